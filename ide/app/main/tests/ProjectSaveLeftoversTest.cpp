@@ -1084,3 +1084,34 @@ TEST_F(ProjectFolderRoads, AProtectedProjectKeepsWhatItCouldNotReadInItsArchive)
     EXPECT_TRUE(archived.count(QStringLiteral("PLC_0/FB/Edit1.info")));
     EXPECT_TRUE(window.closeProject(false));
 }
+
+// Ctrl+S of a PLC's HMI keeps the user's files in its folder that look like the designer's: the designer's
+// own are those its index and its tables name.
+TEST_F(ProjectSaveLeftovers, CtrlSKeepsTheUsersFilesInAnHmiFolder)
+{
+    installHmiDesigner();
+    const QString folder = box.filePath(QStringLiteral("hmi-users")) + QLatin1Char('/');
+    ASSERT_FALSE(saveHmiOfTwoScreens(folder).isEmpty());
+    const QString hmi = folder + QStringLiteral("PLC_0/HMI/");
+    const std::map<QString, QByteArray> planted = {
+        {QStringLiteral("backup-old.json"), "{\"the user's\": 1}"},
+        {QStringLiteral("screens/Draft.json"), "{\"screenId\": \"Draft\", \"elements\": []}"},
+        {QStringLiteral("themes/mine.json"), "{\"the user's\": 2}"},
+        {QStringLiteral("resources/unused.png"), "not a picture the screens name"},
+        {QStringLiteral("fonts/mine.ttf"), "not a font the pack writes"},
+    };
+    for (const auto &[path, bytes] : planted)
+        ASSERT_TRUE(writeBytes(hmi + path, bytes));
+    MainWindow window;
+    window.show();
+    EXPECT_EQ(openThroughMenu(window, folder), QStringList());
+    ASSERT_TRUE(window.project());
+    SubsManager *fbs = window.project()->plcs.front()->getFBs();
+    ASSERT_TRUE(fbs->newBlock(QStringLiteral("Edit1"), fbs->pathPrefix(), 1, QString()));
+    QApplication::setActiveWindow(&window);
+    EXPECT_EQ(saveWithCtrlS(window), QStringList());
+    for (const auto &[path, bytes] : planted)
+        EXPECT_EQ(bytesOf(hmi + path), bytes) << path.toStdString();
+    EXPECT_TRUE(QFile::exists(hmi + QStringLiteral("index.json")));
+    EXPECT_TRUE(window.closeProject(false));
+}
