@@ -182,12 +182,19 @@ public:
     }
 
     // Every entry the journal moves in is in the staging folder or in its place already; every save moves in
-    // its project file at least.
+    // its project file at least. A swap moves every old entry aside before the first new one comes in: an
+    // entry in place beside an old one still there is no move of this journal (a received folder's journal),
+    // and completing it would drop the old ones.
     bool canComplete() const
     {
-        return !m_journal.in.isEmpty() && std::all_of(m_journal.in.cbegin(), m_journal.in.cend(), [this](const QString &name) {
-            return present(child(m_staging, name)) || inPlace(name);
-        });
+        const auto staged = [this](const QString &name) { return present(child(m_staging, name)); };
+        const auto movedIn = [this](const QString &name) { return inPlace(name); };
+        const auto old = [this](const QString &name) { return stillOld(name); };
+        return !m_journal.in.isEmpty()
+               && std::all_of(m_journal.in.cbegin(), m_journal.in.cend(),
+                              [&](const QString &name) { return staged(name) || movedIn(name); })
+               && !(std::any_of(m_journal.in.cbegin(), m_journal.in.cend(), movedIn)
+                    && std::any_of(m_journal.aside.cbegin(), m_journal.aside.cend(), old));
     }
 
     // The moves not made yet, made: each is made once whatever step the swap stopped at.
