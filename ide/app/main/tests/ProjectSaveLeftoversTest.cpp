@@ -49,6 +49,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <random>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -1117,4 +1118,127 @@ TEST_F(ProjectSaveLeftovers, CtrlSKeepsTheUsersFilesInAnHmiFolder)
         EXPECT_EQ(bytesOf(hmi + path), bytes) << path.toStdString();
     EXPECT_TRUE(QFile::exists(hmi + QStringLiteral("index.json")));
     EXPECT_TRUE(window.closeProject(false));
+}
+
+namespace {
+
+// The seeds of the folder model's sequences: fixed ones, or those QUORVANTIS_FOLDER_MODEL_SEEDS lists
+// ("7,8,9"), or as many sequences as QUORVANTIS_FOLDER_MODEL_SEQUENCES asks from seed 1.
+QList<unsigned> folderModelSeeds()
+{
+    QList<unsigned> seeds;
+    for (const QByteArray &seed : qgetenv("QUORVANTIS_FOLDER_MODEL_SEEDS").split(',')) {
+        bool ok = false;
+        const unsigned value = seed.trimmed().toUInt(&ok);
+        if (ok)
+            seeds.append(value);
+    }
+    const int sequences = qEnvironmentVariableIntValue("QUORVANTIS_FOLDER_MODEL_SEQUENCES");
+    for (int i = 1; seeds.isEmpty() && i <= sequences; ++i)
+        seeds.append(unsigned(i));
+    return seeds.isEmpty() ? QList<unsigned>{1, 2, 3, 4} : seeds;
+}
+
+// What the project folder must hold, written apart from the code: the files the project keeps (the user's,
+// and what the open could not read) with their bytes, and the blocks the project holds and last saved.
+struct FolderModel
+{
+    QString folder;
+    std::map<QString, QByteArray> kept;
+    QStringList blocks;
+    QStringList saved;
+};
+
+} // namespace
+
+// The project folder as a model: random sequences of the roads that write a project over a received project
+// with a read-only HMI, an unread block and the user's files: an edit, Ctrl+S, Save As, a move through
+// Project Settings, File > Export Project Package with the package unpacked elsewhere, a user's file planted
+// at a random place while the project is open. After each step the project's folder (and an unpacked package)
+// holds every kept file byte for byte; at the end the project reopens with every block it last saved.
+TEST_F(ProjectFolderRoads, TheFolderKeepsWhatItMustThroughRandomRoads)
+{
+    const QStringList places{QString(), QStringLiteral("GLOBAL/"), QStringLiteral("GLOBAL/FB/"), QStringLiteral("PLC_0/"),
+                             QStringLiteral("PLC_0/FB/"), QStringLiteral("manuals/"), QStringLiteral("PLC_0/HMI/")};
+    const QString steps = QStringLiteral("eesarxu");
+    for (const unsigned seed : folderModelSeeds()) {
+        std::mt19937 random(seed);
+        const auto pick = [&random](int count) { return int(random() % unsigned(count)); };
+        const QString root = box.filePath(QStringLiteral("model-%1").arg(seed));
+        ASSERT_TRUE(QDir().mkpath(root));
+        FolderModel model;
+        model.folder = receivedProject(QStringLiteral("model-%1/received").arg(seed));
+        for (const auto &[path, bytes] : filesOf(model.folder)) {
+            if (path.startsWith(QLatin1String("PLC_0/HMI/")) || path.startsWith(QLatin1String("PLC_0/FB/Pump"))
+                || path.contains(QLatin1String("notes")) || path.startsWith(QLatin1String("manuals/"))
+                || path == QLatin1String("GLOBAL/wiring.txt"))
+                model.kept[path] = bytes;
+        }
+        MainWindow window;
+        openReceived(window, model.folder);
+        QString trail;
+        for (int number = 0; number < 7; ++number) {
+            const QChar step = steps.at(pick(steps.size()));
+            trail += step;
+            const std::string at = QStringLiteral("seed %1, steps %2").arg(seed).arg(trail).toStdString();
+            const QString name = QStringLiteral("%1%2").arg(step).arg(number);
+            QApplication::setActiveWindow(&window);
+            if (step == QLatin1Char('e')) {
+                SubsManager *fbs = window.project()->plcs.front()->getFBs();
+                ASSERT_TRUE(fbs->newBlock(QStringLiteral("B") + name, fbs->pathPrefix(), 1, QString())) << at;
+                model.blocks.append(QStringLiteral("B") + name);
+            } else if (step == QLatin1Char('s')) {
+                EXPECT_EQ(saveWithCtrlS(window), QStringList()) << at;
+                model.saved = model.blocks;
+            } else if (step == QLatin1Char('a') || step == QLatin1Char('r')) {
+                const QString target = root + QLatin1Char('/') + name;
+                ModalAnswerer answerer(step == QLatin1Char('a') ? projectDialogAnswer(root, name)
+                                                                : projectDialogAnswer(target, QString()));
+                window.findChild<QAction *>(step == QLatin1Char('a') ? QStringLiteral("actionSaveAsPrj")
+                                                                     : QStringLiteral("actionProject_Settings"))
+                    ->trigger();
+                EXPECT_EQ(answerer.texts, QStringList()) << at;
+                if (step == QLatin1Char('r')) {
+                    EXPECT_FALSE(QFileInfo::exists(model.folder)) << at << ": the old folder went whole";
+                }
+                model.folder = target + QLatin1Char('/');
+                EXPECT_EQ(window.project()->folder, model.folder) << at;
+                model.saved = model.blocks;
+            } else if (step == QLatin1Char('x')) {
+                const QString package = root + QLatin1Char('/') + name + QStringLiteral(".QvProjzip");
+                const QString unpacked = root + QLatin1Char('/') + name + QStringLiteral("-imported");
+                ModalAnswerer answerer([&](QWidget *modal) {
+                    if (auto *files = qobject_cast<QFileDialog *>(modal))
+                        acceptFile(files, package);
+                    else
+                        modal->close();
+                });
+                window.findChild<QAction *>(QStringLiteral("actionExportProjectPackage"))->trigger();
+                ASSERT_TRUE(QTest::qWaitFor([&] { return !answerer.texts.isEmpty(); }, 60000)) << at;
+                EXPECT_EQ(answerer.texts, QStringList{"Information|Project package exported successfully:\n" + package}) << at;
+                ASSERT_TRUE(extractAndClean(package, unpacked, QString())) << at;
+                EXPECT_EQ(lostFiles(model.kept, filesOf(unpacked)), QStringList()) << at << ": the package";
+                for (const QString &block : qAsConst(model.blocks)) {
+                    EXPECT_TRUE(QFile::exists(unpacked + QStringLiteral("/PLC_0/FB/%1.info").arg(block))) << at;
+                }
+            } else {
+                const QString path = places.at(pick(places.size())) + QStringLiteral("users-%1.txt").arg(name);
+                const QByteArray bytes = QStringLiteral("planted at step %1 of seed %2").arg(number).arg(seed).toUtf8();
+                ASSERT_TRUE(writeBytes(model.folder + path, bytes)) << at;
+                model.kept[path] = bytes;
+            }
+            EXPECT_EQ(lostFiles(model.kept, filesOf(model.folder)), QStringList()) << at;
+        }
+        EXPECT_TRUE(window.closeProject(false));
+        MainWindow reopened;
+        reopened.show();
+        openThroughMenu(reopened, model.folder);
+        ASSERT_TRUE(reopened.project()) << "seed " << seed << ", steps " << trail.toStdString();
+        for (const QString &block : qAsConst(model.saved)) {
+            EXPECT_TRUE(reopened.project()->plcs.front()->getFBs()->findBlockByPath(QStringLiteral("PLC_0/FB/") + block))
+                << "seed " << seed << ", steps " << trail.toStdString() << ": " << block.toStdString();
+        }
+        EXPECT_EQ(lostFiles(model.kept, filesOf(model.folder)), QStringList()) << "seed " << seed;
+        EXPECT_TRUE(reopened.closeProject(false));
+    }
 }
