@@ -1133,8 +1133,10 @@ QList<unsigned> folderModelSeeds()
         if (ok)
             seeds.append(value);
     }
+    if (!seeds.isEmpty())
+        return seeds;
     const int sequences = qEnvironmentVariableIntValue("QUORVANTIS_FOLDER_MODEL_SEQUENCES");
-    for (int i = 1; seeds.isEmpty() && i <= sequences; ++i)
+    for (int i = 1; i <= sequences; ++i)
         seeds.append(unsigned(i));
     return seeds.isEmpty() ? QList<unsigned>{1, 2, 3, 4} : seeds;
 }
@@ -1230,6 +1232,7 @@ TEST_F(ProjectFolderRoads, TheFolderKeepsWhatItMustThroughRandomRoads)
             EXPECT_EQ(lostFiles(model.kept, filesOf(model.folder)), QStringList()) << at;
         }
         EXPECT_TRUE(window.closeProject(false));
+        std::fprintf(stderr, "folder model: seed %u, steps %s\n", seed, qPrintable(trail));
         MainWindow reopened;
         reopened.show();
         openThroughMenu(reopened, model.folder);
