@@ -167,6 +167,7 @@ public:
     // The operand of a visit result; a result of another type is an internal fault.
     PLC_VAR_PTR resultVariable(const antlrcpp::Any &result, int stLine);
     PLC_VAR_PTR compareBools(const PLC_VAR_PTR &left, const PLC_VAR_PTR &right, bool equal, int stLine);
+    PLC_VAR_PTR logicWithConstant(const PLC_VAR_PTR &left, size_t op, const PLC_VAR_PTR &right, int stLine);
 
     // Calls.
     bool collectCallArguments(STParser::ParameterListContext *list, int stLine, StNamedArguments &inputs,

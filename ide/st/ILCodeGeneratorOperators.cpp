@@ -247,6 +247,24 @@ PLC_VAR_PTR ILCodeGenerator::compareBools(const PLC_VAR_PTR &left, const PLC_VAR
     return equal ? negate(differ) : differ;
 }
 
+// A logic operator of a BOOL with a BOOL constant: the machine's logic instructions take no
+// constant bit, and each result is the other operand, its NOT or a constant.
+PLC_VAR_PTR ILCodeGenerator::logicWithConstant(const PLC_VAR_PTR &left, size_t op, const PLC_VAR_PTR &right,
+                                               int stLine)
+{
+    const PLC_VAR_PTR constant = hasConstantValue(left) ? left : right;
+    const PLC_VAR_PTR other = hasConstantValue(left) ? right : left;
+    const bool on = constIntValue(constant) != 0;
+    switch (op) {
+    case STParser::AND: return on ? other : makeIntConstant(0, PLC_TypeKind::Bool);
+    case STParser::OR: return on ? makeIntConstant(1, PLC_TypeKind::Bool) : other;
+    case STParser::XOR: return compareBools(left, right, false, stLine);
+    default:
+        reportError(kError, tr("Expression type conversion failed for ") + operatorCallName(op), stLine);
+        return nullptr;
+    }
+}
+
 // Operator chains nest to the left (a + b + c is (a + b) + c), as deep as the chain is long: the
 // left spine is walked down in a loop and combined on the way back, so the stack stays flat.
 antlrcpp::Any ILCodeGenerator::binaryOperation(antlr4::ParserRuleContext *ctx)
@@ -376,6 +394,9 @@ antlrcpp::Any ILCodeGenerator::combineOperands(antlr4::ParserRuleContext *ctx, c
     }
     if (equality && isKind(left, PLC_TypeKind::Bool) && isKind(right, PLC_TypeKind::Bool))
         return makeValueResult(compareBools(left, right, op == STParser::EQ, stLine));
+    if (isKind(left, PLC_TypeKind::Bool) && isKind(right, PLC_TypeKind::Bool)
+        && (hasConstantValue(left) || hasConstantValue(right)))
+        return makeValueResult(logicWithConstant(left, op, right, stLine));
 
     const bool divides = op == STParser::DIV || op == STParser::MOD;
     if (const qint32 kind = divides ? narrowUnsignedKind(left, right) : qint32(PLC_TypeKind::Invalid);
@@ -561,6 +582,14 @@ PLC_VAR_PTR ILCodeGenerator::widenedTo(const PLC_VAR_PTR &operand, qint32 kind, 
 {
     if (hasConstantValue(operand))
         return makeIntConstant(constIntValue(operand), kind);
+    // A conversion into the operand's own kind is no line: the operand is read as it is, or a
+    // reference to that kind copied through into a value.
+    if (effectiveTypeKind(operand->dataType()) == kind) {
+        if (operand->dataType().kind() == kind)
+            return operand;
+        const PLC_VAR_PTR copy = allocTempOfKind(kind, stLine);
+        return copy && emitAssign(operand, copy, stLine) ? copy : nullptr;
+    }
     const PLC_VAR_PTR wide = allocTempOfKind(kind, stLine);
     if (wide)
         emitLine(buildAnyToConversion(operand->dataType(), wide->dataType(), operandText(operand, stLine),

@@ -1,0 +1,137 @@
+// Random ST programs built by the compiler, their labels resolved, assembled and run for one scan
+// on the virtual machine; every variable, array element and the words beside each array are read
+// back and compared with the reference's own evaluation of the program. A fixed set of seeds
+// runs in the suite; scripts/st-reference.sh runs any number on new seeds and prints the
+// smallest failing program.
+#include "StCompileFixture.h"
+#include "reference/IecEvaluation.h"
+#include "reference/ReferenceGenerator.h"
+#include "reference/ReferenceShrinker.h"
+
+#include <st/ILLabelResolver.h>
+#include <plcmodel/PLC.h>
+#include <quillon/IL_compiled.h>
+#include <vm/tests/VmFixture.h>
+
+#include <cstring>
+
+namespace {
+
+const int kStatements = 24;
+
+class StReferenceOnVm : public VmFixture
+{
+protected:
+    static void SetUpTestSuite() { StCompile::loadCatalogue(); }
+    static void TearDownTestSuite() { StCompile::clearCatalogue(); }
+
+    // What differs between the machine and the reference after one scan; empty when all agree.
+    QStringList differences(const ReferenceProgram &program)
+    {
+        ReferenceState due(program);
+        if (IecEvaluation(program).run(&due) != IecEvaluation::Outcome::Done)
+            return {QStringLiteral("the reference gives the program no result")};
+        const std::unique_ptr<PLC> plc = StCompile::installedPlc();
+        StCompile st(program.declarations(), plc.get());
+        const bool built = st.compile(program.body());
+        lastIl = st.il;
+        if (!built)
+            return QStringList{QStringLiteral("refused:")} + st.errors;
+        QString resolved;
+        QString error;
+        if (!ILLabelResolver::resolve(plc.get(), QStringLiteral("LD SM0\r") + st.ilText + QStringLiteral("\rEND"),
+                                      &resolved, &error))
+            return {QStringLiteral("labels: ") + error};
+        QByteArray bytes;
+        IL_compiled assembler(plc.get(), resolved, bytes, false);
+        if (!assembler.succeeded())
+            return {QStringLiteral("assembler: ") + assembler.errorText()};
+        // The machine runs again from its start, with the program's registers cleared.
+        host.errors.clear();
+        ctx->state = PlcRun;
+        Asm::Words words(size_t(bytes.size() / 2));
+        std::memcpy(words.data(), bytes.constData(), size_t(bytes.size()));
+        load(words);
+        for (int reg = program.firstRegister(); reg <= program.lastRegister(); ++reg)
+            setD(reg, 0);
+        for (const ReferenceVariable &v : program.variables) {
+            if (v.type == IecType::Bool)
+                setBit(Asm::M(v.address), false);
+        }
+        setBit(Asm::SM(0), true);
+        scan(1);
+        QStringList differ;
+        for (size_t i = 0; i < program.variables.size(); ++i) {
+            const ReferenceVariable &v = program.variables[i];
+            if (!due.known[i])
+                continue;
+            qint64 value = 0;
+            if (v.type == IecType::Bool)
+                value = bit(Asm::M(v.address)) ? 1 : 0;
+            else if (iec::bits(v.type) > 16)
+                value = iec::wrap(v.type, quint32(d32(v.address)));
+            else
+                value = iec::wrap(v.type, d(v.address));
+            if (value != due.values[i])
+                differ << QStringLiteral("%1 = %2, not %3").arg(v.name).arg(value).arg(due.values[i]);
+        }
+        for (size_t n = 0; n < program.arrays.size(); ++n) {
+            const ReferenceArray &a = program.arrays[n];
+            const int length = int(a.high - a.low + 1);
+            for (int e = -2; e < length + 2; ++e) {
+                const qint64 value = qint16(d(a.address + e));
+                const qint64 expected = e >= 0 && e < length ? due.arrays[n][size_t(e)] : 0;
+                if (value != expected)
+                    differ << QStringLiteral("%1 word %2 = %3, not %4").arg(a.name).arg(e).arg(value).arg(expected);
+            }
+        }
+        if (due.operandErrors == 0 && !host.errors.empty())
+            differ << QStringLiteral("operation error %1 with every index inside its array").arg(host.errors[0].code);
+        if (due.operandErrors > 0 && host.errors.empty())
+            differ << QStringLiteral("no operand error for an index outside its array");
+        return differ;
+    }
+
+    // Each program of the seeds; the first failure shrunk to the smallest program that fails.
+    void runSeeds(quint64 firstSeed, int programs)
+    {
+        int failed = 0;
+        for (int n = 0; n < programs; ++n) {
+            const quint64 seed = firstSeed + quint64(n);
+            const ReferenceProgram program = ReferenceGenerator(seed).generate(kStatements);
+            const QStringList differ = differences(program);
+            if (differ.isEmpty())
+                continue;
+            ADD_FAILURE() << "seed " << seed << ": " << differ.mid(0, 3).join("; ").toStdString();
+            if (failed++ == 0) {
+                const ReferenceProgram smallest = ReferenceShrinker::shrink(
+                    program, [this](const ReferenceProgram &p) { return !differences(p).isEmpty(); });
+                ADD_FAILURE() << "seed " << seed << ": the smallest failing program:\n"
+                              << smallest.declarations().toStdString() << "\n"
+                              << smallest.body().toStdString() << "\n"
+                              << differences(smallest).join('\n').toStdString() << "\nIL:\n"
+                              << lastIl.toStdString();
+            }
+        }
+        EXPECT_EQ(failed, 0) << failed << " of " << programs << " programs from seed " << firstSeed << " differ";
+    }
+
+    QString lastIl;
+};
+
+} // namespace
+
+// The suite's seeds.
+TEST_F(StReferenceOnVm, RandomProgramsComputeWhatTheReferenceDoes)
+{
+    runSeeds(1, 300);
+}
+
+// New seeds: ST_REFERENCE_SEED and ST_REFERENCE_PROGRAMS name them (scripts/st-reference.sh).
+TEST_F(StReferenceOnVm, ProgramsOfNewSeeds)
+{
+    const QByteArray seed = qgetenv("ST_REFERENCE_SEED");
+    if (seed.isEmpty())
+        GTEST_SKIP() << "ST_REFERENCE_SEED names no seed";
+    runSeeds(seed.toULongLong(), qEnvironmentVariableIntValue("ST_REFERENCE_PROGRAMS"));
+}
