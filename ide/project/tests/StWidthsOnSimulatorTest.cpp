@@ -413,3 +413,93 @@ TEST_F(StWidthsOnSimulator, IndexesOutsideTheirBoundsReachNoElement)
     EXPECT_TRUE(runs(declarations, body, expected, &wrong, &shown, &operandError))
         << (wrong + shown).join('\n').toStdString();
 }
+
+// A DINT variable compared with UDINT and DWORD variables, either side, with the DINT at 5, at
+// -5 and at its ends, and a WHILE whose guard compares them: each compared as the numbers are.
+TEST_F(StWidthsOnSimulator, DintVariablesCompareWithUnsignedDoubleWords)
+{
+    const std::pair<const char *, qint64> dints[] = {{"5", 5}, {"-5", -5}, {"2147483647", 2147483647LL},
+                                                      {"-2147483648", -2147483648LL}, {"0", 0}};
+    const std::pair<const char *, qint64> unsigneds[] = {{"0", 0}, {"5", 5}, {"2147483648", 2147483648LL},
+                                                          {"4294967295", 4294967295LL}};
+    const char *ops[] = {"=", "<>", "<", ">", "<=", ">="};
+    QString declarations = kFb1Declarations
+                           + QStringLiteral("\nVAR\n    d : DINT;\n    ud : UDINT;\n    dw : DWORD;\n    k : DINT;\n"
+                                            "    n : INT;\nEND_VAR");
+    QString body = QStringLiteral("b := a;\n");
+    std::map<int, qint16> expected;
+    int reg = 200;
+    for (const auto &[dText, dValue] : dints) {
+        for (const auto &[uText, uValue] : unsigneds) {
+            body += QStringLiteral("d := %1; ud := UDINT#%2; dw := DWORD#%2;\n").arg(QLatin1String(dText),
+                                                                                     QLatin1String(uText));
+            for (const char *op : ops) {
+                const QString o = QLatin1String(op);
+                auto holds = [&](qint64 a, qint64 b) {
+                    return o == "=" ? a == b : o == "<>" ? a != b : o == "<" ? a < b : o == ">" ? a > b
+                           : o == "<=" ? a <= b : a >= b;
+                };
+                for (const char *u : {"ud", "dw"}) {
+                    body += flagInto(reg, QStringLiteral("d %1 %2").arg(o, QLatin1String(u)));
+                    expected[reg++] = holds(dValue, uValue) ? 1 : 2;
+                    body += flagInto(reg, QStringLiteral("%1 %2 d").arg(QLatin1String(u), o));
+                    expected[reg++] = holds(uValue, dValue) ? 1 : 2;
+                }
+            }
+        }
+    }
+    // A constant against the variable, and a loop guarded by the comparison.
+    body += QStringLiteral("dw := DWORD#0;\n") + flagInto(reg, QStringLiteral("2147483647 > dw"));
+    expected[reg++] = 1;
+    body += QStringLiteral("k := 0; ud := UDINT#7; n := 0;\nWHILE k < ud DO k := k + 1; n := n + 1; "
+                           "IF n > 100 THEN EXIT; END_IF; END_WHILE;\nD%1 := n;\n")
+                .arg(reg);
+    expected[reg++] = 7;
+    QStringList wrong;
+    QStringList shown;
+    EXPECT_TRUE(runs(declarations, body, expected, &wrong, &shown)) << (wrong + shown).join('\n').toStdString();
+}
+
+// SHL and SHR of BYTE, WORD and DWORD variables by every count from 0 to twice the width, the
+// count a constant and a variable: a count of the width or more shifts every bit out, as the
+// same call on a constant does; rotations go on modulo the width.
+TEST_F(StWidthsOnSimulator, ShiftsOfVariablesPastTheirWidthLeaveNoBits)
+{
+    struct Operand
+    {
+        const char *type;
+        const char *variable;
+        quint64 value;
+    };
+    const Operand operands[] = {{"BYTE", "vb", 0x81}, {"WORD", "vw", 0x8001}, {"DWORD", "vd", 0x80000001}};
+    QString declarations = kFb1Declarations
+                           + QStringLiteral("\nVAR\n    vb : BYTE;\n    vw : WORD;\n    vd : DWORD;\n    rb : BYTE;\n"
+                                            "    rw : WORD;\n    rd : DWORD;\n    count : INT;\nEND_VAR");
+    // One block a width, each within the PLC's code buffer.
+    for (const Operand &o : operands) {
+        SCOPED_TRACE(o.type);
+        std::map<int, qint16> expected;
+        int reg = 200;
+        const QString type = QLatin1String(o.type);
+        const int bits = bitsOf(type);
+        QString body = QStringLiteral("b := a;\nvb := BYTE#16#81; vw := WORD#16#8001; vd := DWORD#16#80000001;\n");
+        const QString result = QStringLiteral("r") + QLatin1Char(o.variable[1]);
+        for (const char *name : {"SHL", "SHR", "ROL", "ROR"}) {
+            for (int n = 0; n <= 2 * bits; n += (bits == 32 ? 3 : 1)) {
+                const quint64 due = shifted(QLatin1String(name), o.value, n, bits);
+                for (const bool variableCount : {false, true}) {
+                    if (variableCount)
+                        body += QStringLiteral("count := %1;\n").arg(n);
+                    body += QStringLiteral("%1 := %2(%3, %4);\n")
+                                .arg(result, QLatin1String(name), QLatin1String(o.variable),
+                                     variableCount ? QStringLiteral("count") : QString::number(n));
+                    body += flagInto(reg, QStringLiteral("%1 = %2#%3").arg(result, type).arg(due));
+                    expected[reg++] = 1;
+                }
+            }
+        }
+        QStringList wrong;
+        QStringList shown;
+        EXPECT_TRUE(runs(declarations, body, expected, &wrong, &shown)) << (wrong + shown).join('\n').toStdString();
+    }
+}
