@@ -20,6 +20,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <set>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -167,6 +168,7 @@ public:
     // The operand of a visit result; a result of another type is an internal fault.
     PLC_VAR_PTR resultVariable(const antlrcpp::Any &result, int stLine);
     PLC_VAR_PTR compareBools(const PLC_VAR_PTR &left, const PLC_VAR_PTR &right, bool equal, int stLine);
+    bool widenToCommonKind(PLC_VAR_PTR &left, PLC_VAR_PTR &right, int stLine);
     PLC_VAR_PTR logicWithConstant(const PLC_VAR_PTR &left, size_t op, const PLC_VAR_PTR &right, int stLine);
 
     // Calls.
@@ -337,6 +339,14 @@ private:
     // The type the value being compiled goes into (an assignment's target), for the width of an
     // untyped constant of the bit operations; Invalid where nothing expects one.
     qint32 expectedKind = PLC_TypeKind::Invalid;
+    // Constants of a type of their own (typed literals and what folds from them), which compute in
+    // their type; an untyped literal is exact until its place types it.
+    std::set<PLC_VAR_PTR> typedConstants;
+    bool isTypedConstant(const PLC_VAR_PTR &constant) const;
+    PLC_VAR_PTR typedConstant(qint64 value, qint32 kind);
+    // The narrowest integer kind that holds both operands' values, as IEC's implicit widening
+    // takes it; Invalid when an operand is not an integer or no kind of the machine holds both.
+    qint32 commonIntegerKind(const PLC_VAR_PTR &left, const PLC_VAR_PTR &right) const;
     // A refused temporary: the nesting named when statements enclose it, which is what holds the
     // registers.
     // The temporaries ran out, with the nesting that holds them when that is why.

@@ -26,6 +26,12 @@ constexpr qint32 kInput = 0;
 constexpr qint32 kOutput = 1;
 constexpr qint32 kInOut = 2;
 
+bool isBitShift(const QString &name)
+{
+    return name == QLatin1String("SHL") || name == QLatin1String("SHR") || name == QLatin1String("ROL")
+           || name == QLatin1String("ROR");
+}
+
 } // namespace
 
 PLCFun *ILCodeGenerator::findCatalogueDefinition(const QString &name, quint32 family) const
@@ -120,8 +126,9 @@ antlrcpp::Any ILCodeGenerator::visitFunctionCall(STParser::FunctionCallContext *
     StNamedArguments outputs;
     std::vector<PLC_VAR_PTR> positional;
     bool allNamed = false;
-    // What the call's result goes into says nothing of what its arguments go into.
-    const qint32 expected = std::exchange(expectedKind, PLC_TypeKind::Invalid);
+    // What the call's result goes into says nothing of what its arguments go into, but for a
+    // shift or rotation of a shift: its operand works in the same width.
+    const qint32 expected = std::exchange(expectedKind, isBitShift(name) ? expectedKind : PLC_TypeKind::Invalid);
     const bool collected = collectCallArguments(ctx->parameterList(), stLine, inputs, outputs, positional, allNamed);
     expectedKind = expected;
     if (!collected)
@@ -149,12 +156,6 @@ antlrcpp::Any ILCodeGenerator::visitFunctionCall(STParser::FunctionCallContext *
 // ---------------------------------------------------------------- catalogue calls
 
 namespace {
-
-bool isBitShift(const QString &name)
-{
-    return name == QLatin1String("SHL") || name == QLatin1String("SHR") || name == QLatin1String("ROL")
-           || name == QLatin1String("ROR");
-}
 
 bool isBitWidthKind(qint32 kind)
 {

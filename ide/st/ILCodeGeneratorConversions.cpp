@@ -63,6 +63,8 @@ antlrcpp::Any ILCodeGenerator::visitTypedLiteral(STParser::TypedLiteralContext *
                 return makeValueResult(nullptr);
             }
             value->setDataType(type);
+            if (isIntegerLike(type))
+                typedConstants.insert(value);
         }
         return makeValueResult(value);
     }
@@ -124,6 +126,17 @@ antlrcpp::Any ILCodeGenerator::visitAnyToAnyConversion(STParser::AnyToAnyConvers
 
     const int at = name.indexOf(QLatin1String("_TO_"));
     const PLC_DataType target = findTypeByName(name.mid(at + 4));
+    // An untyped constant is a value of the type the conversion names: one that type cannot hold
+    // is refused, as it is for a variable of the type.
+    const qint32 named = findTypeByName(name.left(at)).kind();
+    qint64 namedLow = 0, namedHigh = 0;
+    if (hasConstantValue(source) && !isTypedConstant(source) && !isKindOf(source, PLC_TypeKind::Bool)
+        && isIntegerLike(source->dataType()) && integerKindRange(named, &namedLow, &namedHigh)
+        && !inConstantRange(constIntValue(source), named))
+        return fail(tr("Constant value %1 is out of range for target type %2")
+                        .arg(constIntValue(source))
+                        .arg(name.left(at)),
+                    stLine);
     if (target.isValid() && (isKindOf(source, PLC_TypeKind::Bool) != (target.kind() == PLC_TypeKind::Bool))
         && isIntegerLike(withoutReference(source->dataType())) != isIntegerLike(target))
         return convertBool(source, target, stLine);

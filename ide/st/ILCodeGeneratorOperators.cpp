@@ -125,6 +125,12 @@ bool isOperatorRule(std::ptrdiff_t rule)
     }
 }
 
+bool isArithmetic(size_t op)
+{
+    return op == STParser::PLUS || op == STParser::MINUS || op == STParser::MUL || op == STParser::DIV
+           || op == STParser::MOD;
+}
+
 bool isComparison(size_t op)
 {
     return op == STParser::EQ || op == STParser::NEQ || op == STParser::LT || op == STParser::GT
@@ -165,6 +171,47 @@ PLC_VAR_PTR ILCodeGenerator::resultVariable(const antlrcpp::Any &result, int stL
     return result.as<PLC_VAR_PTR>();
 }
 
+bool ILCodeGenerator::isTypedConstant(const PLC_VAR_PTR &constant) const
+{
+    return !constant->name().isEmpty() || typedConstants.count(constant) != 0;
+}
+
+PLC_VAR_PTR ILCodeGenerator::typedConstant(qint64 value, qint32 kind)
+{
+    PLC_VAR_PTR constant = makeIntConstant(value, kind);
+    typedConstants.insert(constant);
+    return constant;
+}
+
+qint32 ILCodeGenerator::commonIntegerKind(const PLC_VAR_PTR &left, const PLC_VAR_PTR &right) const
+{
+    auto range = [this](const PLC_VAR_PTR &v, qint64 *low, qint64 *high) {
+        const qint32 kind = effectiveTypeKind(v->dataType());
+        if (kind == PLC_TypeKind::Byte || kind == PLC_TypeKind::Word || kind == PLC_TypeKind::Dword)
+            return false;
+        if (hasConstantValue(v) && !isTypedConstant(v)) {
+            if (!isIntegerLike(v->dataType()) || kind == PLC_TypeKind::Bool)
+                return false;
+            *low = *high = constIntValue(v);
+            return true;
+        }
+        return integerKindRange(kind, low, high);
+    };
+    qint64 leftLow = 0, leftHigh = 0, rightLow = 0, rightHigh = 0;
+    if (!range(left, &leftLow, &leftHigh) || !range(right, &rightLow, &rightHigh))
+        return PLC_TypeKind::Invalid;
+    const qint64 low = std::min(leftLow, rightLow);
+    const qint64 high = std::max(leftHigh, rightHigh);
+    static const qint32 candidates[] = {PLC_TypeKind::Sint, PLC_TypeKind::Usint, PLC_TypeKind::Int,
+                                        PLC_TypeKind::Uint, PLC_TypeKind::Dint,  PLC_TypeKind::Udint};
+    for (const qint32 kind : candidates) {
+        qint64 a = 0, b = 0;
+        if (integerKindRange(kind, &a, &b) && a <= low && high <= b)
+            return kind;
+    }
+    return PLC_TypeKind::Invalid;
+}
+
 PLC_VAR_PTR ILCodeGenerator::foldConstants(const PLC_VAR_PTR &l, size_t op, const PLC_VAR_PTR &r, int stLine)
 {
     const qint64 a = constIntValue(l);
@@ -183,9 +230,28 @@ PLC_VAR_PTR ILCodeGenerator::foldConstants(const PLC_VAR_PTR &l, size_t op, cons
         const qint32 kind = effectiveTypeKind(v->dataType());
         return kindStandardBits(kind) > 32 || kind == PLC_TypeKind::Udint || kind == PLC_TypeKind::Dword;
     };
+    // A typed constant computes in the type that holds both operands and wraps there, as the
+    // machine computes the same expression of variables; two untyped ones exactly, within the
+    // 32 bits a constant of the machine has.
+    const bool typed = isTypedConstant(l) || isTypedConstant(r);
+    const qint32 common = typed ? commonIntegerKind(l, r) : qint32(PLC_TypeKind::Invalid);
     auto arithmetic = [&](qint64 integer, double floating) -> PLC_VAR_PTR {
         if (real)
             return makeRealConstant(floating, PLC_TypeKind::Real);
+        if (common != PLC_TypeKind::Invalid)
+            return typedConstant(atWidth(integer, common), common);
+        if (!typed && isIntegerLike(l->dataType()) && isIntegerLike(r->dataType())) {
+            if (integer < -2147483648LL || integer > 4294967295LL) {
+                reportError(kError,
+                            tr("Constant value %1 is out of range for target type %2")
+                                .arg(integer)
+                                .arg(integer < 0 ? QStringLiteral("DINT") : QStringLiteral("UDINT")),
+                            stLine);
+                return nullptr;
+            }
+            if (integer > 2147483647LL)
+                return makeIntConstant(integer, PLC_TypeKind::Udint);
+        }
         const qint32 kind = arithmeticKind(l, r, integer);
         if (kind == PLC_TypeKind::Dint && !inConstantRange(integer, kind) && !wideOperand(l) && !wideOperand(r)) {
             reportError(kError, tr("Constant value %1 is out of range for target type DINT").arg(integer), stLine);
@@ -245,6 +311,24 @@ PLC_VAR_PTR ILCodeGenerator::compareBools(const PLC_VAR_PTR &left, const PLC_VAR
         return nullptr;
     }
     return equal ? negate(differ) : differ;
+}
+
+// Integer operands of an arithmetic operator go into the narrowest type that holds both, as
+// IEC's implicit widening does: an INT with 40000, or a UINT with a DINT, computes in DINT, not in
+// the narrower operand's width. Same types, and pairs no type of the machine holds, stay.
+bool ILCodeGenerator::widenToCommonKind(PLC_VAR_PTR &left, PLC_VAR_PTR &right, int stLine)
+{
+    const qint32 common = commonIntegerKind(left, right);
+    if (common == PLC_TypeKind::Invalid)
+        return true;
+    auto into = [&](PLC_VAR_PTR &operand) {
+        if (effectiveTypeKind(operand->dataType()) == common)
+            return true;
+        operand = hasConstantValue(operand) ? makeIntConstant(constIntValue(operand), common)
+                                            : widenedTo(operand, common, stLine);
+        return operand != nullptr;
+    };
+    return into(left) && into(right);
 }
 
 // A logic operator of a BOOL with a BOOL constant: the machine's logic instructions take no
@@ -427,6 +511,8 @@ antlrcpp::Any ILCodeGenerator::combineOperands(antlr4::ParserRuleContext *ctx, c
     }
     PLC_VAR_PTR first = left;
     PLC_VAR_PTR second = right;
+    if (isArithmetic(op) && !widenToCommonKind(first, second, stLine))
+        return makeValueResult(nullptr);
     if (isComparison(op)) {
         if (const PLC_VAR_PTR known = compareInCommonType(first, op, second, stLine))
             return makeValueResult(known);

@@ -503,3 +503,88 @@ TEST_F(StWidthsOnSimulator, ShiftsOfVariablesPastTheirWidthLeaveNoBits)
         EXPECT_TRUE(runs(declarations, body, expected, &wrong, &shown)) << (wrong + shown).join('\n').toStdString();
     }
 }
+
+// Expressions of constants and variables of mixed widths, each computed in a type that holds
+// both operands, and constants folded in the type each subexpression has, as the machine
+// computes the same expression of variables: every result is compared with its value here.
+TEST_F(StWidthsOnSimulator, MixedWidthsAndFoldedConstantsComputeInTheirTypes)
+{
+    struct Case
+    {
+        const char *target;  // a variable below
+        const char *expression;
+        qint64 value;
+    };
+    const Case cases[] = {
+        // An INT, UINT or SINT with a wider operand computes in the wider type.
+        {"rd", "i + DINT#40000", 72767},       {"rd", "i + 40000", 72767},
+        {"rd", "u + DINT#1", 65536},           {"rd", "i * 100", -100},
+        {"ri", "us * s", 18034},               {"ri", "s - us", -15},
+        {"rd", "u + i", 98302},                {"rd", "(i + 1) + 40000", 7232},
+        // Same types wrap in their width; an untyped constant takes the variable's type.
+        {"ri", "i + 1", -32768},               {"ru", "u + 1", 0},
+        {"rs", "s + 1", -128},                 {"rus", "us + 100", 242},
+        // Shifts and rotations of shifts of constants fold in the target's width.
+        {"rdw", "SHR(SHL(16#1, 31), 3)", 0x10000000}, {"rb", "SHL(ROL(SHL(2, 8), 9), 0)", 0},
+        {"rw", "SHR(SHL((16#8000 OR 16#1270), 5), 8)", 78}, {"rw", "ROL(SHL(16#1, 15), 1)", 1},
+        {"rb", "NOT SHL(16#1, 7)", 0x7F},      {"rdw", "SHL(16#FFFF, 16) OR 16#1", 0xFFFF0001LL},
+        // Typed constants fold in their type; untyped ones exactly, up to 32 bits.
+        {"rd", "INT_TO_DINT(INT#32767 + INT#1)", -32768}, {"rus", "254 + USINT#115", 113},
+        {"rud", "2147483648 + 10", 2147483658LL},       {"rd", "30000 + 10000", 40000},
+        {"rud", "UDINT#4294967295 + 1", 0},             {"rd", "INT_TO_DINT(INT#32767 * INT#100)", -100},
+    };
+    const QString declarations = kFb1Declarations
+                                 + QStringLiteral("\nVAR\n    i : INT;\n    u : UINT;\n    s : SINT;\n    us : USINT;\n"
+                                                  "    ri : INT;\n    ru : UINT;\n    rs : SINT;\n    rus : USINT;\n"
+                                                  "    rd : DINT;\n    rud : UDINT;\n    rb : BYTE;\n    rw : WORD;\n"
+                                                  "    rdw : DWORD;\nEND_VAR");
+    const std::map<QString, QString> typeOf = {{"ri", "INT"},   {"ru", "UINT"},   {"rs", "SINT"},
+                                               {"rus", "USINT"}, {"rd", "DINT"},  {"rud", "UDINT"},
+                                               {"rb", "BYTE"},  {"rw", "WORD"},   {"rdw", "DWORD"}};
+    QString body = QStringLiteral("b := a;\n");
+    std::map<int, qint16> expected;
+    int reg = 200;
+    for (const Case &c : cases) {
+        const QString target = QLatin1String(c.target);
+        body += QStringLiteral("i := 32767; u := 65535; s := 127; us := 142; %1 := %2;\n")
+                    .arg(target, QLatin1String(c.expression));
+        if (typeOf.at(target) == QLatin1String("SINT") || typeOf.at(target) == QLatin1String("INT")
+            || typeOf.at(target) == QLatin1String("DINT"))
+            body += flagInto(reg, QStringLiteral("%1 = %2").arg(target).arg(c.value));
+        else
+            body += flagInto(reg, QStringLiteral("%1 = %2#%3").arg(target, typeOf.at(target)).arg(c.value));
+        expected[reg++] = 1;
+    }
+    QStringList wrong;
+    QStringList shown;
+    EXPECT_TRUE(runs(declarations, body, expected, &wrong, &shown)) << (wrong + shown).join('\n').toStdString();
+}
+
+// A constant its target cannot hold is refused at its line, and so is one folded past 32 bits
+// or past the type a conversion names; nothing is downloaded.
+TEST_F(StWidthsOnSimulator, ConstantsTheirTargetCannotHoldAreRefusedAtTheirLine)
+{
+    struct Case
+    {
+        const char *statement;
+        const char *value;  // as the message names it
+    };
+    const Case cases[] = {
+        {"rd := 3000000000;", "3000000000"},           {"ri := 40000;", "40000"},
+        {"rd := 4294967295 + 100000;", "4295067295"},  {"rd := INT_TO_DINT((-32767) * 100);", "-3276700"},
+        {"rus := 256;", "256"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.statement);
+        const QString declarations = kFb1Declarations
+                                     + QStringLiteral("\nVAR\n    ri : INT;\n    rus : USINT;\n    rd : DINT;\nEND_VAR");
+        QStringList wrong;
+        QStringList shown;
+        EXPECT_FALSE(runs(declarations, QStringLiteral("b := a;\n%1\n").arg(QLatin1String(c.statement)), {{200, 1}},
+                          &wrong, &shown));
+        const QString all = shown.join('\n');
+        EXPECT_TRUE(all.contains(QLatin1String(c.value)) && all.contains(QLatin1String("line:2"))
+                    && !all.contains(QLatin1String("Number out of range")))
+            << all.toStdString();
+    }
+}
