@@ -258,16 +258,14 @@ private:
     void emitCaseDispatch(const std::vector<CaseEntry> &entries, int lo, int hi, const CaseDispatch &dispatch);
     bool emitForTest(const char *name, const PLC_VAR_PTR &left, const PLC_VAR_PTR &right, const QString &target,
                      int line);
-    bool emitForLeaveTest(const PLC_VAR_PTR &control, const PLC_VAR_PTR &last, const PLC_VAR_PTR &step,
-                          const QString &exit, int line);
+    bool emitForRunTimeThreshold(const PLC_VAR_PTR &control, const PLC_VAR_PTR &last, const PLC_VAR_PTR &step,
+                                 PLC_VAR_PTR *rising, PLC_VAR_PTR *threshold, int line);
     qint32 bitConstantKind(const PLC_VAR_PTR &constant) const;
     PLC_VAR_PTR emitBitShiftCall(const QString &name, const std::vector<PLC_VAR_PTR> &args, int stLine, bool *handled);
     PLC_VAR_PTR emitForThreshold(const PLC_VAR_PTR &control, const PLC_VAR_PTR &last, qint64 step, int line);
     bool emitForIncrement(const PLC_VAR_PTR &control, const PLC_VAR_PTR &step, int line);
-    bool emitStepSignBranch(const PLC_VAR_PTR &step, const std::function<bool()> &rising,
-                            const std::function<bool()> &falling, int line);
-    PLC_VAR_PTR forDistanceOperand(const PLC_VAR_PTR &value, bool wide, int line);
-    PLC_VAR_PTR emitForDistance(const PLC_VAR_PTR &from, const PLC_VAR_PTR &to, bool wide, int line);
+    bool emitStepSignBranch(const PLC_VAR_PTR &rising, const std::function<bool()> &up,
+                            const std::function<bool()> &down, int line);
     PLC_VAR_PTR emitForArithmetic(const char *name, const PLC_VAR_PTR &left, const PLC_VAR_PTR &right, int line);
     // Expressions.
     antlrcpp::Any binaryOperation(antlr4::ParserRuleContext *ctx);

@@ -58,25 +58,6 @@ bool isSixtyFourBitKind(qint32 kind)
            || kind == PLC_TypeKind::Lreal;
 }
 
-bool isSignedKind(qint32 kind)
-{
-    return kind == PLC_TypeKind::Sint || kind == PLC_TypeKind::Int || kind == PLC_TypeKind::Dint
-           || kind == PLC_TypeKind::Lint;
-}
-
-// A value cut to the width of an integer kind, read back signed or unsigned as the kind is.
-qint64 atWidth(qint64 value, qint32 kind)
-{
-    const int bits = kindStandardBits(kind);
-    if (bits <= 0 || bits >= 64)
-        return value;
-    const quint64 mask = (quint64(1) << bits) - 1;
-    const quint64 cut = quint64(value) & mask;
-    if (isSignedKind(kind) && (cut >> (bits - 1)) != 0)
-        return qint64(cut | ~mask);
-    return qint64(cut);
-}
-
 bool isNarrowUnsigned(qint32 kind)
 {
     return kind == PLC_TypeKind::Byte || kind == PLC_TypeKind::Usint || kind == PLC_TypeKind::Word
@@ -482,16 +463,20 @@ antlrcpp::Any ILCodeGenerator::combineOperands(antlr4::ParserRuleContext *ctx, c
         && (hasConstantValue(left) || hasConstantValue(right)))
         return makeValueResult(logicWithConstant(left, op, right, stLine));
 
+    PLC_VAR_PTR first = left;
+    PLC_VAR_PTR second = right;
+    if (isArithmetic(op) && !widenToCommonKind(first, second, stLine))
+        return makeValueResult(nullptr);
     const bool divides = op == STParser::DIV || op == STParser::MOD;
-    if (const qint32 kind = divides ? narrowUnsignedKind(left, right) : qint32(PLC_TypeKind::Invalid);
+    if (const qint32 kind = divides ? narrowUnsignedKind(first, second) : qint32(PLC_TypeKind::Invalid);
         kind != PLC_TypeKind::Invalid) {
-        if (const PLC_VAR_PTR result = unsignedDivision(name, left, right, kind, stLine))
+        if (const PLC_VAR_PTR result = unsignedDivision(name, first, second, kind, stLine))
             return makeValueResult(result);
         reportError(kError, tr("Expression type conversion failed for ") + name, stLine);
         return makeValueResult(nullptr);
     }
-    if (divides && (isWideUnsignedVariable(left) || isWideUnsignedVariable(right))) {
-        if (const PLC_VAR_PTR result = wideUnsignedDivision(op == STParser::DIV, left, right, stLine))
+    if (divides && (isWideUnsignedVariable(first) || isWideUnsignedVariable(second))) {
+        if (const PLC_VAR_PTR result = wideUnsignedDivision(op == STParser::DIV, first, second, stLine))
             return makeValueResult(result);
         reportError(kError, tr("Expression type conversion failed for ") + name, stLine);
         return makeValueResult(nullptr);
@@ -509,10 +494,6 @@ antlrcpp::Any ILCodeGenerator::combineOperands(antlr4::ParserRuleContext *ctx, c
             return makeValueResult(nullptr);
         }
     }
-    PLC_VAR_PTR first = left;
-    PLC_VAR_PTR second = right;
-    if (isArithmetic(op) && !widenToCommonKind(first, second, stLine))
-        return makeValueResult(nullptr);
     if (isComparison(op)) {
         if (const PLC_VAR_PTR known = compareInCommonType(first, op, second, stLine))
             return makeValueResult(known);

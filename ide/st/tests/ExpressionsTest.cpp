@@ -171,7 +171,9 @@ INSTANTIATE_TEST_SUITE_P(Literals, Expressions, ::testing::Values(
     ExpressionCase{"not_an_enum", "Foo#Red", "K0:INT", "", "Error: Type Foo is not a valid enum type line: 1"},
     ExpressionCase{"widening_conversion", "INT_TO_DINT(a)", "SD812:DINT", "ANYTO 8 10 D0 SD812", ""},
     ExpressionCase{"narrowing_conversion", "DINT_TO_INT(d)", "SD812:INT", "ANYTO 10 8 D10 SD812", ""},
-    ExpressionCase{"conversion_of_a_literal_that_fits", "INT_TO_DINT(5)", "5:INT", "", ""},
+    // A conversion of a constant is a constant of the target type: it computes in that type.
+    ExpressionCase{"conversion_of_a_literal_that_fits", "INT_TO_DINT(5)", "K5:DINT", "", ""},
+    ExpressionCase{"conversion_of_a_constant_cuts_it", "DINT_TO_USINT(DINT#258)", "K2:USINT", "", ""},
     ExpressionCase{"named_source", "REAL_TO_INT(in := r)", "SD812:INT", "ANYTO 14 8 D20 SD812", ""},
     ExpressionCase{"string_source", "STRING_TO_INT(s)", "", "",
                    "Error: Type conversion is not supported for composite or special variable type line: 1"},
