@@ -168,7 +168,7 @@ public:
     // The operand of a visit result; a result of another type is an internal fault.
     PLC_VAR_PTR resultVariable(const antlrcpp::Any &result, int stLine);
     PLC_VAR_PTR compareBools(const PLC_VAR_PTR &left, const PLC_VAR_PTR &right, bool equal, int stLine);
-    bool widenToCommonKind(PLC_VAR_PTR &left, PLC_VAR_PTR &right, int stLine);
+    bool widenToCommonKind(PLC_VAR_PTR &left, PLC_VAR_PTR &right, qint32 common, int stLine);
     PLC_VAR_PTR logicWithConstant(const PLC_VAR_PTR &left, size_t op, const PLC_VAR_PTR &right, int stLine);
 
     // Calls.
@@ -345,6 +345,7 @@ private:
     // The narrowest integer kind that holds both operands' values, as IEC's implicit widening
     // takes it; Invalid when an operand is not an integer or no kind of the machine holds both.
     qint32 commonIntegerKind(const PLC_VAR_PTR &left, const PLC_VAR_PTR &right) const;
+    qint32 commonBitKind(const PLC_VAR_PTR &left, const PLC_VAR_PTR &right) const;
     // A refused temporary: the nesting named when statements enclose it, which is what holds the
     // registers.
     // The temporaries ran out, with the nesting that holds them when that is why.

@@ -112,6 +112,11 @@ bool isArithmetic(size_t op)
            || op == STParser::MOD;
 }
 
+bool isBitwiseOperator(size_t op)
+{
+    return op == STParser::AND || op == STParser::OR || op == STParser::XOR;
+}
+
 bool isComparison(size_t op)
 {
     return op == STParser::EQ || op == STParser::NEQ || op == STParser::LT || op == STParser::GT
@@ -191,6 +196,22 @@ qint32 ILCodeGenerator::commonIntegerKind(const PLC_VAR_PTR &left, const PLC_VAR
             return kind;
     }
     return PLC_TypeKind::Invalid;
+}
+
+// The wider of two bit strings of different widths, for AND, OR and XOR: a BYTE with a DWORD
+// computes in DWORD. Invalid where an operand is no bit string of its own type.
+qint32 ILCodeGenerator::commonBitKind(const PLC_VAR_PTR &left, const PLC_VAR_PTR &right) const
+{
+    auto bitKind = [this](const PLC_VAR_PTR &v) {
+        const qint32 kind = effectiveTypeKind(v->dataType());
+        const bool bits = kind == PLC_TypeKind::Byte || kind == PLC_TypeKind::Word || kind == PLC_TypeKind::Dword;
+        return bits && (!hasConstantValue(v) || isTypedConstant(v)) ? kind : qint32(PLC_TypeKind::Invalid);
+    };
+    const qint32 a = bitKind(left);
+    const qint32 b = bitKind(right);
+    if (a == PLC_TypeKind::Invalid || b == PLC_TypeKind::Invalid || a == b)
+        return PLC_TypeKind::Invalid;
+    return kindStandardBits(a) > kindStandardBits(b) ? a : b;
 }
 
 PLC_VAR_PTR ILCodeGenerator::foldConstants(const PLC_VAR_PTR &l, size_t op, const PLC_VAR_PTR &r, int stLine)
@@ -297,9 +318,8 @@ PLC_VAR_PTR ILCodeGenerator::compareBools(const PLC_VAR_PTR &left, const PLC_VAR
 // Integer operands of an arithmetic operator go into the narrowest type that holds both, as
 // IEC's implicit widening does: an INT with 40000, or a UINT with a DINT, computes in DINT, not in
 // the narrower operand's width. Same types, and pairs no type of the machine holds, stay.
-bool ILCodeGenerator::widenToCommonKind(PLC_VAR_PTR &left, PLC_VAR_PTR &right, int stLine)
+bool ILCodeGenerator::widenToCommonKind(PLC_VAR_PTR &left, PLC_VAR_PTR &right, qint32 common, int stLine)
 {
-    const qint32 common = commonIntegerKind(left, right);
     if (common == PLC_TypeKind::Invalid)
         return true;
     auto into = [&](PLC_VAR_PTR &operand) {
@@ -465,7 +485,10 @@ antlrcpp::Any ILCodeGenerator::combineOperands(antlr4::ParserRuleContext *ctx, c
 
     PLC_VAR_PTR first = left;
     PLC_VAR_PTR second = right;
-    if (isArithmetic(op) && !widenToCommonKind(first, second, stLine))
+    const qint32 common = isArithmetic(op) ? commonIntegerKind(left, right)
+                          : isBitwiseOperator(op) ? commonBitKind(left, right)
+                                                  : qint32(PLC_TypeKind::Invalid);
+    if (!widenToCommonKind(first, second, common, stLine))
         return makeValueResult(nullptr);
     const bool divides = op == STParser::DIV || op == STParser::MOD;
     if (const qint32 kind = divides ? narrowUnsignedKind(first, second) : qint32(PLC_TypeKind::Invalid);
@@ -502,8 +525,14 @@ antlrcpp::Any ILCodeGenerator::combineOperands(antlr4::ParserRuleContext *ctx, c
     }
     bool handled = false;
     const PLC_VAR_PTR result = emitStandardCall(name, {first, second}, stLine, &handled, false);
-    if (handled && result)
+    if (handled && result) {
+        // The catalogue's unsigned overloads give their result as the bit string of the width:
+        // it is a value of the type the operands were put in.
+        const qint32 kind = effectiveTypeKind(result->dataType());
+        if (common != PLC_TypeKind::Invalid && kind != common && kindStandardBits(kind) == kindStandardBits(common))
+            return makeValueResult(viewAs(result, common));
         return makeValueResult(result);
+    }
     reportError(kError, tr("Expression type conversion failed for ") + name, stLine);
     return makeValueResult(nullptr);
 }
