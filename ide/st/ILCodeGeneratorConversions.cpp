@@ -154,8 +154,14 @@ antlrcpp::Any ILCodeGenerator::visitAnyToAnyConversion(STParser::AnyToAnyConvers
     if (target.isValid()) {
         QString reason;
         const int answer = checkTypeCompatibility(source->dataType(), target, source->address(), &reason);
-        if (answer == CompatibilityScore::Exact)
-            return makeValueResult(source);
+        // Read as it is, the source is still a value of the target type: BYTE_TO_USINT(b) - 1
+        // computes in USINT.
+        if (answer == CompatibilityScore::Exact) {
+            const qint32 kind = effectiveTypeKind(source->dataType());
+            const bool retyped = isIntegerLike(target) && kind != target.kind()
+                                 && kindStandardBits(kind) == kindStandardBits(target.kind());
+            return makeValueResult(retyped ? viewAs(source, target.kind()) : source);
+        }
         if (answer == CompatibilityScore::Implicit || answer == CompatibilityScore::Refused) {
             const PLC_DataType resultType = withoutReference(elementTypeOf(target));
             const PLC_VAR_PTR temporary = allocTemp(resultType, stLine);
@@ -190,8 +196,10 @@ antlrcpp::Any ILCodeGenerator::visitAnyToAnyConversion(STParser::AnyToAnyConvers
 antlrcpp::Any ILCodeGenerator::convertBool(const PLC_VAR_PTR &source, const PLC_DataType &target, int stLine)
 {
     const bool toBool = target.kind() == PLC_TypeKind::Bool;
-    if (hasConstantValue(source))
-        return makeValueResult(makeIntConstant(constIntValue(source) != 0 ? 1 : 0, target.kind()));
+    if (hasConstantValue(source)) {
+        const qint64 value = constIntValue(source) != 0 ? 1 : 0;
+        return makeValueResult(toBool ? makeIntConstant(value, target.kind()) : typedConstant(value, target.kind()));
+    }
     if (toBool) {
         bool handled = false;
         const PLC_VAR_PTR zero = makeIntConstant(0, effectiveTypeKind(source->dataType()));

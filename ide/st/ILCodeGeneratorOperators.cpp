@@ -848,6 +848,10 @@ antlrcpp::Any ILCodeGenerator::visitUnaryExpr(STParser::UnaryExprContext *ctx)
             if (isKind(operand, PLC_TypeKind::Real))
                 return makeValueResult(makeRealConstant(-constRealValue(operand), PLC_TypeKind::Real));
             const qint64 negated = qint64(0 - quint64(constIntValue(operand)));
+            // A typed constant negates in its type, as NEG of a variable of the type does.
+            const qint32 own = effectiveTypeKind(operand->dataType());
+            if (isTypedConstant(operand) && isSignedKind(own))
+                return makeValueResult(typedConstant(atWidth(negated, own), own));
             const bool wide = isKind(operand, PLC_TypeKind::Dint) || outside(negated, -32768, 32767);
             return makeValueResult(makeIntConstant(negated, wide ? PLC_TypeKind::Dint : PLC_TypeKind::Int));
         }
