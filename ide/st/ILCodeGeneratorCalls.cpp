@@ -224,7 +224,7 @@ PLC_VAR_PTR ILCodeGenerator::emitBitShiftCall(const QString &name, const std::ve
     const qint64 value = constIntValue(args[0]);
     if (hasConstantValue(args[1]) && isIntegerLike(args[1]->dataType()) && constIntValue(args[1]) >= 0) {
         *handled = true;
-        return makeIntConstant(shiftedWithin(name, value, constIntValue(args[1]), kind), kind);
+        return typedConstant(shiftedWithin(name, value, constIntValue(args[1]), kind), kind);
     }
     const PLC_VAR_PTR held = allocTemp(typeForKind(kind), stLine);
     if (!held || !emitAssign(makeIntConstant(shiftedWithin(name, value, 0, kind), kind), held, stLine))

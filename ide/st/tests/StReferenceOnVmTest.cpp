@@ -125,7 +125,7 @@ protected:
 // The suite's seeds.
 TEST_F(StReferenceOnVm, RandomProgramsComputeWhatTheReferenceDoes)
 {
-    runSeeds(1, 300);
+    runSeeds(1, 500);
 }
 
 // New seeds: ST_REFERENCE_SEED and ST_REFERENCE_PROGRAMS name them (scripts/st-reference.sh).
