@@ -340,6 +340,16 @@ private:
     // Constants of a type of their own (typed literals and what folds from them), which compute in
     // their type; an untyped literal is exact until its place types it.
     std::set<PLC_VAR_PTR> typedConstants;
+    // The counters of the enclosing FOR loops that run between constants and that nothing in
+    // their bodies changes, with the values they take.
+    struct CountedRange
+    {
+        PLC_VAR_PTR counter;
+        qint64 low;
+        qint64 high;
+    };
+    std::vector<CountedRange> countedRanges;
+    bool withinCountedRange(const PLC_VAR_PTR &index, qint64 low, qint64 high) const;
     bool isTypedConstant(const PLC_VAR_PTR &constant) const;
     PLC_VAR_PTR typedConstant(qint64 value, qint32 kind);
     // The narrowest integer kind that holds both operands' values, as IEC's implicit widening

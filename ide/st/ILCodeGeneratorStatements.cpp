@@ -10,6 +10,7 @@
 #include <plcmodel/TypeCompatibility.h>
 #include <plcmodel/TypeTable.h>
 #include <plcmodel/ValueLiteral.h>
+#include <st/grammar/StTree.h>
 
 #include <QRegularExpression>
 #include <QSet>
@@ -655,6 +656,47 @@ PLC_VAR_PTR ILCodeGenerator::spillForBound(const PLC_VAR_PTR &value, int line)
 
 namespace {
 
+bool namesVariable(antlr4::tree::ParseTree *node, const QString &name)
+{
+    return sttree::ruleIndex(node) == STParser::RuleVariable
+           && QString::fromStdString(sttree::joinedText(node)).compare(name, Qt::CaseInsensitive) == 0;
+}
+
+bool mentions(antlr4::tree::ParseTree *node, const QString &name)
+{
+    if (namesVariable(node, name))
+        return true;
+    for (antlr4::tree::ParseTree *child : node->children) {
+        if (mentions(child, name))
+            return true;
+    }
+    return false;
+}
+
+// Whether statements may change the variable named: an assignment to it, a FOR over it, a call
+// argument or an address that names it, or any reference made. An answer to be safe with: a
+// loop whose counter nothing changes keeps it within its constant range.
+bool mayChange(antlr4::tree::ParseTree *node, const QString &name)
+{
+    const std::ptrdiff_t rule = sttree::ruleIndex(node);
+    if (rule == sttree::kNotARule)
+        return false;
+    auto *ctx = static_cast<antlr4::ParserRuleContext *>(node);
+    if (rule == STParser::RuleAssignmentStmt
+        && (sttree::tokenChild(ctx, STParser::REF_ASSIGN) || (!ctx->children.empty() && namesVariable(ctx->children[0], name))))
+        return true;
+    if (rule == STParser::RuleForStmt && ctx->children.size() > 1 && namesVariable(ctx->children[1], name))
+        return true;
+    if ((rule == STParser::RuleParameterList || (rule == STParser::RulePrimaryExpr && sttree::tokenChild(ctx, STParser::ADR)))
+        && mentions(node, name))
+        return true;
+    for (antlr4::tree::ParseTree *child : node->children) {
+        if (mayChange(child, name))
+            return true;
+    }
+    return false;
+}
+
 // The value of a constant step, when the step is one (no step counts 1).
 bool constantStep(const PLC_VAR_PTR &step, qint64 *value)
 {
@@ -892,6 +934,20 @@ antlrcpp::Any ILCodeGenerator::visitForStmt(STParser::ForStmtContext *ctx)
         if (!rising)
             return done;
     }
+    // A counter that only the loop changes, between constants, stays within them: an index of it
+    // needs no bound check where they lie inside the array.
+    const bool counted = fixedStep && integerCounter && hasConstantValue(start) && hasConstantValue(last)
+                         && !control->name().isEmpty() && ctx->statementList()
+                         && !mayChange(ctx->statementList(), control->name());
+    if (counted) {
+        const qint64 first = constIntValue(start);
+        const qint64 end = constIntValue(last);
+        countedRanges.push_back({control, std::min(first, end), std::max(first, end)});
+    }
+    const auto uncount = sttree::onExit([&] {
+        if (counted)
+            countedRanges.pop_back();
+    });
     beginTempScope();
     const QString head = newLabel();
     const QString exit = newLabel();
