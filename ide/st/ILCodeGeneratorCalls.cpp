@@ -134,6 +134,21 @@ antlrcpp::Any ILCodeGenerator::visitFunctionCall(STParser::FunctionCallContext *
     if (!collected)
         return fail();
 
+    // The catalogue's shifts and rotations are of 8, 16 and 32 bits: one message says so instead
+    // of one refusal per overload tried.
+    if (isBitShift(name)) {
+        for (const PLC_VAR_PTR &argument : positional) {
+            const qint32 kind = argument ? effectiveTypeKind(argument->dataType()) : qint32(PLC_TypeKind::Invalid);
+            if (kind == PLC_TypeKind::Lint || kind == PLC_TypeKind::Ulint || kind == PLC_TypeKind::Lword) {
+                reportError(kError,
+                            tr("%1 has no 64-bit form: %2 is %3; shift BYTE, WORD or DWORD values")
+                                .arg(name, argument->name().isEmpty() ? argument->address() : argument->name(),
+                                     typeDisplayName(argument->dataType())),
+                            stLine);
+                return fail();
+            }
+        }
+    }
     bool handled = false;
     PLC_VAR_PTR result = allNamed ? nullptr : emitBitShiftCall(name, positional, stLine, &handled);
     if (!handled)

@@ -871,6 +871,20 @@ antlrcpp::Any ILCodeGenerator::visitForStmt(STParser::ForStmtContext *ctx)
     if (!control || !ctx->expression(0) || !ctx->expression(1)
         || refuseForbiddenTarget(control, ctx->variable(), line))
         return done;
+    // A REAL counter never lands on its end value, and the machine has no 64-bit counter.
+    {
+        qint64 low = 0;
+        qint64 high = 0;
+        const PLC_DataType type = withoutReference(control->dataType());
+        if (!integerKindRange(effectiveTypeKind(type), &low, &high)) {
+            reportError(kError,
+                        tr("The FOR counter %1 is %2: a FOR counts with an integer of at most 32 bits "
+                           "(SINT to UDINT, BYTE to DWORD)")
+                            .arg(control->name(), typeDisplayName(type)),
+                        line);
+            return done;
+        }
+    }
     const PLC_VAR_PTR start = valueOfResult(visit(ctx->expression(0)));
     PLC_VAR_PTR last = valueOfResult(visit(ctx->expression(1)));
     if (!start || !last) {

@@ -588,3 +588,32 @@ TEST_F(StWidthsOnSimulator, ConstantsTheirTargetCannotHoldAreRefusedAtTheirLine)
             << all.toStdString();
     }
 }
+
+// What the compiler does not support is said at its line, once: a FOR counter of REAL or of 64
+// bits, a shift of a 64-bit value.
+TEST_F(StWidthsOnSimulator, UnsupportedFormsAreToldAtTheirLine)
+{
+    struct Case
+    {
+        const char *declaration;
+        const char *statement;
+        const char *told;
+    };
+    const Case cases[] = {
+        {"r : REAL;", "FOR r := 0.0 TO 1.0 BY 0.5 DO D200 := 1; END_FOR;", "The FOR counter r is REAL"},
+        {"l : LINT;", "FOR l := 0 TO 3 DO D200 := 1; END_FOR;", "The FOR counter l is LINT"},
+        {"lw : LWORD;", "lw := SHL(lw, 3);", "SHL has no 64-bit form: lw is LWORD"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.statement);
+        const QString declarations =
+            kFb1Declarations + QStringLiteral("\nVAR\n    %1\nEND_VAR").arg(QLatin1String(c.declaration));
+        QStringList wrong;
+        QStringList shown;
+        EXPECT_FALSE(runs(declarations, QStringLiteral("b := a;\n%1\n").arg(QLatin1String(c.statement)), {{200, 1}},
+                          &wrong, &shown));
+        const QString all = shown.join('\n');
+        EXPECT_TRUE(all.contains(QLatin1String(c.told)) && !all.contains(QLatin1String("not found")))
+            << all.toStdString();
+    }
+}
