@@ -7,6 +7,8 @@
 #include "ProjectFixture.h"
 
 #include <online/debug/tests/LadderNetworks.h>
+#include <st/tests/reference/IecEvaluation.h>
+#include <st/tests/reference/ReferenceGenerator.h>
 #include <st/forms/StEditor.h>
 
 #include <frames/ProgramEditorFrame.h>
@@ -615,5 +617,46 @@ TEST_F(StWidthsOnSimulator, UnsupportedFormsAreToldAtTheirLine)
         const QString all = shown.join('\n');
         EXPECT_TRUE(all.contains(QLatin1String(c.told)) && !all.contains(QLatin1String("not found")))
             << all.toStdString();
+    }
+}
+
+// Random programs of the compiler's reference, as the locals and body of a block typed into the
+// editors, built by the IDE's build and run on QuorvantisSIM: every variable and array element
+// is compared with the reference's value on the PLC, and an index outside its array raises the
+// operand error. The reference's own test runs many more on the virtual machine.
+TEST_F(StWidthsOnSimulator, RandomProgramsComputeWhatTheReferenceDoes)
+{
+    for (quint64 seed = 1; seed <= 6; ++seed) {
+        SCOPED_TRACE(seed);
+        const ReferenceProgram program = ReferenceGenerator(seed).generate(16);
+        ReferenceState due(program);
+        ASSERT_EQ(IecEvaluation(program).run(&due), IecEvaluation::Outcome::Done);
+        QString body = QStringLiteral("b := a;\n") + program.body();
+        std::map<int, qint16> expected;
+        int reg = 200;
+        for (size_t i = 0; i < program.variables.size(); ++i) {
+            const ReferenceVariable &v = program.variables[i];
+            if (!due.known[i])
+                continue;
+            const qint64 value = due.values[i];
+            const QString literal = v.type == IecType::Bool ? (value ? QStringLiteral("TRUE") : QStringLiteral("FALSE"))
+                                    : value < 0            ? QString::number(value)
+                                                           : QStringLiteral("%1#%2").arg(iec::name(v.type)).arg(value);
+            body += flagInto(reg, QStringLiteral("%1 = %2").arg(v.name, literal));
+            expected[reg++] = 1;
+        }
+        for (size_t n = 0; n < program.arrays.size(); ++n) {
+            const ReferenceArray &a = program.arrays[n];
+            for (qint64 e = a.low; e <= a.high; ++e) {
+                body += QStringLiteral("D%1 := %2[%3];\n").arg(reg).arg(a.name).arg(e);
+                expected[reg++] = qint16(due.arrays[n][size_t(e - a.low)]);
+            }
+        }
+        const QString declarations = kFb1Declarations + QLatin1Char('\n') + program.localDeclarations();
+        QStringList wrong;
+        QStringList shown;
+        int operandError = 6706;
+        EXPECT_TRUE(runs(declarations, body, expected, &wrong, &shown, due.operandErrors > 0 ? &operandError : nullptr))
+            << program.body().toStdString() << (wrong + shown).join('\n').toStdString();
     }
 }

@@ -13,7 +13,6 @@
 #include <quillon/IL_compiled.h>
 #include <vm/tests/VmFixture.h>
 
-#include <QFile>
 #include <cstring>
 
 namespace {
@@ -135,13 +134,4 @@ TEST_F(StReferenceOnVm, ProgramsOfNewSeeds)
     if (seed.isEmpty())
         GTEST_SKIP() << "ST_REFERENCE_SEED names no seed";
     runSeeds(seed.toULongLong(), qEnvironmentVariableIntValue("ST_REFERENCE_PROGRAMS"));
-}
-TEST_F(StReferenceOnVm, DebugIl)
-{
-    QFile f(qEnvironmentVariable("ST_DEBUG_BODY"));
-    if (!f.open(QIODevice::ReadOnly)) GTEST_SKIP();
-    const std::unique_ptr<PLC> plc = StCompile::installedPlc();
-    StCompile st(QStringLiteral("VAR_GLOBAL i : INT AT %D0; u : UINT AT %D2; s : SINT AT %D4; us : USINT AT %D6; ri : INT AT %D8; rd : DINT AT %D10; rud : UDINT AT %D12; rb : BYTE AT %D14; rw : WORD AT %D16; rdw : DWORD AT %D18; d : DINT AT %D20; w : WORD AT %D22; r : REAL AT %D24; l : LINT AT %D30; lw : LWORD AT %D40; END_VAR"), plc.get());
-    st.compile(QString::fromUtf8(f.readAll()));
-    printf("%s\n---\n%s\n", st.il.toUtf8().constData(), st.errors.join('\n').toUtf8().constData());
 }

@@ -16,6 +16,16 @@ QString ReferenceProgram::declarations() const
     return text + QStringLiteral("END_VAR");
 }
 
+QString ReferenceProgram::localDeclarations() const
+{
+    QString text = QStringLiteral("VAR\n");
+    for (const ReferenceVariable &v : variables)
+        text += QStringLiteral("    %1 : %2;\n").arg(v.name, iec::name(v.type));
+    for (const ReferenceArray &a : arrays)
+        text += QStringLiteral("    %1 : ARRAY[%2..%3] OF INT;\n").arg(a.name).arg(a.low).arg(a.high);
+    return text + QStringLiteral("END_VAR");
+}
+
 QString ReferenceProgram::body() const
 {
     QString text;

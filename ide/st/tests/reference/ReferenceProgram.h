@@ -66,6 +66,8 @@ struct ReferenceProgram
     std::vector<ReferenceStatement> statements;
 
     QString declarations() const;
+    // The variables and arrays as locals of a block, without addresses.
+    QString localDeclarations() const;
     QString body() const;
     QString expressionText(const ExpressionPtr &expression) const;
     QString statementText(const ReferenceStatement &statement) const;
