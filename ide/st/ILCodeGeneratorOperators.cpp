@@ -224,8 +224,22 @@ PLC_VAR_PTR ILCodeGenerator::foldConstants(const PLC_VAR_PTR &l, size_t op, cons
     const bool booleans = isKind(l, PLC_TypeKind::Bool) && isKind(r, PLC_TypeKind::Bool);
     auto boolean = [](bool value) { return makeIntConstant(value ? 1 : 0, PLC_TypeKind::Bool); };
     // Two BOOL operands give a BOOL: TRUE AND FALSE is FALSE, not the integer 0.
+    // A typed bit string computes in its width, the wider of two.
+    auto typedBits = [&](const PLC_VAR_PTR &v) {
+        const qint32 kind = effectiveTypeKind(v->dataType());
+        const bool bits = kind == PLC_TypeKind::Byte || kind == PLC_TypeKind::Word || kind == PLC_TypeKind::Dword;
+        return bits && isTypedConstant(v) ? kindStandardBits(kind) : 0;
+    };
+    const int bitWidth = std::max(typedBits(l), typedBits(r));
     auto bitwise = [&](qint64 value) {
-        return booleans ? boolean((value & 1) != 0) : makeIntConstant(value, bitwiseKind(l, r, value));
+        if (booleans)
+            return boolean((value & 1) != 0);
+        if (bitWidth > 0) {
+            const qint32 kind = bitWidth == 8 ? PLC_TypeKind::Byte : bitWidth == 16 ? PLC_TypeKind::Word
+                                                                                     : PLC_TypeKind::Dword;
+            return typedConstant(atWidth(value, kind), kind);
+        }
+        return makeIntConstant(value, bitwiseKind(l, r, value));
     };
     // A DINT result must fit DINT: the machine would hold another value than the one folded.
     auto wideOperand = [](const PLC_VAR_PTR &v) {
@@ -862,7 +876,10 @@ antlrcpp::Any ILCodeGenerator::visitUnaryExpr(STParser::UnaryExprContext *ctx)
             // The complement in the constant's width: NOT 16#FFFF is 0, not -65536, and NOT 16#1 into
             // a WORD is 16#FFFE.
             const qint32 kind = bitConstantKind(operand);
-            return makeValueResult(makeIntConstant(atWidth(~atWidth(value, kind), kind), kind));
+            const qint64 complement = atWidth(~atWidth(value, kind), kind);
+            // In a bit string's width the complement is a value of that bit string.
+            const bool bits = kind == PLC_TypeKind::Byte || kind == PLC_TypeKind::Word || kind == PLC_TypeKind::Dword;
+            return makeValueResult(bits ? typedConstant(complement, kind) : makeIntConstant(complement, kind));
         }
     } else if (ctx->PLUS()) {
         if (!boolean)
