@@ -481,8 +481,10 @@ bool ILCodeGenerator::emitCaseTest(const char *name, const CaseDispatch &dispatc
     const PLC_VAR_PTR flag = emitStandardCall(QString::fromLatin1(name), {dispatch.selector, value}, line, &handled,
                                               false);
     if (!handled || !flag) {
-        reportError(kError, tr("Failed to generate %1 comparison instruction for CASE stmt").arg(QLatin1String(name)),
-                    line);
+        // Out of temporaries the shortage has been told, with the nesting that holds them.
+        if (!temporariesRanOut)
+            reportError(kError,
+                        tr("Failed to generate %1 comparison instruction for CASE stmt").arg(QLatin1String(name)), line);
         return false;
     }
     emitLine(QLatin1String("JMP ") + flag->address() + QLatin1Char(' ') + target, line);
@@ -711,7 +713,7 @@ PLC_VAR_PTR ILCodeGenerator::emitForArithmetic(const char *name, const PLC_VAR_P
 {
     bool handled = false;
     const PLC_VAR_PTR result = emitStandardCall(QString::fromLatin1(name), {left, right}, line, &handled, false);
-    if (!handled || !result)
+    if ((!handled || !result) && !temporariesRanOut)
         reportError(kError, tr("Failed to generate comparison instruction for FOR loop"), line);
     return handled ? result : nullptr;
 }
@@ -849,7 +851,8 @@ bool ILCodeGenerator::emitForTest(const char *name, const PLC_VAR_PTR &left, con
     bool handled = false;
     const PLC_VAR_PTR flag = emitStandardCall(QString::fromLatin1(name), {left, right}, line, &handled, false);
     if (!handled || !flag) {
-        reportError(kError, tr("Failed to generate comparison instruction for FOR loop"), line);
+        if (!temporariesRanOut)
+            reportError(kError, tr("Failed to generate comparison instruction for FOR loop"), line);
         return false;
     }
     emitLine(QLatin1String("JMP ") + flag->address() + QLatin1Char(' ') + target, line);

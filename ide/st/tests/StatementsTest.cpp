@@ -271,6 +271,8 @@ TEST_F(CatalogueTest, NestingThatRunsOutOfTemporariesSaysSo)
         {"CASE", "CASE a + b OF 1: ", "END_CASE; "},
         {"CASE of a variable", "CASE a OF 1: ", "END_CASE; "},
         {"FOR", "FOR i := 1 TO a + b DO ", "END_FOR; "},
+        {"CASE of a range", "CASE a OF 1..2: ", "END_CASE; "},
+        {"FOR by a variable step", "FOR i := 1 TO 9 BY b DO ", "END_FOR; "},
     };
     const std::unique_ptr<PLC> plc = StCompile::installedPlc();
     for (const Case &c : cases) {
@@ -285,6 +287,7 @@ TEST_F(CatalogueTest, NestingThatRunsOutOfTemporariesSaysSo)
             << st.errors.first().toStdString();
         // Said once, not again by every statement inside.
         EXPECT_LE(st.errors.size(), 3) << st.errors.mid(0, 5).join('\n').toStdString();
+        EXPECT_FALSE(st.errors.join('\n').contains(QLatin1String("Failed to generate"))) << st.errors.join('\n').toStdString();
     }
 }
 
