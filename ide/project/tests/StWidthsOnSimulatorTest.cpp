@@ -660,3 +660,53 @@ TEST_F(StWidthsOnSimulator, RandomProgramsComputeWhatTheReferenceDoes)
             << program.body().toStdString() << (wrong + shown).join('\n').toStdString();
     }
 }
+
+// FOR counters as indexes: a loop between constants inside the array reaches each element; one
+// whose body moves the counter, or whose range passes the bounds, is still checked: its index
+// past the array writes nothing and raises the operand error, and the values inside are as due.
+TEST_F(StWidthsOnSimulator, ForCountersIndexTheirArraysWithinTheBounds)
+{
+    const QString declarations = kFb1Declarations
+                                 + QStringLiteral("\nVAR\n    arr : ARRAY[0..9] OF INT;\n    k : INT;\n    d : DINT;\nEND_VAR");
+    struct Case
+    {
+        const char *loops;
+        int operandError;
+    };
+    const Case cases[] = {
+        {"FOR k := 9 TO 0 BY -3 DO arr[k] := arr[k] + 1; END_FOR;", 0},
+        {"FOR k := 0 TO 9 DO k := k + 5; arr[k] := 500 + k; END_FOR;", 6706},
+        {"FOR d := 8 TO 12 DO arr[d] := 700; END_FOR;", 6706},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.loops);
+        qint16 arr[10];
+        for (int k = 0; k < 10; ++k)
+            arr[k] = qint16(k * 10);
+        const QString loops = QLatin1String(c.loops);
+        if (loops.contains(QLatin1String("BY -3"))) {
+            for (int k = 9; k >= 0; k -= 3)
+                arr[k] += 1;
+        } else if (loops.contains(QLatin1String("k + 5"))) {
+            for (int k = 0; k <= 9; ++k) {
+                k += 5;
+                if (k <= 9)
+                    arr[k] = qint16(500 + k);
+            }
+        } else {
+            arr[8] = arr[9] = 700;
+        }
+        QString text = QStringLiteral("b := a;\nFOR k := 0 TO 9 DO arr[k] := k * 10; END_FOR;\n") + loops
+                       + QLatin1Char('\n');
+        std::map<int, qint16> expected;
+        for (int e = 0; e < 10; ++e) {
+            text += QStringLiteral("D%1 := arr[%2];\n").arg(200 + e).arg(e);
+            expected[200 + e] = arr[e];
+        }
+        QStringList wrong;
+        QStringList shown;
+        int operandError = c.operandError;
+        EXPECT_TRUE(runs(declarations, text, expected, &wrong, &shown, &operandError))
+            << (wrong + shown).join('\n').toStdString();
+    }
+}

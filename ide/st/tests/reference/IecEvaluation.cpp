@@ -344,6 +344,13 @@ IecEvaluation::Outcome IecEvaluation::forLoop(const ReferenceStatement &s, Refer
         ++passes;
         if (s.bumpsCounter)
             counter = iec::wrap(type, counter + 1);
+        if (s.array >= 0) {
+            const ReferenceArray &a = m_program.arrays[size_t(s.array)];
+            if (counter < a.low || counter > a.high)
+                ++state->operandErrors;
+            else
+                state->arrays[size_t(s.array)][size_t(counter - a.low)] = passes;
+        }
         if (passes >= s.exitAfter)
             break;
         const qint64 next = counter + step;

@@ -1,5 +1,7 @@
 #include "ReferenceGenerator.h"
 
+#include <algorithm>
+
 namespace {
 
 const int kFirstRegister = 200;
@@ -360,7 +362,8 @@ void ReferenceGenerator::forLoop()
     qint64 from = 0;
     qint64 to = 0;
     bool bumps = false;
-    switch (pick(4)) {
+    int array = -1;
+    switch (pick(5)) {
     case 0:  // short, away from the ends
         from = up ? 1 : 9;
         to = up ? 9 : 1;
@@ -373,10 +376,25 @@ void ReferenceGenerator::forLoop()
     case 2:  // one pass from an end to itself
         from = to = up ? low : high;
         break;
-    default:
+    case 3:
         from = std::uniform_int_distribution<qint64>(low, high)(m_random);
         to = std::uniform_int_distribution<qint64>(low, high)(m_random);
         break;
+    default: {
+        // Over an array, inside its bounds or a little past them, the pass count written at the
+        // counter.
+        array = pick(int(m_program.arrays.size()));
+        const ReferenceArray &a = m_program.arrays[size_t(array)];
+        auto near = [&](qint64 bound) { return std::clamp<qint64>(bound + pick(5) - 2, low, high); };
+        from = up ? near(a.low) : near(a.high);
+        to = up ? near(a.high) : near(a.low);
+        if (chance(50)) {
+            from = std::clamp<qint64>(up ? a.low : a.high, low, high);
+            to = std::clamp<qint64>(up ? a.high : a.low, low, high);
+        }
+        bumps = !iec::isBitString(type) && std::abs(step) < 4 && chance(30);
+        break;
+    }
     }
     auto bound = [&](qint64 value) -> ExpressionPtr {
         if (chance(50))
@@ -397,6 +415,7 @@ void ReferenceGenerator::forLoop()
         s.step = (step < 0 && !iec::isSigned(type)) || chance(50) ? untyped(step) : bound(step);
     s.exitAfter = chance(25) ? 1 + pick(4) : 40;
     s.bumpsCounter = bumps;
+    s.array = array;
     s.target = result(IecType::Int);
     s.counterAfter = result(type);
     keep(std::move(s));

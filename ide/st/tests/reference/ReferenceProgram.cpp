@@ -78,6 +78,8 @@ QString ReferenceProgram::statementText(const ReferenceStatement &s) const
         text += QStringLiteral(" DO %1 := %1 + 1;").arg(name(s.target));
         if (s.bumpsCounter)
             text += QStringLiteral(" %1 := %1 + 1;").arg(name(s.counter));
+        if (s.array >= 0)
+            text += QStringLiteral(" %1[%2] := %3;").arg(arrays[size_t(s.array)].name, name(s.counter), name(s.target));
         text += QStringLiteral(" IF %1 >= %2 THEN EXIT; END_IF; END_FOR;").arg(name(s.target)).arg(s.exitAfter);
         if (s.counterAfter >= 0)
             text += QStringLiteral(" %1 := %2;").arg(name(s.counterAfter), name(s.counter));

@@ -54,7 +54,8 @@ struct ReferenceStatement
     int exitAfter = 0;     // EXIT once the pass counter reaches it
     bool bumpsCounter = false; // the body adds 1 to the counter
     int counterAfter = -1; // variable the counter's value is copied into after the loop, or -1
-    // ArrayWrite, ArrayRead
+    // ArrayWrite, ArrayRead; ForLoop: the array the body writes the pass count into at the
+    // counter, or -1
     int array = -1;
     ExpressionPtr index;
 };
