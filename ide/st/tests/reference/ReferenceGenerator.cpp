@@ -314,13 +314,10 @@ void ReferenceGenerator::assignLiteral(int variable, qint64 value)
     keep(std::move(s));
 }
 
-void ReferenceGenerator::assignment()
+void ReferenceGenerator::keepWithResult(IecType type, const std::function<ReferenceStatement()> &make)
 {
-    const IecType type = chance(15) ? IecType::Bool : anyInteger();
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        ReferenceStatement s;
-        s.kind = ReferenceStatement::Assign;
-        s.value = of(type, 1 + pick(3));
+        ReferenceStatement s = make();
         s.target = result(type);
         const size_t before = m_program.statements.size();
         keep(std::move(s));
@@ -332,21 +329,25 @@ void ReferenceGenerator::assignment()
     }
 }
 
+void ReferenceGenerator::assignment()
+{
+    const IecType type = chance(15) ? IecType::Bool : anyInteger();
+    keepWithResult(type, [&] {
+        ReferenceStatement s;
+        s.kind = ReferenceStatement::Assign;
+        s.value = of(type, 1 + pick(3));
+        return s;
+    });
+}
+
 void ReferenceGenerator::condition()
 {
-    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    keepWithResult(IecType::Int, [&] {
         ReferenceStatement s;
         s.kind = ReferenceStatement::Condition;
         s.value = boolean(1 + pick(2));
-        s.target = result(IecType::Int);
-        const size_t before = m_program.statements.size();
-        keep(std::move(s));
-        if (m_program.statements.size() > before)
-            return;
-        m_program.variables.pop_back();
-        m_state->values.pop_back();
-        m_state->known.pop_back();
-    }
+        return s;
+    });
 }
 
 void ReferenceGenerator::forLoop()

@@ -3,6 +3,7 @@
 #include "IecEvaluation.h"
 #include "ReferenceProgram.h"
 
+#include <functional>
 #include <random>
 
 // Random ST programs over the integer types, BOOL and arrays, each statement kept only when the
@@ -22,6 +23,9 @@ private:
     int input(IecType type);  // one of the program's input variables of the type
     int result(IecType type); // a new result variable
     void keep(ReferenceStatement statement);
+    // A statement that make() gives, into a new result variable of the type; tried again until
+    // the reference gives it a result.
+    void keepWithResult(IecType type, const std::function<ReferenceStatement()> &make);
     void assignLiteral(int variable, qint64 value);
 
     ExpressionPtr of(IecType type, int depth);
