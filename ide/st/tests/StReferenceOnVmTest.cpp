@@ -4,9 +4,9 @@
 // runs in the suite; scripts/st-reference.sh runs any number on new seeds and prints the
 // smallest failing program.
 #include "StCompileFixture.h"
-#include "reference/IecEvaluation.h"
-#include "reference/ReferenceGenerator.h"
-#include "reference/ReferenceShrinker.h"
+#include <st/tests/reference/IecEvaluation.h>
+#include <st/tests/reference/ReferenceGenerator.h>
+#include <st/tests/reference/ReferenceShrinker.h>
 
 #include <st/ILLabelResolver.h>
 #include <plcmodel/PLC.h>
