@@ -811,7 +811,13 @@ bool ILCodeGenerator::emitForIncrement(const PLC_VAR_PTR &control, const PLC_VAR
         const PLC_VAR_PTR sum = emitForArithmetic("ADD", control, addend, line);
         return sum && emitAssign(sum, control, line);
     }
-    const PLC_VAR_PTR addend = step ? step : makeIntConstant(1, kind);
+    // A constant step as a value of the counter's width: a falling one of an unsigned counter
+    // wraps round it (BY -65535 of a WORD adds 1), which the machine's constants hold.
+    qint64 low = 0;
+    qint64 high = 0;
+    const PLC_VAR_PTR addend = fixed && integerKindRange(kind, &low, &high) ? makeIntConstant(atWidth(stepValue, kind), kind)
+                               : step                                      ? step
+                                                                           : makeIntConstant(1, kind);
     const bool doubleWord = isDoubleWordVar(control);
     PLC_VAR_PTR operand = addend;
     if (doubleWord && !isDoubleWordVar(addend) && !hasConstantValue(addend)) {

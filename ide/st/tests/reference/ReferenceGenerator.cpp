@@ -357,7 +357,7 @@ void ReferenceGenerator::forLoop()
     const int counter = addVariable(QStringLiteral("k_%1_%2").arg(suffix).arg(m_program.variables.size()), type);
     const qint64 low = iec::low(type);
     const qint64 high = iec::high(type);
-    const qint64 constantSteps[] = {1, 2, 3, -1, -2, -3, high, low == 0 ? -3 : low};
+    const qint64 constantSteps[] = {1, 2, 3, -1, -2, -3, high, low == 0 ? -high : low};
     qint64 step = constantSteps[pick(8)];
     const bool up = step > 0;
     qint64 from = 0;
