@@ -261,6 +261,7 @@ private:
     bool emitForRunTimeThreshold(const PLC_VAR_PTR &control, const PLC_VAR_PTR &last, const PLC_VAR_PTR &step,
                                  PLC_VAR_PTR *rising, PLC_VAR_PTR *threshold, int line);
     qint32 bitConstantKind(const PLC_VAR_PTR &constant) const;
+    PLC_VAR_PTR wordShiftCount(const PLC_VAR_PTR &count, bool rotation, int stLine);
     PLC_VAR_PTR emitBitShiftCall(const QString &name, const std::vector<PLC_VAR_PTR> &args, int stLine, bool *handled);
     PLC_VAR_PTR emitForThreshold(const PLC_VAR_PTR &control, const PLC_VAR_PTR &last, qint64 step, int line);
     bool emitForIncrement(const PLC_VAR_PTR &control, const PLC_VAR_PTR &step, int line);

@@ -149,6 +149,11 @@ antlrcpp::Any ILCodeGenerator::visitFunctionCall(STParser::FunctionCallContext *
             }
         }
     }
+    if (isBitShift(name) && positional.size() == 2 && positional[1]) {
+        positional[1] = wordShiftCount(positional[1], name.startsWith(QLatin1String("RO")), stLine);
+        if (!positional[1])
+            return fail();
+    }
     bool handled = false;
     PLC_VAR_PTR result = allNamed ? nullptr : emitBitShiftCall(name, positional, stLine, &handled);
     if (!handled)
@@ -221,6 +226,33 @@ qint32 ILCodeGenerator::bitConstantKind(const PLC_VAR_PTR &constant) const
     if (untyped && isBitWidthKind(expectedKind) && inConstantRange(constIntValue(constant), expectedKind))
         return expectedKind;
     return own;
+}
+
+// The catalogue's shifts and rotations take a count of INT, UINT or WORD: another integer count
+// is brought into a UINT. A rotation takes a 32-bit count modulo 2^16, which every width divides;
+// a shift holds one past 65535 at 65535, which shifts every bit out as well.
+PLC_VAR_PTR ILCodeGenerator::wordShiftCount(const PLC_VAR_PTR &count, bool rotation, int stLine)
+{
+    const qint32 kind = effectiveTypeKind(count->dataType());
+    if (hasConstantValue(count) || !isIntegerLike(count->dataType()) || kind == PLC_TypeKind::Bool
+        || kindStandardBits(kind) == 16 || kindStandardBits(kind) > 32)
+        return count;
+    const PLC_VAR_PTR held = allocTempOfKind(PLC_TypeKind::Uint, stLine);
+    if (!held)
+        return nullptr;
+    const QString kept = newLabel();
+    if (kindStandardBits(kind) == 32 && !rotation) {
+        bool handled = false;
+        const PLC_VAR_PTR beyond = emitStandardCall(QStringLiteral("GT"), {count, makeIntConstant(65535, kind)},
+                                                    stLine, &handled, false);
+        if (!beyond || !emitAssign(makeIntConstant(65535, PLC_TypeKind::Uint), held, stLine))
+            return nullptr;
+        emitLine(QStringLiteral("JMP %1 %2").arg(beyond->address(), kept), stLine);
+    }
+    emitLine(buildAnyToConversion(count->dataType(), held->dataType(), operandText(count, stLine), held->address()),
+             stLine);
+    emitLine(kept + QLatin1Char(':'), stLine);
+    return held;
 }
 
 // SHL, SHR, ROL and ROR of a constant work in the constant's type: folded when the count is a

@@ -710,3 +710,34 @@ TEST_F(StWidthsOnSimulator, ForCountersIndexTheirArraysWithinTheBounds)
             << (wrong + shown).join('\n').toStdString();
     }
 }
+
+// A shift or rotation counts with a variable of every integer type, a 32-bit one past 2^16 too:
+// the same result as with the count of an INT.
+TEST_F(StWidthsOnSimulator, ShiftCountsOfEveryIntegerTypeCount)
+{
+    const char *countTypes[] = {"SINT", "USINT", "BYTE", "INT", "UINT", "WORD", "DINT", "UDINT", "DWORD"};
+    QString declarations = kFb1Declarations + QStringLiteral("\nVAR\n    rw : WORD;\n");
+    for (const char *type : countTypes)
+        declarations += QStringLiteral("    c_%1 : %1;\n").arg(QLatin1String(type));
+    declarations += QStringLiteral("END_VAR");
+    QString body = QStringLiteral("b := a;\n");
+    std::map<int, qint16> expected;
+    int reg = 200;
+    for (const char *type : countTypes) {
+        const QString count = QStringLiteral("c_%1").arg(QLatin1String(type));
+        const bool wide = QByteArray(type).startsWith('D') || QByteArray(type) == "UDINT";
+        QList<int> counts = {0, 3, 15, 16, 17, 31};
+        if (wide)
+            counts << 70000 << 65536;
+        for (const int n : counts) {
+            for (const char *name : {"SHL", "SHR", "ROL", "ROR"}) {
+                body += QStringLiteral("%1 := %2; rw := %3(WORD#16#8001, %1);\n").arg(count).arg(n).arg(QLatin1String(name));
+                body += flagInto(reg, QStringLiteral("rw = WORD#%1").arg(shifted(QLatin1String(name), 0x8001, n, 16)));
+                expected[reg++] = 1;
+            }
+        }
+    }
+    QStringList wrong;
+    QStringList shown;
+    EXPECT_TRUE(runs(declarations, body, expected, &wrong, &shown)) << (wrong + shown).join('\n').toStdString();
+}

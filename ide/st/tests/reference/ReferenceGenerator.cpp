@@ -141,9 +141,7 @@ ExpressionPtr ReferenceGenerator::count(IecType type)
 {
     if (chance(50))
         return untyped(pick(2 * iec::bits(type) + 1));
-    // The catalogue's shifts take a count of INT, UINT or WORD.
-    const IecType countTypes[] = {IecType::Int, IecType::Uint, IecType::Word};
-    const int variable = input(countTypes[pick(3)]);
+    const int variable = input(anyInteger());
     if (variable < 0 || m_state->values[size_t(variable)] < 0
         || m_state->values[size_t(variable)] > 2 * iec::bits(type))
         return untyped(pick(2 * iec::bits(type) + 1));
