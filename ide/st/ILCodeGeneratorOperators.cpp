@@ -173,7 +173,7 @@ qint32 ILCodeGenerator::commonIntegerKind(const PLC_VAR_PTR &left, const PLC_VAR
 {
     auto range = [this](const PLC_VAR_PTR &v, qint64 *low, qint64 *high) {
         const qint32 kind = effectiveTypeKind(v->dataType());
-        if (kind == PLC_TypeKind::Byte || kind == PLC_TypeKind::Word || kind == PLC_TypeKind::Dword)
+        if (isBitStringKind(kind))
             return false;
         if (hasConstantValue(v) && !isTypedConstant(v)) {
             if (!isIntegerLike(v->dataType()) || kind == PLC_TypeKind::Bool)
@@ -204,8 +204,8 @@ qint32 ILCodeGenerator::commonBitKind(const PLC_VAR_PTR &left, const PLC_VAR_PTR
 {
     auto bitKind = [this](const PLC_VAR_PTR &v) {
         const qint32 kind = effectiveTypeKind(v->dataType());
-        const bool bits = kind == PLC_TypeKind::Byte || kind == PLC_TypeKind::Word || kind == PLC_TypeKind::Dword;
-        return bits && (!hasConstantValue(v) || isTypedConstant(v)) ? kind : qint32(PLC_TypeKind::Invalid);
+        return isBitStringKind(kind) && (!hasConstantValue(v) || isTypedConstant(v)) ? kind
+                                                                                     : qint32(PLC_TypeKind::Invalid);
     };
     const qint32 a = bitKind(left);
     const qint32 b = bitKind(right);
@@ -223,14 +223,13 @@ PLC_VAR_PTR ILCodeGenerator::foldConstants(const PLC_VAR_PTR &l, size_t op, cons
     const bool real = isKind(l, PLC_TypeKind::Real) || isKind(r, PLC_TypeKind::Real);
     const bool booleans = isKind(l, PLC_TypeKind::Bool) && isKind(r, PLC_TypeKind::Bool);
     auto boolean = [](bool value) { return makeIntConstant(value ? 1 : 0, PLC_TypeKind::Bool); };
-    // Two BOOL operands give a BOOL: TRUE AND FALSE is FALSE, not the integer 0.
     // A typed bit string computes in its width, the wider of two.
     auto typedBits = [&](const PLC_VAR_PTR &v) {
         const qint32 kind = effectiveTypeKind(v->dataType());
-        const bool bits = kind == PLC_TypeKind::Byte || kind == PLC_TypeKind::Word || kind == PLC_TypeKind::Dword;
-        return bits && isTypedConstant(v) ? kindStandardBits(kind) : 0;
+        return isBitStringKind(kind) && isTypedConstant(v) ? kindStandardBits(kind) : 0;
     };
     const int bitWidth = std::max(typedBits(l), typedBits(r));
+    // Two BOOL operands give a BOOL: TRUE AND FALSE is FALSE, not the integer 0.
     auto bitwise = [&](qint64 value) {
         if (booleans)
             return boolean((value & 1) != 0);
@@ -878,8 +877,8 @@ antlrcpp::Any ILCodeGenerator::visitUnaryExpr(STParser::UnaryExprContext *ctx)
             const qint32 kind = bitConstantKind(operand);
             const qint64 complement = atWidth(~atWidth(value, kind), kind);
             // In a bit string's width the complement is a value of that bit string.
-            const bool bits = kind == PLC_TypeKind::Byte || kind == PLC_TypeKind::Word || kind == PLC_TypeKind::Dword;
-            return makeValueResult(bits ? typedConstant(complement, kind) : makeIntConstant(complement, kind));
+            return makeValueResult(isBitStringKind(kind) ? typedConstant(complement, kind)
+                                                         : makeIntConstant(complement, kind));
         }
     } else if (ctx->PLUS()) {
         if (!boolean)

@@ -131,6 +131,11 @@ bool isSignedKind(qint32 kind)
            || kind == PLC_TypeKind::Lint;
 }
 
+bool isBitStringKind(qint32 kind)
+{
+    return kind == PLC_TypeKind::Byte || kind == PLC_TypeKind::Word || kind == PLC_TypeKind::Dword;
+}
+
 qint64 atWidth(qint64 value, qint32 kind)
 {
     const int bits = kindStandardBits(kind);
