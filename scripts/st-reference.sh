@@ -14,4 +14,5 @@ nice cmake --build "$build" --parallel "${QUORVANTIS_JOBS:-6}" --target ide_st_t
 source "$root/scripts/program-environment.sh"
 echo "seed $seed, $programs programs"
 ST_REFERENCE_SEED="$seed" ST_REFERENCE_PROGRAMS="$programs" QT_QPA_PLATFORM=offscreen \
-    "$build/bin/ide_st_tests" --gtest_filter='StReferenceOnVm.ProgramsOfNewSeeds' --gtest_color=no
+    "$build/bin/ide_st_tests" --gtest_filter='StReferenceOnVm.DISABLED_ProgramsOfNewSeeds' \
+    --gtest_also_run_disabled_tests --gtest_color=no

@@ -127,11 +127,11 @@ TEST_F(StReferenceOnVm, RandomProgramsComputeWhatTheReferenceDoes)
     runSeeds(1, 500);
 }
 
-// New seeds: ST_REFERENCE_SEED and ST_REFERENCE_PROGRAMS name them (scripts/st-reference.sh).
-TEST_F(StReferenceOnVm, ProgramsOfNewSeeds)
+// New seeds, run by scripts/st-reference.sh only: ST_REFERENCE_SEED and ST_REFERENCE_PROGRAMS
+// name them.
+TEST_F(StReferenceOnVm, DISABLED_ProgramsOfNewSeeds)
 {
     const QByteArray seed = qgetenv("ST_REFERENCE_SEED");
-    if (seed.isEmpty())
-        GTEST_SKIP() << "ST_REFERENCE_SEED names no seed";
+    ASSERT_FALSE(seed.isEmpty()) << "ST_REFERENCE_SEED names no seed";
     runSeeds(seed.toULongLong(), qEnvironmentVariableIntValue("ST_REFERENCE_PROGRAMS"));
 }
