@@ -351,6 +351,7 @@ private:
     };
     std::vector<CountedRange> countedRanges;
     bool withinCountedRange(const PLC_VAR_PTR &index, qint64 low, qint64 high) const;
+    bool mayWriteCounter(const QString &target, const PLC_VAR_PTR &counter) const;
     bool isTypedConstant(const PLC_VAR_PTR &constant) const;
     PLC_VAR_PTR typedConstant(qint64 value, qint32 kind);
     // The narrowest integer kind that holds both operands' values, as IEC's implicit widening

@@ -13,6 +13,8 @@
 #include <st/grammar/StTree.h>
 
 #include <QRegularExpression>
+
+#include <functional>
 #include <QSet>
 
 #include <algorithm>
@@ -676,24 +678,30 @@ bool mentions(antlr4::tree::ParseTree *node, const QString &name)
 }
 
 // Whether statements may change the variable named: an assignment to it, a FOR over it, a call
-// argument or an address that names it, or any reference made. An answer to be safe with: a
-// loop whose counter nothing changes keeps it within its constant range.
-bool mayChange(antlr4::tree::ParseTree *node, const QString &name)
+// argument or an address that names it, a reference made, a write through a pointer or to a
+// reference or onto it (`indirect` tells which targets may), or any call, which may write a global.
+// An answer to be safe with: a loop whose counter nothing changes keeps it within its range.
+bool mayChange(antlr4::tree::ParseTree *node, const QString &name, const std::function<bool(const QString &)> &indirect)
 {
     const std::ptrdiff_t rule = sttree::ruleIndex(node);
     if (rule == sttree::kNotARule)
         return false;
     auto *ctx = static_cast<antlr4::ParserRuleContext *>(node);
-    if (rule == STParser::RuleAssignmentStmt
-        && (sttree::tokenChild(ctx, STParser::REF_ASSIGN) || (!ctx->children.empty() && namesVariable(ctx->children[0], name))))
+    if (rule == STParser::RuleCallStmt || rule == STParser::RuleFunctionCall)
         return true;
+    if (rule == STParser::RuleAssignmentStmt && !ctx->children.empty()) {
+        const QString target = QString::fromStdString(sttree::joinedText(ctx->children[0]));
+        if (sttree::tokenChild(ctx, STParser::REF_ASSIGN) || namesVariable(ctx->children[0], name)
+            || target.contains(QLatin1Char('^')) || indirect(target))
+            return true;
+    }
     if (rule == STParser::RuleForStmt && ctx->children.size() > 1 && namesVariable(ctx->children[1], name))
         return true;
     if ((rule == STParser::RuleParameterList || (rule == STParser::RulePrimaryExpr && sttree::tokenChild(ctx, STParser::ADR)))
         && mentions(node, name))
         return true;
     for (antlr4::tree::ParseTree *child : node->children) {
-        if (mayChange(child, name))
+        if (mayChange(child, name, indirect))
             return true;
     }
     return false;
@@ -707,6 +715,22 @@ bool constantStep(const PLC_VAR_PTR &step, qint64 *value)
 }
 
 } // namespace
+
+// Whether a write to the target may land on the counter: the target's variable is a reference
+// or a pointer, lies at the counter's address, or is none of the block's (a device operand).
+bool ILCodeGenerator::mayWriteCounter(const QString &target, const PLC_VAR_PTR &counter) const
+{
+    static const QRegularExpression selector(QStringLiteral("[\\[.^]"));
+    const QString base = target.section(selector, 0, 0);
+    for (const PLC_VAR_PTR &v : variableList) {
+        if (v && v->name().compare(base, Qt::CaseInsensitive) == 0) {
+            const qint32 kind = v->dataType().kind();
+            return kind == PLC_TypeKind::Reference || kind == PLC_TypeKind::Pointer
+                   || (v != counter && !counter->address().isEmpty() && v->address() == counter->address());
+        }
+    }
+    return true;
+}
 
 PLC_VAR_PTR ILCodeGenerator::emitForArithmetic(const char *name, const PLC_VAR_PTR &left, const PLC_VAR_PTR &right,
                                                int line)
@@ -961,7 +985,9 @@ antlrcpp::Any ILCodeGenerator::visitForStmt(STParser::ForStmtContext *ctx)
     // needs no bound check where they lie inside the array.
     const bool counted = fixedStep && integerCounter && hasConstantValue(start) && hasConstantValue(last)
                          && !control->name().isEmpty() && ctx->statementList()
-                         && !mayChange(ctx->statementList(), control->name());
+                         && !mayChange(ctx->statementList(), control->name(), [&](const QString &target) {
+                                return mayWriteCounter(target, control);
+                            });
     if (counted) {
         const qint64 first = constIntValue(start);
         const qint64 end = constIntValue(last);

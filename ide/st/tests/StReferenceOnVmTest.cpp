@@ -25,15 +25,12 @@ protected:
     static void SetUpTestSuite() { StCompile::loadCatalogue(); }
     static void TearDownTestSuite() { StCompile::clearCatalogue(); }
 
-    // What differs between the machine and the reference after one scan; empty when all agree.
-    QStringList differences(const ReferenceProgram &program)
+    // The program built and loaded, the registers from..to cleared; what went wrong when not.
+    QStringList load(const QString &declarations, const QString &body, int from, int to)
     {
-        ReferenceState due(program);
-        if (IecEvaluation(program).run(&due) != IecEvaluation::Outcome::Done)
-            return {QStringLiteral("the reference gives the program no result")};
         const std::unique_ptr<PLC> plc = StCompile::installedPlc();
-        StCompile st(program.declarations(), plc.get());
-        const bool built = st.compile(program.body());
+        StCompile st(declarations, plc.get());
+        const bool built = st.compile(body);
         lastIl = st.il;
         if (!built)
             return QStringList{QStringLiteral("refused:")} + st.errors;
@@ -46,19 +43,32 @@ protected:
         IL_compiled assembler(plc.get(), resolved, bytes, false);
         if (!assembler.succeeded())
             return {QStringLiteral("assembler: ") + assembler.errorText()};
-        // The machine runs again from its start, with the program's registers cleared.
+        // The machine runs again from its start.
         host.errors.clear();
         ctx->state = PlcRun;
         Asm::Words words(size_t(bytes.size() / 2));
         std::memcpy(words.data(), bytes.constData(), size_t(bytes.size()));
-        load(words);
-        for (int reg = program.firstRegister(); reg <= program.lastRegister(); ++reg)
+        VmFixture::load(words);
+        for (int reg = from; reg <= to; ++reg)
             setD(reg, 0);
+        setBit(Asm::SM(0), true);
+        return {};
+    }
+
+    // What differs between the machine and the reference after one scan; empty when all agree.
+    QStringList differences(const ReferenceProgram &program)
+    {
+        ReferenceState due(program);
+        if (IecEvaluation(program).run(&due) != IecEvaluation::Outcome::Done)
+            return {QStringLiteral("the reference gives the program no result")};
+        if (const QStringList failed =
+                load(program.declarations(), program.body(), program.firstRegister(), program.lastRegister());
+            !failed.isEmpty())
+            return failed;
         for (const ReferenceVariable &v : program.variables) {
             if (v.type == IecType::Bool)
                 setBit(Asm::M(v.address), false);
         }
-        setBit(Asm::SM(0), true);
         scan(1);
         QStringList differ;
         for (size_t i = 0; i < program.variables.size(); ++i) {
@@ -134,4 +144,29 @@ TEST_F(StReferenceOnVm, DISABLED_ProgramsOfNewSeeds)
     const QByteArray seed = qgetenv("ST_REFERENCE_SEED");
     ASSERT_FALSE(seed.isEmpty()) << "ST_REFERENCE_SEED names no seed";
     runSeeds(seed.toULongLong(), qEnvironmentVariableIntValue("ST_REFERENCE_PROGRAMS"));
+}
+
+// A FOR counter that the body may change without naming it keeps its index checked: written
+// through a variable at its address, as a device, through a pointer, or by a call. The index
+// past the array writes nothing and raises the operand error.
+TEST_F(StReferenceOnVm, CountersTheBodyMayChangeKeepTheirIndexChecked)
+{
+    const QString declarations = QStringLiteral(
+        "VAR_GLOBAL k : INT AT %D0; alias : INT AT %D0; p : POINTER TO INT AT %D2; r : INT AT %D4; "
+        "arr : ARRAY[0..3] OF INT AT %D100; END_VAR");
+    const char *bodies[] = {
+        "FOR k := 0 TO 3 DO alias := 10; arr[k] := 7; END_FOR;",
+        "FOR k := 0 TO 3 DO D0 := 10; arr[k] := 7; END_FOR;",
+        "p := ADR(k); FOR k := 0 TO 3 DO p^ := 10; arr[k] := 7; END_FOR;",
+        "FOR k := 0 TO 3 DO r := MAX(k, 10); k := r; arr[k] := 7; END_FOR;",
+    };
+    for (const char *body : bodies) {
+        SCOPED_TRACE(body);
+        const QStringList failed = load(declarations, QString::fromLatin1(body), 0, 120);
+        ASSERT_TRUE(failed.isEmpty()) << failed.join('\n').toStdString();
+        scan(1);
+        for (int reg = 100; reg <= 120; ++reg)
+            EXPECT_EQ(d(reg), 0) << "D" << reg << "\n" << lastIl.toStdString();
+        EXPECT_FALSE(host.errors.empty()) << lastIl.toStdString();
+    }
 }
