@@ -717,17 +717,31 @@ bool constantStep(const PLC_VAR_PTR &step, qint64 *value)
 } // namespace
 
 // Whether a write to the target may land on the counter: the target's variable is a reference
-// or a pointer, lies at the counter's address, or is none of the block's (a device operand).
+// or a pointer, shares a register with the counter, or is none of the block's (a device operand).
 bool ILCodeGenerator::mayWriteCounter(const QString &target, const PLC_VAR_PTR &counter) const
 {
     static const QRegularExpression selector(QStringLiteral("[\\[.^]"));
+    // The D registers a variable at a D address takes; none for any other.
+    auto registers = [](const PLC_VAR_PTR &v, int *first, int *last) {
+        static const QRegularExpression dataWord(QStringLiteral("^D(\\d+)$"));
+        const QRegularExpressionMatch match = dataWord.match(v->address());
+        if (!match.hasMatch())
+            return false;
+        *first = match.captured(1).toInt();
+        *last = *first + std::max(1, int(v->dataType().wordCount())) - 1;
+        return true;
+    };
     const QString base = target.section(selector, 0, 0);
     for (const PLC_VAR_PTR &v : variableList) {
-        if (v && v->name().compare(base, Qt::CaseInsensitive) == 0) {
-            const qint32 kind = v->dataType().kind();
-            return kind == PLC_TypeKind::Reference || kind == PLC_TypeKind::Pointer
-                   || (v != counter && !counter->address().isEmpty() && v->address() == counter->address());
-        }
+        if (!v || v->name().compare(base, Qt::CaseInsensitive) != 0)
+            continue;
+        const qint32 kind = v->dataType().kind();
+        if (kind == PLC_TypeKind::Reference || kind == PLC_TypeKind::Pointer)
+            return true;
+        int first = 0, last = 0, counterFirst = 0, counterLast = 0;
+        if (v != counter && registers(v, &first, &last) && registers(counter, &counterFirst, &counterLast))
+            return first <= counterLast && counterFirst <= last;
+        return v != counter && !counter->address().isEmpty() && v->address() == counter->address();
     }
     return true;
 }

@@ -147,15 +147,16 @@ TEST_F(StReferenceOnVm, DISABLED_ProgramsOfNewSeeds)
 }
 
 // A FOR counter that the body may change without naming it keeps its index checked: written
-// through a variable at its address, as a device, through a pointer, or by a call. The index
+// through a variable at or over its register, as a device, through a pointer, or by a call. The index
 // past the array writes nothing and raises the operand error.
 TEST_F(StReferenceOnVm, CountersTheBodyMayChangeKeepTheirIndexChecked)
 {
     const QString declarations = QStringLiteral(
         "VAR_GLOBAL k : INT AT %D0; alias : INT AT %D0; p : POINTER TO INT AT %D2; r : INT AT %D4; "
-        "arr : ARRAY[0..3] OF INT AT %D100; END_VAR");
+        "over : DINT AT %D9; j : INT AT %D10; arr : ARRAY[0..3] OF INT AT %D100; END_VAR");
     const char *bodies[] = {
         "FOR k := 0 TO 3 DO alias := 10; arr[k] := 7; END_FOR;",
+        "FOR j := 0 TO 3 DO over := 16#000A0000; arr[j] := 7; END_FOR;",
         "FOR k := 0 TO 3 DO D0 := 10; arr[k] := 7; END_FOR;",
         "p := ADR(k); FOR k := 0 TO 3 DO p^ := 10; arr[k] := 7; END_FOR;",
         "FOR k := 0 TO 3 DO r := MAX(k, 10); k := r; arr[k] := 7; END_FOR;",
