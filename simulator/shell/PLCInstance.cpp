@@ -411,8 +411,8 @@ void PLCInstance::restartTickClock()
 {
     m_tickClock.start();
     m_nextTick = 1;
-    m_tenMs = 0;
-    m_fiveHundredMs = 0;
+    m_tick->sinceClockAdjust = 0;
+    m_tick->sinceClockWords = 0;
 }
 
 void PLCInstance::onBase1msTick()
@@ -424,21 +424,12 @@ void PLCInstance::onBase1msTick()
         return;
     }
     bindFirmwareContext();
+    // A tick held up by a long scan catches up every millisecond it missed.
     const qint64 elapsed = m_tickClock.elapsed();
-    for (int i = 0; i < 20 && m_nextTick <= elapsed; ++i, ++m_nextTick) {
-        tickTimers(*m_tick);
-        tickClockBits(*m_tick);
-        if (++m_tenMs == 10) {
-            m_tenMs = 0;
-            tickClockAdjust();
-        }
-        if (++m_fiveHundredMs == 500) {
-            m_fiveHundredMs = 0;
-            tickClockWords();
-        }
-    }
-    if (m_nextTick + 20 < elapsed)
-        m_nextTick = elapsed;
+    if (elapsed < m_nextTick)
+        return;
+    runBaseTicks(*m_tick, quint64(elapsed - m_nextTick + 1));
+    m_nextTick = elapsed + 1;
 }
 
 void PLCInstance::applyRunState(int state)

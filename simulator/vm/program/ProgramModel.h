@@ -9,6 +9,8 @@
 #include <QByteArray>
 #include <QVector>
 
+#include <optional>
+
 struct VmContext;
 
 struct FbDefinition {
@@ -22,6 +24,9 @@ struct FbInstance {
     QMutex *mutex = nullptr;
     int number = -1;
     QVector<ProgramVariable *> variables;
+    // The tick of a timer block's previous call on this instance: a timer's elapsed time is
+    // the real time since then, whatever the scan's length and however often it is called.
+    std::optional<quint32> previousTimerCallMs;
 };
 
 struct PouNode {
