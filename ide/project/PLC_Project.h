@@ -251,6 +251,7 @@ public:
     std::shared_ptr<userFunInfo> callerBlockInfo(const QString &callers, const QString &instanceName) const;
     QString subroutineSectionText(std::map<QString, int> pointers, bool *error);
     QString blockSectionText(std::vector<QString> paths, bool *error);
+    QString layOutOverloadedInstances();
     QString interruptSectionText(bool *error);
     // The program configuration of the last build.
     QString writeProgCfg();

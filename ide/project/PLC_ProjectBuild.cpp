@@ -7,6 +7,7 @@
 #include "ShadowManager.h"
 
 #include <plcmodel/BuildMessage.h>
+#include <plcmodel/PLCFun.h>
 #include <frames/AiFrameAccess.h>
 #include <frames/ILShowForm.h>
 #include <frames/ProgramEditorFrame.h>
@@ -184,6 +185,10 @@ QString PLC_Project::convert()
     }
 
     for (const FunctionBlockCallPathPtr &instance : instances) {
+        for (const auto &site : instance->callSites) {
+            if (site)
+                site->overloadCodes.clear();
+        }
         const bool fb = instance->callsFunctionBlock();
         (fb ? fbInstances : fcInstances).push_back(instance);
         std::vector<QString> &names = fb ? fbBlockNames : fcBlockNames;
@@ -223,6 +228,12 @@ QString PLC_Project::convert()
     ilText += blockSectionText(fbBlockNames, &fbFailed);
     ilText += interruptSectionText(&irqFailed) + QStringLiteral("\r");
     if (subFailed || fcFailed || fbFailed || irqFailed) {
+        report(noCode);
+        showIl(failedText);
+        return failedText;
+    }
+    if (const QString twoWidths = layOutOverloadedInstances(); !twoWidths.isEmpty()) {
+        report(QStringLiteral("Error:") + twoWidths);
         report(noCode);
         showIl(failedText);
         return failedText;
@@ -348,6 +359,59 @@ QString PLC_Project::subroutineSectionText(std::map<QString, int> pointers, bool
         text += QStringLiteral("SRET\r");
     }
     return *error ? QString() : text;
+}
+
+namespace {
+
+bool sameLayout(const userfunbase &one, const userfunbase &other)
+{
+    const std::vector<PLC_VAR_PTR> a = one.variables();
+    const std::vector<PLC_VAR_PTR> b = other.variables();
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const PLC_VAR_PTR &x, const PLC_VAR_PTR &y) {
+        return x && y && x->dataType().equals(y->dataType());
+    });
+}
+
+} // namespace
+
+// A system block's instance holds its values in the widths of the overload its calls name (a CTU
+// counting DINT keeps a DINT PV and CV); an instance called in two overloads of other widths is refused.
+QString PLC_Project::layOutOverloadedInstances()
+{
+    if (!project)
+        return QString();
+    for (const FunctionBlockCallPathPtr &instance : fbInstances) {
+        if (!instance->blockPath.startsWith(QLatin1String("INNER/")))
+            continue;
+        const userfunbase *own = project->findProgramBlock(instance->blockPath);
+        const PLCFun *definition = own ? findInstruction(own->name(), InstructionFamily::FunctionBlock) : nullptr;
+        if (!definition)
+            continue;
+        const userfunbase *laidOut = nullptr;
+        for (const auto &site : instance->callSites) {
+            for (const qint32 code : site ? site->overloadCodes : QVector<qint32>()) {
+                const userfunbase *named = project->blockForInstruction(definition, true, code);
+                if (laidOut && named && !sameLayout(*named, *laidOut)) {
+                    return tr("The instance %1 is called in two overloads (%2 and %3); one instance holds its values "
+                              "in one width.")
+                        .arg(instance->instanceName, laidOut->name(), named->name());
+                }
+                laidOut = laidOut ? laidOut : named;
+            }
+        }
+        if (!laidOut || sameLayout(*laidOut, *own))
+            continue;
+        instance->blockPath = laidOut->fullPath(true);
+        auto at = std::find(fbBlockNames.begin(), fbBlockNames.end(), instance->blockPath);
+        if (at == fbBlockNames.end())
+            at = fbBlockNames.insert(fbBlockNames.end(), instance->blockPath);
+        const int number = int(at - fbBlockNames.begin()) + 1;
+        for (const auto &site : instance->callSites) {
+            if (site)
+                site->blockNumber = number;
+        }
+    }
+    return QString();
 }
 
 QString PLC_Project::blockSectionText(std::vector<QString> paths, bool *error)
