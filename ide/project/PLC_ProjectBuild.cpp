@@ -88,15 +88,36 @@ bool fieldbusChecksFailed(PLC_Project *plc)
 
 // Adds the values a block's variables take in the simulated PLC's variable
 // area, once per instance: each variable with a value of its own (not an
-// in-out, which refers to its caller's), as many bytes as its bits fill.
+// in-out, which refers to its caller's), as many bytes as its bits fill, the
+// scalars together in one value.
 void addBlockValues(const userfunbase *block, plcarea::AreaUse &use)
 {
+    plcarea::PackedValues scalars;
     for (const PLC_VAR_PTR &var : block->variables()) {
         const int kind = var ? var->kind() : -1;
         if (kind != PLC_VarKind::Input && kind != PLC_VarKind::Output && kind != PLC_VarKind::Static
             && kind != PLC_VarKind::Temp && kind != PLC_VarKind::ReturnValue)
             continue;
-        use.addValue((qint64(var->dataType().bitSize()) + 7) / 8);
+        const qint64 bytes = (qint64(var->dataType().bitSize()) + 7) / 8;
+        if (plcarea::isPackedValue(bytes))
+            scalars.place(bytes);
+        else
+            use.addValue(bytes);
+    }
+    use.addValue(scalars.bytes());
+}
+
+// The instance's call sites take its block's number among the distinct blocks called, the
+// block listed last where it is new.
+void numberCalledBlock(const FunctionBlockCallPath &instance, std::vector<QString> &names)
+{
+    auto at = std::find(names.begin(), names.end(), instance.blockPath);
+    if (at == names.end())
+        at = names.insert(names.end(), instance.blockPath);
+    const int number = int(at - names.begin()) + 1;
+    for (const auto &site : instance.callSites) {
+        if (site)
+            site->blockNumber = number;
     }
 }
 
@@ -191,15 +212,7 @@ QString PLC_Project::convert()
         }
         const bool fb = instance->callsFunctionBlock();
         (fb ? fbInstances : fcInstances).push_back(instance);
-        std::vector<QString> &names = fb ? fbBlockNames : fcBlockNames;
-        auto at = std::find(names.begin(), names.end(), instance->blockPath);
-        if (at == names.end())
-            at = names.insert(names.end(), instance->blockPath);
-        const int number = int(at - names.begin()) + 1;
-        for (const auto &site : instance->callSites) {
-            if (site)
-                site->blockNumber = number;
-        }
+        numberCalledBlock(*instance, fb ? fbBlockNames : fcBlockNames);
     }
 
     // The text blocks are parsed on a worker while the ones before them compile.
@@ -402,14 +415,7 @@ QString PLC_Project::layOutOverloadedInstances()
         if (!laidOut || sameLayout(*laidOut, *own))
             continue;
         instance->blockPath = laidOut->fullPath(true);
-        auto at = std::find(fbBlockNames.begin(), fbBlockNames.end(), instance->blockPath);
-        if (at == fbBlockNames.end())
-            at = fbBlockNames.insert(fbBlockNames.end(), instance->blockPath);
-        const int number = int(at - fbBlockNames.begin()) + 1;
-        for (const auto &site : instance->callSites) {
-            if (site)
-                site->blockNumber = number;
-        }
+        numberCalledBlock(*instance, fbBlockNames);
     }
     return QString();
 }

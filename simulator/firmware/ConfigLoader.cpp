@@ -60,12 +60,19 @@ struct ConfigPassState {
     QVector<QByteArray> sections;
     FbDefinition *currentFb = nullptr;
     FbInstance *currentGroup = nullptr;
+    QVector<VarDescriptor *> groupDescriptors;  // of the FC being read, until its end
     VariableDraft variable;
     InstanceDraft instance;
     bool instancesOpen = false;
     PsConfigRecord scratchRecord;
     PeerExchangeParser peer;
     bool refused = false;  // a variable the program model cannot hold
+
+    ~ConfigPassState()
+    {
+        for (VarDescriptor *d : qAsConst(groupDescriptors))
+            releaseVarDescriptor(d);
+    }
 
     ConfigPassState(ConfigLoader *l, VmContext *c, int p)
         : loader(l), ctx(c), pass(p), peer(l->peerRecord ? *l->peerRecord : scratchRecord)
@@ -212,17 +219,18 @@ struct ConfigPassState {
         case 3:
             if (isVar && at({kProgCfg, "FC"})) {
                 if (variable.started && currentGroup && lengthAccepted()) {
-                    VarDescriptor *d = internVarDescriptor(variable.type, quint32(variable.length), false,
-                                                           variable.attr, defaultText(), false);
-                    if (ProgramVariable *v = createProgramVariable(d)) {
-                        v->mutex = currentGroup->mutex;
-                        currentGroup->variables.append(v);
-                    } else {
-                        releaseVarDescriptor(d);
-                    }
+                    if (VarDescriptor *d = internVarDescriptor(variable.type, quint32(variable.length), false,
+                                                               variable.attr, defaultText(), false))
+                        groupDescriptors.append(d);
                 }
                 variable = VariableDraft();
             } else if (std::strcmp(name, "FC") == 0 && at({kProgCfg})) {
+                // The group's variables come together, their scalar values in one value.
+                if (currentGroup)
+                    addRecordVariables(currentGroup, groupDescriptors);
+                for (VarDescriptor *d : qAsConst(groupDescriptors))
+                    releaseVarDescriptor(d);
+                groupDescriptors.clear();
                 currentGroup = nullptr;
             }
             break;

@@ -1,5 +1,8 @@
 #include "ProgramModel.h"
 
+#include "InstanceMemory.h"
+
+#include <foundation/plcarea/VariableAreaLayout.h>
 #include <vm/core/VmContext.h>
 
 namespace {
@@ -21,6 +24,7 @@ void releaseRecord(FbInstance *record)
         releaseProgramVariable(v);
         releaseVarDescriptor(d);
     }
+    heapFree(record->packedValues);
     delete record->mutex;
     delete record;
 }
@@ -30,10 +34,25 @@ bool inRange(int number)
     return number >= 1 && number <= 256;
 }
 
-void addVariables(FbInstance *record, const QVector<VarDescriptor *> &descriptors)
+} // namespace
+
+void addRecordVariables(FbInstance *record, const QVector<VarDescriptor *> &descriptors)
 {
+    // A record given more variables later keeps the packed value it has; theirs are their own.
+    const bool pack = !record->packedValues;
+    plcarea::PackedValues scalars;
+    QVector<qint64> offsets;
     for (VarDescriptor *d : descriptors) {
-        ProgramVariable *v = createProgramVariable(d);
+        const qint64 bytes = ownValueBytes(d);
+        offsets.append(pack && plcarea::isPackedValue(bytes) ? scalars.place(bytes) : -1);
+    }
+    if (scalars.bytes() > 0)
+        record->packedValues = static_cast<quint8 *>(heapAlloc(size_t(scalars.bytes())));
+    for (int i = 0; i < descriptors.size(); ++i) {
+        VarDescriptor *d = descriptors[i];
+        ProgramVariable *v = offsets[i] < 0 ? createProgramVariable(d)
+                                            : createPackedProgramVariable(
+                                                  d, record->packedValues ? record->packedValues + offsets[i] : nullptr);
         if (!v)
             continue;
         ++d->useCount;
@@ -41,8 +60,6 @@ void addVariables(FbInstance *record, const QVector<VarDescriptor *> &descriptor
         record->variables.append(v);
     }
 }
-
-} // namespace
 
 FbDefinition *defineFbType(VmContext &ctx, const QByteArray &name, int number)
 {
@@ -67,7 +84,7 @@ FbInstance *createFbInstanceRecord(VmContext &ctx, int typeNumber, int instanceN
     if (!inRange(instanceNumber) || !inRange(typeNumber) || !ctx.fbTypes[size_t(typeNumber)])
         return nullptr;
     FbInstance *record = newRecord(instanceNumber);
-    addVariables(record, ctx.fbTypes[size_t(typeNumber)]->members);
+    addRecordVariables(record, ctx.fbTypes[size_t(typeNumber)]->members);
     ctx.fbInstances.append(record);
     return record;
 }
@@ -150,7 +167,7 @@ FbInstance *instantiateOnFirstUse(PouNode *node)
         QVector<VarDescriptor *> descriptors;
         for (ProgramVariable *v : node->typeInstance->variables)
             descriptors.append(v->descriptor);
-        addVariables(record, descriptors);
+        addRecordVariables(record, descriptors);
         node->ownedInstance = record;
         node->instanceInUse = record;
     }

@@ -27,6 +27,8 @@ struct FbInstance {
     // The tick of a timer block's previous call on this instance: a timer's elapsed time is
     // the real time since then, whatever the scan's length and however often it is called.
     std::optional<quint32> previousTimerCallMs;
+    // The one value of the heap that holds the record's scalar values.
+    quint8 *packedValues = nullptr;
 };
 
 struct PouNode {
@@ -45,6 +47,9 @@ FbDefinition *defineFbType(VmContext &ctx, const QByteArray &name, int number);
 FbInstance *createFbInstanceRecord(VmContext &ctx, int typeNumber, int instanceNumber);
 FbInstance *findOrCreateGroup(VmContext &ctx, const QByteArray &name, int number);
 FbInstance *findGroup(const VmContext &ctx, int number);
+// The record's variables of these descriptors, each holding a use of its descriptor; their
+// scalar values share one value of the heap, laid out as the build counts it.
+void addRecordVariables(FbInstance *record, const QVector<VarDescriptor *> &descriptors);
 PouNode *createPouNode(FbInstance *record, const QVector<quint16> &path);
 void linkPouNodes(VmContext &ctx);
 
