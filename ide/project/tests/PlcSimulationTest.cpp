@@ -123,6 +123,10 @@ TEST_F(PlcSimulation, StartSimulationDownloadsRunsAndGoesOnline)
     ModalAnswerer answerer;
     QString error;
     ASSERT_TRUE(plc->startVirUvuulation(&error)) << (answerer.texts + build).join("\n").toStdString();
+    // The start confirmed the run: the status line says so at once, not "Stop" until the monitor's first answer.
+    QString status;
+    plc->statusTextAndColor(&status, nullptr);
+    EXPECT_EQ(status, "Run");
     EXPECT_EQ(build.join('\n').toStdString(), "Info:Build end step: 75   FB number :2    FC number: 0");
     // Only the progress box showed; no step failed.
     EXPECT_EQ(answerer.texts, QStringList({"Waiting|Waiting for configuration simulation"}));
