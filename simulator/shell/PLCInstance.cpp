@@ -362,8 +362,9 @@ void PLCInstance::onRunStep()
     m_retained->save(*m_context);
     refreshStatus();
     const quint32 now = quint32(osGetTickMs());
-    const quint32 elapsed = now - m_context->lastStepMs;
-    recordScanTime(quint16(elapsed == 0 ? 1 : qMin<quint32>(elapsed, 65535)));
+    // A resume of a breakpoint may stamp the step from the link thread after `now` was read.
+    const qint32 elapsed = qint32(now - m_context->lastStepMs);
+    recordScanTime(quint16(qBound<qint32>(1, elapsed, 65535)));
     m_context->lastStepMs = now;
     if (qint64(now) - m_lastPersistMs >= kPersistIntervalMs) {
         m_lastPersistMs = now;
