@@ -176,6 +176,12 @@ public:
 
     // Transfer buffers of the download and upload dialogs.
     int prepareProgramDownload();
+    // A download while running carries the values of the variables that stand where they stood (their
+    // instance's path of names, block, name and type): the ones of the program being downloaded that
+    // the program last downloaded did not have, which start from their initial values; empty while no
+    // download is known. noteProgramDownloaded records a download that went through.
+    QStringList variablesStartingAgain() const;
+    void noteProgramDownloaded();
     int prepareArchiveDownload(bool projectArchive);
     int queryProgramFileSizes();
     int uploadProgCfg();
@@ -423,6 +429,11 @@ private:
     QList<QMetaObject::Connection> m_workerConnections;
     qint64 m_lastRebuildNs = 0;
     std::function<qint64()> m_monitorClock;
+    // The variables by their place as the PLC carries them, with the text naming each.
+    std::map<QString, QString> variablePlaces() const;
+    std::map<QString, QString> m_placesSent;
+    std::map<QString, QString> m_placesRunning;
+    bool m_placesKnown = false;
     UnendedScanWatch m_scanWatch;
     QList<QPointer<ProgramEditorFrame>> m_libraryBlocksInMonitor;  // while online
     PLCMonitorVariants m_request;

@@ -86,17 +86,23 @@ bool fieldbusChecksFailed(PLC_Project *plc)
     return failed;
 }
 
+// A block's variable with a value of its own in the simulated PLC's variable area (not an
+// in-out, which refers to its caller's).
+bool holdsOwnValue(const PLC_VAR_PTR &var)
+{
+    const int kind = var ? var->kind() : -1;
+    return kind == PLC_VarKind::Input || kind == PLC_VarKind::Output || kind == PLC_VarKind::Static
+           || kind == PLC_VarKind::Temp || kind == PLC_VarKind::ReturnValue;
+}
+
 // Adds the values a block's variables take in the simulated PLC's variable
-// area, once per instance: each variable with a value of its own (not an
-// in-out, which refers to its caller's), as many bytes as its bits fill, the
-// scalars together in one value.
+// area, once per instance: each variable with a value of its own, as many
+// bytes as its bits fill, the scalars together in one value.
 void addBlockValues(const userfunbase *block, plcarea::AreaUse &use)
 {
     plcarea::PackedValues scalars;
     for (const PLC_VAR_PTR &var : block->variables()) {
-        const int kind = var ? var->kind() : -1;
-        if (kind != PLC_VarKind::Input && kind != PLC_VarKind::Output && kind != PLC_VarKind::Static
-            && kind != PLC_VarKind::Temp && kind != PLC_VarKind::ReturnValue)
+        if (!holdsOwnValue(var))
             continue;
         const qint64 bytes = (qint64(var->dataType().bitSize()) + 7) / 8;
         if (plcarea::isPackedValue(bytes))
@@ -122,6 +128,47 @@ void numberCalledBlock(const FunctionBlockCallPath &instance, std::vector<QStrin
 }
 
 } // namespace
+
+std::map<QString, QString> PLC_Project::variablePlaces() const
+{
+    std::map<QString, QString> places;
+    for (const auto *group : {&fbInstances, &fcInstances}) {
+        for (const FunctionBlockCallPathPtr &instance : *group) {
+            const userfunbase *block = project ? project->findProgramBlock(instance->blockPath) : nullptr;
+            if (!block)
+                continue;
+            const QString path = (instance->callChain.mid(1) << instance->instanceName).join(QLatin1Char('.'));
+            for (const PLC_VAR_PTR &var : block->variables()) {
+                if (!holdsOwnValue(var))
+                    continue;
+                const PLC_DataType type = var->dataType();
+                places[QStringLiteral("%1|%2|%3|%4|%5")
+                           .arg(path, block->name(), var->name())
+                           .arg(type.kind())
+                           .arg(type.bitSize())] = path + QLatin1Char('.') + var->name();
+            }
+        }
+    }
+    return places;
+}
+
+QStringList PLC_Project::variablesStartingAgain() const
+{
+    QStringList again;
+    if (!m_placesKnown)
+        return again;
+    for (const auto &[place, text] : m_placesSent) {
+        if (!m_placesRunning.count(place))
+            again << text;
+    }
+    return again;
+}
+
+void PLC_Project::noteProgramDownloaded()
+{
+    m_placesRunning = m_placesSent;
+    m_placesKnown = true;
+}
 
 qint64 PLC_Project::programDataBytes() const
 {

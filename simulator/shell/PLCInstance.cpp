@@ -9,6 +9,7 @@
 #include <firmware/BaseTick.h>
 #include <firmware/BreakpointEngine.h>
 #include <firmware/ConfigLoader.h>
+#include <vm/program/CarriedValues.h>
 #include <vm/program/InstanceMemory.h>
 #include <firmware/LocalBusConfig.h>
 #include <firmware/MessageStore.h>
@@ -311,11 +312,14 @@ bool PLCInstance::loadCompletedDownload()
     const quint32 completed = m_link->downloadCompleteCount.load();
     m_link->downloadPendingCount = completed;
     if (m_context->state == PlcRun && configurationChanged()) {
+        // An online change: the variables that stand where they stood run on with their values.
+        const CarriedValues carried = CarriedValues::take(*m_context);
         const bool configured = reloadConfiguration();
         const bool loaded = configured && reloadProgram(*m_context);
         m_link->downloadHandledCount = completed;
         m_reloadFailures = 0;
         if (loaded) {
+            (void)carried.giveTo(*m_context);
             // The parse stopped the modules it configures; they start again on the new configuration.
             notifyStateListenersDetached(PlcRun);
             return true;

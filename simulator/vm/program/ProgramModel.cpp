@@ -36,7 +36,8 @@ bool inRange(int number)
 
 } // namespace
 
-void addRecordVariables(FbInstance *record, const QVector<VarDescriptor *> &descriptors)
+void addRecordVariables(FbInstance *record, const QVector<VarDescriptor *> &descriptors,
+                        const QVector<QByteArray> &names)
 {
     // A record given more variables later keeps the packed value it has; theirs are their own.
     const bool pack = !record->packedValues;
@@ -58,6 +59,7 @@ void addRecordVariables(FbInstance *record, const QVector<VarDescriptor *> &desc
         ++d->useCount;
         v->mutex = record->mutex;
         record->variables.append(v);
+        record->variableNames.append(names.value(i));
     }
 }
 
@@ -70,6 +72,7 @@ FbDefinition *defineFbType(VmContext &ctx, const QByteArray &name, int number)
         for (VarDescriptor *d : definition->members)
             releaseVarDescriptor(d);
         definition->members.clear();
+        definition->memberNames.clear();
     } else {
         definition = new FbDefinition;
         ctx.fbTypes[size_t(number)] = definition;
@@ -84,18 +87,21 @@ FbInstance *createFbInstanceRecord(VmContext &ctx, int typeNumber, int instanceN
     if (!inRange(instanceNumber) || !inRange(typeNumber) || !ctx.fbTypes[size_t(typeNumber)])
         return nullptr;
     FbInstance *record = newRecord(instanceNumber);
-    addRecordVariables(record, ctx.fbTypes[size_t(typeNumber)]->members);
+    const FbDefinition *definition = ctx.fbTypes[size_t(typeNumber)];
+    record->blockName = definition->name;
+    addRecordVariables(record, definition->members, definition->memberNames);
     ctx.fbInstances.append(record);
     return record;
 }
 
-FbInstance *findOrCreateGroup(VmContext &ctx, const QByteArray &, int number)
+FbInstance *findOrCreateGroup(VmContext &ctx, const QByteArray &name, int number)
 {
     if (!inRange(number))
         return nullptr;
     if (FbInstance *group = findGroup(ctx, number))
         return group;
     FbInstance *group = newRecord(number);
+    group->blockName = name;
     ctx.variableGroups.append(group);
     return group;
 }
@@ -164,10 +170,11 @@ FbInstance *instantiateOnFirstUse(PouNode *node)
         return nullptr;
     if (node->createOnFirstUse && !node->ownedInstance && node->typeInstance) {
         FbInstance *record = newRecord(node->typeInstance->number);
+        record->blockName = node->typeInstance->blockName;
         QVector<VarDescriptor *> descriptors;
         for (ProgramVariable *v : node->typeInstance->variables)
             descriptors.append(v->descriptor);
-        addRecordVariables(record, descriptors);
+        addRecordVariables(record, descriptors, node->typeInstance->variableNames);
         node->ownedInstance = record;
         node->instanceInUse = record;
     }
