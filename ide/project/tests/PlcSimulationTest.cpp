@@ -27,6 +27,7 @@
 #include <foundation/link/LinkProtocol.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -481,6 +482,58 @@ TEST_F(PlcSimulation, ADownloadWhileRunningBringsItsVariablesWithItsCode)
     EXPECT_EQ(plc->notifyDownloadComplete(plc->link), 0);
     EXPECT_TRUE(waitUntil([&] { return PLC_Project::readRunState(state, plc->link) == 0 && state == 2; }))
         << "run state " << state;
+    window.open.clear();
+    plc->onPLCCloseConnest(false);
+}
+
+// Timers against real time while every scan takes more than 20 ms (a loop of 400,000 passes): the
+// ladder timer T0 of 3 s (a 100 ms base) and an ST TON of 3 s called twice a scan come on after
+// 3 s of real time, measured from the first scan the IDE sees.
+TEST_F(PlcSimulation, TimersRunInRealTimeWhateverTheScansLengthAndCalls)
+{
+    IdeSimulator sim;
+    ASSERT_TRUE(sim.simulator.installed);
+    PLC_Project *plc = addPlc(*project, "PLC_0");
+    StandInMainWindow window(project.get());
+    ProgramEditorFrame *block = addBlock(plc->getFBs(), QStringLiteral("Slow"), 1);
+    ASSERT_TRUE(block);
+    ASSERT_TRUE(rung(ladderOf(plc->mainFrame()), 0,
+                     {cell<LD_Element>({"SM0"}, nullptr, 0), cell<Coil_Element>({"T0", "K30"}, "OUT", 1)}));
+    ASSERT_TRUE(writeStFunctionBlockCalledFromMain(
+        block, plc->mainFrame(), 1,
+        QStringLiteral("FOR k := 1 TO 400000 DO\n    n := n + 1;\nEND_FOR;\nD22 := 1;\nt1(IN := TRUE, PT := T#3s);\n"
+                       "t1(IN := TRUE, PT := T#3s, Q => q);\nIF q THEN D20 := 1; END_IF;\nb := a;"),
+        kFb1Declarations + QStringLiteral("\nVAR\n    t1 : TON;\n    q : BOOL;\n    k : DINT;\n    n : DINT;\nEND_VAR")));
+    ASSERT_TRUE(rung(ladderOf(plc->mainFrame()), 2,
+                     {cell<LD_Element>({"T0"}, nullptr, 0), cell<FB_Element>({"K1", "D21"}, "MOV", 1, 3)}));
+    {
+        ModalAnswerer answerer;
+        QString error;
+        ASSERT_TRUE(plc->startVirUvuulation(&error)) << (answerer.texts.join('\n') + error).toStdString();
+    }
+    const PLC_VAR_PTR started = reader(plc, "D22", PLC_TypeKind::Int);
+    const PLC_VAR_PTR fbTimer = reader(plc, "D20", PLC_TypeKind::Int);
+    const PLC_VAR_PTR ladderTimer = reader(plc, "D21", PLC_TypeKind::Int);
+    const PLC_VAR_PTR scanTime = reader(plc, "SD10", PLC_TypeKind::Int);
+    WatchFrame watchStarted(plc, started), watchFb(plc, fbTimer), watchLadder(plc, ladderTimer), watchScan(plc, scanTime);
+    window.open = {&watchStarted, &watchFb, &watchLadder, &watchScan};
+    ASSERT_TRUE(waitUntil([&] { return wordOf(started) == 1; }));
+    QElapsedTimer clock;
+    clock.start();
+    qint64 fbOn = -1, ladderOn = -1;
+    EXPECT_TRUE(waitUntil([&] {
+        if (fbOn < 0 && wordOf(fbTimer) == 1)
+            fbOn = clock.elapsed();
+        if (ladderOn < 0 && wordOf(ladderTimer) == 1)
+            ladderOn = clock.elapsed();
+        return fbOn >= 0 && ladderOn >= 0;
+    }, 30000));
+    // The IDE sees the first scan and each timer up to a few of its polls late.
+    EXPECT_GT(wordOf(scanTime), 20) << "the scans are to take longer than 20 ms";
+    EXPECT_GE(fbOn, 2500);
+    EXPECT_LE(fbOn, 4500);
+    EXPECT_GE(ladderOn, 2500);
+    EXPECT_LE(ladderOn, 4500);
     window.open.clear();
     plc->onPLCCloseConnest(false);
 }
