@@ -159,6 +159,9 @@ public:
     PlcDebugger *debugger() const { return m_debugger.get(); }
     // Completes an editor's entry: PLC, program, frame path, frame and local step; false when it has no step.
     bool prepareProgramBreakpointEntry(ProgramEditorFrame *frame, BreakpointEntry &entry);
+    // The block editor's steps: over (into) the targets its editor names, out to the block's caller.
+    void stepTo(ProgramEditorFrame *frame, bool into);
+    void stepOutOf(ProgramEditorFrame *frame);
     ProgramEditorFrame *mainProgramFrame() const { return m_mainFrame; }
     // The program block frames of the four block managers, in manager order.
     QList<ProgramEditorFrame *> programBlockFrames() const;
