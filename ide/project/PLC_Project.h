@@ -432,10 +432,17 @@ private:
     QList<QMetaObject::Connection> m_workerConnections;
     qint64 m_lastRebuildNs = 0;
     std::function<qint64()> m_monitorClock;
-    // The variables by their place as the PLC carries them, with the text naming each.
-    std::map<QString, QString> variablePlaces() const;
-    std::map<QString, QString> m_placesSent;
-    std::map<QString, QString> m_placesRunning;
+    // The variables by their place as the PLC carries them, with the text naming each; arrays and
+    // structures are not carried.
+    struct VariablePlace
+    {
+        QString text;
+        bool carried = true;
+    };
+    std::map<QString, VariablePlace> variablePlaces() const;
+    std::map<QString, VariablePlace> m_placesSent;
+    std::map<QString, VariablePlace> m_placesRunning;
+    QByteArray m_progCfgRunning;  // the configuration of those: one sent again is not loaded again
     bool m_placesKnown = false;
     UnendedScanWatch m_scanWatch;
     QList<QPointer<ProgramEditorFrame>> m_libraryBlocksInMonitor;  // while online

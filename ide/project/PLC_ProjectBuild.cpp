@@ -129,9 +129,9 @@ void numberCalledBlock(const FunctionBlockCallPath &instance, std::vector<QStrin
 
 } // namespace
 
-std::map<QString, QString> PLC_Project::variablePlaces() const
+std::map<QString, PLC_Project::VariablePlace> PLC_Project::variablePlaces() const
 {
-    std::map<QString, QString> places;
+    std::map<QString, VariablePlace> places;
     for (const auto *group : {&fbInstances, &fcInstances}) {
         for (const FunctionBlockCallPathPtr &instance : *group) {
             const userfunbase *block = project ? project->findProgramBlock(instance->blockPath) : nullptr;
@@ -145,7 +145,8 @@ std::map<QString, QString> PLC_Project::variablePlaces() const
                 places[QStringLiteral("%1|%2|%3|%4|%5")
                            .arg(path, block->name(), var->name())
                            .arg(type.kind())
-                           .arg(type.bitSize())] = path + QLatin1Char('.') + var->name();
+                           .arg(type.bitSize())] = {path + QLatin1Char('.') + var->name(),
+                                                    !PLC_TypeKind::isContainer(type.kind())};
             }
         }
     }
@@ -155,11 +156,11 @@ std::map<QString, QString> PLC_Project::variablePlaces() const
 QStringList PLC_Project::variablesStartingAgain() const
 {
     QStringList again;
-    if (!m_placesKnown)
+    if (!m_placesKnown || progCfgData == m_progCfgRunning)
         return again;
-    for (const auto &[place, text] : m_placesSent) {
-        if (!m_placesRunning.count(place))
-            again << text;
+    for (const auto &[key, place] : m_placesSent) {
+        if (!place.carried || !m_placesRunning.count(key))
+            again << place.text;
     }
     return again;
 }
@@ -167,6 +168,7 @@ QStringList PLC_Project::variablesStartingAgain() const
 void PLC_Project::noteProgramDownloaded()
 {
     m_placesRunning = m_placesSent;
+    m_progCfgRunning = progCfgData;
     m_placesKnown = true;
 }
 

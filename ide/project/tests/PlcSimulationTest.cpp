@@ -394,7 +394,8 @@ TEST_F(PlcSimulation, ADownloadWhileRunningBringsItsVariablesWithItsCode)
     ASSERT_TRUE(writeStFunctionBlockCalledFromMain(
         block, plc->mainFrame(), 1, counting + QStringLiteral("b := ver;"),
         kFb1Declarations + QStringLiteral("\nVAR\n    cnt : INT;\n    ver : INT := 1;\n    wide : INT := 5;\n"
-                                          "    ticks : Ticks;\nEND_VAR\nVAR RETAIN\n    kept : INT;\nEND_VAR")));
+                                          "    ticks : Ticks;\n    hist : ARRAY[0..1] OF INT;\nEND_VAR\nVAR RETAIN\n"
+                                          "    kept : INT;\nEND_VAR")));
     {
         ModalAnswerer answerer;
         QString error;
@@ -430,11 +431,12 @@ TEST_F(PlcSimulation, ADownloadWhileRunningBringsItsVariablesWithItsCode)
     };
 
     // extra is new, wide is a DINT now, ver a new initial value and cnt moved behind it: the
-    // counters run on from where they were, ver keeps 1, extra and wide start from 30 and 7.
+    // counters run on from where they were, ver keeps 1, extra and wide start from 30 and 7, and
+    // the array, whose layout the PLC is not told, starts again too.
     const int counted = value("D10"), keptCounted = value("D11"), ticked = value("D12");
     const auto changed = downloadRunning(
         QStringLiteral("\nVAR\n    extra : INT := 30;\n    ver : INT := 2;\n    cnt : INT;\n    wide : DINT := 7;\n"
-                       "    ticks : Ticks;\nEND_VAR\nVAR RETAIN\n    kept : INT;\nEND_VAR"),
+                       "    ticks : Ticks;\n    hist : ARRAY[0..1] OF INT;\nEND_VAR\nVAR RETAIN\n    kept : INT;\nEND_VAR"),
         counting + QStringLiteral("D13 := extra;\nD14 := DINT_TO_INT(wide);\nb := ver + extra + a;"));
     EXPECT_TRUE(waitUntil([&] { return value("D1") == 71 && value("D13") == 30 && value("D14") == 7; }))
         << "D1 " << value("D1") << ", D13 " << value("D13") << ", D14 " << value("D14") << ", SD67 " << value("SD67");
@@ -444,7 +446,7 @@ TEST_F(PlcSimulation, ADownloadWhileRunningBringsItsVariablesWithItsCode)
     EXPECT_EQ(value("SD67"), 0);
     EXPECT_EQ(changed.join('\n').toStdString(),
               "Download while running|PLC_0 runs on with the values of its variables. These start again from their "
-              "initial values:\nfb1.extra\nfb1.wide");
+              "initial values:\nfb1.extra\nfb1.hist\nfb1.wide");
     int state = -1;
     EXPECT_EQ(PLC_Project::readRunState(state, plc->link), 0);
     EXPECT_EQ(state, 1);
@@ -457,8 +459,8 @@ TEST_F(PlcSimulation, ADownloadWhileRunningBringsItsVariablesWithItsCode)
 
     // The same declarations with other code: cnt has counted the scans since the start.
     const QString declared = QStringLiteral("\nVAR\n    extra : INT := 30;\n    ver : INT := 2;\n    cnt : INT;\n"
-                                            "    wide : DINT := 7;\n    ticks : Ticks;\nEND_VAR\nVAR RETAIN\n"
-                                            "    kept : INT;\nEND_VAR");
+                                            "    wide : DINT := 7;\n    ticks : Ticks;\n    hist : ARRAY[0..1] OF INT;\n"
+                                            "END_VAR\nVAR RETAIN\n    kept : INT;\nEND_VAR");
     const int before = value("D10");
     const auto codeOnly = downloadRunning(declared, counting + QStringLiteral("b := extra + 1;"));
     EXPECT_TRUE(waitUntil([&] { return value("D1") == 31; })) << "D1 " << value("D1") << ", SD67 " << value("SD67");
@@ -468,7 +470,8 @@ TEST_F(PlcSimulation, ADownloadWhileRunningBringsItsVariablesWithItsCode)
     // Only ver and extra swapped, a configuration of the same size: the new code reads extra where
     // the new layout holds it.
     downloadRunning(QStringLiteral("\nVAR\n    ver : INT := 2;\n    extra : INT := 30;\n    cnt : INT;\n"
-                                   "    wide : DINT := 7;\n    ticks : Ticks;\nEND_VAR\nVAR RETAIN\n    kept : INT;\nEND_VAR"),
+                                   "    wide : DINT := 7;\n    ticks : Ticks;\n    hist : ARRAY[0..1] OF INT;\nEND_VAR\n"
+                                   "VAR RETAIN\n    kept : INT;\nEND_VAR"),
                     counting + QStringLiteral("b := extra + 2;"));
     EXPECT_TRUE(waitUntil([&] { return value("D1") == 32; })) << "D1 " << value("D1") << ", SD67 " << value("SD67");
     EXPECT_EQ(PLC_Project::readRunState(state, plc->link), 0);

@@ -2,7 +2,10 @@
 
 #include "ProgramModel.h"
 
+#include <vm/core/Operands.h>
 #include <vm/core/VmContext.h>
+
+#include <QSet>
 
 namespace {
 
@@ -27,7 +30,7 @@ void forEachPlacedVariable(VmContext &ctx, bool create, Visit visit)
         for (int i = 0; i < record->variables.size(); ++i) {
             ProgramVariable *v = record->variables[i];
             const QByteArray name = record->variableNames.value(i);
-            if (name.isEmpty() || !v->value || ownValueBytes(v->descriptor) == 0)
+            if (name.isEmpty() || !v->value || ownValueBytes(v->descriptor) == 0 || IecKind::isContainer(v->kind()))
                 continue;
             visit(path + name + '|' + QByteArray::number(v->kind()) + '|' + QByteArray::number(v->descriptor->bitLength),
                   v);
@@ -39,10 +42,19 @@ void forEachPlacedVariable(VmContext &ctx, bool create, Visit visit)
 
 CarriedValues CarriedValues::take(VmContext &ctx)
 {
+    // A place two variables stand at (instances the configuration leaves unnamed) carries nothing.
+    QHash<QByteArray, const ProgramVariable *> seen;
+    QSet<QByteArray> shared;
     CarriedValues carried;
-    forEachPlacedVariable(ctx, false, [&carried](const QByteArray &place, ProgramVariable *v) {
+    forEachPlacedVariable(ctx, false, [&](const QByteArray &place, ProgramVariable *v) {
+        const ProgramVariable *before = seen.value(place);
+        if (before && before != v)
+            shared.insert(place);
+        seen.insert(place, v);
         carried.m_values.insert(place, v->readValueBytes());
     });
+    for (const QByteArray &place : qAsConst(shared))
+        carried.m_values.remove(place);
     return carried;
 }
 
