@@ -135,8 +135,10 @@ public:
 
     // The catalogue block of a system function block (functionBlock true) or
     // function definition, made on the first request so that its instances
-    // and calls are handled like user blocks; null for no definition.
-    userfunbase *blockForInstruction(const PLCFun *definition, bool functionBlock);
+    // and calls are handled like user blocks; null for no definition. With
+    // the code of one of its overloads, the block of that overload, its
+    // variables in the overload's types.
+    userfunbase *blockForInstruction(const PLCFun *definition, bool functionBlock, qint32 overloadCode = 0);
 
     // The two user data type forms (mode 0 structures, 1 enumerations) come
     // from the factory the type editor installs; without one they are

@@ -190,6 +190,104 @@ TEST_F(StWidthsOnSimulator, ForLoopsOfEveryCounterTypeEndAsDue)
 
 namespace {
 
+// A value of the type as ST that every type takes: the lowest DINT has no literal of its own.
+QString valueText(qint64 value)
+{
+    return value < 0 ? QStringLiteral("(%1 - 1)").arg(value + 1) : QString::number(value);
+}
+
+struct CounterCase
+{
+    const char *block;  // CTU, CTD or CTUD
+    IntegerType type;
+    qint64 pv;
+    int edges;          // rising edges of CU (CTU, CTUD) or CD (CTD), after a load for CTD and CTUD
+};
+
+// What the counter holds after the edges, counted here: CV stops at the ends of its type.
+qint64 countedValue(const CounterCase &c)
+{
+    if (QLatin1String(c.block) == QLatin1String("CTU"))
+        return std::min<qint64>(c.edges, c.type.high);
+    if (QLatin1String(c.block) == QLatin1String("CTD"))
+        return std::max<qint64>(c.pv - c.edges, c.type.low);
+    return std::min<qint64>(c.pv + c.edges, c.type.high);
+}
+
+} // namespace
+
+// Every overload of CTU, CTD and CTUD counts in the width of its PV and CV, up to the ends of
+// that width: the counts are driven by calls in one scan, CV and Q are read back as flags.
+TEST_F(StWidthsOnSimulator, CountersOfEveryOverloadCountInTheirWidth)
+{
+    const IntegerType INT = kIntegerTypes[3], UINT = kIntegerTypes[4], DINT = kIntegerTypes[6],
+                      UDINT = kIntegerTypes[7];
+    const CounterCase cases[] = {
+        {"CTU", INT, 5, 7},           {"CTU", UINT, 40000, 3},          {"CTU", DINT, 70000, 70000},
+        {"CTU", UDINT, 70001, 70000}, {"CTD", INT, -32767, 3},          {"CTD", UINT, 65535, 2},
+        {"CTD", DINT, -2147483647, 3}, {"CTD", UDINT, 4294967295LL, 2}, {"CTD", UDINT, 1, 3},
+        {"CTUD", INT, 32766, 3},      {"CTUD", DINT, 2147483646, 3},
+    };
+    QString declarations = kFb1Declarations + QStringLiteral("\nVAR\n    done : BOOL;\n    k : DINT;\n");
+    QString body = QStringLiteral("b := a;\nIF NOT done THEN\ndone := TRUE;\n");
+    QString flags;
+    std::map<int, qint16> expected;
+    int reg = 200;
+    int n = 0;
+    for (const CounterCase &c : cases) {
+        ++n;
+        const QString block = QLatin1String(c.block);
+        const QString type = QLatin1String(c.type.name);
+        declarations += QStringLiteral("    c%1 : %2;\n    pv%1 : %3;\n    cv%1 : %3;\n    want%1 : %3;\n    q%1 : BOOL;\n")
+                            .arg(n)
+                            .arg(block, type);
+        body += QStringLiteral("pv%1 := %2;\nwant%1 := %3;\n").arg(n).arg(valueText(c.pv), valueText(countedValue(c)));
+        // The call with the clock input given, a load where the block has one.
+        auto call = [&](bool clock, bool load) {
+            const QString on = clock ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+            const QString ld = load ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+            if (block == QLatin1String("CTU"))
+                return QStringLiteral("c%1(CU := %2, R := FALSE, PV := pv%1, Q => q%1, CV => cv%1);").arg(n).arg(on);
+            if (block == QLatin1String("CTD"))
+                return QStringLiteral("c%1(CD := %2, LD := %3, PV := pv%1, Q => q%1, CV => cv%1);").arg(n).arg(on, ld);
+            return QStringLiteral("c%1(CU := %2, CD := FALSE, R := FALSE, LD := %3, PV := pv%1, QU => q%1, CV => cv%1);")
+                .arg(n)
+                .arg(on, ld);
+        };
+        body += call(false, true) + QLatin1Char('\n');
+        body += QStringLiteral("FOR k := 1 TO %1 DO\n%2\n%3\nEND_FOR;\n").arg(c.edges).arg(call(true, false), call(false, false));
+        const qint64 cv = countedValue(c);
+        const bool q = block == QLatin1String("CTD") ? cv <= 0 : cv >= c.pv;
+        flags += flagInto(reg, QStringLiteral("cv%1 = want%1").arg(n));
+        expected[reg++] = 1;
+        flags += flagInto(reg, QStringLiteral("q%1").arg(n));
+        expected[reg++] = q ? 1 : 2;
+    }
+    declarations += QStringLiteral("END_VAR");
+    body += QStringLiteral("END_IF;\n") + flags;
+    QStringList wrong;
+    QStringList shown;
+    int noError = 0;
+    EXPECT_TRUE(runs(declarations, body, expected, &wrong, &shown, &noError)) << (wrong + shown).join('\n').toStdString();
+}
+
+// One instance holds its values in one width: calls of two overloads of other widths are refused
+// at build, naming the instance.
+TEST_F(StWidthsOnSimulator, CounterCalledInTwoWidthsIsRefused)
+{
+    const QString declarations =
+        kFb1Declarations + QStringLiteral("\nVAR\n    c : CTU;\n    i : INT;\n    d : DINT;\nEND_VAR");
+    const QString body = QStringLiteral("b := a;\nc(CU := TRUE, R := FALSE, PV := i, CV => i);\n"
+                                        "c(CU := FALSE, R := FALSE, PV := d, CV => d);\n");
+    QStringList wrong;
+    QStringList shown;
+    EXPECT_FALSE(runs(declarations, body, {{200, 1}}, &wrong, &shown));
+    EXPECT_TRUE(shown.join('\n').contains(QStringLiteral("The instance c is called in two overloads")))
+        << shown.join('\n').toStdString();
+}
+
+namespace {
+
 // A shift or rotation of `value` by n within `bits` bits.
 quint64 shifted(const QString &name, quint64 value, int n, int bits)
 {
