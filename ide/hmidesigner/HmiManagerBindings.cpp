@@ -425,13 +425,21 @@ void HmiManagerFrame::showStore(HmiProjectStore &&loaded)
     // Refreshing every page and validating the whole project per created
     // editor made the load quadratic in the screen count.
     creatingLoadedEditors = true;
+    QStringList untaken;
     for (const HmiScreenRef &ref : screens) {
         HmiDocument document = store.documents.value(ref.screenId);
         if (document.screenId.isEmpty())
             document.screenId = ref.screenId;
-        createScreenEditor(ref.screenId, document, true);
+        const bool taken = !screenIdInUse(ref.screenId) && createScreenEditor(ref.screenId, document, true);
+        if (!taken)
+            untaken.append(ref.screenId);
     }
     creatingLoadedEditors = false;
+    // A listed screen the designer cannot show would be missing from the next save: the HMI is then unread.
+    if (!untaken.isEmpty() && !contentUnread()) {
+        failedLoadFolder = store.sourceFolder;
+        failedLoadError = tr("the designer cannot take the screen %1").arg(untaken.join(QStringLiteral(", ")));
+    }
     refreshAllViews();
     const QStringList warnings = validationWarnings(QString());
     for (HmiScreenEditor *editor : qAsConst(screenEditors)) {

@@ -4,6 +4,7 @@
 #include <foundation/files/LinkFreeFile.h>
 #include <hmi-schema/HmiJsonRead.h>
 #include <hmi-schema/HmiPackBounds.h>
+#include <hmi-schema/HmiSchema.h>
 
 #include <QDir>
 #include <QDirIterator>
@@ -95,6 +96,17 @@ QStringList hmiScreenNumberFindings(const QString &screenId, const QJsonObject &
         }
     }
     return findings;
+}
+
+QString hmiInvalidScreenIdText(const QString &screenId)
+{
+    if (Hmi::isValidId(screenId))
+        return QStringLiteral("Screen id '%1' in index.json is %2 bytes long; at most %3 bytes (UTF-8) fit the name of "
+                              "its file")
+            .arg(screenId)
+            .arg(screenId.toUtf8().size())
+            .arg(Hmi::kMaxScreenIdBytes);
+    return QStringLiteral("Invalid screen id '%1' in index.json (letters, digits and _ only)").arg(screenId);
 }
 
 bool hmiWriteJsonFile(const QString &path, const QJsonObject &object, QString *error)

@@ -93,12 +93,12 @@ bool HmiProjectStore::readFolder(const QString &folder, QString *error, bool par
     };
     QVector<HmiScreenRef> readScreens;
     for (const HmiScreenRef &entry : qAsConst(index.screens)) {
-        const QString derived = QStringLiteral("screens/") + entry.screenId + QStringLiteral(".json");
-        const QString file = entry.file.isEmpty() ? derived : entry.file;
+        const QString file = entry.file.isEmpty() ? QStringLiteral("screens/") + entry.screenId + QStringLiteral(".json")
+                                                  : entry.file;
         QString why;
-        // A screen id that makes the file name must be a plain name.
-        if (file == derived && !Hmi::isValidScreenId(entry.screenId))
-            why = QStringLiteral("Invalid screen id '%1' in index.json").arg(entry.screenId);
+        // The panel's rule, whether or not the id makes the file name: the designer takes no other id.
+        if (!Hmi::isValidScreenId(entry.screenId))
+            why = hmiInvalidScreenIdText(entry.screenId);
         else if (!hmiPackPathIsConfined(folder, file))
             why = QStringLiteral("Screen '%1' names a file outside the pack folder: %2").arg(entry.screenId, file);
         else if (readPackFile(folder, file, &root, &why)) {
@@ -111,9 +111,12 @@ bool HmiProjectStore::readFolder(const QString &folder, QString *error, bool par
                 return false;
             continue;
         }
+        // A screen is the index entry's, as on the panel: a file naming another screen never stands in for it.
         HmiDocument doc = HmiDocument::fromJson(root);
-        if (doc.screenId.isEmpty())
-            doc.screenId = entry.screenId;
+        if (!doc.screenId.isEmpty() && doc.screenId != entry.screenId)
+            readFindings << QStringLiteral("%1: its file %2 names the screen '%3'; it is read as %1")
+                                .arg(entry.screenId, file, doc.screenId);
+        doc.screenId = entry.screenId;
         readFindings += hmiScreenNumberFindings(doc.screenId, root);
         documents.insert(doc.screenId, doc);
         readScreens.append(entry);
