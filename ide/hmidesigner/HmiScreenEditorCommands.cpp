@@ -181,8 +181,10 @@ void HmiScreenEditor::paste()
         return;
     const QJsonObject before = document.toJson();
     const QStringList newIds = appendFreshCopies(pasted);
-    commitSnapshot(before, QString());
+    const bool kept = commitSnapshot(before, QString(), Growth::Checked);
     rebuildCanvas();
+    if (!kept)
+        return;
     selectOnCanvas(newIds);
     QStringList notes;
     if (readable > pasted.size())
@@ -251,9 +253,10 @@ void HmiScreenEditor::duplicateSelected()
         return;
     const QJsonObject before = document.toJson();
     const QStringList newIds = appendFreshCopies(sources);
-    commitSnapshot(before, QString());
+    const bool kept = commitSnapshot(before, QString(), Growth::Checked);
     rebuildCanvas();
-    selectOnCanvas(newIds);
+    if (kept)
+        selectOnCanvas(newIds);
 }
 
 void HmiScreenEditor::editSelected(const QString &undoText, const std::function<void(HmiElement &)> &change,

@@ -6,12 +6,15 @@
 
 #include <project/PLC_Project.h>
 #include <tavrel/editor/HmiCanvasView.h>
+#include <hmi-schema/HmiPackBounds.h>
 
 #include <QApplication>
 #include <QClipboard>
 #include <QInputDialog>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QMimeData>
 #include <QMultiMap>
 #include <QRandomGenerator>
@@ -447,5 +450,85 @@ TEST_F(HmiEditorCommandsTest, EveryKindOfEditUndoesAndRedoesToTheFileByteForByte
         EXPECT_EQ(fileOf(shown), first);
         frame()->deleteScreen(QStringLiteral("Edit"));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// The panel's bounds hold where the user edits: a paste or a duplicate that would take the screen past
+// the 50,000 elements the panel shows, and a label text past what it reads of one screen's file, are
+// refused with the reason, and the screen and its undo stack stay as they were; what fits goes in.
+TEST_F(HmiEditorCommandsTest, AnEditPastThePanelsBoundsIsRefusedWithTheReason)
+{
+    QVector<HmiElement> many;
+    for (int i = 0; i < Hmi::kMaxScreenElements - 1; ++i)
+        many.append(element(QStringLiteral("lamp_%1").arg(i + 1), i % 100 * 8, i / 100 % 60 * 8, 8, 8, i + 1));
+    editorWith(many);
+    select({"lamp_1", "lamp_2"});
+    runPopupMenu([this] { editor->onCanvasContextMenu(QPoint()); }, QStringLiteral("Copy"));
+    const QByteArray file = fileOf(editor);
+    const int steps = editor->undoStack()->count();
+    const QString refusal = QStringLiteral("HMI|Not changed: the screen would hold 50001 elements, more than the 50000 "
+                                           "the panel shows on one screen, past what the panel reads of one screen.");
+    {
+        ModalAnswerer boxes;
+        runPopupMenu([this] { editor->onCanvasContextMenu(QPoint()); }, QStringLiteral("Paste"));
+        EXPECT_EQ(boxes.texts, QStringList{refusal});
+    }
+    EXPECT_EQ(fileOf(editor), file);
+    EXPECT_EQ(editor->undoStack()->count(), steps);
+    {
+        ModalAnswerer boxes;
+        press(editor, Qt::Key_D, Qt::ControlModifier);
+        EXPECT_EQ(boxes.texts, QStringList{refusal});
+    }
+    EXPECT_EQ(fileOf(editor), file);
+    EXPECT_EQ(editor->undoStack()->count(), steps);
+    select({"lamp_1"});
+    press(editor, Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(editor->currentDocument().elements.size(), Hmi::kMaxScreenElements) << "the last element that fits";
+}
+
+TEST_F(HmiEditorCommandsTest, ATextPastWhatThePanelReadsIsRefusedInThePropertyTree)
+{
+    HmiElement area = element(QStringLiteral("text_1"), 8, 8, 80, 20);
+    area.type = QStringLiteral("TextArea");
+    editorWith({area});
+    editor->resize(1000, 700);
+    editor->show();
+    select({"text_1"});
+    settle();
+    const QByteArray file = fileOf(editor);
+    const int steps = editor->undoStack()->count();
+    const struct
+    {
+        const char *name;
+        int characters;
+        const char *told;
+    } sizes[] = {{"past the file's bound alone", int(Hmi::kMaxPackJsonBytes) + 1,
+                  "HMI|Not changed: the text of prop_text (16777217 characters) is past the 16777216 bytes the panel "
+                  "reads of one screen's file."},
+                 {"past it with the rest of the screen", int(Hmi::kMaxPackJsonBytes) - 100,
+                  "HMI|Not changed: the screen would hold "},
+                 {"within it", 100000, nullptr}};
+    for (const auto &size : sizes) {
+        auto *text = editor->propertyTree()->findChild<QPlainTextEdit *>(QStringLiteral("prop_text"));
+        ASSERT_NE(text, nullptr) << size.name;
+        ModalAnswerer boxes;
+        // Lines of a hundred characters: one line of millions holds the text field itself for minutes.
+        QString typed(size.characters, QLatin1Char('x'));
+        for (int at = 99; at < typed.size(); at += 100)
+            typed[at] = QLatin1Char('\n');
+        text->setPlainText(typed);
+        QFocusEvent leave(QEvent::FocusOut);
+        QApplication::sendEvent(text, &leave);
+        settle();
+        if (size.told) {
+            ASSERT_EQ(boxes.texts.size(), 1) << size.name;
+            EXPECT_TRUE(boxes.texts.first().startsWith(QLatin1String(size.told))) << boxes.texts.first().toStdString();
+            EXPECT_EQ(fileOf(editor), file) << size.name;
+            EXPECT_EQ(editor->undoStack()->count(), steps) << size.name;
+        } else {
+            EXPECT_EQ(boxes.texts, QStringList()) << size.name;
+            EXPECT_EQ(editor->currentDocument().elementById("text_1")->propString("text").size(), size.characters);
+        }
     }
 }
