@@ -394,6 +394,9 @@ bool HmiManagerFrame::loadProject(const QString &folder, QString *error)
         loaded.loadReadablePart(path);
     failedLoadFolder = whole ? QString() : path;
     failedLoadError = whole ? QString() : loadError;
+    // Every road that writes the project carries the whole folder as it lies.
+    if (ProjectMag *project = ownerProject(); project && !whole)
+        project->inventory().markUnread(path + QLatin1Char('/'));
     showStore(std::move(loaded));
     if (!whole && error)
         *error = loadError;
@@ -462,23 +465,13 @@ QStringList HmiManagerFrame::contentFiles(const QString &projectFolder) const
 {
     if (contentUnread())
         return {};
-    // What the pack writer writes: the JSON files at the root and in its own sub-folders, the pictures,
-    // components and fonts. Anything else there (the user's notes) is not the designer's.
-    const QString root = underRoot(projectFolder, hmiRootDir()) + QLatin1Char('/');
+    // What the pack writer writes for this store: the files its index and its tables name. Anything else
+    // there (the user's notes, a draft screen, a font of the user's) is not the designer's.
+    const QString root = underRoot(projectFolder, hmiRootDir());
     const QDir project(projectFolder);
-    const QStringList jsonFolders{QString(), QStringLiteral("screens"), QStringLiteral("themes")};
-    const QStringList ownFolders{QStringLiteral("resources"), QStringLiteral("components"), QStringLiteral("fonts")};
     QStringList files;
-    for (const QString &sub : jsonFolders) {
-        const QDir folder(root + sub);
-        for (const QString &name : folder.entryList({QStringLiteral("*.json")}, QDir::Files | QDir::Hidden))
-            files.append(project.relativeFilePath(folder.filePath(name)));
-    }
-    for (const QString &sub : ownFolders) {
-        QDirIterator it(root + sub, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-        while (it.hasNext())
-            files.append(project.relativeFilePath(it.next()));
-    }
+    for (const QString &file : store.packFiles())
+        files.append(project.relativeFilePath(root + QLatin1Char('/') + file));
     return files;
 }
 

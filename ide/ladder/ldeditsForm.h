@@ -409,6 +409,8 @@ private:
     QMap<QString, BreakpointEntry> m_breakpoints;
     int m_stepNetwork = -1;
     QString m_damagedPath;
+    // A program file that did not read: never written over by a save.
+    void keepDamagedFile(const QString &path);
     std::vector<PLC_VAR_PTR> m_panelVars;
     QList<ExtraVarEntry> m_pendingInstanceDecls;
     networkselectCtrl *m_networkManager = nullptr;

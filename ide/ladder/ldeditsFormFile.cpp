@@ -5,6 +5,7 @@
 #include "ldeditsForm.h"
 
 #include <foundation/widgets/ModernMessageBox.h>
+#include <project/ProjectMag.h>
 #include <foundation/xml/DomReader.h>
 
 #include <QDomDocument>
@@ -57,7 +58,7 @@ void ldeditsForm::open(const QString &path)
     int line = 0;
     int column = 0;
     if (!setBoundedDomContent(document, file.readAll(), &parseError, &line, &column)) {
-        m_damagedPath = path;
+        keepDamagedFile(path);
         reportError(tr("The program file %1 is not well-formed XML (line %2, column %3: %4). It was not opened "
                        "and is kept as it is.")
                         .arg(path)
@@ -68,11 +69,19 @@ void ldeditsForm::open(const QString &path)
     }
     QString error;
     if (!loadProgram(document.documentElement(), &error)) {
-        m_damagedPath = path;
+        keepDamagedFile(path);
         reportError(error);
         return;
     }
     m_damagedPath.clear();
+}
+
+void ldeditsForm::keepDamagedFile(const QString &path)
+{
+    m_damagedPath = path;
+    // Every save of the project writes into a copy of it: the project's inventory keeps the file there.
+    if (ProjectMag *project = projectMag())
+        project->inventory().markUnread(path);
 }
 
 bool ldeditsForm::loadProgram(const QDomElement &root, QString *error)

@@ -6,6 +6,7 @@
 #include "VarTreeView.h"
 
 #include <foundation/files/FileBytes.h>
+#include <foundation/files/LinkFreeFile.h>
 #include <st/forms/StEditDTUForm.h>
 
 #include <QCoreApplication>
@@ -205,7 +206,7 @@ QString TypeEditForm::membersToText(const QList<UserTypeMember> &members) const
     return text;
 }
 
-bool TypeEditForm::importStFile(const QString &folder, const QString &name)
+bool TypeEditForm::importStFile(const QString &folder, const QString &name, QString *refusal)
 {
     QString base = folder;
     if (!base.endsWith(QLatin1Char('/')))
@@ -213,10 +214,26 @@ bool TypeEditForm::importStFile(const QString &folder, const QString &name)
     const QString path = UserTypeForm::typeFilePath(base, name);
     if (path.isEmpty())
         return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // A FIFO would hold the open for good, a huge file the window and its memory.
+    constexpr qint64 kMostTypeFileBytes = qint64(4) << 20;
+    QByteArray bytes;
+    const auto refuse = [refusal](const QString &why) {
+        if (refusal)
+            *refusal = why;
         return false;
-    QByteArray bytes = file.readAll();
+    };
+    switch (readRegularFile(path, kMostTypeFileBytes, &bytes)) {
+    case RegularFileRead::Absent:
+        return false;
+    case RegularFileRead::NotAFile:
+        return refuse(tr("it is not a regular file"));
+    case RegularFileRead::TooLarge:
+        return refuse(tr("it is larger than %1 MiB").arg(kMostTypeFileBytes >> 20));
+    case RegularFileRead::Unreadable:
+        return refuse(tr("it cannot be read by this user"));
+    case RegularFileRead::Read:
+        break;
+    }
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes.remove(0, 3);
     QString text = QString::fromUtf8(bytes);

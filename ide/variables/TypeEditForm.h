@@ -41,7 +41,9 @@ public:
 
     // The type's ".st" file in its folder; false when it could not be read
     // or written.
-    bool importStFile(const QString &folder, const QString &name);
+    // The type's text from its file; false when there is none, and with the refusal why a file there was not
+    // read (not a regular file, too large, unreadable).
+    bool importStFile(const QString &folder, const QString &name, QString *refusal = nullptr);
     bool exportStFile(const QString &folder, QString *error = nullptr);
 
     bool isLocked() const { return m_locked; }

@@ -719,6 +719,7 @@ void UserTypeForm::open(QDomElement &domnode)
     const QString folder = typeFolder(m_project ? m_project->folder : QString());
     const QString tag = m_enumeration ? QStringLiteral("enumType") : QStringLiteral("structType");
     QStringList refused;
+    QStringList unread;
     for (QDomElement e = domnode.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
         if (e.tagName() != tag)
             continue;
@@ -740,7 +741,13 @@ void UserTypeForm::open(QDomElement &domnode)
         bool ok = false;
         const uint view = e.attribute(QStringLiteral("type")).toUInt(&ok);
         switchView(ok && view == 1 ? 1 : 0);
-        page->importStFile(folder, name);
+        QString refusal;
+        if (!page->importStFile(folder, name, &refusal) && !refusal.isEmpty()) {
+            const QString path = typeFilePath(folder, name);
+            unread.append(tr_("%1 (%2)").arg(QDir::toNativeSeparators(path), refusal));
+            if (m_project)
+                m_project->inventory().markUnread(path);
+        }
         // A table would lose a stored text it cannot read: such a page opens as text. A type
         // without members, as a new project writes it, loses nothing in the table.
         if (page->currentView() == 0 && !hasNoTypeMembers(page->textForm()->toPlainText(), name)) {
@@ -762,6 +769,10 @@ void UserTypeForm::open(QDomElement &domnode)
         m_project->noteReadProblem(
             tr_("These types were left out: their names are not type names and cannot name their files:\n%1")
                 .arg(refused.join(QLatin1Char('\n'))));
+    if (!unread.isEmpty() && m_project)
+        m_project->noteReadProblem(tr_("These type files were not read; they are kept as they are, and saving the "
+                                       "project does not write them:\n%1")
+                                       .arg(unread.join(QLatin1Char('\n'))));
     notifyTypesChanged();
     updateToolButtons();
 }

@@ -41,9 +41,9 @@ QJsonObject wrapped(const char *key, const QJsonValue &value)
     return QJsonObject{{QLatin1String("schemaVersion"), 1}, {QLatin1String(key), value}};
 }
 
-QHash<QString, QByteArray> collectAssets(const HmiProjectStore &store)
+// The pictures and component files the screens and their component types name.
+QSet<QString> assetReferences(const HmiProjectStore &store)
 {
-    QHash<QString, QByteArray> set = store.assets;
     QSet<QString> references;
     QSet<QString> types;
     for (const HmiDocument &doc : store.documents) {
@@ -69,7 +69,14 @@ QHash<QString, QByteArray> collectAssets(const HmiProjectStore &store)
             }
         }
     }
-    for (const QString &reference : qAsConst(references)) {
+    return references;
+}
+
+QHash<QString, QByteArray> collectAssets(const HmiProjectStore &store)
+{
+    QHash<QString, QByteArray> set = store.assets;
+    const QSet<QString> references = assetReferences(store);
+    for (const QString &reference : references) {
         // A reference that could name a file outside the pack is never looked up.
         if (set.contains(reference) || !hmiPackPathIsRelativeInside(reference))
             continue;
@@ -83,6 +90,40 @@ QHash<QString, QByteArray> collectAssets(const HmiProjectStore &store)
 }
 
 } // namespace
+
+QString HmiProjectStore::screenFile(const HmiScreenRef &entry)
+{
+    return entry.file.isEmpty() ? QStringLiteral("screens/") + entry.screenId + QStringLiteral(".json") : entry.file;
+}
+
+QString HmiProjectStore::themeFile() const
+{
+    return QStringLiteral("themes/") + (index.themeId.isEmpty() ? QStringLiteral("default") : index.themeId)
+           + QStringLiteral(".json");
+}
+
+QStringList HmiProjectStore::packFiles() const
+{
+    QStringList files{QStringLiteral("index.json"),       QStringLiteral("alarms.json"),
+                      QStringLiteral("recipes.json"),     QStringLiteral("trends.json"),
+                      QStringLiteral("nav.json"),         QStringLiteral("users.json"),
+                      QStringLiteral("runtime.json"),     QStringLiteral("tags.json"),
+                      QStringLiteral("tasks.json"),       QStringLiteral("scripts.json"),
+                      QStringLiteral("connections.json"), QStringLiteral("services.json"),
+                      QStringLiteral("locales.json"),     QStringLiteral("alarm-history.json"),
+                      themeFile()};
+    for (const HmiScreenRef &entry : qAsConst(index.screens))
+        files.append(screenFile(entry));
+    QSet<QString> assetFiles = assetReferences(*this);
+    for (auto it = assets.cbegin(); it != assets.cend(); ++it)
+        assetFiles.insert(it.key());
+    for (const QString &asset : qAsConst(assetFiles)) {
+        if (hmiPackPathIsRelativeInside(asset))
+            files.append(asset);
+    }
+    files += hmiUiFontPackFiles();
+    return files;
+}
 
 QString HmiProjectStore::saveRefusal() const
 {
@@ -153,8 +194,7 @@ bool HmiProjectStore::saveToFolder(const QString &folder, QString *error, bool u
         writer.addJson(QStringLiteral("alarm-history.json"), wrapped("history", hmiAlarmHistoryToJson(alarmHistory)));
 
     for (const HmiScreenRef &entry : qAsConst(index.screens)) {
-        const QString file = entry.file.isEmpty() ? QStringLiteral("screens/") + entry.screenId + QStringLiteral(".json")
-                                                  : entry.file;
+        const QString file = screenFile(entry);
         HmiDocument doc = documents.value(entry.screenId);
         for (HmiElement &element : doc.elements) {
             for (const char *prop : kAssetProps) {
@@ -167,8 +207,7 @@ bool HmiProjectStore::saveToFolder(const QString &folder, QString *error, bool u
         writer.addJson(file, doc.toJson());
     }
 
-    const QString themeFile = QStringLiteral("themes/") + (index.themeId.isEmpty() ? QStringLiteral("default") : index.themeId)
-        + QStringLiteral(".json");
+    const QString themeFile = this->themeFile();
     if (!hmiPackPathIsRelativeInside(themeFile)) {
         if (error)
             *error = QStringLiteral("Cannot write %1").arg(folder + QLatin1Char('/') + themeFile);

@@ -56,6 +56,12 @@ public:
     bool saveToFolder(const QString &folder, QString *error, bool usersProjectForm);
     // Why saveToFolder would refuse this store before writing anything; empty when it would not.
     QString saveRefusal() const;
+    // The files below the pack folder that saveToFolder writes for this store, by their paths there: the
+    // pack's own files; anything else in the folder (the user's notes, a font the user put there) is not.
+    QStringList packFiles() const;
+    // A screen's file below the pack folder, and the theme's.
+    static QString screenFile(const HmiScreenRef &entry);
+    QString themeFile() const;
 
     QString resolvedScriptSource(const QString &libraryId, const QString &inlineSource) const;
     QJsonArray scriptsJson() const;

@@ -210,6 +210,12 @@ HmiUiFontPacker g_packer = &hmiPackFullUiFont;
 
 } // namespace
 
+QStringList hmiUiFontPackFiles()
+{
+    return {QStringLiteral("fonts/ui.ttf"), QStringLiteral("fonts/ui-bold.ttf"), QStringLiteral("fonts/OFL.txt"),
+            QStringLiteral("fonts/manifest.json"), QStringLiteral("fonts/fallback.ttf")};
+}
+
 HmiUiFontPacker hmiSetUiFontPacker(HmiUiFontPacker packer)
 {
     HmiUiFontPacker previous = g_packer;

@@ -37,6 +37,9 @@ TAVREL_EXPORT bool hmiPackFullUiFont(const HmiProjectStore &store, const QString
                                      QString *error);
 
 // The packer that saves call last; swapping it returns the previous one.
+// The files below the pack folder that the font packing writes (an earlier version's fallback.ttf among
+// them, which it removes); a font the user put into fonts/ is not one of them.
+TAVREL_EXPORT QStringList hmiUiFontPackFiles();
 using HmiUiFontPacker = bool (*)(const HmiProjectStore &, const QString &, const QString &, QString *);
 TAVREL_EXPORT HmiUiFontPacker hmiSetUiFontPacker(HmiUiFontPacker packer);
 TAVREL_EXPORT HmiUiFontPacker hmiUiFontPacker();

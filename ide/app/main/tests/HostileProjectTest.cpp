@@ -594,3 +594,73 @@ TEST_F(HostileProject, DeviceNamesThatNameNoFolderOfTheirOwnAreLeftOutAndKept)
 }
 
 } // namespace
+
+// A file that did not read is kept as it lies through Ctrl+S, whatever editor owns it: a ladder program cut
+// in half or holding merge conflict markers, a type file that is a FIFO, too large or cut off. The open names
+// each; an edit elsewhere saves and leaves it byte for byte.
+TEST_F(HostileProject, AFileThatDidNotReadIsKeptThroughCtrlSWhateverEditorOwnsIt)
+{
+    // The template again, saved with the program editors: the ladder programs beside the info files.
+    installBuildParts();
+    m_template = box.filePath(QStringLiteral("edited-template"));
+    ASSERT_TRUE(saveMotorProject(m_template));
+    const QByteArray ladder = [this] {
+        QByteArray bytes;
+        EXPECT_TRUE(readFileBytes(m_template + QStringLiteral("/PLC_0/Main.xml"), bytes));
+        return bytes;
+    }();
+    ASSERT_FALSE(ladder.isEmpty());
+    const QString withType = QStringLiteral("<DefTypes><structType name=\"User_Type\" type=\"1\" locked=\"0\"/></DefTypes><project_info");
+    struct Case
+    {
+        const char *name;
+        QString file;
+        QByteArray bytes; // empty: a FIFO
+        QString told;     // what the open's messages hold
+        bool typed;       // the project declares the type User_Type
+    };
+    const QList<Case> cases = {
+        {"the Main program cut in half", QStringLiteral("PLC_0/Main.xml"), ladder.left(ladder.size() / 2),
+         QStringLiteral("It was not opened and is kept as it is."), false},
+        {"the Main program with merge conflict markers", QStringLiteral("PLC_0/Main.xml"),
+         "<<<<<<< HEAD\n" + ladder + "=======\n" + ladder + ">>>>>>> line2\n", QStringLiteral("It was not opened and is kept as it is."),
+         false},
+        {"a ladder block's program cut in half", QStringLiteral("GLOBAL/FB/GMotor.xml"), QByteArray("<root><Network"),
+         QStringLiteral("It was not opened and is kept as it is."), false},
+        {"a type file that is a FIFO", QStringLiteral("structType/User_Type.st"), QByteArray(),
+         QStringLiteral("structType/User_Type.st (it is not a regular file)"), true},
+        {"a type file of 5 MiB", QStringLiteral("structType/User_Type.st"), QByteArray(5 << 20, ' '),
+         QStringLiteral("structType/User_Type.st (it is larger than 4 MiB)"), true},
+    };
+    for (const Case &c : cases) {
+        const QString folder =
+            c.typed ? copyOfTemplate(QStringLiteral("unread"), {{QStringLiteral("<project_info"), withType}}) : copyOfTemplate(QStringLiteral("unread"));
+        const QString path = folder + QLatin1Char('/') + c.file;
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+        (void)QFile::remove(path);
+        if (c.bytes.isEmpty()) {
+            ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0) << c.name;
+        } else {
+            ASSERT_TRUE(writeFileBytes(path, c.bytes)) << c.name;
+        }
+        FifoWatch watch(path);
+        MainWindow window;
+        const QString told = openThroughMenu(window, folder).join(QLatin1Char('\n'));
+        ASSERT_TRUE(window.project()) << c.name;
+        EXPECT_TRUE(told.contains(c.told)) << c.name << ": " << told.toStdString();
+        window.project()->comment = QStringLiteral("edited");
+        EXPECT_EQ(saveWithCtrlS(window), QStringList()) << c.name;
+        EXPECT_TRUE(window.closeProject(false));
+        EXPECT_FALSE(watch.stop()) << c.name << ": the open waited on the FIFO";
+        struct stat status {};
+        ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &status), 0) << c.name;
+        if (c.bytes.isEmpty()) {
+            EXPECT_TRUE(S_ISFIFO(status.st_mode)) << c.name;
+        } else {
+            QByteArray now;
+            EXPECT_TRUE(readFileBytes(path, now) && now == c.bytes) << c.name;
+        }
+        ASSERT_TRUE(QDir(folder).removeRecursively());
+    }
+    uninstallBuildParts();
+}
