@@ -8,6 +8,7 @@
 #include <hmi-schema/script/ScriptLibrary.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -52,6 +53,26 @@ Hmi::TagDef scriptTagDef(const HmiTag &tag)
     return def;
 }
 
+// The first few files of an HMI pack that lie in the folder beside no index: the files a store writes at
+// the root and the screens of each kind.
+QStringList hmiFilesWithoutIndex(const QString &folder)
+{
+    constexpr int kNamed = 3;
+    QStringList found;
+    for (const QString &file : HmiProjectStore().packFiles()) {
+        if (file != QLatin1String("index.json") && fileExists(folder + QLatin1Char('/') + file))
+            found.append(file);
+    }
+    for (const char *kind : {"screens", "templates", "dialogs"}) {
+        const QDir screens(folder + QLatin1Char('/') + QLatin1String(kind));
+        for (const QString &name : screens.entryList({QStringLiteral("*.json")}, QDir::Files | QDir::Hidden))
+            found.append(QLatin1String(kind) + QLatin1Char('/') + name);
+    }
+    if (found.size() > kNamed)
+        found = found.mid(0, kNamed) << QStringLiteral("%1 more").arg(found.size() - kNamed);
+    return found;
+}
+
 } // namespace
 
 bool HmiProjectStore::loadFromFolder(const QString &folder, QString *error)
@@ -76,6 +97,15 @@ bool HmiProjectStore::readFolder(const QString &folder, QString *error, bool par
     locales.languages = QStringList{QStringLiteral("en"), QStringLiteral("zh")};
     sourceFolder = folder;
     if (!fileExists(folder + QStringLiteral("/index.json"))) {
+        // Without its index, a folder of an HMI's files is an HMI that could not be read, never a new one.
+        const QStringList found = hmiFilesWithoutIndex(folder);
+        if (!found.isEmpty()) {
+            if (error)
+                *error = QStringLiteral("Cannot read %1/index.json: it is missing, but the folder holds the HMI's "
+                                        "files (%2)")
+                             .arg(folder, found.join(QStringLiteral(", ")));
+            return false;
+        }
         index.schemaVersion = 1;
         index.mode = QStringLiteral("embedded");
         return true;

@@ -193,7 +193,15 @@ TEST(HmiStore, LoadingTable)
              EXPECT_EQ(s.runtime.deviceWidth, 800);
          }, ""},
         {"tags without index", [](const QString &d) { writeFile(d + "/tags.json", R"({"tags": [{"id": "A"}]})"); },
-         [](const HmiProjectStore &s) { EXPECT_TRUE(s.tags.isEmpty()); }, ""},
+         nullptr, "Cannot read %1/index.json: it is missing, but the folder holds the HMI's files (tags.json)"},
+        {"screens without index", [](const QString &d) {
+             for (const char *name : {"A", "B", "C", "D"})
+                 writeFile(d + "/screens/" + name + ".json", R"({"screenId": "A"})");
+             writeFile(d + "/notes.txt", "the user's");
+         }, nullptr, "Cannot read %1/index.json: it is missing, but the folder holds the HMI's files (screens/A.json, "
+                     "screens/B.json, screens/C.json, 1 more)"},
+        {"only the user's notes without index", [](const QString &d) { writeFile(d + "/notes.txt", "the user's"); },
+         [](const HmiProjectStore &s) { EXPECT_TRUE(s.index.screens.isEmpty()); }, ""},
         {"no schemaVersion", [](const QString &d) {
              writeFile(d + "/index.json", R"({"screens": []})");
              writeFile(d + "/tags.json", R"({"tags": [{"id": "A"}]})");
