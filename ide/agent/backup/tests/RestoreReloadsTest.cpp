@@ -3,6 +3,7 @@
 #include <agent/tools/tests/ProjectToolsFixture.h>
 
 #include <app/FolderArchive.h>
+#include <foundation/files/tests/FolderFiles.h>
 #include <hardware/FieldbusPluginManager.h>
 #include <hmidesigner/HmiManagerFrame.h>
 #include <hmidesigner/HmiScreenEditor.h>
@@ -19,7 +20,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QPointer>
 #include <QRegularExpression>
@@ -384,22 +384,6 @@ TEST_F(RestoreReloads, AMonitorOfABlockThatIsGoneCloses)
     EXPECT_NE(ProjectTree::findItemOfFrame(tree.get(), motorMonitor), nullptr);
 }
 
-namespace {
-
-// Every file below the folder with its bytes, by its path there.
-std::map<QString, QByteArray> filesBelow(const QString &folder)
-{
-    std::map<QString, QByteArray> files;
-    const QDir root(folder);
-    for (QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();) {
-        const QString path = it.next();
-        files[root.relativeFilePath(path)] = fileBytes(path);
-    }
-    return files;
-}
-
-} // namespace
-
 // An HMI that turns read-only while the project is open, by a restore whose files it cannot read (its index,
 // or one screen file, damaged in the backup): the save after it keeps every file of that HMI as the restore
 // put it there, and so does the one after that.
@@ -427,11 +411,11 @@ TEST_F(RestoreReloads, AnHmiThatTurnedReadOnlyAtARestoreKeepsItsFilesThroughTheN
         EXPECT_EQ(code, "restore_partial");
         ASSERT_FALSE(hmi->readOnlyText().isEmpty());
         const QString folder = project->folder + QStringLiteral("PLC_0/HMI");
-        const std::map<QString, QByteArray> restored = filesBelow(folder);
+        const std::map<QString, QByteArray> restored = folderFiles(folder);
         ASSERT_GE(restored.size(), 3u);
         for (int save = 0; save < 2; ++save) {
             ASSERT_TRUE(project->saveProject()) << save;
-            EXPECT_EQ(filesBelow(folder), restored) << "after save " << save;
+            EXPECT_EQ(folderFiles(folder), restored) << "after save " << save;
         }
         // Read again whole, it is the project's own once more: the next round's saves write it.
         ASSERT_TRUE(QDir(folder).removeRecursively());

@@ -4,6 +4,7 @@
 #include <app/FolderArchive.h>
 #include <app/FolderOps.h>
 #include <app/main/MainWindow.h>
+#include <foundation/files/tests/FolderFiles.h>
 #include <frames/tests/ModalAnswerer.h>
 #include <hmidesigner/HmiDesigner.h>
 #include <hmidesigner/HmiManagerFrame.h>
@@ -76,17 +77,9 @@ bool writeBytes(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
-// Every file below folder by its path there, with its bytes.
 std::map<QString, QByteArray> filesOf(const QString &folder)
 {
-    std::map<QString, QByteArray> files;
-    // Regular files and links to them: a FIFO is never opened.
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        files[QDir(folder).relativeFilePath(path)] = bytesOf(path);
-    }
-    return files;
+    return folderFiles(folder);
 }
 
 QStringList saveLeftovers(const QString &folder)
