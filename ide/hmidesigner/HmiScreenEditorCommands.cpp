@@ -121,28 +121,18 @@ QVector<HmiElement *> HmiScreenEditor::elementsOf(const QStringList &ids)
 void HmiScreenEditor::remapGroupIds(const QStringList &newIds)
 {
     QHash<QString, QString> fresh;
-    QSet<QString> handedOut;
     // The group ids in use are gathered once: a paste of many groups would
     // otherwise scan every element for every id it tries.
-    QSet<QString> inUse;
+    QSet<QString> taken;
     for (const HmiElement &e : qAsConst(document.elements))
-        inUse.insert(e.groupId);
-    auto taken = [&inUse, &handedOut](const QString &groupId) {
-        return handedOut.contains(groupId) || inUse.contains(groupId);
-    };
+        taken.insert(e.groupId);
+    int from = 1;
     const QVector<HmiElement *> copies = elementsOf(newIds);
     for (const HmiElement *element : copies) {
         if (element->groupId.isEmpty() || fresh.contains(element->groupId))
             continue;
-        QString candidate = QStringLiteral("g_x");
-        for (int n = 1; n <= 9999; ++n) {
-            const QString probe = QStringLiteral("g_%1").arg(n);
-            if (!taken(probe)) {
-                candidate = probe;
-                break;
-            }
-        }
-        handedOut.insert(candidate);
+        const QString candidate = HmiDocument::freshGroupId(taken, &from);
+        taken.insert(candidate);
         fresh.insert(element->groupId, candidate);
     }
     for (HmiElement *element : copies) {

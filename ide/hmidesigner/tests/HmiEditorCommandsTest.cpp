@@ -367,6 +367,39 @@ TEST_F(HmiEditorCommandsTest, IdsOfOneTypeCountOnPastNineThousandNineHundredNine
     EXPECT_EQ(shown->currentDocument().elementById(QStringLiteral("lamp_10001")), nullptr);
 }
 
+// Group ids past g_9999: two pasted groups and a group made by Ctrl+G each get an id of their own, so
+// that no group takes in elements of another.
+TEST_F(HmiEditorCommandsTest, GroupIdsCountOnPastNineThousandNineHundredNinetyNine)
+{
+    QVector<HmiElement> elements;
+    for (int i = 0; i < 9999; ++i) {
+        elements.append(element(QStringLiteral("lamp_%1").arg(i + 1), i % 100 * 8, i / 100 * 8, 8, 8, i + 1));
+        elements.last().groupId = QStringLiteral("g_%1").arg(i + 1);
+    }
+    for (int i = 0; i < 2; ++i)
+        elements.append(element(QStringLiteral("free_%1").arg(i + 1), 800 + i * 8, 0));
+    editorWith(elements);
+    select({QStringLiteral("lamp_1"), QStringLiteral("lamp_2")});
+    runPopupMenu([this] { editor->onCanvasContextMenu(QPoint()); }, QStringLiteral("Copy"));
+    runPopupMenu([this] { editor->onCanvasContextMenu(QPoint()); }, QStringLiteral("Paste"));
+    select({QStringLiteral("free_1"), QStringLiteral("free_2")});
+    press(editor, Qt::Key_G, Qt::ControlModifier);
+    QMultiMap<QString, QString> members;
+    for (const HmiElement &e : editor->currentDocument().elements)
+        members.insert(e.groupId, e.id);
+    const QStringList pasted = editor->currentDocument().elements.size() == 10003
+                                   ? QStringList{editor->currentDocument().elements.at(10001).id,
+                                                 editor->currentDocument().elements.at(10002).id}
+                                   : QStringList();
+    ASSERT_EQ(pasted.size(), 2);
+    EXPECT_EQ(members.values(QStringLiteral("g_10000")), QStringList{pasted.at(0)});
+    EXPECT_EQ(members.values(QStringLiteral("g_10001")), QStringList{pasted.at(1)});
+    QStringList grouped = members.values(QStringLiteral("g_10002"));
+    std::sort(grouped.begin(), grouped.end());
+    EXPECT_EQ(grouped, (QStringList{QStringLiteral("free_1"), QStringLiteral("free_2")}));
+    EXPECT_EQ(members.count(QStringLiteral("g_x")), 0);
+}
+
 TEST_F(HmiEditorCommandsTest, KeysOnAShownEditorOfAThousandElementsMoveRotateAndUndoTheWholeSelection)
 {
     HmiScreenEditor *shown = shownEditor(QStringLiteral("Main"), 1000);
