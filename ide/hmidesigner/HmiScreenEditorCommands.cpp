@@ -6,6 +6,7 @@
 #include "HmiOutlineList.h"
 
 #include <foundation/widgets/ModernMessageBox.h>
+#include <hmi-schema/HmiPackBounds.h>
 #include <tavrel/editor/HmiCanvasView.h>
 #include <tavrel/editor/HmiPropertyMeta.h>
 #include <tavrel/paint/HmiRenderer.h>
@@ -17,6 +18,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMenu>
+#include <QMessageAuthenticationCode>
 #include <QMimeData>
 
 #include <algorithm>
@@ -25,21 +27,20 @@
 namespace {
 
 const char kElementsMime[] = "application/x-hmi-elements+json";
+// The mark a designer puts beside its copy: a keyed hash of the payload that any designer of this user
+// recognises, in this process or another, and another program cannot make.
+const char kElementsMarkMime[] = "application/x-hmi-elements-mark";
 // What one paste takes of elements another program put on the clipboard;
-// a copy of this designer is pasted whole.
+// a copy of a designer is pasted whole.
 const int kMaxForeignPastedElements = 2000;
 
-// The digest of the payload this designer put on the clipboard last: a
-// payload that matches it is this designer's own copy.
-QByteArray &ownPayloadDigest()
+QByteArray payloadMark(const QByteArray &payload)
 {
-    static QByteArray digest;
-    return digest;
-}
-
-QByteArray payloadDigest(const QByteArray &payload)
-{
-    return QCryptographicHash::hash(payload, QCryptographicHash::Sha256);
+    const QByteArray key = HmiManagerFrame::transferKey();
+    if (key.isEmpty())
+        return QByteArray();
+    return QMessageAuthenticationCode::hash(QByteArrayLiteral("hmi-elements\n") + payload, key,
+                                            QCryptographicHash::Sha256);
 }
 
 int roundHalfUp(double value)
@@ -81,9 +82,9 @@ void HmiScreenEditor::copy()
     for (const HmiElement *element : elementsOf(ids))
         payload.append(element->toJson());
     const QByteArray bytes = QJsonDocument(payload).toJson(QJsonDocument::Compact);
-    ownPayloadDigest() = payloadDigest(bytes);
     auto *mime = new QMimeData;
     mime->setData(QLatin1String(kElementsMime), bytes);
+    mime->setData(QLatin1String(kElementsMarkMime), payloadMark(bytes));
     QApplication::clipboard()->setMimeData(mime, QClipboard::Clipboard);
 }
 
@@ -147,14 +148,24 @@ void HmiScreenEditor::paste()
     if (!mime || !mime->hasFormat(QLatin1String(kElementsMime)))
         return;
     const QByteArray bytes = mime->data(QLatin1String(kElementsMime));
+    // Any program may have put the payload there: one that is not a designer's copy is weighed before it
+    // is parsed, against what the panel reads of one screen; its entries that are no element objects are
+    // passed over, and it gives at most kMaxForeignPastedElements elements.
+    const QByteArray mark = mime->data(QLatin1String(kElementsMarkMime));
+    const bool own = !mark.isEmpty() && mark == payloadMark(bytes);
+    const QString bound = own ? QString() : Hmi::packJsonBoundFault(bytes);
+    if (!bound.isEmpty()) {
+        ModernMessageBox::information(this, tr("Paste"),
+                                      tr("The clipboard came from another program and holds %1, past what the panel "
+                                         "reads of one screen: nothing was pasted.")
+                                          .arg(bound),
+                                      QMessageBox::Ok);
+        return;
+    }
     const QJsonDocument parsed = QJsonDocument::fromJson(bytes);
     const QJsonArray entries = parsed.array();
     if (!parsed.isArray() || entries.isEmpty())
         return;
-    // Any program may have put the payload there: entries that are no element
-    // objects are passed over, and a payload that is not this designer's copy
-    // gives at most kMaxForeignPastedElements elements.
-    const bool own = !ownPayloadDigest().isEmpty() && payloadDigest(bytes) == ownPayloadDigest();
     QVector<HmiElement> pasted;
     int readable = 0;
     for (const QJsonValue &entry : entries) {

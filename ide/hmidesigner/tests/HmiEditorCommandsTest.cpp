@@ -15,6 +15,7 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QMap>
 #include <QMimeData>
 #include <QMultiMap>
 #include <QRandomGenerator>
@@ -564,4 +565,62 @@ TEST_F(HmiEditorCommandsTest, ATextPastWhatThePanelReadsIsRefusedInThePropertyTr
             EXPECT_EQ(editor->currentDocument().elementById("text_1")->propString("text").size(), size.characters);
         }
     }
+}
+
+// What another program put on the clipboard is weighed before it is parsed: past what the panel reads of
+// one screen (too many values, a 17 MB text) nothing is pasted and the paste says why. A copy made by a
+// designer in another IDE process (its clipboard as it arrives: the payload and its mark) is pasted whole.
+TEST_F(HmiEditorCommandsTest, AForeignClipboardIsWeighedBeforeItIsParsedAndAnotherDesignersCopyPastesWhole)
+{
+    QVector<HmiElement> lamps;
+    for (int i = 0; i < 2500; ++i)
+        lamps.append(element(QStringLiteral("lamp_%1").arg(i + 1), i % 100 * 8, i / 100 * 8, 8, 8, i + 1));
+    lamps.append(element(QStringLiteral("other_1"), 900, 0));
+    editorWith(lamps);
+    const QByteArray file = fileOf(editor);
+
+    QByteArray manyValues = "[";
+    for (int i = 0; i < 400000; ++i)
+        manyValues += i ? ",{\"type\":\"Lamp\"}" : "{\"type\":\"Lamp\"}";
+    manyValues += "]";
+    const QByteArray longText =
+        "[{\"type\":\"Label\",\"props\":{\"text\":\"" + QByteArray(17000000, 'x') + "\"}}]";
+    const struct
+    {
+        const char *name;
+        QByteArray payload;
+        const char *reason;
+    } refused[] = {{"400,001 objects and arrays", manyValues, "more than 250000 objects and arrays"},
+                   {"a 17 MB text", longText, "17000038 bytes, more than 16777216"}};
+    for (const auto &c : refused) {
+        ModalAnswerer boxes;
+        putElementPayload(c.payload);
+        runPopupMenu([this] { editor->onCanvasContextMenu(QPoint()); }, QStringLiteral("Paste"));
+        EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("Paste|The clipboard came from another program and holds %1, "
+                                                          "past what the panel reads of one screen: nothing was pasted.")
+                                               .arg(QLatin1String(c.reason))})
+            << c.name;
+        EXPECT_EQ(fileOf(editor), file) << c.name;
+    }
+
+    // Another IDE's designer copied the 2,500 lamps; this one copied something else since.
+    QStringList all;
+    for (int i = 0; i < 2500; ++i)
+        all.append(QStringLiteral("lamp_%1").arg(i + 1));
+    select(all);
+    runPopupMenu([this] { editor->onCanvasContextMenu(QPoint()); }, QStringLiteral("Copy"));
+    const QMimeData *copied = QApplication::clipboard()->mimeData();
+    QMap<QString, QByteArray> arrived;
+    for (const QString &format : copied->formats())
+        arrived.insert(format, copied->data(format));
+    select({QStringLiteral("other_1")});
+    runPopupMenu([this] { editor->onCanvasContextMenu(QPoint()); }, QStringLiteral("Copy"));
+    auto *mime = new QMimeData;
+    for (auto it = arrived.cbegin(); it != arrived.cend(); ++it)
+        mime->setData(it.key(), it.value());
+    QApplication::clipboard()->setMimeData(mime);
+    ModalAnswerer boxes;
+    runPopupMenu([this] { editor->onCanvasContextMenu(QPoint()); }, QStringLiteral("Paste"));
+    EXPECT_EQ(editor->currentDocument().elements.size(), 2501 + 2500) << boxes.texts.join('\n').toStdString();
+    EXPECT_EQ(boxes.texts, QStringList());
 }
