@@ -11,7 +11,9 @@
 #include <app/FolderArchive.h>
 #include <foundation/files/tests/FileFaults.h>
 #include <frames/tests/ModalAnswerer.h>
+#include <foundation/link/PlcFileInfo.h>
 #include <hmi-schema/HmiPackBounds.h>
+#include <online/link/PLCConnect.h>
 #include <online/link/tests/SimulatorInstall.h>
 #include <project/PLC_Project.h>
 
@@ -292,4 +294,27 @@ TEST_F(HmiBoundsTest, AReceivedScreensTextsForNumbersAreNamedAtOpen)
     const QString warnings = QString::fromUtf8(QJsonDocument(written.data.value("warnings").toArray()).toJson());
     for (const char *named : {"Main: NUM-001 element label_1 has angle = \\\"inf\\\""})
         EXPECT_TRUE(warnings.contains(QLatin1String(named))) << named << "\n" << warnings.toStdString();
+}
+
+// Pictures that the pack zip stores as they are, past the 64 MiB the runtime takes in one transfer: the
+// download says so with the sizes before anything is sent, and nothing is kept to send.
+TEST_F(HmiBoundsTest, APackPastWhatTheRuntimeTakesInOneTransferIsRefusedBeforeSending)
+{
+    addScreen(QStringLiteral("Main"));
+    QByteArray noise(int(PackUploadInfo::MaxSize) + 1024 * 1024, Qt::Uninitialized);
+    quint32 state = 12345;
+    for (char &byte : noise) {
+        state = state * 1664525u + 1013904223u;
+        byte = char(state >> 24);
+    }
+    frame()->store.assets.insert(QStringLiteral("resources/photo.png"), noise);
+    ModalAnswerer boxes;
+    EXPECT_EQ(frame()->prepareDownloadData(), int(PLCConnect::FileEmpty));
+    ASSERT_EQ(boxes.texts.size(), 1);
+    const QRegularExpression told(QStringLiteral("^HMI\\|The panel would refuse the HMI: its pack is (\\d+) bytes as the "
+                                                 "zip stores it, more than the 67108864 it takes in one transfer\\.$"));
+    const QRegularExpressionMatch match = told.match(boxes.texts.first());
+    ASSERT_TRUE(match.hasMatch()) << boxes.texts.first().toStdString();
+    EXPECT_GT(match.captured(1).toLongLong(), qint64(PackUploadInfo::MaxSize));
+    EXPECT_TRUE(frame()->preparedPack().isEmpty());
 }
