@@ -310,8 +310,6 @@ public:
     bool contentUnread() const override { return !failedLoadFolder.isEmpty(); }
     // Replaces the project with an uploaded pack's only when it reads whole.
     bool takeUploadedProject(const QString &folder, QString *error);
-    // Tells the project's inventory whether the HMI folder at path was read whole.
-    void noteReadInInventory(const QString &path);
     // Why the HMI is shown read-only: it did not read whole. Empty while it may be edited.
     QString readOnlyText() const;
     // Says why an edit is refused while read-only; false (nothing said) while editable.
@@ -515,6 +513,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Tells the project's inventory whether the HMI folder at path was read whole.
+    void noteReadInInventory(const QString &path);
     struct SearchBar
     {
         QLineEdit *edit = nullptr;
