@@ -10,6 +10,7 @@
 #include <agent/base/AiOutcome.h>
 #include <plcmodel/PLC.h>
 #include <tavrel/paint/HmiPaintHelpers.h>
+#include <tavrel/store/HmiPackFiles.h>
 
 #include <QJsonDocument>
 #include <QUndoStack>
@@ -433,7 +434,8 @@ AiFrameWriteResult HmiScreenEditor::aiWriteContent(const QString &text, const Ai
     else if (ownerPlc())
         setFolderPath(ownerPlc()->name + QStringLiteral("/HMI/") + folder);
 
-    QStringList soft;
+    // Texts or numbers the elements' numbers cannot hold read as defaults: the answer names each.
+    QStringList soft = hmiScreenNumberFindings(document.screenId, payload);
     if (managerFrame) {
         QStringList hard;
         for (const QString &warning : managerFrame->validationWarnings(document.screenId))

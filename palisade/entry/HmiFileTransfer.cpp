@@ -727,7 +727,7 @@ void HmiFileTransfer::handleInfo(const QByteArray &payload)
         reason = QStringLiteral("metadata too short");
     else if (info.name != "HMI")
         reason = QStringLiteral("name is \"%1\"").arg(QString::fromUtf8(info.name));
-    else if (info.size == 0 || info.size > kMaxSize)
+    else if (info.size == 0 || info.size > PackUploadInfo::MaxSize)
         reason = QStringLiteral("size %1").arg(info.size);
     else if (info.attributes & PackUploadInfo::AttrEncrypted)
         reason = QStringLiteral("encryption is not supported");

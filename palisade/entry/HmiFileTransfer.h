@@ -43,7 +43,6 @@ class HmiFileTransfer : public QObject
 public:
     enum State { Idle = 0, Announced = 1, Receiving = 2, Saving = 3 };
 
-    static constexpr quint32 kMaxSize = 67108864;
     static constexpr int kStallTimeoutMs = 30000;
     // What one turn of the event loop takes of a client: a sender without end holds nothing else up.
     static constexpr int kFramesPerTurn = 64;

@@ -223,12 +223,20 @@ QString HmiDocument::nextGroupId() const
         if (!e.groupId.isEmpty())
             used.insert(e.groupId);
     }
-    for (int n = 1; n <= 9999; ++n) {
-        const QString candidate = QStringLiteral("g_") + QString::number(n);
-        if (!used.contains(candidate))
+    int from = 1;
+    return freshGroupId(used, &from);
+}
+
+QString HmiDocument::freshGroupId(const QSet<QString> &used, int *from)
+{
+    // Ends: used holds finitely many ids.
+    for (;; ++*from) {
+        const QString candidate = QStringLiteral("g_") + QString::number(*from);
+        if (!used.contains(candidate)) {
+            ++*from;
             return candidate;
+        }
     }
-    return QStringLiteral("g_x");
 }
 
 int Hmi::snap(int value, int grid)
