@@ -6,7 +6,7 @@
 #include <palisade/entry/DataThread.h>
 #include <palisade/gateway/NetGateway.h>
 #include <palisade/gateway/PatchBuilder.h>
-#include <palisade/shell/PeerKey.h>
+#include <foundation/link/PeerKey.h>
 #include <palisade/shell/RuntimeLog.h>
 
 #include <hmi-schema/HmiSecretHash.h>
@@ -399,6 +399,8 @@ TEST_F(Gateway, ListenFailureAndConnectionLimit)
     EXPECT_FALSE(noEngine.start(&error));
     EXPECT_TRUE(error.isEmpty());
 
+    // Requests within their grace to come whole hold their places; past it they give way to a newcomer.
+    gateway->setHalfSentGraceMs(600000);
     std::vector<std::unique_ptr<QTcpSocket>> idle;
     for (int i = 0; i < NetGateway::kMaxHttpConnections; ++i) {
         idle.push_back(std::make_unique<QTcpSocket>());
@@ -408,6 +410,13 @@ TEST_F(Gateway, ListenFailureAndConnectionLimit)
     const HttpAnswer refused = httpRequest(port, "/");
     EXPECT_EQ(refused.code(), 503);
     EXPECT_EQ(refused.json().value(QStringLiteral("error")).toString(), QStringLiteral("too many connections"));
+    gateway->setHalfSentGraceMs(0);
+    EXPECT_EQ(httpRequest(port, "/").code(), 200);
+    EXPECT_TRUE(waitFor([&]() {
+        return std::count_if(idle.cbegin(), idle.cend(), [](const std::unique_ptr<QTcpSocket> &socket) {
+                   return socket->state() != QAbstractSocket::ConnectedState;
+               }) == 1;
+    }));
     idle.clear();
     ASSERT_TRUE(waitFor([&]() { return gateway->openHttpConnections() == 0; }));
     EXPECT_EQ(httpRequest(port, "/").code(), 200);
@@ -667,7 +676,7 @@ TEST(PeerKey, LoopbackIsOneAndAnIPv6HostIsItsNetwork)
         {"no address", "no address"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(Hmi::peerKey(QLatin1String(c.address)), QLatin1String(c.key)) << c.address;
+        EXPECT_EQ(peerKey(QLatin1String(c.address)), QLatin1String(c.key)) << c.address;
 }
 
 // What a password input holds, a text or a PIN, reaches no answer of the HTTP API: the tag list, the
@@ -2721,6 +2730,7 @@ print(json.dumps({"closed": False, "kinds": kinds, "taken": taken}), flush=True)
 TEST_F(Gateway, OneAddressHoldsAtMostItsShareOfConnections)
 {
     start(QStringLiteral(R"({"display":{"network":{"connectionsPerPeer":3}}})"));
+    gateway->setHalfSentGraceMs(600000);
     // The addresses of loopback are one host's.
     std::vector<std::unique_ptr<QTcpSocket>> idle;
     for (int i = 0; i < 3; ++i) {
@@ -2743,23 +2753,26 @@ TEST_F(Gateway, OneAddressHoldsAtMostItsShareOfConnections)
         ASSERT_TRUE(displays.back()->waitCount("session", 1)) << i;
     }
     ASSERT_TRUE(waitFor([&]() { return gateway->openWsConnections() == 3; }));
-    // A display used lately keeps its place; the one used least lately gives way to a newcomer.
+    // A display used lately keeps its place; the one used least lately gives way to a newcomer. A newcomer soon
+    // after takes no display's place: those of one peer do not take each other's in turn.
     displays.front()->send(R"({"t":"retry"})");
     ASSERT_TRUE(waitFor([&]() {
         return box.logged(QStringLiteral("ui retry-write ch=net-1"));
     }));
-    const std::vector<size_t> givingWay = {1, 2, 0};
-    for (size_t i = 0; i < givingWay.size(); ++i) {
-        displays.push_back(std::make_unique<WsClient>());
-        ASSERT_TRUE(displays.back()->open(gateway->wsPort())) << i;
-        EXPECT_TRUE(displays.back()->waitCount("session", 1)) << i;
-        WsClient &gone = *displays.at(givingWay.at(i));
-        ASSERT_TRUE(waitFor([&]() { return gone.closed; })) << i;
-        EXPECT_EQ(gone.socket.closeCode(), QWebSocketProtocol::CloseCodePolicyViolated);
-        EXPECT_EQ(gone.socket.closeReason(), QStringLiteral("given way to a newer connection from this address"));
-        ASSERT_TRUE(waitFor([&]() { return gateway->openWsConnections() == 3; }));
-    }
-    for (size_t i = 3; i < displays.size(); ++i)
+    displays.push_back(std::make_unique<WsClient>());
+    ASSERT_TRUE(displays.back()->open(gateway->wsPort()));
+    EXPECT_TRUE(displays.back()->waitCount("session", 1));
+    WsClient &gone = *displays.at(1);
+    ASSERT_TRUE(waitFor([&]() { return gone.closed; }));
+    EXPECT_EQ(gone.socket.closeCode(), QWebSocketProtocol::CloseCodePolicyViolated);
+    EXPECT_EQ(gone.socket.closeReason(), QStringLiteral("given way to a newer connection from this address"));
+    ASSERT_TRUE(waitFor([&]() { return gateway->openWsConnections() == 3; }));
+    WsClient again;
+    again.socket.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/").arg(gateway->wsPort())));
+    ASSERT_TRUE(waitFor([&]() { return again.closed; }));
+    EXPECT_EQ(again.socket.closeCode(), QWebSocketProtocol::CloseCodePolicyViolated);
+    EXPECT_EQ(again.socket.closeReason(), QStringLiteral("too many connections from this address"));
+    for (size_t i : {0, 2, 3})
         EXPECT_FALSE(displays.at(i)->closed) << i;
     // One line for the refused requests, one for the displays that gave way.
     QStringList lines;

@@ -280,7 +280,7 @@ TEST(ModbusSlaveTcp, ConnectionLimits)
     Hmi::ModbusSlave slave;
     Hmi::ModbusSlaveConfig config = tcpConfig();
     config.tcp.maxClients = 2;
-    config.tcp.idleTimeoutMs = 1000;
+    config.tcp.idleTimeoutMs = 4000;
     slave.start(config, host.hooks());
     const int port = listenPort(slave);
     QTcpSocket a, b, c;
