@@ -337,8 +337,8 @@ void HmiFileTransfer::park(QTcpSocket *socket, const QString &account)
     now.start();
     QVector<PeerShares::Place> places;
     for (const Waiting &waiting : qAsConst(m_waiting))
-        places.append({waiting.from.key, waiting.from.own, !bringsRecord(waiting.socket), waiting.since.msecsSinceReference(),
-                       waiting.order});
+        places.append({waiting.from.key, waiting.from.own, !bringsSignedRecord(waiting),
+                       waiting.since.msecsSinceReference(), waiting.order});
     const PeerShares::Verdict verdict = m_waitingShares.admit(places, from, now.msecsSinceReference());
     if (!verdict.admitted) {
         warnRefusal(QStringLiteral("busy"), socket->peerAddress(),
@@ -369,18 +369,27 @@ void HmiFileTransfer::park(QTcpSocket *socket, const QString &account)
         m_waitTimer.start();
 }
 
-bool HmiFileTransfer::bringsRecord(QTcpSocket *socket)
+bool HmiFileTransfer::bringsSignedRecord(const Waiting &waiting) const
 {
-    // Its challenge requests come first, if any; then the record it signed.
-    const QByteArray bytes = socket->peek(4 * kLinkFrameOverhead);
-    for (int at = 0; at + kLinkHeaderSize <= bytes.size();) {
+    // Its challenge requests come first, if any; then the whole record, signed for its challenge.
+    const QByteArray bytes = waiting.socket->peek(kMaxRecordPeek);
+    for (int at = 0; at + kLinkFrameOverhead <= bytes.size();) {
         const auto *p = reinterpret_cast<const quint8 *>(bytes.constData()) + at;
-        if (p[0] != kLinkSync || p[1] != Link::FileClass)
+        const quint32 length = linkBe32(p + 4);
+        if (p[0] != kLinkSync || p[1] != Link::FileClass || length > quint32(bytes.size() - at - kLinkFrameOverhead))
             return false;
         const quint16 sub = linkBe16(p + 2);
+        if (sub == kInfo) {
+            PackUploadInfo info;
+            if (!linkFrameCheck(p, kLinkFrameOverhead + int(length))
+                || !PackUploadInfo::decode(bytes.mid(at + kLinkHeaderSize, int(length)), info))
+                return false;
+            info.challenge = waiting.challenge;
+            return m_key.isEmpty() || info.authenticates(m_key);
+        }
         if (sub != Link::FileTransferChallenge)
-            return sub == kInfo;
-        at += kLinkFrameOverhead + int(linkBe32(p + 4));
+            return false;
+        at += kLinkFrameOverhead + int(length);
     }
     return false;
 }
@@ -412,12 +421,11 @@ void HmiFileTransfer::serveWaiting()
     while (mayGiveWay()) {
         int spoke = -1;
         for (int i = 0; i < m_waiting.size(); ++i) {
-            QTcpSocket *socket = m_waiting.at(i).socket;
-            if (bringsRecord(socket)) {
+            if (bringsSignedRecord(m_waiting.at(i))) {
                 spoke = i;
                 break;
             }
-            if (spoke < 0 && socket->bytesAvailable() > 0)
+            if (spoke < 0 && m_waiting.at(i).socket->bytesAvailable() > 0)
                 spoke = i;
         }
         if (spoke < 0)

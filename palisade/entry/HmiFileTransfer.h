@@ -59,6 +59,8 @@ public:
     // for kUnauthenticatedHoldMs is closed too.
     static constexpr int kMaxWaiting = 32;
     static constexpr int kMaxWaitingPerPeer = 8;
+    // How much of what a waiting newcomer sent is looked through for its record: a few challenge requests and it.
+    static constexpr int kMaxRecordPeek = 1024;
     // How long the end's answer waits for the load of the pack just saved; a large pack takes seconds.
     static constexpr int kLoadWaitMs = 60000;
     // The end's status when the saved pack did not load.
@@ -130,8 +132,10 @@ private:
     void promoteWaiting(int index);
     void closeWaiting(int index);
     void dropWaiting(QTcpSocket *socket);
-    // Whether what a waiting newcomer sent holds its upload's record, behind any challenge requests.
-    static bool bringsRecord(QTcpSocket *socket);
+    struct Waiting;
+    // Whether what a waiting newcomer sent holds its upload's record whole, behind any challenge requests, and
+    // signed for its challenge when a key is set.
+    bool bringsSignedRecord(const Waiting &waiting) const;
     bool mayGiveWay() const;
     // The served client is closed: told as one that left, or summarised as one that sent nothing valid.
     void closeClient();

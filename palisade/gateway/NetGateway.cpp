@@ -167,13 +167,14 @@ void NetGateway::onHttp()
         const QString peer = socket->peerAddress().toString();
         const PeerShares::Peer from =
             PeerShares::peerOf(socket->peerAddress(), socket->peerPort(), socket->localAddress(), socket->localPort());
-        // A request not sent whole in its grace gives way to a newcomer: half-sent ones keep no page out.
+        // A request not sent whole gives way to a newcomer, of another peer once its grace is over: half-sent
+        // ones keep no page out.
         QVector<QTcpSocket *> holders;
         QVector<PeerShares::Place> places;
         const qint64 now = m_clock.elapsed();
         for (auto it = m_httpConnections.cbegin(); it != m_httpConnections.cend(); ++it) {
             const HttpConnection &held = it.value();
-            places.append({held.from.key, held.from.own, !held.dispatched && now - held.acceptedMs > m_halfSentGraceMs,
+            places.append({held.from.key, held.from.own, !held.dispatched && (held.from.key == from.key || now - held.acceptedMs > m_halfSentGraceMs),
                            held.acceptedMs, held.order});
             holders.append(it.key());
         }
