@@ -174,7 +174,7 @@ void NetGateway::onHttp()
         const qint64 now = m_clock.elapsed();
         for (auto it = m_httpConnections.cbegin(); it != m_httpConnections.cend(); ++it) {
             const HttpConnection &held = it.value();
-            places.append({held.from.key, held.from.own, !held.dispatched && (held.from.key == from.key || now - held.acceptedMs > m_halfSentGraceMs),
+            places.append({held.from.key, held.from.own, !held.dispatched && (held.from.key == from.key || now - held.acceptedMs > kHalfSentGraceMs),
                            held.acceptedMs, held.order});
             holders.append(it.key());
         }

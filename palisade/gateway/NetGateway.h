@@ -80,8 +80,6 @@ public:
     int openWsConnections() const { return socketChannels.size(); }
     // How long a request may take to arrive and the engine to answer it.
     void setRequestTimeoutMs(int ms) { m_requestTimeoutMs = ms; }
-    // How long a request may take to come whole before it gives way to a newcomer.
-    void setHalfSentGraceMs(int ms) { m_halfSentGraceMs = qMax(0, ms); }
     // How long further refusals of one peer are counted before their line.
     void setPeerLogIntervalMs(int ms) { m_peerLog.setIntervalMs(ms); }
     // How long a WebSocket may be heard from not at all (no message, no answer to a ping).
@@ -109,6 +107,7 @@ public:
     static constexpr int kMaxHeaderBytes = 16 * 1024;
     static constexpr int kMaxBodyBytes = 1024 * 1024;
     static constexpr int kMaxHttpConnections = 64;
+    // How long a request may take to come whole before it gives way to a newcomer of another peer.
     static constexpr int kHalfSentGraceMs = 1000;
     static constexpr int kMaxWsConnections = 64;
     // A client message is one input event: a few ids and an entered value.
@@ -378,7 +377,6 @@ private:
     QHash<QString, qint64> m_loginBlockedUntil;
     QElapsedTimer m_clock;
     int m_requestTimeoutMs = 10000;
-    int m_halfSentGraceMs = kHalfSentGraceMs;
     // Refused and closed connections, one line per client address and interval.
     RefusalSummary m_peerLog;
 };

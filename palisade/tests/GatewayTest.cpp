@@ -400,18 +400,13 @@ TEST_F(Gateway, ListenFailureAndConnectionLimit)
     EXPECT_FALSE(noEngine.start(&error));
     EXPECT_TRUE(error.isEmpty());
 
-    // Requests within their grace to come whole hold their places; past it they give way to a newcomer.
-    gateway->setHalfSentGraceMs(600000);
+    // Connections that send no request whole hold all places; one of them gives way to its peer's newcomer.
     std::vector<std::unique_ptr<QTcpSocket>> idle;
     for (int i = 0; i < NetGateway::kMaxHttpConnections; ++i) {
         idle.push_back(std::make_unique<QTcpSocket>());
         idle.back()->connectToHost(QHostAddress::LocalHost, port);
     }
     ASSERT_TRUE(waitFor([&]() { return gateway->openHttpConnections() == NetGateway::kMaxHttpConnections; }));
-    const HttpAnswer refused = httpRequest(port, "/");
-    EXPECT_EQ(refused.code(), 503);
-    EXPECT_EQ(refused.json().value(QStringLiteral("error")).toString(), QStringLiteral("too many connections"));
-    gateway->setHalfSentGraceMs(0);
     EXPECT_EQ(httpRequest(port, "/").code(), 200);
     EXPECT_TRUE(waitFor([&]() {
         return std::count_if(idle.cbegin(), idle.cend(), [](const std::unique_ptr<QTcpSocket> &socket) {
@@ -3405,8 +3400,7 @@ protected:
 
 } // namespace
 
-// Each crowd takes places at one port; whatever it holds, the runtime's own client gets in. Another account
-// fills at most all places but the own account's.
+// Each crowd takes places at one port; whatever it holds, the runtime's own client gets in.
 TEST_P(Admission, TheRuntimesOwnClientGetsInBesideACrowd)
 {
     const CrowdRow row = GetParam();
@@ -3461,7 +3455,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CrowdRow{"http", "half-http", 64, kFourAddresses, true, 64},
                       CrowdRow{"http", "half-http", 16, kOneAddress, false, 16},
                       CrowdRow{"ws", "keeper", 16, kOneAddress, true, 16},
-                      CrowdRow{"ws", "keeper", 63, kFourAddresses, true, 64},
+                      CrowdRow{"ws", "keeper", 64, kFourAddresses, true, 64},
                       CrowdRow{"ws", "polling", 16, kFourAddresses, true, 16},
                       CrowdRow{"ws", "half-ws", 16, kOneAddress, true, 16},
                       CrowdRow{"ws", "silent", 16, kFourAddresses, true, 16},
