@@ -335,8 +335,12 @@ int runRuntime(int argc, char **argv)
     }
     // One runtime to a pack: a second would open its history and start its services under the same names. The
     // zip that uploads replace is claimed by its folder, which stays when an upload renames the new zip over it.
-    const bool replacedByUploads = slotMode || packPath == transferTarget;
-    const QString claimedPath = replacedByUploads ? QFileInfo(transferTarget).absolutePath() : packPath;
+    // A pack named through a link is claimed by what the link resolves to, as the runtime that names it directly claims it.
+    const QString resolvedTarget = QFileInfo(transferTarget).canonicalFilePath();
+    const bool replacedByUploads = slotMode || packPath == transferTarget
+                                   || (!resolvedTarget.isEmpty() && QFileInfo(packPath).canonicalFilePath() == resolvedTarget);
+    const QString claimedPath =
+        replacedByUploads ? QFileInfo(resolvedTarget.isEmpty() ? transferTarget : resolvedTarget).absolutePath() : packPath;
     PackClaim packClaim;
     if (packClaim.claim(claimedPath) == PackClaim::TakenByAnother) {
         logError(QStringLiteral("pack %1 is run by another runtime: this one stops before it starts its services")

@@ -365,12 +365,16 @@ TEST(Program, ASecondRuntimeOnThePackStopsBeforeItsServices)
 {
     if (!MqttTest::MosquittoBroker::missing().isEmpty())
         QUORVANTIS_MISSING_PEER(MqttTest::MosquittoBroker::missing().toStdString());
-    enum class Pack { Folder, Slot, ReplacedDefault };
+    enum class Pack { Folder, Slot, ReplacedDefault, DefaultThroughALinkToItsZip, DefaultThroughALinkToItsFolder };
     const struct
     {
         const char *name;
         Pack pack;
-    } cases[] = {{"folder", Pack::Folder}, {"slot", Pack::Slot}, {"default pack replaced by an upload", Pack::ReplacedDefault}};
+    } cases[] = {{"folder", Pack::Folder},
+                 {"slot", Pack::Slot},
+                 {"default pack replaced by an upload", Pack::ReplacedDefault},
+                 {"default pack named through a link to its zip", Pack::DefaultThroughALinkToItsZip},
+                 {"default pack named through a link to its folder", Pack::DefaultThroughALinkToItsFolder}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         LogSandbox box;
@@ -387,26 +391,40 @@ TEST(Program, ASecondRuntimeOnThePackStopsBeforeItsServices)
             QDir().mkpath(pack);
             ASSERT_TRUE(writeZip(pack + QStringLiteral("/HMI"), zipItemsOf(source)));
             env.insert(QStringLiteral("HMI_PACK_SLOT"), QStringLiteral("1"));
-        } else if (c.pack == Pack::ReplacedDefault) {
+        } else if (c.pack != Pack::Folder) {
             claimed = privateFolder(box);
             pack = claimed + QStringLiteral("/HMI");
             QDir().mkpath(claimed);
             ASSERT_TRUE(writeZip(pack, zipItemsOf(source)));
         }
+        // The second names the first's pack as it is given, or through a link.
+        QString secondPack = pack;
+        if (c.pack == Pack::DefaultThroughALinkToItsZip) {
+            secondPack = box.path(QStringLiteral("linked.zip"));
+            ASSERT_TRUE(QFile::link(pack, secondPack));
+        } else if (c.pack == Pack::DefaultThroughALinkToItsFolder) {
+            ASSERT_TRUE(QFile::link(claimed, box.path(QStringLiteral("linked"))));
+            secondPack = box.path(QStringLiteral("linked/HMI"));
+        }
+        const QString transferPort = QString::number(freePort());
         const QStringList args{QStringLiteral("--no-local"), QStringLiteral("--pack"), pack,
-                               QStringLiteral("--transfer-port"), QString::number(freePort())};
+                               QStringLiteral("--transfer-port"), transferPort};
         QProcess first;
         first.setProcessEnvironment(programEnvironment(box, env));
         first.start(QStringLiteral(PALISADE_PROGRAM), args);
         ASSERT_TRUE(first.waitForStarted(10000));
         ASSERT_TRUE(waitFor([&] { return broker.brokerLog().contains(" as twin"); }, 60000))
             << broker.brokerLog().toStdString() << readText(box.logPath()).toStdString();
-        if (c.pack == Pack::ReplacedDefault)
+        if (c.pack == Pack::ReplacedDefault) {
             ASSERT_TRUE(replaceByRename(pack, zipItemsOf(source)));
+        }
 
         const QString secondLog = box.path(QStringLiteral("second.log"));
         env.insert(QStringLiteral("HMI_LOG"), secondLog);
-        const ProgramRun second = runProgram(box, args, QString(), env);
+        const ProgramRun second = runProgram(box,
+                                             {QStringLiteral("--no-local"), QStringLiteral("--pack"), secondPack,
+                                              QStringLiteral("--transfer-port"), transferPort},
+                                             QString(), env);
         EXPECT_TRUE(second.finished) << readText(secondLog).toStdString();
         EXPECT_EQ(second.exitCode, 3);
         EXPECT_TRUE(readText(secondLog).contains(
