@@ -3441,6 +3441,15 @@ TEST_P(Admission, TheRuntimesOwnClientGetsInBesideACrowd)
     crowd.waitForFinished(5000);
     told += crowd.readAllStandardOutput();
     EXPECT_TRUE(held) << told.constData() << crowd.readAllStandardError().constData();
+    // However many connections the crowd opened, the log tells a few lines of each of its addresses and kinds.
+    const QStringList addresses = QString::fromLatin1(row.addresses).split(QLatin1Char(','));
+    const auto ofTheCrowd = [&addresses](const QString &line) {
+        return std::any_of(addresses.cbegin(), addresses.cend(),
+                           [&line](const QString &address) { return line.contains(address + QLatin1Char(':')) || line.contains(address + QLatin1Char(' ')); });
+    };
+    const QStringList lines = box.logLines();
+    EXPECT_LE(std::count_if(lines.cbegin(), lines.cend(), ofTheCrowd), 12 * addresses.size())
+        << told.constData() << lines.join('\n').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
