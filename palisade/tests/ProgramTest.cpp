@@ -195,6 +195,38 @@ TEST(Program, WebOnlyRuntimeStartsWithoutADisplay)
     }
 }
 
+// A runtime whose standard output and error go to a file that is removed, as the IDE's start of a simulation
+// removes its folder once the runtime listens, writes no more into it: they go to /dev/null from its next line on.
+TEST(Program, OutputIntoARemovedFileEndsThere)
+{
+    LogSandbox box;
+    const int http = freePort();
+    const QString output = box.path(QStringLiteral("start/output"));
+    QDir().mkpath(QFileInfo(output).absolutePath());
+    QProcess process;
+    process.setProcessEnvironment(programEnvironment(box, {}));
+    process.setStandardOutputFile(output);
+    process.setStandardErrorFile(output);
+    process.start(QStringLiteral(PALISADE_PROGRAM),
+                  {QStringLiteral("--no-local"), QStringLiteral("--http-port"), QString::number(http), QStringLiteral("--ws-port"),
+                   QString::number(freePort()), QStringLiteral("--transfer-port"), QString::number(freePort())});
+    ASSERT_TRUE(process.waitForStarted(10000));
+    ASSERT_TRUE(waitFor([&]() { return box.logged(QStringLiteral("HTTP :%1").arg(http)); }, 30000));
+    const auto target = [&process](int fd) {
+        return QFileInfo(QStringLiteral("/proc/%1/fd/%2").arg(process.processId()).arg(fd)).symLinkTarget();
+    };
+    EXPECT_EQ(target(1), QFileInfo(output).canonicalFilePath());
+    ASSERT_TRUE(QFile::remove(output));
+    // A request for a host that is not the runtime's is a line of the log.
+    const HttpAnswer refused =
+        httpExchange(quint16(http), {"GET /api/health HTTP/1.1\r\nHost: elsewhere.example\r\n\r\n"}, QHostAddress());
+    EXPECT_EQ(refused.code(), 421);
+    EXPECT_TRUE(waitFor([&]() { return target(1) == QLatin1String("/dev/null") && target(2) == QLatin1String("/dev/null"); }))
+        << target(1).toStdString() << " " << target(2).toStdString();
+    process.terminate();
+    EXPECT_TRUE(process.waitForFinished(20000));
+}
+
 TEST(Program, DefaultPackIsSeededIntoThePrivateFolderOnce)
 {
     LogSandbox box;
