@@ -29,7 +29,9 @@
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QCommandLineParser>
+#include <QDeadlineTimer>
 #include <QSocketNotifier>
+#include <QThread>
 
 #include <cerrno>
 #include <csignal>
@@ -172,6 +174,21 @@ QString onOff(bool flag)
 
 // The exit code of a runtime that stops because another program holds its pack or one of its ports.
 constexpr int kHeldByAnother = 3;
+
+// How long a runtime that stops may take to let go of its pack: one started again at once waits for it.
+constexpr int kStoppingRuntimeMs = 5000;
+
+// False when another runtime still holds the pack after waitMs.
+bool claimWithin(PackClaim &claim, const QString &path, int waitMs)
+{
+    const QDeadlineTimer deadline(waitMs);
+    while (claim.claim(path) == PackClaim::TakenByAnother) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(50);
+    }
+    return true;
+}
 
 // Rather than run without that listener, beside whoever holds the port.
 int stopForTakenPort(quint16 port, const QString &role)
@@ -342,7 +359,7 @@ int runRuntime(int argc, char **argv)
     const QString claimedPath =
         replacedByUploads ? QFileInfo(resolvedTarget.isEmpty() ? transferTarget : resolvedTarget).absolutePath() : packPath;
     PackClaim packClaim;
-    if (packClaim.claim(claimedPath) == PackClaim::TakenByAnother) {
+    if (!claimWithin(packClaim, claimedPath, kStoppingRuntimeMs)) {
         logError(QStringLiteral("pack %1 is run by another runtime: this one stops before it starts its services")
                      .arg(claimedPath));
         return kHeldByAnother;

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
@@ -471,6 +472,44 @@ TEST(Program, ASecondRuntimeOnThePackStopsBeforeItsServices)
         first.terminate();
         EXPECT_TRUE(first.waitForFinished(20000));
     }
+}
+
+// A runtime started again while the one before is still stopping, as the IDE's simulation may be, waits for it
+// to let go of the pack and runs.
+TEST(Program, ARuntimeStartedAgainAtOnceWaitsForTheOneThatStops)
+{
+    LogSandbox box;
+    const QString pack = box.path(QStringLiteral("pack"));
+    writePack(pack, {QStringLiteral("main")});
+    const int http = freePort();
+    const QStringList args{QStringLiteral("--no-local"), QStringLiteral("--pack"), pack, QStringLiteral("--http-port"),
+                           QString::number(http), QStringLiteral("--ws-port"), QString::number(freePort()),
+                           QStringLiteral("--transfer-port"), QString::number(freePort())};
+    QProcess first;
+    first.setProcessEnvironment(programEnvironment(box, {}));
+    first.start(QStringLiteral(PALISADE_PROGRAM), args);
+    ASSERT_TRUE(first.waitForStarted(10000));
+    ASSERT_TRUE(waitFor([&] { return box.logged(QStringLiteral("HTTP :%1").arg(http)); }, 60000));
+    const QString secondLog = box.path(QStringLiteral("second.log"));
+    QProcess second;
+    second.setProcessEnvironment(programEnvironment(box, {{QStringLiteral("HMI_LOG"), secondLog}}));
+    // A stop that takes its time: the first is held while the second starts, and ends 1.5 s later.
+    ::kill(pid_t(first.processId()), SIGSTOP);
+    second.start(QStringLiteral(PALISADE_PROGRAM), args);
+    ASSERT_TRUE(second.waitForStarted(10000));
+    QElapsedTimer held;
+    held.start();
+    waitFor([&] { return held.elapsed() > 1500; }, 10000);
+    ::kill(pid_t(first.processId()), SIGCONT);
+    first.terminate();
+    EXPECT_TRUE(first.waitForFinished(20000));
+    EXPECT_TRUE(waitFor([&] {
+        return readText(secondLog).contains(QStringLiteral("HTTP :%1").arg(http).toUtf8()) || second.state() == QProcess::NotRunning;
+    }, 60000));
+    EXPECT_EQ(second.state(), QProcess::Running) << readText(secondLog).toStdString();
+    EXPECT_EQ(httpRequest(quint16(http), "/api/health").code(), 200);
+    second.terminate();
+    EXPECT_TRUE(second.waitForFinished(20000));
 }
 
 // A runtime whose pack transfer or display port another program holds, a plain listener or a runtime of another
