@@ -16,6 +16,7 @@
 #include <palisade/providers/AlarmBeep.h>
 
 #include <foundation/link/PlcFileInfo.h>
+#include <foundation/link/SocketTables.h>
 
 #include <hmi-schema/HmiPrivateFolder.h>
 #include <hmi-schema/HmiResources.h>
@@ -186,6 +187,41 @@ bool claimWithin(PackClaim &claim, const QString &path, int waitMs)
         if (deadline.hasExpired())
             return false;
         QThread::msleep(50);
+    }
+    return true;
+}
+
+// The kernel's time a closed connection waits out before its port is free again, with a margin.
+constexpr int kTimeWaitMs = 65000;
+
+// Whether the only sockets on a local port are closed connections waiting out their TIME_WAIT, as an outgoing
+// connection that happened to take the port leaves them: no program holds it, and it frees within a minute.
+bool onlyClosedConnectionsOn(quint16 port)
+{
+    bool any = false;
+    for (const SocketTableRow &row : tcpSocketRows()) {
+        if (row.localPort != port)
+            continue;
+        if (row.inode != "0")
+            return false;
+        any = true;
+    }
+    return any;
+}
+
+// Waits for such a port to free; false at once when a program holds it, or when it did not free in time.
+bool waitPastTimeWait(quint16 port)
+{
+    if (!onlyClosedConnectionsOn(port))
+        return false;
+    logWarn(QStringLiteral("port %1 is held only by closed connections waiting out their TIME_WAIT: the runtime "
+                           "waits for them to pass")
+                .arg(port));
+    const QDeadlineTimer deadline(kTimeWaitMs);
+    while (onlyClosedConnectionsOn(port)) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(200);
     }
     return true;
 }
@@ -397,7 +433,9 @@ int runRuntime(int argc, char **argv)
     transfer->setTransferKey(HmiFileTransfer::loadTransferKey(&keySource));
     if (!keySource.isEmpty())
         logInfo(QStringLiteral("FILE_TR uploads are authenticated with the key of %1").arg(keySource));
-    const bool transferListens = transfer->listen(qBound(1, config.transferPort, 65535));
+    bool transferListens = transfer->listen(qBound(1, config.transferPort, 65535));
+    while (transfer->portInUse() != 0 && waitPastTimeWait(transfer->portInUse()))
+        transferListens = transfer->listen(qBound(1, config.transferPort, 65535));
     if (transfer->portInUse() != 0)
         return stopForTakenPort(transfer->portInUse(), QStringLiteral("pack transfer"));
     auto gateway = std::make_unique<NetGateway>(nullptr, appDir.filePath(QStringLiteral("web")), config);
@@ -406,6 +444,8 @@ int runRuntime(int argc, char **argv)
     if (config.networkEnabled) {
         QString gatewayError;
         gatewayListens = gateway->listen(&gatewayError);
+        while (gateway->portInUse() != 0 && waitPastTimeWait(gateway->portInUse()))
+            gatewayListens = gateway->listen(&gatewayError);
         if (gateway->portInUse() != 0)
             return stopForTakenPort(gateway->portInUse(), QStringLiteral("display"));
         if (!gatewayListens)

@@ -19,6 +19,10 @@
 #include <gtest/gtest.h>
 #include <csignal>
 #include <cstdio>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 
 namespace {
@@ -510,6 +514,48 @@ TEST(Program, ARuntimeStartedAgainAtOnceWaitsForTheOneThatStops)
     EXPECT_EQ(httpRequest(quint16(http), "/api/health").code(), 200);
     second.terminate();
     EXPECT_TRUE(second.waitForFinished(20000));
+}
+
+// A port whose only trace is an outgoing connection's TIME_WAIT is no other program's: the runtime waits for it
+// to pass and listens there, rather than stop.
+TEST(Program, APortHeldOnlyByAClosedConnectionIsWaitedFor)
+{
+    LogSandbox box;
+    QTcpServer peer;
+    ASSERT_TRUE(peer.listen(QHostAddress::LocalHost, 0));
+    // A connection from the port, without SO_REUSEADDR, that this side closes first: its TIME_WAIT stays here.
+    const int port = freePort();
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    from.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    from.sin_port = htons(quint16(port));
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr *>(&from), sizeof from), 0);
+    sockaddr_in to = from;
+    to.sin_port = htons(peer.serverPort());
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr *>(&to), sizeof to), 0);
+    ASSERT_TRUE(peer.waitForNewConnection(5000));
+    QTcpSocket *accepted = peer.nextPendingConnection();
+    ::close(fd);
+    ASSERT_TRUE(waitFor([&] { return accepted->state() != QAbstractSocket::ConnectedState; }));
+    accepted->close();
+    QProcess runtime;
+    runtime.setProcessEnvironment(programEnvironment(box, {}));
+    runtime.start(QStringLiteral(PALISADE_PROGRAM),
+                  {QStringLiteral("--no-local"), QStringLiteral("--transfer-port"), QString::number(port),
+                   QStringLiteral("--http-port"), QString::number(freePort()), QStringLiteral("--ws-port"),
+                   QString::number(freePort())});
+    ASSERT_TRUE(runtime.waitForStarted(10000));
+    EXPECT_TRUE(waitFor([&] { return box.logged(QStringLiteral("FILE_TR :%1").arg(port)) || runtime.state() == QProcess::NotRunning; },
+                        120000));
+    EXPECT_EQ(runtime.state(), QProcess::Running);
+    runtime.terminate();
+    EXPECT_TRUE(runtime.waitForFinished(20000));
+    EXPECT_TRUE(box.logged(QStringLiteral("port %1 is held only by closed connections waiting out their TIME_WAIT").arg(port)))
+        << readText(box.logPath()).toStdString();
+    EXPECT_TRUE(box.logged(QStringLiteral("FILE_TR :%1").arg(port))) << readText(box.logPath()).toStdString();
+    EXPECT_FALSE(box.logged(QStringLiteral("taken by another program")));
 }
 
 // A runtime whose pack transfer or display port another program holds, a plain listener or a runtime of another
