@@ -3459,6 +3459,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CrowdRow{"transfer", "asking", 8, kFourAddresses, false, 16},
                       CrowdRow{"transfer", "silent", 40, kFourAddresses, true, 16},
                       CrowdRow{"transfer", "half-frame", 8, kOneAddress, true, 16},
+                      CrowdRow{"transfer", "forged", 8, kFourAddresses, true, 16},
                       CrowdRow{"http", "half-http", 16, kOneAddress, true, 16},
                       CrowdRow{"http", "silent", 16, kFourAddresses, true, 16},
                       CrowdRow{"http", "half-http", 64, kFourAddresses, true, 64},

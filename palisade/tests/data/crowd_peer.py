@@ -7,6 +7,7 @@ connections come from in turn. KIND is one of:
            transfer record and stops
   asking   reads its pack transfer challenge, asks for it once and waits
   knock    reads its pack transfer challenge, asks for it once and closes 20 ms later
+  forged   reads its pack transfer challenge and sends a whole record that no key signed
   keeper   a WebSocket display (python3-websockets) that reads all it is sent and answers pings
   polling  a WebSocket display that sends an input every 100 ms
 A connection the runtime closes is opened again. Prints "held" once all COUNT are open, runs until its
@@ -41,9 +42,9 @@ connected = set()
 async def raw(index, ready):
     reader, writer = await asyncio.open_connection("127.0.0.1", port, local_addr=(addresses[index % len(addresses)], 0))
     try:
-        if kind in ("asking", "knock"):
+        if kind in ("asking", "knock", "forged"):
             await reader.readexactly(8 + 32 + 2)
-            writer.write(frame(0x20))
+            writer.write(frame(0x20) if kind != "forged" else frame(0x21, bytes(72) + b"HMI\0" + bytes(32)))
         writer.write(HALF.get(kind, b""))
         await writer.drain()
         joined(index, ready)
