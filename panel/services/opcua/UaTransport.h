@@ -20,9 +20,10 @@ struct UaConnection
     int fd = -1;
     int id = 0;
     QByteArray peerAddress;
-    // Who the peer is for its share of the places: its address, with its account over loopback, where every
-    // local user's clients share one address.
+    // Who the peer is for its share of the places: its address, and over loopback, where every local user's
+    // clients share the addresses, its account; whether that is the runtime's own.
     QByteArray peerKey;
+    bool own = false;
     QByteArray in;
     bool hello = false;
     bool closing = false;
