@@ -289,6 +289,8 @@ void HSPulseForm::open(QDomElement &element)
         m_disconnectOnLeave->setChecked(element.attribute(QStringLiteral("disconnectOnLeave")).toInt() > 0);
     for (HSPluseBaseForm *page : pages())
         HSPluseBaseForm::loadPageXml(page, element);
+    // The group still holds the catalogue's defaults: a later showing reloads the pages from it.
+    storePages();
     renewRefVar();
     m_recording = m_group != nullptr;
 }

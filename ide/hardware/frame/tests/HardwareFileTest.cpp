@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QProcess>
 #include <QTreeWidget>
@@ -226,6 +227,85 @@ TEST_F(HardwareFile, ThePrintButtonPrintsThePageToAPdfFile)
     // The PDF keeps the font's ligatures ("ﬁ"); compatibility normalisation reads them as letters.
     const QString text = QString::fromUtf8(tool.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
     EXPECT_TRUE(text.contains(QStringLiteral("Hardware configuration - PLC_0"))) << text.left(400).toStdString();
+}
+
+
+// Types a whole entry into a spin box with keys and leaves the field as the user does.
+void typeInto(QAbstractSpinBox *field, const QString &text)
+{
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(field, text);
+    QTest::keyClick(field, Qt::Key_Return);
+}
+
+// Axis and counter values typed, saved and opened again in the same process after another
+// project's pulse pages were shown: each page shows what its file holds, and that is what it writes.
+TEST_F(HardwareFile, PulsePagesShowWhatTheReopenedProjectHolds)
+{
+    QWidget window;
+    window.resize(1100, 800);
+    window.show();
+    HSPulseForm *axis = newAxis();
+    HSCForm *counter = newCounter();
+    ASSERT_NE(axis, nullptr);
+    ASSERT_NE(counter, nullptr);
+    for (Framebase *page : {static_cast<Framebase *>(axis), static_cast<Framebase *>(counter)}) {
+        page->setParent(&window);
+        page->show();
+        page->onActive(true);
+    }
+    typeInto(axis->hardwarePage()->start_velociy, "500");
+    typeInto(axis->hardwarePage()->max_verlocity, "20000");
+    typeInto(axis->hardwarePage()->curve_time, "200");
+    typeInto(counter->page()->pulse_per_revolution, "360");
+    ASSERT_EQ(axis->hardwarePage()->start_velociy->value(), 500);
+    axis->setParent(nullptr);
+    counter->setParent(nullptr);
+    ASSERT_TRUE(project->saveProject());
+    const QString file = project->folder + "PRJ/Project.xml";
+    const QByteArray saved = fileBytes(file);
+    project.reset();
+
+    // Another project whose axis and counter pages are shown in between.
+    {
+        QTemporaryDir otherFolder;
+        auto other = std::make_unique<ProjectMag>(static_cast<QWidget *>(nullptr));
+        other->setFolder(otherFolder.path());
+        PLC_Project *otherPlc = addPlc(*other, "PLC_0");
+        auto *otherHardware = qobject_cast<Hardwareconfig *>(otherPlc->findSimpleFrame("Hardwareconfig"));
+        ASSERT_NE(otherHardware, nullptr);
+        QTreeWidget otherTree;
+        otherHardware->attachTreeItem(new QTreeWidgetItem(&otherTree, QStringList(otherHardware->title())));
+        otherHardware->newHighPulseConfigTriggered(false);
+        otherHardware->newHscConfigTriggered(false);
+        for (Framebase *page : {static_cast<Framebase *>(otherHardware->axisFrames().value(0)),
+                                static_cast<Framebase *>(otherHardware->counterFrames().value(0))}) {
+            ASSERT_NE(page, nullptr);
+            page->show();
+            page->onActive(true);
+            page->hide();
+        }
+    }
+
+    project = newProject();
+    ASSERT_TRUE(project->openProject(temp.path()));
+    auto *hardware = qobject_cast<Hardwareconfig *>(project->findPlc("PLC_0")->findSimpleFrame("Hardwareconfig"));
+    ASSERT_NE(hardware, nullptr);
+    HSPulseForm *axisBack = hardware->axisFrames().value(0);
+    HSCForm *counterBack = hardware->counterFrames().value(0);
+    ASSERT_NE(axisBack, nullptr);
+    ASSERT_NE(counterBack, nullptr);
+    for (Framebase *page : {static_cast<Framebase *>(axisBack), static_cast<Framebase *>(counterBack)}) {
+        page->show();
+        page->onActive(true);
+    }
+    EXPECT_EQ(axisBack->hardwarePage()->start_velociy->value(), 500);
+    EXPECT_EQ(axisBack->hardwarePage()->max_verlocity->value(), 20000);
+    EXPECT_EQ(axisBack->hardwarePage()->curve_time->value(), 200);
+    EXPECT_EQ(counterBack->page()->pulse_per_revolution->value(), 360);
+    ASSERT_TRUE(project->saveProject());
+    EXPECT_EQ(fileBytes(file), saved);
 }
 
 } // namespace
