@@ -125,8 +125,11 @@ void Hardwareconfig::mousePressEvent(QMouseEvent *event)
     ShowModuleForm *diagram = m_cpuModule->diagram();
     if (diagram) {
         const QPoint point = diagram->scrollArea()->viewport()->mapFromGlobal(event->globalPos());
-        if (ModuleFrame *frame = m_cpuModule->frameAt(point))
+        if (ModuleFrame *frame = m_cpuModule->frameAt(point)) {
+            diagram->holdRemovedFrames(true);
             pressFrame(frame, event->button());
+            diagram->holdRemovedFrames(false);
+        }
     }
     Framebase::mousePressEvent(event);
 }

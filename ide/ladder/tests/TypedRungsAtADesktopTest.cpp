@@ -97,12 +97,7 @@ class TypedRungsAtADesktop : public LadderFixture
 protected:
     static void SetUpTestSuite()
     {
-        display = new XvfbDisplay;
-        if (display->useOwnDisplay() && display->startWindowManager())
-            return;
-        failure = display->failure();
-        delete display;
-        display = nullptr;
+        display = XvfbDisplay::ownDesktop(&failure);
     }
     static void TearDownTestSuite()
     {
