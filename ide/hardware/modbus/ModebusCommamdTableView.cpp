@@ -4,6 +4,7 @@
 #include <app/HexValidator.h>
 #include <app/ImproveIntValidator.h>
 #include <app/IpIntValidator.h>
+#include <app/NumberEntryRule.h>
 #include <foundation/widgets/ModernMessageBox.h>
 #include <hardware/FieldbusServices.h>
 #include <hardware/fieldbushost/PLC_MapService.h>
@@ -298,6 +299,7 @@ QWidget *ModebusCommamdTableView::createCellEditor(QWidget *parent, const QModel
         if (validator) {
             validator->setParent(edit);
             edit->setValidator(validator);
+            NumberEntryRule::apply(edit);
         }
         return edit;
     };

@@ -4,6 +4,7 @@
 #include "HSPulseHomeForm.h"
 #include "SpecialFunctions.h"
 
+#include <app/NumberEntryRule.h>
 #include <foundation/xml/DomReader.h>
 #include <frames/commands/ProjectPartCommands.h>
 #include <hardware/HardwarePrintUtil.h>
@@ -160,6 +161,7 @@ HSPulseForm::HSPulseForm(PLC_Project *plc, const QString &name, int axisIndex, Q
     for (HSPluseBaseForm *page : pages()) {
         page->bindParameters(&m_combos);
         HSPluseBaseForm::connectPageSignals(page);
+        NumberEntryRule::applyBelow(page);
     }
     hardwareArea->setWidget(m_hardwarePage);
     general->layout()->addWidget(hardwareArea);

@@ -31,6 +31,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <QProcess>
 #include <QTreeWidget>
 #include <MissingPeer.h>
@@ -55,7 +56,26 @@ QByteArray fileBytes(const QString &path)
 class HardwareFile : public SpecialFunctionsFixture
 {
 protected:
+    // A new axis and a new counter shown in the window, as when the user opens them from the tree.
+    bool openNewAxisAndCounter(QWidget *window)
+    {
+        axis = newAxis();
+        counter = newCounter();
+        if (!axis || !counter)
+            return false;
+        window->resize(1100, 800);
+        window->show();
+        for (Framebase *page : {static_cast<Framebase *>(axis), static_cast<Framebase *>(counter)}) {
+            page->setParent(window);
+            page->show();
+            page->onActive(true);
+        }
+        return QTest::qWaitForWindowExposed(window);
+    }
     QString hardwarePath() const { return "/root/devices/device[1]/workspace_frame[@name='PLC_0/Hardwareconfig']/hardware"; }
+
+    HSPulseForm *axis = nullptr;
+    HSCForm *counter = nullptr;
 };
 
 // A QV110 with two extension modules, an axis, a counter and two interrupt rows,
@@ -244,17 +264,7 @@ void typeInto(QAbstractSpinBox *field, const QString &text)
 TEST_F(HardwareFile, PulsePagesShowWhatTheReopenedProjectHolds)
 {
     QWidget window;
-    window.resize(1100, 800);
-    window.show();
-    HSPulseForm *axis = newAxis();
-    HSCForm *counter = newCounter();
-    ASSERT_NE(axis, nullptr);
-    ASSERT_NE(counter, nullptr);
-    for (Framebase *page : {static_cast<Framebase *>(axis), static_cast<Framebase *>(counter)}) {
-        page->setParent(&window);
-        page->show();
-        page->onActive(true);
-    }
+    ASSERT_TRUE(openNewAxisAndCounter(&window));
     typeInto(axis->hardwarePage()->start_velociy, "500");
     typeInto(axis->hardwarePage()->max_verlocity, "20000");
     typeInto(axis->hardwarePage()->curve_time, "200");
@@ -306,6 +316,53 @@ TEST_F(HardwareFile, PulsePagesShowWhatTheReopenedProjectHolds)
     EXPECT_EQ(counterBack->page()->pulse_per_revolution->value(), 360);
     ASSERT_TRUE(project->saveProject());
     EXPECT_EQ(fileBytes(file), saved);
+}
+
+// One table of number fields of the axis and counter pages and entries typed into them with keys:
+// each entry is taken whole, or refused with what the field takes while the field keeps its value.
+TEST_F(HardwareFile, NumberFieldsTakeAnEntryWholeOrRefuseIt)
+{
+    QWidget window;
+    ASSERT_TRUE(openNewAxisAndCounter(&window));
+    struct Entry
+    {
+        QAbstractSpinBox *field;
+        const char *typed;
+        const char *shown;     // the field's text after the entry
+        const char *accepted;  // what the refusal says the field takes; empty when taken
+    };
+    HscConfig *count = counter->page();
+    HSPulseHWConfForm *pulses = axis->hardwarePage();
+    const Entry entries[] = {
+        {count->initial_counter_value, "2147483648", "0", "a number from -2147483648 to 2147483647"},
+        {count->initial_counter_value, "-5", "-5", ""},
+        {count->filtering, "300", "1", "a number from 0 to 255"},
+        {count->filtering, "200", "200", ""},
+        {count->pulse_per_revolution, "70000", "1000", "a number from 1 to 65535"},
+        {count->pulse_per_revolution, "-1", "1000", "a number from 1 to 65535"},
+        {pulses->curve_time, "99999999", "100", "a number from 0 to 60000"},
+        {pulses->curve_time, "-5", "100", "a number from 0 to 60000"},
+        {pulses->curve_time, "200", "200", ""},
+        {pulses->start_velociy, "100001", "0.00", "a number from 0 to 100000"},
+        {pulses->start_velociy, "500", "500.00", ""},
+    };
+    for (const Entry &entry : entries) {
+        SCOPED_TRACE(std::string(entry.field->objectName().toStdString()) + " " + entry.typed);
+        entry.field->setProperty("refusal", QVariant());
+        typeInto(entry.field, QString::fromLatin1(entry.typed));
+        EXPECT_EQ(entry.field->text(), QString::fromLatin1(entry.shown));
+        const QString refusal = entry.field->property("refusal").toString();
+        if (*entry.accepted) {
+            EXPECT_TRUE(refusal.startsWith(QStringLiteral("\"")) && refusal.contains(QString::fromLatin1(entry.accepted)))
+                << refusal.toStdString();
+            EXPECT_TRUE(refusal.endsWith(QStringLiteral("The field keeps %1.").arg(entry.shown))) << refusal.toStdString();
+            EXPECT_EQ(QToolTip::text(), refusal);
+        } else {
+            EXPECT_EQ(refusal, QString());
+        }
+    }
+    axis->setParent(nullptr);
+    counter->setParent(nullptr);
 }
 
 } // namespace
