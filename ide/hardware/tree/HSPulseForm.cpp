@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -462,6 +463,21 @@ void HSPulseForm::onModyfiyTreeName(QTreeWidgetItem *item)
         return;
     setRemark(text);
     renewRefVar();
+}
+
+QStringList HSPulseForm::impossibleSettings() const
+{
+    QStringList problems;
+    if (!m_hardwarePage)
+        return problems;
+    const double start = m_hardwarePage->start_velociy->value();
+    const double maximum = m_hardwarePage->max_verlocity->value();
+    if (start > maximum)
+        problems << tr("Error:%1: the start velocity %2 is above the maximum velocity %3")
+                        .arg(displayName())
+                        .arg(start)
+                        .arg(maximum);
+    return problems;
 }
 
 QByteArray HSPulseForm::parameterBytes()

@@ -10,6 +10,7 @@
 #include <hardware/tree/HSPulseHomeForm.h>
 #include <hardware/tree/HscConfig.h>
 #include <hardware/tree/InterruptConfigForm.h>
+#include <plcmodel/BuildMessage.h>
 #include <plcmodel/TypeTable.h>
 #include <project/PLC_Project.h>
 #include <project/ProjectMag.h>
@@ -361,6 +362,24 @@ TEST_F(HardwareFile, NumberFieldsTakeAnEntryWholeOrRefuseIt)
             EXPECT_EQ(refusal, QString());
         }
     }
+    axis->setParent(nullptr);
+    counter->setParent(nullptr);
+}
+
+// An axis whose start velocity is above its maximum: the build names it and fails.
+TEST_F(HardwareFile, BuildNamesAnAxisThatStartsAboveItsMaximum)
+{
+    QWidget window;
+    ASSERT_TRUE(openNewAxisAndCounter(&window));
+    typeInto(axis->hardwarePage()->max_verlocity, "10");
+    typeInto(axis->hardwarePage()->start_velociy, "99999");
+    QStringList texts;
+    {
+        const BuildMessageCapture capture(&texts, nullptr);
+        plc->convert();
+    }
+    EXPECT_TRUE(texts.join('\n').contains("Error:Axis1: the start velocity 99999 is above the maximum velocity 10"))
+        << texts.join('\n').toStdString();
     axis->setParent(nullptr);
     counter->setParent(nullptr);
 }

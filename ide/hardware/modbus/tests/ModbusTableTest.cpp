@@ -2,6 +2,7 @@
 #include <hardware/modbus/ModbusFrames.h>
 #include <hardware/modbus/ModebusCommamdTableView.h>
 #include <hardware/FieldbusServices.h>
+#include <plcmodel/BuildMessage.h>
 #include <project/PLC_Project.h>
 #include "ModbusFixture.h"
 
@@ -737,6 +738,30 @@ TEST_F(ModbusTable, TypedEntriesAreTakenWholeOrRefused)
     }
     master->setParent(nullptr);
     slave.setParent(nullptr);
+}
+
+// Two commands mapped to the same registers: the build names the collision and what holds them, and fails.
+TEST_F(ModbusTable, BuildNamesCommandsMappedToTheSameRegisters)
+{
+    ModbusConfig *f = frame(true);
+    plc->registerFrame(f);
+    ModebusCommamdTableView *table = f->commandTable();
+    for (int row : {0, 1}) {
+        if (row > 0)
+            table->addRow();
+        choose(table, row, FunctionCode, 3);
+        edit(table, row, Quantity, "1");
+        edit(table, row, Mapping, "D100");
+    }
+    QStringList texts;
+    {
+        const BuildMessageCapture capture(&texts, nullptr);
+        EXPECT_EQ(plc->convert(), QStringLiteral("Conversion failed"));
+    }
+    EXPECT_TRUE(texts.join('\n').contains("row 2, Mapping Address: \"D0100\" is not valid: the address is already "
+                                          "bound to other address (D100 of modbus_tcp_master 0 map)"))
+        << texts.join('\n').toStdString();
+    plc->unregisterFrame(f);
 }
 
 } // namespace

@@ -159,7 +159,7 @@ TEST_F(Tree, TypedMappingsAreCheckedAndReachTheMapService)
         EXPECT_EQ(row(c.slot)->text(2), QString(c.shown));
         EXPECT_TRUE(bindings().contains(c.bound)) << bindings().join(" ").toStdString();
     }
-    EXPECT_EQ(answerer.texts, QStringList({"Warning|the address is already bound"}));
+    EXPECT_EQ(answerer.texts, QStringList({"Warning|the address is already bound (D40..D41 of ferrule bus w)"}));
     EXPECT_TRUE(bindings().contains("ferrule|bus|w=D40..D41"));
 
     type(row(1), "");
@@ -353,7 +353,7 @@ TEST_F(MapDialog, ClosingBindsTheEntriesOrPutsThemBack)
         cell(dialog, 3)->setText("X100");
         ModalAnswerer answerer;
         EXPECT_TRUE(dialog.close());
-        EXPECT_EQ(answerer.texts, QStringList({"Warning|the address is already bound"}));
+        EXPECT_EQ(answerer.texts, QStringList({"Warning|the address is already bound (X100 of ferrule bus x)"}));
     }
     EXPECT_EQ(bits->ioVariables.first()->mapList.at(3), QStringLiteral("X30")) << "the addresses of the opening are back";
 }
