@@ -201,6 +201,8 @@ private:
     // Installs at the current empty slot and moves on to the next slot.
     ModuleFrame *installAtCurrent(const QString &name);
     void reportCatalogProblem(const ModuleFrame *module);
+    // A build output line, each text once.
+    void reportOnce(const QString &text);
     void reportSkippedModules(const QDomElement &module);
     void reportToBuild(const QString &text);
     void layOutUploadedMaps(ModuleFrame *module, const QDomElement &element);

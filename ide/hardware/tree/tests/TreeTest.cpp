@@ -118,7 +118,7 @@ TEST_F(Tree, ModulesGetTheirAddressesFromTheMapService)
         EXPECT_EQ(button(e.slot), QString(e.range));
     }
     EXPECT_EQ(tree->slotRow(5)->childCount(), 0);
-    EXPECT_EQ(button(5), QStringLiteral(".."));
+    EXPECT_EQ(button(5), QStringLiteral("not mapped")) << "32-bit data gets no address, and the map says so";
     EXPECT_EQ(tree->slotRow(1)->text(1), QStringLiteral("In2"));
     EXPECT_EQ(bindings(), QStringList({"hardware|4|W_0=D0100..D0101", "hardware|1|input_bits=X000..X017",
                                        "hardware|3|input_bits=X020..X037", "hardware|2|output_bits=Y000..Y007"}));
