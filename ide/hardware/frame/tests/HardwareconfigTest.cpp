@@ -523,3 +523,29 @@ TEST_F(Frame, ModulesWhoseDataIsNotMappedSaySoAtInstallAndInTheMap)
 }
 
 } // namespace
+
+namespace {
+
+// The serial module's Baud Rate has its editor, shows the catalogue's default and goes into the
+// module's parameters as chosen.
+TEST_F(Frame, SerialModuleBaudRateIsEditedAndWritten)
+{
+    select(-1);
+    addFromCatalogue("QV-COM");
+    ModuleFrame *serial = rack->frameAtSlot(-1);
+    ASSERT_NE(serial, nullptr);
+    EXPECT_EQ(serial->parameterBytes(), QByteArray(1, '\x03'));
+    frame->pressFrame(serial, Qt::LeftButton);
+    QComboBox *baud = nullptr;
+    for (QComboBox *combo : frame->pageTabs()->findChildren<QComboBox *>())
+        baud = combo->findText("115200") >= 0 ? combo : baud;
+    ASSERT_NE(baud, nullptr);
+    EXPECT_EQ(baud->currentText(), QStringLiteral("38400"));
+    baud->setFocus();
+    QTest::keyClick(baud, Qt::Key_Down);
+    QTest::keyClick(baud, Qt::Key_Down);
+    EXPECT_EQ(baud->currentText(), QStringLiteral("115200"));
+    EXPECT_EQ(serial->parameterBytes(), QByteArray(1, '\x05'));
+}
+
+} // namespace
