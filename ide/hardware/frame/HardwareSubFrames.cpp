@@ -817,7 +817,11 @@ void Hardwareconfig::checkPinConflicts(const QStringList &roles, QMap<Framebase 
                                                                      : QStringLiteral("QComboBox {color: black}"));
     for (int index : conflicts) {
         const Selector &selector = selectors.at(index);
+        // The counter's selectors have no tip: their name says the parameter as the axis's tips do.
+        const QString parameter = selector.box->toolTip().isEmpty()
+                                      ? selector.box->objectName().replace(QLatin1Char('_'), QLatin1Char(' '))
+                                      : selector.box->toolTip();
         warnings[selector.frame].append(
-            tr("Warning: parameter '%1' value '%2' is conflict").arg(selector.box->toolTip(), selector.text));
+            tr("Warning: parameter '%1' value '%2' is conflict").arg(parameter, selector.text));
     }
 }

@@ -294,7 +294,14 @@ void Hardwareconfig::ondel()
 
 void Hardwareconfig::ondefultconfig()
 {
-    if (m_currentSlot && m_currentSlot->kind != 2)
+    if (!m_currentSlot || m_currentSlot->kind == 2)
+        return;
+    // The rack keeps no undo: the settings it replaces are gone.
+    const QMessageBox::StandardButton answer = ModernMessageBox::question(
+        this, tr("Default configuration"),
+        tr("Replace every setting of %1 by the catalogue's defaults? This cannot be undone.").arg(m_currentSlot->name),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    if (answer == QMessageBox::Yes && m_currentSlot)
         m_currentSlot->restoreDefaultParameters();
 }
 

@@ -333,7 +333,17 @@ TEST_F(Frame, SidesCopyPasteDeleteAndDefaults)
     EXPECT_EQ(frame->currentSlot(), rack->frameAtSlot(4));
 
     select(3);
-    frame->ondefultconfig();
+    {
+        ModalAnswerer no(answerWith(QDialogButtonBox::No));
+        frame->ondefultconfig();
+        EXPECT_EQ(no.texts, QStringList({"Default configuration|Replace every setting of QV-16DI by the catalogue's "
+                                         "defaults? This cannot be undone."}));
+    }
+    EXPECT_EQ(rack->frameAtSlot(3)->ioVariables.first()->parameters.first()->channelValue(0), 10);
+    {
+        ModalAnswerer yes(answerWith(QDialogButtonBox::Yes));
+        frame->ondefultconfig();
+    }
     EXPECT_EQ(rack->frameAtSlot(3)->ioVariables.first()->parameters.first()->channelValue(0), 2);
 
     EXPECT_TRUE(hardwareBindings().join(" ").contains("3|input_bits"));

@@ -195,8 +195,8 @@ TEST_F(RackMenusAtADesktop, EveryEntryOfTheRackMenusWorksOnEverySlotKind)
     EXPECT_EQ(slotNames(), QStringList({"QV-8DI-B@-1", "QV-8DI-B@-2", "QV-16DI@1", "QV-16DI@2"}));
 
     EXPECT_EQ(rightClickAndChoose(2, "Module Info", "Escape"), moduleMenu);
-    EXPECT_EQ(rightClickAndChoose(1, "Default configuration"), moduleMenu);
-    EXPECT_EQ(rightClickAndChoose(0, "Default configuration"), QStringList({"Default configuration"}));
+    EXPECT_EQ(rightClickAndChoose(1, "Default configuration", "Yes"), moduleMenu);
+    EXPECT_EQ(rightClickAndChoose(0, "Default configuration", "No"), QStringList({"Default configuration"}));
 
     for (const int slot : {2, -2, 1, -1})
         EXPECT_EQ(rightClickAndChoose(slot, "Del", "Yes"), moduleMenu) << slot;

@@ -190,6 +190,15 @@ TEST_F(SubFrames, PinUsageMarksEveryDoubleUseRed)
         choose(axis->hardwarePage()->pulse_out, 0);
     EXPECT_TRUE(frame->checkPinUsage().isEmpty());
     EXPECT_FALSE(red(a->hardwarePage()->pulse_out));
+
+    // Two counters on the same inputs: each warning names the parameter.
+    HSCForm *second = newCounter();
+    ASSERT_NE(second, nullptr);
+    warnings = frame->checkPinUsage();
+    const QStringList both{"Warning: parameter 'clock generator input' value 'X0' is conflict",
+                           "Warning: parameter 'direction input' value 'X1' is conflict"};
+    EXPECT_EQ(warnings.value(counter), both);
+    EXPECT_EQ(warnings.value(second), both);
 }
 
 TEST_F(SubFrames, PortInventoryCountsSelectorsAndEveryRoleValue)
