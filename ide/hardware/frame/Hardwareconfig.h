@@ -239,6 +239,8 @@ private:
     SubFrameKind counterKind();
     bool removeSubFrame(const SubFrameKind &kind, Framebase *frame, int channel, QString *errOut);
     void deleteCurrentSubFrame(bool axis);
+    // The parent of a question: the frame, or the window in use while the frame is not shown.
+    QWidget *dialogParent();
     QMenu *createSubFrameItemMenu(bool axis);
 
     PLC_Project *m_plc;

@@ -359,6 +359,28 @@ TEST_F(SubFrames, BatchDeleteAsksOnceForTheCheckedAxesAndGathersTheRefusals)
     EXPECT_EQ(axisNames(frame), QStringList({"Axis2", "Axis3"}));
 }
 
+// A deletion asked from the tree while the frame is not on screen: the question stands over the window in use.
+TEST_F(SubFrames, ItemDeleteQuestionStandsOverTheWindowInUse)
+{
+    HSPulseForm *axis = frame->addHighPulseConfig("Axis1", "");
+    ASSERT_NE(axis, nullptr);
+    QWidget window;
+    window.resize(800, 600);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_FALSE(frame->isVisible());
+    QWidget *parent = nullptr;
+    ModalAnswerer answerer([&parent](QWidget *modal) {
+        parent = modal->parentWidget();
+        modal->close();
+    });
+    frame->setMenuItem(itemOf(frame->pulseGroupItem, axis));
+    trigger(frame->createPulseItemMenu(), "Delete");
+    EXPECT_EQ(parent, &window);
+    EXPECT_EQ(frame->axisFrames().size(), 1);
+}
+
 TEST_F(SubFrames, ItemDeletesAskFirstWithNoAsTheDefault)
 {
     HSPulseForm *kept = frame->addHighPulseConfig("Axis1", "");
