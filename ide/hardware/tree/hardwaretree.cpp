@@ -690,6 +690,16 @@ void hardwaretree::on_treeWidget_iomap_itemChanged(QTreeWidgetItem *item, int co
         item->setText(2, mappingText(m_plc, variable->mapList));
     };
     if (start.isEmpty()) {
+        // The program's operands of these channels are served no more: not without a word.
+        const QMessageBox::StandardButton answer = ModernMessageBox::question(
+            this, tr("IO mapping"),
+            tr("Remove the I/O mapping %1 of this row? The program's operands there no longer reach the module.")
+                .arg(mappingText(m_plc, kept)),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        if (answer != QMessageBox::Yes) {
+            putBack();
+            return;
+        }
         for (QString &entry : variable->mapList)
             entry.clear();
     } else {
@@ -702,6 +712,8 @@ void hardwaretree::on_treeWidget_iomap_itemChanged(QTreeWidgetItem *item, int co
                                            : letters;
         if ((m_plc && !m_plc->operandInRange(start)) || !ok || letters.isEmpty() || letters != wanted) {
             putBack();
+            warn(tr("\"%1\" is refused: this row takes %2 addresses of the PLC's range, such as %3.")
+                     .arg(start, wanted, kept.value(0).isEmpty() ? wanted + QStringLiteral("0") : kept.value(0)));
             return;
         }
         const bool octal = letters == QLatin1String("X") || letters == QLatin1String("Y");

@@ -159,9 +159,21 @@ TEST_F(Tree, TypedMappingsAreCheckedAndReachTheMapService)
         EXPECT_EQ(row(c.slot)->text(2), QString(c.shown));
         EXPECT_TRUE(bindings().contains(c.bound)) << bindings().join(" ").toStdString();
     }
-    EXPECT_EQ(answerer.texts, QStringList({"Warning|the address is already bound (D40..D41 of ferrule bus w)"}));
+    EXPECT_EQ(answerer.texts,
+              QStringList({"Warning|\"Y20\" is refused: this row takes X addresses of the PLC's range, such as X020.",
+                           "Warning|\"D5\" is refused: this row takes X addresses of the PLC's range, such as X020.",
+                           "Warning|the address is already bound (D40..D41 of ferrule bus w)"}));
     EXPECT_TRUE(bindings().contains("ferrule|bus|w=D40..D41"));
 
+    // Emptying the cell asks first: No keeps the mapping, Yes takes it away.
+    {
+        ModalAnswerer no(answerWith(QDialogButtonBox::No));
+        type(row(1), "");
+        EXPECT_EQ(no.texts, QStringList({"IO mapping|Remove the I/O mapping X020:X027 of this row? The program's operands "
+                                         "there no longer reach the module."}));
+    }
+    EXPECT_EQ(row(1)->text(2), QStringLiteral("X020:X027"));
+    ModalAnswerer yes(answerWith(QDialogButtonBox::Yes));
     type(row(1), "");
     const ModuleDataPtr bits = rack->frameAtSlot(1)->ioVariables.first();
     EXPECT_EQ(bits->mapList, QStringList(QVector<QString>(8).toList()));
