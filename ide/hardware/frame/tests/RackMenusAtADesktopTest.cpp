@@ -7,46 +7,27 @@
 #include <hardware/rack/SubModule.h>
 #include <hardware/tree/hardwaretree.h>
 
-#include <MissingPeer.h>
 #include <PrintQt.h>
 #include <TestScreenshots.h>
+#include <DesktopMouse.h>
+#include <DesktopFixture.h>
 #include <XvfbDisplay.h>
 
-#include <QAbstractButton>
 #include <QApplication>
-#include <QMenu>
-#include <QProcess>
-#include <QProcessEnvironment>
-#include <QStandardPaths>
+#include <QComboBox>
 #include <QTest>
-#include <QTimer>
 #include <QTreeWidget>
-#include <QWindow>
 
 #include <memory>
-#include <vector>
 
 namespace {
 
-class RackMenusAtADesktop : public SpecialFunctionsFixture
+class RackMenusAtADesktop : public DesktopFixture<SpecialFunctionsFixture>
 {
 protected:
-    static void SetUpTestSuite()
+    void setUpOnDesktop() override
     {
-        display = XvfbDisplay::ownDesktop(&failure);
-    }
-    static void TearDownTestSuite()
-    {
-        delete display;
-        display = nullptr;
-    }
-    void SetUp() override
-    {
-        if (!display)
-            QUORVANTIS_MISSING_PEER(failure.toStdString());
-        if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-            QUORVANTIS_MISSING_PEER("xdotool is not installed (scripts/debian-packages.txt)");
-        SpecialFunctionsFixture::SetUp();
+        mouse = std::make_unique<DesktopMouse>(*OwnDesktop::display());
         rack = frame->cpuModule();
         frame->resize(1200, 760);
         frame->show();
@@ -54,103 +35,19 @@ protected:
         frame->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
     }
-    void TearDown() override
-    {
-        for (const auto &process : m_clicks)
-            process->waitForFinished(10000);
-        m_clicks.clear();
-        SpecialFunctionsFixture::TearDown();
-    }
-
-    // Runs xdotool through the server without waiting for it: the events it makes are taken meanwhile.
-    void xdotool(const QStringList &arguments)
-    {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DISPLAY"), display->name());
-        auto process = std::make_unique<QProcess>();
-        process->setProcessEnvironment(environment);
-        process->start(QStringLiteral("xdotool"), arguments);
-        m_clicks.push_back(std::move(process));
-    }
-    // Clicks the point of the widget where the window manager placed its window (a frameless
-    // window's place on the screen is not always known to Qt).
-    void clickOn(QWidget *widget, const QPoint &point, int button = 1)
-    {
-        const QPoint inWindow = widget->mapTo(widget->window(), point);
-        xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(widget->window()->winId()),
-                 QStringLiteral("--sync"), QString::number(inWindow.x()), QString::number(inWindow.y()),
-                 QStringLiteral("click"), QString::number(button)});
-    }
-    void clickOn(QWidget *widget, int button = 1) { clickOn(widget, widget->rect().center(), button); }
-    bool clicksDone() const
-    {
-        for (const auto &process : m_clicks) {
-            if (process->state() != QProcess::NotRunning)
-                return false;
-        }
-        return true;
-    }
-
-    // Answers the dialog that is up: a click on the button of that text, or the Escape key.
-    bool answerDialog(const QString &answer)
-    {
-        QWidget *dialog = QApplication::activeModalWidget();
-        if (!dialog || !dialog->windowHandle() || !dialog->windowHandle()->isExposed() || !clicksDone())
-            return false;
-        for (QAbstractButton *button : dialog->findChildren<QAbstractButton *>()) {
-            if (button->isVisible() && button->text().remove(QLatin1Char('&')) == answer) {
-                clickOn(button);
-                return true;
-            }
-        }
-        // A key goes to the window that has the keyboard.
-        if (!dialog->isActiveWindow())
-            return false;
-        xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
-        return true;
-    }
-
-    // Right-clicks the frame of a slot, picks `entry` from the menu it opens (Escape when empty) and
-    // answers the dialog that follows (see answerDialog). The menu's entries as shown.
+    // Right-clicks the frame of a slot and picks `entry` from the rack's menu (see DesktopMouse).
     QStringList rightClickAndChoose(int slot, const QString &entry, const QString &answer = QString())
     {
         ModuleFrame *target = rack->frameAtSlot(slot);
         EXPECT_NE(target, nullptr) << slot;
-        if (!target)
-            return {};
-        QStringList entries;
-        bool chosen = false;
-        bool answered = answer.isEmpty();
-        QTimer driver;
-        QObject::connect(&driver, &QTimer::timeout, [&] {
-            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-            if (!chosen && menu && menu->isVisible() && clicksDone()) {
-                chosen = true;
-                for (QAction *action : menu->actions())
-                    entries << action->text();
-                QAction *pick = nullptr;
-                for (QAction *action : menu->actions())
-                    pick = action->text() == entry ? action : pick;
-                if (pick)
-                    clickOn(menu, menu->actionGeometry(pick).center());
-                else
-                    xdotool({QStringLiteral("key"), QStringLiteral("Escape")});
-                return;
-            }
-            if (chosen && !answered)
-                answered = answerDialog(answer);
-        });
-        driver.start(20);
-        clickOn(target, 3);
-        const bool done = QTest::qWaitFor(
-            [&] {
-                return chosen && answered && clicksDone() && !QApplication::activePopupWidget()
-                       && !QApplication::activeModalWidget();
-            },
-            30000);
-        EXPECT_TRUE(done) << "slot " << slot << " entry " << entry.toStdString();
-        // What the window system still delivers after the entry ran.
-        QTest::qWait(100);
+        return target ? rightClickAndChoose(target, target->rect().center(), entry, answer) : QStringList();
+    }
+    QStringList rightClickAndChoose(QWidget *widget, const QPoint &point, const QString &entry,
+                                    const QString &answer = QString())
+    {
+        bool done = false;
+        const QStringList entries = mouse->rightClickAndChoose(widget, point, entry, answer, &done);
+        EXPECT_TRUE(done) << widget->objectName().toStdString() << " entry " << entry.toStdString();
         return entries;
     }
 
@@ -167,14 +64,15 @@ protected:
         frame->addSubModule(name);
     }
 
-    Module *rack = nullptr;
-    std::vector<std::unique_ptr<QProcess>> m_clicks;
-    static XvfbDisplay *display;
-    static QString failure;
-};
+    void TearDown() override
+    {
+        mouse.reset();
+        SpecialFunctionsFixture::TearDown();
+    }
 
-XvfbDisplay *RackMenusAtADesktop::display = nullptr;
-QString RackMenusAtADesktop::failure;
+    Module *rack = nullptr;
+    std::unique_ptr<DesktopMouse> mouse;
+};
 
 // Copy, Paste and Del with Yes on a right slot and a left slot, Default configuration on the main
 // module and Module Info: each through the rack's own menu, the window staying alive throughout.
@@ -203,6 +101,40 @@ TEST_F(RackMenusAtADesktop, EveryEntryOfTheRackMenusWorksOnEverySlotKind)
     EXPECT_EQ(slotNames(), QStringList());
     EXPECT_EQ(rightClickAndChoose(1, QString()), QStringList({"Paste"}));
     QuorvantisTest::keepScreenshot(frame, "hardware/rack-emptied.png");
+}
+
+// The I/O map's menu and a module page's field menu, through the server: Auto allocate gives the row its
+// addresses again, Restore default values puts the field back and Apply to other channels opens its dialog.
+TEST_F(RackMenusAtADesktop, TheIoMapAndModulePageMenusWork)
+{
+    install("QV-16DI", 1);
+    frame->pressFrame(rack->frameAtSlot(1), Qt::LeftButton);
+    QComboBox *filter = nullptr;
+    for (QComboBox *combo : frame->pageTabs()->findChildren<QComboBox *>())
+        filter = filter || !combo->isVisible() ? filter : combo;
+    ASSERT_NE(filter, nullptr);
+    filter->setCurrentIndex(filter->count() - 1);
+    const QString chosen = filter->currentText();
+    EXPECT_EQ(rightClickAndChoose(filter, filter->rect().center(), "Restore default values"),
+              QStringList({"Restore default values", "Apply to other channels"}));
+    EXPECT_NE(filter->currentText(), chosen) << "the catalogue's default is back";
+    EXPECT_EQ(rightClickAndChoose(filter, filter->rect().center(), "Apply to other channels", "Escape"),
+              QStringList({"Restore default values", "Apply to other channels"}));
+
+    hardwaretree *palette = frame->hardwareTree();
+    palette->resize(420, 600);
+    palette->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(palette));
+    palette->setCurrentTab(1);
+    QTreeWidget *map = palette->ioMapTree();
+    QTreeWidgetItem *row = palette->slotRow(1)->child(0);
+    ASSERT_NE(row, nullptr);
+    const QString mapping = row->text(2);
+    map->scrollToItem(row);
+    EXPECT_EQ(rightClickAndChoose(map->viewport(), map->visualItemRect(row).center(), "Auto allocate"),
+              QStringList({"Auto allocate"}));
+    EXPECT_EQ(row->text(2), mapping);
+    QuorvantisTest::keepScreenshot(palette, "hardware/io-map-after-menu.png");
 }
 
 } // namespace
