@@ -137,6 +137,10 @@ TEST_F(Frame, ClicksSelectAndMenusFollowTheFrameKind)
 
     frame->setMonitor(true);
     EXPECT_TRUE(rack->diagnosisMode());
+    // The monitored rack's marks say what they mean.
+    EXPECT_EQ(rack->frameAtSlot(1)->nameLabel()->toolTip(), QStringLiteral("Miss: no module answers in this slot"));
+    rack->frameAtSlot(1)->setState(2);
+    EXPECT_EQ(rack->frameAtSlot(1)->nameLabel()->toolTip(), QStringLiteral("Op: the module is running"));
     EXPECT_EQ(menuOf(Qt::RightButton), QStringList());
     select(1);
     EXPECT_EQ(menuOf(Qt::RightButton), QStringList({"Module Info"}));
