@@ -27,6 +27,12 @@ endif()
 add_library(quorvantis_xdisplay_testsupport STATIC ${CMAKE_CURRENT_LIST_DIR}/XvfbDisplay.h ${CMAKE_CURRENT_LIST_DIR}/XvfbDisplay.cpp)
 target_include_directories(quorvantis_xdisplay_testsupport PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(quorvantis_xdisplay_testsupport PUBLIC Qt5::Gui)
+# The program's own desktop, and a user's mouse and keys through its X server (xdotool).
+add_library(quorvantis_desktop_mouse_testsupport STATIC ${CMAKE_CURRENT_LIST_DIR}/DesktopMouse.h ${CMAKE_CURRENT_LIST_DIR}/DesktopMouse.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/OwnDesktop.h ${CMAKE_CURRENT_LIST_DIR}/OwnDesktop.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/DesktopFixture.h)
+target_include_directories(quorvantis_desktop_mouse_testsupport PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(quorvantis_desktop_mouse_testsupport PUBLIC quorvantis_xdisplay_testsupport Qt5::Widgets Qt5::Test)
 
 # quorvantis_add_test(<name> SOURCES <files...> LIBS <targets...> [RESOURCE_LOCK <name>] [XVFB])
 # RESOURCE_LOCK keeps the program's tests from running at the same time, for

@@ -69,13 +69,14 @@ void queueParse(userfunbase *block, STParseAhead &ahead)
         frame->editor()->queueParse(ahead);
 }
 
-// Each fieldbus plug-in's own check of its bus, its lines reported under its frame; true when one found an error.
+// Each bus's own check: the fieldbus plug-ins' and that of every other frame whose section goes to the
+// PLC (the hardware frame has a step of its own); its lines reported under its frame; true when one found an error.
 bool fieldbusChecksFailed(PLC_Project *plc)
 {
     bool failed = false;
-    for (Framebase *frame : plc->frames()) {
-        auto *bus = qobject_cast<PluginFramebase *>(frame);
-        if (!bus)
+    for (Framebase *bus : plc->frames()) {
+        if (!qobject_cast<PluginFramebase *>(bus)
+            && (!bus->isDownloadable() || bus->name() == QLatin1String("Hardwareconfig")))
             continue;
         bool error = false;
         const QString text = bus->compile(&error, plc, 0);
