@@ -146,7 +146,8 @@ private:
 
 // A private temporary folder of that account (mode 0700; root reaches it too), for what it must run
 // or read: a checkout may lie in a folder the account cannot enter, such as root's home, so a test
-// copies the program, script or data there. It goes with the object.
+// copies the program, script or data there. What cannot be done fails the test, naming why. The
+// folder goes with the object.
 class OtherAccountFolder
 {
 public:
@@ -154,81 +155,90 @@ public:
         : m_account(account), m_folder(QDir::tempPath() + QStringLiteral("/qv-other-XXXXXX"))
     {
         if (!m_folder.isValid())
-            m_problem = QStringLiteral("no folder for %1 in %2: %3")
-                            .arg(QString::fromLatin1(OtherAccount::name()), QDir::tempPath(), m_folder.errorString());
+            fail(QStringLiteral("no folder in %1: %2").arg(QDir::tempPath(), m_folder.errorString()));
         else if (!own(m_folder.path()))
-            m_problem = QStringLiteral("%1 could not be given to %2").arg(m_folder.path(),
-                                                                         QString::fromLatin1(OtherAccount::name()));
+            fail(QStringLiteral("%1 could not be given to it").arg(m_folder.path()));
         else if (const QString barrier = account.barrier(m_folder.path()); !barrier.isEmpty())
-            m_problem = QStringLiteral("%1 cannot enter %2, on the way to its folder %3")
-                            .arg(QString::fromLatin1(OtherAccount::name()), barrier, m_folder.path());
+            fail(QStringLiteral("it cannot enter %1, on the way to its folder %2").arg(barrier, m_folder.path()));
     }
 
-    // Empty while every copy succeeded and the account reaches them; otherwise why not.
+    // Empty while all went well; otherwise the first failure.
     QString problem() const { return m_problem; }
     QString path() const { return m_folder.path(); }
 
-    // Copies a file, or a folder with all below it, to name in the folder (folders on the way are made).
-    // The copy's path; empty on failure, which problem() then names.
+    // Copies a file, or a folder with all below it, to name in the folder. The copy's path; empty on failure.
     QString copy(const QString &source, const QString &name)
     {
         const QString target = m_folder.filePath(name);
         if (!m_problem.isEmpty())
             return QString();
-        if (!copyTree(source, target)) {
-            m_problem = QStringLiteral("%1 could not be copied to %2 for %3")
-                            .arg(source, target, QString::fromLatin1(OtherAccount::name()));
+        if (!makeFolders(QFileInfo(target).path()) || !copyTree(source, target)) {
+            fail(QStringLiteral("%1 could not be copied to %2").arg(source, target));
             return QString();
         }
         return target;
     }
 
     // Copies program to bin/, and each library it loads from where the account cannot reach to lib/,
-    // which libraryPath() names for LD_LIBRARY_PATH. The program's copy; empty on failure, as copy().
+    // which libraryPath() names for LD_LIBRARY_PATH. The program's copy; empty on failure.
     QString copyProgram(const QString &program)
     {
         QProcess ldd;
         ldd.start(QStringLiteral("ldd"), {program});
         if (!ldd.waitForFinished(60000) || ldd.exitStatus() != QProcess::NormalExit || ldd.exitCode() != 0) {
-            if (m_problem.isEmpty())
-                m_problem = QStringLiteral("ldd %1 failed: %2").arg(program, QString::fromLocal8Bit(ldd.readAllStandardError()));
+            fail(QStringLiteral("ldd %1 failed: %2 %3")
+                     .arg(program, ldd.errorString(), QString::fromLocal8Bit(ldd.readAllStandardError())));
             return QString();
         }
         static const QRegularExpression resolved(QStringLiteral("=> (/\\S+) \\("));
         for (const QString &line : QString::fromLocal8Bit(ldd.readAllStandardOutput()).split(QLatin1Char('\n'))) {
-            const QRegularExpressionMatch match = resolved.match(line);
-            if (match.hasMatch() && !m_account.barrier(match.captured(1)).isEmpty()
-                && copy(match.captured(1), QStringLiteral("lib/") + match.captured(1).section(QLatin1Char('/'), -1)).isEmpty())
-                return QString();
+            const QString library = resolved.match(line).captured(1);
+            if (!library.isEmpty() && !m_account.barrier(library).isEmpty())
+                copy(library, QStringLiteral("lib/") + QFileInfo(library).fileName());
         }
-        return copy(program, QStringLiteral("bin/") + QFileInfo(program).fileName());
+        return m_problem.isEmpty() ? copy(program, QStringLiteral("bin/") + QFileInfo(program).fileName()) : QString();
     }
     QString libraryPath() const { return m_folder.filePath(QStringLiteral("lib")); }
 
-    // An empty folder of the account at name in the folder, for it to write in; empty on failure, as copy().
+    // An empty folder at name in the folder, for the account to write in; empty on failure.
     QString makeFolder(const QString &name)
     {
         const QString target = m_folder.filePath(name);
-        if (m_problem.isEmpty() && !(QDir().mkpath(target) && ownFoldersUpTo(target)))
-            m_problem = QStringLiteral("no folder %1 for %2").arg(target, QString::fromLatin1(OtherAccount::name()));
+        if (m_problem.isEmpty() && !makeFolders(target))
+            fail(QStringLiteral("no folder %1").arg(target));
         return m_problem.isEmpty() ? target : QString();
     }
 
 private:
+    void fail(const QString &why)
+    {
+        if (m_problem.isEmpty())
+            m_problem = QStringLiteral("a folder for %1: %2").arg(QString::fromLatin1(OtherAccount::name()), why);
+        ADD_FAILURE() << m_problem.toStdString();
+    }
+
     bool own(const QString &path) const
     {
         return ::lchown(QFile::encodeName(path).constData(), m_account.uid(), m_account.gid()) == 0;
     }
 
+    // The folder and those on the way to it below the private one, all the account's.
+    bool makeFolders(const QString &folder) const
+    {
+        if (!QDir().mkpath(folder))
+            return false;
+        for (QString f = folder; f.length() > m_folder.path().length(); f = QFileInfo(f).path())
+            if (!own(f))
+                return false;
+        return true;
+    }
+
     // A link is copied as what it points to; one to a folder is left out, as it may lead back up.
     bool copyTree(const QString &source, const QString &target) const
     {
-        const QFileInfo info(source);
-        if (!QDir().mkpath(QFileInfo(target).path()) || !ownFoldersUpTo(QFileInfo(target).path()))
-            return false;
-        if (!info.isDir())
+        if (!QFileInfo(source).isDir())
             return QFile::copy(source, target) && own(target);
-        if (!QDir().mkpath(target) || !own(target))
+        if (!QDir().mkdir(target) || !own(target))
             return false;
         QDirIterator entries(source, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         while (entries.hasNext()) {
@@ -238,14 +248,6 @@ private:
             if (!copyTree(entry.filePath(), target + QLatin1Char('/') + entry.fileName()))
                 return false;
         }
-        return true;
-    }
-
-    bool ownFoldersUpTo(const QString &folder) const
-    {
-        for (QString f = folder; f.length() > m_folder.path().length(); f = QFileInfo(f).path())
-            if (!own(f))
-                return false;
         return true;
     }
 

@@ -545,7 +545,6 @@ public:
         : m_reachable(account)
     {
         const QString program = m_reachable.copyProgram(QCoreApplication::applicationFilePath());
-        EXPECT_EQ(m_reachable.problem(), QString());
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("LD_LIBRARY_PATH"), m_reachable.libraryPath());
         env.insert(QStringLiteral("HMI_HISTORY_CHILD_DIR"), root + QStringLiteral("/data"));

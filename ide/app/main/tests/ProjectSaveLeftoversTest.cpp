@@ -719,7 +719,7 @@ TEST_F(ProjectSaveLeftovers, CtrlSNamesWhatThisAccountCannotReadAndKeepsIt)
     ASSERT_TRUE(QDir().mkpath(home) && chownTree(home, other.uid()));
     QuorvantisTest::OtherAccountFolder reachable(other);
     const QString program = reachable.copyProgram(QCoreApplication::applicationFilePath());
-    ASSERT_EQ(reachable.problem(), QString());
+    ASSERT_TRUE(reachable.problem().isEmpty());
     struct Unreadable
     {
         const char *name;

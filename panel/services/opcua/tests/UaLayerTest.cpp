@@ -469,7 +469,7 @@ TEST(UaServerLayer, AnotherLocalAccountsSessionsGiveWayToThisOnesClient)
     for (const QString &package : NodePeer::packageFolders(loaded))
         reachable.copy(QStringLiteral(QUORVANTIS_NPM_PEERS "/") + package, QStringLiteral("node_modules/") + package);
     const QString home = reachable.makeFolder(QStringLiteral("home"));
-    ASSERT_EQ(reachable.problem(), QString());
+    ASSERT_TRUE(reachable.problem().isEmpty());
     UaTest::ServedServer server([](UA_ServerConfig &c) { c.maxSessions = 4; });
     ASSERT_NE(server.port(), 0);
     const QJsonObject plan{{"url", QStringLiteral("opc.tcp://127.0.0.1:%1").arg(server.port())},
