@@ -888,8 +888,8 @@ TEST_F(CoSimulationRoad, AProjectWalkedFromNewToQuitShowsAndWritesTheSameValuesE
     // Another suite's simulator given the same port number is not this IDE's.
     ASSERT_FALSE(simulatorsOf(sim.simulator).isEmpty());
     QProcess stranger;
-    stranger.start(QStringLiteral("/bin/bash"),
-                   {QStringLiteral("-c"), QStringLiteral("exec -a QuorvantisSIM sleep 300 %1").arg(sim.simulator.manager.controlPort())});
+    stranger.start(QStringLiteral("/bin/bash"), {QStringLiteral("-c"), QStringLiteral("exec -a QuorvantisSIM sleep 300 %1")
+                                                                          .arg(sim.simulator.manager.controlPort())});
     ASSERT_TRUE(stranger.waitForStarted(10000));
     QAction *exit = menuEntry(window->menuBar()->actions(), QStringLiteral("Exit"));
     ASSERT_TRUE(exit);
