@@ -393,16 +393,25 @@ TEST(Program, ASecondRuntimeOnThePackStopsBeforeItsServices)
             QDir().mkpath(claimed);
             ASSERT_TRUE(writeZip(pack, zipItemsOf(source)));
         }
+        // Ports of its own: a zip's runtime.json is not read before the listeners open, which would take
+        // the default ones, where another program may listen.
+        const int http = freePort();
+        const int ws = freePort();
         const QStringList args{QStringLiteral("--no-local"), QStringLiteral("--pack"), pack,
-                               QStringLiteral("--transfer-port"), QString::number(freePort())};
+                               QStringLiteral("--transfer-port"), QString::number(freePort()),
+                               QStringLiteral("--http-port"), QString::number(http),
+                               QStringLiteral("--ws-port"), QString::number(ws)};
         QProcess first;
         first.setProcessEnvironment(programEnvironment(box, env));
         first.start(QStringLiteral(PALISADE_PROGRAM), args);
         ASSERT_TRUE(first.waitForStarted(10000));
         ASSERT_TRUE(waitFor([&] { return broker.brokerLog().contains(" as twin"); }, 60000))
             << broker.brokerLog().toStdString() << readText(box.logPath()).toStdString();
-        if (c.pack == Pack::ReplacedDefault)
+        EXPECT_TRUE(box.logged(QStringLiteral("HTTP :%1  WS :%2  web=").arg(http).arg(ws)))
+            << readText(box.logPath()).toStdString();
+        if (c.pack == Pack::ReplacedDefault) {
             ASSERT_TRUE(replaceByRename(pack, zipItemsOf(source)));
+        }
 
         const QString secondLog = box.path(QStringLiteral("second.log"));
         env.insert(QStringLiteral("HMI_LOG"), secondLog);
