@@ -426,11 +426,12 @@ TEST_F(PlcSimulation, ADownloadWhileRunningBringsItsVariablesWithItsCode)
     plc->activeLink = plc->simulationLink();
     EXPECT_TRUE(programInSync);
 
-    // The same declarations with other code: cnt has counted the scans since the last download.
+    // The same declarations with other code: cnt has counted the scans since the last download. (b := cnt
+    // alone could not tell the new code from the old when the count happened to be 72.)
     downloadRunning(QStringLiteral("\nVAR\n    ver : INT := 2;\n    cnt : INT;\n    extra : INT := 30;\nEND_VAR"),
-                    QStringLiteral("b := cnt;"));
-    EXPECT_TRUE(waitUntil([&] { return wordOf(b) != 72; })) << "SD67 " << wordOf(errorCode);
-    EXPECT_NE(wordOf(b), 0);
+                    QStringLiteral("b := cnt + 1000;"));
+    EXPECT_TRUE(waitUntil([&] { return wordOf(b) >= 1000; })) << "D1 " << wordOf(b) << ", SD67 " << wordOf(errorCode);
+    EXPECT_GT(wordOf(b), 1000) << "cnt kept its count";
     EXPECT_EQ(PLC_Project::readRunState(state, plc->link), 0);
     EXPECT_EQ(state, 1);
 
