@@ -126,6 +126,10 @@ add_test(NAME scripts_asan_odr_suppressions
 add_test(NAME scripts_check_node_version
          COMMAND Python3::Interpreter "${PROJECT_SOURCE_DIR}/scripts/tests/test_check_node_version.py")
 set_tests_properties(scripts_check_node_version PROPERTIES SKIP_RETURN_CODE 77)
+# The runner of the test programs on a virtual X display: a failing program fails, copies at once get displays of their own.
+add_test(NAME scripts_run_on_own_xvfb
+         COMMAND Python3::Interpreter "${PROJECT_SOURCE_DIR}/scripts/tests/test_run_on_own_xvfb.py")
+set_tests_properties(scripts_run_on_own_xvfb PROPERTIES SKIP_RETURN_CODE 77)
 # What run.sh builds and the environment it gives the IDE.
 add_test(NAME scripts_run_script
          COMMAND Python3::Interpreter "${PROJECT_SOURCE_DIR}/scripts/tests/test_run_script.py" "${CMAKE_BINARY_DIR}")

@@ -443,15 +443,22 @@ TEST(Program, ASecondRuntimeOnThePackStopsBeforeItsServices)
             ASSERT_TRUE(QFile::link(claimed, box.path(QStringLiteral("linked"))));
             secondPack = box.path(QStringLiteral("linked/HMI"));
         }
-        const QString transferPort = QString::number(freePort());
-        const QStringList args{QStringLiteral("--no-local"), QStringLiteral("--pack"), pack,
-                               QStringLiteral("--transfer-port"), transferPort};
+        // Ports of its own: a zip's runtime.json is not read before the listeners open, which would take
+        // the default ones, where another program may listen.
+        const int http = freePort();
+        const int ws = freePort();
+        const QStringList ports{QStringLiteral("--transfer-port"), QString::number(freePort()),
+                                QStringLiteral("--http-port"), QString::number(http),
+                                QStringLiteral("--ws-port"), QString::number(ws)};
+        const QStringList args = QStringList{QStringLiteral("--no-local"), QStringLiteral("--pack"), pack} + ports;
         QProcess first;
         first.setProcessEnvironment(programEnvironment(box, env));
         first.start(QStringLiteral(PALISADE_PROGRAM), args);
         ASSERT_TRUE(first.waitForStarted(10000));
         ASSERT_TRUE(waitFor([&] { return broker.brokerLog().contains(" as twin"); }, 60000))
             << broker.brokerLog().toStdString() << readText(box.logPath()).toStdString();
+        EXPECT_TRUE(box.logged(QStringLiteral("HTTP :%1  WS :%2  web=").arg(http).arg(ws)))
+            << readText(box.logPath()).toStdString();
         if (c.pack == Pack::ReplacedDefault) {
             ASSERT_TRUE(replaceByRename(pack, zipItemsOf(source)));
         }
@@ -459,8 +466,7 @@ TEST(Program, ASecondRuntimeOnThePackStopsBeforeItsServices)
         const QString secondLog = box.path(QStringLiteral("second.log"));
         env.insert(QStringLiteral("HMI_LOG"), secondLog);
         const ProgramRun second = runProgram(box,
-                                             {QStringLiteral("--no-local"), QStringLiteral("--pack"), secondPack,
-                                              QStringLiteral("--transfer-port"), transferPort},
+                                             QStringList{QStringLiteral("--no-local"), QStringLiteral("--pack"), secondPack} + ports,
                                              QString(), env);
         EXPECT_TRUE(second.finished) << readText(secondLog).toStdString();
         EXPECT_EQ(second.exitCode, 3);

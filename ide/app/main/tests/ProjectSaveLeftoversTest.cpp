@@ -785,6 +785,9 @@ TEST_F(ProjectSaveLeftovers, CtrlSNamesWhatThisAccountCannotReadAndKeepsIt)
     ASSERT_EQ(::chmod(QFile::encodeName(shared.path()).constData(), 0755), 0);
     const QString home = shared.filePath(QStringLiteral("home"));
     ASSERT_TRUE(QDir().mkpath(home) && chownTree(home, other.uid()));
+    QuorvantisTest::OtherAccountFolder reachable(other);
+    const QString program = reachable.copyProgram(QCoreApplication::applicationFilePath());
+    ASSERT_TRUE(reachable.problem().isEmpty());
     struct Unreadable
     {
         const char *name;
@@ -810,8 +813,9 @@ TEST_F(ProjectSaveLeftovers, CtrlSNamesWhatThisAccountCannotReadAndKeepsIt)
         const QString output = QString::fromLocal8Bit(other.run(
             QStringLiteral("/usr/bin/env"),
             {QStringLiteral("HOME=") + home, QStringLiteral("XDG_RUNTIME_DIR=") + home,
-             QString::fromLatin1(kSharedProject) + QLatin1Char('=') + folder + QLatin1Char('/'),
-             QCoreApplication::applicationFilePath(), QStringLiteral("--gtest_also_run_disabled_tests"),
+             QStringLiteral("LD_LIBRARY_PATH=") + reachable.libraryPath(),
+             QString::fromLatin1(kSharedProject) + QLatin1Char('=') + folder + QLatin1Char('/'), program,
+             QStringLiteral("--gtest_also_run_disabled_tests"),
              QStringLiteral("--gtest_filter=ProjectSaveLeftovers.DISABLED_ChildSavesASharedProject")},
             180000));
         const QString told = output.section(QStringLiteral("TOLD "), 1).section(QLatin1Char('\n'), 0, 0);

@@ -19,7 +19,6 @@
 #include <cerrno>
 #include <netinet/in.h>
 #include <poll.h>
-#include <pwd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -458,29 +457,32 @@ TEST(UaServerLayer, AnotherLocalAccountsSessionsGiveWayToThisOnesClient)
     const QuorvantisTest::OtherAccount other;
     if (!other.available())
         QUORVANTIS_MISSING_PEER(other.problem().toStdString());
-    const passwd *entry = ::getpwnam(QuorvantisTest::OtherAccount::name());
-    ASSERT_NE(entry, nullptr);
+    // The client script and the packages it loads, where that account reaches them; node-opcua keeps its
+    // certificates in the home folder: that account's own.
+    QuorvantisTest::OtherAccountFolder reachable(other);
+    const QString script = reachable.copy(OpcUaTest::clientScript(), QStringLiteral("opcua_client.js"));
+    const QStringList loaded{QStringLiteral("node-opcua-client"), QStringLiteral("node-opcua-certificate-manager"),
+                             QStringLiteral("node-opcua-crypto")};
+    for (const QString &package : NodePeer::packageFolders(loaded))
+        reachable.copy(QStringLiteral(QUORVANTIS_NPM_PEERS "/") + package, QStringLiteral("node_modules/") + package);
+    const QString home = reachable.makeFolder(QStringLiteral("home"));
+    ASSERT_TRUE(reachable.problem().isEmpty());
     UaTest::ServedServer server([](UA_ServerConfig &c) { c.maxSessions = 4; });
     ASSERT_NE(server.port(), 0);
     const QJsonObject plan{{"url", QStringLiteral("opc.tcp://127.0.0.1:%1").arg(server.port())},
                            {"steps", QJsonArray{OpcUaTest::step("session"), OpcUaTest::step("hold"),
                                                 OpcUaTest::step("read", QJsonObject{{"node", "i=2258"}})}}};
-    // node-opcua keeps its certificates in the home folder: the other account's own.
-    QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
-    ASSERT_EQ(::chown(QFile::encodeName(home.path()).constData(), other.uid(), entry->pw_gid), 0);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("NODE_PATH"), QStringLiteral(QUORVANTIS_NPM_PEERS));
-    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("NODE_PATH"), reachable.path() + QStringLiteral("/node_modules"));
+    env.insert(QStringLiteral("HOME"), home);
     env.remove(QStringLiteral("XDG_CONFIG_HOME"));
     std::vector<std::unique_ptr<NodePeer>> holders;
     for (int i = 0; i < 4; ++i) {
         holders.push_back(std::make_unique<NodePeer>());
         ASSERT_TRUE(holders.back()->startProgram(
-            QStringLiteral("setpriv"),
-            {QStringLiteral("--reuid=%1").arg(other.uid()), QStringLiteral("--regid=%1").arg(entry->pw_gid),
-             QStringLiteral("--clear-groups"), QStringLiteral("node"), OpcUaTest::clientScript(),
-             QString::fromUtf8(QJsonDocument(plan).toJson(QJsonDocument::Compact))},
+            other.switcher(),
+            other.switchedArguments(QStringLiteral("node"),
+                                    {script, QString::fromUtf8(QJsonDocument(plan).toJson(QJsonDocument::Compact))}),
             env, 60000))
             << i << holders.back()->startFailure().toStdString();
     }
