@@ -117,6 +117,10 @@ struct TAVREL_EXPORT HmiDocument
     QString nextElementId(const QString &componentType) const;
     QString nextGroupId() const;
     void snapGeometry(int grid);
+    // Snaps only the geometry values that differ from the element of the same
+    // id in before (all of a new element's), so what an edit left alone keeps
+    // its place even off the grid.
+    void snapChangedGeometry(const HmiDocument &before, int grid);
     QStringList boundVars() const;
     QString scriptLibId(const QString &event) const;
     QString scriptSource(const QString &event) const;

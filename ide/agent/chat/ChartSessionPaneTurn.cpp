@@ -642,7 +642,8 @@ void ChartSessionPane::stopAndRestoreTurn()
                                     "changes of the stopped reply stay in the project."));
     } else if (changed) {
         QString reason;
-        if (!restoreProjectFromArchive(archive, &reason)) {
+        QString unread;
+        if (!restoreProjectFromArchive(archive, &reason, &unread)) {
             // The turn stays with its archive: the project still holds the edits it undoes.
             rebuildTurnRows();
             updateActionButton();
@@ -651,6 +652,10 @@ void ChartSessionPane::stopAndRestoreTurn()
                                  tr("Project restore was blocked:\n%1").arg(reason)
                                      + tr("\n\nThe chat history and its backups were kept."));
             return;
+        }
+        if (!unread.isEmpty()) {
+            ChartNestedLoopScope nested;
+            QMessageBox::warning(this, tr("Stop"), unread);
         }
     }
     ChartSessionBackup::deleteTurnBackups(m_session->messages(), index, sessions, m_sessionId);

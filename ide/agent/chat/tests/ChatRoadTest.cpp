@@ -23,10 +23,16 @@
 #include <agent/tools/tests/AiTextBlock.h>
 #include <app/FolderArchive.h>
 #include <app/FolderOps.h>
+#include <app/main/InnerMainFarme.h>
 #include <foundation/files/tests/FifoWatch.h>
+#include <foundation/widgets/ModernMessageBox.h>
 #include <project/SubsManager.h>
 #include <frames/FrameHost.h>
 #include <frames/ProgramEditorFrame.h>
+#include <frames/commands/HmiFrameCommands.h>
+#include <hmidesigner/HmiDesigner.h>
+#include <hmidesigner/HmiManagerFrame.h>
+#include <hmidesigner/HmiScreenEditor.h>
 
 #include <agent/context/rules/ProjectRules.h>
 #include <PrintQt.h>
@@ -54,6 +60,7 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QTableWidget>
 #include <QToolButton>
 #include <QUuid>
 
@@ -519,6 +526,34 @@ protected:
         };
     }
 
+    // The replies scripted, the text sent with Enter; true once the turn ended with the assistant's reply.
+    bool answerTurn(ChartSessionPane *pane, const QString &text, const QList<QJsonObject> &replies)
+    {
+        for (const QJsonObject &reply : replies) {
+            if (!server.push(reply))
+                return false;
+        }
+        QTest::keyClicks(pane->composer(), text);
+        sendWithEnter(pane);
+        const bool replied = waitFor([pane] {
+            const QJsonArray messages = pane->session()->messages();
+            return !pane->agentChart()->isBusy() && !messages.isEmpty()
+                   && messages.last().toObject().value("role").toString() == "assistant";
+        }, 30000);
+        QTest::qWait(50);
+        return replied;
+    }
+    // What the tool call of that id answered, as the session keeps it.
+    static QString toolAnswer(ChartSessionPane *pane, const QString &callId)
+    {
+        for (const QJsonValue &value : pane->session()->messages()) {
+            const QJsonObject message = value.toObject();
+            if (message.value("role").toString() == "tool" && message.value("tool_call_id").toString() == callId)
+                return message.value("content").toString();
+        }
+        return QString();
+    }
+
     // Enter while the reply runs, Yes to the one stop question, then the reply ends.
     static void stopWithYes(ChartSessionPane *pane)
     {
@@ -855,11 +890,7 @@ TEST_F(ChatRoadTurns, ToolCallsShowAsCardsAndViewChangesOpensTheReview)
     QTest::qWait(50);
 
     // The finished turn keeps its cards before the answer.
-    QFrame *shell = userShell(pane, "Count parts only while enabled");
-    ASSERT_TRUE(shell);
-    QWidget *turn = shell->parentWidget();
-    while (turn && turn->objectName() != "ChartSessionTurn")
-        turn = turn->parentWidget();
+    QWidget *turn = turnOfMessage(pane, "Count parts only while enabled");
     ASSERT_TRUE(turn);
     const QStringList captions = captionsUnder(turn);
     EXPECT_EQ(captions.mid(0, 6), (QStringList{"Tool Read PLC0/FB/FB_Count", "Result", "Tool StrReplace PLC0/FB/FB_Count",
@@ -1810,4 +1841,177 @@ TEST_F(ChatRoadTurns, AMovedOrRenamedProjectFolderKeepsItsChats)
         }
         ASSERT_TRUE(window->closeProject(false));
     }
+}
+
+namespace {
+
+// The HMI designer makes the frames of the PLC HMIs created while it is installed.
+struct HmiDesignerInstalled
+{
+    HmiDesignerInstalled() { installHmiDesigner(); }
+    ~HmiDesignerInstalled()
+    {
+        IdeCommands::makeHmiDeviceFrame.unregister();
+        IdeCommands::makePlcHmiFrame.unregister();
+    }
+};
+
+// Notes the title of each box of the project's own kind, then presses the button on it.
+std::function<void(QWidget *)> notingTitles(QStringList *titles, QDialogButtonBox::StandardButton button)
+{
+    return [titles, button](QWidget *modal) {
+        if (qobject_cast<ModernMessageBox *>(modal))
+            titles->append(modal->windowTitle());
+        answerWith(button)(modal);
+    };
+}
+
+// The review windows of the AI changes that are open with that title.
+QList<QDialog *> openReviews(const QString &title)
+{
+    QList<QDialog *> open;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *review = qobject_cast<QDialog *>(top); review && review->isVisible() && review->windowTitle() == title)
+            open << review;
+    return open;
+}
+
+// The rows of a change table, each as its cells joined by " | ".
+QStringList tableRows(const QTableWidget *table)
+{
+    QStringList rows;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < table->columnCount(); ++column)
+            cells << (table->item(row, column) ? table->item(row, column)->text() : QString());
+        rows << cells.join(" | ");
+    }
+    return rows;
+}
+
+} // namespace
+
+// An Upsert of one label's text on a screen drawn off the 8-pixel grid: the screen's file changes by that text
+// alone, every other file stays byte for byte; the outcome row offers View Changes, which shows that one change,
+// and its Open shows the screen in the main window although the chat is a window of its own.
+TEST_F(ChatRoadTurns, AnUpsertOfOneLabelLeavesTheRestOfAScreenOffTheGridAsItLay)
+{
+    HmiDesignerInstalled designer;
+    ChartSessionPane *pane = openChat("offgrid");
+    ASSERT_TRUE(pane);
+    auto *hmi = qobject_cast<HmiManagerFrame *>(window->project()->plcs.front()->hmiFrame());
+    ASSERT_TRUE(hmi);
+    HmiScreenEditor *editor = hmi->ensureStartupScreen();
+    ASSERT_TRUE(editor);
+    HmiDocument document = editor->currentDocument();
+    const int columns[] = {10, 310, 460};
+    for (int i = 0; i < 10; ++i) {
+        HmiElement label;
+        label.id = QStringLiteral("L%1").arg(i);
+        label.type = QStringLiteral("Label");
+        label.x = columns[i % 3];
+        label.y = 55 + 45 * (i / 3);
+        label.w = 140;
+        label.h = 30;
+        label.z = 1;
+        label.props.insert(QStringLiteral("text"), QStringLiteral("Label %1").arg(i));
+        document.elements.append(label);
+    }
+    editor->setDocument(document);
+    ASSERT_TRUE(window->project()->saveProject());
+    const QString screenPath = editor->fullPath(true);
+    ASSERT_EQ(screenPath, "PLC0/HMI/screens/" + editor->name());
+    const QMap<QString, QByteArray> before = filesUnder(projectFolder);
+    const QString screenFile = "PLC0/HMI/screens/" + editor->name() + ".json";
+    ASSERT_TRUE(before.contains(screenFile)) << before.keys().join(' ').toStdString();
+    ASSERT_EQ(before.value(screenFile).count("\"Label 3\""), 1);
+
+    const QString upsert = R"({"elements":[{"id":"L3","props":{"text":"Pressure"}}]})";
+    ASSERT_TRUE(answerTurn(pane, "Label L3 shows the pressure",
+                           {toolCallReply("Upsert", {{"path", screenPath}, {"content", upsert}}, "u1"),
+                            streamed({"L3 now reads Pressure."}, 0)}));
+    EXPECT_TRUE(toolAnswer(pane, "u1").contains("\"ok\":true")) << toolAnswer(pane, "u1").toStdString();
+    ASSERT_TRUE(window->project()->saveProject());
+    const QMap<QString, QByteArray> after = filesUnder(projectFolder);
+    EXPECT_EQ(after.keys(), before.keys());
+    for (auto it = before.begin(); it != before.end(); ++it) {
+        QByteArray expected = it.value();
+        if (it.key() == screenFile)
+            expected.replace("\"Label 3\"", "\"Pressure\"");
+        EXPECT_EQ(after.value(it.key()), expected) << it.key().toStdString();
+    }
+
+    // The outcome row of the screen: View Changes opens the screen's review with the one change.
+    QWidget *turn = turnOfMessage(pane, "Label L3 shows the pressure");
+    ASSERT_TRUE(turn);
+    const QString title = QString::fromUtf8("JSON changes before this turn \u2014 ") + screenPath;
+    QStringList boxes;
+    {
+        ModalAnswerer answerer(notingTitles(&boxes, QDialogButtonBox::Ok));
+        ASSERT_TRUE(clickLink(turn, "corvid://show-ai-changes"));
+        QTest::qWait(100);
+    }
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+    ASSERT_EQ(openReviews(title).size(), 1);
+    QDialog *review = openReviews(title).first();
+    auto *table = review->findChild<QTableWidget *>();
+    ASSERT_TRUE(table);
+    EXPECT_EQ(tableRows(table), QStringList{"L3 | props | {\"text\":\"Label 3\"} | {\"text\":\"Pressure\"}"});
+    QuorvantisTest::keepScreenshot(review->grab().toImage(), "ai-chat/road-view-screen-changes.png");
+    review->close();
+
+    // Its Open shows the screen in the main window.
+    FrameHost::of(window.get())->activateFrame(window->project()->plcs.front()->mainFrame(), QString());
+    ASSERT_NE(window->innerWindow()->currentDock()->widget(), editor);
+    {
+        ModalAnswerer answerer(notingTitles(&boxes, QDialogButtonBox::Ok));
+        ASSERT_TRUE(clickLink(turn, "corvid://open-frame"));
+        QTest::qWait(100);
+    }
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+    ASSERT_TRUE(window->innerWindow()->currentDock());
+    EXPECT_EQ(window->innerWindow()->currentDock()->widget(), editor);
+}
+
+// The assistant's backup tools find the turns of the chat they run in: ReadBackup gives the block as it was
+// before the chat's second turn, and RestoreProjectBackup, once the user said Yes, puts that project back.
+TEST_F(ChatRoadTurns, TheBackupToolsFindTheArchivesOfTheirChatsTurns)
+{
+    ChartSessionPane *pane = openChat("backup-tools");
+    ASSERT_TRUE(pane);
+    const QString stopping = QString::fromLatin1(kCounterSource).replace("IF pulse THEN", "IF pulse AND parts < 999 THEN");
+    ASSERT_TRUE(answerTurn(pane, "Add a parts counter FB",
+                           {toolCallReply("Write", {{"path", "PLC0/FB/FB_Count"}, {"content", kCounterSource}}, "w1"),
+                            streamed({"Added."}, 0)}));
+    ASSERT_TRUE(answerTurn(pane, "Stop counting at 999",
+                           {toolCallReply("Write", {{"path", "PLC0/FB/FB_Count"}, {"content", stopping}}, "w2"),
+                            streamed({"Stops at 999."}, 0)}));
+    const QJsonObject second = pane->session()->messages().at(pane->session()->indexOfUserTurn(2)).toObject();
+    const QString archive = ChartSessionBackup::preTurnArchivePath(sessionsFolder, pane->sessionId(),
+                                                                   second.value("user_backup_id").toString());
+    QTemporaryDir unpacked;
+    ASSERT_FALSE(extractArchiveFiles(archive, unpacked.path()).isEmpty());
+    const QMap<QString, QByteArray> beforeSecond = filesUnder(unpacked.path());
+    ASSERT_TRUE(window->project()->saveProject());
+    ASSERT_NE(filesUnder(projectFolder), beforeSecond);
+
+    QStringList boxes;
+    {
+        ModalAnswerer answerer(notingTitles(&boxes, QDialogButtonBox::Yes));
+        ASSERT_TRUE(answerTurn(pane, "Put FB_Count back as it was before",
+                               {toolCallReply("ReadBackup", {{"path", "PLC0/FB/FB_Count"}, {"user_turn", 2}}, "rb"),
+                                toolCallReply("RestoreProjectBackup", {{"user_turn", 2}}, "rp"),
+                                streamed({"Restored."}, 0)}));
+    }
+    const QJsonObject read = QJsonDocument::fromJson(toolAnswer(pane, "rb").toUtf8()).object();
+    EXPECT_TRUE(read.value("ok").toBool()) << toolAnswer(pane, "rb").toStdString();
+    EXPECT_TRUE(read.value("content").toString().contains("IF pulse THEN")) << toolAnswer(pane, "rb").toStdString();
+    EXPECT_FALSE(read.value("content").toString().contains("999"));
+    const QJsonObject restored = QJsonDocument::fromJson(toolAnswer(pane, "rp").toUtf8()).object();
+    EXPECT_TRUE(restored.value("ok").toBool()) << toolAnswer(pane, "rp").toStdString();
+    EXPECT_EQ(boxes, QStringList{"Restore"}) << "the user's own Yes";
+    const QMap<QString, QByteArray> afterRestore = filesUnder(projectFolder);
+    EXPECT_EQ(afterRestore.keys(), beforeSecond.keys());
+    for (auto it = beforeSecond.begin(); it != beforeSecond.end(); ++it)
+        EXPECT_EQ(afterRestore.value(it.key()), it.value()) << it.key().toStdString();
 }
