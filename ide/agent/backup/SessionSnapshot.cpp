@@ -184,22 +184,19 @@ SnapshotCopy::Written SnapshotCopy::write()
                    ? Written::Whole
                    : Written::NotPacked;
     }
-    if (!writeJson(treePathsFilePath(archive), parts.treePaths, QJsonDocument::Indented))
-        return Written::NotPacked;
     // The folder is saved and the archive packed side by side: both only read the copy.
     std::future<bool> folderSaved =
         std::async(std::launch::async, [&parts] { return ProjectMag::writeSavedCopy(parts.save, parts.copy->path()); });
     // What the project is, never the backups and other files its folder keeps
     // beside it (they would be packed at every turn).
     const bool packed = compressDirectory(parts.copy->path(), archive, QString(), QString());
-    if (!folderSaved.get()) {
-        if (packed)
-            QFile::remove(archive);
+    const bool saved = folderSaved.get();
+    // An archive that is not whole leaves nothing of it behind, its tree path file neither.
+    if (!saved || !packed || !writeJson(treePathsFilePath(archive), parts.treePaths, QJsonDocument::Indented)) {
+        QFile::remove(archive);
         QFile::remove(treePathsFilePath(archive));
-        return Written::FolderNotSaved;
+        return saved ? Written::NotPacked : Written::FolderNotSaved;
     }
-    if (!packed)
-        return Written::NotPacked;
     // Best effort: a snapshot without its AI views still restores the project.
     writeJson(aiLdSidecarPath(archive), parts.aiLd, QJsonDocument::Compact);
     writeJson(aiJsonSidecarPath(archive), parts.aiJson, QJsonDocument::Compact);

@@ -78,15 +78,16 @@ TurnBackupStart startTurnBackup(ToolExecutor *executor, AgentChart *chart, Agent
         return {failed(error, Texts::tr("the project could not be saved and archived")), {}};
     executor->toolContext()->resetTurnChanges();
 
-    const QString notWritten = Texts::tr("the project could not be saved and archived");
-    QFuture<TurnBackupWritten> written = QtConcurrent::run([snapshot, archive, notWritten, hook = workerHook()] {
+    const QString notSaved = Texts::tr("the project could not be saved and archived");
+    const QString notPacked = Texts::tr("the project was saved, but its backup archive could not be written");
+    QFuture<TurnBackupWritten> written = QtConcurrent::run([snapshot, archive, notSaved, notPacked, hook = workerHook()] {
         if (hook)
             hook(archive);
         TurnBackupWritten result;
         const SnapshotCopy::Written outcome = snapshot->write();
         result.folderNotSaved = outcome == SnapshotCopy::Written::FolderNotSaved;
         if (outcome != SnapshotCopy::Written::Whole)
-            result.error = notWritten;
+            result.error = result.folderNotSaved ? notSaved : notPacked;
         else
             result.md5 = md5Of(archive);
         return result;

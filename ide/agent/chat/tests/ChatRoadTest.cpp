@@ -1,6 +1,7 @@
 // The road a user takes to the assistant: the main window's AI action, a new
 // chat, a frame dragged from the project tree, Enter, the streamed reply and
 // what the turn leaves on disk, against a scripted chat-completions server.
+#include <agent/backup/SessionSnapshot.h>
 #include <agent/chat/AiChatDialog.h>
 #include <agent/chat/ChartComposerImageStrip.h>
 #include <agent/chat/ChartComposerInputShell.h>
@@ -1577,8 +1578,12 @@ TEST_F(ChatRoadTurns, ABackupThatFailsStopsTheTurnWithItsMessage)
 {
     ChartSessionPane *pane = openChat("backup-fails");
     ASSERT_TRUE(pane);
-    // A folder where the archive is to be written spoils it.
-    ChartSessionBackup::setBackupWorkerHook([](const QString &archive) { QDir().mkpath(archive); });
+    // A folder where the archive is to be written spoils it; the project's folder is saved all the same.
+    QString spoilt;
+    ChartSessionBackup::setBackupWorkerHook([&spoilt](const QString &archive) {
+        spoilt = archive;
+        QDir().mkpath(archive);
+    });
     ASSERT_TRUE(server.push(writeCall(R"({"networks":[{"network":"Network_1","logic_st":"","note":"never written"}]})")));
     ASSERT_TRUE(server.push(streamed({"Written."}, 0)));
     QTest::keyClicks(pane->composer(), "Rewrite Main");
@@ -1587,8 +1592,9 @@ TEST_F(ChatRoadTurns, ABackupThatFailsStopsTheTurnWithItsMessage)
     ChartSessionBackup::setBackupWorkerHook({});
     const QList<QLabel *> notices = pane->findChildren<QLabel *>("ChartSessionTurnNotice");
     ASSERT_EQ(notices.size(), 1);
-    EXPECT_EQ(notices.first()->text(), "The project backup of this message failed (the project could not be saved and "
-                                       "archived): it cannot be reverted.");
+    EXPECT_EQ(notices.first()->text(), "The project backup of this message failed (the project was saved, but its "
+                                       "backup archive could not be written): it cannot be reverted.");
+    EXPECT_FALSE(QFileInfo::exists(treePathsFilePath(spoilt))) << "no side file of the archive stays";
     ASSERT_TRUE(waitFor([pane] { return !pane->agentChart()->isBusy(); }, 20000));
     EXPECT_FALSE(pane->session()->lastUserMessage().contains("project_backup"));
     EXPECT_FALSE(pane->agentChart()->toolExecutor()->toolContext()->turnChanged());
