@@ -64,6 +64,7 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include <QUuid>
+#include <QVBoxLayout>
 
 #include <atomic>
 
@@ -2020,4 +2021,46 @@ TEST_F(ChatRoadTurns, TheBackupToolsFindTheArchivesOfTheirChatsTurns)
     EXPECT_EQ(afterRestore.keys(), beforeSecond.keys());
     for (auto it = beforeSecond.begin(); it != beforeSecond.end(); ++it)
         EXPECT_EQ(afterRestore.value(it.key()), it.value()) << it.key().toStdString();
+}
+
+namespace {
+
+// The text of the card body that follows the caption of that text, the nth such caption under the widget.
+QString bodyAfterCaption(QWidget *widget, const QString &caption, int nth)
+{
+    for (QLabel *label : widget->findChildren<QLabel *>("ChartAssistantCaption")) {
+        if (label->text() != caption || nth-- > 0)
+            continue;
+        auto *layout = qobject_cast<QVBoxLayout *>(label->parentWidget()->layout());
+        const int at = layout ? layout->indexOf(label) : -1;
+        auto *body = at >= 0 && at + 1 < layout->count() ? qobject_cast<QTextBrowser *>(layout->itemAt(at + 1)->widget())
+                                                          : nullptr;
+        return body ? body->toPlainText() : QString();
+    }
+    return QString();
+}
+
+} // namespace
+
+// A StrReplace that finds nothing to replace: its result card begins with its error, before the block's text
+// that the answer carries for the model, so it never reads like a success.
+TEST_F(ChatRoadTurns, AFailedStrReplaceCardBeginsWithItsError)
+{
+    ChartSessionPane *pane = openChat("failed-replace");
+    ASSERT_TRUE(pane);
+    ASSERT_TRUE(answerTurn(pane, "Count parts, stop at 999",
+                           {toolCallReply("Write", {{"path", "PLC0/FB/FB_Count"}, {"content", kCounterSource}}, "w1"),
+                            toolCallReply("StrReplace",
+                                          {{"path", "PLC0/FB/FB_Count"}, {"old_string", "IF counting THEN"},
+                                           {"new_string", "IF counting AND parts < 999 THEN"}},
+                                          "s1"),
+                            streamed({"FB_Count counts parts."}, 0)}));
+    QWidget *turn = turnOfMessage(pane, "Count parts, stop at 999");
+    ASSERT_TRUE(turn);
+    const QString written = bodyAfterCaption(turn, "Result", 0);
+    EXPECT_FALSE(written.startsWith("Failed")) << written.toStdString();
+    const QString failed = bodyAfterCaption(turn, "Result", 1);
+    EXPECT_TRUE(failed.startsWith("Failed: ")) << failed.toStdString();
+    EXPECT_TRUE(QJsonDocument::fromJson(toolAnswer(pane, "s1").toUtf8()).object().contains("ok"));
+    QuorvantisTest::keepScreenshot(dialog->grab().toImage(), "ai-chat/road-failed-replace-card.png");
 }
