@@ -129,6 +129,8 @@ public:
 signals:
     void titleChanged(const QString &title);
     void historyLoadFinished();
+    // A turn ended: its archives lie in the session's folder.
+    void turnEnded();
 
 public slots:
     void onSendClicked();

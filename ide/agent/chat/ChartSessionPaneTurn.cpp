@@ -567,6 +567,7 @@ void ChartSessionPane::onAgentTurnEnded()
     finishTurnView();
     updateActionButton();
     updateUndoButtons();
+    emit turnEnded();
 }
 
 void ChartSessionPane::finishTurnView()

@@ -10,6 +10,7 @@
 #include <agent/chat/tests/ChatTurnWidgets.h>
 #include <agent/chat/tests/ChatSignedInFixture.h>
 #include <agent/chat/ChartSessionChat.h>
+#include <agent/chat/HistorySessionDelegate.h>
 #include <agent/chat/ChartSessionPane.h>
 #include <agent/chat/ChartTurnBackup.h>
 #include <agent/chat/ChatMessageNode.h>
@@ -2063,4 +2064,38 @@ TEST_F(ChatRoadTurns, AFailedStrReplaceCardBeginsWithItsError)
     EXPECT_TRUE(failed.startsWith("Failed: ")) << failed.toStdString();
     EXPECT_TRUE(QJsonDocument::fromJson(toolAnswer(pane, "s1").toUtf8()).object().contains("ok"));
     QuorvantisTest::keepScreenshot(dialog->grab().toImage(), "ai-chat/road-failed-replace-card.png");
+}
+
+// Each turn archives the whole project in the chat's folder: under the list of chats the window says how much room
+// they take and how to free it, each row's tooltip its own chat's; deleting the chat with its × frees it.
+TEST_F(ChatRoadTurns, TheChatListSaysHowMuchRoomTheChatsTakeAndHowToFreeIt)
+{
+    ChartSessionPane *pane = openChat("storage");
+    ASSERT_TRUE(pane);
+    ASSERT_TRUE(answerTurn(pane, "Rewrite Main",
+                           {writeCall(R"({"networks":[{"network":"Network_1","logic_st":"","note":"stored"}]})"),
+                            streamed({"Rewritten."}, 0)}));
+    qint64 bytes = 0;
+    QDirIterator files(ChartSessionBackup::sessionDirPath(sessionsFolder, pane->sessionId()), QDir::Files | QDir::Hidden,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        files.next();
+        bytes += files.fileInfo().size();
+    }
+    const QJsonObject user = pane->session()->lastUserMessage();
+    ASSERT_GT(bytes, QFileInfo(ChartSessionBackup::projectBackupPath(user)).size()) << "the turn's archive is there";
+    auto *note = dialog->findChild<QLabel *>("ChartSessionStorageNote");
+    ASSERT_TRUE(note && note->isVisible());
+    const QString told = QString::fromUtf8("These chats take %1 on disk. Deleting a chat (\u00d7) frees its project backups.");
+    EXPECT_EQ(note->text(), told.arg(note->locale().formattedDataSize(bytes)));
+    auto *list = dialog->findChild<QListWidget *>("ChartSessionHistoryList");
+    ASSERT_TRUE(list && list->count() == 1);
+    EXPECT_TRUE(list->item(0)->toolTip().endsWith("\n" + note->locale().formattedDataSize(bytes)
+                                                   + " of history and project backups"))
+        << list->item(0)->toolTip().toStdString();
+    QuorvantisTest::keepScreenshot(dialog->grab().toImage(), "ai-chat/chat-list-storage.png");
+
+    const QRect box = HistorySessionDelegate::closeBox(list->visualItemRect(list->item(0)));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, box.center());
+    EXPECT_EQ(note->text(), told.arg(note->locale().formattedDataSize(0)));
 }
