@@ -100,6 +100,7 @@ int segmentSortRank(quint32 kind)
     case 6:
     case 7:
     case 8:
+    case 11:
         return 4;
     // The tool cards of a turn show its work before its answer.
     case 2:

@@ -2044,8 +2044,9 @@ QString bodyAfterCaption(QWidget *widget, const QString &caption, int nth)
 } // namespace
 
 // A StrReplace that finds nothing to replace: its result card begins with its error, before the block's text
-// that the answer carries for the model, so it never reads like a success.
-TEST_F(ChatRoadTurns, AFailedStrReplaceCardBeginsWithItsError)
+// that the answer carries for the model, so it never reads like a success; the turn whose reply claims the change
+// says which write was not done, unless a later write of that path was.
+TEST_F(ChatRoadTurns, AFailedStrReplaceCardBeginsWithItsErrorAndTheTurnSaysItWasNotDone)
 {
     ChartSessionPane *pane = openChat("failed-replace");
     ASSERT_TRUE(pane);
@@ -2063,7 +2064,27 @@ TEST_F(ChatRoadTurns, AFailedStrReplaceCardBeginsWithItsError)
     const QString failed = bodyAfterCaption(turn, "Result", 1);
     EXPECT_TRUE(failed.startsWith("Failed: ")) << failed.toStdString();
     EXPECT_TRUE(QJsonDocument::fromJson(toolAnswer(pane, "s1").toUtf8()).object().contains("ok"));
+    // The reply claims the change: the turn says which write did not happen.
+    EXPECT_EQ(bodyAfterCaption(turn, "Not done", 0),
+              "Whatever the reply says, these writes of the turn failed or were refused: StrReplace PLC0/FB/FB_Count "
+              "(old_string_not_found)");
     QuorvantisTest::keepScreenshot(dialog->grab().toImage(), "ai-chat/road-failed-replace-card.png");
+
+    // A failed write that a later one of the same path mended is no failure of the turn.
+    ASSERT_TRUE(answerTurn(pane, "Now stop at 999",
+                           {toolCallReply("StrReplace",
+                                          {{"path", "PLC0/FB/FB_Count"}, {"old_string", "IF counting THEN"},
+                                           {"new_string", "IF counting AND parts < 999 THEN"}},
+                                          "s2"),
+                            toolCallReply("StrReplace",
+                                          {{"path", "PLC0/FB/FB_Count"}, {"old_string", "IF pulse THEN"},
+                                           {"new_string", "IF pulse AND parts < 999 THEN"}},
+                                          "s3"),
+                            streamed({"FB_Count stops at 999."}, 0)}));
+    EXPECT_TRUE(toolAnswer(pane, "s3").contains("\"ok\":true")) << toolAnswer(pane, "s3").toStdString();
+    QWidget *mended = turnOfMessage(pane, "Now stop at 999");
+    ASSERT_TRUE(mended);
+    EXPECT_EQ(bodyAfterCaption(mended, "Not done", 0), QString());
 }
 
 // Each turn archives the whole project in the chat's folder: under the list of chats the window says how much room
