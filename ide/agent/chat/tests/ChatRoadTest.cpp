@@ -2120,3 +2120,67 @@ TEST_F(ChatRoadTurns, TheChatListSaysHowMuchRoomTheChatsTakeAndHowToFreeIt)
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, box.center());
     EXPECT_EQ(note->text(), told.arg(note->locale().formattedDataSize(0)));
 }
+
+// An archive that holds none of the HMI's files (a backup an earlier version took while the HMI could not be
+// read): the revert of its turn restores the rest and keeps the HMI's folder as it lies; the HMI reads it again
+// and the next save writes its screens, not an empty HMI.
+TEST_F(ChatRoadTurns, ARevertKeepsTheFolderOfAnHmiItsArchiveDoesNotHold)
+{
+    HmiDesignerInstalled designer;
+    ChartSessionPane *pane = openChat("archive-without-hmi");
+    ASSERT_TRUE(pane);
+    auto *hmi = qobject_cast<HmiManagerFrame *>(window->project()->plcs.front()->hmiFrame());
+    ASSERT_TRUE(hmi);
+    HmiScreenEditor *editor = hmi->ensureStartupScreen();
+    ASSERT_TRUE(editor);
+    HmiDocument document = editor->currentDocument();
+    HmiElement label;
+    label.id = QStringLiteral("Title");
+    label.type = QStringLiteral("Label");
+    label.x = label.y = 16;
+    label.w = 160;
+    label.h = 32;
+    label.props.insert(QStringLiteral("text"), QStringLiteral("Pumps"));
+    document.elements.append(label);
+    editor->setDocument(document);
+    ASSERT_TRUE(window->project()->saveProject());
+    // The revert reads the HMI again: its editors are new ones.
+    const QString screenFile = "PLC0/HMI/screens/" + editor->name() + ".json";
+    const QMap<QString, QByteArray> before = filesUnder(projectFolder);
+    QStringList hmiFiles;
+    for (const QString &path : before.keys())
+        if (path.startsWith("PLC0/HMI/"))
+            hmiFiles << path;
+    ASSERT_GT(hmiFiles.size(), 2) << before.keys().join(' ').toStdString();
+
+    ASSERT_TRUE(answerTurn(pane, "Rewrite Main",
+                           {writeCall(R"({"networks":[{"network":"Network_1","logic_st":"","note":"turn one"}]})"),
+                            streamed({"Rewritten."}, 0)}));
+    const QJsonObject user = pane->session()->lastUserMessage();
+    const QString archive = ChartSessionBackup::preTurnArchivePath(sessionsFolder, pane->sessionId(),
+                                                                   user.value("user_backup_id").toString());
+    QTemporaryDir unpacked;
+    ASSERT_FALSE(extractArchiveFiles(archive, unpacked.path()).isEmpty());
+    ASSERT_TRUE(QDir(unpacked.filePath("PLC0/HMI")).removeRecursively());
+    ASSERT_TRUE(QFile::remove(archive));
+    ASSERT_TRUE(compressDirectory(unpacked.path(), archive, QString(), QString()));
+    ASSERT_TRUE(window->project()->saveProject());
+
+    QStringList boxes;
+    {
+        ModalAnswerer answerer(noting(&boxes, QDialogButtonBox::Yes));
+        QTest::mouseClick(userShell(pane, "Rewrite Main")->findChild<QToolButton *>("ChartUserBubbleUndoBtn"),
+                          Qt::LeftButton);
+        QTest::qWait(100);
+    }
+    ASSERT_EQ(boxes.size(), 2) << boxes.join('\n').toStdString();
+    EXPECT_EQ(boxes.last(), "The project has been restored and later chat history and backups have been cleared. You "
+                            "can edit this message and send again.");
+    const QMap<QString, QByteArray> afterRevert = filesUnder(projectFolder);
+    EXPECT_EQ(afterRevert.keys(), before.keys());
+    for (auto it = before.begin(); it != before.end(); ++it)
+        EXPECT_EQ(afterRevert.value(it.key()), it.value()) << it.key().toStdString();
+    // The HMI read its folder again: a save writes the screen it holds.
+    ASSERT_TRUE(window->project()->saveProject());
+    EXPECT_EQ(filesUnder(projectFolder).value(screenFile), before.value(screenFile));
+}
