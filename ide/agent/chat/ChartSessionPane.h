@@ -287,6 +287,8 @@ private:
     // True once the archive's files are the project's; unread then names the parts the open project could not
     // read again (empty when it read them all).
     bool restoreProjectFromArchive(const QString &archive, QString *reason, QString *unread);
+    // A stored turn without its reply (the IDE ended while it ran) says what that means for its writes.
+    void noteCutOffTurn();
     // Holds the message in the read-only composer until its documents are indexed.
     void startAttachIndexGate(const QStringList &files);
     void endAttachIndexGate();

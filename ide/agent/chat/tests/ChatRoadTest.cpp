@@ -2184,3 +2184,52 @@ TEST_F(ChatRoadTurns, ARevertKeepsTheFolderOfAnHmiItsArchiveDoesNotHold)
     ASSERT_TRUE(window->project()->saveProject());
     EXPECT_EQ(filesUnder(projectFolder).value(screenFile), before.value(screenFile));
 }
+
+// The IDE ends while a turn runs (a crash, a kill): its session file holds the message and the write's "ok" card
+// but no reply. Opened again, the turn says what that means for the write, and that its revert brings the project
+// of before it back.
+TEST_F(ChatRoadTurns, ATurnTheIdeEndedInSaysItsWritesWereLost)
+{
+    ChartSessionPane *pane = openChat("cut-off");
+    ASSERT_TRUE(pane);
+    const QString sessionId = pane->sessionId();
+    ASSERT_TRUE(server.push(writeCall(R"({"networks":[{"network":"Network_1","logic_st":"","note":"cut off"}]})")));
+    ASSERT_TRUE(server.push(toolCallReply("ReadLints", {{"build", true}}, "l1")));
+    ASSERT_TRUE(server.push(streamed({"Main ", "is ", "rewritten."}, 1500)));
+    QTest::keyClicks(pane->composer(), "Rewrite Main");
+    sendWithEnter(pane);
+    // What the disk holds once the write's "ok" card shows and the reply still streams.
+    ASSERT_TRUE(waitFor([pane] { return captionsUnder(pane->liveTurn()->assistantHost()).size() >= 4; }, 20000))
+        << captionsUnder(pane->liveTurn()->assistantHost()).join(" | ").toStdString();
+    ASSERT_TRUE(pane->agentChart()->isBusy()) << "the reply was still to come";
+    const QString sessionFile = ChartSessionBackup::sessionFilePath(sessionsFolder, sessionId);
+    QFile held(sessionFile);
+    ASSERT_TRUE(held.open(QIODevice::ReadOnly));
+    const QByteArray leftByTheCrash = held.readAll();
+    held.close();
+    ASSERT_TRUE(leftByTheCrash.contains("Rewrite Main") && !leftByTheCrash.contains("rewritten."))
+        << leftByTheCrash.toStdString();
+    ASSERT_TRUE(waitFor([pane] { return !pane->agentChart()->isBusy(); }, 30000));
+    ASSERT_TRUE(window->closeProject(false));
+    QFile file(sessionFile);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(leftByTheCrash);
+    file.close();
+
+    ChartSessionPane *reopened = reopenChat(projectFolder);
+    ASSERT_TRUE(reopened);
+    ASSERT_EQ(reopened->sessionId(), sessionId);
+    const QList<QLabel *> notices = reopened->findChildren<QLabel *>("ChartSessionTurnNotice");
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_EQ(notices.first()->text(),
+              "This turn has no reply: the IDE ended while it ran. What it showed as done was lost unless the project "
+              "was saved before the IDE ended; the revert of this message brings back the project of before it.");
+    QuorvantisTest::keepScreenshot(dialog->grab().toImage(), "ai-chat/road-cut-off-turn.png");
+
+    // A turn that ended with its reply says nothing of the kind.
+    ASSERT_TRUE(answerTurn(reopened, "Explain Main", {streamed({"Main is one network."}, 0)}));
+    ASSERT_TRUE(window->closeProject(false));
+    ChartSessionPane *again = reopenChat(projectFolder);
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(again->findChildren<QLabel *>("ChartSessionTurnNotice").isEmpty());
+}
