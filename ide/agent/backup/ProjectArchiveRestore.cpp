@@ -8,9 +8,7 @@
 
 #include <agent/session/ProjectChatIdentity.h>
 #include <app/FolderArchive.h>
-#include <app/FolderOps.h>
 #include <app/Global.h>
-#include <foundation/files/ConfinedPath.h>
 #include <foundation/xml/DomReader.h>
 #include <project/PLC_Project.h>
 #include <project/ProjectMag.h>
@@ -68,30 +66,6 @@ void keepOnlyDataEntries(const QString &staging, const QDomDocument &document)
     }
 }
 
-// A folder the restored project names (a device's, an HMI's) that the archive does not hold at all stays as it
-// lies: a backup taken while an HMI could not be read holds none of its files, and the restore must not drop them.
-// False when such a folder could not be carried into the staging folder.
-bool carryFoldersTheArchiveLacks(const QString &staging, const QDomDocument &document, const QString &projectFolder)
-{
-    QStringList named;
-    const QDomNodeList devices = document.elementsByTagName(QStringLiteral("device"));
-    for (int i = 0; i < devices.count(); ++i)
-        named.append(devices.item(i).toElement().attribute(QStringLiteral("name")).trimmed());
-    const QDomNodeList hmis = document.elementsByTagName(QStringLiteral("HMI"));
-    for (int i = 0; i < hmis.count(); ++i)
-        named.append(hmis.item(i).toElement().attribute(QStringLiteral("path")).trimmed());
-    for (const QString &path : qAsConst(named)) {
-        const QString from = path.isEmpty() ? QString() : confinedFilePath(projectFolder, path);
-        const QString to = path.isEmpty() ? QString() : confinedFilePath(staging, path);
-        const QFileInfo source(from);
-        if (from.isEmpty() || to.isEmpty() || QFileInfo::exists(to) || !source.isDir() || source.isSymLink())
-            continue;
-        if (!QDir().mkpath(to) || !copyFolderFiles(from, to))
-            return false;
-    }
-    return true;
-}
-
 // Every PLC of the file rebuilt (no identity matches), the others removed.
 QJsonArray wholeResyncOperations(const ProjectMag *project, const QDomDocument &document)
 {
@@ -114,12 +88,6 @@ QJsonArray wholeResyncOperations(const ProjectMag *project, const QDomDocument &
         if (!name.isEmpty() && !inMemory.contains(name, Qt::CaseInsensitive))
             add(name, "new");
     return operations;
-}
-
-bool loadStagedProjectXml(const QString &staging, QDomDocument *document)
-{
-    QFile file(staging + QStringLiteral("/PRJ/Project.xml"));
-    return file.open(QIODevice::ReadOnly) && setBoundedDomContent(*document, file.readAll());
 }
 
 } // namespace
@@ -179,11 +147,12 @@ bool ProjectArchiveRestore::restoreWholeProjectFromArchiveFile(const QString &ar
         return fail(text, code, QStringLiteral("restore_failed"),
                     tr("The backup archive could not be extracted (it is damaged or was written with another "
                        "password); the project is unchanged."));
-    if (!loadStagedProjectXml(staging.path(), &document))
+    if (!readFolderProjectXml(staging.path(), &document))
         return fail(text, code, QStringLiteral("restore_failed"),
                     tr("The backup holds no readable project file; the project is unchanged."));
     keepOnlyDataEntries(staging.path(), document);
-    if (!carryFoldersTheArchiveLacks(staging.path(), document, target))
+    // A backup taken while an HMI could not be read may hold none of its files: they stay as they lie.
+    if (!carryNamedFoldersInto(staging.path(), document, target))
         return fail(text, code, QStringLiteral("restore_failed"),
                     tr("A folder of the project that the backup does not hold could not be kept; the project is "
                        "unchanged."));

@@ -5,7 +5,10 @@
 #include "TreePathMerge.h"
 
 #include <app/FolderArchive.h>
+#include <app/FolderOps.h>
+#include <foundation/files/ConfinedPath.h>
 #include <foundation/files/FileBytes.h>
+#include <foundation/xml/DomReader.h>
 #include <project/ProjectMag.h>
 #include <project/ProjectSaveSwap.h>
 
@@ -133,6 +136,34 @@ SnapshotCopy::SnapshotCopy()
 
 SnapshotCopy::~SnapshotCopy() = default;
 
+bool readFolderProjectXml(const QString &folder, QDomDocument *document)
+{
+    QFile file(folder + QStringLiteral("/PRJ/Project.xml"));
+    return file.open(QIODevice::ReadOnly) && setBoundedDomContent(*document, file.readAll());
+}
+
+bool carryNamedFoldersInto(const QString &copy, const QDomDocument &projectFile, const QString &projectFolder)
+{
+    QStringList named;
+    const QDomNodeList devices = projectFile.elementsByTagName(QStringLiteral("device"));
+    for (int i = 0; i < devices.count(); ++i)
+        named.append(devices.item(i).toElement().attribute(QStringLiteral("name")).trimmed());
+    const QDomNodeList hmis = projectFile.elementsByTagName(QStringLiteral("HMI"));
+    for (int i = 0; i < hmis.count(); ++i)
+        named.append(hmis.item(i).toElement().attribute(QStringLiteral("path")).trimmed());
+    for (const QString &path : qAsConst(named)) {
+        // The names come from a file: one that leaves either folder names nothing.
+        const QString from = path.isEmpty() ? QString() : confinedFilePath(projectFolder, path);
+        const QString to = path.isEmpty() ? QString() : confinedFilePath(copy, path);
+        const QFileInfo source(from);
+        if (from.isEmpty() || to.isEmpty() || QFileInfo::exists(to) || !source.isDir() || source.isSymLink())
+            continue;
+        if (!QDir().mkpath(to) || !copyFolderFiles(from, to))
+            return false;
+    }
+    return true;
+}
+
 std::unique_ptr<SnapshotCopy> SnapshotCopy::take(ProjectMag *project, const QString &archivePath)
 {
     if (!project || archivePath.trimmed().isEmpty())
@@ -168,6 +199,11 @@ SnapshotCopy::Written SnapshotCopy::write()
     Parts &parts = *m;
     const QString &archive = parts.archivePath;
     if (!parts.heldFiles.writeAll())
+        return Written::FolderNotSaved;
+    // What the project could not read wrote nothing into the copy: the backup holds it as it lies.
+    QDomDocument projectFile;
+    if (!readFolderProjectXml(parts.copy->path(), &projectFile)
+        || !carryNamedFoldersInto(parts.copy->path(), projectFile, parts.save.folder))
         return Written::FolderNotSaved;
     if (!parts.save.password.isEmpty()) {
         // A protected project: its plain files and its side files packed together with its password.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDomDocument>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -36,6 +37,13 @@ bool writeTreePathsFile(const QString &archivePath, const QStringList &keys, con
 TreePathsRecord readTreePathsFile(const QString &archivePath, const QString &archivePassword = QString());
 TreePathsRecord parseTreePathsDocument(const QByteArray &bytes);
 bool writeTreePathsMergeFile(const QString &archivePath, const QJsonArray &operations);
+
+// "PRJ/Project.xml" of a project folder (or a copy of one), read within the bounds of a project file.
+bool readFolderProjectXml(const QString &folder, QDomDocument *document);
+// The folders the project file names (each device's, each HMI's "path") that the copy lacks whole, copied into
+// it from the project folder as they lie: an HMI that could not be read writes nothing into a copy, and neither
+// a backup nor a restore may lose its files. False when one of them could not be copied.
+bool carryNamedFoldersInto(const QString &copy, const QDomDocument &projectFile, const QString &projectFolder);
 
 // Saves the project and packs its folder; false when nothing usable was written.
 bool snapshotToArchive(ProjectMag *project, const QString &archivePath);

@@ -2233,3 +2233,71 @@ TEST_F(ChatRoadTurns, ATurnTheIdeEndedInSaysItsWritesWereLost)
     ASSERT_TRUE(again);
     EXPECT_TRUE(again->findChildren<QLabel *>("ChartSessionTurnNotice").isEmpty());
 }
+
+// A turn taken while the HMI could not be read (a damaged screen, shown read-only): its archive holds the HMI's
+// files as they lie on disk. The revert of the turn while the screen is still damaged restores the files, says
+// what the project could not read again, and ends the history there.
+TEST_F(ChatRoadTurns, TheBackupOfAReadOnlyHmiHoldsItsFilesAndAPartialRevertEndsTheHistory)
+{
+    HmiDesignerInstalled designer;
+    ChartSessionPane *pane = openChat("read-only-hmi");
+    ASSERT_TRUE(pane);
+    auto *hmi = qobject_cast<HmiManagerFrame *>(window->project()->plcs.front()->hmiFrame());
+    ASSERT_TRUE(hmi && hmi->ensureStartupScreen());
+    const QString screenFile = "PLC0/HMI/screens/" + hmi->ensureStartupScreen()->name() + ".json";
+    ASSERT_TRUE(window->project()->saveProject());
+    ASSERT_TRUE(window->closeProject(false));
+    QFile screen(projectFolder + screenFile);
+    ASSERT_TRUE(screen.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    screen.write("{\"schemaVersion\": 1, \"screenId\": \"Ho");
+    screen.close();
+    QStringList opening;
+    {
+        ModalAnswerer answerer(notingTitles(&opening, QDialogButtonBox::Ok));
+        pane = reopenChat(projectFolder);
+    }
+    ASSERT_TRUE(pane);
+    hmi = qobject_cast<HmiManagerFrame *>(window->project()->plcs.front()->hmiFrame());
+    ASSERT_TRUE(hmi && hmi->contentUnread()) << "the HMI is shown read-only";
+    const QMap<QString, QByteArray> before = filesUnder(projectFolder);
+
+    ASSERT_TRUE(answerTurn(pane, "Rewrite Main",
+                           {writeCall(R"({"networks":[{"network":"Network_1","logic_st":"","note":"turn one"}]})"),
+                            toolCallReply("ReadLints", {{"build", true}}, "l1"), streamed({"Rewritten."}, 0)}));
+    const QJsonObject user = pane->session()->lastUserMessage();
+    const QString archive = ChartSessionBackup::preTurnArchivePath(sessionsFolder, pane->sessionId(),
+                                                                   user.value("user_backup_id").toString());
+    QTemporaryDir unpacked;
+    ASSERT_FALSE(extractArchiveFiles(archive, unpacked.path()).isEmpty());
+    const QMap<QString, QByteArray> archived = filesUnder(unpacked.path());
+    int hmiFiles = 0;
+    for (auto it = before.begin(); it != before.end(); ++it) {
+        if (!it.key().startsWith("PLC0/HMI/"))
+            continue;
+        ++hmiFiles;
+        EXPECT_EQ(archived.value(it.key()), it.value()) << it.key().toStdString();
+    }
+    EXPECT_GT(hmiFiles, 2);
+
+    QStringList boxes;
+    {
+        ModalAnswerer answerer(noting(&boxes, QDialogButtonBox::Yes));
+        QTest::mouseClick(userShell(pane, "Rewrite Main")->findChild<QToolButton *>("ChartUserBubbleUndoBtn"),
+                          Qt::LeftButton);
+        QTest::qWait(100);
+    }
+    ASSERT_EQ(boxes.size(), 2) << boxes.join('\n').toStdString();
+    EXPECT_TRUE(boxes.last().startsWith("The backup's files were restored, but these parts of the open project could "
+                                        "not be read again:\nthe HMI of PLC0 could not be read again: "))
+        << boxes.last().toStdString();
+    EXPECT_TRUE(boxes.last().endsWith("\n\nLater chat history and backups have been cleared. You can edit this "
+                                      "message and send again."))
+        << boxes.last().toStdString();
+    EXPECT_TRUE(pane->session()->messages().isEmpty()) << "the reverted turn is no context any more";
+    EXPECT_EQ(pane->composer()->toPlainText(), "Rewrite Main");
+    EXPECT_FALSE(QFileInfo::exists(archive));
+    const QMap<QString, QByteArray> afterRevert = filesUnder(projectFolder);
+    EXPECT_EQ(afterRevert.keys(), before.keys());
+    for (auto it = before.begin(); it != before.end(); ++it)
+        EXPECT_EQ(afterRevert.value(it.key()), it.value()) << it.key().toStdString();
+}
