@@ -557,6 +557,16 @@ protected:
         return QString();
     }
 
+    // The revert button of the message's bubble pressed and every question answered Yes; the boxes' texts.
+    static QStringList revertWithYes(ChartSessionPane *pane, const QString &text)
+    {
+        QStringList boxes;
+        ModalAnswerer answerer(noting(&boxes, QDialogButtonBox::Yes));
+        QTest::mouseClick(userShell(pane, text)->findChild<QToolButton *>("ChartUserBubbleUndoBtn"), Qt::LeftButton);
+        QTest::qWait(100);
+        return boxes;
+    }
+
     // Enter while the reply runs, Yes to the one stop question, then the reply ends.
     static void stopWithYes(ChartSessionPane *pane)
     {
@@ -1874,6 +1884,33 @@ std::function<void(QWidget *)> notingTitles(QStringList *titles, QDialogButtonBo
     };
 }
 
+HmiElement labelAt(const QString &id, const QRect &box, const QString &text)
+{
+    HmiElement label;
+    label.id = id;
+    label.type = QStringLiteral("Label");
+    label.x = box.x();
+    label.y = box.y();
+    label.w = box.width();
+    label.h = box.height();
+    label.z = 1;
+    label.props.insert(QStringLiteral("text"), text);
+    return label;
+}
+
+// The start screen of the first PLC's HMI with the elements added; null without one.
+HmiScreenEditor *startScreenWith(MainWindow &window, const QVector<HmiElement> &elements)
+{
+    auto *hmi = qobject_cast<HmiManagerFrame *>(window.project()->plcs.front()->hmiFrame());
+    HmiScreenEditor *editor = hmi ? hmi->ensureStartupScreen() : nullptr;
+    if (!editor)
+        return nullptr;
+    HmiDocument document = editor->currentDocument();
+    document.elements += elements;
+    editor->setDocument(document);
+    return editor;
+}
+
 // The review windows of the AI changes that are open with that title.
 QList<QDialog *> openReviews(const QString &title)
 {
@@ -1907,25 +1944,13 @@ TEST_F(ChatRoadTurns, AnUpsertOfOneLabelLeavesTheRestOfAScreenOffTheGridAsItLay)
     HmiDesignerInstalled designer;
     ChartSessionPane *pane = openChat("offgrid");
     ASSERT_TRUE(pane);
-    auto *hmi = qobject_cast<HmiManagerFrame *>(window->project()->plcs.front()->hmiFrame());
-    ASSERT_TRUE(hmi);
-    HmiScreenEditor *editor = hmi->ensureStartupScreen();
-    ASSERT_TRUE(editor);
-    HmiDocument document = editor->currentDocument();
     const int columns[] = {10, 310, 460};
-    for (int i = 0; i < 10; ++i) {
-        HmiElement label;
-        label.id = QStringLiteral("L%1").arg(i);
-        label.type = QStringLiteral("Label");
-        label.x = columns[i % 3];
-        label.y = 55 + 45 * (i / 3);
-        label.w = 140;
-        label.h = 30;
-        label.z = 1;
-        label.props.insert(QStringLiteral("text"), QStringLiteral("Label %1").arg(i));
-        document.elements.append(label);
-    }
-    editor->setDocument(document);
+    QVector<HmiElement> labels;
+    for (int i = 0; i < 10; ++i)
+        labels << labelAt(QStringLiteral("L%1").arg(i), QRect(columns[i % 3], 55 + 45 * (i / 3), 140, 30),
+                          QStringLiteral("Label %1").arg(i));
+    HmiScreenEditor *editor = startScreenWith(*window, labels);
+    ASSERT_TRUE(editor);
     ASSERT_TRUE(window->project()->saveProject());
     const QString screenPath = editor->fullPath(true);
     ASSERT_EQ(screenPath, "PLC0/HMI/screens/" + editor->name());
@@ -2129,20 +2154,9 @@ TEST_F(ChatRoadTurns, ARevertKeepsTheFolderOfAnHmiItsArchiveDoesNotHold)
     HmiDesignerInstalled designer;
     ChartSessionPane *pane = openChat("archive-without-hmi");
     ASSERT_TRUE(pane);
-    auto *hmi = qobject_cast<HmiManagerFrame *>(window->project()->plcs.front()->hmiFrame());
-    ASSERT_TRUE(hmi);
-    HmiScreenEditor *editor = hmi->ensureStartupScreen();
+    HmiScreenEditor *editor = startScreenWith(*window, {labelAt(QStringLiteral("Title"), QRect(16, 16, 160, 32),
+                                                                QStringLiteral("Pumps"))});
     ASSERT_TRUE(editor);
-    HmiDocument document = editor->currentDocument();
-    HmiElement label;
-    label.id = QStringLiteral("Title");
-    label.type = QStringLiteral("Label");
-    label.x = label.y = 16;
-    label.w = 160;
-    label.h = 32;
-    label.props.insert(QStringLiteral("text"), QStringLiteral("Pumps"));
-    document.elements.append(label);
-    editor->setDocument(document);
     ASSERT_TRUE(window->project()->saveProject());
     // The revert reads the HMI again: its editors are new ones.
     const QString screenFile = "PLC0/HMI/screens/" + editor->name() + ".json";
@@ -2166,13 +2180,7 @@ TEST_F(ChatRoadTurns, ARevertKeepsTheFolderOfAnHmiItsArchiveDoesNotHold)
     ASSERT_TRUE(compressDirectory(unpacked.path(), archive, QString(), QString()));
     ASSERT_TRUE(window->project()->saveProject());
 
-    QStringList boxes;
-    {
-        ModalAnswerer answerer(noting(&boxes, QDialogButtonBox::Yes));
-        QTest::mouseClick(userShell(pane, "Rewrite Main")->findChild<QToolButton *>("ChartUserBubbleUndoBtn"),
-                          Qt::LeftButton);
-        QTest::qWait(100);
-    }
+    const QStringList boxes = revertWithYes(pane, "Rewrite Main");
     ASSERT_EQ(boxes.size(), 2) << boxes.join('\n').toStdString();
     EXPECT_EQ(boxes.last(), "The project has been restored and later chat history and backups have been cleared. You "
                             "can edit this message and send again.");
@@ -2242,9 +2250,9 @@ TEST_F(ChatRoadTurns, TheBackupOfAReadOnlyHmiHoldsItsFilesAndAPartialRevertEndsT
     HmiDesignerInstalled designer;
     ChartSessionPane *pane = openChat("read-only-hmi");
     ASSERT_TRUE(pane);
-    auto *hmi = qobject_cast<HmiManagerFrame *>(window->project()->plcs.front()->hmiFrame());
-    ASSERT_TRUE(hmi && hmi->ensureStartupScreen());
-    const QString screenFile = "PLC0/HMI/screens/" + hmi->ensureStartupScreen()->name() + ".json";
+    HmiScreenEditor *editor = startScreenWith(*window, {});
+    ASSERT_TRUE(editor);
+    const QString screenFile = "PLC0/HMI/screens/" + editor->name() + ".json";
     ASSERT_TRUE(window->project()->saveProject());
     ASSERT_TRUE(window->closeProject(false));
     QFile screen(projectFolder + screenFile);
@@ -2257,7 +2265,7 @@ TEST_F(ChatRoadTurns, TheBackupOfAReadOnlyHmiHoldsItsFilesAndAPartialRevertEndsT
         pane = reopenChat(projectFolder);
     }
     ASSERT_TRUE(pane);
-    hmi = qobject_cast<HmiManagerFrame *>(window->project()->plcs.front()->hmiFrame());
+    auto *hmi = qobject_cast<HmiManagerFrame *>(window->project()->plcs.front()->hmiFrame());
     ASSERT_TRUE(hmi && hmi->contentUnread()) << "the HMI is shown read-only";
     const QMap<QString, QByteArray> before = filesUnder(projectFolder);
 
@@ -2279,13 +2287,7 @@ TEST_F(ChatRoadTurns, TheBackupOfAReadOnlyHmiHoldsItsFilesAndAPartialRevertEndsT
     }
     EXPECT_GT(hmiFiles, 2);
 
-    QStringList boxes;
-    {
-        ModalAnswerer answerer(noting(&boxes, QDialogButtonBox::Yes));
-        QTest::mouseClick(userShell(pane, "Rewrite Main")->findChild<QToolButton *>("ChartUserBubbleUndoBtn"),
-                          Qt::LeftButton);
-        QTest::qWait(100);
-    }
+    const QStringList boxes = revertWithYes(pane, "Rewrite Main");
     ASSERT_EQ(boxes.size(), 2) << boxes.join('\n').toStdString();
     EXPECT_TRUE(boxes.last().startsWith("The backup's files were restored, but these parts of the open project could "
                                         "not be read again:\nthe HMI of PLC0 could not be read again: "))
