@@ -171,6 +171,8 @@ public:
     HmiDevice *loadHmiDevice(const QDomElement &device, const QString &name);
     bool readGlobalElement(const QDomElement &element);
     bool saveProjectFile(const QString &folder);
+    // Why the last saveProjectFile failed where an HMI refused its save, one line each; empty otherwise.
+    QString saveProblems() const { return m_saveProblems.join(QLatin1Char('\n')); }
     bool writeProject(QDomDocument &document, QDomElement &root, const QString &folder);
     // After a snapshot was restored over the project folder.
     void reloadMainProgramsFromFolder();
@@ -350,6 +352,7 @@ private:
     bool m_ownsCatalogue = false;
     bool m_reading = false;
     QStringList m_readProblems;
+    QStringList m_saveProblems;
     QSet<QString> m_ownFiles;
     QStringList m_entriesOnDisk;
     QSet<QString> m_usersFiles;

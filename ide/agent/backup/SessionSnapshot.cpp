@@ -186,7 +186,7 @@ std::unique_ptr<SnapshotCopy> SnapshotCopy::take(ProjectMag *project, const QStr
         saved = project->saveProjectFile(parts.copy->path() + QLatin1Char('/'));
     }
     if (!saved) {
-        ProjectMag::warnSaveFailed();
+        ProjectMag::warnSaveFailed(project->saveProblems());
         return nullptr;
     }
     parts.aiLd = buildAiLdSidecar(project);

@@ -74,8 +74,12 @@ TurnBackupStart startTurnBackup(ToolExecutor *executor, AgentChart *chart, Agent
     // An earlier turn's backup that still writes the project folder finishes first.
     project->waitForHeldSave();
     std::shared_ptr<SnapshotCopy> snapshot = SnapshotCopy::take(project, archive);
-    if (!snapshot)
-        return {failed(error, Texts::tr("the project could not be saved and archived")), {}};
+    if (!snapshot) {
+        const QString why = project->saveProblems();
+        return {failed(error, why.isEmpty() ? Texts::tr("the project could not be saved and archived")
+                                            : Texts::tr("the project could not be saved and archived: %1").arg(why)),
+                {}};
+    }
     executor->toolContext()->resetTurnChanges();
 
     const QString notSaved = Texts::tr("the project could not be saved and archived");

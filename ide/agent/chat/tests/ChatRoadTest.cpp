@@ -2303,3 +2303,37 @@ TEST_F(ChatRoadTurns, TheBackupOfAReadOnlyHmiHoldsItsFilesAndAPartialRevertEndsT
     for (auto it = before.begin(); it != before.end(); ++it)
         EXPECT_EQ(afterRevert.value(it.key()), it.value()) << it.key().toStdString();
 }
+
+// An HMI whose save refuses (a button with a removed action): the turn's backup cannot be written, and the turn's
+// notice says why, not only the log.
+TEST_F(ChatRoadTurns, ABackupThatAnHmiRefusesSaysWhy)
+{
+    HmiDesignerInstalled designer;
+    ChartSessionPane *pane = openChat("hmi-refuses");
+    ASSERT_TRUE(pane);
+    HmiElement lamp = labelAt(QStringLiteral("Lamp"), QRect(8, 8, 80, 40), QStringLiteral("Lamp"));
+    lamp.type = QStringLiteral("Button");
+    HmiAction removed;
+    removed.event = QStringLiteral("click");
+    removed.cmd = QStringLiteral("hide");
+    lamp.actions.append(removed);
+    HmiScreenEditor *editor = startScreenWith(*window, {lamp});
+    ASSERT_TRUE(editor);
+    const QString screen = editor->name();
+    ASSERT_TRUE(server.push(writeCall(R"({"networks":[{"network":"Network_1","logic_st":"","note":"never written"}]})")));
+    QStringList boxes;
+    {
+        ModalAnswerer answerer(notingTitles(&boxes, QDialogButtonBox::Ok));
+        QTest::keyClicks(pane->composer(), "Rewrite Main");
+        sendWithEnter(pane);
+        ASSERT_TRUE(waitFor([&] { return !pane->findChildren<QLabel *>("ChartSessionTurnNotice").isEmpty(); }, 20000));
+    }
+    const QList<QLabel *> notices = pane->findChildren<QLabel *>("ChartSessionTurnNotice");
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_EQ(notices.first()->text(),
+              "The project backup of this message failed (the project could not be saved and archived: The HMI of "
+              "PLC0 could not be saved: SCR-030: hide/show/enable/disable removed; use bindings ("
+                  + screen + "/Lamp)): it cannot be reverted.");
+    ASSERT_TRUE(waitFor([pane] { return !pane->agentChart()->isBusy(); }, 20000));
+    EXPECT_FALSE(pane->session()->lastUserMessage().contains("project_backup"));
+}
