@@ -263,7 +263,7 @@ void BM_PackageExport(benchmark::State &state)
                 // The open's own follow-up is not the export's.
                 (void)longestPauseAfterEdit([] {});
                 const QString target = road.box.filePath(QStringLiteral("export-%1.QvProjzip").arg(blocks));
-                QFuture<bool> exported;
+                QFuture<ProjectMag::ExportOutcome> exported;
                 pauses[blocks].push_back(
                     longestPauseAfterEdit([&] { exported = window.project()->exportArchiveInBackground(target); }));
                 exported.waitForFinished();

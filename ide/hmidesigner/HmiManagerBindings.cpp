@@ -394,6 +394,9 @@ bool HmiManagerFrame::loadProject(const QString &folder, QString *error)
         loaded.loadReadablePart(path);
     failedLoadFolder = whole ? QString() : path;
     failedLoadError = whole ? QString() : loadError;
+    // Every road that writes the project carries the whole folder as it lies.
+    if (ProjectMag *project = ownerProject(); project && !whole)
+        project->inventory().markUnread(path + QLatin1Char('/'));
     showStore(std::move(loaded));
     if (!whole && error)
         *error = loadError;

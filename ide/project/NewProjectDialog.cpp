@@ -320,8 +320,10 @@ void NewProjcetDialog::on_btnOK_clicked()
         accept();
         return;
     }
-    if (m_existingAllowed && !m_existingFolder.isEmpty()
-        && folder.compare(m_existingFolder, Qt::CaseInsensitive) == 0) {
+    // The project's own folder, by what it is on the disk: on a disk that tells letter case apart another
+    // spelling is another folder.
+    const QString existing = QFileInfo(m_existingFolder).canonicalFilePath();
+    if (m_existingAllowed && !existing.isEmpty() && QFileInfo(folder).canonicalFilePath() == existing) {
         accept();
         return;
     }

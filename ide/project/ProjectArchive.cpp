@@ -82,6 +82,14 @@ bool ProjectMag::openProject(const QString &projectFolder)
     QTemporaryDir temporary;
     const QString temporaryPath = temporary.isValid() ? temporary.path() + QLatin1Char('/') : QString();
     const bool opened = openProjectFolder(target, temporaryPath);
+    // The scratch folder a protected project was read from goes now: what it could not read and the
+    // user's files there are held apart, so that its next archive holds them again.
+    QString failure;
+    if (opened && !password.isEmpty() && !m_inventory.holdKeptFiles(&failure))
+        ModernMessageBox::warning(nullptr, tr("Open Project"),
+                                  tr("A file of the project archive could not be kept aside: %1\nA save of the "
+                                     "project leaves it out.")
+                                      .arg(failure));
     folder = target;
     return opened;
 }
@@ -188,17 +196,6 @@ bool presentEntry(const QString &path)
     return entry.exists() || entry.isSymLink();
 }
 
-// A name beside path that neither folder holds yet, for a user's entry that the project's own takes the
-// name of.
-QString keptName(const QString &relative, const QString &target, const QString &staging)
-{
-    for (int number = 1;; ++number) {
-        const QString name = relative + (number == 1 ? QStringLiteral(".kept") : QStringLiteral(".kept-%1").arg(number));
-        if (!presentEntry(target + QLatin1Char('/') + name) && !presentEntry(staging + QLatin1Char('/') + name))
-            return name;
-    }
-}
-
 // Whether a folder on the way from root to the entry at relative is a symbolic link.
 bool reachedThroughLink(const QString &root, const QString &relative)
 {
@@ -293,17 +290,6 @@ bool listable(const QString &folder)
     return ::access(QFile::encodeName(folder).constData(), R_OK | X_OK) == 0;
 }
 
-// Whether two regular files hold the same bytes: one the project wrote there outside a save is its own.
-bool sameFile(const QString &a, const QString &b)
-{
-    const QFileInfo first(a);
-    const QFileInfo second(b);
-    QByteArray left;
-    QByteArray right;
-    return first.isFile() && !first.isSymLink() && second.isFile() && first.size() == second.size()
-           && readFileBytes(a, left) && readFileBytes(b, right) && left == right;
-}
-
 // Whatever the project's own folders hold that this save does not write and
 // no earlier one wrote (the user's notes, documents and pictures, a package's
 // extra entries, the files of a block that could not be read) is carried into
@@ -339,10 +325,10 @@ bool carryOverUnwritten(const QString &target, const QString &staging, const QSt
             if (presentEntry(staged)) {
                 // A file a save wrote since is the project's, though it was the user's at the open.
                 const bool usersTaken = !folder && save.usersFiles.contains(relative)
-                                        && !save.ownFiles.contains(relative) && !sameFile(path, staged);
+                                        && !save.ownFiles.contains(relative) && !ProjectInventory::sameRegularFiles(path, staged);
                 if (!usersTaken)
                     continue;
-                carried = keptName(relative, target, staging);
+                carried = ProjectInventory::keptName(relative, {target, staging});
                 notes->keptAside.append(relative + QStringLiteral(" -> ") + carried);
             } else if (folder) {
                 if (!makeFoldersBelow(staging, relative))
@@ -370,7 +356,7 @@ bool keepUsersEntriesAside(const QString &target, const QString &staging, const 
         const QFileInfo entry(target + QLatin1Char('/') + name);
         if (save.entriesOnDisk.contains(name) || !presentEntry(entry.filePath()) || entry.isDir())
             continue;
-        const QString kept = keptName(name, target, staging);
+        const QString kept = ProjectInventory::keptName(name, {target, staging});
         if (!QDir().rename(target + QLatin1Char('/') + name, target + QLatin1Char('/') + kept))
             return false;
         notes->keptAside.append(name + QStringLiteral(" -> ") + kept);
@@ -622,18 +608,6 @@ void ProjectMag::sweepLeftSavedCopies()
     ProjectSaveSwap::sweepLeftCopies(savedCopyFolders());
 }
 
-void ProjectMag::noteUsersFiles()
-{
-    m_usersFiles.clear();
-    const QString root = withoutSlash(folder);
-    for (SubsManager *manager : allManagers()) {
-        for (const QString &file : filesBelow(root, manager->pathPrefix())) {
-            if (!m_ownFiles.contains(file))
-                m_usersFiles.insert(file);
-        }
-    }
-}
-
 bool ProjectMag::swapInSavedProject(const QString &staging)
 {
     FolderSave save = folderSave();
@@ -643,14 +617,16 @@ bool ProjectMag::swapInSavedProject(const QString &staging)
     SaveNotes notes;
     if (!swapInStaged(withoutSlash(folder), staging, save, &notes))
         return false;
-    m_ownFiles.unite(restored);
+    m_inventory.noteSaved(folder, restored);
     m_entriesOnDisk = ownEntryNames();
     return true;
 }
 
 ProjectMag::FolderSave ProjectMag::folderSave() const
 {
-    FolderSave save{folder, password, publishInfoJson(), ownEntryNames(), m_ownFiles, m_entriesOnDisk, m_usersFiles};
+    const QStringList users = m_inventory.usersFiles();
+    FolderSave save{folder,          password, publishInfoJson(), ownEntryNames(), m_inventory.ownFiles(),
+                    m_entriesOnDisk, QSet<QString>(users.cbegin(), users.cend())};
     // The names every project has are never the user's.
     save.entriesOnDisk += QStringList{QStringLiteral("PRJ"), QStringLiteral("structType"), QStringLiteral("enumType"),
                                       QStringLiteral("GLOBAL"), QStringLiteral("prj.data")};
@@ -713,7 +689,10 @@ std::optional<ProjectMag::SavedCopy> ProjectMag::makeSavedCopy(bool holdFiles)
         ModernMessageBox::warning(nullptr, tr("Save Project"), tr("Can't create the project folder: %1").arg(target));
         return std::nullopt;
     }
-    SavedCopy copy{folderSave(), nullptr, std::make_shared<HeldScratchFiles>()};
+    // A copy for another folder carries what the user put into this one since it was read.
+    if (QFileInfo(target).canonicalFilePath() != QFileInfo(m_inventory.folder()).canonicalFilePath())
+        m_inventory.refresh();
+    SavedCopy copy{folderSave(), nullptr, std::make_shared<HeldScratchFiles>(), m_inventory};
     copy.folder =
         std::make_shared<QTemporaryDir>(ProjectSaveSwap::copyTemplate(savedCopyParent(copy.save), QStringLiteral("saving")));
     bool ok = copy.folder->isValid();
@@ -731,10 +710,16 @@ std::optional<ProjectMag::SavedCopy> ProjectMag::makeSavedCopy(bool holdFiles)
 ProjectMag::SaveOutcome ProjectMag::writeCopyIntoFolder(const SavedCopy &copy, const StagedFiles &staged)
 {
     SaveOutcome outcome;
-    outcome.written = copy.heldFiles->writeAll(&outcome.notes.failure)
-                      && writeSavedCopy(copy.save, copy.folder->path(), &outcome.notes, staged);
+    outcome.written = copy.heldFiles->writeAll(&outcome.notes.failure);
+    if (!outcome.written)
+        return outcome;
+    ProjectInventory::Carried carried;
+    copy.inventory.prepareCopy(copy.folder->path(), copy.save.folder, &carried);
+    outcome.notes.notCarried = carried.notCarried;
+    outcome.notes.keptAside = carried.keptAside;
+    outcome.written = writeSavedCopy(copy.save, copy.folder->path(), &outcome.notes, staged);
     if (outcome.written)
-        outcome.files = filesBelow(copy.folder->path(), QString());
+        outcome.files = filesBelow(copy.folder->path(), QString()) - carried.files;
     return outcome;
 }
 
@@ -744,13 +729,18 @@ bool ProjectMag::finishSave(const SaveOutcome &outcome)
         warnSaveFailed(outcome.notes.failure);
         return false;
     }
-    m_ownFiles.unite(outcome.files);
+    m_inventory.noteSaved(folder, outcome.files);
     m_entriesOnDisk = ownEntryNames();
     for (const QString &name : outcome.notes.replacedLinks)
         ModernMessageBox::information(nullptr, tr("Save Project"),
                                       tr("\"%1\" of the project folder was a link that leads out of it; the project's "
                                          "own folder was written in its place.")
                                           .arg(name));
+    if (!outcome.notes.notCarried.isEmpty())
+        ModernMessageBox::warning(nullptr, tr("Save Project"),
+                                  tr("The project was saved into %1, but these files of its earlier folder could not "
+                                     "go with it; they are still there:\n%2")
+                                      .arg(QDir::toNativeSeparators(folder), outcome.notes.notCarried.join(QLatin1Char('\n'))));
     if (!outcome.notes.keptAside.isEmpty())
         ModernMessageBox::information(nullptr, tr("Save Project"),
                                       tr("The project's new entries took the names of entries it had not written; "
@@ -763,7 +753,11 @@ bool ProjectMag::folderHoldsProject()
 {
     waitForHeldSave();
     const std::optional<SavedCopy> copy = makeSavedCopy(false);
-    return copy && copy->save.password.isEmpty()
+    if (!copy)
+        return false;
+    ProjectInventory::Carried carried;
+    copy->inventory.prepareCopy(copy->folder->path(), copy->save.folder, &carried);
+    return copy->save.password.isEmpty() && carried.notCarried.isEmpty()
            && folderHoldsCopy(copy->folder->path(), withoutSlash(folder), copy->save.ownNames, copy->save.ownFiles);
 }
 
@@ -837,23 +831,42 @@ void ProjectMag::warnSaveFailed(const QString &cause)
 
 bool ProjectMag::exportArchive(const QString &target)
 {
-    return exportArchiveInBackground(target).result();
+    return exportArchiveInBackground(target).result().exported;
 }
 
 namespace {
 
-QFuture<bool> refusedExport()
+QFuture<ProjectMag::ExportOutcome> refusedExport(const QString &failure = QString())
 {
-    QFutureInterface<bool> refused;
+    QFutureInterface<ProjectMag::ExportOutcome> refused;
     refused.reportStarted();
-    refused.reportResult(false);
+    ProjectMag::ExportOutcome outcome;
+    outcome.failure = failure;
+    refused.reportResult(outcome);
     refused.reportFinished();
     return refused.future();
 }
 
+// Kept files a package cannot hold: it takes only visible regular files.
+QStringList outsideOfPackage(const QString &copy, const QStringList &kept)
+{
+    QStringList left;
+    for (const QString &file : kept) {
+        const QFileInfo entry(copy + QLatin1Char('/') + file);
+        const QStringList parts = file.split(QLatin1Char('/'));
+        const bool hidden = std::any_of(parts.cbegin(), parts.cend(),
+                                        [](const QString &part) { return part.startsWith(QLatin1Char('.')); });
+        if (entry.isSymLink())
+            left.append(ProjectMag::tr("%1 (a link)").arg(QDir::toNativeSeparators(file)));
+        else if (hidden && entry.exists())
+            left.append(ProjectMag::tr("%1 (a hidden file)").arg(QDir::toNativeSeparators(file)));
+    }
+    return left;
+}
+
 } // namespace
 
-QFuture<bool> ProjectMag::exportArchiveInBackground(const QString &target)
+QFuture<ProjectMag::ExportOutcome> ProjectMag::exportArchiveInBackground(const QString &target)
 {
     if (target.isEmpty())
         return refusedExport();
@@ -866,8 +879,18 @@ QFuture<bool> ProjectMag::exportArchiveInBackground(const QString &target)
         ok = saveProjectFile(temporary->path() + QLatin1Char('/'));
     }
     if (!ok)
-        return refusedExport();
-    return QtConcurrent::run([temporary, held, target, password = password, info = publishInfoJson()] {
-        return held->writeAll() && compressDirectory(temporary->path(), target, password, info);
+        return refusedExport(temporary->isValid() ? QString() : temporary->errorString());
+    m_inventory.refresh();
+    return QtConcurrent::run([temporary, held, target, inventory = m_inventory, password = password,
+                              info = publishInfoJson()] {
+        ExportOutcome outcome;
+        if (!held->writeAll(&outcome.failure))
+            return outcome;
+        ProjectInventory::Carried carried;
+        inventory.carryInto(temporary->path(), &carried);
+        outcome.leftOut = carried.notCarried
+                          + outsideOfPackage(temporary->path(), inventory.unreadFiles() + inventory.usersFiles());
+        outcome.exported = compressDirectory(temporary->path(), target, password, info);
+        return outcome;
     });
 }

@@ -117,23 +117,26 @@ bool ProjectMag::openProjectFile(const QString &path)
 
 void ProjectMag::noteFilesRead()
 {
-    m_ownFiles.clear();
-    m_ownFiles.insert(QStringLiteral("PRJ/Project.xml"));
+    QSet<QString> own{QStringLiteral("PRJ/Project.xml")};
     m_entriesOnDisk = ownEntryNames();
-    QList<ProgramEditorFrame *> read = programFrames();
+    QList<ProgramEditorFrame *> unread;
     for (PLC_Project *plc : plcs) {
         if (plc->mainProgramUnread())
-            read.removeAll(plc->mainFrame());
+            unread.append(plc->mainFrame());
     }
-    for (ProgramEditorFrame *frame : qAsConst(read)) {
+    for (ProgramEditorFrame *frame : programFrames()) {
         // Its info file, its program in its language and the two files of its variables: a file that only
         // begins with the block's name (an editor's backup, a merge's copy, the user's notes) is not the block's.
-        m_ownFiles.insert(frame->fullPath(true) + QStringLiteral(".info"));
-        m_ownFiles.insert(frame->filePath());
         const QFileInfo program(frame->filePath());
         const QString variables = program.path() + QLatin1Char('/') + program.completeBaseName() + QStringLiteral("_var.");
-        for (const char *suffix : {"xml", "st"})
-            m_ownFiles.insert(QDir::cleanPath(variables + QLatin1String(suffix)));
+        const QStringList files{frame->fullPath(true) + QStringLiteral(".info"), frame->filePath(),
+                                QDir::cleanPath(variables + QStringLiteral("xml")), QDir::cleanPath(variables + QStringLiteral("st"))};
+        for (const QString &file : files) {
+            if (unread.contains(frame))
+                m_inventory.markUnread(file);
+            else
+                own.insert(file);
+        }
     }
     // Of an HMI's folder only what its designer writes; an HMI it could not read names none.
     QList<Framebase *> hmiFrames;
@@ -144,16 +147,17 @@ void ProjectMag::noteFilesRead()
     for (Framebase *frame : qAsConst(hmiFrames)) {
         if (auto *content = dynamic_cast<FolderContentFrame *>(frame)) {
             const QStringList files = content->contentFiles(folder);
-            m_ownFiles.unite(QSet<QString>(files.cbegin(), files.cend()));
+            own.unite(QSet<QString>(files.cbegin(), files.cend()));
         }
     }
-    noteUsersFiles();
+    m_inventory.take(own);
 }
 
 bool ProjectMag::readProject(const QDomElement &root)
 {
     m_reading = true;
     m_readProblems.clear();
+    m_inventory.begin(folder);
     m_leftOutDevices.reset();
     for (QDomNode node = root.firstChild(); !node.isNull(); node = node.nextSibling()) {
         const QDomElement element = node.toElement();

@@ -16,6 +16,7 @@
 #include <app/Global.h>
 #include <foundation/widgets/ModernMessageBox.h>
 #include <foundation/xml/DomReader.h>
+#include <frames/FolderContentFrame.h>
 #include <frames/FrameHost.h>
 #include <frames/ProgramEditorFrame.h>
 #include <plcmodel/userfunbase.h>
@@ -133,6 +134,21 @@ userfunbase *ProjectMag::addBlock(std::unique_ptr<userfunbase> block)
 void ProjectMag::setFolder(const QString &path)
 {
     folder = path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
+}
+
+void ProjectMag::folderMoved(const QString &path)
+{
+    setFolder(path);
+    m_inventory.folderMoved(folder);
+    QList<Framebase *> contents;
+    for (PLC_Project *plc : plcs)
+        contents.append(plc->hmiFrame());
+    for (HmiDevice *device : hmiDevices)
+        contents.append(device->frame);
+    for (Framebase *frame : qAsConst(contents)) {
+        if (auto *content = dynamic_cast<FolderContentFrame *>(frame))
+            content->contentFolderMoved(folder);
+    }
 }
 
 QString ProjectMag::projectName() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ProjectInventory.h"
 #include "UserTypeRegistration.h"
 
 #include <foundation/files/FileBytes.h>
@@ -74,6 +75,8 @@ public:
     userfunbase *addBlock(std::unique_ptr<userfunbase> block);
 
     void setFolder(const QString &path);
+    // The project folder was renamed to path: the project and the contents read from it live there now.
+    void folderMoved(const QString &path);
     QString projectName() const;
 
     // Devices.
@@ -178,6 +181,9 @@ public:
     void reloadMainProgramsFromFolder();
     // The problems met while the project was read (blocks that could not be read).
     QStringList readProblems() const { return m_readProblems; }
+    // Whose each file of the project folder is; an editor marks there the file it could not read.
+    ProjectInventory &inventory() { return m_inventory; }
+    const ProjectInventory &inventory() const { return m_inventory; }
     void noteReadProblem(const QString &text) { m_readProblems.append(text); }
 
     // The PLC devices and global elements of the project file in a folder;
@@ -241,6 +247,7 @@ public:
     {
         QStringList replacedLinks;
         QStringList keptAside; // "old path -> new path"
+        QStringList notCarried; // kept files that could not go into a folder elsewhere, each with why
         QString failure;
     };
     FolderSave folderSave() const;
@@ -267,9 +274,18 @@ public:
     bool backgroundSaveRunning() const;
     // The save's failure, with its cause where one is known.
     static void warnSaveFailed(const QString &cause = QString());
+    // What an export did: the package written, the kept files that could not go into it, why it failed.
+    struct ExportOutcome
+    {
+        bool exported = false;
+        QStringList leftOut;
+        QString failure;
+        explicit operator bool() const { return exported; }
+    };
     bool exportArchive(const QString &target);
-    // The package's files gathered here as a save's copy, written and packed into target on a worker.
-    QFuture<bool> exportArchiveInBackground(const QString &target);
+    // The package's files gathered here as a save's copy, written and packed into target on a worker with
+    // every file the project keeps.
+    QFuture<ExportOutcome> exportArchiveInBackground(const QString &target);
     QString publishInfoJson() const;
     void setPublishInfoJson(const QString &text);
 
@@ -308,6 +324,7 @@ private:
         FolderSave save;
         std::shared_ptr<QTemporaryDir> folder;
         std::shared_ptr<HeldScratchFiles> heldFiles;
+        ProjectInventory inventory;
     };
     struct SaveOutcome
     {
@@ -328,8 +345,6 @@ private:
     static void tellLeftovers(const ProjectSaveSwap::Leftovers &leftovers, const QString &target);
     // The project's own files of the folder just read: the project file, the blocks' files and the HMIs'.
     void noteFilesRead();
-    // The files of the block folders just read that are not the project's own.
-    void noteUsersFiles();
     // The one message that names every entry left out while the project was read.
     void showReadProblems() const;
     QFuture<void> m_heldSave;
@@ -353,7 +368,6 @@ private:
     bool m_reading = false;
     QStringList m_readProblems;
     QStringList m_saveProblems;
-    QSet<QString> m_ownFiles;
+    ProjectInventory m_inventory;
     QStringList m_entriesOnDisk;
-    QSet<QString> m_usersFiles;
 };

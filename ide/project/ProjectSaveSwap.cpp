@@ -514,4 +514,9 @@ void sweepLeftCopies(const QStringList &parents)
     }
 }
 
+bool isSwapEntryName(const QString &name)
+{
+    return isStagingName(name) || name.startsWith(kAsidePrefix);
+}
+
 } // namespace ProjectSaveSwap

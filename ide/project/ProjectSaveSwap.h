@@ -52,4 +52,7 @@ QString copyTemplate(const QString &parent, const QString &kind);
 // Removes this user's copies below the parents whose process is gone.
 void sweepLeftCopies(const QStringList &parents);
 
+// Whether a top-level entry of a project folder is a save's or a restore's own (staging, aside).
+bool isSwapEntryName(const QString &name);
+
 } // namespace ProjectSaveSwap

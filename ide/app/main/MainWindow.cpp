@@ -1200,6 +1200,8 @@ bool MainWindow::runProjectDialog(int kind, const QString &title)
     if (kind == 0) {
         dialog.setParentMode(true, true);
     } else if (kind == 1) {
+        // Another folder that holds anything (another project) is refused, as for a new project.
+        dialog.setExistingFolder(true, project()->folder);
         dialog.setParentMode(false, false);
         dialog.setFolder(folder);
         dialog.setDescription(project()->comment);
@@ -1225,11 +1227,19 @@ bool MainWindow::relocateProject(const QString &folder, const QString &name, con
 {
     if (!project())
         return false;
-    if (!m_session.relocate(folder, description, move)) {
+    const QString oldFolder = project()->folder;
+    QStringList leftBehind;
+    if (!m_session.relocate(folder, description, move, &leftBehind)) {
         ModernMessageBox::warning(this, tr("Warning"),
                                   tr("The project could not be saved into %1.").arg(ProjectSession::projectFolderPath(folder)));
         return false;
     }
+    if (!leftBehind.isEmpty())
+        ModernMessageBox::warning(this, tr("Project Settings"),
+                                  tr("The project was moved to %1. These entries of %2 did not go with it and were "
+                                     "kept there:\n%3")
+                                      .arg(QDir::toNativeSeparators(project()->folder), QDir::toNativeSeparators(oldFolder),
+                                           leftBehind.join(QLatin1Char('\n'))));
     if (m_projectTree && m_projectTree->rootItem()) {
         m_projectTree->rootItem()->setText(0, name);
         m_projectTree->rootItem()->setToolTip(0, project()->folder);

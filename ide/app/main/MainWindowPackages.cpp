@@ -78,19 +78,26 @@ void MainWindow::on_actionExportProjectPackage_triggered()
     QAction *entry = qobject_cast<QAction *>(sender());
     if (entry)
         entry->setEnabled(false);
-    auto *watcher = new QFutureWatcher<bool>(this);
+    auto *watcher = new QFutureWatcher<ProjectMag::ExportOutcome>(this);
     QApplication::setOverrideCursor(Qt::BusyCursor);
     connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, target, entry = QPointer<QAction>(entry)] {
         QApplication::restoreOverrideCursor();
         if (entry)
             entry->setEnabled(true);
-        const bool exported = watcher->result();
+        const ProjectMag::ExportOutcome outcome = watcher->result();
         watcher->deleteLater();
-        if (exported)
+        if (!outcome.exported)
+            ModernMessageBox::warning(this, tr("Error"),
+                                      outcome.failure.isEmpty() ? tr("Failed to export the project package.")
+                                                                : tr("Failed to export the project package: %1").arg(outcome.failure));
+        else if (!outcome.leftOut.isEmpty())
+            ModernMessageBox::warning(this, tr("Export Project Package"),
+                                      tr("The project package was exported:\n%1\nThese files of the project folder "
+                                         "could not go into it:\n%2")
+                                          .arg(target, outcome.leftOut.join(QLatin1Char('\n'))));
+        else
             ModernMessageBox::information(this, tr("Information"),
                                           tr("Project package exported successfully:\n%1").arg(target));
-        else
-            ModernMessageBox::warning(this, tr("Error"), tr("Failed to export the project package."));
     });
     watcher->setFuture(project()->exportArchiveInBackground(target));
 }

@@ -28,7 +28,7 @@ QString projectPackageErrorText(int code)
 
 QString projectBackupFolder(const ProjectMag *project)
 {
-    return project ? QDir(project->folder).filePath(QStringLiteral(".QvProjBackup")) : QString();
+    return project ? QDir(project->folder).filePath(ProjectInventory::backupFolderName()) : QString();
 }
 
 QString writeProjectBackup(ProjectMag *project, const QDateTime &when)

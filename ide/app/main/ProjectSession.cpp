@@ -2,17 +2,20 @@
 
 #include "ProjectBackups.h"
 
-#include <app/FolderOps.h>
+#include <foundation/files/ConfinedPath.h>
 #include <app/Global.h>
 #include <project/ProjectMag.h>
 
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QTimer>
 
 #include <algorithm>
+
+#include <cstdio>
 
 namespace {
 
@@ -112,28 +115,75 @@ bool ProjectSession::projectUnchanged()
     return m_project && m_project->folderHoldsProject();
 }
 
-bool ProjectSession::relocate(const QString &folder, const QString &description, bool move)
+namespace {
+
+// The files of a folder the project went out of that its new folder holds by the same path, and then the
+// folders they emptied: whatever did not go with it stays where it is. What stays, by its path.
+QStringList removeWhatWent(const QString &oldPath, const QString &newPath)
+{
+    QStringList left;
+    const QDir old(oldPath);
+    QDirIterator it(oldPath, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    QStringList folders;
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo entry = it.fileInfo();
+        const QString relative = old.relativeFilePath(path);
+        if (path == newPath || path.startsWith(newPath + QLatin1Char('/')))
+            continue;
+        if (entry.isDir() && !entry.isSymLink()) {
+            folders.prepend(path);
+            continue;
+        }
+        const QFileInfo went(newPath + QLatin1Char('/') + relative);
+        if (!(went.exists() || went.isSymLink()) || !QFile::remove(path))
+            left.append(relative);
+    }
+    for (const QString &folder : qAsConst(folders))
+        QDir().rmdir(folder);
+    if (!isInsideFolder(oldPath, newPath))
+        QDir().rmdir(oldPath);
+    return left;
+}
+
+} // namespace
+
+bool ProjectSession::relocate(const QString &folder, const QString &description, bool move, QStringList *leftBehind)
 {
     if (!m_project)
         return false;
     const QString oldFolder = m_project->folder;
     const QString newFolder = projectFolderPath(folder);
     const QString oldComment = m_project->comment;
-    m_project->folder = newFolder;
     m_project->comment = description;
+    const QString oldPath = QFileInfo(oldFolder).canonicalFilePath();
+    const QString target = QDir::cleanPath(newFolder);
+    const bool sameFolder = !oldPath.isEmpty() && QFileInfo(target).canonicalFilePath() == oldPath;
+    // A move is a rename of the folder where the system can make one: everything in it goes along.
+    if (move && !sameFolder && !oldPath.isEmpty() && !isInsideFolder(oldPath, target)
+        && QDir().mkpath(QFileInfo(target).path()) && ::rename(QFile::encodeName(oldPath).constData(), QFile::encodeName(target).constData()) == 0) {
+        m_project->folderMoved(newFolder);
+        if (m_project->saveProject()) {
+            rememberProject();
+            return true;
+        }
+        ::rename(QFile::encodeName(target).constData(), QFile::encodeName(oldPath).constData());
+        m_project->folderMoved(oldFolder);
+        m_project->comment = oldComment;
+        return false;
+    }
+    m_project->folder = newFolder;
     if (!QDir().mkpath(newFolder) || !m_project->saveProject() || !holdsSavedProject(newFolder)) {
         // The project stays where it was; nothing of the old folder is touched.
         m_project->folder = oldFolder;
         m_project->comment = oldComment;
         return false;
     }
-    const QString oldPath = QFileInfo(oldFolder).canonicalFilePath();
-    const QString newPath = QFileInfo(newFolder).canonicalFilePath();
-    if (move && !oldPath.isEmpty() && oldPath != newPath) {
-        if (newPath.startsWith(oldPath + QLatin1Char('/')))
-            removeFolderContentsExcept(oldPath, newPath);
-        else
-            QDir(oldPath).removeRecursively();
+    if (move && !sameFolder && !oldPath.isEmpty()) {
+        const QStringList left = removeWhatWent(oldPath, QFileInfo(newFolder).canonicalFilePath());
+        if (leftBehind)
+            *leftBehind = left;
     }
     rememberProject();
     return true;

@@ -46,11 +46,12 @@ public:
     // Whether the saved project equals what a save would write now: the
     // project is saved into a temporary folder and the two are compared.
     bool projectUnchanged();
-    // Saves the project into a folder and keeps it there. A move removes the
-    // old folder only after a verified save, and never as a whole when it
-    // holds the new folder. False, with the project where it was, when the
-    // save failed.
-    bool relocate(const QString &folder, const QString &description, bool move);
+    // Saves the project into a folder and keeps it there, with every file its
+    // folder keeps. A move renames the folder where it can; otherwise it
+    // removes from the old folder, after a verified save, only what the new
+    // one holds by the same path: leftBehind names what stayed there. False,
+    // with the project where it was, when the save failed.
+    bool relocate(const QString &folder, const QString &description, bool move, QStringList *leftBehind = nullptr);
 
     // The recent list, newest first.
     QStringList recentProjects() const;

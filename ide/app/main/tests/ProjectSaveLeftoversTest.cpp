@@ -1,6 +1,7 @@
 // What File > Open does with the leftovers of a save found in a project
 // folder (journals whole, cut, damaged, planted or of another account; folders
 // that are links), and what Ctrl+S keeps of the files the project never wrote.
+#include <app/FolderArchive.h>
 #include <app/FolderOps.h>
 #include <app/main/MainWindow.h>
 #include <frames/tests/ModalAnswerer.h>
@@ -11,7 +12,9 @@
 #include <tavrel/editor/HmiGraphicsItem.h>
 #include <frames/FrameHost.h>
 #include <frames/ProgramEditorFrame.h>
+#include <project/NewProjectDialog.h>
 #include <project/PLC_Project.h>
+#include <project/PasswordDialogs.h>
 #include <project/ProjectMag.h>
 #include <project/ProjectSaveSwap.h>
 #include <project/SubsManager.h>
@@ -25,6 +28,12 @@
 
 #include <QAction>
 #include <QDirIterator>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QStorageInfo>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QPointer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -805,5 +814,273 @@ TEST_F(ProjectSaveLeftovers, TheFirstCtrlSOfTwoHundredScreensShowsItsProgressOnT
     EXPECT_EQ(bar->currentMessage(), QStringLiteral("The project was saved."));
     EXPECT_EQ(answerer.texts, QStringList());
     EXPECT_TRUE(QFile::exists(folder + QStringLiteral("PLC_0/HMI/screens/S199.json")));
+    EXPECT_TRUE(window.closeProject(false));
+}
+
+namespace {
+
+// The bytes of every file of a package or a protected project's archive, by its path there.
+std::map<QString, QByteArray> filesOfArchive(const QString &archive, const QString &password)
+{
+    std::map<QString, QByteArray> files;
+    for (const QString &name : listArchiveEntries(archive, password)) {
+        QByteArray bytes;
+        if (!name.endsWith(QLatin1Char('/')) && readArchiveEntryBytes(archive, name, password, bytes))
+            files[name] = bytes;
+    }
+    return files;
+}
+
+// The files of before that now (a folder's or an archive's files) lacks or holds other bytes of; the project
+// file, which a save writes anew, aside.
+QStringList lostFiles(const std::map<QString, QByteArray> &before, const std::map<QString, QByteArray> &now)
+{
+    QStringList lost;
+    for (const auto &[path, bytes] : before) {
+        const auto found = now.find(path);
+        if (path != QLatin1String("PRJ/Project.xml") && (found == now.end() || found->second != bytes))
+            lost.append(path);
+    }
+    return lost;
+}
+
+// The project dialog of Save As or Project Settings answered with a folder (and for Save As a name); a
+// message it shows then is closed, and the dialog with it.
+std::function<void(QWidget *)> projectDialogAnswer(const QString &location, const QString &name)
+{
+    auto answered = std::make_shared<QPointer<QDialog>>();
+    return [=](QWidget *modal) {
+        auto *dialog = qobject_cast<NewProjcetDialog *>(modal);
+        if (!dialog) {
+            modal->close();
+            if (*answered)
+                QTimer::singleShot(0, answered->data(), &QDialog::reject);
+            return;
+        }
+        *answered = dialog;
+        dialog->setFolder(location);
+        if (!name.isEmpty())
+            dialog->setProjectName(name);
+        QTimer::singleShot(0, dialog->findChild<QPushButton *>(QStringLiteral("btnOK")), &QPushButton::click);
+    };
+}
+
+class ProjectFolderRoads : public ProjectSaveLeftovers
+{
+protected:
+    void SetUp() override
+    {
+        ProjectSaveLeftovers::SetUp();
+        installHmiDesigner();
+        m_original = box.filePath(QStringLiteral("original")) + QLatin1Char('/');
+        const QString screen = saveHmiOfTwoScreens(m_original);
+        ASSERT_FALSE(screen.isEmpty());
+        m_screenFile = QStringLiteral("PLC_0/HMI/screens/%1.json").arg(screen);
+        MainWindow window;
+        openThroughMenu(window, m_original);
+        ASSERT_TRUE(window.project());
+        SubsManager *fbs = window.project()->plcs.front()->getFBs();
+        ASSERT_TRUE(fbs->newBlock(QStringLiteral("Pump"), fbs->pathPrefix(), 1, QString()));
+        ASSERT_EQ(saveWithCtrlS(window), QStringList());
+        ASSERT_TRUE(window.closeProject(false));
+    }
+
+    // A copy of the project as received: one HMI screen cut in half (the HMI is shown read-only), the block's
+    // .info cut, and the user's notes and manuals beside and inside the project's folders.
+    QString receivedProject(const QString &name)
+    {
+        const QString folder = box.filePath(name);
+        EXPECT_TRUE(copyFolderFiles(m_original, folder));
+        const QByteArray screen = bytesOf(folder + QLatin1Char('/') + m_screenFile);
+        EXPECT_TRUE(writeBytes(folder + QLatin1Char('/') + m_screenFile, screen.left(screen.size() / 2)));
+        EXPECT_TRUE(writeBytes(folder + QStringLiteral("/PLC_0/FB/Pump.info"), "<root IrqId=\"0\" Language="));
+        for (const char *file : {"notes.txt", "manuals/drive.pdf", "PLC_0/FB/Pump.st.orig", "GLOBAL/wiring.txt"})
+            EXPECT_TRUE(writeBytes(folder + QLatin1Char('/') + QLatin1String(file), QByteArray("the user's ") + file));
+        return folder + QLatin1Char('/');
+    }
+
+    // File > Open of a received project; the HMI and the block named as not read.
+    void openReceived(MainWindow &window, const QString &folder)
+    {
+        window.resize(1280, 800);
+        window.show();
+        const QString told = openThroughMenu(window, folder).join(QLatin1Char('\n'));
+        ASSERT_TRUE(window.project());
+        EXPECT_TRUE(told.contains(QStringLiteral("The HMI of PLC_0 could not be read"))) << told.toStdString();
+        EXPECT_TRUE(told.contains(QStringLiteral("Pump"))) << told.toStdString();
+        QApplication::setActiveWindow(&window);
+    }
+
+    QString m_original;
+    QString m_screenFile;
+};
+
+} // namespace
+
+// Project Settings with a new name moves the project with everything its folder holds: a rename where the
+// disk allows it, else a save into the new folder that carries every kept file, after which only what went
+// is removed from the old one.
+TEST_F(ProjectFolderRoads, ProjectSettingsMovesEveryFileTheFolderKeeps)
+{
+    const QString otherDisk = QStringLiteral("/dev/shm");
+    const bool twoDisks = QFileInfo(otherDisk).isWritable() && QStorageInfo(otherDisk).device() != QStorageInfo(box.path()).device();
+    QTemporaryDir elsewhere(otherDisk + QStringLiteral("/qv-move-XXXXXX"));
+    const struct
+    {
+        const char *name;
+        QString target;
+    } cases[] = {
+        {"a rename", box.filePath(QStringLiteral("Moved"))},
+        {"into a folder inside the old one", box.filePath(QStringLiteral("Inner-src/Inner"))},
+        {"onto another disk", twoDisks && elsewhere.isValid() ? elsewhere.filePath(QStringLiteral("Moved")) : QString()},
+    };
+    for (const auto &c : cases) {
+        if (c.target.isEmpty())
+            continue;
+        const QString source = QString::fromLatin1(c.name) == QLatin1String("into a folder inside the old one")
+                                   ? receivedProject(QStringLiteral("Inner-src"))
+                                   : receivedProject(QStringLiteral("received"));
+        const std::map<QString, QByteArray> before = filesOf(source);
+        MainWindow window;
+        openReceived(window, source);
+        QStringList warnings;
+        {
+            ModalAnswerer answerer(projectDialogAnswer(c.target, QString()));
+            window.findChild<QAction *>(QStringLiteral("actionProject_Settings"))->trigger();
+            warnings = answerer.texts;
+        }
+        EXPECT_EQ(warnings, QStringList()) << c.name;
+        EXPECT_EQ(window.project()->folder, c.target + QLatin1Char('/')) << c.name;
+        EXPECT_EQ(lostFiles(before, filesOf(c.target)), QStringList()) << c.name;
+        if (QString::fromLatin1(c.name) != QLatin1String("into a folder inside the old one")) {
+            EXPECT_FALSE(QFileInfo::exists(source)) << c.name << ": the old folder goes when all of it went";
+        }
+        // The HMI is still the one read-only: the next Ctrl+S leaves it as it lies.
+        SubsManager *fbs = window.project()->plcs.front()->getFBs();
+        ASSERT_TRUE(fbs->newBlock(QStringLiteral("Edit1"), fbs->pathPrefix(), 1, QString()));
+        EXPECT_EQ(saveWithCtrlS(window), QStringList()) << c.name;
+        EXPECT_EQ(lostFiles(before, filesOf(c.target)), QStringList()) << c.name;
+        EXPECT_TRUE(window.closeProject(false));
+        QDir(c.target).removeRecursively();
+        QDir(source).removeRecursively();
+    }
+}
+
+// Save As: the copy the window goes on in holds everything the folder kept, its HMI still read-only, so its
+// next Ctrl+S writes no empty HMI; the old folder stays as it was.
+TEST_F(ProjectFolderRoads, SaveAsCarriesEveryFileTheFolderKeeps)
+{
+    const QString source = receivedProject(QStringLiteral("received"));
+    const std::map<QString, QByteArray> before = filesOf(source);
+    MainWindow window;
+    openReceived(window, source);
+    {
+        ModalAnswerer answerer(projectDialogAnswer(box.path(), QStringLiteral("Copy")));
+        window.findChild<QAction *>(QStringLiteral("actionSaveAsPrj"))->trigger();
+    }
+    const QString copy = box.filePath(QStringLiteral("Copy"));
+    ASSERT_EQ(window.project()->folder, copy + QLatin1Char('/'));
+    EXPECT_EQ(lostFiles(before, filesOf(copy)), QStringList());
+    EXPECT_EQ(lostFiles(before, filesOf(source)), QStringList());
+    auto *hmi = qobject_cast<HmiManagerFrame *>(window.project()->plcs.front()->hmiFrame());
+    ASSERT_TRUE(hmi);
+    EXPECT_TRUE(hmi->contentUnread());
+    SubsManager *fbs = window.project()->plcs.front()->getFBs();
+    ASSERT_TRUE(fbs->newBlock(QStringLiteral("Edit1"), fbs->pathPrefix(), 1, QString()));
+    EXPECT_EQ(saveWithCtrlS(window), QStringList());
+    EXPECT_EQ(lostFiles(before, filesOf(copy)), QStringList());
+    EXPECT_TRUE(window.closeProject(false));
+}
+
+// Project Settings naming a folder that holds another project is refused: that project stays as it is.
+TEST_F(ProjectFolderRoads, ProjectSettingsRefusesAFolderThatIsNotThisProjects)
+{
+    const QString source = receivedProject(QStringLiteral("received"));
+    const QString other = receivedProject(QStringLiteral("other"));
+    const std::map<QString, QByteArray> otherBefore = filesOf(other);
+    const std::map<QString, QByteArray> before = filesOf(source);
+    MainWindow window;
+    openReceived(window, source);
+    QStringList warnings;
+    {
+        ModalAnswerer answerer(projectDialogAnswer(box.filePath(QStringLiteral("other")), QString()));
+        window.findChild<QAction *>(QStringLiteral("actionProject_Settings"))->trigger();
+        warnings = answerer.texts;
+    }
+    EXPECT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings.join(QString()).contains("The folder already exists or is not empty. Cannot create the project."))
+        << warnings.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(window.project()->folder, source);
+    EXPECT_EQ(filesOf(other), otherBefore);
+    EXPECT_EQ(filesOf(source), before);
+    EXPECT_TRUE(window.closeProject(false));
+}
+
+// File > Export Project Package packs what the folder keeps: the read-only HMI, the unread block, the
+// user's documents; its import elsewhere holds them all.
+TEST_F(ProjectFolderRoads, ExportProjectPackagePacksEveryFileTheFolderKeeps)
+{
+    const QString source = receivedProject(QStringLiteral("received"));
+    const std::map<QString, QByteArray> before = filesOf(source);
+    MainWindow window;
+    openReceived(window, source);
+    const QString package = box.filePath(QStringLiteral("received.QvProjzip"));
+    QStringList texts;
+    {
+        ModalAnswerer answerer([&](QWidget *modal) {
+            if (auto *files = qobject_cast<QFileDialog *>(modal)) {
+                acceptFile(files, package);
+                return;
+            }
+            modal->close();
+        });
+        window.findChild<QAction *>(QStringLiteral("actionExportProjectPackage"))->trigger();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !answerer.texts.isEmpty(); }, 60000));
+        texts = answerer.texts;
+    }
+    EXPECT_EQ(texts, QStringList{"Information|Project package exported successfully:\n" + package});
+    EXPECT_EQ(lostFiles(before, filesOfArchive(package, QString())), QStringList());
+    EXPECT_TRUE(window.closeProject(false));
+}
+
+// A protected project opened with its password keeps, through Ctrl+S, what it could not read and the user's
+// files in its archive.
+TEST_F(ProjectFolderRoads, AProtectedProjectKeepsWhatItCouldNotReadInItsArchive)
+{
+    const QString plain = receivedProject(QStringLiteral("plain"));
+    const std::map<QString, QByteArray> before = filesOf(plain);
+    const QString folder = box.filePath(QStringLiteral("protected")) + QLatin1Char('/');
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(compressDirectory(plain, folder + QStringLiteral("prj.data"), QStringLiteral("secret"), QString()));
+    ASSERT_EQ(lostFiles(before, filesOfArchive(folder + QStringLiteral("prj.data"), QStringLiteral("secret"))), QStringList());
+    MainWindow window;
+    window.show();
+    QStringList told;
+    {
+        ModalAnswerer answerer([&](QWidget *modal) {
+            if (auto *files = qobject_cast<QFileDialog *>(modal)) {
+                files->setDirectory(folder);
+                static_cast<QDialog *>(files)->accept();
+                return;
+            }
+            if (auto *password = qobject_cast<unEncryptDlg *>(modal)) {
+                password->findChild<QLineEdit *>(QStringLiteral("lineEditInput"))->setText(QStringLiteral("secret"));
+                password->accept();
+                return;
+            }
+            modal->close();
+        });
+        window.findChild<QAction *>(QStringLiteral("actionopenprojcet"))->trigger();
+        told = answerer.texts;
+    }
+    ASSERT_TRUE(window.project());
+    EXPECT_TRUE(told.join(QLatin1Char('\n')).contains(QStringLiteral("The HMI of PLC_0 could not be read")));
+    SubsManager *fbs = window.project()->plcs.front()->getFBs();
+    ASSERT_TRUE(fbs->newBlock(QStringLiteral("Edit1"), fbs->pathPrefix(), 1, QString()));
+    QApplication::setActiveWindow(&window);
+    EXPECT_EQ(saveWithCtrlS(window), QStringList());
+    const std::map<QString, QByteArray> archived = filesOfArchive(folder + QStringLiteral("prj.data"), QStringLiteral("secret"));
+    EXPECT_EQ(lostFiles(before, archived), QStringList());
+    EXPECT_TRUE(archived.count(QStringLiteral("PLC_0/FB/Edit1.info")));
     EXPECT_TRUE(window.closeProject(false));
 }

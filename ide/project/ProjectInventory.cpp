@@ -1,0 +1,327 @@
+#include "ProjectInventory.h"
+
+#include "ProjectSaveSwap.h"
+
+#include <foundation/files/ConfinedPath.h>
+#include <foundation/files/FileBytes.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const QString kBackupFolder = QStringLiteral(".QvProjBackup");
+
+QString withoutSlash(QString folder)
+{
+    while (folder.endsWith(QLatin1Char('/')) && folder.size() > 1)
+        folder.chop(1);
+    return folder;
+}
+
+bool presentEntry(const QString &path)
+{
+    struct stat status {};
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0;
+}
+
+QString systemReason()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// Whether the folders on the way from root to relative are real folders inside root, no link among them.
+bool reachedWithoutLinks(const QString &root, const QString &relative)
+{
+    const int slash = relative.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 || !confinedFilePath(root, relative.left(slash)).isEmpty();
+}
+
+bool makeParentFolders(const QString &root, const QString &relative)
+{
+    const int slash = relative.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 || QDir(root).mkpath(relative.left(slash));
+}
+
+// One entry as it lies: a regular file by its bytes and mode, a link as a link; anything else (a FIFO, a
+// device) cannot go. Empty on success, else why not.
+QString copyEntry(const QString &from, const QString &to)
+{
+    struct stat status {};
+    const QByteArray source = QFile::encodeName(from);
+    if (::lstat(source.constData(), &status) != 0)
+        return systemReason();
+    if (S_ISLNK(status.st_mode)) {
+        QByteArray target(PATH_MAX, '\0');
+        const ssize_t length = ::readlink(source.constData(), target.data(), target.size());
+        if (length < 0)
+            return systemReason();
+        target.truncate(int(length));
+        return ::symlink(target.constData(), QFile::encodeName(to).constData()) == 0 ? QString() : systemReason();
+    }
+    if (!S_ISREG(status.st_mode))
+        return ProjectInventory::tr("it is not a regular file");
+    QFile file(from);
+    if (!file.copy(to))
+        return file.errorString();
+    return QString();
+}
+
+} // namespace
+
+void ProjectInventory::begin(const QString &folder)
+{
+    m_folder = withoutSlash(folder);
+    m_held.reset();
+    m_files.clear();
+    m_own.clear();
+    m_unreadMarks.clear();
+}
+
+bool ProjectInventory::markUnread(const QString &path)
+{
+    const bool folderMark = path.endsWith(QLatin1Char('/'));
+    QString relative = QDir::cleanPath(QDir::fromNativeSeparators(path));
+    if (QDir::isAbsolutePath(relative)) {
+        if (!relative.startsWith(m_folder + QLatin1Char('/')))
+            return false;
+        relative = relative.mid(m_folder.size() + 1);
+    }
+    if (relative.isEmpty() || relative == QLatin1String(".") || relative.startsWith(QLatin1String("../"))
+        || relative == QLatin1String(".."))
+        return false;
+    m_unreadMarks.insert(folderMark ? relative + QLatin1Char('/') : relative);
+    return true;
+}
+
+void ProjectInventory::take(const QSet<QString> &ownFiles)
+{
+    m_own = ownFiles;
+    scan();
+}
+
+void ProjectInventory::refresh()
+{
+    if (!m_held)
+        scan();
+}
+
+void ProjectInventory::scan()
+{
+    m_files.clear();
+    const QDir root(m_folder);
+    const QDir::Filters all = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System;
+    for (const QFileInfo &top : root.entryInfoList(all)) {
+        if (isMachineryEntry(top.fileName()))
+            continue;
+        if (top.isSymLink() || !top.isDir()) {
+            m_files.insert(top.fileName());
+            continue;
+        }
+        // Links are entries of their own: nothing is read through them.
+        QDirIterator it(top.filePath(), all, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            it.next();
+            const QFileInfo entry = it.fileInfo();
+            if (entry.isSymLink() || !entry.isDir())
+                m_files.insert(root.relativeFilePath(entry.filePath()));
+        }
+    }
+}
+
+QString ProjectInventory::folder() const
+{
+    return m_held ? m_held->path() : m_folder;
+}
+
+bool ProjectInventory::isMarkedUnread(const QString &relative) const
+{
+    if (m_unreadMarks.contains(relative))
+        return true;
+    for (int slash = relative.indexOf(QLatin1Char('/')); slash >= 0; slash = relative.indexOf(QLatin1Char('/'), slash + 1)) {
+        if (m_unreadMarks.contains(relative.left(slash + 1)))
+            return true;
+    }
+    return false;
+}
+
+ProjectInventory::Entry ProjectInventory::entry(const QString &relative) const
+{
+    if (isMarkedUnread(relative))
+        return Entry::Unread;
+    if (m_own.contains(relative))
+        return Entry::Own;
+    return m_files.contains(relative) ? Entry::Users : Entry::Absent;
+}
+
+QSet<QString> ProjectInventory::ownFiles() const
+{
+    QSet<QString> own;
+    for (const QString &file : m_own) {
+        if (!isMarkedUnread(file))
+            own.insert(file);
+    }
+    return own;
+}
+
+QStringList ProjectInventory::unreadFiles() const
+{
+    QStringList files;
+    for (const QString &file : m_files) {
+        if (isMarkedUnread(file))
+            files.append(file);
+    }
+    files.sort();
+    return files;
+}
+
+QStringList ProjectInventory::usersFiles() const
+{
+    QStringList files;
+    for (const QString &file : m_files) {
+        if (entry(file) == Entry::Users)
+            files.append(file);
+    }
+    files.sort();
+    return files;
+}
+
+QStringList ProjectInventory::unreadMarks() const
+{
+    QStringList marks(m_unreadMarks.cbegin(), m_unreadMarks.cend());
+    marks.sort();
+    return marks;
+}
+
+bool ProjectInventory::holdKeptFiles(QString *failure)
+{
+    auto held = std::make_shared<QTemporaryDir>();
+    if (!held->isValid()) {
+        *failure = held->errorString();
+        return false;
+    }
+    for (const QString &file : unreadFiles() + usersFiles()) {
+        QString why = makeParentFolders(held->path(), file) ? copyEntry(m_folder + QLatin1Char('/') + file, held->path() + QLatin1Char('/') + file)
+                                                            : tr("its folder cannot be made");
+        if (!why.isEmpty()) {
+            *failure = tr("%1: %2").arg(file, why);
+            return false;
+        }
+    }
+    m_held = held;
+    return true;
+}
+
+void ProjectInventory::noteSaved(const QString &folder, const QSet<QString> &written)
+{
+    folderMoved(folder);
+    for (const QString &file : written) {
+        if (!isMarkedUnread(file))
+            m_own.insert(file);
+        m_files.insert(file);
+    }
+}
+
+void ProjectInventory::folderMoved(const QString &folder)
+{
+    if (!m_held)
+        m_folder = withoutSlash(folder);
+}
+
+void ProjectInventory::prepareCopy(const QString &copy, const QString &target, Carried *carried) const
+{
+    const QString into = withoutSlash(target);
+    if (!m_held && QFileInfo(into).canonicalFilePath() == QFileInfo(m_folder).canonicalFilePath()) {
+        // The folder's own version of an unread file stays; the swap carries it.
+        dropUnreadFrom(copy);
+        return;
+    }
+    QString skipped;
+    if (!m_held && isInsideFolder(m_folder, into))
+        skipped = QDir(QFileInfo(m_folder).canonicalFilePath()).relativeFilePath(QFileInfo(into).canonicalFilePath());
+    carryInto(copy, carried, skipped);
+}
+
+void ProjectInventory::carryInto(const QString &copy, Carried *carried, const QString &skipped) const
+{
+    const QString source = folder();
+    dropUnreadFrom(copy);
+    for (const QString &file : unreadFiles() + usersFiles()) {
+        if (!skipped.isEmpty() && (file == skipped || file.startsWith(skipped + QLatin1Char('/'))))
+            continue;
+        const QString from = source + QLatin1Char('/') + file;
+        if (!presentEntry(from))
+            continue; // gone since (the user removed it)
+        QString name = file;
+        if (sameRegularFiles(from, copy + QLatin1Char('/') + file))
+            continue; // the project wrote it itself (a library import's block)
+        if (presentEntry(copy + QLatin1Char('/') + file)) {
+            name = keptName(file, {copy, source});
+            carried->keptAside.append(file + QStringLiteral(" -> ") + name);
+        }
+        QString why;
+        if (!reachedWithoutLinks(source, file))
+            why = tr("it lies behind a link");
+        else if (!makeParentFolders(copy, name))
+            why = tr("its folder cannot be made in the copy");
+        else
+            why = copyEntry(from, copy + QLatin1Char('/') + name);
+        if (why.isEmpty())
+            carried->files.insert(name);
+        else
+            carried->notCarried.append(tr("%1 (%2)").arg(QDir::toNativeSeparators(file), why));
+    }
+}
+
+void ProjectInventory::dropUnreadFrom(const QString &copy) const
+{
+    for (const QString &mark : m_unreadMarks) {
+        const QString path = copy + QLatin1Char('/') + mark;
+        if (mark.endsWith(QLatin1Char('/')))
+            QDir(path).removeRecursively();
+        else
+            QFile::remove(path);
+    }
+}
+
+bool ProjectInventory::sameRegularFiles(const QString &a, const QString &b)
+{
+    const QFileInfo first(a);
+    const QFileInfo second(b);
+    QByteArray left;
+    QByteArray right;
+    return first.isFile() && !first.isSymLink() && second.isFile() && !second.isSymLink() && first.size() == second.size()
+           && readFileBytes(a, left) && readFileBytes(b, right) && left == right;
+}
+
+QString ProjectInventory::keptName(const QString &relative, const QStringList &folders)
+{
+    for (int number = 1;; ++number) {
+        const QString name = relative + (number == 1 ? QStringLiteral(".kept") : QStringLiteral(".kept-%1").arg(number));
+        const bool taken = std::any_of(folders.cbegin(), folders.cend(), [&name](const QString &folder) {
+            return presentEntry(folder + QLatin1Char('/') + name);
+        });
+        if (!taken)
+            return name;
+    }
+}
+
+QString ProjectInventory::backupFolderName()
+{
+    return kBackupFolder;
+}
+
+bool ProjectInventory::isMachineryEntry(const QString &topLevelName)
+{
+    return topLevelName == kBackupFolder || ProjectSaveSwap::isSwapEntryName(topLevelName);
+}

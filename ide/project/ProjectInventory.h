@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class QTemporaryDir;
+
+// Every file of a project folder and whose it is, made when the project is read and kept current by each
+// save: the project's own (written by its editors or the store), read with a fault and kept as it lies, or
+// not the project's at all (the user's notes, manuals, pictures) and kept. Each road that writes the project
+// somewhere (Ctrl+S, Save As, a move, a package, a protected project's archive, a backup) asks it what to
+// carry, so that none of them loses what the project did not write. A value: a save's worker takes a copy.
+class ProjectInventory
+{
+    Q_DECLARE_TR_FUNCTIONS(ProjectInventory)
+
+public:
+    enum class Entry { Absent, Own, Unread, Users };
+
+    // Starts over for the folder a project is about to be read from: no entries, no marks.
+    void begin(const QString &folder);
+    // An editor's file, or a folder with everything below it, that could not be read: never written over,
+    // carried wherever the project goes. By its path in the folder being read, or relative to it; false for a
+    // path outside it.
+    bool markUnread(const QString &path);
+    // Once the project is read: the files its editors and the store read, by their paths in the folder. Every
+    // other file found there is the user's, but for those marked unread.
+    void take(const QSet<QString> &ownFiles);
+    // Files that came into the folder since (the user put them there) are the user's from now on.
+    void refresh();
+
+    // The folder the kept files lie in: the project folder, or for a protected project the private copy held
+    // of them (its folder holds only the archive).
+    QString folder() const;
+    Entry entry(const QString &relative) const;
+    bool isKept(const QString &relative) const { return entry(relative) >= Entry::Unread; }
+    QSet<QString> ownFiles() const;
+    QStringList unreadFiles() const;
+    QStringList usersFiles() const;
+    // The marks of what could not be read, files and folders ("HMI0/" for a whole folder).
+    QStringList unreadMarks() const;
+
+    // A protected project is read from a scratch folder that goes away: the kept files are copied into a
+    // private folder of this inventory first. The failure names the file.
+    bool holdKeptFiles(QString *failure);
+    // A save wrote these files into folder (the project folder from now on): they are the project's own, but
+    // for those marked unread; a file of the user's whose name the project took is the project's now.
+    void noteSaved(const QString &folder, const QSet<QString> &written);
+
+    // The project folder was renamed: its files lie there now.
+    void folderMoved(const QString &folder);
+
+    // What putting the kept files into a copy of the project did.
+    struct Carried
+    {
+        QStringList notCarried; // files that could not go, each with why
+        QStringList keptAside;  // "path -> new path": a user's file whose name the copy's own file takes
+        QSet<QString> files;    // what went into the copy, by its path there
+    };
+    // Readies a save's copy of the project for target. Into the folder the project was read from, the copy
+    // loses its version of every unread file (the folder's stays, the swap carries it); anywhere else every
+    // kept file goes into the copy: an unread one over the copy's version, a user's one beside the copy's
+    // own under a ".kept" name. What lies below target inside the folder is never carried into it.
+    void prepareCopy(const QString &copy, const QString &target, Carried *carried) const;
+    // Every kept file into copy, as for a copy written anywhere else than its folder (a package).
+    void carryInto(const QString &copy, Carried *carried, const QString &skipped = QString()) const;
+
+    // Whether two regular files (no links) hold the same bytes.
+    static bool sameRegularFiles(const QString &a, const QString &b);
+    // A free name for a kept file beside relative that none of the folders holds.
+    static QString keptName(const QString &relative, const QStringList &folders);
+    // Entries of a project folder that are the IDE's machinery, not the project's nor the user's: the save's
+    // staging and aside folders, the automatic backups.
+    static bool isMachineryEntry(const QString &topLevelName);
+    // The automatic backups' folder in a project folder.
+    static QString backupFolderName();
+
+private:
+    void scan();
+    // The copy's version of every file and folder marked unread.
+    void dropUnreadFrom(const QString &copy) const;
+    bool isMarkedUnread(const QString &relative) const;
+    QString m_folder;
+    std::shared_ptr<QTemporaryDir> m_held;
+    QSet<QString> m_files;
+    QSet<QString> m_own;
+    QSet<QString> m_unreadMarks;
+};

@@ -1,0 +1,148 @@
+#include <foundation/files/FileBytes.h>
+#include <project/ProjectInventory.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <PrintQt.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+void plant(const QString &root, const QString &relative, const QByteArray &bytes)
+{
+    ASSERT_TRUE(QDir(root).mkpath(QFileInfo(relative).path()));
+    ASSERT_TRUE(writeFileBytes(root + QLatin1Char('/') + relative, bytes));
+}
+
+QByteArray bytesOf(const QString &path)
+{
+    QByteArray bytes;
+    return readFileBytes(path, bytes) ? bytes : QByteArray("<absent>");
+}
+
+class ProjectInventoryTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(project.isValid() && copy.isValid());
+        root = project.path();
+        plant(root, "PRJ/Project.xml", "<project/>");
+        plant(root, "GLOBAL/FB/Motor.info", "info");
+        plant(root, "GLOBAL/FB/Broken.info", "<root Irq");
+        plant(root, "GLOBAL/FB/notes.txt", "the user's");
+        plant(root, "PLC_0/HMI/index.json", "{");
+        plant(root, "PLC_0/HMI/screens/Home.json", "{}");
+        plant(root, "manuals/drive.pdf", "%PDF");
+        plant(root, ".qv-previous-1-abcdef/PRJ/Project.xml", "old");
+        plant(root, ".QvProjBackup/backup_1.QvProjzip", "zip");
+        inventory.begin(root);
+        ASSERT_TRUE(inventory.markUnread(root + "/GLOBAL/FB/Broken.info"));
+        ASSERT_TRUE(inventory.markUnread("PLC_0/HMI/"));
+        inventory.take({"PRJ/Project.xml", "GLOBAL/FB/Motor.info", "PLC_0/HMI/screens/Home.json"});
+    }
+
+    QTemporaryDir project;
+    QTemporaryDir copy;
+    QString root;
+    ProjectInventory inventory;
+};
+
+TEST_F(ProjectInventoryTest, EveryFileIsTheProjectsUnreadOrTheUsers)
+{
+    const struct
+    {
+        const char *path;
+        ProjectInventory::Entry entry;
+    } cases[] = {
+        {"PRJ/Project.xml", ProjectInventory::Entry::Own},
+        {"GLOBAL/FB/Motor.info", ProjectInventory::Entry::Own},
+        {"GLOBAL/FB/Broken.info", ProjectInventory::Entry::Unread},
+        // A mark of a folder holds whatever the designer would claim below it.
+        {"PLC_0/HMI/screens/Home.json", ProjectInventory::Entry::Unread},
+        {"PLC_0/HMI/index.json", ProjectInventory::Entry::Unread},
+        {"GLOBAL/FB/notes.txt", ProjectInventory::Entry::Users},
+        {"manuals/drive.pdf", ProjectInventory::Entry::Users},
+        {".qv-previous-1-abcdef/PRJ/Project.xml", ProjectInventory::Entry::Absent},
+        {".QvProjBackup/backup_1.QvProjzip", ProjectInventory::Entry::Absent},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(int(inventory.entry(c.path)), int(c.entry)) << c.path;
+    EXPECT_FALSE(inventory.ownFiles().contains("PLC_0/HMI/screens/Home.json"));
+    EXPECT_FALSE(inventory.markUnread("/elsewhere/Main.xml"));
+    EXPECT_FALSE(inventory.markUnread("../Main.xml"));
+}
+
+// A copy for another folder gets every kept file as it lies: an unread one over what the editor wrote, a
+// user's one beside the copy's own file of the same name.
+TEST_F(ProjectInventoryTest, ACopyForElsewhereCarriesEveryKeptFile)
+{
+    const QString into = copy.path();
+    plant(into, "PRJ/Project.xml", "<project saved/>");
+    plant(into, "GLOBAL/FB/Broken.info", "<root/>");
+    plant(into, "PLC_0/HMI/index.json", "{\"screens\":[]}");
+    plant(into, "manuals/drive.pdf", "a block's file in the user's name");
+    ProjectInventory::Carried carried;
+    inventory.prepareCopy(into, QDir(root).filePath("../elsewhere"), &carried);
+    EXPECT_EQ(carried.notCarried, QStringList());
+    EXPECT_EQ(bytesOf(into + "/GLOBAL/FB/Broken.info"), "<root Irq");
+    EXPECT_EQ(bytesOf(into + "/PLC_0/HMI/index.json"), "{");
+    EXPECT_EQ(bytesOf(into + "/PLC_0/HMI/screens/Home.json"), "{}");
+    EXPECT_EQ(bytesOf(into + "/GLOBAL/FB/notes.txt"), "the user's");
+    EXPECT_EQ(bytesOf(into + "/manuals/drive.pdf.kept"), "%PDF");
+    EXPECT_EQ(carried.keptAside, QStringList{"manuals/drive.pdf -> manuals/drive.pdf.kept"});
+    EXPECT_FALSE(QFileInfo::exists(into + "/.QvProjBackup"));
+    EXPECT_FALSE(QFileInfo::exists(into + "/.qv-previous-1-abcdef"));
+    EXPECT_TRUE(carried.files.contains("manuals/drive.pdf.kept"));
+}
+
+// Into its own folder the copy only loses its version of what did not read: the folder's stays.
+TEST_F(ProjectInventoryTest, ACopyForItsOwnFolderDropsOnlyWhatDidNotRead)
+{
+    const QString into = copy.path();
+    plant(into, "GLOBAL/FB/Broken.info", "<root/>");
+    plant(into, "PLC_0/HMI/index.json", "{\"screens\":[]}");
+    plant(into, "GLOBAL/FB/Motor.info", "info 2");
+    ProjectInventory::Carried carried;
+    inventory.prepareCopy(into, root + "/", &carried);
+    EXPECT_FALSE(QFileInfo::exists(into + "/GLOBAL/FB/Broken.info"));
+    EXPECT_FALSE(QFileInfo::exists(into + "/PLC_0/HMI"));
+    EXPECT_EQ(bytesOf(into + "/GLOBAL/FB/Motor.info"), "info 2");
+    EXPECT_FALSE(QFileInfo::exists(into + "/GLOBAL/FB/notes.txt"));
+}
+
+// The worst of what a folder may hold: a FIFO, a file this user cannot read, a link out of the folder, the new
+// folder inside the old one. Each is named or kept as it is; nothing waits and nothing is read through a link.
+TEST_F(ProjectInventoryTest, WhatCannotBeCarriedIsNamed)
+{
+    ASSERT_EQ(::mkfifo(QFile::encodeName(root + "/manuals/pipe").constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link("/etc", root + "/manuals/etc"));
+    plant(root, "sub/copy/PRJ/Project.xml", "<inner/>");
+    inventory.refresh();
+    ProjectInventory::Carried carried;
+    inventory.prepareCopy(copy.path(), root + "/sub/copy", &carried);
+    EXPECT_EQ(carried.notCarried, QStringList{"manuals/pipe (it is not a regular file)"});
+    EXPECT_EQ(QFileInfo(copy.path() + "/manuals/etc").symLinkTarget(), "/etc");
+    EXPECT_FALSE(QFileInfo::exists(copy.path() + "/sub/copy"));
+}
+
+// A protected project is read from a scratch folder that goes away: its kept files live on in the inventory.
+TEST_F(ProjectInventoryTest, KeptFilesOfAScratchFolderAreHeld)
+{
+    QString failure;
+    ASSERT_TRUE(inventory.holdKeptFiles(&failure)) << failure.toStdString();
+    ASSERT_TRUE(QDir(root).removeRecursively());
+    ProjectInventory::Carried carried;
+    inventory.prepareCopy(copy.path(), root, &carried);
+    EXPECT_EQ(carried.notCarried, QStringList());
+    EXPECT_EQ(bytesOf(copy.path() + "/GLOBAL/FB/Broken.info"), "<root Irq");
+    EXPECT_EQ(bytesOf(copy.path() + "/manuals/drive.pdf"), "%PDF");
+}
+
+} // namespace
