@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QDomDocument>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -38,13 +38,6 @@ TreePathsRecord readTreePathsFile(const QString &archivePath, const QString &arc
 TreePathsRecord parseTreePathsDocument(const QByteArray &bytes);
 bool writeTreePathsMergeFile(const QString &archivePath, const QJsonArray &operations);
 
-// "PRJ/Project.xml" of a project folder (or a copy of one), read within the bounds of a project file.
-bool readFolderProjectXml(const QString &folder, QDomDocument *document);
-// The folders the project file names (each device's, each HMI's "path") that the copy lacks whole, copied into
-// it from the project folder as they lie: an HMI that could not be read writes nothing into a copy, and neither
-// a backup nor a restore may lose its files. False when one of them could not be copied.
-bool carryNamedFoldersInto(const QString &copy, const QDomDocument &projectFile, const QString &projectFolder);
-
 // Saves the project and packs its folder; false when nothing usable was written.
 bool snapshotToArchive(ProjectMag *project, const QString &archivePath);
 
@@ -64,6 +57,9 @@ public:
 
     enum class Written { Whole, FolderNotSaved, NotPacked };
     Written write();
+    // After write(), on any thread: the files it put into the project folder become the project's own in the
+    // project's inventory, on the project's thread, unless the project lies elsewhere by then.
+    void noteSavedFiles(const QPointer<ProjectMag> &project) const;
 
 private:
     SnapshotCopy();

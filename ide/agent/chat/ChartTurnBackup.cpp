@@ -12,6 +12,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QtConcurrent>
 
 #include <memory>
@@ -84,11 +85,13 @@ TurnBackupStart startTurnBackup(ToolExecutor *executor, AgentChart *chart, Agent
 
     const QString notSaved = Texts::tr("the project could not be saved and archived");
     const QString notPacked = Texts::tr("the project was saved, but its backup archive could not be written");
-    QFuture<TurnBackupWritten> written = QtConcurrent::run([snapshot, archive, notSaved, notPacked, hook = workerHook()] {
+    QFuture<TurnBackupWritten> written = QtConcurrent::run([snapshot, archive, notSaved, notPacked,
+                                                            owner = QPointer<ProjectMag>(project), hook = workerHook()] {
         if (hook)
             hook(archive);
         TurnBackupWritten result;
         const SnapshotCopy::Written outcome = snapshot->write();
+        snapshot->noteSavedFiles(owner);
         result.folderNotSaved = outcome == SnapshotCopy::Written::FolderNotSaved;
         if (outcome != SnapshotCopy::Written::Whole)
             result.error = result.folderNotSaved ? notSaved : notPacked;
