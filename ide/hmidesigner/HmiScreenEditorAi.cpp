@@ -380,7 +380,8 @@ AiFrameWriteResult HmiScreenEditor::aiWriteContent(const QString &text, const Ai
     if (work.kind.compare(QLatin1String("template"), Qt::CaseInsensitive) == 0 ||
         work.kind.compare(QLatin1String("popup"), Qt::CaseInsensitive) == 0)
         work.templateScreenId.clear();
-    work.snapGeometry(8);
+    // Only what the model set goes on the grid; the screen's other values stay as they lie.
+    work.snapChangedGeometry(document, 8);
     if (managerFrame) {
         for (HmiElement &element : work.elements)
             managerFrame->applySceneComponent(&element, true);

@@ -301,7 +301,8 @@ public:
     int checkDeviceIdentity() { return checkDeviceIdentity(activeLink); }
 
     // The project file.
-    Q_INVOKABLE bool save(QDomDocument *domdoc, QDomElement *domnod, const QString &fold);
+    // A problem of the HMI's save is put into hmiProblem (beside the log) for the project's save to tell.
+    Q_INVOKABLE bool save(QDomDocument *domdoc, QDomElement *domnod, const QString &fold, QString *hmiProblem = nullptr);
     Q_INVOKABLE QStringList open(QDomElement &domnod);
 
     PLCConnect *activeLink = nullptr;  // not owned

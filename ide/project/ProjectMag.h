@@ -176,6 +176,8 @@ public:
     HmiDevice *loadHmiDevice(const QDomElement &device, const QString &name);
     bool readGlobalElement(const QDomElement &element);
     bool saveProjectFile(const QString &folder);
+    // Why the last saveProjectFile failed where an HMI refused its save, one line each; empty otherwise.
+    QString saveProblems() const { return m_saveProblems.join(QLatin1Char('\n')); }
     bool writeProject(QDomDocument &document, QDomElement &root, const QString &folder);
     // After a snapshot was restored over the project folder.
     void reloadMainProgramsFromFolder();
@@ -367,6 +369,7 @@ private:
     bool m_ownsCatalogue = false;
     bool m_reading = false;
     QStringList m_readProblems;
+    QStringList m_saveProblems;
     ProjectInventory m_inventory;
     QStringList m_entriesOnDisk;
 };

@@ -253,12 +253,24 @@ int Hmi::snap(int value, int grid)
 
 void HmiDocument::snapGeometry(int grid)
 {
+    snapChangedGeometry(HmiDocument(), grid);
+}
+
+void HmiDocument::snapChangedGeometry(const HmiDocument &before, int grid)
+{
     const int step = grid > 0 ? grid : 8;
+    const QHash<QString, int> index = before.idIndex();
     for (HmiElement &e : elements) {
-        e.x = Hmi::snap(e.x, step);
-        e.y = Hmi::snap(e.y, step);
-        e.w = qMax(step, Hmi::snap(e.w, step));
-        e.h = qMax(step, Hmi::snap(e.h, step));
+        const auto at = e.id.isEmpty() ? index.constEnd() : index.constFind(e.id.toCaseFolded());
+        const HmiElement *was = at == index.constEnd() ? nullptr : &before.elements.at(at.value());
+        if (!was || e.x != was->x)
+            e.x = Hmi::snap(e.x, step);
+        if (!was || e.y != was->y)
+            e.y = Hmi::snap(e.y, step);
+        if (!was || e.w != was->w)
+            e.w = qMax(step, Hmi::snap(e.w, step));
+        if (!was || e.h != was->h)
+            e.h = qMax(step, Hmi::snap(e.h, step));
     }
 }
 

@@ -47,6 +47,7 @@
 #include <QUuid>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -198,6 +199,26 @@ void ChartSessionPane::settleTurnBackup()
             if (m_agentChart && isAgentBusy())
                 m_agentChart->stop();
         });
+}
+
+void ChartSessionPane::noteCutOffTurn()
+{
+    const QJsonArray messages = m_session->messages();
+    if (messages.isEmpty() || m_session->lastUserMessageIndex() < 0 || isAgentBusy())
+        return;
+    const QJsonObject last = messages.last().toObject();
+    const QJsonArray calls = last.value(QStringLiteral("tool_calls")).toArray();
+    if (last.value(QStringLiteral("role")).toString() == QLatin1String("assistant")
+        && (calls.isEmpty() || std::any_of(calls.begin(), calls.end(), [](const QJsonValue &call) {
+               return call.toObject().value(QStringLiteral("function")).toObject().value(QStringLiteral("name")).toString()
+                      == QLatin1String("ask_user");
+           })))
+        return;
+    QWidget *turn = m_list->lastRowWidget();
+    if (turn && turn->objectName() == QLatin1String("ChartSessionTurn"))
+        addTurnNotice(turn, tr("This turn has no reply: the IDE ended while it ran. What it showed as done was "
+                               "lost unless the project was saved before the IDE ended; the revert of this message "
+                               "brings back the project of before it."));
 }
 
 void ChartSessionPane::addTurnNotice(QWidget *turn, const QString &text)
@@ -567,6 +588,7 @@ void ChartSessionPane::onAgentTurnEnded()
     finishTurnView();
     updateActionButton();
     updateUndoButtons();
+    emit turnEnded();
 }
 
 void ChartSessionPane::finishTurnView()
@@ -642,7 +664,8 @@ void ChartSessionPane::stopAndRestoreTurn()
                                     "changes of the stopped reply stay in the project."));
     } else if (changed) {
         QString reason;
-        if (!restoreProjectFromArchive(archive, &reason)) {
+        QString unread;
+        if (!restoreProjectFromArchive(archive, &reason, &unread)) {
             // The turn stays with its archive: the project still holds the edits it undoes.
             rebuildTurnRows();
             updateActionButton();
@@ -651,6 +674,10 @@ void ChartSessionPane::stopAndRestoreTurn()
                                  tr("Project restore was blocked:\n%1").arg(reason)
                                      + tr("\n\nThe chat history and its backups were kept."));
             return;
+        }
+        if (!unread.isEmpty()) {
+            ChartNestedLoopScope nested;
+            QMessageBox::warning(this, tr("Stop"), unread);
         }
     }
     ChartSessionBackup::deleteTurnBackups(m_session->messages(), index, sessions, m_sessionId);
