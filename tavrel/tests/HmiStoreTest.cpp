@@ -222,7 +222,9 @@ TEST(HmiStore, LoadingTable)
              writeFile(d + "/c.json", R"({"screenId": ""})");
          }, [](const HmiProjectStore &s) {
              // A screen is its index entry's: a file naming another screen is named and read as the entry.
-             EXPECT_EQ(s.documents.keys(), (QStringList{"B", "C"}));
+             QStringList screens = s.documents.keys();
+             screens.sort();
+             EXPECT_EQ(screens, (QStringList{"B", "C"}));
              EXPECT_EQ(s.documents.value(QStringLiteral("B")).screenId, QStringLiteral("B"));
              EXPECT_EQ(s.readFindings, QStringList{"B: its file a.json names the screen 'A'; it is read as B"});
          }, ""},
