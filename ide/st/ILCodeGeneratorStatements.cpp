@@ -13,11 +13,10 @@
 #include <st/grammar/StTree.h>
 
 #include <QRegularExpression>
-
-#include <functional>
 #include <QSet>
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 // One label item of a CASE: the value (or range) it selects and the body it runs.

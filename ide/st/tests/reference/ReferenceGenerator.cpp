@@ -151,6 +151,17 @@ ExpressionPtr ReferenceGenerator::count(IecType type)
     return node(std::move(e));
 }
 
+// A conversion into the type from any integer type or BOOL.
+ExpressionPtr ReferenceGenerator::conversionInto(IecType type, int depth)
+{
+    ReferenceExpression e;
+    e.kind = ReferenceExpression::Conversion;
+    e.type = chance(10) ? IecType::Bool : anyInteger();
+    e.target = type;
+    e.args = {of(e.type, depth)};
+    return node(std::move(e));
+}
+
 ExpressionPtr ReferenceGenerator::integer(IecType type, int depth)
 {
     if (depth <= 0 || chance(25))
@@ -190,14 +201,8 @@ ExpressionPtr ReferenceGenerator::integer(IecType type, int depth)
         if (iec::isSigned(type))
             return unaryOf(ReferenceExpression::Negate, integer(type, depth - 1));
         [[fallthrough]];
-    default: {
-        ReferenceExpression e;
-        e.kind = ReferenceExpression::Conversion;
-        e.type = chance(10) ? IecType::Bool : anyInteger();
-        e.target = type;
-        e.args = {of(e.type, depth - 1)};
-        return node(std::move(e));
-    }
+    default:
+        return conversionInto(type, depth - 1);
     }
 }
 
@@ -238,14 +243,8 @@ ExpressionPtr ReferenceGenerator::bitString(IecType type, int depth)
         e.args = {chance(30) ? constantBits(type, 2) : bitString(type, depth - 1), count(type)};
         return node(std::move(e));
     }
-    default: {
-        ReferenceExpression e;
-        e.kind = ReferenceExpression::Conversion;
-        e.type = chance(10) ? IecType::Bool : anyInteger();
-        e.target = type;
-        e.args = {of(e.type, depth - 1)};
-        return node(std::move(e));
-    }
+    default:
+        return conversionInto(type, depth - 1);
     }
 }
 

@@ -33,6 +33,7 @@ private:
     ExpressionPtr bitString(IecType type, int depth);
     ExpressionPtr boolean(int depth);
     ExpressionPtr constantBits(IecType type, int depth);
+    ExpressionPtr conversionInto(IecType type, int depth);
     ExpressionPtr count(IecType type);
     ExpressionPtr variableOf(IecType type);
     ExpressionPtr literal(IecType type);
