@@ -47,11 +47,15 @@
 #include <QUuid>
 #include <QVBoxLayout>
 
-#include <algorithm>
 #include <memory>
 #include <utility>
 
 namespace {
+
+QString turnRunningKey()
+{
+    return QStringLiteral("turn_running");
+}
 
 constexpr int titleLength = 48;
 // Rows made at once when a chat is drawn, counted from its end; a window shows far fewer.
@@ -203,16 +207,7 @@ void ChartSessionPane::settleTurnBackup()
 
 void ChartSessionPane::noteCutOffTurn()
 {
-    const QJsonArray messages = m_session->messages();
-    if (messages.isEmpty() || m_session->lastUserMessageIndex() < 0 || isAgentBusy())
-        return;
-    const QJsonObject last = messages.last().toObject();
-    const QJsonArray calls = last.value(QStringLiteral("tool_calls")).toArray();
-    if (last.value(QStringLiteral("role")).toString() == QLatin1String("assistant")
-        && (calls.isEmpty() || std::any_of(calls.begin(), calls.end(), [](const QJsonValue &call) {
-               return call.toObject().value(QStringLiteral("function")).toObject().value(QStringLiteral("name")).toString()
-                      == QLatin1String("ask_user");
-           })))
+    if (isAgentBusy() || !m_session->lastUserMessage().value(turnRunningKey()).toBool())
         return;
     QWidget *turn = m_list->lastRowWidget();
     if (turn && turn->objectName() == QLatin1String("ChartSessionTurn"))
@@ -479,6 +474,8 @@ void ChartSessionPane::onSendClicked()
             if (!ide.isEmpty())
                 extras.insert(QStringLiteral("ide_context"), ide);
             extras.insert(QStringLiteral("user_backup_id"), backupId);
+            // Cleared when the turn ends: a session file that still has it was left by an IDE that ended in it.
+            extras.insert(turnRunningKey(), true);
             // The chat belongs to the project its first turn works on.
             if (m_session->projectFolder().isEmpty())
                 m_session->setProjectFolder(openProjectFolder());
@@ -581,6 +578,7 @@ void ChartSessionPane::onAgentTurnEnded()
 {
     if (m_closing || QCoreApplication::closingDown())
         return;
+    m_session->setMessageField(m_session->lastUserMessageIndex(), turnRunningKey(), QJsonValue());
     if (m_turnEnding) {
         m_turnEnding = false;
         return;

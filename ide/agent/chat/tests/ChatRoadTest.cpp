@@ -1616,6 +1616,12 @@ TEST_F(ChatRoadTurns, ABackupThatFailsStopsTheTurnWithItsMessage)
     EXPECT_TRUE(waitFor([pane] { return !pane->findChild<QWidget *>("ChartSessionStreamingBubble"); }, 5000))
         << "the turn's view ends";
     QuorvantisTest::keepScreenshot(dialog->grab().toImage(), "ai-chat/backup-failed-on-worker.png");
+    // Opened again, the stopped turn is not one the IDE ended in.
+    ASSERT_TRUE(window->closeProject(false));
+    ChartSessionPane *reopened = reopenChat(projectFolder);
+    ASSERT_TRUE(reopened);
+    for (QLabel *notice : reopened->findChildren<QLabel *>("ChartSessionTurnNotice"))
+        EXPECT_FALSE(notice->text().startsWith("This turn has no reply")) << notice->text().toStdString();
 }
 
 namespace {
@@ -2215,7 +2221,7 @@ TEST_F(ChatRoadTurns, ATurnTheIdeEndedInSaysItsWritesWereLost)
     ASSERT_TRUE(held.open(QIODevice::ReadOnly));
     const QByteArray leftByTheCrash = held.readAll();
     held.close();
-    ASSERT_TRUE(leftByTheCrash.contains("Rewrite Main") && !leftByTheCrash.contains("rewritten."))
+    ASSERT_TRUE(leftByTheCrash.contains("Rewrite Main") && !leftByTheCrash.contains("rewritten.") && leftByTheCrash.contains("turn_running"))
         << leftByTheCrash.toStdString();
     ASSERT_TRUE(waitFor([pane] { return !pane->agentChart()->isBusy(); }, 30000));
     ASSERT_TRUE(window->closeProject(false));
