@@ -438,7 +438,12 @@ AiFrameWriteResult HmiScreenEditor::aiWriteContent(const QString &text, const Ai
     // Texts or numbers the elements' numbers cannot hold read as defaults: the answer names each.
     QStringList soft = hmiScreenNumberFindings(document.screenId, payload);
     if (managerFrame) {
+        // What the panel would not read is never written: the next open would show the whole HMI read-only.
         QStringList hard;
+        const QString bound = panelBoundFault();
+        if (!bound.isEmpty())
+            hard << tr("%1: the screen would hold %2, past what the panel reads of one screen")
+                        .arg(document.screenId, bound);
         for (const QString &warning : managerFrame->validationWarnings(document.screenId))
             (hmiIsAiWriteSoftWarning(warning) ? soft : hard).append(warning);
         if (!hard.isEmpty()) {

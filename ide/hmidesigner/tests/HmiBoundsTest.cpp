@@ -318,3 +318,31 @@ TEST_F(HmiBoundsTest, APackPastWhatTheRuntimeTakesInOneTransferIsRefusedBeforeSe
     EXPECT_GT(match.captured(1).toLongLong(), qint64(PackUploadInfo::MaxSize));
     EXPECT_TRUE(frame()->preparedPack().isEmpty());
 }
+
+// A received index listing one screen id twice, in two letter cases (two files on this disk): the designer
+// shows one screen per id, so the HMI opens read-only naming the one it cannot take, and the project's save
+// leaves both files and the index as they were.
+TEST_F(HmiBoundsTest, AReceivedIndexListingAnIdTwiceInTwoCasesOpensReadOnly)
+{
+    addScreen(QStringLiteral("Main"));
+    ASSERT_TRUE(project->saveProject());
+    const QString hmi = temp.path() + QStringLiteral("/PLC_1/HMI");
+    QJsonObject index = QJsonDocument::fromJson(readText(hmi + QStringLiteral("/index.json"))).object();
+    index.insert(QStringLiteral("screens"), QJsonArray{QJsonObject{{"screenId", "Main"}}, QJsonObject{{"screenId", "MAIN"}}});
+    writeText(hmi + QStringLiteral("/index.json"), QJsonDocument(index).toJson());
+    writeText(hmi + QStringLiteral("/screens/MAIN.json"), QJsonDocument(QJsonObject{{"screenId", "MAIN"}}).toJson());
+    const QByteArray indexBytes = readText(hmi + QStringLiteral("/index.json"));
+    const QByteArray second = readText(hmi + QStringLiteral("/screens/MAIN.json"));
+
+    auto reopened = std::make_unique<ProjectMag>(static_cast<QWidget *>(nullptr));
+    ModalAnswerer boxes;
+    ASSERT_TRUE(reopened->openProject(temp.path()));
+    auto *shown = qobject_cast<HmiManagerFrame *>(reopened->findPlc(QStringLiteral("PLC_1"))->hmiFrame());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->readOnlyText().contains(QStringLiteral("the designer cannot take the screen MAIN")))
+        << shown->readOnlyText().toStdString();
+    EXPECT_EQ(shown->screenIds(), QStringList{QStringLiteral("Main")});
+    EXPECT_TRUE(reopened->saveProject());
+    EXPECT_EQ(readText(hmi + QStringLiteral("/index.json")), indexBytes);
+    EXPECT_EQ(readText(hmi + QStringLiteral("/screens/MAIN.json")), second);
+}

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QInputDialog>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
@@ -623,4 +624,25 @@ TEST_F(HmiEditorCommandsTest, AForeignClipboardIsWeighedBeforeItIsParsedAndAnoth
     runPopupMenu([this] { editor->onCanvasContextMenu(QPoint()); }, QStringLiteral("Paste"));
     EXPECT_EQ(editor->currentDocument().elements.size(), 2501 + 2500) << boxes.texts.join('\n').toStdString();
     EXPECT_EQ(boxes.texts, QStringList());
+}
+
+// The assistant's write of a screen that would pass what the panel reads of one screen is refused whole,
+// with the reason, and the screen stays as it was.
+TEST_F(HmiEditorCommandsTest, AnAssistantsWritePastThePanelsBoundsIsRolledBack)
+{
+    HmiElement label = element(QStringLiteral("label_0"), 0, 0);
+    label.type = QStringLiteral("Label");
+    editorWith({label});
+    const QByteArray file = fileOf(editor);
+    const QString text(int(Hmi::kMaxPackJsonBytes), QLatin1Char('x'));
+    AiFrameContext upsert;
+    upsert.upsert = true;
+    const AiFrameWriteResult written = editor->aiWriteContent(
+        QStringLiteral(R"({"elements":[{"id":"label_1","type":"Label","props":{"text":"%1"}}]})").arg(text), upsert);
+    EXPECT_FALSE(written.ok);
+    EXPECT_EQ(written.errorCode, QStringLiteral("hmi_validate_failed"));
+    EXPECT_TRUE(written.message.startsWith(QStringLiteral("Main: the screen would hold 1677"))) << written.message.left(200).toStdString();
+    const QString diagnostics = QString::fromUtf8(QJsonDocument(written.data.value("diagnostics").toArray()).toJson());
+    EXPECT_TRUE(diagnostics.contains(QStringLiteral("Main: the screen would hold 1677"))) << diagnostics.left(400).toStdString();
+    EXPECT_EQ(fileOf(editor), file);
 }
