@@ -341,11 +341,14 @@ void HmiFileTransfer::park(QTcpSocket *socket, const QString &account)
                        waiting.since.msecsSinceReference(), waiting.order});
     const PeerShares::Verdict verdict = m_waitingShares.admit(places, from, now.msecsSinceReference());
     if (!verdict.admitted) {
+        const QString waiting = verdict.refusal == PeerShares::Verdict::Share
+                                    ? QStringLiteral("%1 of its peer").arg(kMaxWaitingPerPeer)
+                                    : QStringLiteral("%1 newcomers").arg(kMaxWaiting);
         warnRefusal(QStringLiteral("busy"), socket->peerAddress(),
                     QStringLiteral("FILE_TR refused client %1:%2: %3 wait already")
                         .arg(peerText(socket))
                         .arg(socket->peerPort())
-                        .arg(verdict.refusal == PeerShares::Verdict::Share ? QStringLiteral("its peer's") : QStringLiteral("%1 newcomers").arg(kMaxWaiting)));
+                        .arg(waiting));
         socket->abort();
         socket->deleteLater();
         return;

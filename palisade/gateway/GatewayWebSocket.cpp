@@ -204,10 +204,10 @@ void NetGateway::onWsNew()
         if (verdict.givesWay >= 0) {
             QWebSocket *givingWay = holders.at(verdict.givesWay);
             const bool ofPeer = m_wsLinks.value(givingWay).shareKey == from.key;
-            closeWs(givingWay, QStringLiteral("ws closed: given way"),
-                    ofPeer ? QStringLiteral("its peer opened a newer one while it held %1").arg(config.connectionsPerPeer)
-                           : QStringLiteral("a newcomer of another peer came while all %1 places were taken")
-                                 .arg(kMaxWsConnections),
+            const QString why =
+                ofPeer ? QStringLiteral("its peer opened a newer one while it held %1").arg(config.connectionsPerPeer)
+                       : QStringLiteral("a newcomer of another peer came while all %1 places were taken").arg(kMaxWsConnections);
+            closeWs(givingWay, QStringLiteral("ws closed: given way"), why,
                     ofPeer ? QStringLiteral("given way to a newer connection from this address")
                            : QStringLiteral("given way to a newer connection"));
         }

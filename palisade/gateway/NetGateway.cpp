@@ -174,14 +174,17 @@ void NetGateway::onHttp()
         const qint64 now = m_clock.elapsed();
         for (auto it = m_httpConnections.cbegin(); it != m_httpConnections.cend(); ++it) {
             const HttpConnection &held = it.value();
-            places.append({held.from.key, held.from.own, !held.dispatched && (held.from.key == from.key || now - held.acceptedMs > kHalfSentGraceMs),
-                           held.acceptedMs, held.order});
+            const bool yields =
+                !held.dispatched && (held.from.key == from.key || now - held.acceptedMs > kHalfSentGraceMs);
+            places.append({held.from.key, held.from.own, yields, held.acceptedMs, held.order});
             holders.append(it.key());
         }
         const PeerShares::Verdict verdict = m_httpShares.admit(places, from, now);
         if (verdict.refusal == PeerShares::Verdict::Total) {
             notePeer(peer, QStringLiteral("http refused: total"),
-                     QStringLiteral("HTTP connection from %1 refused: all %2 places are taken").arg(peer).arg(kMaxHttpConnections));
+                     QStringLiteral("HTTP connection from %1 refused: all %2 places are taken")
+                         .arg(peer)
+                         .arg(kMaxHttpConnections));
             respondError(socket, 503, QStringLiteral("too many connections"));
             continue;
         }

@@ -3388,6 +3388,18 @@ protected:
         } else if (QLatin1String(row.port) == QLatin1String("http")) {
             for (int i = 0; i < 12; ++i)
                 EXPECT_EQ(httpRequest(port, "/api/health").code(), 200) << i;
+            // The page loads in Chromium and shows the value.
+            QString why;
+            if (!WebPagePeer::available(&why)) {
+                ADD_FAILURE() << "no page peer: " << why.toStdString();
+                return;
+            }
+            serveTheRuntimesPage();
+            onEngine([this]() { engine->tagBus().set(QStringLiteral("HMI_A"), 77); });
+            const auto idle = []() { QCoreApplication::processEvents(); };
+            WebPagePeer page;
+            EXPECT_TRUE(page.open(port, idle));
+            EXPECT_EQ(page.command("wait num 77.0 60000", 70000, idle), "ok");
         } else {
             for (int i = 0; i < 3; ++i) {
                 WsClient own;
@@ -3410,7 +3422,12 @@ TEST_P(Admission, TheRuntimesOwnClientGetsInBesideACrowd)
     const bool display = QLatin1String(row.kind) == QLatin1String("keeper") || QLatin1String(row.kind) == QLatin1String("polling");
     if (display && !runPython(QStringLiteral("import websockets")))
         QUORVANTIS_MISSING_PEER("python3-websockets is not installed");
-    start(QStringLiteral(R"({"display":{"network":{"connectionsPerPeer":%1}}})").arg(row.share));
+    // The page learns the WebSocket port from runtime.json.
+    portsFromRuntime = true;
+    start(QStringLiteral(R"({"display":{"network":{"connectionsPerPeer":%1,"httpPort":%2,"wsPort":%3}}})")
+              .arg(row.share)
+              .arg(freePort())
+              .arg(freePort()));
     const QString key = QStringLiteral("k3y-of-the-table");
     HmiFileTransfer transfer;
     transfer.setTargetPath(box.path(QStringLiteral("slot/HMI")));

@@ -159,7 +159,7 @@ void UaTransport::acceptClients()
         c->own = from.own;
         c->acceptedMs = steadyMs();
         c->id = nextConnection++;
-        tally.opened(c->peerKey, c->acceptedMs);
+        tally.opened(c->peerAddress, c->acceptedMs);
         // What it sent with its connect is read first, so that a newcomer taken in the same turn is judged by
         // it when the next makes room: a flood's part of a Hello, or a client's whole Hello.
         readClient(*c);
@@ -200,8 +200,8 @@ UaConnection *UaTransport::roomFor(const QByteArray &peer) const
         const int hb = held.value(b->peerKey);
         if (ha != hb)
             return ha > hb;
-        const int oa = tally.magnitude(a->peerKey, now);
-        const int ob = tally.magnitude(b->peerKey, now);
+        const int oa = tally.magnitude(a->peerAddress, now);
+        const int ob = tally.magnitude(b->peerAddress, now);
         return oa != ob ? oa > ob : a->acceptedMs < b->acceptedMs;
     });
 }

@@ -89,8 +89,9 @@ private:
     void acceptClients();
     // The connection without a session that makes room for a newcomer from peer (a peerKey); none below
     // the cap. The one whose handshake came least far gives way, of the peer that holds the most (the
-    // newcomer counted), else that opened by far the most lately, its oldest: a peer that floods
-    // closes its own, not another's handshake.
+    // newcomer counted), else of the address that opened by far the most lately, its oldest: a peer that
+    // floods closes its own, not another's handshake, and one account's flood from addresses in turn
+    // closes its own connections before that account's client.
     UaConnection *roomFor(const QByteArray &peer) const;
     void closeUnfinished();
     void readClient(UaConnection &c);
