@@ -2757,8 +2757,10 @@ TEST_F(Gateway, OneAddressHoldsAtMostItsShareOfConnections)
     displays.push_back(std::make_unique<WsClient>());
     ASSERT_TRUE(displays.back()->open(gateway->wsPort()));
     EXPECT_TRUE(displays.back()->waitCount("session", 1));
-    WsClient &gone = *displays.at(1);
-    ASSERT_TRUE(waitFor([&]() { return gone.closed; }));
+    // The two that only watch answer the gateway's pings, which count as use: whichever answered last stays.
+    ASSERT_TRUE(waitFor([&]() { return displays.at(1)->closed || displays.at(2)->closed; }));
+    const size_t goneAt = displays.at(1)->closed ? 1 : 2;
+    WsClient &gone = *displays.at(goneAt);
     EXPECT_EQ(gone.socket.closeCode(), QWebSocketProtocol::CloseCodePolicyViolated);
     EXPECT_EQ(gone.socket.closeReason(), QStringLiteral("given way to a newer connection from this address"));
     ASSERT_TRUE(waitFor([&]() { return gateway->openWsConnections() == 3; }));
@@ -2767,7 +2769,7 @@ TEST_F(Gateway, OneAddressHoldsAtMostItsShareOfConnections)
     ASSERT_TRUE(waitFor([&]() { return again.closed; }));
     EXPECT_EQ(again.socket.closeCode(), QWebSocketProtocol::CloseCodePolicyViolated);
     EXPECT_EQ(again.socket.closeReason(), QStringLiteral("too many connections from this address"));
-    for (size_t i : {0, 2, 3})
+    for (size_t i : {size_t(0), 3 - goneAt, size_t(3)})
         EXPECT_FALSE(displays.at(i)->closed) << i;
     // One line for the connections that gave way, one for the displays.
     QStringList lines;
