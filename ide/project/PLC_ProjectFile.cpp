@@ -91,7 +91,9 @@ bool PLC_Project::save(QDomDocument *domdoc, QDomElement *devices, const QString
         if (auto *content = dynamic_cast<FolderContentFrame *>(m_hmiFrame); content && !content->contentUnread()) {
             QString error;
             if (!content->saveProject(folder, &error, true)) {
-                qWarning().noquote() << tr("The HMI of %1 could not be saved: %2").arg(name, error);
+                // The save's failure says why.
+                if (project)
+                    project->noteSaveProblem(tr("The HMI of %1 could not be saved: %2").arg(name, error));
                 ok = false;
             }
         }

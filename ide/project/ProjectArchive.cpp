@@ -649,8 +649,10 @@ bool ProjectMag::writeSavedCopy(const FolderSave &save, const QString &copyFolde
     if (save.password.isEmpty() && folderHoldsCopy(withoutSlash(copyFolder), target, save.ownNames, save.ownFiles))
         return true;
     QTemporaryDir staging(ProjectSaveSwap::stagingTemplate(target));
-    if (!staging.isValid())
+    if (!staging.isValid()) {
+        told.failure = tr("The project folder %1 takes no new files: %2").arg(QDir::toNativeSeparators(target), staging.errorString());
         return false;
+    }
     const StagingMark mark(staging.path());
     const bool staged = save.password.isEmpty()
                             ? stageCopy(withoutSlash(copyFolder), staging.path(), target, progress)
@@ -701,7 +703,8 @@ std::optional<ProjectMag::SavedCopy> ProjectMag::makeSavedCopy(bool holdFiles)
         ok = saveProjectFile(copy.folder->path() + QLatin1Char('/'));
     }
     if (!ok) {
-        warnSaveFailed();
+        warnSaveFailed(copy.folder->isValid() ? m_saveProblems.join(QLatin1Char('\n'))
+                                              : tr("The save's copy could not be made: %1").arg(copy.folder->errorString()));
         return std::nullopt;
     }
     return copy;
@@ -870,7 +873,6 @@ QFuture<ProjectMag::ExportOutcome> ProjectMag::exportArchiveInBackground(const Q
 {
     if (target.isEmpty())
         return refusedExport();
-    waitForHeldSave();
     auto temporary = std::make_shared<QTemporaryDir>();
     auto held = std::make_shared<HeldScratchFiles>();
     bool ok = temporary->isValid();
@@ -881,8 +883,10 @@ QFuture<ProjectMag::ExportOutcome> ProjectMag::exportArchiveInBackground(const Q
     if (!ok)
         return refusedExport(temporary->isValid() ? QString() : temporary->errorString());
     m_inventory.refresh();
+    // A save that still writes the folder ends first, on the export's worker: the window goes on answering.
     return QtConcurrent::run([temporary, held, target, inventory = m_inventory, password = password,
-                              info = publishInfoJson()] {
+                              info = publishInfoJson(), running = m_heldSave]() mutable {
+        running.waitForFinished();
         ExportOutcome outcome;
         if (!held->writeAll(&outcome.failure))
             return outcome;
@@ -890,7 +894,7 @@ QFuture<ProjectMag::ExportOutcome> ProjectMag::exportArchiveInBackground(const Q
         inventory.carryInto(temporary->path(), &carried);
         outcome.leftOut = carried.notCarried
                           + outsideOfPackage(temporary->path(), inventory.unreadFiles() + inventory.usersFiles());
-        outcome.exported = compressDirectory(temporary->path(), target, password, info);
+        outcome.exported = compressDirectory(temporary->path(), target, password, info, &outcome.failure);
         return outcome;
     });
 }

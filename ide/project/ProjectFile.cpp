@@ -385,6 +385,7 @@ bool ProjectMag::saveProjectFile(const QString &targetFolder)
 {
     const QString target = normalisedFolder(targetFolder);
     const QString path = target + QStringLiteral("PRJ/Project.xml");
+    m_saveProblems.clear();
     ensureDirOfPath(path);
     QDomDocument document;
     QDomElement root = document.createElement(QStringLiteral("root"));

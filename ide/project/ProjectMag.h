@@ -183,6 +183,8 @@ public:
     ProjectInventory &inventory() { return m_inventory; }
     const ProjectInventory &inventory() const { return m_inventory; }
     void noteReadProblem(const QString &text) { m_readProblems.append(text); }
+    // Why a part of the project could not be written by the save running now: its failure tells it.
+    void noteSaveProblem(const QString &text) { m_saveProblems.append(text); }
 
     // The PLC devices and global elements of the project file in a folder;
     // a PLC name that is taken asks to overwrite, rename or cancel.
@@ -365,6 +367,7 @@ private:
     bool m_ownsCatalogue = false;
     bool m_reading = false;
     QStringList m_readProblems;
+    QStringList m_saveProblems;
     ProjectInventory m_inventory;
     QStringList m_entriesOnDisk;
 };

@@ -22,6 +22,7 @@
 #include "IdeFixture.h"
 
 #include <MissingPeer.h>
+#include <foundation/files/tests/FileFaults.h>
 #include <OtherAccount.h>
 #include <PrintQt.h>
 #include <gtest/gtest.h>
@@ -49,6 +50,8 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <random>
 #include <cstdio>
 #include <functional>
@@ -1244,4 +1247,45 @@ TEST_F(ProjectFolderRoads, TheFolderKeepsWhatItMustThroughRandomRoads)
         EXPECT_EQ(lostFiles(model.kept, filesOf(model.folder)), QStringList()) << "seed " << seed;
         EXPECT_TRUE(reopened.closeProject(false));
     }
+}
+
+// Ctrl+S of a project with an HMI into a folder that turned read-only, and File > Export Project Package into
+// one: each says it failed with the system's reason, and the folder keeps what it held.
+TEST_F(ProjectSaveLeftovers, ASaveOrAnExportIntoAReadOnlyFolderSaysTheSystemsReason)
+{
+    installHmiDesigner();
+    const QString folder = box.filePath(QStringLiteral("read-only")) + QLatin1Char('/');
+    ASSERT_FALSE(saveHmiOfTwoScreens(folder).isEmpty());
+    const QString out = box.filePath(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(out));
+    MainWindow window;
+    window.show();
+    ASSERT_EQ(openThroughMenu(window, folder), QStringList());
+    SubsManager *fbs = window.project()->plcs.front()->getFBs();
+    ASSERT_TRUE(fbs->newBlock(QStringLiteral("Edit1"), fbs->pathPrefix(), 1, QString()));
+    const std::map<QString, QByteArray> before = filesOf(folder);
+    const QString reason = QString::fromLocal8Bit(std::strerror(EROFS));
+    {
+        const ReadOnlyFolder readOnly(folder);
+        const ReadOnlyFolder readOnlyOut(out);
+        if (!readOnly.mounted() || !readOnlyOut.mounted())
+            QUORVANTIS_MISSING_PEER("a read-only bind mount (root) for the project folder");
+        const QString told = saveWithCtrlS(window).join(QLatin1Char('\n'));
+        EXPECT_TRUE(told.contains(QStringLiteral("The project could not be saved.")) && told.contains(reason))
+            << told.toStdString();
+        const QString package = out + QStringLiteral("/read-only.QvProjzip");
+        ModalAnswerer answerer([&](QWidget *modal) {
+            if (auto *files = qobject_cast<QFileDialog *>(modal))
+                acceptFile(files, package);
+            else
+                modal->close();
+        });
+        window.findChild<QAction *>(QStringLiteral("actionExportProjectPackage"))->trigger();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !answerer.texts.isEmpty(); }, 60000));
+        const QString exported = answerer.texts.join(QLatin1Char('\n'));
+        EXPECT_TRUE(exported.contains(QStringLiteral("Failed to export the project package: ")) && exported.contains(reason))
+            << exported.toStdString();
+    }
+    EXPECT_EQ(filesOf(folder), before);
+    EXPECT_TRUE(window.closeProject(false));
 }
