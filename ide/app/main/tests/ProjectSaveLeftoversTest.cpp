@@ -872,6 +872,20 @@ std::function<void(QWidget *)> projectDialogAnswer(const QString &location, cons
     };
 }
 
+// File > Export Project Package into package, its outcome waited for (bounded); the texts of the messages shown.
+QStringList exportThroughMenu(MainWindow &window, const QString &package)
+{
+    ModalAnswerer answerer([&](QWidget *modal) {
+        if (auto *files = qobject_cast<QFileDialog *>(modal))
+            acceptFile(files, package);
+        else
+            modal->close();
+    });
+    window.findChild<QAction *>(QStringLiteral("actionExportProjectPackage"))->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !answerer.texts.isEmpty(); }, 60000));
+    return answerer.texts;
+}
+
 class ProjectFolderRoads : public ProjectSaveLeftovers
 {
 protected:
@@ -1032,20 +1046,7 @@ TEST_F(ProjectFolderRoads, ExportProjectPackagePacksEveryFileTheFolderKeeps)
     MainWindow window;
     openReceived(window, source);
     const QString package = box.filePath(QStringLiteral("received.QvProjzip"));
-    QStringList texts;
-    {
-        ModalAnswerer answerer([&](QWidget *modal) {
-            if (auto *files = qobject_cast<QFileDialog *>(modal)) {
-                acceptFile(files, package);
-                return;
-            }
-            modal->close();
-        });
-        window.findChild<QAction *>(QStringLiteral("actionExportProjectPackage"))->trigger();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !answerer.texts.isEmpty(); }, 60000));
-        texts = answerer.texts;
-    }
-    EXPECT_EQ(texts, QStringList{"Information|Project package exported successfully:\n" + package});
+    EXPECT_EQ(exportThroughMenu(window, package), QStringList{"Information|Project package exported successfully:\n" + package});
     EXPECT_EQ(lostFiles(before, filesOfArchive(package, QString())), QStringList());
     EXPECT_TRUE(window.closeProject(false));
 }
@@ -1212,15 +1213,9 @@ TEST_F(ProjectFolderRoads, TheFolderKeepsWhatItMustThroughRandomRoads)
             } else if (step == QLatin1Char('x')) {
                 const QString package = root + QLatin1Char('/') + name + QStringLiteral(".QvProjzip");
                 const QString unpacked = root + QLatin1Char('/') + name + QStringLiteral("-imported");
-                ModalAnswerer answerer([&](QWidget *modal) {
-                    if (auto *files = qobject_cast<QFileDialog *>(modal))
-                        acceptFile(files, package);
-                    else
-                        modal->close();
-                });
-                window.findChild<QAction *>(QStringLiteral("actionExportProjectPackage"))->trigger();
-                ASSERT_TRUE(QTest::qWaitFor([&] { return !answerer.texts.isEmpty(); }, 60000)) << at;
-                EXPECT_EQ(answerer.texts, QStringList{"Information|Project package exported successfully:\n" + package}) << at;
+                EXPECT_EQ(exportThroughMenu(window, package),
+                          QStringList{"Information|Project package exported successfully:\n" + package})
+                    << at;
                 ASSERT_TRUE(extractAndClean(package, unpacked, QString())) << at;
                 EXPECT_EQ(lostFiles(model.kept, filesOf(unpacked)), QStringList()) << at << ": the package";
                 for (const QString &block : qAsConst(model.blocks)) {
@@ -1274,15 +1269,7 @@ TEST_F(ProjectSaveLeftovers, ASaveOrAnExportIntoAReadOnlyFolderSaysTheSystemsRea
         EXPECT_TRUE(told.contains(QStringLiteral("The project could not be saved.")) && told.contains(reason))
             << told.toStdString();
         const QString package = out + QStringLiteral("/read-only.QvProjzip");
-        ModalAnswerer answerer([&](QWidget *modal) {
-            if (auto *files = qobject_cast<QFileDialog *>(modal))
-                acceptFile(files, package);
-            else
-                modal->close();
-        });
-        window.findChild<QAction *>(QStringLiteral("actionExportProjectPackage"))->trigger();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !answerer.texts.isEmpty(); }, 60000));
-        const QString exported = answerer.texts.join(QLatin1Char('\n'));
+        const QString exported = exportThroughMenu(window, package).join(QLatin1Char('\n'));
         EXPECT_TRUE(exported.contains(QStringLiteral("Failed to export the project package: ")) && exported.contains(reason))
             << exported.toStdString();
     }
