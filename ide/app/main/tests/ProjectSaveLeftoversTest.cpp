@@ -1276,3 +1276,32 @@ TEST_F(ProjectSaveLeftovers, ASaveOrAnExportIntoAReadOnlyFolderSaysTheSystemsRea
     EXPECT_EQ(filesOf(folder), before);
     EXPECT_TRUE(window.closeProject(false));
 }
+
+// A user's file set aside under a ".kept" name for a new PLC of its name, and the save then fails: the file
+// takes its name back, and the failure is told.
+TEST_F(ProjectSaveLeftovers, AUsersFileSetAsideForASaveThatFailsTakesItsNameBack)
+{
+    const QString folder = box.filePath(QStringLiteral("set-aside"));
+    ASSERT_TRUE(saveMotorProject(folder));
+    ASSERT_TRUE(writeBytes(folder + QStringLiteral("/Line2"), "the user's Line2"));
+    MainWindow window;
+    window.show();
+    ASSERT_EQ(openThroughMenu(window, folder + QLatin1Char('/')), QStringList());
+    ASSERT_TRUE(window.project()->addPlc(QStringLiteral("Line2"), QStringLiteral("QV100"), QStringLiteral("QV110"), 0x110));
+    SwapHold hold(-1);
+    ModalAnswerer answerer;
+    QApplication::setActiveWindow(&window);
+    QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(hold.reached());
+    // The staged copy loses a file, as when something removed it meanwhile: the save must not go on.
+    const QStringList stagings = QDir(folder).entryList({QStringLiteral(".qv-saving-*")}, QDir::Dirs | QDir::Hidden);
+    ASSERT_EQ(stagings.size(), 1);
+    ASSERT_TRUE(QFile::remove(folder + QLatin1Char('/') + stagings.first() + QStringLiteral("/PRJ/Project.xml")));
+    hold.release();
+    ASSERT_TRUE(waitForBackgroundSave(window));
+    EXPECT_TRUE(answerer.texts.join(QLatin1Char('\n')).contains(QStringLiteral("The project could not be saved.")))
+        << answerer.texts.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(bytesOf(folder + QStringLiteral("/Line2")), "the user's Line2");
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/Line2.kept")));
+    EXPECT_TRUE(window.closeProject(false));
+}
