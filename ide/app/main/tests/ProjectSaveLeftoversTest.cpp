@@ -201,6 +201,14 @@ TEST_F(ProjectSaveLeftovers, FileOpenFollowsOnlyAWholeJournalOfThisUsersFolders)
         {"a whole journal whose + names an entry in place that it does not name -, nothing staged",
          [&](const QString &f, const QString &) { return plantJournal(f, (staging + "\n-GLOBAL\n-PLC_0\n+PRJ\nend\n").toUtf8()); },
          Told::Nothing, false, {}},
+        {"a whole journal whose staged project file folder is a link to another project's",
+         [&](const QString &f, const QString &elsewhere) {
+             return copyFolderFiles(f, elsewhere) && writeBytes(elsewhere + QStringLiteral("/PRJ/Project.xml"), "<elsewhere/>")
+                    && QDir().mkpath(f + QLatin1Char('/') + staging)
+                    && QFile::link(elsewhere + QStringLiteral("/PRJ"), f + QLatin1Char('/') + staging + QStringLiteral("/PRJ"))
+                    && plantJournal(f, (staging + "\n-PRJ\n+PRJ\nend\n").toUtf8());
+         },
+         Told::Nothing, false, {}},
         {"a whole journal that only removes",
          [&](const QString &f, const QString &) { return plantJournal(f, (staging + "\n-GLOBAL\nend\n").toUtf8()); },
          Told::Nothing, false, {}},
