@@ -719,7 +719,7 @@ std::optional<ProjectMag::SavedCopy> ProjectMag::makeSavedCopy(bool holdFiles)
         ok = saveProjectFile(copy.folder->path() + QLatin1Char('/'));
     }
     if (!ok) {
-        warnSaveFailed(copy.folder->isValid() ? m_saveProblems.join(QLatin1Char('\n'))
+        warnSaveFailed(copy.folder->isValid() ? saveProblems()
                                               : tr("The save's copy could not be made: %1").arg(copy.folder->errorString()));
         return std::nullopt;
     }
