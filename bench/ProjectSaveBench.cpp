@@ -17,6 +17,7 @@
 #include "IdeBenchStart.h"
 #include "QtBenchMain.h"
 
+#include <app/FolderOps.h>
 #include <app/main/MainWindow.h>
 #include <frames/ProgramEditorFrame.h>
 #include <hmidesigner/HmiManagerFrame.h>
@@ -24,11 +25,14 @@
 #include <project/SubsManager.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -283,6 +287,79 @@ void BM_PackageExport(benchmark::State &state)
 }
 BENCHMARK(BM_PackageExport)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// One spinning thread per CPU for as long as it lives: the export of a busy machine.
+class BusyLoops
+{
+public:
+    BusyLoops()
+    {
+        for (unsigned i = 0; i < std::max(1u, std::thread::hardware_concurrency()); ++i)
+            m_threads.emplace_back([this] {
+                while (!m_stop.load(std::memory_order_relaxed)) {
+                }
+            });
+    }
+    ~BusyLoops()
+    {
+        m_stop = true;
+        for (std::thread &thread : m_threads)
+            thread.join();
+    }
+    BusyLoops(const BusyLoops &) = delete;
+    BusyLoops &operator=(const BusyLoops &) = delete;
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::vector<std::thread> m_threads;
+};
+
+// Project Settings' move of a 500-block project to a new name, as its dialog ends in: the window's longest
+// pause, a rename on the same disk and a copy onto another one (/dev/shm where it is another disk).
+void BM_ProjectSettingsMove(benchmark::State &state)
+{
+    constexpr int kBlocks = 500;
+    SaveRoad &road = madeInsideTheApplication<SaveRoad>();
+    QTemporaryDir otherDisk(QStringLiteral("/dev/shm/qv-move-bench-XXXXXX"));
+    const bool twoDisks = otherDisk.isValid() && QStorageInfo(otherDisk.path()).device() != QStorageInfo(road.box.path()).device();
+    std::map<std::string, std::vector<double>> pauses;
+    for (auto _ : state) {
+        for (int round = 0; round < kRounds; ++round) {
+            for (const bool across : {false, true}) {
+                if (across && !twoDisks)
+                    continue;
+                const QString source = road.box.filePath(QStringLiteral("move-source")) + QLatin1Char('/');
+                QDir(source).removeRecursively();
+                if (!copyFolderFiles(road.projectFolder(kBlocks), source)) {
+                    state.SkipWithError("the project could not be copied");
+                    return;
+                }
+                const QString target = (across ? otherDisk.path() : road.box.path()) + QStringLiteral("/Moved");
+                MainWindow window;
+                if (!openShown(window, source)) {
+                    state.SkipWithError("the project could not be opened");
+                    return;
+                }
+                (void)longestPauseAfterEdit([] {});
+                bool moved = false;
+                const std::string key = across ? "onto_another_disk" : "rename";
+                pauses[key].push_back(longestPauseAfterEdit(
+                    [&] { moved = window.relocateProject(target, QStringLiteral("Moved"), QString(), true); }));
+                window.closeProject(false);
+                QDir(target).removeRecursively();
+                if (!moved) {
+                    state.SkipWithError("the project was not moved");
+                    return;
+                }
+                std::fprintf(stderr, "round %d, move of %d blocks (%s): longest pause %.1f ms\n", round, kBlocks,
+                             key.c_str(), pauses[key].back());
+            }
+        }
+    }
+    for (const auto &[key, values] : pauses)
+        reportMinMedianMax(state, "move_pause_ms_" + key, values);
+}
+BENCHMARK(BM_ProjectSettingsMove)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 // The project opened in the shown window, its PLC's HMI given that many screens; null, with the bench skipped
 // and why, when that fails.
 HmiManagerFrame *openWithHmiScreens(MainWindow &window, const QString &folder, int screens, benchmark::State &state)
@@ -332,6 +409,49 @@ void BM_SaveWithHmi(benchmark::State &state)
     reportMinMedianMax(state, "pause_ms_hmi", pause);
 }
 BENCHMARK(BM_SaveWithHmi)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// File > Export Project Package of a project of 50 blocks whose PLC has an HMI of 20 screens, quiet and beside
+// one busy loop per CPU: the window's longest pause from the export's start until it has been quiet a while.
+// Each round's HMI has a new character in its texts, so its UI font is packed afresh.
+void BM_PackageExportWithHmi(benchmark::State &state)
+{
+    constexpr int kScreens = 20;
+    const bool busy = state.range(0) != 0;
+    SaveRoad &road = madeInsideTheApplication<SaveRoad>();
+    std::vector<double> pause;
+    for (auto _ : state) {
+        const QString folder =
+            writeCounterProject(road.box.filePath(QStringLiteral("project-export-hmi")) + QLatin1Char('/'), 50);
+        MainWindow window;
+        HmiManagerFrame *hmi = openWithHmiScreens(window, folder, kScreens, state);
+        if (!hmi)
+            return;
+        for (int round = 0; round < kRounds; ++round) {
+            writeNewCharacter(hmi);
+            (void)longestPauseAfterEdit([] {});
+            const QString target = road.box.filePath(QStringLiteral("export-hmi.QvProjzip"));
+            QFuture<ProjectMag::ExportOutcome> exported;
+            {
+                std::unique_ptr<BusyLoops> loops;
+                if (busy)
+                    loops = std::make_unique<BusyLoops>();
+                pause.push_back(
+                    longestPauseAfterEdit([&] { exported = window.project()->exportArchiveInBackground(target); }));
+                exported.waitForFinished();
+            }
+            QFile::remove(target);
+            if (!exported.result()) {
+                state.SkipWithError("the package was not exported");
+                return;
+            }
+            std::fprintf(stderr, "round %d, export with an HMI of %d screens%s: longest pause %.1f ms\n", round,
+                         kScreens, busy ? " beside a busy loop per CPU" : "", pause.back());
+        }
+        window.closeProject(false);
+    }
+    reportMinMedianMax(state, "export_pause_ms_hmi", pause);
+}
+BENCHMARK(BM_PackageExportWithHmi)->ArgNames({"busy"})->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The first Ctrl+S after the project was opened, for HMIs of 20 and 100 screens, quiet and beside the writer:
 // the project (50 blocks) with its HMI is written once, then each round opens it in a new window and saves it

@@ -8,6 +8,7 @@
 #include <foundation/xml/DomReader.h>
 #include <foundation/zip/ZipHelper.h>
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QDirIterator>
@@ -322,10 +323,14 @@ Extraction extractContainer(const QString &archivePath, const QString &targetFol
 
 } // namespace
 
-bool zipFolder(const QString &folder, const QString &zipPath, const QString &password)
+bool zipFolder(const QString &folder, const QString &zipPath, const QString &password, QString *failure)
 {
-    if (!QDir().mkpath(QFileInfo(zipPath).absolutePath()))
+    if (!QDir().mkpath(QFileInfo(zipPath).absolutePath())) {
+        if (failure)
+            *failure = QCoreApplication::translate("FolderArchive", "The folder %1 cannot be made.")
+                           .arg(QDir::toNativeSeparators(QFileInfo(zipPath).absolutePath()));
         return false;
+    }
     const QString self = QFileInfo(zipPath).absoluteFilePath();
     QList<ZipHelper::SourceFile> sources;
     const QMap<QString, QString> files = collectFolderFiles(folder);
@@ -336,6 +341,8 @@ bool zipFolder(const QString &folder, const QString &zipPath, const QString &pas
     QString error;
     if (!ZipHelper::writeArchive(zipPath, sources, password, &error)) {
         qDebug().noquote() << "zipFolder failed:" << error << ", folder =" << folder << ", zip =" << zipPath;
+        if (failure)
+            *failure = error;
         return false;
     }
     return true;
@@ -349,7 +356,7 @@ bool rezipFolder(const QString &folder, const QString &zipPath)
 }
 
 bool compressDirectory(const QString &folder, const QString &targetPath, const QString &password,
-                       const QString &metadata)
+                       const QString &metadata, QString *failure)
 {
     // Blanks around the JSON would hide the block from every reader and
     // make the archive unreadable, so the text is stored trimmed; a block no
@@ -359,7 +366,7 @@ bool compressDirectory(const QString &folder, const QString &targetPath, const Q
         return false;
     const QString plainPath = targetPath + QLatin1String(".plain.tmp");
     QFile::remove(plainPath);
-    if (!zipFolder(folder, plainPath)) {
+    if (!zipFolder(folder, plainPath, QString(), failure)) {
         QFile::remove(plainPath);
         return false;
     }
@@ -375,7 +382,7 @@ bool compressDirectory(const QString &folder, const QString &targetPath, const Q
         if (!ok)
             return false;
     }
-    return writeFileBytes(targetPath, buildArchiveContainer(payload, meta));
+    return writeFileBytes(targetPath, buildArchiveContainer(payload, meta), failure);
 }
 
 bool extractAndClean(const QString &archivePath, const QString &targetFolder, const QString &password,

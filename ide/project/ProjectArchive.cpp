@@ -350,7 +350,7 @@ bool carryOverUnwritten(const QString &target, const QString &staging, const QSt
 // there, or a link to one, may be the project's own, made before its first save; what a folder holds is
 // carried over in any case.
 bool keepUsersEntriesAside(const QString &target, const QString &staging, const QStringList &staged,
-                           const ProjectMag::FolderSave &save, ProjectMag::SaveNotes *notes)
+                           const ProjectMag::FolderSave &save, ProjectMag::SaveNotes *notes, QStringList *setAside)
 {
     for (const QString &name : staged) {
         const QFileInfo entry(target + QLatin1Char('/') + name);
@@ -360,6 +360,7 @@ bool keepUsersEntriesAside(const QString &target, const QString &staging, const 
         if (!QDir().rename(target + QLatin1Char('/') + name, target + QLatin1Char('/') + kept))
             return false;
         notes->keptAside.append(name + QStringLiteral(" -> ") + kept);
+        setAside->append(name + QStringLiteral(" -> ") + kept);
     }
     return true;
 }
@@ -426,16 +427,31 @@ bool swapInStaged(const QString &target, const QString &staging, const ProjectMa
     replaced.removeDuplicates();
     for (const QString &name : linked)
         replaced.removeAll(name);
-    if (!keepUsersEntriesAside(target, staging, staged, save, notes)
-        || !carryOverUnwritten(target, staging, replaced, save, notes) || !syncStagedFolders(staging))
-        return false;
-    ProjectSaveSwap::reachedStaged();
-    if (stagingWhole && !stagingWhole(linked)) {
-        notes->failure = ProjectMag::tr("The project folder was moved or changed while it was being saved: the "
-                                        "save's files are no longer all where they were written.");
-        return false;
+    QStringList setAside;
+    const auto readied = [&] {
+        if (!keepUsersEntriesAside(target, staging, staged, save, notes, &setAside)
+            || !carryOverUnwritten(target, staging, replaced, save, notes) || !syncStagedFolders(staging))
+            return false;
+        ProjectSaveSwap::reachedStaged();
+        if (stagingWhole && !stagingWhole(linked)) {
+            notes->failure = ProjectMag::tr("The project folder was moved or changed while it was being saved: the "
+                                            "save's files are no longer all where they were written.");
+            return false;
+        }
+        return true;
+    };
+    if (readied() && ProjectSaveSwap::swapIn(target, staging, replaced))
+        return true;
+    // The user's entries set aside for a save that did not happen take their names back.
+    for (const QString &pair : qAsConst(setAside)) {
+        const QString name = pair.section(QStringLiteral(" -> "), 0, 0);
+        const QString kept = pair.section(QStringLiteral(" -> "), 1);
+        notes->keptAside.removeAll(pair);
+        if (!QDir().rename(target + QLatin1Char('/') + kept, target + QLatin1Char('/') + name))
+            notes->failure += QLatin1Char('\n')
+                              + ProjectMag::tr("%1 of the project folder was kept as %2.").arg(name, kept);
     }
-    return ProjectSaveSwap::swapIn(target, staging, replaced);
+    return false;
 }
 
 // A file of the copy whose bytes the project folder already holds is linked
@@ -649,8 +665,10 @@ bool ProjectMag::writeSavedCopy(const FolderSave &save, const QString &copyFolde
     if (save.password.isEmpty() && folderHoldsCopy(withoutSlash(copyFolder), target, save.ownNames, save.ownFiles))
         return true;
     QTemporaryDir staging(ProjectSaveSwap::stagingTemplate(target));
-    if (!staging.isValid())
+    if (!staging.isValid()) {
+        told.failure = tr("The project folder %1 takes no new files: %2").arg(QDir::toNativeSeparators(target), staging.errorString());
         return false;
+    }
     const StagingMark mark(staging.path());
     const bool staged = save.password.isEmpty()
                             ? stageCopy(withoutSlash(copyFolder), staging.path(), target, progress)
@@ -701,7 +719,8 @@ std::optional<ProjectMag::SavedCopy> ProjectMag::makeSavedCopy(bool holdFiles)
         ok = saveProjectFile(copy.folder->path() + QLatin1Char('/'));
     }
     if (!ok) {
-        warnSaveFailed();
+        warnSaveFailed(copy.folder->isValid() ? saveProblems()
+                                              : tr("The save's copy could not be made: %1").arg(copy.folder->errorString()));
         return std::nullopt;
     }
     return copy;
@@ -870,7 +889,6 @@ QFuture<ProjectMag::ExportOutcome> ProjectMag::exportArchiveInBackground(const Q
 {
     if (target.isEmpty())
         return refusedExport();
-    waitForHeldSave();
     auto temporary = std::make_shared<QTemporaryDir>();
     auto held = std::make_shared<HeldScratchFiles>();
     bool ok = temporary->isValid();
@@ -881,8 +899,10 @@ QFuture<ProjectMag::ExportOutcome> ProjectMag::exportArchiveInBackground(const Q
     if (!ok)
         return refusedExport(temporary->isValid() ? QString() : temporary->errorString());
     m_inventory.refresh();
+    // A save that still writes the folder ends first, on the export's worker: the window goes on answering.
     return QtConcurrent::run([temporary, held, target, inventory = m_inventory, password = password,
-                              info = publishInfoJson()] {
+                              info = publishInfoJson(), running = m_heldSave]() mutable {
+        running.waitForFinished();
         ExportOutcome outcome;
         if (!held->writeAll(&outcome.failure))
             return outcome;
@@ -890,7 +910,7 @@ QFuture<ProjectMag::ExportOutcome> ProjectMag::exportArchiveInBackground(const Q
         inventory.carryInto(temporary->path(), &carried);
         outcome.leftOut = carried.notCarried
                           + outsideOfPackage(temporary->path(), inventory.unreadFiles() + inventory.usersFiles());
-        outcome.exported = compressDirectory(temporary->path(), target, password, info);
+        outcome.exported = compressDirectory(temporary->path(), target, password, info, &outcome.failure);
         return outcome;
     });
 }

@@ -399,10 +399,14 @@ bool hmiPackFullUiFont(const HmiProjectStore &store, const QString &packRoot, co
         present = QFileInfo(output).isFile() && size >= 1 && size <= kMaxWholeCopyBytes;
     }
     if (!present) {
-        if (!lastSubsetError.isEmpty())
-            *text = lastSubsetError + QStringLiteral(" 大字体必须裁剪：请 pip install fonttools，或放入已裁剪且 ≤2MB 的 .ttf。");
-        else
-            *text = QStringLiteral("无法写出 fonts/ui.ttf。请安装 fonttools（pip install fonttools），或放入已裁剪且 ≤2MB 的 .ttf。");
+        // Why the last attempt failed (a full disk says so); the fontTools advice only where it is missing.
+        const QString reason = text->isEmpty() ? lastSubsetError : *text;
+        QString told = reason.isEmpty() ? tr("Unable to write fonts/ui.ttf.") : tr("Unable to write fonts/ui.ttf: %1").arg(reason);
+        if (!haveTool)
+            told += QLatin1Char(' ')
+                    + tr("A large font must be subset: install fontTools (pip install fonttools), or put a subset .ttf "
+                         "of at most 2 MB into the HMI's fonts folder.");
+        *text = told;
         return false;
     }
 

@@ -17,7 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -464,4 +467,30 @@ TEST(HmiUiFontPack, TheSameSubsetIsMadeOnce)
     ASSERT_TRUE(HmiFontTools::subsetFont(command, font, dir.filePath("third.ttf"), QStringLiteral("ABC"), &error));
     ran.seek(0);
     EXPECT_EQ(ran.readAll().count("run"), 2) << "other texts make their own subset";
+}
+
+// A pack on a disk that is full: the failure says the system's reason, in the UI's language, and gives the
+// fontTools advice only where fontTools is missing.
+TEST(HmiUiFontPack, AFullDiskIsToldByItsReason)
+{
+    const QString full = QString::fromLocal8Bit(std::strerror(ENOSPC));
+    for (const bool withTools : {true, false}) {
+        SCOPED_TRACE(withTools ? "fontTools there" : "no Python");
+        SmallDisk disk(12 << 10);
+        if (!disk.mounted())
+            GTEST_SKIP() << "a small disk needs root";
+        const QString pack = disk.filePath(QStringLiteral("pack"));
+        ASSERT_TRUE(writeTestFile(pack + QStringLiteral("/themes/default.json"), "{\"fontFamily\": \"Old\"}"));
+        std::unique_ptr<FastUiFontEnv> tools;
+        std::unique_ptr<NoPython> none;
+        if (withTools)
+            tools = std::make_unique<FastUiFontEnv>();
+        else
+            none = std::make_unique<NoPython>();
+        QString error;
+        EXPECT_FALSE(hmiPackFullUiFont(storeWithText("你好"), pack, QString(), &error));
+        EXPECT_TRUE(error.startsWith(QStringLiteral("Unable to write fonts/ui.ttf"))) << error.toStdString();
+        EXPECT_TRUE(error.contains(full)) << error.toStdString();
+        EXPECT_EQ(error.contains(QStringLiteral("pip install fonttools")), !withTools) << error.toStdString();
+    }
 }

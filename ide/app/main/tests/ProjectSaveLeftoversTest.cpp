@@ -23,6 +23,7 @@
 #include "IdeFixture.h"
 
 #include <MissingPeer.h>
+#include <foundation/files/tests/FileFaults.h>
 #include <OtherAccount.h>
 #include <PrintQt.h>
 #include <gtest/gtest.h>
@@ -50,6 +51,8 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <random>
 #include <cstdio>
 #include <functional>
@@ -190,6 +193,14 @@ TEST_F(ProjectSaveLeftovers, FileOpenFollowsOnlyAWholeJournalOfThisUsersFolders)
          Told::Nothing, false, {}},
         {"a whole journal whose + names an entry in place that it does not name -, nothing staged",
          [&](const QString &f, const QString &) { return plantJournal(f, (staging + "\n-GLOBAL\n-PLC_0\n+PRJ\nend\n").toUtf8()); },
+         Told::Nothing, false, {}},
+        {"a whole journal whose staged project file folder is a link to another project's",
+         [&](const QString &f, const QString &elsewhere) {
+             return copyFolderFiles(f, elsewhere) && writeBytes(elsewhere + QStringLiteral("/PRJ/Project.xml"), "<elsewhere/>")
+                    && QDir().mkpath(f + QLatin1Char('/') + staging)
+                    && QFile::link(elsewhere + QStringLiteral("/PRJ"), f + QLatin1Char('/') + staging + QStringLiteral("/PRJ"))
+                    && plantJournal(f, (staging + "\n-PRJ\n+PRJ\nend\n").toUtf8());
+         },
          Told::Nothing, false, {}},
         {"a whole journal that only removes",
          [&](const QString &f, const QString &) { return plantJournal(f, (staging + "\n-GLOBAL\nend\n").toUtf8()); },
@@ -928,6 +939,20 @@ std::function<void(QWidget *)> projectDialogAnswer(const QString &location, cons
     };
 }
 
+// File > Export Project Package into package, its outcome waited for (bounded); the texts of the messages shown.
+QStringList exportThroughMenu(MainWindow &window, const QString &package)
+{
+    ModalAnswerer answerer([&](QWidget *modal) {
+        if (auto *files = qobject_cast<QFileDialog *>(modal))
+            acceptFile(files, package);
+        else
+            modal->close();
+    });
+    window.findChild<QAction *>(QStringLiteral("actionExportProjectPackage"))->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !answerer.texts.isEmpty(); }, 60000));
+    return answerer.texts;
+}
+
 class ProjectFolderRoads : public ProjectSaveLeftovers
 {
 protected:
@@ -1088,20 +1113,7 @@ TEST_F(ProjectFolderRoads, ExportProjectPackagePacksEveryFileTheFolderKeeps)
     MainWindow window;
     openReceived(window, source);
     const QString package = box.filePath(QStringLiteral("received.QvProjzip"));
-    QStringList texts;
-    {
-        ModalAnswerer answerer([&](QWidget *modal) {
-            if (auto *files = qobject_cast<QFileDialog *>(modal)) {
-                acceptFile(files, package);
-                return;
-            }
-            modal->close();
-        });
-        window.findChild<QAction *>(QStringLiteral("actionExportProjectPackage"))->trigger();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !answerer.texts.isEmpty(); }, 60000));
-        texts = answerer.texts;
-    }
-    EXPECT_EQ(texts, QStringList{"Information|Project package exported successfully:\n" + package});
+    EXPECT_EQ(exportThroughMenu(window, package), QStringList{"Information|Project package exported successfully:\n" + package});
     EXPECT_EQ(lostFiles(before, filesOfArchive(package, QString())), QStringList());
     EXPECT_TRUE(window.closeProject(false));
 }
@@ -1268,15 +1280,9 @@ TEST_F(ProjectFolderRoads, TheFolderKeepsWhatItMustThroughRandomRoads)
             } else if (step == QLatin1Char('x')) {
                 const QString package = root + QLatin1Char('/') + name + QStringLiteral(".QvProjzip");
                 const QString unpacked = root + QLatin1Char('/') + name + QStringLiteral("-imported");
-                ModalAnswerer answerer([&](QWidget *modal) {
-                    if (auto *files = qobject_cast<QFileDialog *>(modal))
-                        acceptFile(files, package);
-                    else
-                        modal->close();
-                });
-                window.findChild<QAction *>(QStringLiteral("actionExportProjectPackage"))->trigger();
-                ASSERT_TRUE(QTest::qWaitFor([&] { return !answerer.texts.isEmpty(); }, 60000)) << at;
-                EXPECT_EQ(answerer.texts, QStringList{"Information|Project package exported successfully:\n" + package}) << at;
+                EXPECT_EQ(exportThroughMenu(window, package),
+                          QStringList{"Information|Project package exported successfully:\n" + package})
+                    << at;
                 ASSERT_TRUE(extractAndClean(package, unpacked, QString())) << at;
                 EXPECT_EQ(lostFiles(model.kept, filesOf(unpacked)), QStringList()) << at << ": the package";
                 for (const QString &block : qAsConst(model.blocks)) {
@@ -1303,4 +1309,66 @@ TEST_F(ProjectFolderRoads, TheFolderKeepsWhatItMustThroughRandomRoads)
         EXPECT_EQ(lostFiles(model.kept, filesOf(model.folder)), QStringList()) << "seed " << seed;
         EXPECT_TRUE(reopened.closeProject(false));
     }
+}
+
+// Ctrl+S of a project with an HMI into a folder that turned read-only, and File > Export Project Package into
+// one: each says it failed with the system's reason, and the folder keeps what it held.
+TEST_F(ProjectSaveLeftovers, ASaveOrAnExportIntoAReadOnlyFolderSaysTheSystemsReason)
+{
+    installHmiDesigner();
+    const QString folder = box.filePath(QStringLiteral("read-only")) + QLatin1Char('/');
+    ASSERT_FALSE(saveHmiOfTwoScreens(folder).isEmpty());
+    const QString out = box.filePath(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(out));
+    MainWindow window;
+    window.show();
+    ASSERT_EQ(openThroughMenu(window, folder), QStringList());
+    SubsManager *fbs = window.project()->plcs.front()->getFBs();
+    ASSERT_TRUE(fbs->newBlock(QStringLiteral("Edit1"), fbs->pathPrefix(), 1, QString()));
+    const std::map<QString, QByteArray> before = filesOf(folder);
+    const QString reason = QString::fromLocal8Bit(std::strerror(EROFS));
+    {
+        const ReadOnlyFolder readOnly(folder);
+        const ReadOnlyFolder readOnlyOut(out);
+        if (!readOnly.mounted() || !readOnlyOut.mounted())
+            QUORVANTIS_MISSING_PEER("a read-only bind mount (root) for the project folder");
+        const QString told = saveWithCtrlS(window).join(QLatin1Char('\n'));
+        EXPECT_TRUE(told.contains(QStringLiteral("The project could not be saved.")) && told.contains(reason))
+            << told.toStdString();
+        const QString package = out + QStringLiteral("/read-only.QvProjzip");
+        const QString exported = exportThroughMenu(window, package).join(QLatin1Char('\n'));
+        EXPECT_TRUE(exported.contains(QStringLiteral("Failed to export the project package: ")) && exported.contains(reason))
+            << exported.toStdString();
+    }
+    EXPECT_EQ(filesOf(folder), before);
+    EXPECT_TRUE(window.closeProject(false));
+}
+
+// A user's file set aside under a ".kept" name for a new PLC of its name, and the save then fails: the file
+// takes its name back, and the failure is told.
+TEST_F(ProjectSaveLeftovers, AUsersFileSetAsideForASaveThatFailsTakesItsNameBack)
+{
+    const QString folder = box.filePath(QStringLiteral("set-aside"));
+    ASSERT_TRUE(saveMotorProject(folder));
+    ASSERT_TRUE(writeBytes(folder + QStringLiteral("/Line2"), "the user's Line2"));
+    MainWindow window;
+    window.show();
+    ASSERT_EQ(openThroughMenu(window, folder + QLatin1Char('/')), QStringList());
+    ASSERT_TRUE(window.project()->addPlc(QStringLiteral("Line2"), QStringLiteral("QV100"), QStringLiteral("QV110"), 0x110));
+    SwapHold hold(-1);
+    ModalAnswerer answerer;
+    QApplication::setActiveWindow(&window);
+    QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(hold.reached());
+    // The staged copy loses a file, as when something removed it meanwhile: the save must not go on.
+    const QStringList stagings = QDir(folder).entryList({QStringLiteral(".qv-saving-*")}, QDir::Dirs | QDir::Hidden);
+    ASSERT_EQ(stagings.size(), 1);
+    ASSERT_TRUE(QFile::remove(folder + QLatin1Char('/') + stagings.first() + QStringLiteral("/PRJ/Project.xml")));
+    hold.release();
+    ASSERT_TRUE(waitForBackgroundSave(window));
+    EXPECT_TRUE(answerer.texts.join(QLatin1Char('\n')).contains(QStringLiteral("The project could not be saved.")))
+        << answerer.texts.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(bytesOf(folder + QStringLiteral("/Line2")), "the user's Line2");
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/Line2.kept")));
+    EXPECT_TRUE(window.closeProject(false));
 }
