@@ -119,6 +119,12 @@ bool stageLaterProject(const QString &folder)
                       bytesOf(projectFile(folder)) + kLaterSave);
 }
 
+// A later project folder made elsewhere, for a link to it.
+bool writeLaterProject(const QString &folder, const QString &elsewhere)
+{
+    return writeBytes(projectFile(elsewhere), bytesOf(projectFile(folder)) + kLaterSave);
+}
+
 bool moveAside(const QString &folder, const QString &name)
 {
     return QDir().mkpath(folder + QLatin1Char('/') + kAside)
@@ -234,6 +240,31 @@ TEST_F(ProjectSaveLeftovers, FileOpenFollowsOnlyAWholeJournalOfThisUsersFolders)
                     && QFile::link(elsewhere, f + QLatin1Char('/') + kAside);
          },
          Told::Kept, false, {kAside, staging}},
+        {"a whole journal whose staged project folder is a link to a later one",
+         [&](const QString &f, const QString &elsewhere) {
+             return writeLaterProject(f, elsewhere) && QDir().mkpath(f + QLatin1Char('/') + staging)
+                    && QFile::link(elsewhere + QStringLiteral("/PRJ"), f + QLatin1Char('/') + staging + QStringLiteral("/PRJ"))
+                    && plantJournal(f, (staging + "\n-PRJ\n+PRJ\nend\n").toUtf8());
+         },
+         Told::Nothing, false, {}},
+        {"a whole journal whose staged project folder holds a link to a later project file",
+         [&](const QString &f, const QString &elsewhere) {
+             return writeLaterProject(f, elsewhere) && QDir().mkpath(f + QLatin1Char('/') + staging + QStringLiteral("/PRJ"))
+                    && QFile::link(projectFile(elsewhere), projectFile(f + QLatin1Char('/') + staging))
+                    && plantJournal(f, (staging + "\n-PRJ\n+PRJ\nend\n").toUtf8());
+         },
+         Told::Nothing, false, {}},
+        {"a killed save's folders named with the id this process has now (a restarted container)",
+         [&](const QString &f, const QString &) {
+             const QString pid = QString::number(QCoreApplication::applicationPid());
+             const QString ownStaging = QStringLiteral(".qv-saving-%1-killed").arg(pid);
+             const QString ownAside = QStringLiteral("%1/.qv-previous-%2-killed").arg(f, pid);
+             return writeBytes(projectFile(f + QLatin1Char('/') + ownStaging), bytesOf(projectFile(f)) + kLaterSave)
+                    && QDir().mkpath(ownAside) && QDir().rename(f + QStringLiteral("/PRJ"), ownAside + QStringLiteral("/PRJ"))
+                    && (QTest::qWait(20), writeBytes(ownAside + QStringLiteral("/.qv-swap"),
+                                                     (ownStaging + "\n-PRJ\n+PRJ\nend\n").toUtf8()));
+         },
+         Told::Completed, true, {}},
         {"a whole journal with CR LF lines",
          [&](const QString &f, const QString &) {
              return stageLaterProject(f) && plantJournal(f, (staging + "\r\n-PRJ\r\n+PRJ\r\nend\r\n").toUtf8());
@@ -273,20 +304,23 @@ TEST_F(ProjectSaveLeftovers, FileOpenFollowsOnlyAWholeJournalOfThisUsersFolders)
         EXPECT_TRUE(window.closeProject(false));
     }
 
-    // Another account's finished save: nothing to complete, nothing to say, at the first open and the next.
+    // Another account's finished save, its journal as this IDE writes it and as an earlier one did (no end
+    // line): nothing to complete, nothing to say, at the first open and the next.
     const QuorvantisTest::OtherAccount other;
     if (!other.available())
         QUORVANTIS_MISSING_PEER(other.problem().toStdString());
-    const QString shared = box.filePath(QStringLiteral("shared"));
-    ASSERT_TRUE(copyFolderFiles(original, shared));
-    ASSERT_TRUE(writeBytes(shared + QLatin1Char('/') + kAside + QStringLiteral("/PRJ/Project.xml"), "<old/>"));
-    ASSERT_TRUE(plantJournal(shared, (staging + "\n-PRJ\n+PRJ\nend\n").toUtf8()));
-    ASSERT_TRUE(chownTree(shared + QLatin1Char('/') + kAside, other.uid()));
-    for (int open = 0; open < 2; ++open) {
-        MainWindow window;
-        EXPECT_EQ(openThroughMenu(window, shared + QLatin1Char('/')), QStringList()) << "open " << open;
-        EXPECT_EQ(saveLeftovers(shared), QStringList{kAside}) << "not this user's to remove";
-        EXPECT_TRUE(window.closeProject(false));
+    for (const QString &end : {QStringLiteral("end\n"), QString()}) {
+        const QString shared = box.filePath(QStringLiteral("shared-%1").arg(end.size()));
+        ASSERT_TRUE(copyFolderFiles(original, shared));
+        ASSERT_TRUE(writeBytes(shared + QLatin1Char('/') + kAside + QStringLiteral("/PRJ/Project.xml"), "<old/>"));
+        ASSERT_TRUE(plantJournal(shared, (staging + "\n-PRJ\n+PRJ\n" + end).toUtf8()));
+        ASSERT_TRUE(chownTree(shared + QLatin1Char('/') + kAside, other.uid()));
+        for (int open = 0; open < 2; ++open) {
+            MainWindow window;
+            EXPECT_EQ(openThroughMenu(window, shared + QLatin1Char('/')), QStringList()) << "open " << open << " " << end.toStdString();
+            EXPECT_EQ(saveLeftovers(shared), QStringList{kAside}) << "not this user's to remove";
+            EXPECT_TRUE(window.closeProject(false));
+        }
     }
 }
 
