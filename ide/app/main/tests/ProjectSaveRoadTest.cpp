@@ -510,8 +510,9 @@ bool killSaveAt(const QString &folder, int step, const QString &runtime)
     EXPECT_TRUE(child.waitForFinished(120000)) << step;
     const QByteArray output = child.readAll();
     const bool killed = child.exitStatus() == QProcess::CrashExit;
-    if (!killed)
+    if (!killed) {
         EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    }
     return killed;
 }
 
@@ -585,9 +586,9 @@ TEST_F(ProjectSaveRoad, ASaveKilledAtEachStepOfItsSwapLeavesAWholeProject)
 }
 
 // Ctrl+S killed once its journal is written, the project file then fixed by hand, the folder copied with
-// cp -a (its entries first, the save's hidden folders last, as "cp -a * .qv-* there" does): the copy's new
-// change times say nothing, and File > Open of the copy still leaves the hand fix in place and names the
-// save's folders it kept.
+// cp -a taking its hard links apart, its entries first and the save's hidden folders last (as
+// "cp -a --no-preserve=links * .qv-* there" does): the copy's change times are all newer than the fix, and
+// File > Open of the copy still leaves the hand fix in place and names the save's folders it kept.
 TEST_F(ProjectSaveRoad, AStaleJournalInACopiedFolderLeavesAHandFixInPlace)
 {
     registerLadderEditor();
@@ -608,7 +609,7 @@ TEST_F(ProjectSaveRoad, AStaleJournalInACopiedFolderLeavesAHandFixInPlace)
 
     const QString copy = box.filePath(QStringLiteral("copied"));
     ASSERT_TRUE(QDir().mkpath(copy));
-    QStringList arguments{QStringLiteral("-a")};
+    QStringList arguments{QStringLiteral("-a"), QStringLiteral("--no-preserve=links")};
     const QDir::Filters all = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System;
     for (const QString &name : QDir(folder).entryList(all) + QDir(folder).entryList({QStringLiteral(".qv-*")}, all | QDir::Hidden))
         arguments.append(folder + QLatin1Char('/') + name);
