@@ -733,15 +733,17 @@ const char kSharedProject[] = "QUORVANTIS_TEST_SHARED_PROJECT";
 
 } // namespace
 
-// Run as the second account by the test below: opens the project, adds a block and presses Ctrl+S; prints
-// what the window told.
+// Run as the second account by the tests below: opens the project, adds a block and presses Ctrl+S; prints
+// what the window told at the open and at the save.
 TEST_F(ProjectSaveLeftovers, DISABLED_ChildSavesASharedProject)
 {
     const QString folder = qEnvironmentVariable(kSharedProject);
     ASSERT_FALSE(folder.isEmpty());
+    installVariableFrames();
     MainWindow window;
     window.show();
-    (void)openThroughMenu(window, folder);
+    const QString opened = openThroughMenu(window, folder).join(QStringLiteral(" | "));
+    std::printf("OPENED %s\n", qPrintable(QString(opened).replace(QLatin1Char('\n'), QLatin1Char(' '))));
     ASSERT_TRUE(window.project());
     SubsManager *fbs = window.project()->plcs.front()->getFBs();
     ASSERT_TRUE(fbs->newBlock(QStringLiteral("Added"), fbs->pathPrefix(), 1, QString()));
@@ -750,6 +752,7 @@ TEST_F(ProjectSaveLeftovers, DISABLED_ChildSavesASharedProject)
     std::printf("TOLD %s\n", qPrintable(QString(told).replace(QLatin1Char('\n'), QLatin1Char(' '))));
     std::fflush(stdout);
     EXPECT_TRUE(window.closeProject(false));
+    uninstallVariableFrames();
 }
 
 // A project folder shared with another account, saved with Ctrl+S by this one: a file of the other
@@ -803,6 +806,50 @@ TEST_F(ProjectSaveLeftovers, CtrlSNamesWhatThisAccountCannotReadAndKeepsIt)
         EXPECT_EQ(filesOf(folder), before) << unreadable.name;
         EXPECT_EQ(saveLeftovers(folder), QStringList()) << unreadable.name;
     }
+}
+
+// A type file of this account that the other one cannot read (0600), in a project that account opens: the
+// open names it as kept, and its Ctrl+S leaves it byte for byte with its owner and mode, never an empty type
+// in its place.
+TEST_F(ProjectSaveLeftovers, ATypeFileTheAccountCannotReadIsNamedByTheOpenAndKeptByCtrlS)
+{
+    const QuorvantisTest::OtherAccount other;
+    if (!other.available())
+        QUORVANTIS_MISSING_PEER(other.problem().toStdString());
+    QTemporaryDir shared(QDir::tempPath() + QStringLiteral("/qv-shared-XXXXXX"));
+    ASSERT_TRUE(shared.isValid());
+    ASSERT_EQ(::chmod(QFile::encodeName(shared.path()).constData(), 0755), 0);
+    const QString folder = shared.filePath(QStringLiteral("typed"));
+    ASSERT_TRUE(saveMotorProject(folder));
+    QByteArray declared = bytesOf(projectFile(folder));
+    ASSERT_TRUE(declared.contains("<DefTypes/>")) << declared.toStdString();
+    declared.replace("<DefTypes/>", "<DefTypes><structType name=\"User_Type\" type=\"1\" locked=\"0\"/></DefTypes>");
+    ASSERT_TRUE(writeBytes(projectFile(folder), declared));
+    const QString type = folder + QStringLiteral("/structType/User_Type.st");
+    const QByteArray text = "TYPE User_Type :\nSTRUCT\n    Speed : INT;\n    Running : BOOL;\nEND_STRUCT\nEND_TYPE\n";
+    ASSERT_TRUE(writeBytes(type, text));
+    const QString home = shared.filePath(QStringLiteral("home"));
+    ASSERT_TRUE(QDir().mkpath(home) && chownTree(home, other.uid()) && chownTree(folder, other.uid()));
+    ASSERT_EQ(::lchown(QFile::encodeName(type).constData(), ::getuid(), gid_t(-1)), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(type).constData(), 0600), 0);
+
+    const QString output = QString::fromLocal8Bit(other.run(
+        QStringLiteral("/usr/bin/env"),
+        {QStringLiteral("HOME=") + home, QStringLiteral("XDG_RUNTIME_DIR=") + home,
+         QString::fromLatin1(kSharedProject) + QLatin1Char('=') + folder + QLatin1Char('/'),
+         QCoreApplication::applicationFilePath(), QStringLiteral("--gtest_also_run_disabled_tests"),
+         QStringLiteral("--gtest_filter=ProjectSaveLeftovers.DISABLED_ChildSavesASharedProject")},
+        180000));
+    const QString opened = output.section(QStringLiteral("OPENED "), 1).section(QLatin1Char('\n'), 0, 0);
+    EXPECT_TRUE(opened.contains(QStringLiteral("These type files were not read; they are kept as they are"))
+                && opened.contains(type))
+        << output.toStdString();
+    struct stat status {};
+    ASSERT_EQ(::lstat(QFile::encodeName(type).constData(), &status), 0);
+    EXPECT_EQ(status.st_uid, ::getuid());
+    EXPECT_EQ(status.st_mode & 07777, 0600u);
+    EXPECT_EQ(bytesOf(type), text) << output.toStdString();
+    EXPECT_EQ(saveLeftovers(folder), QStringList());
 }
 
 // The first Ctrl+S of an HMI of 200 screens: the status bar says the save began, counts the files put in
