@@ -275,14 +275,15 @@ public:
                     && std::any_of(m_journal.aside.cbegin(), m_journal.aside.cend(), old));
     }
 
-    // The moves not made yet, made: each is made once whatever step the swap stopped at.
+    // The moves not made yet, made: each is made once whatever step the swap stopped at. Every old entry goes
+    // aside before the first new one comes in: one that cannot moves nothing in.
     bool complete() const
     {
-        bool ok = true;
         for (const QString &name : m_journal.aside) {
-            if (stillOld(name))
-                ok = move(child(m_target, name), child(m_aside, name)) && ok;
+            if (stillOld(name) && !move(child(m_target, name), child(m_aside, name)))
+                return false;
         }
+        bool ok = true;
         for (const QString &name : m_journal.in) {
             if (present(child(m_staging, name)))
                 ok = !present(child(m_target, name)) && !holdsLink(child(m_staging, name)) && move(child(m_staging, name), child(m_target, name)) && ok;
@@ -466,7 +467,10 @@ private:
             return;
         }
         const bool forward = read == Journal::Read::Whole && follower.canComplete();
-        const bool moved = forward ? follower.complete() : follower.rollBack();
+        bool moved = forward ? follower.complete() : follower.rollBack();
+        // A completion that stopped puts back what it moved: the folder keeps its old entries, named.
+        if (forward && !moved)
+            (void)follower.rollBack();
         if (!moved || !syncFolder(m_target) || !follower.removeAside()) {
             keep(name, journal.staging);
             return;

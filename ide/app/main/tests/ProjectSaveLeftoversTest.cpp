@@ -35,6 +35,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QPointer>
+#include <QProcess>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -322,6 +323,50 @@ TEST_F(ProjectSaveLeftovers, FileOpenFollowsOnlyAWholeJournalOfThisUsersFolders)
             EXPECT_TRUE(window.closeProject(false));
         }
     }
+}
+
+// A folder made immutable (chattr +i) for as long as it is held: not even root renames into it.
+class Immutable
+{
+public:
+    explicit Immutable(const QString &path)
+        : m_path(path), m_set(QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), path}) == 0)
+    {
+    }
+    ~Immutable()
+    {
+        if (m_set)
+            (void)QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), m_path});
+    }
+    bool set() const { return m_set; }
+
+private:
+    QString m_path;
+    bool m_set;
+};
+
+// A whole journal whose old entry cannot go aside (its aside folder immutable): File > Open moves no new
+// entry in beside the old one still in place, keeps the save's folders and names them.
+TEST_F(ProjectSaveLeftovers, ACompletionWhoseOldEntryCannotGoAsideMovesNothingIn)
+{
+    const QString folder = box.filePath(QStringLiteral("stuck"));
+    ASSERT_TRUE(saveMotorProject(folder));
+    const QByteArray before = bytesOf(projectFile(folder));
+    ASSERT_TRUE(stageLaterProject(folder));
+    ASSERT_TRUE(writeBytes(folder + QLatin1Char('/') + kStaging + QStringLiteral("/PLC_1/PLC_1.info"), "<PLC/>\n"));
+    ASSERT_TRUE(plantJournal(folder, (kStaging + "\n-PRJ\n+PRJ\n+PLC_1\nend\n").toUtf8()));
+    const Immutable stuck(folder + QLatin1Char('/') + kAside);
+    if (!stuck.set())
+        QUORVANTIS_MISSING_PEER("chattr +i on the test's folder (an ext2/3/4 file system and CAP_LINUX_IMMUTABLE)");
+
+    MainWindow window;
+    const QStringList told = openThroughMenu(window, folder + QLatin1Char('/'));
+    ASSERT_TRUE(window.project());
+    EXPECT_TRUE(toldAs(told, Told::Kept)) << told.join(" | ").toStdString();
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/PLC_1"))) << "a new entry beside the old project file";
+    EXPECT_EQ(bytesOf(projectFile(folder)), before);
+    EXPECT_EQ(saveLeftovers(folder), (QStringList{kAside, kStaging}));
+    EXPECT_TRUE(window.closeProject(false));
 }
 
 // A second IDE opens the project while the first one's Ctrl+S is at its swap: the second open leaves that
