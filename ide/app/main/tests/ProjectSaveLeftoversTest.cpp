@@ -800,6 +800,22 @@ TEST_F(ProjectSaveLeftovers, DISABLED_ChildSavesASharedProject)
     uninstallVariableFrames();
 }
 
+namespace {
+
+// The child above run as the other account on folder, its home and runtime folder home; what it printed.
+QString saveAsOtherAccount(const QuorvantisTest::OtherAccount &other, const QString &home, const QString &folder)
+{
+    return QString::fromLocal8Bit(other.run(
+        QStringLiteral("/usr/bin/env"),
+        {QStringLiteral("HOME=") + home, QStringLiteral("XDG_RUNTIME_DIR=") + home,
+         QString::fromLatin1(kSharedProject) + QLatin1Char('=') + folder + QLatin1Char('/'),
+         QCoreApplication::applicationFilePath(), QStringLiteral("--gtest_also_run_disabled_tests"),
+         QStringLiteral("--gtest_filter=ProjectSaveLeftovers.DISABLED_ChildSavesASharedProject")},
+        180000));
+}
+
+} // namespace
+
 // A project folder shared with another account, saved with Ctrl+S by this one: a file of the other
 // account that it cannot read, or a folder of its own that it cannot enter, is named by the save's
 // failure, and the folder keeps every file as it was.
@@ -837,13 +853,7 @@ TEST_F(ProjectSaveLeftovers, CtrlSNamesWhatThisAccountCannotReadAndKeepsIt)
             ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0600), 0);
         }
         const std::map<QString, QByteArray> before = filesOf(folder);
-        const QString output = QString::fromLocal8Bit(other.run(
-            QStringLiteral("/usr/bin/env"),
-            {QStringLiteral("HOME=") + home, QStringLiteral("XDG_RUNTIME_DIR=") + home,
-             QString::fromLatin1(kSharedProject) + QLatin1Char('=') + folder + QLatin1Char('/'),
-             QCoreApplication::applicationFilePath(), QStringLiteral("--gtest_also_run_disabled_tests"),
-             QStringLiteral("--gtest_filter=ProjectSaveLeftovers.DISABLED_ChildSavesASharedProject")},
-            180000));
+        const QString output = saveAsOtherAccount(other, home, folder);
         const QString told = output.section(QStringLiteral("TOLD "), 1).section(QLatin1Char('\n'), 0, 0);
         EXPECT_TRUE(told.contains(QStringLiteral("could not be saved")) && told.contains(path))
             << unreadable.name << ": " << output.toStdString();
@@ -878,13 +888,7 @@ TEST_F(ProjectSaveLeftovers, ATypeFileTheAccountCannotReadIsNamedByTheOpenAndKep
     ASSERT_EQ(::lchown(QFile::encodeName(type).constData(), ::getuid(), gid_t(-1)), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(type).constData(), 0600), 0);
 
-    const QString output = QString::fromLocal8Bit(other.run(
-        QStringLiteral("/usr/bin/env"),
-        {QStringLiteral("HOME=") + home, QStringLiteral("XDG_RUNTIME_DIR=") + home,
-         QString::fromLatin1(kSharedProject) + QLatin1Char('=') + folder + QLatin1Char('/'),
-         QCoreApplication::applicationFilePath(), QStringLiteral("--gtest_also_run_disabled_tests"),
-         QStringLiteral("--gtest_filter=ProjectSaveLeftovers.DISABLED_ChildSavesASharedProject")},
-        180000));
+    const QString output = saveAsOtherAccount(other, home, folder);
     const QString opened = output.section(QStringLiteral("OPENED "), 1).section(QLatin1Char('\n'), 0, 0);
     EXPECT_TRUE(opened.contains(QStringLiteral("These type files were not read; they are kept as they are"))
                 && opened.contains(type))

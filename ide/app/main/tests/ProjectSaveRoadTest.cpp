@@ -494,9 +494,11 @@ QStringList saveLeftovers(const QString &folder)
 }
 
 // The child below run on folder, killed at step; false when it saved to the end. Its private copies go into
-// runtime.
-bool killSaveAt(const QString &folder, int step, const QString &runtime)
+// a runtime folder beside folder.
+bool killSaveAt(const QString &folder, int step)
 {
+    const QString runtime = folder + QStringLiteral("-runtime");
+    EXPECT_TRUE(QDir().mkpath(runtime));
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QString::fromLatin1(kKillFolder), folder + QLatin1Char('/'));
@@ -551,14 +553,12 @@ TEST_F(ProjectSaveRoad, ASaveKilledAtEachStepOfItsSwapLeavesAWholeProject)
     registerStEditor();
     const QString original = box.filePath(QStringLiteral("original"));
     ASSERT_TRUE(saveMotorProject(original));
-    const QString runtime = box.filePath(QStringLiteral("runtime"));
-    ASSERT_TRUE(QDir().mkpath(runtime));
     int kills = 0;
     bool finished = false;
     for (int step = 0; step < 40 && !finished; ++step) {
         const QString folder = box.filePath(QStringLiteral("killed-%1").arg(step));
         ASSERT_TRUE(copyFolderFiles(original, folder));
-        const bool killed = killSaveAt(folder, step, runtime);
+        const bool killed = killSaveAt(folder, step);
         ASSERT_FALSE(::testing::Test::HasFailure()) << step;
         finished = !killed;
         kills += killed ? 1 : 0;
@@ -595,9 +595,7 @@ TEST_F(ProjectSaveRoad, AStaleJournalInACopiedFolderLeavesAHandFixInPlace)
     registerStEditor();
     const QString folder = box.filePath(QStringLiteral("killed"));
     ASSERT_TRUE(saveMotorProject(folder));
-    const QString runtime = box.filePath(QStringLiteral("runtime"));
-    ASSERT_TRUE(QDir().mkpath(runtime));
-    ASSERT_TRUE(killSaveAt(folder, 1, runtime));
+    ASSERT_TRUE(killSaveAt(folder, 1));
     ASSERT_EQ(saveLeftovers(folder).size(), 2) << "the aside folder with its journal and the staged copy";
     const QString projectFile = QStringLiteral("/PRJ/Project.xml");
     QFile fixed(folder + projectFile);
