@@ -564,6 +564,85 @@ void BM_GatewayBesideAStalledClient(benchmark::State &state)
     }
 }
 
+// The peers of the admission table beside the readers (palisade/tests/data/crowd_peer.py): requests and
+// handshakes sent in part at the HTTP and WebSocket ports, and displays that send an input every 100 ms.
+class Crowd
+{
+public:
+    ~Crowd()
+    {
+        for (auto &process : m_processes) {
+            process->closeWriteChannel();
+            if (!process->waitForFinished(5000))
+                process->kill();
+            process->waitForFinished(3000);
+        }
+    }
+    bool open(quint16 httpPort, quint16 wsPort)
+    {
+        const struct
+        {
+            quint16 port;
+            const char *kind;
+            int count;
+        } members[] = {{httpPort, "half-http", 16}, {wsPort, "half-ws", 16}, {wsPort, "polling", 4}};
+        for (const auto &member : members) {
+            auto process = std::make_unique<QProcess>();
+            process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            process->start(QStringLiteral("/usr/bin/python3"),
+                           {QStringLiteral(QUORVANTIS_SOURCE_DIR "/palisade/tests/data/crowd_peer.py"), QString::number(member.port),
+                            QLatin1String(member.kind), QString::number(member.count),
+                            QStringLiteral("127.0.0.2,127.0.0.3,127.0.0.4,127.0.0.5")});
+            QProcess *started = process.get();
+            m_processes.push_back(std::move(process));
+            if (!started->waitForStarted(5000)
+                || !waitUntil([started]() { return started->canReadLine() || started->state() == QProcess::NotRunning; }, 60000)
+                || !started->readLine().startsWith("held"))
+                return false;
+        }
+        return true;
+    }
+
+private:
+    std::vector<std::unique_ptr<QProcess>> m_processes;
+};
+
+// Readers' latency with 10,000 tags changing, beside the admission table's peers and without them.
+void BM_GatewayBesideTheTablesPeers(benchmark::State &state)
+{
+    const int tags = int(state.range(0));
+    const int changed = int(state.range(1));
+    BenchRuntime bench;
+    const QString error = bench.start(tags);
+    if (!error.isEmpty()) {
+        state.SkipWithError(error.toUtf8().constData());
+        return;
+    }
+    const Runtime &runtime = bench.runtime;
+    Phase phases[2];
+    for (auto _ : state) {
+        for (int r = 0; r < 2 * rounds(); ++r) {
+            const int with = r % 2;
+            Crowd crowd;
+            if (with && !crowd.open(runtime.gateway->httpPort(), runtime.gateway->wsPort())) {
+                state.SkipWithError("the crowd could not take its places");
+                return;
+            }
+            const Round round = gatewayRound(runtime, tags, changed, QString());
+            if (!round.ok || round.latenciesMs.empty()) {
+                state.SkipWithError("a round did not finish");
+                return;
+            }
+            noteRound(&phases[with], round);
+            fprintf(stderr, "%s, tags=%d changed=%d: p50 %.1f p95 %.1f ms, skipped %d\n",
+                    with ? "beside the table's peers" : "without", tags, changed, phases[with].p50.back(),
+                    phases[with].p95.back(), round.skipped);
+        }
+    }
+    if (!phases[1].p95.empty())
+        phaseCounters(state, phases[0], phases[1]);
+}
+
 // The display that reads slowly (gateway_slow_reader.py): the cycles it saw, each with its arrival.
 class SlowReader
 {
@@ -720,6 +799,7 @@ BENCHMARK(BM_GatewayBesideASlowReader)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 BENCHMARK(BM_GatewayLargeScreen)->Arg(26000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_GatewayBesideTheTablesPeers)->Args({10000, 10000})->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

@@ -487,10 +487,20 @@ void timeThenUndo(benchmark::State &state, LargeScreen &screen, const std::funct
     finishScale(state);
 }
 
-// A paste of the whole screen copied.
-void pastingALargeSelection(benchmark::State &state)
+// A copy of the whole screen to the clipboard.
+void copyingALargeSelection(benchmark::State &state)
 {
     LargeScreen screen(int(state.range(0)));
+    for (auto _ : state)
+        screen.editor->copy();
+    finishScale(state);
+}
+
+// A paste of the whole screen copied: a screen of half the elements, so that the paste ends at the count
+// (the panel takes no screen of more than 50,000 elements, and the designer refuses a paste past them).
+void pastingALargeSelection(benchmark::State &state)
+{
+    LargeScreen screen(int(state.range(0)) / 2);
     screen.editor->copy();
     timeThenUndo(state, screen, [&screen] {
         screen.editor->paste();
@@ -498,9 +508,10 @@ void pastingALargeSelection(benchmark::State &state)
     });
 }
 
+// Ends at the count, as the paste does.
 void duplicatingALargeSelection(benchmark::State &state)
 {
-    LargeScreen screen(int(state.range(0)));
+    LargeScreen screen(int(state.range(0)) / 2);
     timeThenUndo(state, screen, [&screen] { screen.press(Qt::Key_D, Qt::ControlModifier); });
 }
 
@@ -523,6 +534,7 @@ void undoingAMoveOfALargeSelection(benchmark::State &state)
 HMI_SCALE_BENCHMARK(selectingAllOfALargeScreen);
 HMI_SCALE_BENCHMARK(movingALargeSelectionByOneArrowKey);
 HMI_SCALE_BENCHMARK(rotatingALargeSelection);
+HMI_SCALE_BENCHMARK(copyingALargeSelection);
 HMI_SCALE_BENCHMARK(pastingALargeSelection);
 HMI_SCALE_BENCHMARK(duplicatingALargeSelection);
 HMI_SCALE_BENCHMARK(undoingAMoveOfALargeSelection);

@@ -320,6 +320,13 @@ const char *const kStLoopsMain =
     "FOR i := 300 TO 0 BY -3 DO\n  stepNo := stepNo + 1;\nEND_FOR;\n";
 constexpr int kStLoopsPasses = 200 + 10 + 100 + 101;
 
+// The same loops with their steps in variables, known only at run time.
+const char *const kStVariableStepLoopsMain =
+    "stepNo := 0; mode := 1; count := -3;\n"
+    "FOR i := 1 TO 200 BY mode DO\n  stepNo := stepNo + 1;\nEND_FOR;\n"
+    "FOR i := 1 TO 10 BY mode DO\n  FOR total := 1 TO 10 BY mode DO\n    stepNo := stepNo + 1;\n  END_FOR;\nEND_FOR;\n"
+    "FOR i := 300 TO 0 BY count DO\n  stepNo := stepNo + 1;\nEND_FOR;\n";
+
 // Array-heavy: every element of a 16-element array written and read through a variable index,
 // four loops of 16 passes a scan.
 const char *const kStArraysMain =
@@ -505,6 +512,11 @@ void BM_ScanStLoops(benchmark::State &state)
     runStProgram(state, kStLoopsMain, false, kStLoopsPasses);
 }
 
+void BM_ScanStVariableStepLoops(benchmark::State &state)
+{
+    runStProgram(state, kStVariableStepLoopsMain, false, kStLoopsPasses);
+}
+
 void BM_ScanStArrays(benchmark::State &state)
 {
     runStProgram(state, kStArraysMain, false, kStArraysPasses);
@@ -520,5 +532,6 @@ BENCHMARK(BM_ScanRealArithmetic)->ArgName("predecoded")->Arg(1)->Arg(0);
 BENCHMARK(BM_ScanStCompiled)->ArgName("predecoded")->Arg(1)->Arg(0);
 BENCHMARK(BM_ScanStOnDevices)->ArgName("predecoded")->Arg(1)->Arg(0);
 BENCHMARK(BM_ScanStLoops)->ArgName("predecoded")->Arg(1)->Arg(0);
+BENCHMARK(BM_ScanStVariableStepLoops)->ArgName("predecoded")->Arg(1)->Arg(0);
 BENCHMARK(BM_ScanStArrays)->ArgName("predecoded")->Arg(1)->Arg(0);
 BENCHMARK(BM_SetProgram)->Unit(benchmark::kMicrosecond);

@@ -27,6 +27,12 @@ endif()
 add_library(quorvantis_xdisplay_testsupport STATIC ${CMAKE_CURRENT_LIST_DIR}/XvfbDisplay.h ${CMAKE_CURRENT_LIST_DIR}/XvfbDisplay.cpp)
 target_include_directories(quorvantis_xdisplay_testsupport PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(quorvantis_xdisplay_testsupport PUBLIC Qt5::Gui)
+# The program's own desktop, and a user's mouse and keys through its X server (xdotool).
+add_library(quorvantis_desktop_mouse_testsupport STATIC ${CMAKE_CURRENT_LIST_DIR}/DesktopMouse.h ${CMAKE_CURRENT_LIST_DIR}/DesktopMouse.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/OwnDesktop.h ${CMAKE_CURRENT_LIST_DIR}/OwnDesktop.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/DesktopFixture.h)
+target_include_directories(quorvantis_desktop_mouse_testsupport PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(quorvantis_desktop_mouse_testsupport PUBLIC quorvantis_xdisplay_testsupport Qt5::Widgets Qt5::Test)
 
 # quorvantis_add_test(<name> SOURCES <files...> LIBS <targets...> [RESOURCE_LOCK <name>] [XVFB])
 # RESOURCE_LOCK keeps the program's tests from running at the same time, for
@@ -120,6 +126,10 @@ add_test(NAME scripts_asan_odr_suppressions
 add_test(NAME scripts_check_node_version
          COMMAND Python3::Interpreter "${PROJECT_SOURCE_DIR}/scripts/tests/test_check_node_version.py")
 set_tests_properties(scripts_check_node_version PROPERTIES SKIP_RETURN_CODE 77)
+# The runner of the test programs on a virtual X display: a failing program fails, copies at once get displays of their own.
+add_test(NAME scripts_run_on_own_xvfb
+         COMMAND Python3::Interpreter "${PROJECT_SOURCE_DIR}/scripts/tests/test_run_on_own_xvfb.py")
+set_tests_properties(scripts_run_on_own_xvfb PROPERTIES SKIP_RETURN_CODE 77)
 # What run.sh builds and the environment it gives the IDE.
 add_test(NAME scripts_run_script
          COMMAND Python3::Interpreter "${PROJECT_SOURCE_DIR}/scripts/tests/test_run_script.py" "${CMAKE_BINARY_DIR}")

@@ -147,3 +147,13 @@ QImage XvfbDisplay::grab() const
                   QImage::Format_RGB32)
         .copy();
 }
+
+XvfbDisplay *XvfbDisplay::ownDesktop(QString *failure)
+{
+    auto *display = new XvfbDisplay;
+    if (display->useOwnDisplay() && display->startWindowManager())
+        return display;
+    *failure = display->failure();
+    delete display;
+    return nullptr;
+}

@@ -22,6 +22,8 @@ public:
     bool useOwnDisplay();
     // A window manager on the display (openbox), as a desktop has one.
     bool startWindowManager();
+    // This program's own display with a window manager on it; null with the reason in *failure.
+    static XvfbDisplay *ownDesktop(QString *failure);
     QString name() const { return QStringLiteral(":%1").arg(m_number); }
     QString failure() const { return m_failure; }
     // The whole screen as it is now.

@@ -93,7 +93,7 @@ bool isValidId(const QString &text)
 
 bool isValidScreenId(const QString &text)
 {
-    return isValidId(text);
+    return isValidId(text) && text.toUtf8().size() <= kMaxScreenIdBytes;
 }
 
 QString resolveTemplateScreenId(const QString &kind, const QString &templateScreenId,

@@ -50,6 +50,14 @@ QVector<NameValue> parsePairs(const QString &text);
 
 // Not empty; letters and digits of any script and "_" only.
 bool isValidId(const QString &text);
+
+// The longest screen id in UTF-8 bytes: its file "<id>.json" and a save's
+// temporary ".<id>.json.part-<16 hex digits>" beside it must fit the 255
+// bytes a file name may have.
+constexpr int kMaxScreenIdBytes = 227;
+
+// The one rule of a screen id, wherever one is taken, read or written: a
+// valid id (isValidId) of at most kMaxScreenIdBytes bytes.
 bool isValidScreenId(const QString &text);
 
 // The template screen drawn under a screen of the given kind, empty for none.

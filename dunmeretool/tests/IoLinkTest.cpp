@@ -165,10 +165,26 @@ TEST_F(IoLinkLine, RequestsLeaveFramedPacedAndBounded)
     link->sendRequest(ReadPortConfig, QByteArray(1, '\2'));
 
     link->sendRequest(ReadIoParams, QByteArray(1, '\1'));
+    // The pause as the window's own thread sees it: the first frame left in the turn of its event loop that
+    // began at firstBegan, the second by the end of the one that ended at secondEnded. Where the module took
+    // them is no measure on a busy machine: it may read the first late.
+    QElapsedTimer clock;
+    clock.start();
+    qint64 firstBegan = -1;
+    qint64 secondEnded = -1;
+    while (secondEnded < 0 && clock.elapsed() < 6000) {
+        const qint64 began = clock.elapsed();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (firstBegan < 0 && link->queuedFrames() < 2)
+            firstBegan = began;
+        if (link->queuedFrames() == 0)
+            secondEnded = clock.elapsed();
+    }
+    ASSERT_GE(firstBegan, 0);
+    EXPECT_GE(secondEnded - firstBegan, 90) << "two requests of one millisecond";
     QList<SentFrame> sent = waitForFrames(2);
     ASSERT_EQ(sent.size(), 2);
     EXPECT_EQ(sent.at(0).bytes.toHex(' ').toUpper(), "A5 15 04 00 00 00 01 02 FF 3F") << "the simulator took it after 'C'";
-    EXPECT_GE(sent.at(1).ms - sent.at(0).ms, 90) << "two requests of one millisecond: " << sent.at(0).ms << " " << sent.at(1).ms;
 
     entry.uartcom.clear();
     IoLink_Module::releaseInstance();

@@ -19,7 +19,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -355,6 +357,31 @@ TEST(FirmwareHeader, MakesTheByteSumZero)
 {
     EXPECT_EQ(firmwareHeaderFor(QByteArray::fromHex("010203")), QByteArray::fromHex("CDAB571303000000FAFFFFFF"));
     EXPECT_EQ(firmwareHeaderFor({}), QByteArray::fromHex("CDAB57130000000000000000"));
+}
+
+} // namespace
+
+namespace {
+
+// Stations beside another get its ports at their own addresses although another program listens there on
+// ports the kernel may hand the first station at its address: about one in seven of them here.
+TEST(ModuleSimulatorPorts, AStationBesideAnotherGetsItsPortsWhereAnotherProgramListens)
+{
+    std::vector<std::unique_ptr<QTcpServer>> others;
+    for (int i = 0; i < 4000; ++i) {
+        others.push_back(std::make_unique<QTcpServer>());
+        ASSERT_TRUE(others.back()->listen(QHostAddress(QStringLiteral("127.0.0.3")), 0)) << i;
+    }
+    for (int start = 0; start < 15; ++start) {
+        ModuleSimulator first;
+        if (!first.startNetwork(QStringLiteral("127.0.0.2")))
+            QUORVANTIS_MISSING_PEER("the module simulator (python3): " << qPrintable(first.startFailure()));
+        ModuleSimulator beside;
+        ASSERT_TRUE(beside.startBeside(first, QStringLiteral("127.0.0.3"))) << "start " << start << ": "
+                                                                             << qPrintable(beside.startFailure());
+        EXPECT_EQ(beside.text("ports").section(QLatin1Char(' '), 0, 1),
+                  QStringLiteral("%1 %2").arg(first.commandPort).arg(first.firmwarePort));
+    }
 }
 
 } // namespace

@@ -6,6 +6,9 @@ namespace {
 
 QString simulatorScript() { return QStringLiteral(DUNMERE_TEST_DATA "/module_sim.py"); }
 
+// Where the tests start stations beside another, on its ports.
+const char kBesideAddresses[] = "127.0.0.3,127.0.0.4";
+
 } // namespace
 
 bool ModuleSimulator::startNetwork(const QString &host, const QStringList &options, quint16 commandPort_,
@@ -15,6 +18,7 @@ bool ModuleSimulator::startNetwork(const QString &host, const QStringList &optio
                                               QStringLiteral("--command-port"), QString::number(commandPort_),
                                               QStringLiteral("--firmware-port"), QString::number(firmwarePort_),
                                               QStringLiteral("--datagram-port"), QStringLiteral("0"),
+                                              QStringLiteral("--hold-beside"), QLatin1String(kBesideAddresses),
                                               QStringLiteral("--lifetime"), QStringLiteral("120")}
                                   + options;
     if (!startProgram(QStringLiteral("/usr/bin/python3"), arguments))

@@ -16,9 +16,9 @@ public:
     // Any free ports unless given; the chosen ones are read back.
     bool startNetwork(const QString &host, const QStringList &options = {}, quint16 commandPort = 0,
                       quint16 firmwarePort = 0);
-    // Another station at another address on the ports of one already running, as the tool reaches every
-    // station of a scan on the same ports. Taking both of its ports, never a free one, keeps this address
-    // clear of the ports that other tests' stations hold at the first address.
+    // Another station at another address (127.0.0.3 or 127.0.0.4) on the ports of one already running, as
+    // the tool reaches every station of a scan on the same ports. A station on ports of its own choice holds
+    // them at those addresses too, so that another program's socket there cannot take them first.
     bool startBeside(const ModuleSimulator &running, const QString &host, const QStringList &options = {});
     bool startSerial(const QString &device, const QStringList &options = {});
 

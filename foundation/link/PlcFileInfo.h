@@ -63,6 +63,8 @@ struct PackUploadInfo
     static constexpr int MinimumSize = NameOffset + 4;
     static constexpr quint32 AttrMd5 = 0x2;
     static constexpr quint32 AttrEncrypted = 0x4;
+    // The largest pack the runtime takes in one transfer: a record announcing more is refused.
+    static constexpr quint32 MaxSize = 64 * 1024 * 1024;
 
     quint32 size = 0;
     QByteArray md5;            // 16 bytes

@@ -48,6 +48,35 @@ constexpr int poolFor(int64_t bytes)
     return -1;
 }
 
+// The scalar values of one block instance (at most 8 bytes each) share one
+// value of the heap, each at the next offset its own size aligns to; larger
+// values (arrays, strings) are values of their own.
+constexpr int64_t kPackedValueMaxBytes = 8;
+
+constexpr bool isPackedValue(int64_t bytes)
+{
+    return bytes > 0 && bytes <= kPackedValueMaxBytes;
+}
+
+class PackedValues
+{
+public:
+    // The offset of the next value of that many bytes in the shared value.
+    int64_t place(int64_t bytes)
+    {
+        int64_t alignment = 1;
+        while (alignment * 2 <= bytes && alignment < kValueAlignment)
+            alignment *= 2;
+        const int64_t offset = (m_bytes + alignment - 1) / alignment * alignment;
+        m_bytes = offset + bytes;
+        return offset;
+    }
+    int64_t bytes() const { return m_bytes; }
+
+private:
+    int64_t m_bytes = 0;
+};
+
 // The bytes of the area a program's values take when they are handed out
 // from a fresh heap: the pools, and in the region a head and the aligned
 // value of each value the pools do not hold. Which values of a pool's range

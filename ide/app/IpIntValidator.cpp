@@ -28,7 +28,8 @@ QValidator::State IpIntValidator::validate(QString &input, int &) const
     if (parts.size() > kMaxParts)
         return Invalid;
     for (const QString &part : parts) {
-        if (!isDigits(part))
+        // A leading zero is read as another number by some readers: "01" is refused, not guessed.
+        if (!isDigits(part) || (part.size() > 1 && part.startsWith(QLatin1Char('0'))))
             return Invalid;
         // Long runs of digits overflow toInt and fail the range test too.
         bool ok = true;

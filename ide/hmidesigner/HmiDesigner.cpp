@@ -51,9 +51,10 @@ void registerHmiFrameCommands()
 {
     static const bool registered = [] {
         using namespace IdeCommands;
-        serve(hmiEnsureScreenEditor, [](HmiManagerFrame *f, const QString &id, bool *created, const QString &kind) {
-            return f->ensureScreenEditorObject(id, created, kind);
-        });
+        serve(hmiEnsureScreenEditor,
+              [](HmiManagerFrame *f, const QString &id, bool *created, const QString &kind, QString *refusal) {
+                  return f->ensureScreenEditorObject(id, created, kind, refusal);
+              });
         serve(hmiDeleteScreen, [](HmiManagerFrame *f, const QString &id) { return f->deleteScreen(id); });
         serve(hmiOpenScreenEditor, [](HmiManagerFrame *f, const QString &id) { return f->openEditorForScreen(id); });
         serve(hmiScreenIds, [](HmiManagerFrame *f) { return f->screenIds(); });

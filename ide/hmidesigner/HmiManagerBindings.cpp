@@ -394,10 +394,8 @@ bool HmiManagerFrame::loadProject(const QString &folder, QString *error)
         loaded.loadReadablePart(path);
     failedLoadFolder = whole ? QString() : path;
     failedLoadError = whole ? QString() : loadError;
-    // Every road that writes the project carries the whole folder as it lies.
-    if (ProjectMag *project = ownerProject(); project && !whole)
-        project->inventory().markUnread(path + QLatin1Char('/'));
     showStore(std::move(loaded));
+    noteReadInInventory(path);
     if (!whole && error)
         *error = loadError;
     return whole;
@@ -411,7 +409,22 @@ bool HmiManagerFrame::takeUploadedProject(const QString &folder, QString *error)
     failedLoadFolder.clear();
     failedLoadError.clear();
     showStore(std::move(loaded));
+    if (ProjectMag *project = ownerProject())
+        noteReadInInventory(underRoot(project->folder, hmiRootDir()));
     return true;
+}
+
+void HmiManagerFrame::noteReadInInventory(const QString &path)
+{
+    ProjectMag *project = ownerProject();
+    if (!project)
+        return;
+    // Every road that writes the project carries an unread folder as it lies; once it reads whole again
+    // (a later restore, an upload), the saves write it again.
+    if (contentUnread())
+        project->inventory().markUnread(path + QLatin1Char('/'));
+    else
+        project->inventory().markReadAgain(path + QLatin1Char('/'));
 }
 
 void HmiManagerFrame::showStore(HmiProjectStore &&loaded)
@@ -428,13 +441,21 @@ void HmiManagerFrame::showStore(HmiProjectStore &&loaded)
     // Refreshing every page and validating the whole project per created
     // editor made the load quadratic in the screen count.
     creatingLoadedEditors = true;
+    QStringList untaken;
     for (const HmiScreenRef &ref : screens) {
         HmiDocument document = store.documents.value(ref.screenId);
         if (document.screenId.isEmpty())
             document.screenId = ref.screenId;
-        createScreenEditor(ref.screenId, document, true);
+        const bool taken = !screenIdInUse(ref.screenId) && createScreenEditor(ref.screenId, document, true);
+        if (!taken)
+            untaken.append(ref.screenId);
     }
     creatingLoadedEditors = false;
+    // A listed screen the designer cannot show would be missing from the next save: the HMI is then unread.
+    if (!untaken.isEmpty() && !contentUnread()) {
+        failedLoadFolder = store.sourceFolder;
+        failedLoadError = tr("the designer cannot take the screen %1").arg(untaken.join(QStringLiteral(", ")));
+    }
     refreshAllViews();
     const QStringList warnings = validationWarnings(QString());
     for (HmiScreenEditor *editor : qAsConst(screenEditors)) {

@@ -314,6 +314,8 @@ public:
     QString readOnlyText() const;
     // Says why an edit is refused while read-only; false (nothing said) while editable.
     bool refusedWhileReadOnly();
+    // Why no screen of that id may be made now (a read-only HMI, an id the panel refuses); false when one may.
+    bool refusedScreenCreation(const QString &screenId, QString *refusal) const;
     QStringList contentFiles(const QString &projectFolder) const override;
     bool materializePlcTags(QString *error, bool strict, bool *changed);
     void refreshLocalesLanguageBox();
@@ -329,12 +331,16 @@ public:
     void renameScreenDialog(const QString &screenId);
     bool renameScreen(const QString &oldId, const QString &newId, QString *error);
     void exportScreenDialog(const QString &screenId);
-    bool importScreenFile(const QString &path, QString *error);
+    // notice, when given, says why the screen took another id than its file's own.
+    bool importScreenFile(const QString &path, QString *error, QString *notice = nullptr);
     bool exportScreenFile(const QString &screenId, const QString &path, QString *error);
     HmiScreenEditor *ensureStartupScreen();
-    HmiScreenEditor *ensureScreenEditor(const QString &screenId, bool *created, const QString &kind);
+    // refusal, when given, says why no editor could be made.
+    HmiScreenEditor *ensureScreenEditor(const QString &screenId, bool *created, const QString &kind,
+                                        QString *refusal = nullptr);
     // The same for the project model, which does not know the editor class.
-    Q_INVOKABLE QObject *ensureScreenEditorObject(const QString &screenId, bool *created, const QString &kind);
+    Q_INVOKABLE QObject *ensureScreenEditorObject(const QString &screenId, bool *created, const QString &kind,
+                                                  QString *refusal = nullptr);
     void retargetTemplate(const QString &oldId, const QString &newId);
     bool setStartupScreen(const QString &id);
     void setDefaultTemplate(const QString &id);
@@ -507,6 +513,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Tells the project's inventory whether the HMI folder at path was read whole.
+    void noteReadInInventory(const QString &path);
     struct SearchBar
     {
         QLineEdit *edit = nullptr;

@@ -64,7 +64,7 @@ void HmiManagerFrame::fillStartupMenu(QMenu *menu)
         action->setChecked(ref.screenId == startup);
         const QString id = ref.screenId;
         connect(action, &QAction::triggered, this, [this, id] {
-            if (!setStartupScreen(id))
+            if (refusedWhileReadOnly() || !setStartupScreen(id))
                 return;
             refreshAllViews();
             flushOpenEditors();

@@ -426,10 +426,7 @@ QString HmiManagerFrame::newRecipeId(const QString &base) const
 
 QString HmiManagerFrame::newScreenId(const QString &base) const
 {
-    // Room is left for the number a taken base gets.
-    const bool fits = base.toUtf8().size() <= kMaxScreenIdBytes - 12;
-    return hmiFreshId(fits ? base : QString(), QStringLiteral("Screen"),
-                      [this](const QString &id) { return screenIdInUse(id); });
+    return hmiFreshScreenId(base, [this](const QString &id) { return screenIdInUse(id); });
 }
 
 QString HmiManagerFrame::newScriptId(const QString &base) const
@@ -820,12 +817,14 @@ void HmiManagerFrame::importScreenTriggered()
                                                       tr("JSON (*.json)"));
     if (path.isEmpty())
         return;
-    QString error;
-    if (!importScreenFile(path, &error))
+    QString error, notice;
+    if (!importScreenFile(path, &error, &notice))
         showWarning(error);
+    else if (!notice.isEmpty())
+        ModernMessageBox::information(dialogParent(), QStringLiteral("HMI"), notice, QMessageBox::Ok);
 }
 
-bool HmiManagerFrame::importScreenFile(const QString &path, QString *error)
+bool HmiManagerFrame::importScreenFile(const QString &path, QString *error, QString *notice)
 {
     // Only a regular file, opened without blocking and within what the panel reads.
     QJsonObject json;
@@ -843,9 +842,10 @@ bool HmiManagerFrame::importScreenFile(const QString &path, QString *error)
         candidate = QFileInfo(path).completeBaseName();
     if (candidate.isEmpty())
         candidate = QStringLiteral("Screen");
-    const QString id = hmiScreenIdFault(candidate).isEmpty()
-                           ? (screenIdInUse(candidate) ? newScreenId(candidate) : candidate)
-                                               : newScreenId(QStringLiteral("Screen"));
+    const QString id = newScreenId(candidate);
+    const QString fault = hmiScreenIdFault(candidate);
+    if (!fault.isEmpty() && notice)
+        *notice = tr("The screen id %1 cannot be taken: %2 The screen was imported as %3.").arg(candidate, fault, id);
     document.snapGeometry(8);
     HmiScreenEditor *editor = createScreenEditor(id, document, false);
     if (!editor) {
@@ -875,13 +875,14 @@ HmiScreenEditor *HmiManagerFrame::ensureStartupScreen()
     return screenEditors.value(id);
 }
 
-HmiScreenEditor *HmiManagerFrame::ensureScreenEditor(const QString &screenId, bool *created, const QString &kind)
+HmiScreenEditor *HmiManagerFrame::ensureScreenEditor(const QString &screenId, bool *created, const QString &kind,
+                                                     QString *refusal)
 {
     if (created)
         *created = false;
     if (HmiScreenEditor *editor = screenEditors.value(screenId))
         return editor;
-    if (!isValidHmiId(screenId))
+    if (refusedScreenCreation(screenId, refusal))
         return nullptr;
     HmiDocument document = HmiDocument::makeEmpty(screenId, store.runtime.deviceWidth, store.runtime.deviceHeight);
     document.kind = kind.trimmed().isEmpty() ? QStringLiteral("page") : kind.trimmed();
@@ -891,14 +892,25 @@ HmiScreenEditor *HmiManagerFrame::ensureScreenEditor(const QString &screenId, bo
     return editor;
 }
 
-QObject *HmiManagerFrame::ensureScreenEditorObject(const QString &screenId, bool *created, const QString &kind)
+QObject *HmiManagerFrame::ensureScreenEditorObject(const QString &screenId, bool *created, const QString &kind,
+                                                   QString *refusal)
 {
     if (created)
         *created = false;
     // A stored screen without an open editor opens as it is, never replaced by an empty one.
     if (!screenEditors.contains(screenId) && store.documents.contains(screenId))
-        return createScreenEditor(screenId, store.documents.value(screenId), true);
-    return ensureScreenEditor(screenId, created, kind);
+        return refusedScreenCreation(screenId, refusal) ? nullptr
+                                                        : createScreenEditor(screenId, store.documents.value(screenId), true);
+    return ensureScreenEditor(screenId, created, kind, refusal);
+}
+
+bool HmiManagerFrame::refusedScreenCreation(const QString &screenId, QString *refusal) const
+{
+    // A read-only HMI writes nothing, so a screen made in it would be lost at the save.
+    const QString why = contentUnread() ? readOnlyText() : hmiScreenIdFault(screenId);
+    if (refusal)
+        *refusal = why;
+    return !why.isEmpty();
 }
 
 // ---------------------------------------------------------------- the New dialogs

@@ -6,6 +6,7 @@
 
 #include <app/FolderArchive.h>
 #include <foundation/files/FileBytes.h>
+#include <foundation/link/PlcFileInfo.h>
 #include <foundation/widgets/ModernMessageBox.h>
 #include <hmi-schema/HmiPackBounds.h>
 #include <frames/FrameHost.h>
@@ -270,6 +271,15 @@ bool HmiManagerFrame::preparePack(QString *error)
     // An empty read is a failure the caller must be able to show.
     if (packBytes.isEmpty())
         return fail(tr("Failed to read HMI pack."));
+    // The runtime refuses a larger pack at its first record, before a byte of it is sent.
+    if (packBytes.size() > qint64(PackUploadInfo::MaxSize)) {
+        const qint64 size = packBytes.size();
+        packBytes.clear();
+        return fail(tr("The panel would refuse the HMI: its pack is %1 bytes as the zip stores it, more than the %2 "
+                       "it takes in one transfer.")
+                        .arg(size)
+                        .arg(PackUploadInfo::MaxSize));
+    }
     return true;
 }
 

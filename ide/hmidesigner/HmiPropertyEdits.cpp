@@ -3,6 +3,8 @@
 #include "HmiIds.h"
 #include "HmiSnapshotStep.h"
 
+#include <hmi-schema/HmiPackBounds.h>
+
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -297,4 +299,18 @@ void HmiPropertyEdits::writeActions(HmiElement &element, const HmiPropertyValues
             action.event = QStringLiteral("click");
         element.actions.append(action);
     }
+}
+
+QString hmiOversizedPropertyText(const HmiPropertyValues &values)
+{
+    // Each UTF-16 unit takes at least one byte of UTF-8: a longer text cannot fit.
+    for (const QVector<HmiPropertyValues::Line> *fields : {&values.lines, &values.texts}) {
+        for (const HmiPropertyValues::Line &field : *fields) {
+            if (field.text.size() > Hmi::kMaxPackJsonBytes)
+                return QCoreApplication::translate("HmiPropertyEdits", "the text of %1 (%2 characters)")
+                    .arg(field.name)
+                    .arg(field.text.size());
+        }
+    }
+    return QString();
 }

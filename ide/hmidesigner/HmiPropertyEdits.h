@@ -56,6 +56,10 @@ struct HmiPropertyValues
     QVector<Choice> choices;
 };
 
+// The first field whose text alone is past what the panel reads of one screen's file, as "name" and its
+// length; empty when there is none. A text that long is refused before anything is built of it.
+QString hmiOversizedPropertyText(const HmiPropertyValues &values);
+
 // What one apply did.
 struct HmiPropertyApplied
 {

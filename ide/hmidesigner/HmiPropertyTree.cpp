@@ -7,6 +7,7 @@
 #include "HmiPropertyEdits.h"
 
 #include <foundation/widgets/ModernMessageBox.h>
+#include <hmi-schema/HmiPackBounds.h>
 #include <plcmodel/PLC_Var.h>
 #include <project/PLC_Project.h>
 
@@ -1513,11 +1514,22 @@ void HmiScreenEditor::applyTreeTo(QWidget *root, const QStringList &selection, b
 {
     if (selection.size() > 1)
         return;
+    const HmiPropertyValues values = propertyValues(root);
+    const QString oversized = hmiOversizedPropertyText(values);
+    if (!oversized.isEmpty()) {
+        ModernMessageBox::warning(this, QStringLiteral("HMI"),
+                                  tr("Not changed: %1 is past the %2 bytes the panel reads of one screen's file.")
+                                      .arg(oversized)
+                                      .arg(Hmi::kMaxPackJsonBytes),
+                                  QMessageBox::Ok);
+        QTimer::singleShot(0, this, [this] { rebuildPropertyTree(); });
+        return;
+    }
     HmiPropertyEdits edits(document, undoStack(), snapshotRefresh());
     if (selection.isEmpty()) {
         if (managerFrame)
             edits.setDeviceSize(QSize(managerFrame->store.runtime.deviceWidth, managerFrame->store.runtime.deviceHeight));
-        pushSnapshot(edits.applyToScreen(propertyValues(root)).command);
+        pushSnapshot(edits.applyToScreen(values).command, Growth::Checked);
         QTimer::singleShot(0, this, [this] {
             rebuildCanvas();
             if (managerFrame)
@@ -1526,10 +1538,10 @@ void HmiScreenEditor::applyTreeTo(QWidget *root, const QStringList &selection, b
         return;
     }
     // A refused id is left in its field until the next rebuild, without a message.
-    HmiPropertyApplied applied = edits.applyToElement(selection.first(), propertyValues(root));
+    HmiPropertyApplied applied = edits.applyToElement(selection.first(), values);
     if (!applied.written)
         return;
-    pushSnapshot(std::move(applied.command));
+    pushSnapshot(std::move(applied.command), Growth::Checked);
     for (QLineEdit *edit : root->findChildren<QLineEdit *>())
         edit->setModified(false);
     const HmiElement &copy = applied.element;

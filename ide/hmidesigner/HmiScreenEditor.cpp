@@ -7,6 +7,8 @@
 #include "HmiSnapshotStep.h"
 
 #include <app/Global.h>
+#include <foundation/widgets/ModernMessageBox.h>
+#include <hmi-schema/HmiPackBounds.h>
 #include <frames/FrameHost.h>
 #include <project/PLC_Project.h>
 #include <project/ProjectMag.h>
@@ -19,6 +21,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QJsonDocument>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -494,23 +497,44 @@ void HmiScreenEditor::updateStatus()
     emit Global::instance()->sigBroadcastMsg(BroadcastCursorPositionChanged, QVariant());
 }
 
-void HmiScreenEditor::commitSnapshot(const QJsonObject &before, const QString &text)
+bool HmiScreenEditor::commitSnapshot(const QJsonObject &before, const QString &text, Growth growth)
 {
-    pushSnapshot(hmiSnapshotStep(&document, before, undoStack(), snapshotRefresh(), text));
+    return pushSnapshot(hmiSnapshotStep(&document, before, undoStack(), snapshotRefresh(), text), growth);
 }
 
-void HmiScreenEditor::pushSnapshot(std::unique_ptr<QUndoCommand> step)
+bool HmiScreenEditor::pushSnapshot(std::unique_ptr<QUndoCommand> step, Growth growth)
 {
     if (!step)
-        return;
+        return false;
     if (!readOnlyReason.isEmpty()) {
         step->undo();
         hmiShowInBanner(readOnlyBanner, tr("Not changed. %1").arg(readOnlyReason));
-        return;
+        return false;
+    }
+    // What the panel would not read is never kept: the next open would show the whole HMI read-only.
+    const QString bound = growth == Growth::Checked ? panelBoundFault() : QString();
+    if (!bound.isEmpty()) {
+        step->undo();
+        ModernMessageBox::warning(this, QStringLiteral("HMI"),
+                                  tr("Not changed: the screen would hold %1, past what the panel reads of one screen.")
+                                      .arg(bound),
+                                  QMessageBox::Ok);
+        return false;
     }
     warningsDirty = true;
     undoStack()->push(step.release());
     emit documentChanged();
+    return true;
+}
+
+QString HmiScreenEditor::panelBoundFault() const
+{
+    if (document.elements.size() > Hmi::kMaxScreenElements)
+        return tr("%1 elements, more than the %2 the panel shows on one screen")
+            .arg(document.elements.size())
+            .arg(Hmi::kMaxScreenElements);
+    // Serialised as the pack writes it.
+    return Hmi::packJsonBoundFault(QJsonDocument(document.toJson()).toJson(QJsonDocument::Indented));
 }
 
 void HmiScreenEditor::setReadOnly(const QString &reason)

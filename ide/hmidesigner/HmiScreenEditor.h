@@ -74,10 +74,17 @@ public:
     // Keeps this screen's lines of the project's warnings and updates the status.
     void setProjectWarnings(const QStringList &all);
 
-    // Records one undo step when the screen JSON differs from before.
-    void commitSnapshot(const QJsonObject &before, const QString &text);
-    // Records a step made elsewhere; null records nothing.
-    void pushSnapshot(std::unique_ptr<QUndoCommand> step);
+    // What an edit may leave the screen at: within the panel's bounds is checked where an edit can
+    // grow it (a paste, a duplicate, a property); a move or a delete cannot.
+    enum class Growth { None, Checked };
+    // Records one undo step when the screen JSON differs from before; whether one was kept.
+    bool commitSnapshot(const QJsonObject &before, const QString &text, Growth growth = Growth::None);
+    // Records a step made elsewhere; null records nothing. A checked step that leaves the screen past
+    // the panel's bounds is undone, and the window says why. Whether the step was kept.
+    bool pushSnapshot(std::unique_ptr<QUndoCommand> step, Growth growth = Growth::None);
+    // Why the panel would refuse this screen as it stands (more elements than it shows, a file past what
+    // it reads); empty when it takes it.
+    QString panelBoundFault() const;
 
     // One undo step of a change the caller makes to the whole document; none when it changes nothing.
     // wrap, when given, makes the step recorded of the screen's own.

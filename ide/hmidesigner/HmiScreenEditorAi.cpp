@@ -10,6 +10,7 @@
 #include <agent/base/AiOutcome.h>
 #include <plcmodel/PLC.h>
 #include <tavrel/paint/HmiPaintHelpers.h>
+#include <tavrel/store/HmiPackFiles.h>
 
 #include <QJsonDocument>
 #include <QUndoStack>
@@ -379,7 +380,8 @@ AiFrameWriteResult HmiScreenEditor::aiWriteContent(const QString &text, const Ai
     if (work.kind.compare(QLatin1String("template"), Qt::CaseInsensitive) == 0 ||
         work.kind.compare(QLatin1String("popup"), Qt::CaseInsensitive) == 0)
         work.templateScreenId.clear();
-    work.snapGeometry(8);
+    // Only what the model set goes on the grid; the screen's other values stay as they lie.
+    work.snapChangedGeometry(document, 8);
     if (managerFrame) {
         for (HmiElement &element : work.elements)
             managerFrame->applySceneComponent(&element, true);
@@ -433,9 +435,15 @@ AiFrameWriteResult HmiScreenEditor::aiWriteContent(const QString &text, const Ai
     else if (ownerPlc())
         setFolderPath(ownerPlc()->name + QStringLiteral("/HMI/") + folder);
 
-    QStringList soft;
+    // Texts or numbers the elements' numbers cannot hold read as defaults: the answer names each.
+    QStringList soft = hmiScreenNumberFindings(document.screenId, payload);
     if (managerFrame) {
+        // What the panel would not read is never written: the next open would show the whole HMI read-only.
         QStringList hard;
+        const QString bound = panelBoundFault();
+        if (!bound.isEmpty())
+            hard << tr("%1: the screen would hold %2, past what the panel reads of one screen")
+                        .arg(document.screenId, bound);
         for (const QString &warning : managerFrame->validationWarnings(document.screenId))
             (hmiIsAiWriteSoftWarning(warning) ? soft : hard).append(warning);
         if (!hard.isEmpty()) {

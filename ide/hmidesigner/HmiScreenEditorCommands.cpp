@@ -6,6 +6,7 @@
 #include "HmiOutlineList.h"
 
 #include <foundation/widgets/ModernMessageBox.h>
+#include <hmi-schema/HmiPackBounds.h>
 #include <tavrel/editor/HmiCanvasView.h>
 #include <tavrel/editor/HmiPropertyMeta.h>
 #include <tavrel/paint/HmiRenderer.h>
@@ -17,6 +18,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMenu>
+#include <QMessageAuthenticationCode>
 #include <QMimeData>
 
 #include <algorithm>
@@ -25,21 +27,20 @@
 namespace {
 
 const char kElementsMime[] = "application/x-hmi-elements+json";
+// The mark a designer puts beside its copy: a keyed hash of the payload that any designer of this user
+// recognises, in this process or another, and another program cannot make.
+const char kElementsMarkMime[] = "application/x-hmi-elements-mark";
 // What one paste takes of elements another program put on the clipboard;
-// a copy of this designer is pasted whole.
+// a copy of a designer is pasted whole.
 const int kMaxForeignPastedElements = 2000;
 
-// The digest of the payload this designer put on the clipboard last: a
-// payload that matches it is this designer's own copy.
-QByteArray &ownPayloadDigest()
+QByteArray payloadMark(const QByteArray &payload)
 {
-    static QByteArray digest;
-    return digest;
-}
-
-QByteArray payloadDigest(const QByteArray &payload)
-{
-    return QCryptographicHash::hash(payload, QCryptographicHash::Sha256);
+    const QByteArray key = HmiManagerFrame::transferKey();
+    if (key.isEmpty())
+        return QByteArray();
+    return QMessageAuthenticationCode::hash(QByteArrayLiteral("hmi-elements\n") + payload, key,
+                                            QCryptographicHash::Sha256);
 }
 
 int roundHalfUp(double value)
@@ -81,9 +82,9 @@ void HmiScreenEditor::copy()
     for (const HmiElement *element : elementsOf(ids))
         payload.append(element->toJson());
     const QByteArray bytes = QJsonDocument(payload).toJson(QJsonDocument::Compact);
-    ownPayloadDigest() = payloadDigest(bytes);
     auto *mime = new QMimeData;
     mime->setData(QLatin1String(kElementsMime), bytes);
+    mime->setData(QLatin1String(kElementsMarkMime), payloadMark(bytes));
     QApplication::clipboard()->setMimeData(mime, QClipboard::Clipboard);
 }
 
@@ -121,28 +122,18 @@ QVector<HmiElement *> HmiScreenEditor::elementsOf(const QStringList &ids)
 void HmiScreenEditor::remapGroupIds(const QStringList &newIds)
 {
     QHash<QString, QString> fresh;
-    QSet<QString> handedOut;
     // The group ids in use are gathered once: a paste of many groups would
     // otherwise scan every element for every id it tries.
-    QSet<QString> inUse;
+    QSet<QString> taken;
     for (const HmiElement &e : qAsConst(document.elements))
-        inUse.insert(e.groupId);
-    auto taken = [&inUse, &handedOut](const QString &groupId) {
-        return handedOut.contains(groupId) || inUse.contains(groupId);
-    };
+        taken.insert(e.groupId);
+    int from = 1;
     const QVector<HmiElement *> copies = elementsOf(newIds);
     for (const HmiElement *element : copies) {
         if (element->groupId.isEmpty() || fresh.contains(element->groupId))
             continue;
-        QString candidate = QStringLiteral("g_x");
-        for (int n = 1; n <= 9999; ++n) {
-            const QString probe = QStringLiteral("g_%1").arg(n);
-            if (!taken(probe)) {
-                candidate = probe;
-                break;
-            }
-        }
-        handedOut.insert(candidate);
+        const QString candidate = HmiDocument::freshGroupId(taken, &from);
+        taken.insert(candidate);
         fresh.insert(element->groupId, candidate);
     }
     for (HmiElement *element : copies) {
@@ -157,14 +148,24 @@ void HmiScreenEditor::paste()
     if (!mime || !mime->hasFormat(QLatin1String(kElementsMime)))
         return;
     const QByteArray bytes = mime->data(QLatin1String(kElementsMime));
+    // Any program may have put the payload there: one that is not a designer's copy is weighed before it
+    // is parsed, against what the panel reads of one screen; its entries that are no element objects are
+    // passed over, and it gives at most kMaxForeignPastedElements elements.
+    const QByteArray mark = mime->data(QLatin1String(kElementsMarkMime));
+    const bool own = !mark.isEmpty() && mark == payloadMark(bytes);
+    const QString bound = own ? QString() : Hmi::packJsonBoundFault(bytes);
+    if (!bound.isEmpty()) {
+        ModernMessageBox::information(this, tr("Paste"),
+                                      tr("The clipboard came from another program and holds %1, past what the panel "
+                                         "reads of one screen: nothing was pasted.")
+                                          .arg(bound),
+                                      QMessageBox::Ok);
+        return;
+    }
     const QJsonDocument parsed = QJsonDocument::fromJson(bytes);
     const QJsonArray entries = parsed.array();
     if (!parsed.isArray() || entries.isEmpty())
         return;
-    // Any program may have put the payload there: entries that are no element
-    // objects are passed over, and a payload that is not this designer's copy
-    // gives at most kMaxForeignPastedElements elements.
-    const bool own = !ownPayloadDigest().isEmpty() && payloadDigest(bytes) == ownPayloadDigest();
     QVector<HmiElement> pasted;
     int readable = 0;
     for (const QJsonValue &entry : entries) {
@@ -181,8 +182,10 @@ void HmiScreenEditor::paste()
         return;
     const QJsonObject before = document.toJson();
     const QStringList newIds = appendFreshCopies(pasted);
-    commitSnapshot(before, QString());
+    const bool kept = commitSnapshot(before, QString(), Growth::Checked);
     rebuildCanvas();
+    if (!kept)
+        return;
     selectOnCanvas(newIds);
     QStringList notes;
     if (readable > pasted.size())
@@ -251,9 +254,10 @@ void HmiScreenEditor::duplicateSelected()
         return;
     const QJsonObject before = document.toJson();
     const QStringList newIds = appendFreshCopies(sources);
-    commitSnapshot(before, QString());
+    const bool kept = commitSnapshot(before, QString(), Growth::Checked);
     rebuildCanvas();
-    selectOnCanvas(newIds);
+    if (kept)
+        selectOnCanvas(newIds);
 }
 
 void HmiScreenEditor::editSelected(const QString &undoText, const std::function<void(HmiElement &)> &change,

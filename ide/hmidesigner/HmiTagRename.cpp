@@ -12,32 +12,65 @@
 
 #include <algorithm>
 
+namespace {
+
+// Every variable the screen's elements name, where they name it: what a rename reads and writes.
+QStringList variablePlaces(const HmiDocument &document)
+{
+    QStringList places;
+    for (const HmiElement &e : document.elements) {
+        for (const HmiBinding &binding : e.bindings)
+            places << e.id + QLatin1Char(' ') + binding.prop + QLatin1Char('=') + binding.var + QLatin1Char('|')
+                          + binding.quality;
+        for (const HmiAction &action : e.actions)
+            places << e.id + QLatin1Char(' ') + action.cmd + QLatin1Char('=') + action.var;
+    }
+    return places;
+}
+
+QString renameText()
+{
+    return QCoreApplication::translate("HmiManagerFrame", "Rename tag");
+}
+
+} // namespace
+
 // One open screen's part of a rename, in that screen's history.
 class HmiTagRenameStep : public QUndoCommand
 {
 public:
     HmiTagRenameStep(std::shared_ptr<HmiTagRename> rename, HmiScreenEditor *editor,
                      std::unique_ptr<HmiSnapshotCommand> screen)
-        : QUndoCommand(screen->text()), m_rename(std::move(rename)), m_editor(editor), m_screen(std::move(screen))
+        : QUndoCommand(screen->text()), m_rename(std::move(rename)), m_editor(editor), m_screen(std::move(screen)),
+          m_leftAs(variablePlaces(editor->currentDocument()))
     {
         m_rename->steps.push_back(this);
     }
-    ~HmiTagRenameStep() override { leave(); }
+    // A step whose history lets it go (an edit of the screen while the rename was undone) hands its
+    // screen to the rename, which goes on turning it while its bindings stand as the rename left them.
+    ~HmiTagRenameStep() override
+    {
+        if (m_rename && m_editor)
+            m_rename->follow(m_editor, m_leftAs);
+        leave();
+    }
 
     void undo() override
     {
         m_screen->undo();
+        noteLeftAs();
         if (m_rename)
             m_rename->turn(true, this);
     }
     void redo() override
     {
         m_screen->redo();
+        noteLeftAs();
         if (m_rename && !m_skip.passRedo())
             m_rename->turn(false, this);
     }
     // Another screen turned the rename: this screen follows through its history while the rename is its
-    // last step that way, else by a step of its own, and from then on is no part of the rename.
+    // last step that way, else by a new step of the rename.
     void follow(bool back)
     {
         QUndoStack *history = m_editor ? m_editor->undoStack() : nullptr;
@@ -48,13 +81,20 @@ public:
             back ? history->undo() : history->redo();
             return;
         }
-        const QString from = back ? m_rename->after.id : m_rename->before.id;
-        const QString to = back ? m_rename->before.id : m_rename->after.id;
+        // Its own step lets this one go (it may be in the history's redo part): the rename follows the screen.
+        // Its new step lets this one go (it may be in the history's redo part).
+        const std::shared_ptr<HmiTagRename> rename = m_rename;
+        HmiScreenEditor *editor = m_editor;
         leave();
-        m_editor->editDocument(text(), [&](HmiDocument &document) { hmiRenameVarReferences(&document.elements, from, to); });
+        rename->turnScreen(editor, back);
     }
 
 private:
+    void noteLeftAs()
+    {
+        if (m_editor)
+            m_leftAs = variablePlaces(m_editor->currentDocument());
+    }
     void leave()
     {
         if (!m_rename)
@@ -67,6 +107,8 @@ private:
     std::shared_ptr<HmiTagRename> m_rename;
     QPointer<HmiScreenEditor> m_editor;
     std::unique_ptr<HmiSnapshotCommand> m_screen;
+    // The screen's variables as this step left them last.
+    QStringList m_leftAs;
     // Pushed after the rename was made everywhere.
     UndoStepSkip m_skip = UndoStepSkip::firstRedo();
 };
@@ -114,7 +156,7 @@ void HmiTagRename::start(const std::shared_ptr<HmiTagRename> &self, int tagIndex
             continue;
         }
         editor->editDocument(
-            QCoreApplication::translate("HmiManagerFrame", "Rename tag"),
+            renameText(),
             [&](HmiDocument &document) { hmiRenameVarReferences(&document.elements, from, to); },
             [&](std::unique_ptr<HmiSnapshotCommand> screen) -> std::unique_ptr<QUndoCommand> {
                 return std::make_unique<HmiTagRenameStep>(self, editor, std::move(screen));
@@ -173,6 +215,31 @@ void HmiTagRename::turn(bool back, const HmiTagRenameStep *from)
         if (step != from)
             step->follow(back);
     }
+    // A screen whose step its history let go is turned while its variables stand as the rename left them.
+    std::vector<Follower> left;
+    left.swap(followers);
+    for (const Follower &follower : left) {
+        if (follower.editor && variablePlaces(follower.editor->currentDocument()) == follower.leftAs)
+            turnScreen(follower.editor, back);
+    }
     frame->refreshTagGroups();
     frame->refreshListPages();
+}
+
+void HmiTagRename::follow(HmiScreenEditor *editor, const QStringList &leftAs)
+{
+    followers.push_back({editor, leftAs});
+}
+
+void HmiTagRename::turnScreen(HmiScreenEditor *editor, bool back)
+{
+    const QString from = back ? after.id : before.id;
+    const QString to = back ? before.id : after.id;
+    const std::shared_ptr<HmiTagRename> self = shared_from_this();
+    // A step of the rename again: undoing or redoing it there turns the whole rename.
+    editor->editDocument(
+        renameText(), [&](HmiDocument &document) { hmiRenameVarReferences(&document.elements, from, to); },
+        [&](std::unique_ptr<HmiSnapshotCommand> screen) -> std::unique_ptr<QUndoCommand> {
+            return std::make_unique<HmiTagRenameStep>(self, editor, std::move(screen));
+        });
 }

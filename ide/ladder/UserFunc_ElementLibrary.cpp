@@ -248,8 +248,11 @@ bool UserFunc_Element::checkLibraryCall(PLC *plc)
     cmd.ilAfter = after;
     cmd.mnemonic = QStringLiteral("%1@(id:%2)").arg(definition->name()).arg(quint16(chosen.code()));
     QString text;
-    if (callKind == 0)
+    if (callKind == 0) {
+        if (!userFunInfo->overloadCodes.contains(chosen.code()))
+            userFunInfo->overloadCodes.append(chosen.code());
         text = QStringLiteral(" K%1").arg(userFunInfo->callIndex);
+    }
     else if (definition->extensible())
         text = QStringLiteral(" K%1").arg(inputPins.size());
     for (const QString &operand : operands)

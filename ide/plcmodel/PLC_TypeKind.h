@@ -40,4 +40,11 @@ enum : qint32 {
     Wildcard = 0xfffe,
     Invalid = 0xffff,
 };
+
+// Arrays and structures: their values are laid out by their declarations, which their kind and
+// length alone do not tell apart.
+constexpr bool isContainer(qint32 kind)
+{
+    return kind == Array || kind == Struct;
+}
 }

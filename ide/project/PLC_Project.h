@@ -159,6 +159,9 @@ public:
     PlcDebugger *debugger() const { return m_debugger.get(); }
     // Completes an editor's entry: PLC, program, frame path, frame and local step; false when it has no step.
     bool prepareProgramBreakpointEntry(ProgramEditorFrame *frame, BreakpointEntry &entry);
+    // The block editor's steps: over (into) the targets its editor names, out to the block's caller.
+    void stepTo(ProgramEditorFrame *frame, bool into);
+    void stepOutOf(ProgramEditorFrame *frame);
     ProgramEditorFrame *mainProgramFrame() const { return m_mainFrame; }
     // The program block frames of the four block managers, in manager order.
     QList<ProgramEditorFrame *> programBlockFrames() const;
@@ -176,6 +179,12 @@ public:
 
     // Transfer buffers of the download and upload dialogs.
     int prepareProgramDownload();
+    // A download while running carries the values of the variables that stand where they stood (their
+    // instance's path of names, block, name and type): the ones of the program being downloaded that
+    // the program last downloaded did not have, which start from their initial values; empty while no
+    // download is known. noteProgramDownloaded records a download that went through.
+    QStringList variablesStartingAgain() const;
+    void noteProgramDownloaded();
     int prepareArchiveDownload(bool projectArchive);
     int queryProgramFileSizes();
     int uploadProgCfg();
@@ -251,6 +260,7 @@ public:
     std::shared_ptr<userFunInfo> callerBlockInfo(const QString &callers, const QString &instanceName) const;
     QString subroutineSectionText(std::map<QString, int> pointers, bool *error);
     QString blockSectionText(std::vector<QString> paths, bool *error);
+    QString layOutOverloadedInstances();
     QString interruptSectionText(bool *error);
     // The program configuration of the last build.
     QString writeProgCfg();
@@ -291,7 +301,8 @@ public:
     int checkDeviceIdentity() { return checkDeviceIdentity(activeLink); }
 
     // The project file.
-    Q_INVOKABLE bool save(QDomDocument *domdoc, QDomElement *domnod, const QString &fold);
+    // A problem of the HMI's save is put into hmiProblem (beside the log) for the project's save to tell.
+    Q_INVOKABLE bool save(QDomDocument *domdoc, QDomElement *domnod, const QString &fold, QString *hmiProblem = nullptr);
     Q_INVOKABLE QStringList open(QDomElement &domnod);
 
     PLCConnect *activeLink = nullptr;  // not owned
@@ -422,6 +433,18 @@ private:
     QList<QMetaObject::Connection> m_workerConnections;
     qint64 m_lastRebuildNs = 0;
     std::function<qint64()> m_monitorClock;
+    // The variables by their place as the PLC carries them, with the text naming each; arrays and
+    // structures are not carried.
+    struct VariablePlace
+    {
+        QString text;
+        bool carried = true;
+    };
+    std::map<QString, VariablePlace> variablePlaces() const;
+    std::map<QString, VariablePlace> m_placesSent;
+    std::map<QString, VariablePlace> m_placesRunning;
+    QByteArray m_progCfgRunning;  // the configuration of those: one sent again is not loaded again
+    bool m_placesKnown = false;
     UnendedScanWatch m_scanWatch;
     QList<QPointer<ProgramEditorFrame>> m_libraryBlocksInMonitor;  // while online
     PLCMonitorVariants m_request;

@@ -7,6 +7,7 @@
 #include "ShadowManager.h"
 
 #include <plcmodel/BuildMessage.h>
+#include <plcmodel/PLCFun.h>
 #include <frames/AiFrameAccess.h>
 #include <frames/ILShowForm.h>
 #include <frames/ProgramEditorFrame.h>
@@ -68,13 +69,14 @@ void queueParse(userfunbase *block, STParseAhead &ahead)
         frame->editor()->queueParse(ahead);
 }
 
-// Each fieldbus plug-in's own check of its bus, its lines reported under its frame; true when one found an error.
+// Each bus's own check: the fieldbus plug-ins' and that of every other frame whose section goes to the
+// PLC (the hardware frame has a step of its own); its lines reported under its frame; true when one found an error.
 bool fieldbusChecksFailed(PLC_Project *plc)
 {
     bool failed = false;
-    for (Framebase *frame : plc->frames()) {
-        auto *bus = qobject_cast<PluginFramebase *>(frame);
-        if (!bus)
+    for (Framebase *bus : plc->frames()) {
+        if (!qobject_cast<PluginFramebase *>(bus)
+            && (!bus->isDownloadable() || bus->name() == QLatin1String("Hardwareconfig")))
             continue;
         bool error = false;
         const QString text = bus->compile(&error, plc, 0);
@@ -85,21 +87,91 @@ bool fieldbusChecksFailed(PLC_Project *plc)
     return failed;
 }
 
+// A block's variable with a value of its own in the simulated PLC's variable area (not an
+// in-out, which refers to its caller's).
+bool holdsOwnValue(const PLC_VAR_PTR &var)
+{
+    const int kind = var ? var->kind() : -1;
+    return kind == PLC_VarKind::Input || kind == PLC_VarKind::Output || kind == PLC_VarKind::Static
+           || kind == PLC_VarKind::Temp || kind == PLC_VarKind::ReturnValue;
+}
+
 // Adds the values a block's variables take in the simulated PLC's variable
-// area, once per instance: each variable with a value of its own (not an
-// in-out, which refers to its caller's), as many bytes as its bits fill.
+// area, once per instance: each variable with a value of its own, as many
+// bytes as its bits fill, the scalars together in one value.
 void addBlockValues(const userfunbase *block, plcarea::AreaUse &use)
 {
+    plcarea::PackedValues scalars;
     for (const PLC_VAR_PTR &var : block->variables()) {
-        const int kind = var ? var->kind() : -1;
-        if (kind != PLC_VarKind::Input && kind != PLC_VarKind::Output && kind != PLC_VarKind::Static
-            && kind != PLC_VarKind::Temp && kind != PLC_VarKind::ReturnValue)
+        if (!holdsOwnValue(var))
             continue;
-        use.addValue((qint64(var->dataType().bitSize()) + 7) / 8);
+        const qint64 bytes = (qint64(var->dataType().bitSize()) + 7) / 8;
+        if (plcarea::isPackedValue(bytes))
+            scalars.place(bytes);
+        else
+            use.addValue(bytes);
+    }
+    use.addValue(scalars.bytes());
+}
+
+// The instance's call sites take its block's number among the distinct blocks called, the
+// block listed last where it is new.
+void numberCalledBlock(const FunctionBlockCallPath &instance, std::vector<QString> &names)
+{
+    auto at = std::find(names.begin(), names.end(), instance.blockPath);
+    if (at == names.end())
+        at = names.insert(names.end(), instance.blockPath);
+    const int number = int(at - names.begin()) + 1;
+    for (const auto &site : instance.callSites) {
+        if (site)
+            site->blockNumber = number;
     }
 }
 
 } // namespace
+
+std::map<QString, PLC_Project::VariablePlace> PLC_Project::variablePlaces() const
+{
+    std::map<QString, VariablePlace> places;
+    for (const auto *group : {&fbInstances, &fcInstances}) {
+        for (const FunctionBlockCallPathPtr &instance : *group) {
+            const userfunbase *block = project ? project->findProgramBlock(instance->blockPath) : nullptr;
+            if (!block)
+                continue;
+            const QString path = (instance->callChain.mid(1) << instance->instanceName).join(QLatin1Char('.'));
+            for (const PLC_VAR_PTR &var : block->variables()) {
+                if (!holdsOwnValue(var))
+                    continue;
+                const PLC_DataType type = var->dataType();
+                places[QStringLiteral("%1|%2|%3|%4|%5")
+                           .arg(path, block->name(), var->name())
+                           .arg(type.kind())
+                           .arg(type.bitSize())] = {path + QLatin1Char('.') + var->name(),
+                                                    !PLC_TypeKind::isContainer(type.kind())};
+            }
+        }
+    }
+    return places;
+}
+
+QStringList PLC_Project::variablesStartingAgain() const
+{
+    QStringList again;
+    if (!m_placesKnown || progCfgData == m_progCfgRunning)
+        return again;
+    for (const auto &[key, place] : m_placesSent) {
+        if (!place.carried || !m_placesRunning.count(key))
+            again << place.text;
+    }
+    return again;
+}
+
+void PLC_Project::noteProgramDownloaded()
+{
+    m_placesRunning = m_placesSent;
+    m_progCfgRunning = progCfgData;
+    m_placesKnown = true;
+}
 
 qint64 PLC_Project::programDataBytes() const
 {
@@ -184,17 +256,13 @@ QString PLC_Project::convert()
     }
 
     for (const FunctionBlockCallPathPtr &instance : instances) {
-        const bool fb = instance->callsFunctionBlock();
-        (fb ? fbInstances : fcInstances).push_back(instance);
-        std::vector<QString> &names = fb ? fbBlockNames : fcBlockNames;
-        auto at = std::find(names.begin(), names.end(), instance->blockPath);
-        if (at == names.end())
-            at = names.insert(names.end(), instance->blockPath);
-        const int number = int(at - names.begin()) + 1;
         for (const auto &site : instance->callSites) {
             if (site)
-                site->blockNumber = number;
+                site->overloadCodes.clear();
         }
+        const bool fb = instance->callsFunctionBlock();
+        (fb ? fbInstances : fcInstances).push_back(instance);
+        numberCalledBlock(*instance, fb ? fbBlockNames : fcBlockNames);
     }
 
     // The text blocks are parsed on a worker while the ones before them compile.
@@ -223,6 +291,12 @@ QString PLC_Project::convert()
     ilText += blockSectionText(fbBlockNames, &fbFailed);
     ilText += interruptSectionText(&irqFailed) + QStringLiteral("\r");
     if (subFailed || fcFailed || fbFailed || irqFailed) {
+        report(noCode);
+        showIl(failedText);
+        return failedText;
+    }
+    if (const QString twoWidths = layOutOverloadedInstances(); !twoWidths.isEmpty()) {
+        report(QStringLiteral("Error:") + twoWidths);
         report(noCode);
         showIl(failedText);
         return failedText;
@@ -348,6 +422,52 @@ QString PLC_Project::subroutineSectionText(std::map<QString, int> pointers, bool
         text += QStringLiteral("SRET\r");
     }
     return *error ? QString() : text;
+}
+
+namespace {
+
+bool sameLayout(const userfunbase &one, const userfunbase &other)
+{
+    const std::vector<PLC_VAR_PTR> a = one.variables();
+    const std::vector<PLC_VAR_PTR> b = other.variables();
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const PLC_VAR_PTR &x, const PLC_VAR_PTR &y) {
+        return x && y && x->dataType().equals(y->dataType());
+    });
+}
+
+} // namespace
+
+// A system block's instance holds its values in the widths of the overload its calls name (a CTU
+// counting DINT keeps a DINT PV and CV); an instance called in two overloads of other widths is refused.
+QString PLC_Project::layOutOverloadedInstances()
+{
+    if (!project)
+        return QString();
+    for (const FunctionBlockCallPathPtr &instance : fbInstances) {
+        if (!instance->blockPath.startsWith(QLatin1String("INNER/")))
+            continue;
+        const userfunbase *own = project->findProgramBlock(instance->blockPath);
+        const PLCFun *definition = own ? findInstruction(own->name(), InstructionFamily::FunctionBlock) : nullptr;
+        if (!definition)
+            continue;
+        const userfunbase *laidOut = nullptr;
+        for (const auto &site : instance->callSites) {
+            for (const qint32 code : site ? site->overloadCodes : QVector<qint32>()) {
+                const userfunbase *named = project->blockForInstruction(definition, true, code);
+                if (laidOut && named && !sameLayout(*named, *laidOut)) {
+                    return tr("The instance %1 is called in two overloads (%2 and %3); one instance holds its values "
+                              "in one width.")
+                        .arg(instance->instanceName, laidOut->name(), named->name());
+                }
+                laidOut = laidOut ? laidOut : named;
+            }
+        }
+        if (!laidOut || sameLayout(*laidOut, *own))
+            continue;
+        instance->blockPath = laidOut->fullPath(true);
+        numberCalledBlock(*instance, fbBlockNames);
+    }
+    return QString();
 }
 
 QString PLC_Project::blockSectionText(std::vector<QString> paths, bool *error)

@@ -68,39 +68,32 @@ QList<BreakpointEntry> calleeEntries(PLC_Project *plc, const QStringList &paths)
     return out;
 }
 
+} // namespace
+
 // Step over and step into: the targets the editor names (for a step into
 // also the first positions of the blocks the halted position calls), sent
-// when any has a step.
-void stepTo(PLC_Project *plc, PlcDebugger *debugger, ProgramEditorFrame *frame, bool into)
+// when any has a step; a block's editor that names none is at the block's
+// last line, and the step leaves the block.
+void PLC_Project::stepTo(ProgramEditorFrame *frame, bool into)
 {
-    if (!debugger || !frame || !frame->editor())
+    if (!m_debugger || !frame || !frame->editor())
         return;
     IProgramEditor *editor = frame->editor();
     QList<BreakpointEntry> targets =
-        preparedEntries(plc, frame, into ? editor->stepIntoEntries() : editor->stepOverEntries());
+        preparedEntries(this, frame, into ? editor->stepIntoEntries() : editor->stepOverEntries());
     if (into)
-        targets += calleeEntries(plc, editor->blocksCalledAtStepMarker());
-    if (targets.isEmpty())
+        targets += calleeEntries(this, editor->blocksCalledAtStepMarker());
+    if (targets.isEmpty()) {
+        if (frame->programType() != 1)
+            stepOutOf(frame);
         return;
+    }
     editor->clearStepMarker();
-    debugger->stepOver(targets);
+    m_debugger->stepOver(targets);
 }
 
-} // namespace
-
-void PLC_Project::onProgramEditorStepOver()
+void PLC_Project::stepOutOf(ProgramEditorFrame *frame)
 {
-    stepTo(this, m_debugger.get(), qobject_cast<ProgramEditorFrame *>(sender()), false);
-}
-
-void PLC_Project::onProgramEditorStepInto()
-{
-    stepTo(this, m_debugger.get(), qobject_cast<ProgramEditorFrame *>(sender()), true);
-}
-
-void PLC_Project::onProgramEditorStepOut()
-{
-    auto *frame = qobject_cast<ProgramEditorFrame *>(sender());
     if (!m_debugger || !frame || !frame->editor())
         return;
     BreakpointEntry entry;
@@ -109,6 +102,21 @@ void PLC_Project::onProgramEditorStepOut()
         return;
     frame->editor()->clearStepMarker();
     m_debugger->stepOut(entry);
+}
+
+void PLC_Project::onProgramEditorStepOver()
+{
+    stepTo(qobject_cast<ProgramEditorFrame *>(sender()), false);
+}
+
+void PLC_Project::onProgramEditorStepInto()
+{
+    stepTo(qobject_cast<ProgramEditorFrame *>(sender()), true);
+}
+
+void PLC_Project::onProgramEditorStepOut()
+{
+    stepOutOf(qobject_cast<ProgramEditorFrame *>(sender()));
 }
 
 void PLC_Project::onProgramEditorStepRun()

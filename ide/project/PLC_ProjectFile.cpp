@@ -34,7 +34,7 @@ bool flagOf(const QDomElement &element, const char *name)
 
 } // namespace
 
-bool PLC_Project::save(QDomDocument *domdoc, QDomElement *devices, const QString &folder)
+bool PLC_Project::save(QDomDocument *domdoc, QDomElement *devices, const QString &folder, QString *hmiProblem)
 {
     bool ok = true;
     QDomElement device = appendElement(domdoc, *devices, QStringLiteral("device"));
@@ -91,9 +91,10 @@ bool PLC_Project::save(QDomDocument *domdoc, QDomElement *devices, const QString
         if (auto *content = dynamic_cast<FolderContentFrame *>(m_hmiFrame); content && !content->contentUnread()) {
             QString error;
             if (!content->saveProject(folder, &error, true)) {
-                // The save's failure says why.
-                if (project)
-                    project->noteSaveProblem(tr("The HMI of %1 could not be saved: %2").arg(name, error));
+                const QString problem = tr("The HMI of %1 could not be saved: %2").arg(name, error);
+                qWarning().noquote() << problem;
+                if (hmiProblem)
+                    *hmiProblem = problem;
                 ok = false;
             }
         }

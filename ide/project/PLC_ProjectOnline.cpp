@@ -135,9 +135,15 @@ RunControlResult PLC_Project::runControl(PLCRunState state, PLCConnect *target)
         return RunControlResult::NoLink;
     if (!connectQuietly(used))
         return RunControlResult::NotConnected;
-    return runControlResult(execWithPasswordPrompt([used, state](const QByteArray &password) {
+    const RunControlResult result = runControlResult(execWithPasswordPrompt([used, state](const QByteArray &password) {
         return runPlcOnLink(used, state, password);
     }, controlPasswordCache, kControlDenied));
+    // The state the PLC confirmed stands until the monitor reports one: the status never shows the old one meanwhile.
+    if (result == RunControlResult::Ok && used == activeLink) {
+        reportedRunning = state == PlcRun;
+        refreshStatusLine(this);
+    }
+    return result;
 }
 
 int PLC_Project::readRunState(int &state, PLCConnect *target)

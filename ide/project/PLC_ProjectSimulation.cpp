@@ -192,6 +192,7 @@ bool PLC_Project::connectSimulationInstance()
         return failSimulation(&box, tr("Simulation error:Don't load program code file"));
     if (notifyDownloadComplete(m_simulationLink) != 0)
         return failSimulation(&box, tr("Simulation error: download end notify failed"));
+    noteProgramDownloaded();
     if (!m_simulationLink->connectDevice() && !m_simulationLink->open())
         return failSimulation(&box, connectFailed);
     activeLink = m_simulationLink;

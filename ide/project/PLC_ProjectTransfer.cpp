@@ -254,6 +254,7 @@ int PLC_Project::prepareProgramDownload()
     }
     progCfgData.clear();
     progCfgData = writeProgCfg().toUtf8();
+    m_placesSent = variablePlaces();
     if (project && project->takePeerExchangeChanged())
         project->saveProject();
     return progCfgData.size() + codeWords.size();

@@ -350,7 +350,7 @@ bool carryOverUnwritten(const QString &target, const QString &staging, const QSt
 // there, or a link to one, may be the project's own, made before its first save; what a folder holds is
 // carried over in any case.
 bool keepUsersEntriesAside(const QString &target, const QString &staging, const QStringList &staged,
-                           const ProjectMag::FolderSave &save, ProjectMag::SaveNotes *notes)
+                           const ProjectMag::FolderSave &save, ProjectMag::SaveNotes *notes, QStringList *setAside)
 {
     for (const QString &name : staged) {
         const QFileInfo entry(target + QLatin1Char('/') + name);
@@ -360,6 +360,7 @@ bool keepUsersEntriesAside(const QString &target, const QString &staging, const 
         if (!QDir().rename(target + QLatin1Char('/') + name, target + QLatin1Char('/') + kept))
             return false;
         notes->keptAside.append(name + QStringLiteral(" -> ") + kept);
+        setAside->append(name + QStringLiteral(" -> ") + kept);
     }
     return true;
 }
@@ -426,16 +427,31 @@ bool swapInStaged(const QString &target, const QString &staging, const ProjectMa
     replaced.removeDuplicates();
     for (const QString &name : linked)
         replaced.removeAll(name);
-    if (!keepUsersEntriesAside(target, staging, staged, save, notes)
-        || !carryOverUnwritten(target, staging, replaced, save, notes) || !syncStagedFolders(staging))
-        return false;
-    ProjectSaveSwap::reachedStaged();
-    if (stagingWhole && !stagingWhole(linked)) {
-        notes->failure = ProjectMag::tr("The project folder was moved or changed while it was being saved: the "
-                                        "save's files are no longer all where they were written.");
-        return false;
+    QStringList setAside;
+    const auto readied = [&] {
+        if (!keepUsersEntriesAside(target, staging, staged, save, notes, &setAside)
+            || !carryOverUnwritten(target, staging, replaced, save, notes) || !syncStagedFolders(staging))
+            return false;
+        ProjectSaveSwap::reachedStaged();
+        if (stagingWhole && !stagingWhole(linked)) {
+            notes->failure = ProjectMag::tr("The project folder was moved or changed while it was being saved: the "
+                                            "save's files are no longer all where they were written.");
+            return false;
+        }
+        return true;
+    };
+    if (readied() && ProjectSaveSwap::swapIn(target, staging, replaced))
+        return true;
+    // The user's entries set aside for a save that did not happen take their names back.
+    for (const QString &pair : qAsConst(setAside)) {
+        const QString name = pair.section(QStringLiteral(" -> "), 0, 0);
+        const QString kept = pair.section(QStringLiteral(" -> "), 1);
+        notes->keptAside.removeAll(pair);
+        if (!QDir().rename(target + QLatin1Char('/') + kept, target + QLatin1Char('/') + name))
+            notes->failure += QLatin1Char('\n')
+                              + ProjectMag::tr("%1 of the project folder was kept as %2.").arg(name, kept);
     }
-    return ProjectSaveSwap::swapIn(target, staging, replaced);
+    return false;
 }
 
 // A file of the copy whose bytes the project folder already holds is linked
@@ -704,7 +720,7 @@ std::optional<ProjectMag::SavedCopy> ProjectMag::makeSavedCopy(bool holdFiles)
         ok = saveProjectFile(copy.folder->path() + QLatin1Char('/'));
     }
     if (!ok) {
-        warnSaveFailed(copy.folder->isValid() ? m_saveProblems.join(QLatin1Char('\n'))
+        warnSaveFailed(copy.folder->isValid() ? saveProblems()
                                               : tr("The save's copy could not be made: %1").arg(copy.folder->errorString()));
         return std::nullopt;
     }

@@ -7,6 +7,7 @@
 #include "SubsManager.h"
 
 #include <agent/base/AiOutcome.h>
+#include <frames/FolderContentFrame.h>
 #include <frames/ProgramEditorFrame.h>
 #include <frames/commands/HardwareFrameCommands.h>
 #include <frames/commands/HmiFrameCommands.h>
@@ -461,9 +462,17 @@ AiCreateResult ProjectMag::createByPath(const AiCreateRequest &request)
         if (target.handled && (hmi.kind == 4 || hmi.kind == 6 || hmi.kind == 8)) {
             const QString documentKind = hmi.kind == 4 ? "page" : hmi.kind == 6 ? "template" : "popup";
             bool created = false;
-            QObject *editorObject = IdeCommands::hmiEnsureScreenEditor(target.frame, hmi.item, &created, documentKind);
+            QString refusal;
+            QObject *editorObject =
+                IdeCommands::hmiEnsureScreenEditor(target.frame, hmi.item, &created, documentKind, &refusal);
             auto *editor = qobject_cast<Framebase *>(editorObject);
-            if (!reportEnsured(result, editor, created, QStringLiteral("Failed to create HMI screen ") + hmi.item))
+            const auto *content = dynamic_cast<const FolderContentFrame *>(target.frame);
+            if (!editor && content && content->contentUnread()) {
+                fail(result, QStringLiteral("read_only"), refusal);
+                return result;
+            }
+            const QString failure = QStringLiteral("Failed to create HMI screen ") + hmi.item;
+            if (!reportEnsured(result, editor, created, refusal.isEmpty() ? failure : failure + QStringLiteral(": ") + refusal))
                 return result;
             result.path = editor->fullPath(true);
             result.data.insert(QStringLiteral("kind"), QStringLiteral("hmi"));

@@ -385,7 +385,6 @@ bool ProjectMag::saveProjectFile(const QString &targetFolder)
 {
     const QString target = normalisedFolder(targetFolder);
     const QString path = target + QStringLiteral("PRJ/Project.xml");
-    m_saveProblems.clear();
     ensureDirOfPath(path);
     QDomDocument document;
     QDomElement root = document.createElement(QStringLiteral("root"));
@@ -393,9 +392,13 @@ bool ProjectMag::saveProjectFile(const QString &targetFolder)
     bool ok = writeProject(document, root, target);
     QDomElement devices = document.createElement(QStringLiteral("devices"));
     root.appendChild(devices);
+    m_saveProblems.clear();
     for (PLC_Project *plc : plcs) {
-        if (!plc->save(&document, &devices, target))
+        QString hmiProblem;
+        if (!plc->save(&document, &devices, target, &hmiProblem))
             ok = false;
+        if (!hmiProblem.isEmpty())
+            m_saveProblems.append(hmiProblem);
     }
     if (m_leftOutDevices) {
         for (QDomElement kept = m_leftOutDevices->firstChildElement(); !kept.isNull(); kept = kept.nextSiblingElement())
@@ -409,6 +412,7 @@ bool ProjectMag::saveProjectFile(const QString &targetFolder)
             hmiProblems.append(error.isEmpty() ? device->name : device->name + QStringLiteral(": ") + error);
         }
     }
+    m_saveProblems += hmiProblems;
     if (!hmiProblems.isEmpty())
         ModernMessageBox::warning(mainWindow, QStringLiteral("HMI"), hmiProblems.join(QLatin1Char('\n')), QMessageBox::Ok);
     if (!saveDomToFile(path, document, false)) {

@@ -88,20 +88,34 @@ void ProjectInventory::begin(const QString &folder)
     m_unreadMarks.clear();
 }
 
-bool ProjectInventory::markUnread(const QString &path)
+QString ProjectInventory::markOf(const QString &path) const
 {
     const bool folderMark = path.endsWith(QLatin1Char('/'));
     QString relative = QDir::cleanPath(QDir::fromNativeSeparators(path));
     if (QDir::isAbsolutePath(relative)) {
         if (!relative.startsWith(m_folder + QLatin1Char('/')))
-            return false;
+            return QString();
         relative = relative.mid(m_folder.size() + 1);
     }
     if (relative.isEmpty() || relative == QLatin1String(".") || relative.startsWith(QLatin1String("../"))
         || relative == QLatin1String(".."))
+        return QString();
+    return folderMark ? relative + QLatin1Char('/') : relative;
+}
+
+bool ProjectInventory::markUnread(const QString &path)
+{
+    const QString mark = markOf(path);
+    if (mark.isEmpty())
         return false;
-    m_unreadMarks.insert(folderMark ? relative + QLatin1Char('/') : relative);
+    m_unreadMarks.insert(mark);
     return true;
+}
+
+bool ProjectInventory::markReadAgain(const QString &path)
+{
+    const QString mark = markOf(path);
+    return !mark.isEmpty() && m_unreadMarks.remove(mark);
 }
 
 void ProjectInventory::take(const QSet<QString> &ownFiles)

@@ -27,6 +27,9 @@ public:
     // carried wherever the project goes. By its path in the folder being read, or relative to it; false for a
     // path outside it.
     bool markUnread(const QString &path);
+    // What was marked unread read whole again (a reload after a restore): the project's own again, written
+    // by the next save. False when it was not marked.
+    bool markReadAgain(const QString &path);
     // Once the project is read: the files its editors and the store read, by their paths in the folder. Every
     // other file found there is the user's, but for those marked unread.
     void take(const QSet<QString> &ownFiles);
@@ -80,6 +83,8 @@ public:
     static QString backupFolderName();
 
 private:
+    // The mark of a path given to markUnread; empty for one outside the folder.
+    QString markOf(const QString &path) const;
     void scan();
     // The copy's version of every file and folder marked unread.
     void dropUnreadFrom(const QString &copy) const;

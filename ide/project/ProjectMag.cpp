@@ -437,20 +437,26 @@ Framebase *ProjectMag::findFrameByFullPath(const QString &path) const
     return nullptr;
 }
 
-userfunbase *ProjectMag::blockForInstruction(const PLCFun *definition, bool functionBlock)
+userfunbase *ProjectMag::blockForInstruction(const PLCFun *definition, bool functionBlock, qint32 overloadCode)
 {
     if (!definition)
         return nullptr;
+    const std::optional<InstructionOverload> overload =
+        overloadCode ? definition->findOverload(overloadCode) : std::nullopt;
+    const QString name = overload ? overload->name : definition->name();
     auto &list = functionBlock ? innerFunctionBlocks : innerFunctions;
     for (const auto &block : list) {
-        if (block->name() == definition->name())
+        if (block->name() == name)
             return block.get();
     }
+    PLCFun laidOut(*definition);
+    if (overload)
+        laidOut.applyOverload(overload->pinTypes);
     const int type = functionBlock ? 3 : 4;
-    auto block = std::make_unique<userfunbase>(
-        definition->name(), QStringLiteral("INNER/") + QLatin1String(functionBlock ? "FB" : "FC"), type);
+    auto block =
+        std::make_unique<userfunbase>(name, QStringLiteral("INNER/") + QLatin1String(functionBlock ? "FB" : "FC"), type);
     std::vector<PLC_VAR_PTR> variables;
-    const QList<InstructionParam> &params = definition->params();
+    const QList<InstructionParam> &params = laidOut.params();
     for (int i = 0; i < params.size(); ++i) {
         const InstructionParam &param = params.at(i);
         PLC_VAR_PTR var = param.acceptedTypes().isEmpty()

@@ -135,8 +135,10 @@ public:
 
     // The catalogue block of a system function block (functionBlock true) or
     // function definition, made on the first request so that its instances
-    // and calls are handled like user blocks; null for no definition.
-    userfunbase *blockForInstruction(const PLCFun *definition, bool functionBlock);
+    // and calls are handled like user blocks; null for no definition. With
+    // the code of one of its overloads, the block of that overload, its
+    // variables in the overload's types.
+    userfunbase *blockForInstruction(const PLCFun *definition, bool functionBlock, qint32 overloadCode = 0);
 
     // The two user data type forms (mode 0 structures, 1 enumerations) come
     // from the factory the type editor installs; without one they are
@@ -174,6 +176,8 @@ public:
     HmiDevice *loadHmiDevice(const QDomElement &device, const QString &name);
     bool readGlobalElement(const QDomElement &element);
     bool saveProjectFile(const QString &folder);
+    // Why the last saveProjectFile failed where an HMI refused its save, one line each; empty otherwise.
+    QString saveProblems() const { return m_saveProblems.join(QLatin1Char('\n')); }
     bool writeProject(QDomDocument &document, QDomElement &root, const QString &folder);
     // After a snapshot was restored over the project folder.
     void reloadMainProgramsFromFolder();
@@ -183,8 +187,6 @@ public:
     ProjectInventory &inventory() { return m_inventory; }
     const ProjectInventory &inventory() const { return m_inventory; }
     void noteReadProblem(const QString &text) { m_readProblems.append(text); }
-    // Why a part of the project could not be written by the save running now: its failure tells it.
-    void noteSaveProblem(const QString &text) { m_saveProblems.append(text); }
 
     // The PLC devices and global elements of the project file in a folder;
     // a PLC name that is taken asks to overwrite, rename or cancel.

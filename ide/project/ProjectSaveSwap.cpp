@@ -263,6 +263,7 @@ public:
     // and completing it would drop the old ones.
     bool canComplete() const
     {
+        // A save stages real folders and files; a link there, or below, leads anywhere and is never moved in.
         const auto staged = [this](const QString &name) {
             return present(child(m_staging, name)) && !holdsLink(child(m_staging, name));
         };
@@ -270,7 +271,9 @@ public:
         const auto old = [this](const QString &name) { return stillOld(name); };
         return !m_journal.in.isEmpty()
                && std::all_of(m_journal.in.cbegin(), m_journal.in.cend(),
-                              [&](const QString &name) { return staged(name) || movedIn(name); })
+                              [&](const QString &name) {
+                                  return staged(name) || (!present(child(m_staging, name)) && movedIn(name));
+                              })
                && !(std::any_of(m_journal.in.cbegin(), m_journal.in.cend(), movedIn)
                     && std::any_of(m_journal.aside.cbegin(), m_journal.aside.cend(), old));
     }

@@ -20,6 +20,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <set>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -167,6 +168,8 @@ public:
     // The operand of a visit result; a result of another type is an internal fault.
     PLC_VAR_PTR resultVariable(const antlrcpp::Any &result, int stLine);
     PLC_VAR_PTR compareBools(const PLC_VAR_PTR &left, const PLC_VAR_PTR &right, bool equal, int stLine);
+    bool widenToCommonKind(PLC_VAR_PTR &left, PLC_VAR_PTR &right, qint32 common, int stLine);
+    PLC_VAR_PTR logicWithConstant(const PLC_VAR_PTR &left, size_t op, const PLC_VAR_PTR &right, int stLine);
 
     // Calls.
     bool collectCallArguments(STParser::ParameterListContext *list, int stLine, StNamedArguments &inputs,
@@ -255,16 +258,15 @@ private:
     void emitCaseDispatch(const std::vector<CaseEntry> &entries, int lo, int hi, const CaseDispatch &dispatch);
     bool emitForTest(const char *name, const PLC_VAR_PTR &left, const PLC_VAR_PTR &right, const QString &target,
                      int line);
-    bool emitForLeaveTest(const PLC_VAR_PTR &control, const PLC_VAR_PTR &last, const PLC_VAR_PTR &step,
-                          const QString &exit, int line);
+    bool emitForRunTimeThreshold(const PLC_VAR_PTR &control, const PLC_VAR_PTR &last, const PLC_VAR_PTR &step,
+                                 PLC_VAR_PTR *rising, PLC_VAR_PTR *threshold, int line);
     qint32 bitConstantKind(const PLC_VAR_PTR &constant) const;
+    PLC_VAR_PTR wordShiftCount(const PLC_VAR_PTR &count, bool rotation, int stLine);
     PLC_VAR_PTR emitBitShiftCall(const QString &name, const std::vector<PLC_VAR_PTR> &args, int stLine, bool *handled);
     PLC_VAR_PTR emitForThreshold(const PLC_VAR_PTR &control, const PLC_VAR_PTR &last, qint64 step, int line);
     bool emitForIncrement(const PLC_VAR_PTR &control, const PLC_VAR_PTR &step, int line);
-    bool emitStepSignBranch(const PLC_VAR_PTR &step, const std::function<bool()> &rising,
-                            const std::function<bool()> &falling, int line);
-    PLC_VAR_PTR forDistanceOperand(const PLC_VAR_PTR &value, bool wide, int line);
-    PLC_VAR_PTR emitForDistance(const PLC_VAR_PTR &from, const PLC_VAR_PTR &to, bool wide, int line);
+    bool emitStepSignBranch(const PLC_VAR_PTR &rising, const std::function<bool()> &up,
+                            const std::function<bool()> &down, int line);
     PLC_VAR_PTR emitForArithmetic(const char *name, const PLC_VAR_PTR &left, const PLC_VAR_PTR &right, int line);
     // Expressions.
     antlrcpp::Any binaryOperation(antlr4::ParserRuleContext *ctx);
@@ -336,6 +338,26 @@ private:
     // The type the value being compiled goes into (an assignment's target), for the width of an
     // untyped constant of the bit operations; Invalid where nothing expects one.
     qint32 expectedKind = PLC_TypeKind::Invalid;
+    // Constants of a type of their own (typed literals and what folds from them), which compute in
+    // their type; an untyped literal is exact until its place types it.
+    std::set<PLC_VAR_PTR> typedConstants;
+    // The counters of the enclosing FOR loops that run between constants and that nothing in
+    // their bodies changes, with the values they take.
+    struct CountedRange
+    {
+        PLC_VAR_PTR counter;
+        qint64 low;
+        qint64 high;
+    };
+    std::vector<CountedRange> countedRanges;
+    bool withinCountedRange(const PLC_VAR_PTR &index, qint64 low, qint64 high) const;
+    bool mayWriteCounter(const QString &target, const PLC_VAR_PTR &counter) const;
+    bool isTypedConstant(const PLC_VAR_PTR &constant) const;
+    PLC_VAR_PTR typedConstant(qint64 value, qint32 kind);
+    // The narrowest integer kind that holds both operands' values, as IEC's implicit widening
+    // takes it; Invalid when an operand is not an integer or no kind of the machine holds both.
+    qint32 commonIntegerKind(const PLC_VAR_PTR &left, const PLC_VAR_PTR &right) const;
+    qint32 commonBitKind(const PLC_VAR_PTR &left, const PLC_VAR_PTR &right) const;
     // A refused temporary: the nesting named when statements enclose it, which is what holds the
     // registers.
     // The temporaries ran out, with the nesting that holds them when that is why.

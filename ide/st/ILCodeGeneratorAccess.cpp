@@ -330,6 +330,15 @@ PLC_VAR_PTR ILCodeGenerator::finishAccess(VarAccessPath &path, const QString &pa
     return result;
 }
 
+bool ILCodeGenerator::withinCountedRange(const PLC_VAR_PTR &index, qint64 low, qint64 high) const
+{
+    for (auto it = countedRanges.rbegin(); it != countedRanges.rend(); ++it) {
+        if (it->counter->name() == index->name() && it->counter->address() == index->address())
+            return low <= it->low && it->high <= high;
+    }
+    return false;
+}
+
 bool ILCodeGenerator::emitArrayIndex(STParser::ArrayAccessContext *access, VarAccessPath &path, QString &pathText,
                                      antlr4::ParserRuleContext *ctx)
 {
@@ -365,7 +374,8 @@ bool ILCodeGenerator::emitArrayIndex(STParser::ArrayAccessContext *access, VarAc
             path.constOffset += (value - low) * size;
             pathText += text;
         } else {
-            const bool bounded = path.type.kind() == PLC_TypeKind::Array && !path.type.members().isEmpty();
+            const bool bounded = path.type.kind() == PLC_TypeKind::Array && !path.type.members().isEmpty()
+                                 && !withinCountedRange(index, low, path.type.arrayUpperBound());
             const PLC_VAR_PTR scaled = emitIndexOffset(index, low, path.type.arrayUpperBound(), size,
                                                        bounded ? &path.outOfBounds : nullptr, line);
             if (!scaled)
@@ -450,31 +460,29 @@ PLC_VAR_PTR ILCodeGenerator::emitIndexOffset(const PLC_VAR_PTR &index, qint64 lo
     return offset;
 }
 
-// Whether an index rebased to 0 lies below 0 or at or past `count` elements, read with sign (a
-// rebased unsigned double word past 2^31 is as far out as a negative one): two flags, as the
-// machine's own signed comparisons are far quicker than the unsigned functions.
+// Whether an index rebased to 0 lies below 0 or at or past `count` elements: one comparison of
+// the rebased index read without sign, where a value below 0 is as far out as one past 2^15
+// (a word) or 2^31 (a double word).
 bool ILCodeGenerator::emitOutOfBoundsTest(const PLC_VAR_PTR &rebased, qint64 count,
                                           std::vector<PLC_VAR_PTR> *outOfBounds, int line)
 {
     const bool word = kindStandardBits(effectiveTypeKind(rebased->dataType())) == 16;
-    const qint32 signedKind = word ? PLC_TypeKind::Int : PLC_TypeKind::Dint;
+    const qint32 unsignedKind = word ? PLC_TypeKind::Uint : PLC_TypeKind::Udint;
     // A reference is read through into a value first; a view of it would read the reference.
     const PLC_VAR_PTR value = rebased->dataType().kind() == PLC_TypeKind::Reference
-                                  ? widenedTo(rebased, signedKind, line)
-                                  : viewAs(rebased, signedKind);
+                                  ? widenedTo(rebased, unsignedKind, line)
+                                  : viewAs(rebased, unsignedKind);
     if (!value)
         return false;
-    const std::pair<const char *, qint64> tests[] = {{"LT", 0}, {"GE", std::max<qint64>(count, 0)}};
-    for (const auto &[name, bound] : tests) {
-        bool handled = false;
-        const PLC_VAR_PTR flag = emitStandardCall(QLatin1String(name), {value, makeIntConstant(bound, signedKind)},
-                                                  line, &handled, false);
-        if (!flag) {
-            reportError(QStringLiteral("Error"), tr("Array index failed"), line);
-            return false;
-        }
-        outOfBounds->push_back(flag);
+    bool handled = false;
+    const PLC_VAR_PTR flag = emitStandardCall(QStringLiteral("GE"),
+                                              {value, makeIntConstant(std::max<qint64>(count, 0), unsignedKind)},
+                                              line, &handled, false);
+    if (!flag) {
+        reportError(QStringLiteral("Error"), tr("Array index failed"), line);
+        return false;
     }
+    outOfBounds->push_back(flag);
     return true;
 }
 

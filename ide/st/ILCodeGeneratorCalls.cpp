@@ -26,6 +26,12 @@ constexpr qint32 kInput = 0;
 constexpr qint32 kOutput = 1;
 constexpr qint32 kInOut = 2;
 
+bool isBitShift(const QString &name)
+{
+    return name == QLatin1String("SHL") || name == QLatin1String("SHR") || name == QLatin1String("ROL")
+           || name == QLatin1String("ROR");
+}
+
 } // namespace
 
 PLCFun *ILCodeGenerator::findCatalogueDefinition(const QString &name, quint32 family) const
@@ -120,13 +126,34 @@ antlrcpp::Any ILCodeGenerator::visitFunctionCall(STParser::FunctionCallContext *
     StNamedArguments outputs;
     std::vector<PLC_VAR_PTR> positional;
     bool allNamed = false;
-    // What the call's result goes into says nothing of what its arguments go into.
-    const qint32 expected = std::exchange(expectedKind, PLC_TypeKind::Invalid);
+    // What the call's result goes into says nothing of what its arguments go into, but for a
+    // shift or rotation of a shift: its operand works in the same width.
+    const qint32 expected = std::exchange(expectedKind, isBitShift(name) ? expectedKind : PLC_TypeKind::Invalid);
     const bool collected = collectCallArguments(ctx->parameterList(), stLine, inputs, outputs, positional, allNamed);
     expectedKind = expected;
     if (!collected)
         return fail();
 
+    // The catalogue's shifts and rotations are of 8, 16 and 32 bits: one message says so instead
+    // of one refusal per overload tried.
+    if (isBitShift(name)) {
+        for (const PLC_VAR_PTR &argument : positional) {
+            const qint32 kind = argument ? effectiveTypeKind(argument->dataType()) : qint32(PLC_TypeKind::Invalid);
+            if (kind == PLC_TypeKind::Lint || kind == PLC_TypeKind::Ulint || kind == PLC_TypeKind::Lword) {
+                reportError(kError,
+                            tr("%1 has no 64-bit form: %2 is %3; shift BYTE, WORD or DWORD values")
+                                .arg(name, argument->name().isEmpty() ? argument->address() : argument->name(),
+                                     typeDisplayName(argument->dataType())),
+                            stLine);
+                return fail();
+            }
+        }
+    }
+    if (isBitShift(name) && positional.size() == 2 && positional[1]) {
+        positional[1] = wordShiftCount(positional[1], name.startsWith(QLatin1String("RO")), stLine);
+        if (!positional[1])
+            return fail();
+    }
     bool handled = false;
     PLC_VAR_PTR result = allNamed ? nullptr : emitBitShiftCall(name, positional, stLine, &handled);
     if (!handled)
@@ -149,12 +176,6 @@ antlrcpp::Any ILCodeGenerator::visitFunctionCall(STParser::FunctionCallContext *
 // ---------------------------------------------------------------- catalogue calls
 
 namespace {
-
-bool isBitShift(const QString &name)
-{
-    return name == QLatin1String("SHL") || name == QLatin1String("SHR") || name == QLatin1String("ROL")
-           || name == QLatin1String("ROR");
-}
 
 bool isBitWidthKind(qint32 kind)
 {
@@ -207,6 +228,33 @@ qint32 ILCodeGenerator::bitConstantKind(const PLC_VAR_PTR &constant) const
     return own;
 }
 
+// The catalogue's shifts and rotations take a count of INT, UINT or WORD: another integer count
+// is brought into a UINT. A rotation takes a 32-bit count modulo 2^16, which every width divides;
+// a shift holds one past 65535 at 65535, which shifts every bit out as well.
+PLC_VAR_PTR ILCodeGenerator::wordShiftCount(const PLC_VAR_PTR &count, bool rotation, int stLine)
+{
+    const qint32 kind = effectiveTypeKind(count->dataType());
+    if (hasConstantValue(count) || !isIntegerLike(count->dataType()) || kind == PLC_TypeKind::Bool
+        || kindStandardBits(kind) == 16 || kindStandardBits(kind) > 32)
+        return count;
+    const PLC_VAR_PTR held = allocTempOfKind(PLC_TypeKind::Uint, stLine);
+    if (!held)
+        return nullptr;
+    const QString kept = newLabel();
+    if (kindStandardBits(kind) == 32 && !rotation) {
+        bool handled = false;
+        const PLC_VAR_PTR beyond = emitStandardCall(QStringLiteral("GT"), {count, makeIntConstant(65535, kind)},
+                                                    stLine, &handled, false);
+        if (!beyond || !emitAssign(makeIntConstant(65535, PLC_TypeKind::Uint), held, stLine))
+            return nullptr;
+        emitLine(QStringLiteral("JMP %1 %2").arg(beyond->address(), kept), stLine);
+    }
+    emitLine(buildAnyToConversion(count->dataType(), held->dataType(), operandText(count, stLine), held->address()),
+             stLine);
+    emitLine(kept + QLatin1Char(':'), stLine);
+    return held;
+}
+
 // SHL, SHR, ROL and ROR of a constant work in the constant's type: folded when the count is a
 // constant too, otherwise with the constant held in a temporary of that type, so that the
 // catalogue's overload of that width is taken and not the narrowest that holds the value.
@@ -223,7 +271,7 @@ PLC_VAR_PTR ILCodeGenerator::emitBitShiftCall(const QString &name, const std::ve
     const qint64 value = constIntValue(args[0]);
     if (hasConstantValue(args[1]) && isIntegerLike(args[1]->dataType()) && constIntValue(args[1]) >= 0) {
         *handled = true;
-        return makeIntConstant(shiftedWithin(name, value, constIntValue(args[1]), kind), kind);
+        return typedConstant(shiftedWithin(name, value, constIntValue(args[1]), kind), kind);
     }
     const PLC_VAR_PTR held = allocTemp(typeForKind(kind), stLine);
     if (!held || !emitAssign(makeIntConstant(shiftedWithin(name, value, 0, kind), kind), held, stLine))

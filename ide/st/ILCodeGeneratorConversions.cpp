@@ -10,6 +10,7 @@
 #include <plcmodel/TypeTable.h>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -63,6 +64,8 @@ antlrcpp::Any ILCodeGenerator::visitTypedLiteral(STParser::TypedLiteralContext *
                 return makeValueResult(nullptr);
             }
             value->setDataType(type);
+            if (isIntegerLike(type))
+                typedConstants.insert(value);
         }
         return makeValueResult(value);
     }
@@ -107,7 +110,14 @@ antlrcpp::Any ILCodeGenerator::visitAnyToAnyConversion(STParser::AnyToAnyConvers
     StNamedArguments outputs;
     std::vector<PLC_VAR_PTR> positional;
     bool allNamed = false;
-    if (!collectCallArguments(ctx->parameterList(), stLine, inputs, outputs, positional, allNamed))
+    // The argument is a value of the type the name gives first: an untyped constant's NOT or
+    // shift works in its width.
+    const int at = name.indexOf(QLatin1String("_TO_"));
+    const qint32 named = findTypeByName(name.left(at)).kind();
+    const qint32 outerKind = std::exchange(expectedKind, named);
+    const bool collected = collectCallArguments(ctx->parameterList(), stLine, inputs, outputs, positional, allNamed);
+    expectedKind = outerKind;
+    if (!collected)
         return fail(QString(), stLine);
 
     PLC_VAR_PTR source;
@@ -122,16 +132,36 @@ antlrcpp::Any ILCodeGenerator::visitAnyToAnyConversion(STParser::AnyToAnyConvers
     if (!isConvertibleElementary(source->dataType()))
         return fail(tr("Type conversion is not supported for composite or special variable type"), stLine);
 
-    const int at = name.indexOf(QLatin1String("_TO_"));
     const PLC_DataType target = findTypeByName(name.mid(at + 4));
+    // An untyped constant is a value of the type the conversion names: one that type cannot hold
+    // is refused, as it is for a variable of the type. An integer constant converts here, cut to
+    // the target's width as the machine's conversion cuts a variable.
+    qint64 namedLow = 0, namedHigh = 0;
+    qint64 targetLow = 0, targetHigh = 0;
+    const bool integerConstant = hasConstantValue(source) && !isKindOf(source, PLC_TypeKind::Bool)
+                                 && isIntegerLike(source->dataType());
+    if (integerConstant && !isTypedConstant(source) && integerKindRange(named, &namedLow, &namedHigh)
+        && !inConstantRange(constIntValue(source), named))
+        return fail(tr("Constant value %1 is out of range for target type %2")
+                        .arg(constIntValue(source))
+                        .arg(name.left(at)),
+                    stLine);
+    if (integerConstant && integerKindRange(target.kind(), &targetLow, &targetHigh))
+        return makeValueResult(typedConstant(atWidth(constIntValue(source), target.kind()), target.kind()));
     if (target.isValid() && (isKindOf(source, PLC_TypeKind::Bool) != (target.kind() == PLC_TypeKind::Bool))
         && isIntegerLike(withoutReference(source->dataType())) != isIntegerLike(target))
         return convertBool(source, target, stLine);
     if (target.isValid()) {
         QString reason;
         const int answer = checkTypeCompatibility(source->dataType(), target, source->address(), &reason);
-        if (answer == CompatibilityScore::Exact)
-            return makeValueResult(source);
+        // Read as it is, the source is still a value of the target type: BYTE_TO_USINT(b) - 1
+        // computes in USINT.
+        if (answer == CompatibilityScore::Exact) {
+            const qint32 kind = effectiveTypeKind(source->dataType());
+            const bool retyped = isIntegerLike(target) && kind != target.kind()
+                                 && kindStandardBits(kind) == kindStandardBits(target.kind());
+            return makeValueResult(retyped ? viewAs(source, target.kind()) : source);
+        }
         if (answer == CompatibilityScore::Implicit || answer == CompatibilityScore::Refused) {
             const PLC_DataType resultType = withoutReference(elementTypeOf(target));
             const PLC_VAR_PTR temporary = allocTemp(resultType, stLine);
@@ -166,8 +196,10 @@ antlrcpp::Any ILCodeGenerator::visitAnyToAnyConversion(STParser::AnyToAnyConvers
 antlrcpp::Any ILCodeGenerator::convertBool(const PLC_VAR_PTR &source, const PLC_DataType &target, int stLine)
 {
     const bool toBool = target.kind() == PLC_TypeKind::Bool;
-    if (hasConstantValue(source))
-        return makeValueResult(makeIntConstant(constIntValue(source) != 0 ? 1 : 0, target.kind()));
+    if (hasConstantValue(source)) {
+        const qint64 value = constIntValue(source) != 0 ? 1 : 0;
+        return makeValueResult(toBool ? makeIntConstant(value, target.kind()) : typedConstant(value, target.kind()));
+    }
     if (toBool) {
         bool handled = false;
         const PLC_VAR_PTR zero = makeIntConstant(0, effectiveTypeKind(source->dataType()));

@@ -272,6 +272,14 @@ antlrcpp::Any ILCodeGenerator::visitVarDecl(STParser::VarDeclContext *ctx)
         return visitChildren(ctx);
     }
 
+    // A block's variables live in its instance: an address given them was ignored unseen.
+    if (ctx->AT() && ctx->ADDRESS() && (programType == 3 || programType == 4)) {
+        reportError(QStringLiteral("Error"),
+                    tr("AT %1 of %2 is not supported: a variable of a function block or function lives in the "
+                       "block's instance; declare it in the PLC's user variable table to place it at an address")
+                        .arg(textOf(ctx->ADDRESS()).trimmed(), names.join(QStringLiteral(", "))),
+                    line);
+    }
     QString directAddress;
     if (ctx->AT() && ctx->ADDRESS() && programType != 1 && programType != 3 && programType != 4) {
         const QString address = textOf(ctx->ADDRESS()).trimmed().toUpper();
@@ -356,8 +364,16 @@ PLC_DataType ILCodeGenerator::buildArrayType(STParser::ArrayTypeSpecContext *spe
     for (size_t i = 0; i < bounds.size(); i += 2) {
         qint64 lower = 0;
         qint64 upper = 0;
-        if (!readDecimal(textOf(bounds[i]), lower) || !readDecimal(textOf(bounds[i + 1]), upper) || lower < 0
-            || upper < lower) {
+        const bool read = readDecimal(textOf(bounds[i]), lower) && readDecimal(textOf(bounds[i + 1]), upper);
+        if (read && lower < 0 && upper >= lower) {
+            reportError(QStringLiteral("Error"),
+                        tr("Array bounds %1..%2: a lower bound below 0 is not supported; count the elements from 0")
+                            .arg(lower)
+                            .arg(upper),
+                        line);
+            return PLC_DataType::invalid();
+        }
+        if (!read || upper < lower) {
             reportError(QStringLiteral("Error"), tr("Invalid array bounds"), line);
             return PLC_DataType::invalid();
         }

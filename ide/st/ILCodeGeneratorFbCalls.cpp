@@ -266,6 +266,9 @@ const PLCFun *ILCodeGenerator::systemFbDefinition(const QString &name, std::shar
 void ILCodeGenerator::emitSystemFbLine(const ResolvedCall &call, const std::shared_ptr<userFunInfo> &record,
                                        const CallOperands &operands, int stLine)
 {
+    // The build lays the instance out in the widths of the overload its calls name.
+    if (!record->overloadCodes.contains(call.code()))
+        record->overloadCodes.append(call.code());
     QString line =
         QStringLiteral("%1@(id:%2) K%3").arg(call.definition->name()).arg(call.code()).arg(instanceNumber(record));
     for (size_t i = 0; i < operands.values.size(); ++i) {

@@ -44,6 +44,9 @@ antlrcpp::Any ILCodeGenerator::visitConstant(STParser::ConstantContext *ctx)
 
     if (ctx->INT_LITERAL()) {
         const bool read = parseIntegerLiteral(text, &value);
+        // Past DINT and within 32 bits only UDINT holds the value: a DINT target refuses it.
+        if (read && value > 2147483647LL && value <= 4294967295LL)
+            return typed(text, PLC_TypeKind::Udint);
         return typed(text, read && fitsInt(value) ? PLC_TypeKind::Int : PLC_TypeKind::Dint);
     }
     if (ctx->REAL_LITERAL())

@@ -58,25 +58,6 @@ bool isSixtyFourBitKind(qint32 kind)
            || kind == PLC_TypeKind::Lreal;
 }
 
-bool isSignedKind(qint32 kind)
-{
-    return kind == PLC_TypeKind::Sint || kind == PLC_TypeKind::Int || kind == PLC_TypeKind::Dint
-           || kind == PLC_TypeKind::Lint;
-}
-
-// A value cut to the width of an integer kind, read back signed or unsigned as the kind is.
-qint64 atWidth(qint64 value, qint32 kind)
-{
-    const int bits = kindStandardBits(kind);
-    if (bits <= 0 || bits >= 64)
-        return value;
-    const quint64 mask = (quint64(1) << bits) - 1;
-    const quint64 cut = quint64(value) & mask;
-    if (isSignedKind(kind) && (cut >> (bits - 1)) != 0)
-        return qint64(cut | ~mask);
-    return qint64(cut);
-}
-
 bool isNarrowUnsigned(qint32 kind)
 {
     return kind == PLC_TypeKind::Byte || kind == PLC_TypeKind::Usint || kind == PLC_TypeKind::Word
@@ -125,6 +106,17 @@ bool isOperatorRule(std::ptrdiff_t rule)
     }
 }
 
+bool isArithmetic(size_t op)
+{
+    return op == STParser::PLUS || op == STParser::MINUS || op == STParser::MUL || op == STParser::DIV
+           || op == STParser::MOD;
+}
+
+bool isBitwiseOperator(size_t op)
+{
+    return op == STParser::AND || op == STParser::OR || op == STParser::XOR;
+}
+
 bool isComparison(size_t op)
 {
     return op == STParser::EQ || op == STParser::NEQ || op == STParser::LT || op == STParser::GT
@@ -165,6 +157,63 @@ PLC_VAR_PTR ILCodeGenerator::resultVariable(const antlrcpp::Any &result, int stL
     return result.as<PLC_VAR_PTR>();
 }
 
+bool ILCodeGenerator::isTypedConstant(const PLC_VAR_PTR &constant) const
+{
+    return !constant->name().isEmpty() || typedConstants.count(constant) != 0;
+}
+
+PLC_VAR_PTR ILCodeGenerator::typedConstant(qint64 value, qint32 kind)
+{
+    PLC_VAR_PTR constant = makeIntConstant(value, kind);
+    typedConstants.insert(constant);
+    return constant;
+}
+
+qint32 ILCodeGenerator::commonIntegerKind(const PLC_VAR_PTR &left, const PLC_VAR_PTR &right) const
+{
+    auto range = [this](const PLC_VAR_PTR &v, qint64 *low, qint64 *high) {
+        const qint32 kind = effectiveTypeKind(v->dataType());
+        if (isBitStringKind(kind))
+            return false;
+        if (hasConstantValue(v) && !isTypedConstant(v)) {
+            if (!isIntegerLike(v->dataType()) || kind == PLC_TypeKind::Bool)
+                return false;
+            *low = *high = constIntValue(v);
+            return true;
+        }
+        return integerKindRange(kind, low, high);
+    };
+    qint64 leftLow = 0, leftHigh = 0, rightLow = 0, rightHigh = 0;
+    if (!range(left, &leftLow, &leftHigh) || !range(right, &rightLow, &rightHigh))
+        return PLC_TypeKind::Invalid;
+    const qint64 low = std::min(leftLow, rightLow);
+    const qint64 high = std::max(leftHigh, rightHigh);
+    static const qint32 candidates[] = {PLC_TypeKind::Sint, PLC_TypeKind::Usint, PLC_TypeKind::Int,
+                                        PLC_TypeKind::Uint, PLC_TypeKind::Dint,  PLC_TypeKind::Udint};
+    for (const qint32 kind : candidates) {
+        qint64 a = 0, b = 0;
+        if (integerKindRange(kind, &a, &b) && a <= low && high <= b)
+            return kind;
+    }
+    return PLC_TypeKind::Invalid;
+}
+
+// The wider of two bit strings of different widths, for AND, OR and XOR: a BYTE with a DWORD
+// computes in DWORD. Invalid where an operand is no bit string of its own type.
+qint32 ILCodeGenerator::commonBitKind(const PLC_VAR_PTR &left, const PLC_VAR_PTR &right) const
+{
+    auto bitKind = [this](const PLC_VAR_PTR &v) {
+        const qint32 kind = effectiveTypeKind(v->dataType());
+        return isBitStringKind(kind) && (!hasConstantValue(v) || isTypedConstant(v)) ? kind
+                                                                                     : qint32(PLC_TypeKind::Invalid);
+    };
+    const qint32 a = bitKind(left);
+    const qint32 b = bitKind(right);
+    if (a == PLC_TypeKind::Invalid || b == PLC_TypeKind::Invalid || a == b)
+        return PLC_TypeKind::Invalid;
+    return kindStandardBits(a) > kindStandardBits(b) ? a : b;
+}
+
 PLC_VAR_PTR ILCodeGenerator::foldConstants(const PLC_VAR_PTR &l, size_t op, const PLC_VAR_PTR &r, int stLine)
 {
     const qint64 a = constIntValue(l);
@@ -174,18 +223,50 @@ PLC_VAR_PTR ILCodeGenerator::foldConstants(const PLC_VAR_PTR &l, size_t op, cons
     const bool real = isKind(l, PLC_TypeKind::Real) || isKind(r, PLC_TypeKind::Real);
     const bool booleans = isKind(l, PLC_TypeKind::Bool) && isKind(r, PLC_TypeKind::Bool);
     auto boolean = [](bool value) { return makeIntConstant(value ? 1 : 0, PLC_TypeKind::Bool); };
+    // A typed bit string computes in its width, the wider of two.
+    auto typedBits = [&](const PLC_VAR_PTR &v) {
+        const qint32 kind = effectiveTypeKind(v->dataType());
+        return isBitStringKind(kind) && isTypedConstant(v) ? kindStandardBits(kind) : 0;
+    };
+    const int bitWidth = std::max(typedBits(l), typedBits(r));
     // Two BOOL operands give a BOOL: TRUE AND FALSE is FALSE, not the integer 0.
     auto bitwise = [&](qint64 value) {
-        return booleans ? boolean((value & 1) != 0) : makeIntConstant(value, bitwiseKind(l, r, value));
+        if (booleans)
+            return boolean((value & 1) != 0);
+        if (bitWidth > 0) {
+            const qint32 kind = bitWidth == 8 ? PLC_TypeKind::Byte : bitWidth == 16 ? PLC_TypeKind::Word
+                                                                                     : PLC_TypeKind::Dword;
+            return typedConstant(atWidth(value, kind), kind);
+        }
+        return makeIntConstant(value, bitwiseKind(l, r, value));
     };
     // A DINT result must fit DINT: the machine would hold another value than the one folded.
     auto wideOperand = [](const PLC_VAR_PTR &v) {
         const qint32 kind = effectiveTypeKind(v->dataType());
         return kindStandardBits(kind) > 32 || kind == PLC_TypeKind::Udint || kind == PLC_TypeKind::Dword;
     };
+    // A typed constant computes in the type that holds both operands and wraps there, as the
+    // machine computes the same expression of variables; two untyped ones exactly, within the
+    // 32 bits a constant of the machine has.
+    const bool typed = isTypedConstant(l) || isTypedConstant(r);
+    const qint32 common = typed ? commonIntegerKind(l, r) : qint32(PLC_TypeKind::Invalid);
     auto arithmetic = [&](qint64 integer, double floating) -> PLC_VAR_PTR {
         if (real)
             return makeRealConstant(floating, PLC_TypeKind::Real);
+        if (common != PLC_TypeKind::Invalid)
+            return typedConstant(atWidth(integer, common), common);
+        if (!typed && isIntegerLike(l->dataType()) && isIntegerLike(r->dataType())) {
+            if (integer < -2147483648LL || integer > 4294967295LL) {
+                reportError(kError,
+                            tr("Constant value %1 is out of range for target type %2")
+                                .arg(integer)
+                                .arg(integer < 0 ? QStringLiteral("DINT") : QStringLiteral("UDINT")),
+                            stLine);
+                return nullptr;
+            }
+            if (integer > 2147483647LL)
+                return makeIntConstant(integer, PLC_TypeKind::Udint);
+        }
         const qint32 kind = arithmeticKind(l, r, integer);
         if (kind == PLC_TypeKind::Dint && !inConstantRange(integer, kind) && !wideOperand(l) && !wideOperand(r)) {
             reportError(kError, tr("Constant value %1 is out of range for target type DINT").arg(integer), stLine);
@@ -245,6 +326,41 @@ PLC_VAR_PTR ILCodeGenerator::compareBools(const PLC_VAR_PTR &left, const PLC_VAR
         return nullptr;
     }
     return equal ? negate(differ) : differ;
+}
+
+// Integer operands of an arithmetic operator go into the narrowest type that holds both, as
+// IEC's implicit widening does: an INT with 40000, or a UINT with a DINT, computes in DINT, not in
+// the narrower operand's width. Same types, and pairs no type of the machine holds, stay.
+bool ILCodeGenerator::widenToCommonKind(PLC_VAR_PTR &left, PLC_VAR_PTR &right, qint32 common, int stLine)
+{
+    if (common == PLC_TypeKind::Invalid)
+        return true;
+    auto into = [&](PLC_VAR_PTR &operand) {
+        if (effectiveTypeKind(operand->dataType()) == common)
+            return true;
+        operand = hasConstantValue(operand) ? makeIntConstant(constIntValue(operand), common)
+                                            : widenedTo(operand, common, stLine);
+        return operand != nullptr;
+    };
+    return into(left) && into(right);
+}
+
+// A logic operator of a BOOL with a BOOL constant: the machine's logic instructions take no
+// constant bit, and each result is the other operand, its NOT or a constant.
+PLC_VAR_PTR ILCodeGenerator::logicWithConstant(const PLC_VAR_PTR &left, size_t op, const PLC_VAR_PTR &right,
+                                               int stLine)
+{
+    const PLC_VAR_PTR constant = hasConstantValue(left) ? left : right;
+    const PLC_VAR_PTR other = hasConstantValue(left) ? right : left;
+    const bool on = constIntValue(constant) != 0;
+    switch (op) {
+    case STParser::AND: return on ? other : makeIntConstant(0, PLC_TypeKind::Bool);
+    case STParser::OR: return on ? makeIntConstant(1, PLC_TypeKind::Bool) : other;
+    case STParser::XOR: return compareBools(left, right, false, stLine);
+    default:
+        reportError(kError, tr("Expression type conversion failed for ") + operatorCallName(op), stLine);
+        return nullptr;
+    }
 }
 
 // Operator chains nest to the left (a + b + c is (a + b) + c), as deep as the chain is long: the
@@ -376,17 +492,27 @@ antlrcpp::Any ILCodeGenerator::combineOperands(antlr4::ParserRuleContext *ctx, c
     }
     if (equality && isKind(left, PLC_TypeKind::Bool) && isKind(right, PLC_TypeKind::Bool))
         return makeValueResult(compareBools(left, right, op == STParser::EQ, stLine));
+    if (isKind(left, PLC_TypeKind::Bool) && isKind(right, PLC_TypeKind::Bool)
+        && (hasConstantValue(left) || hasConstantValue(right)))
+        return makeValueResult(logicWithConstant(left, op, right, stLine));
 
+    PLC_VAR_PTR first = left;
+    PLC_VAR_PTR second = right;
+    const qint32 common = isArithmetic(op) ? commonIntegerKind(left, right)
+                          : isBitwiseOperator(op) ? commonBitKind(left, right)
+                                                  : qint32(PLC_TypeKind::Invalid);
+    if (!widenToCommonKind(first, second, common, stLine))
+        return makeValueResult(nullptr);
     const bool divides = op == STParser::DIV || op == STParser::MOD;
-    if (const qint32 kind = divides ? narrowUnsignedKind(left, right) : qint32(PLC_TypeKind::Invalid);
+    if (const qint32 kind = divides ? narrowUnsignedKind(first, second) : qint32(PLC_TypeKind::Invalid);
         kind != PLC_TypeKind::Invalid) {
-        if (const PLC_VAR_PTR result = unsignedDivision(name, left, right, kind, stLine))
+        if (const PLC_VAR_PTR result = unsignedDivision(name, first, second, kind, stLine))
             return makeValueResult(result);
         reportError(kError, tr("Expression type conversion failed for ") + name, stLine);
         return makeValueResult(nullptr);
     }
-    if (divides && (isWideUnsignedVariable(left) || isWideUnsignedVariable(right))) {
-        if (const PLC_VAR_PTR result = wideUnsignedDivision(op == STParser::DIV, left, right, stLine))
+    if (divides && (isWideUnsignedVariable(first) || isWideUnsignedVariable(second))) {
+        if (const PLC_VAR_PTR result = wideUnsignedDivision(op == STParser::DIV, first, second, stLine))
             return makeValueResult(result);
         reportError(kError, tr("Expression type conversion failed for ") + name, stLine);
         return makeValueResult(nullptr);
@@ -404,8 +530,6 @@ antlrcpp::Any ILCodeGenerator::combineOperands(antlr4::ParserRuleContext *ctx, c
             return makeValueResult(nullptr);
         }
     }
-    PLC_VAR_PTR first = left;
-    PLC_VAR_PTR second = right;
     if (isComparison(op)) {
         if (const PLC_VAR_PTR known = compareInCommonType(first, op, second, stLine))
             return makeValueResult(known);
@@ -414,8 +538,14 @@ antlrcpp::Any ILCodeGenerator::combineOperands(antlr4::ParserRuleContext *ctx, c
     }
     bool handled = false;
     const PLC_VAR_PTR result = emitStandardCall(name, {first, second}, stLine, &handled, false);
-    if (handled && result)
+    if (handled && result) {
+        // The catalogue's unsigned overloads give their result as the bit string of the width:
+        // it is a value of the type the operands were put in.
+        const qint32 kind = effectiveTypeKind(result->dataType());
+        if (common != PLC_TypeKind::Invalid && kind != common && kindStandardBits(kind) == kindStandardBits(common))
+            return makeValueResult(viewAs(result, common));
         return makeValueResult(result);
+    }
     reportError(kError, tr("Expression type conversion failed for ") + name, stLine);
     return makeValueResult(nullptr);
 }
@@ -561,6 +691,14 @@ PLC_VAR_PTR ILCodeGenerator::widenedTo(const PLC_VAR_PTR &operand, qint32 kind, 
 {
     if (hasConstantValue(operand))
         return makeIntConstant(constIntValue(operand), kind);
+    // A conversion into the operand's own kind is no line: the operand is read as it is, or a
+    // reference to that kind copied through into a value.
+    if (effectiveTypeKind(operand->dataType()) == kind) {
+        if (operand->dataType().kind() == kind)
+            return operand;
+        const PLC_VAR_PTR copy = allocTempOfKind(kind, stLine);
+        return copy && emitAssign(operand, copy, stLine) ? copy : nullptr;
+    }
     const PLC_VAR_PTR wide = allocTempOfKind(kind, stLine);
     if (wide)
         emitLine(buildAnyToConversion(operand->dataType(), wide->dataType(), operandText(operand, stLine),
@@ -723,6 +861,10 @@ antlrcpp::Any ILCodeGenerator::visitUnaryExpr(STParser::UnaryExprContext *ctx)
             if (isKind(operand, PLC_TypeKind::Real))
                 return makeValueResult(makeRealConstant(-constRealValue(operand), PLC_TypeKind::Real));
             const qint64 negated = qint64(0 - quint64(constIntValue(operand)));
+            // A typed constant negates in its type, as NEG of a variable of the type does.
+            const qint32 own = effectiveTypeKind(operand->dataType());
+            if (isTypedConstant(operand) && isSignedKind(own))
+                return makeValueResult(typedConstant(atWidth(negated, own), own));
             const bool wide = isKind(operand, PLC_TypeKind::Dint) || outside(negated, -32768, 32767);
             return makeValueResult(makeIntConstant(negated, wide ? PLC_TypeKind::Dint : PLC_TypeKind::Int));
         }
@@ -733,7 +875,10 @@ antlrcpp::Any ILCodeGenerator::visitUnaryExpr(STParser::UnaryExprContext *ctx)
             // The complement in the constant's width: NOT 16#FFFF is 0, not -65536, and NOT 16#1 into
             // a WORD is 16#FFFE.
             const qint32 kind = bitConstantKind(operand);
-            return makeValueResult(makeIntConstant(atWidth(~atWidth(value, kind), kind), kind));
+            const qint64 complement = atWidth(~atWidth(value, kind), kind);
+            // In a bit string's width the complement is a value of that bit string.
+            return makeValueResult(isBitStringKind(kind) ? typedConstant(complement, kind)
+                                                         : makeIntConstant(complement, kind));
         }
     } else if (ctx->PLUS()) {
         if (!boolean)

@@ -10,11 +10,13 @@
 #include <plcmodel/TypeCompatibility.h>
 #include <plcmodel/TypeTable.h>
 #include <plcmodel/ValueLiteral.h>
+#include <st/grammar/StTree.h>
 
 #include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 // One label item of a CASE: the value (or range) it selects and the body it runs.
@@ -480,8 +482,10 @@ bool ILCodeGenerator::emitCaseTest(const char *name, const CaseDispatch &dispatc
     const PLC_VAR_PTR flag = emitStandardCall(QString::fromLatin1(name), {dispatch.selector, value}, line, &handled,
                                               false);
     if (!handled || !flag) {
-        reportError(kError, tr("Failed to generate %1 comparison instruction for CASE stmt").arg(QLatin1String(name)),
-                    line);
+        // Out of temporaries the shortage has been told, with the nesting that holds them.
+        if (!temporariesRanOut)
+            reportError(kError,
+                        tr("Failed to generate %1 comparison instruction for CASE stmt").arg(QLatin1String(name)), line);
         return false;
     }
     emitLine(QLatin1String("JMP ") + flag->address() + QLatin1Char(' ') + target, line);
@@ -655,9 +659,51 @@ PLC_VAR_PTR ILCodeGenerator::spillForBound(const PLC_VAR_PTR &value, int line)
 
 namespace {
 
-bool isWordPairKind(qint32 kind)
+bool namesVariable(antlr4::tree::ParseTree *node, const QString &name)
 {
-    return kind == PLC_TypeKind::Dint || kind == PLC_TypeKind::Udint || kind == PLC_TypeKind::Dword;
+    return sttree::ruleIndex(node) == STParser::RuleVariable
+           && QString::fromStdString(sttree::joinedText(node)).compare(name, Qt::CaseInsensitive) == 0;
+}
+
+bool mentions(antlr4::tree::ParseTree *node, const QString &name)
+{
+    if (namesVariable(node, name))
+        return true;
+    for (antlr4::tree::ParseTree *child : node->children) {
+        if (mentions(child, name))
+            return true;
+    }
+    return false;
+}
+
+// Whether statements may change the variable named: an assignment to it, a FOR over it, a call
+// argument or an address that names it, a reference made, a write through a pointer or to a
+// reference or onto it (`indirect` tells which targets may), or any call, which may write a global.
+// An answer to be safe with: a loop whose counter nothing changes keeps it within its range.
+bool mayChange(antlr4::tree::ParseTree *node, const QString &name, const std::function<bool(const QString &)> &indirect)
+{
+    const std::ptrdiff_t rule = sttree::ruleIndex(node);
+    if (rule == sttree::kNotARule)
+        return false;
+    auto *ctx = static_cast<antlr4::ParserRuleContext *>(node);
+    if (rule == STParser::RuleCallStmt || rule == STParser::RuleFunctionCall)
+        return true;
+    if (rule == STParser::RuleAssignmentStmt && !ctx->children.empty()) {
+        const QString target = QString::fromStdString(sttree::joinedText(ctx->children[0]));
+        if (sttree::tokenChild(ctx, STParser::REF_ASSIGN) || namesVariable(ctx->children[0], name)
+            || target.contains(QLatin1Char('^')) || indirect(target))
+            return true;
+    }
+    if (rule == STParser::RuleForStmt && ctx->children.size() > 1 && namesVariable(ctx->children[1], name))
+        return true;
+    if ((rule == STParser::RuleParameterList || (rule == STParser::RulePrimaryExpr && sttree::tokenChild(ctx, STParser::ADR)))
+        && mentions(node, name))
+        return true;
+    for (antlr4::tree::ParseTree *child : node->children) {
+        if (mayChange(child, name, indirect))
+            return true;
+    }
+    return false;
 }
 
 // The value of a constant step, when the step is one (no step counts 1).
@@ -669,35 +715,44 @@ bool constantStep(const PLC_VAR_PTR &step, qint64 *value)
 
 } // namespace
 
+// Whether a write to the target may land on the counter: the target's variable is a reference
+// or a pointer, shares a register with the counter, or is none of the block's (a device operand).
+bool ILCodeGenerator::mayWriteCounter(const QString &target, const PLC_VAR_PTR &counter) const
+{
+    static const QRegularExpression selector(QStringLiteral("[\\[.^]"));
+    // The D registers a variable at a D address takes; none for any other.
+    auto registers = [](const PLC_VAR_PTR &v, int *first, int *last) {
+        static const QRegularExpression dataWord(QStringLiteral("^D(\\d+)$"));
+        const QRegularExpressionMatch match = dataWord.match(v->address());
+        if (!match.hasMatch())
+            return false;
+        *first = match.captured(1).toInt();
+        *last = *first + std::max(1, int(v->dataType().wordCount())) - 1;
+        return true;
+    };
+    const QString base = target.section(selector, 0, 0);
+    for (const PLC_VAR_PTR &v : variableList) {
+        if (!v || v->name().compare(base, Qt::CaseInsensitive) != 0)
+            continue;
+        const qint32 kind = v->dataType().kind();
+        if (kind == PLC_TypeKind::Reference || kind == PLC_TypeKind::Pointer)
+            return true;
+        int first = 0, last = 0, counterFirst = 0, counterLast = 0;
+        if (v != counter && registers(v, &first, &last) && registers(counter, &counterFirst, &counterLast))
+            return first <= counterLast && counterFirst <= last;
+        return v != counter && !counter->address().isEmpty() && v->address() == counter->address();
+    }
+    return true;
+}
+
 PLC_VAR_PTR ILCodeGenerator::emitForArithmetic(const char *name, const PLC_VAR_PTR &left, const PLC_VAR_PTR &right,
                                                int line)
 {
     bool handled = false;
     const PLC_VAR_PTR result = emitStandardCall(QString::fromLatin1(name), {left, right}, line, &handled, false);
-    if (!handled || !result)
+    if ((!handled || !result) && !temporariesRanOut)
         reportError(kError, tr("Failed to generate comparison instruction for FOR loop"), line);
     return handled ? result : nullptr;
-}
-
-// A loop value in the type its distances are counted in: DINT for the narrower control
-// variables, an unsigned double word for the 32-bit ones.
-PLC_VAR_PTR ILCodeGenerator::forDistanceOperand(const PLC_VAR_PTR &value, bool wide, int line)
-{
-    if (hasConstantValue(value))
-        return wide ? makeIntConstant(quint32(constIntValue(value)), PLC_TypeKind::Dword)
-                    : makeIntConstant(constIntValue(value), PLC_TypeKind::Dint);
-    const PLC_VAR_PTR doubleWord =
-        isWordPairKind(effectiveTypeKind(value->dataType())) ? value : widenedToDint(value, line);
-    return doubleWord ? viewAs(doubleWord, wide ? PLC_TypeKind::Dword : PLC_TypeKind::Dint) : nullptr;
-}
-
-// The distance from one value of the control variable's type to another that is not below it,
-// exact over the whole range of the type.
-PLC_VAR_PTR ILCodeGenerator::emitForDistance(const PLC_VAR_PTR &from, const PLC_VAR_PTR &to, bool wide, int line)
-{
-    const PLC_VAR_PTR a = forDistanceOperand(to, wide, line);
-    const PLC_VAR_PTR b = forDistanceOperand(from, wide, line);
-    return a && b ? emitForArithmetic("SUB", a, b, line) : nullptr;
 }
 
 // For a constant step: the counter value from which on (rising) or down to which (falling) a pass
@@ -738,23 +793,46 @@ PLC_VAR_PTR ILCodeGenerator::emitForThreshold(const PLC_VAR_PTR &control, const 
     return threshold;
 }
 
-// Before the increment of a step known only at run time: the pass whose counter has come within
-// one step of the end value is the last, so the counter never steps past the end and never wraps
-// round its type's range.
-bool ILCodeGenerator::emitForLeaveTest(const PLC_VAR_PTR &control, const PLC_VAR_PTR &last, const PLC_VAR_PTR &step,
-                                       const QString &exit, int line)
+// For a step known only at run time: whether it rises, and the counter value from which on
+// (rising) or down to which (falling) a pass is the last, as emitForThreshold gives for a
+// constant step. Both are counted once, before the loop, so that a pass tests one flag and one
+// comparison; a counter moved past the end by the body ends the loop as well.
+bool ILCodeGenerator::emitForRunTimeThreshold(const PLC_VAR_PTR &control, const PLC_VAR_PTR &last,
+                                              const PLC_VAR_PTR &step, PLC_VAR_PTR *rising,
+                                              PLC_VAR_PTR *threshold, int line)
 {
-    const bool wide = isWordPairKind(effectiveTypeKind(control->dataType()));
-    const qint32 distanceKind = wide ? PLC_TypeKind::Dword : PLC_TypeKind::Dint;
-    auto leaveWithin = [&](bool upwards, const PLC_VAR_PTR &magnitude) {
-        const PLC_VAR_PTR distance =
-            upwards ? emitForDistance(control, last, wide, line) : emitForDistance(last, control, wide, line);
-        return distance && magnitude && emitForTest("LT", distance, magnitude, exit, line);
+    const PLC_DataType type = withoutReference(control->dataType());
+    const qint32 kind = effectiveTypeKind(type);
+    qint64 low = 0;
+    qint64 high = 0;
+    if (!integerKindRange(kind, &low, &high))
+        return false;
+    *threshold = allocTemp(type, line);
+    *rising = *threshold ? emitForArithmetic("GT", step, makeIntConstant(0, kind), line) : nullptr;
+    if (!*rising)
+        return false;
+    // The reach of a step is one short of it: step - 1 rising, -step - 1 falling. An unsigned
+    // step never falls; a zero one makes each pass the last.
+    auto part = [&](bool up) {
+        const qint64 limit = up ? low : high;
+        if (!up && low == 0)
+            return emitAssign(makeIntConstant(limit, kind), *threshold, line);
+        const PLC_VAR_PTR reach = up ? emitForArithmetic("SUB", step, makeIntConstant(1, kind), line)
+                                     : emitForArithmetic("SUB", makeIntConstant(-1, kind), step, line);
+        const PLC_VAR_PTR edge =
+            reach ? emitForArithmetic(up ? "ADD" : "SUB", makeIntConstant(limit, kind), reach, line) : nullptr;
+        const PLC_VAR_PTR moved = edge ? emitForArithmetic(up ? "SUB" : "ADD", last, reach, line) : nullptr;
+        const PLC_VAR_PTR beyond = moved ? emitForArithmetic(up ? "LT" : "GT", last, edge, line) : nullptr;
+        if (!beyond || !emitAssign(moved, *threshold, line))
+            return false;
+        const QString kept = newLabel();
+        emitLine(QStringLiteral("JMPN %1 %2").arg(beyond->address(), kept), line);
+        if (!emitAssign(makeIntConstant(limit, kind), *threshold, line))
+            return false;
+        emitLine(kept + QLatin1Char(':'), line);
+        return true;
     };
-    const PLC_VAR_PTR up = forDistanceOperand(step, wide, line);
-    const PLC_VAR_PTR down = up ? emitForArithmetic("SUB", makeIntConstant(0, distanceKind), up, line) : nullptr;
-    return down && emitStepSignBranch(
-                       step, [&] { return leaveWithin(true, up); }, [&] { return leaveWithin(false, down); }, line);
+    return emitStepSignBranch(*rising, [&] { return part(true); }, [&] { return part(false); }, line);
 }
 
 // The counter advanced by the step in its own width.
@@ -770,7 +848,13 @@ bool ILCodeGenerator::emitForIncrement(const PLC_VAR_PTR &control, const PLC_VAR
         const PLC_VAR_PTR sum = emitForArithmetic("ADD", control, addend, line);
         return sum && emitAssign(sum, control, line);
     }
-    const PLC_VAR_PTR addend = step ? step : makeIntConstant(1, kind);
+    // A constant step as a value of the counter's width: a falling one of an unsigned counter
+    // wraps round it (BY -65535 of a WORD adds 1), which the machine's constants hold.
+    qint64 low = 0;
+    qint64 high = 0;
+    const PLC_VAR_PTR addend = fixed && integerKindRange(kind, &low, &high) ? makeIntConstant(atWidth(stepValue, kind), kind)
+                               : step                                      ? step
+                                                                           : makeIntConstant(1, kind);
     const bool doubleWord = isDoubleWordVar(control);
     PLC_VAR_PTR operand = addend;
     if (doubleWord && !isDoubleWordVar(addend) && !hasConstantValue(addend)) {
@@ -786,22 +870,19 @@ bool ILCodeGenerator::emitForIncrement(const PLC_VAR_PTR &control, const PLC_VAR
     return true;
 }
 
-// The code of a step whose sign is known only at run time: one part for a rising count, one
-// for a falling one.
-bool ILCodeGenerator::emitStepSignBranch(const PLC_VAR_PTR &step, const std::function<bool()> &rising,
-                                         const std::function<bool()> &falling, int line)
+// The code of a step whose sign is known only at run time, by the flag that it rises: one part
+// for a rising count, one for a falling one.
+bool ILCodeGenerator::emitStepSignBranch(const PLC_VAR_PTR &rising, const std::function<bool()> &up,
+                                         const std::function<bool()> &down, int line)
 {
     const QString joined = newLabel();
-    const QString down = newLabel();
-    const PLC_VAR_PTR positive = emitForArithmetic("GT", step, makeIntConstant(0, PLC_TypeKind::Int), line);
-    if (!positive)
-        return false;
-    emitLine(QStringLiteral("JMPN %1 %2").arg(positive->address(), down), line);
-    if (!rising())
+    const QString falling = newLabel();
+    emitLine(QStringLiteral("JMPN %1 %2").arg(rising->address(), falling), line);
+    if (!up())
         return false;
     emitLine(QStringLiteral("JMP SM0 ") + joined, line);
-    emitLine(down + QLatin1Char(':'), line);
-    if (!falling())
+    emitLine(falling + QLatin1Char(':'), line);
+    if (!down())
         return false;
     emitLine(joined + QLatin1Char(':'), line);
     return true;
@@ -813,7 +894,8 @@ bool ILCodeGenerator::emitForTest(const char *name, const PLC_VAR_PTR &left, con
     bool handled = false;
     const PLC_VAR_PTR flag = emitStandardCall(QString::fromLatin1(name), {left, right}, line, &handled, false);
     if (!handled || !flag) {
-        reportError(kError, tr("Failed to generate comparison instruction for FOR loop"), line);
+        if (!temporariesRanOut)
+            reportError(kError, tr("Failed to generate comparison instruction for FOR loop"), line);
         return false;
     }
     emitLine(QLatin1String("JMP ") + flag->address() + QLatin1Char(' ') + target, line);
@@ -835,6 +917,20 @@ antlrcpp::Any ILCodeGenerator::visitForStmt(STParser::ForStmtContext *ctx)
     if (!control || !ctx->expression(0) || !ctx->expression(1)
         || refuseForbiddenTarget(control, ctx->variable(), line))
         return done;
+    // A REAL counter never lands on its end value, and the machine has no 64-bit counter.
+    {
+        qint64 low = 0;
+        qint64 high = 0;
+        const PLC_DataType type = withoutReference(control->dataType());
+        if (!integerKindRange(effectiveTypeKind(type), &low, &high)) {
+            reportError(kError,
+                        tr("The FOR counter %1 is %2: a FOR counts with an integer of at most 32 bits "
+                           "(SINT to UDINT, BYTE to DWORD)")
+                            .arg(control->name(), typeDisplayName(type)),
+                        line);
+            return done;
+        }
+    }
     const PLC_VAR_PTR start = valueOfResult(visit(ctx->expression(0)));
     PLC_VAR_PTR last = valueOfResult(visit(ctx->expression(1)));
     if (!start || !last) {
@@ -875,12 +971,45 @@ antlrcpp::Any ILCodeGenerator::visitForStmt(STParser::ForStmtContext *ctx)
     }
     qint64 low = 0;
     qint64 high = 0;
+    const bool integerCounter = integerKindRange(effectiveTypeKind(counterType), &low, &high);
     PLC_VAR_PTR threshold;
-    if (fixedStep && integerKindRange(effectiveTypeKind(counterType), &low, &high)) {
+    PLC_VAR_PTR rising;
+    if (fixedStep && integerCounter) {
         threshold = emitForThreshold(control, last, stepValue, line);
         if (!threshold)
             return done;
+    } else if (integerCounter) {
+        // The step in the counter's type, once: the passes add it as it is.
+        if (effectiveTypeKind(step->dataType()) != effectiveTypeKind(counterType)) {
+            step = coerceToType(step, counterType, line);
+            if (!step) {
+                reportError(kError, tr("Failed to promote parameter type, assigning to ") + control->name(), line);
+                return done;
+            }
+        }
+        if (!emitForRunTimeThreshold(control, last, step, &rising, &threshold, line))
+            return done;
+    } else if (!fixedStep) {
+        rising = emitForArithmetic("GT", step, makeIntConstant(0, PLC_TypeKind::Int), line);
+        if (!rising)
+            return done;
     }
+    // A counter that only the loop changes, between constants, stays within them: an index of it
+    // needs no bound check where they lie inside the array.
+    const bool counted = fixedStep && integerCounter && hasConstantValue(start) && hasConstantValue(last)
+                         && !control->name().isEmpty() && ctx->statementList()
+                         && !mayChange(ctx->statementList(), control->name(), [&](const QString &target) {
+                                return mayWriteCounter(target, control);
+                            });
+    if (counted) {
+        const qint64 first = constIntValue(start);
+        const qint64 end = constIntValue(last);
+        countedRanges.push_back({control, std::min(first, end), std::max(first, end)});
+    }
+    const auto uncount = sttree::onExit([&] {
+        if (counted)
+            countedRanges.pop_back();
+    });
     beginTempScope();
     const QString head = newLabel();
     const QString exit = newLabel();
@@ -892,14 +1021,25 @@ antlrcpp::Any ILCodeGenerator::visitForStmt(STParser::ForStmtContext *ctx)
     // The first pass is tested here; later passes by the test before the increment, so the jump
     // back goes past this one. A counter of no integer type has only this test.
     const QString test = newLabel();
-    const bool tested = threshold || (!fixedStep && isIntegerLike(counterType));
-    const QString back = tested ? head : test;
+    const QString back = threshold ? head : test;
     emitLine(test + QLatin1Char(':'), line);
     if (fixedStep) {
         if (!emitForTest(stepValue < 0 ? "LT" : "GT", control, last, exit, line))
             return closeLoop();
-    } else if (!emitStepSignBranch(
-                   step, [&] { return emitForTest("GT", control, last, exit, line); },
+    } else if (rising) {
+        const QString falling = newLabel();
+        const QString joined = newLabel();
+        emitLine(QStringLiteral("JMPN %1 %2").arg(rising->address(), falling), line);
+        if (!emitForTest("GT", control, last, exit, line))
+            return closeLoop();
+        emitLine(QStringLiteral("JMP SM0 ") + joined, line);
+        emitLine(falling + QLatin1Char(':'), line);
+        if (!emitForTest("LT", control, last, exit, line))
+            return closeLoop();
+        emitLine(joined + QLatin1Char(':'), line);
+    } else if (!rising
+               || !emitStepSignBranch(
+                   rising, [&] { return emitForTest("GT", control, last, exit, line); },
                    [&] { return emitForTest("LT", control, last, exit, line); }, line)) {
         return closeLoop();
     }
@@ -911,15 +1051,17 @@ antlrcpp::Any ILCodeGenerator::visitForStmt(STParser::ForStmtContext *ctx)
     // The last pass still increments, so the control variable ends one step past the end value;
     // only the jump back is left out.
     const QString lastPass = newLabel();
-    if (threshold) {
-        if (!emitForTest(stepValue < 0 ? "LE" : "GE", control, threshold, lastPass, line))
-            return closeLoop();
-    } else if (tested && !emitForLeaveTest(control, last, step, lastPass, line)) {
+    // A pass that is not the last increments and jumps back; with a step known only at run time
+    // each sign has its own test and increment, so a pass takes one flag test more than with a
+    // constant step.
+    auto nextPass = [&](const char *test) {
+        return (!threshold || emitForTest(test, control, threshold, lastPass, line))
+               && emitForIncrement(control, step, line)
+               && (emitLine(QStringLiteral("JMP SM0 ") + back, bodyEnd), true);
+    };
+    if (rising ? !emitStepSignBranch(rising, [&] { return nextPass("GE"); }, [&] { return nextPass("LE"); }, line)
+               : !nextPass(stepValue < 0 ? "LE" : "GE"))
         return closeLoop();
-    }
-    if (!emitForIncrement(control, step, line))
-        return closeLoop();
-    emitLine(QStringLiteral("JMP SM0 ") + back, bodyEnd);
     emitLine(lastPass + QLatin1Char(':'), bodyEnd);
     if (!emitForIncrement(control, step, line))
         return closeLoop();

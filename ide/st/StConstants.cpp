@@ -124,3 +124,26 @@ qint64 elementBits(const PLC_DataType &type)
 {
     return type.elementBitSize(MemberLayoutRules());
 }
+
+bool isSignedKind(qint32 kind)
+{
+    return kind == PLC_TypeKind::Sint || kind == PLC_TypeKind::Int || kind == PLC_TypeKind::Dint
+           || kind == PLC_TypeKind::Lint;
+}
+
+bool isBitStringKind(qint32 kind)
+{
+    return kind == PLC_TypeKind::Byte || kind == PLC_TypeKind::Word || kind == PLC_TypeKind::Dword;
+}
+
+qint64 atWidth(qint64 value, qint32 kind)
+{
+    const int bits = kindStandardBits(kind);
+    if (bits <= 0 || bits >= 64)
+        return value;
+    const quint64 mask = (quint64(1) << bits) - 1;
+    const quint64 cut = quint64(value) & mask;
+    if (isSignedKind(kind) && (cut >> (bits - 1)) != 0)
+        return qint64(cut | ~mask);
+    return qint64(cut);
+}

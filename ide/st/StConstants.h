@@ -14,6 +14,10 @@ PLC_VAR_PTR makeRealConstant(double value, qint32 kind);
 QString realLiteralText(double value);
 qint64 constIntValue(const PLC_VAR_PTR &variable);
 double constRealValue(const PLC_VAR_PTR &variable);
+bool isSignedKind(qint32 kind);
+bool isBitStringKind(qint32 kind);  // BYTE, WORD or DWORD
+// A value cut to the width of an integer kind, read back signed or unsigned as the kind is.
+qint64 atWidth(qint64 value, qint32 kind);
 
 // Bit offset and type of a member (STRUCT member, or ARRAY element "ARRAY<i>") inside a type;
 // a REFERENCE TO type is looked through.

@@ -4,7 +4,7 @@
 #include "Engine.h"
 
 #include <palisade/engine/Session.h>
-#include <palisade/shell/PeerKey.h>
+#include <foundation/link/PeerKey.h>
 #include <palisade/shell/RuntimeLog.h>
 
 #include <hmi-schema/script/ScriptValue.h>

@@ -6,6 +6,7 @@
 
 #include <foundation/link/LinkProtocol.h>
 #include <foundation/link/PeerAccount.h>
+#include <foundation/link/PeerShares.h>
 #include <foundation/link/PlcFileInfo.h>
 #include <hmi-schema/HmiPrivateFolder.h>
 
@@ -328,9 +329,37 @@ void HmiFileTransfer::serve(QTcpSocket *socket, const QString &account)
 
 void HmiFileTransfer::park(QTcpSocket *socket, const QString &account)
 {
+    // Of the newcomers waiting, one that brought no record gives way first, then one of the peer that waits with
+    // the most; the runtime's own account has a place of its own.
+    const PeerShares::Peer from =
+        PeerShares::peerOf(socket->peerAddress(), socket->peerPort(), socket->localAddress(), socket->localPort());
+    QElapsedTimer now;
+    now.start();
+    QVector<PeerShares::Place> places;
+    for (const Waiting &waiting : qAsConst(m_waiting))
+        places.append({waiting.from.key, waiting.from.own, !bringsSignedRecord(waiting),
+                       waiting.since.msecsSinceReference(), waiting.order});
+    const PeerShares::Verdict verdict = m_waitingShares.admit(places, from, now.msecsSinceReference());
+    if (!verdict.admitted) {
+        const QString waiting = verdict.refusal == PeerShares::Verdict::Share
+                                    ? QStringLiteral("%1 of its peer").arg(kMaxWaitingPerPeer)
+                                    : QStringLiteral("%1 newcomers").arg(kMaxWaiting);
+        warnRefusal(QStringLiteral("busy"), socket->peerAddress(),
+                    QStringLiteral("FILE_TR refused client %1:%2: %3 wait already")
+                        .arg(peerText(socket))
+                        .arg(socket->peerPort())
+                        .arg(waiting));
+        socket->abort();
+        socket->deleteLater();
+        return;
+    }
+    if (verdict.givesWay >= 0)
+        closeWaiting(verdict.givesWay);
     Waiting waiting;
     waiting.socket = socket;
     waiting.account = account;
+    waiting.from = from;
+    waiting.order = ++m_waitingCounter;
     waiting.challenge = randomChallenge();
     waiting.since.start();
     // What it sends before it is served waits in the kernel beyond a frame.
@@ -339,16 +368,33 @@ void HmiFileTransfer::park(QTcpSocket *socket, const QString &account)
     connect(socket, &QTcpSocket::readyRead, this, &HmiFileTransfer::serveWaiting);
     connect(socket, &QTcpSocket::disconnected, this, [this, socket]() { dropWaiting(socket); });
     m_waiting.append(waiting);
-    if (m_waiting.size() > kMaxWaiting) {
-        int oldest = 0;
-        for (int i = m_waiting.size(); i-- > 0;) {
-            if (m_waiting.at(i).socket->bytesAvailable() == 0)
-                oldest = i;
-        }
-        closeWaiting(oldest);
-    }
     if (!m_waitTimer.isActive())
         m_waitTimer.start();
+}
+
+bool HmiFileTransfer::bringsSignedRecord(const Waiting &waiting) const
+{
+    // Its challenge requests come first, if any; then the whole record, signed for its challenge.
+    const QByteArray bytes = waiting.socket->peek(kMaxRecordPeek);
+    for (int at = 0; at + kLinkFrameOverhead <= bytes.size();) {
+        const auto *p = reinterpret_cast<const quint8 *>(bytes.constData()) + at;
+        const quint32 length = linkBe32(p + 4);
+        if (p[0] != kLinkSync || p[1] != Link::FileClass || length > quint32(bytes.size() - at - kLinkFrameOverhead))
+            return false;
+        const quint16 sub = linkBe16(p + 2);
+        if (sub == kInfo) {
+            PackUploadInfo info;
+            if (!linkFrameCheck(p, kLinkFrameOverhead + int(length))
+                || !PackUploadInfo::decode(bytes.mid(at + kLinkHeaderSize, int(length)), info))
+                return false;
+            info.challenge = waiting.challenge;
+            return m_key.isEmpty() || info.authenticates(m_key);
+        }
+        if (sub != Link::FileTransferChallenge)
+            return false;
+        at += kLinkFrameOverhead + int(length);
+    }
+    return false;
 }
 
 bool HmiFileTransfer::mayGiveWay() const
@@ -373,11 +419,18 @@ void HmiFileTransfer::serveWaiting()
     }
     if (m_client && m_state == Idle && hasClosed(m_client))
         closeClient();
-    // A newcomer served that advances nothing gives way at once to the next that spoke.
+    // A newcomer served that advances nothing gives way at once to the next that spoke, one whose signed record
+    // has come before those that only asked for their challenge.
     while (mayGiveWay()) {
         int spoke = -1;
-        for (int i = 0; i < m_waiting.size() && spoke < 0; ++i)
-            spoke = m_waiting.at(i).socket->bytesAvailable() > 0 ? i : -1;
+        for (int i = 0; i < m_waiting.size(); ++i) {
+            if (bringsSignedRecord(m_waiting.at(i))) {
+                spoke = i;
+                break;
+            }
+            if (spoke < 0 && m_waiting.at(i).socket->bytesAvailable() > 0)
+                spoke = i;
+        }
         if (spoke < 0)
             break;
         promoteWaiting(spoke);
@@ -474,8 +527,8 @@ void HmiFileTransfer::answerChallengeRequest()
     }
     if (!challengeUsable())
         newChallenge();
+    // A challenge is free to anybody: it buys no place against a newcomer.
     m_challengeAnswered = true;
-    advanced();
     sendChallenge();
 }
 
@@ -727,7 +780,7 @@ void HmiFileTransfer::handleInfo(const QByteArray &payload)
         reason = QStringLiteral("metadata too short");
     else if (info.name != "HMI")
         reason = QStringLiteral("name is \"%1\"").arg(QString::fromUtf8(info.name));
-    else if (info.size == 0 || info.size > kMaxSize)
+    else if (info.size == 0 || info.size > PackUploadInfo::MaxSize)
         reason = QStringLiteral("size %1").arg(info.size);
     else if (info.attributes & PackUploadInfo::AttrEncrypted)
         reason = QStringLiteral("encryption is not supported");

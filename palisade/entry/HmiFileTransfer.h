@@ -3,6 +3,7 @@
 #include <palisade/shell/RefusalSummary.h>
 
 #include <foundation/link/LinkProtocol.h>
+#include <foundation/link/PeerShares.h>
 
 #include <QByteArray>
 #include <QCryptographicHash>
@@ -27,8 +28,8 @@ class QThread;
 // a challenge is spent by the record it signed and expires with the stall
 // time. Without a transfer key only the runtime's own account may send.
 //
-// Only frames that advance a transfer (the first challenge request, an
-// accepted record, its data and end) count as activity. While a client is
+// Only frames that advance a transfer (an accepted record, its data and
+// end) count as activity: a challenge is free to anybody. While a client is
 // served, newcomers wait; one that speaks takes the place of a served client
 // that has no upload under way and advanced nothing for
 // kUnauthenticatedHoldMs (or sent nothing within kFirstFrameGraceMs).
@@ -43,7 +44,6 @@ class HmiFileTransfer : public QObject
 public:
     enum State { Idle = 0, Announced = 1, Receiving = 2, Saving = 3 };
 
-    static constexpr quint32 kMaxSize = 67108864;
     static constexpr int kStallTimeoutMs = 30000;
     // What one turn of the event loop takes of a client: a sender without end holds nothing else up.
     static constexpr int kFramesPerTurn = 64;
@@ -57,6 +57,9 @@ public:
     // Newcomers waiting while a client is served: past it the oldest silent one is closed. One that said nothing
     // for kUnauthenticatedHoldMs is closed too.
     static constexpr int kMaxWaiting = 32;
+    static constexpr int kMaxWaitingPerPeer = 8;
+    // How much of what a waiting newcomer sent is looked through for its record: a few challenge requests and it.
+    static constexpr int kMaxRecordPeek = 1024;
     // How long the end's answer waits for the load of the pack just saved; a large pack takes seconds.
     static constexpr int kLoadWaitMs = 60000;
     // The end's status when the saved pack did not load.
@@ -128,6 +131,10 @@ private:
     void promoteWaiting(int index);
     void closeWaiting(int index);
     void dropWaiting(QTcpSocket *socket);
+    struct Waiting;
+    // Whether what a waiting newcomer sent holds its upload's record whole, behind any challenge requests, and
+    // signed for its challenge when a key is set.
+    bool bringsSignedRecord(const Waiting &waiting) const;
     bool mayGiveWay() const;
     // The served client is closed: told as one that left, or summarised as one that sent nothing valid.
     void closeClient();
@@ -178,10 +185,14 @@ private:
     {
         QTcpSocket *socket = nullptr;
         QString account;
+        PeerShares::Peer from;
+        quint64 order = 0;
         QByteArray challenge;
         QElapsedTimer since; // its wait and its challenge's age
     };
     QList<Waiting> m_waiting;
+    quint64 m_waitingCounter = 0;
+    PeerShares m_waitingShares{kMaxWaitingPerPeer, kMaxWaiting};
     QTimer m_waitTimer;
     quint32 m_size = 0;
     QByteArray m_md5;

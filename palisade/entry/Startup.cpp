@@ -16,6 +16,7 @@
 #include <palisade/providers/AlarmBeep.h>
 
 #include <foundation/link/PlcFileInfo.h>
+#include <foundation/link/SocketTables.h>
 
 #include <hmi-schema/HmiPrivateFolder.h>
 #include <hmi-schema/HmiResources.h>
@@ -29,7 +30,9 @@
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QCommandLineParser>
+#include <QDeadlineTimer>
 #include <QSocketNotifier>
+#include <QThread>
 
 #include <cerrno>
 #include <csignal>
@@ -172,6 +175,56 @@ QString onOff(bool flag)
 
 // The exit code of a runtime that stops because another program holds its pack or one of its ports.
 constexpr int kHeldByAnother = 3;
+
+// How long a runtime that stops may take to let go of its pack: one started again at once waits for it.
+constexpr int kStoppingRuntimeMs = 5000;
+
+// False when another runtime still holds the pack after waitMs.
+bool claimWithin(PackClaim &claim, const QString &path, int waitMs)
+{
+    const QDeadlineTimer deadline(waitMs);
+    while (claim.claim(path) == PackClaim::TakenByAnother) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(50);
+    }
+    return true;
+}
+
+// The kernel's time a closed connection waits out before its port is free again, with a margin.
+constexpr int kTimeWaitMs = 65000;
+
+// Whether the only sockets on a local port are closed connections waiting out their TIME_WAIT, as an outgoing
+// connection that happened to take the port leaves them: no program holds it, and it frees within a minute.
+bool onlyClosedConnectionsOn(quint16 port)
+{
+    bool any = false;
+    for (const SocketTableRow &row : tcpSocketRows()) {
+        if (row.localPort != port)
+            continue;
+        if (row.inode != "0")
+            return false;
+        any = true;
+    }
+    return any;
+}
+
+// Waits for such a port to free; false at once when a program holds it, or when it did not free in time.
+bool waitPastTimeWait(quint16 port)
+{
+    if (!onlyClosedConnectionsOn(port))
+        return false;
+    logWarn(QStringLiteral("port %1 is held only by closed connections waiting out their TIME_WAIT: the runtime "
+                           "waits for them to pass")
+                .arg(port));
+    const QDeadlineTimer deadline(kTimeWaitMs);
+    while (onlyClosedConnectionsOn(port)) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(200);
+    }
+    return true;
+}
 
 // Rather than run without that listener, beside whoever holds the port.
 int stopForTakenPort(quint16 port, const QString &role)
@@ -335,10 +388,14 @@ int runRuntime(int argc, char **argv)
     }
     // One runtime to a pack: a second would open its history and start its services under the same names. The
     // zip that uploads replace is claimed by its folder, which stays when an upload renames the new zip over it.
-    const bool replacedByUploads = slotMode || packPath == transferTarget;
-    const QString claimedPath = replacedByUploads ? QFileInfo(transferTarget).absolutePath() : packPath;
+    // A pack named through a link is claimed by what the link resolves to, as the runtime that names it directly claims it.
+    const QString resolvedTarget = QFileInfo(transferTarget).canonicalFilePath();
+    const bool replacedByUploads = slotMode || packPath == transferTarget
+                                   || (!resolvedTarget.isEmpty() && QFileInfo(packPath).canonicalFilePath() == resolvedTarget);
+    const QString claimedPath =
+        replacedByUploads ? QFileInfo(resolvedTarget.isEmpty() ? transferTarget : resolvedTarget).absolutePath() : packPath;
     PackClaim packClaim;
-    if (packClaim.claim(claimedPath) == PackClaim::TakenByAnother) {
+    if (!claimWithin(packClaim, claimedPath, kStoppingRuntimeMs)) {
         logError(QStringLiteral("pack %1 is run by another runtime: this one stops before it starts its services")
                      .arg(claimedPath));
         return kHeldByAnother;
@@ -376,7 +433,9 @@ int runRuntime(int argc, char **argv)
     transfer->setTransferKey(HmiFileTransfer::loadTransferKey(&keySource));
     if (!keySource.isEmpty())
         logInfo(QStringLiteral("FILE_TR uploads are authenticated with the key of %1").arg(keySource));
-    const bool transferListens = transfer->listen(qBound(1, config.transferPort, 65535));
+    bool transferListens = transfer->listen(qBound(1, config.transferPort, 65535));
+    while (transfer->portInUse() != 0 && waitPastTimeWait(transfer->portInUse()))
+        transferListens = transfer->listen(qBound(1, config.transferPort, 65535));
     if (transfer->portInUse() != 0)
         return stopForTakenPort(transfer->portInUse(), QStringLiteral("pack transfer"));
     auto gateway = std::make_unique<NetGateway>(nullptr, appDir.filePath(QStringLiteral("web")), config);
@@ -385,6 +444,8 @@ int runRuntime(int argc, char **argv)
     if (config.networkEnabled) {
         QString gatewayError;
         gatewayListens = gateway->listen(&gatewayError);
+        while (gateway->portInUse() != 0 && waitPastTimeWait(gateway->portInUse()))
+            gatewayListens = gateway->listen(&gatewayError);
         if (gateway->portInUse() != 0)
             return stopForTakenPort(gateway->portInUse(), QStringLiteral("display"));
         if (!gatewayListens)

@@ -5,7 +5,7 @@
 
 #include <palisade/engine/ElementText.h>
 #include <palisade/engine/Session.h>
-#include <palisade/shell/PeerKey.h>
+#include <foundation/link/PeerKey.h>
 
 #include <foundation/link/PeerAccount.h>
 

@@ -5,9 +5,10 @@
 #include "NetGateway.h"
 
 #include <palisade/engine/Engine.h>
-#include <palisade/shell/PeerKey.h>
+#include <foundation/link/PeerKey.h>
 
 #include <foundation/link/PeerAccount.h>
+#include <foundation/link/PeerKey.h>
 
 #include <palisade/shell/RuntimeLog.h>
 
@@ -43,17 +44,6 @@ bool readsAny(const QSet<QString> &viewTags, const QVector<QStringList> &changes
         }
     }
     return false;
-}
-
-// What a connection's share of places goes by: its peer's key, and for a loopback peer the account that
-// owns its socket as well, so that one account's displays do not keep another's out.
-template <typename Socket>
-QString shareKeyOf(const Socket *socket)
-{
-    const QString key = peerKey(socket->peerAddress().toString());
-    const QString account = PeerAccount::loopbackText(socket->peerAddress(), socket->peerPort(),
-                                                      socket->localAddress(), socket->localPort());
-    return account.isEmpty() ? key : key + QLatin1Char('|') + account;
 }
 
 // What the kernel still holds of what was written to the socket, not yet taken by its peer.
@@ -98,11 +88,12 @@ void NetGateway::onWsTcp()
 {
     while (QTcpSocket *socket = wsListener->nextPendingConnection()) {
         const QString peer = socket->peerAddress().toString();
-        const QString key = shareKeyOf(socket);
+        const PeerShares::Peer from =
+            PeerShares::peerOf(socket->peerAddress(), socket->peerPort(), socket->localAddress(), socket->localPort());
         // A peer's oldest handshake gives way: one that keeps its handshakes open does not keep a new
         // display of its address out.
-        if (wsHandshakesOf(key) >= config.connectionsPerPeer)
-            dropHandshake(oldestHandshakeOf(key), QStringLiteral("ws closed: handshake given way"),
+        if (wsHandshakesOf(from.key) >= config.connectionsPerPeer)
+            dropHandshake(oldestHandshakeOf(from.key), QStringLiteral("ws closed: handshake given way"),
                           QStringLiteral("its address opened a newer one while %1 were under way")
                               .arg(config.connectionsPerPeer));
         // The WebSocket server's own handshake time-out holds only for the connections it accepts itself.
@@ -113,7 +104,7 @@ void NetGateway::onWsTcp()
                           QStringLiteral("its handshake was not done in %1 s").arg(m_handshakeTimeoutMs / 1000.0));
         });
         deadline->start(m_handshakeTimeoutMs);
-        m_wsHandshakes.insert(socket, WsHandshake{peer, key, socket->peerPort(), socket->socketDescriptor(),
+        m_wsHandshakes.insert(socket, WsHandshake{peer, from, socket->peerPort(), socket->socketDescriptor(),
                                                   ++m_handshakeCounter, deadline});
         const auto forget = [this, socket]() { m_wsHandshakes.remove(socket); };
         connect(socket, &QTcpSocket::disconnected, this, forget);
@@ -125,7 +116,7 @@ void NetGateway::onWsTcp()
 int NetGateway::wsHandshakesOf(const QString &key) const
 {
     return int(std::count_if(m_wsHandshakes.cbegin(), m_wsHandshakes.cend(),
-                             [&key](const WsHandshake &handshake) { return handshake.peerKey == key; }));
+                             [&key](const WsHandshake &handshake) { return handshake.from.key == key; }));
 }
 
 QTcpSocket *NetGateway::oldestHandshakeOf(const QString &key) const
@@ -133,7 +124,7 @@ QTcpSocket *NetGateway::oldestHandshakeOf(const QString &key) const
     QTcpSocket *oldest = nullptr;
     quint64 order = 0;
     for (auto it = m_wsHandshakes.cbegin(); it != m_wsHandshakes.cend(); ++it) {
-        if (it->peerKey == key && (!oldest || it->accepted < order)) {
+        if (it->from.key == key && (!oldest || it->accepted < order)) {
             oldest = it.key();
             order = it->accepted;
         }
@@ -162,18 +153,19 @@ void NetGateway::onWsNew()
         const QString key = peerKey(peer);
         // Its handshake is done: it counts as a connection now.
         qintptr descriptor = -1;
-        QString shareKey;
+        PeerShares::Peer from;
         for (auto it = m_wsHandshakes.begin(); it != m_wsHandshakes.end(); ++it) {
             if (it->port == socket->peerPort() && it.key()->peerAddress() == socket->peerAddress()) {
                 descriptor = it->descriptor;
-                shareKey = it->peerKey;
+                from = it->from;
                 delete it->deadline;
                 m_wsHandshakes.erase(it);
                 break;
             }
         }
-        if (shareKey.isEmpty())
-            shareKey = shareKeyOf(socket);
+        if (from.key.isEmpty())
+            from = PeerShares::peerOf(socket->peerAddress(), socket->peerPort(), socket->localAddress(),
+                                      socket->localPort());
         if (descriptor >= 0)
             m_heldSockets.insert(socket, new LingeringSocket(descriptor, this));
         connect(socket, &QWebSocket::disconnected, this, [this, socket]() { letGo(socket); });
@@ -190,19 +182,34 @@ void NetGateway::onWsNew()
                      QStringLiteral("origin not allowed"));
             continue;
         }
-        if (socketChannels.size() >= kMaxWsConnections) {
+        // At its share a peer gives way with the connection it used least lately, as its handshakes do: the
+        // displays it keeps do not keep its new one out. At the total an idle one, else one of the peer
+        // holding the most, gives way.
+        QVector<QWebSocket *> holders;
+        const PeerShares::Verdict verdict = m_wsShares.admit(wsPlaces(&holders), from, m_clock.elapsed());
+        if (verdict.refusal == PeerShares::Verdict::Total) {
             refuseWs(socket, QStringLiteral("ws refused: total"),
                      QStringLiteral("WS connection from %1 refused: too many connections").arg(peer),
                      QStringLiteral("too many connections"));
             continue;
         }
-        // A peer at its share gives way with the connection it used least lately, as its handshakes do:
-        // the displays it keeps do not keep its new one out.
-        if (wsConnectionsOf(shareKey) >= config.connectionsPerPeer) {
-            if (QWebSocket *idlest = idlestOf(shareKey))
-                closeWs(idlest, QStringLiteral("ws closed: given way"),
-                        QStringLiteral("its peer opened a newer one while it held %1").arg(config.connectionsPerPeer),
-                        QStringLiteral("given way to a newer connection from this address"));
+        if (verdict.refusal == PeerShares::Verdict::Share) {
+            refuseWs(socket, QStringLiteral("ws refused: share"),
+                     QStringLiteral("WS connection from %1 refused: its peer holds %2 and one gave way to it lately")
+                         .arg(peer)
+                         .arg(config.connectionsPerPeer),
+                     QStringLiteral("too many connections from this address"));
+            continue;
+        }
+        if (verdict.givesWay >= 0) {
+            QWebSocket *givingWay = holders.at(verdict.givesWay);
+            const bool ofPeer = m_wsLinks.value(givingWay).shareKey == from.key;
+            const QString why =
+                ofPeer ? QStringLiteral("its peer opened a newer one while it held %1").arg(config.connectionsPerPeer)
+                       : QStringLiteral("a newcomer of another peer came while all %1 places were taken").arg(kMaxWsConnections);
+            closeWs(givingWay, QStringLiteral("ws closed: given way"), why,
+                    ofPeer ? QStringLiteral("given way to a newer connection from this address")
+                           : QStringLiteral("given way to a newer connection"));
         }
         // A larger message closes the connection with 1009 and its reason.
         socket->setMaxAllowedIncomingMessageSize(kMaxWsMessageBytes);
@@ -213,7 +220,8 @@ void NetGateway::onWsNew()
         WsLink link;
         link.peer = peer;
         link.peerKey = key;
-        link.shareKey = shareKey;
+        link.shareKey = from.key;
+        link.own = from.own;
         link.usedMs = now;
         link.accepted = ++m_handshakeCounter;
         link.heardMs = now;
@@ -246,27 +254,19 @@ void NetGateway::onWsNew()
     startWsWatch();
 }
 
-int NetGateway::wsConnectionsOf(const QString &shareKey) const
+QVector<PeerShares::Place> NetGateway::wsPlaces(QVector<QWebSocket *> *sockets) const
 {
-    // One that is closing has given its place up already.
-    return int(std::count_if(m_wsLinks.cbegin(), m_wsLinks.cend(),
-                             [&shareKey](const WsLink &link) { return !link.closing && link.shareKey == shareKey; }));
-}
-
-QWebSocket *NetGateway::idlestOf(const QString &shareKey) const
-{
-    QWebSocket *idlest = nullptr;
-    const WsLink *chosen = nullptr;
+    // One that is closing has given its place up already. One that missed a ping is idle: it gives way first.
+    QVector<PeerShares::Place> places;
+    const qint64 now = m_clock.elapsed();
     for (auto it = m_wsLinks.cbegin(); it != m_wsLinks.cend(); ++it) {
         const WsLink &link = it.value();
-        if (link.closing || link.shareKey != shareKey)
+        if (link.closing)
             continue;
-        if (!chosen || link.usedMs < chosen->usedMs || (link.usedMs == chosen->usedMs && link.accepted < chosen->accepted)) {
-            idlest = it.key();
-            chosen = &link;
-        }
+        places.append({link.shareKey, link.own, now - link.heardMs > m_idleTimeoutMs / 2, link.usedMs, link.accepted});
+        sockets->append(it.key());
     }
-    return idlest;
+    return places;
 }
 
 void NetGateway::refuseWs(QWebSocket *socket, const QString &kind, const QString &line, const QString &reason)
@@ -393,7 +393,7 @@ void NetGateway::WsLink::noteDelivered(qint64 now)
     // idle client, though its answer to a ping waits behind them.
     if (unsent == 0)
         return;
-    heardMs = now;
+    heardMs = usedMs = now;
     if (behindSinceMs >= 0)
         behindSinceMs = now;
 }
@@ -439,7 +439,8 @@ void NetGateway::onWsPong(QWebSocket *socket, const QByteArray &payload)
     if (it == m_wsLinks.end())
         return;
     const qint64 now = m_clock.elapsed();
-    it->heardMs = now;
+    // A display that only watches uses its place as much as one that sends.
+    it->heardMs = it->usedMs = now;
     it->unansweredPings = 0;
     if (it->probe == 0 || payload != QByteArray::number(it->probe))
         return;

@@ -5,7 +5,7 @@
 
 #include <foundation/files/ConfinedPath.h>
 #include <palisade/engine/Engine.h>
-#include <palisade/shell/PeerKey.h>
+#include <foundation/link/PeerKey.h>
 #include <palisade/shell/RuntimeLog.h>
 
 #include <QDir>
@@ -61,6 +61,9 @@ NetGateway::NetGateway(QObject *engineObject, const QString &root, const Runtime
             markChannelDirty(channel);
     });
     m_clock.start();
+    m_httpShares.setShare(config.connectionsPerPeer);
+    m_wsShares.setShare(config.connectionsPerPeer);
+    m_wsShares.setLeastUsedGivesWay(true);
     setEngine(engineObject);
 }
 
@@ -161,13 +164,31 @@ void NetGateway::onHttp()
 {
     while (QTcpSocket *socket = httpServer->nextPendingConnection()) {
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        if (m_httpConnections.size() >= kMaxHttpConnections) {
+        const QString peer = socket->peerAddress().toString();
+        const PeerShares::Peer from =
+            PeerShares::peerOf(socket->peerAddress(), socket->peerPort(), socket->localAddress(), socket->localPort());
+        // A request not sent whole gives way to a newcomer, of another peer once its grace is over: half-sent
+        // ones keep no page out.
+        QVector<QTcpSocket *> holders;
+        QVector<PeerShares::Place> places;
+        const qint64 now = m_clock.elapsed();
+        for (auto it = m_httpConnections.cbegin(); it != m_httpConnections.cend(); ++it) {
+            const HttpConnection &held = it.value();
+            const bool yields =
+                !held.dispatched && (held.from.key == from.key || now - held.acceptedMs > kHalfSentGraceMs);
+            places.append({held.from.key, held.from.own, yields, held.acceptedMs, held.order});
+            holders.append(it.key());
+        }
+        const PeerShares::Verdict verdict = m_httpShares.admit(places, from, now);
+        if (verdict.refusal == PeerShares::Verdict::Total) {
+            notePeer(peer, QStringLiteral("http refused: total"),
+                     QStringLiteral("HTTP connection from %1 refused: all %2 places are taken")
+                         .arg(peer)
+                         .arg(kMaxHttpConnections));
             respondError(socket, 503, QStringLiteral("too many connections"));
             continue;
         }
-        const QString peer = socket->peerAddress().toString();
-        const QString key = peerKey(peer);
-        if (httpConnectionsOf(key) >= config.connectionsPerPeer) {
+        if (verdict.refusal == PeerShares::Verdict::Share) {
             notePeer(peer, QStringLiteral("http refused: share"),
                      QStringLiteral("HTTP connection from %1 refused: it holds %2 already")
                          .arg(peer)
@@ -175,8 +196,20 @@ void NetGateway::onHttp()
             respondError(socket, 503, QStringLiteral("too many connections from this address"));
             continue;
         }
+        if (verdict.givesWay >= 0) {
+            QTcpSocket *givingWay = holders.at(verdict.givesWay);
+            notePeer(givingWay->peerAddress().toString(), QStringLiteral("http closed: given way"),
+                     QStringLiteral("HTTP connection from %1 closed: it gave way to a newcomer, %2")
+                         .arg(givingWay->peerAddress().toString(),
+                              m_httpConnections.value(givingWay).dispatched ? QStringLiteral("its request unanswered")
+                                                                           : QStringLiteral("its request not sent whole")));
+            forgetHttp(givingWay);
+            givingWay->abort();
+        }
         HttpConnection &connection = m_httpConnections[socket];
-        connection.peerKey = key;
+        connection.from = from;
+        connection.acceptedMs = now;
+        connection.order = ++m_httpCounter;
         connection.timer = new QTimer(socket);
         connection.timer->setSingleShot(true);
         connect(connection.timer, &QTimer::timeout, this, [this, socket]() { onHttpTimeout(socket); });
@@ -186,12 +219,6 @@ void NetGateway::onHttp()
         if (socket->bytesAvailable() > 0)
             onHttpReadyRead(socket);
     }
-}
-
-int NetGateway::httpConnectionsOf(const QString &key) const
-{
-    return int(std::count_if(m_httpConnections.cbegin(), m_httpConnections.cend(),
-                             [&key](const HttpConnection &connection) { return connection.peerKey == key; }));
 }
 
 void NetGateway::forgetHttp(QTcpSocket *socket)

@@ -8,6 +8,8 @@
 #include <palisade/gateway/PatchBuilder.h>
 #include <palisade/gateway/SceneDrawings.h>
 #include <palisade/shell/RefusalSummary.h>
+
+#include <foundation/link/PeerShares.h>
 #include <palisade/shell/RuntimeConfig.h>
 
 #include <QByteArray>
@@ -105,6 +107,8 @@ public:
     static constexpr int kMaxHeaderBytes = 16 * 1024;
     static constexpr int kMaxBodyBytes = 1024 * 1024;
     static constexpr int kMaxHttpConnections = 64;
+    // How long a request may take to come whole before it gives way to a newcomer of another peer.
+    static constexpr int kHalfSentGraceMs = 1000;
     static constexpr int kMaxWsConnections = 64;
     // A client message is one input event: a few ids and an entered value.
     static constexpr int kMaxWsMessageBytes = 64 * 1024;
@@ -159,7 +163,9 @@ private:
 
     struct HttpConnection
     {
-        QString peerKey;
+        PeerShares::Peer from;
+        qint64 acceptedMs = 0;
+        quint64 order = 0;
         QByteArray buffer;
         bool dispatched = false;
         QTimer *timer = nullptr;
@@ -197,10 +203,8 @@ private:
     // A refused or closed connection, or a refused input: the first of its kind (what and why) from
     // its peer in an interval is logged at once, the rest are counted into one line when it ends.
     void notePeer(const QString &peer, const QString &kind, const QString &line);
-    // By the peer's key.
-    int httpConnectionsOf(const QString &key) const;
-    // By the key of its share of places: the peer's key, and a loopback peer's account.
-    int wsConnectionsOf(const QString &shareKey) const;
+    // The places of the open connections, and their sockets in the same order.
+    QVector<PeerShares::Place> wsPlaces(QVector<QWebSocket *> *sockets) const;
     int wsHandshakesOf(const QString &key) const;
     QTcpSocket *oldestHandshakeOf(const QString &key) const;
     // Cuts a connection whose handshake is under way; kind and why as closeWs's.
@@ -218,8 +222,6 @@ private:
     void sendClose(QWebSocket *socket, QWebSocketProtocol::CloseCode code, const QString &reason);
     // Qt let go of the connection: its socket waits for the peer's end.
     void letGo(QWebSocket *socket);
-    // Of the connections that share one's place, the one not used for the longest: it gives way.
-    QWebSocket *idlestOf(const QString &shareKey) const;
     // True while the client's earlier messages have not all gone to its socket, or it was sent more
     // past the ping it has not answered; the view it misses is taken again once neither holds.
     bool behind(QWebSocket *socket);
@@ -262,7 +264,7 @@ private:
     struct WsHandshake
     {
         QString peer;
-        QString peerKey;
+        PeerShares::Peer from;
         quint16 port = 0;
         qintptr descriptor = -1;
         quint64 accepted = 0;
@@ -279,7 +281,8 @@ private:
         QString peer;
         QString peerKey;
         QString shareKey;
-        // When it last sent a message, or connected; the order of its accept.
+        bool own = false;
+        // When it last sent a message, answered a ping or took bytes, or connected; the order of its accept.
         qint64 usedMs = 0;
         quint64 accepted = 0;
         // Pings it was sent since it last answered one.
@@ -328,6 +331,7 @@ private:
     QHash<QWebSocket *, LingeringSocket *> m_heldSockets;
     QObject m_lingering;
     QTimer m_wsWatch;
+    PeerShares m_wsShares{RuntimeConfig().connectionsPerPeer, kMaxWsConnections};
     int m_idleTimeoutMs = kIdleTimeoutMs;
     int m_stallLimitMs = kStallLimitMs;
     int m_handshakeTimeoutMs = kHandshakeTimeoutMs;
@@ -366,6 +370,8 @@ private:
     QSet<QString> m_resyncChannels;
 
     QHash<QTcpSocket *, HttpConnection> m_httpConnections;
+    quint64 m_httpCounter = 0;
+    PeerShares m_httpShares{RuntimeConfig().connectionsPerPeer, kMaxHttpConnections};
     // Failed logins per peer's key, and the keys refused until a time.
     QHash<QString, QList<qint64>> m_loginFailures;
     QHash<QString, qint64> m_loginBlockedUntil;

@@ -14,11 +14,31 @@
 #include <cstdio>
 #include <cstring>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace Hmi {
 
 namespace {
 
 constexpr qint64 kRotateBytes = 1048576;
+
+// Standard output and error that go to a file since removed go nowhere instead: nobody can read that file, and
+// it would grow without bound where no folder shows it (the IDE keeps a simulation's output only while it starts).
+void dropRemovedOutput()
+{
+    for (const int fd : {STDOUT_FILENO, STDERR_FILENO}) {
+        struct stat status = {};
+        if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_nlink != 0)
+            continue;
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (null < 0)
+            continue;
+        ::dup2(null, fd);
+        ::close(null);
+    }
+}
 
 QMutex &logMutex()
 {
@@ -124,6 +144,7 @@ void logWrite(const QString &levelName, const QString &message)
     // came out without its time), and stdout keeps whole lines.
     QMutexLocker lock(&logMutex());
     const QByteArray utf8 = stamped(levelName, message);
+    dropRemovedOutput();
     std::fprintf(stdout, "%s\n", utf8.constData());
     std::fflush(stdout);
 

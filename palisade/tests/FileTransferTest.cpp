@@ -35,17 +35,6 @@ QStringList runClient(int port, const QJsonArray &steps)
     return runPackClient(port, steps);
 }
 
-QString ackHex(int sub, int status)
-{
-    const int sum = 0x22 + 0x80 + (sub >> 8) + (sub & 0xff) + 1 + status;
-    const int check = (0x10000 - sum) & 0xffff;
-    return QStringLiteral("ack 228000%1%2%3%4")
-        .arg(sub, 2, 16, QLatin1Char('0'))
-        .arg(QStringLiteral("00000001"))
-        .arg(status, 2, 16, QLatin1Char('0'))
-        .arg(check, 4, 16, QLatin1Char('0'));
-}
-
 QJsonObject connect(const char *name = "a")
 {
     return {{"connect", name}};
@@ -188,33 +177,33 @@ TEST_F(Transfer, RefusalsTable)
     };
     QJsonObject tooLong{{"raw", "22800023040000010000"}};
     const Case cases[] = {
-        {"name X", {connect(), infoWith({{"file", pack}, {"name", "X"}}), recv()}, {ackHex(0x21, 1)},
+        {"name X", {connect(), infoWith({{"file", pack}, {"name", "X"}}), recv()}, {packAckHex(0x21, 1)},
          "FILE_TR info rejected: name is \"X\""},
-        {"name hmi", {connect(), infoWith({{"file", pack}, {"name", "hmi"}}), recv()}, {ackHex(0x21, 1)},
+        {"name hmi", {connect(), infoWith({{"file", pack}, {"name", "hmi"}}), recv()}, {packAckHex(0x21, 1)},
          "FILE_TR info rejected: name is \"hmi\""},
-        {"size 0", {connect(), infoWith({{"file", pack}, {"size", 0}}), recv()}, {ackHex(0x21, 1)},
+        {"size 0", {connect(), infoWith({{"file", pack}, {"size", 0}}), recv()}, {packAckHex(0x21, 1)},
          "FILE_TR info rejected: size 0"},
-        {"encrypted", {connect(), info(pack, 0x6), recv()}, {ackHex(0x21, 1)},
+        {"encrypted", {connect(), info(pack, 0x6), recv()}, {packAckHex(0x21, 1)},
          "FILE_TR info rejected: encryption is not supported"},
-        {"short record", {connect(), frame(0x21, QByteArray(75, '\0')), recv()}, {ackHex(0x21, 1)},
+        {"short record", {connect(), frame(0x21, QByteArray(75, '\0')), recv()}, {packAckHex(0x21, 1)},
          "FILE_TR info rejected: metadata too short"},
         {"payload over the limit", {connect(), tooLong, recv(), QJsonObject{{"closed", true}}},
-         {ackHex(0x23, 1), QStringLiteral("closed")},
+         {packAckHex(0x23, 1), QStringLiteral("closed")},
          "FILE_TR frame of 67108865 bytes refused: longer than 65536, connection closed"},
         // After a bad check the information is needed again: the start is refused.
         {"wrong check", {connect(), info(pack), recv(), frame(0x22, "abc", true), recv(), frame(0x22, "abc"), recv()},
-         {ackHex(0x21, 0), ackHex(0x22, 1), ackHex(0x22, 1)}, "FILE_TR start rejected in state=0"},
-        {"start in idle", {connect(), frame(0x22, "abc"), recv()}, {ackHex(0x22, 1)},
+         {packAckHex(0x21, 0), packAckHex(0x22, 1), packAckHex(0x22, 1)}, "FILE_TR start rejected in state=0"},
+        {"start in idle", {connect(), frame(0x22, "abc"), recv()}, {packAckHex(0x22, 1)},
          "FILE_TR start rejected in state=0"},
         {"start longer than the file", {connect(), info(other), recv(), frame(0x22, QByteArray(701, 'x')), recv()},
-         {ackHex(0x21, 0), ackHex(0x22, 1)}, "FILE_TR start overflows expected=700 add=701"},
+         {packAckHex(0x21, 0), packAckHex(0x22, 1)}, "FILE_TR start overflows expected=700 add=701"},
         {"data beyond the size",
          {connect(), info(other), recv(), frame(0x22, QByteArray(600, 'x')), recv(), frame(0x23, QByteArray(101, 'x')),
           recv()},
-         {ackHex(0x21, 0), ackHex(0x22, 0), ackHex(0x23, 1)}, "FILE_TR chunk overflows expected=700 received=600 add=101"},
+         {packAckHex(0x21, 0), packAckHex(0x22, 0), packAckHex(0x23, 1)}, "FILE_TR chunk overflows expected=700 received=600 add=101"},
         {"end too early", {connect(), info(other), recv(), frame(0x22, QByteArray(600, 'x')), recv(), frame(0x24), recv()},
-         {ackHex(0x21, 0), ackHex(0x22, 0), ackHex(0x24, 1)}, "FILE_TR end rejected state=2 payload=0 received=600 expected=700"},
-        {"other sub-command", {connect(), frame(0x31), recv()}, {ackHex(0x31, 1)}, "FILE_TR unsupported sub=0x0031 payload=0"},
+         {packAckHex(0x21, 0), packAckHex(0x22, 0), packAckHex(0x24, 1)}, "FILE_TR end rejected state=2 payload=0 received=600 expected=700"},
+        {"other sub-command", {connect(), frame(0x31), recv()}, {packAckHex(0x31, 1)}, "FILE_TR unsupported sub=0x0031 payload=0"},
     };
     for (const Case &c : cases) {
         QStringList expected = c.acks;
@@ -251,20 +240,20 @@ TEST_F(Transfer, RepeatedInformationAndRestarts)
     // The same information again is a duplicate and counts from 0: the data frame is out of state.
     QStringList out = runClient(port, {connect(), info(pack), recv(), frame(0x22, readText(pack).left(512)), recv(),
                                        info(pack), recv(), frame(0x23, readText(pack).mid(512, 10)), recv()});
-    EXPECT_EQ(out, QStringList({ackHex(0x21, 0), ackHex(0x22, 0), ackHex(0x21, 0), ackHex(0x23, 1)}));
+    EXPECT_EQ(out, QStringList({packAckHex(0x21, 0), packAckHex(0x22, 0), packAckHex(0x21, 0), packAckHex(0x23, 1)}));
     EXPECT_TRUE(box.logged(QStringLiteral("FILE_TR info duplicate size=1300")));
     EXPECT_TRUE(box.logged(QStringLiteral("FILE_TR data rejected in state=1 received=0")));
 
     // Another file announced mid-transfer drops the partial one; the target stays until a commit.
     out = runClient(port, {connect(), info(pack), recv(), frame(0x22, readText(pack).left(512)), recv(), info(other),
                            recv(), frame(0x24), recv()});
-    EXPECT_EQ(out, QStringList({ackHex(0x21, 0), ackHex(0x22, 0), ackHex(0x21, 0), ackHex(0x24, 1)}));
+    EXPECT_EQ(out, QStringList({packAckHex(0x21, 0), packAckHex(0x22, 0), packAckHex(0x21, 0), packAckHex(0x24, 1)}));
     EXPECT_EQ(readText(target), QByteArray("old pack"));
 
     // A start while receiving writes the file again from that chunk.
     out = runClient(port, {connect(), info(pack), recv(), frame(0x22, QByteArray(512, 'z')), recv(), sendFile(pack),
                            frame(0x24), recv()});
-    EXPECT_EQ(out, QStringList({ackHex(0x21, 0), ackHex(0x22, 0), QStringLiteral("file acks=3 bad=0"), ackHex(0x24, 0)}));
+    EXPECT_EQ(out, QStringList({packAckHex(0x21, 0), packAckHex(0x22, 0), QStringLiteral("file acks=3 bad=0"), packAckHex(0x24, 0)}));
     EXPECT_TRUE(box.logged(QStringLiteral("FILE_TR start retry, discard 512 bytes")));
     EXPECT_EQ(readText(target), readText(pack));
     EXPECT_EQ(ready.count(), 1);
@@ -302,7 +291,7 @@ TEST_F(Transfer, FramesAcrossReads)
                QJsonObject{{"parts", QJsonArray{QString::fromLatin1(startFrame.left(5).toHex()),
                                                 QString::fromLatin1(startFrame.mid(5).toHex())}}},
                recv(), QJsonObject{{"raw", QString::fromLatin1(tail.toHex())}}, recv(2)});
-    EXPECT_EQ(out, QStringList({ackHex(0x21, 0), ackHex(0x22, 0), ackHex(0x23, 0), ackHex(0x24, 0)}));
+    EXPECT_EQ(out, QStringList({packAckHex(0x21, 0), packAckHex(0x22, 0), packAckHex(0x23, 0), packAckHex(0x24, 0)}));
     EXPECT_EQ(readText(target), small);
     EXPECT_EQ(ready.count(), 1);
 }
@@ -314,8 +303,8 @@ TEST_F(Transfer, OneClientAtATime)
     // A second client during a transfer is closed; the first goes on.
     QStringList out = runClient(port, {connect("a"), info(pack), recv(), connect("b"), QJsonObject{{"closed", true}},
                                        QJsonObject{{"use", "a"}}, sendFile(pack), frame(0x24), recv()});
-    EXPECT_EQ(out, QStringList({ackHex(0x21, 0), QStringLiteral("closed"), QStringLiteral("file acks=3 bad=0"),
-                                ackHex(0x24, 0)}));
+    EXPECT_EQ(out, QStringList({packAckHex(0x21, 0), QStringLiteral("closed"), QStringLiteral("file acks=3 bad=0"),
+                                packAckHex(0x24, 0)}));
     EXPECT_TRUE(box.loggedAt(QStringLiteral("warn"), QStringLiteral("FILE_TR refused client 127.0.0.1:")));
     EXPECT_TRUE(box.logged(QStringLiteral("while a transfer is active")));
 
@@ -323,14 +312,14 @@ TEST_F(Transfer, OneClientAtATime)
     // and is closed, told once for its address.
     out = runClient(port, {connect("a"), connect("b"), info(other), recv(), connect("c"),
                            QJsonObject{{"closed", true}}, QJsonObject{{"use", "a"}}, QJsonObject{{"closed", true}}});
-    EXPECT_EQ(out, QStringList({ackHex(0x21, 0), QStringLiteral("closed"), QStringLiteral("closed")}));
+    EXPECT_EQ(out, QStringList({packAckHex(0x21, 0), QStringLiteral("closed"), QStringLiteral("closed")}));
     EXPECT_TRUE(box.logged(QStringLiteral("gave way to a newcomer: it had no upload under way")));
     EXPECT_TRUE(box.loggedAt(QStringLiteral("warn"), QStringLiteral("sent nothing valid")));
 
     // One that asked for its challenge holds its place for a few seconds, then gives way to a newcomer that speaks.
     out = runClient(port, {connect("a"), QJsonObject{{"challenge", true}}, connect("b"), info(other), recv(),
                            QJsonObject{{"use", "a"}}, QJsonObject{{"closed", true}}});
-    EXPECT_EQ(out, QStringList({ackHex(0x21, 0), QStringLiteral("closed")}));
+    EXPECT_EQ(out, QStringList({packAckHex(0x21, 0), QStringLiteral("closed")}));
 
     // A client gone during the save still gets its pack committed.
     out = runClient(port, {connect(), info(other), recv(), sendFile(other), frame(0x24), QJsonObject{{"close", true}}});
@@ -356,9 +345,9 @@ TEST_F(Transfer, UploadsAreAuthenticatedWithTheKey)
          infoWith({{"file", pack}, {"md5", wrong}, {"attr", 0}, {"key", key}}), recv(), sendFile(pack), frame(0x24),
          // The signed record spent its challenge: the next upload asks for a new one.
          recv(), QJsonObject{{"challenge", true}}, info(pack, 2, key), recv(), sendFile(pack), frame(0x24), recv()});
-    EXPECT_EQ(out, QStringList({ackHex(0x21, 1), ackHex(0x21, 1), ackHex(0x21, 0), QStringLiteral("file acks=3 bad=0"),
-                                ackHex(0x24, 1), ackHex(0x21, 0), QStringLiteral("file acks=3 bad=0"),
-                                ackHex(0x24, 0)}));
+    EXPECT_EQ(out, QStringList({packAckHex(0x21, 1), packAckHex(0x21, 1), packAckHex(0x21, 0), QStringLiteral("file acks=3 bad=0"),
+                                packAckHex(0x24, 1), packAckHex(0x21, 0), QStringLiteral("file acks=3 bad=0"),
+                                packAckHex(0x24, 0)}));
     EXPECT_EQ(countLines(box, QStringLiteral("FILE_TR info rejected: authentication failed")), 2);
     EXPECT_TRUE(box.logged(QStringLiteral("MD5 mismatch")));
     EXPECT_EQ(ready.count(), 1);
@@ -394,8 +383,8 @@ TEST_F(Transfer, ARecordedUploadIsRefusedOnAnotherConnection)
                               QJsonObject{{"close", true}}, connect("b"), info(other, 2, key), recv(), sendFile(other),
                               frame(0x24), recv(), QJsonObject{{"close", true}}, connect("c"),
                               QJsonObject{{"replay", "a"}}});
-    EXPECT_EQ(out, QStringList({ackHex(0x21, 0), QStringLiteral("file acks=3 bad=0"), ackHex(0x24, 0), ackHex(0x21, 0),
-                                QStringLiteral("file acks=2 bad=0"), ackHex(0x24, 0),
+    EXPECT_EQ(out, QStringList({packAckHex(0x21, 0), QStringLiteral("file acks=3 bad=0"), packAckHex(0x24, 0), packAckHex(0x21, 0),
+                                QStringLiteral("file acks=2 bad=0"), packAckHex(0x24, 0),
                                 QStringLiteral("replay frames=5 bad=5")}));
     EXPECT_EQ(countLines(box, QStringLiteral("FILE_TR info rejected: authentication failed")), 1);
     EXPECT_EQ(ready.count(), 2);
@@ -417,7 +406,7 @@ TEST_F(Transfer, AChallengeSignsOneRecordAndExpires)
     QSignalSpy ready(&keyed, &HmiFileTransfer::packReady);
     QStringList out = runClient(keyedPort, {connect("a"), info(pack, 2, key), recv(), sendFile(pack), frame(0x24),
                                             recv(), QJsonObject{{"replay", "a"}}});
-    EXPECT_EQ(out, QStringList({ackHex(0x21, 0), QStringLiteral("file acks=3 bad=0"), ackHex(0x24, 0),
+    EXPECT_EQ(out, QStringList({packAckHex(0x21, 0), QStringLiteral("file acks=3 bad=0"), packAckHex(0x24, 0),
                                 QStringLiteral("replay frames=5 bad=5")}));
     EXPECT_TRUE(box.logged(QStringLiteral("FILE_TR info rejected: its challenge signed an earlier record")));
     EXPECT_EQ(ready.count(), 1);
@@ -426,8 +415,8 @@ TEST_F(Transfer, AChallengeSignsOneRecordAndExpires)
     out = runClient(keyedPort, {connect(), QJsonObject{{"sleep", 400}}, info(other, 2, key), recv(),
                                 QJsonObject{{"challenge", true}}, info(other, 2, key), recv(), sendFile(other),
                                 frame(0x24), recv()});
-    EXPECT_EQ(out, QStringList({ackHex(0x21, 1), ackHex(0x21, 0), QStringLiteral("file acks=2 bad=0"),
-                                ackHex(0x24, 0)}));
+    EXPECT_EQ(out, QStringList({packAckHex(0x21, 1), packAckHex(0x21, 0), QStringLiteral("file acks=2 bad=0"),
+                                packAckHex(0x24, 0)}));
     EXPECT_TRUE(box.logged(QStringLiteral("FILE_TR info rejected: its challenge expired")));
     EXPECT_EQ(ready.count(), 2);
     EXPECT_EQ(readText(target), readText(other));
@@ -454,7 +443,7 @@ TEST_F(Transfer, FloodsOfOneConnectionAreCutOrSummarised)
     const QStringList out = runClient(port, {connect(), QJsonObject{{"raw", QString::fromLatin1(bad.toHex())}},
                                              recv(2000)});
     EXPECT_EQ(out.size(), 2000);
-    EXPECT_EQ(out.count(ackHex(0x23, 1)), 2000);
+    EXPECT_EQ(out.count(packAckHex(0x23, 1)), 2000);
     EXPECT_EQ(countLines(box, QStringLiteral("FILE_TR checksum failed")), 1);
     EXPECT_EQ(countLines(box, QStringLiteral("FILE_TR ack sub=")), 0);
 }
@@ -485,7 +474,7 @@ TEST_F(Transfer, WithoutAKeyOnlyTheRuntimesOwnAccountSends)
 
     // The runtime's own account is named and served.
     const QStringList out = runClient(port, {connect(), info(pack), recv(), sendFile(pack), frame(0x24), recv()});
-    EXPECT_EQ(out.last(), ackHex(0x24, 0));
+    EXPECT_EQ(out.last(), packAckHex(0x24, 0));
     EXPECT_TRUE(box.logged(QStringLiteral("FILE_TR client 127.0.0.1:")));
     EXPECT_TRUE(box.logged(QStringLiteral("(uid %1)").arg(::geteuid())));
     EXPECT_EQ(readText(target), readText(pack));
@@ -501,7 +490,7 @@ TEST_F(Transfer, TheRuntimesOwnAccountSendsOnABusyMachine)
         const QString sent = upload % 2 ? other : pack;
         const QStringList out = runClient(port, {connect(), info(sent), recv(), sendFile(sent), frame(0x24), recv()});
         ASSERT_FALSE(out.isEmpty());
-        EXPECT_EQ(out.last(), ackHex(0x24, 0));
+        EXPECT_EQ(out.last(), packAckHex(0x24, 0));
         EXPECT_EQ(readText(target), readText(sent));
     }
     EXPECT_FALSE(box.logged(QStringLiteral("is not the runtime's account")));
@@ -523,7 +512,7 @@ TEST_F(Transfer, AFrameOfAMebibyteEndsItsConnection)
     EXPECT_TRUE(box.loggedAt(QStringLiteral("warn"),
                              QStringLiteral("FILE_TR frame of 1048576 bytes refused: longer than 65536, connection closed")));
     const QStringList out = runClient(port, {connect(), info(pack), recv(), sendFile(pack), frame(0x24), recv()});
-    EXPECT_EQ(out.last(), ackHex(0x24, 0));
+    EXPECT_EQ(out.last(), packAckHex(0x24, 0));
     EXPECT_EQ(readText(target), readText(pack));
 }
 
@@ -531,11 +520,11 @@ TEST_F(Transfer, StalledSenderIsCutOff)
 {
     server.setStallTimeoutMs(200);
     QStringList out = runClient(port, {connect(), info(pack), recv(), QJsonObject{{"closed", true}}});
-    EXPECT_EQ(out, QStringList({ackHex(0x21, 0), QStringLiteral("closed")}));
+    EXPECT_EQ(out, QStringList({packAckHex(0x21, 0), QStringLiteral("closed")}));
     EXPECT_TRUE(box.loggedAt(QStringLiteral("warn"), QStringLiteral("sent nothing for 0.2 s in state=1, transfer reset")));
     EXPECT_EQ(server.state(), HmiFileTransfer::Idle);
     out = runClient(port, {connect(), info(other), recv(), sendFile(other), frame(0x24), recv()});
-    EXPECT_EQ(out.last(), ackHex(0x24, 0));
+    EXPECT_EQ(out.last(), packAckHex(0x24, 0));
 }
 
 // Where the runtime loads what it receives, the end is answered by the load: 0 once the pack loaded, else the
@@ -569,12 +558,12 @@ TEST_F(Transfer, TheEndIsAnsweredByTheLoadOfThePack)
         const QStringList out =
             runClient(port, {connect(), info(pack), recv(), sendFile(pack), frame(0x24), recv(), frame(0x24), recv()});
         QObject::disconnect(loader);
-        EXPECT_EQ(out, QStringList({ackHex(0x21, 0), QStringLiteral("file acks=3 bad=0"), answer, answer}));
+        EXPECT_EQ(out, QStringList({packAckHex(0x21, 0), QStringLiteral("file acks=3 bad=0"), answer, answer}));
         EXPECT_EQ(server.state(), HmiFileTransfer::Idle);
     }
     // A load that ends after its client left answers nobody.
     server.loadFinished(false, refused);
-    EXPECT_EQ(runClient(port, {connect(), info(other), recv()}), QStringList({ackHex(0x21, 0)}));
+    EXPECT_EQ(runClient(port, {connect(), info(other), recv()}), QStringList({packAckHex(0x21, 0)}));
 }
 
 TEST(TransferKey, EnvironmentThenPrivateSettings)
@@ -648,7 +637,7 @@ TEST(TransferProgram, SentPackIsCommittedAndReloaded)
     const QJsonArray send{connect(), info(zip), recv(), sendFile(zip), frame(0x24), recv()};
     for (int round = 1; round <= 2; ++round) {
         const QStringList out = runClient(port, send);
-        EXPECT_EQ(out.last(), ackHex(0x24, 0)) << round;
+        EXPECT_EQ(out.last(), packAckHex(0x24, 0)) << round;
         EXPECT_TRUE(waitFor([&]() { return countLines(box, QStringLiteral("pack reload finished")) == round; }))
             << round;
     }

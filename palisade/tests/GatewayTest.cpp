@@ -4,9 +4,10 @@
 
 #include <palisade/engine/Engine.h>
 #include <palisade/entry/DataThread.h>
+#include <palisade/entry/HmiFileTransfer.h>
 #include <palisade/gateway/NetGateway.h>
 #include <palisade/gateway/PatchBuilder.h>
-#include <palisade/shell/PeerKey.h>
+#include <foundation/link/PeerKey.h>
 #include <palisade/shell/RuntimeLog.h>
 
 #include <hmi-schema/HmiSecretHash.h>
@@ -399,15 +400,19 @@ TEST_F(Gateway, ListenFailureAndConnectionLimit)
     EXPECT_FALSE(noEngine.start(&error));
     EXPECT_TRUE(error.isEmpty());
 
+    // Connections that send no request whole hold all places; one of them gives way to its peer's newcomer.
     std::vector<std::unique_ptr<QTcpSocket>> idle;
     for (int i = 0; i < NetGateway::kMaxHttpConnections; ++i) {
         idle.push_back(std::make_unique<QTcpSocket>());
         idle.back()->connectToHost(QHostAddress::LocalHost, port);
     }
     ASSERT_TRUE(waitFor([&]() { return gateway->openHttpConnections() == NetGateway::kMaxHttpConnections; }));
-    const HttpAnswer refused = httpRequest(port, "/");
-    EXPECT_EQ(refused.code(), 503);
-    EXPECT_EQ(refused.json().value(QStringLiteral("error")).toString(), QStringLiteral("too many connections"));
+    EXPECT_EQ(httpRequest(port, "/").code(), 200);
+    EXPECT_TRUE(waitFor([&]() {
+        return std::count_if(idle.cbegin(), idle.cend(), [](const std::unique_ptr<QTcpSocket> &socket) {
+                   return socket->state() != QAbstractSocket::ConnectedState;
+               }) == 1;
+    }));
     idle.clear();
     ASSERT_TRUE(waitFor([&]() { return gateway->openHttpConnections() == 0; }));
     EXPECT_EQ(httpRequest(port, "/").code(), 200);
@@ -667,7 +672,7 @@ TEST(PeerKey, LoopbackIsOneAndAnIPv6HostIsItsNetwork)
         {"no address", "no address"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(Hmi::peerKey(QLatin1String(c.address)), QLatin1String(c.key)) << c.address;
+        EXPECT_EQ(peerKey(QLatin1String(c.address)), QLatin1String(c.key)) << c.address;
 }
 
 // What a password input holds, a text or a PIN, reaches no answer of the HTTP API: the tag list, the
@@ -2716,25 +2721,25 @@ print(json.dumps({"closed": False, "kinds": kinds, "taken": taken}), flush=True)
     EXPECT_FALSE(box.logged(QStringLiteral("WS connection from 127.0.0.1 closed"))) << box.logLines().join('\n').toStdString();
 }
 
-// One address holds at most its share of each server's connections; the refusals are one
-// line per address with a count, not one per connection. Its first connections go on.
+// One address holds at most its share of each server's connections; what gives way is one line per
+// address with a count, not one per connection. Its displays used lately go on.
 TEST_F(Gateway, OneAddressHoldsAtMostItsShareOfConnections)
 {
     start(QStringLiteral(R"({"display":{"network":{"connectionsPerPeer":3}}})"));
-    // The addresses of loopback are one host's.
+    // The addresses of loopback are one host's. Its connections that sent no request whole give way to its
+    // newcomers, the oldest first.
     std::vector<std::unique_ptr<QTcpSocket>> idle;
     for (int i = 0; i < 3; ++i) {
         idle.push_back(std::make_unique<QTcpSocket>());
         ASSERT_TRUE(idle.back()->bind(QHostAddress(QStringLiteral("127.0.0.%1").arg(2 + i))));
         idle.back()->connectToHost(QHostAddress::LocalHost, port);
+        ASSERT_TRUE(waitFor([&]() { return gateway->openHttpConnections() == i + 1; }));
     }
-    ASSERT_TRUE(waitFor([&]() { return gateway->openHttpConnections() == 3; }));
     for (int i = 0; i < 3; ++i) {
-        const HttpAnswer refused = httpRequest(port, "/api/health", "GET", QByteArray(), QByteArray(),
-                                               QHostAddress(QStringLiteral("127.0.0.%1").arg(1 + 4 * i)));
-        EXPECT_EQ(refused.code(), 503) << refused.raw.toStdString();
-        EXPECT_EQ(refused.json().value(QStringLiteral("error")).toString(),
-                  QStringLiteral("too many connections from this address"));
+        const HttpAnswer served = httpRequest(port, "/api/health", "GET", QByteArray(), QByteArray(),
+                                              QHostAddress(QStringLiteral("127.0.0.%1").arg(1 + 4 * i)));
+        EXPECT_EQ(served.code(), 200) << served.raw.toStdString();
+        EXPECT_TRUE(waitFor([&]() { return idle.at(size_t(i))->state() == QAbstractSocket::UnconnectedState; })) << i;
     }
     std::vector<std::unique_ptr<WsClient>> displays;
     for (int i = 0; i < 3; ++i) {
@@ -2743,32 +2748,36 @@ TEST_F(Gateway, OneAddressHoldsAtMostItsShareOfConnections)
         ASSERT_TRUE(displays.back()->waitCount("session", 1)) << i;
     }
     ASSERT_TRUE(waitFor([&]() { return gateway->openWsConnections() == 3; }));
-    // A display used lately keeps its place; the one used least lately gives way to a newcomer.
+    // A display used lately keeps its place; the one used least lately gives way to a newcomer. A newcomer soon
+    // after takes no display's place: those of one peer do not take each other's in turn.
     displays.front()->send(R"({"t":"retry"})");
     ASSERT_TRUE(waitFor([&]() {
         return box.logged(QStringLiteral("ui retry-write ch=net-1"));
     }));
-    const std::vector<size_t> givingWay = {1, 2, 0};
-    for (size_t i = 0; i < givingWay.size(); ++i) {
-        displays.push_back(std::make_unique<WsClient>());
-        ASSERT_TRUE(displays.back()->open(gateway->wsPort())) << i;
-        EXPECT_TRUE(displays.back()->waitCount("session", 1)) << i;
-        WsClient &gone = *displays.at(givingWay.at(i));
-        ASSERT_TRUE(waitFor([&]() { return gone.closed; })) << i;
-        EXPECT_EQ(gone.socket.closeCode(), QWebSocketProtocol::CloseCodePolicyViolated);
-        EXPECT_EQ(gone.socket.closeReason(), QStringLiteral("given way to a newer connection from this address"));
-        ASSERT_TRUE(waitFor([&]() { return gateway->openWsConnections() == 3; }));
-    }
-    for (size_t i = 3; i < displays.size(); ++i)
+    displays.push_back(std::make_unique<WsClient>());
+    ASSERT_TRUE(displays.back()->open(gateway->wsPort()));
+    EXPECT_TRUE(displays.back()->waitCount("session", 1));
+    WsClient &gone = *displays.at(1);
+    ASSERT_TRUE(waitFor([&]() { return gone.closed; }));
+    EXPECT_EQ(gone.socket.closeCode(), QWebSocketProtocol::CloseCodePolicyViolated);
+    EXPECT_EQ(gone.socket.closeReason(), QStringLiteral("given way to a newer connection from this address"));
+    ASSERT_TRUE(waitFor([&]() { return gateway->openWsConnections() == 3; }));
+    WsClient again;
+    again.socket.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/").arg(gateway->wsPort())));
+    ASSERT_TRUE(waitFor([&]() { return again.closed; }));
+    EXPECT_EQ(again.socket.closeCode(), QWebSocketProtocol::CloseCodePolicyViolated);
+    EXPECT_EQ(again.socket.closeReason(), QStringLiteral("too many connections from this address"));
+    for (size_t i : {0, 2, 3})
         EXPECT_FALSE(displays.at(i)->closed) << i;
-    // One line for the refused requests, one for the displays that gave way.
+    // One line for the connections that gave way, one for the displays.
     QStringList lines;
     for (const QString &line : box.logLines()) {
-        if (line.contains(QStringLiteral(" refused: it holds 3 already")) || line.contains(QStringLiteral("while it held 3")))
+        if (line.contains(QStringLiteral("it gave way to a newcomer")) || line.contains(QStringLiteral("while it held 3")))
             lines.append(line);
     }
     ASSERT_EQ(lines.size(), 2) << lines.join('\n').toStdString();
-    EXPECT_TRUE(lines.at(0).contains(QStringLiteral("HTTP connection from 127.0.0.1 refused: it holds 3 already")));
+    EXPECT_TRUE(lines.at(0).contains(
+        QStringLiteral("HTTP connection from 127.0.0.2 closed: it gave way to a newcomer, its request not sent whole")));
     EXPECT_TRUE(lines.at(1).contains(QStringLiteral("WS connection from 127.0.0.1 closed: its peer opened a newer one while it held 3")));
     idle.clear();
     ASSERT_TRUE(waitFor([&]() { return gateway->openHttpConnections() == 0; }));
@@ -3329,3 +3338,152 @@ TEST(PatchBuilderTest, AClientThatMissedPatchesEndsWithEveryValueOfTheView)
         EXPECT_TRUE(wrong.value(client.key()).isEmpty())
             << client.key().toStdString() << " shows what the view does not: " << wrong.value(client.key()).join(", ").toStdString();
 }
+
+namespace {
+
+// A crowd of one kind at one of the runtime's ports: its count, the loopback addresses it comes from and whether
+// it is another account's; the peers' share of places where it is not the runtime's own.
+struct CrowdRow
+{
+    const char *port;
+    const char *kind;
+    int count;
+    const char *addresses;
+    bool otherAccount;
+    int share;
+};
+
+void PrintTo(const CrowdRow &row, std::ostream *out)
+{
+    *out << row.port << ' ' << row.kind << " x" << row.count << " from " << row.addresses
+         << (row.otherAccount ? " (another account)" : " (this account)");
+}
+
+constexpr const char *kOneAddress = "127.0.0.2";
+constexpr const char *kFourAddresses = "127.0.0.2,127.0.0.3,127.0.0.4,127.0.0.5";
+
+class Admission : public Gateway, public ::testing::WithParamInterface<CrowdRow>
+{
+protected:
+    // What the runtime's own client of the row's port gets: every try in, as the IDE, the page and a display see.
+    void expectTheOwnClientGetsIn(const CrowdRow &row, HmiFileTransfer &transfer, const QString &key)
+    {
+        if (QLatin1String(row.port) == QLatin1String("transfer")) {
+            // The IDE waits 1.5 s for its record's answer; a crowd that held the place kept it out for seconds. A busy
+            // IDE takes a moment to sign its record.
+            const QString sent = box.path(QStringLiteral("sent.zip"));
+            writeText(sent, QByteArray(3000, 'p'));
+            for (int upload = 0; upload < 8; ++upload) {
+                const QStringList out = runPackClient(
+                    transfer.serverPort(),
+                    {QJsonObject{{"connect", "a"}}, QJsonObject{{"sleep", 100}},
+                     QJsonObject{{"info", QJsonObject{{"file", sent}, {"attr", 2}, {"key", key}}}},
+                     QJsonObject{{"recv", 1}}, QJsonObject{{"took", true}}, QJsonObject{{"file", sent}, {"chunk", 512}},
+                     QJsonObject{{"frame", 0x24}, {"payload", ""}, {"badcheck", false}}, QJsonObject{{"recv", 1}}});
+                EXPECT_EQ(out.value(0), packAckHex(0x21, 0)) << upload << ": " << out.join(' ').toStdString();
+                ASSERT_TRUE(out.value(1).startsWith(QLatin1String("took "))) << upload << ": " << out.join(' ').toStdString();
+                EXPECT_LT(out.value(1).mid(5).toInt(), 1500) << upload << ": " << out.value(1).toStdString();
+                EXPECT_EQ(out.value(out.size() - 1), packAckHex(0x24, 0)) << upload;
+            }
+        } else if (QLatin1String(row.port) == QLatin1String("http")) {
+            for (int i = 0; i < 12; ++i)
+                EXPECT_EQ(httpRequest(port, "/api/health").code(), 200) << i;
+            // The page loads in Chromium and shows the value.
+            QString why;
+            if (!WebPagePeer::available(&why)) {
+                ADD_FAILURE() << "no page peer: " << why.toStdString();
+                return;
+            }
+            serveTheRuntimesPage();
+            onEngine([this]() { engine->tagBus().set(QStringLiteral("HMI_A"), 77); });
+            const auto idle = []() { QCoreApplication::processEvents(); };
+            WebPagePeer page;
+            EXPECT_TRUE(page.open(port, idle));
+            EXPECT_EQ(page.command("wait num 77.0 60000", 70000, idle), "ok");
+        } else {
+            for (int i = 0; i < 3; ++i) {
+                WsClient own;
+                EXPECT_TRUE(own.open(gateway->wsPort())) << i;
+                EXPECT_TRUE(own.waitCount("hello", 1)) << i << ' ' << own.socket.closeReason().toStdString();
+            }
+        }
+    }
+};
+
+} // namespace
+
+// Each crowd takes places at one port; whatever it holds, the runtime's own client gets in.
+TEST_P(Admission, TheRuntimesOwnClientGetsInBesideACrowd)
+{
+    const CrowdRow row = GetParam();
+    const QuorvantisTest::OtherAccount other;
+    if (row.otherAccount && !other.available())
+        QUORVANTIS_MISSING_PEER(other.problem().toStdString());
+    const bool display = QLatin1String(row.kind) == QLatin1String("keeper") || QLatin1String(row.kind) == QLatin1String("polling");
+    if (display && !runPython(QStringLiteral("import websockets")))
+        QUORVANTIS_MISSING_PEER("python3-websockets is not installed");
+    // The page learns the WebSocket port from runtime.json.
+    portsFromRuntime = true;
+    start(QStringLiteral(R"({"display":{"network":{"connectionsPerPeer":%1,"httpPort":%2,"wsPort":%3}}})")
+              .arg(row.share)
+              .arg(freePort())
+              .arg(freePort()));
+    const QString key = QStringLiteral("k3y-of-the-table");
+    HmiFileTransfer transfer;
+    transfer.setTargetPath(box.path(QStringLiteral("slot/HMI")));
+    transfer.setTransferKey(key.toUtf8());
+    ASSERT_TRUE(transfer.listen(freePort()));
+    const QLatin1String portName(row.port);
+    const quint16 crowdPort = portName == QLatin1String("transfer") ? transfer.serverPort()
+                              : portName == QLatin1String("http")   ? port
+                                                                    : gateway->wsPort();
+    QProcess crowd;
+    const QStringList arguments{QStringLiteral(QUORVANTIS_SOURCE_DIR "/palisade/tests/data/crowd_peer.py"),
+                                QString::number(crowdPort), QLatin1String(row.kind), QString::number(row.count),
+                                QLatin1String(row.addresses)};
+    if (row.otherAccount)
+        other.start(&crowd, QStringLiteral("/usr/bin/python3"), arguments);
+    else
+        crowd.start(QStringLiteral("/usr/bin/python3"), arguments);
+    QByteArray told;
+    const bool held = waitFor([&]() {
+        told += crowd.readAllStandardOutput();
+        return told.contains("held") || crowd.state() == QProcess::NotRunning;
+    }, 60000) && told.contains("held");
+    if (held)
+        expectTheOwnClientGetsIn(row, transfer, key);
+    crowd.closeWriteChannel();
+    if (!waitFor([&]() { return crowd.state() == QProcess::NotRunning; }, 20000))
+        crowd.kill();
+    crowd.waitForFinished(5000);
+    told += crowd.readAllStandardOutput();
+    EXPECT_TRUE(held) << told.constData() << crowd.readAllStandardError().constData();
+    // However many connections the crowd opened, the log tells a few lines of each of its addresses and kinds.
+    const QStringList addresses = QString::fromLatin1(row.addresses).split(QLatin1Char(','));
+    const auto ofTheCrowd = [&addresses](const QString &line) {
+        return std::any_of(addresses.cbegin(), addresses.cend(),
+                           [&line](const QString &address) { return line.contains(address + QLatin1Char(':')) || line.contains(address + QLatin1Char(' ')); });
+    };
+    const QStringList lines = box.logLines();
+    EXPECT_LE(std::count_if(lines.cbegin(), lines.cend(), ofTheCrowd), 12 * addresses.size())
+        << told.constData() << lines.join('\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryPortAndPeerKind, Admission,
+    ::testing::Values(CrowdRow{"transfer", "asking", 4, kOneAddress, true, 16},
+                      CrowdRow{"transfer", "knock", 8, kFourAddresses, true, 16},
+                      CrowdRow{"transfer", "asking", 8, kFourAddresses, false, 16},
+                      CrowdRow{"transfer", "silent", 40, kFourAddresses, true, 16},
+                      CrowdRow{"transfer", "half-frame", 8, kOneAddress, true, 16},
+                      CrowdRow{"transfer", "forged", 8, kFourAddresses, true, 16},
+                      CrowdRow{"http", "half-http", 16, kOneAddress, true, 16},
+                      CrowdRow{"http", "silent", 16, kFourAddresses, true, 16},
+                      CrowdRow{"http", "half-http", 64, kFourAddresses, true, 64},
+                      CrowdRow{"http", "half-http", 16, kOneAddress, false, 16},
+                      CrowdRow{"ws", "keeper", 16, kOneAddress, true, 16},
+                      CrowdRow{"ws", "keeper", 64, kFourAddresses, true, 64},
+                      CrowdRow{"ws", "polling", 16, kFourAddresses, true, 16},
+                      CrowdRow{"ws", "half-ws", 16, kOneAddress, true, 16},
+                      CrowdRow{"ws", "silent", 16, kFourAddresses, true, 16},
+                      CrowdRow{"ws", "half-ws", 16, kOneAddress, false, 16}));

@@ -542,15 +542,17 @@ class OtherAccountStore
 {
 public:
     OtherAccountStore(const QuorvantisTest::OtherAccount &account, const QString &root, const char *pauses)
+        : m_reachable(account)
     {
+        const QString program = m_reachable.copyProgram(QCoreApplication::applicationFilePath());
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LD_LIBRARY_PATH"), m_reachable.libraryPath());
         env.insert(QStringLiteral("HMI_HISTORY_CHILD_DIR"), root + QStringLiteral("/data"));
         env.insert(QStringLiteral("HMI_HISTORY_CHILD_PAUSES"), QLatin1String(pauses));
         env.insert(QStringLiteral("HMI_LOG"), root + QStringLiteral("/palisade.log"));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), root);
         m_process.setProcessEnvironment(env);
-        account.start(&m_process, QCoreApplication::applicationFilePath(),
-                      {QStringLiteral("--gtest_filter=HistoryStore.StoreOfAnotherAccount")});
+        account.start(&m_process, program, {QStringLiteral("--gtest_filter=HistoryStore.StoreOfAnotherAccount")});
     }
     ~OtherAccountStore()
     {
@@ -584,6 +586,7 @@ public:
     }
 
 private:
+    QuorvantisTest::OtherAccountFolder m_reachable;
     QProcess m_process;
     QStringList m_lines;
 };

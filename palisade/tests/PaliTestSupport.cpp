@@ -158,6 +158,17 @@ bool waitFor(const std::function<bool()> &condition, int boundMs)
     return true;
 }
 
+QString packAckHex(int sub, int status)
+{
+    const int sum = 0x22 + 0x80 + (sub >> 8) + (sub & 0xff) + 1 + status;
+    const int check = (0x10000 - sum) & 0xffff;
+    return QStringLiteral("ack 228000%1%2%3%4")
+        .arg(sub, 2, 16, QLatin1Char('0'))
+        .arg(QStringLiteral("00000001"))
+        .arg(status, 2, 16, QLatin1Char('0'))
+        .arg(check, 4, 16, QLatin1Char('0'));
+}
+
 QStringList runPackClient(int port, const QJsonArray &steps)
 {
     QProcess client;

@@ -112,3 +112,5 @@ HttpAnswer httpRequest(quint16 port, const QByteArray &target, const QByteArray 
 // Runs tests/data/pack_client.py against 127.0.0.1:port with the steps while
 // this thread's event loop serves; its output lines.
 QStringList runPackClient(int port, const QJsonArray &steps);
+// The line pack_client.py prints for the transfer's answer to a frame of sub with its status.
+QString packAckHex(int sub, int status);

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
@@ -18,6 +19,10 @@
 #include <gtest/gtest.h>
 #include <csignal>
 #include <cstdio>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 
 namespace {
@@ -195,6 +200,38 @@ TEST(Program, WebOnlyRuntimeStartsWithoutADisplay)
     }
 }
 
+// A runtime whose standard output and error go to a file that is removed, as the IDE's start of a simulation
+// removes its folder once the runtime listens, writes no more into it: they go to /dev/null from its next line on.
+TEST(Program, OutputIntoARemovedFileEndsThere)
+{
+    LogSandbox box;
+    const int http = freePort();
+    const QString output = box.path(QStringLiteral("start/output"));
+    QDir().mkpath(QFileInfo(output).absolutePath());
+    QProcess process;
+    process.setProcessEnvironment(programEnvironment(box, {}));
+    process.setStandardOutputFile(output);
+    process.setStandardErrorFile(output);
+    process.start(QStringLiteral(PALISADE_PROGRAM),
+                  {QStringLiteral("--no-local"), QStringLiteral("--http-port"), QString::number(http), QStringLiteral("--ws-port"),
+                   QString::number(freePort()), QStringLiteral("--transfer-port"), QString::number(freePort())});
+    ASSERT_TRUE(process.waitForStarted(10000));
+    ASSERT_TRUE(waitFor([&]() { return box.logged(QStringLiteral("HTTP :%1").arg(http)); }, 30000));
+    const auto target = [&process](int fd) {
+        return QFileInfo(QStringLiteral("/proc/%1/fd/%2").arg(process.processId()).arg(fd)).symLinkTarget();
+    };
+    EXPECT_EQ(target(1), QFileInfo(output).canonicalFilePath());
+    ASSERT_TRUE(QFile::remove(output));
+    // A request for a host that is not the runtime's is a line of the log.
+    const HttpAnswer refused =
+        httpExchange(quint16(http), {"GET /api/health HTTP/1.1\r\nHost: elsewhere.example\r\n\r\n"}, QHostAddress());
+    EXPECT_EQ(refused.code(), 421);
+    EXPECT_TRUE(waitFor([&]() { return target(1) == QLatin1String("/dev/null") && target(2) == QLatin1String("/dev/null"); }))
+        << target(1).toStdString() << " " << target(2).toStdString();
+    process.terminate();
+    EXPECT_TRUE(process.waitForFinished(20000));
+}
+
 TEST(Program, DefaultPackIsSeededIntoThePrivateFolderOnce)
 {
     LogSandbox box;
@@ -365,12 +402,16 @@ TEST(Program, ASecondRuntimeOnThePackStopsBeforeItsServices)
 {
     if (!MqttTest::MosquittoBroker::missing().isEmpty())
         QUORVANTIS_MISSING_PEER(MqttTest::MosquittoBroker::missing().toStdString());
-    enum class Pack { Folder, Slot, ReplacedDefault };
+    enum class Pack { Folder, Slot, ReplacedDefault, DefaultThroughALinkToItsZip, DefaultThroughALinkToItsFolder };
     const struct
     {
         const char *name;
         Pack pack;
-    } cases[] = {{"folder", Pack::Folder}, {"slot", Pack::Slot}, {"default pack replaced by an upload", Pack::ReplacedDefault}};
+    } cases[] = {{"folder", Pack::Folder},
+                 {"slot", Pack::Slot},
+                 {"default pack replaced by an upload", Pack::ReplacedDefault},
+                 {"default pack named through a link to its zip", Pack::DefaultThroughALinkToItsZip},
+                 {"default pack named through a link to its folder", Pack::DefaultThroughALinkToItsFolder}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         LogSandbox box;
@@ -387,26 +428,46 @@ TEST(Program, ASecondRuntimeOnThePackStopsBeforeItsServices)
             QDir().mkpath(pack);
             ASSERT_TRUE(writeZip(pack + QStringLiteral("/HMI"), zipItemsOf(source)));
             env.insert(QStringLiteral("HMI_PACK_SLOT"), QStringLiteral("1"));
-        } else if (c.pack == Pack::ReplacedDefault) {
+        } else if (c.pack != Pack::Folder) {
             claimed = privateFolder(box);
             pack = claimed + QStringLiteral("/HMI");
             QDir().mkpath(claimed);
             ASSERT_TRUE(writeZip(pack, zipItemsOf(source)));
         }
-        const QStringList args{QStringLiteral("--no-local"), QStringLiteral("--pack"), pack,
-                               QStringLiteral("--transfer-port"), QString::number(freePort())};
+        // The second names the first's pack as it is given, or through a link.
+        QString secondPack = pack;
+        if (c.pack == Pack::DefaultThroughALinkToItsZip) {
+            secondPack = box.path(QStringLiteral("linked.zip"));
+            ASSERT_TRUE(QFile::link(pack, secondPack));
+        } else if (c.pack == Pack::DefaultThroughALinkToItsFolder) {
+            ASSERT_TRUE(QFile::link(claimed, box.path(QStringLiteral("linked"))));
+            secondPack = box.path(QStringLiteral("linked/HMI"));
+        }
+        // Ports of its own: a zip's runtime.json is not read before the listeners open, which would take
+        // the default ones, where another program may listen.
+        const int http = freePort();
+        const int ws = freePort();
+        const QStringList ports{QStringLiteral("--transfer-port"), QString::number(freePort()),
+                                QStringLiteral("--http-port"), QString::number(http),
+                                QStringLiteral("--ws-port"), QString::number(ws)};
+        const QStringList args = QStringList{QStringLiteral("--no-local"), QStringLiteral("--pack"), pack} + ports;
         QProcess first;
         first.setProcessEnvironment(programEnvironment(box, env));
         first.start(QStringLiteral(PALISADE_PROGRAM), args);
         ASSERT_TRUE(first.waitForStarted(10000));
         ASSERT_TRUE(waitFor([&] { return broker.brokerLog().contains(" as twin"); }, 60000))
             << broker.brokerLog().toStdString() << readText(box.logPath()).toStdString();
-        if (c.pack == Pack::ReplacedDefault)
+        EXPECT_TRUE(box.logged(QStringLiteral("HTTP :%1  WS :%2  web=").arg(http).arg(ws)))
+            << readText(box.logPath()).toStdString();
+        if (c.pack == Pack::ReplacedDefault) {
             ASSERT_TRUE(replaceByRename(pack, zipItemsOf(source)));
+        }
 
         const QString secondLog = box.path(QStringLiteral("second.log"));
         env.insert(QStringLiteral("HMI_LOG"), secondLog);
-        const ProgramRun second = runProgram(box, args, QString(), env);
+        const ProgramRun second = runProgram(box,
+                                             QStringList{QStringLiteral("--no-local"), QStringLiteral("--pack"), secondPack} + ports,
+                                             QString(), env);
         EXPECT_TRUE(second.finished) << readText(secondLog).toStdString();
         EXPECT_EQ(second.exitCode, 3);
         EXPECT_TRUE(readText(secondLog).contains(
@@ -421,6 +482,86 @@ TEST(Program, ASecondRuntimeOnThePackStopsBeforeItsServices)
         first.terminate();
         EXPECT_TRUE(first.waitForFinished(20000));
     }
+}
+
+// A runtime started again while the one before is still stopping, as the IDE's simulation may be, waits for it
+// to let go of the pack and runs.
+TEST(Program, ARuntimeStartedAgainAtOnceWaitsForTheOneThatStops)
+{
+    LogSandbox box;
+    const QString pack = box.path(QStringLiteral("pack"));
+    writePack(pack, {QStringLiteral("main")});
+    const int http = freePort();
+    const QStringList args{QStringLiteral("--no-local"), QStringLiteral("--pack"), pack, QStringLiteral("--http-port"),
+                           QString::number(http), QStringLiteral("--ws-port"), QString::number(freePort()),
+                           QStringLiteral("--transfer-port"), QString::number(freePort())};
+    QProcess first;
+    first.setProcessEnvironment(programEnvironment(box, {}));
+    first.start(QStringLiteral(PALISADE_PROGRAM), args);
+    ASSERT_TRUE(first.waitForStarted(10000));
+    ASSERT_TRUE(waitFor([&] { return box.logged(QStringLiteral("HTTP :%1").arg(http)); }, 60000));
+    const QString secondLog = box.path(QStringLiteral("second.log"));
+    QProcess second;
+    second.setProcessEnvironment(programEnvironment(box, {{QStringLiteral("HMI_LOG"), secondLog}}));
+    // A stop that takes its time: the first is held while the second starts, and ends 1.5 s later.
+    ::kill(pid_t(first.processId()), SIGSTOP);
+    second.start(QStringLiteral(PALISADE_PROGRAM), args);
+    ASSERT_TRUE(second.waitForStarted(10000));
+    QElapsedTimer held;
+    held.start();
+    waitFor([&] { return held.elapsed() > 1500; }, 10000);
+    ::kill(pid_t(first.processId()), SIGCONT);
+    first.terminate();
+    EXPECT_TRUE(first.waitForFinished(20000));
+    EXPECT_TRUE(waitFor([&] {
+        return readText(secondLog).contains(QStringLiteral("HTTP :%1").arg(http).toUtf8()) || second.state() == QProcess::NotRunning;
+    }, 60000));
+    EXPECT_EQ(second.state(), QProcess::Running) << readText(secondLog).toStdString();
+    EXPECT_EQ(httpRequest(quint16(http), "/api/health").code(), 200);
+    second.terminate();
+    EXPECT_TRUE(second.waitForFinished(20000));
+}
+
+// A port whose only trace is an outgoing connection's TIME_WAIT is no other program's: the runtime waits for it
+// to pass and listens there, rather than stop.
+TEST(Program, APortHeldOnlyByAClosedConnectionIsWaitedFor)
+{
+    LogSandbox box;
+    QTcpServer peer;
+    ASSERT_TRUE(peer.listen(QHostAddress::LocalHost, 0));
+    // A connection from the port, without SO_REUSEADDR, that this side closes first: its TIME_WAIT stays here.
+    const int port = freePort();
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    from.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    from.sin_port = htons(quint16(port));
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr *>(&from), sizeof from), 0);
+    sockaddr_in to = from;
+    to.sin_port = htons(peer.serverPort());
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr *>(&to), sizeof to), 0);
+    ASSERT_TRUE(peer.waitForNewConnection(5000));
+    QTcpSocket *accepted = peer.nextPendingConnection();
+    ::close(fd);
+    ASSERT_TRUE(waitFor([&] { return accepted->state() != QAbstractSocket::ConnectedState; }));
+    accepted->close();
+    QProcess runtime;
+    runtime.setProcessEnvironment(programEnvironment(box, {}));
+    runtime.start(QStringLiteral(PALISADE_PROGRAM),
+                  {QStringLiteral("--no-local"), QStringLiteral("--transfer-port"), QString::number(port),
+                   QStringLiteral("--http-port"), QString::number(freePort()), QStringLiteral("--ws-port"),
+                   QString::number(freePort())});
+    ASSERT_TRUE(runtime.waitForStarted(10000));
+    EXPECT_TRUE(waitFor([&] { return box.logged(QStringLiteral("FILE_TR :%1").arg(port)) || runtime.state() == QProcess::NotRunning; },
+                        120000));
+    EXPECT_EQ(runtime.state(), QProcess::Running);
+    runtime.terminate();
+    EXPECT_TRUE(runtime.waitForFinished(20000));
+    EXPECT_TRUE(box.logged(QStringLiteral("port %1 is held only by closed connections waiting out their TIME_WAIT").arg(port)))
+        << readText(box.logPath()).toStdString();
+    EXPECT_TRUE(box.logged(QStringLiteral("FILE_TR :%1").arg(port))) << readText(box.logPath()).toStdString();
+    EXPECT_FALSE(box.logged(QStringLiteral("taken by another program")));
 }
 
 // A runtime whose pack transfer or display port another program holds, a plain listener or a runtime of another

@@ -4,6 +4,8 @@
 
 #include <vm/core/PlcInstanceContext.h>
 
+#include <algorithm>
+
 namespace {
 
 // Extra ticks before a timer value advances, by timer number.
@@ -36,7 +38,7 @@ constexpr int kClockBits[4] = {11, 12, 13, 14};
 
 } // namespace
 
-void tickTimers(TickState &state)
+void tickTimers(TickState &state, quint64 ticks)
 {
     for (int n = 0; n < Device::kTimerCount; ++n) {
         quint8 &prescaler = state.prescaler[n];
@@ -44,27 +46,47 @@ void tickTimers(TickState &state)
             prescaler = 0;
             continue;
         }
-        const quint32 value = quint32(plcTimerValue(n));
-        if (value >= quint32(plcTimerPreset(n)) || plcTimerBit(n)) {
+        const quint64 value = quint32(plcTimerValue(n));
+        const quint64 preset = quint32(plcTimerPreset(n));
+        if (value >= preset || plcTimerBit(n)) {
             prescaler = 0;
             continue;
         }
-        if (prescaler < prescalerLimit(n)) {
-            ++prescaler;
-        } else {
-            prescaler = 0;
-            plcSetTimerValue(n, qint32(value + 1));
-        }
+        // Each timer value step takes prescalerLimit + 1 ticks; a late tick catches up all it missed.
+        const quint64 period = quint64(prescalerLimit(n)) + 1;
+        const quint64 total = prescaler + ticks;
+        const quint64 reached = value + total / period;
+        prescaler = reached >= preset ? 0 : quint8(total % period);
+        plcSetTimerValue(n, qint32(quint32(std::min(reached, preset))));
     }
 }
 
-void tickClockBits(TickState &state)
+void tickClockBits(TickState &state, quint64 ticks)
 {
     for (int i = 0; i < 4; ++i) {
         quint16 &counter = state.clockCounters[i];
-        plcWriteBit(Device::sm(kClockBits[i]), counter < kClockPeriods[i] / 2);
-        if (++counter >= kClockPeriods[i])
-            counter = 0;
+        const quint64 period = kClockPeriods[i];
+        const quint64 last = (counter + ticks - 1) % period;
+        plcWriteBit(Device::sm(kClockBits[i]), last < period / 2);
+        counter = quint16((counter + ticks) % period);
+    }
+}
+
+void runBaseTicks(TickState &state, quint64 ticks)
+{
+    if (ticks == 0)
+        return;
+    tickTimers(state, ticks);
+    tickClockBits(state, ticks);
+    state.sinceClockAdjust += ticks;
+    if (state.sinceClockAdjust >= 10) {
+        state.sinceClockAdjust %= 10;
+        tickClockAdjust();
+    }
+    state.sinceClockWords += ticks;
+    if (state.sinceClockWords >= 500) {
+        state.sinceClockWords %= 500;
+        tickClockWords();
     }
 }
 

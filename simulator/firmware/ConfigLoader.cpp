@@ -45,6 +45,7 @@ struct InstanceDraft {
     int functionId = 0;
     bool isFb = true;
     QByteArray path;
+    QByteArray name;
     bool pending = false;
 };
 
@@ -60,12 +61,20 @@ struct ConfigPassState {
     QVector<QByteArray> sections;
     FbDefinition *currentFb = nullptr;
     FbInstance *currentGroup = nullptr;
+    QVector<VarDescriptor *> groupDescriptors;  // of the FC being read, until its end
+    QVector<QByteArray> groupNames;
     VariableDraft variable;
     InstanceDraft instance;
     bool instancesOpen = false;
     PsConfigRecord scratchRecord;
     PeerExchangeParser peer;
     bool refused = false;  // a variable the program model cannot hold
+
+    ~ConfigPassState()
+    {
+        for (VarDescriptor *d : qAsConst(groupDescriptors))
+            releaseVarDescriptor(d);
+    }
 
     ConfigPassState(ConfigLoader *l, VmContext *c, int p)
         : loader(l), ctx(c), pass(p), peer(l->peerRecord ? *l->peerRecord : scratchRecord)
@@ -159,7 +168,7 @@ struct ConfigPassState {
                     currentGroup = findOrCreateGroup(*ctx, blockName, id);
                 }
             } else if (isVar && at({kProgCfg, block})) {
-                readVariable(a, false, pass == 2, true);
+                readVariable(a, true, pass == 2, true);
             } else if (isDefV && at({kProgCfg, block, "Var"})) {
                 variable.defaultValue = xmlAttrText(a, "Value", "");
             }
@@ -174,6 +183,7 @@ struct ConfigPassState {
                 instance.functionId = xmlAttrInt(a, "Id", 0);
                 instance.isFb = xmlAttrBool(a, "FB", true);
                 instance.path = xmlAttrText(a, "Path", "");
+                instance.name = xmlAttrText(a, "Name", "");
             }
             break;
         case 5:
@@ -201,8 +211,10 @@ struct ConfigPassState {
             if (isVar && at({kProgCfg, "FB"})) {
                 if (variable.started && currentFb && lengthAccepted()) {
                     if (VarDescriptor *d = internVarDescriptor(variable.type, quint32(variable.length), variable.nvm,
-                                                               variable.attr, defaultText(), false))
+                                                               variable.attr, defaultText(), false)) {
                         currentFb->members.append(d);
+                        currentFb->memberNames.append(variable.name);
+                    }
                 }
                 variable = VariableDraft();
             } else if (std::strcmp(name, "FB") == 0 && at({kProgCfg})) {
@@ -212,17 +224,21 @@ struct ConfigPassState {
         case 3:
             if (isVar && at({kProgCfg, "FC"})) {
                 if (variable.started && currentGroup && lengthAccepted()) {
-                    VarDescriptor *d = internVarDescriptor(variable.type, quint32(variable.length), false,
-                                                           variable.attr, defaultText(), false);
-                    if (ProgramVariable *v = createProgramVariable(d)) {
-                        v->mutex = currentGroup->mutex;
-                        currentGroup->variables.append(v);
-                    } else {
-                        releaseVarDescriptor(d);
+                    if (VarDescriptor *d = internVarDescriptor(variable.type, quint32(variable.length), false,
+                                                               variable.attr, defaultText(), false)) {
+                        groupDescriptors.append(d);
+                        groupNames.append(variable.name);
                     }
                 }
                 variable = VariableDraft();
             } else if (std::strcmp(name, "FC") == 0 && at({kProgCfg})) {
+                // The group's variables come together, their scalar values in one value.
+                if (currentGroup)
+                    addRecordVariables(currentGroup, groupDescriptors, groupNames);
+                for (VarDescriptor *d : qAsConst(groupDescriptors))
+                    releaseVarDescriptor(d);
+                groupDescriptors.clear();
+                groupNames.clear();
                 currentGroup = nullptr;
             }
             break;
@@ -305,6 +321,7 @@ struct ConfigPassState {
             return;
         }
         node->functionNumber = quint16(draft.functionId);
+        node->name = draft.name;
         addPouNode(*ctx, node);
     }
 };

@@ -145,14 +145,16 @@ void PlcLinkHandler::applyValueWritesWhilePaused()
 
 void PlcLinkHandler::showScanInProgress()
 {
-    const quint32 running = quint32(osGetTickMs()) - m_context.lastStepMs;
+    // The instance thread stamps a step's start with a clock read after this thread's: a stamp
+    // ahead of this clock is a step that has just begun, not one running for 49 days.
+    const qint32 running = qint32(quint32(osGetTickMs()) - m_context.lastStepMs);
     const BreakpointEngine *breakpoints = engine();
     const bool paused = breakpoints && breakpoints->pauseState().paused;
-    if (m_context.state != PlcRun || running < ScanBreak::kLongScanMs || paused)
+    if (m_context.state != PlcRun || running < qint32(ScanBreak::kLongScanMs) || paused)
         return;
     // The current scan time is this scan's, also when an earlier scan that a
     // break ended ran longer.
-    const quint16 ms = quint16(qMin<quint32>(running, 65535));
+    const quint16 ms = quint16(qMin<qint32>(running, 65535));
     plcWriteU16(Device::sdOffset(Device::SD_ScanCurrent), ms);
     if (ms > plcReadU16(Device::sdOffset(Device::SD_ScanMaximum)))
         plcWriteU16(Device::sdOffset(Device::SD_ScanMaximum), ms);

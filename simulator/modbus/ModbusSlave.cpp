@@ -515,8 +515,9 @@ void ModbusTcpSlaveWorker::start()
         qWarning("Modbus TCP Slave listening on %s port %d: reachable from the network\n", addressText.constData(),
                  m_owner->m_port);
     qInfo("Modbus TCP Slave listening on %s port %d\n", addressText.constData(), m_owner->m_port);
-    m_owner->m_listening = true;
+    // The error bit goes before the slave says it listens, so that no one who sees it listening reads a stale error.
     moduleWriteBit(binding, kTcpSlaveStatusBit, false);
+    m_owner->m_listening = true;
     if (!m_timer) {
         m_timer = new QTimer(this);
         connect(m_timer, &QTimer::timeout, this, &ModbusTcpSlaveWorker::checkTimeouts);

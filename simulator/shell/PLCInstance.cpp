@@ -9,6 +9,7 @@
 #include <firmware/BaseTick.h>
 #include <firmware/BreakpointEngine.h>
 #include <firmware/ConfigLoader.h>
+#include <vm/program/CarriedValues.h>
 #include <vm/program/InstanceMemory.h>
 #include <firmware/LocalBusConfig.h>
 #include <firmware/MessageStore.h>
@@ -311,11 +312,14 @@ bool PLCInstance::loadCompletedDownload()
     const quint32 completed = m_link->downloadCompleteCount.load();
     m_link->downloadPendingCount = completed;
     if (m_context->state == PlcRun && configurationChanged()) {
+        // An online change: the variables that stand where they stood run on with their values.
+        const CarriedValues carried = CarriedValues::take(*m_context);
         const bool configured = reloadConfiguration();
         const bool loaded = configured && reloadProgram(*m_context);
         m_link->downloadHandledCount = completed;
         m_reloadFailures = 0;
         if (loaded) {
+            (void)carried.giveTo(*m_context);
             // The parse stopped the modules it configures; they start again on the new configuration.
             notifyStateListenersDetached(PlcRun);
             return true;
@@ -362,8 +366,9 @@ void PLCInstance::onRunStep()
     m_retained->save(*m_context);
     refreshStatus();
     const quint32 now = quint32(osGetTickMs());
-    const quint32 elapsed = now - m_context->lastStepMs;
-    recordScanTime(quint16(elapsed == 0 ? 1 : qMin<quint32>(elapsed, 65535)));
+    // A resume of a breakpoint may stamp the step from the link thread after `now` was read.
+    const qint32 elapsed = qint32(now - m_context->lastStepMs);
+    recordScanTime(quint16(qBound<qint32>(1, elapsed, 65535)));
     m_context->lastStepMs = now;
     if (qint64(now) - m_lastPersistMs >= kPersistIntervalMs) {
         m_lastPersistMs = now;
@@ -411,8 +416,8 @@ void PLCInstance::restartTickClock()
 {
     m_tickClock.start();
     m_nextTick = 1;
-    m_tenMs = 0;
-    m_fiveHundredMs = 0;
+    m_tick->sinceClockAdjust = 0;
+    m_tick->sinceClockWords = 0;
 }
 
 void PLCInstance::onBase1msTick()
@@ -424,21 +429,12 @@ void PLCInstance::onBase1msTick()
         return;
     }
     bindFirmwareContext();
+    // A tick held up by a long scan catches up every millisecond it missed.
     const qint64 elapsed = m_tickClock.elapsed();
-    for (int i = 0; i < 20 && m_nextTick <= elapsed; ++i, ++m_nextTick) {
-        tickTimers(*m_tick);
-        tickClockBits(*m_tick);
-        if (++m_tenMs == 10) {
-            m_tenMs = 0;
-            tickClockAdjust();
-        }
-        if (++m_fiveHundredMs == 500) {
-            m_fiveHundredMs = 0;
-            tickClockWords();
-        }
-    }
-    if (m_nextTick + 20 < elapsed)
-        m_nextTick = elapsed;
+    if (elapsed < m_nextTick)
+        return;
+    runBaseTicks(*m_tick, quint64(elapsed - m_nextTick + 1));
+    m_nextTick = elapsed + 1;
 }
 
 void PLCInstance::applyRunState(int state)

@@ -143,8 +143,6 @@ private:
     QTimer *m_tickTimer = nullptr;
     QElapsedTimer m_tickClock;
     qint64 m_nextTick = 1;
-    quint32 m_tenMs = 0;
-    quint32 m_fiveHundredMs = 0;
     int m_reloadFailures = 0;
     // The digest and size of the configuration the program model was loaded from; empty when none is.
     QByteArray m_loadedConfiguration;

@@ -116,7 +116,14 @@ struct TAVREL_EXPORT HmiDocument
 
     QString nextElementId(const QString &componentType) const;
     QString nextGroupId() const;
+    // The first of g_<from>, g_<from + 1>, ... that used does not hold; from is left just past it, so that
+    // one paste of many groups hands out each id once without counting from 1 again.
+    static QString freshGroupId(const QSet<QString> &used, int *from);
     void snapGeometry(int grid);
+    // Snaps only the geometry values that differ from the element of the same
+    // id in before (all of a new element's), so what an edit left alone keeps
+    // its place even off the grid.
+    void snapChangedGeometry(const HmiDocument &before, int grid);
     QStringList boundVars() const;
     QString scriptLibId(const QString &event) const;
     QString scriptSource(const QString &event) const;

@@ -223,12 +223,20 @@ QString HmiDocument::nextGroupId() const
         if (!e.groupId.isEmpty())
             used.insert(e.groupId);
     }
-    for (int n = 1; n <= 9999; ++n) {
-        const QString candidate = QStringLiteral("g_") + QString::number(n);
-        if (!used.contains(candidate))
+    int from = 1;
+    return freshGroupId(used, &from);
+}
+
+QString HmiDocument::freshGroupId(const QSet<QString> &used, int *from)
+{
+    // Ends: used holds finitely many ids.
+    for (;; ++*from) {
+        const QString candidate = QStringLiteral("g_") + QString::number(*from);
+        if (!used.contains(candidate)) {
+            ++*from;
             return candidate;
+        }
     }
-    return QStringLiteral("g_x");
 }
 
 int Hmi::snap(int value, int grid)
@@ -245,12 +253,24 @@ int Hmi::snap(int value, int grid)
 
 void HmiDocument::snapGeometry(int grid)
 {
+    snapChangedGeometry(HmiDocument(), grid);
+}
+
+void HmiDocument::snapChangedGeometry(const HmiDocument &before, int grid)
+{
     const int step = grid > 0 ? grid : 8;
+    const QHash<QString, int> index = before.idIndex();
     for (HmiElement &e : elements) {
-        e.x = Hmi::snap(e.x, step);
-        e.y = Hmi::snap(e.y, step);
-        e.w = qMax(step, Hmi::snap(e.w, step));
-        e.h = qMax(step, Hmi::snap(e.h, step));
+        const auto at = e.id.isEmpty() ? index.constEnd() : index.constFind(e.id.toCaseFolded());
+        const HmiElement *was = at == index.constEnd() ? nullptr : &before.elements.at(at.value());
+        if (!was || e.x != was->x)
+            e.x = Hmi::snap(e.x, step);
+        if (!was || e.y != was->y)
+            e.y = Hmi::snap(e.y, step);
+        if (!was || e.w != was->w)
+            e.w = qMax(step, Hmi::snap(e.w, step));
+        if (!was || e.h != was->h)
+            e.h = qMax(step, Hmi::snap(e.h, step));
     }
 }
 

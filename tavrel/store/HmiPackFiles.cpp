@@ -4,6 +4,7 @@
 #include <foundation/files/LinkFreeFile.h>
 #include <hmi-schema/HmiJsonRead.h>
 #include <hmi-schema/HmiPackBounds.h>
+#include <hmi-schema/HmiSchema.h>
 
 #include <QDir>
 #include <QDirIterator>
@@ -13,6 +14,8 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QLocale>
+
+#include <cmath>
 
 #include <sys/stat.h>
 
@@ -79,22 +82,50 @@ QString hmiScreenBoundFault(const QJsonObject &screen)
 QStringList hmiScreenNumberFindings(const QString &screenId, const QJsonObject &screen)
 {
     QStringList findings;
+    auto shown = [](const QJsonValue &value) {
+        if (value.isDouble())
+            return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+        const QByteArray json = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+        return QString::fromUtf8(json.mid(1, json.size() - 2)).left(80);
+    };
     const QJsonArray elements = screen.value(QLatin1String("elements")).toArray();
     for (const QJsonValue &entry : elements) {
         const QJsonObject element = entry.toObject();
         for (const char *key : {"x", "y", "w", "h", "z"}) {
             const QJsonValue value = element.value(QLatin1String(key));
             int whole = 0;
-            if (value.isDouble() && !Hmi::jsonWholeInt(value, &whole))
+            if (!value.isUndefined() && !value.isNull() && !Hmi::jsonWholeInt(value, &whole))
                 findings << QStringLiteral("%1: NUM-001 element %2 has %3 = %4, no whole number from %5 to %6; it reads as "
                                            "its default")
-                                .arg(screenId, Hmi::keyText(element, "id"), QLatin1String(key),
-                                     QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest))
+                                .arg(screenId, Hmi::keyText(element, "id"), QLatin1String(key), shown(value))
                                 .arg(std::numeric_limits<int>::min())
                                 .arg(std::numeric_limits<int>::max());
         }
+        // The props the drawing reads as numbers: a number, or a text of one in the C locale.
+        const QJsonObject props = element.value(QLatin1String("props")).toObject();
+        for (const char *key : {"angle", "opacity"}) {
+            const QJsonValue value = props.value(QLatin1String(key));
+            double number = 0;
+            const bool reads = value.isUndefined() || value.isNull()
+                               || (value.isDouble() && std::isfinite(value.toDouble()))
+                               || (value.isString() && Hmi::parseCNumber(value.toString(), &number));
+            if (!reads)
+                findings << QStringLiteral("%1: NUM-001 element %2 has %3 = %4, no finite number; it reads as its default")
+                                .arg(screenId, Hmi::keyText(element, "id"), QLatin1String(key), shown(value));
+        }
     }
     return findings;
+}
+
+QString hmiInvalidScreenIdText(const QString &screenId)
+{
+    if (Hmi::isValidId(screenId))
+        return QStringLiteral("Screen id '%1' in index.json is %2 bytes long; at most %3 bytes (UTF-8) fit the name of "
+                              "its file")
+            .arg(screenId)
+            .arg(screenId.toUtf8().size())
+            .arg(Hmi::kMaxScreenIdBytes);
+    return QStringLiteral("Invalid screen id '%1' in index.json (letters, digits and _ only)").arg(screenId);
 }
 
 bool hmiWriteJsonFile(const QString &path, const QJsonObject &object, QString *error)

@@ -18,6 +18,8 @@ TAVREL_EXPORT QString hmiScreenBoundFault(const QJsonObject &screen);
 // The geometry numbers of a screen object's elements that read as their
 // default because they are no whole 32-bit values (w = 1e308, say), one line each.
 TAVREL_EXPORT QStringList hmiScreenNumberFindings(const QString &screenId, const QJsonObject &screen);
+// Why an index entry's screen id breaks the panel's rule (Hmi::isValidScreenId), naming it.
+TAVREL_EXPORT QString hmiInvalidScreenIdText(const QString &screenId);
 // Writes an object as indented JSON, creating missing parent folders.
 TAVREL_EXPORT bool hmiWriteJsonFile(const QString &path, const QJsonObject &object, QString *error);
 

@@ -134,9 +134,11 @@ QString HmiProjectStore::saveRefusal() const
     // Screen files are checked before anything is written: an imported index
     // must never lead the save out of the folder.
     for (const HmiScreenRef &entry : qAsConst(index.screens)) {
-        const QString derived = QStringLiteral("screens/") + entry.screenId + QStringLiteral(".json");
-        const QString file = entry.file.isEmpty() ? derived : entry.file;
-        if ((file == derived && !Hmi::isValidScreenId(entry.screenId)) || !hmiPackPathIsRelativeInside(file))
+        const QString file = entry.file.isEmpty() ? QStringLiteral("screens/") + entry.screenId + QStringLiteral(".json")
+                                                  : entry.file;
+        if (!Hmi::isValidScreenId(entry.screenId))
+            return hmiInvalidScreenIdText(entry.screenId);
+        if (!hmiPackPathIsRelativeInside(file))
             return QStringLiteral("Screen '%1' names a file outside the pack folder: %2").arg(entry.screenId, file);
     }
     return {};

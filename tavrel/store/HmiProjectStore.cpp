@@ -8,6 +8,7 @@
 #include <hmi-schema/script/ScriptLibrary.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -52,6 +53,26 @@ Hmi::TagDef scriptTagDef(const HmiTag &tag)
     return def;
 }
 
+// The first few files of an HMI pack that lie in the folder beside no index: the files a store writes at
+// the root and the screens of each kind.
+QStringList hmiFilesWithoutIndex(const QString &folder)
+{
+    constexpr int kNamed = 3;
+    QStringList found;
+    for (const QString &file : HmiProjectStore().packFiles()) {
+        if (file != QLatin1String("index.json") && fileExists(folder + QLatin1Char('/') + file))
+            found.append(file);
+    }
+    for (const char *kind : {"screens", "templates", "dialogs"}) {
+        const QDir screens(folder + QLatin1Char('/') + QLatin1String(kind));
+        for (const QString &name : screens.entryList({QStringLiteral("*.json")}, QDir::Files | QDir::Hidden))
+            found.append(QLatin1String(kind) + QLatin1Char('/') + name);
+    }
+    if (found.size() > kNamed)
+        found = found.mid(0, kNamed) << QStringLiteral("%1 more").arg(found.size() - kNamed);
+    return found;
+}
+
 } // namespace
 
 bool HmiProjectStore::loadFromFolder(const QString &folder, QString *error)
@@ -76,6 +97,15 @@ bool HmiProjectStore::readFolder(const QString &folder, QString *error, bool par
     locales.languages = QStringList{QStringLiteral("en"), QStringLiteral("zh")};
     sourceFolder = folder;
     if (!fileExists(folder + QStringLiteral("/index.json"))) {
+        // Without its index, a folder of an HMI's files is an HMI that could not be read, never a new one.
+        const QStringList found = hmiFilesWithoutIndex(folder);
+        if (!found.isEmpty()) {
+            if (error)
+                *error = QStringLiteral("Cannot read %1/index.json: it is missing, but the folder holds the HMI's "
+                                        "files (%2)")
+                             .arg(folder, found.join(QStringLiteral(", ")));
+            return false;
+        }
         index.schemaVersion = 1;
         index.mode = QStringLiteral("embedded");
         return true;
@@ -93,12 +123,12 @@ bool HmiProjectStore::readFolder(const QString &folder, QString *error, bool par
     };
     QVector<HmiScreenRef> readScreens;
     for (const HmiScreenRef &entry : qAsConst(index.screens)) {
-        const QString derived = QStringLiteral("screens/") + entry.screenId + QStringLiteral(".json");
-        const QString file = entry.file.isEmpty() ? derived : entry.file;
+        const QString file = entry.file.isEmpty() ? QStringLiteral("screens/") + entry.screenId + QStringLiteral(".json")
+                                                  : entry.file;
         QString why;
-        // A screen id that makes the file name must be a plain name.
-        if (file == derived && !Hmi::isValidScreenId(entry.screenId))
-            why = QStringLiteral("Invalid screen id '%1' in index.json").arg(entry.screenId);
+        // The panel's rule, whether or not the id makes the file name: the designer takes no other id.
+        if (!Hmi::isValidScreenId(entry.screenId))
+            why = hmiInvalidScreenIdText(entry.screenId);
         else if (!hmiPackPathIsConfined(folder, file))
             why = QStringLiteral("Screen '%1' names a file outside the pack folder: %2").arg(entry.screenId, file);
         else if (readPackFile(folder, file, &root, &why)) {
@@ -111,9 +141,12 @@ bool HmiProjectStore::readFolder(const QString &folder, QString *error, bool par
                 return false;
             continue;
         }
+        // A screen is the index entry's, as on the panel: a file naming another screen never stands in for it.
         HmiDocument doc = HmiDocument::fromJson(root);
-        if (doc.screenId.isEmpty())
-            doc.screenId = entry.screenId;
+        if (!doc.screenId.isEmpty() && doc.screenId != entry.screenId)
+            readFindings << QStringLiteral("%1: its file %2 names the screen '%3'; it is read as %1")
+                                .arg(entry.screenId, file, doc.screenId);
+        doc.screenId = entry.screenId;
         readFindings += hmiScreenNumberFindings(doc.screenId, root);
         documents.insert(doc.screenId, doc);
         readScreens.append(entry);

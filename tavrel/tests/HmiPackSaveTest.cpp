@@ -267,7 +267,7 @@ TEST(HmiPackSave, RefusedSavesWriteNothing)
          "Screen 'main' names a file outside"},
         {"screen id naming a path",
          [](HmiProjectStore &s) { s.index.screens = {{QStringLiteral("../up"), QString()}}; },
-         "Screen '../up' names a file outside"},
+         "Invalid screen id '../up' in index.json"},
     };
     for (const Case &c : cases) {
         QTemporaryDir dir;

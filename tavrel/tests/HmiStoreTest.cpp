@@ -193,7 +193,15 @@ TEST(HmiStore, LoadingTable)
              EXPECT_EQ(s.runtime.deviceWidth, 800);
          }, ""},
         {"tags without index", [](const QString &d) { writeFile(d + "/tags.json", R"({"tags": [{"id": "A"}]})"); },
-         [](const HmiProjectStore &s) { EXPECT_TRUE(s.tags.isEmpty()); }, ""},
+         nullptr, "Cannot read %1/index.json: it is missing, but the folder holds the HMI's files (tags.json)"},
+        {"screens without index", [](const QString &d) {
+             for (const char *name : {"A", "B", "C", "D"})
+                 writeFile(d + "/screens/" + name + ".json", R"({"screenId": "A"})");
+             writeFile(d + "/notes.txt", "the user's");
+         }, nullptr, "Cannot read %1/index.json: it is missing, but the folder holds the HMI's files (screens/A.json, "
+                     "screens/B.json, screens/C.json, 1 more)"},
+        {"only the user's notes without index", [](const QString &d) { writeFile(d + "/notes.txt", "the user's"); },
+         [](const HmiProjectStore &s) { EXPECT_TRUE(s.index.screens.isEmpty()); }, ""},
         {"no schemaVersion", [](const QString &d) {
              writeFile(d + "/index.json", R"({"screens": []})");
              writeFile(d + "/tags.json", R"({"tags": [{"id": "A"}]})");
@@ -213,9 +221,12 @@ TEST(HmiStore, LoadingTable)
              writeFile(d + "/a.json", R"({"screenId": "A"})");
              writeFile(d + "/c.json", R"({"screenId": ""})");
          }, [](const HmiProjectStore &s) {
-             EXPECT_TRUE(s.documents.contains(QStringLiteral("A")));
-             EXPECT_TRUE(s.documents.contains(QStringLiteral("C")));
-             EXPECT_FALSE(s.documents.contains(QStringLiteral("B")));
+             // A screen is its index entry's: a file naming another screen is named and read as the entry.
+             QStringList screens = s.documents.keys();
+             screens.sort();
+             EXPECT_EQ(screens, (QStringList{"B", "C"}));
+             EXPECT_EQ(s.documents.value(QStringLiteral("B")).screenId, QStringLiteral("B"));
+             EXPECT_EQ(s.readFindings, QStringList{"B: its file a.json names the screen 'A'; it is read as B"});
          }, ""},
         {"security without users.json", [](const QString &d) {
              writeFile(d + "/index.json", R"({"schemaVersion": 1})");
@@ -260,7 +271,7 @@ TEST(HmiStore, LoadingTable)
          }, nullptr, "Screen 's' names a file outside the pack folder: C:/s.json"},
         {"screen id as a path", [](const QString &d) {
              writeFile(d + "/index.json", R"({"schemaVersion": 1, "screens": [{"screenId": "../x"}]})");
-         }, nullptr, "Invalid screen id '../x' in index.json"},
+         }, nullptr, "Invalid screen id '../x' in index.json (letters, digits and _ only)"},
     };
     for (const Case &c : cases) {
         QTemporaryDir dir;

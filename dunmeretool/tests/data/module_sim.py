@@ -311,6 +311,30 @@ def ask_for_address(module):
             module.note("lease:" + line.split("lease of ")[1].split()[0])
 
 
+def listener(host, port, beside):
+    """A listening socket at host on port. A port of the kernel's choice (0) is free at host alone, and may be
+    another program's at the addresses where stations are started beside this one on its ports: it is held
+    at each of them too, bound but not listening, which lets those stations listen there and no one else."""
+    for _ in range(200):
+        server = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        server.bind((host, port))
+        held = []
+        try:
+            for address in beside if port == 0 else []:
+                spot = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+                spot.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+                held.append(spot)
+                spot.bind((address, server.getsockname()[1]))
+        except OSError:
+            for taken in held + [server]:
+                taken.close()
+            continue
+        server.listen(8)
+        return server, held
+    raise OSError("no port free at %s and at %s" % (host, ", ".join(beside)))
+
+
 def accept_loop(server, handler, module):
     while True:
         conn, _ = server.accept()
@@ -432,6 +456,8 @@ def main():
     parser.add_argument("--command-port", type=int, default=8090)
     parser.add_argument("--firmware-port", type=int, default=999)
     parser.add_argument("--datagram-port", type=int, default=-1, help="-1: none, 0: any free port")
+    parser.add_argument("--hold-beside", default="",
+                        help="addresses, comma-separated, where a port of the kernel's choice is held too")
     parser.add_argument("--serial", default="")
     parser.add_argument("--factory-port", type=int, default=0, help="answer the factory broadcasts on this port")
     parser.add_argument("--factory-name", default="io_module")
@@ -460,11 +486,11 @@ def main():
         module.line = line
         threading.Thread(target=serve_serial, args=(module, line), daemon=True).start()
     else:
+        beside = [address for address in args.hold_beside.split(",") if address]
+        kept = []
         for listen_port, handler in ((args.command_port, serve_command), (args.firmware_port, serve_firmware)):
-            server = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-            server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-            server.bind((args.host, listen_port))
-            server.listen(8)
+            server, held = listener(args.host, listen_port, beside)
+            kept += held
             ports.append(server.getsockname()[1])
             threading.Thread(target=accept_loop, args=(server, handler, module), daemon=True).start()
         if args.datagram_port >= 0:

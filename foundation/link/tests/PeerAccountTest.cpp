@@ -10,6 +10,7 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QNetworkInterface>
 #include <QTcpSocket>
 #include <QUdpSocket>
@@ -21,6 +22,7 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -219,4 +221,34 @@ TEST(OtherAccount, ARunThatDoesNotReachTheProgramFailsTheTest)
     EXPECT_TRUE(other.run(QStringLiteral("/bin/cat"), {QStringLiteral("/nonexistent/file")}).isEmpty());
     EXPECT_EQ(other.run(QStringLiteral("/usr/bin/id"), {QStringLiteral("-u")}).trimmed(),
               QByteArray::number(other.uid()));
+}
+
+// What the account must read is copied where it reaches it: a script from a folder closed to it runs
+// from its copy, and a private folder that it could not reach fails the test, naming what is in the way.
+TEST(OtherAccount, WhatItCannotReachIsCopiedIntoAFolderOfItsOwn)
+{
+    const QuorvantisTest::OtherAccount other;
+    if (!other.available())
+        QUORVANTIS_MISSING_PEER(other.problem().toStdString());
+    QTemporaryDir closed;
+    ASSERT_TRUE(closed.isValid());
+    ASSERT_EQ(::chmod(QFile::encodeName(closed.path()).constData(), 0700), 0);
+    const QString script = closed.filePath(QStringLiteral("hello.sh"));
+    QFile file(script);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("echo hello from $(id -u)\n") > 0);
+    file.close();
+    EXPECT_EQ(other.barrier(script), closed.path());
+    EXPECT_TRUE(other.run(QStringLiteral("/bin/sh"), {script}).isEmpty());
+
+    QuorvantisTest::OtherAccountFolder reachable(other);
+    const QString copy = reachable.copy(script, QStringLiteral("scripts/hello.sh"));
+    ASSERT_TRUE(reachable.problem().isEmpty());
+    EXPECT_EQ(other.barrier(copy), QString());
+    EXPECT_EQ(other.run(QStringLiteral("/bin/sh"), {copy}).trimmed(), "hello from " + QByteArray::number(other.uid()));
+
+    const QByteArray tmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(closed.path()));
+    EXPECT_NONFATAL_FAILURE(QuorvantisTest::OtherAccountFolder{other},
+                            "a folder for quorvantis-other: it cannot enter " + closed.path().toStdString());
+    tmp.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", tmp);
 }

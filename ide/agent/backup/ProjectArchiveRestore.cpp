@@ -8,7 +8,9 @@
 
 #include <agent/session/ProjectChatIdentity.h>
 #include <app/FolderArchive.h>
+#include <app/FolderOps.h>
 #include <app/Global.h>
+#include <foundation/files/ConfinedPath.h>
 #include <foundation/xml/DomReader.h>
 #include <project/PLC_Project.h>
 #include <project/ProjectMag.h>
@@ -66,6 +68,38 @@ void keepOnlyDataEntries(const QString &staging, const QDomDocument &document)
     }
 }
 
+bool loadStagedProjectXml(const QString &folder, QDomDocument *document)
+{
+    QFile file(folder + QStringLiteral("/PRJ/Project.xml"));
+    return file.open(QIODevice::ReadOnly) && setBoundedDomContent(*document, file.readAll());
+}
+
+// The folders the restored project file names (each device's, each HMI's "path") that the archive does not hold
+// at all, copied into the staging folder from the project folder as they lie: a backup taken while an HMI could
+// not be read (by an earlier version) holds none of its files, and the restore must not drop them. False when one
+// of them could not be copied.
+bool carryNamedFoldersInto(const QString &staging, const QDomDocument &projectFile, const QString &projectFolder)
+{
+    QStringList named;
+    const QDomNodeList devices = projectFile.elementsByTagName(QStringLiteral("device"));
+    for (int i = 0; i < devices.count(); ++i)
+        named.append(devices.item(i).toElement().attribute(QStringLiteral("name")).trimmed());
+    const QDomNodeList hmis = projectFile.elementsByTagName(QStringLiteral("HMI"));
+    for (int i = 0; i < hmis.count(); ++i)
+        named.append(hmis.item(i).toElement().attribute(QStringLiteral("path")).trimmed());
+    for (const QString &path : qAsConst(named)) {
+        // The names come from a file: one that leaves either folder names nothing.
+        const QString from = path.isEmpty() ? QString() : confinedFilePath(projectFolder, path);
+        const QString to = path.isEmpty() ? QString() : confinedFilePath(staging, path);
+        const QFileInfo source(from);
+        if (from.isEmpty() || to.isEmpty() || QFileInfo::exists(to) || !source.isDir() || source.isSymLink())
+            continue;
+        if (!QDir().mkpath(to) || !copyFolderFiles(from, to))
+            return false;
+    }
+    return true;
+}
+
 // Every PLC of the file rebuilt (no identity matches), the others removed.
 QJsonArray wholeResyncOperations(const ProjectMag *project, const QDomDocument &document)
 {
@@ -88,12 +122,6 @@ QJsonArray wholeResyncOperations(const ProjectMag *project, const QDomDocument &
         if (!name.isEmpty() && !inMemory.contains(name, Qt::CaseInsensitive))
             add(name, "new");
     return operations;
-}
-
-bool loadStagedProjectXml(const QString &staging, QDomDocument *document)
-{
-    QFile file(staging + QStringLiteral("/PRJ/Project.xml"));
-    return file.open(QIODevice::ReadOnly) && setBoundedDomContent(*document, file.readAll());
 }
 
 } // namespace
@@ -158,6 +186,10 @@ bool ProjectArchiveRestore::restoreWholeProjectFromArchiveFile(const QString &ar
         return fail(text, code, QStringLiteral("restore_failed"),
                     tr("The backup holds no readable project file; the project is unchanged."));
     keepOnlyDataEntries(staging.path(), document);
+    if (!carryNamedFoldersInto(staging.path(), document, target))
+        return fail(text, code, QStringLiteral("restore_failed"),
+                    tr("A folder of the project that the backup does not hold could not be kept; the project is "
+                       "unchanged."));
     const QString savedFolder = m_project->folder;
     if (password.isEmpty()) {
         if (!m_project->swapInSavedProject(staging.path()))

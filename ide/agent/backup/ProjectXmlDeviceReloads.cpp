@@ -159,14 +159,7 @@ QStringList restoreHmi(ProjectMag *project, const QDomDocument &document, const 
 
 void hmiFolderMoved(ProjectMag *project)
 {
-    auto moved = [project](Framebase *frame) {
-        if (auto *content = dynamic_cast<FolderContentFrame *>(frame))
-            content->contentFolderMoved(project->folder);
-    };
-    for (PLC_Project *plc : project->plcs)
-        moved(plc->hmiFrame());
-    for (HmiDevice *device : project->hmiDevices)
-        moved(device->frame);
+    project->folderMoved(project->folder);
 }
 
 } // namespace ProjectXmlReloads

@@ -5,10 +5,13 @@
 #include "TreePathMerge.h"
 
 #include <app/FolderArchive.h>
+#include <app/FolderOps.h>
 #include <foundation/files/FileBytes.h>
+#include <project/ProjectInventory.h>
 #include <project/ProjectMag.h>
 #include <project/ProjectSaveSwap.h>
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,7 +19,6 @@
 #include <QSaveFile>
 #include <QTemporaryDir>
 
-#include <future>
 
 namespace {
 
@@ -121,6 +123,8 @@ struct SnapshotCopy::Parts
     ProjectMag::FolderSave save;
     std::unique_ptr<QTemporaryDir> copy;
     HeldScratchFiles heldFiles; // the editors' files of the copy, written by write()
+    ProjectInventory inventory; // the folder's files as the copy was taken
+    QSet<QString> savedFiles;   // what write() put into the project folder as the project's own
     QJsonObject treePaths;
     QJsonObject aiLd;
     QJsonObject aiJson;
@@ -141,6 +145,7 @@ std::unique_ptr<SnapshotCopy> SnapshotCopy::take(ProjectMag *project, const QStr
     Parts &parts = *snapshot->m;
     parts.archivePath = archivePath;
     parts.save = project->folderSave();
+    parts.inventory = project->inventory();
     parts.treePaths =
         treePathsDocument(collectProjectTreePathKeys(project), collectPlcObjectIds(project), project->folder);
     parts.copy = std::make_unique<QTemporaryDir>(
@@ -155,7 +160,7 @@ std::unique_ptr<SnapshotCopy> SnapshotCopy::take(ProjectMag *project, const QStr
         saved = project->saveProjectFile(parts.copy->path() + QLatin1Char('/'));
     }
     if (!saved) {
-        ProjectMag::warnSaveFailed();
+        ProjectMag::warnSaveFailed(project->saveProblems());
         return nullptr;
     }
     parts.aiLd = buildAiLdSidecar(project);
@@ -167,43 +172,63 @@ SnapshotCopy::Written SnapshotCopy::write()
 {
     Parts &parts = *m;
     const QString &archive = parts.archivePath;
+    const QString copy = parts.copy->path();
     if (!parts.heldFiles.writeAll())
         return Written::FolderNotSaved;
+    // The folder is saved as Ctrl+S saves it: what the open could not read stays there as it lies, and a
+    // protected project's archive takes every kept file.
+    ProjectInventory::Carried carried;
+    parts.inventory.prepareCopy(copy, parts.save.folder, &carried);
+    if (!carried.notCarried.isEmpty() || !ProjectMag::writeSavedCopy(parts.save, copy))
+        return Written::FolderNotSaved;
+    const QMap<QString, QString> written = collectFolderFiles(copy);
+    for (auto it = written.cbegin(); it != written.cend(); ++it) {
+        if (!carried.files.contains(it.key()))
+            parts.savedFiles.insert(it.key());
+    }
     if (!parts.save.password.isEmpty()) {
         // A protected project: its plain files and its side files packed together with its password.
-        if (!ProjectMag::writeSavedCopy(parts.save, parts.copy->path()))
-            return Written::FolderNotSaved;
-        const QString plain = parts.copy->path();
         const bool sides =
-            writeJsonInto(plain, backupInnerSideEntry(treePathsSuffix), parts.treePaths, QJsonDocument::Indented)
-            && writeJsonInto(plain, backupInnerSideEntry(QStringLiteral(".ai_ld.json")), parts.aiLd,
+            writeJsonInto(copy, backupInnerSideEntry(treePathsSuffix), parts.treePaths, QJsonDocument::Indented)
+            && writeJsonInto(copy, backupInnerSideEntry(QStringLiteral(".ai_ld.json")), parts.aiLd,
                              QJsonDocument::Compact)
-            && writeJsonInto(plain, backupInnerSideEntry(QStringLiteral(".ai_json.json")), parts.aiJson,
+            && writeJsonInto(copy, backupInnerSideEntry(QStringLiteral(".ai_json.json")), parts.aiJson,
                              QJsonDocument::Compact);
-        return sides && compressDirectory(plain, archive, parts.save.password, parts.save.publishInfo)
+        return sides && compressDirectory(copy, archive, parts.save.password, parts.save.publishInfo)
                    ? Written::Whole
                    : Written::NotPacked;
     }
-    if (!writeJson(treePathsFilePath(archive), parts.treePaths, QJsonDocument::Indented))
-        return Written::NotPacked;
-    // The folder is saved and the archive packed side by side: both only read the copy.
-    std::future<bool> folderSaved =
-        std::async(std::launch::async, [&parts] { return ProjectMag::writeSavedCopy(parts.save, parts.copy->path()); });
+    // The archive holds what the open could not read and the user's files as they lie in the folder.
+    ProjectInventory::Carried packedAlso;
+    parts.inventory.carryInto(copy, &packedAlso);
+    for (const QString &left : qAsConst(packedAlso.notCarried))
+        qWarning().noquote() << "turn backup: not in the archive:" << left;
     // What the project is, never the backups and other files its folder keeps
     // beside it (they would be packed at every turn).
-    const bool packed = compressDirectory(parts.copy->path(), archive, QString(), QString());
-    if (!folderSaved.get()) {
-        if (packed)
-            QFile::remove(archive);
+    const bool packed = compressDirectory(copy, archive, QString(), QString());
+    // An archive that is not whole leaves nothing of it behind, its tree path file neither.
+    if (!packed || !writeJson(treePathsFilePath(archive), parts.treePaths, QJsonDocument::Indented)) {
+        QFile::remove(archive);
         QFile::remove(treePathsFilePath(archive));
-        return Written::FolderNotSaved;
-    }
-    if (!packed)
         return Written::NotPacked;
+    }
     // Best effort: a snapshot without its AI views still restores the project.
     writeJson(aiLdSidecarPath(archive), parts.aiLd, QJsonDocument::Compact);
     writeJson(aiJsonSidecarPath(archive), parts.aiJson, QJsonDocument::Compact);
     return Written::Whole;
+}
+
+void SnapshotCopy::noteSavedFiles(const QPointer<ProjectMag> &project) const
+{
+    if (!project || m->savedFiles.isEmpty())
+        return;
+    QMetaObject::invokeMethod(
+        project.data(),
+        [target = project, folder = m->save.folder, files = m->savedFiles] {
+            if (target && normalizeProjectFolder(target->folder) == normalizeProjectFolder(folder))
+                target->inventory().noteSaved(target->folder, files);
+        },
+        Qt::AutoConnection);
 }
 
 bool snapshotToArchive(ProjectMag *project, const QString &archivePath)
@@ -216,6 +241,7 @@ bool snapshotToArchive(ProjectMag *project, const QString &archivePath)
     if (!snapshot)
         return false;
     const SnapshotCopy::Written written = snapshot->write();
+    snapshot->noteSavedFiles(QPointer<ProjectMag>(project));
     if (written == SnapshotCopy::Written::FolderNotSaved)
         ProjectMag::warnSaveFailed();
     return written == SnapshotCopy::Written::Whole;

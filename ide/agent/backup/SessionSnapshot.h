@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -56,6 +57,9 @@ public:
 
     enum class Written { Whole, FolderNotSaved, NotPacked };
     Written write();
+    // After write(), on any thread: the files it put into the project folder become the project's own in the
+    // project's inventory, on the project's thread, unless the project lies elsewhere by then.
+    void noteSavedFiles(const QPointer<ProjectMag> &project) const;
 
 private:
     SnapshotCopy();

@@ -120,6 +120,8 @@ QString captionStyle(quint32 kind)
         return QStringLiteral("color:#3d6b1e;font-size:12px;font-weight:600;");
     case 10:
         return QStringLiteral("color:#888;font-size:12px;font-weight:400;");
+    case 11:
+        return QStringLiteral("color:#b91c1c;font-size:12px;font-weight:600;");
     default:
         return QStringLiteral("color:#888;font-size:12px;");
     }

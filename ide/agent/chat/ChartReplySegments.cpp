@@ -45,6 +45,21 @@ QString shownArguments(const QString &arguments)
     return cutShort(QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)), 300);
 }
 
+// A refused or failed call's answer begins with its error: its other members (the block's text) would read
+// like a success.
+QString shownResult(const QString &result)
+{
+    const QString text = result.trimmed();
+    const QJsonObject object = QJsonDocument::fromJson(text.toUtf8()).object();
+    if (object.value(QStringLiteral("ok")) != QJsonValue(false))
+        return cutShort(text, 400);
+    const QString code = object.value(QStringLiteral("error")).toString().trimmed();
+    const QString message = object.value(QStringLiteral("message")).toString().trimmed();
+    const QString why = code.isEmpty() || message.isEmpty() ? code + message : code + QStringLiteral(": ") + message;
+    return cutShort(QCoreApplication::translate("ChartSessionPane", "Failed: %1").arg(why) + QLatin1Char('\n') + text,
+                    400);
+}
+
 } // namespace
 
 QVector<ChatReplySegment> toolCallSegments(const QString &name, const QString &arguments, const QString &result)
@@ -61,7 +76,7 @@ QVector<ChatReplySegment> toolCallSegments(const QString &name, const QString &a
     ChatReplySegment answer;
     answer.kind = 3;
     answer.caption = QCoreApplication::translate("ChartSessionPane", "Result");
-    answer.body = cutShort(result.trimmed(), 400);
+    answer.body = shownResult(result);
     return {call, answer};
 }
 
@@ -85,6 +100,7 @@ int segmentSortRank(quint32 kind)
     case 6:
     case 7:
     case 8:
+    case 11:
         return 4;
     // The tool cards of a turn show its work before its answer.
     case 2:

@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -128,6 +129,12 @@ ChartSessionChat::ChartSessionChat(QWidget *parent) : QWidget(parent)
     m_list->viewport()->installEventFilter(this);
     m_list->setStyleSheet(QLatin1String(kListStyle));
     leftLayout->addWidget(m_list, 1);
+    m_storageNote = new QLabel(left);
+    m_storageNote->setObjectName(QStringLiteral("ChartSessionStorageNote"));
+    m_storageNote->setWordWrap(true);
+    m_storageNote->setTextFormat(Qt::PlainText);
+    m_storageNote->setStyleSheet(QStringLiteral("color: #666; font-size: 11px; padding: 2px 4px;"));
+    leftLayout->addWidget(m_storageNote);
 
     auto *right = new QWidget(this);
     right->setObjectName(QStringLiteral("ChartSessionRightPane"));
@@ -220,7 +227,7 @@ void ChartSessionChat::reloadSessions()
         addSession(newUuid(), tr("New chat"));
     selectQuietly(0);
     switchToSession(0);
-    relayoutSessionItems();
+    showSessionStorage();
 }
 
 QString ChartSessionChat::openProjectFolder() const
@@ -239,6 +246,7 @@ ChartSessionPane *ChartSessionChat::createPane(int row)
         m_titles[at] = title;
         updateSessionTitle(at, title);
     });
+    connect(pane, &ChartSessionPane::turnEnded, this, &ChartSessionChat::showSessionStorage);
     connect(pane, &ChartSessionPane::historyLoadFinished, this, [this, pane] {
         if (m_stack->currentWidget() == pane)
             pane->focusComposer();
@@ -344,7 +352,7 @@ void ChartSessionChat::deleteSession(int row)
         current = qMin(row, m_list->count() - 1);
     selectQuietly(current);
     switchToSession(current);
-    relayoutSessionItems();
+    showSessionStorage();
 }
 
 void ChartSessionChat::newChat()
@@ -352,7 +360,7 @@ void ChartSessionChat::newChat()
     const int row = addSession(newUuid(), tr("New chat"));
     selectQuietly(row);
     switchToSession(row);
-    relayoutSessionItems();
+    showSessionStorage();
 }
 
 void ChartSessionChat::updateSessionTitle(int row, const QString &title)
@@ -363,7 +371,6 @@ void ChartSessionChat::updateSessionTitle(int row, const QString &title)
     if (m_panes.at(row))
         m_panes.at(row)->setSessionTitle(title);
     m_list->item(row)->setText(title);
-    m_list->item(row)->setToolTip(title);
     relayoutSessionItems();
 }
 
@@ -394,9 +401,33 @@ void ChartSessionChat::relayoutSessionItems()
             text = m_titles.at(row);
         if (item->text() != text)
             item->setText(text);
-        item->setToolTip(text);
+        item->setToolTip(rowToolTip(row, text));
     }
     m_list->viewport()->update();
+}
+
+QString ChartSessionChat::rowToolTip(int row, const QString &title) const
+{
+    const auto bytes = row < m_ids.size() ? m_sessionBytes.constFind(m_ids.at(row)) : m_sessionBytes.constEnd();
+    return bytes == m_sessionBytes.constEnd()
+               ? title
+               : tr("%1\n%2 of history and project backups").arg(title, locale().formattedDataSize(*bytes));
+}
+
+void ChartSessionChat::showSessionStorage()
+{
+    const QString folder = m_registry->sessionsDirPath();
+    m_sessionBytes.clear();
+    qint64 total = 0;
+    for (const QString &id : qAsConst(m_ids)) {
+        const qint64 bytes = ChartSessionBackup::sessionDiskSize(folder, id);
+        m_sessionBytes.insert(id, bytes);
+        total += bytes;
+    }
+    relayoutSessionItems();
+    // Each turn archives the whole project beside its chat: a long chat on a large project takes room.
+    m_storageNote->setText(tr("These chats take %1 on disk. Deleting a chat (\u00d7) frees its project backups.")
+                               .arg(locale().formattedDataSize(total)));
 }
 
 bool ChartSessionChat::insertFramePathsToCurrentSession(const QStringList &paths)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QJsonObject>
 #include <QStringList>
 #include <QVector>
@@ -8,6 +9,7 @@
 class ChartAccountArea;
 class ChartSessionPane;
 class ChartUserRegistry;
+class QLabel;
 class QListWidget;
 class QSplitter;
 class QStackedWidget;
@@ -63,10 +65,15 @@ private:
     void relayoutSessionItems();
     void clearSessions();
     void selectQuietly(int row);
+    // The disk space of the listed chats under the list, and how to free it; each row's own in its tooltip.
+    void showSessionStorage();
+    QString rowToolTip(int row, const QString &title) const;
 
     ChartUserRegistry *m_registry = nullptr;
     QSplitter *m_splitter = nullptr;
     QListWidget *m_list = nullptr;
+    QLabel *m_storageNote = nullptr;
+    QHash<QString, qint64> m_sessionBytes;
     QStackedWidget *m_stack = nullptr;
     QVector<ChartSessionPane *> m_panes;
     QStringList m_ids;

@@ -456,6 +456,7 @@ void ChartSessionPane::loadHistory()
     if (width() >= 40 && height() >= 40)
         setLoadingOverlayVisible(true);
     rebuildTurnRows();
+    noteCutOffTurn();
     // The composer's final height reaches the pane through three nested layouts, and the list lays its
     // rows out on a timer: both now, so the settle's first look sees the final scroll range.
     for (int level = 0; level < 3; ++level)

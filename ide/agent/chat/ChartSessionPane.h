@@ -129,6 +129,8 @@ public:
 signals:
     void titleChanged(const QString &title);
     void historyLoadFinished();
+    // A turn ended: its archives lie in the session's folder.
+    void turnEnded();
 
 public slots:
     void onSendClicked();
@@ -282,7 +284,11 @@ private:
     void takeUpUserMessage(QFrame *shell);
     void refitBubbleRow(QFrame *shell);
     // The whole project back to the archive, asking when it belongs to another folder; false with the reason.
-    bool restoreProjectFromArchive(const QString &archive, QString *reason);
+    // True once the archive's files are the project's; unread then names the parts the open project could not
+    // read again (empty when it read them all).
+    bool restoreProjectFromArchive(const QString &archive, QString *reason, QString *unread);
+    // A stored turn without its reply (the IDE ended while it ran) says what that means for its writes.
+    void noteCutOffTurn();
     // Holds the message in the read-only composer until its documents are indexed.
     void startAttachIndexGate(const QStringList &files);
     void endAttachIndexGate();

@@ -68,11 +68,12 @@ bool frameShowsItem(Framebase *frame, const QString &kind, const QString &item)
     return true;
 }
 
-FrameHost *frameHostFor(QWidget *parent)
+// The chat is a window of its own by default: the frames are shown by the project's main window.
+FrameHost *frameHostFor(QWidget *parent, ProjectMag *project)
 {
-    if (FrameHost *host = parent ? FrameHost::of(parent->window()) : nullptr)
+    if (FrameHost *host = FrameHost::of(project->mainWindow))
         return host;
-    return FrameHost::of(QApplication::activeWindow());
+    return parent ? FrameHost::of(parent->window()) : nullptr;
 }
 
 QWidget *namedAncestor(QWidget *widget, const QStringList &names)
@@ -124,7 +125,7 @@ void ChartSessionPane::handleConversationLink(QWidget *parent, const QUrl &url)
         warnPath(parent, tr("Path does not exist in the current project: %1").arg(framePath));
         return;
     }
-    FrameHost *frameHost = frameHostFor(parent);
+    FrameHost *frameHost = frameHostFor(parent, project);
     if (!frameHost) {
         warnPath(parent, tr("Cannot get the current main window."));
         return;

@@ -157,7 +157,8 @@ void ChartSessionPane::revertMessage(QFrame *shell)
 
     const bool restored = !archive.isEmpty();
     QString reason;
-    if (restored && !restoreProjectFromArchive(archive, &reason)) {
+    QString unread;
+    if (restored && !restoreProjectFromArchive(archive, &reason, &unread)) {
         // The restore points stay: the project still holds the edits they undo.
         ChartNestedLoopScope nested;
         QMessageBox::information(this, tr("Revert"),
@@ -188,10 +189,12 @@ void ChartSessionPane::revertMessage(QFrame *shell)
     updateActionButton();
 
     const QString result =
-        restored ? tr("The project has been restored and later chat history and backups have been cleared. You can "
-                      "edit this message and send again.")
-                 : tr("Later chat history and backups have been cleared; no usable project backup was found, so the "
-                      "project was not restored. You can edit this message and send again.");
+        !unread.isEmpty() ? unread + tr("\n\nLater chat history and backups have been cleared. You can edit this "
+                                        "message and send again.")
+        : restored ? tr("The project has been restored and later chat history and backups have been cleared. You can "
+                        "edit this message and send again.")
+                   : tr("Later chat history and backups have been cleared; no usable project backup was found, so the "
+                        "project was not restored. You can edit this message and send again.");
     QPointer<ChartSessionPane> self(this);
     QTimer::singleShot(0, this, [self, result] {
         if (!self || self->isClosing() || QCoreApplication::closingDown())
@@ -201,8 +204,9 @@ void ChartSessionPane::revertMessage(QFrame *shell)
     });
 }
 
-bool ChartSessionPane::restoreProjectFromArchive(const QString &archive, QString *reason)
+bool ChartSessionPane::restoreProjectFromArchive(const QString &archive, QString *reason, QString *unread)
 {
+    unread->clear();
     // The archive of a turn still being written is whole first.
     settleTurnBackup();
     ProjectMag *project = m_agentChart && m_agentChart->toolExecutor()
@@ -216,6 +220,12 @@ bool ChartSessionPane::restoreProjectFromArchive(const QString &archive, QString
     QString code;
     if (restore.restoreWholeProjectFromArchiveFile(archive, reason, &code, false))
         return true;
+    // The backup's files are in place: the turns they undo are gone whatever the open project could not read.
+    if (code == QLatin1String("restore_partial")) {
+        *unread = *reason;
+        reason->clear();
+        return true;
+    }
     // A backup of another project folder (a copy, or the original of a copy) never replaces this project.
     if (code == QLatin1String("project_mismatch"))
         *reason = tr("The backup was taken of another project folder and is not restored into this one.\n%1").arg(*reason);

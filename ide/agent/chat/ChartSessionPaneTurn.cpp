@@ -52,6 +52,11 @@
 
 namespace {
 
+QString turnRunningKey()
+{
+    return QStringLiteral("turn_running");
+}
+
 constexpr int titleLength = 48;
 // Rows made at once when a chat is drawn, counted from its end; a window shows far fewer.
 constexpr int kEagerRows = 48;
@@ -198,6 +203,17 @@ void ChartSessionPane::settleTurnBackup()
             if (m_agentChart && isAgentBusy())
                 m_agentChart->stop();
         });
+}
+
+void ChartSessionPane::noteCutOffTurn()
+{
+    if (isAgentBusy() || !m_session->lastUserMessage().value(turnRunningKey()).toBool())
+        return;
+    QWidget *turn = m_list->lastRowWidget();
+    if (turn && turn->objectName() == QLatin1String("ChartSessionTurn"))
+        addTurnNotice(turn, tr("This turn has no reply: the IDE ended while it ran. What it showed as done was "
+                               "lost unless the project was saved before the IDE ended; the revert of this message "
+                               "brings back the project of before it."));
 }
 
 void ChartSessionPane::addTurnNotice(QWidget *turn, const QString &text)
@@ -458,6 +474,8 @@ void ChartSessionPane::onSendClicked()
             if (!ide.isEmpty())
                 extras.insert(QStringLiteral("ide_context"), ide);
             extras.insert(QStringLiteral("user_backup_id"), backupId);
+            // Cleared when the turn ends: a session file that still has it was left by an IDE that ended in it.
+            extras.insert(turnRunningKey(), true);
             // The chat belongs to the project its first turn works on.
             if (m_session->projectFolder().isEmpty())
                 m_session->setProjectFolder(openProjectFolder());
@@ -560,6 +578,7 @@ void ChartSessionPane::onAgentTurnEnded()
 {
     if (m_closing || QCoreApplication::closingDown())
         return;
+    m_session->setMessageField(m_session->lastUserMessageIndex(), turnRunningKey(), QJsonValue());
     if (m_turnEnding) {
         m_turnEnding = false;
         return;
@@ -567,6 +586,7 @@ void ChartSessionPane::onAgentTurnEnded()
     finishTurnView();
     updateActionButton();
     updateUndoButtons();
+    emit turnEnded();
 }
 
 void ChartSessionPane::finishTurnView()
@@ -642,7 +662,8 @@ void ChartSessionPane::stopAndRestoreTurn()
                                     "changes of the stopped reply stay in the project."));
     } else if (changed) {
         QString reason;
-        if (!restoreProjectFromArchive(archive, &reason)) {
+        QString unread;
+        if (!restoreProjectFromArchive(archive, &reason, &unread)) {
             // The turn stays with its archive: the project still holds the edits it undoes.
             rebuildTurnRows();
             updateActionButton();
@@ -651,6 +672,10 @@ void ChartSessionPane::stopAndRestoreTurn()
                                  tr("Project restore was blocked:\n%1").arg(reason)
                                      + tr("\n\nThe chat history and its backups were kept."));
             return;
+        }
+        if (!unread.isEmpty()) {
+            ChartNestedLoopScope nested;
+            QMessageBox::warning(this, tr("Stop"), unread);
         }
     }
     ChartSessionBackup::deleteTurnBackups(m_session->messages(), index, sessions, m_sessionId);

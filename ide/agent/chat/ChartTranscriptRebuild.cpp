@@ -5,6 +5,7 @@
 #include "ChartStreamTranscript.h"
 
 #include <agent/session/ChartSessionBackup.h>
+#include <agent/tools/ToolRegistry.h>
 
 #include <QCoreApplication>
 #include <QJsonDocument>
@@ -407,10 +408,34 @@ void ChartTranscriptRebuild::addToolResult(const QJsonObject &message)
         return;
     for (const ChatReplySegment &segment : toolCallSegments(name, arguments, content))
         append(segment.kind, segment.caption, segment.body);
+    noteWriteOutcome(name, arguments, content);
+}
+
+void ChartTranscriptRebuild::noteWriteOutcome(const QString &name, const QString &arguments, const QString &content)
+{
+    if (!ToolRegistry::isWriteTool(name))
+        return;
+    const QString target = (name + QLatin1Char(' ') + argument(arguments, QStringLiteral("path"))).trimmed();
+    const QJsonObject result = QJsonDocument::fromJson(content.toUtf8()).object();
+    const bool failed = result.value(QStringLiteral("ok")) == QJsonValue(false);
+    const QString code = result.value(QStringLiteral("error")).toString().trimmed();
+    m_writeFailures.insert(argument(arguments, QStringLiteral("path")).toLower(),
+                           !failed ? QString() : code.isEmpty() ? target : QStringLiteral("%1 (%2)").arg(target, code));
 }
 
 void ChartTranscriptRebuild::closeTurn()
 {
+    // A reply may claim what a failed or refused write never did: the turn says so itself.
+    QStringList failures;
+    for (const QString &failure : qAsConst(m_writeFailures)) {
+        if (!failure.isEmpty())
+            failures.append(failure);
+    }
+    m_writeFailures.clear();
+    if (!failures.isEmpty())
+        append(11, paneText("Not done"),
+               paneText("Whatever the reply says, these writes of the turn failed or were refused: %1")
+                   .arg(failures.join(QStringLiteral("; "))));
     if (!m_nodes.isEmpty() && m_nodes.last().isUser && !m_nodes.last().extras.isEmpty())
         append(10, ChartStreamTranscript::formatTurnUsageLine(m_nodes.last().extras), QString());
     if (m_pending.isEmpty()) {

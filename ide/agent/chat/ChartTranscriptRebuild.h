@@ -4,6 +4,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QMap>
 #include <QStringList>
 #include <QVector>
 
@@ -45,6 +46,8 @@ private:
     void showCall(const Call &call);
     void dropRepeatedReplies(int first);
     void closeTurn();
+    // The last write of each path in the turn: why it failed or was refused, empty when it was done.
+    void noteWriteOutcome(const QString &name, const QString &arguments, const QString &content);
     void append(quint32 kind, const QString &caption, const QString &body, const QString &html = QString());
 
     QVector<ChatMessageNode> m_nodes;
@@ -61,4 +64,5 @@ private:
     // The validation fix kept with the user message of the turn being read.
     QJsonObject m_validationFix;
     bool m_speakShown = false;
+    QMap<QString, QString> m_writeFailures;
 };

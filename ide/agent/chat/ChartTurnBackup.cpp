@@ -12,6 +12,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QtConcurrent>
 
 #include <memory>
@@ -74,19 +75,26 @@ TurnBackupStart startTurnBackup(ToolExecutor *executor, AgentChart *chart, Agent
     // An earlier turn's backup that still writes the project folder finishes first.
     project->waitForHeldSave();
     std::shared_ptr<SnapshotCopy> snapshot = SnapshotCopy::take(project, archive);
-    if (!snapshot)
-        return {failed(error, Texts::tr("the project could not be saved and archived")), {}};
+    if (!snapshot) {
+        const QString why = project->saveProblems();
+        return {failed(error, why.isEmpty() ? Texts::tr("the project could not be saved and archived")
+                                            : Texts::tr("the project could not be saved and archived: %1").arg(why)),
+                {}};
+    }
     executor->toolContext()->resetTurnChanges();
 
-    const QString notWritten = Texts::tr("the project could not be saved and archived");
-    QFuture<TurnBackupWritten> written = QtConcurrent::run([snapshot, archive, notWritten, hook = workerHook()] {
+    const QString notSaved = Texts::tr("the project could not be saved and archived");
+    const QString notPacked = Texts::tr("the project was saved, but its backup archive could not be written");
+    QFuture<TurnBackupWritten> written = QtConcurrent::run([snapshot, archive, notSaved, notPacked,
+                                                            owner = QPointer<ProjectMag>(project), hook = workerHook()] {
         if (hook)
             hook(archive);
         TurnBackupWritten result;
         const SnapshotCopy::Written outcome = snapshot->write();
+        snapshot->noteSavedFiles(owner);
         result.folderNotSaved = outcome == SnapshotCopy::Written::FolderNotSaved;
         if (outcome != SnapshotCopy::Written::Whole)
-            result.error = notWritten;
+            result.error = result.folderNotSaved ? notSaved : notPacked;
         else
             result.md5 = md5Of(archive);
         return result;

@@ -8,7 +8,7 @@
 // One captioned block of an assistant reply. Kinds: 0 plain text, 1 code-style
 // text, 2 tool call, 3 tool result, 4 reply, 5 conclusion, 6 question, 7 target
 // PLC, 8 requirement coverage, 9 notice or HTML reply, 10 the turn's usage line
-// (caption only).
+// (caption only), 11 the turn's writes that failed or were refused.
 struct ChatReplySegment
 {
     quint32 kind = 0;

@@ -1,9 +1,11 @@
 #include "AiChangeReviewDialog.h"
 
 #include "AiChangeReviewNetworks.h"
+#include "AiChangeReviewScreens.h"
 #include "AiChangeReviewVariables.h"
 
 #include <agent/base/AiChangeSet.h>
+#include <agent/base/ToolPaths.h>
 #include <agent/backup/BackupArchiveReads.h>
 #include <foundation/xml/DomReader.h>
 #include <foundation/widgets/ModernMessageBox.h>
@@ -59,6 +61,11 @@ QString contentShape(const Framebase *frame)
     return frame ? frame->aiCapabilities().contentShape.trimmed().toLower() : QString();
 }
 
+bool isScreen(const ToolPathTarget &target)
+{
+    return target.kind == QLatin1String("hmi") && AgentV2Util::isHmiDocumentPath(target.path);
+}
+
 QJsonObject parsedContent(const QString &text)
 {
     const QJsonDocument document = QJsonDocument::fromJson(text.trimmed().toUtf8());
@@ -89,6 +96,8 @@ void compareJson(QWidget *parent, const QString &key, const QString &archive, co
 {
     AiFrameContext context;
     context.target = target.subTarget;
+    // A screen compares as its whole document, as the backup holds it.
+    context.fullContent = isScreen(target);
     const AiFrameReadResult current = target.frame->aiReadContent(1, 0, context);
     if (!current.ok || current.content.trimmed().isEmpty()) {
         warn(parent, tr(QT_TRANSLATE_NOOP("AiChangeReviewDialog", "Failed to read the current JSON content for comparison.")));
@@ -160,7 +169,7 @@ bool isReviewablePath(ProjectMag *project, const QString &path)
     if (!project->resolveToolPath(changeKeyFor(path), target).isEmpty() || !target.frame)
         return false;
     if (contentShape(target.frame) == QLatin1String("json"))
-        return target.kind == QLatin1String("user_var");
+        return target.kind == QLatin1String("user_var") || isScreen(target);
     return qobject_cast<ProgramEditorFrame *>(target.frame) != nullptr;
 }
 
@@ -256,7 +265,10 @@ QDialog *showJsonChanges(QWidget *parent, const QString &key, const QJsonObject 
     table->horizontalHeader()->setStretchLastSection(true);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    fillVariableChanges(table, before, after);
+    if (before.contains(QStringLiteral("elements")) || after.contains(QStringLiteral("elements")))
+        fillScreenChanges(table, before, after);
+    else
+        fillVariableChanges(table, before, after);
     table->resizeColumnsToContents();
     layout->addWidget(table);
     finishDialog(dialog, layout);

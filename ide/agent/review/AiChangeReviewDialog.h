@@ -12,11 +12,11 @@ struct ToolPathTarget;
 
 // "Show AI Changes": one project item now against its state in the backup
 // taken before the latest AI turn. Program blocks are shown in a read-only
-// preview of their editor, user variable tables as a table of field changes.
-// Every refusal is one message box; nothing changes the project.
+// preview of their editor, user variable tables and HMI screens as a table of
+// field changes. Every refusal is one message box; nothing changes the project.
 namespace AiChangeReviewDialog {
 
-// A program block, or a user variable table, that the project can resolve.
+// A program block, a user variable table or an HMI screen that the project can resolve.
 bool isReviewablePath(ProjectMag *project, const QString &path);
 // The entry point of the menus and the chat's links; without a parent the
 // project's main window is the parent.

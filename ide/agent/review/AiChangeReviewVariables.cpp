@@ -15,7 +15,9 @@ namespace {
 const QString varsKey = QStringLiteral("vars");
 const QString nameKey = QStringLiteral("name");
 
-void appendRow(QTableWidget *table, const QStringList &cells)
+} // namespace
+
+void appendChangeRow(QTableWidget *table, const QStringList &cells)
 {
     const int row = table->rowCount();
     table->insertRow(row);
@@ -25,8 +27,6 @@ void appendRow(QTableWidget *table, const QStringList &cells)
         table->setItem(row, column, item);
     }
 }
-
-} // namespace
 
 QJsonObject selectVariableTab(const QJsonObject &object, const QString &tabName)
 {
@@ -70,12 +70,12 @@ void fillVariableChanges(QTableWidget *table, const QJsonObject &before, const Q
         const bool isThere = now.contains(key);
         if (!isThere) {
             const QJsonObject variable = old.value(key);
-            appendRow(table, {variable.value(nameKey).toString(), QStringLiteral("removed"), compactJson(variable), QString()});
+            appendChangeRow(table, {variable.value(nameKey).toString(), QStringLiteral("removed"), compactJson(variable), QString()});
             continue;
         }
         if (!wasThere) {
             const QJsonObject variable = now.value(key);
-            appendRow(table, {variable.value(nameKey).toString(), QStringLiteral("added"), QString(), compactJson(variable)});
+            appendChangeRow(table, {variable.value(nameKey).toString(), QStringLiteral("added"), QString(), compactJson(variable)});
             continue;
         }
         const QJsonObject a = old.value(key);
@@ -85,7 +85,7 @@ void fillVariableChanges(QTableWidget *table, const QJsonObject &before, const Q
             const QString was = a.value(name).toString().trimmed();
             const QString is = b.value(name).toString().trimmed();
             if (was != is)
-                appendRow(table, {b.value(nameKey).toString(), name, was, is});
+                appendChangeRow(table, {b.value(nameKey).toString(), name, was, is});
         }
     }
 }

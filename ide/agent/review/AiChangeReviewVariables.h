@@ -15,6 +15,8 @@ namespace AiChangeReviewDialog {
 QJsonObject selectVariableTab(const QJsonObject &object, const QString &tabName);
 // By trimmed, lower-cased name; a later variable of a name replaces an earlier one.
 QMap<QString, QJsonObject> variablesByName(const QJsonArray &variables);
+// One read-only row of the change table ("Key", "Field", "Before", "After").
+void appendChangeRow(QTableWidget *table, const QStringList &cells);
 // Appends one row ("Key", "Field", "Before", "After") per difference.
 void fillVariableChanges(QTableWidget *table, const QJsonObject &before, const QJsonObject &after);
 

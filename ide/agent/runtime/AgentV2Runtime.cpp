@@ -123,6 +123,16 @@ void AgentV2Runtime::setChatSession(::AgentSession *session)
     m_chatSession = session;
     if (session)
         m_session->setId(session->id());
+    bindToolSession();
+}
+
+void AgentV2Runtime::bindToolSession()
+{
+    // The backup tools and the diagnosis report find the turns' archives through the chat's session.
+    if (ToolContext *tools = toolContext()) {
+        tools->agentSession = m_chatSession;
+        tools->agentState = m_session->stateObject();
+    }
 }
 
 void AgentV2Runtime::setMainLlmClient(LLMClient *client)
@@ -146,6 +156,7 @@ void AgentV2Runtime::setToolBackends(ToolExecutor *executor, ToolRegistry *regis
     m_executorAdapter.setExecutor(executor);
     if (executor && executor->toolContext())
         m_hardwareProposals.setToolContext(executor->toolContext());
+    bindToolSession();
 }
 
 void AgentV2Runtime::setDialogParent(QWidget *parent)
@@ -327,6 +338,7 @@ void AgentV2Runtime::sendUserMessage(const QString &text, const QJsonObject &con
     input.extras = context;
     input.mode = m_mode != ChatMode ? AgentMode : ChatMode;
     input.hasMode = true;
+    bindToolSession();
     if (ToolContext *tools = toolContext())
         tools->setTurnMetadata(context);
     if (m_chatSession) {

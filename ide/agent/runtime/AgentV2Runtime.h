@@ -93,6 +93,7 @@ private:
     void loadSkills();
     void registerHooks(const AiAgentSettings *settings, int mode);
     ToolContext *toolContext() const;
+    void bindToolSession();
 
     // Loop events (AgentV2RuntimeEvents.cpp).
     void connectLoop();

@@ -418,8 +418,10 @@ QJsonObject AgentSession::toJson() const
             messages.append(out);
         } else if (role == QLatin1String("user")) {
             QJsonObject out{{roleKey, role}, {QStringLiteral("content"), message.value(QStringLiteral("content"))}};
-            // A blocked HMI simulation keeps its validation errors here until the user decides.
-            for (const char *key : {"user_turn", "user_backup_id", "project_backup", "turn_usage", "hmi_validation_fix"}) {
+            // A blocked HMI simulation keeps its validation errors here until the user decides; a turn that runs
+            // is marked until it ends.
+            for (const char *key :
+                 {"user_turn", "user_backup_id", "project_backup", "turn_usage", "hmi_validation_fix", "turn_running"}) {
                 if (message.contains(QLatin1String(key)))
                     out.insert(QLatin1String(key), message.value(QLatin1String(key)));
             }

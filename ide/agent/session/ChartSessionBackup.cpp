@@ -4,6 +4,7 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QUuid>
@@ -92,6 +93,28 @@ QStringList listSessionIds(const QString &sessionsFolder)
             ids.append(id);
     }
     return ids;
+}
+
+qint64 sessionDiskSize(const QString &sessionsFolder, const QString &sessionId)
+{
+    const QString folderPath = sessionsFolder.trimmed();
+    const QString id = sessionId.trimmed();
+    if (folderPath.isEmpty() || !isSessionId(id))
+        return 0;
+    qint64 bytes = 0;
+    const QFileInfo dirInfo(QDir(folderPath).filePath(id));
+    if (dirInfo.isDir() && !dirInfo.isSymLink()) {
+        QDirIterator files(dirInfo.filePath(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            files.next();
+            if (!files.fileInfo().isSymLink())
+                bytes += files.fileInfo().size();
+        }
+    }
+    const QFileInfo legacy(legacySessionFilePath(folderPath, id));
+    if (legacy.isFile() && !legacy.isSymLink())
+        bytes += legacy.size();
+    return bytes;
 }
 
 bool deleteSession(const QString &sessionsFolder, const QString &sessionId)

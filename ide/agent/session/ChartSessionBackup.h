@@ -40,6 +40,9 @@ QStringList listSessionIds(const QString &sessionsFolder);
 // session id or a removal failed.
 bool deleteSession(const QString &sessionsFolder, const QString &sessionId);
 
+// The bytes the session's folder and its legacy file take on disk (links are not followed); 0 for no session id.
+qint64 sessionDiskSize(const QString &sessionsFolder, const QString &sessionId);
+
 // Empty unless the backup id is a UUID.
 QString preTurnArchivePath(const QString &sessionsFolder, const QString &sessionId, const QString &backupId);
 QString postTurnArchivePath(const QString &sessionsFolder, const QString &sessionId, const QString &backupId);

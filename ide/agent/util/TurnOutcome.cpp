@@ -411,7 +411,7 @@ QString outcomeReportMarkdown(const QJsonObject &record)
         QString open = QStringLiteral("—");
         if (!deleted || hardware) {
             open = tr("[Open](corvid://open-frame?path=%1)").arg(encodedPath(path));
-            if (isUserVariablePath(path) || isPouPath(path))
+            if (isUserVariablePath(path) || isPouPath(path) || isHmiDocumentPath(path))
                 open += QStringLiteral(" · ") + tr("[View Changes](corvid://show-ai-changes?path=%1)").arg(encodedPath(path));
         }
         QString actionWord = action == QLatin1String("added") ? tr("Added") : deleted ? tr("Deleted") : tr("Modified");

@@ -28,8 +28,9 @@ inline const Command<Framebase *(HmiDevice *device)> makeHmiDeviceFrame{"hmi.mak
 
 // ---- Screens
 // The editor of a screen, made (and `*created` set) when it has none yet;
-// `kind` is "page", "template" or "popup".
-inline const Command<QObject *(Framebase *hmi, const QString &screenId, bool *created, const QString &kind)>
+// `kind` is "page", "template" or "popup". Without an editor `*refusal` says why.
+inline const Command<QObject *(Framebase *hmi, const QString &screenId, bool *created, const QString &kind,
+                               QString *refusal)>
     hmiEnsureScreenEditor{"hmi.ensureScreenEditor"};
 inline const Command<bool(Framebase *hmi, const QString &screenId)> hmiDeleteScreen{"hmi.deleteScreen"};
 // The open editor of a screen, else null.

@@ -223,17 +223,23 @@ int PLC_MapService::lengthOf(quint8 region) const
     }
 }
 
-bool PLC_MapService::conflicts(const QString &key, quint8 region, int start, int end) const
+QString PLC_MapService::conflictingKey(const QString &key, quint8 region, int start, int end) const
 {
     const int space = spaceOf(region);
     if (space < 0)
-        return false;
+        return QString();
     const auto &spans = m_spans.byStart[size_t(space)];
     for (auto it = spans.cbegin(); it != spans.cend() && it->first <= end; ++it) {
         if (it->second.end >= start && it->second.key != key)
-            return true;
+            return it->second.key;
     }
-    return false;
+    return QString();
+}
+
+QString PLC_MapService::holderText(const QString &key) const
+{
+    const FieldbusMapAllocatedBinding holder = m_spans.table.value(key);
+    return QObject::tr("%1 of %2").arg(holder.address, QStringList{holder.pluginId, holder.instanceId, holder.bindingKey}.join(QLatin1Char(' ')).simplified());
 }
 
 int PLC_MapService::findFree(const QString &key, quint8 region, int first, int limit, int span) const
@@ -406,8 +412,10 @@ void PLC_MapService::validate(const FieldbusMapRequest &request, const QString &
         answerWith(current.value(), reply);
         return;
     }
-    if (conflicts(key, range.region, range.start, range.end)) {
-        refuse(reply, Overlap, QObject::tr("the address is already bound to other address"));
+    const QString holder = conflictingKey(key, range.region, range.start, range.end);
+    if (!holder.isEmpty()) {
+        refuse(reply, Overlap,
+               QObject::tr("the address is already bound to other address (%1)").arg(holderText(holder)));
         return;
     }
     store(key,
@@ -480,8 +488,9 @@ bool PLC_MapService::bindHardware(const QString &pluginId, const QString &instan
     const auto current = m_spans.table.constFind(key);
     if (current != m_spans.table.cend() && current->region == region && current->start == start && current->end == end)
         return true;
-    if (conflicts(key, region, start, end))
-        return fail(QObject::tr("the address is already bound"));
+    const QString holder = conflictingKey(key, region, start, end);
+    if (!holder.isEmpty())
+        return fail(QObject::tr("the address is already bound (%1)").arg(holderText(holder)));
     store(key,
           {region, start, end, fieldbusMapAddressText(region, start, end), owner, instanceId.trimmed(),
            bindingKey.trimmed()},

@@ -88,7 +88,10 @@ private:
 
     static Resolved resolveType(const FieldbusMapTypeSpec &spec);
     static Range parseAddress(const QString &text);
-    bool conflicts(const QString &key, quint8 region, int start, int end) const;
+    // The key of a binding other than `key` that overlaps the range; empty when none does.
+    QString conflictingKey(const QString &key, quint8 region, int start, int end) const;
+    // Who holds a binding, for a refusal to name: "D0100..D0109 of modbus_tcp_master 0 map".
+    QString holderText(const QString &key) const;
     // The first free range of span units from first to the last unit below limit; -1 when none.
     int findFree(const QString &key, quint8 region, int first, int limit, int span) const;
     int lengthOf(quint8 region) const;

@@ -513,8 +513,9 @@ void Hardwareconfig::pasteSubFrame()
 
 void Hardwareconfig::deleteCurrentSubFrame(bool axis)
 {
-    const QMessageBox::StandardButton answer = ModernMessageBox::question(
-        this, tr("Confirm deletion"), tr("Are you sure you want to delete?"), QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    const QMessageBox::StandardButton answer =
+        ModernMessageBox::question(dialogParent(), tr("Confirm deletion"), tr("Are you sure you want to delete?"),
+                                   QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     if (answer != QMessageBox::Yes)
         return;
     treeItemData *data = ProjectTree::itemData(menuItem());
@@ -590,7 +591,7 @@ void Hardwareconfig::batchDeleteHighPulseForms(bool)
     }
     if (chosen.isEmpty())
         return;
-    if (ModernMessageBox::question(this, tr("Batch Delete"), tr("Do you really want to delete %1 selected items?").arg(chosen.size()),
+    if (ModernMessageBox::question(dialogParent(), tr("Batch Delete"), tr("Do you really want to delete %1 selected items?").arg(chosen.size()),
                                    QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
         != QMessageBox::Yes)
         return;
@@ -604,6 +605,13 @@ void Hardwareconfig::batchDeleteHighPulseForms(bool)
     if (!failures.isEmpty())
         ModernMessageBox::information(this, tr("Information"), tr("Some axes could not be deleted:\n%1").arg(failures.join(QLatin1Char('\n'))),
                                       QMessageBox::Ok);
+}
+
+QWidget *Hardwareconfig::dialogParent()
+{
+    // A question asked from the project tree while the frame is not on screen stands over the window in use.
+    QWidget *active = QApplication::activeWindow();
+    return isVisible() || !active ? static_cast<QWidget *>(this) : active;
 }
 
 void Hardwareconfig::execMenu(QMenu *menu)
@@ -717,7 +725,7 @@ QMenu *Hardwareconfig::createInterruptItemMenu()
     auto *menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("blackmenu"));
     menu->addAction(tr("Delete"), this, [this] {
-        if (ModernMessageBox::question(this, tr("Confirm deletion"), tr("Are you sure you want to delete?"),
+        if (ModernMessageBox::question(dialogParent(), tr("Confirm deletion"), tr("Are you sure you want to delete?"),
                                        QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
             == QMessageBox::Yes)
             removeInterruptFrame();
@@ -817,7 +825,11 @@ void Hardwareconfig::checkPinConflicts(const QStringList &roles, QMap<Framebase 
                                                                      : QStringLiteral("QComboBox {color: black}"));
     for (int index : conflicts) {
         const Selector &selector = selectors.at(index);
+        // The counter's selectors have no tip: their name says the parameter as the axis's tips do.
+        const QString parameter = selector.box->toolTip().isEmpty()
+                                      ? selector.box->objectName().replace(QLatin1Char('_'), QLatin1Char(' '))
+                                      : selector.box->toolTip();
         warnings[selector.frame].append(
-            tr("Warning: parameter '%1' value '%2' is conflict").arg(selector.box->toolTip(), selector.text));
+            tr("Warning: parameter '%1' value '%2' is conflict").arg(parameter, selector.text));
     }
 }

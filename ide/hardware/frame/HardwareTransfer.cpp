@@ -133,8 +133,15 @@ QString Hardwareconfig::compile(bool *error, PLC_Project *plc, int)
             reportBuildMessage(plcName, it.key()->fullPath(true), message);
         }
     }
+    bool impossible = false;
+    for (HSPulseForm *axis : axisFrames()) {
+        for (const QString &text : axis->impossibleSettings()) {
+            reportBuildError(plcName, axis->fullPath(true), text);
+            impossible = true;
+        }
+    }
     if (error)
-        *error = false;
+        *error = impossible;
     return QString();
 }
 

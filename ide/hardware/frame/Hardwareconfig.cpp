@@ -104,7 +104,11 @@ void Hardwareconfig::reportCatalogProblem(const ModuleFrame *module)
 {
     if (!module || module->catalogProblem().isEmpty())
         return;
-    const QString text = tr("Warning:Hardware module %1: %2").arg(module->name, module->catalogProblem());
+    reportOnce(tr("Warning:Hardware module %1: %2").arg(module->name, module->catalogProblem()));
+}
+
+void Hardwareconfig::reportOnce(const QString &text)
+{
     if (m_reported.contains(text))
         return;
     m_reported.insert(text);
@@ -125,8 +129,11 @@ void Hardwareconfig::mousePressEvent(QMouseEvent *event)
     ShowModuleForm *diagram = m_cpuModule->diagram();
     if (diagram) {
         const QPoint point = diagram->scrollArea()->viewport()->mapFromGlobal(event->globalPos());
-        if (ModuleFrame *frame = m_cpuModule->frameAt(point))
+        if (ModuleFrame *frame = m_cpuModule->frameAt(point)) {
+            diagram->holdRemovedFrames(true);
             pressFrame(frame, event->button());
+            diagram->holdRemovedFrames(false);
+        }
     }
     Framebase::mousePressEvent(event);
 }
@@ -205,6 +212,13 @@ bool Hardwareconfig::sideAllowed(const QString &name, bool left)
 void Hardwareconfig::afterSubModuleShown(ModuleFrame *module)
 {
     reportCatalogProblem(module);
+    const QString unmapped = hardwaretree::unmappedReason(module);
+    if (!unmapped.isEmpty())
+        reportOnce(tr("Warning:Hardware module %1 on %2: its data is not mapped to the program: %3")
+                       .arg(module->name,
+                            module->slotNumber() < 0 ? tr("left slot %1").arg(-module->slotNumber())
+                                                     : tr("slot %1").arg(module->slotNumber()),
+                            unmapped));
     if (module->slotNumber() > 0)
         m_hardwareTree->showModule(module);
 }
@@ -280,7 +294,14 @@ void Hardwareconfig::ondel()
 
 void Hardwareconfig::ondefultconfig()
 {
-    if (m_currentSlot && m_currentSlot->kind != 2)
+    if (!m_currentSlot || m_currentSlot->kind == 2)
+        return;
+    // The rack keeps no undo: the settings it replaces are gone.
+    const QMessageBox::StandardButton answer = ModernMessageBox::question(
+        this, tr("Default configuration"),
+        tr("Replace every setting of %1 by the catalogue's defaults? This cannot be undone.").arg(m_currentSlot->name),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    if (answer == QMessageBox::Yes && m_currentSlot)
         m_currentSlot->restoreDefaultParameters();
 }
 
@@ -401,11 +422,7 @@ void Hardwareconfig::reportSkippedModules(const QDomElement &module)
     for (const QString &name : stored) {
         if (installed.removeOne(name))
             continue;
-        const QString text = tr("Warning:Hardware module %1 could not be installed and was left out.").arg(name);
-        if (m_reported.contains(text))
-            continue;
-        m_reported.insert(text);
-        emit BulidOutMessage::instance()->sendShowBuildInfo(m_plc ? m_plc->name : QString(), fullPath(true), text);
+        reportOnce(tr("Warning:Hardware module %1 could not be installed and was left out.").arg(name));
     }
 }
 

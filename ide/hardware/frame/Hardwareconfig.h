@@ -201,6 +201,8 @@ private:
     // Installs at the current empty slot and moves on to the next slot.
     ModuleFrame *installAtCurrent(const QString &name);
     void reportCatalogProblem(const ModuleFrame *module);
+    // A build output line, each text once.
+    void reportOnce(const QString &text);
     void reportSkippedModules(const QDomElement &module);
     void reportToBuild(const QString &text);
     void layOutUploadedMaps(ModuleFrame *module, const QDomElement &element);
@@ -237,6 +239,8 @@ private:
     SubFrameKind counterKind();
     bool removeSubFrame(const SubFrameKind &kind, Framebase *frame, int channel, QString *errOut);
     void deleteCurrentSubFrame(bool axis);
+    // The parent of a question: the frame, or the window in use while the frame is not shown.
+    QWidget *dialogParent();
     QMenu *createSubFrameItemMenu(bool axis);
 
     PLC_Project *m_plc;

@@ -6,6 +6,7 @@
 #include "modbusMonitorForm.h"
 
 #include <app/HorizontalTabWidget.h>
+#include <app/NumberEntryRule.h>
 #include <online/link/PLCConnect.h>
 #include <project/PLC_Project.h>
 
@@ -272,6 +273,7 @@ QComboBox *choice(QWidget *parent, const char *name, const QStringList &items)
 QSpinBox *spin(QWidget *parent, const char *name, int min, int max, int value)
 {
     auto *box = new QSpinBox(parent);
+    NumberEntryRule::apply(box);
     box->setObjectName(QLatin1String(name));
     box->setRange(min, max);
     box->setValue(value);

@@ -4,6 +4,7 @@
 #include <app/HexValidator.h>
 #include <app/ImproveIntValidator.h>
 #include <app/IpIntValidator.h>
+#include <app/NumberEntryRule.h>
 #include <foundation/widgets/ModernMessageBox.h>
 #include <hardware/FieldbusServices.h>
 #include <hardware/fieldbushost/PLC_MapService.h>
@@ -298,6 +299,7 @@ QWidget *ModebusCommamdTableView::createCellEditor(QWidget *parent, const QModel
         if (validator) {
             validator->setParent(edit);
             edit->setValidator(validator);
+            NumberEntryRule::apply(edit);
         }
         return edit;
     };
@@ -961,7 +963,9 @@ QStringList ModebusCommamdTableView::invalidCells() const
             // Empty optional cells carry no value by design.
             if (edit->text().isEmpty() && (c == Status || c == SlaveRegister))
                 continue;
-            problems << tr("row %1, %2: \"%3\" is not valid").arg(r + 1).arg(labels.at(c), edit->text());
+            const QString problem = tr("row %1, %2: \"%3\" is not valid").arg(r + 1).arg(labels.at(c), edit->text());
+            // The map service's refusal names what already holds the registers.
+            problems << (edit->toolTip().isEmpty() ? problem : problem + QStringLiteral(": ") + edit->toolTip());
         }
     }
     return problems;

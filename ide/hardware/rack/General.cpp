@@ -3,6 +3,8 @@
 #include "ApplyChannelParamsDialog.h"
 #include "MenuParameter.h"
 
+#include <app/NumberEntryRule.h>
+
 #include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
@@ -162,6 +164,7 @@ QHBoxLayout *General::buildParameterRow(const MenuParameterPtr &parameter, int c
                 QOverload<int>::of(&menuparameter::valueChanged));
     } else {
         auto *spin = new QSpinBox(parent);
+        NumberEntryRule::apply(spin);
         spin->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(spin, &QWidget::customContextMenuRequested, parameter.data(), &menuparameter::showContextMenu);
         spin->setRange(parameter->rangeMin, parameter->rangeMax);

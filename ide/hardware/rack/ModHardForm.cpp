@@ -38,6 +38,17 @@ QString ModHardForm::stateName(int state)
     return state >= 0 && state < 4 ? QString::fromLatin1(names[state]) : QString();
 }
 
+QString ModHardForm::stateDescription(int state)
+{
+    switch (state) {
+    case 0: return tr("%1: no module answers in this slot").arg(stateName(state));
+    case 1: return tr("%1: the module is starting (pre-operational)").arg(stateName(state));
+    case 2: return tr("%1: the module is running").arg(stateName(state));
+    case 3: return tr("%1: the module has stopped").arg(stateName(state));
+    default: return QString();
+    }
+}
+
 void ModHardForm::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);

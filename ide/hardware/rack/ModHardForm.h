@@ -18,6 +18,8 @@ public:
     QRect iconRect() const { return m_iconRect; }
     static QString stateIconFile(int state);
     static QString stateName(int state);
+    // What a monitored module's state means, for its tip: "Miss: no module answers in this slot".
+    static QString stateDescription(int state);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -148,6 +148,9 @@ void ModuleBase::readPages(const QDomNode &moduleElement, const QDomNode &valueL
         if (block.hasAttribute(QStringLiteral("Channel"))) {
             variable->channelCount = block.attribute(QStringLiteral("Channel")).toInt();
             variable->mapList.reserve(qMax(0, variable->channelCount));
+        } else if (!block.elementsByTagName(QStringLiteral("Parameter")).isEmpty()) {
+            // A block of settings without channels (a serial port's) holds one set of them.
+            variable->channelCount = 1;
         }
         readParameters(variable, block, valueList);
         ioVariables.append(variable);

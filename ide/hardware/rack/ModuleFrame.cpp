@@ -177,6 +177,8 @@ void ModuleFrame::setState(int newState)
     const QString colour = stateColour(newState);
     if (!colour.isEmpty())
         m_nameLabel->setStyleSheet(colour);
+    if (m_diagnosisMode)
+        m_nameLabel->setToolTip(ModHardForm::stateDescription(newState));
     m_header->state = newState;
     m_header->update();
 }
@@ -185,6 +187,7 @@ void ModuleFrame::setDiagnosisMode(bool on)
 {
     m_diagnosisMode = on;
     m_nameLabel->setStyleSheet(on ? stateColour(0) : QString());
+    m_nameLabel->setToolTip(on ? ModHardForm::stateDescription(0) : QString());
     m_header->iconShown = on;
     m_header->state = 0;
     m_header->update();

@@ -52,7 +52,7 @@ int ShowModuleForm::removeModuleFrame(QWidget *frame)
     if (position < 0)
         return -1;
     delete m_row->takeAt(position);
-    delete frame;
+    dispose(frame);
     return position;
 }
 
@@ -63,9 +63,34 @@ void ShowModuleForm::replaceModuleFrameAt(int position, QWidget *frame)
     QLayoutItem *item = m_row->takeAt(position);
     QWidget *old = item->widget();
     delete item;
-    delete old;
+    dispose(old);
     m_row->insertWidget(position, frame);
     showNow(frame);
+}
+
+void ShowModuleForm::holdRemovedFrames(bool hold)
+{
+    m_holdRemoved = hold;
+    if (hold)
+        return;
+    // Posted from inside the press: deleted once the event loop is back from delivering it.
+    for (const QPointer<QWidget> &frame : qAsConst(m_removed)) {
+        if (frame)
+            frame->deleteLater();
+    }
+    m_removed.clear();
+}
+
+void ShowModuleForm::dispose(QWidget *frame)
+{
+    if (!m_holdRemoved) {
+        delete frame;
+        return;
+    }
+    if (frame) {
+        frame->hide();
+        m_removed.append(frame);
+    }
 }
 
 // A layout shows a new child only on the next event loop turn; lookups by visibility need it at once.

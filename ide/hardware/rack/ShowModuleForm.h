@@ -2,6 +2,9 @@
 
 #include "ModuleShowForm.h"
 
+#include <QList>
+#include <QPointer>
+
 class QHBoxLayout;
 class QScrollArea;
 
@@ -28,14 +31,20 @@ public:
     QHBoxLayout *row() const { return m_row; }
     QScrollArea *scrollArea() const { return m_scroll; }
     QWidget *rowWidget() const { return m_rowWidget; }
+    // While held, the frames taken out stay hidden until the hold ends: the window system still delivers
+    // the press that opened a frame's menu to the frame after the menu's entry took it out.
+    void holdRemovedFrames(bool hold);
     // Set while the diagram deletes its children, so the main module among them does not delete it again.
     bool isBeingDestroyed() const { return m_dying; }
 
 private:
     void showNow(QWidget *frame);
+    void dispose(QWidget *frame);
 
     QScrollArea *m_scroll = nullptr;
     QWidget *m_rowWidget = nullptr;
     QHBoxLayout *m_row = nullptr;
     bool m_dying = false;
+    bool m_holdRemoved = false;
+    QList<QPointer<QWidget>> m_removed;
 };

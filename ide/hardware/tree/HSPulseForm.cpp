@@ -4,6 +4,7 @@
 #include "HSPulseHomeForm.h"
 #include "SpecialFunctions.h"
 
+#include <app/NumberEntryRule.h>
 #include <foundation/xml/DomReader.h>
 #include <frames/commands/ProjectPartCommands.h>
 #include <hardware/HardwarePrintUtil.h>
@@ -15,6 +16,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -160,6 +162,7 @@ HSPulseForm::HSPulseForm(PLC_Project *plc, const QString &name, int axisIndex, Q
     for (HSPluseBaseForm *page : pages()) {
         page->bindParameters(&m_combos);
         HSPluseBaseForm::connectPageSignals(page);
+        NumberEntryRule::applyBelow(page);
     }
     hardwareArea->setWidget(m_hardwarePage);
     general->layout()->addWidget(hardwareArea);
@@ -289,6 +292,8 @@ void HSPulseForm::open(QDomElement &element)
         m_disconnectOnLeave->setChecked(element.attribute(QStringLiteral("disconnectOnLeave")).toInt() > 0);
     for (HSPluseBaseForm *page : pages())
         HSPluseBaseForm::loadPageXml(page, element);
+    // The group still holds the catalogue's defaults: a later showing reloads the pages from it.
+    storePages();
     renewRefVar();
     m_recording = m_group != nullptr;
 }
@@ -458,6 +463,21 @@ void HSPulseForm::onModyfiyTreeName(QTreeWidgetItem *item)
         return;
     setRemark(text);
     renewRefVar();
+}
+
+QStringList HSPulseForm::impossibleSettings() const
+{
+    QStringList problems;
+    if (!m_hardwarePage)
+        return problems;
+    const double start = m_hardwarePage->start_velociy->value();
+    const double maximum = m_hardwarePage->max_verlocity->value();
+    if (start > maximum)
+        problems << tr("Error:%1: the start velocity %2 is above the maximum velocity %3")
+                        .arg(displayName())
+                        .arg(start)
+                        .arg(maximum);
+    return problems;
 }
 
 QByteArray HSPulseForm::parameterBytes()

@@ -7,6 +7,7 @@
 #include <variables/ConfigTableCommands.h>
 
 #include <QDomDocument>
+#include <QStringList>
 #include <QList>
 #include <QPointer>
 
@@ -76,6 +77,8 @@ public:
     int axisIndex() const { return m_axisIndex; }
     menubase *parameterGroup() const { return m_group; }
     HSPulseHWConfForm *hardwarePage() const { return m_hardwarePage; }
+    // The settings the axis cannot run with, each as a build error.
+    QStringList impossibleSettings() const;
     HSPulseHomeForm *homingPage() const { return m_homingPage; }
     HSPulseDebugPage *debugPage() const { return m_debugPage; }
     QList<QComboBox *> pinCombos() const { return m_combos; }

@@ -288,6 +288,36 @@ QString hardwaretree::rangeText(const ModuleFrame *module)
     return first + QStringLiteral("..") + last;
 }
 
+QString hardwaretree::unmappedReason(const ModuleFrame *module)
+{
+    const auto hasData = [](const ModuleDataPtr &variable) { return variable->byteLength > 0; };
+    if (!module || std::none_of(module->ioVariables.cbegin(), module->ioVariables.cend(), hasData))
+        return QString();
+    if (module->slotNumber() < 0)
+        return tr("modules on a left slot get no I/O addresses");
+    for (const ModuleDataPtr &variable : module->ioVariables) {
+        if (hasData(variable) && !isShown(variable))
+            return tr("%1 has %2 channels of %3 bytes; only bit and 16-bit data get I/O addresses")
+                .arg(variable->name)
+                .arg(variable->channelCount)
+                .arg(variable->byteLength / qMax(1, variable->channelCount));
+    }
+    return QString();
+}
+
+void hardwaretree::showRange(int slot, const ModuleFrame *module)
+{
+    IOmapButton *button = buttonOf(slot);
+    if (!button)
+        return;
+    const QString reason = unmappedReason(module);
+    const QString range = rangeText(module);
+    button->setText(range == QLatin1String("..") && !reason.isEmpty() ? tr("not mapped") : range);
+    button->setToolTip(reason.isEmpty() ? QString() : tr("Not mapped: %1").arg(reason));
+    if (QTreeWidgetItem *slotItem = slotRow(slot))
+        slotItem->setToolTip(2, button->toolTip());
+}
+
 int hardwaretree::grant(ModuleFrame *module, int area, int width, const QString &key)
 {
     if (!m_plc)
@@ -361,8 +391,7 @@ bool hardwaretree::layOut(ModuleFrame *module, QTreeWidgetItem *slotItem, bool a
             row->setText(2, mappingText(m_plc, variable->mapList));
         ++index;
     }
-    if (IOmapButton *button = buttonOf(slot))
-        button->setText(rangeText(module));
+    showRange(slot, module);
     return complete;
 }
 
@@ -413,7 +442,7 @@ void hardwaretree::refreshMappings()
         ModuleFrame *module = button ? button->module() : nullptr;
         if (!module || module->ioVariables.isEmpty())
             continue;
-        button->setText(rangeText(module));
+        showRange(slot, module);
         QTreeWidgetItem *slotItem = slotRow(slot);
         for (int i = 0; i < slotItem->childCount(); ++i) {
             const ModuleDataPtr variable = slotItem->child(i)->data(2, Qt::UserRole).value<ModuleDataPtr>();
@@ -661,6 +690,16 @@ void hardwaretree::on_treeWidget_iomap_itemChanged(QTreeWidgetItem *item, int co
         item->setText(2, mappingText(m_plc, variable->mapList));
     };
     if (start.isEmpty()) {
+        // The program's operands of these channels are served no more: not without a word.
+        const QMessageBox::StandardButton answer = ModernMessageBox::question(
+            this, tr("IO mapping"),
+            tr("Remove the I/O mapping %1 of this row? The program's operands there no longer reach the module.")
+                .arg(mappingText(m_plc, kept)),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        if (answer != QMessageBox::Yes) {
+            putBack();
+            return;
+        }
         for (QString &entry : variable->mapList)
             entry.clear();
     } else {
@@ -673,6 +712,8 @@ void hardwaretree::on_treeWidget_iomap_itemChanged(QTreeWidgetItem *item, int co
                                            : letters;
         if ((m_plc && !m_plc->operandInRange(start)) || !ok || letters.isEmpty() || letters != wanted) {
             putBack();
+            warn(tr("\"%1\" is refused: this row takes %2 addresses of the PLC's range, such as %3.")
+                     .arg(start, wanted, kept.value(0).isEmpty() ? wanted + QStringLiteral("0") : kept.value(0)));
             return;
         }
         const bool octal = letters == QLatin1String("X") || letters == QLatin1String("Y");

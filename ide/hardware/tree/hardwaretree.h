@@ -52,6 +52,8 @@ public:
     QTreeWidgetItem *slotRow(int slot) const;
     static QString mappingText(const PLC_Project *plc, const QStringList &mapList);
     static QString rangeText(const ModuleFrame *module);
+    // Why the module's data, or part of it, reaches no operand of the program; empty when all of it does.
+    static QString unmappedReason(const ModuleFrame *module);
     Module *mainModule() const { return m_mainModule; }
 
 signals:
@@ -65,6 +67,8 @@ public slots:
     void onIoMapDoubleClicked(QTreeWidgetItem *item, int column);
 
 private:
+    // The slot's button: the module's range, or that its data is not mapped and why.
+    void showRange(int slot, const ModuleFrame *module);
     void loadCatalog();
     void showEntry(QTreeWidgetItem *entry);
     IOmapButton *buttonOf(int slot) const;

@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QMenu>
 #include <QRegularExpression>
 #include <QTableWidget>
 #include <QUndoStack>
@@ -1019,4 +1020,116 @@ TEST_F(HmiAiFacadeTest, ResourceOperationsKeepNamesInsideTheResourcesFolder)
     const AiFrameDeleteResult deleted = f->aiDeleteResource(QStringLiteral("Resources/three.svg"));
     EXPECT_TRUE(deleted.ok && deleted.deleted);
     EXPECT_FALSE(deleted.details.contains("used_by"));
+}
+
+// An HMI opened read-only (one screen file damaged): every road of the assistant that would change it is
+// refused with the reason the banner gives, and the HMI is as it was: its index, screens, tags, resources,
+// tree and undo stacks.
+TEST_F(HmiAiFacadeTest, EveryAssistantRoadIsRefusedOnAReadOnlyHmiWithItsReason)
+{
+    addScreen(QStringLiteral("Main"));
+    addScreen(QStringLiteral("Second"));
+    addScreen(QStringLiteral("Broken"));
+    ASSERT_TRUE(write("resources/pump.svg", QString::fromUtf8(kPumpSvg)).ok);
+    ASSERT_TRUE(project->saveProject());
+    QFile broken(temp.filePath(QStringLiteral("PLC_1/HMI/screens/Broken.json")));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly | QIODevice::Truncate) && broken.write("[1, 2]") == 6);
+    broken.close();
+    project = std::make_unique<ProjectMag>(static_cast<QWidget *>(nullptr));
+    {
+        ModalAnswerer boxes;
+        ASSERT_TRUE(project->openProject(temp.path()));
+    }
+    plc = project->findPlc(QStringLiteral("PLC_1"));
+    HmiManagerFrame *f = frame();
+    ASSERT_NE(f, nullptr);
+    const QString why = f->readOnlyText();
+    ASSERT_TRUE(why.contains(QStringLiteral("Broken.json"))) << why.toStdString();
+    auto *main = qobject_cast<HmiScreenEditor *>(f->openEditorForScreen(QStringLiteral("Main")));
+    ASSERT_NE(main, nullptr);
+    auto state = [f, main] {
+        return QStringList{compact(f->store.index.toJson()), f->screenIds().join(','),
+                           QString::number(f->store.tags.size()), QStringList(f->store.assets.keys()).join(','),
+                           QString::fromUtf8(f->store.assets.value(QStringLiteral("resources/pump.svg"))),
+                           compact(main->currentDocument().toJson()), QString::number(main->undoStack()->count())};
+    };
+    const QStringList before = state();
+    const QString screen = R"({"elements":[{"id":"lamp_1","type":"Lamp","x":8,"y":8,"w":40,"h":40}]})";
+    auto created = [this](const QString &path, const QString &content) {
+        AiCreateRequest request;
+        request.path = root() + path;
+        request.content = content;
+        const AiCreateResult result = project->createByPath(request);
+        return std::make_pair(result.ok ? QString() : result.error, result.message);
+    };
+    const struct
+    {
+        const char *road;
+        std::function<std::pair<QString, QString>()> run;
+    } roads[] = {
+        {"create a screen", [&] { return created(QStringLiteral("/screens/New"), QString()); }},
+        {"create a template with content", [&] { return created(QStringLiteral("/templates/Shell"), screen); }},
+        {"create a dialog", [&] { return created(QStringLiteral("/dialogs/Ask"), QString()); }},
+        {"create over a shown screen with content", [&] { return created(QStringLiteral("/screens/Main"), screen); }},
+        {"write the index", [&] {
+             const AiFrameWriteResult r = write(QString(), R"({"startupScreenId":"Main"})");
+             return std::make_pair(r.errorCode, r.message);
+         }},
+        {"write tags", [&] {
+             const AiFrameWriteResult r = write("tags", R"({"tags":[{"name":"SineWave","type":"REAL"}]})", true);
+             return std::make_pair(r.errorCode, r.message);
+         }},
+        {"write an SVG resource", [&] {
+             const AiFrameWriteResult r = write("resources/tank.svg", QString::fromUtf8(kPumpSvg));
+             return std::make_pair(r.errorCode, r.message);
+         }},
+        {"write a picture", [&] {
+             QString code, message;
+             f->aiWriteResource(QStringLiteral("resources/b.png"), QByteArray("\x89PNG....", 8), nullptr, &code, &message);
+             return std::make_pair(code, message);
+         }},
+        {"edit a resource", [&] {
+             const AiFramePatchResult r = f->aiEditResource("resources/pump.svg", "#ff0000", "#00ff00", false);
+             return std::make_pair(r.errorCode, r.errorMessage);
+         }},
+        {"rename a resource", [&] {
+             const AiFrameRenameResult r = project->renameByPath(root() + QStringLiteral("/resources/pump.svg"), "tank");
+             return std::make_pair(r.errorCode, r.message);
+         }},
+        {"delete a resource", [&] {
+             const AiFrameDeleteResult r = f->aiDeleteResource("resources/pump.svg");
+             return std::make_pair(r.errorCode, r.errorMessage);
+         }},
+        {"write a screen", [&] {
+             const AiFrameWriteResult r = main->aiWriteContent(screen, context(QString(), true));
+             return std::make_pair(r.errorCode, r.message);
+         }},
+        {"delete a screen", [&] {
+             const AiFrameDeleteResult r = main->aiDeleteFrame(project.get());
+             return std::make_pair(r.errorCode, r.errorMessage);
+         }},
+    };
+    for (const auto &road : roads) {
+        ModalAnswerer boxes;
+        const auto [code, message] = road.run();
+        EXPECT_EQ(code, QStringLiteral("read_only")) << road.road << ": " << message.toStdString();
+        EXPECT_EQ(message, why) << road.road;
+        EXPECT_EQ(state(), before) << road.road;
+        EXPECT_EQ(boxes.texts, QStringList()) << road.road;
+    }
+
+    // The tree menu's "Set startup screen" says why too, and the startup screen stays.
+    ASSERT_EQ(f->store.index.startupScreenId, QStringLiteral("Main"));
+    std::unique_ptr<QMenu> menu(f->buildTreeMenu());
+    QMenu *startup = nullptr;
+    for (QAction *action : menu->actions()) {
+        if (action->menu() && action->text() == QStringLiteral("Set startup screen"))
+            startup = action->menu();
+    }
+    ASSERT_NE(startup, nullptr) << entryTexts(menu.get()).join(',').toStdString();
+    ModalAnswerer boxes;
+    ASSERT_NE(entry(startup, QStringLiteral("Second")), nullptr);
+    entry(startup, QStringLiteral("Second"))->trigger();
+    EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("HMI|Not changed. ") + why});
+    EXPECT_EQ(state(), before);
 }

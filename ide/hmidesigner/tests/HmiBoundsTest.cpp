@@ -11,7 +11,9 @@
 #include <app/FolderArchive.h>
 #include <foundation/files/tests/FileFaults.h>
 #include <frames/tests/ModalAnswerer.h>
+#include <foundation/link/PlcFileInfo.h>
 #include <hmi-schema/HmiPackBounds.h>
+#include <online/link/PLCConnect.h>
 #include <online/link/tests/SimulatorInstall.h>
 #include <project/PLC_Project.h>
 
@@ -233,4 +235,114 @@ TEST_F(HmiBoundsTest, AFailedSaveSaysWhyTheDiskRefusedIt)
         GTEST_SKIP() << "a read-only bind mount needs root";
     EXPECT_FALSE(frame()->saveProject(folder, &error, true));
     EXPECT_TRUE(error.contains(QStringLiteral("Read-only file system"))) << error.toStdString();
+}
+
+// Texts and numbers that no geometry field or drawn number holds, in a received screen: the open names each
+// with the value it was given, and the element reads its default.
+TEST_F(HmiBoundsTest, AReceivedScreensTextsForNumbersAreNamedAtOpen)
+{
+    addScreen(QStringLiteral("Main"));
+    ASSERT_TRUE(project->saveProject());
+    const struct
+    {
+        const char *key;
+        QJsonValue value;
+        bool prop;
+        const char *shown;
+    } cases[] = {{"x", "NaN", false, "\"NaN\""},   {"y", "inf", false, "\"inf\""},
+                 {"w", "1e999", false, "\"1e999\""}, {"h", "12", false, "\"12\""},
+                 {"z", true, false, "true"},        {"angle", "NaN", true, "\"NaN\""},
+                 {"angle", "inf", true, "\"inf\""}, {"opacity", "1e999", true, "\"1e999\""},
+                 {"opacity", QJsonArray{1}, true, "[1]"}};
+    QJsonArray elements;
+    for (const auto &c : cases) {
+        QJsonObject element{{"id", QStringLiteral("lamp_%1").arg(elements.size() + 1)}, {"type", "Lamp"}};
+        if (c.prop)
+            element.insert("props", QJsonObject{{QLatin1String(c.key), c.value}});
+        else
+            element.insert(QLatin1String(c.key), c.value);
+        elements.append(element);
+    }
+    // What reads stays unnamed: numbers, and texts of numbers where the drawing reads them.
+    elements.append(QJsonObject{{"id", "fine"}, {"type", "Lamp"}, {"x", 8}, {"props", QJsonObject{{"angle", "45"}, {"opacity", 50}}}});
+    writeText(temp.path() + QStringLiteral("/PLC_1/HMI/screens/Main.json"),
+              QJsonDocument(QJsonObject{{"screenId", "Main"}, {"elements", elements}}).toJson());
+
+    auto reopened = std::make_unique<ProjectMag>(static_cast<QWidget *>(nullptr));
+    ASSERT_TRUE(reopened->openProject(temp.path()));
+    auto *hmi = qobject_cast<HmiManagerFrame *>(reopened->findPlc(QStringLiteral("PLC_1"))->hmiFrame());
+    ASSERT_NE(hmi, nullptr);
+    HmiScreenEditor *editor = hmi->openEditors().value(QStringLiteral("Main"));
+    ASSERT_NE(editor, nullptr);
+    const QStringList numbers = editor->screenWarnings().filter(QStringLiteral("NUM-001"));
+    EXPECT_EQ(numbers.size(), int(std::size(cases))) << numbers.join('\n').toStdString();
+    int n = 0;
+    for (const auto &c : cases) {
+        const QString expected = QStringLiteral("Main: NUM-001 element lamp_%1 has %2 = %3, ").arg(++n).arg(QLatin1String(c.key), QLatin1String(c.shown));
+        EXPECT_EQ(numbers.filter(expected).size(), 1) << expected.toStdString() << "\n" << numbers.join('\n').toStdString();
+    }
+
+    // The assistant's write of a drawn number no number holds is answered with the same words (a text for a
+    // geometry field it refuses outright).
+    AiFrameContext upsert;
+    upsert.upsert = true;
+    HmiScreenEditor *own = frame()->openEditors().value(QStringLiteral("Main"));
+    ASSERT_NE(own, nullptr);
+    const AiFrameWriteResult written =
+        own->aiWriteContent(R"({"elements":[{"id":"label_1","type":"Label","props":{"text":"Hi","angle":"inf"}}]})", upsert);
+    ASSERT_TRUE(written.ok) << written.errorCode.toStdString() << written.message.toStdString();
+    const QString warnings = QString::fromUtf8(QJsonDocument(written.data.value("warnings").toArray()).toJson());
+    for (const char *named : {"Main: NUM-001 element label_1 has angle = \\\"inf\\\""})
+        EXPECT_TRUE(warnings.contains(QLatin1String(named))) << named << "\n" << warnings.toStdString();
+}
+
+// Pictures that the pack zip stores as they are, past the 64 MiB the runtime takes in one transfer: the
+// download says so with the sizes before anything is sent, and nothing is kept to send.
+TEST_F(HmiBoundsTest, APackPastWhatTheRuntimeTakesInOneTransferIsRefusedBeforeSending)
+{
+    addScreen(QStringLiteral("Main"));
+    QByteArray noise(int(PackUploadInfo::MaxSize) + 1024 * 1024, Qt::Uninitialized);
+    quint32 state = 12345;
+    for (char &byte : noise) {
+        state = state * 1664525u + 1013904223u;
+        byte = char(state >> 24);
+    }
+    frame()->store.assets.insert(QStringLiteral("resources/photo.png"), noise);
+    ModalAnswerer boxes;
+    EXPECT_EQ(frame()->prepareDownloadData(), int(PLCConnect::FileEmpty));
+    ASSERT_EQ(boxes.texts.size(), 1);
+    const QRegularExpression told(QStringLiteral("^HMI\\|The panel would refuse the HMI: its pack is (\\d+) bytes as the "
+                                                 "zip stores it, more than the 67108864 it takes in one transfer\\.$"));
+    const QRegularExpressionMatch match = told.match(boxes.texts.first());
+    ASSERT_TRUE(match.hasMatch()) << boxes.texts.first().toStdString();
+    EXPECT_GT(match.captured(1).toLongLong(), qint64(PackUploadInfo::MaxSize));
+    EXPECT_TRUE(frame()->preparedPack().isEmpty());
+}
+
+// A received index listing one screen id twice, in two letter cases (two files on this disk): the designer
+// shows one screen per id, so the HMI opens read-only naming the one it cannot take, and the project's save
+// leaves both files and the index as they were.
+TEST_F(HmiBoundsTest, AReceivedIndexListingAnIdTwiceInTwoCasesOpensReadOnly)
+{
+    addScreen(QStringLiteral("Main"));
+    ASSERT_TRUE(project->saveProject());
+    const QString hmi = temp.path() + QStringLiteral("/PLC_1/HMI");
+    QJsonObject index = QJsonDocument::fromJson(readText(hmi + QStringLiteral("/index.json"))).object();
+    index.insert(QStringLiteral("screens"), QJsonArray{QJsonObject{{"screenId", "Main"}}, QJsonObject{{"screenId", "MAIN"}}});
+    writeText(hmi + QStringLiteral("/index.json"), QJsonDocument(index).toJson());
+    writeText(hmi + QStringLiteral("/screens/MAIN.json"), QJsonDocument(QJsonObject{{"screenId", "MAIN"}}).toJson());
+    const QByteArray indexBytes = readText(hmi + QStringLiteral("/index.json"));
+    const QByteArray second = readText(hmi + QStringLiteral("/screens/MAIN.json"));
+
+    auto reopened = std::make_unique<ProjectMag>(static_cast<QWidget *>(nullptr));
+    ModalAnswerer boxes;
+    ASSERT_TRUE(reopened->openProject(temp.path()));
+    auto *shown = qobject_cast<HmiManagerFrame *>(reopened->findPlc(QStringLiteral("PLC_1"))->hmiFrame());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->readOnlyText().contains(QStringLiteral("the designer cannot take the screen MAIN")))
+        << shown->readOnlyText().toStdString();
+    EXPECT_EQ(shown->screenIds(), QStringList{QStringLiteral("Main")});
+    EXPECT_TRUE(reopened->saveProject());
+    EXPECT_EQ(readText(hmi + QStringLiteral("/index.json")), indexBytes);
+    EXPECT_EQ(readText(hmi + QStringLiteral("/screens/MAIN.json")), second);
 }

@@ -6,12 +6,17 @@
 
 #include <project/PLC_Project.h>
 #include <tavrel/editor/HmiCanvasView.h>
+#include <hmi-schema/HmiPackBounds.h>
 
 #include <QApplication>
 #include <QClipboard>
 #include <QInputDialog>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QMap>
 #include <QMimeData>
 #include <QMultiMap>
 #include <QRandomGenerator>
@@ -364,6 +369,39 @@ TEST_F(HmiEditorCommandsTest, IdsOfOneTypeCountOnPastNineThousandNineHundredNine
     EXPECT_EQ(shown->currentDocument().elementById(QStringLiteral("lamp_10001")), nullptr);
 }
 
+// Group ids past g_9999: two pasted groups and a group made by Ctrl+G each get an id of their own, so
+// that no group takes in elements of another.
+TEST_F(HmiEditorCommandsTest, GroupIdsCountOnPastNineThousandNineHundredNinetyNine)
+{
+    QVector<HmiElement> elements;
+    for (int i = 0; i < 9999; ++i) {
+        elements.append(element(QStringLiteral("lamp_%1").arg(i + 1), i % 100 * 8, i / 100 * 8, 8, 8, i + 1));
+        elements.last().groupId = QStringLiteral("g_%1").arg(i + 1);
+    }
+    for (int i = 0; i < 2; ++i)
+        elements.append(element(QStringLiteral("free_%1").arg(i + 1), 800 + i * 8, 0));
+    editorWith(elements);
+    select({QStringLiteral("lamp_1"), QStringLiteral("lamp_2")});
+    runPopupMenu([this] { editor->onCanvasContextMenu(QPoint()); }, QStringLiteral("Copy"));
+    runPopupMenu([this] { editor->onCanvasContextMenu(QPoint()); }, QStringLiteral("Paste"));
+    select({QStringLiteral("free_1"), QStringLiteral("free_2")});
+    press(editor, Qt::Key_G, Qt::ControlModifier);
+    QMultiMap<QString, QString> members;
+    for (const HmiElement &e : editor->currentDocument().elements)
+        members.insert(e.groupId, e.id);
+    const QStringList pasted = editor->currentDocument().elements.size() == 10003
+                                   ? QStringList{editor->currentDocument().elements.at(10001).id,
+                                                 editor->currentDocument().elements.at(10002).id}
+                                   : QStringList();
+    ASSERT_EQ(pasted.size(), 2);
+    EXPECT_EQ(members.values(QStringLiteral("g_10000")), QStringList{pasted.at(0)});
+    EXPECT_EQ(members.values(QStringLiteral("g_10001")), QStringList{pasted.at(1)});
+    QStringList grouped = members.values(QStringLiteral("g_10002"));
+    std::sort(grouped.begin(), grouped.end());
+    EXPECT_EQ(grouped, (QStringList{QStringLiteral("free_1"), QStringLiteral("free_2")}));
+    EXPECT_EQ(members.count(QStringLiteral("g_x")), 0);
+}
+
 TEST_F(HmiEditorCommandsTest, KeysOnAShownEditorOfAThousandElementsMoveRotateAndUndoTheWholeSelection)
 {
     HmiScreenEditor *shown = shownEditor(QStringLiteral("Main"), 1000);
@@ -448,4 +486,163 @@ TEST_F(HmiEditorCommandsTest, EveryKindOfEditUndoesAndRedoesToTheFileByteForByte
         frame()->deleteScreen(QStringLiteral("Edit"));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+// The panel's bounds hold where the user edits: a paste or a duplicate that would take the screen past
+// the 50,000 elements the panel shows, and a label text past what it reads of one screen's file, are
+// refused with the reason, and the screen and its undo stack stay as they were; what fits goes in.
+TEST_F(HmiEditorCommandsTest, AnEditPastThePanelsBoundsIsRefusedWithTheReason)
+{
+    QVector<HmiElement> many;
+    for (int i = 0; i < Hmi::kMaxScreenElements - 1; ++i)
+        many.append(element(QStringLiteral("lamp_%1").arg(i + 1), i % 100 * 8, i / 100 % 60 * 8, 8, 8, i + 1));
+    editorWith(many);
+    select({"lamp_1", "lamp_2"});
+    runPopupMenu([this] { editor->onCanvasContextMenu(QPoint()); }, QStringLiteral("Copy"));
+    const QByteArray file = fileOf(editor);
+    const int steps = editor->undoStack()->count();
+    const QString refusal = QStringLiteral("HMI|Not changed: the screen would hold 50001 elements, more than the 50000 "
+                                           "the panel shows on one screen, past what the panel reads of one screen.");
+    {
+        ModalAnswerer boxes;
+        runPopupMenu([this] { editor->onCanvasContextMenu(QPoint()); }, QStringLiteral("Paste"));
+        EXPECT_EQ(boxes.texts, QStringList{refusal});
+    }
+    EXPECT_EQ(fileOf(editor), file);
+    EXPECT_EQ(editor->undoStack()->count(), steps);
+    {
+        ModalAnswerer boxes;
+        press(editor, Qt::Key_D, Qt::ControlModifier);
+        EXPECT_EQ(boxes.texts, QStringList{refusal});
+    }
+    EXPECT_EQ(fileOf(editor), file);
+    EXPECT_EQ(editor->undoStack()->count(), steps);
+    select({"lamp_1"});
+    press(editor, Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(editor->currentDocument().elements.size(), Hmi::kMaxScreenElements) << "the last element that fits";
+}
+
+TEST_F(HmiEditorCommandsTest, ATextPastWhatThePanelReadsIsRefusedInThePropertyTree)
+{
+    HmiElement area = element(QStringLiteral("text_1"), 8, 8, 80, 20);
+    area.type = QStringLiteral("TextArea");
+    editorWith({area});
+    editor->resize(1000, 700);
+    editor->show();
+    select({"text_1"});
+    settle();
+    const QByteArray file = fileOf(editor);
+    const int steps = editor->undoStack()->count();
+    const struct
+    {
+        const char *name;
+        int characters;
+        const char *told;
+    } sizes[] = {{"past the file's bound alone", int(Hmi::kMaxPackJsonBytes) + 1,
+                  "HMI|Not changed: the text of prop_text (16777217 characters) is past the 16777216 bytes the panel "
+                  "reads of one screen's file."},
+                 {"past it with the rest of the screen", int(Hmi::kMaxPackJsonBytes) - 100,
+                  "HMI|Not changed: the screen would hold "},
+                 {"within it", 100000, nullptr}};
+    for (const auto &size : sizes) {
+        auto *text = editor->propertyTree()->findChild<QPlainTextEdit *>(QStringLiteral("prop_text"));
+        ASSERT_NE(text, nullptr) << size.name;
+        ModalAnswerer boxes;
+        // Lines of a hundred characters: one line of millions holds the text field itself for minutes.
+        QString typed(size.characters, QLatin1Char('x'));
+        for (int at = 99; at < typed.size(); at += 100)
+            typed[at] = QLatin1Char('\n');
+        text->setPlainText(typed);
+        QFocusEvent leave(QEvent::FocusOut);
+        QApplication::sendEvent(text, &leave);
+        settle();
+        if (size.told) {
+            ASSERT_EQ(boxes.texts.size(), 1) << size.name;
+            EXPECT_TRUE(boxes.texts.first().startsWith(QLatin1String(size.told))) << boxes.texts.first().toStdString();
+            EXPECT_EQ(fileOf(editor), file) << size.name;
+            EXPECT_EQ(editor->undoStack()->count(), steps) << size.name;
+        } else {
+            EXPECT_EQ(boxes.texts, QStringList()) << size.name;
+            EXPECT_EQ(editor->currentDocument().elementById("text_1")->propString("text").size(), size.characters);
+        }
+    }
+}
+
+// What another program put on the clipboard is weighed before it is parsed: past what the panel reads of
+// one screen (too many values, a 17 MB text) nothing is pasted and the paste says why. A copy made by a
+// designer in another IDE process (its clipboard as it arrives: the payload and its mark) is pasted whole.
+TEST_F(HmiEditorCommandsTest, AForeignClipboardIsWeighedBeforeItIsParsedAndAnotherDesignersCopyPastesWhole)
+{
+    QVector<HmiElement> lamps;
+    for (int i = 0; i < 2500; ++i)
+        lamps.append(element(QStringLiteral("lamp_%1").arg(i + 1), i % 100 * 8, i / 100 * 8, 8, 8, i + 1));
+    lamps.append(element(QStringLiteral("other_1"), 900, 0));
+    editorWith(lamps);
+    const QByteArray file = fileOf(editor);
+
+    QByteArray manyValues = "[";
+    for (int i = 0; i < 400000; ++i)
+        manyValues += i ? ",{\"type\":\"Lamp\"}" : "{\"type\":\"Lamp\"}";
+    manyValues += "]";
+    const QByteArray longText =
+        "[{\"type\":\"Label\",\"props\":{\"text\":\"" + QByteArray(17000000, 'x') + "\"}}]";
+    const struct
+    {
+        const char *name;
+        QByteArray payload;
+        const char *reason;
+    } refused[] = {{"400,001 objects and arrays", manyValues, "more than 250000 objects and arrays"},
+                   {"a 17 MB text", longText, "17000038 bytes, more than 16777216"}};
+    for (const auto &c : refused) {
+        ModalAnswerer boxes;
+        putElementPayload(c.payload);
+        runPopupMenu([this] { editor->onCanvasContextMenu(QPoint()); }, QStringLiteral("Paste"));
+        EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("Paste|The clipboard came from another program and holds %1, "
+                                                          "past what the panel reads of one screen: nothing was pasted.")
+                                               .arg(QLatin1String(c.reason))})
+            << c.name;
+        EXPECT_EQ(fileOf(editor), file) << c.name;
+    }
+
+    // Another IDE's designer copied the 2,500 lamps; this one copied something else since.
+    QStringList all;
+    for (int i = 0; i < 2500; ++i)
+        all.append(QStringLiteral("lamp_%1").arg(i + 1));
+    select(all);
+    runPopupMenu([this] { editor->onCanvasContextMenu(QPoint()); }, QStringLiteral("Copy"));
+    const QMimeData *copied = QApplication::clipboard()->mimeData();
+    QMap<QString, QByteArray> arrived;
+    for (const QString &format : copied->formats())
+        arrived.insert(format, copied->data(format));
+    select({QStringLiteral("other_1")});
+    runPopupMenu([this] { editor->onCanvasContextMenu(QPoint()); }, QStringLiteral("Copy"));
+    auto *mime = new QMimeData;
+    for (auto it = arrived.cbegin(); it != arrived.cend(); ++it)
+        mime->setData(it.key(), it.value());
+    QApplication::clipboard()->setMimeData(mime);
+    ModalAnswerer boxes;
+    runPopupMenu([this] { editor->onCanvasContextMenu(QPoint()); }, QStringLiteral("Paste"));
+    EXPECT_EQ(editor->currentDocument().elements.size(), 2501 + 2500) << boxes.texts.join('\n').toStdString();
+    EXPECT_EQ(boxes.texts, QStringList());
+}
+
+// The assistant's write of a screen that would pass what the panel reads of one screen is refused whole,
+// with the reason, and the screen stays as it was.
+TEST_F(HmiEditorCommandsTest, AnAssistantsWritePastThePanelsBoundsIsRolledBack)
+{
+    HmiElement label = element(QStringLiteral("label_0"), 0, 0);
+    label.type = QStringLiteral("Label");
+    editorWith({label});
+    const QByteArray file = fileOf(editor);
+    const QString text(int(Hmi::kMaxPackJsonBytes), QLatin1Char('x'));
+    AiFrameContext upsert;
+    upsert.upsert = true;
+    const AiFrameWriteResult written = editor->aiWriteContent(
+        QStringLiteral(R"({"elements":[{"id":"label_1","type":"Label","props":{"text":"%1"}}]})").arg(text), upsert);
+    EXPECT_FALSE(written.ok);
+    EXPECT_EQ(written.errorCode, QStringLiteral("hmi_validate_failed"));
+    EXPECT_TRUE(written.message.startsWith(QStringLiteral("Main: the screen would hold 1677"))) << written.message.left(200).toStdString();
+    const QString diagnostics = QString::fromUtf8(QJsonDocument(written.data.value("diagnostics").toArray()).toJson());
+    EXPECT_TRUE(diagnostics.contains(QStringLiteral("Main: the screen would hold 1677"))) << diagnostics.left(400).toStdString();
+    EXPECT_EQ(fileOf(editor), file);
 }

@@ -10,6 +10,7 @@
 #include <project/PLC_Project.h>
 #include <tavrel/editor/HmiCanvasView.h>
 
+#include <QTest>
 #include <QUndoStack>
 
 namespace {
@@ -161,4 +162,64 @@ TEST_F(HmiReferencesTest, APasteIntoAnotherProjectSaysWhichTagsItLacks)
     EXPECT_EQ(target->currentDocument().elements.size(), 2);
     EXPECT_EQ(answerer.texts, QStringList{QStringLiteral("Paste|The pasted elements use 2 tag(s) this HMI does not "
                                                          "have: Speed, SpeedOk.")});
+}
+
+// A tag rename undone in one screen (Ctrl+Z there), another screen edited (one lamp moved by an arrow key),
+// then redone (Ctrl+Y in the first): the edited screen's ten bindings follow too, as do those of a third
+// screen left alone, and none names the old tag; a screen whose bindings were changed since keeps them.
+TEST_F(HmiReferencesTest, ARedoneTagRenameReachesEveryScreenWhoseBindingsStandAsItLeftThem)
+{
+    HmiManagerFrame *f = frame();
+    f->store.tags = {tagOf(QStringLiteral("Level")), tagOf(QStringLiteral("Other"))};
+    f->refreshTagGroups();
+    QMap<QString, HmiScreenEditor *> screens;
+    for (const QString &id : {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("D")}) {
+        HmiDocument document = HmiDocument::makeEmpty(id, 800, 480);
+        for (int n = 1; n <= 10; ++n)
+            document.elements.append(boundNumeric(n, QStringLiteral("Level")));
+        screens.insert(id, f->createScreenEditor(id, document, true));
+        ASSERT_NE(screens.value(id), nullptr);
+        screens.value(id)->resize(1000, 700);
+        screens.value(id)->show();
+    }
+    {
+        DialogSteps dialogs({typeAndAccept("tagId", QStringLiteral("Tank"))});
+        dialogs.replies = QStringList{QStringLiteral("Yes")};
+        ASSERT_TRUE(f->editTagById(QStringLiteral("Level")));
+    }
+    for (HmiScreenEditor *editor : screens)
+        ASSERT_EQ(elementsBoundTo(editor->currentDocument(), QStringLiteral("Tank")), 10);
+
+    auto key = [](HmiScreenEditor *editor, Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(editor->canvasView(), k, modifiers);
+        QCoreApplication::processEvents();
+    };
+    screens.value("A")->undoStack()->undo();
+    for (HmiScreenEditor *editor : screens)
+        ASSERT_EQ(elementsBoundTo(editor->currentDocument(), QStringLiteral("Level")), 10);
+    // B: one lamp moved; D: one binding changed to another tag.
+    screens.value("B")->canvasView()->selectIds({QStringLiteral("numeric_1")});
+    const int movedTo = screens.value("B")->currentDocument().elementById(QStringLiteral("numeric_1"))->x + 1;
+    key(screens.value("B"), Qt::Key_Right);
+    ASSERT_EQ(screens.value("B")->currentDocument().elementById(QStringLiteral("numeric_1"))->x, movedTo);
+    screens.value("D")->editDocument(QStringLiteral("Bind"), [](HmiDocument &document) {
+        document.elements.first().bindings.first().var = QStringLiteral("Other");
+    });
+    screens.value("A")->undoStack()->redo();
+
+    for (const char *id : {"A", "B", "C"}) {
+        const HmiDocument document = screens.value(QLatin1String(id))->currentDocument();
+        EXPECT_EQ(elementsBoundTo(document, QStringLiteral("Tank")), 10) << id;
+        EXPECT_EQ(elementsBoundTo(document, QStringLiteral("Level")), 0) << id;
+    }
+    EXPECT_EQ(screens.value("B")->currentDocument().elementById(QStringLiteral("numeric_1"))->x, movedTo) << "the move stays";
+    EXPECT_EQ(elementsBoundTo(screens.value("D")->currentDocument(), QStringLiteral("Level")), 9)
+        << "a screen whose bindings changed since is left as its user made it";
+    for (const QString &warning : f->validationWarnings(QString()))
+        EXPECT_TRUE(warning.startsWith(QLatin1String("D:")) || !warning.contains(QStringLiteral("unknown variable")))
+            << warning.toStdString();
+    // And undone again from B: every screen that followed goes back.
+    screens.value("B")->undoStack()->undo();
+    for (const char *id : {"A", "B", "C"})
+        EXPECT_EQ(elementsBoundTo(screens.value(QLatin1String(id))->currentDocument(), QStringLiteral("Level")), 10) << id;
 }

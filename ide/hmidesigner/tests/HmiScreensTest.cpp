@@ -1,6 +1,9 @@
 #include "HmiDesignerFixture.h"
+#include "HmiTransferSupport.h"
 
+#include <hmi-schema/HmiSchema.h>
 #include <hmidesigner/HmiAiTable.h>
+#include <hmidesigner/HmiIds.h>
 #include <hmidesigner/HmiManagerFrame.h>
 #include <hmidesigner/HmiScreenEditor.h>
 #include <hmidesigner/HmiScreenGallery.h>
@@ -21,6 +24,7 @@
 #include <QJsonDocument>
 #include <QMessageBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
@@ -421,5 +425,149 @@ TEST_F(HmiScreensTest, TheNewWindowsProposeIdsAndSizesAndRefuseBadIds)
         NewWindow dialog = runNewWindow(f, &HmiManagerFrame::newDialogTriggered, QString());
         EXPECT_EQ(dialog.size, device.proposed) << device.width;
         EXPECT_EQ(f->screenDocument(f->screenIds().last()).kind, QStringLiteral("popup"));
+    }
+}
+
+namespace {
+
+// Triggers the entry of that text in the screen's own menu of the tree.
+void triggerScreenMenu(HmiManagerFrame *frame, const QString &screenId, const QString &text)
+{
+    std::unique_ptr<QMenu> menu(frame->buildScreenMenu(screenId));
+    ASSERT_NE(entry(menu.get(), text), nullptr) << text.toStdString();
+    entry(menu.get(), text)->trigger();
+}
+
+// One screen id and whether the panel takes it.
+struct ScreenIdCase
+{
+    const char *name;
+    QString id;
+    bool taken;
+};
+
+std::vector<ScreenIdCase> screenIdCases()
+{
+    const QString deseret = QString::fromUcs4(U"\U00010400");
+    return {
+        {"superscript two", QString::fromUtf8("Area_m²"), false},
+        {"fraction", QString::fromUtf8("Half½"), false},
+        {"Roman numeral", QString::fromUtf8("LineⅫ"), false},
+        {"letter outside the basic plane", QStringLiteral("Tank_") + deseret, true},
+        {"NFC form", QString::fromUtf8("Caf\u00e9"), true},
+        {"NFD form", QString::fromUtf8("Cafe\u0301"), false},
+        {"215 bytes", QString(215, QLatin1Char('s')), true},
+        {"227 bytes", QString(227, QLatin1Char('s')), true},
+        {"227 bytes, letters outside the basic plane", deseret.repeated(56) + QStringLiteral("abc"), true},
+        {"228 bytes", QString(228, QLatin1Char('s')), false},
+        {"228 bytes of two-byte letters", QString(114, QChar(0x00e9)), false},
+        {"250 bytes", QString(250, QLatin1Char('s')), false},
+    };
+}
+
+} // namespace
+
+// One rule for a screen id, the panel's: the New screen window, Rename, Duplicate, Import and a received
+// index take or refuse each id alike, a refusal says why, and what is taken saves, reopens and packs.
+TEST_F(HmiScreensTest, EveryRoadTakesTheScreenIdsThePanelTakesAndNoOther)
+{
+    HmiManagerFrame *f = frame();
+    const QString hmi = temp.filePath(QStringLiteral("PLC_1/HMI"));
+    for (const ScreenIdCase &c : screenIdCases()) {
+        SCOPED_TRACE(c.name);
+        for (const QString &id : f->screenIds())
+            f->deleteScreen(id);
+        const QString fault = hmiScreenIdFault(c.id);
+        EXPECT_EQ(fault.isEmpty(), c.taken) << fault.toStdString();
+        EXPECT_EQ(Hmi::isValidScreenId(c.id), c.taken);
+
+        // New
+        const QStringList told = runNewWindow(f, &HmiManagerFrame::newScreenTriggered, c.id).warnings;
+        EXPECT_EQ(told, c.taken ? QStringList() : QStringList{QStringLiteral("HMI|") + fault});
+        EXPECT_EQ(f->screenIds(), c.taken ? QStringList{c.id} : QStringList());
+
+        // Duplicate: the copy's id keeps as much of the original as fits beside its number.
+        if (c.taken) {
+            DialogSteps none({});
+            triggerScreenMenu(f, c.id, QStringLiteral("Duplicate"));
+            ASSERT_EQ(f->screenIds().size(), 2);
+            const QString copy = f->screenIds().last();
+            EXPECT_TRUE(Hmi::isValidScreenId(copy)) << copy.toStdString();
+            EXPECT_TRUE(copy.endsWith(QStringLiteral("_2"))) << copy.toStdString();
+            EXPECT_TRUE(c.id.startsWith(copy.chopped(2)) && copy.size() > 2 + c.id.size() / 2) << copy.toStdString();
+            for (const QString &id : f->screenIds())
+                f->deleteScreen(id);
+        }
+
+        // Rename
+        addScreen(QStringLiteral("Short"));
+        {
+            DialogSteps steps({answerInput(c.id)});
+            triggerScreenMenu(f, QStringLiteral("Short"), QStringLiteral("Rename"));
+            EXPECT_EQ(steps.answerer.texts, c.taken ? QStringList() : QStringList{QStringLiteral("HMI|") + fault});
+        }
+        EXPECT_EQ(f->screenIds(), QStringList{c.taken ? c.id : QStringLiteral("Short")});
+        f->deleteScreen(f->screenIds().first());
+
+        // Import of a file that carries the id: a refused one comes in under a fresh id, and says so.
+        const QString file = temp.filePath(QStringLiteral("import.json"));
+        writeText(file, QJsonDocument(QJsonObject{{"screenId", c.id}, {"elements", QJsonArray()}}).toJson());
+        {
+            DialogSteps steps({chooseFile(file)});
+            f->importScreenTriggered();
+            ASSERT_EQ(f->screenIds().size(), 1);
+            const QString imported = f->screenIds().first();
+            EXPECT_EQ(imported, c.taken ? c.id : QStringLiteral("Screen"));
+            EXPECT_EQ(steps.answerer.texts,
+                      c.taken ? QStringList()
+                              : QStringList{QStringLiteral("HMI|The screen id %1 cannot be taken: %2 The screen was "
+                                                           "imported as Screen.")
+                                                .arg(c.id, fault)});
+            f->deleteScreen(imported);
+        }
+
+        // A received index that lists it with its file, opened; then Ctrl+S and the open after it.
+        addScreen(QStringLiteral("Other"));
+        ASSERT_TRUE(project->saveProject());
+        QJsonObject index = QJsonDocument::fromJson(readText(hmi + QStringLiteral("/index.json"))).object();
+        index.insert(QStringLiteral("screens"),
+                     QJsonArray{QJsonObject{{"screenId", "Other"}}, QJsonObject{{"screenId", c.id}}});
+        writeText(hmi + QStringLiteral("/index.json"), QJsonDocument(index).toJson());
+        const QString screenFile = hmi + QStringLiteral("/screens/") + c.id + QStringLiteral(".json");
+        writeText(screenFile, QJsonDocument(QJsonObject{{"screenId", c.id},
+                                                        {"elements", QJsonArray{QJsonObject{{"id", "lamp_1"},
+                                                                                            {"type", "Lamp"}}}}})
+                                  .toJson());
+        const QByteArray received = readText(hmi + QStringLiteral("/index.json"));
+        auto opened = std::make_unique<ProjectMag>(static_cast<QWidget *>(nullptr));
+        {
+            ModalAnswerer boxes;
+            ASSERT_TRUE(opened->openProject(temp.path()));
+            EXPECT_EQ(boxes.texts.size(), c.taken ? 0 : 1);
+            EXPECT_TRUE(c.taken || boxes.texts.join(QString()).contains(c.id)) << boxes.texts.join('\n').left(300).toStdString();
+        }
+        auto *shown = qobject_cast<HmiManagerFrame *>(opened->findPlc(QStringLiteral("PLC_1"))->hmiFrame());
+        ASSERT_NE(shown, nullptr);
+        QString error;
+        if (c.taken) {
+            EXPECT_EQ(shown->screenIds(), (QStringList{QStringLiteral("Other"), c.id}));
+            EXPECT_EQ(shown->readOnlyText(), QString());
+            ASSERT_TRUE(opened->saveProject());
+            opened = std::make_unique<ProjectMag>(static_cast<QWidget *>(nullptr));
+            ASSERT_TRUE(opened->openProject(temp.path()));
+            shown = qobject_cast<HmiManagerFrame *>(opened->findPlc(QStringLiteral("PLC_1"))->hmiFrame());
+            EXPECT_EQ(shown->screenDocument(c.id).elements.size(), 1);
+            const QString pack = temp.filePath(QStringLiteral("pack.zip"));
+            EXPECT_TRUE(shown->exportCosimPackFile(pack, &error)) << error.toStdString();
+        } else {
+            EXPECT_TRUE(shown->readOnlyText().contains(c.id)) << shown->readOnlyText().left(300).toStdString();
+            EXPECT_TRUE(opened->saveProject()) << "the project saves; the read-only HMI writes nothing";
+            EXPECT_EQ(readText(hmi + QStringLiteral("/index.json")), received);
+            EXPECT_TRUE(QFile::exists(screenFile));
+        }
+        opened.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(QDir(hmi).removeRecursively());
+        ASSERT_TRUE(f->loadProject(temp.path(), &error)) << error.toStdString();
     }
 }

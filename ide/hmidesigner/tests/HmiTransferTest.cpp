@@ -449,14 +449,21 @@ TEST_F(HmiTransferTest, SignedDownloadsGetThroughBesidePeersThatHoldThePort)
         ASSERT_TRUE(waitFor([&] { return peer.canReadLine() || peer.state() == QProcess::NotRunning; }, 30000));
         ASSERT_EQ(peer.readLine().trimmed(), QByteArray("ready"));
         int through = 0;
-        for (int i = 0; i < kDownloads; ++i)
-            through += hmi->downloadToLocalSimulation(true, true, &error) ? 1 : 0;
+        QStringList refused;
+        for (int i = 0; i < kDownloads; ++i) {
+            if (hmi->downloadToLocalSimulation(true, true, &error))
+                ++through;
+            else
+                refused.append(error);
+        }
         saved += through;
         EXPECT_TRUE(waitFor([&] { return countOf(panel.log, QStringLiteral("FILE_TR saved")) == saved; }))
             << readText(panel.log).toStdString();
         peer.terminate();
         EXPECT_TRUE(peer.waitForFinished(10000));
-        EXPECT_EQ(through, kDownloads) << peer.readAllStandardOutput().toStdString() << readText(panel.log).right(6000).toStdString();
+        EXPECT_EQ(through, kDownloads) << refused.join(QLatin1Char('\n')).toStdString() << "\n"
+                                       << peer.readAllStandardOutput().toStdString()
+                                       << readText(panel.log).right(6000).toStdString();
     }
     EXPECT_TRUE(countOf(panel.log, QStringLiteral("sent nothing valid")) > 0);
     // Each download names its client and its leaving; the peers' hundreds of connections are summarised.

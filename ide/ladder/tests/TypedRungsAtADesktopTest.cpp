@@ -11,16 +11,15 @@
 #include <project/PLC_Project.h>
 #include <project/ProjectMag.h>
 
-#include <MissingPeer.h>
 #include <PrintQt.h>
 #include <frames/tests/ModalAnswerer.h>
+#include <DesktopFixture.h>
 #include <XvfbDisplay.h>
 
 #include <QApplication>
 #include <QInputDialog>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -92,30 +91,11 @@ private:
     std::vector<std::unique_ptr<QProcess>> m_spinners;
 };
 
-class TypedRungsAtADesktop : public LadderFixture
+class TypedRungsAtADesktop : public DesktopFixture<LadderFixture>
 {
 protected:
-    static void SetUpTestSuite()
+    void setUpOnDesktop() override
     {
-        display = new XvfbDisplay;
-        if (display->useOwnDisplay() && display->startWindowManager())
-            return;
-        failure = display->failure();
-        delete display;
-        display = nullptr;
-    }
-    static void TearDownTestSuite()
-    {
-        delete display;
-        display = nullptr;
-    }
-    void SetUp() override
-    {
-        if (!display)
-            QUORVANTIS_MISSING_PEER(failure.toStdString());
-        if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-            QUORVANTIS_MISSING_PEER("xdotool is not installed (scripts/debian-packages.txt)");
-        LadderFixture::SetUp();
         registerLadderEditor();
         project = std::make_unique<ProjectMag>(static_cast<QWidget *>(nullptr));
         project->setFolder(folder.path());
@@ -165,7 +145,7 @@ protected:
     static QProcessEnvironment serverEnvironment()
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DISPLAY"), display->name());
+        environment.insert(QStringLiteral("DISPLAY"), OwnDesktop::display()->name());
         return environment;
     }
     // Types the keys through the X server into the window that has the focus, one every interval ms.
@@ -188,12 +168,7 @@ protected:
     std::unique_ptr<ProjectMag> project;
     ProgramEditorFrame *frame = nullptr;
     ldeditsForm *editor = nullptr;
-    static XvfbDisplay *display;
-    static QString failure;
 };
-
-XvfbDisplay *TypedRungsAtADesktop::display = nullptr;
-QString TypedRungsAtADesktop::failure;
 
 // Rung after rung typed at 20, 40 and 80 ms a key beside a busy machine: the
 // contact's Return opens the line of the next cell, the output's Return

@@ -343,6 +343,7 @@ void DownDialog::workerEnded(const QString &key)
             }
         }
     }
+    tellVariablesStartingAgain();
     // Only a PLC whose download went through is offered a start.
     bool startable = false;
     for (int i = 0; i < m_tree->topLevelItemCount(); ++i) {
@@ -367,6 +368,41 @@ void DownDialog::workerEnded(const QString &key)
             accept();
         else
             QDialog::reject();
+    }
+}
+
+namespace {
+
+bool childChecked(QTreeWidgetItem *row, const QString &key)
+{
+    for (int j = 0; j < row->childCount(); ++j) {
+        if (TransferTree::isChecked(row->child(j)) && row->child(j)->data(0, TransferTree::KeyRole).toString() == key)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// A program downloaded while the PLC runs on keeps the values of its variables where they stand;
+// the user is told which ones start again from their initial values.
+void DownDialog::tellVariablesStartingAgain()
+{
+    for (int i = 0; i < m_tree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *row = m_tree->topLevelItem(i);
+        PLC_Project *plc = rowPlc(row);
+        if (!TransferTree::isChecked(row) || !plc || m_failures.contains(plc->name)
+            || !childChecked(row, QStringLiteral("Program")))
+            continue;
+        const QStringList again = plc->variablesStartingAgain();
+        plc->noteProgramDownloaded();
+        if (!childChecked(row, QStringLiteral("Stop PLC")) && !again.isEmpty()) {
+            ModernMessageBox::information(this, tr("Download while running"),
+                                          tr("%1 runs on with the values of its variables. These start again from "
+                                             "their initial values:\n%2")
+                                              .arg(plc->name, again.join(QLatin1Char('\n'))),
+                                          QMessageBox::Ok);
+        }
     }
 }
 

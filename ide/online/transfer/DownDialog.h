@@ -48,6 +48,7 @@ protected:
 
 private:
     void buildWindow();
+    void tellVariablesStartingAgain();
     void addPlcRows(PLC_Project *plc, int mode);
     QTreeWidgetItem *addItemRow(QTreeWidgetItem *parent, const QString &key, const QString &label, bool checked);
     void addFrameRow(QTreeWidgetItem *parent, Framebase *frame);

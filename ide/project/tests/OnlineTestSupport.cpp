@@ -14,6 +14,8 @@
 #include <project/ProjectMag.h>
 #include <project/ProjectTree.h>
 
+#include <TestScreenshots.h>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -211,6 +213,7 @@ void DownloadDriver::poll()
     if (auto *browser = box->findChild<QTextBrowser *>())
         text = browser->toPlainText();
     boxes.append(box->windowTitle() + QLatin1Char('|') + text);
+    QuorvantisTest::keepScreenshot(box, QStringLiteral("download-box-%1.png").arg(box->windowTitle()));
     const auto answer = m_answers.constFind(box->windowTitle());
     if (answer != m_answers.constEnd())
         clickBoxButton(box, answer.value());

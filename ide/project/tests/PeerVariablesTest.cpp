@@ -98,7 +98,7 @@ TEST_F(PeerVariables, AddressesAreReservedReleasedAndRestored)
     FieldbusMapReply reply;
     ASSERT_TRUE(plc0->mapService()->bindForType("other", "x", "held", PLC_DataType(K::Int), "D6000", reply));
     EXPECT_FALSE(plc0->assignRemoteAddress(row, PLC_DataType(K::Int), "D6000", &error));
-    EXPECT_EQ(error, "the address is already bound to other address");
+    EXPECT_EQ(error, "the address is already bound to other address (D6000 of other x held)") << error.toStdString();
     EXPECT_EQ(plc0->remoteVars[0]->address(), "D5000");
     EXPECT_TRUE(bindingKeys().contains("PLC_1:LEVEL@D5000"));
     EXPECT_TRUE(plc0->assignRemoteAddress(row, PLC_DataType(K::Int), "d6001", &error));

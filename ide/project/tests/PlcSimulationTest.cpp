@@ -27,6 +27,7 @@
 #include <foundation/link/LinkProtocol.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -123,6 +124,10 @@ TEST_F(PlcSimulation, StartSimulationDownloadsRunsAndGoesOnline)
     ModalAnswerer answerer;
     QString error;
     ASSERT_TRUE(plc->startVirUvuulation(&error)) << (answerer.texts + build).join("\n").toStdString();
+    // The start confirmed the run: the status line says so at once, not "Stop" until the monitor's first answer.
+    QString status;
+    plc->statusTextAndColor(&status, nullptr);
+    EXPECT_EQ(status, "Run");
     EXPECT_EQ(build.join('\n').toStdString(), "Info:Build end step: 75   FB number :2    FC number: 0");
     // Only the progress box showed; no step failed.
     EXPECT_EQ(answerer.texts, QStringList({"Waiting|Waiting for configuration simulation"}));
@@ -368,8 +373,11 @@ TEST_F(PlcSimulation, TheWindowsTimersRunWhileTheInstanceIsGivenItsTimeAndTheSta
 
 // Downloads through the PLC's download dialog with "Stop PLC" left unchecked,
 // while the simulated PLC runs: new declarations come with the code built for
-// them at one scan boundary, and the PLC runs on; a download of code alone
-// keeps the values of the variables.
+// them at one scan boundary and the PLC runs on; the variables whose instance,
+// block, name and type are unchanged keep their values (a counter, a RETAIN
+// one and the counter of another block's instance), the others start from
+// their initial values and the dialog names them; a download of code alone, or
+// one that only swaps two declarations of one size, keeps every value where it is.
 TEST_F(PlcSimulation, ADownloadWhileRunningBringsItsVariablesWithItsCode)
 {
     IdeSimulator sim;
@@ -377,21 +385,31 @@ TEST_F(PlcSimulation, ADownloadWhileRunningBringsItsVariablesWithItsCode)
     PLC_Project *plc = addPlc(*project, "PLC_0");
     StandInMainWindow window(project.get());
     ASSERT_TRUE(writeMoveToD0(plc, 40));
+    ProgramEditorFrame *inner = addBlock(plc->getFBs(), QStringLiteral("Ticks"), 1);
     ProgramEditorFrame *block = addBlock(plc->getFBs(), QStringLiteral("Versions"), 1);
-    ASSERT_TRUE(block);
+    ASSERT_TRUE(inner && block);
+    ASSERT_TRUE(writeStBlock(inner, QStringLiteral("VAR_OUTPUT\n    n : INT;\nEND_VAR"), QStringLiteral("n := n + 1;")));
+    const QString counting = QStringLiteral("cnt := cnt + 1;\nkept := kept + 1;\nticks();\n"
+                                            "D10 := cnt;\nD11 := kept;\nD12 := ticks.n;\n");
     ASSERT_TRUE(writeStFunctionBlockCalledFromMain(
-        block, plc->mainFrame(), 1, QStringLiteral("cnt := cnt + 1;\nb := ver;"),
-        kFb1Declarations + QStringLiteral("\nVAR\n    cnt : INT;\n    ver : INT := 1;\nEND_VAR")));
+        block, plc->mainFrame(), 1, counting + QStringLiteral("b := ver;"),
+        kFb1Declarations + QStringLiteral("\nVAR\n    cnt : INT;\n    ver : INT := 1;\n    wide : INT := 5;\n"
+                                          "    ticks : Ticks;\n    hist : ARRAY[0..1] OF INT;\nEND_VAR\nVAR RETAIN\n"
+                                          "    kept : INT;\nEND_VAR")));
     {
         ModalAnswerer answerer;
         QString error;
         ASSERT_TRUE(plc->startVirUvuulation(&error)) << (answerer.texts.join('\n') + error).toStdString();
     }
-    const PLC_VAR_PTR b = reader(plc, "D1", PLC_TypeKind::Int);
-    const PLC_VAR_PTR errorCode = reader(plc, "SD67", PLC_TypeKind::Int);
-    WatchFrame watchB(plc, b), watchCode(plc, errorCode);
-    window.open = {&watchB, &watchCode};
-    ASSERT_TRUE(waitUntil([&] { return wordOf(b) == 1; })) << "D1 " << wordOf(b);
+    std::map<QString, PLC_VAR_PTR> values;
+    std::vector<std::unique_ptr<WatchFrame>> watches;
+    for (const char *name : {"D1", "D10", "D11", "D12", "D13", "D14", "SD67"}) {
+        values[QLatin1String(name)] = reader(plc, name, PLC_TypeKind::Int);
+        watches.push_back(std::make_unique<WatchFrame>(plc, values[QLatin1String(name)]));
+        window.open.append(watches.back().get());
+    }
+    auto value = [&](const char *name) { return wordOf(values[QLatin1String(name)]); };
+    ASSERT_TRUE(waitUntil([&] { return value("D1") == 1 && value("D10") >= 50; })) << "D1 " << value("D1");
 
     delete plc->link;
     plc->link = new PLCEthConnect(QStringLiteral("127.0.0.1"), plc->simulationPort);
@@ -409,13 +427,26 @@ TEST_F(PlcSimulation, ADownloadWhileRunningBringsItsVariablesWithItsCode)
         EXPECT_EQ(download.dialogs, 1);
         EXPECT_FALSE(download.timedOut) << download.report();
         EXPECT_EQ(download.status(plc->name, QStringLiteral("Program")).toStdString(), "OK") << download.report();
+        return download.boxes.filter(QStringLiteral("Download while running|"));
     };
 
-    // ver and cnt swapped and extra added: the new code's ver is the new ver.
-    downloadRunning(QStringLiteral("\nVAR\n    ver : INT := 2;\n    cnt : INT;\n    extra : INT := 30;\nEND_VAR"),
-                    QStringLiteral("cnt := cnt + 1;\nb := ver + extra + a;"));
-    EXPECT_TRUE(waitUntil([&] { return wordOf(b) == 72; })) << "D1 " << wordOf(b) << ", SD67 " << wordOf(errorCode);
-    EXPECT_EQ(wordOf(errorCode), 0);
+    // extra is new, wide is a DINT now, ver a new initial value and cnt moved behind it: the
+    // counters run on from where they were, ver keeps 1, extra and wide start from 30 and 7, and
+    // the array, whose layout the PLC is not told, starts again too.
+    const int counted = value("D10"), keptCounted = value("D11"), ticked = value("D12");
+    const auto changed = downloadRunning(
+        QStringLiteral("\nVAR\n    extra : INT := 30;\n    ver : INT := 2;\n    cnt : INT;\n    wide : DINT := 7;\n"
+                       "    ticks : Ticks;\n    hist : ARRAY[0..1] OF INT;\nEND_VAR\nVAR RETAIN\n    kept : INT;\nEND_VAR"),
+        counting + QStringLiteral("D13 := extra;\nD14 := DINT_TO_INT(wide);\nb := ver + extra + a;"));
+    EXPECT_TRUE(waitUntil([&] { return value("D1") == 71 && value("D13") == 30 && value("D14") == 7; }))
+        << "D1 " << value("D1") << ", D13 " << value("D13") << ", D14 " << value("D14") << ", SD67 " << value("SD67");
+    EXPECT_GT(value("D10"), counted);
+    EXPECT_GT(value("D11"), keptCounted);
+    EXPECT_GT(value("D12"), ticked);
+    EXPECT_EQ(value("SD67"), 0);
+    EXPECT_EQ(changed.join('\n').toStdString(),
+              "Download while running|PLC_0 runs on with the values of its variables. These start again from their "
+              "initial values:\nfb1.extra\nfb1.hist\nfb1.wide");
     int state = -1;
     EXPECT_EQ(PLC_Project::readRunState(state, plc->link), 0);
     EXPECT_EQ(state, 1);
@@ -426,11 +457,23 @@ TEST_F(PlcSimulation, ADownloadWhileRunningBringsItsVariablesWithItsCode)
     plc->activeLink = plc->simulationLink();
     EXPECT_TRUE(programInSync);
 
-    // The same declarations with other code: cnt has counted the scans since the last download.
-    downloadRunning(QStringLiteral("\nVAR\n    ver : INT := 2;\n    cnt : INT;\n    extra : INT := 30;\nEND_VAR"),
-                    QStringLiteral("b := cnt;"));
-    EXPECT_TRUE(waitUntil([&] { return wordOf(b) != 72; })) << "SD67 " << wordOf(errorCode);
-    EXPECT_NE(wordOf(b), 0);
+    // The same declarations with other code: cnt has counted the scans since the start.
+    const QString declared = QStringLiteral("\nVAR\n    extra : INT := 30;\n    ver : INT := 2;\n    cnt : INT;\n"
+                                            "    wide : DINT := 7;\n    ticks : Ticks;\n    hist : ARRAY[0..1] OF INT;\n"
+                                            "END_VAR\nVAR RETAIN\n    kept : INT;\nEND_VAR");
+    const int before = value("D10");
+    const auto codeOnly = downloadRunning(declared, counting + QStringLiteral("b := extra + 1;"));
+    EXPECT_TRUE(waitUntil([&] { return value("D1") == 31; })) << "D1 " << value("D1") << ", SD67 " << value("SD67");
+    EXPECT_GT(value("D10"), before);
+    EXPECT_TRUE(codeOnly.isEmpty()) << codeOnly.join('\n').toStdString();
+
+    // Only ver and extra swapped, a configuration of the same size: the new code reads extra where
+    // the new layout holds it.
+    downloadRunning(QStringLiteral("\nVAR\n    ver : INT := 2;\n    extra : INT := 30;\n    cnt : INT;\n"
+                                   "    wide : DINT := 7;\n    ticks : Ticks;\n    hist : ARRAY[0..1] OF INT;\nEND_VAR\n"
+                                   "VAR RETAIN\n    kept : INT;\nEND_VAR"),
+                    counting + QStringLiteral("b := extra + 2;"));
+    EXPECT_TRUE(waitUntil([&] { return value("D1") == 32; })) << "D1 " << value("D1") << ", SD67 " << value("SD67");
     EXPECT_EQ(PLC_Project::readRunState(state, plc->link), 0);
     EXPECT_EQ(state, 1);
 
@@ -442,6 +485,58 @@ TEST_F(PlcSimulation, ADownloadWhileRunningBringsItsVariablesWithItsCode)
     EXPECT_EQ(plc->notifyDownloadComplete(plc->link), 0);
     EXPECT_TRUE(waitUntil([&] { return PLC_Project::readRunState(state, plc->link) == 0 && state == 2; }))
         << "run state " << state;
+    window.open.clear();
+    plc->onPLCCloseConnest(false);
+}
+
+// Timers against real time while every scan takes more than 20 ms (a loop of 400,000 passes): the
+// ladder timer T0 of 3 s (a 100 ms base) and an ST TON of 3 s called twice a scan come on after
+// 3 s of real time, measured from the first scan the IDE sees.
+TEST_F(PlcSimulation, TimersRunInRealTimeWhateverTheScansLengthAndCalls)
+{
+    IdeSimulator sim;
+    ASSERT_TRUE(sim.simulator.installed);
+    PLC_Project *plc = addPlc(*project, "PLC_0");
+    StandInMainWindow window(project.get());
+    ProgramEditorFrame *block = addBlock(plc->getFBs(), QStringLiteral("Slow"), 1);
+    ASSERT_TRUE(block);
+    ASSERT_TRUE(rung(ladderOf(plc->mainFrame()), 0,
+                     {cell<LD_Element>({"SM0"}, nullptr, 0), cell<Coil_Element>({"T0", "K30"}, "OUT", 1)}));
+    ASSERT_TRUE(writeStFunctionBlockCalledFromMain(
+        block, plc->mainFrame(), 1,
+        QStringLiteral("FOR k := 1 TO 400000 DO\n    n := n + 1;\nEND_FOR;\nD22 := 1;\nt1(IN := TRUE, PT := T#3s);\n"
+                       "t1(IN := TRUE, PT := T#3s, Q => q);\nIF q THEN D20 := 1; END_IF;\nb := a;"),
+        kFb1Declarations + QStringLiteral("\nVAR\n    t1 : TON;\n    q : BOOL;\n    k : DINT;\n    n : DINT;\nEND_VAR")));
+    ASSERT_TRUE(rung(ladderOf(plc->mainFrame()), 2,
+                     {cell<LD_Element>({"T0"}, nullptr, 0), cell<FB_Element>({"K1", "D21"}, "MOV", 1, 3)}));
+    {
+        ModalAnswerer answerer;
+        QString error;
+        ASSERT_TRUE(plc->startVirUvuulation(&error)) << (answerer.texts.join('\n') + error).toStdString();
+    }
+    const PLC_VAR_PTR started = reader(plc, "D22", PLC_TypeKind::Int);
+    const PLC_VAR_PTR fbTimer = reader(plc, "D20", PLC_TypeKind::Int);
+    const PLC_VAR_PTR ladderTimer = reader(plc, "D21", PLC_TypeKind::Int);
+    const PLC_VAR_PTR scanTime = reader(plc, "SD10", PLC_TypeKind::Int);
+    WatchFrame watchStarted(plc, started), watchFb(plc, fbTimer), watchLadder(plc, ladderTimer), watchScan(plc, scanTime);
+    window.open = {&watchStarted, &watchFb, &watchLadder, &watchScan};
+    ASSERT_TRUE(waitUntil([&] { return wordOf(started) == 1; }));
+    QElapsedTimer clock;
+    clock.start();
+    qint64 fbOn = -1, ladderOn = -1;
+    EXPECT_TRUE(waitUntil([&] {
+        if (fbOn < 0 && wordOf(fbTimer) == 1)
+            fbOn = clock.elapsed();
+        if (ladderOn < 0 && wordOf(ladderTimer) == 1)
+            ladderOn = clock.elapsed();
+        return fbOn >= 0 && ladderOn >= 0;
+    }, 30000));
+    // The IDE sees the first scan and each timer up to a few of its polls late.
+    EXPECT_GT(wordOf(scanTime), 20) << "the scans are to take longer than 20 ms";
+    EXPECT_GE(fbOn, 2500);
+    EXPECT_LE(fbOn, 4500);
+    EXPECT_GE(ladderOn, 2500);
+    EXPECT_LE(ladderOn, 4500);
     window.open.clear();
     plc->onPLCCloseConnest(false);
 }

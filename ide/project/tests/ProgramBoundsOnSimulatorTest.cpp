@@ -293,8 +293,9 @@ QString intStatics(int count)
 
 // Data at the edge of what the PLC's variable area holds as its heap lays it
 // out (pools of small blocks, a head of 32 bytes before each value of the
-// region): what the build accepts runs, its last value written and read back,
-// with no operand error; one value past it is refused naming the bytes it takes.
+// region, an instance's scalars together in one value): what the build
+// accepts runs, its last value written and read back, with no operand error;
+// one value or instance past it is refused naming the bytes it takes.
 TEST_F(ProgramBoundsOnSimulator, DataTheBuildAcceptsFitsTheVariableAreaAndOneValueMoreIsRefused)
 {
     ASSERT_TRUE(simulated());
@@ -312,9 +313,9 @@ TEST_F(ProgramBoundsOnSimulator, DataTheBuildAcceptsFitsTheVariableAreaAndOneVal
         {"an array one word larger", array.arg(34496), QStringLiteral("arr[34496]"), 1, 98312},
         {"an array of 70,000 bytes", array.arg(34999), QStringLiteral("arr[34999]"), 1, 99312},
         {"an array of the whole area", array.arg(49151), QStringLiteral("arr[49151]"), 1, 127616},
-        {"two instances of 982 INT", intStatics(980), QStringLiteral("v980"), 2, 0},
-        {"two instances of 983 INT", intStatics(981), QStringLiteral("v981"), 2, 98320},
-        {"two instances of 999 INT", intStatics(997), QStringLiteral("v997"), 2, 99600},
+        {"20 instances of 102 INT", intStatics(100), QStringLiteral("v100"), 20, 0},
+        {"33 instances of 1,000 INT", intStatics(998), QStringLiteral("v998"), 33, 0},
+        {"34 instances of 1,000 INT", intStatics(998), QStringLiteral("v998"), 34, 98368},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

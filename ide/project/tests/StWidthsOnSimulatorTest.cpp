@@ -7,6 +7,8 @@
 #include "ProjectFixture.h"
 
 #include <online/debug/tests/LadderNetworks.h>
+#include <st/tests/reference/IecEvaluation.h>
+#include <st/tests/reference/ReferenceGenerator.h>
 #include <st/forms/StEditor.h>
 
 #include <frames/ProgramEditorFrame.h>
@@ -184,6 +186,104 @@ TEST_F(StWidthsOnSimulator, ForLoopsOfEveryCounterTypeEndAsDue)
         QStringList shown;
         EXPECT_TRUE(runs(declarations, body, expected, &wrong, &shown)) << (wrong + shown).join('\n').toStdString();
     }
+}
+
+namespace {
+
+// A value of the type as ST that every type takes: the lowest DINT has no literal of its own.
+QString valueText(qint64 value)
+{
+    return value < 0 ? QStringLiteral("(%1 - 1)").arg(value + 1) : QString::number(value);
+}
+
+struct CounterCase
+{
+    const char *block;  // CTU, CTD or CTUD
+    IntegerType type;
+    qint64 pv;
+    int edges;          // rising edges of CU (CTU, CTUD) or CD (CTD), after a load for CTD and CTUD
+};
+
+// What the counter holds after the edges, counted here: CV stops at the ends of its type.
+qint64 countedValue(const CounterCase &c)
+{
+    if (QLatin1String(c.block) == QLatin1String("CTU"))
+        return std::min<qint64>(c.edges, c.type.high);
+    if (QLatin1String(c.block) == QLatin1String("CTD"))
+        return std::max<qint64>(c.pv - c.edges, c.type.low);
+    return std::min<qint64>(c.pv + c.edges, c.type.high);
+}
+
+} // namespace
+
+// Every overload of CTU, CTD and CTUD counts in the width of its PV and CV, up to the ends of
+// that width: the counts are driven by calls in one scan, CV and Q are read back as flags.
+TEST_F(StWidthsOnSimulator, CountersOfEveryOverloadCountInTheirWidth)
+{
+    const IntegerType INT = kIntegerTypes[3], UINT = kIntegerTypes[4], DINT = kIntegerTypes[6],
+                      UDINT = kIntegerTypes[7];
+    const CounterCase cases[] = {
+        {"CTU", INT, 5, 7},           {"CTU", UINT, 40000, 3},          {"CTU", DINT, 70000, 70000},
+        {"CTU", UDINT, 70001, 70000}, {"CTD", INT, -32767, 3},          {"CTD", UINT, 65535, 2},
+        {"CTD", DINT, -2147483647, 3}, {"CTD", UDINT, 4294967295LL, 2}, {"CTD", UDINT, 1, 3},
+        {"CTUD", INT, 32766, 3},      {"CTUD", DINT, 2147483646, 3},
+    };
+    QString declarations = kFb1Declarations + QStringLiteral("\nVAR\n    done : BOOL;\n    k : DINT;\n");
+    QString body = QStringLiteral("b := a;\nIF NOT done THEN\ndone := TRUE;\n");
+    QString flags;
+    std::map<int, qint16> expected;
+    int reg = 200;
+    int n = 0;
+    for (const CounterCase &c : cases) {
+        ++n;
+        const QString block = QLatin1String(c.block);
+        const QString type = QLatin1String(c.type.name);
+        declarations += QStringLiteral("    c%1 : %2;\n    pv%1 : %3;\n    cv%1 : %3;\n    want%1 : %3;\n    q%1 : BOOL;\n")
+                            .arg(n)
+                            .arg(block, type);
+        body += QStringLiteral("pv%1 := %2;\nwant%1 := %3;\n").arg(n).arg(valueText(c.pv), valueText(countedValue(c)));
+        // The call with the clock input given, a load where the block has one.
+        auto call = [&](bool clock, bool load) {
+            const QString on = clock ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+            const QString ld = load ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+            if (block == QLatin1String("CTU"))
+                return QStringLiteral("c%1(CU := %2, R := FALSE, PV := pv%1, Q => q%1, CV => cv%1);").arg(n).arg(on);
+            if (block == QLatin1String("CTD"))
+                return QStringLiteral("c%1(CD := %2, LD := %3, PV := pv%1, Q => q%1, CV => cv%1);").arg(n).arg(on, ld);
+            return QStringLiteral("c%1(CU := %2, CD := FALSE, R := FALSE, LD := %3, PV := pv%1, QU => q%1, CV => cv%1);")
+                .arg(n)
+                .arg(on, ld);
+        };
+        body += call(false, true) + QLatin1Char('\n');
+        body += QStringLiteral("FOR k := 1 TO %1 DO\n%2\n%3\nEND_FOR;\n").arg(c.edges).arg(call(true, false), call(false, false));
+        const qint64 cv = countedValue(c);
+        const bool q = block == QLatin1String("CTD") ? cv <= 0 : cv >= c.pv;
+        flags += flagInto(reg, QStringLiteral("cv%1 = want%1").arg(n));
+        expected[reg++] = 1;
+        flags += flagInto(reg, QStringLiteral("q%1").arg(n));
+        expected[reg++] = q ? 1 : 2;
+    }
+    declarations += QStringLiteral("END_VAR");
+    body += QStringLiteral("END_IF;\n") + flags;
+    QStringList wrong;
+    QStringList shown;
+    int noError = 0;
+    EXPECT_TRUE(runs(declarations, body, expected, &wrong, &shown, &noError)) << (wrong + shown).join('\n').toStdString();
+}
+
+// One instance holds its values in one width: calls of two overloads of other widths are refused
+// at build, naming the instance.
+TEST_F(StWidthsOnSimulator, CounterCalledInTwoWidthsIsRefused)
+{
+    const QString declarations =
+        kFb1Declarations + QStringLiteral("\nVAR\n    c : CTU;\n    i : INT;\n    d : DINT;\nEND_VAR");
+    const QString body = QStringLiteral("b := a;\nc(CU := TRUE, R := FALSE, PV := i, CV => i);\n"
+                                        "c(CU := FALSE, R := FALSE, PV := d, CV => d);\n");
+    QStringList wrong;
+    QStringList shown;
+    EXPECT_FALSE(runs(declarations, body, {{200, 1}}, &wrong, &shown));
+    EXPECT_TRUE(shown.join('\n').contains(QStringLiteral("The instance c is called in two overloads")))
+        << shown.join('\n').toStdString();
 }
 
 namespace {
@@ -412,4 +512,330 @@ TEST_F(StWidthsOnSimulator, IndexesOutsideTheirBoundsReachNoElement)
     int operandError = 6706;
     EXPECT_TRUE(runs(declarations, body, expected, &wrong, &shown, &operandError))
         << (wrong + shown).join('\n').toStdString();
+}
+
+// A DINT variable compared with UDINT and DWORD variables, either side, with the DINT at 5, at
+// -5 and at its ends, and a WHILE whose guard compares them: each compared as the numbers are.
+TEST_F(StWidthsOnSimulator, DintVariablesCompareWithUnsignedDoubleWords)
+{
+    const std::pair<const char *, qint64> dints[] = {{"5", 5}, {"-5", -5}, {"2147483647", 2147483647LL},
+                                                      {"-2147483648", -2147483648LL}, {"0", 0}};
+    const std::pair<const char *, qint64> unsigneds[] = {{"0", 0}, {"5", 5}, {"2147483648", 2147483648LL},
+                                                          {"4294967295", 4294967295LL}};
+    const char *ops[] = {"=", "<>", "<", ">", "<=", ">="};
+    QString declarations = kFb1Declarations
+                           + QStringLiteral("\nVAR\n    d : DINT;\n    ud : UDINT;\n    dw : DWORD;\n    k : DINT;\n"
+                                            "    n : INT;\nEND_VAR");
+    QString body = QStringLiteral("b := a;\n");
+    std::map<int, qint16> expected;
+    int reg = 200;
+    for (const auto &[dText, dValue] : dints) {
+        for (const auto &[uText, uValue] : unsigneds) {
+            body += QStringLiteral("d := %1; ud := UDINT#%2; dw := DWORD#%2;\n").arg(QLatin1String(dText),
+                                                                                     QLatin1String(uText));
+            for (const char *op : ops) {
+                const QString o = QLatin1String(op);
+                auto holds = [&](qint64 a, qint64 b) {
+                    return o == "=" ? a == b : o == "<>" ? a != b : o == "<" ? a < b : o == ">" ? a > b
+                           : o == "<=" ? a <= b : a >= b;
+                };
+                for (const char *u : {"ud", "dw"}) {
+                    body += flagInto(reg, QStringLiteral("d %1 %2").arg(o, QLatin1String(u)));
+                    expected[reg++] = holds(dValue, uValue) ? 1 : 2;
+                    body += flagInto(reg, QStringLiteral("%1 %2 d").arg(QLatin1String(u), o));
+                    expected[reg++] = holds(uValue, dValue) ? 1 : 2;
+                }
+            }
+        }
+    }
+    // A constant against the variable, and a loop guarded by the comparison.
+    body += QStringLiteral("dw := DWORD#0;\n") + flagInto(reg, QStringLiteral("2147483647 > dw"));
+    expected[reg++] = 1;
+    body += QStringLiteral("k := 0; ud := UDINT#7; n := 0;\nWHILE k < ud DO k := k + 1; n := n + 1; "
+                           "IF n > 100 THEN EXIT; END_IF; END_WHILE;\nD%1 := n;\n")
+                .arg(reg);
+    expected[reg++] = 7;
+    QStringList wrong;
+    QStringList shown;
+    EXPECT_TRUE(runs(declarations, body, expected, &wrong, &shown)) << (wrong + shown).join('\n').toStdString();
+}
+
+// SHL and SHR of BYTE, WORD and DWORD variables by every count from 0 to twice the width, the
+// count a constant and a variable: a count of the width or more shifts every bit out, as the
+// same call on a constant does; rotations go on modulo the width.
+TEST_F(StWidthsOnSimulator, ShiftsOfVariablesPastTheirWidthLeaveNoBits)
+{
+    struct Operand
+    {
+        const char *type;
+        const char *variable;
+        quint64 value;
+    };
+    const Operand operands[] = {{"BYTE", "vb", 0x81}, {"WORD", "vw", 0x8001}, {"DWORD", "vd", 0x80000001}};
+    QString declarations = kFb1Declarations
+                           + QStringLiteral("\nVAR\n    vb : BYTE;\n    vw : WORD;\n    vd : DWORD;\n    rb : BYTE;\n"
+                                            "    rw : WORD;\n    rd : DWORD;\n    count : INT;\nEND_VAR");
+    // One block a width, each within the PLC's code buffer.
+    for (const Operand &o : operands) {
+        SCOPED_TRACE(o.type);
+        std::map<int, qint16> expected;
+        int reg = 200;
+        const QString type = QLatin1String(o.type);
+        const int bits = bitsOf(type);
+        QString body = QStringLiteral("b := a;\nvb := BYTE#16#81; vw := WORD#16#8001; vd := DWORD#16#80000001;\n");
+        const QString result = QStringLiteral("r") + QLatin1Char(o.variable[1]);
+        for (const char *name : {"SHL", "SHR", "ROL", "ROR"}) {
+            for (int n = 0; n <= 2 * bits; n += (bits == 32 ? 3 : 1)) {
+                const quint64 due = shifted(QLatin1String(name), o.value, n, bits);
+                for (const bool variableCount : {false, true}) {
+                    if (variableCount)
+                        body += QStringLiteral("count := %1;\n").arg(n);
+                    body += QStringLiteral("%1 := %2(%3, %4);\n")
+                                .arg(result, QLatin1String(name), QLatin1String(o.variable),
+                                     variableCount ? QStringLiteral("count") : QString::number(n));
+                    body += flagInto(reg, QStringLiteral("%1 = %2#%3").arg(result, type).arg(due));
+                    expected[reg++] = 1;
+                }
+            }
+        }
+        QStringList wrong;
+        QStringList shown;
+        EXPECT_TRUE(runs(declarations, body, expected, &wrong, &shown)) << (wrong + shown).join('\n').toStdString();
+    }
+}
+
+// Expressions of constants and variables of mixed widths, each computed in a type that holds
+// both operands, and constants folded in the type each subexpression has, as the machine
+// computes the same expression of variables: every result is compared with its value here.
+TEST_F(StWidthsOnSimulator, MixedWidthsAndFoldedConstantsComputeInTheirTypes)
+{
+    struct Case
+    {
+        const char *target;  // a variable below
+        const char *expression;
+        qint64 value;
+    };
+    const Case cases[] = {
+        // An INT, UINT or SINT with a wider operand computes in the wider type.
+        {"rd", "i + DINT#40000", 72767},       {"rd", "i + 40000", 72767},
+        {"rd", "u + DINT#1", 65536},           {"rd", "i * 100", -100},
+        {"ri", "us * s", 18034},               {"ri", "s - us", -15},
+        {"rd", "u + i", 98302},                {"rd", "(i + 1) + 40000", 7232},
+        // Same types wrap in their width; an untyped constant takes the variable's type.
+        {"ri", "i + 1", -32768},               {"ru", "u + 1", 0},
+        {"rs", "s + 1", -128},                 {"rus", "us + 100", 242},
+        // Shifts and rotations of shifts of constants fold in the target's width.
+        {"rdw", "SHR(SHL(16#1, 31), 3)", 0x10000000}, {"rb", "SHL(ROL(SHL(2, 8), 9), 0)", 0},
+        {"rw", "SHR(SHL((16#8000 OR 16#1270), 5), 8)", 78}, {"rw", "ROL(SHL(16#1, 15), 1)", 1},
+        {"rb", "NOT SHL(16#1, 7)", 0x7F},      {"rdw", "SHL(16#FFFF, 16) OR 16#1", 0xFFFF0001LL},
+        // Typed constants fold in their type; untyped ones exactly, up to 32 bits.
+        {"rd", "INT_TO_DINT(INT#32767 + INT#1)", -32768}, {"rus", "254 + USINT#115", 113},
+        {"rud", "2147483648 + 10", 2147483658LL},       {"rd", "30000 + 10000", 40000},
+        {"rud", "UDINT#4294967295 + 1", 0},             {"rd", "INT_TO_DINT(INT#32767 * INT#100)", -100},
+    };
+    const QString declarations = kFb1Declarations
+                                 + QStringLiteral("\nVAR\n    i : INT;\n    u : UINT;\n    s : SINT;\n    us : USINT;\n"
+                                                  "    ri : INT;\n    ru : UINT;\n    rs : SINT;\n    rus : USINT;\n"
+                                                  "    rd : DINT;\n    rud : UDINT;\n    rb : BYTE;\n    rw : WORD;\n"
+                                                  "    rdw : DWORD;\nEND_VAR");
+    const std::map<QString, QString> typeOf = {{"ri", "INT"},   {"ru", "UINT"},   {"rs", "SINT"},
+                                               {"rus", "USINT"}, {"rd", "DINT"},  {"rud", "UDINT"},
+                                               {"rb", "BYTE"},  {"rw", "WORD"},   {"rdw", "DWORD"}};
+    QString body = QStringLiteral("b := a;\n");
+    std::map<int, qint16> expected;
+    int reg = 200;
+    for (const Case &c : cases) {
+        const QString target = QLatin1String(c.target);
+        body += QStringLiteral("i := 32767; u := 65535; s := 127; us := 142; %1 := %2;\n")
+                    .arg(target, QLatin1String(c.expression));
+        if (typeOf.at(target) == QLatin1String("SINT") || typeOf.at(target) == QLatin1String("INT")
+            || typeOf.at(target) == QLatin1String("DINT"))
+            body += flagInto(reg, QStringLiteral("%1 = %2").arg(target).arg(c.value));
+        else
+            body += flagInto(reg, QStringLiteral("%1 = %2#%3").arg(target, typeOf.at(target)).arg(c.value));
+        expected[reg++] = 1;
+    }
+    QStringList wrong;
+    QStringList shown;
+    EXPECT_TRUE(runs(declarations, body, expected, &wrong, &shown)) << (wrong + shown).join('\n').toStdString();
+}
+
+// A constant its target cannot hold is refused at its line, and so is one folded past 32 bits
+// or past the type a conversion names; nothing is downloaded.
+TEST_F(StWidthsOnSimulator, ConstantsTheirTargetCannotHoldAreRefusedAtTheirLine)
+{
+    struct Case
+    {
+        const char *statement;
+        const char *value;  // as the message names it
+    };
+    const Case cases[] = {
+        {"rd := 3000000000;", "3000000000"},           {"ri := 40000;", "40000"},
+        {"rd := 4294967295 + 100000;", "4295067295"},  {"rd := INT_TO_DINT((-32767) * 100);", "-3276700"},
+        {"rus := 256;", "256"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.statement);
+        const QString declarations = kFb1Declarations
+                                     + QStringLiteral("\nVAR\n    ri : INT;\n    rus : USINT;\n    rd : DINT;\nEND_VAR");
+        QStringList wrong;
+        QStringList shown;
+        EXPECT_FALSE(runs(declarations, QStringLiteral("b := a;\n%1\n").arg(QLatin1String(c.statement)), {{200, 1}},
+                          &wrong, &shown));
+        const QString all = shown.join('\n');
+        EXPECT_TRUE(all.contains(QLatin1String(c.value)) && all.contains(QLatin1String("line:2"))
+                    && !all.contains(QLatin1String("Number out of range")))
+            << all.toStdString();
+    }
+}
+
+// What the compiler does not support is said at its line, once: a FOR counter of REAL or of 64
+// bits, a shift of a 64-bit value.
+TEST_F(StWidthsOnSimulator, UnsupportedFormsAreToldAtTheirLine)
+{
+    struct Case
+    {
+        const char *declaration;
+        const char *statement;
+        const char *told;
+    };
+    const Case cases[] = {
+        {"r : REAL;", "FOR r := 0.0 TO 1.0 BY 0.5 DO D200 := 1; END_FOR;", "The FOR counter r is REAL"},
+        {"l : LINT;", "FOR l := 0 TO 3 DO D200 := 1; END_FOR;", "The FOR counter l is LINT"},
+        {"lw : LWORD;", "lw := SHL(lw, 3);", "SHL has no 64-bit form: lw is LWORD"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.statement);
+        const QString declarations =
+            kFb1Declarations + QStringLiteral("\nVAR\n    %1\nEND_VAR").arg(QLatin1String(c.declaration));
+        QStringList wrong;
+        QStringList shown;
+        EXPECT_FALSE(runs(declarations, QStringLiteral("b := a;\n%1\n").arg(QLatin1String(c.statement)), {{200, 1}},
+                          &wrong, &shown));
+        const QString all = shown.join('\n');
+        EXPECT_TRUE(all.contains(QLatin1String(c.told)) && !all.contains(QLatin1String("not found")))
+            << all.toStdString();
+    }
+}
+
+// Random programs of the compiler's reference, as the locals and body of a block typed into the
+// editors, built by the IDE's build and run on QuorvantisSIM: every variable and array element
+// is compared with the reference's value on the PLC, and an index outside its array raises the
+// operand error. The reference's own test runs many more on the virtual machine.
+TEST_F(StWidthsOnSimulator, RandomProgramsComputeWhatTheReferenceDoes)
+{
+    for (quint64 seed = 1; seed <= 6; ++seed) {
+        SCOPED_TRACE(seed);
+        const ReferenceProgram program = ReferenceGenerator(seed).generate(16);
+        ReferenceState due(program);
+        ASSERT_EQ(IecEvaluation(program).run(&due), IecEvaluation::Outcome::Done);
+        QString body = QStringLiteral("b := a;\n") + program.body();
+        std::map<int, qint16> expected;
+        int reg = 200;
+        for (size_t i = 0; i < program.variables.size(); ++i) {
+            const ReferenceVariable &v = program.variables[i];
+            if (!due.known[i])
+                continue;
+            const qint64 value = due.values[i];
+            const QString literal = v.type == IecType::Bool ? (value ? QStringLiteral("TRUE") : QStringLiteral("FALSE"))
+                                    : value < 0            ? QString::number(value)
+                                                           : QStringLiteral("%1#%2").arg(iec::name(v.type)).arg(value);
+            body += flagInto(reg, QStringLiteral("%1 = %2").arg(v.name, literal));
+            expected[reg++] = 1;
+        }
+        for (size_t n = 0; n < program.arrays.size(); ++n) {
+            const ReferenceArray &a = program.arrays[n];
+            for (qint64 e = a.low; e <= a.high; ++e) {
+                body += QStringLiteral("D%1 := %2[%3];\n").arg(reg).arg(a.name).arg(e);
+                expected[reg++] = qint16(due.arrays[n][size_t(e - a.low)]);
+            }
+        }
+        const QString declarations = kFb1Declarations + QLatin1Char('\n') + program.localDeclarations();
+        QStringList wrong;
+        QStringList shown;
+        int operandError = 6706;
+        EXPECT_TRUE(runs(declarations, body, expected, &wrong, &shown, due.operandErrors > 0 ? &operandError : nullptr))
+            << program.body().toStdString() << (wrong + shown).join('\n').toStdString();
+    }
+}
+
+// FOR counters as indexes: a loop between constants inside the array reaches each element; one
+// whose body moves the counter, or whose range passes the bounds, is still checked: its index
+// past the array writes nothing and raises the operand error, and the values inside are as due.
+TEST_F(StWidthsOnSimulator, ForCountersIndexTheirArraysWithinTheBounds)
+{
+    const QString declarations = kFb1Declarations
+                                 + QStringLiteral("\nVAR\n    arr : ARRAY[0..9] OF INT;\n    k : INT;\n    d : DINT;\nEND_VAR");
+    struct Case
+    {
+        const char *loops;
+        int operandError;
+    };
+    const Case cases[] = {
+        {"FOR k := 9 TO 0 BY -3 DO arr[k] := arr[k] + 1; END_FOR;", 0},
+        {"FOR k := 0 TO 9 DO k := k + 5; arr[k] := 500 + k; END_FOR;", 6706},
+        {"FOR d := 8 TO 12 DO arr[d] := 700; END_FOR;", 6706},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.loops);
+        qint16 arr[10];
+        for (int k = 0; k < 10; ++k)
+            arr[k] = qint16(k * 10);
+        const QString loops = QLatin1String(c.loops);
+        if (loops.contains(QLatin1String("BY -3"))) {
+            for (int k = 9; k >= 0; k -= 3)
+                arr[k] += 1;
+        } else if (loops.contains(QLatin1String("k + 5"))) {
+            for (int k = 0; k <= 9; ++k) {
+                k += 5;
+                if (k <= 9)
+                    arr[k] = qint16(500 + k);
+            }
+        } else {
+            arr[8] = arr[9] = 700;
+        }
+        QString text = QStringLiteral("b := a;\nFOR k := 0 TO 9 DO arr[k] := k * 10; END_FOR;\n") + loops
+                       + QLatin1Char('\n');
+        std::map<int, qint16> expected;
+        for (int e = 0; e < 10; ++e) {
+            text += QStringLiteral("D%1 := arr[%2];\n").arg(200 + e).arg(e);
+            expected[200 + e] = arr[e];
+        }
+        QStringList wrong;
+        QStringList shown;
+        int operandError = c.operandError;
+        EXPECT_TRUE(runs(declarations, text, expected, &wrong, &shown, &operandError))
+            << (wrong + shown).join('\n').toStdString();
+    }
+}
+
+// A shift or rotation counts with a variable of every integer type, a 32-bit one past 2^16 too:
+// the same result as with the count of an INT.
+TEST_F(StWidthsOnSimulator, ShiftCountsOfEveryIntegerTypeCount)
+{
+    const char *countTypes[] = {"SINT", "USINT", "BYTE", "INT", "UINT", "WORD", "DINT", "UDINT", "DWORD"};
+    QString declarations = kFb1Declarations + QStringLiteral("\nVAR\n    rw : WORD;\n");
+    for (const char *type : countTypes)
+        declarations += QStringLiteral("    c_%1 : %1;\n").arg(QLatin1String(type));
+    declarations += QStringLiteral("END_VAR");
+    QString body = QStringLiteral("b := a;\n");
+    std::map<int, qint16> expected;
+    int reg = 200;
+    for (const char *type : countTypes) {
+        const QString count = QStringLiteral("c_%1").arg(QLatin1String(type));
+        const bool wide = QByteArray(type).startsWith('D') || QByteArray(type) == "UDINT";
+        QList<int> counts = {0, 3, 15, 16, 17, 31};
+        if (wide)
+            counts << 70000 << 65536;
+        for (const int n : counts) {
+            for (const char *name : {"SHL", "SHR", "ROL", "ROR"}) {
+                body += QStringLiteral("%1 := %2; rw := %3(WORD#16#8001, %1);\n").arg(count).arg(n).arg(QLatin1String(name));
+                body += flagInto(reg, QStringLiteral("rw = WORD#%1").arg(shifted(QLatin1String(name), 0x8001, n, 16)));
+                expected[reg++] = 1;
+            }
+        }
+    }
+    QStringList wrong;
+    QStringList shown;
+    EXPECT_TRUE(runs(declarations, body, expected, &wrong, &shown)) << (wrong + shown).join('\n').toStdString();
 }

@@ -226,9 +226,9 @@ TEST_F(Calls, OutputsIntoTheCallersTemporariesAreWrittenBack)
     // register above the frame and is copied after the call.
     ASSERT_TRUE(st.compile("Count(X := b, N => k[a]);")) << st.errors.join('\n').toStdString();
     EXPECT_EQ(st.il.toStdString(),
-              "LT@(id:1024) D0 K0 SM500\nGE@(id:1032) D0 K4 SM501\nMUL D0 K16 SD500\nLEA D80 SD500 SD502\n"
-              "JMPN SM500 Main_labels@0\nDMOV K-1 SD502\nMain_labels@0:\nJMPN SM501 Main_labels@1\nDMOV K-1 SD502\n"
-              "Main_labels@1:\nFC K4 K10 K504 K502 K2 K0 K3 D2 SD504 SD505\nMOV SD504 *SD502");
+              "GE@(id:37408) D0 K4 SM500\nMUL D0 K16 SD500\nLEA D80 SD500 SD502\n"
+              "JMPN SM500 Main_labels@0\nDMOV K-1 SD502\nMain_labels@0:\n"
+              "FC K4 K10 K504 K501 K2 K0 K3 D2 SD504 SD505\nMOV SD504 *SD502");
 }
 
 // Calls of one function whose arguments differ in one thing only (a constant's value, a

@@ -88,7 +88,8 @@ INSTANTIATE_TEST_SUITE_P(Generator, Declarations, ::testing::Values(
                     "Error: Invalid POINTER TO data type line: 1"},
     DeclarationCase{"array_bounds", "VAR a : ARRAY[1..0] OF INT;\nb : ARRAY[-1..3] OF INT;\nc : ARRAY[0..3] OF ARRAY[0..1] OF INT;\n"
                     "d : ARRAY[0..3] OF POINTER TO Nothing; END_VAR", 2, "",
-                    "Error: Invalid array bounds line: 1 | Error: Invalid array bounds line: 2 | "
+                    "Error: Invalid array bounds line: 1 | Error: Array bounds -1..3: a lower bound below 0 is not "
+                    "supported; count the elements from 0 line: 2 | "
                     "Error: Invalid array data type line: 3 | Error: Invalid POINTER TO data type line: 4"},
     DeclarationCase{"arrays", "VAR a : ARRAY[0..2, 0..1] OF BOOL; b : ARRAY[1..10] OF INT; END_VAR", 2,
                     "a:3:ARRAY[0..2,0..1] OF BOOL:0:::-: | b:3:ARRAY[1..10] OF INT:1:::-:", ""},
@@ -118,10 +119,13 @@ TEST(GeneratorDeclarations, DirectAddressesDependOnTheBlockKind)
     EXPECT_EQ(global.variables[1]->address(), "X17");
     EXPECT_TRUE(global.errors.isEmpty());
 
+    // A block's variable lives in its instance: an address is refused at its line.
     Declared inBlock = declare("VAR m : INT AT %MW10; END_VAR", 3);
     ASSERT_EQ(inBlock.variables.size(), 1u);
     EXPECT_EQ(inBlock.variables[0]->address(), "");
-    EXPECT_TRUE(inBlock.errors.isEmpty());
+    EXPECT_EQ(inBlock.errors.join('\n').toStdString(),
+              "Error: AT %MW10 of m is not supported: a variable of a function block or function lives in the "
+              "block's instance; declare it in the PLC's user variable table to place it at an address line: 1");
 }
 
 TEST(GeneratorDeclarations, UnknownTypesAreListedAsUserTypeDeclarations)

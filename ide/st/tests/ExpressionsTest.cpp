@@ -62,7 +62,8 @@ INSTANTIATE_TEST_SUITE_P(Folding, Expressions, ::testing::Values(
     ExpressionCase{"int_sum", "3 + 4", "K7:INT", "", ""},
     ExpressionCase{"wide_sum", "30000 + 30000", "K60000:DINT", "", ""},
     ExpressionCase{"usint_stays_small", "USINT#200 + USINT#50", "K250:USINT", "", ""},
-    ExpressionCase{"usint_overflows_to_int", "USINT#200 + USINT#60", "K260:INT", "", ""},
+    // Typed constants fold in their type and wrap there, as the machine adds two USINT variables.
+    ExpressionCase{"usint_wraps_in_its_type", "USINT#200 + USINT#60", "K4:USINT", "", ""},
     ExpressionCase{"precedence", "2 + 3 * 4 - 10 / 3 MOD 2", "K13:INT", "", ""},
     ExpressionCase{"real_product", "1.5 * 2", "3.0:REAL", "", ""},
     ExpressionCase{"truncating_quotient", "-7 / 2", "K-3:INT", "", ""},
@@ -73,8 +74,10 @@ INSTANTIATE_TEST_SUITE_P(Folding, Expressions, ::testing::Values(
     // A REAL divisor below 1 has the integer view 0, which is never divided.
     ExpressionCase{"real_quotient_by_a_fraction", "7.0 / 0.5", "14.0:REAL", "", ""},
     ExpressionCase{"real_remainder_by_a_fraction", "7.0 MOD 0.5", "0.0:REAL", "", ""},
-    ExpressionCase{"dint_sum_overflows", "2147483647 + 1", "", "",
-                   "Error: Constant value 2147483648 is out of range for target type DINT line: 1"},
+    // Untyped constants fold exactly: past DINT, UDINT holds the sum; past 32 bits none does.
+    ExpressionCase{"sum_past_dint_is_udint", "2147483647 + 1", "K2147483648:UDINT", "", ""},
+    ExpressionCase{"sum_past_32_bits_overflows", "4294967295 + 100000", "", "",
+                   "Error: Constant value 4295067295 is out of range for target type UDINT line: 1"},
     ExpressionCase{"dint_product_overflows", "-65536 * 65536 * 2", "", "",
                    "Error: Constant value -4294967296 is out of range for target type DINT line: 1"},
     ExpressionCase{"dint_edge_fits", "-2147483647 - 1", "K-2147483648:DINT", "", ""},
@@ -168,7 +171,9 @@ INSTANTIATE_TEST_SUITE_P(Literals, Expressions, ::testing::Values(
     ExpressionCase{"not_an_enum", "Foo#Red", "K0:INT", "", "Error: Type Foo is not a valid enum type line: 1"},
     ExpressionCase{"widening_conversion", "INT_TO_DINT(a)", "SD812:DINT", "ANYTO 8 10 D0 SD812", ""},
     ExpressionCase{"narrowing_conversion", "DINT_TO_INT(d)", "SD812:INT", "ANYTO 10 8 D10 SD812", ""},
-    ExpressionCase{"conversion_of_a_literal_that_fits", "INT_TO_DINT(5)", "5:INT", "", ""},
+    // A conversion of a constant is a constant of the target type: it computes in that type.
+    ExpressionCase{"conversion_of_a_literal_that_fits", "INT_TO_DINT(5)", "K5:DINT", "", ""},
+    ExpressionCase{"conversion_of_a_constant_cuts_it", "DINT_TO_USINT(DINT#258)", "K2:USINT", "", ""},
     ExpressionCase{"named_source", "REAL_TO_INT(in := r)", "SD812:INT", "ANYTO 14 8 D20 SD812", ""},
     ExpressionCase{"string_source", "STRING_TO_INT(s)", "", "",
                    "Error: Type conversion is not supported for composite or special variable type line: 1"},

@@ -27,10 +27,10 @@ TEST(GeneratedProgram, IlAndCodeWordsAreThoseOfTheReferenceCompile)
     ASSERT_FALSE(il.isEmpty());
     const QByteArray code = compiler.compileToCodeWords(sources);
     ASSERT_FALSE(code.isEmpty());
-    EXPECT_EQ(il.count(QLatin1Char('\r')) + 1, 33202);
-    EXPECT_EQ(sha256(il.toUtf8()).toStdString(), "526facd79eb0bd8d8f2337b9bae07cf7b7824df5d1e38ebb00e71ed060e0bf28");
-    EXPECT_EQ(code.size(), 310806);
-    EXPECT_EQ(sha256(code).toStdString(), "1d576ab9e979c6a08edf8608c234057ec809578e0e1d8bcbdcf31f4656158cef");
+    EXPECT_EQ(il.count(QLatin1Char('\r')) + 1, 28402);
+    EXPECT_EQ(sha256(il.toUtf8()).toStdString(), "87b85fe64f524379a57ed07ef4c80cf963e6f16bfd40e50c3b4a32bb86041755");
+    EXPECT_EQ(code.size(), 265206);
+    EXPECT_EQ(sha256(code).toStdString(), "98716fd87cb11b68ad89baab8713280224ede678056c3c622d600a6ae03cbb09");
 
     // The resolved text, and its words assembled once more.
     QString resolved;
@@ -38,8 +38,8 @@ TEST(GeneratedProgram, IlAndCodeWordsAreThoseOfTheReferenceCompile)
     QByteArray resolvedCode;
     ASSERT_TRUE(ILLabelResolver::resolve(compiler.plc.get(), il, &resolved, &error, &resolvedCode))
         << error.toStdString();
-    EXPECT_EQ(resolved.count(QLatin1Char('\r')) + 1, 25002);
-    EXPECT_EQ(sha256(resolved.toUtf8()).toStdString(), "fa4babd12ae5b2df580c63ddee45d7132a075769cf286e73d68d2276b4f5ce13");
+    EXPECT_EQ(resolved.count(QLatin1Char('\r')) + 1, 21402);
+    EXPECT_EQ(sha256(resolved.toUtf8()).toStdString(), "280a22446000242362f43b05edc55ee405b4e7e427b372d0da15af67b5f462da");
     EXPECT_EQ(resolvedCode, code);
     QByteArray assembled;
     const IL_compiled assembler(compiler.plc.get(), resolved, assembled, false);

@@ -230,7 +230,11 @@ void StEditForm::afterRegion(int s, bool loopFlag, int L, QList<int> &out) const
         }
         if (loopFlag)
             add(s);
+        // The next pass (at the head, or a FOR's first body line: its head's code is its start) or the
+        // line after the loop when this pass was the last.
         add(ls);
+        add(ls + 1);
+        add(le + 1);
         return;
     }
     add(s);
@@ -429,7 +433,6 @@ QList<BreakpointEntry> StEditForm::toStepEntries(const QList<int> &candidates) c
         taken.append(a);
         BreakpointEntry e;
         e.line = a;
-        e.atProgramEnd = a == document()->blockCount();
         out.append(e);
     }
     return out;

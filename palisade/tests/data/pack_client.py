@@ -14,6 +14,7 @@ Usage: pack_client.py PORT STEPS_JSON. Each step is an object:
   {"replay": name}                   send every frame sent on that socket again, each awaiting its acknowledgement
   {"challenge": true}                ask for a challenge and sign what follows with the one answered
   {"sleep": ms}                      wait that long
+  {"took": true}                     print "took <ms>": how long since the current socket connected
 Prints one line per acknowledgement read ("ack <hex>"), "file acks=<n> bad=<n>" for a whole file and
 "replay frames=<n> bad=<n>" for a replay. The runtime's challenge frames are kept, not printed: a key signs
 the information with the challenge of its connection.
@@ -63,6 +64,7 @@ class Link:
 
     def __init__(self, port):
         self.sock = socket.create_connection(("127.0.0.1", port), timeout=30)
+        self.connected = time.monotonic()
         self.sent = []
         self.challenge = None
 
@@ -107,6 +109,8 @@ def main():
             links[step["connect"]] = cur
         elif "use" in step:
             cur = links[step["use"]]
+        elif "took" in step:
+            print("took %d" % int((time.monotonic() - cur.connected) * 1000), flush=True)
         elif "info" in step:
             i = step["info"]
             md5 = bytes.fromhex(i["md5"]) if "md5" in i else hashlib.md5(open(i["file"], "rb").read()).digest()

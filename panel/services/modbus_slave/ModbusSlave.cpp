@@ -8,6 +8,7 @@
 #include <services/common/ServiceLog.h>
 
 #include <foundation/link/PeerAccount.h>
+#include <foundation/link/PeerShares.h>
 
 #include <QDateTime>
 #include <QHostAddress>
@@ -61,7 +62,7 @@ int modbusFrameGapMs(int baudRate, int dataBits, const QString &parity, int stop
 }
 
 ModbusWorker::ModbusWorker(const ModbusSlaveConfig &c, const ServiceHooks &h, const std::shared_ptr<MbSharedStatus> &s)
-    : config(c), map(c.maps), hooks(h), status(s)
+    : config(c), map(c.maps), hooks(h), status(s), shares(c.tcp.maxClients, c.tcp.maxClients)
 {
 }
 
@@ -315,11 +316,25 @@ void ModbusWorker::onNewConnection(qintptr descriptor)
         if (!allowed)
             return refuse(QStringLiteral("ip rejected"));
     }
-    if (int(clients.size()) >= config.tcp.maxClients)
+    // Each peer has its share of the clients and the runtime's own account a place: another account's
+    // connections do not keep its reads out. One quiet for half the idle time gives way first.
+    const PeerShares::Peer from =
+        PeerShares::peerOf(link->peerAddress(), link->peerPort(), link->localAddress(), link->localPort());
+    const qint64 now = nowMs();
+    QVector<PeerShares::Place> places;
+    quint64 order = 0;
+    for (const MbClient &c : clients)
+        places.append({c.from.key, c.from.own, now - c.lastActivityMs > config.tcp.idleTimeoutMs / 2, c.lastActivityMs,
+                       ++order});
+    const PeerShares::Verdict verdict = shares.admit(places, from, now);
+    if (!verdict.admitted)
         return refuse(QStringLiteral("max clients"));
+    if (verdict.givesWay >= 0)
+        dropClient(clients.at(size_t(verdict.givesWay)).socket);
     MbClient client;
+    client.from = from;
     client.socket = link;
-    client.lastActivityMs = nowMs();
+    client.lastActivityMs = now;
     // Reserved, so that taking the last frame off keeps the array for the next request.
     client.rxBuffer.reserve(kRequestBufferBytes);
     client.peer = peer.toString() + QLatin1Char(':') + QString::number(link->peerPort());

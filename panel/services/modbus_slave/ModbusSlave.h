@@ -3,6 +3,7 @@
 #include "ModbusMapIndex.h"
 #include "ModbusTcpLink.h"
 
+#include <foundation/link/PeerShares.h>
 #include <services/common/ServicePlugin.h>
 #include <services/common/ServicesConfig.h>
 
@@ -42,6 +43,7 @@ struct MbClient
     QString peer;
     // The client as its writes name it: its address and port, and the account of a loopback client.
     QString origin;
+    PeerShares::Peer from;
 };
 
 // Serves Modbus TCP and RTU on the service thread.
@@ -84,6 +86,7 @@ private:
     QTimer *idleTimer = nullptr;
     QTimer *gapTimer = nullptr;
     std::vector<MbClient> clients;
+    PeerShares shares;
     QByteArray rtuBuffer;
     QString nicName;
     int fd = -1;

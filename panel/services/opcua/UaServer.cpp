@@ -8,6 +8,8 @@
 #include "UaSubscriptions.h"
 #include "UaTransport.h"
 
+#include <foundation/link/PeerShares.h>
+
 #include <QHash>
 #include <QRandomGenerator>
 
@@ -538,17 +540,12 @@ bool UA_Server::makeRoomForSession(const UaConnection &c, int64_t now)
 
 size_t UA_Server::overShare(const UaConnection &c) const
 {
-    QHash<QByteArray, int> held;
+    QHash<QString, int> heldByOthers;
     for (const auto &s : sessions)
-        ++held[s->peerKey];
-    QByteArray most;
-    int mostHeld = 0;
-    for (auto it = held.cbegin(); it != held.cend(); ++it)
-        if (it.value() > mostHeld) {
-            most = it.key();
-            mostHeld = it.value();
-        }
-    if (most == c.peerKey || mostHeld < held.value(c.peerKey) + 2)
+        if (!s->own)
+            ++heldByOthers[QString::fromUtf8(s->peerKey)];
+    const QByteArray most = PeerShares::overShare(heldByOthers, {QString::fromUtf8(c.peerKey), c.own}).toUtf8();
+    if (most.isEmpty())
         return sessions.size();
     // Newest unactivated first (the flood's latest), then the activated one heard from longest ago.
     size_t chosen = sessions.size();
@@ -667,6 +664,7 @@ void UA_Server::createSession(UaServiceCall &call)
     s->createdMs = call.now();
     s->connection = c.id;
     s->peerKey = c.peerKey;
+    s->own = c.own;
     call.reply(464);
     w.nodeId(s->sessionId);
     w.nodeId(s->authToken);

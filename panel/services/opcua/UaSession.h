@@ -70,6 +70,7 @@ struct UaSession
     int64_t createdMs = 0;
     // The peer that created it (its connection's peerKey): each peer has its share of the places.
     QByteArray peerKey;
+    bool own = false;
     void *context = nullptr;
     QByteArray serverNonce;
     double timeoutMs = 60000.0;

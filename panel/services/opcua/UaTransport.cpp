@@ -2,7 +2,7 @@
 
 #include "UaCrypto.h"
 
-#include <foundation/link/PeerAccount.h>
+#include <foundation/link/PeerShares.h>
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -27,19 +27,14 @@ constexpr uint32_t kOurBufferSize = 65536;
 // How long a connection just taken has to say its Hello before it ranks below those that did.
 constexpr int64_t kHelloGraceMs = 500;
 
-// The peer's address, and over loopback the account its socket belongs to. A peer whose account cannot be
-// told stands with its address alone: a lookup that fails must not make a peer of its own.
-QByteArray peerKeyOf(int fd, const sockaddr_in &peer, const QByteArray &address)
+// The peer as every port of the runtime tells it: over loopback its account alone, not the address it came from.
+PeerShares::Peer peerOf(int fd, const sockaddr_in &peer)
 {
-    const QHostAddress from(ntohl(peer.sin_addr.s_addr));
     sockaddr_in local{};
     socklen_t length = sizeof local;
-    if (!from.isLoopback() || ::getsockname(fd, reinterpret_cast<sockaddr *>(&local), &length) != 0)
-        return address;
-    const PeerAccount account =
-        PeerAccount::ofConnection(from, ntohs(peer.sin_port), QHostAddress(ntohl(local.sin_addr.s_addr)),
-                                  ntohs(local.sin_port));
-    return account.uid < 0 ? address : address + '|' + account.text().toUtf8();
+    ::getsockname(fd, reinterpret_cast<sockaddr *>(&local), &length);
+    return PeerShares::peerOf(QHostAddress(ntohl(peer.sin_addr.s_addr)), ntohs(peer.sin_port),
+                              QHostAddress(ntohl(local.sin_addr.s_addr)), ntohs(local.sin_port));
 }
 
 } // namespace
@@ -159,10 +154,12 @@ void UaTransport::acceptClients()
         char text[INET_ADDRSTRLEN] = {};
         if (::inet_ntop(AF_INET, &peer.sin_addr, text, sizeof text))
             c->peerAddress = text;
-        c->peerKey = peerKeyOf(fd, peer, c->peerAddress);
+        const PeerShares::Peer from = peerOf(fd, peer);
+        c->peerKey = from.key.toUtf8();
+        c->own = from.own;
         c->acceptedMs = steadyMs();
         c->id = nextConnection++;
-        tally.opened(c->peerKey, c->acceptedMs);
+        tally.opened(c->peerAddress, c->acceptedMs);
         // What it sent with its connect is read first, so that a newcomer taken in the same turn is judged by
         // it when the next makes room: a flood's part of a Hello, or a client's whole Hello.
         readClient(*c);
@@ -203,8 +200,8 @@ UaConnection *UaTransport::roomFor(const QByteArray &peer) const
         const int hb = held.value(b->peerKey);
         if (ha != hb)
             return ha > hb;
-        const int oa = tally.magnitude(a->peerKey, now);
-        const int ob = tally.magnitude(b->peerKey, now);
+        const int oa = tally.magnitude(a->peerAddress, now);
+        const int ob = tally.magnitude(b->peerAddress, now);
         return oa != ob ? oa > ob : a->acceptedMs < b->acceptedMs;
     });
 }

@@ -20,9 +20,10 @@ struct UaConnection
     int fd = -1;
     int id = 0;
     QByteArray peerAddress;
-    // Who the peer is for its share of the places: its address, with its account over loopback, where every
-    // local user's clients share one address.
+    // Who the peer is for its share of the places: its address, and over loopback, where every local user's
+    // clients share the addresses, its account; whether that is the runtime's own.
     QByteArray peerKey;
+    bool own = false;
     QByteArray in;
     bool hello = false;
     bool closing = false;
@@ -88,8 +89,9 @@ private:
     void acceptClients();
     // The connection without a session that makes room for a newcomer from peer (a peerKey); none below
     // the cap. The one whose handshake came least far gives way, of the peer that holds the most (the
-    // newcomer counted), else that opened by far the most lately, its oldest: a peer that floods
-    // closes its own, not another's handshake.
+    // newcomer counted), else of the address that opened by far the most lately, its oldest: a peer that
+    // floods closes its own, not another's handshake, and one account's flood from addresses in turn
+    // closes its own connections before that account's client.
     UaConnection *roomFor(const QByteArray &peer) const;
     void closeUnfinished();
     void readClient(UaConnection &c);

@@ -59,6 +59,20 @@ QByteArray forwardOpenReply(quint32 o2t, quint32 t2o, quint16 serial, quint32 o2
 
 } // namespace
 
+// With no free UDP port among those it may pick, the picker stops the program saying so.
+TEST(EipTestSupportDeathTest, NoFreeUdpPortStopsTheProgramSayingSo)
+{
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    socklen_t length = sizeof a;
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a), 0);
+    ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr *>(&a), &length), 0);
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_DEATH(freeUdpPort(ntohs(a.sin_port), 1), "no free UDP port");
+    ::close(fd);
+}
+
 TEST(EipSockets, InvalidEndPointAndShortReads)
 {
     LogCapture log;

@@ -18,6 +18,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -226,13 +227,15 @@ private:
     QList<QByteArray> m_lines;
 };
 
-// A UDP port free at this moment, below the kernel's ephemeral range: a port the kernel handed
-// out could be handed out again to another test's socket before the peer that is given it binds it.
-inline quint16 freeUdpPort()
+// A UDP port free at this moment among count ports from first, by default below the kernel's ephemeral
+// range: a port the kernel handed out could be handed out again to another test's socket before the peer
+// that is given it binds it. With none free the program stops saying so: port 0 would run a test on to a
+// failure far from its cause.
+inline quint16 freeUdpPort(quint16 first = 20000, unsigned count = 12000)
 {
     static std::atomic<unsigned> next{unsigned(::getpid()) * 7919u};
-    for (int attempt = 0; attempt < 2000; ++attempt) {
-        const quint16 port = quint16(20000 + next.fetch_add(1) % 12000);
+    for (unsigned attempt = 0; attempt < std::min(count, 2000u); ++attempt) {
+        const quint16 port = quint16(first + next.fetch_add(1) % count);
         const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
         sockaddr_in a{};
         a.sin_family = AF_INET;
@@ -242,5 +245,5 @@ inline quint16 freeUdpPort()
         if (free)
             return port;
     }
-    return 0;
+    qFatal("no free UDP port among %u from %u", count, unsigned(first));
 }

@@ -519,7 +519,7 @@ TEST_F(FirmwareTest, TimersAdvanceByTheirBaseAndClockBitsToggle)
     plcBitSet(quint16(Device::kTimerCoilBit + 247));
     plcSetTimerPreset(247, 1000);
     for (int i = 0; i < 500; ++i)
-        tickTimers(tick);
+        tickTimers(tick, 1);
     EXPECT_EQ(plcTimerValue(10), 5);
     EXPECT_EQ(plcTimerValue(247), 500);
     EXPECT_EQ(plcTimerBit(10), 0);  // the contact follows at the coil instruction
@@ -535,10 +535,34 @@ TEST_F(FirmwareTest, TimersAdvanceByTheirBaseAndClockBitsToggle)
 
     int on = 0;
     for (int i = 0; i < 20; ++i) {
-        tickClockBits(tick);
+        tickClockBits(tick, 1);
         on += plcBitTest(Device::sm(11)) ? 1 : 0;
     }
     EXPECT_EQ(on, 10);
+}
+
+// A tick that comes late (a scan longer than a tick) runs the ticks it missed at once: the timers
+// of every base and the clock bits stand where as many single ticks leave them.
+TEST_F(FirmwareTest, LateTicksCatchUpEveryMillisecond)
+{
+    const quint64 total = 1277;
+    for (const quint64 chunk : {quint64(1), quint64(7), quint64(20), quint64(21), quint64(60), quint64(999), total}) {
+        SCOPED_TRACE(chunk);
+        TickState tick;
+        for (const int n : {10, 200, 247}) {
+            plcBitSet(quint16(Device::kTimerCoilBit + n));
+            plcSetTimerPreset(n, 1000);
+            plcSetTimerValue(n, 0);
+        }
+        for (quint64 done = 0; done < total; done += std::min(chunk, total - done))
+            runBaseTicks(tick, std::min(chunk, total - done));
+        EXPECT_EQ(plcTimerValue(10), int(total / 100));
+        EXPECT_EQ(plcTimerValue(200), int(total / 10));
+        EXPECT_EQ(plcTimerValue(247), 1000);
+        const int periods[] = {10, 100, 1000, 60000};
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(plcBitTest(Device::sm(11 + i)), (total - 1) % periods[i] < quint64(periods[i] / 2)) << "SM" << 11 + i;
+    }
 }
 
 TEST_F(FirmwareTest, RaisedPresetTurnsTheContactOffAndTheTimerCountsOn)

@@ -46,6 +46,25 @@ void recordMessage(QtMsgType type, const QMessageLogContext &, const QString &te
 
 } // namespace
 
+// A step that began after the monitor read its clock is no long scan: the scan times stay as the
+// steps left them, never 65,535 ms.
+TEST_F(FirmwareTest, AStepStampedAfterTheMonitorsClockIsNoLongScan)
+{
+    PlcLinkHandler link(*ctx);
+    ctx->state = PlcRun;
+    plcWriteU16(Device::sdOffset(Device::SD_ScanCurrent), 3);
+    plcWriteU16(Device::sdOffset(Device::SD_ScanMaximum), 7);
+    std::vector<quint8> buffer(kLinkReplyCapacity + 8);
+    const QByteArray readMonitor = request(Link::CmdReadMonitor, {});
+    for (const quint32 ahead : {1u, 50u, 5000u}) {
+        ctx->lastStepMs = quint32(osGetTickMs()) + ahead;
+        std::copy(readMonitor.begin(), readMonitor.end(), buffer.begin());
+        (void)link.dispatch(buffer.data(), quint32(readMonitor.size()));
+        EXPECT_EQ(plcReadU16(Device::sdOffset(Device::SD_ScanCurrent)), 3) << ahead;
+        EXPECT_EQ(plcReadU16(Device::sdOffset(Device::SD_ScanMaximum)), 7) << ahead;
+    }
+}
+
 // Each served request logs its operation at information level, a refused one
 // at warning level; with information messages off only the warnings remain.
 TEST_F(FirmwareTest, EachLinkOperationLogsItsOutcome)

@@ -8,6 +8,7 @@
 #include <vm/program/ProgramVariable.h>
 #include <shell/ComPortMap.h>
 
+#include <QDeadlineTimer>
 #include <QSettings>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -216,6 +217,26 @@ TEST_F(ModbusSlaveTest, TcpSlaveServesTwoClients)
 
     slave.destroy();
     EXPECT_FALSE(slave.listening());
+}
+
+// SM83 tells a PLC program that its TCP slave failed: once the slave says it listens, a stale error
+// from before must be gone. Read at the first moment it says so, start after start.
+TEST_F(ModbusSlaveTest, TcpSlaveClearsItsErrorBitBeforeItSaysItListens)
+{
+    PLC_MODULE::plc_modbusTcpSlave slave(binding);
+    int stale = 0;
+    for (int start = 0; start < 40; ++start) {
+        storeSection("MTSLAVE", "<MTSlave Port=\"" + QByteArray::number(freeTcpPort()) + "\" Access=\"0\"/>");
+        plcBitSet(Device::sm(83));
+        ASSERT_TRUE(slave.loadConfig("MTSLAVE"));
+        const QDeadlineTimer deadline(30000);
+        while (!slave.listening() && !deadline.hasExpired()) {
+        }
+        ASSERT_TRUE(slave.listening()) << "start " << start;
+        stale += plcBitTest(Device::sm(83)) ? 1 : 0;
+        slave.destroy();
+    }
+    EXPECT_EQ(stale, 0) << "starts of 40 that said they listen while SM83 still told of an error";
 }
 
 TEST_F(ModbusSlaveTest, InvalidHeadersAreLogged)

@@ -16,11 +16,6 @@ void operandError(VmContext &ctx)
     vmOperationError(ctx, Device::SM_OperandError, VmError::BadOperand);
 }
 
-bool isContainer(int kind)
-{
-    return kind == IecKind::Array || kind == IecKind::Struct;
-}
-
 bool isElementary(int kind)
 {
     return (kind >= 1 && kind <= 14) || kind == 16 || kind == 18 || kind == 19 || (kind >= 32 && kind <= 36);
@@ -256,7 +251,7 @@ void ProgramVariableAccess::writeBit(VmContext &ctx, quint16 kind, quint16 value
         if (!v)
             return;
         const int k = v->kind();
-        if (k != IecKind::Bool && k != IecKind::Reference && !isContainer(k) && k != IecKind::Enum)
+        if (k != IecKind::Bool && k != IecKind::Reference && !IecKind::isContainer(k) && k != IecKind::Enum)
             break;
         const quint64 data = on ? 1 : 0;
         v->writeAs(&data, IecKind::Bool);
@@ -322,7 +317,7 @@ bool vmReadVariableByNumber(VmContext &ctx, int number, void *out, int kind)
     ProgramVariable *v = numberedVariable(ctx, number);
     if (!v)
         return false;
-    if (!isContainer(v->kind()) && !vmKindCompatibility(v->kind(), kind)) {
+    if (!IecKind::isContainer(v->kind()) && !vmKindCompatibility(v->kind(), kind)) {
         operandError(ctx);
         return false;
     }
@@ -351,7 +346,7 @@ bool vmReadVariableElement(VmContext &ctx, int number, quint32 bitOffset, void *
     ProgramVariable *v = numberedVariable(ctx, number);
     if (!v)
         return false;
-    if (!isContainer(v->kind())) {
+    if (!IecKind::isContainer(v->kind())) {
         operandError(ctx);
         return false;
     }

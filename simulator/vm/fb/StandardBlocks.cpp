@@ -14,7 +14,9 @@ namespace {
 class Vars
 {
 public:
-    explicit Vars(FbInstance *instance) : m_vars(instance->variables) {}
+    explicit Vars(FbInstance *instance) : m_instance(*instance), m_vars(instance->variables) {}
+
+    FbInstance &instance() const { return m_instance; }
 
     bool b(int i) const
     {
@@ -50,6 +52,7 @@ public:
     }
 
 private:
+    FbInstance &m_instance;
     const QVector<ProgramVariable *> &m_vars;
 };
 
@@ -152,24 +155,33 @@ void counterUpDown(VmContext &ctx, quint16)
     });
 }
 
-quint32 elapsedMs(const VmContext &ctx)
+// The real time since the instance's previous timer call (none at its first), the call's tick
+// kept for the next: a timer runs right whatever the scan's length and however often it is called.
+quint32 msSincePreviousCall(const VmContext &ctx, FbInstance &instance)
 {
-    return ctx.host ? ctx.host->tickMs() - ctx.scanEndMs : 0;
+    if (!ctx.host)
+        return 0;
+    const quint32 now = ctx.host->tickMs();
+    const quint32 elapsed = instance.previousTimerCallMs ? now - *instance.previousTimerCallMs : 0;
+    instance.previousTimerCallMs = now;
+    return elapsed;
 }
 
 void timerPulse(VmContext &ctx, quint16)
 {
-    const quint32 elapsed = elapsedMs(ctx);
-    runBlock<4>(ctx, 1, [elapsed](Vars &v, const bool *old) {
+    runBlock<4>(ctx, 1, [&ctx](Vars &v, const bool *old) {
+        const quint32 elapsed = msSincePreviousCall(ctx, v.instance());
         const bool in = v.b(0);
         const qint32 pt = v.get<qint32>(1);
         bool q = v.b(2);
         qint32 et = v.get<qint32>(3);
         if (q) {
-            et = qint32(quint32(et) + elapsed);
-            if (et >= pt) {
+            const qint64 reached = qint64(et) + elapsed;
+            if (reached >= pt) {
                 et = pt;
                 q = false;
+            } else {
+                et = qint32(reached);
             }
         } else if (!old[0]) {
             et = 0;
@@ -185,18 +197,16 @@ void timerPulse(VmContext &ctx, quint16)
 
 void timerOnDelay(VmContext &ctx, quint16)
 {
-    const quint32 elapsed = elapsedMs(ctx);
-    runBlock<4>(ctx, 1, [elapsed](Vars &v, const bool *old) {
+    runBlock<4>(ctx, 1, [&ctx](Vars &v, const bool *old) {
+        const quint32 elapsed = msSincePreviousCall(ctx, v.instance());
         const bool in = v.b(0);
         const quint32 pt = v.get<quint32>(1);
         quint32 et = 0;
         bool q = false;
         if (old[0] && in) {
-            et = v.get<quint32>(3) + elapsed;
-            if (et >= pt) {
-                et = pt;
-                q = true;
-            }
+            const quint64 reached = quint64(v.get<quint32>(3)) + elapsed;
+            q = reached >= pt;
+            et = q ? pt : quint32(reached);
         } else if (!old[0] && in) {
             q = pt == 0;
         }
@@ -205,23 +215,25 @@ void timerOnDelay(VmContext &ctx, quint16)
     });
 }
 
+// Q is on while IN is and for PT after IN falls; an instance that never saw IN on keeps Q off.
 void timerOffDelay(VmContext &ctx, quint16)
 {
-    const quint32 elapsed = elapsedMs(ctx);
-    runBlock<4>(ctx, 1, [elapsed](Vars &v, const bool *old) {
+    runBlock<4>(ctx, 1, [&ctx](Vars &v, const bool *old) {
+        const quint32 elapsed = msSincePreviousCall(ctx, v.instance());
         const bool in = v.b(0);
         const quint32 pt = v.get<quint32>(1);
-        quint32 et = 0;
-        bool q = true;
+        bool q = v.b(2);
+        quint32 et = v.get<quint32>(3);
         if (in) {
+            et = 0;
             q = true;
         } else if (old[0]) {
+            et = 0;
             q = pt != 0;
-        } else {
-            et = v.get<quint32>(3) + elapsed;
-            q = et < pt;
-            if (!q)
-                et = pt;
+        } else if (q) {
+            const quint64 reached = quint64(et) + elapsed;
+            q = reached < pt;
+            et = q ? quint32(reached) : pt;
         }
         v.setB(2, q);
         v.set<quint32>(3, et);

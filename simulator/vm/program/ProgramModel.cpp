@@ -1,5 +1,8 @@
 #include "ProgramModel.h"
 
+#include "InstanceMemory.h"
+
+#include <foundation/plcarea/VariableAreaLayout.h>
 #include <vm/core/VmContext.h>
 
 namespace {
@@ -21,6 +24,7 @@ void releaseRecord(FbInstance *record)
         releaseProgramVariable(v);
         releaseVarDescriptor(d);
     }
+    heapFree(record->packedValues);
     delete record->mutex;
     delete record;
 }
@@ -30,19 +34,34 @@ bool inRange(int number)
     return number >= 1 && number <= 256;
 }
 
-void addVariables(FbInstance *record, const QVector<VarDescriptor *> &descriptors)
+} // namespace
+
+void addRecordVariables(FbInstance *record, const QVector<VarDescriptor *> &descriptors,
+                        const QVector<QByteArray> &names)
 {
+    // A record given more variables later keeps the packed value it has; theirs are their own.
+    const bool pack = !record->packedValues;
+    plcarea::PackedValues scalars;
+    QVector<qint64> offsets;
     for (VarDescriptor *d : descriptors) {
-        ProgramVariable *v = createProgramVariable(d);
+        const qint64 bytes = ownValueBytes(d);
+        offsets.append(pack && plcarea::isPackedValue(bytes) ? scalars.place(bytes) : -1);
+    }
+    if (scalars.bytes() > 0)
+        record->packedValues = static_cast<quint8 *>(heapAlloc(size_t(scalars.bytes())));
+    for (int i = 0; i < descriptors.size(); ++i) {
+        VarDescriptor *d = descriptors[i];
+        ProgramVariable *v = offsets[i] < 0 ? createProgramVariable(d)
+                                            : createPackedProgramVariable(
+                                                  d, record->packedValues ? record->packedValues + offsets[i] : nullptr);
         if (!v)
             continue;
         ++d->useCount;
         v->mutex = record->mutex;
         record->variables.append(v);
+        record->variableNames.append(names.value(i));
     }
 }
-
-} // namespace
 
 FbDefinition *defineFbType(VmContext &ctx, const QByteArray &name, int number)
 {
@@ -53,6 +72,7 @@ FbDefinition *defineFbType(VmContext &ctx, const QByteArray &name, int number)
         for (VarDescriptor *d : definition->members)
             releaseVarDescriptor(d);
         definition->members.clear();
+        definition->memberNames.clear();
     } else {
         definition = new FbDefinition;
         ctx.fbTypes[size_t(number)] = definition;
@@ -67,18 +87,21 @@ FbInstance *createFbInstanceRecord(VmContext &ctx, int typeNumber, int instanceN
     if (!inRange(instanceNumber) || !inRange(typeNumber) || !ctx.fbTypes[size_t(typeNumber)])
         return nullptr;
     FbInstance *record = newRecord(instanceNumber);
-    addVariables(record, ctx.fbTypes[size_t(typeNumber)]->members);
+    const FbDefinition *definition = ctx.fbTypes[size_t(typeNumber)];
+    record->blockName = definition->name;
+    addRecordVariables(record, definition->members, definition->memberNames);
     ctx.fbInstances.append(record);
     return record;
 }
 
-FbInstance *findOrCreateGroup(VmContext &ctx, const QByteArray &, int number)
+FbInstance *findOrCreateGroup(VmContext &ctx, const QByteArray &name, int number)
 {
     if (!inRange(number))
         return nullptr;
     if (FbInstance *group = findGroup(ctx, number))
         return group;
     FbInstance *group = newRecord(number);
+    group->blockName = name;
     ctx.variableGroups.append(group);
     return group;
 }
@@ -147,10 +170,11 @@ FbInstance *instantiateOnFirstUse(PouNode *node)
         return nullptr;
     if (node->createOnFirstUse && !node->ownedInstance && node->typeInstance) {
         FbInstance *record = newRecord(node->typeInstance->number);
+        record->blockName = node->typeInstance->blockName;
         QVector<VarDescriptor *> descriptors;
         for (ProgramVariable *v : node->typeInstance->variables)
             descriptors.append(v->descriptor);
-        addVariables(record, descriptors);
+        addRecordVariables(record, descriptors, node->typeInstance->variableNames);
         node->ownedInstance = record;
         node->instanceInUse = record;
     }

@@ -444,29 +444,55 @@ void releaseVarDescriptor(VarDescriptor *descriptor)
     descriptorPool().give(descriptor, descriptor->fromHeap);
 }
 
-ProgramVariable *createProgramVariable(VarDescriptor *descriptor)
+namespace {
+
+ProgramVariable *takeVariable(VarDescriptor *descriptor)
 {
-    if (!descriptor)
+    QMutexLocker lock(&g_poolMutex);
+    bool fromHeap = false;
+    ProgramVariable *v = variablePool().take(&fromHeap);
+    if (!v)
         return nullptr;
-    ProgramVariable *v;
-    {
-        QMutexLocker lock(&g_poolMutex);
-        bool fromHeap = false;
-        v = variablePool().take(&fromHeap);
-        if (!v)
-            return nullptr;
-        v->fromHeap = fromHeap;
-    }
+    v->fromHeap = fromHeap;
     v->descriptor = descriptor;
     v->byteLength = bytesOf(descriptor->bitLength);
-    if (hasOwnBuffer(descriptor->storageClass) && v->byteLength > 0) {
+    return v;
+}
+
+void setInitialValue(ProgramVariable *v)
+{
+    if (!v->value)
+        return;
+    std::memset(v->value, 0, v->byteLength);
+    const VarDescriptor *descriptor = v->descriptor;
+    if (descriptor->hasDefault && quint32(descriptor->defaultValue.size()) <= v->byteLength)
+        std::memcpy(v->value, descriptor->defaultValue.constData(), size_t(descriptor->defaultValue.size()));
+}
+
+} // namespace
+
+quint32 ownValueBytes(const VarDescriptor *descriptor)
+{
+    return descriptor && hasOwnBuffer(descriptor->storageClass) ? bytesOf(descriptor->bitLength) : 0;
+}
+
+ProgramVariable *createProgramVariable(VarDescriptor *descriptor)
+{
+    ProgramVariable *v = descriptor ? takeVariable(descriptor) : nullptr;
+    if (v && ownValueBytes(descriptor) > 0) {
         v->value = static_cast<quint8 *>(heapAlloc(v->byteLength));
-        if (v->value) {
-            std::memset(v->value, 0, v->byteLength);
-            if (descriptor->hasDefault && quint32(descriptor->defaultValue.size()) <= v->byteLength)
-                std::memcpy(v->value, descriptor->defaultValue.constData(),
-                            size_t(descriptor->defaultValue.size()));
-        }
+        setInitialValue(v);
+    }
+    return v;
+}
+
+ProgramVariable *createPackedProgramVariable(VarDescriptor *descriptor, quint8 *value)
+{
+    ProgramVariable *v = descriptor ? takeVariable(descriptor) : nullptr;
+    if (v) {
+        v->packedValue = true;
+        v->value = value;
+        setInitialValue(v);
     }
     return v;
 }
@@ -477,7 +503,7 @@ void releaseProgramVariable(ProgramVariable *variable)
         return;
     {
         QMutexLocker lock(variable->mutex);
-        if (hasOwnBuffer(variable->storageClass()))
+        if (hasOwnBuffer(variable->storageClass()) && !variable->packedValue)
             heapFree(variable->value);
         variable->value = nullptr;
     }

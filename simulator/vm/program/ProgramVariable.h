@@ -46,6 +46,7 @@ public:
     quint16 retainedBit = 0;
     bool hasRetainedPlace = false;
     bool fromHeap = false;
+    bool packedValue = false;  // the value lies in its record's packed value
 
     int kind() const { return descriptor ? descriptor->kind : 0; }
     bool isRetained() const { return descriptor && descriptor->retained; }
@@ -81,6 +82,10 @@ VarDescriptor *internVarDescriptor(int kind, quint32 bitLength, bool retained, i
                                    const char *defaultText, bool external);
 void releaseVarDescriptor(VarDescriptor *descriptor);
 ProgramVariable *createProgramVariable(VarDescriptor *descriptor);
+// A variable whose value lies in a value its record holds for several (none where that could not be had).
+ProgramVariable *createPackedProgramVariable(VarDescriptor *descriptor, quint8 *value);
+// The bytes of the value of its own a variable of the descriptor holds; 0 without one (an in-out, a device's).
+quint32 ownValueBytes(const VarDescriptor *descriptor);
 void releaseProgramVariable(ProgramVariable *variable);
 // Sets the variable's address; storage class 5 then maps its value onto device memory.
 void bindAddress(ProgramVariable *variable, quint32 address);

@@ -219,11 +219,80 @@ TEST_F(Timers, PulseRunsToItsPresetWhateverTheInput)
     run(0x8360, 100, {{0, true, true, 0}, {60, false, true, 60}, {110, false, false, 100}, {120, true, true, 0}});
 }
 
-TEST_F(Timers, OffDelayOfANewInstanceStartsOn)
+// Q of an off-delay comes on only with IN: a new instance keeps it off, as a fan's run-on must.
+TEST_F(Timers, OffDelayOfANewInstanceStaysOffUntilItsInput)
 {
-    run(0x8362, 50, {{0, false, true, 0}, {30, false, true, 30}, {60, false, false, 50}, {70, true, true, 0},
-                     {80, false, true, 0}});
+    run(0x8362, 50, {{0, false, false, 0}, {30, false, false, 0}, {60, false, false, 0}, {70, true, true, 0},
+                     {80, false, true, 0}, {110, false, true, 30}, {130, false, false, 50}, {200, false, false, 50}});
 }
+
+// How a program calls a timer instance: once a scan, twice a scan, or only every second scan.
+enum class CallPattern { OncePerScan, TwicePerScan, EverySecondScan };
+
+struct TimerClockCase
+{
+    quint16 opcode;
+    quint32 scanMs;
+    CallPattern pattern;
+};
+
+void PrintTo(const TimerClockCase &c, std::ostream *os)
+{
+    const char *patterns[] = {"once a scan", "twice a scan", "every second scan"};
+    *os << std::hex << c.opcode << std::dec << ", scans of " << c.scanMs << " ms, " << patterns[int(c.pattern)];
+}
+
+class TimerClock : public FbFixture, public ::testing::WithParamInterface<TimerClockCase> {};
+
+// The scan's time passes while it runs and the run step stamps its end only then; ET is the
+// real time since IN rose (TON, TP) or fell (TOF), read back at the timer's last call.
+TEST_P(TimerClock, ElapsedTimeIsTheRealTimeSinceTheInputChanged)
+{
+    const TimerClockCase &c = GetParam();
+    const qint32 pt = 100000;
+    makeInstance(1, {{IecKind::Bool, kIn}, {IecKind::Time, kIn}, {IecKind::Bool, kOut}, {IecKind::Time, kOut}});
+    const Words call = Program{w({LD, M(10), c.opcode}), imm(1), B(X(0)), k32(pt), B(M(0)), D(0)}.words();
+    Words code = call;
+    if (c.pattern == CallPattern::TwicePerScan)
+        code.insert(code.end(), call.begin(), call.end());
+    code.push_back(END);
+    load(Program{code});
+    const bool offDelay = c.opcode == 0x8362;
+    auto scanFrom = [&](quint32 start, bool in, bool called) {
+        setBit(X(0), in);
+        setBit(M(10), called);
+        host.nowMs = start;
+        scan();
+        ctx->scanEndMs = start + c.scanMs;  // the scan itself took its time
+    };
+    // IN settles, then changes at the scan starting at 1000 ms.
+    quint32 start = 1000 - c.scanMs;
+    scanFrom(start, offDelay, true);
+    start += c.scanMs;
+    const quint32 changed = start;
+    quint32 lastCall = start;
+    for (int n = 0; start < 1000 + 8000; ++n, start += c.scanMs) {
+        const bool called = c.pattern != CallPattern::EverySecondScan || n % 2 == 0;
+        scanFrom(start, !offDelay, called);
+        if (called)
+            lastCall = start;
+    }
+    EXPECT_EQ(plcReadU32(Device::dOffset(0)), lastCall - changed);
+    EXPECT_EQ(bit(M(0)), c.opcode != 0x8361);
+    expectNoError();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ScanLengthsAndCallPatterns, TimerClock,
+    ::testing::ValuesIn([] {
+        std::vector<TimerClockCase> cases;
+        for (const quint16 opcode : {quint16(0x8360), quint16(0x8361), quint16(0x8362)})
+            for (const quint32 scanMs : {1u, 5u, 20u, 35u, 250u})
+                for (const CallPattern pattern :
+                     {CallPattern::OncePerScan, CallPattern::TwicePerScan, CallPattern::EverySecondScan})
+                    cases.push_back({opcode, scanMs, pattern});
+        return cases;
+    }()));
 
 // Blocks whose operands vary in length: a 32-bit register takes two words, a
 // 32-bit or TIME constant four. Whether the call runs, is refused or does

@@ -55,7 +55,7 @@ protected:
     void tick(int ms)
     {
         for (int i = 0; i < ms; ++i)
-            tickTimers(tickState);
+            tickTimers(tickState, 1);
     }
 
     FirmwareHost firmware;

@@ -182,9 +182,10 @@ void fixedFunction(VmContext &ctx, quint16 word)
     case Fn::Sub: r = src[0].raw - src[1].raw; break;
     case Fn::Expt: r = vmBitsOf(std::pow(src[0].real(), src[1].real())); break;
     case Fn::Shl: case Fn::Shr: {
-        const int k = quint16(src[1].raw) & 31;
+        // A count of the width or more shifts every bit out, the count read without sign.
+        const int k = quint16(src[1].raw);
         const quint64 v = src[0].raw & mask;
-        r = f.fn == Fn::Shl ? v << k : v >> k;
+        r = k >= w ? 0 : f.fn == Fn::Shl ? v << k : v >> k;
         break;
     }
     case Fn::Rol: case Fn::Ror: {

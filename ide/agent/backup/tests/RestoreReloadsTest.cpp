@@ -3,6 +3,7 @@
 #include <agent/tools/tests/ProjectToolsFixture.h>
 
 #include <app/FolderArchive.h>
+#include <foundation/files/tests/FolderFiles.h>
 #include <hardware/FieldbusPluginManager.h>
 #include <hmidesigner/HmiManagerFrame.h>
 #include <hmidesigner/HmiScreenEditor.h>
@@ -30,6 +31,7 @@
 #include <PrintQt.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 
 namespace {
@@ -380,4 +382,46 @@ TEST_F(RestoreReloads, AMonitorOfABlockThatIsGoneCloses)
     EXPECT_EQ(plc->findSimpleFrame("Motor_1"), motorMonitor.data());
     EXPECT_TRUE(host.shown.contains(motorMonitor.data()));
     EXPECT_NE(ProjectTree::findItemOfFrame(tree.get(), motorMonitor), nullptr);
+}
+
+// An HMI that turns read-only while the project is open, by a restore whose files it cannot read (its index,
+// or one screen file, damaged in the backup): the save after it keeps every file of that HMI as the restore
+// put it there, and so does the one after that.
+TEST_F(RestoreReloads, AnHmiThatTurnedReadOnlyAtARestoreKeepsItsFilesThroughTheNextSaves)
+{
+    const struct
+    {
+        const char *name;
+        const char *file;
+    } damages[] = {{"its index", "PLC_0/HMI/index.json"}, {"a screen file", "PLC_0/HMI/screens/Home.json"}};
+    for (const auto &damage : damages) {
+        SCOPED_TRACE(damage.name);
+        for (const QString &id : hmi->screenIds())
+            hmi->deleteScreen(id);
+        ASSERT_NE(screen(hmi, "Home", "page"), nullptr);
+        ASSERT_NE(screen(hmi, "Other", "page"), nullptr);
+        ASSERT_TRUE(project->saveProject());
+        snapshot();
+        editArchivedFile(damage.file, [](QByteArray &bytes) { bytes = bytes.left(bytes.size() / 2); });
+        ASSERT_NE(screen(hmi, "Later", "page"), nullptr);
+
+        QString text;
+        QString code;
+        EXPECT_FALSE(ProjectArchiveRestore(project.get()).restoreWholeProjectFromArchiveFile(archive, &text, &code, false));
+        EXPECT_EQ(code, "restore_partial");
+        ASSERT_FALSE(hmi->readOnlyText().isEmpty());
+        const QString folder = project->folder + QStringLiteral("PLC_0/HMI");
+        const std::map<QString, QByteArray> restored = folderFiles(folder);
+        ASSERT_GE(restored.size(), 3u);
+        for (int save = 0; save < 2; ++save) {
+            ASSERT_TRUE(project->saveProject()) << save;
+            EXPECT_EQ(folderFiles(folder), restored) << "after save " << save;
+        }
+        // Read again whole, it is the project's own once more: the next round's saves write it.
+        ASSERT_TRUE(QDir(folder).removeRecursively());
+        ASSERT_TRUE(hmi->loadProject(project->folder, &text)) << qPrintable(text);
+        ASSERT_NE(screen(hmi, "Fresh", "page"), nullptr);
+        ASSERT_TRUE(project->saveProject());
+        EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/screens/Fresh.json")));
+    }
 }

@@ -1,6 +1,7 @@
 // The road a user takes to the assistant: the main window's AI action, a new
 // chat, a frame dragged from the project tree, Enter, the streamed reply and
 // what the turn leaves on disk, against a scripted chat-completions server.
+#include <agent/backup/SessionSnapshot.h>
 #include <agent/chat/AiChatDialog.h>
 #include <agent/chat/ChartComposerImageStrip.h>
 #include <agent/chat/ChartComposerInputShell.h>
@@ -9,6 +10,7 @@
 #include <agent/chat/tests/ChatTurnWidgets.h>
 #include <agent/chat/tests/ChatSignedInFixture.h>
 #include <agent/chat/ChartSessionChat.h>
+#include <agent/chat/HistorySessionDelegate.h>
 #include <agent/chat/ChartSessionPane.h>
 #include <agent/chat/ChartTurnBackup.h>
 #include <agent/chat/ChatMessageNode.h>
@@ -23,10 +25,16 @@
 #include <agent/tools/tests/AiTextBlock.h>
 #include <app/FolderArchive.h>
 #include <app/FolderOps.h>
+#include <app/main/InnerMainFarme.h>
 #include <foundation/files/tests/FifoWatch.h>
+#include <foundation/widgets/ModernMessageBox.h>
 #include <project/SubsManager.h>
 #include <frames/FrameHost.h>
 #include <frames/ProgramEditorFrame.h>
+#include <frames/commands/HmiFrameCommands.h>
+#include <hmidesigner/HmiDesigner.h>
+#include <hmidesigner/HmiManagerFrame.h>
+#include <hmidesigner/HmiScreenEditor.h>
 
 #include <agent/context/rules/ProjectRules.h>
 #include <PrintQt.h>
@@ -54,8 +62,10 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QTableWidget>
 #include <QToolButton>
 #include <QUuid>
+#include <QVBoxLayout>
 
 #include <atomic>
 
@@ -519,6 +529,44 @@ protected:
         };
     }
 
+    // The replies scripted, the text sent with Enter; true once the turn ended with the assistant's reply.
+    bool answerTurn(ChartSessionPane *pane, const QString &text, const QList<QJsonObject> &replies)
+    {
+        for (const QJsonObject &reply : replies) {
+            if (!server.push(reply))
+                return false;
+        }
+        QTest::keyClicks(pane->composer(), text);
+        sendWithEnter(pane);
+        const bool replied = waitFor([pane] {
+            const QJsonArray messages = pane->session()->messages();
+            return !pane->agentChart()->isBusy() && !messages.isEmpty()
+                   && messages.last().toObject().value("role").toString() == "assistant";
+        }, 30000);
+        QTest::qWait(50);
+        return replied;
+    }
+    // What the tool call of that id answered, as the session keeps it.
+    static QString toolAnswer(ChartSessionPane *pane, const QString &callId)
+    {
+        for (const QJsonValue &value : pane->session()->messages()) {
+            const QJsonObject message = value.toObject();
+            if (message.value("role").toString() == "tool" && message.value("tool_call_id").toString() == callId)
+                return message.value("content").toString();
+        }
+        return QString();
+    }
+
+    // The revert button of the message's bubble pressed and every question answered Yes; the boxes' texts.
+    static QStringList revertWithYes(ChartSessionPane *pane, const QString &text)
+    {
+        QStringList boxes;
+        ModalAnswerer answerer(noting(&boxes, QDialogButtonBox::Yes));
+        QTest::mouseClick(userShell(pane, text)->findChild<QToolButton *>("ChartUserBubbleUndoBtn"), Qt::LeftButton);
+        QTest::qWait(100);
+        return boxes;
+    }
+
     // Enter while the reply runs, Yes to the one stop question, then the reply ends.
     static void stopWithYes(ChartSessionPane *pane)
     {
@@ -855,11 +903,7 @@ TEST_F(ChatRoadTurns, ToolCallsShowAsCardsAndViewChangesOpensTheReview)
     QTest::qWait(50);
 
     // The finished turn keeps its cards before the answer.
-    QFrame *shell = userShell(pane, "Count parts only while enabled");
-    ASSERT_TRUE(shell);
-    QWidget *turn = shell->parentWidget();
-    while (turn && turn->objectName() != "ChartSessionTurn")
-        turn = turn->parentWidget();
+    QWidget *turn = turnOfMessage(pane, "Count parts only while enabled");
     ASSERT_TRUE(turn);
     const QStringList captions = captionsUnder(turn);
     EXPECT_EQ(captions.mid(0, 6), (QStringList{"Tool Read PLC0/FB/FB_Count", "Result", "Tool StrReplace PLC0/FB/FB_Count",
@@ -1546,8 +1590,12 @@ TEST_F(ChatRoadTurns, ABackupThatFailsStopsTheTurnWithItsMessage)
 {
     ChartSessionPane *pane = openChat("backup-fails");
     ASSERT_TRUE(pane);
-    // A folder where the archive is to be written spoils it.
-    ChartSessionBackup::setBackupWorkerHook([](const QString &archive) { QDir().mkpath(archive); });
+    // A folder where the archive is to be written spoils it; the project's folder is saved all the same.
+    QString spoilt;
+    ChartSessionBackup::setBackupWorkerHook([&spoilt](const QString &archive) {
+        spoilt = archive;
+        QDir().mkpath(archive);
+    });
     ASSERT_TRUE(server.push(writeCall(R"({"networks":[{"network":"Network_1","logic_st":"","note":"never written"}]})")));
     ASSERT_TRUE(server.push(streamed({"Written."}, 0)));
     QTest::keyClicks(pane->composer(), "Rewrite Main");
@@ -1556,8 +1604,9 @@ TEST_F(ChatRoadTurns, ABackupThatFailsStopsTheTurnWithItsMessage)
     ChartSessionBackup::setBackupWorkerHook({});
     const QList<QLabel *> notices = pane->findChildren<QLabel *>("ChartSessionTurnNotice");
     ASSERT_EQ(notices.size(), 1);
-    EXPECT_EQ(notices.first()->text(), "The project backup of this message failed (the project could not be saved and "
-                                       "archived): it cannot be reverted.");
+    EXPECT_EQ(notices.first()->text(), "The project backup of this message failed (the project was saved, but its "
+                                       "backup archive could not be written): it cannot be reverted.");
+    EXPECT_FALSE(QFileInfo::exists(treePathsFilePath(spoilt))) << "no side file of the archive stays";
     ASSERT_TRUE(waitFor([pane] { return !pane->agentChart()->isBusy(); }, 20000));
     EXPECT_FALSE(pane->session()->lastUserMessage().contains("project_backup"));
     EXPECT_FALSE(pane->agentChart()->toolExecutor()->toolContext()->turnChanged());
@@ -1567,6 +1616,12 @@ TEST_F(ChatRoadTurns, ABackupThatFailsStopsTheTurnWithItsMessage)
     EXPECT_TRUE(waitFor([pane] { return !pane->findChild<QWidget *>("ChartSessionStreamingBubble"); }, 5000))
         << "the turn's view ends";
     QuorvantisTest::keepScreenshot(dialog->grab().toImage(), "ai-chat/backup-failed-on-worker.png");
+    // Opened again, the stopped turn is not one the IDE ended in.
+    ASSERT_TRUE(window->closeProject(false));
+    ChartSessionPane *reopened = reopenChat(projectFolder);
+    ASSERT_TRUE(reopened);
+    for (QLabel *notice : reopened->findChildren<QLabel *>("ChartSessionTurnNotice"))
+        EXPECT_FALSE(notice->text().startsWith("This turn has no reply")) << notice->text().toStdString();
 }
 
 namespace {
@@ -1810,4 +1865,481 @@ TEST_F(ChatRoadTurns, AMovedOrRenamedProjectFolderKeepsItsChats)
         }
         ASSERT_TRUE(window->closeProject(false));
     }
+}
+
+namespace {
+
+// The HMI designer makes the frames of the PLC HMIs created while it is installed.
+struct HmiDesignerInstalled
+{
+    HmiDesignerInstalled() { installHmiDesigner(); }
+    ~HmiDesignerInstalled()
+    {
+        IdeCommands::makeHmiDeviceFrame.unregister();
+        IdeCommands::makePlcHmiFrame.unregister();
+    }
+};
+
+// Notes the title of each box of the project's own kind, then presses the button on it.
+std::function<void(QWidget *)> notingTitles(QStringList *titles, QDialogButtonBox::StandardButton button)
+{
+    return [titles, button](QWidget *modal) {
+        if (qobject_cast<ModernMessageBox *>(modal))
+            titles->append(modal->windowTitle());
+        answerWith(button)(modal);
+    };
+}
+
+HmiElement labelAt(const QString &id, const QRect &box, const QString &text)
+{
+    HmiElement label;
+    label.id = id;
+    label.type = QStringLiteral("Label");
+    label.x = box.x();
+    label.y = box.y();
+    label.w = box.width();
+    label.h = box.height();
+    label.z = 1;
+    label.props.insert(QStringLiteral("text"), text);
+    return label;
+}
+
+// The start screen of the first PLC's HMI with the elements added; null without one.
+HmiScreenEditor *startScreenWith(MainWindow &window, const QVector<HmiElement> &elements)
+{
+    auto *hmi = qobject_cast<HmiManagerFrame *>(window.project()->plcs.front()->hmiFrame());
+    HmiScreenEditor *editor = hmi ? hmi->ensureStartupScreen() : nullptr;
+    if (!editor)
+        return nullptr;
+    HmiDocument document = editor->currentDocument();
+    document.elements += elements;
+    editor->setDocument(document);
+    return editor;
+}
+
+// The review windows of the AI changes that are open with that title.
+QList<QDialog *> openReviews(const QString &title)
+{
+    QList<QDialog *> open;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *review = qobject_cast<QDialog *>(top); review && review->isVisible() && review->windowTitle() == title)
+            open << review;
+    return open;
+}
+
+// The rows of a change table, each as its cells joined by " | ".
+QStringList tableRows(const QTableWidget *table)
+{
+    QStringList rows;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < table->columnCount(); ++column)
+            cells << (table->item(row, column) ? table->item(row, column)->text() : QString());
+        rows << cells.join(" | ");
+    }
+    return rows;
+}
+
+} // namespace
+
+// An Upsert of one label's text on a screen drawn off the 8-pixel grid: the screen's file changes by that text
+// alone, every other file stays byte for byte; the outcome row offers View Changes, which shows that one change,
+// and its Open shows the screen in the main window although the chat is a window of its own.
+TEST_F(ChatRoadTurns, AnUpsertOfOneLabelLeavesTheRestOfAScreenOffTheGridAsItLay)
+{
+    HmiDesignerInstalled designer;
+    ChartSessionPane *pane = openChat("offgrid");
+    ASSERT_TRUE(pane);
+    const int columns[] = {10, 310, 460};
+    QVector<HmiElement> labels;
+    for (int i = 0; i < 10; ++i)
+        labels << labelAt(QStringLiteral("L%1").arg(i), QRect(columns[i % 3], 55 + 45 * (i / 3), 140, 30),
+                          QStringLiteral("Label %1").arg(i));
+    HmiScreenEditor *editor = startScreenWith(*window, labels);
+    ASSERT_TRUE(editor);
+    ASSERT_TRUE(window->project()->saveProject());
+    const QString screenPath = editor->fullPath(true);
+    ASSERT_EQ(screenPath, "PLC0/HMI/screens/" + editor->name());
+    const QMap<QString, QByteArray> before = filesUnder(projectFolder);
+    const QString screenFile = "PLC0/HMI/screens/" + editor->name() + ".json";
+    ASSERT_TRUE(before.contains(screenFile)) << before.keys().join(' ').toStdString();
+    ASSERT_EQ(before.value(screenFile).count("\"Label 3\""), 1);
+
+    const QString upsert = R"({"elements":[{"id":"L3","props":{"text":"Pressure"}}]})";
+    ASSERT_TRUE(answerTurn(pane, "Label L3 shows the pressure",
+                           {toolCallReply("Upsert", {{"path", screenPath}, {"content", upsert}}, "u1"),
+                            streamed({"L3 now reads Pressure."}, 0)}));
+    EXPECT_TRUE(toolAnswer(pane, "u1").contains("\"ok\":true")) << toolAnswer(pane, "u1").toStdString();
+    ASSERT_TRUE(window->project()->saveProject());
+    const QMap<QString, QByteArray> after = filesUnder(projectFolder);
+    EXPECT_EQ(after.keys(), before.keys());
+    for (auto it = before.begin(); it != before.end(); ++it) {
+        QByteArray expected = it.value();
+        if (it.key() == screenFile)
+            expected.replace("\"Label 3\"", "\"Pressure\"");
+        EXPECT_EQ(after.value(it.key()), expected) << it.key().toStdString();
+    }
+
+    // The outcome row of the screen: View Changes opens the screen's review with the one change.
+    QWidget *turn = turnOfMessage(pane, "Label L3 shows the pressure");
+    ASSERT_TRUE(turn);
+    const QString title = QString::fromUtf8("JSON changes before this turn \u2014 ") + screenPath;
+    QStringList boxes;
+    {
+        ModalAnswerer answerer(notingTitles(&boxes, QDialogButtonBox::Ok));
+        ASSERT_TRUE(clickLink(turn, "corvid://show-ai-changes"));
+        QTest::qWait(100);
+    }
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+    ASSERT_EQ(openReviews(title).size(), 1);
+    QDialog *review = openReviews(title).first();
+    auto *table = review->findChild<QTableWidget *>();
+    ASSERT_TRUE(table);
+    EXPECT_EQ(tableRows(table), QStringList{"L3 | props | {\"text\":\"Label 3\"} | {\"text\":\"Pressure\"}"});
+    QuorvantisTest::keepScreenshot(review->grab().toImage(), "ai-chat/road-view-screen-changes.png");
+    review->close();
+
+    // Its Open shows the screen in the main window.
+    FrameHost::of(window.get())->activateFrame(window->project()->plcs.front()->mainFrame(), QString());
+    ASSERT_NE(window->innerWindow()->currentDock()->widget(), editor);
+    {
+        ModalAnswerer answerer(notingTitles(&boxes, QDialogButtonBox::Ok));
+        ASSERT_TRUE(clickLink(turn, "corvid://open-frame"));
+        QTest::qWait(100);
+    }
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+    ASSERT_TRUE(window->innerWindow()->currentDock());
+    EXPECT_EQ(window->innerWindow()->currentDock()->widget(), editor);
+}
+
+// The assistant's backup tools find the turns of the chat they run in: ReadBackup gives the block as it was
+// before the chat's second turn, and RestoreProjectBackup, once the user said Yes, puts that project back.
+TEST_F(ChatRoadTurns, TheBackupToolsFindTheArchivesOfTheirChatsTurns)
+{
+    ChartSessionPane *pane = openChat("backup-tools");
+    ASSERT_TRUE(pane);
+    const QString stopping = QString::fromLatin1(kCounterSource).replace("IF pulse THEN", "IF pulse AND parts < 999 THEN");
+    ASSERT_TRUE(answerTurn(pane, "Add a parts counter FB",
+                           {toolCallReply("Write", {{"path", "PLC0/FB/FB_Count"}, {"content", kCounterSource}}, "w1"),
+                            streamed({"Added."}, 0)}));
+    ASSERT_TRUE(answerTurn(pane, "Stop counting at 999",
+                           {toolCallReply("Write", {{"path", "PLC0/FB/FB_Count"}, {"content", stopping}}, "w2"),
+                            streamed({"Stops at 999."}, 0)}));
+    const QJsonObject second = pane->session()->messages().at(pane->session()->indexOfUserTurn(2)).toObject();
+    const QString archive = ChartSessionBackup::preTurnArchivePath(sessionsFolder, pane->sessionId(),
+                                                                   second.value("user_backup_id").toString());
+    QTemporaryDir unpacked;
+    ASSERT_FALSE(extractArchiveFiles(archive, unpacked.path()).isEmpty());
+    const QMap<QString, QByteArray> beforeSecond = filesUnder(unpacked.path());
+    ASSERT_TRUE(window->project()->saveProject());
+    ASSERT_NE(filesUnder(projectFolder), beforeSecond);
+
+    QStringList boxes;
+    {
+        ModalAnswerer answerer(notingTitles(&boxes, QDialogButtonBox::Yes));
+        ASSERT_TRUE(answerTurn(pane, "Put FB_Count back as it was before",
+                               {toolCallReply("ReadBackup", {{"path", "PLC0/FB/FB_Count"}, {"user_turn", 2}}, "rb"),
+                                toolCallReply("RestoreProjectBackup", {{"user_turn", 2}}, "rp"),
+                                streamed({"Restored."}, 0)}));
+    }
+    const QJsonObject read = QJsonDocument::fromJson(toolAnswer(pane, "rb").toUtf8()).object();
+    EXPECT_TRUE(read.value("ok").toBool()) << toolAnswer(pane, "rb").toStdString();
+    EXPECT_TRUE(read.value("content").toString().contains("IF pulse THEN")) << toolAnswer(pane, "rb").toStdString();
+    EXPECT_FALSE(read.value("content").toString().contains("999"));
+    const QJsonObject restored = QJsonDocument::fromJson(toolAnswer(pane, "rp").toUtf8()).object();
+    EXPECT_TRUE(restored.value("ok").toBool()) << toolAnswer(pane, "rp").toStdString();
+    EXPECT_EQ(boxes, QStringList{"Restore"}) << "the user's own Yes";
+    const QMap<QString, QByteArray> afterRestore = filesUnder(projectFolder);
+    EXPECT_EQ(afterRestore.keys(), beforeSecond.keys());
+    for (auto it = beforeSecond.begin(); it != beforeSecond.end(); ++it)
+        EXPECT_EQ(afterRestore.value(it.key()), it.value()) << it.key().toStdString();
+}
+
+namespace {
+
+// The text of the card body that follows the caption of that text, the nth such caption under the widget.
+QString bodyAfterCaption(QWidget *widget, const QString &caption, int nth)
+{
+    for (QLabel *label : widget->findChildren<QLabel *>("ChartAssistantCaption")) {
+        if (label->text() != caption || nth-- > 0)
+            continue;
+        auto *layout = qobject_cast<QVBoxLayout *>(label->parentWidget()->layout());
+        const int at = layout ? layout->indexOf(label) : -1;
+        auto *body = at >= 0 && at + 1 < layout->count() ? qobject_cast<QTextBrowser *>(layout->itemAt(at + 1)->widget())
+                                                          : nullptr;
+        return body ? body->toPlainText() : QString();
+    }
+    return QString();
+}
+
+} // namespace
+
+// A StrReplace that finds nothing to replace: its result card begins with its error, before the block's text
+// that the answer carries for the model, so it never reads like a success; the turn whose reply claims the change
+// says which write was not done, unless a later write of that path was.
+TEST_F(ChatRoadTurns, AFailedStrReplaceCardBeginsWithItsErrorAndTheTurnSaysItWasNotDone)
+{
+    ChartSessionPane *pane = openChat("failed-replace");
+    ASSERT_TRUE(pane);
+    ASSERT_TRUE(answerTurn(pane, "Count parts, stop at 999",
+                           {toolCallReply("Write", {{"path", "PLC0/FB/FB_Count"}, {"content", kCounterSource}}, "w1"),
+                            toolCallReply("StrReplace",
+                                          {{"path", "PLC0/FB/FB_Count"}, {"old_string", "IF counting THEN"},
+                                           {"new_string", "IF counting AND parts < 999 THEN"}},
+                                          "s1"),
+                            streamed({"FB_Count counts parts."}, 0)}));
+    QWidget *turn = turnOfMessage(pane, "Count parts, stop at 999");
+    ASSERT_TRUE(turn);
+    const QString written = bodyAfterCaption(turn, "Result", 0);
+    EXPECT_FALSE(written.startsWith("Failed")) << written.toStdString();
+    const QString failed = bodyAfterCaption(turn, "Result", 1);
+    EXPECT_TRUE(failed.startsWith("Failed: ")) << failed.toStdString();
+    EXPECT_TRUE(QJsonDocument::fromJson(toolAnswer(pane, "s1").toUtf8()).object().contains("ok"));
+    // The reply claims the change: the turn says which write did not happen.
+    EXPECT_EQ(bodyAfterCaption(turn, "Not done", 0),
+              "Whatever the reply says, these writes of the turn failed or were refused: StrReplace PLC0/FB/FB_Count "
+              "(old_string_not_found)");
+    QuorvantisTest::keepScreenshot(dialog->grab().toImage(), "ai-chat/road-failed-replace-card.png");
+
+    // A failed write that a later one of the same path mended is no failure of the turn.
+    ASSERT_TRUE(answerTurn(pane, "Now stop at 999",
+                           {toolCallReply("StrReplace",
+                                          {{"path", "PLC0/FB/FB_Count"}, {"old_string", "IF counting THEN"},
+                                           {"new_string", "IF counting AND parts < 999 THEN"}},
+                                          "s2"),
+                            toolCallReply("StrReplace",
+                                          {{"path", "PLC0/FB/FB_Count"}, {"old_string", "IF pulse THEN"},
+                                           {"new_string", "IF pulse AND parts < 999 THEN"}},
+                                          "s3"),
+                            streamed({"FB_Count stops at 999."}, 0)}));
+    EXPECT_TRUE(toolAnswer(pane, "s3").contains("\"ok\":true")) << toolAnswer(pane, "s3").toStdString();
+    QWidget *mended = turnOfMessage(pane, "Now stop at 999");
+    ASSERT_TRUE(mended);
+    EXPECT_EQ(bodyAfterCaption(mended, "Not done", 0), QString());
+}
+
+// Each turn archives the whole project in the chat's folder: under the list of chats the window says how much room
+// they take and how to free it, each row's tooltip its own chat's; deleting the chat with its × frees it.
+TEST_F(ChatRoadTurns, TheChatListSaysHowMuchRoomTheChatsTakeAndHowToFreeIt)
+{
+    ChartSessionPane *pane = openChat("storage");
+    ASSERT_TRUE(pane);
+    ASSERT_TRUE(answerTurn(pane, "Rewrite Main",
+                           {writeCall(R"({"networks":[{"network":"Network_1","logic_st":"","note":"stored"}]})"),
+                            streamed({"Rewritten."}, 0)}));
+    qint64 bytes = 0;
+    QDirIterator files(ChartSessionBackup::sessionDirPath(sessionsFolder, pane->sessionId()), QDir::Files | QDir::Hidden,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        files.next();
+        bytes += files.fileInfo().size();
+    }
+    const QJsonObject user = pane->session()->lastUserMessage();
+    ASSERT_GT(bytes, QFileInfo(ChartSessionBackup::projectBackupPath(user)).size()) << "the turn's archive is there";
+    auto *note = dialog->findChild<QLabel *>("ChartSessionStorageNote");
+    ASSERT_TRUE(note && note->isVisible());
+    const QString told = QString::fromUtf8("These chats take %1 on disk. Deleting a chat (\u00d7) frees its project backups.");
+    EXPECT_EQ(note->text(), told.arg(note->locale().formattedDataSize(bytes)));
+    auto *list = dialog->findChild<QListWidget *>("ChartSessionHistoryList");
+    ASSERT_TRUE(list && list->count() == 1);
+    EXPECT_TRUE(list->item(0)->toolTip().endsWith("\n" + note->locale().formattedDataSize(bytes)
+                                                   + " of history and project backups"))
+        << list->item(0)->toolTip().toStdString();
+    QuorvantisTest::keepScreenshot(dialog->grab().toImage(), "ai-chat/chat-list-storage.png");
+
+    const QRect box = HistorySessionDelegate::closeBox(list->visualItemRect(list->item(0)));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, box.center());
+    EXPECT_EQ(note->text(), told.arg(note->locale().formattedDataSize(0)));
+}
+
+// An archive that holds none of the HMI's files (a backup an earlier version took while the HMI could not be
+// read): the revert of its turn restores the rest and keeps the HMI's folder as it lies; the HMI reads it again
+// and the next save writes its screens, not an empty HMI.
+TEST_F(ChatRoadTurns, ARevertKeepsTheFolderOfAnHmiItsArchiveDoesNotHold)
+{
+    HmiDesignerInstalled designer;
+    ChartSessionPane *pane = openChat("archive-without-hmi");
+    ASSERT_TRUE(pane);
+    HmiScreenEditor *editor = startScreenWith(*window, {labelAt(QStringLiteral("Title"), QRect(16, 16, 160, 32),
+                                                                QStringLiteral("Pumps"))});
+    ASSERT_TRUE(editor);
+    ASSERT_TRUE(window->project()->saveProject());
+    // The revert reads the HMI again: its editors are new ones.
+    const QString screenFile = "PLC0/HMI/screens/" + editor->name() + ".json";
+    const QMap<QString, QByteArray> before = filesUnder(projectFolder);
+    QStringList hmiFiles;
+    for (const QString &path : before.keys())
+        if (path.startsWith("PLC0/HMI/"))
+            hmiFiles << path;
+    ASSERT_GT(hmiFiles.size(), 2) << before.keys().join(' ').toStdString();
+
+    ASSERT_TRUE(answerTurn(pane, "Rewrite Main",
+                           {writeCall(R"({"networks":[{"network":"Network_1","logic_st":"","note":"turn one"}]})"),
+                            streamed({"Rewritten."}, 0)}));
+    const QJsonObject user = pane->session()->lastUserMessage();
+    const QString archive = ChartSessionBackup::preTurnArchivePath(sessionsFolder, pane->sessionId(),
+                                                                   user.value("user_backup_id").toString());
+    QTemporaryDir unpacked;
+    ASSERT_FALSE(extractArchiveFiles(archive, unpacked.path()).isEmpty());
+    ASSERT_TRUE(QDir(unpacked.filePath("PLC0/HMI")).removeRecursively());
+    ASSERT_TRUE(QFile::remove(archive));
+    ASSERT_TRUE(compressDirectory(unpacked.path(), archive, QString(), QString()));
+    ASSERT_TRUE(window->project()->saveProject());
+
+    const QStringList boxes = revertWithYes(pane, "Rewrite Main");
+    ASSERT_EQ(boxes.size(), 2) << boxes.join('\n').toStdString();
+    EXPECT_EQ(boxes.last(), "The project has been restored and later chat history and backups have been cleared. You "
+                            "can edit this message and send again.");
+    const QMap<QString, QByteArray> afterRevert = filesUnder(projectFolder);
+    EXPECT_EQ(afterRevert.keys(), before.keys());
+    for (auto it = before.begin(); it != before.end(); ++it)
+        EXPECT_EQ(afterRevert.value(it.key()), it.value()) << it.key().toStdString();
+    // The HMI read its folder again: a save writes the screen it holds.
+    ASSERT_TRUE(window->project()->saveProject());
+    EXPECT_EQ(filesUnder(projectFolder).value(screenFile), before.value(screenFile));
+}
+
+// The IDE ends while a turn runs (a crash, a kill): its session file holds the message and the write's "ok" card
+// but no reply. Opened again, the turn says what that means for the write, and that its revert brings the project
+// of before it back.
+TEST_F(ChatRoadTurns, ATurnTheIdeEndedInSaysItsWritesWereLost)
+{
+    ChartSessionPane *pane = openChat("cut-off");
+    ASSERT_TRUE(pane);
+    const QString sessionId = pane->sessionId();
+    ASSERT_TRUE(server.push(writeCall(R"({"networks":[{"network":"Network_1","logic_st":"","note":"cut off"}]})")));
+    ASSERT_TRUE(server.push(toolCallReply("ReadLints", {{"build", true}}, "l1")));
+    ASSERT_TRUE(server.push(streamed({"Main ", "is ", "rewritten."}, 1500)));
+    QTest::keyClicks(pane->composer(), "Rewrite Main");
+    sendWithEnter(pane);
+    // What the disk holds once the write's "ok" card shows and the reply still streams.
+    ASSERT_TRUE(waitFor([pane] { return captionsUnder(pane->liveTurn()->assistantHost()).size() >= 4; }, 20000))
+        << captionsUnder(pane->liveTurn()->assistantHost()).join(" | ").toStdString();
+    ASSERT_TRUE(pane->agentChart()->isBusy()) << "the reply was still to come";
+    const QString sessionFile = ChartSessionBackup::sessionFilePath(sessionsFolder, sessionId);
+    QFile held(sessionFile);
+    ASSERT_TRUE(held.open(QIODevice::ReadOnly));
+    const QByteArray leftByTheCrash = held.readAll();
+    held.close();
+    ASSERT_TRUE(leftByTheCrash.contains("Rewrite Main") && !leftByTheCrash.contains("rewritten.") && leftByTheCrash.contains("turn_running"))
+        << leftByTheCrash.toStdString();
+    ASSERT_TRUE(waitFor([pane] { return !pane->agentChart()->isBusy(); }, 30000));
+    ASSERT_TRUE(window->closeProject(false));
+    QFile file(sessionFile);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(leftByTheCrash);
+    file.close();
+
+    ChartSessionPane *reopened = reopenChat(projectFolder);
+    ASSERT_TRUE(reopened);
+    ASSERT_EQ(reopened->sessionId(), sessionId);
+    const QList<QLabel *> notices = reopened->findChildren<QLabel *>("ChartSessionTurnNotice");
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_EQ(notices.first()->text(),
+              "This turn has no reply: the IDE ended while it ran. What it showed as done was lost unless the project "
+              "was saved before the IDE ended; the revert of this message brings back the project of before it.");
+    QuorvantisTest::keepScreenshot(dialog->grab().toImage(), "ai-chat/road-cut-off-turn.png");
+
+    // A turn that ended with its reply says nothing of the kind.
+    ASSERT_TRUE(answerTurn(reopened, "Explain Main", {streamed({"Main is one network."}, 0)}));
+    ASSERT_TRUE(window->closeProject(false));
+    ChartSessionPane *again = reopenChat(projectFolder);
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(again->findChildren<QLabel *>("ChartSessionTurnNotice").isEmpty());
+}
+
+// A turn taken while the HMI could not be read (a damaged screen, shown read-only): its archive holds the HMI's
+// files as they lie on disk. The revert of the turn while the screen is still damaged restores the files, says
+// what the project could not read again, and ends the history there.
+TEST_F(ChatRoadTurns, TheBackupOfAReadOnlyHmiHoldsItsFilesAndAPartialRevertEndsTheHistory)
+{
+    HmiDesignerInstalled designer;
+    ChartSessionPane *pane = openChat("read-only-hmi");
+    ASSERT_TRUE(pane);
+    HmiScreenEditor *editor = startScreenWith(*window, {});
+    ASSERT_TRUE(editor);
+    const QString screenFile = "PLC0/HMI/screens/" + editor->name() + ".json";
+    ASSERT_TRUE(window->project()->saveProject());
+    ASSERT_TRUE(window->closeProject(false));
+    QFile screen(projectFolder + screenFile);
+    ASSERT_TRUE(screen.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    screen.write("{\"schemaVersion\": 1, \"screenId\": \"Ho");
+    screen.close();
+    QStringList opening;
+    {
+        ModalAnswerer answerer(notingTitles(&opening, QDialogButtonBox::Ok));
+        pane = reopenChat(projectFolder);
+    }
+    ASSERT_TRUE(pane);
+    auto *hmi = qobject_cast<HmiManagerFrame *>(window->project()->plcs.front()->hmiFrame());
+    ASSERT_TRUE(hmi && hmi->contentUnread()) << "the HMI is shown read-only";
+    const QMap<QString, QByteArray> before = filesUnder(projectFolder);
+
+    ASSERT_TRUE(answerTurn(pane, "Rewrite Main",
+                           {writeCall(R"({"networks":[{"network":"Network_1","logic_st":"","note":"turn one"}]})"),
+                            toolCallReply("ReadLints", {{"build", true}}, "l1"), streamed({"Rewritten."}, 0)}));
+    const QJsonObject user = pane->session()->lastUserMessage();
+    const QString archive = ChartSessionBackup::preTurnArchivePath(sessionsFolder, pane->sessionId(),
+                                                                   user.value("user_backup_id").toString());
+    QTemporaryDir unpacked;
+    ASSERT_FALSE(extractArchiveFiles(archive, unpacked.path()).isEmpty());
+    const QMap<QString, QByteArray> archived = filesUnder(unpacked.path());
+    int hmiFiles = 0;
+    for (auto it = before.begin(); it != before.end(); ++it) {
+        if (!it.key().startsWith("PLC0/HMI/"))
+            continue;
+        ++hmiFiles;
+        EXPECT_EQ(archived.value(it.key()), it.value()) << it.key().toStdString();
+    }
+    EXPECT_GT(hmiFiles, 2);
+
+    const QStringList boxes = revertWithYes(pane, "Rewrite Main");
+    ASSERT_EQ(boxes.size(), 2) << boxes.join('\n').toStdString();
+    EXPECT_TRUE(boxes.last().startsWith("The backup's files were restored, but these parts of the open project could "
+                                        "not be read again:\nthe HMI of PLC0 could not be read again: "))
+        << boxes.last().toStdString();
+    EXPECT_TRUE(boxes.last().endsWith("\n\nLater chat history and backups have been cleared. You can edit this "
+                                      "message and send again."))
+        << boxes.last().toStdString();
+    EXPECT_TRUE(pane->session()->messages().isEmpty()) << "the reverted turn is no context any more";
+    EXPECT_EQ(pane->composer()->toPlainText(), "Rewrite Main");
+    EXPECT_FALSE(QFileInfo::exists(archive));
+    const QMap<QString, QByteArray> afterRevert = filesUnder(projectFolder);
+    EXPECT_EQ(afterRevert.keys(), before.keys());
+    for (auto it = before.begin(); it != before.end(); ++it)
+        EXPECT_EQ(afterRevert.value(it.key()), it.value()) << it.key().toStdString();
+}
+
+// An HMI whose save refuses (a button with a removed action): the turn's backup cannot be written, and the turn's
+// notice says why, not only the log.
+TEST_F(ChatRoadTurns, ABackupThatAnHmiRefusesSaysWhy)
+{
+    HmiDesignerInstalled designer;
+    ChartSessionPane *pane = openChat("hmi-refuses");
+    ASSERT_TRUE(pane);
+    HmiElement lamp = labelAt(QStringLiteral("Lamp"), QRect(8, 8, 80, 40), QStringLiteral("Lamp"));
+    lamp.type = QStringLiteral("Button");
+    HmiAction removed;
+    removed.event = QStringLiteral("click");
+    removed.cmd = QStringLiteral("hide");
+    lamp.actions.append(removed);
+    HmiScreenEditor *editor = startScreenWith(*window, {lamp});
+    ASSERT_TRUE(editor);
+    const QString screen = editor->name();
+    ASSERT_TRUE(server.push(writeCall(R"({"networks":[{"network":"Network_1","logic_st":"","note":"never written"}]})")));
+    QStringList boxes;
+    {
+        ModalAnswerer answerer(notingTitles(&boxes, QDialogButtonBox::Ok));
+        QTest::keyClicks(pane->composer(), "Rewrite Main");
+        sendWithEnter(pane);
+        ASSERT_TRUE(waitFor([&] { return !pane->findChildren<QLabel *>("ChartSessionTurnNotice").isEmpty(); }, 20000));
+    }
+    const QList<QLabel *> notices = pane->findChildren<QLabel *>("ChartSessionTurnNotice");
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_EQ(notices.first()->text(),
+              "The project backup of this message failed (the project could not be saved and archived: The HMI of "
+              "PLC0 could not be saved: SCR-030: hide/show/enable/disable removed; use bindings ("
+                  + screen + "/Lamp)): it cannot be reverted.");
+    ASSERT_TRUE(waitFor([pane] { return !pane->agentChart()->isBusy(); }, 20000));
+    EXPECT_FALSE(pane->session()->lastUserMessage().contains("project_backup"));
 }

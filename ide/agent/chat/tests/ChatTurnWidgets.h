@@ -50,3 +50,12 @@ inline QFrame *userShell(ChartSessionPane *pane, const QString &text)
     }
     return nullptr;
 }
+
+// The row of the turn that the user's message with that text opened.
+inline QWidget *turnOfMessage(ChartSessionPane *pane, const QString &text)
+{
+    QWidget *turn = userShell(pane, text);
+    while (turn && turn->objectName() != QLatin1String("ChartSessionTurn"))
+        turn = turn->parentWidget();
+    return turn;
+}

@@ -116,8 +116,16 @@ QJsonObject runtimeTag(quint16 port, const QString &id)
     return {};
 }
 
-// Process ids of the running programs of that name given that argument.
-QList<qint64> processesOf(const QByteArray &program, const QByteArray &argument)
+// The entries of a file of /proc/<pid> that holds them apart by zero bytes.
+QList<QByteArray> procEntries(const QString &folder, const char *file)
+{
+    QFile entries(folder + QLatin1Char('/') + QLatin1String(file));
+    return entries.open(QIODevice::ReadOnly) ? entries.readAll().split('\0') : QList<QByteArray>();
+}
+
+// Process ids of the running programs of that name given that argument, or started with that
+// environment entry.
+QList<qint64> processesOf(const QByteArray &program, const QByteArray &entry)
 {
     QList<qint64> pids;
     QDirIterator processes(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
@@ -125,14 +133,19 @@ QList<qint64> processesOf(const QByteArray &program, const QByteArray &argument)
         const QString folder = processes.next();
         bool number = false;
         const qint64 pid = QFileInfo(folder).fileName().toLongLong(&number);
-        QFile cmdline(folder + QStringLiteral("/cmdline"));
-        if (!number || !cmdline.open(QIODevice::ReadOnly))
-            continue;
-        const QList<QByteArray> arguments = cmdline.readAll().split('\0');
-        if (!arguments.isEmpty() && arguments.first().endsWith(program) && arguments.contains(argument))
+        const QList<QByteArray> arguments = procEntries(folder, "cmdline");
+        if (number && !arguments.isEmpty() && arguments.first().endsWith(program)
+            && (arguments.contains(entry) || procEntries(folder, "environ").contains(entry)))
             pids.append(pid);
     }
     return pids;
+}
+
+// Process ids of the simulators of that installation: its temporary folder is theirs alone, where a
+// port number may also be another test's simulator's on a busy machine.
+QList<qint64> simulatorsOf(const TestSimulator &simulator)
+{
+    return processesOf("QuorvantisSIM", "TMPDIR=" + QFile::encodeName(simulator.temp.path()));
 }
 
 // Process ids of the palisade programs started with that pack.
@@ -588,7 +601,6 @@ TEST_F(CoSimulationRoad, AProjectWalkedFromNewToQuitShowsAndWritesTheSameValuesE
     const QString plcName = QStringLiteral("Whole%1").arg(QCoreApplication::applicationPid());
     const QString pack = installRuntime(sim, plcName);
     ASSERT_FALSE(pack.isEmpty());
-    const QByteArray simulatorPort = QByteArray::number(sim.simulator.manager.controlPort());
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
 
     auto window = std::make_unique<MainWindow>();
@@ -873,14 +885,22 @@ TEST_F(CoSimulationRoad, AProjectWalkedFromNewToQuitShowsAndWritesTheSameValuesE
     EXPECT_FALSE(window->project());
 
     // File > Exit; the program ends as the IDE's start does after its window: no simulator, no runtime left.
+    // Another suite's simulator given the same port number is not this IDE's.
+    ASSERT_FALSE(simulatorsOf(sim.simulator).isEmpty());
+    QProcess stranger;
+    stranger.start(QStringLiteral("/bin/bash"), {QStringLiteral("-c"), QStringLiteral("exec -a QuorvantisSIM sleep 300 %1")
+                                                                          .arg(sim.simulator.manager.controlPort())});
+    ASSERT_TRUE(stranger.waitForStarted(10000));
     QAction *exit = menuEntry(window->menuBar()->actions(), QStringLiteral("Exit"));
     ASSERT_TRUE(exit);
     exit->trigger();
     EXPECT_FALSE(window->isVisible());
     window.reset();
     SimProcessManager::instance()->shutdown();
-    EXPECT_TRUE(waitUntil([&] { return processesOf("QuorvantisSIM", simulatorPort).isEmpty(); }, 10000));
+    EXPECT_TRUE(waitUntil([&] { return simulatorsOf(sim.simulator).isEmpty(); }, 10000));
     EXPECT_TRUE(runtimesOfPack(pack).isEmpty());
+    stranger.kill();
+    stranger.waitForFinished(5000);
 }
 
 // A toggle button as the palette gives it, bound to a bit with its value row

@@ -4,6 +4,7 @@
 #include <app/FolderArchive.h>
 #include <app/FolderOps.h>
 #include <app/main/MainWindow.h>
+#include <foundation/files/tests/FolderFiles.h>
 #include <frames/tests/ModalAnswerer.h>
 #include <hmidesigner/HmiDesigner.h>
 #include <hmidesigner/HmiManagerFrame.h>
@@ -81,17 +82,9 @@ bool writeBytes(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
-// Every file below folder by its path there, with its bytes.
 std::map<QString, QByteArray> filesOf(const QString &folder)
 {
-    std::map<QString, QByteArray> files;
-    // Regular files and links to them: a FIFO is never opened.
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        files[QDir(folder).relativeFilePath(path)] = bytesOf(path);
-    }
-    return files;
+    return folderFiles(folder);
 }
 
 QStringList saveLeftovers(const QString &folder)
@@ -208,6 +201,14 @@ TEST_F(ProjectSaveLeftovers, FileOpenFollowsOnlyAWholeJournalOfThisUsersFolders)
         {"a whole journal whose + names an entry in place that it does not name -, nothing staged",
          [&](const QString &f, const QString &) { return plantJournal(f, (staging + "\n-GLOBAL\n-PLC_0\n+PRJ\nend\n").toUtf8()); },
          Told::Nothing, false, {}},
+        {"a whole journal whose staged project file folder is a link to another project's",
+         [&](const QString &f, const QString &elsewhere) {
+             return copyFolderFiles(f, elsewhere) && writeBytes(elsewhere + QStringLiteral("/PRJ/Project.xml"), "<elsewhere/>")
+                    && QDir().mkpath(f + QLatin1Char('/') + staging)
+                    && QFile::link(elsewhere + QStringLiteral("/PRJ"), f + QLatin1Char('/') + staging + QStringLiteral("/PRJ"))
+                    && plantJournal(f, (staging + "\n-PRJ\n+PRJ\nend\n").toUtf8());
+         },
+         Told::Nothing, false, {}},
         {"a whole journal that only removes",
          [&](const QString &f, const QString &) { return plantJournal(f, (staging + "\n-GLOBAL\nend\n").toUtf8()); },
          Told::Nothing, false, {}},
@@ -241,13 +242,6 @@ TEST_F(ProjectSaveLeftovers, FileOpenFollowsOnlyAWholeJournalOfThisUsersFolders)
                     && QFile::link(elsewhere, f + QLatin1Char('/') + kAside);
          },
          Told::Kept, false, {kAside, staging}},
-        {"a whole journal whose staged project folder is a link to a later one",
-         [&](const QString &f, const QString &elsewhere) {
-             return writeLaterProject(f, elsewhere) && QDir().mkpath(f + QLatin1Char('/') + staging)
-                    && QFile::link(elsewhere + QStringLiteral("/PRJ"), f + QLatin1Char('/') + staging + QStringLiteral("/PRJ"))
-                    && plantJournal(f, (staging + "\n-PRJ\n+PRJ\nend\n").toUtf8());
-         },
-         Told::Nothing, false, {}},
         {"a whole journal whose staged project folder holds a link to a later project file",
          [&](const QString &f, const QString &elsewhere) {
              return writeLaterProject(f, elsewhere) && QDir().mkpath(f + QLatin1Char('/') + staging + QStringLiteral("/PRJ"))
@@ -532,6 +526,24 @@ std::vector<HmiDamage> hmiDamages(const QString &screenFile)
              return rewriteIndex(hmi, [](QJsonObject *first) { first->insert(QStringLiteral("file"), QStringLiteral("../../escape.json")); });
          },
          QStringLiteral("escape.json")},
+        {"an index whose screen id is 240 bytes, with its file",
+         [](const QString &hmi, const QString &file, const QString &) {
+             const QString id(240, QLatin1Char('S'));
+             return QFile::rename(hmi + QLatin1Char('/') + file, hmi + QStringLiteral("/screens/") + id + QStringLiteral(".json"))
+                    && rewriteIndex(hmi, [&id](QJsonObject *first) {
+                           first->insert(QStringLiteral("screenId"), id);
+                           first->remove(QStringLiteral("file"));
+                       });
+         },
+         QString(240, QLatin1Char('S'))},
+        {"an index whose screen id holds a Roman numeral, naming its file",
+         [](const QString &hmi, const QString &file, const QString &) {
+             return rewriteIndex(hmi, [&file](QJsonObject *first) {
+                 first->insert(QStringLiteral("screenId"), QString::fromUtf8("LineⅫ"));
+                 first->insert(QStringLiteral("file"), file);
+             });
+         },
+         QString::fromUtf8("LineⅫ")},
         {"an index with a 300-character screen id",
          [](const QString &hmi, const QString &, const QString &) {
              return rewriteIndex(hmi, [](QJsonObject *first) {
@@ -689,6 +701,50 @@ TEST_F(ProjectSaveLeftovers, AnHmiThatCouldNotBeReadIsShownReadOnlyAndTakesNoEdi
     }
 }
 
+// A received HMI folder that holds its screens and tags but no index.json: File > Open names it, the HMI is
+// shown read-only with nothing in it (no "Home", no tag), its "New screen" says why, and Ctrl+S leaves every
+// file of that folder as it was.
+TEST_F(ProjectSaveLeftovers, AnHmiFolderWithoutItsIndexIsAnHmiThatCouldNotBeRead)
+{
+    installHmiDesigner();
+    const QString folder = box.filePath(QStringLiteral("no-index"));
+    ASSERT_FALSE(saveHmiOfTwoScreens(folder + QLatin1Char('/')).isEmpty());
+    const QString hmi = folder + QStringLiteral("/PLC_0/HMI");
+    ASSERT_TRUE(QFile::remove(hmi + QStringLiteral("/index.json")));
+    const std::map<QString, QByteArray> before = filesOf(hmi);
+    ASSERT_TRUE(before.count(QStringLiteral("tags.json")) && before.count(QStringLiteral("screens/Main.json")));
+
+    MainWindow window;
+    window.resize(1280, 800);
+    window.show();
+    const QString told = openThroughMenu(window, folder + QLatin1Char('/')).join(QLatin1Char('\n'));
+    ASSERT_TRUE(window.project());
+    EXPECT_TRUE(told.contains(QStringLiteral("The HMI of PLC_0 could not be read")) && told.contains(QStringLiteral("index.json")))
+        << told.toStdString();
+    auto *frame = qobject_cast<HmiManagerFrame *>(window.project()->plcs.front()->hmiFrame());
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->screenIds(), QStringList());
+    EXPECT_TRUE(frame->store.tags.isEmpty());
+    EXPECT_TRUE(frame->readOnlyText().startsWith(QStringLiteral("Read-only:"))) << frame->readOnlyText().toStdString();
+    {
+        ModalAnswerer answerer;
+        std::unique_ptr<QMenu> menu(frame->buildScreenListMenu(0));
+        for (QAction *action : menu->actions()) {
+            if (action->text() == QStringLiteral("New screen"))
+                action->trigger();
+        }
+        EXPECT_TRUE(answerer.texts.join(QString()).contains(QStringLiteral("Not changed. Read-only:")))
+            << answerer.texts.join('\n').toStdString();
+    }
+    EXPECT_EQ(frame->screenIds(), QStringList());
+    SubsManager *fbs = window.project()->plcs.front()->getFBs();
+    ASSERT_TRUE(fbs->newBlock(QStringLiteral("Edit1"), fbs->pathPrefix(), 1, QString()));
+    QApplication::setActiveWindow(&window);
+    EXPECT_EQ(saveWithCtrlS(window), QStringList());
+    EXPECT_EQ(filesOf(hmi), before);
+    EXPECT_TRUE(window.closeProject(false));
+}
+
 // Files the project never wrote, beside the ones it writes: a user's file a new block's, block folder's,
 // PLC's or the global library's file takes the name of is kept under a new name, and the save says so; an
 // editor's backup and notes named after a block's variables, and the operators' notes in the HMI's folder
@@ -802,14 +858,17 @@ TEST_F(ProjectSaveLeftovers, DISABLED_ChildSavesASharedProject)
 
 namespace {
 
-// The child above run as the other account on folder, its home and runtime folder home; what it printed.
-QString saveAsOtherAccount(const QuorvantisTest::OtherAccount &other, const QString &home, const QString &folder)
+// The child above run as the other account from program, its copy in reachable, on folder, with its home
+// and runtime folder home; what it printed.
+QString saveAsOtherAccount(const QuorvantisTest::OtherAccount &other, const QuorvantisTest::OtherAccountFolder &reachable,
+                           const QString &program, const QString &home, const QString &folder)
 {
     return QString::fromLocal8Bit(other.run(
         QStringLiteral("/usr/bin/env"),
         {QStringLiteral("HOME=") + home, QStringLiteral("XDG_RUNTIME_DIR=") + home,
-         QString::fromLatin1(kSharedProject) + QLatin1Char('=') + folder + QLatin1Char('/'),
-         QCoreApplication::applicationFilePath(), QStringLiteral("--gtest_also_run_disabled_tests"),
+         QStringLiteral("LD_LIBRARY_PATH=") + reachable.libraryPath(),
+         QString::fromLatin1(kSharedProject) + QLatin1Char('=') + folder + QLatin1Char('/'), program,
+         QStringLiteral("--gtest_also_run_disabled_tests"),
          QStringLiteral("--gtest_filter=ProjectSaveLeftovers.DISABLED_ChildSavesASharedProject")},
         180000));
 }
@@ -831,6 +890,9 @@ TEST_F(ProjectSaveLeftovers, CtrlSNamesWhatThisAccountCannotReadAndKeepsIt)
     ASSERT_EQ(::chmod(QFile::encodeName(shared.path()).constData(), 0755), 0);
     const QString home = shared.filePath(QStringLiteral("home"));
     ASSERT_TRUE(QDir().mkpath(home) && chownTree(home, other.uid()));
+    QuorvantisTest::OtherAccountFolder reachable(other);
+    const QString program = reachable.copyProgram(QCoreApplication::applicationFilePath());
+    ASSERT_TRUE(reachable.problem().isEmpty());
     struct Unreadable
     {
         const char *name;
@@ -853,7 +915,7 @@ TEST_F(ProjectSaveLeftovers, CtrlSNamesWhatThisAccountCannotReadAndKeepsIt)
             ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0600), 0);
         }
         const std::map<QString, QByteArray> before = filesOf(folder);
-        const QString output = saveAsOtherAccount(other, home, folder);
+        const QString output = saveAsOtherAccount(other, reachable, program, home, folder);
         const QString told = output.section(QStringLiteral("TOLD "), 1).section(QLatin1Char('\n'), 0, 0);
         EXPECT_TRUE(told.contains(QStringLiteral("could not be saved")) && told.contains(path))
             << unreadable.name << ": " << output.toStdString();
@@ -887,8 +949,11 @@ TEST_F(ProjectSaveLeftovers, ATypeFileTheAccountCannotReadIsNamedByTheOpenAndKep
     ASSERT_TRUE(QDir().mkpath(home) && chownTree(home, other.uid()) && chownTree(folder, other.uid()));
     ASSERT_EQ(::lchown(QFile::encodeName(type).constData(), ::getuid(), gid_t(-1)), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(type).constData(), 0600), 0);
+    QuorvantisTest::OtherAccountFolder reachable(other);
+    const QString program = reachable.copyProgram(QCoreApplication::applicationFilePath());
+    ASSERT_TRUE(reachable.problem().isEmpty());
 
-    const QString output = saveAsOtherAccount(other, home, folder);
+    const QString output = saveAsOtherAccount(other, reachable, program, home, folder);
     const QString opened = output.section(QStringLiteral("OPENED "), 1).section(QLatin1Char('\n'), 0, 0);
     EXPECT_TRUE(opened.contains(QStringLiteral("These type files were not read; they are kept as they are"))
                 && opened.contains(type))
@@ -1404,5 +1469,34 @@ TEST_F(ProjectSaveLeftovers, ASaveOrAnExportIntoAReadOnlyFolderSaysTheSystemsRea
             << exported.toStdString();
     }
     EXPECT_EQ(filesOf(folder), before);
+    EXPECT_TRUE(window.closeProject(false));
+}
+
+// A user's file set aside under a ".kept" name for a new PLC of its name, and the save then fails: the file
+// takes its name back, and the failure is told.
+TEST_F(ProjectSaveLeftovers, AUsersFileSetAsideForASaveThatFailsTakesItsNameBack)
+{
+    const QString folder = box.filePath(QStringLiteral("set-aside"));
+    ASSERT_TRUE(saveMotorProject(folder));
+    ASSERT_TRUE(writeBytes(folder + QStringLiteral("/Line2"), "the user's Line2"));
+    MainWindow window;
+    window.show();
+    ASSERT_EQ(openThroughMenu(window, folder + QLatin1Char('/')), QStringList());
+    ASSERT_TRUE(window.project()->addPlc(QStringLiteral("Line2"), QStringLiteral("QV100"), QStringLiteral("QV110"), 0x110));
+    SwapHold hold(-1);
+    ModalAnswerer answerer;
+    QApplication::setActiveWindow(&window);
+    QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(hold.reached());
+    // The staged copy loses a file, as when something removed it meanwhile: the save must not go on.
+    const QStringList stagings = QDir(folder).entryList({QStringLiteral(".qv-saving-*")}, QDir::Dirs | QDir::Hidden);
+    ASSERT_EQ(stagings.size(), 1);
+    ASSERT_TRUE(QFile::remove(folder + QLatin1Char('/') + stagings.first() + QStringLiteral("/PRJ/Project.xml")));
+    hold.release();
+    ASSERT_TRUE(waitForBackgroundSave(window));
+    EXPECT_TRUE(answerer.texts.join(QLatin1Char('\n')).contains(QStringLiteral("The project could not be saved.")))
+        << answerer.texts.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(bytesOf(folder + QStringLiteral("/Line2")), "the user's Line2");
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/Line2.kept")));
     EXPECT_TRUE(window.closeProject(false));
 }

@@ -91,7 +91,8 @@ TEST_F(MapService, RequestsAndReplies)
         {"unknown type", request(R::Allocate, "g", "QWORD"), false, 3, "unsupported PLC type: QWORD", ""},
         {"last D word", request(R::Validate, "h", "INT", "D7999"), true, 0, "", "D7999"},
         {"first word past D", request(R::Validate, "i", "INT", "D8000"), false, 5, "D address out of range", ""},
-        {"overlap", request(R::Validate, "j", "INT", "d101"), false, 6, "the address is already bound to other address", ""},
+        {"overlap", request(R::Validate, "j", "INT", "d101"), false, 6,
+         "the address is already bound to other address (D100..D101 of ferrule cfg1 held)", ""},
         {"bad address", request(R::Validate, "k", "INT", "Q1"), false, 3,
          "address format is invalid, such as M0, B10, D100 or D10..D11", ""},
         {"release unknown", request(R::Release, "nothing", ""), false, 7, "the binding is not found", ""},
@@ -101,7 +102,7 @@ TEST_F(MapService, RequestsAndReplies)
         const FieldbusMapReply reply = send(c.request);
         EXPECT_EQ(reply.ok, c.ok);
         EXPECT_EQ(reply.status, c.status);
-        EXPECT_EQ(reply.message, c.message);
+        EXPECT_EQ(reply.message, c.message) << reply.message.toStdString();
         EXPECT_EQ(reply.address, c.address);
         EXPECT_EQ(reply.protocolVersion, c.request.protocolVersion);
     }
@@ -180,7 +181,7 @@ TEST_F(MapService, HardwareBindingsOfTheRackOnly)
     ASSERT_TRUE(service->bindHardware("", "2", "x", 0, 1020, 1023));
     ASSERT_TRUE(service->bindHardware("", "3", "x", 2, 200, 201));
     EXPECT_FALSE(service->bindHardware("", "4", "d", 2, 201, 201, &error));
-    EXPECT_EQ(error, "the address is already bound");
+    EXPECT_EQ(error, "the address is already bound (D200..D201 of hardware 3 x)") << error.toStdString();
     ASSERT_TRUE(send(request(R::Validate, "own", "INT", "D300")).ok);
 
     service->releaseHardwareBindings("2");

@@ -10,6 +10,7 @@
 #include <hardware/tree/HSPulseHomeForm.h>
 #include <hardware/tree/HscConfig.h>
 #include <hardware/tree/InterruptConfigForm.h>
+#include <plcmodel/BuildMessage.h>
 #include <plcmodel/TypeTable.h>
 #include <project/PLC_Project.h>
 #include <project/ProjectMag.h>
@@ -29,7 +30,9 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <QProcess>
 #include <QTreeWidget>
 #include <MissingPeer.h>
@@ -54,7 +57,26 @@ QByteArray fileBytes(const QString &path)
 class HardwareFile : public SpecialFunctionsFixture
 {
 protected:
+    // A new axis and a new counter shown in the window, as when the user opens them from the tree.
+    bool openNewAxisAndCounter(QWidget *window)
+    {
+        axis = newAxis();
+        counter = newCounter();
+        if (!axis || !counter)
+            return false;
+        window->resize(1100, 800);
+        window->show();
+        for (Framebase *page : {static_cast<Framebase *>(axis), static_cast<Framebase *>(counter)}) {
+            page->setParent(window);
+            page->show();
+            page->onActive(true);
+        }
+        return QTest::qWaitForWindowExposed(window);
+    }
     QString hardwarePath() const { return "/root/devices/device[1]/workspace_frame[@name='PLC_0/Hardwareconfig']/hardware"; }
+
+    HSPulseForm *axis = nullptr;
+    HSCForm *counter = nullptr;
 };
 
 // A QV110 with two extension modules, an axis, a counter and two interrupt rows,
@@ -226,6 +248,140 @@ TEST_F(HardwareFile, ThePrintButtonPrintsThePageToAPdfFile)
     // The PDF keeps the font's ligatures ("ﬁ"); compatibility normalisation reads them as letters.
     const QString text = QString::fromUtf8(tool.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
     EXPECT_TRUE(text.contains(QStringLiteral("Hardware configuration - PLC_0"))) << text.left(400).toStdString();
+}
+
+
+// Types a whole entry into a spin box with keys and leaves the field as the user does.
+void typeInto(QAbstractSpinBox *field, const QString &text)
+{
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(field, text);
+    QTest::keyClick(field, Qt::Key_Return);
+}
+
+// Axis and counter values typed, saved and opened again in the same process after another
+// project's pulse pages were shown: each page shows what its file holds, and that is what it writes.
+TEST_F(HardwareFile, PulsePagesShowWhatTheReopenedProjectHolds)
+{
+    QWidget window;
+    ASSERT_TRUE(openNewAxisAndCounter(&window));
+    typeInto(axis->hardwarePage()->start_velociy, "500");
+    typeInto(axis->hardwarePage()->max_verlocity, "20000");
+    typeInto(axis->hardwarePage()->curve_time, "200");
+    typeInto(counter->page()->pulse_per_revolution, "360");
+    ASSERT_EQ(axis->hardwarePage()->start_velociy->value(), 500);
+    axis->setParent(nullptr);
+    counter->setParent(nullptr);
+    ASSERT_TRUE(project->saveProject());
+    const QString file = project->folder + "PRJ/Project.xml";
+    const QByteArray saved = fileBytes(file);
+    project.reset();
+
+    // Another project whose axis and counter pages are shown in between.
+    {
+        QTemporaryDir otherFolder;
+        auto other = std::make_unique<ProjectMag>(static_cast<QWidget *>(nullptr));
+        other->setFolder(otherFolder.path());
+        PLC_Project *otherPlc = addPlc(*other, "PLC_0");
+        auto *otherHardware = qobject_cast<Hardwareconfig *>(otherPlc->findSimpleFrame("Hardwareconfig"));
+        ASSERT_NE(otherHardware, nullptr);
+        QTreeWidget otherTree;
+        otherHardware->attachTreeItem(new QTreeWidgetItem(&otherTree, QStringList(otherHardware->title())));
+        otherHardware->newHighPulseConfigTriggered(false);
+        otherHardware->newHscConfigTriggered(false);
+        for (Framebase *page : {static_cast<Framebase *>(otherHardware->axisFrames().value(0)),
+                                static_cast<Framebase *>(otherHardware->counterFrames().value(0))}) {
+            ASSERT_NE(page, nullptr);
+            page->show();
+            page->onActive(true);
+            page->hide();
+        }
+    }
+
+    project = newProject();
+    ASSERT_TRUE(project->openProject(temp.path()));
+    auto *hardware = qobject_cast<Hardwareconfig *>(project->findPlc("PLC_0")->findSimpleFrame("Hardwareconfig"));
+    ASSERT_NE(hardware, nullptr);
+    HSPulseForm *axisBack = hardware->axisFrames().value(0);
+    HSCForm *counterBack = hardware->counterFrames().value(0);
+    ASSERT_NE(axisBack, nullptr);
+    ASSERT_NE(counterBack, nullptr);
+    for (Framebase *page : {static_cast<Framebase *>(axisBack), static_cast<Framebase *>(counterBack)}) {
+        page->show();
+        page->onActive(true);
+    }
+    EXPECT_EQ(axisBack->hardwarePage()->start_velociy->value(), 500);
+    EXPECT_EQ(axisBack->hardwarePage()->max_verlocity->value(), 20000);
+    EXPECT_EQ(axisBack->hardwarePage()->curve_time->value(), 200);
+    EXPECT_EQ(counterBack->page()->pulse_per_revolution->value(), 360);
+    ASSERT_TRUE(project->saveProject());
+    EXPECT_EQ(fileBytes(file), saved);
+}
+
+// One table of number fields of the axis and counter pages and entries typed into them with keys:
+// each entry is taken whole, or refused with what the field takes while the field keeps its value.
+TEST_F(HardwareFile, NumberFieldsTakeAnEntryWholeOrRefuseIt)
+{
+    QWidget window;
+    ASSERT_TRUE(openNewAxisAndCounter(&window));
+    struct Entry
+    {
+        QAbstractSpinBox *field;
+        const char *typed;
+        const char *shown;     // the field's text after the entry
+        const char *accepted;  // what the refusal says the field takes; empty when taken
+    };
+    HscConfig *count = counter->page();
+    HSPulseHWConfForm *pulses = axis->hardwarePage();
+    const Entry entries[] = {
+        {count->initial_counter_value, "2147483648", "0", "a number from -2147483648 to 2147483647"},
+        {count->initial_counter_value, "-5", "-5", ""},
+        {count->filtering, "300", "1", "a number from 0 to 255"},
+        {count->filtering, "200", "200", ""},
+        {count->pulse_per_revolution, "70000", "1000", "a number from 1 to 65535"},
+        {count->pulse_per_revolution, "-1", "1000", "a number from 1 to 65535"},
+        {pulses->curve_time, "99999999", "100", "a number from 0 to 60000"},
+        {pulses->curve_time, "-5", "100", "a number from 0 to 60000"},
+        {pulses->curve_time, "200", "200", ""},
+        {pulses->start_velociy, "100001", "0.00", "a number from 0 to 100000"},
+        {pulses->start_velociy, "500", "500.00", ""},
+    };
+    for (const Entry &entry : entries) {
+        SCOPED_TRACE(std::string(entry.field->objectName().toStdString()) + " " + entry.typed);
+        entry.field->setProperty("refusal", QVariant());
+        typeInto(entry.field, QString::fromLatin1(entry.typed));
+        EXPECT_EQ(entry.field->text(), QString::fromLatin1(entry.shown));
+        const QString refusal = entry.field->property("refusal").toString();
+        if (*entry.accepted) {
+            EXPECT_TRUE(refusal.startsWith(QStringLiteral("\"")) && refusal.contains(QString::fromLatin1(entry.accepted)))
+                << refusal.toStdString();
+            EXPECT_TRUE(refusal.endsWith(QStringLiteral("The field keeps %1.").arg(entry.shown))) << refusal.toStdString();
+            EXPECT_EQ(QToolTip::text(), refusal);
+        } else {
+            EXPECT_EQ(refusal, QString());
+        }
+    }
+    axis->setParent(nullptr);
+    counter->setParent(nullptr);
+}
+
+// An axis whose start velocity is above its maximum: the build names it and fails.
+TEST_F(HardwareFile, BuildNamesAnAxisThatStartsAboveItsMaximum)
+{
+    QWidget window;
+    ASSERT_TRUE(openNewAxisAndCounter(&window));
+    typeInto(axis->hardwarePage()->max_verlocity, "10");
+    typeInto(axis->hardwarePage()->start_velociy, "99999");
+    QStringList texts;
+    {
+        const BuildMessageCapture capture(&texts, nullptr);
+        plc->convert();
+    }
+    EXPECT_TRUE(texts.join('\n').contains("Error:Axis1: the start velocity 99999 is above the maximum velocity 10"))
+        << texts.join('\n').toStdString();
+    axis->setParent(nullptr);
+    counter->setParent(nullptr);
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include <app/BulidOutMessage.h>
 #include <frames/tests/ModalAnswerer.h>
 #include <hardware/catalog/HardwareCatalogUtil.h>
 #include <hardware/fieldbushost/PLC_MapService.h>
@@ -18,6 +19,7 @@
 #include <project/tests/ProjectFixture.h>
 
 #include <PrintQt.h>
+#include <TestScreenshots.h>
 
 #include <QApplication>
 #include <QClipboard>
@@ -29,10 +31,12 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QSignalSpy>
 #include <QTabBar>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 
 namespace {
@@ -133,6 +137,10 @@ TEST_F(Frame, ClicksSelectAndMenusFollowTheFrameKind)
 
     frame->setMonitor(true);
     EXPECT_TRUE(rack->diagnosisMode());
+    // The monitored rack's marks say what they mean.
+    EXPECT_EQ(rack->frameAtSlot(1)->nameLabel()->toolTip(), QStringLiteral("Miss: no module answers in this slot"));
+    rack->frameAtSlot(1)->setState(2);
+    EXPECT_EQ(rack->frameAtSlot(1)->nameLabel()->toolTip(), QStringLiteral("Op: the module is running"));
     EXPECT_EQ(menuOf(Qt::RightButton), QStringList());
     select(1);
     EXPECT_EQ(menuOf(Qt::RightButton), QStringList({"Module Info"}));
@@ -329,7 +337,17 @@ TEST_F(Frame, SidesCopyPasteDeleteAndDefaults)
     EXPECT_EQ(frame->currentSlot(), rack->frameAtSlot(4));
 
     select(3);
-    frame->ondefultconfig();
+    {
+        ModalAnswerer no(answerWith(QDialogButtonBox::No));
+        frame->ondefultconfig();
+        EXPECT_EQ(no.texts, QStringList({"Default configuration|Replace every setting of QV-16DI by the catalogue's "
+                                         "defaults? This cannot be undone."}));
+    }
+    EXPECT_EQ(rack->frameAtSlot(3)->ioVariables.first()->parameters.first()->channelValue(0), 10);
+    {
+        ModalAnswerer yes(answerWith(QDialogButtonBox::Yes));
+        frame->ondefultconfig();
+    }
     EXPECT_EQ(rack->frameAtSlot(3)->ioVariables.first()->parameters.first()->channelValue(0), 2);
 
     EXPECT_TRUE(hardwareBindings().join(" ").contains("3|input_bits"));
@@ -487,3 +505,61 @@ TEST_F(Frame, DeviceInformationListsTheIoMapOfTheCpuAndItsModules)
     EXPECT_TRUE(rows.contains(expected)) << rows.join('\n').toStdString();
     EXPECT_FALSE(rows.join('\n').contains("hardware")) << "its bindings appear once, as hardware rows";
 }
+
+namespace {
+
+// Modules whose data gets no I/O address: the install says so in the build output and the I/O map
+// says so in the module's row, with the reason.
+TEST_F(Frame, ModulesWhoseDataIsNotMappedSaySoAtInstallAndInTheMap)
+{
+    QSignalSpy reported(BulidOutMessage::instance(), &BulidOutMessage::sendShowBuildInfo);
+    select(1);
+    addFromCatalogue("QV-4TC");
+    select(-1);
+    addFromCatalogue("QV-8DI-B");
+    ASSERT_EQ(slotNames(), QStringList({"QV-8DI-B@-1", "QV-4TC@1"}));
+    QStringList lines;
+    for (const QList<QVariant> &signal : qAsConst(reported))
+        lines << signal.value(2).toString();
+    EXPECT_EQ(lines, QStringList({"Warning:Hardware module QV-4TC on slot 1: its data is not mapped to the program: "
+                                  "TEMP0-3 has 4 channels of 4 bytes; only bit and 16-bit data get I/O addresses",
+                                  "Warning:Hardware module QV-8DI-B on left slot 1: its data is not mapped to the "
+                                  "program: modules on a left slot get no I/O addresses"}));
+    QTreeWidget *map = frame->hardwareTree()->ioMapTree();
+    auto *button = qobject_cast<QToolButton *>(map->itemWidget(frame->hardwareTree()->slotRow(1), 2));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(), QStringLiteral("not mapped"));
+    frame->hardwareTree()->setCurrentTab(1);
+    frame->hardwareTree()->resize(420, 500);
+    QuorvantisTest::keepScreenshot(frame->hardwareTree(), "hardware/io-map-not-mapped.png");
+    EXPECT_EQ(button->toolTip(), QStringLiteral("Not mapped: TEMP0-3 has 4 channels of 4 bytes; only bit and 16-bit "
+                                                "data get I/O addresses"));
+}
+
+} // namespace
+
+namespace {
+
+// The serial module's Baud Rate has its editor, shows the catalogue's default and goes into the
+// module's parameters as chosen.
+TEST_F(Frame, SerialModuleBaudRateIsEditedAndWritten)
+{
+    select(-1);
+    addFromCatalogue("QV-COM");
+    ModuleFrame *serial = rack->frameAtSlot(-1);
+    ASSERT_NE(serial, nullptr);
+    EXPECT_EQ(serial->parameterBytes(), QByteArray(1, '\x03'));
+    frame->pressFrame(serial, Qt::LeftButton);
+    QComboBox *baud = nullptr;
+    for (QComboBox *combo : frame->pageTabs()->findChildren<QComboBox *>())
+        baud = combo->findText("115200") >= 0 ? combo : baud;
+    ASSERT_NE(baud, nullptr);
+    EXPECT_EQ(baud->currentText(), QStringLiteral("38400"));
+    baud->setFocus();
+    QTest::keyClick(baud, Qt::Key_Down);
+    QTest::keyClick(baud, Qt::Key_Down);
+    EXPECT_EQ(baud->currentText(), QStringLiteral("115200"));
+    EXPECT_EQ(serial->parameterBytes(), QByteArray(1, '\x05'));
+}
+
+} // namespace

@@ -190,6 +190,15 @@ TEST_F(SubFrames, PinUsageMarksEveryDoubleUseRed)
         choose(axis->hardwarePage()->pulse_out, 0);
     EXPECT_TRUE(frame->checkPinUsage().isEmpty());
     EXPECT_FALSE(red(a->hardwarePage()->pulse_out));
+
+    // Two counters on the same inputs: each warning names the parameter.
+    HSCForm *second = newCounter();
+    ASSERT_NE(second, nullptr);
+    warnings = frame->checkPinUsage();
+    const QStringList both{"Warning: parameter 'clock generator input' value 'X0' is conflict",
+                           "Warning: parameter 'direction input' value 'X1' is conflict"};
+    EXPECT_EQ(warnings.value(counter), both);
+    EXPECT_EQ(warnings.value(second), both);
 }
 
 TEST_F(SubFrames, PortInventoryCountsSelectorsAndEveryRoleValue)
@@ -348,6 +357,28 @@ TEST_F(SubFrames, BatchDeleteAsksOnceForTheCheckedAxesAndGathersTheRefusals)
                                             "Information|Some axes could not be deleted:\nPLC_0/Hardwareconfig/Axis3: "
                                             "Deletion failed : the axis is still being referenced"}));
     EXPECT_EQ(axisNames(frame), QStringList({"Axis2", "Axis3"}));
+}
+
+// A deletion asked from the tree while the frame is not on screen: the question stands over the window in use.
+TEST_F(SubFrames, ItemDeleteQuestionStandsOverTheWindowInUse)
+{
+    HSPulseForm *axis = frame->addHighPulseConfig("Axis1", "");
+    ASSERT_NE(axis, nullptr);
+    QWidget window;
+    window.resize(800, 600);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_FALSE(frame->isVisible());
+    QWidget *parent = nullptr;
+    ModalAnswerer answerer([&parent](QWidget *modal) {
+        parent = modal->parentWidget();
+        modal->close();
+    });
+    frame->setMenuItem(itemOf(frame->pulseGroupItem, axis));
+    trigger(frame->createPulseItemMenu(), "Delete");
+    EXPECT_EQ(parent, &window);
+    EXPECT_EQ(frame->axisFrames().size(), 1);
 }
 
 TEST_F(SubFrames, ItemDeletesAskFirstWithNoAsTheDefault)

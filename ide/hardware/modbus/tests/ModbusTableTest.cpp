@@ -2,6 +2,7 @@
 #include <hardware/modbus/ModbusFrames.h>
 #include <hardware/modbus/ModebusCommamdTableView.h>
 #include <hardware/FieldbusServices.h>
+#include <plcmodel/BuildMessage.h>
 #include <project/PLC_Project.h>
 #include "ModbusFixture.h"
 
@@ -10,6 +11,7 @@
 #include <QComboBox>
 #include <QDataStream>
 #include <QDomDocument>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QListView>
@@ -18,6 +20,7 @@
 #include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 #include <QFileDialog>
@@ -667,3 +670,98 @@ TEST_F(ModbusTable, ToolBarButtonsAndRowMenuEntriesActOnTheTable)
     f->tabs()->setCurrentIndex(0);
     EXPECT_TRUE(toolButton(f, "btnNew")->isEnabled());
 }
+
+namespace {
+
+// Types a whole entry with keys over the field's text and ends it with Return, as the user does.
+void typeOver(QWidget *field, const QString &text)
+{
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(field, text);
+    QTest::keyClick(field, Qt::Key_Return);
+}
+
+// One table of command cells and the slave's port with entries typed into them: each entry is taken
+// whole, or refused with what the field takes while the field keeps what it held.
+TEST_F(ModbusTable, TypedEntriesAreTakenWholeOrRefused)
+{
+    ModbusConfig *master = frame(true);
+    ModbusSlaveConfig slave(plc, true);
+    QWidget window;
+    auto *row = new QHBoxLayout(&window);
+    row->addWidget(master);
+    row->addWidget(&slave);
+    window.resize(1400, 600);
+    window.show();
+    ModebusCommamdTableView *table = master->commandTable();
+    edit(table, 0, Ip, "10.0.0.7");
+    edit(table, 0, Port, "502");
+    edit(table, 0, SlaveRegister, "31");
+    edit(table, 0, Timeout, "500");
+    auto *port = slave.findChild<QSpinBox *>("spinBox_tcpport");
+    ASSERT_NE(port, nullptr);
+    const QString address = "an IPv4 address of four numbers from 0 to 255";
+    struct Entry
+    {
+        QWidget *field;
+        const char *typed;
+        const char *shown;
+        QString accepted; // what the refusal says the field takes; empty when taken
+    };
+    const Entry entries[] = {
+        {table->lineEdit(0, Ip), "192.168.0.256", "10.0.0.7", address},
+        {table->lineEdit(0, Ip), "01.02.03.04", "10.0.0.7", address},
+        {table->lineEdit(0, Ip), "300.1.1.1", "10.0.0.7", address},
+        {table->lineEdit(0, Ip), "192.168.0.25", "192.168.0.25", {}},
+        {table->lineEdit(0, Port), "70000", "502", "a number from 1 to 65535"},
+        {table->lineEdit(0, SlaveRegister), "70000", "31", "a number from 1 to 65535"},
+        {table->lineEdit(0, Timeout), "99999999", "500", "a number from 0 to 99999"},
+        {table->lineEdit(0, Timeout), "-5", "500", "a number from 0 to 99999"},
+        {port, "70000", "502", "a number from 1 to 65535"},
+        {port, "-1", "502", "a number from 1 to 65535"},
+        {port, "1502", "1502", {}},
+    };
+    for (const Entry &entry : entries) {
+        SCOPED_TRACE(entry.typed);
+        ASSERT_NE(entry.field, nullptr);
+        entry.field->setProperty("refusal", QVariant());
+        typeOver(entry.field, QString::fromLatin1(entry.typed));
+        const auto *line = qobject_cast<QLineEdit *>(entry.field);
+        EXPECT_EQ(line ? line->text() : qobject_cast<QSpinBox *>(entry.field)->text(), QString::fromLatin1(entry.shown));
+        const QString refusal = entry.field->property("refusal").toString();
+        if (entry.accepted.isEmpty())
+            EXPECT_EQ(refusal, QString());
+        else
+            EXPECT_TRUE(refusal.contains(entry.accepted) && refusal.endsWith(QStringLiteral("keeps %1.").arg(entry.shown)))
+                << refusal.toStdString();
+    }
+    master->setParent(nullptr);
+    slave.setParent(nullptr);
+}
+
+// Two commands mapped to the same registers: the build names the collision and what holds them, and fails.
+TEST_F(ModbusTable, BuildNamesCommandsMappedToTheSameRegisters)
+{
+    ModbusConfig *f = frame(true);
+    plc->registerFrame(f);
+    ModebusCommamdTableView *table = f->commandTable();
+    for (int row : {0, 1}) {
+        if (row > 0)
+            table->addRow();
+        choose(table, row, FunctionCode, 3);
+        edit(table, row, Quantity, "1");
+        edit(table, row, Mapping, "D100");
+    }
+    QStringList texts;
+    {
+        const BuildMessageCapture capture(&texts, nullptr);
+        EXPECT_EQ(plc->convert(), QStringLiteral("Conversion failed"));
+    }
+    EXPECT_TRUE(texts.join('\n').contains("row 2, Mapping Address: \"D0100\" is not valid: the address is already "
+                                          "bound to other address (D100 of modbus_tcp_master 0 map)"))
+        << texts.join('\n').toStdString();
+    plc->unregisterFrame(f);
+}
+
+} // namespace

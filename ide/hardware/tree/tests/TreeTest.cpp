@@ -118,7 +118,7 @@ TEST_F(Tree, ModulesGetTheirAddressesFromTheMapService)
         EXPECT_EQ(button(e.slot), QString(e.range));
     }
     EXPECT_EQ(tree->slotRow(5)->childCount(), 0);
-    EXPECT_EQ(button(5), QStringLiteral(".."));
+    EXPECT_EQ(button(5), QStringLiteral("not mapped")) << "32-bit data gets no address, and the map says so";
     EXPECT_EQ(tree->slotRow(1)->text(1), QStringLiteral("In2"));
     EXPECT_EQ(bindings(), QStringList({"hardware|4|W_0=D0100..D0101", "hardware|1|input_bits=X000..X017",
                                        "hardware|3|input_bits=X020..X037", "hardware|2|output_bits=Y000..Y007"}));
@@ -159,9 +159,21 @@ TEST_F(Tree, TypedMappingsAreCheckedAndReachTheMapService)
         EXPECT_EQ(row(c.slot)->text(2), QString(c.shown));
         EXPECT_TRUE(bindings().contains(c.bound)) << bindings().join(" ").toStdString();
     }
-    EXPECT_EQ(answerer.texts, QStringList({"Warning|the address is already bound"}));
+    EXPECT_EQ(answerer.texts,
+              QStringList({"Warning|\"Y20\" is refused: this row takes X addresses of the PLC's range, such as X020.",
+                           "Warning|\"D5\" is refused: this row takes X addresses of the PLC's range, such as X020.",
+                           "Warning|the address is already bound (D40..D41 of ferrule bus w)"}));
     EXPECT_TRUE(bindings().contains("ferrule|bus|w=D40..D41"));
 
+    // Emptying the cell asks first: No keeps the mapping, Yes takes it away.
+    {
+        ModalAnswerer no(answerWith(QDialogButtonBox::No));
+        type(row(1), "");
+        EXPECT_EQ(no.texts, QStringList({"IO mapping|Remove the I/O mapping X020:X027 of this row? The program's operands "
+                                         "there no longer reach the module."}));
+    }
+    EXPECT_EQ(row(1)->text(2), QStringLiteral("X020:X027"));
+    ModalAnswerer yes(answerWith(QDialogButtonBox::Yes));
     type(row(1), "");
     const ModuleDataPtr bits = rack->frameAtSlot(1)->ioVariables.first();
     EXPECT_EQ(bits->mapList, QStringList(QVector<QString>(8).toList()));
@@ -353,7 +365,7 @@ TEST_F(MapDialog, ClosingBindsTheEntriesOrPutsThemBack)
         cell(dialog, 3)->setText("X100");
         ModalAnswerer answerer;
         EXPECT_TRUE(dialog.close());
-        EXPECT_EQ(answerer.texts, QStringList({"Warning|the address is already bound"}));
+        EXPECT_EQ(answerer.texts, QStringList({"Warning|the address is already bound (X100 of ferrule bus x)"}));
     }
     EXPECT_EQ(bits->ioVariables.first()->mapList.at(3), QStringLiteral("X30")) << "the addresses of the opening are back";
 }

@@ -764,6 +764,63 @@ TEST_F(DebugOnSimulator, TheBlockEditorsButtonsStepIntoAndOutOfACallAndAHaltKeep
     plc->onPLCCloseConnest(false);
 }
 
+// The block editor's own Step walks a FOR loop pass by pass and leaves its last pass at the line
+// after the loop; it halts before the block's last line, so that a value forced there is what
+// that line reads, and a Step from the last line leaves the block for its caller in the same scan.
+TEST_F(DebugOnSimulator, TheBlocksStepLeavesALoopAtTheLineAfterItAndTheBlockFromItsLastLine)
+{
+    registerStEditor();
+    ASSERT_TRUE(simulatedPlc());
+    ProgramEditorFrame *fbFrame = addBlock(plc->getFBs(), "FB1", 1);
+    ASSERT_TRUE(fbFrame);
+    ASSERT_TRUE(writeStFunctionBlockCalledFromMain(
+        fbFrame, plc->mainFrame(), 0,
+        QStringLiteral("b := a + 1;\nFOR k := 1 TO 2 DO\n    b := b + k;\nEND_FOR;\nD62 := b;\nD61 := D60;"),
+        kFb1Declarations + QStringLiteral("\nVAR\n    k : INT;\nEND_VAR")));
+    ASSERT_TRUE(rung(ladderOf(plc->mainFrame()), 1,
+                     {cell<LD_Element>({"SM0"}, nullptr, 0), cell<FB_Element>({"D10"}, "INC", 1, 3)}));
+    QString shown;
+    ASSERT_TRUE(started(&shown)) << shown.toStdString();
+    auto *fb = dynamic_cast<StEditor *>(fbFrame->editor());
+    ASSERT_TRUE(fb);
+    auto *manager = dynamic_cast<BreakpointManager *>(plc->debugger());
+    ASSERT_TRUE(manager);
+    const PLC_VAR_PTR scans = reader(plc, "D10", PLC_TypeKind::Int);
+    const PLC_VAR_PTR d60 = reader(plc, "D60", PLC_TypeKind::Int);
+    const PLC_VAR_PTR d61 = reader(plc, "D61", PLC_TypeKind::Int);
+    WatchFrame watchScans(plc, scans), watchD60(plc, d60), watchD61(plc, d61);
+    window->open = {&watchScans, &watchD60, &watchD61};
+    const DebugToolBar fbBar(fbFrame);
+    ASSERT_TRUE(fbBar.bar);
+    StEditForm *text = fb->editForm();
+    text->setBreakpointGutterVisible(true);
+
+    text->toggleBreakpointAtLine(3);
+    ASSERT_TRUE(waitUntil([&] { return fb->currentStepLine() == 3; })) << fb->currentStepLine();
+    // The loop's test, its second pass, then past its test the line after the loop and the last line.
+    for (const int line : {2, 3, 5, 6}) {
+        EXPECT_TRUE(fbBar.press("Step"));
+        ASSERT_TRUE(waitUntil([&] { return fb->currentStepLine() == line && manager->markedFrame() == fbFrame; }))
+            << "wanted line " << line << ", at " << fb->currentStepLine();
+    }
+    // Held before the last line: a value forced now is what it reads.
+    const int held = wordOf(scans);
+    RegForcewidget popup(d60, "D60");
+    popup.valueEdit()->setValueText("55");
+    QTest::mouseClick(popup.acceptButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return wordOf(d60) == 55; })) << "D60 " << wordOf(d60);
+    EXPECT_EQ(wordOf(d61), 0);
+    EXPECT_TRUE(fbBar.press("Step"));
+    EXPECT_TRUE(waitUntil([&] { return manager->markedFrame() == plc->mainFrame() && wordOf(d61) == 55; }))
+        << "D61 " << wordOf(d61) << ", FB1 line " << fb->currentStepLine();
+    EXPECT_EQ(wordOf(scans), held);
+    text->toggleBreakpointAtLine(3);
+    EXPECT_TRUE(fbBar.press("Go on"));
+    EXPECT_TRUE(waitUntil([&] { return wordOf(scans) > held + 10 && statusText() == QLatin1String("Run"); }))
+        << "D10 " << wordOf(scans) << ", " << statusText().toStdString();
+    plc->onPLCCloseConnest(false);
+}
+
 namespace {
 
 // The running time of an unended scan the status line tells, -1 when it tells none.

@@ -273,6 +273,9 @@ TEST_F(StEditFormTest, StepTargetsOfEachStatement)
          {{1, {0}}, {2, {1}}, {3, {2}}, {5, {3}}}, 1, {2, 5, 3}},
         {"return", "IF a THEN\n    RETURN;\nEND_IF;\nc := 1;\n", {{1, {0}}, {2, {1}}, {3, {2}}, {4, {3}}}, 2, {4}},
         {"after end", "IF a THEN\n    b := 1;\nEND_IF;\nc := 1;\n", {{1, {0}}, {2, {1}}, {3, {2}}, {4, {3}}}, 2, {4}},
+        // The loop's test, the next pass, or after the last pass the line after the loop.
+        {"for body", "FOR i := 1 TO 3 DO\n    x := i;\nEND_FOR;\ny := 1;\n", {{1, {0}}, {2, {1}}, {3, {2}}, {4, {3}}}, 2,
+         {1, 2, 4}},
     };
     for (const Case &c : cases) {
         auto e = makeEditor(1, QString::fromLatin1(c.text));
@@ -286,8 +289,9 @@ TEST_F(StEditFormTest, StepTargetsOfEachStatement)
     last->setMonitorMode(true);
     last->setExecutionLine(1);
     const QList<BreakpointEntry> entries = last->stepOverEntries();
+    // The block's last line is halted before, as any other.
     ASSERT_EQ(lines(entries), (QList<int>{2}));
-    EXPECT_TRUE(entries.first().atProgramEnd);
+    EXPECT_FALSE(entries.first().atProgramEnd);
     last->setMonitorMode(false);
     EXPECT_TRUE(last->stepOverEntries().isEmpty());
 }

@@ -6,10 +6,13 @@
 #include <modbus/tests/ModbusPeers.h>
 
 #include <QJsonArray>
+#include <QProcess>
 #include <QMutex>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <gtest/gtest.h>
+#include <MissingPeer.h>
+#include <OtherAccount.h>
 #include <modbus.h>
 
 #include <arpa/inet.h>
@@ -280,7 +283,7 @@ TEST(ModbusSlaveTcp, ConnectionLimits)
     Hmi::ModbusSlave slave;
     Hmi::ModbusSlaveConfig config = tcpConfig();
     config.tcp.maxClients = 2;
-    config.tcp.idleTimeoutMs = 1000;
+    config.tcp.idleTimeoutMs = 4000;
     slave.start(config, host.hooks());
     const int port = listenPort(slave);
     QTcpSocket a, b, c;
@@ -366,6 +369,55 @@ QByteArray readOf100(quint16 transaction)
 
 // A client that goes on asking without reading its answers is dropped once the answers waiting
 // for it pass a bound; the others are served meanwhile.
+// Another account's clients take every place, polling or silent, from one address or several: the runtime's
+// own account reads all the same, 5 of 5, and the others keep their places but for the one that gave way.
+TEST(ModbusSlaveTcp, AnotherAccountsClientsLeaveTheOwnAccountItsReads)
+{
+    const QuorvantisTest::OtherAccount other;
+    if (!other.available())
+        QUORVANTIS_MISSING_PEER(other.problem().toStdString());
+    struct Row
+    {
+        const char *kind;
+        const char *addresses;
+    };
+    for (const Row &row : {Row{"polling", "127.0.0.2,127.0.0.3,127.0.0.4,127.0.0.5"}, Row{"polling", "127.0.0.2,127.0.0.2,127.0.0.2,127.0.0.2"},
+                           Row{"silent", "127.0.0.2,127.0.0.3,127.0.0.4,127.0.0.5"}}) {
+        SCOPED_TRACE(std::string(row.kind) + " from " + row.addresses);
+        TagHost host;
+        host.values = {{"T1", 11}, {"T2", 12}, {"C", false}};
+        Hmi::ModbusSlave slave;
+        Hmi::ModbusSlaveConfig config = tcpConfig();
+        ASSERT_EQ(config.tcp.maxClients, 4);
+        slave.start(config, host.hooks());
+        QProcess clients;
+        other.start(&clients, QStringLiteral("/usr/bin/python3"),
+                    {QStringLiteral(MODBUS_SLAVE_TEST_DATA "/polling_clients.py"), QString::number(listenPort(slave)),
+                     QLatin1String(row.kind), QLatin1String(row.addresses)});
+        QByteArray told;
+        const bool held = waitFor([&]() {
+            clients.waitForReadyRead(20);
+            told += clients.readAllStandardOutput();
+            return told.contains("held") || clients.state() == QProcess::NotRunning;
+        }, 60000) && told.contains("held");
+        EXPECT_TRUE(held) << told.constData() << clients.readAllStandardError().constData();
+        int read = 0;
+        for (int i = 0; held && i < 5; ++i) {
+            modbus_t *ctx = modbus_new_tcp("127.0.0.1", listenPort(slave));
+            ASSERT_NE(ctx, nullptr);
+            uint16_t value = 0;
+            read += modbus_connect(ctx) == 0 && modbus_read_registers(ctx, 100, 1, &value) == 1 && value == 11 ? 1 : 0;
+            modbus_close(ctx);
+            modbus_free(ctx);
+        }
+        EXPECT_EQ(read, 5);
+        clients.closeWriteChannel();
+        if (!clients.waitForFinished(20000))
+            clients.kill();
+        clients.waitForFinished(5000);
+    }
+}
+
 TEST(ModbusSlaveTcp, AClientThatNeverReadsItsAnswersIsDropped)
 {
     TagHost host;

@@ -19,7 +19,6 @@
 #include <cerrno>
 #include <netinet/in.h>
 #include <poll.h>
-#include <pwd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -412,13 +411,12 @@ TEST(UaServerLayer, IdleActivatedSessionsGiveWayToANewClient)
     EXPECT_EQ(holders.back()->call(631, UaTest::readCurrentTime(), tokens.back()).type, 634u);
 }
 
-// Four sessions of one peer (another address) fill the table, unactivated within a grace and a time to be
-// activated that do not end before the test does (node-opcua may take longer than the default time to start
-// on a busy machine), or activated and busy: node-opcua, another peer, opens its session as one of theirs
-// gives way (the newest unactivated, else the one heard from longest ago), and the others stay.
-TEST(UaServerLayer, APeerOverItsShareGivesWayToAnother)
+// Over loopback a peer is its account, whatever address it comes from: four sessions of this account from
+// 127.0.0.2-.5 fill the table, unactivated within a grace and a time to be activated that do not end before
+// the test does, or activated and busy; a newcomer of the same account from 127.0.0.1 is no other peer that
+// one of them would give way to, and all four go on.
+TEST(UaServerLayer, TheAddressesOfOneAccountAreOnePeer)
 {
-    SKIP_WITHOUT_CLIENT();
     for (const bool activated : {false, true}) {
         SCOPED_TRACE(activated ? "activated and busy" : "unactivated within their grace");
         UaTest::ServedServer server([](UA_ServerConfig &c) {
@@ -431,23 +429,21 @@ TEST(UaServerLayer, APeerOverItsShareGivesWayToAnother)
         std::vector<Ua::NodeId> tokens;
         for (int i = 0; i < 4; ++i) {
             holders.push_back(std::make_unique<UaTest::TestClient>());
-            ASSERT_TRUE(holders.back()->connect(server.port(), QHostAddress(QStringLiteral("127.0.0.2")))) << i;
+            ASSERT_TRUE(holders.back()->connect(server.port(), QHostAddress(QStringLiteral("127.0.0.%1").arg(2 + i)))) << i;
             tokens.push_back(activated ? activatedSessionToken(*holders.back(), 3600000)
                                        : UaTest::createdSessionToken(*holders.back(), 3600000));
             ASSERT_FALSE(tokens.back().isNull()) << i;
         }
-        expectNodeOpcuaReads(server.port());
-        const size_t gone = activated ? 0 : 3;
+        UaTest::TestClient newcomer;
+        ASSERT_TRUE(server.connect(newcomer));
+        EXPECT_EQ(newcomer.call(461, UaTest::createSession(3600000)).serviceResult, UA_STATUSCODE_BADTOOMANYSESSIONS);
         for (size_t i = 0; i < holders.size(); ++i) {
             SCOPED_TRACE(i);
             const UaTest::Response answer = activated
                                                 ? holders[i]->call(631, UaTest::readCurrentTime(), tokens[i])
                                                 : holders[i]->call(467, UaTest::activateAnonymous(), tokens[i]);
             ASSERT_TRUE(answer.received);
-            if (i == gone)
-                EXPECT_EQ(answer.serviceResult, UA_STATUSCODE_BADSESSIONIDINVALID);
-            else
-                EXPECT_EQ(answer.type, activated ? 634u : 470u);
+            EXPECT_EQ(answer.type, activated ? 634u : 470u);
         }
     }
 }
@@ -461,29 +457,32 @@ TEST(UaServerLayer, AnotherLocalAccountsSessionsGiveWayToThisOnesClient)
     const QuorvantisTest::OtherAccount other;
     if (!other.available())
         QUORVANTIS_MISSING_PEER(other.problem().toStdString());
-    const passwd *entry = ::getpwnam(QuorvantisTest::OtherAccount::name());
-    ASSERT_NE(entry, nullptr);
+    // The client script and the packages it loads, where that account reaches them; node-opcua keeps its
+    // certificates in the home folder: that account's own.
+    QuorvantisTest::OtherAccountFolder reachable(other);
+    const QString script = reachable.copy(OpcUaTest::clientScript(), QStringLiteral("opcua_client.js"));
+    const QStringList loaded{QStringLiteral("node-opcua-client"), QStringLiteral("node-opcua-certificate-manager"),
+                             QStringLiteral("node-opcua-crypto")};
+    for (const QString &package : NodePeer::packageFolders(loaded))
+        reachable.copy(QStringLiteral(QUORVANTIS_NPM_PEERS "/") + package, QStringLiteral("node_modules/") + package);
+    const QString home = reachable.makeFolder(QStringLiteral("home"));
+    ASSERT_TRUE(reachable.problem().isEmpty());
     UaTest::ServedServer server([](UA_ServerConfig &c) { c.maxSessions = 4; });
     ASSERT_NE(server.port(), 0);
     const QJsonObject plan{{"url", QStringLiteral("opc.tcp://127.0.0.1:%1").arg(server.port())},
                            {"steps", QJsonArray{OpcUaTest::step("session"), OpcUaTest::step("hold"),
                                                 OpcUaTest::step("read", QJsonObject{{"node", "i=2258"}})}}};
-    // node-opcua keeps its certificates in the home folder: the other account's own.
-    QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
-    ASSERT_EQ(::chown(QFile::encodeName(home.path()).constData(), other.uid(), entry->pw_gid), 0);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("NODE_PATH"), QStringLiteral(QUORVANTIS_NPM_PEERS));
-    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("NODE_PATH"), reachable.path() + QStringLiteral("/node_modules"));
+    env.insert(QStringLiteral("HOME"), home);
     env.remove(QStringLiteral("XDG_CONFIG_HOME"));
     std::vector<std::unique_ptr<NodePeer>> holders;
     for (int i = 0; i < 4; ++i) {
         holders.push_back(std::make_unique<NodePeer>());
         ASSERT_TRUE(holders.back()->startProgram(
-            QStringLiteral("setpriv"),
-            {QStringLiteral("--reuid=%1").arg(other.uid()), QStringLiteral("--regid=%1").arg(entry->pw_gid),
-             QStringLiteral("--clear-groups"), QStringLiteral("node"), OpcUaTest::clientScript(),
-             QString::fromUtf8(QJsonDocument(plan).toJson(QJsonDocument::Compact))},
+            other.switcher(),
+            other.switchedArguments(QStringLiteral("node"),
+                                    {script, QString::fromUtf8(QJsonDocument(plan).toJson(QJsonDocument::Compact))}),
             env, 60000))
             << i << holders.back()->startFailure().toStdString();
     }

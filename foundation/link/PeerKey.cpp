@@ -2,8 +2,6 @@
 
 #include <QHostAddress>
 
-namespace Hmi {
-
 QString peerKey(const QString &address)
 {
     QHostAddress host(address);
@@ -23,4 +21,3 @@ QString peerKey(const QString &address)
     return QHostAddress(network).toString() + QStringLiteral("/64");
 }
 
-} // namespace Hmi

@@ -2,11 +2,8 @@
 
 #include <QString>
 
-namespace Hmi {
-
 // What the limits and counts of outside peers go by: an address as it is, but every loopback
 // address (127.0.0.0/8, ::1) as one and an IPv6 address by its /64, the network one host holds
 // many addresses of; an IPv4 address mapped into IPv6 as itself. Text that is no address stays.
 QString peerKey(const QString &address);
 
-} // namespace Hmi

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QHash>
+#include <QHostAddress>
+#include <QString>
+#include <QVector>
+
+// The one admission rule of every port the runtime listens on. A peer is its address (an IPv6 host by
+// its /64), and on loopback, where every local account's clients share the addresses, the account that
+// owns the connection. Each peer holds at most its share of the places; the runtime's own account has
+// places no other peer may take. When a newcomer finds no room, a place gives way before anyone is
+// refused: at its share one of its peer's that yields (unauthenticated, silent, idle); at the total one
+// that yields first, else one of the peer that holds the most places, when it holds at least
+// kGiveWayMargin more than the newcomer's peer (any, for the own account's newcomer).
+class PeerShares
+{
+public:
+    struct Peer
+    {
+        QString key;
+        // The runtime's own account, over loopback.
+        bool own = false;
+    };
+    // One place a listener holds for a connection (or a session).
+    struct Place
+    {
+        QString peer;
+        bool own = false;
+        // Gives way before any place in use: it has not authenticated, said nothing or been idle.
+        bool yields = false;
+        // When it was last used (sent, read or answered); the least used gives way first, then the oldest.
+        qint64 usedMs = 0;
+        quint64 order = 0;
+    };
+    struct Verdict
+    {
+        bool admitted = false;
+        // The index of the place that gives way for the newcomer; -1 for none.
+        int givesWay = -1;
+        // Why it was refused: its peer holds its share, or every place is taken.
+        enum Refusal { None, Share, Total } refusal = None;
+    };
+
+    // A peer more than this many places above the newcomer's gives one up at the total: a smaller margin
+    // would let two peers take each other's places in turn.
+    static constexpr int kGiveWayMargin = 2;
+    // How long a peer whose place in use gave way at its share may not take another's in use the same way.
+    static constexpr qint64 kGaveWayLatelyMs = 30 * 1000;
+
+    PeerShares(int share, int total, int ownPlaces = 1);
+    void setShare(int share) { m_share = qMax(1, share); }
+    // Whether a peer at its share gives way with its least used place in use, where its connections stay
+    // open for good (displays), rather than only with one that yields.
+    void setLeastUsedGivesWay(bool givesWay) { m_leastUsedGivesWay = givesWay; }
+
+    // Who the far end of a connection is.
+    static Peer peerOf(const QHostAddress &peer, quint16 peerPort, const QHostAddress &local, quint16 localPort);
+    // The peer that gives a place up at the total for a newcomer, from the places each peer but the own account
+    // holds: the one holding the most, when it holds kGiveWayMargin more (any for the own account); empty for none.
+    static QString overShare(const QHash<QString, int> &heldByOthers, const Peer &newcomer);
+
+    // What the coming of a newcomer of `peer` does to `places` at nowMs.
+    Verdict admit(const QVector<Place> &places, const Peer &peer, qint64 nowMs);
+
+private:
+    static QString mostHolding(const QHash<QString, int> &held);
+    // Of the places that match, the one that yields, else the least used, else the oldest; -1 for none.
+    template <typename Match>
+    static int firstToGiveWay(const QVector<Place> &places, const Match &match);
+    void rememberGiveWay(const QString &peer, qint64 nowMs);
+
+    int m_share;
+    int m_total;
+    int m_ownPlaces;
+    bool m_leastUsedGivesWay = false;
+    // Peers whose place in use gave way at their share, and when.
+    QHash<QString, qint64> m_gaveWay;
+};

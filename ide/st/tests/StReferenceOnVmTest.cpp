@@ -1,0 +1,173 @@
+// Random ST programs built by the compiler, their labels resolved, assembled and run for one scan
+// on the virtual machine; every variable, array element and the words beside each array are read
+// back and compared with the reference's own evaluation of the program. A fixed set of seeds
+// runs in the suite; scripts/st-reference.sh runs any number on new seeds and prints the
+// smallest failing program.
+#include "StCompileFixture.h"
+#include <st/tests/reference/IecEvaluation.h>
+#include <st/tests/reference/ReferenceGenerator.h>
+#include <st/tests/reference/ReferenceShrinker.h>
+
+#include <st/ILLabelResolver.h>
+#include <plcmodel/PLC.h>
+#include <quillon/IL_compiled.h>
+#include <vm/tests/VmFixture.h>
+
+#include <cstring>
+
+namespace {
+
+const int kStatements = 24;
+
+class StReferenceOnVm : public VmFixture
+{
+protected:
+    static void SetUpTestSuite() { StCompile::loadCatalogue(); }
+    static void TearDownTestSuite() { StCompile::clearCatalogue(); }
+
+    // The program built and loaded, the registers from..to cleared; what went wrong when not.
+    QStringList load(const QString &declarations, const QString &body, int from, int to)
+    {
+        const std::unique_ptr<PLC> plc = StCompile::installedPlc();
+        StCompile st(declarations, plc.get());
+        const bool built = st.compile(body);
+        lastIl = st.il;
+        if (!built)
+            return QStringList{QStringLiteral("refused:")} + st.errors;
+        QString resolved;
+        QString error;
+        if (!ILLabelResolver::resolve(plc.get(), QStringLiteral("LD SM0\r") + st.ilText + QStringLiteral("\rEND"),
+                                      &resolved, &error))
+            return {QStringLiteral("labels: ") + error};
+        QByteArray bytes;
+        IL_compiled assembler(plc.get(), resolved, bytes, false);
+        if (!assembler.succeeded())
+            return {QStringLiteral("assembler: ") + assembler.errorText()};
+        // The machine runs again from its start.
+        host.errors.clear();
+        ctx->state = PlcRun;
+        Asm::Words words(size_t(bytes.size() / 2));
+        std::memcpy(words.data(), bytes.constData(), size_t(bytes.size()));
+        VmFixture::load(words);
+        for (int reg = from; reg <= to; ++reg)
+            setD(reg, 0);
+        setBit(Asm::SM(0), true);
+        return {};
+    }
+
+    // What differs between the machine and the reference after one scan; empty when all agree.
+    QStringList differences(const ReferenceProgram &program)
+    {
+        ReferenceState due(program);
+        if (IecEvaluation(program).run(&due) != IecEvaluation::Outcome::Done)
+            return {QStringLiteral("the reference gives the program no result")};
+        if (const QStringList failed =
+                load(program.declarations(), program.body(), program.firstRegister(), program.lastRegister());
+            !failed.isEmpty())
+            return failed;
+        for (const ReferenceVariable &v : program.variables) {
+            if (v.type == IecType::Bool)
+                setBit(Asm::M(v.address), false);
+        }
+        scan(1);
+        QStringList differ;
+        for (size_t i = 0; i < program.variables.size(); ++i) {
+            const ReferenceVariable &v = program.variables[i];
+            if (!due.known[i])
+                continue;
+            qint64 value = 0;
+            if (v.type == IecType::Bool)
+                value = bit(Asm::M(v.address)) ? 1 : 0;
+            else if (iec::bits(v.type) > 16)
+                value = iec::wrap(v.type, quint32(d32(v.address)));
+            else
+                value = iec::wrap(v.type, d(v.address));
+            if (value != due.values[i])
+                differ << QStringLiteral("%1 = %2, not %3").arg(v.name).arg(value).arg(due.values[i]);
+        }
+        for (size_t n = 0; n < program.arrays.size(); ++n) {
+            const ReferenceArray &a = program.arrays[n];
+            const int length = int(a.high - a.low + 1);
+            for (int e = -2; e < length + 2; ++e) {
+                const qint64 value = qint16(d(a.address + e));
+                const qint64 expected = e >= 0 && e < length ? due.arrays[n][size_t(e)] : 0;
+                if (value != expected)
+                    differ << QStringLiteral("%1 word %2 = %3, not %4").arg(a.name).arg(e).arg(value).arg(expected);
+            }
+        }
+        if (due.operandErrors == 0 && !host.errors.empty())
+            differ << QStringLiteral("operation error %1 with every index inside its array").arg(host.errors[0].code);
+        if (due.operandErrors > 0 && host.errors.empty())
+            differ << QStringLiteral("no operand error for an index outside its array");
+        return differ;
+    }
+
+    // Each program of the seeds; the first failure shrunk to the smallest program that fails.
+    void runSeeds(quint64 firstSeed, int programs)
+    {
+        int failed = 0;
+        for (int n = 0; n < programs; ++n) {
+            const quint64 seed = firstSeed + quint64(n);
+            const ReferenceProgram program = ReferenceGenerator(seed).generate(kStatements);
+            const QStringList differ = differences(program);
+            if (differ.isEmpty())
+                continue;
+            ADD_FAILURE() << "seed " << seed << ": " << differ.mid(0, 3).join("; ").toStdString();
+            if (failed++ == 0) {
+                const ReferenceProgram smallest = ReferenceShrinker::shrink(
+                    program, [this](const ReferenceProgram &p) { return !differences(p).isEmpty(); });
+                ADD_FAILURE() << "seed " << seed << ": the smallest failing program:\n"
+                              << smallest.declarations().toStdString() << "\n"
+                              << smallest.body().toStdString() << "\n"
+                              << differences(smallest).join('\n').toStdString() << "\nIL:\n"
+                              << lastIl.toStdString();
+            }
+        }
+        EXPECT_EQ(failed, 0) << failed << " of " << programs << " programs from seed " << firstSeed << " differ";
+    }
+
+    QString lastIl;
+};
+
+} // namespace
+
+// The suite's seeds.
+TEST_F(StReferenceOnVm, RandomProgramsComputeWhatTheReferenceDoes)
+{
+    runSeeds(1, 500);
+}
+
+// New seeds, run by scripts/st-reference.sh only: ST_REFERENCE_SEED and ST_REFERENCE_PROGRAMS
+// name them.
+TEST_F(StReferenceOnVm, DISABLED_ProgramsOfNewSeeds)
+{
+    const QByteArray seed = qgetenv("ST_REFERENCE_SEED");
+    ASSERT_FALSE(seed.isEmpty()) << "ST_REFERENCE_SEED names no seed";
+    runSeeds(seed.toULongLong(), qEnvironmentVariableIntValue("ST_REFERENCE_PROGRAMS"));
+}
+
+// A FOR counter that the body may change without naming it keeps its index checked: written
+// through a variable at or over its register, as a device, through a pointer, or by a call. The index
+// past the array writes nothing and raises the operand error.
+TEST_F(StReferenceOnVm, CountersTheBodyMayChangeKeepTheirIndexChecked)
+{
+    const QString declarations = QStringLiteral(
+        "VAR_GLOBAL k : INT AT %D0; alias : INT AT %D0; p : POINTER TO INT AT %D2; r : INT AT %D4; "
+        "over : DINT AT %D9; j : INT AT %D10; arr : ARRAY[0..3] OF INT AT %D100; END_VAR");
+    const char *bodies[] = {
+        "FOR k := 0 TO 3 DO alias := 10; arr[k] := 7; END_FOR;",
+        "FOR j := 0 TO 3 DO over := 16#000A0000; arr[j] := 7; END_FOR;",
+        "FOR k := 0 TO 3 DO D0 := 10; arr[k] := 7; END_FOR;",
+        "p := ADR(k); FOR k := 0 TO 3 DO p^ := 10; arr[k] := 7; END_FOR;",
+        "FOR k := 0 TO 3 DO r := MAX(k, 10); k := r; arr[k] := 7; END_FOR;",
+    };
+    for (const char *body : bodies) {
+        SCOPED_TRACE(body);
+        const QStringList failed = load(declarations, QString::fromLatin1(body), 0, 120);
+        ASSERT_TRUE(failed.isEmpty()) << failed.join('\n').toStdString();
+        scan(1);
+        for (int reg = 100; reg <= 120; ++reg)
+            EXPECT_EQ(d(reg), 0) << "D" << reg << "\n" << lastIl.toStdString();
+        EXPECT_FALSE(host.errors.empty()) << lastIl.toStdString();
+    }
+}

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Runs PROGRAMS random ST programs (default 2000) from a new seed, or from SEED when given,
+# through the compiler and the virtual machine against the reference evaluation, and prints the
+# smallest failing program with what differs and its IL. Builds ide_st_tests in build/ first.
+# Usage: scripts/st-reference.sh [PROGRAMS] [SEED]
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+programs="${1:-2000}"
+seed="${2:-$(od -An -N4 -tu4 /dev/urandom | tr -d ' ')}"
+build="${QUORVANTIS_BUILD_DIR:-$root/build}"
+export CCACHE_BASEDIR="$root"
+export CCACHE_NOHASHDIR=1
+nice cmake --build "$build" --parallel "${QUORVANTIS_JOBS:-6}" --target ide_st_tests >/dev/null
+source "$root/scripts/program-environment.sh"
+echo "seed $seed, $programs programs"
+ST_REFERENCE_SEED="$seed" ST_REFERENCE_PROGRAMS="$programs" QT_QPA_PLATFORM=offscreen \
+    "$build/bin/ide_st_tests" --gtest_filter='StReferenceOnVm.DISABLED_ProgramsOfNewSeeds' \
+    --gtest_also_run_disabled_tests --gtest_color=no
