@@ -669,6 +669,7 @@ bool ProjectMag::writeSavedCopy(const FolderSave &save, const QString &copyFolde
         told.failure = tr("The project folder %1 takes no new files: %2").arg(QDir::toNativeSeparators(target), staging.errorString());
         return false;
     }
+    const ProjectSaveSwap::HeldHere held(staging.path());
     const StagingMark mark(staging.path());
     const bool staged = save.password.isEmpty()
                             ? stageCopy(withoutSlash(copyFolder), staging.path(), target, progress)

@@ -4,9 +4,12 @@
 #include <foundation/files/LinkFreeFile.h>
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QMutex>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -39,14 +42,39 @@ bool isStagingName(const QString &name)
     return !stagingPrefixOf(name).isEmpty();
 }
 
+QMutex &heldMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+// The names of the leftovers this process makes and still uses.
+QSet<QString> &heldNames()
+{
+    static QSet<QString> names;
+    return names;
+}
+
+bool heldHere(const QString &name)
+{
+    const QMutexLocker lock(&heldMutex());
+    return heldNames().contains(name);
+}
+
 // Whether the process a leftover's name gives ("<pid>-XXXXXX" after its
-// prefix) still runs; an older IDE's "XXXXXX" names none.
-bool madeByLiveProcess(const QString &rest)
+// prefix) still runs; an older IDE's "XXXXXX" names none. A restarted
+// container gives this process the id of the one that was killed: a
+// leftover naming it is this process's only while it holds it.
+bool madeByLiveProcess(const QString &name, const QString &rest)
 {
     const QStringList parts = rest.split(QLatin1Char('-'));
     bool numbered = false;
     const qint64 pid = parts.size() == 2 ? parts.at(0).toLongLong(&numbered) : 0;
-    return numbered && pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
+    if (!numbered || pid <= 0)
+        return false;
+    if (pid == QCoreApplication::applicationPid())
+        return heldHere(name);
+    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
 }
 
 StepHook &stepHook()
@@ -96,6 +124,36 @@ bool laterThan(const timespec &a, const timespec &b)
     return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
 }
 
+// What a copy keeps of an entry and of everything below it (cp -a, rsync -a, a tar round trip reset change
+// times): the names, kinds, sizes of files and links, modification seconds (tar keeps no more), a link's text.
+QByteArray copyMark(const QString &path)
+{
+    QStringList below{QString()};
+    if (QFileInfo(path).isDir() && !QFileInfo(path).isSymLink()) {
+        QDirIterator it(path, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            below.append(QDir(path).relativeFilePath(it.next()));
+    }
+    below.sort();
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (const QString &relative : below) {
+        const QString entry = relative.isEmpty() ? path : child(path, relative);
+        struct stat status {};
+        if (!lstatPath(entry, &status))
+            return QByteArray();
+        const bool folder = S_ISDIR(status.st_mode);
+        hash.addData(QStringLiteral("%1\n%2 %3 %4 %5\n")
+                         .arg(relative)
+                         .arg(status.st_mode & S_IFMT)
+                         .arg(folder ? 0 : qint64(status.st_size))
+                         .arg(qint64(status.st_mtim.tv_sec))
+                         .arg(S_ISLNK(status.st_mode) ? QFileInfo(entry).symLinkTarget() : QString())
+                         .toUtf8());
+    }
+    return hash.result().toHex();
+}
+
 // Whether the entry or anything below it changed after mark: written by
 // something that reads no journal after the save wrote its own.
 bool changedAfter(const QString &path, const timespec &mark)
@@ -116,6 +174,8 @@ bool changedAfter(const QString &path, const timespec &mark)
 
 // The moves of one swap: the staging folder's name, then a line per entry,
 // "-" before one moved aside and "+" before one moved in, then the end line.
+// A "=" line gives the copy mark an entry to move aside had when the journal
+// was written ("=<mark> <name>"); an earlier IDE's journal has none.
 struct Journal
 {
     enum class Read { NotUnderstood, Cut, Whole };
@@ -123,12 +183,15 @@ struct Journal
     QString staging;
     QStringList aside;
     QStringList in;
+    QHash<QString, QByteArray> marks;
 
     QByteArray text() const
     {
         QStringList lines{staging};
         for (const QString &name : aside)
             lines.append(QLatin1Char('-') + name);
+        for (const QString &name : aside)
+            lines.append(QStringLiteral("=%1 %2").arg(QString::fromLatin1(marks.value(name)), name));
         for (const QString &name : in)
             lines.append(QLatin1Char('+') + name);
         lines.append(kJournalEnd);
@@ -157,7 +220,12 @@ struct Journal
             return Read::NotUnderstood;
         journal->staging = lines.first();
         const bool whole = lines.size() > 1 && lines.last() == kJournalEnd;
+        QStringList marked;
         for (int i = 1; i < lines.size() - (whole ? 1 : 0); ++i) {
+            if (lines.at(i).startsWith(QLatin1Char('='))) {
+                marked.append(lines.at(i).mid(1));
+                continue;
+            }
             const QString name = lines.at(i).mid(1);
             if (!plain(name) || name.startsWith(QLatin1String(".qv-")))
                 return Read::NotUnderstood;
@@ -167,6 +235,14 @@ struct Journal
                 journal->in.append(name);
             else
                 return Read::NotUnderstood;
+        }
+        // A mark is only of an entry the journal moves aside.
+        for (const QString &line : marked) {
+            const int space = line.indexOf(QLatin1Char(' '));
+            const QString name = line.mid(space + 1);
+            if (space < 1 || !journal->aside.contains(name))
+                return Read::NotUnderstood;
+            journal->marks.insert(name, line.left(space).toLatin1());
         }
         return whole ? Read::Whole : Read::Cut;
     }
@@ -187,10 +263,9 @@ public:
     // and completing it would drop the old ones.
     bool canComplete() const
     {
-        // A save stages real folders and files; a link there leads anywhere and is never moved in.
+        // A save stages real folders and files; a link there, or below, leads anywhere and is never moved in.
         const auto staged = [this](const QString &name) {
-            const QFileInfo entry(child(m_staging, name));
-            return entry.exists() && !entry.isSymLink();
+            return present(child(m_staging, name)) && !holdsLink(child(m_staging, name));
         };
         const auto movedIn = [this](const QString &name) { return inPlace(name); };
         const auto old = [this](const QString &name) { return stillOld(name); };
@@ -203,17 +278,18 @@ public:
                     && std::any_of(m_journal.aside.cbegin(), m_journal.aside.cend(), old));
     }
 
-    // The moves not made yet, made: each is made once whatever step the swap stopped at.
+    // The moves not made yet, made: each is made once whatever step the swap stopped at. Every old entry goes
+    // aside before the first new one comes in: one that cannot moves nothing in.
     bool complete() const
     {
-        bool ok = true;
         for (const QString &name : m_journal.aside) {
-            if (stillOld(name))
-                ok = move(child(m_target, name), child(m_aside, name)) && ok;
+            if (stillOld(name) && !move(child(m_target, name), child(m_aside, name)))
+                return false;
         }
+        bool ok = true;
         for (const QString &name : m_journal.in) {
             if (present(child(m_staging, name)))
-                ok = !present(child(m_target, name)) && move(child(m_staging, name), child(m_target, name)) && ok;
+                ok = !present(child(m_target, name)) && !holdsLink(child(m_staging, name)) && move(child(m_staging, name), child(m_target, name)) && ok;
         }
         return ok;
     }
@@ -238,11 +314,15 @@ public:
 
     int moves() const { return m_moves; }
 
-    // An old entry still in its place that something changed after the journal was written.
+    // An old entry still in its place that something changed after the journal was written: its change time
+    // is later, or its copy mark differs (a copy of the folder made the change times new).
     bool oldEntryChangedSince(const timespec &written) const
     {
         return std::any_of(m_journal.aside.cbegin(), m_journal.aside.cend(), [&](const QString &name) {
-            return stillOld(name) && changedAfter(child(m_target, name), written);
+            const QString path = child(m_target, name);
+            return stillOld(name)
+                   && (changedAfter(path, written)
+                       || (m_journal.marks.contains(name) && copyMark(path) != m_journal.marks.value(name)));
         });
     }
 
@@ -267,6 +347,19 @@ private:
     {
         ++m_moves;
         return moveEntry(from, to);
+    }
+
+    static bool holdsLink(const QString &path)
+    {
+        if (QFileInfo(path).isSymLink())
+            return true;
+        QDirIterator it(path, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            if (QFileInfo(it.next()).isSymLink())
+                return true;
+        }
+        return false;
     }
 
     static bool removeEntry(const QString &path)
@@ -311,13 +404,13 @@ public:
     Leftovers run()
     {
         for (const QString &name : entriesNamed(m_target, kAsidePrefix)) {
-            if (!madeByLiveProcess(name.mid(kAsidePrefix.size())))
+            if (!madeByLiveProcess(name, name.mid(kAsidePrefix.size())))
                 followAside(name);
         }
         for (const QString &prefix : kStagingPrefixes) {
             for (const QString &name : entriesNamed(m_target, prefix)) {
                 if (m_keepStagings || m_outcome.kept.contains(name) || m_inUse.contains(name)
-                    || madeByLiveProcess(name.mid(prefix.size())) || !ownFolder(child(m_target, name)))
+                    || madeByLiveProcess(name, name.mid(prefix.size())) || !ownFolder(child(m_target, name)))
                     continue;
                 QDir(child(m_target, name)).removeRecursively();
             }
@@ -341,11 +434,12 @@ private:
         const bool own = ownFolder(aside);
         const bool hasJournal = QFileInfo(child(aside, kJournal)).isFile();
         if (!own) {
-            // Another account's save or a link: not this user's to follow; a finished one needs no word.
+            // Another account's save or a link: not this user's to follow; a finished one needs no word, a
+            // journal without its end line as an earlier IDE wrote it too.
             const Journal::Read read = hasJournal ? Journal::read(aside, &journal) : Journal::Read::NotUnderstood;
             if (read == Journal::Read::NotUnderstood)
                 m_keepStagings = true;
-            if (read == Journal::Read::Whole && finished(journal, aside))
+            if (read != Journal::Read::NotUnderstood && finished(journal, aside))
                 m_inUse.append(journal.staging);
             else
                 keep(name, journal.staging);
@@ -376,7 +470,10 @@ private:
             return;
         }
         const bool forward = read == Journal::Read::Whole && follower.canComplete();
-        const bool moved = forward ? follower.complete() : follower.rollBack();
+        bool moved = forward ? follower.complete() : follower.rollBack();
+        // A completion that stopped puts back what it moved: the folder keeps its old entries, named.
+        if (forward && !moved)
+            (void)follower.rollBack();
         if (!moved || !syncFolder(m_target) || !follower.removeAside()) {
             keep(name, journal.staging);
             return;
@@ -401,7 +498,7 @@ private:
         const auto movedAside = [&](const QString &name) {
             return present(child(aside, name)) || !journal.in.contains(name);
         };
-        return std::all_of(journal.in.cbegin(), journal.in.cend(), movedIn)
+        return !journal.in.isEmpty() && std::all_of(journal.in.cbegin(), journal.in.cend(), movedIn)
                && std::all_of(journal.aside.cbegin(), journal.aside.cend(), movedAside);
     }
 
@@ -428,6 +525,18 @@ private:
 
 } // namespace
 
+HeldHere::HeldHere(const QString &path) : m_name(QFileInfo(path).fileName())
+{
+    const QMutexLocker lock(&heldMutex());
+    heldNames().insert(m_name);
+}
+
+HeldHere::~HeldHere()
+{
+    const QMutexLocker lock(&heldMutex());
+    heldNames().remove(m_name);
+}
+
 void setStepHook(StepHook hook)
 {
     stepHook() = std::move(hook);
@@ -448,11 +557,14 @@ bool swapIn(const QString &target, const QString &staging, const QStringList &re
     // Removed here only once nothing of the project is left in it.
     asideFolder.setAutoRemove(false);
     const QString aside = asideFolder.path();
+    const HeldHere held(aside);
     Journal journal;
     journal.staging = QFileInfo(staging).fileName();
     for (const QString &name : replaced) {
-        if (!name.contains(QLatin1Char('/')) && present(child(target, name)))
+        if (!name.contains(QLatin1Char('/')) && present(child(target, name))) {
             journal.aside.append(name);
+            journal.marks.insert(name, copyMark(child(target, name)));
+        }
     }
     journal.in = QDir(staging).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     QStringList movedAside;
@@ -520,7 +632,7 @@ void sweepLeftCopies(const QStringList &parents)
                                                              QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
             for (const QString &name : names) {
                 const QString path = child(parent, name);
-                if (ownFolder(path) && !madeByLiveProcess(name.mid(kind.size())))
+                if (ownFolder(path) && !madeByLiveProcess(name, name.mid(kind.size())))
                     QDir(path).removeRecursively();
             }
         }

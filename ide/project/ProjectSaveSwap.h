@@ -52,6 +52,21 @@ QString copyTemplate(const QString &parent, const QString &kind);
 // Removes this user's copies below the parents whose process is gone.
 void sweepLeftCopies(const QStringList &parents);
 
+// A staging or aside folder this process makes, named as this process's own
+// while it is held: a leftover naming this process's id that is not held is
+// a killed process's (a restarted container reuses ids), and is followed.
+class HeldHere
+{
+public:
+    explicit HeldHere(const QString &path);
+    ~HeldHere();
+    HeldHere(const HeldHere &) = delete;
+    HeldHere &operator=(const HeldHere &) = delete;
+
+private:
+    QString m_name;
+};
+
 // Whether a top-level entry of a project folder is a save's or a restore's own (staging, aside).
 bool isSwapEntryName(const QString &name);
 

@@ -173,6 +173,7 @@ bool ProjectArchiveRestore::restoreWholeProjectFromArchiveFile(const QString &ar
     // Extracted and checked beside the project before anything of it changes.
     const QString target = withoutSlash(m_project->folder);
     QTemporaryDir staging(ProjectSaveSwap::stagingTemplate(target, ProjectSaveSwap::Staging::Restore));
+    const ProjectSaveSwap::HeldHere held(staging.path());
     QDomDocument document;
     if (!staging.isValid())
         return fail(text, code, QStringLiteral("restore_failed"),

@@ -36,6 +36,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QPointer>
+#include <QProcess>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -110,6 +111,12 @@ bool stageLaterProject(const QString &folder)
 {
     return writeBytes(folder + QLatin1Char('/') + kStaging + QStringLiteral("/PRJ/Project.xml"),
                       bytesOf(projectFile(folder)) + kLaterSave);
+}
+
+// A later project folder made elsewhere, for a link to it.
+bool writeLaterProject(const QString &folder, const QString &elsewhere)
+{
+    return writeBytes(projectFile(elsewhere), bytesOf(projectFile(folder)) + kLaterSave);
 }
 
 bool moveAside(const QString &folder, const QString &name)
@@ -235,6 +242,24 @@ TEST_F(ProjectSaveLeftovers, FileOpenFollowsOnlyAWholeJournalOfThisUsersFolders)
                     && QFile::link(elsewhere, f + QLatin1Char('/') + kAside);
          },
          Told::Kept, false, {kAside, staging}},
+        {"a whole journal whose staged project folder holds a link to a later project file",
+         [&](const QString &f, const QString &elsewhere) {
+             return writeLaterProject(f, elsewhere) && QDir().mkpath(f + QLatin1Char('/') + staging + QStringLiteral("/PRJ"))
+                    && QFile::link(projectFile(elsewhere), projectFile(f + QLatin1Char('/') + staging))
+                    && plantJournal(f, (staging + "\n-PRJ\n+PRJ\nend\n").toUtf8());
+         },
+         Told::Nothing, false, {}},
+        {"a killed save's folders named with the id this process has now (a restarted container)",
+         [&](const QString &f, const QString &) {
+             const QString pid = QString::number(QCoreApplication::applicationPid());
+             const QString ownStaging = QStringLiteral(".qv-saving-%1-killed").arg(pid);
+             const QString ownAside = QStringLiteral("%1/.qv-previous-%2-killed").arg(f, pid);
+             return writeBytes(projectFile(f + QLatin1Char('/') + ownStaging), bytesOf(projectFile(f)) + kLaterSave)
+                    && QDir().mkpath(ownAside) && QDir().rename(f + QStringLiteral("/PRJ"), ownAside + QStringLiteral("/PRJ"))
+                    && (QTest::qWait(20), writeBytes(ownAside + QStringLiteral("/.qv-swap"),
+                                                     (ownStaging + "\n-PRJ\n+PRJ\nend\n").toUtf8()));
+         },
+         Told::Completed, true, {}},
         {"a whole journal with CR LF lines",
          [&](const QString &f, const QString &) {
              return stageLaterProject(f) && plantJournal(f, (staging + "\r\n-PRJ\r\n+PRJ\r\nend\r\n").toUtf8());
@@ -274,21 +299,68 @@ TEST_F(ProjectSaveLeftovers, FileOpenFollowsOnlyAWholeJournalOfThisUsersFolders)
         EXPECT_TRUE(window.closeProject(false));
     }
 
-    // Another account's finished save: nothing to complete, nothing to say, at the first open and the next.
+    // Another account's finished save, its journal as this IDE writes it and as an earlier one did (no end
+    // line): nothing to complete, nothing to say, at the first open and the next.
     const QuorvantisTest::OtherAccount other;
     if (!other.available())
         QUORVANTIS_MISSING_PEER(other.problem().toStdString());
-    const QString shared = box.filePath(QStringLiteral("shared"));
-    ASSERT_TRUE(copyFolderFiles(original, shared));
-    ASSERT_TRUE(writeBytes(shared + QLatin1Char('/') + kAside + QStringLiteral("/PRJ/Project.xml"), "<old/>"));
-    ASSERT_TRUE(plantJournal(shared, (staging + "\n-PRJ\n+PRJ\nend\n").toUtf8()));
-    ASSERT_TRUE(chownTree(shared + QLatin1Char('/') + kAside, other.uid()));
-    for (int open = 0; open < 2; ++open) {
-        MainWindow window;
-        EXPECT_EQ(openThroughMenu(window, shared + QLatin1Char('/')), QStringList()) << "open " << open;
-        EXPECT_EQ(saveLeftovers(shared), QStringList{kAside}) << "not this user's to remove";
-        EXPECT_TRUE(window.closeProject(false));
+    for (const QString &end : {QStringLiteral("end\n"), QString()}) {
+        const QString shared = box.filePath(QStringLiteral("shared-%1").arg(end.size()));
+        ASSERT_TRUE(copyFolderFiles(original, shared));
+        ASSERT_TRUE(writeBytes(shared + QLatin1Char('/') + kAside + QStringLiteral("/PRJ/Project.xml"), "<old/>"));
+        ASSERT_TRUE(plantJournal(shared, (staging + "\n-PRJ\n+PRJ\n" + end).toUtf8()));
+        ASSERT_TRUE(chownTree(shared + QLatin1Char('/') + kAside, other.uid()));
+        for (int open = 0; open < 2; ++open) {
+            MainWindow window;
+            EXPECT_EQ(openThroughMenu(window, shared + QLatin1Char('/')), QStringList()) << "open " << open << " " << end.toStdString();
+            EXPECT_EQ(saveLeftovers(shared), QStringList{kAside}) << "not this user's to remove";
+            EXPECT_TRUE(window.closeProject(false));
+        }
     }
+}
+
+// A folder made immutable (chattr +i) for as long as it is held: not even root renames into it.
+class Immutable
+{
+public:
+    explicit Immutable(const QString &path)
+        : m_path(path), m_set(QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), path}) == 0)
+    {
+    }
+    ~Immutable()
+    {
+        if (m_set)
+            (void)QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), m_path});
+    }
+    bool set() const { return m_set; }
+
+private:
+    QString m_path;
+    bool m_set;
+};
+
+// A whole journal whose old entry cannot go aside (its aside folder immutable): File > Open moves no new
+// entry in beside the old one still in place, keeps the save's folders and names them.
+TEST_F(ProjectSaveLeftovers, ACompletionWhoseOldEntryCannotGoAsideMovesNothingIn)
+{
+    const QString folder = box.filePath(QStringLiteral("stuck"));
+    ASSERT_TRUE(saveMotorProject(folder));
+    const QByteArray before = bytesOf(projectFile(folder));
+    ASSERT_TRUE(stageLaterProject(folder));
+    ASSERT_TRUE(writeBytes(folder + QLatin1Char('/') + kStaging + QStringLiteral("/PLC_1/PLC_1.info"), "<PLC/>\n"));
+    ASSERT_TRUE(plantJournal(folder, (kStaging + "\n-PRJ\n+PRJ\n+PLC_1\nend\n").toUtf8()));
+    const Immutable stuck(folder + QLatin1Char('/') + kAside);
+    if (!stuck.set())
+        QUORVANTIS_MISSING_PEER("chattr +i on the test's folder (an ext2/3/4 file system and CAP_LINUX_IMMUTABLE)");
+
+    MainWindow window;
+    const QStringList told = openThroughMenu(window, folder + QLatin1Char('/'));
+    ASSERT_TRUE(window.project());
+    EXPECT_TRUE(toldAs(told, Told::Kept)) << told.join(" | ").toStdString();
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/PLC_1"))) << "a new entry beside the old project file";
+    EXPECT_EQ(bytesOf(projectFile(folder)), before);
+    EXPECT_EQ(saveLeftovers(folder), (QStringList{kAside, kStaging}));
+    EXPECT_TRUE(window.closeProject(false));
 }
 
 // A second IDE opens the project while the first one's Ctrl+S is at its swap: the second open leaves that
@@ -762,15 +834,17 @@ const char kSharedProject[] = "QUORVANTIS_TEST_SHARED_PROJECT";
 
 } // namespace
 
-// Run as the second account by the test below: opens the project, adds a block and presses Ctrl+S; prints
-// what the window told.
+// Run as the second account by the tests below: opens the project, adds a block and presses Ctrl+S; prints
+// what the window told at the open and at the save.
 TEST_F(ProjectSaveLeftovers, DISABLED_ChildSavesASharedProject)
 {
     const QString folder = qEnvironmentVariable(kSharedProject);
     ASSERT_FALSE(folder.isEmpty());
+    installVariableFrames();
     MainWindow window;
     window.show();
-    (void)openThroughMenu(window, folder);
+    const QString opened = openThroughMenu(window, folder).join(QStringLiteral(" | "));
+    std::printf("OPENED %s\n", qPrintable(QString(opened).replace(QLatin1Char('\n'), QLatin1Char(' '))));
     ASSERT_TRUE(window.project());
     SubsManager *fbs = window.project()->plcs.front()->getFBs();
     ASSERT_TRUE(fbs->newBlock(QStringLiteral("Added"), fbs->pathPrefix(), 1, QString()));
@@ -779,7 +853,27 @@ TEST_F(ProjectSaveLeftovers, DISABLED_ChildSavesASharedProject)
     std::printf("TOLD %s\n", qPrintable(QString(told).replace(QLatin1Char('\n'), QLatin1Char(' '))));
     std::fflush(stdout);
     EXPECT_TRUE(window.closeProject(false));
+    uninstallVariableFrames();
 }
+
+namespace {
+
+// The child above run as the other account from program, its copy in reachable, on folder, with its home
+// and runtime folder home; what it printed.
+QString saveAsOtherAccount(const QuorvantisTest::OtherAccount &other, const QuorvantisTest::OtherAccountFolder &reachable,
+                           const QString &program, const QString &home, const QString &folder)
+{
+    return QString::fromLocal8Bit(other.run(
+        QStringLiteral("/usr/bin/env"),
+        {QStringLiteral("HOME=") + home, QStringLiteral("XDG_RUNTIME_DIR=") + home,
+         QStringLiteral("LD_LIBRARY_PATH=") + reachable.libraryPath(),
+         QString::fromLatin1(kSharedProject) + QLatin1Char('=') + folder + QLatin1Char('/'), program,
+         QStringLiteral("--gtest_also_run_disabled_tests"),
+         QStringLiteral("--gtest_filter=ProjectSaveLeftovers.DISABLED_ChildSavesASharedProject")},
+        180000));
+}
+
+} // namespace
 
 // A project folder shared with another account, saved with Ctrl+S by this one: a file of the other
 // account that it cannot read, or a folder of its own that it cannot enter, is named by the save's
@@ -821,14 +915,7 @@ TEST_F(ProjectSaveLeftovers, CtrlSNamesWhatThisAccountCannotReadAndKeepsIt)
             ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0600), 0);
         }
         const std::map<QString, QByteArray> before = filesOf(folder);
-        const QString output = QString::fromLocal8Bit(other.run(
-            QStringLiteral("/usr/bin/env"),
-            {QStringLiteral("HOME=") + home, QStringLiteral("XDG_RUNTIME_DIR=") + home,
-             QStringLiteral("LD_LIBRARY_PATH=") + reachable.libraryPath(),
-             QString::fromLatin1(kSharedProject) + QLatin1Char('=') + folder + QLatin1Char('/'), program,
-             QStringLiteral("--gtest_also_run_disabled_tests"),
-             QStringLiteral("--gtest_filter=ProjectSaveLeftovers.DISABLED_ChildSavesASharedProject")},
-            180000));
+        const QString output = saveAsOtherAccount(other, reachable, program, home, folder);
         const QString told = output.section(QStringLiteral("TOLD "), 1).section(QLatin1Char('\n'), 0, 0);
         EXPECT_TRUE(told.contains(QStringLiteral("could not be saved")) && told.contains(path))
             << unreadable.name << ": " << output.toStdString();
@@ -836,6 +923,47 @@ TEST_F(ProjectSaveLeftovers, CtrlSNamesWhatThisAccountCannotReadAndKeepsIt)
         EXPECT_EQ(filesOf(folder), before) << unreadable.name;
         EXPECT_EQ(saveLeftovers(folder), QStringList()) << unreadable.name;
     }
+}
+
+// A type file of this account that the other one cannot read (0600), in a project that account opens: the
+// open names it as kept, and its Ctrl+S leaves it byte for byte with its owner and mode, never an empty type
+// in its place.
+TEST_F(ProjectSaveLeftovers, ATypeFileTheAccountCannotReadIsNamedByTheOpenAndKeptByCtrlS)
+{
+    const QuorvantisTest::OtherAccount other;
+    if (!other.available())
+        QUORVANTIS_MISSING_PEER(other.problem().toStdString());
+    QTemporaryDir shared(QDir::tempPath() + QStringLiteral("/qv-shared-XXXXXX"));
+    ASSERT_TRUE(shared.isValid());
+    ASSERT_EQ(::chmod(QFile::encodeName(shared.path()).constData(), 0755), 0);
+    const QString folder = shared.filePath(QStringLiteral("typed"));
+    ASSERT_TRUE(saveMotorProject(folder));
+    QByteArray declared = bytesOf(projectFile(folder));
+    ASSERT_TRUE(declared.contains("<DefTypes/>")) << declared.toStdString();
+    declared.replace("<DefTypes/>", "<DefTypes><structType name=\"User_Type\" type=\"1\" locked=\"0\"/></DefTypes>");
+    ASSERT_TRUE(writeBytes(projectFile(folder), declared));
+    const QString type = folder + QStringLiteral("/structType/User_Type.st");
+    const QByteArray text = "TYPE User_Type :\nSTRUCT\n    Speed : INT;\n    Running : BOOL;\nEND_STRUCT\nEND_TYPE\n";
+    ASSERT_TRUE(writeBytes(type, text));
+    const QString home = shared.filePath(QStringLiteral("home"));
+    ASSERT_TRUE(QDir().mkpath(home) && chownTree(home, other.uid()) && chownTree(folder, other.uid()));
+    ASSERT_EQ(::lchown(QFile::encodeName(type).constData(), ::getuid(), gid_t(-1)), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(type).constData(), 0600), 0);
+    QuorvantisTest::OtherAccountFolder reachable(other);
+    const QString program = reachable.copyProgram(QCoreApplication::applicationFilePath());
+    ASSERT_TRUE(reachable.problem().isEmpty());
+
+    const QString output = saveAsOtherAccount(other, reachable, program, home, folder);
+    const QString opened = output.section(QStringLiteral("OPENED "), 1).section(QLatin1Char('\n'), 0, 0);
+    EXPECT_TRUE(opened.contains(QStringLiteral("These type files were not read; they are kept as they are"))
+                && opened.contains(type))
+        << output.toStdString();
+    struct stat status {};
+    ASSERT_EQ(::lstat(QFile::encodeName(type).constData(), &status), 0);
+    EXPECT_EQ(status.st_uid, ::getuid());
+    EXPECT_EQ(status.st_mode & 07777, 0600u);
+    EXPECT_EQ(bytesOf(type), text) << output.toStdString();
+    EXPECT_EQ(saveLeftovers(folder), QStringList());
 }
 
 // The first Ctrl+S of an HMI of 200 screens: the status bar says the save began, counts the files put in

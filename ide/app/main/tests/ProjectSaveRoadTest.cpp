@@ -2,6 +2,7 @@
 // disk, what a nearly full disk takes, and what a full one leaves.
 #include <app/FolderOps.h>
 #include <app/main/MainWindow.h>
+#include <foundation/files/FileBytes.h>
 #include <foundation/files/tests/FileFaults.h>
 #include <frames/ProgramEditorFrame.h>
 #include <frames/tests/ModalAnswerer.h>
@@ -492,6 +493,31 @@ QStringList saveLeftovers(const QString &folder)
     return QDir(folder).entryList({QStringLiteral(".qv-*")}, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 }
 
+// The child below run on folder, killed at step; false when it saved to the end. Its private copies go into
+// a runtime folder beside folder.
+bool killSaveAt(const QString &folder, int step)
+{
+    const QString runtime = folder + QStringLiteral("-runtime");
+    EXPECT_TRUE(QDir().mkpath(runtime));
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kKillFolder), folder + QLatin1Char('/'));
+    env.insert(QString::fromLatin1(kKillStep), QString::number(step));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_also_run_disabled_tests"),
+                 QStringLiteral("--gtest_filter=ProjectSaveRoad.DISABLED_ChildSavesAnEditAndIsKilledAtAStep")});
+    EXPECT_TRUE(child.waitForFinished(120000)) << step;
+    const QByteArray output = child.readAll();
+    const bool killed = child.exitStatus() == QProcess::CrashExit;
+    if (!killed) {
+        EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    }
+    return killed;
+}
+
 } // namespace
 
 // Run as a child by the test below: opens the project, adds a block to the PLC and one to the global
@@ -527,30 +553,14 @@ TEST_F(ProjectSaveRoad, ASaveKilledAtEachStepOfItsSwapLeavesAWholeProject)
     registerStEditor();
     const QString original = box.filePath(QStringLiteral("original"));
     ASSERT_TRUE(saveMotorProject(original));
-    const QString runtime = box.filePath(QStringLiteral("runtime"));
-    ASSERT_TRUE(QDir().mkpath(runtime));
     int kills = 0;
     bool finished = false;
     for (int step = 0; step < 40 && !finished; ++step) {
         const QString folder = box.filePath(QStringLiteral("killed-%1").arg(step));
         ASSERT_TRUE(copyFolderFiles(original, folder));
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QString::fromLatin1(kKillFolder), folder + QLatin1Char('/'));
-        env.insert(QString::fromLatin1(kKillStep), QString::number(step));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_also_run_disabled_tests"),
-                     QStringLiteral("--gtest_filter=ProjectSaveRoad.DISABLED_ChildSavesAnEditAndIsKilledAtAStep")});
-        ASSERT_TRUE(child.waitForFinished(120000)) << step;
-        const QByteArray output = child.readAll();
-        const bool killed = child.exitStatus() == QProcess::CrashExit;
-        if (!killed) {
-            ASSERT_EQ(child.exitCode(), 0) << output.toStdString();
-            finished = true;
-        }
+        const bool killed = killSaveAt(folder, step);
+        ASSERT_FALSE(::testing::Test::HasFailure()) << step;
+        finished = !killed;
         kills += killed ? 1 : 0;
 
         MainWindow window;
@@ -573,4 +583,47 @@ TEST_F(ProjectSaveRoad, ASaveKilledAtEachStepOfItsSwapLeavesAWholeProject)
     EXPECT_TRUE(finished);
     // The journal, each of the renames of at least the project file's and the two block folders, the end.
     EXPECT_GE(kills, 8);
+}
+
+// Ctrl+S killed once its journal is written, the project file then fixed by hand, the folder copied with
+// cp -a taking its hard links apart, its entries first and the save's hidden folders last (as
+// "cp -a --no-preserve=links * .qv-* there" does): the copy's change times are all newer than the fix, and
+// File > Open of the copy still leaves the hand fix in place and names the save's folders it kept.
+TEST_F(ProjectSaveRoad, AStaleJournalInACopiedFolderLeavesAHandFixInPlace)
+{
+    registerLadderEditor();
+    registerStEditor();
+    const QString folder = box.filePath(QStringLiteral("killed"));
+    ASSERT_TRUE(saveMotorProject(folder));
+    ASSERT_TRUE(killSaveAt(folder, 1));
+    ASSERT_EQ(saveLeftovers(folder).size(), 2) << "the aside folder with its journal and the staged copy";
+    const QString projectFile = QStringLiteral("/PRJ/Project.xml");
+    QFile fixed(folder + projectFile);
+    ASSERT_TRUE(fixed.open(QIODevice::Append));
+    ASSERT_GT(fixed.write("<!-- fixed by hand -->\n"), 0);
+    fixed.close();
+    QByteArray handFixed;
+    ASSERT_TRUE(readFileBytes(folder + projectFile, handFixed));
+
+    const QString copy = box.filePath(QStringLiteral("copied"));
+    ASSERT_TRUE(QDir().mkpath(copy));
+    QStringList arguments{QStringLiteral("-a"), QStringLiteral("--no-preserve=links")};
+    const QDir::Filters all = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System;
+    for (const QString &name : QDir(folder).entryList(all) + QDir(folder).entryList({QStringLiteral(".qv-*")}, all | QDir::Hidden))
+        arguments.append(folder + QLatin1Char('/') + name);
+    arguments.append(copy);
+    ASSERT_EQ(QProcess::execute(QStringLiteral("cp"), arguments), 0);
+
+    MainWindow window;
+    const QStringList told = openThroughMenu(window, copy + QLatin1Char('/'));
+    ASSERT_TRUE(window.project());
+    QByteArray opened;
+    EXPECT_TRUE(readFileBytes(copy + projectFile, opened));
+    EXPECT_EQ(opened, handFixed);
+    ASSERT_EQ(told.size(), 1) << told.join(" | ").toStdString();
+    EXPECT_TRUE(told.first().contains(QLatin1String("they were kept as they are"))) << told.first().toStdString();
+    for (const QString &name : saveLeftovers(copy))
+        EXPECT_TRUE(told.first().contains(name)) << name.toStdString();
+    EXPECT_FALSE(window.project()->plcs.front()->getFBs()->findBlockByPath(QStringLiteral("PLC_0/FB/Added")));
+    EXPECT_TRUE(window.closeProject(false));
 }
