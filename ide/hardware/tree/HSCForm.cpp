@@ -3,7 +3,7 @@
 #include "HscConfig.h"
 #include "SpecialFunctions.h"
 
-#include <app/NumberEntryRule.h>
+#include <foundation/widgets/NumberEntryRule.h>
 #include <foundation/xml/DomReader.h>
 #include <hardware/HardwarePrintUtil.h>
 #include <hardware/rack/MenuBase.h>
