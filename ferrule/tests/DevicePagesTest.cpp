@@ -147,6 +147,9 @@ TEST_F(EipGeneralPageTest, TypedKeyingNumbersAndAddressesAreTakenWholeOrRefused)
     }
     EXPECT_EQ(device->keying.vendorId, "42");
     EXPECT_EQ(device->keying.majorRevision, "");
+    widget->resize(1280, 900);
+    widget->generalPage->setMinimumHeight(600);
+    eiptest::saveShot(widget->generalPage, "general-page-typed-keying");
 }
 
 TEST(EipGeneralPage, WithoutARecorderEditsApplyAtOnce)
