@@ -104,19 +104,11 @@ FunForm::FunForm(QWidget *parent)
 
 void FunForm::setSearchText(const QString &text) { m_search->setText(text); }
 
-QIcon FunForm::icon(const QString &path) const
-{
-    auto known = m_icons.constFind(path);
-    if (known == m_icons.cend())
-        known = m_icons.insert(path, QIcon(path));
-    return known.value();
-}
-
 QTreeWidgetItem *FunForm::entryItem(InstructionDef *def, const QString &icon) const
 {
     auto *item = new QTreeWidgetItem({def->name() + QStringLiteral(" (") + def->comment() + QLatin1Char(')')});
     item->setToolTip(0, def->notes().isEmpty() ? def->comment() : def->notes());
-    item->setIcon(0, this->icon(icon));
+    item->setIcon(0, QIcon(icon));
     item->setData(0, Qt::UserRole, QVariant::fromValue(static_cast<void *>(def)));
     return item;
 }
@@ -127,7 +119,7 @@ QTreeWidgetItem *FunForm::blockItem(const PaletteBlock &block, const QString &ic
     auto *item = new QTreeWidgetItem(
         {comment.isEmpty() ? block.name : block.name + QStringLiteral(" (") + comment + QLatin1Char(')')});
     item->setToolTip(0, block.path);
-    item->setIcon(0, this->icon(icon));
+    item->setIcon(0, QIcon(icon));
     item->setData(0, FunTree::blockPathRole, block.path);
     return item;
 }
@@ -140,7 +132,7 @@ void FunForm::fillAllEntries()
         if (!groupItem || block.group != group) {
             group = block.group;
             groupItem = new QTreeWidgetItem(m_tree, {group});
-            groupItem->setIcon(0, icon(iconPath));
+            groupItem->setIcon(0, QIcon(iconPath));
         }
         groupItem->addChild(blockItem(block, iconPath));
     }
@@ -152,7 +144,7 @@ void FunForm::fillAllEntries()
         if (def->groupName() != group) {
             group = def->groupName();
             groupItem = new QTreeWidgetItem(m_tree, {def->groupTitle()});
-            groupItem->setIcon(0, icon(iconPath));
+            groupItem->setIcon(0, QIcon(iconPath));
         }
         if (groupItem)
             groupItem->addChild(entryItem(def, iconPath));
@@ -167,7 +159,7 @@ void FunForm::fillMatchingEntries(const QString &lowerText)
             if (!groupItem) {
                 groupItem = new QTreeWidgetItem(m_tree, {page->pageLabel.isEmpty() ? page->windowTitle()
                                                                                    : page->pageLabel});
-                groupItem->setIcon(0, page->icon(page->iconPath));
+                groupItem->setIcon(0, QIcon(page->iconPath));
             }
             groupItem->addChild(item);
         };

@@ -4,8 +4,6 @@
 
 #include <plcmodel/PLCFun.h>
 
-#include <QHash>
-#include <QIcon>
 #include <QList>
 #include <QWidget>
 
@@ -48,12 +46,8 @@ private:
     void refreshClearButton();
     QTreeWidgetItem *entryItem(InstructionDef *def, const QString &icon) const;
     QTreeWidgetItem *blockItem(const PaletteBlock &block, const QString &icon) const;
-    // An icon made once per file: the palette is filled again at each editor's showing, one item a block,
-    // and an icon read from its file each time made that showing wait on the file.
-    QIcon icon(const QString &path) const;
 
     QLineEdit *m_search = nullptr;
     QToolButton *m_toolButton = nullptr;
     FunTree *m_tree = nullptr;
-    mutable QHash<QString, QIcon> m_icons;
 };
