@@ -1,12 +1,14 @@
 #include "EipDevicePages.h"
 
 #include <ferrule/model/EipDeviceItem.h>
+#include <foundation/widgets/NumberEntryRule.h>
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -90,8 +92,11 @@ EipGeneralPage::EipGeneralPage(QWidget *parent) : QWidget(parent)
     ipEdit->setPlaceholderText(QStringLiteral("0.0.0.0"));
     ipEdit->setMaximumWidth(280);
     const QString octet = QStringLiteral("(25[0-5]|2[0-4]\\d|1\\d\\d|[1-9]?\\d)");
-    ipEdit->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("^%1\\.%1\\.%1\\.%1$").arg(octet)), ipEdit));
+    auto *address = new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("^%1\\.%1\\.%1\\.%1$").arg(octet)), ipEdit);
+    address->setProperty("acceptedText", tr("an IPv4 address of four numbers from 0 to 255, such as 192.168.0.10"));
+    ipEdit->setValidator(address);
+    NumberEntryRule::apply(ipEdit);
     ipRow->addWidget(ipLabel);
     ipRow->addWidget(ipEdit, 1);
     ipRow->addStretch();
@@ -130,6 +135,9 @@ EipGeneralPage::EipGeneralPage(QWidget *parent) : QWidget(parent)
         keyChecks[i] = new QCheckBox(labels[i], row);
         keyEdits[i] = new QLineEdit(row);
         keyEdits[i]->setObjectName(QStringLiteral("eipKeyEdit"));
+        // The scanner reads decimal keys: the revisions are bytes, the others words.
+        keyEdits[i]->setValidator(new QIntValidator(0, i >= 3 ? 0xFF : 0xFFFF, keyEdits[i]));
+        NumberEntryRule::apply(keyEdits[i]);
         keyEdits[i]->setMaximumWidth(140);
         rowLayout->addWidget(keyChecks[i]);
         rowLayout->addWidget(keyEdits[i]);

@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QGraphicsScene>
+#include <QMap>
 #include <QStringList>
 
 #include <algorithm>
@@ -177,6 +178,26 @@ int scannerBytes(const EipDeviceItem *d, const QString &direction)
 }
 
 } // namespace
+
+QStringList eipScannerAddressErrors(const EipConfigWidget *widget)
+{
+    QStringList errors;
+    if (!widget || !widget->scene || widget->downloadMode == 2)
+        return errors;
+    QMap<QString, QStringList> byAddress;
+    for (const EipDeviceItem *d : widget->allDeviceItems()) {
+        if (!d->notDownLoadToPlc)
+            byAddress[d->ip.trimmed()].append(d->name);
+    }
+    for (auto it = byAddress.begin(); it != byAddress.end(); ++it) {
+        if (it.value().size() < 2)
+            continue;
+        it.value().sort();
+        errors.append(QCoreApplication::translate("EipScanPayload", "Error:EtherNet/IP devices %1 have the same address %2")
+                          .arg(it.value().join(QStringLiteral(", ")), it.key()));
+    }
+    return errors;
+}
 
 QStringList eipScannerLayoutWarnings(const EipConfigWidget *widget)
 {

@@ -17,6 +17,9 @@ QByteArray eipBuildScanPayload(const EipConfigWidget *widget);
 // differs from the size the connection carries.
 QStringList eipScannerLayoutWarnings(const EipConfigWidget *widget);
 
+// The build check's errors: devices the PLC scans at one address (only one of them can answer there).
+QStringList eipScannerAddressErrors(const EipConfigWidget *widget);
+
 // The Forward Open parameters of one connection, built on the device's own.
 EipConnectionParameters eipBuildForwardOpen(const EipConnectionParameters &base, const EipConnection &connection,
                                             const EipElectronicKeying &keying);

@@ -113,9 +113,10 @@ void FerrulePlugin::save(QWidget *widget, QDomDocument *, QDomElement *, const Q
 
 QString FerrulePlugin::checkConfig(QWidget *widget, bool *hasError)
 {
+    const QStringList errors = eipScannerAddressErrors(ours(widget));
     if (hasError)
-        *hasError = false;
-    return eipScannerLayoutWarnings(ours(widget)).join(QLatin1Char('\n'));
+        *hasError = !errors.isEmpty();
+    return (errors + eipScannerLayoutWarnings(ours(widget))).join(QLatin1Char('\n'));
 }
 
 bool FerrulePlugin::scanDevices(QWidget *widget, QWidget *parent) { return eipScanDevices(ours(widget), parent); }

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QUndoStack>
 
@@ -107,6 +108,48 @@ TEST_F(EipGeneralPageTest, KeyingEditsAreStoredTrimmedOnceEach)
     EXPECT_FALSE(page->restoreButton->isEnabled());
     EXPECT_TRUE(page->ipEdit->text().isEmpty());
     eiptest::saveShot(widget->generalPage, "general-page-empty");
+}
+
+// Keying numbers and the address typed with keys: each entry is taken whole, or refused with what the
+// field takes while the field and the device keep what they held.
+TEST_F(EipGeneralPageTest, TypedKeyingNumbersAndAddressesAreTakenWholeOrRefused)
+{
+    page->keyEdits[1]->setText("7");
+    emit page->keyEdits[1]->editingFinished();
+    const struct
+    {
+        QLineEdit *field;
+        const char *typed;
+        const char *shown;
+        const char *accepted; // empty when taken
+    } entries[] = {
+        {page->keyEdits[1], "abc", "7", "a number from 0 to 65535"},
+        {page->keyEdits[1], "70000", "7", "a number from 0 to 65535"},
+        {page->keyEdits[3], "300", "", "a number from 0 to 255"},
+        {page->keyEdits[1], "42", "42", ""},
+        {page->ipEdit, "192.168.0.256", "192.168.0.5", "an IPv4 address of four numbers from 0 to 255"},
+        {page->ipEdit, "01.02.03.04", "192.168.0.5", "an IPv4 address of four numbers from 0 to 255"},
+        {page->ipEdit, "192.168.0.25", "192.168.0.25", ""},
+    };
+    for (const auto &entry : entries) {
+        SCOPED_TRACE(entry.typed);
+        entry.field->setProperty("refusal", QVariant());
+        entry.field->setFocus();
+        QTest::keyClick(entry.field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(entry.field, QString::fromLatin1(entry.typed));
+        QTest::keyClick(entry.field, Qt::Key_Return);
+        EXPECT_EQ(entry.field->text(), QString::fromLatin1(entry.shown));
+        const QString refusal = entry.field->property("refusal").toString();
+        if (*entry.accepted)
+            EXPECT_TRUE(refusal.contains(QString::fromLatin1(entry.accepted))) << refusal.toStdString();
+        else
+            EXPECT_EQ(refusal, QString());
+    }
+    EXPECT_EQ(device->keying.vendorId, "42");
+    EXPECT_EQ(device->keying.majorRevision, "");
+    widget->resize(1280, 900);
+    widget->generalPage->setMinimumHeight(600);
+    eiptest::saveShot(widget->generalPage, "general-page-typed-keying");
 }
 
 TEST(EipGeneralPage, WithoutARecorderEditsApplyAtOnce)

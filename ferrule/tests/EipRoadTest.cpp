@@ -277,6 +277,9 @@ TEST_F(EipRoad, TheSimulatedPlcScansTheAdapterTheIdeConfigured)
     QTreeWidgetItem *node = ProjectTree::findItemOfFrame(window.tree, frame);
     ASSERT_NE(node, nullptr);
     EXPECT_EQ(node->text(0), "EthernetIP Master");
+    menu.reset(plc->createPlcNodeMenu());
+    EXPECT_EQ(actionNamed(menu->actions(), QStringLiteral("Add EthernetIP Master")), nullptr)
+        << "the master exists: the entry is gone";
     QWidget *editor = frame->configWidget();
     ASSERT_STREQ(editor->metaObject()->className(), "EipConfigWidget");
     editor->resize(1400, 900);

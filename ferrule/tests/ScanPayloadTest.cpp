@@ -173,6 +173,20 @@ TEST(EipScanPayload, TheBuildCheckWarnsWhereTheScannersLayoutDiffersFromTheConne
     }
 }
 
+// Two adapters the PLC scans at one address fail the build with both names; one left out of the download does not.
+TEST(EipScanPayload, AdaptersAtOneAddressAreABuildError)
+{
+    EipConfigWidget w;
+    addDevice(w, "pump", "192.168.0.10", 0, 0);
+    addDevice(w, "valve", "192.168.0.10", 0, 1);
+    EipDeviceItem *spare = addDevice(w, "spare", "192.168.0.11", 0, 2);
+    EXPECT_EQ(eipScannerAddressErrors(&w),
+              QStringList({"Error:EtherNet/IP devices pump, valve have the same address 192.168.0.10"}));
+    spare->ip = QStringLiteral("192.168.0.10");
+    spare->notDownLoadToPlc = true;
+    EXPECT_EQ(eipScannerAddressErrors(&w).size(), 1);
+}
+
 // The scanner's own reader decodes the same text in the simulator's tests.
 TEST(EipScanPayload, GoldenSectionForTheScanner)
 {

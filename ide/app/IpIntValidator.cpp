@@ -18,6 +18,7 @@ bool isDigits(const QString &text)
 IpIntValidator::IpIntValidator(QObject *parent)
     : QValidator(parent)
 {
+    setProperty("acceptedText", tr("an IPv4 address of four numbers from 0 to 255, such as 192.168.0.10"));
 }
 
 QValidator::State IpIntValidator::validate(QString &input, int &) const

@@ -174,6 +174,9 @@ QMenu *PLC_Project::createPlcNodeMenu()
         menu->addSeparator();
     for (const QString &key : keys) {
         Fieldbusplugins *plugin = FieldbusPluginManager::instance().plugin(key);
+        // A PLC holds one frame of each plug-in: once it is there, its entry would do nothing.
+        if (plugin && qobject_cast<PluginFramebase *>(findFrameByFullPath(pluginFramePath(name, plugin->pluginKey()))))
+            continue;
         QString text = plugin ? plugin->addActionText().trimmed() : QString();
         if (text.isEmpty())
             text = key;

@@ -32,6 +32,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 const char *const kAxisMime = "HSPulseForm";
@@ -275,6 +277,7 @@ void Hardwareconfig::newHighPulseConfigTriggered(bool)
     for (HSPulseForm *axis : axisFrames())
         taken << axis->name();
     HSPulseForm *frame = addHighPulseConfig(firstFreeName(QStringLiteral("Axis"), taken), QString());
+    moveToFreePins(frame->pinCombos());
     frame->commitChange(true);
     checkPinUsage();
     refreshAxisPages();
@@ -287,7 +290,9 @@ void Hardwareconfig::newHscConfigTriggered(bool)
     QStringList taken;
     for (HSCForm *counter : counterFrames())
         taken << counter->name();
-    addHSConfig(firstFreeName(QStringLiteral("Hsc"), taken), QString());
+    HSCForm *frame = addHSConfig(firstFreeName(QStringLiteral("Hsc"), taken), QString());
+    moveToFreePins(frame->pinCombos());
+    frame->startFromPage();
     checkPinUsage();
     refreshAxisPages();
 }
@@ -746,13 +751,51 @@ void Hardwareconfig::interruptItemMenu() { execMenu(createInterruptItemMenu()); 
 QMap<Framebase *, QStringList> Hardwareconfig::checkPinUsage()
 {
     QMap<Framebase *, QStringList> warnings;
-    checkPinConflicts({QStringLiteral("pulse_out"), QStringLiteral("dir_out"), QStringLiteral("output_Enable")}, warnings);
-    checkPinConflicts({QStringLiteral("state_Input"), QStringLiteral("hw_right_limit"), QStringLiteral("hw_left_limit"),
-                       QStringLiteral("home_switch"), QStringLiteral("near_switch"), QStringLiteral("trigger_input"),
-                       QStringLiteral("clock_generator_input"), QStringLiteral("direction_input"), QStringLiteral("clock_a"),
-                       QStringLiteral("clock_b")},
-                      warnings);
+    for (const QStringList &roles : pinRoleGroups())
+        checkPinConflicts(roles, warnings);
     return warnings;
+}
+
+// The selectors that share one set of pins: the outputs, and the inputs.
+const QList<QStringList> &Hardwareconfig::pinRoleGroups()
+{
+    static const QList<QStringList> groups{
+        {QStringLiteral("pulse_out"), QStringLiteral("dir_out"), QStringLiteral("output_Enable")},
+        {QStringLiteral("state_Input"), QStringLiteral("hw_right_limit"), QStringLiteral("hw_left_limit"),
+         QStringLiteral("home_switch"), QStringLiteral("near_switch"), QStringLiteral("trigger_input"),
+         QStringLiteral("clock_generator_input"), QStringLiteral("direction_input"), QStringLiteral("clock_a"),
+         QStringLiteral("clock_b")}};
+    return groups;
+}
+
+void Hardwareconfig::moveToFreePins(const QList<QComboBox *> &fresh)
+{
+    QList<QComboBox *> others;
+    for (HSPulseForm *axis : axisFrames())
+        others += axis->pinCombos();
+    for (HSCForm *counter : counterFrames())
+        others += counter->pinCombos();
+    for (QComboBox *box : fresh) {
+        const auto group = std::find_if(pinRoleGroups().cbegin(), pinRoleGroups().cend(),
+                                        [box](const QStringList &roles) { return roles.contains(box->objectName()); });
+        if (group == pinRoleGroups().cend() || box->currentData().toInt() == 0)
+            continue;
+        QSet<int> taken;
+        for (QComboBox *other : qAsConst(others)) {
+            if (other != box && group->contains(other->objectName()) && other->currentData().toInt() != 0)
+                taken.insert(other->currentData().toInt());
+        }
+        if (!taken.contains(box->currentData().toInt()))
+            continue;
+        for (int i = 0; i < box->count(); ++i) {
+            const int pin = box->itemData(i).toInt();
+            if (pin != 0 && !taken.contains(pin)) {
+                const QSignalBlocker blocker(box);
+                box->setCurrentIndex(i);
+                break;
+            }
+        }
+    }
 }
 
 void Hardwareconfig::checkPinConflicts(const QStringList &roles, QMap<Framebase *, QStringList> &warnings)

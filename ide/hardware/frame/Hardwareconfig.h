@@ -122,6 +122,9 @@ public:
     void clearHardwareItems(bool deleteFrames);
     QMap<Framebase *, QStringList> checkPinUsage();
     void checkPinConflicts(const QStringList &roles, QMap<Framebase *, QStringList> &warnings);
+    static const QList<QStringList> &pinRoleGroups();
+    // A new axis's or counter's selectors move off pins another one uses, to the first free one.
+    void moveToFreePins(const QList<QComboBox *> &fresh);
     // The tree item the sub-frame menus act on; the project tree's current item unless set.
     void setMenuItem(QTreeWidgetItem *item) { m_menuItem = item; }
 

@@ -6,7 +6,7 @@
 #include "modbusMonitorForm.h"
 
 #include <app/HorizontalTabWidget.h>
-#include <app/NumberEntryRule.h>
+#include <foundation/widgets/NumberEntryRule.h>
 #include <online/link/PLCConnect.h>
 #include <project/PLC_Project.h>
 

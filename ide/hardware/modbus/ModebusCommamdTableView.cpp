@@ -4,8 +4,8 @@
 #include <app/HexValidator.h>
 #include <app/ImproveIntValidator.h>
 #include <app/IpIntValidator.h>
-#include <app/NumberEntryRule.h>
 #include <foundation/widgets/ModernMessageBox.h>
+#include <foundation/widgets/NumberEntryRule.h>
 #include <hardware/FieldbusServices.h>
 #include <hardware/fieldbushost/PLC_MapService.h>
 #include <plcmodel/PLC.h>

@@ -3,7 +3,7 @@
 #include "ApplyChannelParamsDialog.h"
 #include "MenuParameter.h"
 
-#include <app/NumberEntryRule.h>
+#include <foundation/widgets/NumberEntryRule.h>
 
 #include <QComboBox>
 #include <QEvent>

@@ -3,7 +3,7 @@
 #include "HscConfig.h"
 #include "SpecialFunctions.h"
 
-#include <app/NumberEntryRule.h>
+#include <foundation/widgets/NumberEntryRule.h>
 #include <foundation/xml/DomReader.h>
 #include <hardware/HardwarePrintUtil.h>
 #include <hardware/rack/MenuBase.h>
@@ -88,6 +88,13 @@ HSCForm::HSCForm(PLC_Project *plc, const QString &name, int channelIndex, QWidge
     m_redo->setEnabled(false);
     connect(m_stack, &QUndoStack::canUndoChanged, m_undo, &QPushButton::setEnabled);
     connect(m_stack, &QUndoStack::canRedoChanged, m_redo, &QPushButton::setEnabled);
+    startFromPage();
+}
+
+void HSCForm::startFromPage()
+{
+    if (!m_page)
+        return;
     m_page->applyOperatingPhase();
     m_page->refreshView();
     takeSnapshot();

@@ -42,6 +42,8 @@ public:
     HscConfig *page() const { return m_page; }
     menubase *parameterGroup() const { return m_group; }
     QList<QComboBox *> pinCombos() const { return m_combos; }
+    // The page as it stands is the counter's starting state: stored, with nothing to undo.
+    void startFromPage();
     QUndoStack *stack() const { return m_stack; }
     QPushButton *undoButton() const { return m_undo; }
     QPushButton *redoButton() const { return m_redo; }

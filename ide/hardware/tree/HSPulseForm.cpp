@@ -4,7 +4,7 @@
 #include "HSPulseHomeForm.h"
 #include "SpecialFunctions.h"
 
-#include <app/NumberEntryRule.h>
+#include <foundation/widgets/NumberEntryRule.h>
 #include <foundation/xml/DomReader.h>
 #include <frames/commands/ProjectPartCommands.h>
 #include <hardware/HardwarePrintUtil.h>

@@ -194,11 +194,26 @@ TEST_F(SubFrames, PinUsageMarksEveryDoubleUseRed)
     // Two counters on the same inputs: each warning names the parameter.
     HSCForm *second = newCounter();
     ASSERT_NE(second, nullptr);
+    choose(second->page()->clock_generator_input, counter->page()->clock_generator_input->currentData().toInt());
+    choose(second->page()->direction_input, counter->page()->direction_input->currentData().toInt());
     warnings = frame->checkPinUsage();
     const QStringList both{"Warning: parameter 'clock generator input' value 'X0' is conflict",
                            "Warning: parameter 'direction input' value 'X1' is conflict"};
     EXPECT_EQ(warnings.value(counter), both);
     EXPECT_EQ(warnings.value(second), both);
+}
+
+// New axes and counters start on pins no other one uses: the rack shows no conflict.
+TEST_F(SubFrames, NewAxesAndCountersTakeFreePins)
+{
+    HSPulseForm *first = newAxis();
+    HSPulseForm *second = newAxis();
+    HSCForm *one = newCounter();
+    HSCForm *two = newCounter();
+    ASSERT_TRUE(first && second && one && two);
+    EXPECT_NE(first->hardwarePage()->pulse_out->currentData(), second->hardwarePage()->pulse_out->currentData());
+    EXPECT_NE(one->page()->clock_generator_input->currentData(), two->page()->clock_generator_input->currentData());
+    EXPECT_EQ(frame->checkPinUsage(), (QMap<Framebase *, QStringList>()));
 }
 
 TEST_F(SubFrames, PortInventoryCountsSelectorsAndEveryRoleValue)

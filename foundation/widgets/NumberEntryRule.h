@@ -19,7 +19,8 @@ public:
     static void apply(QWidget *field);
     // Every spin box and validated line edit below the widget, the widget included.
     static void applyBelow(QWidget *root);
-    // What the field takes, as its refusal says it: "a number from 0 to 65535".
+    // What the field takes, as its refusal says it: "a number from 0 to 65535"; a validator that is no
+    // number range, or the field itself, names it in an "acceptedText" property.
     static QString acceptedText(const QWidget *field);
 
 protected:
@@ -28,6 +29,7 @@ protected:
 private:
     explicit NumberEntryRule(QObject *parent) : QObject(parent) {}
     void refuse(QWidget *field, QLineEdit *edit, const QString &entry);
+    void refuseUnfinished(QWidget *field, QLineEdit *edit);
 
     QString m_before; // the text before the entry began
     bool m_entering = false;

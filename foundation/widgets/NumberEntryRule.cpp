@@ -1,7 +1,5 @@
 #include "NumberEntryRule.h"
 
-#include "IpIntValidator.h"
-
 #include <QAbstractSpinBox>
 #include <QDoubleSpinBox>
 #include <QEvent>
@@ -74,9 +72,10 @@ QString NumberEntryRule::acceptedText(const QWidget *field)
     const QValidator *validator = edit ? edit->validator() : nullptr;
     if (auto *integers = qobject_cast<const QIntValidator *>(validator))
         return tr("a number from %1 to %2").arg(integers->bottom()).arg(integers->top());
-    if (qobject_cast<const IpIntValidator *>(validator))
-        return tr("an IPv4 address of four numbers from 0 to 255, such as 192.168.0.10");
-    const QString described = field ? field->property("acceptedText").toString() : QString();
+    // Any other validator, or the field, says it in its "acceptedText" property.
+    QString described = validator ? validator->property("acceptedText").toString() : QString();
+    if (described.isEmpty() && field)
+        described = field->property("acceptedText").toString();
     return described.isEmpty() ? tr("a valid value") : described;
 }
 
@@ -90,6 +89,7 @@ bool NumberEntryRule::eventFilter(QObject *watched, QEvent *event)
         m_before = edit->text();
         m_entering = true;
     } else if (event->type() == QEvent::FocusOut) {
+        refuseUnfinished(field, edit);
         m_entering = false;
         m_refused = false;
     } else if (event->type() == QEvent::KeyPress) {
@@ -98,6 +98,8 @@ bool NumberEntryRule::eventFilter(QObject *watched, QEvent *event)
             m_entering = true;
         }
         auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            refuseUnfinished(field, edit);
         const QString typed = key->text();
         if (typed.isEmpty() || !typed.at(0).isPrint() || key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) {
             m_refused = false;
@@ -114,6 +116,16 @@ bool NumberEntryRule::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return false;
+}
+
+// A line edit ends an entry its validator still waits on (a number past the range with as many digits,
+// an address short of its parts) without a word: that entry is refused too. Spin boxes put such an
+// entry back themselves.
+void NumberEntryRule::refuseUnfinished(QWidget *field, QLineEdit *edit)
+{
+    if (field != edit || !m_entering || edit->text().isEmpty() || edit->hasAcceptableInput() || edit->text() == m_before)
+        return;
+    refuse(field, edit, edit->text());
 }
 
 void NumberEntryRule::refuse(QWidget *field, QLineEdit *edit, const QString &entry)
