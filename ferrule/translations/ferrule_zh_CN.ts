@@ -703,6 +703,10 @@
 <context>
     <name>EipGeneralPage</name>
     <message>
+        <source>an IPv4 address of four numbers from 0 to 255, such as 192.168.0.10</source>
+        <translation>由四个 0 到 255 之间的数组成的 IPv4 地址，例如 192.168.0.10</translation>
+    </message>
+    <message>
         <source>IP Address</source>
         <translation>IP 地址</translation>
     </message>
@@ -899,6 +903,10 @@
 </context>
 <context>
     <name>EipScanPayload</name>
+    <message>
+        <source>Error:EtherNet/IP devices %1 have the same address %2</source>
+        <translation>错误：EtherNet/IP 设备 %1 的地址相同：%2</translation>
+    </message>
     <message>
         <source>Warning:EtherNet/IP device %1 (%2), connection "%3": the scanner lays out %4 bytes of %5 data, the connection carries %6; members behind a BOOL or 8-bit member arrive shifted.</source>
         <translation>警告：EtherNet/IP 设备 %1 (%2)，连接“%3”：扫描器按 %4 字节布置 %5 数据，连接携带 %6；位于 BOOL 或 8 位成员之后的成员会错位。</translation>

@@ -699,6 +699,18 @@ text — 消息字面量。</translation>
 <context>
     <name>HmiFullFontPack</name>
     <message>
+        <source>Unable to write fonts/ui.ttf: %1</source>
+        <translation>无法写入 fonts/ui.ttf：%1</translation>
+    </message>
+    <message>
+        <source>Unable to write fonts/ui.ttf.</source>
+        <translation>无法写入 fonts/ui.ttf。</translation>
+    </message>
+    <message>
+        <source>A large font must be subset: install fontTools (pip install fonttools), or put a subset .ttf of at most 2 MB into the HMI's fonts folder.</source>
+        <translation>大字体必须取子集：请安装 fontTools（pip install fonttools），或将至多 2 MB 的子集 .ttf 放入 HMI 的 fonts 文件夹。</translation>
+    </message>
+    <message>
         <source>Unable to read embedded font %1</source>
         <translation>无法读取嵌入字体 %1</translation>
     </message>

@@ -4,6 +4,26 @@
 <context>
     <name>MainWindow</name>
     <message>
+        <source>The project was moved to %1. These entries of %2 did not go with it and were kept there:
+%3</source>
+        <translation>项目已移至 %1。%2 中的以下条目未随之移动，已保留在原处：
+%3</translation>
+    </message>
+    <message>
+        <source>The project package was exported:
+%1
+These files of the project folder could not go into it:
+%2</source>
+        <translation>项目包已导出：
+%1
+项目文件夹中的以下文件无法放入其中：
+%2</translation>
+    </message>
+    <message>
+        <source>Failed to export the project package: %1</source>
+        <translation>导出项目包失败：%1</translation>
+    </message>
+    <message>
         <source>The project is still being saved. It closes when the save has finished.</source>
         <translation>项目仍在保存中。保存完成后将关闭。</translation>
     </message>
@@ -2666,6 +2686,30 @@ Prior-turn analysis conclusions (e.g. requirement vs code gaps). When the user r
 <context>
     <name>ChartSessionPane</name>
     <message>
+        <source>
+
+Later chat history and backups have been cleared. You can edit this message and send again.</source>
+        <translation>
+
+之后的对话历史和备份已清除。您可以编辑此消息后重新发送。</translation>
+    </message>
+    <message>
+        <source>Whatever the reply says, these writes of the turn failed or were refused: %1</source>
+        <translation>无论回复如何说，此轮的这些写入失败或被拒绝：%1</translation>
+    </message>
+    <message>
+        <source>This turn has no reply: the IDE ended while it ran. What it showed as done was lost unless the project was saved before the IDE ended; the revert of this message brings back the project of before it.</source>
+        <translation>此轮没有回复：IDE 在其运行时结束。除非项目在 IDE 结束前已保存，其显示为已完成的内容已丢失；撤回此消息可恢复此前的项目。</translation>
+    </message>
+    <message>
+        <source>Not done</source>
+        <translation>未完成</translation>
+    </message>
+    <message>
+        <source>Failed: %1</source>
+        <translation>失败：%1</translation>
+    </message>
+    <message>
         <source>This chat cannot be saved to %1 (the disk may be full or read-only). It is kept in this window only and saved again with each change.</source>
         <translation>无法将此对话保存到 %1（磁盘可能已满或为只读）。它仅保留在此窗口中，每次更改时都会再次尝试保存。</translation>
     </message>
@@ -3410,6 +3454,18 @@ The task will continue running in the background.</source>
 <context>
     <name>QObject</name>
     <message>
+        <source>the address is already bound to other address (%1)</source>
+        <translation>该地址已被绑定到其他地址（%1）</translation>
+    </message>
+    <message>
+        <source>the address is already bound (%1)</source>
+        <translation>该地址已被绑定（%1）</translation>
+    </message>
+    <message>
+        <source>%1 of %2</source>
+        <translation>%2 的 %1</translation>
+    </message>
+    <message>
         <source>not a JSON object</source>
         <translation>不是 JSON 对象</translation>
     </message>
@@ -3973,6 +4029,14 @@ The task will continue running in the background.</source>
 <context>
     <name>ChartSessionBackup</name>
     <message>
+        <source>the project was saved, but its backup archive could not be written</source>
+        <translation>项目已保存，但其备份归档无法写入</translation>
+    </message>
+    <message>
+        <source>the project could not be saved and archived: %1</source>
+        <translation>项目无法保存和归档：%1</translation>
+    </message>
+    <message>
         <source>no backup id for the turn</source>
         <translation>该回合没有备份 id</translation>
     </message>
@@ -4009,6 +4073,16 @@ Restore the project?</source>
 </context>
 <context>
     <name>ChartSessionChat</name>
+    <message>
+        <source>These chats take %1 on disk. Deleting a chat (×) frees its project backups.</source>
+        <translation>这些对话在磁盘上占用 %1。删除对话（×）会释放其项目备份。</translation>
+    </message>
+    <message>
+        <source>%1
+%2 of history and project backups</source>
+        <translation>%1
+历史记录和项目备份共 %2</translation>
+    </message>
     <message>
         <source>+ New chat</source>
         <translation>+ 新建对话</translation>
@@ -4893,6 +4967,10 @@ A change to the manifest needs a new approval.</source>
 </context>
 <context>
     <name>ProjectArchiveRestore</name>
+    <message>
+        <source>A folder of the project that the backup does not hold could not be kept; the project is unchanged.</source>
+        <translation>无法保留备份中不包含的项目文件夹；项目未更改。</translation>
+    </message>
     <message>
         <source>No folder for the restore could be made beside the project; the project is unchanged.</source>
         <translation>无法在工程旁创建用于恢复的文件夹；工程未更改。</translation>
@@ -5792,6 +5870,10 @@ Current: %2</source>
 <context>
     <name>PLC_Project</name>
     <message>
+        <source>The instance %1 is called in two overloads (%2 and %3); one instance holds its values in one width.</source>
+        <translation>实例 %1 以两种重载调用（%2 和 %3）；一个实例只能以一种宽度保存其值。</translation>
+    </message>
+    <message>
         <source>scan not ended for more than 65 s</source>
         <translation>扫描超过 65 秒未结束</translation>
     </message>
@@ -6427,6 +6509,38 @@ What would you like to do?</source>
 </context>
 <context>
     <name>ProjectMag</name>
+    <message>
+        <source>The save's copy could not be made: %1</source>
+        <translation>无法创建保存用的副本：%1</translation>
+    </message>
+    <message>
+        <source>The project was saved into %1, but these files of its earlier folder could not go with it; they are still there:
+%2</source>
+        <translation>项目已保存到 %1，但其原文件夹中的以下文件无法随之移动；它们仍在原处：
+%2</translation>
+    </message>
+    <message>
+        <source>The project folder %1 takes no new files: %2</source>
+        <translation>项目文件夹 %1 无法接收新文件：%2</translation>
+    </message>
+    <message>
+        <source>A file of the project archive could not be kept aside: %1
+A save of the project leaves it out.</source>
+        <translation>项目归档中的一个文件无法另存：%1
+保存项目时不包含它。</translation>
+    </message>
+    <message>
+        <source>%1 of the project folder was kept as %2.</source>
+        <translation>项目文件夹中的 %1 已保留为 %2。</translation>
+    </message>
+    <message>
+        <source>%1 (a link)</source>
+        <translation>%1（链接）</translation>
+    </message>
+    <message>
+        <source>%1 (a hidden file)</source>
+        <translation>%1（隐藏文件）</translation>
+    </message>
     <message>
         <source>Saving the project…</source>
         <translation>正在保存项目…</translation>
@@ -7416,6 +7530,16 @@ Do you want to reload from disk?</source>
 <context>
     <name>UserTypeForm</name>
     <message>
+        <source>These type files were not read; they are kept as they are, and saving the project does not write them:
+%1</source>
+        <translation>以下类型文件未被读取；它们按原样保留，保存项目时不会写入：
+%1</translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1（%2）</translation>
+    </message>
+    <message>
         <source>Add Variable</source>
         <translation>添加变量</translation>
     </message>
@@ -8355,6 +8479,18 @@ Do you want to reload from disk?</source>
 <context>
     <name>TypeEditForm</name>
     <message>
+        <source>it is not a regular file</source>
+        <translation>它不是普通文件</translation>
+    </message>
+    <message>
+        <source>it is larger than %1 MiB</source>
+        <translation>它大于 %1 MiB</translation>
+    </message>
+    <message>
+        <source>it cannot be read by this user</source>
+        <translation>当前用户无法读取它</translation>
+    </message>
+    <message>
         <source>Form</source>
         <translation>窗体</translation>
     </message>
@@ -8732,6 +8868,18 @@ Do you want to reload from disk?</source>
 </context>
 <context>
     <name>HmiManagerFrame</name>
+    <message>
+        <source>the designer cannot take the screen %1</source>
+        <translation>设计器无法接受画面 %1</translation>
+    </message>
+    <message>
+        <source>The screen id %1 cannot be taken: %2 The screen was imported as %3.</source>
+        <translation>无法采用画面 ID %1：%2 该画面已导入为 %3。</translation>
+    </message>
+    <message>
+        <source>The panel would refuse the HMI: its pack is %1 bytes as the zip stores it, more than the %2 it takes in one transfer.</source>
+        <translation>面板会拒绝此 HMI：其包按 zip 存储为 %1 字节，超过一次传输可接收的 %2。</translation>
+    </message>
     <message>
         <source>Read-only: this HMI could not be read whole (%1). It shows what could be read; its files are kept as they are and no save writes over them.</source>
         <translation>只读：无法完整读取此 HMI（%1）。这里显示能读取的部分；它的文件保持原样，任何保存都不会覆盖它们。</translation>
@@ -12638,6 +12786,10 @@ binding Var Name: %4</source>
 <context>
     <name>HmiPropertyEdits</name>
     <message>
+        <source>the text of %1 (%2 characters)</source>
+        <translation>%1 的文本（%2 个字符）</translation>
+    </message>
+    <message>
         <source>&quot;%1&quot; is not a valid element id: use letters, digits and &apos;_&apos; only.</source>
         <translation>“%1”不是有效的元件 id：只能使用字母、数字和“_”。</translation>
     </message>
@@ -12659,6 +12811,26 @@ binding Var Name: %4</source>
 </context>
 <context>
     <name>HmiScreenEditor</name>
+    <message>
+        <source>The clipboard came from another program and holds %1, past what the panel reads of one screen: nothing was pasted.</source>
+        <translation>剪贴板来自其他程序，包含 %1，超出面板读取一个画面的上限：未粘贴任何内容。</translation>
+    </message>
+    <message>
+        <source>Not changed: the screen would hold %1, past what the panel reads of one screen.</source>
+        <translation>未更改：画面将包含 %1，超出面板读取一个画面的上限。</translation>
+    </message>
+    <message>
+        <source>Not changed: %1 is past the %2 bytes the panel reads of one screen's file.</source>
+        <translation>未更改：%1 超出面板读取一个画面文件的 %2 字节。</translation>
+    </message>
+    <message>
+        <source>%1: the screen would hold %2, past what the panel reads of one screen</source>
+        <translation>%1：画面将包含 %2，超出面板读取一个画面的上限</translation>
+    </message>
+    <message>
+        <source>%1 elements, more than the %2 the panel shows on one screen</source>
+        <translation>%1 个元素，超过面板在一个画面上显示的 %2 个</translation>
+    </message>
     <message>
         <source>Not changed. %1</source>
         <translation>未作更改。%1</translation>
@@ -14041,6 +14213,16 @@ binding Var Name: %4</source>
 <context>
     <name>DownDialog</name>
     <message>
+        <source>Download while running</source>
+        <translation>运行中下载</translation>
+    </message>
+    <message>
+        <source>%1 runs on with the values of its variables. These start again from their initial values:
+%2</source>
+        <translation>%1 以其变量的值继续运行。以下变量从其初始值重新开始：
+%2</translation>
+    </message>
+    <message>
         <source>Cannot connect to HMI runtime at %1:%2.</source>
         <translation>无法连接到 %1:%2 上的 HMI 运行时。</translation>
     </message>
@@ -14515,6 +14697,18 @@ Failed: %2</source>
 <context>
     <name>Hardwareconfig</name>
     <message>
+        <source>left slot %1</source>
+        <translation>左侧插槽 %1</translation>
+    </message>
+    <message>
+        <source>Warning:Hardware module %1 on %2: its data is not mapped to the program: %3</source>
+        <translation>警告：硬件模块 %1（%2）：其数据未映射到程序：%3</translation>
+    </message>
+    <message>
+        <source>Replace every setting of %1 by the catalogue's defaults? This cannot be undone.</source>
+        <translation>用目录的默认值替换 %1 的所有设置？此操作无法撤销。</translation>
+    </message>
+    <message>
         <source> in group %1</source>
         <translation>（组 %1）</translation>
     </message>
@@ -14809,6 +15003,26 @@ Description: %2</source>
 </context>
 <context>
     <name>ILCodeGenerator</name>
+    <message>
+        <source>The FOR counter %1 is %2: a FOR counts with an integer of at most 32 bits (SINT to UDINT, BYTE to DWORD)</source>
+        <translation>FOR 计数器 %1 是 %2：FOR 只能用至多 32 位的整数计数（SINT 到 UDINT，BYTE 到 DWORD）</translation>
+    </message>
+    <message>
+        <source>Constant value %1 is out of range for target type %2</source>
+        <translation>常量值 %1 超出目标类型 %2 的范围</translation>
+    </message>
+    <message>
+        <source>Array bounds %1..%2: a lower bound below 0 is not supported; count the elements from 0</source>
+        <translation>数组边界 %1..%2：不支持小于 0 的下界；请从 0 开始计数元素</translation>
+    </message>
+    <message>
+        <source>AT %1 of %2 is not supported: a variable of a function block or function lives in the block's instance; declare it in the PLC's user variable table to place it at an address</source>
+        <translation>不支持 %2 的 AT %1：功能块或函数的变量位于块的实例中；如需放在某个地址，请在 PLC 的用户变量表中声明它</translation>
+    </message>
+    <message>
+        <source>%1 has no 64-bit form: %2 is %3; shift BYTE, WORD or DWORD values</source>
+        <translation>%1 没有 64 位形式：%2 是 %3；请对 BYTE、WORD 或 DWORD 值移位</translation>
+    </message>
     <message>
         <source>Array index %1 is of type %2: an index must be an integer of at most 32 bits</source>
         <translation>数组下标 %1 的类型为 %2：下标必须是不超过 32 位的整数</translation>
@@ -16290,6 +16504,10 @@ Description: %2</source>
 </context>
 <context>
     <name>HSPulseForm</name>
+    <message>
+        <source>Error:%1: the start velocity %2 is above the maximum velocity %3</source>
+        <translation>错误：%1：启动速度 %2 高于最大速度 %3</translation>
+    </message>
     <message>
         <source>Axis configuration</source>
         <comment>轴配置</comment>
@@ -18972,6 +19190,22 @@ Line budget: %4 (last %5 lines included)
 <context>
     <name>ModHardForm</name>
     <message>
+        <source>%1: the module is starting (pre-operational)</source>
+        <translation>%1：模块正在启动（预运行）</translation>
+    </message>
+    <message>
+        <source>%1: the module is running</source>
+        <translation>%1：模块正在运行</translation>
+    </message>
+    <message>
+        <source>%1: the module has stopped</source>
+        <translation>%1：模块已停止</translation>
+    </message>
+    <message>
+        <source>%1: no module answers in this slot</source>
+        <translation>%1：此插槽中没有模块应答</translation>
+    </message>
+    <message>
         <source>Form</source>
         <translation>窗体</translation>
     </message>
@@ -20138,6 +20372,30 @@ Insert the card and power-cycle the PLC to apply factory reset.</source>
 </context>
 <context>
     <name>hardwaretree</name>
+    <message>
+        <source>not mapped</source>
+        <translation>未映射</translation>
+    </message>
+    <message>
+        <source>modules on a left slot get no I/O addresses</source>
+        <translation>左侧插槽上的模块不获得 I/O 地址</translation>
+    </message>
+    <message>
+        <source>Remove the I/O mapping %1 of this row? The program's operands there no longer reach the module.</source>
+        <translation>删除此行的 I/O 映射 %1？程序中该处的操作数将不再连接到模块。</translation>
+    </message>
+    <message>
+        <source>Not mapped: %1</source>
+        <translation>未映射：%1</translation>
+    </message>
+    <message>
+        <source>%1 has %2 channels of %3 bytes; only bit and 16-bit data get I/O addresses</source>
+        <translation>%1 有 %2 个 %3 字节的通道；只有位数据和 16 位数据才获得 I/O 地址</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is refused: this row takes %2 addresses of the PLC's range, such as %3.</source>
+        <translation>&quot;%1&quot; 被拒绝：此行需要 PLC 范围内的 %2 个地址，例如 %3。</translation>
+    </message>
     <message>
         <source>Auto allocate</source>
         <translation>自动分配</translation>
@@ -24751,6 +25009,47 @@ Its files are kept as they are: saving the project does not write them.</source>
     <message>
         <source>The HMI runtime refused the pack: %1</source>
         <translation>HMI 运行时拒绝了该工程包：%1</translation>
+    </message>
+</context>
+<context>
+    <name>FolderArchive</name>
+    <message>
+        <source>The folder %1 cannot be made.</source>
+        <translation>无法创建文件夹 %1。</translation>
+    </message>
+</context>
+<context>
+    <name>IpIntValidator</name>
+    <message>
+        <source>an IPv4 address of four numbers from 0 to 255, such as 192.168.0.10</source>
+        <translation>由四个 0 到 255 之间的数组成的 IPv4 地址，例如 192.168.0.10</translation>
+    </message>
+</context>
+<context>
+    <name>ProjectInventory</name>
+    <message>
+        <source>its folder cannot be made in the copy</source>
+        <translation>无法在副本中创建其文件夹</translation>
+    </message>
+    <message>
+        <source>its folder cannot be made</source>
+        <translation>无法创建其文件夹</translation>
+    </message>
+    <message>
+        <source>it lies behind a link</source>
+        <translation>它位于链接之后</translation>
+    </message>
+    <message>
+        <source>it is not a regular file</source>
+        <translation>它不是普通文件</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1：%2</translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1（%2）</translation>
     </message>
 </context>
 </TS>
