@@ -426,18 +426,7 @@ int runRuntime(int argc, char **argv)
 
     // The listening ports are taken before the services start: a runtime whose port another program holds
     // stops rather than run without that listener. What connects meanwhile waits until the event loop serves it.
-    auto transfer = std::make_unique<HmiFileTransfer>();
-    transfer->setTargetPath(transferTarget);
-    transfer->setBindAddress(config.bind);
-    QString keySource;
-    transfer->setTransferKey(HmiFileTransfer::loadTransferKey(&keySource));
-    if (!keySource.isEmpty())
-        logInfo(QStringLiteral("FILE_TR uploads are authenticated with the key of %1").arg(keySource));
-    bool transferListens = transfer->listen(qBound(1, config.transferPort, 65535));
-    while (transfer->portInUse() != 0 && waitPastTimeWait(transfer->portInUse()))
-        transferListens = transfer->listen(qBound(1, config.transferPort, 65535));
-    if (transfer->portInUse() != 0)
-        return stopForTakenPort(transfer->portInUse(), QStringLiteral("pack transfer"));
+    // The display ports come first: the IDE takes a listening transfer port for a runtime ready for its download.
     auto gateway = std::make_unique<NetGateway>(nullptr, appDir.filePath(QStringLiteral("web")), config);
     gateway->setPackPath(transferTarget);
     bool gatewayListens = false;
@@ -451,6 +440,18 @@ int runRuntime(int argc, char **argv)
         if (!gatewayListens)
             logError(gatewayError);
     }
+    auto transfer = std::make_unique<HmiFileTransfer>();
+    transfer->setTargetPath(transferTarget);
+    transfer->setBindAddress(config.bind);
+    QString keySource;
+    transfer->setTransferKey(HmiFileTransfer::loadTransferKey(&keySource));
+    if (!keySource.isEmpty())
+        logInfo(QStringLiteral("FILE_TR uploads are authenticated with the key of %1").arg(keySource));
+    bool transferListens = transfer->listen(qBound(1, config.transferPort, 65535));
+    while (transfer->portInUse() != 0 && waitPastTimeWait(transfer->portInUse()))
+        transferListens = transfer->listen(qBound(1, config.transferPort, 65535));
+    if (transfer->portInUse() != 0)
+        return stopForTakenPort(transfer->portInUse(), QStringLiteral("pack transfer"));
 
     removeEndedRunsExtractions();
     auto dataThread = std::make_unique<DataThread>();

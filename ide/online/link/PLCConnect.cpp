@@ -271,8 +271,10 @@ int PLCConnect::downloadPackFile(const QString &devicePath, const QByteArray &da
     info.md5 = md5(data);
     info.attributes = PackUploadInfo::AttrMd5;
     info.name = devicePath.toUtf8();
-    // A signed upload is good for this connection only: it covers the runtime's challenge.
-    if (!key.isEmpty()) {
+    // A signed upload is good for this connection only: it covers the runtime's challenge. The runtime sends a
+    // connection its challenge as it comes: signed at once, the record is there while the connection waits behind
+    // another client, and a waiting signed record goes first. Asked for, the challenge comes only once served.
+    if (!key.isEmpty() && !takeSentChallenge(info.challenge)) {
         const int status = request(FileClass, FileTransferChallenge, QByteArray(), info.challenge, FileReplyWaitMs);
         if (status != Ok)
             return status;
@@ -280,6 +282,16 @@ int PLCConnect::downloadPackFile(const QString &devicePath, const QByteArray &da
             return ReturnError;
     }
     return writeAnnouncedFile(info.encode(key), data, false, {PackLoadWaitMs, true});
+}
+
+bool PLCConnect::takeSentChallenge(QByteArray &challenge)
+{
+    QByteArray in;
+    if (!connectDevice() || receiveFrame(in, 0) <= 0 || !checkFrame(in) || !echoes(in, FileClass, FileTransferChallenge)
+        || !hasCompletePayload(in))
+        return false;
+    challenge = in.mid(kLinkHeaderSize, int(declaredLength(in)));
+    return challenge.size() == PackUploadInfo::ChallengeSize;
 }
 
 int PLCConnect::writeAnnouncedFile(const QByteArray &announcement, const QByteArray &data, bool scramble,

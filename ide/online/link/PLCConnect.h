@@ -193,6 +193,8 @@ private:
     int writeAnnouncedFile(const QByteArray &announcement, const QByteArray &data, bool scramble,
                            const FileEndAnswer &end);
     int sendFileInfoPayload(const QByteArray &payload);
+    // The challenge the runtime sent this connection as it came, if one is there; false for none.
+    bool takeSentChallenge(QByteArray &challenge);
     int sendFileData(int frameClass, int startCommand, const QByteArray &data, bool scramble,
                      const QByteArray &announcement, const FileEndAnswer &end);
     int queryFileInfo(const QString &devicePath, const QByteArray &passwordDigest, PlcFileInfo &info);
