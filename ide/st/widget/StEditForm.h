@@ -4,6 +4,7 @@
 #include <plcmodel/PLC_Var.h>
 #include <st/BuildMessage.h>
 #include <st/StDiagnostic.h>
+#include <st/widget/StCallOutline.h>
 #include <st/editor/TreeSitterParser.h>
 
 #include <QHash>
@@ -297,6 +298,7 @@ protected:
     std::list<QString> monitorFunctionCalls;
 
 private:
+    StCallOutline callOutline;
     bool replaceChangedSpan(const QString &text);
     void parseForHighlighting();
     void applyParsedHighlighting();
