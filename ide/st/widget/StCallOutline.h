@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFuture>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -11,15 +12,26 @@
 class StCallOutline
 {
 public:
+    // Parses the source on a worker, for a later update with the same source to take.
+    void prepare(int documentKind, const QString &text);
     // False when the source does not parse.
     bool update(int documentKind, const QString &text);
-    const QList<QPair<QString, QString>> &declarations() const { return m_declarations; }
-    const QStringList &calledNames() const { return m_calledNames; }
+    const QList<QPair<QString, QString>> &declarations() const { return m_outline.declarations; }
+    const QStringList &calledNames() const { return m_outline.calledNames; }
 
 private:
+    struct Outline
+    {
+        bool parsed = false;
+        QList<QPair<QString, QString>> declarations;
+        QStringList calledNames;
+    };
+    static Outline parse(int documentKind, const QString &text);
+
     int m_documentKind = -1;
     QString m_text;
-    bool m_parsed = false;
-    QList<QPair<QString, QString>> m_declarations;
-    QStringList m_calledNames;
+    Outline m_outline;
+    int m_preparedKind = -1;
+    QString m_preparedText;
+    QFuture<Outline> m_prepared;
 };

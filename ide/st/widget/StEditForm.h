@@ -110,6 +110,8 @@ public:
 
     // Own virtual operations of the forms.
     virtual bool prepareMonitorCalls(ProjectMag *project);
+    // Parses the source's calls on a worker, before a showing asks for them.
+    void prepareCallOutline() { callOutline.prepare(mode, fullSourceText()); }
     virtual void handleTextChanged();
     virtual std::vector<std::tuple<QString, QString, QString>> monitorFbInstanceList() const
     {
