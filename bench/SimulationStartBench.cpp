@@ -3,7 +3,7 @@
 // instance, the two prescribed 500 ms waits, downloads, run), with the
 // longest pause of a 5 ms timer of the window meanwhile (the first start's on
 // its own), the first start of a process, quiet and beside one busy loop per
-// CPU (each round a fresh run of this program, in this program's folder), and the
+// CPU (each round a fresh run of this program, in the folder it was started in), and the
 // download of a 1 MiB sources archive to a simulated instance. Targets: under
 // 2.5 s to online, no pause over 100 ms, at least 1 MB/s. The HMI simulation's road
 // (HmiSimulationBench.cpp) runs in the same program, this start its reference.
