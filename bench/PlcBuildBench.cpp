@@ -2,6 +2,7 @@
 // networks, 30 of them moves and 20 calling one ST function block each, the
 // blocks' IL joined and assembled into code words. No target is set; the
 // figure shows where a build of a small real project stands.
+#include "BusyLoops.h"
 #include "QtBenchMain.h"
 
 #include <plcmodel/BuildMessage.h>
@@ -26,6 +27,8 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <memory>
 
 namespace {
 
@@ -125,6 +128,9 @@ void BM_BuildOfALadderProjectWithStBlocks(benchmark::State &state)
         state.SkipWithError("the project could not be written");
         return;
     }
+    std::unique_ptr<BusyLoops> busy;
+    if (state.range(0))
+        busy = std::make_unique<BusyLoops>();
     for (auto _ : state) {
         messages.clear();
         const QString failure = setup.plc->convert();
@@ -141,7 +147,8 @@ BENCHMARK(BM_BuildOfALadderProjectWithStBlocks)->Unit(benchmark::kMillisecond)->
 
 // The build of a PLC whose Main calls one ST function block of 9,000 lines (the branches of blockBody over
 // and over), to its end: its code is more than the QV110's code buffer holds, which the build tells after
-// it assembled the whole block. The build runs on the window's thread, so its time is the window's pause.
+// it assembled the whole block. The build runs on the window's thread, so its time is the window's pause;
+// quiet and beside one busy loop per CPU.
 void BM_BuildOfANineThousandLineStBlock(benchmark::State &state)
 {
     constexpr int kLines = 9000;
@@ -166,6 +173,9 @@ void BM_BuildOfANineThousandLineStBlock(benchmark::State &state)
         state.SkipWithError("the project could not be written");
         return;
     }
+    std::unique_ptr<BusyLoops> busy;
+    if (state.range(0))
+        busy = std::make_unique<BusyLoops>();
     for (auto _ : state) {
         messages.clear();
         const QString failure = setup.plc->convert();
@@ -177,7 +187,7 @@ void BM_BuildOfANineThousandLineStBlock(benchmark::State &state)
     state.counters["lines"] = double(body.size());
 }
 
-BENCHMARK(BM_BuildOfANineThousandLineStBlock)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BuildOfANineThousandLineStBlock)->ArgName("busy")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 // How the roads grow with the size of a program, each at three sizes so that
 // the fitted order (and the ratios of the times at 5,000 and 10,000 or 50,000

@@ -11,8 +11,11 @@
 // With an HMI also the first Ctrl+S after the project was opened, which packs the HMI's UI font afresh
 // (a run of fontTools when a python on PATH has it; else the small built-in font is copied whole).
 // Target: no pause over 100 ms at 50 and at 500 blocks, quiet and beside the writer.
+// Also a block's first showing as the project tree's double-click opens it, in a project of 500 blocks,
+// quiet and beside one busy loop per CPU. Target: no pause over 100 ms.
 
 #include "BenchStats.h"
+#include "BusyLoops.h"
 #include "CounterBlocks.h"
 #include "IdeBenchStart.h"
 #include "QtBenchMain.h"
@@ -22,6 +25,7 @@
 #include <frames/ProgramEditorFrame.h>
 #include <hmidesigner/HmiManagerFrame.h>
 #include <project/PLC_Project.h>
+#include <project/ProjectTree.h>
 #include <project/SubsManager.h>
 
 #include <QApplication>
@@ -287,32 +291,6 @@ void BM_PackageExport(benchmark::State &state)
 }
 BENCHMARK(BM_PackageExport)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// One spinning thread per CPU for as long as it lives: the export of a busy machine.
-class BusyLoops
-{
-public:
-    BusyLoops()
-    {
-        for (unsigned i = 0; i < std::max(1u, std::thread::hardware_concurrency()); ++i)
-            m_threads.emplace_back([this] {
-                while (!m_stop.load(std::memory_order_relaxed)) {
-                }
-            });
-    }
-    ~BusyLoops()
-    {
-        m_stop = true;
-        for (std::thread &thread : m_threads)
-            thread.join();
-    }
-    BusyLoops(const BusyLoops &) = delete;
-    BusyLoops &operator=(const BusyLoops &) = delete;
-
-private:
-    std::atomic<bool> m_stop{false};
-    std::vector<std::thread> m_threads;
-};
-
 // Project Settings' move of a 500-block project to a new name, as its dialog ends in: the window's longest
 // pause, a rename on the same disk and a copy onto another one (/dev/shm where it is another disk).
 void BM_ProjectSettingsMove(benchmark::State &state)
@@ -359,6 +337,48 @@ void BM_ProjectSettingsMove(benchmark::State &state)
         reportMinMedianMax(state, "move_pause_ms_" + key, values);
 }
 BENCHMARK(BM_ProjectSettingsMove)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Blocks opened one after another by a double-click on their node in the project tree of a shown window holding a
+// project of 500 blocks: the window's longest pause from each double-click until the window has been quiet for a
+// while, each block's first showing.
+void BM_FirstShowOfABlock(benchmark::State &state)
+{
+    constexpr int kBlocks = 500;
+    SaveRoad &road = madeInsideTheApplication<SaveRoad>();
+    const QString folder = road.projectFolder(kBlocks);
+    std::unique_ptr<BusyLoops> busy;
+    if (state.range(0))
+        busy = std::make_unique<BusyLoops>();
+    std::vector<double> pauses;
+    for (auto _ : state) {
+        MainWindow window;
+        if (!openShown(window, folder)) {
+            state.SkipWithError("the project could not be written or opened");
+            return;
+        }
+        (void)longestPauseAfterEdit([] {});
+        SubsManager *fbs = window.project()->plcs.front()->getFBs();
+        for (int round = 0; round < kRounds; ++round) {
+            const ProgramEditorFrame *block =
+                fbs->findBlockByPath(fbs->pathPrefix() + QStringLiteral("/Block%1").arg(100 * round + 7));
+            QTreeWidgetItem *node = block ? ProjectTree::findItemOfFrame(window.projectTreeOfProject(), block) : nullptr;
+            if (!node) {
+                state.SkipWithError("the block's node is missing");
+                return;
+            }
+            pauses.push_back(longestPauseAfterEdit([&] { emit window.projectTreeOfProject()->itemDoubleClicked(node, 0); }));
+            if (!block->isVisible()) {
+                state.SkipWithError("the block did not show");
+                return;
+            }
+            std::fprintf(stderr, "round %d, first showing of a block of %d%s: longest pause %.1f ms\n", round, kBlocks,
+                         busy ? " beside busy loops" : "", pauses.back());
+        }
+        window.closeProject(false);
+    }
+    reportMinMedianMax(state, "first_show_pause_ms", pauses);
+}
+BENCHMARK(BM_FirstShowOfABlock)->ArgName("busy")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The project opened in the shown window, its PLC's HMI given that many screens; null, with the bench skipped
 // and why, when that fails.

@@ -1,10 +1,15 @@
 // The simulation road of the IDE on the real QuorvantisSIM: "Start
 // simulation" of a one-rung ladder program until the PLC is online (build,
 // instance, the two prescribed 500 ms waits, downloads, run), with the
-// longest pause of a 5 ms timer of the window meanwhile, and the
+// longest pause of a 5 ms timer of the window meanwhile (the first start's on
+// its own), the first start of a process, quiet and beside one busy loop per
+// CPU (each round a fresh run of this program, in the folder it was started in), and the
 // download of a 1 MiB sources archive to a simulated instance. Targets: under
-// 2.5 s to online, at least 1 MB/s. The HMI simulation's road
+// 2.5 s to online, no pause over 100 ms, at least 1 MB/s. The HMI simulation's road
 // (HmiSimulationBench.cpp) runs in the same program, this start its reference.
+#include "BenchStats.h"
+#include "BusyLoops.h"
+
 #include <plcmodel/BuildMessage.h>
 #include <app/Global.h>
 #include <ladder/ldeditsForm.h>
@@ -20,6 +25,10 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -67,6 +76,7 @@ void BM_StartSimulationToOnline(benchmark::State &state)
     QStringList build;
     BuildMessageCapture capture(&build, nullptr);
     double longestPauseMs = 0;
+    double firstPauseMs = -1;
     QElapsedTimer sinceTick;
     QTimer ticker;
     ticker.setInterval(5);
@@ -80,6 +90,8 @@ void BM_StartSimulationToOnline(benchmark::State &state)
         const bool started = setup.plc->startVirUvuulation(nullptr);
         longestPauseMs = std::max(longestPauseMs, double(sinceTick.nsecsElapsed()) / 1e6);
         ticker.stop();
+        if (firstPauseMs < 0)
+            firstPauseMs = longestPauseMs;
         if (!started || !setup.plc->online) {
             state.SkipWithError(("the simulation did not start: " + (answerer.texts + build).join(" / ")).toStdString().c_str());
             break;
@@ -93,8 +105,39 @@ void BM_StartSimulationToOnline(benchmark::State &state)
         state.ResumeTiming();
     }
     state.counters["longest_pause_ms"] = longestPauseMs;
+    state.counters["first_pause_ms"] = firstPauseMs;
 }
 BENCHMARK(BM_StartSimulationToOnline)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+// The first start's pause of a fresh run of this program; negative when the run failed.
+double firstStartPauseOfAProcess()
+{
+    QProcess run;
+    run.start(QCoreApplication::applicationFilePath(),
+              {QStringLiteral("--benchmark_filter=^BM_StartSimulationToOnline"), QStringLiteral("--benchmark_format=json")});
+    if (!run.waitForFinished(120000) || run.exitCode() != 0)
+        return -1;
+    const QJsonArray runs = QJsonDocument::fromJson(run.readAllStandardOutput()).object().value("benchmarks").toArray();
+    return runs.isEmpty() ? -1 : runs.first().toObject().value("first_pause_ms").toDouble(-1);
+}
+
+void BM_FirstStartOfAProcess(benchmark::State &state)
+{
+    std::unique_ptr<BusyLoops> busy;
+    if (state.range(0))
+        busy = std::make_unique<BusyLoops>();
+    std::vector<double> pauses;
+    for (auto _ : state) {
+        const double pause = firstStartPauseOfAProcess();
+        if (pause < 0) {
+            state.SkipWithError("a run of the first start failed");
+            return;
+        }
+        pauses.push_back(pause);
+    }
+    reportMinMedianMax(state, "first_pause_ms", pauses);
+}
+BENCHMARK(BM_FirstStartOfAProcess)->ArgName("busy")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 void BM_SourcesArchiveDownload(benchmark::State &state)
 {

@@ -108,9 +108,17 @@ QTreeWidgetItem *FunForm::entryItem(InstructionDef *def, const QString &icon) co
 {
     auto *item = new QTreeWidgetItem({def->name() + QStringLiteral(" (") + def->comment() + QLatin1Char(')')});
     item->setToolTip(0, def->notes().isEmpty() ? def->comment() : def->notes());
-    item->setIcon(0, QIcon(icon));
+    item->setIcon(0, iconOf(icon));
     item->setData(0, Qt::UserRole, QVariant::fromValue(static_cast<void *>(def)));
     return item;
+}
+
+QIcon FunForm::iconOf(const QString &path) const
+{
+    auto made = m_icons.find(path);
+    if (made == m_icons.end())
+        made = m_icons.insert(path, QIcon(path));
+    return *made;
 }
 
 QTreeWidgetItem *FunForm::blockItem(const PaletteBlock &block, const QString &icon) const
@@ -119,7 +127,7 @@ QTreeWidgetItem *FunForm::blockItem(const PaletteBlock &block, const QString &ic
     auto *item = new QTreeWidgetItem(
         {comment.isEmpty() ? block.name : block.name + QStringLiteral(" (") + comment + QLatin1Char(')')});
     item->setToolTip(0, block.path);
-    item->setIcon(0, QIcon(icon));
+    item->setIcon(0, iconOf(icon));
     item->setData(0, FunTree::blockPathRole, block.path);
     return item;
 }
@@ -132,7 +140,7 @@ void FunForm::fillAllEntries()
         if (!groupItem || block.group != group) {
             group = block.group;
             groupItem = new QTreeWidgetItem(m_tree, {group});
-            groupItem->setIcon(0, QIcon(iconPath));
+            groupItem->setIcon(0, iconOf(iconPath));
         }
         groupItem->addChild(blockItem(block, iconPath));
     }
@@ -144,7 +152,7 @@ void FunForm::fillAllEntries()
         if (def->groupName() != group) {
             group = def->groupName();
             groupItem = new QTreeWidgetItem(m_tree, {def->groupTitle()});
-            groupItem->setIcon(0, QIcon(iconPath));
+            groupItem->setIcon(0, iconOf(iconPath));
         }
         if (groupItem)
             groupItem->addChild(entryItem(def, iconPath));
@@ -159,7 +167,7 @@ void FunForm::fillMatchingEntries(const QString &lowerText)
             if (!groupItem) {
                 groupItem = new QTreeWidgetItem(m_tree, {page->pageLabel.isEmpty() ? page->windowTitle()
                                                                                    : page->pageLabel});
-                groupItem->setIcon(0, QIcon(page->iconPath));
+                groupItem->setIcon(0, iconOf(page->iconPath));
             }
             groupItem->addChild(item);
         };

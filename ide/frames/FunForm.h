@@ -4,6 +4,8 @@
 
 #include <plcmodel/PLCFun.h>
 
+#include <QHash>
+#include <QIcon>
 #include <QList>
 #include <QWidget>
 
@@ -46,8 +48,11 @@ private:
     void refreshClearButton();
     QTreeWidgetItem *entryItem(InstructionDef *def, const QString &icon) const;
     QTreeWidgetItem *blockItem(const PaletteBlock &block, const QString &icon) const;
+    // An icon made from an SVG file parses the file: the page makes each once for all its rows.
+    QIcon iconOf(const QString &path) const;
 
     QLineEdit *m_search = nullptr;
+    mutable QHash<QString, QIcon> m_icons;
     QToolButton *m_toolButton = nullptr;
     FunTree *m_tree = nullptr;
 };

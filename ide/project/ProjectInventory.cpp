@@ -133,6 +133,9 @@ void ProjectInventory::refresh()
 void ProjectInventory::scan()
 {
     m_files.clear();
+    // A project that was never read has no folder yet: an empty path would be the process's working folder.
+    if (m_folder.isEmpty())
+        return;
     const QDir root(m_folder);
     const QDir::Filters all = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System;
     for (const QFileInfo &top : root.entryInfoList(all)) {

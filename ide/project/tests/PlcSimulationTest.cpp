@@ -27,9 +27,12 @@
 #include <foundation/link/LinkProtocol.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QSystemTrayIcon>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtEndian>
 
@@ -361,6 +364,49 @@ TEST_F(PlcSimulation, TheWindowsTimersRunWhileTheInstanceIsGivenItsTimeAndTheSta
     EXPECT_EQ(answerer.texts, QStringList({"Waiting|Waiting for configuration simulation"}));
     EXPECT_TRUE(tickedBeforeTheProgress) << "the window's timers ran while the instance was given its time";
     ASSERT_TRUE(plc->online);
+    auto d0 = std::make_shared<PLC_Var>(plc, QStringLiteral("D0"), PLC_TypeKind::Int);
+    d0->setAddress(QStringLiteral("D0"));
+    WatchFrame watch(plc, d0);
+    window.open = {&watch};
+    EXPECT_TRUE(waitUntil([&] { return wordValue(d0) == 42; })) << "D0 " << wordValue(d0);
+    plc->onPLCCloseConnest(false);
+}
+
+// "Start simulation" of a project made in the IDE and never saved saves it once, from whatever folder the IDE
+// was started in: the project's folder gets the project's own files and none of the working folder's, the
+// program runs, and the window's timer ticks while the start runs.
+TEST_F(PlcSimulation, TheFirstStartOfANewProjectSavesOnlyTheProjectFromAnyWorkingFolder)
+{
+    IdeSimulator sim;
+    QTemporaryDir working;
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(working.isValid() && elsewhere.isValid());
+    // A file of the working folder whose path is also an absolute one: it was read from there.
+    const QString mirrored = QDir::cleanPath(elsewhere.filePath(QStringLiteral("notes.txt"))).mid(1);
+    for (const QString &path : {working.filePath(mirrored), QLatin1Char('/') + mirrored}) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("not the project's") > 0);
+    }
+    const QString kept = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(working.path()));
+    PLC_Project *plc = addPlc(*project, "PLC_0");
+    StandInMainWindow window(project.get());
+    ASSERT_TRUE(writeMoveToD0(plc));
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(5);
+    ModalAnswerer answerer;
+    const bool triggered = triggerPlcMenuEntry(plc, QStringLiteral("Start simulation"));
+    QDir::setCurrent(kept);
+    ticker.stop();
+    ASSERT_TRUE(triggered);
+    EXPECT_TRUE(plc->online) << answerer.texts.join('\n').toStdString();
+    EXPECT_EQ(answerer.texts, QStringList({"Waiting|Waiting for configuration simulation"}));
+    EXPECT_GT(ticks, 0);
+    EXPECT_TRUE(QFileInfo::exists(temp.filePath(QStringLiteral("PRJ/Project.xml"))));
+    EXPECT_FALSE(QFileInfo::exists(temp.filePath(mirrored))) << "a file of another folder went into the project";
     auto d0 = std::make_shared<PLC_Var>(plc, QStringLiteral("D0"), PLC_TypeKind::Int);
     d0->setAddress(QStringLiteral("D0"));
     WatchFrame watch(plc, d0);

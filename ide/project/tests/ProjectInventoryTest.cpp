@@ -133,6 +133,22 @@ TEST_F(ProjectInventoryTest, WhatCannotBeCarriedIsNamed)
 }
 
 // A protected project is read from a scratch folder that goes away: its kept files live on in the inventory.
+// A project made in the IDE and not yet saved was read from no folder: its first save finds no users' files,
+// whatever folder the IDE was started in.
+TEST(ProjectInventoryOfANewProject, HoldsNoFilesOfTheWorkingFolder)
+{
+    QTemporaryDir working;
+    ASSERT_TRUE(working.isValid());
+    plant(working.path(), "notes.txt", "the shell's");
+    plant(working.path(), "src/deep/file.c", "int x;");
+    const QString kept = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(working.path()));
+    ProjectInventory inventory;
+    inventory.refresh();
+    QDir::setCurrent(kept);
+    EXPECT_EQ(inventory.usersFiles(), QStringList());
+}
+
 TEST_F(ProjectInventoryTest, KeptFilesOfAScratchFolderAreHeld)
 {
     QString failure;

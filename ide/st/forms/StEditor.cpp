@@ -452,6 +452,7 @@ void StEditor::open(const QString &path)
     m_editForm->importText(text);
     if (m_varPanel)
         m_varPanel->textForm()->parseDeclarations(true);
+    m_editForm->prepareCallOutline();
 }
 
 bool StEditor::save(const QString &path, bool)

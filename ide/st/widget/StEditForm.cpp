@@ -277,13 +277,12 @@ bool StEditForm::prepareMonitorCalls(ProjectMag *project)
     const QString text = fullSourceText();
     if (text.isEmpty())
         return false;
-    TreeSitterParser temp(mode, nullptr);
-    if (!temp.parseDocument(text))
+    if (!callOutline.update(mode, text))
         return false;
     if (project) {
         ProgramEditorFrame *frame = ownerFrame();
         PLC_Project *plc = frame ? frame->plcProject() : nullptr;
-        for (const auto &decl : temp.variableDeclarations()) {
+        for (const auto &decl : callOutline.declarations()) {
             QStringList names;
             project->blockNamesOfType(names, decl.second, 3, plc);
             if (!names.isEmpty()) {
@@ -294,7 +293,7 @@ bool StEditForm::prepareMonitorCalls(ProjectMag *project)
             }
         }
     }
-    for (const QString &name : temp.calledNames())
+    for (const QString &name : callOutline.calledNames())
         monitorFunctionCalls.push_back(name);
     return true;
 }

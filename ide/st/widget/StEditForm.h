@@ -4,6 +4,7 @@
 #include <plcmodel/PLC_Var.h>
 #include <st/BuildMessage.h>
 #include <st/StDiagnostic.h>
+#include <st/widget/StCallOutline.h>
 #include <st/editor/TreeSitterParser.h>
 
 #include <QHash>
@@ -109,6 +110,8 @@ public:
 
     // Own virtual operations of the forms.
     virtual bool prepareMonitorCalls(ProjectMag *project);
+    // Parses the source's calls on a worker, before a showing asks for them.
+    void prepareCallOutline() { callOutline.prepare(mode, fullSourceText()); }
     virtual void handleTextChanged();
     virtual std::vector<std::tuple<QString, QString, QString>> monitorFbInstanceList() const
     {
@@ -297,6 +300,7 @@ protected:
     std::list<QString> monitorFunctionCalls;
 
 private:
+    StCallOutline callOutline;
     bool replaceChangedSpan(const QString &text);
     void parseForHighlighting();
     void applyParsedHighlighting();

@@ -3,6 +3,8 @@
 // sized then), and what was set in one meanwhile is shown and saved.
 #include <app/main/IdeStartup.h>
 #include <app/main/MainWindow.h>
+#include <frames/FunForm.h>
+#include <frames/FunTabForm.h>
 #include <frames/ProgramEditorFrame.h>
 #include <project/PLC_Project.h>
 #include <project/ProjectMag.h>
@@ -22,6 +24,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QTest>
 
@@ -169,9 +172,60 @@ protected:
         QApplication::sendEvent(tree->viewport(), &twice);
         QTest::mouseRelease(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
     }
+    // The project's blocks the palette's function block page offers, as it shows them.
+    static QStringList offeredBlocks(MainWindow &window)
+    {
+        QStringList offered;
+        const auto *tree = reinterpret_cast<const QTreeWidget *>(FunTabForm::forProject(window.project())->fbForm->funTree());
+        for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem *group = tree->topLevelItem(i);
+            for (int c = 0; c < group->childCount(); ++c) {
+                if (group->child(c)->text(0).contains(QRegularExpression(QStringLiteral("^Block\\d"))))
+                    offered << group->child(c)->text(0).section(QLatin1Char(' '), 0, 0);
+            }
+        }
+        offered.sort();
+        return offered;
+    }
 };
 
 } // namespace
+
+// A block opened from the tree offers in the palette the blocks it may call: not itself nor a block whose
+// text calls it, as each text says at that moment, also one changed after the project opened; the window's
+// timer ticks while the block opens.
+TEST_F(BlockEditorsOutOfView, AnOpenedBlockOffersTheBlocksItMayCallAsTheirTextsSay)
+{
+    installBuildParts();
+    const QString folder = writeProject();
+    MainWindow window;
+    window.resize(1280, 800);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(window.openProject(folder));
+    const QString callsBlock1 = QStringLiteral(
+        "FUNCTION_BLOCK Block%1\nVAR\n    inner : Block1;\nEND_VAR\ninner();\nEND_FUNCTION_BLOCK");
+    block(window, 0)->setProgramLines(callsBlock1.arg(0).split(QLatin1Char('\n')));
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(1);
+    openFromTree(window, block(window, 1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return block(window, 1)->isVisible(); }, 10000));
+    EXPECT_EQ(offeredBlocks(window), QStringList({"Block2", "Block3"}));
+    QTest::qWait(20);
+    EXPECT_GT(ticks, 0);
+
+    block(window, 3)->setProgramLines(callsBlock1.arg(3).split(QLatin1Char('\n')));
+    openFromTree(window, block(window, 2));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return block(window, 2)->isVisible(); }, 10000));
+    EXPECT_EQ(offeredBlocks(window), QStringList({"Block0", "Block1", "Block3"}));
+    openFromTree(window, block(window, 1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.currentFrame() == block(window, 1); }, 10000));
+    EXPECT_EQ(offeredBlocks(window), QStringList({"Block2"}));
+    EXPECT_TRUE(window.closeProject(false));
+    uninstallBuildParts();
+}
 
 // The project opens with every block's editor made; one out of view is not styled until it is opened from
 // the tree. The assistant's write of its text meanwhile is there once it is opened, with its colours and the
