@@ -775,6 +775,15 @@ void Hardwareconfig::moveToFreePins(const QList<QComboBox *> &fresh)
         others += axis->pinCombos();
     for (HSCForm *counter : counterFrames())
         others += counter->pinCombos();
+    // A direction or enable output that moves keeps off the pins a pulse output can take, where it can: those
+    // few are what the next axes need.
+    QSet<int> pulsePins;
+    for (QComboBox *box : fresh) {
+        if (box->objectName() == QLatin1String("pulse_out")) {
+            for (int i = 0; i < box->count(); ++i)
+                pulsePins.insert(box->itemData(i).toInt());
+        }
+    }
     for (QComboBox *box : fresh) {
         const auto group = std::find_if(pinRoleGroups().cbegin(), pinRoleGroups().cend(),
                                         [box](const QStringList &roles) { return roles.contains(box->objectName()); });
@@ -787,13 +796,22 @@ void Hardwareconfig::moveToFreePins(const QList<QComboBox *> &fresh)
         }
         if (!taken.contains(box->currentData().toInt()))
             continue;
+        const bool pulse = box->objectName() == QLatin1String("pulse_out");
+        int chosen = -1;
         for (int i = 0; i < box->count(); ++i) {
             const int pin = box->itemData(i).toInt();
-            if (pin != 0 && !taken.contains(pin)) {
-                const QSignalBlocker blocker(box);
-                box->setCurrentIndex(i);
+            if (pin == 0 || taken.contains(pin))
+                continue;
+            if (chosen < 0)
+                chosen = i;
+            if (pulse || !pulsePins.contains(pin)) {
+                chosen = i;
                 break;
             }
+        }
+        if (chosen >= 0) {
+            const QSignalBlocker blocker(box);
+            box->setCurrentIndex(chosen);
         }
     }
 }

@@ -174,8 +174,8 @@ TEST_F(PulseWizard, PagesBeyondCapacityAreMarkedDisabledAndLeftOut)
     dialog->show();
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(hasRedText(tabs->tabBar()->grab(tabs->tabBar()->tabRect(i)).toImage()), i > 0) << i;
-    // The configured axes all hold Y0; the one free page starts on Y1, the others keep the parameter's default.
-    EXPECT_EQ(pages.at(0)->pulseOutCombo->currentText(), QStringLiteral("Y1"));
+    // The configured axes hold Y0, Y1 and Y2; the one free page starts on Y3, the others keep the parameter's default.
+    EXPECT_EQ(pages.at(0)->pulseOutCombo->currentText(), QStringLiteral("Y3"));
     EXPECT_EQ(pages.at(1)->pulseOutCombo->currentText(), QStringLiteral("Y0"));
     // Both disabled pages wish X5 and clash in nothing: their selectors are no port choice.
     pages.at(0)->homeGroup->setChecked(true);

@@ -20,6 +20,7 @@
 
 #include <PrintQt.h>
 
+#include <QSet>
 #include <QClipboard>
 #include <QComboBox>
 #include <QMimeData>
@@ -206,12 +207,17 @@ TEST_F(SubFrames, PinUsageMarksEveryDoubleUseRed)
 // New axes and counters start on pins no other one uses: the rack shows no conflict.
 TEST_F(SubFrames, NewAxesAndCountersTakeFreePins)
 {
-    HSPulseForm *first = newAxis();
-    HSPulseForm *second = newAxis();
+    // Every axis the PLC can drive gets a pulse output of its own: a moved direction output takes none of them.
+    QSet<int> pulseOutputs;
+    for (int i = 0; i < 4; ++i) {
+        HSPulseForm *axis = newAxis();
+        ASSERT_TRUE(axis) << i;
+        pulseOutputs.insert(axis->hardwarePage()->pulse_out->currentData().toInt());
+    }
+    EXPECT_EQ(pulseOutputs.size(), 4);
     HSCForm *one = newCounter();
     HSCForm *two = newCounter();
-    ASSERT_TRUE(first && second && one && two);
-    EXPECT_NE(first->hardwarePage()->pulse_out->currentData(), second->hardwarePage()->pulse_out->currentData());
+    ASSERT_TRUE(one && two);
     EXPECT_NE(one->page()->clock_generator_input->currentData(), two->page()->clock_generator_input->currentData());
     EXPECT_EQ(frame->checkPinUsage(), (QMap<Framebase *, QStringList>()));
 }
