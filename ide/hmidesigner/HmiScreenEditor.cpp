@@ -391,7 +391,10 @@ void HmiScreenEditor::rebuildCanvas()
         canvas->setPreviewLang(&store.runtime.startupLanguage);
         canvas->setAlarmHistory(&store.alarmHistory);
         canvas->endTableChanges();
-        canvas->setPopupDocument(popupShown ? &popupDocument : nullptr);
+        // The document set below rebuilds the items, popup included: the same popup is not rebuilt first.
+        const HmiDocument *popup = popupShown ? &popupDocument : nullptr;
+        if (canvas->popupDocument() != popup)
+            canvas->setPopupDocument(popup);
         if (document.kind != QLatin1String("popup")) {
             document.width = store.runtime.deviceWidth;
             document.height = store.runtime.deviceHeight;
