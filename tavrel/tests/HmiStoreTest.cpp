@@ -222,7 +222,9 @@ TEST(HmiStore, LoadingTable)
              writeFile(d + "/c.json", R"({"screenId": ""})");
          }, [](const HmiProjectStore &s) {
              // A screen is its index entry's: a file naming another screen is named and read as the entry.
-             EXPECT_EQ(s.documents.keys(), (QStringList{"B", "C"}));
+             QStringList keys = s.documents.keys();
+             keys.sort();
+             EXPECT_EQ(keys, (QStringList{"B", "C"}));
              EXPECT_EQ(s.documents.value(QStringLiteral("B")).screenId, QStringLiteral("B"));
              EXPECT_EQ(s.readFindings, QStringList{"B: its file a.json names the screen 'A'; it is read as B"});
          }, ""},
