@@ -640,10 +640,11 @@ void HmiScreenEditor::editDocument(const QString &undoText, const std::function<
     const QJsonObject before = document.toJson();
     const QStringList selected = canvas->selectedIds();
     change(document);
-    if (document.toJson() == before)
-        return;
+    // No step when the JSON did not change: nothing is refreshed either.
     std::unique_ptr<HmiSnapshotCommand> step =
         hmiSnapshotStep(&document, before, undoStack(), snapshotRefresh(), undoText);
+    if (!step)
+        return;
     if (wrap)
         pushSnapshot(wrap(std::move(step)));
     else
