@@ -371,30 +371,45 @@ void HmiScreenEditor::loadTemplateDocument()
 
 void HmiScreenEditor::rebuildCanvas()
 {
+    syncing = true;
+    if (managerFrame)
+        handStoreTablesToCanvas();
+    showEditedElements();
+}
+
+void HmiScreenEditor::handStoreTablesToCanvas()
+{
+    HmiProjectStore &store = managerFrame->store;
+    canvas->beginTableChanges();
+    canvas->setAlarms(&store.alarms);
+    canvas->setRecipes(&store.recipes);
+    canvas->setTrends(&store.trends);
+    canvas->setNav(&store.nav);
+    canvas->setUsers(&store.users);
+    canvas->setUserSettings(&store.userSettings);
+    canvas->setPreviewUserId(&managerFrame->previewUserIdRef());
+    canvas->setTags(&store.tags);
+    canvas->setRuntime(&store.runtime);
+    canvas->setLocales(&store.locales);
+    canvas->setPreviewLang(&store.runtime.startupLanguage);
+    canvas->setAlarmHistory(&store.alarmHistory);
+    canvas->endTableChanges();
+}
+
+void HmiScreenEditor::showEditedElements()
+{
     warningsDirty = true;
     syncing = true;
     loadTemplateDocument();
     canvas->setTemplateDocument(templateDocument.screenId.isEmpty() ? nullptr : &templateDocument);
     if (managerFrame) {
-        HmiProjectStore &store = managerFrame->store;
-        canvas->beginTableChanges();
-        canvas->setAlarms(&store.alarms);
-        canvas->setRecipes(&store.recipes);
-        canvas->setTrends(&store.trends);
-        canvas->setNav(&store.nav);
-        canvas->setUsers(&store.users);
-        canvas->setUserSettings(&store.userSettings);
-        canvas->setPreviewUserId(&managerFrame->previewUserIdRef());
-        canvas->setTags(&store.tags);
-        canvas->setRuntime(&store.runtime);
-        canvas->setLocales(&store.locales);
-        canvas->setPreviewLang(&store.runtime.startupLanguage);
-        canvas->setAlarmHistory(&store.alarmHistory);
-        canvas->endTableChanges();
-        canvas->setPopupDocument(popupShown ? &popupDocument : nullptr);
+        // The document set below rebuilds the items, popup included: the same popup is not rebuilt first.
+        const HmiDocument *popup = popupShown ? &popupDocument : nullptr;
+        if (canvas->popupDocument() != popup)
+            canvas->setPopupDocument(popup);
         if (document.kind != QLatin1String("popup")) {
-            document.width = store.runtime.deviceWidth;
-            document.height = store.runtime.deviceHeight;
+            document.width = managerFrame->store.runtime.deviceWidth;
+            document.height = managerFrame->store.runtime.deviceHeight;
         }
     }
     canvas->setDocument(&document, &catalog, &theme, resourceCache);
@@ -615,7 +630,7 @@ void HmiScreenEditor::nudgeSelected(int dx, int dy)
         }
     }
     commitSnapshot(before, QString());
-    rebuildCanvas();
+    showEditedElements();
     selectOnCanvas(ids);
 }
 
@@ -625,15 +640,16 @@ void HmiScreenEditor::editDocument(const QString &undoText, const std::function<
     const QJsonObject before = document.toJson();
     const QStringList selected = canvas->selectedIds();
     change(document);
-    if (document.toJson() == before)
-        return;
+    // No step when the JSON did not change: nothing is refreshed either.
     std::unique_ptr<HmiSnapshotCommand> step =
         hmiSnapshotStep(&document, before, undoStack(), snapshotRefresh(), undoText);
+    if (!step)
+        return;
     if (wrap)
         pushSnapshot(wrap(std::move(step)));
     else
         pushSnapshot(std::move(step));
-    rebuildCanvas();
+    showEditedElements();
     selectOnCanvas(selected);
 }
 

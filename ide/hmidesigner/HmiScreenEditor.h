@@ -214,6 +214,10 @@ private:
     QAction *addToolAction(QToolBar *bar, const QString &text, const QIcon &icon, const std::function<void()> &run);
     void onCursorGuideToggled(bool on);
     void loadTemplateDocument();
+    void handStoreTablesToCanvas();
+    // The refresh after an edit of elements alone: the store's tables the items read are as they were,
+    // and handing them anew would redraw every item of the screen.
+    void showEditedElements();
     void fillPreviewUserCombo();
     void refreshPalette();
     void buildPalette();

@@ -183,7 +183,7 @@ void HmiScreenEditor::paste()
     const QJsonObject before = document.toJson();
     const QStringList newIds = appendFreshCopies(pasted);
     const bool kept = commitSnapshot(before, QString(), Growth::Checked);
-    rebuildCanvas();
+    showEditedElements();
     if (!kept)
         return;
     selectOnCanvas(newIds);
@@ -237,7 +237,7 @@ void HmiScreenEditor::deleteItem()
                                            [&doomed](const HmiElement &e) { return doomed.contains(e.id); }),
                             document.elements.end());
     commitSnapshot(before, tr("Delete"));
-    rebuildCanvas();
+    showEditedElements();
 }
 
 void HmiScreenEditor::duplicateSelected()
@@ -255,7 +255,7 @@ void HmiScreenEditor::duplicateSelected()
     const QJsonObject before = document.toJson();
     const QStringList newIds = appendFreshCopies(sources);
     const bool kept = commitSnapshot(before, QString(), Growth::Checked);
-    rebuildCanvas();
+    showEditedElements();
     if (kept)
         selectOnCanvas(newIds);
 }
@@ -270,7 +270,7 @@ void HmiScreenEditor::editSelected(const QString &undoText, const std::function<
             change(*element);
     }
     commitSnapshot(before, undoText);
-    rebuildCanvas();
+    showEditedElements();
     selectOnCanvas(ids);
 }
 

@@ -254,12 +254,14 @@ void HmiScreenEditor::attachPreviewSession()
         previewValues = startValues;
         sessionValuesSeen = session->values();
     }
-    if (!previewOn)
+    // In edit mode a canvas already out of preview is left alone: leaving again would rebuild
+    // and refresh every item once more on each edit.
+    if (!previewOn && canvas->previewMode())
         canvas->setPreviewMode(false);
     canvas->setPreviewSession(session);
     if (session)
         canvas->setPreviewValues(&session->values());
-    else
+    else if (previewOn || canvas->previewValues())
         canvas->setPreviewValues(previewOn ? &previewValues : nullptr);
     if (previewOn)
         canvas->setPreviewMode(true);

@@ -37,6 +37,18 @@ int gridSnap(double v)
     return Hmi::snap(int(v), kGrid);
 }
 
+// Whether two element objects differ in their place alone.
+bool movedOnly(const QJsonObject &before, const QJsonObject &after)
+{
+    if (before.size() != after.size())
+        return false;
+    for (auto it = after.constBegin(); it != after.constEnd(); ++it) {
+        if (it.key() != QLatin1String("x") && it.key() != QLatin1String("y") && before.value(it.key()) != it.value())
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 QString Hmi::kMimeType()
@@ -250,7 +262,10 @@ bool HmiCanvasView::updateItemsInPlace(const QVector<QPair<const HmiElement *, b
     for (int i : qAsConst(changed)) {
         const HmiElement &element = *records.at(i).first;
         HmiGraphicsItem *item = m_built.items.at(i);
-        item->setElement(element);
+        if (movedOnly(m_built.json.at(i), json.at(i)))
+            item->moveElement(element);
+        else
+            item->setElement(element);
         item->setFlag(QGraphicsItem::ItemIsMovable, !item->locked());
         m_built.json[i] = json.at(i);
     }

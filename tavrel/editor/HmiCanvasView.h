@@ -53,6 +53,7 @@ public:
     void setPreviewLang(const QString *lang);
     void setAlarmHistory(const QVector<HmiAlarmRecord> *history);
     void setPreviewValues(const QHash<QString, QString> *values);
+    const QHash<QString, QString> *previewValues() const { return m_previewValues; }
     QGraphicsScene *canvasScene() const { return m_scene; }
 
     // Recreates the items when what they are drawn from changed as a whole;

@@ -481,6 +481,12 @@ void HmiGraphicsItem::setElement(const HmiElement &element)
     update();
 }
 
+void HmiGraphicsItem::moveElement(const HmiElement &element)
+{
+    m_element = element;
+    applyPose();
+}
+
 void HmiGraphicsItem::setFromTemplate(bool fromTemplate)
 {
     m_fromTemplate = fromTemplate;
@@ -501,6 +507,9 @@ void HmiGraphicsItem::setFrozen(bool frozen)
 
 void HmiGraphicsItem::setPreviewMode(bool preview)
 {
+    // Out of preview the pose is the element's own: the canvas hands the mode to every item on each edit.
+    if (!preview && !m_previewMode)
+        return;
     m_previewMode = preview;
     setFlag(ItemIsMovable, !preview && !locked());
     prepareGeometryChange();
@@ -510,8 +519,10 @@ void HmiGraphicsItem::setPreviewMode(bool preview)
 void HmiGraphicsItem::setPreviewValues(const QHash<QString, QString> *values)
 {
     m_tables.previewValues = values;
-    prepareGeometryChange();
-    applyPose();
+    if (m_previewMode) {
+        prepareGeometryChange();
+        applyPose();
+    }
     update();
 }
 

@@ -45,6 +45,8 @@ public:
     bool animEnabled() const;
 
     void setElement(const HmiElement &element);
+    // The same element at another place: the drawing kept in device coordinates is only placed anew.
+    void moveElement(const HmiElement &element);
     void setFromTemplate(bool fromTemplate);
     void setPreviewMode(bool preview);
     // A frozen item takes no move or resize, as a locked one.
