@@ -109,8 +109,9 @@ TEST_F(StEditorNavigation, AnAiWriteOfTheWholeBlockKeepsThePanelPageShown)
         ASSERT_TRUE(editor->aiWriteContent(nullptr, QString(), QLatin1String(c.text), &code, &written, nullptr))
             << c.name << " " << code.toStdString();
         EXPECT_EQ(panel->editMode(), c.page) << c.name;
-        if (c.page == 1)  // the text page is read as the panel parses it after a pause in typing
+        if (c.page == 1) { // the text page is read as the panel parses it after a pause in typing
             ASSERT_TRUE(panel->textForm()->parseDeclarations(true));
+        }
         QStringList names;
         for (const PLC_VAR_PTR &var : panel->currentVars())
             names << var->name();
