@@ -3440,8 +3440,15 @@ TEST_P(Admission, TheRuntimesOwnClientGetsInBesideACrowd)
                               : portName == QLatin1String("http")   ? port
                                                                     : gateway->wsPort();
     QProcess crowd;
-    const QStringList arguments{QStringLiteral(QUORVANTIS_SOURCE_DIR "/palisade/tests/data/crowd_peer.py"),
-                                QString::number(crowdPort), QLatin1String(row.kind), QString::number(row.count),
+    QString script = QStringLiteral(QUORVANTIS_SOURCE_DIR "/palisade/tests/data/crowd_peer.py");
+    // The other account may not reach the checkout: it runs a copy of the script in a folder of its own.
+    std::unique_ptr<QuorvantisTest::OtherAccountFolder> reachable;
+    if (row.otherAccount) {
+        reachable = std::make_unique<QuorvantisTest::OtherAccountFolder>(other);
+        script = reachable->copy(script, QStringLiteral("crowd_peer.py"));
+        ASSERT_TRUE(reachable->problem().isEmpty()) << reachable->problem().toStdString();
+    }
+    const QStringList arguments{script, QString::number(crowdPort), QLatin1String(row.kind), QString::number(row.count),
                                 QLatin1String(row.addresses)};
     if (row.otherAccount)
         other.start(&crowd, QStringLiteral("/usr/bin/python3"), arguments);

@@ -376,6 +376,11 @@ TEST(ModbusSlaveTcp, AnotherAccountsClientsLeaveTheOwnAccountItsReads)
     const QuorvantisTest::OtherAccount other;
     if (!other.available())
         QUORVANTIS_MISSING_PEER(other.problem().toStdString());
+    // The other account may not reach the checkout: it runs a copy of the script in a folder of its own.
+    QuorvantisTest::OtherAccountFolder reachable(other);
+    const QString script = reachable.copy(QStringLiteral(MODBUS_SLAVE_TEST_DATA "/polling_clients.py"),
+                                          QStringLiteral("polling_clients.py"));
+    ASSERT_TRUE(reachable.problem().isEmpty()) << reachable.problem().toStdString();
     struct Row
     {
         const char *kind;
@@ -392,7 +397,7 @@ TEST(ModbusSlaveTcp, AnotherAccountsClientsLeaveTheOwnAccountItsReads)
         slave.start(config, host.hooks());
         QProcess clients;
         other.start(&clients, QStringLiteral("/usr/bin/python3"),
-                    {QStringLiteral(MODBUS_SLAVE_TEST_DATA "/polling_clients.py"), QString::number(listenPort(slave)),
+                    {script, QString::number(listenPort(slave)),
                      QLatin1String(row.kind), QLatin1String(row.addresses)});
         QByteArray told;
         const bool held = waitFor([&]() {
