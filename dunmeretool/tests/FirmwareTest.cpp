@@ -294,12 +294,18 @@ TEST(FirmwareOnTheDevicesPorts, ReachesTheModule)
 {
     if (geteuid() != 0)
         QUORVANTIS_MISSING_PEER("listening on port 999 needs root; the other firmware tests use ports of their own");
+    // The ports are fixed, so the station lies on a loopback address of this process's own: a second copy of the
+    // suite running beside takes another.
+    const unsigned pid = unsigned(getpid());
+    const QString address =
+        QStringLiteral("127.%1.%2.%3").arg(64 + ((pid >> 16) & 63)).arg((pid >> 8) & 255).arg(pid & 255);
     ToolFolder folder;
     ModuleSimulator simulator;
-    if (!simulator.startNetwork("127.0.0.3", {}, moduleLinkPorts().command, moduleLinkPorts().firmware))
-        QUORVANTIS_MISSING_PEER("the module simulator on 127.0.0.3:8090 and :999: " << qPrintable(simulator.startFailure()));
+    if (!simulator.startNetwork(address, {}, moduleLinkPorts().command, moduleLinkPorts().firmware))
+        QUORVANTIS_MISSING_PEER("the module simulator on " << qPrintable(address) << ":8090 and :999: "
+                                                            << qPrintable(simulator.startFailure()));
     module coupler("TR-EC16", "TR-EC16");
-    coupler.setNetwork("127.0.0.3");
+    coupler.setNetwork(address);
     coupler.firmwareImage = QByteArray::fromHex("010203");
     coupler.firmwareHeader = firmwareHeaderFor(coupler.firmwareImage);
     coupler.firmwareSelected = 1;
@@ -308,7 +314,7 @@ TEST(FirmwareOnTheDevicesPorts, ReachesTheModule)
     QSignalSpy states(&worker, &TCPThread::SendCurIP);
     worker.DownFirmware();
     ASSERT_FALSE(states.isEmpty());
-    EXPECT_EQ(states.last().at(0).toString(), "127.0.0.3#下载完成");
+    EXPECT_EQ(states.last().at(0).toString(), address + QStringLiteral("#下载完成"));
     EXPECT_EQ(simulator.bytes("image"), QByteArray::fromHex("010203"));
 }
 

@@ -491,15 +491,27 @@ TEST(Program, ARuntimeStartedAgainAtOnceWaitsForTheOneThatStops)
     LogSandbox box;
     const QString pack = box.path(QStringLiteral("pack"));
     writePack(pack, {QStringLiteral("main")});
-    const int http = freePort();
-    const QStringList args{QStringLiteral("--no-local"), QStringLiteral("--pack"), pack, QStringLiteral("--http-port"),
-                           QString::number(http), QStringLiteral("--ws-port"), QString::number(freePort()),
-                           QStringLiteral("--transfer-port"), QString::number(freePort())};
+    // Free ports are free when asked: another program may take one before the runtime listens, and the runtime
+    // then stops, saying so. It is started again on others.
+    int http = 0;
+    QStringList args;
     QProcess first;
     first.setProcessEnvironment(programEnvironment(box, {}));
-    first.start(QStringLiteral(PALISADE_PROGRAM), args);
-    ASSERT_TRUE(first.waitForStarted(10000));
-    ASSERT_TRUE(waitFor([&] { return box.logged(QStringLiteral("HTTP :%1").arg(http)); }, 60000));
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        http = freePort();
+        args = QStringList{QStringLiteral("--no-local"), QStringLiteral("--pack"), pack, QStringLiteral("--http-port"),
+                           QString::number(http), QStringLiteral("--ws-port"), QString::number(freePort()),
+                           QStringLiteral("--transfer-port"), QString::number(freePort())};
+        first.start(QStringLiteral(PALISADE_PROGRAM), args);
+        ASSERT_TRUE(first.waitForStarted(10000));
+        ASSERT_TRUE(waitFor([&] {
+            return box.logged(QStringLiteral("HTTP :%1").arg(http)) || first.state() == QProcess::NotRunning;
+        }, 60000)) << readText(box.logPath()).toStdString();
+        if (first.state() == QProcess::Running)
+            break;
+        ASSERT_EQ(first.exitCode(), 3) << readText(box.logPath()).toStdString();
+    }
+    ASSERT_EQ(first.state(), QProcess::Running) << readText(box.logPath()).toStdString();
     const QString secondLog = box.path(QStringLiteral("second.log"));
     QProcess second;
     second.setProcessEnvironment(programEnvironment(box, {{QStringLiteral("HMI_LOG"), secondLog}}));
