@@ -5,7 +5,14 @@
 #include <QString>
 #include <QTcpServer>
 
+#include <cerrno>
+#include <ctime>
 #include <random>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utime.h>
 
 namespace QuorvantisTest {
 
@@ -18,16 +25,37 @@ inline int ephemeralPortsFrom()
     return ok && low > 12000 ? low : 32768;
 }
 
+// Whether no other test program, of this suite or of a copy of it running beside, was handed the port lately: a
+// mark per port in one folder of the machine, taken by whoever creates it, or renews it once it is two minutes old.
+inline bool reservePort(quint16 port)
+{
+    static const QByteArray folder = QByteArrayLiteral("/tmp/quorvantis-test-ports");
+    if (::mkdir(folder.constData(), 0700) != 0 && errno != EEXIST)
+        return true; // no folder for the marks: the probe alone decides
+    const QByteArray mark = folder + '/' + QByteArray::number(port);
+    const int fd = ::open(mark.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        ::close(fd);
+        return true;
+    }
+    struct stat status = {};
+    if (errno != EEXIST || ::stat(mark.constData(), &status) != 0)
+        return true;
+    if (::time(nullptr) - status.st_mtime < 120)
+        return false;
+    return ::utime(mark.constData(), nullptr) == 0;
+}
+
 // A loopback port free at the moment of asking, below the kernel's ephemeral range: a program that listens on it
 // a while later still finds it free, for meanwhile no other test's listen on port 0 or outgoing connection is
-// given it.
+// given it, nor another test program's pick.
 inline quint16 portBelowEphemeralRange()
 {
     static std::mt19937 random(std::random_device{}());
     std::uniform_int_distribution<int> below(10000, ephemeralPortsFrom() - 1);
     for (int attempt = 0; attempt < 100; ++attempt) {
         QTcpServer probe;
-        if (probe.listen(QHostAddress::LocalHost, quint16(below(random))))
+        if (probe.listen(QHostAddress::LocalHost, quint16(below(random))) && reservePort(probe.serverPort()))
             return probe.serverPort();
     }
     QTcpServer probe;
