@@ -490,6 +490,18 @@ void noteRound(Phase *phase, const Round &round)
     phase->p50.push_back(percentile(round.latenciesMs, 0.50));
 }
 
+// One counted round of the readers, noted in phase; false, with the benchmark skipped, when it did not finish.
+bool countedRound(benchmark::State &state, const Runtime &runtime, int tags, int changed, Phase *phase, Round *round)
+{
+    *round = gatewayRound(runtime, tags, changed, QString());
+    if (!round->ok || round->latenciesMs.empty()) {
+        state.SkipWithError("a round did not finish");
+        return false;
+    }
+    noteRound(phase, *round);
+    return true;
+}
+
 void phaseCounters(benchmark::State &state, const Phase &without, const Phase &with)
 {
     state.counters["p95_ms_without"] = percentile(without.p95, 0.5);
@@ -542,12 +554,9 @@ void BM_GatewayBesideAStalledClient(benchmark::State &state)
                     ++silentClosed;
                     break;
                 }
-                const Round round = gatewayRound(runtime, tags, changed, QString());
-                if (!round.ok || round.latenciesMs.empty()) {
-                    state.SkipWithError("a round did not finish");
+                Round round;
+                if (!countedRound(state, runtime, tags, changed, &phase, &round))
                     return;
-                }
-                noteRound(&phase, round);
                 fprintf(stderr, "%s, round %d tags=%d changed=%d: p50 %.1f p95 %.1f ms, skipped %d, memory +%.1f MB\n",
                         with ? "with a silent client" : "without", n + 1, tags, changed, phase.p50.back(), phase.p95.back(),
                         round.skipped, peak.growthMb());
@@ -628,12 +637,9 @@ void BM_GatewayBesideTheTablesPeers(benchmark::State &state)
                 state.SkipWithError("the crowd could not take its places");
                 return;
             }
-            const Round round = gatewayRound(runtime, tags, changed, QString());
-            if (!round.ok || round.latenciesMs.empty()) {
-                state.SkipWithError("a round did not finish");
+            Round round;
+            if (!countedRound(state, runtime, tags, changed, &phases[with], &round))
                 return;
-            }
-            noteRound(&phases[with], round);
             fprintf(stderr, "%s, tags=%d changed=%d: p50 %.1f p95 %.1f ms, skipped %d\n",
                     with ? "beside the table's peers" : "without", tags, changed, phases[with].p50.back(),
                     phases[with].p95.back(), round.skipped);
@@ -718,12 +724,9 @@ void BM_GatewayBesideASlowReader(benchmark::State &state)
                 state.SkipWithError("the slow reader could not connect");
                 return;
             }
-            const Round round = gatewayRound(runtime, tags, changed, QString());
-            if (!round.ok || round.latenciesMs.empty()) {
-                state.SkipWithError("a round did not finish");
+            Round round;
+            if (!countedRound(state, runtime, tags, changed, &phases[with], &round))
                 return;
-            }
-            noteRound(&phases[with], round);
             double roundAge = 0;
             if (with) {
                 slowClosed += slow.finish() ? 0 : 1;
