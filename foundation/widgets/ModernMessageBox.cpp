@@ -2,6 +2,7 @@
 
 #include <foundation/widgets/FramelessWindowDrag.h>
 
+#include <QDesktopServices>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -181,7 +182,13 @@ void ModernMessageBox::build(int kind, const QString &title, const QString &text
         menu->popup(QCursor::pos());
     });
     if (isRichText(text)) {
-        m_text->setOpenExternalLinks(true);
+        // Texts carry names from project files and peers: a link opens only as a web page, never a file or a
+        // program the text names.
+        m_text->setOpenLinks(false);
+        connect(m_text, &QTextBrowser::anchorClicked, this, [](const QUrl &link) {
+            if (link.scheme() == QLatin1String("http") || link.scheme() == QLatin1String("https"))
+                QDesktopServices::openUrl(link);
+        });
         m_text->setTextInteractionFlags(Qt::TextBrowserInteraction);
         m_text->setHtml(text);
     } else {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QPushButton>
 #include <QTest>
 #include <QTextBrowser>
@@ -170,3 +171,42 @@ TEST(ModernMessageBox, RichTextDetection)
     ModernMessageBox plain(ModernMessageBox::Information, nullptr, "Prompt", "1 < 2", QMessageBox::Ok);
     EXPECT_EQ(plain.findChild<QTextBrowser *>()->toPlainText(), "1 < 2");
 }
+
+namespace {
+
+// Records the links the box hands on, in place of the desktop's programs.
+class LinkRecorder : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl &link) { opened.append(link); }
+};
+
+} // namespace
+
+// A link in a message opens only as a web page: one naming a file or a program is not handed on.
+TEST(ModernMessageBox, ALinkClickedOpensOnlyAWebPage)
+{
+    LinkRecorder recorder;
+    for (const char *scheme : {"file", "http", "https"})
+        QDesktopServices::setUrlHandler(QLatin1String(scheme), &recorder, "open");
+    ModernMessageBox box(ModernMessageBox::Information, nullptr, "Prompt",
+                         "<a href='file:///bin/sh'>run</a> or <a href='https://help.invalid/page'>read</a>",
+                         QMessageBox::Ok);
+    box.show();
+    QTextBrowser *text = box.findChild<QTextBrowser *>();
+    ASSERT_NE(text, nullptr);
+    for (const int at : {1, 9}) {
+        QTextCursor cursor(text->document());
+        cursor.setPosition(at);
+        const QPoint point = text->cursorRect(cursor).center();
+        QTest::mouseClick(text->viewport(), Qt::LeftButton, Qt::NoModifier, point);
+    }
+    for (const char *scheme : {"file", "http", "https"})
+        QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
+    EXPECT_EQ(recorder.opened, QList<QUrl>{QUrl(QStringLiteral("https://help.invalid/page"))});
+}
+
+#include "MessageBoxTest.moc"
