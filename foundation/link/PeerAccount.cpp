@@ -20,7 +20,9 @@ bool sameAddress(const QHostAddress &a, const QHostAddress &b)
 // A socket of this machine sends from a loopback address or one of its interfaces' addresses.
 bool isOwnAddress(const QHostAddress &address)
 {
-    if (address.isLoopback())
+    bool v4 = false;
+    const QHostAddress plain(address.toIPv4Address(&v4));
+    if ((v4 ? plain : address).isLoopback())
         return true;
     const QList<QHostAddress> own = QNetworkInterface::allAddresses();
     return std::any_of(own.cbegin(), own.cend(), [&](const QHostAddress &a) { return sameAddress(a, address); });
@@ -39,14 +41,12 @@ QList<qint64> ownersIn(const QList<SocketTableRow> &rows, const Match &match)
     return owners;
 }
 
-PeerAccount fromOwners(const QList<qint64> &owners, const QHostAddress &peer)
+// The account of a peer on one of this machine's addresses, from the owners of its sockets.
+PeerAccount fromOwners(const QList<qint64> &owners)
 {
     PeerAccount account;
-    if (owners.isEmpty()) {
-        // Only this machine's sockets reach a loopback address.
-        account.kind = peer.isLoopback() ? PeerAccount::OtherAccount : PeerAccount::OtherHost;
+    if (owners.isEmpty())
         return account;
-    }
     account.socketFound = true;
     account.uid = owners.first();
     account.kind = PeerAccount::ThisAccount;
@@ -67,6 +67,8 @@ QString PeerAccount::text() const
         return QStringLiteral("another host");
     if (uid >= 0)
         return QStringLiteral("uid %1").arg(uid);
+    if (!kernelAnswered)
+        return QStringLiteral("an unknown account (the kernel's socket diagnostics did not answer)");
     return socketFound ? QStringLiteral("an unknown account (its socket is closed already)")
                        : QStringLiteral("an unknown account (no socket of this machine has that end)");
 }
@@ -74,24 +76,26 @@ QString PeerAccount::text() const
 PeerAccount PeerAccount::ofConnection(const QHostAddress &peer, quint16 peerPort, const QHostAddress &local,
                                       quint16 localPort)
 {
-    const auto isPeer = [&](const SocketTableRow &row) {
-        return row.localPort == peerPort && row.remotePort == localPort && sameAddress(row.local, peer)
-               && sameAddress(row.remote, local);
+    bool answered = false;
+    const std::optional<SocketTableRow> row = tcpSocketRow(peer, peerPort, local, localPort, &answered);
+    const auto isPeer = [&](const SocketTableRow &r) {
+        return r.localPort == peerPort && r.remotePort == localPort && sameAddress(r.local, peer)
+               && sameAddress(r.remote, local);
     };
-    // The kernel is asked for the one socket; its tables, read whole, are the way of a kernel that does not answer.
-    if (const std::optional<SocketTableRow> row = tcpSocketRow(peer, peerPort, local, localPort))
-        return fromOwners(ownersIn(QList<SocketTableRow>{*row}, isPeer), peer);
-    return fromOwners(ownersIn(tcpSocketRows(), isPeer), peer);
+    if (row && isPeer(*row))
+        return fromOwners(ownersIn(QList<SocketTableRow>{*row}, isPeer));
+    // A socket that is gone, reset before it was asked about, is decided without it.
+    PeerAccount account;
+    account.kernelAnswered = answered;
+    account.kind = isOwnAddress(peer) ? OtherAccount : OtherHost;
+    return account;
 }
 
-QString PeerAccount::loopbackText(const QHostAddress &peer, quint16 peerPort, const QHostAddress &local,
-                                  quint16 localPort)
+QString PeerAccount::localText(const QHostAddress &peer, quint16 peerPort, const QHostAddress &local,
+                               quint16 localPort)
 {
-    bool v4 = false;
-    const QHostAddress plain(peer.toIPv4Address(&v4));
-    if (!(v4 ? plain : peer).isLoopback())
-        return QString();
-    return ofConnection(peer, peerPort, local, localPort).text();
+    const PeerAccount account = ofConnection(peer, peerPort, local, localPort);
+    return account.kind == OtherHost ? QString() : account.text();
 }
 
 PeerAccount PeerAccount::ofDatagram(const QHostAddress &peer, quint16 peerPort)
@@ -108,5 +112,5 @@ PeerAccount PeerAccount::ofDatagram(const QHostAddress &peer, quint16 peerPort)
                && (sameAddress(row.local, peer) || row.local == QHostAddress::AnyIPv4
                    || row.local == QHostAddress::AnyIPv6);
     });
-    return fromOwners(owners, peer);
+    return fromOwners(owners);
 }

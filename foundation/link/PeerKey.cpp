@@ -2,6 +2,19 @@
 
 #include <QHostAddress>
 
+namespace {
+
+// An IPv6 address's network of that many bits, as "network/bits".
+QString prefixOf(const QHostAddress &address, int bits)
+{
+    Q_IPV6ADDR network = address.toIPv6Address();
+    for (int i = bits / 8; i < 16; ++i)
+        network[i] = 0;
+    return QHostAddress(network).toString() + QLatin1Char('/') + QString::number(bits);
+}
+
+} // namespace
+
 QString peerKey(const QString &address)
 {
     QHostAddress host(address);
@@ -15,9 +28,15 @@ QString peerKey(const QString &address)
         return QStringLiteral("loopback");
     if (host.protocol() != QAbstractSocket::IPv6Protocol)
         return host.toString();
-    Q_IPV6ADDR network = host.toIPv6Address();
-    for (int i = 8; i < 16; ++i)
-        network[i] = 0;
-    return QHostAddress(network).toString() + QStringLiteral("/64");
+    return prefixOf(host, 64);
+}
+
+QString peerNetwork(const QString &key)
+{
+    static const QLatin1String host("/64");
+    if (!key.endsWith(host))
+        return key;
+    const QHostAddress address(key.left(key.size() - host.size()));
+    return address.protocol() == QAbstractSocket::IPv6Protocol ? prefixOf(address, 56) : key;
 }
 

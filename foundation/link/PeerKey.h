@@ -7,3 +7,7 @@
 // many addresses of; an IPv4 address mapped into IPv6 as itself. Text that is no address stays.
 QString peerKey(const QString &address);
 
+
+// What a peer counts by where every place is taken: an IPv6 /64 by the /56 it lies in, the network one
+// site is routed; every other key as it is.
+QString peerNetwork(const QString &key);

@@ -21,16 +21,13 @@ PeerShares::Peer PeerShares::peerOf(const QHostAddress &peer, quint16 peerPort, 
                                     quint16 localPort)
 {
     Peer result;
-    result.key = peerKey(peer.toString());
-    bool v4 = false;
-    const QHostAddress plain(peer.toIPv4Address(&v4));
-    if (!(v4 ? plain : peer).isLoopback())
-        return result;
-    // An account that cannot be told stands with the other unknown ones: a failed lookup makes no peer of its own.
     const PeerAccount account = PeerAccount::ofConnection(peer, peerPort, local, localPort);
-    if (account.uid >= 0)
-        result.key += QLatin1Char('|') + account.text();
+    if (account.kind != PeerAccount::OtherHost)
+        result.account = account.text();
     result.own = account.kind == PeerAccount::ThisAccount;
+    // A local account is one peer whichever of the machine's addresses it comes from. One that cannot be told
+    // stands with the other unknown ones of its address: a failed lookup makes no peer of its own.
+    result.key = account.uid >= 0 ? QStringLiteral("local|") + result.account : peerKey(peer.toString());
     return result;
 }
 
@@ -47,14 +44,16 @@ QString PeerShares::mostHolding(const QHash<QString, int> &held)
     return most;
 }
 
-QString PeerShares::overShare(const QHash<QString, int> &heldByOthers, const Peer &newcomer)
+QString PeerShares::overShare(const QHash<QString, int> &heldByOthers, const Peer &newcomer, int share)
 {
-    // The own account's newcomer takes a place of whoever holds the most; another's only of one holding far more.
+    // The own account's newcomer takes a place of whoever holds the most; another's only of one holding far more,
+    // and more than its share.
     const QString most = mostHolding(heldByOthers);
     if (newcomer.own)
         return most;
-    if (most.isEmpty() || most == newcomer.key
-        || heldByOthers.value(most) < heldByOthers.value(newcomer.key) + kGiveWayMargin)
+    const int mostHeld = heldByOthers.value(most);
+    if (most.isEmpty() || most == newcomer.key || mostHeld <= share
+        || mostHeld < heldByOthers.value(newcomer.key) + kGiveWayMargin)
         return QString();
     return most;
 }
@@ -96,12 +95,12 @@ void PeerShares::rememberGiveWay(const QString &peer, qint64 nowMs)
 PeerShares::Verdict PeerShares::admit(const QVector<Place> &places, const Peer &peer, qint64 nowMs)
 {
     Verdict verdict;
-    // The places of the own account are kept for it: no newcomer takes one at the total.
+    // The places of the own account are kept for it: no newcomer of another takes one at the total.
     QHash<QString, int> held;
     int others = 0;
     for (const Place &place : places) {
         if (!place.own) {
-            ++held[place.peer];
+            ++held[peerNetwork(place.peer)];
             ++others;
         }
     }
@@ -130,12 +129,23 @@ PeerShares::Verdict PeerShares::admit(const QVector<Place> &places, const Peer &
     verdict.givesWay = firstToGiveWay(places, [](const Place &place) { return place.yields && !place.own; });
     if (verdict.givesWay >= 0)
         return verdict;
-    const QString most = overShare(held, peer);
-    if (most.isEmpty()) {
-        verdict.admitted = false;
-        verdict.refusal = Verdict::Total;
+    const QString most = overShare(held, {peerNetwork(peer.key), peer.own}, m_share);
+    if (!most.isEmpty()) {
+        verdict.givesWay = firstToGiveWay(
+            places, [&most](const Place &place) { return !place.own && peerNetwork(place.peer) == most; });
         return verdict;
     }
-    verdict.givesWay = firstToGiveWay(places, [&most](const Place &place) { return !place.own && place.peer == most; });
+    // Many peers within their share each holding one that has not come whole keep no newcomer out.
+    verdict.givesWay = firstToGiveWay(places, [](const Place &place) { return place.starting && !place.own; });
+    if (verdict.givesWay >= 0)
+        return verdict;
+    // The own account's newcomer, with every place its own already (its share set above the total), takes its
+    // least used.
+    if (peer.own)
+        verdict.givesWay = firstToGiveWay(places, [](const Place &place) { return place.own; });
+    if (verdict.givesWay >= 0)
+        return verdict;
+    verdict.admitted = false;
+    verdict.refusal = Verdict::Total;
     return verdict;
 }

@@ -5,25 +5,41 @@
 #include <QString>
 #include <QVector>
 
+#include <utility>
+
 // The one admission rule of every port the runtime listens on. A peer is its address (an IPv6 host by
-// its /64), and on loopback, where every local account's clients share the addresses, the account that
-// owns the connection. Each peer holds at most its share of the places; the runtime's own account has
-// places no other peer may take. When a newcomer finds no room, a place gives way before anyone is
-// refused: at its share one of its peer's that yields (unauthenticated, silent, idle); at the total one
-// that yields first, else one of the peer that holds the most places, when it holds at least
-// kGiveWayMargin more than the newcomer's peer (any, for the own account's newcomer).
+// its /64), and on this machine, where every local account's clients share the addresses (loopback and
+// the machine's own), the account that owns the connection. Each peer holds at most its share of the
+// places; the runtime's own account has places no other peer may take. When a newcomer finds no room, a
+// place gives way before anyone is refused: at its share one of its peer's that yields (unauthenticated,
+// silent, idle). At the total, where an IPv6 peer counts by its /56 (one routed site holds many /64s),
+// one that yields first; else one of the peer that holds the most places, when that is more than its
+// share and at least kGiveWayMargin more than the newcomer's peer (any, for the own account's newcomer);
+// else one still starting (a request within its grace). A place in use of a peer within its share is kept.
 class PeerShares
 {
 public:
     struct Peer
     {
+        Peer(QString key = QString(), bool own = false, QString account = QString())
+            : key(std::move(key)), own(own), account(std::move(account))
+        {
+        }
         QString key;
-        // The runtime's own account, over loopback.
+        // The runtime's own account, from any of the machine's addresses.
         bool own = false;
+        // The account of a peer on this machine, as a log line names who operates ("uid 1000"); empty for
+        // another host.
+        QString account;
     };
     // One place a listener holds for a connection (or a session).
     struct Place
     {
+        Place(QString peer = QString(), bool own = false, bool yields = false, qint64 usedMs = 0, quint64 order = 0,
+              bool starting = false)
+            : peer(std::move(peer)), own(own), yields(yields), usedMs(usedMs), order(order), starting(starting)
+        {
+        }
         QString peer;
         bool own = false;
         // Gives way before any place in use: it has not authenticated, said nothing or been idle.
@@ -31,6 +47,9 @@ public:
         // When it was last used (sent, read or answered); the least used gives way first, then the oldest.
         qint64 usedMs = 0;
         quint64 order = 0;
+        // Not in use yet, within its grace (a request not come whole): at the total it gives way rather than
+        // the newcomer be refused.
+        bool starting = false;
     };
     struct Verdict
     {
@@ -56,8 +75,9 @@ public:
     // Who the far end of a connection is.
     static Peer peerOf(const QHostAddress &peer, quint16 peerPort, const QHostAddress &local, quint16 localPort);
     // The peer that gives a place up at the total for a newcomer, from the places each peer but the own account
-    // holds: the one holding the most, when it holds kGiveWayMargin more (any for the own account); empty for none.
-    static QString overShare(const QHash<QString, int> &heldByOthers, const Peer &newcomer);
+    // holds (keyed as the newcomer is): the one holding the most, when that is above share and kGiveWayMargin
+    // more than the newcomer's (any for the own account's newcomer); empty for none.
+    static QString overShare(const QHash<QString, int> &heldByOthers, const Peer &newcomer, int share = 0);
 
     // What the coming of a newcomer of `peer` does to `places` at nowMs.
     Verdict admit(const QVector<Place> &places, const Peer &peer, qint64 nowMs);

@@ -58,14 +58,20 @@ private:
 } // namespace
 
 std::optional<SocketTableRow> tcpSocketRow(const QHostAddress &local, quint16 localPort, const QHostAddress &remote,
-                                           quint16 remotePort)
+                                           quint16 remotePort, bool *answered)
 {
+    bool unused = false;
+    bool &told = answered ? *answered : unused;
+    told = false;
     bool localV4 = false;
     bool remoteV4 = false;
     const QHostAddress plainLocal(local.toIPv4Address(&localV4));
     const QHostAddress plainRemote(remote.toIPv4Address(&remoteV4));
-    if (localV4 != remoteV4)
+    if (localV4 != remoteV4) {
+        // No socket joins an IPv4 end to an IPv6 one.
+        told = true;
         return std::nullopt;
+    }
     // A dual-stack socket that reaches an IPv4 end is found under its IPv4 addresses.
     const bool v4 = localV4;
     NetlinkSocket netlink;
@@ -103,9 +109,16 @@ std::optional<SocketTableRow> tcpSocketRow(const QHostAddress &local, quint16 lo
         return std::nullopt;
     // One message answers an exact question: the socket's row, or an error (none such).
     const auto *header = reinterpret_cast<const nlmsghdr *>(answer);
-    if (!NLMSG_OK(header, size_t(length)) || header->nlmsg_type != SOCK_DIAG_BY_FAMILY
-        || header->nlmsg_len < NLMSG_LENGTH(sizeof(inet_diag_msg)))
+    if (!NLMSG_OK(header, size_t(length)))
         return std::nullopt;
+    if (header->nlmsg_type == NLMSG_ERROR) {
+        const auto *error = static_cast<const nlmsgerr *>(NLMSG_DATA(header));
+        told = header->nlmsg_len >= NLMSG_LENGTH(sizeof(nlmsgerr)) && error->error == -ENOENT;
+        return std::nullopt;
+    }
+    if (header->nlmsg_type != SOCK_DIAG_BY_FAMILY || header->nlmsg_len < NLMSG_LENGTH(sizeof(inet_diag_msg)))
+        return std::nullopt;
+    told = true;
     const auto *message = static_cast<const inet_diag_msg *>(NLMSG_DATA(header));
     SocketTableRow row;
     row.local = takeAddress(message->id.idiag_src, message->idiag_family);

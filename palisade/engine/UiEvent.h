@@ -44,7 +44,7 @@ struct UiEvent
     QString elementId;
     QVariant value;
     bool confirmed = false;
-    // The account of this machine the event came from over loopback ("uid 1000"), as the log names who
+    // The account of this machine the event came from ("uid 1000"), as the log names who
     // operates; empty for the local panel and for a peer on another host.
     QString account;
 };

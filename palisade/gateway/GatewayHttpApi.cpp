@@ -5,10 +5,6 @@
 
 #include <palisade/engine/ElementText.h>
 #include <palisade/engine/Session.h>
-#include <foundation/link/PeerKey.h>
-
-#include <foundation/link/PeerAccount.h>
-
 #include <palisade/shell/RuntimeLog.h>
 
 #include <QDateTime>
@@ -71,9 +67,8 @@ QJsonObject screenForDisplays(const QVariantMap &screen)
 
 } // namespace
 
-bool NetGateway::loginBlocked(const QString &peer)
+bool NetGateway::loginBlocked(const QString &key)
 {
-    const QString key = peerKey(peer);
     const qint64 now = m_clock.elapsed();
     const auto it = m_loginBlockedUntil.constFind(key);
     if (it == m_loginBlockedUntil.constEnd())
@@ -84,9 +79,9 @@ bool NetGateway::loginBlocked(const QString &peer)
     return false;
 }
 
-void NetGateway::noteLoginResult(const QString &peer, bool ok)
+void NetGateway::noteLoginResult(const PendingHttp &attempt, bool ok)
 {
-    const QString key = peerKey(peer);
+    const QString &key = attempt.shareKey;
     if (ok) {
         m_loginFailures.remove(key);
         return;
@@ -100,7 +95,7 @@ void NetGateway::noteLoginResult(const QString &peer, bool ok)
         m_loginBlockedUntil.insert(key, now + kLoginWindowMs);
         m_loginFailures.remove(key);
         logWarn(QStringLiteral("HTTP login attempts from %1 refused for 60 s after %2 failures")
-                    .arg(peer)
+                    .arg(attempt.peer)
                     .arg(kLoginFailureLimit));
     }
 }
@@ -175,7 +170,7 @@ void NetGateway::route(QTcpSocket *socket, const HttpRequest &r)
             respondError(socket, 400, QStringLiteral("invalid JSON body"));
             return;
         }
-        if (loginBlocked(r.peer)) {
+        if (loginBlocked(r.from.key)) {
             respondError(socket, 429, QStringLiteral("too many attempts"));
             return;
         }
@@ -283,7 +278,7 @@ void NetGateway::sendQuery(QTcpSocket *socket, const HttpRequest &request, DataQ
     query.target = text;
     for (const QString &name : params)
         query.params.insert(name, request.query.queryItemValue(name, QUrl::FullyDecoded));
-    pendingQueries.insert(query.requestId, PendingHttp{socket, request.peer, int(type)});
+    pendingQueries.insert(query.requestId, PendingHttp{socket, request.peer, int(type), request.from.key});
     emit dataQueryRequested(query);
 }
 
@@ -296,9 +291,8 @@ void NetGateway::sendEvent(QTcpSocket *socket, const HttpRequest &request, UiEve
     event.channel = QStringLiteral("net");
     event.elementId = elementId;
     event.value = value;
-    event.account = PeerAccount::loopbackText(socket->peerAddress(), socket->peerPort(), socket->localAddress(),
-                                              socket->localPort());
-    pendingUiEvents.insert(event.requestId, PendingHttp{socket, request.peer, int(type)});
+    event.account = request.from.account;
+    pendingUiEvents.insert(event.requestId, PendingHttp{socket, request.peer, int(type), request.from.key});
     emit uiEventRequested(event);
 }
 
@@ -376,7 +370,7 @@ void NetGateway::onUiEventFinished(const QString &channel, quint64 requestId, Ui
     PendingHttp entry;
     takePending(pendingUiEvents, requestId, &entry);
     if (type == UiLogin || type == UiUnlock)
-        noteLoginResult(entry.peer, ok);
+        noteLoginResult(entry, ok);
     QIODevice *socket = entry.socket.data();
     if (!socket)
         return;

@@ -5,9 +5,7 @@
 #include "NetGateway.h"
 
 #include <palisade/engine/Engine.h>
-#include <foundation/link/PeerKey.h>
 
-#include <foundation/link/PeerAccount.h>
 #include <foundation/link/PeerKey.h>
 
 #include <palisade/shell/RuntimeLog.h>
@@ -222,6 +220,7 @@ void NetGateway::onWsNew()
         link.peerKey = key;
         link.shareKey = from.key;
         link.own = from.own;
+        link.account = from.account;
         link.usedMs = now;
         link.accepted = ++m_handshakeCounter;
         link.heardMs = now;
@@ -556,8 +555,7 @@ void NetGateway::onWsMessage(QWebSocket *socket, const QString &text)
         return;
     }
     e.requestId = ++uiRequestCounter;
-    e.account = PeerAccount::loopbackText(socket->peerAddress(), socket->peerPort(), socket->localAddress(),
-                                          socket->localPort());
+    e.account = m_wsLinks.value(socket).account;
     emit uiEventRequested(e);
 }
 

@@ -167,8 +167,8 @@ void NetGateway::onHttp()
         const QString peer = socket->peerAddress().toString();
         const PeerShares::Peer from =
             PeerShares::peerOf(socket->peerAddress(), socket->peerPort(), socket->localAddress(), socket->localPort());
-        // A request not sent whole gives way to a newcomer, of another peer once its grace is over: half-sent
-        // ones keep no page out.
+        // A request not sent whole gives way to a newcomer, of another peer once its grace is over, and within it
+        // where every place is taken by peers within their share: half-sent ones keep no page out.
         QVector<QTcpSocket *> holders;
         QVector<PeerShares::Place> places;
         const qint64 now = m_clock.elapsed();
@@ -176,7 +176,7 @@ void NetGateway::onHttp()
             const HttpConnection &held = it.value();
             const bool yields =
                 !held.dispatched && (held.from.key == from.key || now - held.acceptedMs > kHalfSentGraceMs);
-            places.append({held.from.key, held.from.own, yields, held.acceptedMs, held.order});
+            places.append({held.from.key, held.from.own, yields, held.acceptedMs, held.order, !held.dispatched});
             holders.append(it.key());
         }
         const PeerShares::Verdict verdict = m_httpShares.admit(places, from, now);
@@ -278,6 +278,7 @@ void NetGateway::onHttpReadyRead(QTcpSocket *socket)
         return;
     }
     request.peer = socket->peerAddress().toString();
+    request.from = it->from;
     const auto host = request.headers.constFind("host");
     // Programs that are no browser may send no Host.
     if (host != request.headers.constEnd() && !m_hosts.allows(GatewayHosts::nameOf(*host), socket->localAddress())) {

@@ -45,6 +45,8 @@ struct HttpRequest
     // Header names in lower case.
     QHash<QByteArray, QByteArray> headers;
     QString peer;
+    // Who sent it, as its connection was admitted: what its login attempts are counted by.
+    PeerShares::Peer from;
 };
 
 // The network display: a plain HTTP/1.1 server for the web client's files and
@@ -175,6 +177,7 @@ private:
         QPointer<QIODevice> socket;
         QString peer;
         int kind = 0;
+        QString shareKey;
     };
 
     // HTTP side.
@@ -188,8 +191,9 @@ private:
                    const QStringList &params);
     void sendEvent(QTcpSocket *socket, const HttpRequest &request, UiEventType type, const QString &elementId,
                    const QVariant &value);
-    bool loginBlocked(const QString &peer);
-    void noteLoginResult(const QString &peer, bool ok);
+    // Login attempts are counted by the admission's peer: one local account's failures lock no other out.
+    bool loginBlocked(const QString &shareKey);
+    void noteLoginResult(const PendingHttp &attempt, bool ok);
     static void respond(QIODevice *socket, int code, const QString &type, const QByteArray &body,
                         const QByteArray &policy = kAnswerPolicy, const QByteArray &extraHeader = QByteArray());
     static void respondJson(QIODevice *socket, int code, const QJsonObject &object);
@@ -282,6 +286,7 @@ private:
         QString peerKey;
         QString shareKey;
         bool own = false;
+        QString account;
         // When it last sent a message, answered a ping or took bytes, or connected; the order of its accept.
         qint64 usedMs = 0;
         quint64 accepted = 0;

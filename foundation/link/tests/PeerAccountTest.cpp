@@ -1,10 +1,12 @@
 #include <foundation/link/PeerAccount.h>
+#include <foundation/link/PeerShares.h>
 #include <foundation/link/SocketDiagnostics.h>
 #include <foundation/link/SocketTables.h>
 
 #include <HeldLoopbackConnections.h>
 #include <MissingPeer.h>
 #include <OtherAccount.h>
+#include <PrivateNetwork.h>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -16,12 +18,14 @@
 #include <QUdpSocket>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,6 +44,15 @@ PeerAccount firstPeer(QTcpServer &server)
         PeerAccount::ofConnection(client->peerAddress(), client->peerPort(), client->localAddress(), client->localPort());
     delete client;
     return account;
+}
+
+// A connection of client to the server at address, as the server accepted it; null when none came.
+std::unique_ptr<QTcpSocket> connectTo(QTcpServer &server, QTcpSocket &client, const QHostAddress &address)
+{
+    client.connectToHost(address, server.serverPort());
+    if (!client.waitForConnected(10000) || !server.waitForNewConnection(10000))
+        return nullptr;
+    return std::unique_ptr<QTcpSocket>(server.nextPendingConnection());
 }
 
 // The inode of an open socket of this process, as the kernel names it ("socket:[12345]").
@@ -159,6 +172,110 @@ TEST(PeerAccount, APeerWithoutASocketIsToldAsNotFound)
     EXPECT_EQ(peer.kind, PeerAccount::OtherAccount);
     EXPECT_FALSE(peer.socketFound);
     EXPECT_EQ(peer.text(), QStringLiteral("an unknown account (no socket of this machine has that end)"));
+}
+
+// A client that resets its connection before the server asks about it is decided without its socket, whose row
+// the kernel no longer has: an unknown account, which the kernel told, over IPv4 and IPv6.
+TEST(PeerAccount, APeerResetBeforeItIsAskedAboutIsAnUnknownAccount)
+{
+    for (const AddressForm &c : addressForms()) {
+        SCOPED_TRACE(c.connect.toString().toStdString());
+        QTcpServer server;
+        ASSERT_TRUE(server.listen(c.listen, 0));
+        QTcpSocket client;
+        const std::unique_ptr<QTcpSocket> accepted = connectTo(server, client, c.connect);
+        ASSERT_NE(accepted, nullptr);
+        // A linger of 0 makes the close a reset: the client's socket is gone at once.
+        const linger reset{1, 0};
+        ASSERT_EQ(::setsockopt(int(client.socketDescriptor()), SOL_SOCKET, SO_LINGER, &reset, sizeof reset), 0);
+        client.abort();
+        bool answered = false;
+        EXPECT_FALSE(tcpSocketRow(accepted->peerAddress(), accepted->peerPort(), accepted->localAddress(),
+                                  accepted->localPort(), &answered));
+        EXPECT_TRUE(answered);
+        const PeerAccount peer = PeerAccount::ofConnection(accepted->peerAddress(), accepted->peerPort(),
+                                                           accepted->localAddress(), accepted->localPort());
+        EXPECT_EQ(peer.kind, PeerAccount::OtherAccount);
+        EXPECT_EQ(peer.uid, -1);
+        EXPECT_FALSE(peer.socketFound);
+        EXPECT_EQ(peer.text(), QStringLiteral("an unknown account (no socket of this machine has that end)"));
+        const PeerShares::Peer of = PeerShares::peerOf(accepted->peerAddress(), accepted->peerPort(),
+                                                       accepted->localAddress(), accepted->localPort());
+        EXPECT_EQ(of.key, QStringLiteral("loopback"));
+        EXPECT_FALSE(of.own);
+    }
+}
+
+// On a machine with an address of its own besides loopback (192.0.2.2, 2001:db8::2 here, in a network of the
+// test's own), a client from that address is told by its account as a loopback one is: this account's is its
+// own, another's is named, and each is one peer with its loopback clients. An address no interface has is
+// another host's.
+TEST(PeerAccount, AClientFromAnotherAddressOfThisMachineIsToldByItsAccount)
+{
+    if (!QuorvantisTest::insidePrivateNetwork()) {
+        const QString refusal = QuorvantisTest::privateNetworkRefusal();
+        if (!refusal.isEmpty())
+            QUORVANTIS_MISSING_PEER(refusal.toStdString());
+        QuorvantisTest::runInPrivateNetwork("PeerAccount.AClientFromAnotherAddressOfThisMachineIsToldByItsAccount");
+        return;
+    }
+    ASSERT_TRUE(QuorvantisTest::runQuietly(QStringLiteral("ip"), {"addr", "add", "192.0.2.2/32", "dev", "lo"}));
+    ASSERT_TRUE(QuorvantisTest::runQuietly(QStringLiteral("ip"), {"-6", "addr", "add", "2001:db8::2/128", "dev", "lo", "nodad"}));
+    const QString ownKey = QStringLiteral("local|uid %1").arg(::geteuid());
+    for (const char *address : {"192.0.2.2", "2001:db8::2"}) {
+        SCOPED_TRACE(address);
+        const QHostAddress own{QString::fromLatin1(address)};
+        QTcpServer server;
+        ASSERT_TRUE(server.listen(own, 0));
+        QTcpSocket client;
+        ASSERT_TRUE(client.bind(own, 0));
+        const std::unique_ptr<QTcpSocket> accepted = connectTo(server, client, own);
+        ASSERT_NE(accepted, nullptr);
+        const PeerAccount peer = PeerAccount::ofConnection(accepted->peerAddress(), accepted->peerPort(),
+                                                           accepted->localAddress(), accepted->localPort());
+        EXPECT_EQ(peer.kind, PeerAccount::ThisAccount);
+        EXPECT_EQ(peer.uid, qint64(::geteuid()));
+        const PeerShares::Peer of = PeerShares::peerOf(accepted->peerAddress(), accepted->peerPort(),
+                                                       accepted->localAddress(), accepted->localPort());
+        EXPECT_EQ(of.key, ownKey);
+        EXPECT_TRUE(of.own);
+        EXPECT_EQ(of.account, QStringLiteral("uid %1").arg(::geteuid()));
+        EXPECT_EQ(PeerAccount::localText(accepted->peerAddress(), accepted->peerPort(), accepted->localAddress(),
+                                         accepted->localPort()),
+                  of.account);
+        const PeerAccount gone = PeerAccount::ofConnection(own, 1, accepted->localAddress(), accepted->localPort());
+        EXPECT_EQ(gone.kind, PeerAccount::OtherAccount);
+        EXPECT_EQ(gone.uid, -1);
+    }
+    const PeerAccount remote = PeerAccount::ofConnection(QHostAddress(QStringLiteral("192.0.2.7")), 40000,
+                                                         QHostAddress(QStringLiteral("192.0.2.2")), 80);
+    EXPECT_EQ(remote.kind, PeerAccount::OtherHost);
+    EXPECT_EQ(PeerAccount::localText(QHostAddress(QStringLiteral("192.0.2.7")), 40000,
+                                     QHostAddress(QStringLiteral("192.0.2.2")), 80),
+              QString());
+
+    const QuorvantisTest::OtherAccount other;
+    if (!other.available())
+        QUORVANTIS_MISSING_PEER(other.problem().toStdString());
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress(QStringLiteral("192.0.2.2")), 0));
+    PeerShares::Peer of;
+    QHostAddress from;
+    QTcpSocket *held = nullptr;
+    // The other account's client waits for the server to close, so that it is there when asked about.
+    QObject::connect(&server, &QTcpServer::newConnection, [&] {
+        held = server.nextPendingConnection();
+        from = held->peerAddress();
+        of = PeerShares::peerOf(held->peerAddress(), held->peerPort(), held->localAddress(), held->localPort());
+        held->close();
+    });
+    other.run(QStringLiteral("/usr/bin/python3"),
+              QuorvantisTest::peerScript("tcp", server.serverPort(), "x", QStringLiteral("192.0.2.2")));
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(from, QHostAddress(QStringLiteral("192.0.2.2")));
+    EXPECT_EQ(of.key, QStringLiteral("local|uid %1").arg(other.uid()));
+    EXPECT_FALSE(of.own);
+    delete held;
 }
 
 TEST(PeerAccount, AnotherAccountsClientIsNamed)

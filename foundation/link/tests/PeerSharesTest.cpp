@@ -6,15 +6,16 @@
 
 namespace {
 
-// Places written as "<peer>[!own][~yields]" each, used in the order given.
+// Places written as "<peer>[!own][~yields][^starting]" each, used in the order given.
 QVector<PeerShares::Place> placesOf(const QStringList &written)
 {
     QVector<PeerShares::Place> places;
     for (const QString &text : written) {
         PeerShares::Place place;
-        place.peer = text.section(QLatin1Char('!'), 0, 0).section(QLatin1Char('~'), 0, 0);
+        place.peer = text.section(QLatin1Char('!'), 0, 0).section(QLatin1Char('~'), 0, 0).section(QLatin1Char('^'), 0, 0);
         place.own = text.contains(QLatin1Char('!'));
         place.yields = text.contains(QLatin1Char('~'));
+        place.starting = text.contains(QLatin1Char('^'));
         place.usedMs = places.size();
         place.order = quint64(places.size());
         places.append(place);
@@ -28,6 +29,24 @@ QStringList repeated(const QString &place, int times)
     for (int i = 0; i < times; ++i)
         list.append(place);
     return list;
+}
+
+// The keys of count IPv6 hosts, each its own /64, all of one routed /56 (2001:db8:0:100::/56).
+QStringList networksOfOneSite(int count, const QString &marks = QString())
+{
+    QStringList keys;
+    for (int i = 0; i < count; ++i)
+        keys.append(QStringLiteral("2001:db8:0:1%1::/64").arg(i, 2, 16, QLatin1Char('0')) + marks);
+    return keys;
+}
+
+// The keys of count IPv4 hosts of one network.
+QStringList addressesOfOneNetwork(int count, const QString &marks = QString())
+{
+    QStringList keys;
+    for (int i = 0; i < count; ++i)
+        keys.append(QStringLiteral("192.0.2.%1").arg(10 + i) + marks);
+    return keys;
 }
 
 struct ShareCase
@@ -54,7 +73,23 @@ TEST(PeerShares, WhoGivesWayToANewcomer)
         {"the own place is the own account's", {"a", "b", "c", "d", "e", "f", "g"}, "me", true, true, -1},
         {"at the total, anyone's yielding place", QStringList{"a", "a", "a", "b~"} + repeated("c", 3) + QStringList{"me!"}, "d",
          false, true, 3},
-        {"at the total, the peer two above", repeated("a", 4) + QStringList{"b", "b", "me!", "me!"}, "c", false, true, 0},
+        {"at the total, a peer within its share keeps its places in use", repeated("a", 4) + QStringList{"b", "b", "me!", "me!"},
+         "c", false, false, -1},
+        {"at the total, /64s of one /56 above its share", networksOfOneSite(5) + QStringList{"b", "me!", "me!"}, "c", false,
+         true, 0},
+        {"at the total, /64s of one /56 above its share, to a newcomer of the same /56", networksOfOneSite(5)
+         + QStringList{"b", "me!", "me!"}, "2001:db8:0:1ff::/64", false, false, -1},
+        {"at the total, /64s of distinct /56s are peers of their own",
+         QStringList{"2001:db8:0:100::/64", "2001:db8:0:200::/64", "2001:db8:0:300::/64", "2001:db8:0:400::/64",
+                     "2001:db8:0:500::/64", "b", "me!", "me!"}, "c", false, false, -1},
+        {"at the total, a young request when no peer holds more than its share",
+         QStringList{"a", "b^", "c^", "d", "e", "f", "g", "me!"}, "h", false, true, 1},
+        {"at the total, the own account's yielding place is kept", QStringList{"me!~", "a", "b", "c", "d", "e", "f", "g"},
+         "h", false, false, -1},
+        {"at the total, the own account's young request is kept", QStringList{"me!^", "a", "b", "c", "d", "e", "f", "g"},
+         "h", false, false, -1},
+        {"at the total, anyone's yielding place before the own account's", QStringList{"me!~", "a", "b~", "c", "d", "e", "f", "g"},
+         "h", false, true, 2},
         {"at the total, one above is no reason", repeated("a", 4) + repeated("b", 3) + QStringList{"me!"}, "b", false, false, -1},
         {"at the total, the own account's newcomer takes the most's",
          QStringList{"b", "a", "a", "a", "b", "c", "c", "me!"}, "me", true, true, 1},
@@ -83,4 +118,52 @@ TEST(PeerShares, APeerAtItsShareGivesWayOnceInAWhile)
     EXPECT_EQ(soon.refusal, PeerShares::Verdict::Share);
     EXPECT_EQ(shares.admit(places, {QStringLiteral("b"), false}, 2000).givesWay, -1);
     EXPECT_EQ(shares.admit(places, {QStringLiteral("a"), false}, 1000 + PeerShares::kGaveWayLatelyMs).givesWay, 0);
+}
+
+struct CrowdCase
+{
+    const char *name;
+    QStringList places;
+    const char *newcomer;
+    bool own;
+    bool admitted;
+    // The peers one of whose places may give way; none when nothing gives way.
+    QStringList givingWay;
+};
+
+// A panel's 64 places and a share of 16: a crowd of many peers, each within its share, keeps the places it uses
+// and a site's own displays behind one address; a routed /56 is one peer where every place is taken; requests not
+// come whole yield when many peers hold one each.
+TEST(PeerShares, ACrowdOfManyPeersOfOnePlace)
+{
+    const QStringList site = repeated(QStringLiteral("198.51.100.7"), 10);
+    const CrowdCase cases[] = {
+        {"60 IPv4 hosts of one network and a site's 4: the new host waits, the site keeps its displays",
+         addressesOfOneNetwork(60) + repeated(QStringLiteral("198.51.100.7"), 4), "203.0.113.9", false, false, {}},
+        {"54 /64s of one /56 and a site's 10: the /56 gives a place to a new host", networksOfOneSite(54) + site,
+         "203.0.113.9", false, true, networksOfOneSite(54)},
+        {"64 /64s of one /56: a new IPv6 host of another site gets in", networksOfOneSite(64), "2001:db8:7::/64", false,
+         true, networksOfOneSite(64)},
+        {"64 /64s of distinct sites each with a young request: a new host takes one",
+         QStringList{} + addressesOfOneNetwork(54, QStringLiteral("^")) + site, "203.0.113.9", false, true,
+         addressesOfOneNetwork(54)},
+        {"a site's 10 and 54 hosts in use: nobody gives way", addressesOfOneNetwork(54) + site, "203.0.113.9", false, false,
+         {}},
+        {"the own account, its share above the total, holding every place", repeated(QStringLiteral("me!"), 64), "me", true,
+         true, {QStringLiteral("me")}},
+    };
+    for (const CrowdCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        PeerShares shares(c.own ? 100 : 16, 64);
+        const QVector<PeerShares::Place> places = placesOf(c.places);
+        const PeerShares::Verdict verdict = shares.admit(places, {QLatin1String(c.newcomer), c.own}, 0);
+        EXPECT_EQ(verdict.admitted, c.admitted);
+        if (c.givingWay.isEmpty()) {
+            EXPECT_EQ(verdict.givesWay, -1);
+        } else {
+            ASSERT_GE(verdict.givesWay, 0);
+            EXPECT_TRUE(c.givingWay.contains(places.at(verdict.givesWay).peer))
+                << places.at(verdict.givesWay).peer.toStdString();
+        }
+    }
 }

@@ -7,7 +7,6 @@
 #include <services/common/PanelPorts.h>
 #include <services/common/ServiceLog.h>
 
-#include <foundation/link/PeerAccount.h>
 #include <foundation/link/PeerShares.h>
 
 #include <QDateTime>
@@ -338,9 +337,7 @@ void ModbusWorker::onNewConnection(qintptr descriptor)
     // Reserved, so that taking the last frame off keeps the array for the next request.
     client.rxBuffer.reserve(kRequestBufferBytes);
     client.peer = peer.toString() + QLatin1Char(':') + QString::number(link->peerPort());
-    const QString account =
-        PeerAccount::loopbackText(link->peerAddress(), link->peerPort(), link->localAddress(), link->localPort());
-    client.origin = account.isEmpty() ? client.peer : QStringLiteral("%1 (%2)").arg(client.peer, account);
+    client.origin = from.account.isEmpty() ? client.peer : QStringLiteral("%1 (%2)").arg(client.peer, from.account);
     clients.push_back(client);
     // The link itself is captured: no sender() look-up per request.
     connect(link, &ModbusTcpLink::readable, this, [this, link]() { onClientReady(link); });
