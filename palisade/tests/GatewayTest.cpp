@@ -37,6 +37,7 @@
 #include <gtest/gtest.h>
 #include <MissingPeer.h>
 #include <OtherAccount.h>
+#include <PrivateNetwork.h>
 #include <sys/resource.h>
 #include <TestScreenshots.h>
 #include <algorithm>
@@ -140,9 +141,9 @@ struct WsClient
                          });
         QObject::connect(&socket, &QWebSocket::disconnected, [this]() { closed = true; });
     }
-    bool open(quint16 port)
+    bool open(quint16 port, const QString &host = QStringLiteral("127.0.0.1"))
     {
-        socket.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/").arg(port)));
+        socket.open(QUrl(QStringLiteral("ws://%1:%2/").arg(host).arg(port)));
         return waitFor([this]() { return socket.state() == QAbstractSocket::ConnectedState || closed; }, 10000)
                && !closed;
     }
@@ -208,6 +209,13 @@ bool openBeforeTheBoot(WsClient *client, const NetGateway &gateway, QObject *eng
 {
     QMetaObject::invokeMethod(engine, [held]() { held->acquire(); }, Qt::QueuedConnection);
     return client->open(gateway.wsPort()) && waitFor([&]() { return gateway.openWsConnections() == 1; });
+}
+
+void spinFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 int snapshotsFor(const QSignalSpy &spy, const QString &channel)
@@ -649,6 +657,85 @@ TEST_F(Gateway, LoginAttemptsAreLimitedPerClient)
     EXPECT_EQ(events.count(), NetGateway::kLoginFailureLimit);
     for (const QString &line : box.logLines())
         EXPECT_FALSE(line.contains(QStringLiteral("9999")) || line.contains(QStringLiteral("1234"))) << line.toStdString();
+}
+
+// One local account's failed logins lock that account out, not another's: the attempts count by the admission's
+// peer, which on this machine is the account.
+TEST_F(Gateway, OneLocalAccountsFailedLoginsLockNoOtherAccountOut)
+{
+    const QuorvantisTest::OtherAccount other;
+    if (!other.available())
+        QUORVANTIS_MISSING_PEER(other.problem().toStdString());
+    start();
+    const QByteArray wrong = R"({"user":"op","pin":"9999"})";
+    const QByteArray attempt = "POST /api/login HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: "
+                               + QByteArray::number(wrong.size()) + "\r\n\r\n" + wrong;
+    const auto otherAttempt = [&]() {
+        return QByteArray::fromHex(other.run(QStringLiteral("/usr/bin/python3"),
+                                             QuorvantisTest::peerScript("tcp", port, attempt))
+                                       .split(' ')
+                                       .value(0));
+    };
+    for (int i = 0; i < NetGateway::kLoginFailureLimit; ++i)
+        EXPECT_TRUE(otherAttempt().contains(R"("ok":false)")) << i;
+    EXPECT_TRUE(otherAttempt().contains("too many attempts"));
+    const HttpAnswer own = httpRequest(port, "/api/login", "POST", R"({"user":"op","pin":"1234"})");
+    EXPECT_TRUE(own.json().value(QStringLiteral("ok")).toBool()) << own.raw.toStdString();
+    EXPECT_TRUE(otherAttempt().contains("too many attempts"));
+}
+
+// On a network bind, the machine's own address (192.0.2.2 here, in a network of the test's own) is no peer that
+// every local account shares: another account's seventeen displays through it leave the runtime's own page there
+// in, and the other account's share is its own.
+TEST_F(Gateway, AnotherAccountsDisplaysThroughTheMachinesAddressKeepNoOwnDisplayOut)
+{
+    if (!QuorvantisTest::insidePrivateNetwork()) {
+        const QString refusal = QuorvantisTest::privateNetworkRefusal();
+        if (!refusal.isEmpty())
+            QUORVANTIS_MISSING_PEER(refusal.toStdString());
+        QuorvantisTest::runInPrivateNetwork("Gateway.AnotherAccountsDisplaysThroughTheMachinesAddressKeepNoOwnDisplayOut");
+        return;
+    }
+    const QuorvantisTest::OtherAccount other;
+    if (!other.available())
+        QUORVANTIS_MISSING_PEER(other.problem().toStdString());
+    if (!runPython(QStringLiteral("import websockets")))
+        QUORVANTIS_MISSING_PEER("python3-websockets is not installed");
+    ASSERT_TRUE(QuorvantisTest::runQuietly(QStringLiteral("ip"), {"addr", "add", "192.0.2.2/32", "dev", "lo"}));
+    start(QStringLiteral(R"({"display":{"network":{"bind":"0.0.0.0","connectionsPerPeer":16}}})"));
+    QuorvantisTest::OtherAccountFolder reachable(other);
+    const QString script =
+        reachable.copy(QStringLiteral(QUORVANTIS_SOURCE_DIR "/palisade/tests/data/crowd_peer.py"), QStringLiteral("crowd_peer.py"));
+    ASSERT_TRUE(reachable.problem().isEmpty()) << reachable.problem().toStdString();
+    QProcess crowd;
+    other.start(&crowd, QStringLiteral("/usr/bin/python3"),
+                {script, QString::number(gateway->wsPort()), QStringLiteral("keeper"), QStringLiteral("17"),
+                 QStringLiteral("192.0.2.2"), QStringLiteral("192.0.2.2")});
+    QByteArray told;
+    const bool held = waitFor([&]() {
+        told += crowd.readAllStandardOutput();
+        return told.contains("held") || crowd.state() == QProcess::NotRunning;
+    }, 60000) && told.contains("held");
+    std::vector<std::unique_ptr<WsClient>> own;
+    if (held) {
+        for (int i = 0; i < 3; ++i) {
+            own.push_back(std::make_unique<WsClient>());
+            EXPECT_TRUE(own.back()->open(gateway->wsPort(), QStringLiteral("192.0.2.2"))) << i;
+            EXPECT_TRUE(own.back()->waitCount("hello", 1)) << i << ' ' << own.back()->socket.closeReason().toStdString();
+        }
+        EXPECT_EQ(httpRequest(port, "/api/health", "GET", QByteArray(), QByteArray(), QHostAddress(QStringLiteral("192.0.2.2"))).code(),
+                  200);
+        spinFor(1000);
+    }
+    crowd.closeWriteChannel();
+    if (!waitFor([&]() { return crowd.state() == QProcess::NotRunning; }, 20000))
+        crowd.kill();
+    crowd.waitForFinished(5000);
+    told += crowd.readAllStandardOutput();
+    ASSERT_TRUE(held) << told.constData() << crowd.readAllStandardError().constData();
+    for (size_t i = 0; i < own.size(); ++i)
+        EXPECT_FALSE(own.at(i)->closed) << i << ' ' << own.at(i)->socket.closeReason().toStdString();
+    EXPECT_TRUE(box.logged(QStringLiteral("WS connection from 192.0.2.2 closed: its peer opened a newer one while it held 16")));
 }
 
 // What the limits of a peer go by: one key for all of loopback, one for an IPv6 /64.
@@ -2139,13 +2226,6 @@ QString lastLabelShown(const WsClient &client)
             return elements.at(i).toObject().value(QStringLiteral("text")).toString();
     }
     return QString();
-}
-
-void spinFor(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
 }
 
 } // namespace

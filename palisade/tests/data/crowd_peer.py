@@ -1,10 +1,11 @@
 """A crowd of connections to one of the runtime's ports, for the tests that check its own client gets in.
 
-Usage: crowd_peer.py PORT KIND COUNT ADDRESSES. ADDRESSES is a comma-separated list of loopback addresses the
-connections come from in turn. KIND is one of:
+Usage: crowd_peer.py PORT KIND COUNT ADDRESSES [HOST]. ADDRESSES is a comma-separated list of addresses the
+connections come from in turn; HOST is where the runtime listens (127.0.0.1 unless given). KIND is one of:
   silent   connects and sends nothing
   half-http, half-ws, half-frame  sends the first part of an HTTP request, a WebSocket handshake or a pack
            transfer record and stops
+  young-http  sends the first part of an HTTP request and opens it again 0.4 s later, on and on
   asking   reads its pack transfer challenge, asks for it once and waits
   knock    reads its pack transfer challenge, asks for it once and closes 20 ms later
   forged   reads its pack transfer challenge and sends a whole record that no key signed
@@ -22,6 +23,8 @@ port = int(sys.argv[1])
 kind = sys.argv[2]
 count = int(sys.argv[3])
 addresses = sys.argv[4].split(",")
+host = sys.argv[5] if len(sys.argv) > 5 else "127.0.0.1"
+url_host = "[%s]" % host if ":" in host else host
 opened = 0
 closed = 0
 
@@ -33,6 +36,7 @@ def frame(sub, payload=b""):
 
 HALF = {
     "half-http": b"GET /api/health HTTP/1.1\r\nHost: 127.0.0.1\r\n",
+    "young-http": b"GET /api/health HTTP/1.1\r\nHost: 127.0.0.1\r\n",
     "half-ws": b"GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\n",
     "half-frame": frame(0x21, bytes(96))[:20],
 }
@@ -40,7 +44,7 @@ connected = set()
 
 
 async def raw(index, ready):
-    reader, writer = await asyncio.open_connection("127.0.0.1", port, local_addr=(addresses[index % len(addresses)], 0))
+    reader, writer = await asyncio.open_connection(host, port, local_addr=(addresses[index % len(addresses)], 0))
     try:
         if kind in ("asking", "knock", "forged"):
             await reader.readexactly(8 + 32 + 2)
@@ -50,6 +54,9 @@ async def raw(index, ready):
         joined(index, ready)
         if kind == "knock":
             await asyncio.sleep(0.02)
+            return
+        if kind == "young-http":
+            await asyncio.wait_for(reader.read(65536), 0.4)
             return
         while await reader.read(65536):
             pass
@@ -66,7 +73,7 @@ def joined(index, ready):
 async def display(index, ready):
     import websockets
 
-    async with websockets.connect("ws://127.0.0.1:%d/" % port, local_addr=(addresses[index % len(addresses)], 0)) as ws:
+    async with websockets.connect("ws://%s:%d/" % (url_host, port), local_addr=(addresses[index % len(addresses)], 0)) as ws:
         # Its handshake done, it counts as come, though the runtime closes it at once.
         joined(index, ready)
         if kind == "polling":
