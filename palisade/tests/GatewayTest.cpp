@@ -1,5 +1,6 @@
 #include "PaliTestSupport.h"
 #include "SilentWsPeer.h"
+#include "OtherHosts.h"
 #include "WebPagePeer.h"
 
 #include <palisade/engine/Engine.h>
@@ -3576,3 +3577,135 @@ INSTANTIATE_TEST_SUITE_P(
                       CrowdRow{"ws", "half-ws", 16, kOneAddress, true, 16},
                       CrowdRow{"ws", "silent", 16, kFourAddresses, true, 16},
                       CrowdRow{"ws", "half-ws", 16, kOneAddress, false, 16}));
+
+namespace {
+
+// A crowd of other hosts at one of the display ports, each within its share, beside a site's displays behind
+// one address, and what a new host then gets: the crowd's hosts (IPv6 ones each its own /64 of one /56, IPv4 ones
+// of one network), the site's displays, and how many of the new host's tries get in.
+struct HostCrowdRow
+{
+    const char *name;
+    const char *port;
+    const char *kind;
+    int count;
+    bool ipv6;
+    int siteDisplays;
+    int tries;
+    int getIn;
+};
+
+void PrintTo(const HostCrowdRow &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class HostCrowd : public Gateway, public ::testing::WithParamInterface<HostCrowdRow>
+{
+protected:
+    static QStringList crowdAddresses(const HostCrowdRow &row)
+    {
+        QStringList addresses;
+        for (int i = 0; i < row.count; ++i)
+            addresses << (row.ipv6 ? QStringLiteral("2001:db8:1:1%1::2").arg(i, 2, 16, QLatin1Char('0'))
+                                   : QStringLiteral("192.0.2.%1").arg(10 + i));
+        return addresses;
+    }
+    static QString site(const HostCrowdRow &row)
+    {
+        return row.ipv6 ? QStringLiteral("2001:db8:2::2") : QStringLiteral("192.0.2.200");
+    }
+    static QString newHost(const HostCrowdRow &row)
+    {
+        return row.ipv6 ? QStringLiteral("2001:db8:3::2") : QStringLiteral("192.0.2.250");
+    }
+    // Starts a crowd_peer.py on the other hosts and waits until it holds its connections.
+    bool startCrowd(const QuorvantisTest::OtherHosts &hosts, QProcess *crowd, const QString &kind, int count,
+                    const QStringList &from, const QString &runtime, quint16 port, QByteArray *told)
+    {
+        hosts.start(crowd, QStringLiteral("/usr/bin/python3"),
+                    {QStringLiteral(QUORVANTIS_SOURCE_DIR "/palisade/tests/data/crowd_peer.py"), QString::number(port), kind,
+                     QString::number(count), from.join(QLatin1Char(',')), runtime});
+        return waitFor([&]() {
+            *told += crowd->readAllStandardOutput();
+            return told->contains("held") || crowd->state() == QProcess::NotRunning;
+        }, 60000) && told->contains("held");
+    }
+    static void endCrowd(QProcess *crowd, QByteArray *told)
+    {
+        crowd->closeWriteChannel();
+        if (!waitFor([&]() { return crowd->state() == QProcess::NotRunning; }, 20000))
+            crowd->kill();
+        crowd->waitForFinished(5000);
+        *told += crowd->readAllStandardOutput();
+    }
+};
+
+} // namespace
+
+// Every place taken by a crowd of hosts: a site's displays behind one address are kept, a /56 of many /64s is one
+// peer that gives a new host a place, IPv4 hosts each within its share keep theirs, and requests not come whole
+// yield to a new host's however young they are kept.
+TEST_P(HostCrowd, ANewHostBesideACrowdOfOnePlace)
+{
+    const HostCrowdRow row = GetParam();
+    if (!QuorvantisTest::insidePrivateNetwork()) {
+        const QString refusal = QuorvantisTest::privateNetworkRefusal();
+        if (!refusal.isEmpty())
+            QUORVANTIS_MISSING_PEER(refusal.toStdString());
+        const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
+        QuorvantisTest::runInPrivateNetwork((std::string(test->test_suite_name()) + '.' + test->name()).c_str());
+        return;
+    }
+    if (!runPython(QStringLiteral("import websockets")))
+        QUORVANTIS_MISSING_PEER("python3-websockets is not installed");
+    const QStringList crowdFrom = crowdAddresses(row);
+    const QuorvantisTest::OtherHosts hosts(crowdFrom + QStringList{site(row), newHost(row)});
+    ASSERT_TRUE(hosts.problem().isEmpty()) << hosts.problem().toStdString();
+    const QString runtime = QLatin1String(row.ipv6 ? QuorvantisTest::OtherHosts::kTestV6 : QuorvantisTest::OtherHosts::kTestV4);
+    start(QStringLiteral(R"({"display":{"network":{"bind":"%1","connectionsPerPeer":16}}})").arg(row.ipv6 ? "::" : "0.0.0.0"));
+    const bool ws = QLatin1String(row.port) == QLatin1String("ws");
+    const quint16 crowdPort = ws ? gateway->wsPort() : port;
+
+    QProcess siteDisplays;
+    QByteArray siteTold;
+    if (row.siteDisplays > 0) {
+        ASSERT_TRUE(startCrowd(hosts, &siteDisplays, QStringLiteral("keeper"), row.siteDisplays, {site(row)}, runtime,
+                               crowdPort, &siteTold))
+            << siteTold.constData() << siteDisplays.readAllStandardError().constData();
+    }
+    QProcess crowd;
+    QByteArray crowdTold;
+    const bool held =
+        startCrowd(hosts, &crowd, QLatin1String(row.kind), row.count, crowdFrom, runtime, crowdPort, &crowdTold);
+    QByteArray probed;
+    if (held) {
+        QProcess probe;
+        hosts.start(&probe, QStringLiteral("/usr/bin/python3"),
+                    {QStringLiteral(QUORVANTIS_SOURCE_DIR "/palisade/tests/data/host_probe.py"), QLatin1String(row.port),
+                     runtime, QString::number(crowdPort), newHost(row), QString::number(row.tries)});
+        waitFor([&]() { return probe.state() == QProcess::NotRunning; }, 120000);
+        probed = probe.readAllStandardOutput() + probe.readAllStandardError();
+    }
+    endCrowd(&crowd, &crowdTold);
+    ASSERT_TRUE(held) << crowdTold.constData() << crowd.readAllStandardError().constData();
+    if (ws) {
+        EXPECT_TRUE(probed.contains("greeted=" + QByteArray::number(row.getIn) + '\n')) << probed.constData();
+    } else {
+        const QByteArray answered = QByteArray("200,").repeated(row.tries).chopped(1);
+        EXPECT_TRUE(probed.contains("codes=" + answered + '\n')) << probed.constData();
+    }
+    if (row.siteDisplays > 0) {
+        endCrowd(&siteDisplays, &siteTold);
+        EXPECT_TRUE(siteTold.contains("opened=" + QByteArray::number(row.siteDisplays) + " closed=0")) << siteTold.constData();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OnePlace, HostCrowd,
+    ::testing::Values(HostCrowdRow{"displays of 54 /64s of one /56 and a site's 10: a new host's 5 get in", "ws", "keeper", 54,
+                                   true, 10, 5, 5},
+                      HostCrowdRow{"displays of 60 IPv4 hosts and a site's 4: the site keeps them, a new host waits", "ws",
+                                   "keeper", 60, false, 4, 3, 0},
+                      HostCrowdRow{"64 IPv4 hosts each keeping a request young: a new host's 12 are answered", "http",
+                                   "young-http", 64, false, 0, 12, 12}));
