@@ -40,6 +40,9 @@
 #include <OtherAccount.h>
 #include <PrivateNetwork.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <netinet/in.h>
+#include <arpa/inet.h>
 #include <TestScreenshots.h>
 #include <algorithm>
 #include <functional>
@@ -202,6 +205,51 @@ struct WsClient
     QString raw;
     QList<QJsonObject> messages;
     bool closed = false;
+};
+
+// crowd_peer.py run as the other account, from a copy in a folder of its own.
+class OtherAccountCrowd
+{
+public:
+    explicit OtherAccountCrowd(const QuorvantisTest::OtherAccount &other) : m_other(other), m_reachable(other)
+    {
+        m_script = m_reachable.copy(QStringLiteral(QUORVANTIS_SOURCE_DIR "/palisade/tests/data/crowd_peer.py"),
+                                    QStringLiteral("crowd_peer.py"));
+    }
+    ~OtherAccountCrowd() { end(); }
+    OtherAccountCrowd(const OtherAccountCrowd &) = delete;
+    OtherAccountCrowd &operator=(const OtherAccountCrowd &) = delete;
+
+    // Starts it with the arguments that follow the script; true once it holds all its connections.
+    bool hold(const QStringList &arguments)
+    {
+        if (m_script.isEmpty())
+            return false;
+        m_other.start(&m_crowd, QStringLiteral("/usr/bin/python3"), QStringList{m_script} + arguments);
+        return waitFor([&]() {
+            m_told += m_crowd.readAllStandardOutput();
+            return m_told.contains("held") || m_crowd.state() == QProcess::NotRunning;
+        }, 60000) && m_told.contains("held");
+    }
+    // Ends it: all it printed, and what it wrote to its errors.
+    QByteArray end()
+    {
+        if (m_crowd.state() != QProcess::NotRunning) {
+            m_crowd.closeWriteChannel();
+            if (!waitFor([&]() { return m_crowd.state() == QProcess::NotRunning; }, 20000))
+                m_crowd.kill();
+            m_crowd.waitForFinished(5000);
+        }
+        m_told += m_crowd.readAllStandardOutput() + m_crowd.readAllStandardError();
+        return m_told;
+    }
+
+private:
+    const QuorvantisTest::OtherAccount &m_other;
+    QuorvantisTest::OtherAccountFolder m_reachable;
+    QString m_script;
+    QProcess m_crowd;
+    QByteArray m_told;
 };
 
 // Connects the client while the engine is held until `held` is released, so that the
@@ -704,19 +752,9 @@ TEST_F(Gateway, AnotherAccountsDisplaysThroughTheMachinesAddressKeepNoOwnDisplay
         QUORVANTIS_MISSING_PEER("python3-websockets is not installed");
     ASSERT_TRUE(QuorvantisTest::runQuietly(QStringLiteral("ip"), {"addr", "add", "192.0.2.2/32", "dev", "lo"}));
     start(QStringLiteral(R"({"display":{"network":{"bind":"0.0.0.0","connectionsPerPeer":16}}})"));
-    QuorvantisTest::OtherAccountFolder reachable(other);
-    const QString script =
-        reachable.copy(QStringLiteral(QUORVANTIS_SOURCE_DIR "/palisade/tests/data/crowd_peer.py"), QStringLiteral("crowd_peer.py"));
-    ASSERT_TRUE(reachable.problem().isEmpty()) << reachable.problem().toStdString();
-    QProcess crowd;
-    other.start(&crowd, QStringLiteral("/usr/bin/python3"),
-                {script, QString::number(gateway->wsPort()), QStringLiteral("keeper"), QStringLiteral("17"),
-                 QStringLiteral("192.0.2.2"), QStringLiteral("192.0.2.2")});
-    QByteArray told;
-    const bool held = waitFor([&]() {
-        told += crowd.readAllStandardOutput();
-        return told.contains("held") || crowd.state() == QProcess::NotRunning;
-    }, 60000) && told.contains("held");
+    OtherAccountCrowd crowd(other);
+    const bool held = crowd.hold({QString::number(gateway->wsPort()), QStringLiteral("keeper"), QStringLiteral("17"),
+                                  QStringLiteral("192.0.2.2"), QStringLiteral("192.0.2.2")});
     std::vector<std::unique_ptr<WsClient>> own;
     if (held) {
         for (int i = 0; i < 3; ++i) {
@@ -728,12 +766,8 @@ TEST_F(Gateway, AnotherAccountsDisplaysThroughTheMachinesAddressKeepNoOwnDisplay
                   200);
         spinFor(1000);
     }
-    crowd.closeWriteChannel();
-    if (!waitFor([&]() { return crowd.state() == QProcess::NotRunning; }, 20000))
-        crowd.kill();
-    crowd.waitForFinished(5000);
-    told += crowd.readAllStandardOutput();
-    ASSERT_TRUE(held) << told.constData() << crowd.readAllStandardError().constData();
+    const QByteArray told = crowd.end();
+    ASSERT_TRUE(held) << told.constData();
     for (size_t i = 0; i < own.size(); ++i)
         EXPECT_FALSE(own.at(i)->closed) << i << ' ' << own.at(i)->socket.closeReason().toStdString();
     EXPECT_TRUE(box.logged(QStringLiteral("WS connection from 192.0.2.2 closed: its peer opened a newer one while it held 16")));
@@ -2804,6 +2838,80 @@ print(json.dumps({"closed": False, "kinds": kinds, "taken": taken}), flush=True)
 
 // One address holds at most its share of each server's connections; what gives way is one line per
 // address with a count, not one per connection. Its displays used lately go on.
+namespace {
+
+// A WebSocket handshake sent on a plain socket without this thread's events running: the gateway meets every
+// handshake so sent in the same turn. The descriptor; -1 when it could not be sent.
+int sendHandshake(quint16 port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    const QByteArray request = "GET / HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port)
+                               + "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                                 "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n";
+    if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
+        || ::write(fd, request.constData(), size_t(request.size())) != request.size()) {
+        if (fd >= 0)
+            ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+} // namespace
+
+// A display that gave way is closing until the next turn: the next newcomer of that turn takes another's place,
+// not the closing one's again. Two more of the runtime's own displays come at once beside another account's crowd
+// at the total; two of the crowd give way, and the places stay at the total.
+TEST_F(Gateway, AClosingDisplayHoldsNoPlace)
+{
+    const QuorvantisTest::OtherAccount other;
+    if (!other.available())
+        QUORVANTIS_MISSING_PEER(other.problem().toStdString());
+    if (!runPython(QStringLiteral("import websockets")))
+        QUORVANTIS_MISSING_PEER("python3-websockets is not installed");
+    start(QStringLiteral(R"({"display":{"network":{"connectionsPerPeer":%1}}})").arg(NetGateway::kMaxWsConnections));
+    OtherAccountCrowd crowd(other);
+    const bool held = crowd.hold({QString::number(gateway->wsPort()), QStringLiteral("keeper"),
+                                  QString::number(NetGateway::kMaxWsConnections), QStringLiteral("127.0.0.1")});
+    int first = -1;
+    int second = -1;
+    // The crowd holds all but the own account's place, which one of its displays takes.
+    WsClient own;
+    if (held && waitFor([&]() { return gateway->openWsConnections() == NetGateway::kMaxWsConnections - 1; })
+        && own.open(gateway->wsPort()) && own.waitCount("hello", 1)) {
+        first = sendHandshake(gateway->wsPort());
+        second = sendHandshake(gateway->wsPort());
+        // Each is answered, taken in; then the two that gave way for them are gone.
+        QByteArray answers[2];
+        const bool answered = waitFor([&]() {
+            char bytes[512];
+            for (int i = 0; i < 2; ++i) {
+                const ssize_t n = ::recv(i == 0 ? first : second, bytes, sizeof bytes, MSG_DONTWAIT);
+                if (n > 0)
+                    answers[i].append(bytes, int(n));
+            }
+            return answers[0].contains("\r\n\r\n") && answers[1].contains("\r\n\r\n");
+        });
+        EXPECT_TRUE(answered);
+        for (const QByteArray &answer : answers)
+            EXPECT_TRUE(answer.startsWith("HTTP/1.1 101")) << answer.constData();
+        waitFor([&]() { return gateway->openWsConnections() == NetGateway::kMaxWsConnections; }, 3000);
+    }
+    const int open = gateway->openWsConnections();
+    const QByteArray told = crowd.end();
+    for (int fd : {first, second})
+        if (fd >= 0)
+            ::close(fd);
+    ASSERT_TRUE(held) << told.constData();
+    ASSERT_GE(first, 0);
+    ASSERT_GE(second, 0);
+    EXPECT_EQ(open, NetGateway::kMaxWsConnections) << told.constData();
+}
+
 TEST_F(Gateway, OneAddressHoldsAtMostItsShareOfConnections)
 {
     start(QStringLiteral(R"({"display":{"network":{"connectionsPerPeer":3}}})"));
