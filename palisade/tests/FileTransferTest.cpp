@@ -96,6 +96,16 @@ protected:
         writeText(other, patterned(700, 2));
     }
 
+    // Makes keyed the transfer of a runtime with the key, every refusal told: the port it listens on, -1 for none.
+    int listenKeyed(HmiFileTransfer *keyed, const QString &key)
+    {
+        keyed->setTargetPath(target);
+        keyed->setTransferKey(key.toUtf8());
+        keyed->setRefusalIntervalMs(1);
+        const int keyedPort = freePort();
+        return keyed->listen(keyedPort) ? keyedPort : -1;
+    }
+
     LogSandbox box;
     HmiFileTransfer server;
     QString target;
@@ -331,11 +341,8 @@ TEST_F(Transfer, UploadsAreAuthenticatedWithTheKey)
 {
     const QString key = QStringLiteral("k3y-for-the-test");
     HmiFileTransfer keyed;
-    keyed.setTargetPath(target);
-    keyed.setTransferKey(key.toUtf8());
-    const int keyedPort = freePort();
-    ASSERT_TRUE(keyed.listen(keyedPort));
-    keyed.setRefusalIntervalMs(1);
+    const int keyedPort = listenKeyed(&keyed, key);
+    ASSERT_GT(keyedPort, 0);
     QSignalSpy ready(&keyed, &HmiFileTransfer::packReady);
     const QString wrong = QStringLiteral("00112233445566778899aabbccddeeff");
     const QStringList out = runClient(
@@ -365,6 +372,29 @@ TEST_F(Transfer, UploadsAreAuthenticatedWithTheKey)
     EXPECT_FALSE(open.isListening());
     EXPECT_TRUE(error.contains(QStringLiteral("no transfer key for the non-loopback address 0.0.0.0")))
         << error.toStdString();
+}
+
+// Records whose HMAC no key made count as no record: newcomers waiting with forged ones give way to one whose
+// record is signed, which is served once the client served gives way. A forged record counted as signed would
+// keep the signed one out, its peer's waiting places all taken.
+TEST_F(Transfer, WaitingForgedRecordsGiveWayToASignedOne)
+{
+    const QString key = QStringLiteral("k3y-for-the-test");
+    HmiFileTransfer keyed;
+    const int keyedPort = listenKeyed(&keyed, key);
+    ASSERT_GT(keyedPort, 0);
+    // The one served has just uploaded: it holds its place a few seconds, while the newcomers wait.
+    QJsonArray steps{connect("a"), info(pack, 2, key), recv(), sendFile(pack), frame(0x24), recv()};
+    for (int i = 0; i < HmiFileTransfer::kMaxWaitingPerPeer; ++i)
+        steps << connect(qPrintable(QStringLiteral("forged%1").arg(i))) << info(other, 2, QStringLiteral("not the key"));
+    // Their records are read before the signed one comes.
+    steps << QJsonObject{{"sleep", 300}} << connect("signed") << info(other, 2, key) << recv() << sendFile(other)
+          << frame(0x24) << recv();
+    const QStringList out = runClient(keyedPort, steps);
+    EXPECT_EQ(out, QStringList({packAckHex(0x21, 0), QStringLiteral("file acks=3 bad=0"), packAckHex(0x24, 0),
+                                packAckHex(0x21, 0), QStringLiteral("file acks=2 bad=0"), packAckHex(0x24, 0)}))
+        << box.logLines().join('\n').toStdString();
+    EXPECT_EQ(readText(target), readText(other));
 }
 
 // An upload recorded on one connection is refused on the next: the
