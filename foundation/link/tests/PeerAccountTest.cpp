@@ -10,6 +10,8 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -368,4 +370,45 @@ TEST(OtherAccount, WhatItCannotReachIsCopiedIntoAFolderOfItsOwn)
     EXPECT_NONFATAL_FAILURE(QuorvantisTest::OtherAccountFolder{other},
                             "a folder for quorvantis-other: it cannot enter " + closed.path().toStdString());
     tmp.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", tmp);
+}
+
+// A program the account cannot reach runs from its copy with the libraries it loads beside it, copied too, whatever
+// closes them to the account: a folder of root's own (0700), one of root's group (0750), one it may read but not
+// enter (0644), or an open folder below a closed one.
+TEST(OtherAccount, AProgramItCannotReachRunsFromItsCopyWithItsLibraries)
+{
+    const QuorvantisTest::OtherAccount other;
+    if (!other.available())
+        QUORVANTIS_MISSING_PEER(other.problem().toStdString());
+    const struct
+    {
+        const char *name;
+        mode_t closed;
+        // The folder the program and its library lie in, below the closed one; empty for the closed one itself.
+        const char *below;
+    } forms[] = {{"root's own", 0700, ""}, {"root's group", 0750, ""}, {"readable, not enterable", 0644, ""},
+                 {"open below a closed one", 0700, "open"}};
+    const QByteArray greeting = "greeted by its own library, uid " + QByteArray::number(other.uid());
+    for (const auto &form : forms) {
+        SCOPED_TRACE(form.name);
+        QTemporaryDir closed;
+        ASSERT_TRUE(closed.isValid());
+        const QString folder = QLatin1String(form.below).isEmpty() ? closed.path() : closed.filePath(QLatin1String(form.below));
+        const QString program = folder + QStringLiteral("/bin/probe");
+        const QString library = folder + QStringLiteral("/lib/") + QFileInfo(QStringLiteral(OTHER_ACCOUNT_PROBE_LIBRARY)).fileName();
+        ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/bin")) && QDir().mkpath(folder + QStringLiteral("/lib")));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(OTHER_ACCOUNT_PROBE), program));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(OTHER_ACCOUNT_PROBE_LIBRARY), library));
+        ASSERT_EQ(::chmod(QFile::encodeName(closed.path()).constData(), form.closed), 0);
+        EXPECT_FALSE(other.barrier(program).isEmpty());
+        EXPECT_FALSE(other.barrier(library).isEmpty());
+
+        QuorvantisTest::OtherAccountFolder reachable(other);
+        const QString copy = reachable.copyProgram(program);
+        ASSERT_TRUE(reachable.problem().isEmpty()) << reachable.problem().toStdString();
+        EXPECT_TRUE(QFileInfo::exists(reachable.libraryPath() + QLatin1Char('/') + QFileInfo(library).fileName()));
+        EXPECT_EQ(other.barrier(copy), QString());
+        EXPECT_EQ(other.run(copy, {}).trimmed(), greeting);
+        ASSERT_EQ(::chmod(QFile::encodeName(closed.path()).constData(), 0700), 0);
+    }
 }

@@ -1,0 +1,6 @@
+#include "ProbeGreeting.h"
+
+const char *probeGreeting()
+{
+    return "greeted by its own library";
+}
