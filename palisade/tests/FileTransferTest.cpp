@@ -26,6 +26,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
@@ -79,6 +80,19 @@ int countLines(const LogSandbox &box, const QString &text)
     for (const QString &line : box.logLines())
         n += line.contains(text);
     return n;
+}
+
+// What came on the connection so far; *closed once its peer closed it.
+QByteArray takeWhatCame(int fd, bool *closed)
+{
+    QByteArray came;
+    char bytes[4096];
+    ssize_t n = 0;
+    while ((n = ::recv(fd, bytes, sizeof bytes, MSG_DONTWAIT)) > 0)
+        came.append(bytes, int(n));
+    if (n == 0)
+        *closed = true;
+    return came;
 }
 
 class Transfer : public ::testing::Test
@@ -335,6 +349,36 @@ TEST_F(Transfer, OneClientAtATime)
     out = runClient(port, {connect(), info(other), recv(), sendFile(other), frame(0x24), QJsonObject{{"close", true}}});
     EXPECT_TRUE(waitFor([&]() { return ready.count() == 2; }));
     EXPECT_EQ(readText(target), readText(other));
+}
+
+// A client just served that has sent nothing yet keeps its place against a newcomer that spoke in the same turn:
+// the IDE's record takes a moment to come after its connect. Both connect and the newcomer speaks before the
+// transfer runs; the turns that follow are few, well within the first frame's grace.
+TEST_F(Transfer, AClientJustServedKeepsItsPlaceForItsFirstFrame)
+{
+    const int served = connectAtOnce(port);
+    const int newcomer = connectAtOnce(port, linkFrameEncode(Link::FileClass, Link::FileTransferChallenge, QByteArray()));
+    ASSERT_GE(served, 0);
+    ASSERT_GE(newcomer, 0);
+    bool servedClosed = false;
+    bool newcomerClosed = false;
+    QByteArray toServed;
+    QByteArray toNewcomer;
+    // Each has its challenge: the first is served, the newcomer waits, its request read.
+    for (int turn = 0; turn < 1000 && (toServed.isEmpty() || toNewcomer.isEmpty()); ++turn) {
+        QCoreApplication::processEvents();
+        toServed += takeWhatCame(served, &servedClosed);
+        toNewcomer += takeWhatCame(newcomer, &newcomerClosed);
+    }
+    for (int turn = 0; turn < 20; ++turn)
+        QCoreApplication::processEvents();
+    toServed += takeWhatCame(served, &servedClosed);
+    EXPECT_FALSE(toServed.isEmpty());
+    EXPECT_FALSE(toNewcomer.isEmpty());
+    EXPECT_FALSE(servedClosed);
+    EXPECT_FALSE(box.logged(QStringLiteral("gave way to a newcomer")));
+    ::close(served);
+    ::close(newcomer);
 }
 
 TEST_F(Transfer, UploadsAreAuthenticatedWithTheKey)

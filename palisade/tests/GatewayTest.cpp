@@ -41,8 +41,6 @@
 #include <PrivateNetwork.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
-#include <netinet/in.h>
-#include <arpa/inet.h>
 #include <TestScreenshots.h>
 #include <algorithm>
 #include <functional>
@@ -2840,25 +2838,13 @@ print(json.dumps({"closed": False, "kinds": kinds, "taken": taken}), flush=True)
 // address with a count, not one per connection. Its displays used lately go on.
 namespace {
 
-// A WebSocket handshake sent on a plain socket without this thread's events running: the gateway meets every
-// handshake so sent in the same turn. The descriptor; -1 when it could not be sent.
+// A WebSocket handshake sent without this thread's events running: the gateway meets every handshake so sent in
+// the same turn. The descriptor; -1 when it could not be sent.
 int sendHandshake(quint16 port)
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(port);
-    const QByteArray request = "GET / HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port)
-                               + "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-                                 "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n";
-    if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
-        || ::write(fd, request.constData(), size_t(request.size())) != request.size()) {
-        if (fd >= 0)
-            ::close(fd);
-        return -1;
-    }
-    return fd;
+    return connectAtOnce(port, "GET / HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port)
+                                   + "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                                     "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
 }
 
 } // namespace

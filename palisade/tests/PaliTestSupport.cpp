@@ -16,6 +16,11 @@
 
 #include <cstdio>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 LogSandbox::LogSandbox()
 {
     m_hadLog = qEnvironmentVariableIsSet("HMI_LOG");
@@ -214,6 +219,22 @@ HttpAnswer httpExchange(quint16 port, const QList<QByteArray> &segments, const Q
     }
     waitFor([&]() { return answer.closed; }, 20000);
     return answer;
+}
+
+int connectAtOnce(int port, const QByteArray &bytes)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(quint16(port));
+    if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
+        || ::write(fd, bytes.constData(), size_t(bytes.size())) != bytes.size()) {
+        if (fd >= 0)
+            ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 HttpAnswer httpRequest(quint16 port, const QByteArray &target, const QByteArray &method, const QByteArray &body,

@@ -109,6 +109,10 @@ HttpAnswer httpRequest(quint16 port, const QByteArray &target, const QByteArray 
                        const QByteArray &body = QByteArray(), const QByteArray &extra = QByteArray(),
                        const QHostAddress &from = QHostAddress());
 
+// A loopback connection to port made without this thread's events running, sending bytes at once: a server on
+// this thread meets all such connections in one turn. The descriptor; -1 when it could not connect and send.
+int connectAtOnce(int port, const QByteArray &bytes = QByteArray());
+
 // Runs tests/data/pack_client.py against 127.0.0.1:port with the steps while
 // this thread's event loop serves; its output lines.
 QStringList runPackClient(int port, const QJsonArray &steps);
