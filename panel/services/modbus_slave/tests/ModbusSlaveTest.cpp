@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <MissingPeer.h>
 #include <OtherAccount.h>
+#include <PrivateNetwork.h>
 #include <modbus.h>
 
 #include <arpa/inet.h>
@@ -362,6 +363,37 @@ private:
     int fd = -1;
 };
 
+// Runs the other account's clients (polling_clients.py with the arguments) until they hold their connections,
+// and reads register 100 five times meanwhile as the runtime's own account from host: the reads that gave 11.
+int ownReadsBesideOtherClients(const QuorvantisTest::OtherAccount &other, const QString &script,
+                               const QStringList &arguments, const char *host, int port)
+{
+    QProcess clients;
+    other.start(&clients, QStringLiteral("/usr/bin/python3"), QStringList{script} + arguments);
+    QByteArray told;
+    const bool held = waitFor([&]() {
+        clients.waitForReadyRead(20);
+        told += clients.readAllStandardOutput();
+        return told.contains("held") || clients.state() == QProcess::NotRunning;
+    }, 60000) && told.contains("held");
+    EXPECT_TRUE(held) << told.constData() << clients.readAllStandardError().constData();
+    int read = 0;
+    for (int i = 0; held && i < 5; ++i) {
+        modbus_t *ctx = modbus_new_tcp(host, port);
+        if (!ctx)
+            break;
+        uint16_t value = 0;
+        read += modbus_connect(ctx) == 0 && modbus_read_registers(ctx, 100, 1, &value) == 1 && value == 11 ? 1 : 0;
+        modbus_close(ctx);
+        modbus_free(ctx);
+    }
+    clients.closeWriteChannel();
+    if (!clients.waitForFinished(20000))
+        clients.kill();
+    clients.waitForFinished(5000);
+    return read;
+}
+
 QByteArray readOf100(quint16 transaction)
 {
     return Hmi::modbusWrapTcp(transaction, 1, QByteArray::fromHex("0300000064"));
@@ -395,32 +427,46 @@ TEST(ModbusSlaveTcp, AnotherAccountsClientsLeaveTheOwnAccountItsReads)
         Hmi::ModbusSlaveConfig config = tcpConfig();
         ASSERT_EQ(config.tcp.maxClients, 4);
         slave.start(config, host.hooks());
-        QProcess clients;
-        other.start(&clients, QStringLiteral("/usr/bin/python3"),
-                    {script, QString::number(listenPort(slave)),
-                     QLatin1String(row.kind), QLatin1String(row.addresses)});
-        QByteArray told;
-        const bool held = waitFor([&]() {
-            clients.waitForReadyRead(20);
-            told += clients.readAllStandardOutput();
-            return told.contains("held") || clients.state() == QProcess::NotRunning;
-        }, 60000) && told.contains("held");
-        EXPECT_TRUE(held) << told.constData() << clients.readAllStandardError().constData();
-        int read = 0;
-        for (int i = 0; held && i < 5; ++i) {
-            modbus_t *ctx = modbus_new_tcp("127.0.0.1", listenPort(slave));
-            ASSERT_NE(ctx, nullptr);
-            uint16_t value = 0;
-            read += modbus_connect(ctx) == 0 && modbus_read_registers(ctx, 100, 1, &value) == 1 && value == 11 ? 1 : 0;
-            modbus_close(ctx);
-            modbus_free(ctx);
-        }
-        EXPECT_EQ(read, 5);
-        clients.closeWriteChannel();
-        if (!clients.waitForFinished(20000))
-            clients.kill();
-        clients.waitForFinished(5000);
+        EXPECT_EQ(ownReadsBesideOtherClients(other, script,
+                                             {QString::number(listenPort(slave)), QLatin1String(row.kind),
+                                              QLatin1String(row.addresses)},
+                                             "127.0.0.1", listenPort(slave)),
+                  5);
     }
+}
+
+// On the machine's own address (192.0.2.2 here, in a network of the test's own), another account's clients are
+// that account's, not a peer every local account shares: the runtime's own account reads through that address
+// all the same, 5 of 5.
+TEST(ModbusSlaveTcp, AnotherAccountsClientsThroughTheMachinesAddressLeaveTheOwnAccountItsReads)
+{
+    if (!QuorvantisTest::insidePrivateNetwork()) {
+        const QString refusal = QuorvantisTest::privateNetworkRefusal();
+        if (!refusal.isEmpty())
+            QUORVANTIS_MISSING_PEER(refusal.toStdString());
+        QuorvantisTest::runInPrivateNetwork(
+            "ModbusSlaveTcp.AnotherAccountsClientsThroughTheMachinesAddressLeaveTheOwnAccountItsReads");
+        return;
+    }
+    const QuorvantisTest::OtherAccount other;
+    if (!other.available())
+        QUORVANTIS_MISSING_PEER(other.problem().toStdString());
+    ASSERT_TRUE(QuorvantisTest::runQuietly(QStringLiteral("ip"), {"addr", "add", "192.0.2.2/32", "dev", "lo"}));
+    QuorvantisTest::OtherAccountFolder reachable(other);
+    const QString script = reachable.copy(QStringLiteral(MODBUS_SLAVE_TEST_DATA "/polling_clients.py"),
+                                          QStringLiteral("polling_clients.py"));
+    ASSERT_TRUE(reachable.problem().isEmpty()) << reachable.problem().toStdString();
+    TagHost host;
+    host.values = {{"T1", 11}, {"T2", 12}, {"C", false}};
+    Hmi::ModbusSlave slave;
+    Hmi::ModbusSlaveConfig config = tcpConfig();
+    config.tcp.listenAddress = QStringLiteral("192.0.2.2");
+    slave.start(config, host.hooks());
+    EXPECT_EQ(ownReadsBesideOtherClients(other, script,
+                                         {QString::number(listenPort(slave)), QStringLiteral("polling"),
+                                          QStringLiteral("192.0.2.2,192.0.2.2,192.0.2.2,192.0.2.2"), QStringLiteral("192.0.2.2")},
+                                         "192.0.2.2", listenPort(slave)),
+              5);
 }
 
 TEST(ModbusSlaveTcp, AClientThatNeverReadsItsAnswersIsDropped)
