@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -303,6 +304,36 @@ int writeAll(int fd, const void *data, int length)
     return done;
 }
 
+// Drops whatever the line has brought so far: a reply that came after its
+// request gave up must not be read as the next request's.
+void serialDiscardInput(ModbusContext *ctx)
+{
+    ModbusSerialData *d = serialData(ctx);
+    d->held = 0;
+    (void)tcflush(d->fd, TCIFLUSH);
+    while (pollReadable(d->fd, 0) > 0 && ::read(d->fd, d->buffer, sizeof d->buffer) > 0) {
+    }
+}
+
+// After a failed reply the slave may still be sending, late: the line is read
+// and dropped until it stays quiet for a response time-out (no less than
+// kLateReplyQuietMs), and for kLateReplyDrainMs at most on a line that never
+// falls quiet.
+constexpr int kLateReplyQuietMs = 200;
+constexpr int kLateReplyDrainMs = 3000;
+
+void serialAwaitSilence(ModbusContext *ctx)
+{
+    ModbusSerialData *d = serialData(ctx);
+    const int quietMs = qMax(kLateReplyQuietMs, ctx->responseTimeout.milliseconds());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLateReplyDrainMs);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (pollReadable(d->fd, quietMs) <= 0 || ::read(d->fd, d->buffer, sizeof d->buffer) <= 0)
+            break;
+    }
+    serialDiscardInput(ctx);
+}
+
 int serialSend(ModbusContext *ctx, const quint8 *frame, int length)
 {
     ModbusSerialData *d = serialData(ctx);
@@ -543,11 +574,19 @@ int precheckReply(ModbusContext *ctx, const quint8 *request, const quint8 *reply
 // Sends a built request and checks its reply; the reply stays in `reply`.
 int exchange(ModbusContext *ctx, quint8 *request, int length, quint8 *reply)
 {
+    const bool serial = isSerial(ctx) && mb_is_connected(ctx);
+    if (serial)
+        serialDiscardInput(ctx);
     if (mb_send_frame(ctx, request, length) < 0)
         return -1;
     const int n = mb_receive_frame(ctx, reply, ModbusConfirmation);
-    if (n < 0)
+    if (n < 0) {
+        const int e = errno;
+        if (serial)
+            serialAwaitSilence(ctx);
+        errno = e;
         return -1;
+    }
     return mb_check_reply(ctx, request, reply, n);
 }
 
