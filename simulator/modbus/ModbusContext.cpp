@@ -3,6 +3,7 @@
 #include <foundation/modbus/MbapHeader.h>
 #include <foundation/modbus/ModbusAscii.h>
 #include <foundation/modbus/ModbusChecksum.h>
+#include <foundation/modbus/ModbusLine.h>
 #include <shell/ModbusTrace.h>
 
 #include <arpa/inet.h>
@@ -15,7 +16,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -304,34 +304,18 @@ int writeAll(int fd, const void *data, int length)
     return done;
 }
 
-// Drops whatever the line has brought so far: a reply that came after its
-// request gave up must not be read as the next request's.
+// A reply that came after its request gave up must not be read as the next one's.
 void serialDiscardInput(ModbusContext *ctx)
 {
-    ModbusSerialData *d = serialData(ctx);
-    d->held = 0;
-    (void)tcflush(d->fd, TCIFLUSH);
-    while (pollReadable(d->fd, 0) > 0 && ::read(d->fd, d->buffer, sizeof d->buffer) > 0) {
-    }
+    serialData(ctx)->held = 0;
+    ModbusWire::discardLineInput(serialData(ctx)->fd);
 }
-
-// After a failed reply the slave may still be sending, late: the line is read
-// and dropped until it stays quiet for a response time-out (no less than
-// kLateReplyQuietMs), and for kLateReplyDrainMs at most on a line that never
-// falls quiet.
-constexpr int kLateReplyQuietMs = 200;
-constexpr int kLateReplyDrainMs = 3000;
 
 void serialAwaitSilence(ModbusContext *ctx)
 {
-    ModbusSerialData *d = serialData(ctx);
-    const int quietMs = qMax(kLateReplyQuietMs, ctx->responseTimeout.milliseconds());
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLateReplyDrainMs);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (pollReadable(d->fd, quietMs) <= 0 || ::read(d->fd, d->buffer, sizeof d->buffer) <= 0)
-            break;
-    }
-    serialDiscardInput(ctx);
+    serialData(ctx)->held = 0;
+    ModbusWire::awaitLineSilence(serialData(ctx)->fd,
+                                 ModbusWire::lateReplyQuietMs(ctx->responseTimeout.milliseconds()));
 }
 
 int serialSend(ModbusContext *ctx, const quint8 *frame, int length)

@@ -295,36 +295,28 @@ TEST_F(ModbusMasterTest, LateRtuAnswersNeverFillAnotherSlot)
 {
     QTemporaryDir settings;
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
-    struct Case {
-        const char *name;
-        int delayFrom, delayTo;
-        bool late;
-    };
-    const Case cases[] = {{"in time", 0, 20, false}, {"10 to 100 ms past the time-out", 110, 200, true}};
-    for (const Case &c : cases) {
+    for (const LateSlaveCase &c : kLateSlaveCases) {
         SCOPED_TRACE(c.name);
+        const QByteArray timeout = "TIMEOUT=\"" + QByteArray::number(kLateSlaveTimeoutMs) + "\" ";
         storeFile("MBMASTER", "<modubus_MB>"
                               "<config COM_ID=\"com3\" SLOT=\"1\" ID=\"1\" FUN_CODE=\"3\" REG=\"0\" QUANTITY=\"1\" "
-                              "MAP=\"D100\" STE=\"D101\" TIMEOUT=\"100\" TRIG_COND=\"20\" FORMAT=\"0\"/>"
+                              "MAP=\"D100\" STE=\"D101\" " + timeout + "TRIG_COND=\"20\" FORMAT=\"0\"/>"
                               "<config COM_ID=\"com3\" SLOT=\"2\" ID=\"1\" FUN_CODE=\"3\" REG=\"10\" QUANTITY=\"1\" "
-                              "MAP=\"D110\" STE=\"D111\" TIMEOUT=\"100\" TRIG_COND=\"20\" FORMAT=\"0\"/>"
+                              "MAP=\"D110\" STE=\"D111\" " + timeout + "TRIG_COND=\"20\" FORMAT=\"0\"/>"
                               "</modubus_MB>");
         for (int d : {100, 101, 110, 111})
             plcWriteU16(Device::dOffset(d), 0);
         SocatPair pair;
         ASSERT_TRUE(pair.start());
-        PythonModbusServer slave;
-        ASSERT_TRUE(slave.start({pair.a, QStringLiteral("1"), QString::number(c.delayFrom),
-                                 QString::number(c.delayTo), QStringLiteral("7")},
-                                modbusTestScript("late_rtu_slave.py")))
-            << slave.startFailure().toStdString();
+        LateRtuSlave slave;
+        ASSERT_TRUE(slave.start(pair.a, c, 7)) << slave.startFailure().toStdString();
         comPortMapStore(QStringLiteral("PLC_A"), QStringLiteral("com3"), QFileInfo(pair.b).canonicalFilePath());
         plc_modbusRtuMaster master(binding);
         ASSERT_TRUE(master.loadConfig("MBMASTER"));
         ctx->state = PlcRun;
         master.onPlcStateChange(PlcRun);
         int swapped = 0;
-        const auto answered = [&] { return slave.command("count").mid(6).toInt(); };
+        const auto answered = [&] { return slave.answered(); };
         const auto settled = [&] {
             scan();
             if (plcReadU16(Device::dOffset(100)) == 1010 || plcReadU16(Device::dOffset(110)) == 1000)

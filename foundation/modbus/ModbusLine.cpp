@@ -1,0 +1,60 @@
+#include "ModbusLine.h"
+
+#include <cerrno>
+#include <chrono>
+
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace ModbusWire {
+
+namespace {
+
+constexpr int kShortestQuietMs = 200;
+constexpr int kLongestQuietMs = 1000;
+constexpr int kDrainLimitMs = 3000;
+
+bool readable(int fd, int timeoutMs)
+{
+    pollfd p{fd, POLLIN, 0};
+    int r;
+    do {
+        r = ::poll(&p, 1, timeoutMs);
+    } while (r < 0 && errno == EINTR);
+    return r > 0 && (p.revents & POLLIN);
+}
+
+bool dropSome(int fd)
+{
+    char buffer[256];
+    return ::read(fd, buffer, sizeof buffer) > 0;
+}
+
+} // namespace
+
+void discardLineInput(int fd)
+{
+    if (fd < 0)
+        return;
+    (void)::tcflush(fd, TCIFLUSH);
+    while (readable(fd, 0) && dropSome(fd)) {
+    }
+}
+
+int lateReplyQuietMs(int timeoutMs)
+{
+    return timeoutMs < kShortestQuietMs ? kShortestQuietMs : timeoutMs > kLongestQuietMs ? kLongestQuietMs : timeoutMs;
+}
+
+void awaitLineSilence(int fd, int quietMs)
+{
+    if (fd < 0)
+        return;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kDrainLimitMs);
+    while (std::chrono::steady_clock::now() < deadline && readable(fd, quietMs) && dropSome(fd)) {
+    }
+    discardLineInput(fd);
+}
+
+} // namespace ModbusWire
