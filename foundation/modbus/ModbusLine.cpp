@@ -33,6 +33,14 @@ bool dropSome(int fd)
 
 } // namespace
 
+int rtuFrameGapMs(int baudRate, int bitsPerCharacter)
+{
+    if (baudRate > 19200 || baudRate <= 0)
+        return 2;
+    const int gap = (bitsPerCharacter * 3500 * 2 + baudRate) / (2 * baudRate);
+    return gap < 2 ? 2 : gap;
+}
+
 void discardLineInput(int fd)
 {
     if (fd < 0)

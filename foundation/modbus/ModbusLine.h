@@ -7,6 +7,10 @@
 
 namespace ModbusWire {
 
+// The silence that ends an RTU frame: 3.5 characters of bitsPerCharacter (start,
+// data, parity and stop bits), at least 2 ms, and 2 ms above 19200 baud.
+int rtuFrameGapMs(int baudRate, int bitsPerCharacter);
+
 // Drops every byte the descriptor has received so far.
 void discardLineInput(int fd);
 

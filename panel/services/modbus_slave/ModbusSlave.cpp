@@ -8,6 +8,7 @@
 #include <services/common/ServiceLog.h>
 
 #include <foundation/link/PeerAccount.h>
+#include <foundation/modbus/ModbusLine.h>
 #include <foundation/link/PeerShares.h>
 
 #include <QDateTime>
@@ -54,11 +55,7 @@ QString systemError()
 
 int modbusFrameGapMs(int baudRate, int dataBits, const QString &parity, int stopBits)
 {
-    if (baudRate > 19200 || baudRate <= 0)
-        return 2;
-    const int bits = 1 + dataBits + (parity == QLatin1String("none") ? 0 : 1) + stopBits;
-    const int gap = (bits * 3500 * 2 + baudRate) / (2 * baudRate);
-    return gap < 2 ? 2 : gap;
+    return ModbusWire::rtuFrameGapMs(baudRate, 1 + dataBits + (parity == QLatin1String("none") ? 0 : 1) + stopBits);
 }
 
 ModbusWorker::ModbusWorker(const ModbusSlaveConfig &c, const ServiceHooks &h, const std::shared_ptr<MbSharedStatus> &s)

@@ -354,3 +354,68 @@ TEST_F(ModbusSlaveTest, QuantitiesAtTheLimitAndOnePastOverTcp)
     expectModbusLimitsHeld([&](const QByteArray &pdu) { return modbusTcpExchange(socket, ++transaction, pdu); });
     slave.destroy();
 }
+
+// On an RTU line a request ends where the line falls silent: one of a function the slave does not know
+// is answered with exception 1, and one broken by a pause far longer than the frame gap is two
+// broken frames, answered not at all, after which a whole one is served again.
+TEST_F(ModbusSlaveTest, RtuRequestsEndAtTheLinesSilence)
+{
+    QTemporaryDir settings;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+    SocatPair pair;
+    ASSERT_TRUE(pair.start());
+    comPortMapStore(QStringLiteral("PLC_A"), QStringLiteral("com1"), QFileInfo(pair.a).canonicalFilePath());
+    storeSection("MBSLAVE", "<MBSlave Port=\"com1\" ID=\"3\" Timeout=\"50\"/>");
+    PLC_MODULE::plc_modbusRtuSlave slave(binding);
+    ASSERT_TRUE(slave.loadConfig("MBSLAVE"));
+    ASSERT_TRUE(waitFor([&] { return !plcBitTest(Device::sm(81)); }));
+    plcWriteU16(Device::dOffset(40), 0x0A0B);
+
+    const int line = ::open(QFileInfo(pair.b).canonicalFilePath().toUtf8().constData(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(line, 0);
+    termios raw{};
+    tcgetattr(line, &raw);
+    cfmakeraw(&raw);
+    tcsetattr(line, TCSANOW, &raw);
+    const auto withCrc = [](QByteArray frame) {
+        const quint16 crc = ModbusWire::crc16(reinterpret_cast<const quint8 *>(frame.constData()), size_t(frame.size()));
+        return frame + char(crc & 0xFF) + char(crc >> 8);
+    };
+    // What the slave answers within a bound: one frame, or nothing.
+    const auto answer = [line](int boundMs) {
+        QByteArray got;
+        pollfd p{line, POLLIN, 0};
+        for (int wait = boundMs; ::poll(&p, 1, wait) > 0; wait = 100) {
+            char chunk[256];
+            const ssize_t n = ::read(line, chunk, sizeof chunk);
+            if (n <= 0)
+                break;
+            got.append(chunk, int(n));
+        }
+        return got;
+    };
+    const QByteArray read40 = withCrc(hexBytes("03 03 00 28 00 01"));
+    const struct
+    {
+        const char *name;
+        QByteArray first, rest;
+        QByteArray reply;
+    } cases[] = {
+        {"a whole read", read40, QByteArray(), withCrc(hexBytes("03 03 02 0A 0B"))},
+        {"an unknown function", withCrc(hexBytes("03 2B 0E 01 00")), QByteArray(), withCrc(hexBytes("03 AB 01"))},
+        {"a function with no body", withCrc(hexBytes("03 41")), QByteArray(), withCrc(hexBytes("03 C1 01"))},
+        {"a read broken by a pause", read40.left(3), read40.mid(3), QByteArray()},
+        {"a whole read after it", read40, QByteArray(), withCrc(hexBytes("03 03 02 0A 0B"))},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(::write(line, c.first.constData(), size_t(c.first.size())), c.first.size());
+        if (!c.rest.isEmpty()) {
+            QThread::msleep(150); // the peer's pause inside its frame
+            ASSERT_EQ(::write(line, c.rest.constData(), size_t(c.rest.size())), c.rest.size());
+        }
+        EXPECT_EQ(answer(c.reply.isEmpty() ? 600 : 2000).toHex(' ').toStdString(), c.reply.toHex(' ').toStdString());
+    }
+    ::close(line);
+    slave.stop();
+}
