@@ -63,7 +63,23 @@ protected:
 
     void storeSection(const char *name, const QByteArray &xml) { storeFile(name, xml); }
 
+    // The RTU slave of ID 3 on com1, the first end of a socat pair; D40 holds 0x0A0B.
+    void startSerialSlave(PLC_MODULE::plc_modbusRtuSlave &slave)
+    {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+        ASSERT_TRUE(pair.start());
+        // The map holds names of this machine's devices: the pty that the link points to.
+        comPortMapStore(QStringLiteral("PLC_A"), QStringLiteral("com1"), QFileInfo(pair.a).canonicalFilePath());
+        storeSection("MBSLAVE", "<MBSlave Port=\"com1\" ID=\"3\" Timeout=\"50\"/>");
+        plcBitSet(Device::sm(81));
+        ASSERT_TRUE(slave.loadConfig("MBSLAVE"));
+        ASSERT_TRUE(waitFor([&] { return !plcBitTest(Device::sm(81)); }));
+        plcWriteU16(Device::dOffset(40), 0x0A0B);
+    }
+
     ModbusContext *tcp = nullptr;
+    QTemporaryDir settings;
+    SocatPair pair;
 };
 
 } // namespace
@@ -307,18 +323,8 @@ TEST_F(ModbusSlaveTest, SecondTcpSlaveTakesOverAndTheFirstReportsIt)
 
 TEST_F(ModbusSlaveTest, SerialSlaveAnswersOnItsMappedPort)
 {
-    QTemporaryDir settings;
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
-    SocatPair pair;
-    ASSERT_TRUE(pair.start());
-    // The map holds names of this machine's devices: the pty that the link points to.
-    comPortMapStore(QStringLiteral("PLC_A"), QStringLiteral("com1"), QFileInfo(pair.a).canonicalFilePath());
-    storeSection("MBSLAVE", "<MBSlave Port=\"com1\" ID=\"3\" Timeout=\"50\"/>");
     PLC_MODULE::plc_modbusRtuSlave slave(binding);
-    plcBitSet(Device::sm(81));
-    ASSERT_TRUE(slave.loadConfig("MBSLAVE"));
-    ASSERT_TRUE(waitFor([&] { return !plcBitTest(Device::sm(81)); }));
-    plcWriteU16(Device::dOffset(40), 0x0A0B);
+    startSerialSlave(slave);
 
     ModbusContext *master = mb_new_serial(pair.b.toUtf8().constData(), 9600, 'N', 8, 1);
     ASSERT_EQ(mb_connect(master), 0);
@@ -360,16 +366,8 @@ TEST_F(ModbusSlaveTest, QuantitiesAtTheLimitAndOnePastOverTcp)
 // broken frames, answered not at all, after which a whole one is served again.
 TEST_F(ModbusSlaveTest, RtuRequestsEndAtTheLinesSilence)
 {
-    QTemporaryDir settings;
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
-    SocatPair pair;
-    ASSERT_TRUE(pair.start());
-    comPortMapStore(QStringLiteral("PLC_A"), QStringLiteral("com1"), QFileInfo(pair.a).canonicalFilePath());
-    storeSection("MBSLAVE", "<MBSlave Port=\"com1\" ID=\"3\" Timeout=\"50\"/>");
     PLC_MODULE::plc_modbusRtuSlave slave(binding);
-    ASSERT_TRUE(slave.loadConfig("MBSLAVE"));
-    ASSERT_TRUE(waitFor([&] { return !plcBitTest(Device::sm(81)); }));
-    plcWriteU16(Device::dOffset(40), 0x0A0B);
+    startSerialSlave(slave);
 
     const int line = ::open(QFileInfo(pair.b).canonicalFilePath().toUtf8().constData(), O_RDWR | O_NOCTTY);
     ASSERT_GE(line, 0);
