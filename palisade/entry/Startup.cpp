@@ -3,7 +3,9 @@
 #include "DataThread.h"
 #include "HmiFileTransfer.h"
 #include "HmiPackWatcher.h"
+#include "PortWait.h"
 
+#include <services/common/ListenAddress.h>
 #include <palisade/shell/PackClaim.h>
 #include <palisade/shell/PackLocation.h>
 #include <palisade/shell/RuntimeConfig.h>
@@ -16,7 +18,6 @@
 #include <palisade/providers/AlarmBeep.h>
 
 #include <foundation/link/PlcFileInfo.h>
-#include <foundation/link/SocketTables.h>
 
 #include <hmi-schema/HmiPrivateFolder.h>
 #include <hmi-schema/HmiResources.h>
@@ -187,41 +188,6 @@ bool claimWithin(PackClaim &claim, const QString &path, int waitMs)
         if (deadline.hasExpired())
             return false;
         QThread::msleep(50);
-    }
-    return true;
-}
-
-// The kernel's time a closed connection waits out before its port is free again, with a margin.
-constexpr int kTimeWaitMs = 65000;
-
-// Whether the only sockets on a local port are closed connections waiting out their TIME_WAIT, as an outgoing
-// connection that happened to take the port leaves them: no program holds it, and it frees within a minute.
-bool onlyClosedConnectionsOn(quint16 port)
-{
-    bool any = false;
-    for (const SocketTableRow &row : tcpSocketRows()) {
-        if (row.localPort != port)
-            continue;
-        if (row.inode != "0")
-            return false;
-        any = true;
-    }
-    return any;
-}
-
-// Waits for such a port to free; false at once when a program holds it, or when it did not free in time.
-bool waitPastTimeWait(quint16 port)
-{
-    if (!onlyClosedConnectionsOn(port))
-        return false;
-    logWarn(QStringLiteral("port %1 is held only by closed connections waiting out their TIME_WAIT: the runtime "
-                           "waits for them to pass")
-                .arg(port));
-    const QDeadlineTimer deadline(kTimeWaitMs);
-    while (onlyClosedConnectionsOn(port)) {
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(200);
     }
     return true;
 }
@@ -427,13 +393,18 @@ int runRuntime(int argc, char **argv)
     // The listening ports are taken before the services start: a runtime whose port another program holds
     // stops rather than run without that listener. What connects meanwhile waits until the event loop serves it.
     // The display ports come first: the IDE takes a listening transfer port for a runtime ready for its download.
+    // A transfer port held only by closed connections is waited for before the display ports listen: they are
+    // not served until the event loop runs.
+    const QHostAddress listenAddress = listenAddressOf(config.bind);
+    const quint16 transferPort = quint16(qBound(1, config.transferPort, 65535));
+    (void)waitPastTimeWait(transferPort, listenAddress);
     auto gateway = std::make_unique<NetGateway>(nullptr, appDir.filePath(QStringLiteral("web")), config);
     gateway->setPackPath(transferTarget);
     bool gatewayListens = false;
     if (config.networkEnabled) {
         QString gatewayError;
         gatewayListens = gateway->listen(&gatewayError);
-        while (gateway->portInUse() != 0 && waitPastTimeWait(gateway->portInUse()))
+        while (gateway->portInUse() != 0 && waitPastTimeWait(gateway->portInUse(), listenAddress))
             gatewayListens = gateway->listen(&gatewayError);
         if (gateway->portInUse() != 0)
             return stopForTakenPort(gateway->portInUse(), QStringLiteral("display"));
@@ -447,9 +418,9 @@ int runRuntime(int argc, char **argv)
     transfer->setTransferKey(HmiFileTransfer::loadTransferKey(&keySource));
     if (!keySource.isEmpty())
         logInfo(QStringLiteral("FILE_TR uploads are authenticated with the key of %1").arg(keySource));
-    bool transferListens = transfer->listen(qBound(1, config.transferPort, 65535));
-    while (transfer->portInUse() != 0 && waitPastTimeWait(transfer->portInUse()))
-        transferListens = transfer->listen(qBound(1, config.transferPort, 65535));
+    bool transferListens = transfer->listen(transferPort);
+    while (transfer->portInUse() != 0 && waitPastTimeWait(transfer->portInUse(), listenAddress))
+        transferListens = transfer->listen(transferPort);
     if (transfer->portInUse() != 0)
         return stopForTakenPort(transfer->portInUse(), QStringLiteral("pack transfer"));
 

@@ -289,6 +289,32 @@ QByteArray runWebSocketScript(const QString &script, quint16 wsPort, int *exitCo
     return out;
 }
 
+// "::" is one spelling for both families: the display ports answer on IPv4 and IPv6 loopback alike.
+TEST_F(Gateway, TheBindOfBothFamiliesAnswersOnEach)
+{
+    start(QStringLiteral(R"({"display":{"network":{"bind":"::"}}})"));
+    const struct
+    {
+        QHostAddress address;
+        const char *host;
+    } cases[] = {{QHostAddress(QHostAddress::LocalHost), "127.0.0.1"}, {QHostAddress(QHostAddress::LocalHostIPv6), "[::1]"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.host);
+        QTcpSocket socket;
+        socket.connectToHost(c.address, quint16(port));
+        ASSERT_TRUE(socket.waitForConnected(5000)) << socket.errorString().toStdString();
+        socket.write("GET /api/health HTTP/1.1\r\nHost: " + QByteArray(c.host) + ":" + QByteArray::number(port)
+                     + "\r\nConnection: close\r\n\r\n");
+        QByteArray reply;
+        EXPECT_TRUE(waitFor([&] {
+            socket.waitForReadyRead(50);
+            reply += socket.readAll();
+            return reply.contains("\r\n\r\n") || socket.state() != QAbstractSocket::ConnectedState;
+        }));
+        EXPECT_TRUE(reply.startsWith("HTTP/1.1 200")) << reply.left(200).constData();
+    }
+}
+
 TEST_F(Gateway, CurlAndQtsNetworkClientSeeTheSameAnswers)
 {
     start();

@@ -4,6 +4,7 @@
 #include "ModbusPdu.h"
 
 #include <drivers/common/SerialPort.h>
+#include <services/common/ListenAddress.h>
 #include <services/common/PanelPorts.h>
 #include <services/common/ServiceLog.h>
 
@@ -93,8 +94,8 @@ void ModbusWorker::startWork()
         nicName = nicForPort(config.tcp.port);
         // Only the host's listen address: the protocol has no login, so the
         // host decides which network may reach the panel's tags.
-        QHostAddress address;
-        const bool parsed = address.setAddress(config.tcp.listenAddress.trimmed());
+        const QHostAddress address = listenAddressOf(config.tcp.listenAddress);
+        const bool parsed = !address.isNull();
         if (!parsed || !server->listen(address, quint16(config.tcp.listenPort))) {
             const QString text = parsed ? server->errorString()
                                         : QStringLiteral("bad listen address %1").arg(config.tcp.listenAddress);
