@@ -42,6 +42,7 @@
 #include <memory>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -179,6 +180,16 @@ constexpr int kHeldByAnother = 3;
 
 // How long a runtime that stops may take to let go of its pack: one started again at once waits for it.
 constexpr int kStoppingRuntimeMs = 5000;
+
+// Whether two paths name one file (a hard link names the file another path names).
+bool sameFile(const QString &a, const QString &b)
+{
+    struct stat first {};
+    struct stat second {};
+    return !a.isEmpty() && !b.isEmpty() && ::stat(QFile::encodeName(a).constData(), &first) == 0
+           && ::stat(QFile::encodeName(b).constData(), &second) == 0 && first.st_dev == second.st_dev
+           && first.st_ino == second.st_ino;
+}
 
 // False when another runtime still holds the pack after waitMs.
 bool claimWithin(PackClaim &claim, const QString &path, int waitMs)
@@ -354,10 +365,12 @@ int runRuntime(int argc, char **argv)
     }
     // One runtime to a pack: a second would open its history and start its services under the same names. The
     // zip that uploads replace is claimed by its folder, which stays when an upload renames the new zip over it.
-    // A pack named through a link is claimed by what the link resolves to, as the runtime that names it directly claims it.
+    // A pack named through a link, symbolic or hard, is claimed by what the link names, as the runtime that names it
+    // directly claims it.
     const QString resolvedTarget = QFileInfo(transferTarget).canonicalFilePath();
     const bool replacedByUploads = slotMode || packPath == transferTarget
-                                   || (!resolvedTarget.isEmpty() && QFileInfo(packPath).canonicalFilePath() == resolvedTarget);
+                                   || (!resolvedTarget.isEmpty() && QFileInfo(packPath).canonicalFilePath() == resolvedTarget)
+                                   || sameFile(packPath, transferTarget);
     const QString claimedPath =
         replacedByUploads ? QFileInfo(resolvedTarget.isEmpty() ? transferTarget : resolvedTarget).absolutePath() : packPath;
     PackClaim packClaim;

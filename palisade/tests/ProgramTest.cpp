@@ -412,7 +412,8 @@ TEST(Program, ASecondRuntimeOnThePackStopsBeforeItsServices)
 {
     if (!MqttTest::MosquittoBroker::missing().isEmpty())
         QUORVANTIS_MISSING_PEER(MqttTest::MosquittoBroker::missing().toStdString());
-    enum class Pack { Folder, Slot, ReplacedDefault, DefaultThroughALinkToItsZip, DefaultThroughALinkToItsFolder };
+    enum class Pack { Folder, Slot, ReplacedDefault, DefaultThroughALinkToItsZip, DefaultThroughAHardLink,
+                      DefaultThroughALinkToItsFolder };
     const struct
     {
         const char *name;
@@ -421,6 +422,7 @@ TEST(Program, ASecondRuntimeOnThePackStopsBeforeItsServices)
                  {"slot", Pack::Slot},
                  {"default pack replaced by an upload", Pack::ReplacedDefault},
                  {"default pack named through a link to its zip", Pack::DefaultThroughALinkToItsZip},
+                 {"default pack named through a hard link to its zip", Pack::DefaultThroughAHardLink},
                  {"default pack named through a link to its folder", Pack::DefaultThroughALinkToItsFolder}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -449,6 +451,10 @@ TEST(Program, ASecondRuntimeOnThePackStopsBeforeItsServices)
         if (c.pack == Pack::DefaultThroughALinkToItsZip) {
             secondPack = box.path(QStringLiteral("linked.zip"));
             ASSERT_TRUE(QFile::link(pack, secondPack));
+        } else if (c.pack == Pack::DefaultThroughAHardLink) {
+            secondPack = box.path(QStringLiteral("hard.zip"));
+            ASSERT_EQ(::link(QFile::encodeName(pack).constData(), QFile::encodeName(secondPack).constData()), 0)
+                << std::strerror(errno);
         } else if (c.pack == Pack::DefaultThroughALinkToItsFolder) {
             ASSERT_TRUE(QFile::link(claimed, box.path(QStringLiteral("linked"))));
             secondPack = box.path(QStringLiteral("linked/HMI"));
