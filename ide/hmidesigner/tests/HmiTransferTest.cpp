@@ -689,6 +689,28 @@ TEST_F(HmiTransferTest, TheSimulationTellsWhyItsRuntimeStoppedInPlainText)
     }
 }
 
+// A runtime that runs on without its transfer port, waiting for something: the simulation started from the
+// frame's menu tells the runtime's last warning.
+TEST_F(HmiTransferTest, TheSimulationTellsWhatItsRuntimeWaitsFor)
+{
+    const QString folder = temp.path() + QStringLiteral("/waits");
+    writeFakeRuntime(folder, "echo '2027-01-01 10:00:00.000 [warn] port 47891 is held only by closed connections "
+                             "waiting out their TIME_WAIT: the runtime waits for them to pass'\nexec sleep 600");
+    HmiManagerFrame::setRuntimeFolder(folder);
+    HmiManagerFrame::setRuntimeWaitStep(20);
+    takePortNow();
+    StartedPidCapture capture;
+    ModalAnswerer answerer(closeMessageBoxes);
+    triggerMenuEntry(hmi, QStringLiteral("Simulation"));
+    if (StartedPidCapture::pid() > 0)
+        ::kill(pid_t(StartedPidCapture::pid()), SIGKILL);
+    StartedPidCapture::clear();
+    EXPECT_EQ(answerer.texts, QStringList{QStringLiteral("HMI|palisade started but the transfer port %1 is not ready: port "
+                                                         "47891 is held only by closed connections waiting out their "
+                                                         "TIME_WAIT: the runtime waits for them to pass")
+                                              .arg(port)});
+}
+
 // The real runtime stops at once when another program holds its display port: the simulation started from
 // the frame's menu tells the runtime's reason rather than a transfer port that is not ready.
 TEST_F(HmiTransferTest, ARuntimeWhoseDisplayPortIsTakenStopsTheSimulationWithItsReason)
