@@ -37,6 +37,7 @@ constexpr ModbusBackend kSerialBackend{0, 1, ModbusWire::kRtuChecksumSize, Modbu
 constexpr ModbusBackend kTcpBackend{1, ModbusWire::kMbapSize, 0, ModbusWire::kMaxTcpAdu};
 constexpr int kSerialBufferSize = 512;
 constexpr int kAsciiLineMax = 520;
+constexpr int kMaxDroppedBytes = 16 * kSerialBufferSize;
 
 struct ModbusSerialData {
     char *device = nullptr;
@@ -970,7 +971,8 @@ int receiveRtuRequest(ModbusContext *ctx, quint8 *buffer)
     quint8 dropped[kSerialBufferSize];
     int have = 0;
     int beyond = 0;
-    for (const ModbusTimeout *wait = &ctx->indicationTimeout;; wait = &gap) {
+    // A line that never falls silent is given up after a few frames' worth, so the slave's stop is seen.
+    for (const ModbusTimeout *wait = &ctx->indicationTimeout; beyond <= kMaxDroppedBytes; wait = &gap) {
         if (serialWait(ctx, wait, kSerialBufferSize) < 0) {
             if (have > 0 && errno == ModbusError::TimedOut)
                 break;

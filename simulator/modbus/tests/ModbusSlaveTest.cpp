@@ -403,6 +403,7 @@ TEST_F(ModbusSlaveTest, RtuRequestsEndAtTheLinesSilence)
         {"an unknown function", withCrc(hexBytes("03 2B 0E 01 00")), QByteArray(), withCrc(hexBytes("03 AB 01"))},
         {"a function with no body", withCrc(hexBytes("03 41")), QByteArray(), withCrc(hexBytes("03 C1 01"))},
         {"a read broken by a pause", read40.left(3), read40.mid(3), QByteArray()},
+        {"a flood with no silence in it", QByteArray(64 * 1024, char(0x03)), QByteArray(), QByteArray()},
         {"a whole read after it", read40, QByteArray(), withCrc(hexBytes("03 03 02 0A 0B"))},
     };
     for (const auto &c : cases) {
