@@ -14,6 +14,8 @@ namespace {
 constexpr int kShortestQuietMs = 200;
 constexpr int kLongestQuietMs = 1000;
 constexpr int kDrainLimitMs = 3000;
+// A line that keeps sending is not read to its end before a request.
+constexpr int kDiscardLimitBytes = 64 * 1024;
 
 bool readable(int fd, int timeoutMs)
 {
@@ -25,10 +27,12 @@ bool readable(int fd, int timeoutMs)
     return r > 0 && (p.revents & POLLIN);
 }
 
-bool dropSome(int fd)
+// The bytes read and dropped, 0 at the end or on a failure.
+int dropSome(int fd)
 {
     char buffer[256];
-    return ::read(fd, buffer, sizeof buffer) > 0;
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    return n > 0 ? int(n) : 0;
 }
 
 } // namespace
@@ -46,7 +50,11 @@ void discardLineInput(int fd)
     if (fd < 0)
         return;
     (void)::tcflush(fd, TCIFLUSH);
-    while (readable(fd, 0) && dropSome(fd)) {
+    for (int dropped = 0; dropped < kDiscardLimitBytes && readable(fd, 0);) {
+        const int n = dropSome(fd);
+        if (n == 0)
+            break;
+        dropped += n;
     }
 }
 
@@ -60,7 +68,7 @@ void awaitLineSilence(int fd, int quietMs)
     if (fd < 0)
         return;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kDrainLimitMs);
-    while (std::chrono::steady_clock::now() < deadline && readable(fd, quietMs) && dropSome(fd)) {
+    while (std::chrono::steady_clock::now() < deadline && readable(fd, quietMs) && dropSome(fd) > 0) {
     }
     discardLineInput(fd);
 }
