@@ -3,6 +3,7 @@
 
 #include <palisade/engine/Engine.h>
 #include <palisade/entry/DataThread.h>
+#include <palisade/gateway/NetGateway.h>
 #include <palisade/providers/WriteBox.h>
 #include <palisade/services/ServiceManager.h>
 #include <palisade/services/ServicePluginHost.h>
@@ -948,7 +949,7 @@ private:
 } // namespace
 
 // Pack reloads while every service has its readers: a Modbus client, OPC UA
-// sessions, an MQTT subscriber and diagnostics readers on other threads. Each
+// sessions, an MQTT subscriber and readers of /api/diag through the gateway. Each
 // reload stops the services and starts them on the new pack's configuration;
 // after each, every reader is served the value written since.
 TEST_F(ServiceWrites, ReloadsBesideReadersOfEveryService)
@@ -989,14 +990,33 @@ TEST_F(ServiceWrites, ReloadsBesideReadersOfEveryService)
     OpcUaNodeReader opcua;
     ASSERT_TRUE(opcua.start(opcPort, QStringLiteral("ns=1;s=HMI_INT")));
     ModbusRegisterReader modbus(modbusPort, 100);
+    // The diagnostics are read as a display's page reads them: through the gateway's /api/diag.
+    Hmi::RuntimeConfig network;
+    network.httpPort = 0;
+    network.wsPort = 0;
+    const QString web = box.path(QStringLiteral("web"));
+    writeText(web + QStringLiteral("/index.html"), "<html></html>");
+    auto gateway = std::make_unique<Hmi::NetGateway>(engine, web, network);
+    QString gatewayError;
+    ASSERT_TRUE(gateway->start(&gatewayError)) << gatewayError.toStdString();
+    const quint16 http = quint16(gateway->httpPort());
     std::atomic<bool> stopDiag{false};
     std::atomic<int> diagReads{0};
     std::vector<std::thread> diagReaders;
     for (int i = 0; i < 2; ++i)
         diagReaders.emplace_back([&] {
             while (!stopDiag) {
-                QMetaObject::invokeMethod(engine, [&]() { (void)engine->diagnostics(); }, Qt::BlockingQueuedConnection);
-                ++diagReads;
+                QTcpSocket socket;
+                socket.connectToHost(QHostAddress::LocalHost, http);
+                if (!socket.waitForConnected(1000))
+                    continue;
+                socket.write("GET /api/diag HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(http)
+                             + "\r\nConnection: close\r\n\r\n");
+                QByteArray reply;
+                while (!stopDiag && socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(1000))
+                    reply += socket.readAll();
+                if (reply.startsWith("HTTP/1.1 200"))
+                    ++diagReads;
             }
         });
 
@@ -1016,9 +1036,11 @@ TEST_F(ServiceWrites, ReloadsBesideReadersOfEveryService)
                           == value;
         }));
     }
+    const int readsBefore = diagReads.load();
+    EXPECT_TRUE(waitFor([&] { return diagReads.load() > readsBefore; }));
     stopDiag = true;
     for (std::thread &t : diagReaders)
         t.join();
-    EXPECT_GT(diagReads.load(), 0);
+    gateway.reset();
     thread.stop();
 }
