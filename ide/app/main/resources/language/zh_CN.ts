@@ -8869,6 +8869,10 @@ Do you want to reload from disk?</source>
 <context>
     <name>HmiManagerFrame</name>
     <message>
+        <source>palisade started but the transfer port %1 is not ready: %2</source>
+        <translation>palisade 已启动，但传输端口 %1 尚未就绪：%2</translation>
+    </message>
+    <message>
         <source>the designer cannot take the screen %1</source>
         <translation>设计器无法接受画面 %1</translation>
     </message>
