@@ -1,8 +1,12 @@
 #include "NumberEntryRule.h"
 
 #include <QAbstractSpinBox>
+#include <QClipboard>
+#include <QCoreApplication>
 #include <QDoubleSpinBox>
+#include <QDoubleValidator>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QIntValidator>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -11,6 +15,23 @@
 
 namespace {
 
+const char kApplicationWatch[] = "numberEntryRuleWatch";
+
+// Gives every field the rule when the field is shown.
+class ShownFieldWatch : public QObject
+{
+public:
+    explicit ShownFieldWatch(QObject *parent) : QObject(parent) { setObjectName(QLatin1String(kApplicationWatch)); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType())
+            NumberEntryRule::apply(static_cast<QWidget *>(watched));
+        return false;
+    }
+};
+
 QLineEdit *editOf(QWidget *field)
 {
     if (auto *edit = qobject_cast<QLineEdit *>(field))
@@ -18,15 +39,30 @@ QLineEdit *editOf(QWidget *field)
     return qobject_cast<QAbstractSpinBox *>(field) ? field->findChild<QLineEdit *>() : nullptr;
 }
 
+// Date and time edits type over their sections rather than insert: they are no number fields.
 bool isRuled(QWidget *field)
 {
-    if (qobject_cast<QAbstractSpinBox *>(field))
+    if (qobject_cast<QSpinBox *>(field) || qobject_cast<QDoubleSpinBox *>(field))
         return true;
     auto *edit = qobject_cast<QLineEdit *>(field);
     return edit && edit->validator() && !qobject_cast<QAbstractSpinBox *>(edit->parentWidget());
 }
 
-// The text a typed key makes of the field's text, at its cursor or over its selection.
+// Numbers are read one way, as the pages, the files and the devices read them (QString::toInt): no
+// group separators, whatever the desktop's language. Set at each check, as a page may give the field
+// another validator.
+void readNumbersPlainly(const QLineEdit *edit)
+{
+    auto *validator = const_cast<QValidator *>(edit->validator());
+    if (!qobject_cast<QIntValidator *>(validator) && !qobject_cast<QDoubleValidator *>(validator))
+        return;
+    QLocale plain = QLocale::c();
+    plain.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
+    if (validator->locale() != plain)
+        validator->setLocale(plain);
+}
+
+// The text a typed key or a paste makes of the field's text, at its cursor or over its selection.
 QString textAfterKey(const QLineEdit *edit, const QString &typed, int *cursor)
 {
     QString text = edit->text();
@@ -37,29 +73,73 @@ QString textAfterKey(const QLineEdit *edit, const QString &typed, int *cursor)
     return text;
 }
 
-bool refusedBy(QWidget *field, const QLineEdit *edit, QString text, int cursor)
+QValidator::State stateOf(QWidget *field, const QLineEdit *edit, QString text, int cursor)
 {
     if (auto *spin = qobject_cast<QAbstractSpinBox *>(field))
-        return spin->validate(text, cursor) == QValidator::Invalid;
-    return edit->validator()->validate(text, cursor) == QValidator::Invalid;
+        return spin->validate(text, cursor);
+    if (!edit->validator())
+        return QValidator::Acceptable;
+    readNumbersPlainly(edit);
+    return edit->validator()->validate(text, cursor);
+}
+
+// A spin box's entry without its prefix and suffix, as the user typed it.
+QString typedPart(const QWidget *field, QString text)
+{
+    QString prefix, suffix;
+    if (auto *spin = qobject_cast<const QSpinBox *>(field)) {
+        prefix = spin->prefix();
+        suffix = spin->suffix();
+    } else if (auto *spin = qobject_cast<const QDoubleSpinBox *>(field)) {
+        prefix = spin->prefix();
+        suffix = spin->suffix();
+    }
+    if (!prefix.isEmpty() && text.startsWith(prefix))
+        text.remove(0, prefix.size());
+    if (!suffix.isEmpty() && text.endsWith(suffix))
+        text.chop(suffix.size());
+    return text.trimmed().isEmpty() ? QString() : text;
+}
+
+bool endsEntry(const QKeyEvent *key, bool spinBox)
+{
+    switch (key->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return true;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        return spinBox;
+    default:
+        return false;
+    }
+}
+
+bool isModifierKey(int key)
+{
+    return key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Meta
+           || key == Qt::Key_AltGr;
 }
 
 } // namespace
+
+void NumberEntryRule::applyToApplication()
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || app->findChild<QObject *>(QLatin1String(kApplicationWatch), Qt::FindDirectChildrenOnly))
+        return;
+    app->installEventFilter(new ShownFieldWatch(app));
+}
 
 void NumberEntryRule::apply(QWidget *field)
 {
     if (!field || !isRuled(field) || field->findChild<NumberEntryRule *>(QString(), Qt::FindDirectChildrenOnly))
         return;
+    if (auto *edit = qobject_cast<QLineEdit *>(field))
+        readNumbersPlainly(edit);
     field->installEventFilter(new NumberEntryRule(field));
-}
-
-void NumberEntryRule::applyBelow(QWidget *root)
-{
-    if (!root)
-        return;
-    apply(root);
-    for (QWidget *field : root->findChildren<QWidget *>())
-        apply(field);
 }
 
 QString NumberEntryRule::acceptedText(const QWidget *field)
@@ -81,65 +161,97 @@ QString NumberEntryRule::acceptedText(const QWidget *field)
 
 bool NumberEntryRule::eventFilter(QObject *watched, QEvent *event)
 {
-    auto *field = qobject_cast<QWidget *>(watched);
-    QLineEdit *edit = field ? editOf(field) : nullptr;
+    auto *field = static_cast<QWidget *>(watched); // the rule watches only its field
+    QLineEdit *edit = editOf(field);
     if (!edit)
         return false;
-    if (event->type() == QEvent::FocusIn) {
+    const bool spinBox = field != edit;
+    switch (event->type()) {
+    case QEvent::FocusOut:
+        endEntry(field, edit);
+        return false;
+    case QEvent::Wheel:
+    case QEvent::MouseButtonPress:
+        // A spin box's wheel or arrows step from what it holds: the entry typed so far ends first.
+        if (spinBox)
+            endEntry(field, edit);
+        return false;
+    case QEvent::KeyPress:
+        break;
+    default:
+        return false;
+    }
+    auto *key = static_cast<QKeyEvent *>(event);
+    if (endsEntry(key, spinBox)) {
+        endEntry(field, edit);
+        return false;
+    }
+    if (isModifierKey(key->key()))
+        return false;
+    // Any other key, an edit key too, may begin an entry.
+    if (!m_entering) {
         m_before = edit->text();
         m_entering = true;
-    } else if (event->type() == QEvent::FocusOut) {
-        refuseUnfinished(field, edit);
-        m_entering = false;
-        m_refused = false;
-    } else if (event->type() == QEvent::KeyPress) {
-        if (!m_entering) {
-            m_before = edit->text();
-            m_entering = true;
-        }
-        auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
-            refuseUnfinished(field, edit);
-        const QString typed = key->text();
-        if (typed.isEmpty() || !typed.at(0).isPrint() || key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) {
-            m_refused = false;
-            return false;
-        }
-        // The rest of a refused entry would make another number of what is left: it goes too.
-        if (m_refused)
-            return true;
-        int cursor = 0;
-        const QString entry = textAfterKey(edit, typed, &cursor);
-        if (refusedBy(field, edit, entry, cursor)) {
-            refuse(field, edit, entry);
-            return true;
-        }
     }
-    return false;
+    if (key->matches(QKeySequence::Paste))
+        return !edit->isReadOnly() && filterKey(field, edit, QGuiApplication::clipboard()->text());
+    const QString typed = key->text();
+    if (typed.isEmpty() || !typed.at(0).isPrint() || key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) {
+        // An edit key starts what is typed next afresh.
+        m_refused = false;
+        return false;
+    }
+    return filterKey(field, edit, typed);
 }
 
-// A line edit ends an entry its validator still waits on (a number past the range with as many digits,
-// an address short of its parts) without a word: that entry is refused too. Spin boxes put such an
-// entry back themselves.
-void NumberEntryRule::refuseUnfinished(QWidget *field, QLineEdit *edit)
+// True when the typed text (a key's or a paste's) is refused and so kept from the field.
+bool NumberEntryRule::filterKey(QWidget *field, QLineEdit *edit, const QString &typed)
 {
-    if (field != edit || !m_entering || edit->text().isEmpty() || edit->hasAcceptableInput() || edit->text() == m_before)
-        return;
-    refuse(field, edit, edit->text());
+    // The rest of a refused entry would make another number of what is left: it goes too.
+    if (m_refused) {
+        m_refusedEntry += typed;
+        tellRefusal(field);
+        return true;
+    }
+    int cursor = 0;
+    const QString entry = textAfterKey(edit, typed, &cursor);
+    if (stateOf(field, edit, entry, cursor) != QValidator::Invalid)
+        return false;
+    refuse(field, edit, entry);
+    return true;
+}
+
+// The field takes the entry: what it holds now is what a later refusal puts back. An entry the field
+// still waits on (a number below a spin box's minimum, an address short of its parts) is refused
+// rather than dropped or fixed up without a word; an emptied line edit is left to its page.
+void NumberEntryRule::endEntry(QWidget *field, QLineEdit *edit)
+{
+    const QString text = edit->text();
+    const bool emptyLeftToPage = field == edit && text.isEmpty();
+    if (m_entering && text != m_before && !emptyLeftToPage
+        && stateOf(field, edit, text, text.size()) != QValidator::Acceptable)
+        refuse(field, edit, text);
+    m_entering = false;
+    m_refused = false;
 }
 
 void NumberEntryRule::refuse(QWidget *field, QLineEdit *edit, const QString &entry)
 {
-    if (auto *spin = qobject_cast<QAbstractSpinBox *>(field)) {
-        edit->setText(m_before);
+    edit->setText(m_before);
+    if (auto *spin = qobject_cast<QAbstractSpinBox *>(field))
         spin->interpretText();
-    } else {
-        edit->setText(m_before);
-    }
     edit->selectAll();
     m_refused = true;
-    const QString text = tr("\"%1\" is refused: enter %2. The field keeps %3.")
-                             .arg(entry, acceptedText(field), m_before.isEmpty() ? tr("its value") : m_before);
+    m_refusedEntry = typedPart(field, entry);
+    tellRefusal(field);
+}
+
+void NumberEntryRule::tellRefusal(QWidget *field)
+{
+    const QString kept = m_before.isEmpty() ? tr("its value") : m_before;
+    const QString text = m_refusedEntry.isEmpty()
+                             ? tr("An empty entry is refused: enter %1. The field keeps %2.").arg(acceptedText(field), kept)
+                             : tr("\"%1\" is refused: enter %2. The field keeps %3.").arg(m_refusedEntry, acceptedText(field), kept);
     field->setProperty("refusal", text);
     QToolTip::showText(field->mapToGlobal(QPoint(0, field->height())), text, field);
 }

@@ -694,6 +694,9 @@ TEST_F(ModbusTable, TypedEntriesAreTakenWholeOrRefused)
     row->addWidget(&slave);
     window.resize(1400, 600);
     window.show();
+    // The port column is among those "Show More" shows.
+    master->on_btnCollapse_clicked();
+    QCoreApplication::processEvents();
     ModebusCommamdTableView *table = master->commandTable();
     edit(table, 0, Ip, "10.0.0.7");
     edit(table, 0, Port, "502");

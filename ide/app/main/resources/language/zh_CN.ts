@@ -16974,6 +16974,14 @@ Description: %2</source>
 <context>
     <name>ModbusSlaveConfig</name>
     <message>
+        <source>%1 &quot;%2&quot; is not a number from %3 to %4; it stays %5</source>
+        <translation>%1“%2”不是 %3 到 %4 的数，保持为 %5</translation>
+    </message>
+    <message>
+        <source>%1: %2.</source>
+        <translation>%1：%2。</translation>
+    </message>
+    <message>
         <source>Comm access</source>
         <translation>串口访问</translation>
     </message>

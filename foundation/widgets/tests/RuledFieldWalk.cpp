@@ -1,0 +1,118 @@
+#include "RuledFieldWalk.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QDoubleSpinBox>
+#include <QIntValidator>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTest>
+#include <QToolTip>
+
+#include <climits>
+
+namespace {
+
+bool isNumberField(const QWidget *w)
+{
+    if (qobject_cast<const QSpinBox *>(w) || qobject_cast<const QDoubleSpinBox *>(w))
+        return true;
+    auto *edit = qobject_cast<const QLineEdit *>(w);
+    return edit && edit->validator() && !qobject_cast<const QAbstractSpinBox *>(edit->parentWidget());
+}
+
+QString textOf(const QWidget *field)
+{
+    if (auto *spin = qobject_cast<const QAbstractSpinBox *>(field))
+        return spin->text();
+    return static_cast<const QLineEdit *>(field)->text();
+}
+
+bool isReadOnly(const QWidget *field)
+{
+    if (auto *spin = qobject_cast<const QAbstractSpinBox *>(field))
+        return spin->isReadOnly();
+    return static_cast<const QLineEdit *>(field)->isReadOnly();
+}
+
+QString nameOf(const QWidget *field)
+{
+    QString name = field->objectName();
+    for (const QWidget *w = field->parentWidget(); name.isEmpty() && w; w = w->parentWidget())
+        if (!w->objectName().isEmpty())
+            name = QStringLiteral("%1 in %2").arg(QLatin1String(field->metaObject()->className()), w->objectName());
+    return name.isEmpty() ? QLatin1String(field->metaObject()->className()) : name;
+}
+
+} // namespace
+
+void bringUpField(QWidget *field)
+{
+    for (QWidget *child = field, *parent = field->parentWidget(); parent; child = parent, parent = parent->parentWidget()) {
+        if (auto *stack = qobject_cast<QStackedWidget *>(parent))
+            stack->setCurrentWidget(child);
+    }
+}
+
+QStringList outOfRangeEntries(const QWidget *field)
+{
+    qint64 top = 0;
+    qint64 bottom = 0;
+    bool range = true;
+    if (auto *spin = qobject_cast<const QSpinBox *>(field)) {
+        top = spin->maximum();
+        bottom = spin->minimum();
+    } else if (auto *spin = qobject_cast<const QDoubleSpinBox *>(field)) {
+        top = qint64(spin->maximum());
+        bottom = qint64(spin->minimum());
+    } else if (auto *integers = qobject_cast<const QIntValidator *>(static_cast<const QLineEdit *>(field)->validator())) {
+        top = integers->top();
+        bottom = integers->bottom();
+    } else {
+        range = false;
+    }
+    // No other validator of the suite's fields takes eleven nines: an address, a hexadecimal word, a name
+    // of a few letters.
+    if (!range)
+        return {QStringLiteral("99999999999")};
+    // A valid start and one digit too many: the key that is refused comes last.
+    QStringList entries{top >= 0 ? QString::number(top) + QLatin1Char('9') : QStringLiteral("99999999999")};
+    if (bottom > INT_MIN)
+        entries << QString::number(bottom - 1);
+    return entries;
+}
+
+RuledFieldWalk walkRuledFields(QWidget *root)
+{
+    RuledFieldWalk walk;
+    for (QWidget *field : root->findChildren<QWidget *>()) {
+        if (!isNumberField(field) || !field->isEnabled() || isReadOnly(field))
+            continue;
+        bringUpField(field);
+        if (!field->isVisible())
+            continue;
+        const QString name = nameOf(field);
+        walk.walked << name;
+        for (const QString &entry : outOfRangeEntries(field)) {
+            const QString before = textOf(field);
+            field->setProperty("refusal", QVariant());
+            field->setFocus();
+            QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(field, entry);
+            QTest::keyClick(field, Qt::Key_Return);
+            const QString refusal = field->property("refusal").toString();
+            const QString fault = QStringLiteral("%1, \"%2\": ").arg(name, entry);
+            if (!refusal.startsWith(QStringLiteral("\"%1\" is refused: enter ").arg(entry)))
+                walk.faults << fault + QStringLiteral("the tip is \"%1\"").arg(refusal);
+            else if (!refusal.endsWith(QStringLiteral("The field keeps %1.").arg(before.isEmpty() ? QStringLiteral("its value") : before)))
+                walk.faults << fault + QStringLiteral("the tip does not keep \"%1\": %2").arg(before, refusal);
+            else if (QToolTip::text() != refusal)
+                walk.faults << fault + QStringLiteral("no tip shows");
+            if (textOf(field) != before)
+                walk.faults << fault + QStringLiteral("shows \"%1\", not \"%2\"").arg(textOf(field), before);
+        }
+        field->clearFocus();
+    }
+    return walk;
+}
