@@ -454,9 +454,11 @@ void ModbusSlaveConfig::open(QDomElement &element)
         setCombo(comboBox_ascess, text("CommAccess"));
         setSpin(spinBox_timeout, text("TimeOut"), tr("TimeOut"));
     }
+    // The project file holds the settings twice, in the Modbus branch and as the workspace frame: told once.
     PLC_Project *plc = ownerProject();
-    if (!refused.isEmpty() && plc && plc->project)
-        plc->project->noteReadProblem(tr("%1: %2.").arg(fullPath(true), refused.join(QStringLiteral("; "))));
+    const QString problem = tr("%1: %2.").arg(fullPath(true), refused.join(QStringLiteral("; ")));
+    if (!refused.isEmpty() && plc && plc->project && !plc->project->readProblems().contains(problem))
+        plc->project->noteReadProblem(problem);
 }
 
 // ---- assistant
