@@ -17,7 +17,7 @@ namespace {
 
 const char kApplicationWatch[] = "numberEntryRuleWatch";
 
-// Gives every field the rule when the field is shown.
+// Gives every field the rule when the field is shown or takes the focus.
 class ShownFieldWatch : public QObject
 {
 public:
@@ -26,7 +26,7 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Show && watched->isWidgetType())
+        if ((event->type() == QEvent::Show || event->type() == QEvent::FocusIn) && watched->isWidgetType())
             NumberEntryRule::apply(static_cast<QWidget *>(watched));
         return false;
     }
@@ -106,6 +106,9 @@ bool endsEntry(const QKeyEvent *key, bool spinBox)
     switch (key->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
+    // A table's cell editor ends its entry on Tab without losing the focus.
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
         return true;
     case Qt::Key_Up:
     case Qt::Key_Down:
@@ -135,8 +138,14 @@ void NumberEntryRule::applyToApplication()
 
 void NumberEntryRule::apply(QWidget *field)
 {
-    if (!field || !isRuled(field) || field->findChild<NumberEntryRule *>(QString(), Qt::FindDirectChildrenOnly))
+    if (!field || !isRuled(field))
         return;
+    // Installed again, the rule sees the keys first: an item view installs its delegate's filter on a
+    // cell editor anew when it moves to the cell, and the delegate takes Tab for itself.
+    if (auto *rule = field->findChild<NumberEntryRule *>(QString(), Qt::FindDirectChildrenOnly)) {
+        field->installEventFilter(rule);
+        return;
+    }
     if (auto *edit = qobject_cast<QLineEdit *>(field))
         readNumbersPlainly(edit);
     field->installEventFilter(new NumberEntryRule(field));
@@ -191,6 +200,7 @@ bool NumberEntryRule::eventFilter(QObject *watched, QEvent *event)
     // Any other key, an edit key too, may begin an entry.
     if (!m_entering) {
         m_before = edit->text();
+        m_beforeValue = field->property("value");
         m_entering = true;
     }
     if (key->matches(QKeySequence::Paste))
@@ -238,8 +248,11 @@ void NumberEntryRule::endEntry(QWidget *field, QLineEdit *edit)
 void NumberEntryRule::refuse(QWidget *field, QLineEdit *edit, const QString &entry)
 {
     edit->setText(m_before);
-    if (auto *spin = qobject_cast<QAbstractSpinBox *>(field))
+    if (auto *spin = qobject_cast<QAbstractSpinBox *>(field)) {
+        // The value itself: a special value's text ("Adaptive") reads back as no value of its own.
         spin->interpretText();
+        spin->setProperty("value", m_beforeValue);
+    }
     edit->selectAll();
     m_refused = true;
     m_refusedEntry = typedPart(field, entry);

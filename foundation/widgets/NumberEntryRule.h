@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QVariant>
 
 class QAbstractSpinBox;
 class QLineEdit;
@@ -16,9 +17,9 @@ class NumberEntryRule : public QObject
     Q_OBJECT
 public:
     // Every spin box and validated line edit of the application takes the rule when it is first
-    // shown. Once per application; later calls do nothing.
+    // shown (or takes the focus). Once per application; later calls do nothing.
     static void applyToApplication();
-    // The field keeps the rule while it lives.
+    // The field keeps the rule while it lives; applied again, the rule sees the field's events first.
     static void apply(QWidget *field);
     // What the field takes, as its refusal says it: "a number from 0 to 65535"; a validator that is no
     // number range, or the field itself, names it in an "acceptedText" property.
@@ -35,6 +36,7 @@ private:
     void tellRefusal(QWidget *field);
 
     QString m_before; // the text the field last took, the one a refused entry puts back
+    QVariant m_beforeValue; // a spin box's value then
     bool m_entering = false;
     bool m_refused = false; // the keys up to the entry's end are refused with it
     QString m_refusedEntry; // the refused entry as typed so far

@@ -35,6 +35,9 @@ struct Fields
         pcp = spin(0, 7, 3);
         period = spin(0, 1000, 150);
         period->setSuffix(QStringLiteral(" ms"));
+        publish = spin(0, 1000, 0);
+        publish->setSuffix(QStringLiteral(" ms"));
+        publish->setSpecialValueText(QStringLiteral("Adaptive"));
         velocity = new QDoubleSpinBox;
         velocity->setRange(0, 100000);
         key = new QLineEdit(QStringLiteral("7"));
@@ -47,7 +50,7 @@ struct Fields
         ip->setValidator(address);
         other = new QPushButton(QStringLiteral("elsewhere"));
         for (QWidget *w : {static_cast<QWidget *>(port), static_cast<QWidget *>(curve), static_cast<QWidget *>(pcp),
-                           static_cast<QWidget *>(period), static_cast<QWidget *>(velocity),
+                           static_cast<QWidget *>(period), static_cast<QWidget *>(publish), static_cast<QWidget *>(velocity),
                            static_cast<QWidget *>(key), static_cast<QWidget *>(ip), static_cast<QWidget *>(other)})
             layout->addWidget(w);
         window.show();
@@ -63,7 +66,7 @@ struct Fields
     }
 
     QWidget window;
-    QSpinBox *port, *curve, *pcp, *period;
+    QSpinBox *port, *curve, *pcp, *period, *publish;
     QDoubleSpinBox *velocity;
     QLineEdit *key, *ip;
     QPushButton *other;
@@ -77,7 +80,7 @@ QString textOf(QWidget *field)
 }
 
 // Steps with a space between: "=300" selects all and types 300, "=" alone empties the field, "ret"
-// presses Return, "up" the up arrow, "out" moves the focus away, "paste=70000" selects all and pastes.
+// presses Return, "tab" Tab, "up" the up arrow, "out" moves the focus away, "paste=70000" selects all and pastes.
 void drive(Fields &f, QWidget *field, const QString &steps)
 {
     for (const QString &step : steps.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
@@ -95,6 +98,8 @@ void drive(Fields &f, QWidget *field, const QString &steps)
             }
         } else if (step == QLatin1String("ret")) {
             QTest::keyClick(field, Qt::Key_Return);
+        } else if (step == QLatin1String("tab")) {
+            QTest::keyClick(field, Qt::Key_Tab);
         } else if (step == QLatin1String("up")) {
             QTest::keyClick(field, Qt::Key_Up);
         } else if (step == QLatin1String("out")) {
@@ -118,6 +123,7 @@ QWidget *port(Fields &f) { return f.port; }
 QWidget *curve(Fields &f) { return f.curve; }
 QWidget *pcp(Fields &f) { return f.pcp; }
 QWidget *period(Fields &f) { return f.period; }
+QWidget *publish(Fields &f) { return f.publish; }
 QWidget *velocity(Fields &f) { return f.velocity; }
 QWidget *key(Fields &f) { return f.key; }
 QWidget *ip(Fields &f) { return f.ip; }
@@ -157,6 +163,9 @@ INSTANTIATE_TEST_SUITE_P(Rule, NumberEntry, ::testing::Values(
     EntryCase{"two_refusals", curve, "=70000 ret =80000 ret", "200",
               "\"80000\" is refused: enter a number from 0 to 60000. The field keeps 200."},
     EntryCase{"below_minimum", port, "=0 ret", "502", PORT_REFUSED("0")},
+    EntryCase{"below_minimum_at_tab", port, "=0 tab", "502", PORT_REFUSED("0")},
+    EntryCase{"special_value_kept", publish, "=10009 ret", "Adaptive",
+              "\"10009\" is refused: enter a number from 0 to 1000. The field keeps Adaptive."},
     EntryCase{"below_minimum_at_focus_out", port, "=0 out", "502", PORT_REFUSED("0")},
     EntryCase{"minus_names_the_entry", port, "=-1 ret", "502", PORT_REFUSED("-1")},
     EntryCase{"plus_alone", port, "=+ out", "502", PORT_REFUSED("+")},

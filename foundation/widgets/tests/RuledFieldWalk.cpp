@@ -50,7 +50,8 @@ QString nameOf(const QWidget *field)
 void bringUpField(QWidget *field)
 {
     for (QWidget *child = field, *parent = field->parentWidget(); parent; child = parent, parent = parent->parentWidget()) {
-        if (auto *stack = qobject_cast<QStackedWidget *>(parent))
+        auto *stack = qobject_cast<QStackedWidget *>(parent);
+        if (stack && stack->indexOf(child) >= 0)
             stack->setCurrentWidget(child);
     }
 }
@@ -100,7 +101,8 @@ RuledFieldWalk walkRuledFields(QWidget *root)
             field->setFocus();
             QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
             QTest::keyClicks(field, entry);
-            QTest::keyClick(field, Qt::Key_Return);
+            // The focus leaves, as Return in a dialog would close it.
+            QTest::keyClick(field, Qt::Key_Tab);
             const QString refusal = field->property("refusal").toString();
             const QString fault = QStringLiteral("%1, \"%2\": ").arg(name, entry);
             if (!refusal.startsWith(QStringLiteral("\"%1\" is refused: enter ").arg(entry)))
@@ -112,7 +114,6 @@ RuledFieldWalk walkRuledFields(QWidget *root)
             if (textOf(field) != before)
                 walk.faults << fault + QStringLiteral("shows \"%1\", not \"%2\"").arg(textOf(field), before);
         }
-        field->clearFocus();
     }
     return walk;
 }

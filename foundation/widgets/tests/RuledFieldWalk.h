@@ -13,7 +13,7 @@ struct RuledFieldWalk
 };
 
 // Types entries out of range into every enabled spin box and validated line edit below the root
-// with the keys (select all, the entry, Return): a number past the field's top and, where the field
+// with the keys (select all, the entry, Tab): a number past the field's top and, where the field
 // has a bottom, one below it. Pages of tabs and stacks are brought up in turn. Each entry must be
 // refused with the tip that names it whole, and the field must keep the text it held.
 RuledFieldWalk walkRuledFields(QWidget *root);
