@@ -39,15 +39,6 @@ QLineEdit *editOf(QWidget *field)
     return qobject_cast<QAbstractSpinBox *>(field) ? field->findChild<QLineEdit *>() : nullptr;
 }
 
-// Date and time edits type over their sections rather than insert: they are no number fields.
-bool isRuled(QWidget *field)
-{
-    if (qobject_cast<QSpinBox *>(field) || qobject_cast<QDoubleSpinBox *>(field))
-        return true;
-    auto *edit = qobject_cast<QLineEdit *>(field);
-    return edit && edit->validator() && !qobject_cast<QAbstractSpinBox *>(edit->parentWidget());
-}
-
 // Numbers are read one way, as the pages, the files and the devices read them (QString::toInt): no
 // group separators, whatever the desktop's language. Set at each check, as a page may give the field
 // another validator.
@@ -136,9 +127,23 @@ void NumberEntryRule::applyToApplication()
     app->installEventFilter(new ShownFieldWatch(app));
 }
 
+// Date and time edits type over their sections rather than insert, and a line edit whose validator
+// reads names or words, or an address of parts with keys of its own, is no number field.
+bool NumberEntryRule::isNumberField(const QWidget *field)
+{
+    if (qobject_cast<const QSpinBox *>(field) || qobject_cast<const QDoubleSpinBox *>(field))
+        return true;
+    auto *edit = qobject_cast<const QLineEdit *>(field);
+    const QValidator *validator = edit ? edit->validator() : nullptr;
+    if (!validator || qobject_cast<const QAbstractSpinBox *>(edit->parentWidget()))
+        return false;
+    return qobject_cast<const QIntValidator *>(validator) || qobject_cast<const QDoubleValidator *>(validator)
+           || validator->property("acceptedText").isValid() || edit->property("acceptedText").isValid();
+}
+
 void NumberEntryRule::apply(QWidget *field)
 {
-    if (!field || !isRuled(field))
+    if (!field || !isNumberField(field))
         return;
     // Installed again, the rule sees the keys first: an item view installs its delegate's filter on a
     // cell editor anew when it moves to the cell, and the delegate takes Tab for itself.

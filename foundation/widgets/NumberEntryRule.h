@@ -8,7 +8,7 @@ class QAbstractSpinBox;
 class QLineEdit;
 class QWidget;
 
-// The one input rule of number and address fields (spin boxes and line edits with a validator): an
+// The one input rule of number and address fields (see isNumberField): an
 // entry is taken whole or refused. A key or a paste that would make the text one the field refuses
 // is not dropped while the rest stays: the field goes back to the value it last took and a tip at the
 // field names the entry and what the field takes.
@@ -19,6 +19,9 @@ public:
     // Every spin box and validated line edit of the application takes the rule when it is first
     // shown (or takes the focus). Once per application; later calls do nothing.
     static void applyToApplication();
+    // The fields the rule is for: spin boxes, and line edits that read numbers (an integer or a decimal
+    // validator) or say what they take in an "acceptedText" property (an address, a register).
+    static bool isNumberField(const QWidget *field);
     // The field keeps the rule while it lives; applied again, the rule sees the field's events first.
     static void apply(QWidget *field);
     // What the field takes, as its refusal says it: "a number from 0 to 65535"; a validator that is no

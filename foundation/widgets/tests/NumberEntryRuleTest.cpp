@@ -196,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(Rule, NumberEntry, ::testing::Values(
     [](const auto &info) { return std::string(info.param.name); });
 
 // The application's rule reaches the number fields of a window made later, whichever tab they lie
-// on, and leaves other fields alone.
+// on, and leaves other fields alone: plain text, names, dates.
 TEST(NumberEntryApplication, ReachesEveryNumberFieldWhenShown)
 {
     NumberEntryRule::applyToApplication();
@@ -208,9 +208,12 @@ TEST(NumberEntryApplication, ReachesEveryNumberFieldWhenShown)
     spin->setObjectName(QStringLiteral("timeout"));
     spin->setRange(0, 5000);
     auto *plain = new QLineEdit;
+    auto *name = new QLineEdit;
+    name->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[A-Za-z_]+")), name));
     auto *date = new QDateTimeEdit;
     firstLayout->addWidget(spin);
     firstLayout->addWidget(plain);
+    firstLayout->addWidget(name);
     firstLayout->addWidget(date);
     auto *second = new QWidget;
     auto *secondLayout = new QVBoxLayout(second);
@@ -233,6 +236,7 @@ TEST(NumberEntryApplication, ReachesEveryNumberFieldWhenShown)
     EXPECT_EQ(rules(edit), 1);
     EXPECT_EQ(rules(spin->findChild<QLineEdit *>()), 0) << "the spin box's own line is ruled through it";
     EXPECT_EQ(rules(plain), 0);
+    EXPECT_EQ(rules(name), 0) << "a name is no number";
     EXPECT_EQ(rules(date), 0);
 }
 

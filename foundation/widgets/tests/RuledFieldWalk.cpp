@@ -1,10 +1,13 @@
 #include "RuledFieldWalk.h"
 
+#include <foundation/widgets/NumberEntryRule.h>
+
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QDoubleSpinBox>
 #include <QIntValidator>
 #include <QLineEdit>
+#include <QPointer>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTest>
@@ -13,14 +16,6 @@
 #include <climits>
 
 namespace {
-
-bool isNumberField(const QWidget *w)
-{
-    if (qobject_cast<const QSpinBox *>(w) || qobject_cast<const QDoubleSpinBox *>(w))
-        return true;
-    auto *edit = qobject_cast<const QLineEdit *>(w);
-    return edit && edit->validator() && !qobject_cast<const QAbstractSpinBox *>(edit->parentWidget());
-}
 
 QString textOf(const QWidget *field)
 {
@@ -87,8 +82,12 @@ QStringList outOfRangeEntries(const QWidget *field)
 RuledFieldWalk walkRuledFields(QWidget *root)
 {
     RuledFieldWalk walk;
-    for (QWidget *field : root->findChildren<QWidget *>()) {
-        if (!isNumberField(field) || !field->isEnabled() || isReadOnly(field))
+    // A page may make and drop widgets of its own while it is walked (a tip, a cell's editor).
+    QList<QPointer<QWidget>> widgets;
+    for (QWidget *w : root->findChildren<QWidget *>())
+        widgets << w;
+    for (const QPointer<QWidget> &field : widgets) {
+        if (!field || !NumberEntryRule::isNumberField(field) || !field->isEnabled() || isReadOnly(field))
             continue;
         bringUpField(field);
         if (!field->isVisible())
@@ -96,6 +95,10 @@ RuledFieldWalk walkRuledFields(QWidget *root)
         const QString name = nameOf(field);
         walk.walked << name;
         for (const QString &entry : outOfRangeEntries(field)) {
+            if (!field || !field->isVisible()) {
+                walk.faults << QStringLiteral("%1: gone after an entry").arg(name);
+                break;
+            }
             const QString before = textOf(field);
             field->setProperty("refusal", QVariant());
             field->setFocus();

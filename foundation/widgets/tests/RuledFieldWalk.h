@@ -12,7 +12,7 @@ struct RuledFieldWalk
     QStringList faults; // an entry a field took or refused without its tip, or a value it lost
 };
 
-// Types entries out of range into every enabled spin box and validated line edit below the root
+// Types entries out of range into every enabled number field below the root (NumberEntryRule::isNumberField)
 // with the keys (select all, the entry, Tab): a number past the field's top and, where the field
 // has a bottom, one below it. Pages of tabs and stacks are brought up in turn. Each entry must be
 // refused with the tip that names it whole, and the field must keep the text it held.

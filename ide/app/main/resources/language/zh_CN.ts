@@ -25027,6 +25027,20 @@ Its files are kept as they are: saving the project does not write them.</source>
     </message>
 </context>
 <context>
+    <name>AddressIntValidator</name>
+    <message>
+        <source>a D register: &quot;D&quot; and up to four digits, such as D100</source>
+        <translation>D 寄存器：“D”加最多四位数字，例如 D100</translation>
+    </message>
+</context>
+<context>
+    <name>HexValidator</name>
+    <message>
+        <source>a hexadecimal number from %1 to %2</source>
+        <translation>%1 到 %2 之间的十六进制数</translation>
+    </message>
+</context>
+<context>
     <name>IpIntValidator</name>
     <message>
         <source>an IPv4 address of four numbers from 0 to 255, such as 192.168.0.10</source>
