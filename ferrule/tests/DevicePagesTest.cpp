@@ -149,6 +149,9 @@ TEST_F(EipGeneralPageTest, TypedKeyingNumbersAndAddressesAreTakenWholeOrRefused)
         {page->ipEdit, "192.168.0.256", "192.168.0.5", "an IPv4 address of four numbers from 0 to 255"},
         {page->ipEdit, "01.02.03.04", "192.168.0.5", "an IPv4 address of four numbers from 0 to 255"},
         {page->ipEdit, "192.168.0.25", "192.168.0.25", ""},
+        // A refusal puts back the address taken last, not the one from before it.
+        {page->ipEdit, "192.168.0.30", "192.168.0.30", ""},
+        {page->ipEdit, "192.168.0.256", "192.168.0.30", "an IPv4 address of four numbers from 0 to 255"},
     };
     for (const auto &entry : entries) {
         SCOPED_TRACE(entry.typed);
@@ -166,6 +169,7 @@ TEST_F(EipGeneralPageTest, TypedKeyingNumbersAndAddressesAreTakenWholeOrRefused)
     }
     EXPECT_EQ(device->keying.vendorId, "42");
     EXPECT_EQ(device->keying.majorRevision, "");
+    EXPECT_EQ(device->ip, "192.168.0.30");
     widget->resize(1280, 900);
     widget->generalPage->setMinimumHeight(600);
     eiptest::saveShot(widget->generalPage, "general-page-typed-keying");
