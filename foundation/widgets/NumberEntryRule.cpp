@@ -10,6 +10,7 @@
 #include <QIntValidator>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QToolTip>
 
@@ -92,6 +93,12 @@ QString typedPart(const QWidget *field, QString text)
     return text.trimmed().isEmpty() ? QString() : text;
 }
 
+// 10000000, not 1e+07: the digits a user types.
+QString plainNumber(double value)
+{
+    return QString::number(value, 'f', 6).remove(QRegularExpression(QStringLiteral("\\.?0+$")));
+}
+
 bool endsEntry(const QKeyEvent *key, bool spinBox)
 {
     switch (key->key()) {
@@ -161,7 +168,7 @@ QString NumberEntryRule::acceptedText(const QWidget *field)
     if (auto *spin = qobject_cast<const QSpinBox *>(field))
         return tr("a number from %1 to %2").arg(spin->minimum()).arg(spin->maximum());
     if (auto *spin = qobject_cast<const QDoubleSpinBox *>(field))
-        return tr("a number from %1 to %2").arg(spin->minimum()).arg(spin->maximum());
+        return tr("a number from %1 to %2").arg(plainNumber(spin->minimum()), plainNumber(spin->maximum()));
     auto *edit = qobject_cast<const QLineEdit *>(field);
     const QValidator *validator = edit ? edit->validator() : nullptr;
     if (auto *integers = qobject_cast<const QIntValidator *>(validator))
