@@ -5,7 +5,9 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QDoubleSpinBox>
+#include <QFormLayout>
 #include <QIntValidator>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QSpinBox>
@@ -31,9 +33,15 @@ bool isReadOnly(const QWidget *field)
     return static_cast<const QLineEdit *>(field)->isReadOnly();
 }
 
-QString nameOf(const QWidget *field)
+// The field's object name, else the label a form gives it, else its kind and a named container.
+QString nameOf(QWidget *field)
 {
     QString name = field->objectName();
+    if (name.isEmpty() && field->parentWidget()) {
+        for (const QFormLayout *form : field->parentWidget()->findChildren<QFormLayout *>())
+            if (auto *label = qobject_cast<QLabel *>(form->labelForField(field)))
+                name = label->text();
+    }
     for (const QWidget *w = field->parentWidget(); name.isEmpty() && w; w = w->parentWidget())
         if (!w->objectName().isEmpty())
             name = QStringLiteral("%1 in %2").arg(QLatin1String(field->metaObject()->className()), w->objectName());
