@@ -49,6 +49,11 @@ void DesktopMouse::key(const QString &name)
     run({QStringLiteral("key"), name});
 }
 
+void DesktopMouse::keys(const QStringList &names)
+{
+    run(QStringList{QStringLiteral("key")} + names);
+}
+
 bool DesktopMouse::idle() const
 {
     for (const auto &process : m_runs) {

@@ -25,6 +25,8 @@ public:
     void clickOn(QWidget *widget, const QPoint &point, int button = 1);
     void clickOn(QWidget *widget, int button = 1);
     void key(const QString &name);
+    // Keys pressed one after the other by one xdotool run, in their order ("ctrl+a", "3", "Return").
+    void keys(const QStringList &names);
     // Every xdotool started has ended.
     bool idle() const;
     // Answers the modal dialog that is up: a click on its button of that text, or the Escape key;

@@ -1,16 +1,21 @@
 #include "ModalScript.h"
 #include "ToolFolder.h"
 
+#include <dunmeretool/model/module.h>
 #include <dunmeretool/model/modulePrms.h>
 #include <dunmeretool/model/modulebase.h>
 #include <dunmeretool/pages/general/General.h>
+#include <foundation/widgets/NumberEntryRule.h>
+#include <foundation/widgets/tests/RuledFieldWalk.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QSpinBox>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -168,3 +173,46 @@ TEST_F(GeneralPage, TheContextMenuRestoresTheDefault)
 }
 
 } // namespace
+
+// The device tool's windows run in the IDE's process and take the IDE's input rule: a coupler's
+// "Communication timeout (ms)" refuses 70000 with its tip instead of keeping 7000, and every number
+// field of its page refuses an entry out of range.
+TEST(GeneralPageRule, TheCouplersNumberFieldsRefuseAnEntryOutOfRange)
+{
+    ToolFolder folder;
+    NumberEntryRule::applyToApplication();
+    module coupler("TR-EC16", "TR-EC16");
+    coupler.loadTranslation(1);
+    coupler.makePages();
+    ASSERT_FALSE(coupler.pages.isEmpty());
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    for (menubase *page : coupler.pages)
+        layout->addWidget(page);
+    window.resize(900, 600);
+    window.show();
+    QApplication::setActiveWindow(&window);
+
+    QSpinBox *timeout = nullptr;
+    for (modulePrms *p : coupler.params)
+        if (p->label && p->label->text().startsWith("Communication timeout"))
+            timeout = qobject_cast<QSpinBox *>(p->editor);
+    ASSERT_NE(timeout, nullptr);
+    const QString before = timeout->text();
+    timeout->setFocus();
+    QTest::keyClick(timeout, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(timeout, "70000");
+    QTest::keyClick(timeout, Qt::Key_Return);
+    EXPECT_EQ(timeout->text(), before);
+    EXPECT_EQ(timeout->property("refusal").toString(),
+              QStringLiteral("\"70000\" is refused: enter a number from %1 to %2. The field keeps %3.")
+                  .arg(timeout->minimum())
+                  .arg(timeout->maximum())
+                  .arg(before));
+
+    const RuledFieldWalk walk = walkRuledFields(&window);
+    EXPECT_EQ(walk.walked.size(), 1) << walk.walked.join(", ").toStdString();
+    EXPECT_EQ(walk.faults, QStringList());
+    for (menubase *page : coupler.pages)
+        page->setParent(nullptr);
+}

@@ -1,14 +1,13 @@
 #include "EipDevicePages.h"
 
+#include <eip-scan-section/EipScanSection.h>
 #include <ferrule/model/EipDeviceItem.h>
-#include <foundation/widgets/NumberEntryRule.h>
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -49,6 +48,28 @@ std::array<KeyingFields, 5> keyingFields(EipElectronicKeying &k)
              {&k.checkMajorRevision, &k.majorRevision},
              {&k.checkMinorRevision, &k.minorRevision}}};
 }
+
+// A key as the scanner reads it (eipScanKeyingNumber): decimal digits only, no sign or separator,
+// not above the field's width; empty leaves the key unsent.
+class KeyingNumberValidator : public QValidator
+{
+public:
+    KeyingNumberValidator(quint32 maximum, QObject *parent) : QValidator(parent), m_maximum(maximum) {}
+
+    State validate(QString &input, int &) const override
+    {
+        if (input.isEmpty())
+            return Intermediate;
+        for (const QChar c : input)
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return Invalid;
+        quint32 value = 0;
+        return eipScanKeyingNumber(input, m_maximum, &value) ? Acceptable : Invalid;
+    }
+
+private:
+    quint32 m_maximum;
+};
 
 } // namespace
 
@@ -96,7 +117,6 @@ EipGeneralPage::EipGeneralPage(QWidget *parent) : QWidget(parent)
         QRegularExpression(QStringLiteral("^%1\\.%1\\.%1\\.%1$").arg(octet)), ipEdit);
     address->setProperty("acceptedText", tr("an IPv4 address of four numbers from 0 to 255, such as 192.168.0.10"));
     ipEdit->setValidator(address);
-    NumberEntryRule::apply(ipEdit);
     ipRow->addWidget(ipLabel);
     ipRow->addWidget(ipEdit, 1);
     ipRow->addStretch();
@@ -136,8 +156,10 @@ EipGeneralPage::EipGeneralPage(QWidget *parent) : QWidget(parent)
         keyEdits[i] = new QLineEdit(row);
         keyEdits[i]->setObjectName(QStringLiteral("eipKeyEdit"));
         // The scanner reads decimal keys: the revisions are bytes, the others words.
-        keyEdits[i]->setValidator(new QIntValidator(0, i >= 3 ? 0xFF : 0xFFFF, keyEdits[i]));
-        NumberEntryRule::apply(keyEdits[i]);
+        const quint32 maximum = i >= 3 ? 0xFF : 0xFFFF;
+        auto *key = new KeyingNumberValidator(maximum, keyEdits[i]);
+        key->setProperty("acceptedText", tr("a number from 0 to %1").arg(maximum));
+        keyEdits[i]->setValidator(key);
         keyEdits[i]->setMaximumWidth(140);
         rowLayout->addWidget(keyChecks[i]);
         rowLayout->addWidget(keyEdits[i]);

@@ -199,6 +199,40 @@ QStringList eipScannerAddressErrors(const EipConfigWidget *widget)
     return errors;
 }
 
+QStringList eipScannerKeyingErrors(const EipConfigWidget *widget)
+{
+    QStringList errors;
+    if (!widget || !widget->scene || widget->downloadMode == 2)
+        return errors;
+    for (const EipDeviceItem *d : widget->allDeviceItems()) {
+        const EipElectronicKeying &k = d->keying;
+        if (d->notDownLoadToPlc || k.mode != 1)
+            continue;
+        const struct
+        {
+            bool check;
+            const QString &text;
+            const char *label;
+            quint32 maximum;
+        } keys[] = {{k.checkDeviceType, k.deviceType, QT_TRANSLATE_NOOP("EipScanPayload", "device type"), 0xFFFF},
+                    {k.checkVendorId, k.vendorId, QT_TRANSLATE_NOOP("EipScanPayload", "vendor ID"), 0xFFFF},
+                    {k.checkProductCode, k.productCode, QT_TRANSLATE_NOOP("EipScanPayload", "product code"), 0xFFFF},
+                    {k.checkMajorRevision, k.majorRevision, QT_TRANSLATE_NOOP("EipScanPayload", "major revision"), 0xFF},
+                    {k.checkMinorRevision, k.minorRevision, QT_TRANSLATE_NOOP("EipScanPayload", "minor revision"), 0xFF}};
+        for (const auto &key : keys) {
+            quint32 value = 0;
+            if (!key.check || key.text.isEmpty() || eipScanKeyingNumber(key.text, key.maximum, &value))
+                continue;
+            errors.append(QCoreApplication::translate("EipScanPayload",
+                                                      "Error:EtherNet/IP device %1: the %2 key \"%3\" is not a number "
+                                                      "from 0 to %4, and the scanner's strict keying would refuse the device")
+                              .arg(d->name, QCoreApplication::translate("EipScanPayload", key.label), key.text)
+                              .arg(key.maximum));
+        }
+    }
+    return errors;
+}
+
 QStringList eipScannerLayoutWarnings(const EipConfigWidget *widget)
 {
     QStringList warnings;

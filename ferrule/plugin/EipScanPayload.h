@@ -20,6 +20,10 @@ QStringList eipScannerLayoutWarnings(const EipConfigWidget *widget);
 // The build check's errors: devices the PLC scans at one address (only one of them can answer there).
 QStringList eipScannerAddressErrors(const EipConfigWidget *widget);
 
+// The build check's errors: a key the strict keying compares that the scanner cannot read as a number
+// (the scanner would take it as 0 and refuse the device).
+QStringList eipScannerKeyingErrors(const EipConfigWidget *widget);
+
 // The Forward Open parameters of one connection, built on the device's own.
 EipConnectionParameters eipBuildForwardOpen(const EipConnectionParameters &base, const EipConnection &connection,
                                             const EipElectronicKeying &keying);

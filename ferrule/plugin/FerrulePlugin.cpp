@@ -113,7 +113,7 @@ void FerrulePlugin::save(QWidget *widget, QDomDocument *, QDomElement *, const Q
 
 QString FerrulePlugin::checkConfig(QWidget *widget, bool *hasError)
 {
-    const QStringList errors = eipScannerAddressErrors(ours(widget));
+    const QStringList errors = eipScannerAddressErrors(ours(widget)) + eipScannerKeyingErrors(ours(widget));
     if (hasError)
         *hasError = !errors.isEmpty();
     return (errors + eipScannerLayoutWarnings(ours(widget))).join(QLatin1Char('\n'));

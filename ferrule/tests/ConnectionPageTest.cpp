@@ -5,13 +5,18 @@
 #include <ferrule/model/EipDeviceItem.h>
 #include <ferrule/pages/EipDevicePages.h>
 
+#include <foundation/widgets/NumberEntryRule.h>
+#include <foundation/widgets/tests/RuledFieldWalk.h>
 #include <frames/tests/ModalAnswerer.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGraphicsScene>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStyleOptionViewItem>
+#include <QTest>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <QUndoStack>
 
@@ -167,3 +172,84 @@ TEST_F(EipConnectionPageTest, FixedSizesStayThroughCellsAndTheEditDialog)
 }
 
 } // namespace
+
+namespace {
+
+// An entry typed into a row's cell through the view's own editor, as a double-click opens it, and
+// ended with Tab.
+QString typeIntoCell(QTreeWidget *list, int row, int column, const QString &entry)
+{
+    list->editItem(list->topLevelItem(row), column);
+    auto *editor = qobject_cast<QSpinBox *>(QApplication::focusWidget());
+    if (!editor)
+        return QStringLiteral("no editor");
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, entry);
+    QTest::keyClick(editor, Qt::Key_Tab);
+    return QString();
+}
+
+} // namespace
+
+// The connection rows' RPI and timeout multiplier cells and the connection dialog's number fields:
+// an out-of-range entry typed into one (an RPI of 99999999 or 1500000, -5, a multiplier of 999) is
+// refused with its tip instead of cut to a number the field holds, and the connection stays as it was.
+TEST_F(EipConnectionPageTest, EveryFieldOfTheRowsAndTheDialogRefusesAnEntryOutOfRange)
+{
+    NumberEntryRule::applyToApplication();
+    device->connectionTemplates = {edsTemplate("Owner", "20 04 24 01 2C 64 2C 65", 0x00440000, 4)};
+    page->setDevice(device);
+    ASSERT_EQ(addReplies(1), QStringList());
+    widget->resize(1280, 800);
+    widget->show();
+    QApplication::setActiveWindow(widget.get());
+    device->setSelected(true);
+    bringUpField(page);
+    for (int turn = 0; turn < 2; ++turn)
+        QCoreApplication::processEvents();
+    const EipConnection before = device->userConnections.at(0);
+    for (int column : {Rpi, Multiplier}) {
+        list()->editItem(list()->topLevelItem(0), column);
+        auto *editor = qobject_cast<QSpinBox *>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr) << column;
+        const QStringList entries = outOfRangeEntries(editor) << QStringLiteral("99999999") << QStringLiteral("-5");
+        QTest::keyClick(editor, Qt::Key_Escape);
+        for (const QString &entry : entries) {
+            SCOPED_TRACE(QStringLiteral("column %1: %2").arg(column).arg(entry).toStdString());
+            QToolTip::hideText();
+            ASSERT_EQ(typeIntoCell(list(), 0, column, entry), QString());
+            EXPECT_TRUE(QToolTip::text().startsWith(QStringLiteral("\"%1\" is refused: enter a number from ").arg(entry)))
+                << QToolTip::text().toStdString();
+            EXPECT_TRUE(device->userConnections.at(0) == before);
+        }
+    }
+
+    // The dialog of the row's Edit button, confirmed once untouched (it writes the connection's
+    // defaults out), then walked while it is open and confirmed again.
+    page->selectConnectionRow(0);
+    {
+        ModalAnswerer untouched([](QWidget *w) {
+            if (auto *ok = w->findChild<QPushButton *>("okButton"))
+                ok->click();
+            else
+                w->close();
+        });
+        page->editButton->click();
+    }
+    const EipConnection confirmed = device->userConnections.at(0);
+    RuledFieldWalk walk;
+    ModalAnswerer answerer([&walk](QWidget *w) {
+        auto *dialog = qobject_cast<EipConnectionEditDialog *>(w);
+        if (!dialog) {
+            w->close();
+            return;
+        }
+        QApplication::setActiveWindow(dialog);
+        walk = walkRuledFields(dialog);
+        dialog->findChild<QPushButton *>("okButton")->click();
+    });
+    page->editButton->click();
+    EXPECT_GE(walk.walked.size(), 13) << walk.walked.join(", ").toStdString();
+    EXPECT_TRUE(walk.faults.isEmpty()) << walk.faults.join('\n').toStdString();
+    EXPECT_TRUE(device->userConnections.at(0) == confirmed);
+}

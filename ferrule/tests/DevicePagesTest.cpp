@@ -2,7 +2,10 @@
 
 #include <ferrule/editor/EipConfigWidget.h>
 #include <ferrule/model/EipDeviceItem.h>
+#include <eip-scan-section/EipScanSection.h>
 #include <ferrule/pages/EipDevicePages.h>
+#include <foundation/widgets/NumberEntryRule.h>
+#include <foundation/widgets/tests/RuledFieldWalk.h>
 
 #include <QCheckBox>
 #include <QFile>
@@ -10,6 +13,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -34,6 +39,17 @@ protected:
         widget->attachDeviceItem(device);
         page = widget->generalPage;
         page->setDevice(device);
+    }
+    // The device's pages as the user sees them, with the input rule the IDE's application gives every field.
+    void showPages()
+    {
+        NumberEntryRule::applyToApplication();
+        widget->show();
+        device->setSelected(true);
+        bringUpField(page);
+        // The selection records changes again two turns of the event loop later.
+        for (int turn = 0; turn < 2; ++turn)
+            QCoreApplication::processEvents();
     }
     int changes() const { return widget->undoStack->count(); }
     void submitIp(const QString &text)
@@ -114,6 +130,7 @@ TEST_F(EipGeneralPageTest, KeyingEditsAreStoredTrimmedOnceEach)
 // field takes while the field and the device keep what they held.
 TEST_F(EipGeneralPageTest, TypedKeyingNumbersAndAddressesAreTakenWholeOrRefused)
 {
+    showPages();
     page->keyEdits[1]->setText("7");
     emit page->keyEdits[1]->editingFinished();
     const struct
@@ -127,9 +144,14 @@ TEST_F(EipGeneralPageTest, TypedKeyingNumbersAndAddressesAreTakenWholeOrRefused)
         {page->keyEdits[1], "70000", "7", "a number from 0 to 65535"},
         {page->keyEdits[3], "300", "", "a number from 0 to 255"},
         {page->keyEdits[1], "42", "42", ""},
+        {page->keyEdits[1], "6,553", "42", "a number from 0 to 65535"},
+        {page->keyEdits[1], "6.553", "42", "a number from 0 to 65535"},
         {page->ipEdit, "192.168.0.256", "192.168.0.5", "an IPv4 address of four numbers from 0 to 255"},
         {page->ipEdit, "01.02.03.04", "192.168.0.5", "an IPv4 address of four numbers from 0 to 255"},
         {page->ipEdit, "192.168.0.25", "192.168.0.25", ""},
+        // A refusal puts back the address taken last, not the one from before it.
+        {page->ipEdit, "192.168.0.30", "192.168.0.30", ""},
+        {page->ipEdit, "192.168.0.256", "192.168.0.30", "an IPv4 address of four numbers from 0 to 255"},
     };
     for (const auto &entry : entries) {
         SCOPED_TRACE(entry.typed);
@@ -147,9 +169,38 @@ TEST_F(EipGeneralPageTest, TypedKeyingNumbersAndAddressesAreTakenWholeOrRefused)
     }
     EXPECT_EQ(device->keying.vendorId, "42");
     EXPECT_EQ(device->keying.majorRevision, "");
+    EXPECT_EQ(device->ip, "192.168.0.30");
     widget->resize(1280, 900);
     widget->generalPage->setMinimumHeight(600);
     eiptest::saveShot(widget->generalPage, "general-page-typed-keying");
+}
+
+// Random texts of digits, separators and signs typed into the vendor key: whatever the page takes
+// for the device, the scanner reads as the same number, as a plain reading of its digits says.
+TEST_F(EipGeneralPageTest, TheScannerReadsEveryKeyThePageTakes)
+{
+    showPages();
+    QRandomGenerator random(6553);
+    const QString alphabet = QStringLiteral("0123456789,.+- ");
+    QLineEdit *field = page->keyEdits[1];
+    for (int round = 0; round < 300; ++round) {
+        QString text;
+        for (int n = random.bounded(1, 7); n > 0; --n)
+            text += alphabet.at(random.bounded(alphabet.size()));
+        SCOPED_TRACE(text.toStdString());
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Return);
+        const QString kept = device->keying.vendorId;
+        if (kept.isEmpty())
+            continue;
+        static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
+        ASSERT_TRUE(digits.match(kept).hasMatch()) << kept.toStdString();
+        quint32 read = 0;
+        EXPECT_TRUE(eipScanKeyingNumber(kept, 0xFFFF, &read));
+        EXPECT_EQ(read, kept.toULongLong());
+    }
 }
 
 TEST(EipGeneralPage, WithoutARecorderEditsApplyAtOnce)

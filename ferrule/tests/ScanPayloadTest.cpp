@@ -187,6 +187,40 @@ TEST(EipScanPayload, AdaptersAtOneAddressAreABuildError)
     EXPECT_EQ(eipScannerAddressErrors(&w).size(), 1);
 }
 
+// A key the strict keying compares that the scanner reads as no number (a group separator, a point, a
+// hexadecimal EDS value) fails the build naming the device and the key; compatible keying, an unchecked
+// key and a device left out of the download do not.
+TEST(EipScanPayload, KeysTheScannerCannotReadAreABuildError)
+{
+    const struct
+    {
+        const char *vendor;
+        int mode;
+        bool check;
+        bool excluded;
+        bool error;
+    } cases[] = {
+        {"6553", 1, true, false, false},  {"6,553", 1, true, false, true}, {"6.553", 1, true, false, true},
+        {"0x4D", 1, true, false, true},   {"70000", 1, true, false, true}, {"", 1, true, false, false},
+        {"6,553", 0, true, false, false}, {"6,553", 1, false, false, false}, {"6,553", 1, true, true, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.vendor);
+        EipConfigWidget w;
+        EipDeviceItem *d = addDevice(w, "pump", "192.168.0.10", 0, 0);
+        d->keying.mode = c.mode;
+        d->keying.checkVendorId = c.check;
+        d->keying.vendorId = QString::fromLatin1(c.vendor);
+        d->notDownLoadToPlc = c.excluded;
+        const QStringList expected =
+            c.error ? QStringList{QStringLiteral("Error:EtherNet/IP device pump: the vendor ID key \"%1\" is not a number "
+                                                 "from 0 to 65535, and the scanner's strict keying would refuse the device")
+                                      .arg(c.vendor)}
+                    : QStringList();
+        EXPECT_EQ(eipScannerKeyingErrors(&w), expected);
+    }
+}
+
 // The scanner's own reader decodes the same text in the simulator's tests.
 TEST(EipScanPayload, GoldenSectionForTheScanner)
 {

@@ -3,8 +3,11 @@
 #include <ferrule/dialogs/EipSelectParamDialog.h>
 #include <ferrule/model/EipDeviceItem.h>
 
+#include <foundation/widgets/NumberEntryRule.h>
+#include <foundation/widgets/tests/RuledFieldWalk.h>
 #include <frames/tests/ModalAnswerer.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -12,6 +15,8 @@
 #include <QTableWidget>
 
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 namespace {
 
@@ -86,3 +91,26 @@ TEST(EipSelectParamDialog, ListsEveryParameterAndBuildsTheRow)
 }
 
 } // namespace
+
+// The general parameter settings' numbers (class, instance, attribute, bit length): an out-of-range
+// entry typed into one is refused with its tip, and the selection stays as it was.
+TEST(EipSelectParamDialog, EveryFieldRefusesAnEntryOutOfRange)
+{
+    NumberEntryRule::applyToApplication();
+    EipDeviceItem d("d", "10.0.0.1");
+    d.edsParams["param1"] = param("Speed", "20 0F 24 01 30 01", "UDINT");
+    EipSelectParamDialog dialog(nullptr);
+    dialog.setDevice(&d);
+    dialog.settings->setChecked(true);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    const EipParamSelection before = dialog.selection();
+    const RuledFieldWalk walk = walkRuledFields(&dialog);
+    EXPECT_EQ(walk.walked.size(), 4) << walk.walked.join(", ").toStdString();
+    EXPECT_TRUE(walk.faults.isEmpty()) << walk.faults.join('\n').toStdString();
+    const EipParamSelection after = dialog.selection();
+    EXPECT_EQ(std::make_tuple(after.bitLength, after.dataType, after.name), std::make_tuple(before.bitLength, before.dataType, before.name));
+    EXPECT_EQ(dialog.classBox->value(), 15);
+    EXPECT_EQ(dialog.instanceBox->value(), 1);
+    EXPECT_EQ(dialog.attributeBox->value(), 1);
+}

@@ -703,6 +703,10 @@
 <context>
     <name>EipGeneralPage</name>
     <message>
+        <source>a number from 0 to %1</source>
+        <translation>0 到 %1 之间的数</translation>
+    </message>
+    <message>
         <source>an IPv4 address of four numbers from 0 to 255, such as 192.168.0.10</source>
         <translation>由四个 0 到 255 之间的数组成的 IPv4 地址，例如 192.168.0.10</translation>
     </message>
@@ -903,6 +907,30 @@
 </context>
 <context>
     <name>EipScanPayload</name>
+    <message>
+        <source>Error:EtherNet/IP device %1: the %2 key &quot;%3&quot; is not a number from 0 to %4, and the scanner&apos;s strict keying would refuse the device</source>
+        <translation>错误：EtherNet/IP 设备 %1：%2 键值“%3”不是 0 到 %4 之间的数，扫描器的严格键控会拒绝该设备</translation>
+    </message>
+    <message>
+        <source>device type</source>
+        <translation>设备类型</translation>
+    </message>
+    <message>
+        <source>vendor ID</source>
+        <translation>厂商 ID</translation>
+    </message>
+    <message>
+        <source>product code</source>
+        <translation>产品代码</translation>
+    </message>
+    <message>
+        <source>major revision</source>
+        <translation>主版本</translation>
+    </message>
+    <message>
+        <source>minor revision</source>
+        <translation>次版本</translation>
+    </message>
     <message>
         <source>Error:EtherNet/IP devices %1 have the same address %2</source>
         <translation>错误：EtherNet/IP 设备 %1 的地址相同：%2</translation>

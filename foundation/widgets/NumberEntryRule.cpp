@@ -1,15 +1,37 @@
 #include "NumberEntryRule.h"
 
 #include <QAbstractSpinBox>
+#include <QClipboard>
+#include <QCoreApplication>
 #include <QDoubleSpinBox>
+#include <QDoubleValidator>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QIntValidator>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QToolTip>
 
 namespace {
+
+const char kApplicationWatch[] = "numberEntryRuleWatch";
+
+// Gives every field the rule when the field is shown or takes the focus.
+class ShownFieldWatch : public QObject
+{
+public:
+    explicit ShownFieldWatch(QObject *parent) : QObject(parent) { setObjectName(QLatin1String(kApplicationWatch)); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if ((event->type() == QEvent::Show || event->type() == QEvent::FocusIn) && watched->isWidgetType())
+            NumberEntryRule::apply(static_cast<QWidget *>(watched));
+        return false;
+    }
+};
 
 QLineEdit *editOf(QWidget *field)
 {
@@ -18,15 +40,21 @@ QLineEdit *editOf(QWidget *field)
     return qobject_cast<QAbstractSpinBox *>(field) ? field->findChild<QLineEdit *>() : nullptr;
 }
 
-bool isRuled(QWidget *field)
+// Numbers are read one way, as the pages, the files and the devices read them (QString::toInt): no
+// group separators, whatever the desktop's language. Set at each check, as a page may give the field
+// another validator.
+void readNumbersPlainly(const QLineEdit *edit)
 {
-    if (qobject_cast<QAbstractSpinBox *>(field))
-        return true;
-    auto *edit = qobject_cast<QLineEdit *>(field);
-    return edit && edit->validator() && !qobject_cast<QAbstractSpinBox *>(edit->parentWidget());
+    auto *validator = const_cast<QValidator *>(edit->validator());
+    if (!qobject_cast<QIntValidator *>(validator) && !qobject_cast<QDoubleValidator *>(validator))
+        return;
+    QLocale plain = QLocale::c();
+    plain.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
+    if (validator->locale() != plain)
+        validator->setLocale(plain);
 }
 
-// The text a typed key makes of the field's text, at its cursor or over its selection.
+// The text a typed key or a paste makes of the field's text, at its cursor or over its selection.
 QString textAfterKey(const QLineEdit *edit, const QString &typed, int *cursor)
 {
     QString text = edit->text();
@@ -37,29 +65,102 @@ QString textAfterKey(const QLineEdit *edit, const QString &typed, int *cursor)
     return text;
 }
 
-bool refusedBy(QWidget *field, const QLineEdit *edit, QString text, int cursor)
+QValidator::State stateOf(QWidget *field, const QLineEdit *edit, QString text, int cursor)
 {
     if (auto *spin = qobject_cast<QAbstractSpinBox *>(field))
-        return spin->validate(text, cursor) == QValidator::Invalid;
-    return edit->validator()->validate(text, cursor) == QValidator::Invalid;
+        return spin->validate(text, cursor);
+    if (!edit->validator())
+        return QValidator::Acceptable;
+    readNumbersPlainly(edit);
+    return edit->validator()->validate(text, cursor);
+}
+
+// A spin box's entry without its prefix and suffix, as the user typed it.
+QString typedPart(const QWidget *field, QString text)
+{
+    QString prefix, suffix;
+    if (auto *spin = qobject_cast<const QSpinBox *>(field)) {
+        prefix = spin->prefix();
+        suffix = spin->suffix();
+    } else if (auto *spin = qobject_cast<const QDoubleSpinBox *>(field)) {
+        prefix = spin->prefix();
+        suffix = spin->suffix();
+    }
+    if (!prefix.isEmpty() && text.startsWith(prefix))
+        text.remove(0, prefix.size());
+    if (!suffix.isEmpty() && text.endsWith(suffix))
+        text.chop(suffix.size());
+    return text.trimmed().isEmpty() ? QString() : text;
+}
+
+// 10000000, not 1e+07: the digits a user types.
+QString plainNumber(double value)
+{
+    return QString::number(value, 'f', 6).remove(QRegularExpression(QStringLiteral("\\.?0+$")));
+}
+
+bool endsEntry(const QKeyEvent *key, bool spinBox)
+{
+    switch (key->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    // A table's cell editor ends its entry on Tab without losing the focus.
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return true;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        return spinBox;
+    default:
+        return false;
+    }
+}
+
+bool isModifierKey(int key)
+{
+    return key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Meta
+           || key == Qt::Key_AltGr;
 }
 
 } // namespace
 
-void NumberEntryRule::apply(QWidget *field)
+void NumberEntryRule::applyToApplication()
 {
-    if (!field || !isRuled(field) || field->findChild<NumberEntryRule *>(QString(), Qt::FindDirectChildrenOnly))
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || app->findChild<QObject *>(QLatin1String(kApplicationWatch), Qt::FindDirectChildrenOnly))
         return;
-    field->installEventFilter(new NumberEntryRule(field));
+    app->installEventFilter(new ShownFieldWatch(app));
 }
 
-void NumberEntryRule::applyBelow(QWidget *root)
+// Date and time edits type over their sections rather than insert, and a line edit whose validator
+// reads names or words, or an address of parts with keys of its own, is no number field.
+bool NumberEntryRule::isNumberField(const QWidget *field)
 {
-    if (!root)
+    if (qobject_cast<const QSpinBox *>(field) || qobject_cast<const QDoubleSpinBox *>(field))
+        return true;
+    auto *edit = qobject_cast<const QLineEdit *>(field);
+    const QValidator *validator = edit ? edit->validator() : nullptr;
+    if (!validator || qobject_cast<const QAbstractSpinBox *>(edit->parentWidget()))
+        return false;
+    return qobject_cast<const QIntValidator *>(validator) || qobject_cast<const QDoubleValidator *>(validator)
+           || validator->property("acceptedText").isValid() || edit->property("acceptedText").isValid();
+}
+
+void NumberEntryRule::apply(QWidget *field)
+{
+    if (!field || !isNumberField(field))
         return;
-    apply(root);
-    for (QWidget *field : root->findChildren<QWidget *>())
-        apply(field);
+    // Installed again, the rule sees the keys first: an item view installs its delegate's filter on a
+    // cell editor anew when it moves to the cell, and the delegate takes Tab for itself.
+    if (auto *rule = field->findChild<NumberEntryRule *>(QString(), Qt::FindDirectChildrenOnly)) {
+        field->installEventFilter(rule);
+        return;
+    }
+    if (auto *edit = qobject_cast<QLineEdit *>(field))
+        readNumbersPlainly(edit);
+    field->installEventFilter(new NumberEntryRule(field));
 }
 
 QString NumberEntryRule::acceptedText(const QWidget *field)
@@ -67,7 +168,7 @@ QString NumberEntryRule::acceptedText(const QWidget *field)
     if (auto *spin = qobject_cast<const QSpinBox *>(field))
         return tr("a number from %1 to %2").arg(spin->minimum()).arg(spin->maximum());
     if (auto *spin = qobject_cast<const QDoubleSpinBox *>(field))
-        return tr("a number from %1 to %2").arg(spin->minimum()).arg(spin->maximum());
+        return tr("a number from %1 to %2").arg(plainNumber(spin->minimum()), plainNumber(spin->maximum()));
     auto *edit = qobject_cast<const QLineEdit *>(field);
     const QValidator *validator = edit ? edit->validator() : nullptr;
     if (auto *integers = qobject_cast<const QIntValidator *>(validator))
@@ -81,65 +182,101 @@ QString NumberEntryRule::acceptedText(const QWidget *field)
 
 bool NumberEntryRule::eventFilter(QObject *watched, QEvent *event)
 {
-    auto *field = qobject_cast<QWidget *>(watched);
-    QLineEdit *edit = field ? editOf(field) : nullptr;
+    auto *field = static_cast<QWidget *>(watched); // the rule watches only its field
+    QLineEdit *edit = editOf(field);
     if (!edit)
         return false;
-    if (event->type() == QEvent::FocusIn) {
-        m_before = edit->text();
-        m_entering = true;
-    } else if (event->type() == QEvent::FocusOut) {
-        refuseUnfinished(field, edit);
-        m_entering = false;
-        m_refused = false;
-    } else if (event->type() == QEvent::KeyPress) {
-        if (!m_entering) {
-            m_before = edit->text();
-            m_entering = true;
-        }
-        auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
-            refuseUnfinished(field, edit);
-        const QString typed = key->text();
-        if (typed.isEmpty() || !typed.at(0).isPrint() || key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) {
-            m_refused = false;
-            return false;
-        }
-        // The rest of a refused entry would make another number of what is left: it goes too.
-        if (m_refused)
-            return true;
-        int cursor = 0;
-        const QString entry = textAfterKey(edit, typed, &cursor);
-        if (refusedBy(field, edit, entry, cursor)) {
-            refuse(field, edit, entry);
-            return true;
-        }
+    const bool spinBox = field != edit;
+    switch (event->type()) {
+    case QEvent::FocusOut:
+        endEntry(field, edit);
+        return false;
+    case QEvent::Wheel:
+    case QEvent::MouseButtonPress:
+        // A spin box's wheel or arrows step from what it holds: the entry typed so far ends first.
+        if (spinBox)
+            endEntry(field, edit);
+        return false;
+    case QEvent::KeyPress:
+        break;
+    default:
+        return false;
     }
-    return false;
+    auto *key = static_cast<QKeyEvent *>(event);
+    if (endsEntry(key, spinBox)) {
+        endEntry(field, edit);
+        return false;
+    }
+    if (isModifierKey(key->key()))
+        return false;
+    // Any other key, an edit key too, may begin an entry.
+    if (!m_entering) {
+        m_before = edit->text();
+        m_beforeValue = field->property("value");
+        m_entering = true;
+    }
+    if (key->matches(QKeySequence::Paste))
+        return !edit->isReadOnly() && filterKey(field, edit, QGuiApplication::clipboard()->text());
+    const QString typed = key->text();
+    if (typed.isEmpty() || !typed.at(0).isPrint() || key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) {
+        // An edit key starts what is typed next afresh.
+        m_refused = false;
+        return false;
+    }
+    return filterKey(field, edit, typed);
 }
 
-// A line edit ends an entry its validator still waits on (a number past the range with as many digits,
-// an address short of its parts) without a word: that entry is refused too. Spin boxes put such an
-// entry back themselves.
-void NumberEntryRule::refuseUnfinished(QWidget *field, QLineEdit *edit)
+// True when the typed text (a key's or a paste's) is refused and so kept from the field.
+bool NumberEntryRule::filterKey(QWidget *field, QLineEdit *edit, const QString &typed)
 {
-    if (field != edit || !m_entering || edit->text().isEmpty() || edit->hasAcceptableInput() || edit->text() == m_before)
-        return;
-    refuse(field, edit, edit->text());
+    // The rest of a refused entry would make another number of what is left: it goes too.
+    if (m_refused) {
+        m_refusedEntry += typed;
+        tellRefusal(field);
+        return true;
+    }
+    int cursor = 0;
+    const QString entry = textAfterKey(edit, typed, &cursor);
+    if (stateOf(field, edit, entry, cursor) != QValidator::Invalid)
+        return false;
+    refuse(field, edit, entry);
+    return true;
+}
+
+// The field takes the entry: what it holds now is what a later refusal puts back. An entry the field
+// still waits on (a number below a spin box's minimum, an address short of its parts) is refused
+// rather than dropped or fixed up without a word; an emptied line edit is left to its page.
+void NumberEntryRule::endEntry(QWidget *field, QLineEdit *edit)
+{
+    const QString text = edit->text();
+    const bool emptyLeftToPage = field == edit && text.isEmpty();
+    if (m_entering && text != m_before && !emptyLeftToPage
+        && stateOf(field, edit, text, text.size()) != QValidator::Acceptable)
+        refuse(field, edit, text);
+    m_entering = false;
+    m_refused = false;
 }
 
 void NumberEntryRule::refuse(QWidget *field, QLineEdit *edit, const QString &entry)
 {
+    edit->setText(m_before);
     if (auto *spin = qobject_cast<QAbstractSpinBox *>(field)) {
-        edit->setText(m_before);
+        // The value itself: a special value's text ("Adaptive") reads back as no value of its own.
         spin->interpretText();
-    } else {
-        edit->setText(m_before);
+        spin->setProperty("value", m_beforeValue);
     }
     edit->selectAll();
     m_refused = true;
-    const QString text = tr("\"%1\" is refused: enter %2. The field keeps %3.")
-                             .arg(entry, acceptedText(field), m_before.isEmpty() ? tr("its value") : m_before);
+    m_refusedEntry = typedPart(field, entry);
+    tellRefusal(field);
+}
+
+void NumberEntryRule::tellRefusal(QWidget *field)
+{
+    const QString kept = m_before.isEmpty() ? tr("its value") : m_before;
+    const QString text = m_refusedEntry.isEmpty()
+                             ? tr("An empty entry is refused: enter %1. The field keeps %2.").arg(acceptedText(field), kept)
+                             : tr("\"%1\" is refused: enter %2. The field keeps %3.").arg(m_refusedEntry, acceptedText(field), kept);
     field->setProperty("refusal", text);
     QToolTip::showText(field->mapToGlobal(QPoint(0, field->height())), text, field);
 }

@@ -2,23 +2,28 @@
 
 #include <QObject>
 #include <QString>
+#include <QVariant>
 
 class QAbstractSpinBox;
 class QLineEdit;
 class QWidget;
 
-// The one input rule of number and address fields (spin boxes and line edits with a validator): an
-// entry is taken whole or refused. A key that would make the text one the field refuses is not
-// dropped while the rest stays: the field goes back to what it held before the entry began and a
-// tip at the field says what was refused and what the field takes.
+// The one input rule of number and address fields (see isNumberField): an
+// entry is taken whole or refused. A key or a paste that would make the text one the field refuses
+// is not dropped while the rest stays: the field goes back to the value it last took and a tip at the
+// field names the entry and what the field takes.
 class NumberEntryRule : public QObject
 {
     Q_OBJECT
 public:
-    // The field keeps the rule while it lives.
+    // Every spin box and validated line edit of the application takes the rule when it is first
+    // shown (or takes the focus). Once per application; later calls do nothing.
+    static void applyToApplication();
+    // The fields the rule is for: spin boxes, and line edits that read numbers (an integer or a decimal
+    // validator) or say what they take in an "acceptedText" property (an address, a register).
+    static bool isNumberField(const QWidget *field);
+    // The field keeps the rule while it lives; applied again, the rule sees the field's events first.
     static void apply(QWidget *field);
-    // Every spin box and validated line edit below the widget, the widget included.
-    static void applyBelow(QWidget *root);
     // What the field takes, as its refusal says it: "a number from 0 to 65535"; a validator that is no
     // number range, or the field itself, names it in an "acceptedText" property.
     static QString acceptedText(const QWidget *field);
@@ -28,10 +33,14 @@ protected:
 
 private:
     explicit NumberEntryRule(QObject *parent) : QObject(parent) {}
+    bool filterKey(QWidget *field, QLineEdit *edit, const QString &typed);
+    void endEntry(QWidget *field, QLineEdit *edit);
     void refuse(QWidget *field, QLineEdit *edit, const QString &entry);
-    void refuseUnfinished(QWidget *field, QLineEdit *edit);
+    void tellRefusal(QWidget *field);
 
-    QString m_before; // the text before the entry began
+    QString m_before; // the text the field last took, the one a refused entry puts back
+    QVariant m_beforeValue; // a spin box's value then
     bool m_entering = false;
     bool m_refused = false; // the keys up to the entry's end are refused with it
+    QString m_refusedEntry; // the refused entry as typed so far
 };

@@ -7,6 +7,7 @@ constexpr int kMaxLength = 5;
 AddressIntValidator::AddressIntValidator(QObject *parent)
     : QValidator(parent)
 {
+    setProperty("acceptedText", tr("a D register: \"D\" and up to four digits, such as D100"));
 }
 
 QValidator::State AddressIntValidator::validate(QString &input, int &) const

@@ -14,6 +14,8 @@ HexValidator::HexValidator(quint32 minimum, quint32 maximum, QObject *parent)
     , m_minimum(minimum)
     , m_maximum(maximum)
 {
+    setProperty("acceptedText", tr("a hexadecimal number from %1 to %2")
+                                    .arg(QString::number(minimum, 16).toUpper(), QString::number(maximum, 16).toUpper()));
 }
 
 QValidator::State HexValidator::validate(QString &input, int &) const

@@ -1,5 +1,7 @@
 #include "CustomApplication.h"
 
+#include <foundation/widgets/NumberEntryRule.h>
+
 #include <QAbstractItemDelegate>
 #include <QAbstractItemView>
 #include <QAction>
@@ -98,6 +100,8 @@ bool isGuardedWheel(QObject *receiver, QEvent *event)
 CustomApplication::CustomApplication(int &argc, char **argv)
     : QApplication(argc, argv)
 {
+    // Every number field of the IDE, its plug-ins' and the device tool's windows included.
+    NumberEntryRule::applyToApplication();
 }
 
 CustomApplication::~CustomApplication() = default;

@@ -2,9 +2,10 @@
 
 #include <QApplication>
 
-// The IDE's application object: three application-wide input rules on top of
+// The IDE's application object: application-wide input rules on top of
 // QApplication (icons in dark menus, pending cell edits committed before a
-// tool-bar press, no wheel changes on closed combo boxes and line edits).
+// tool-bar press, no wheel changes on closed combo boxes and line edits, and
+// the number entry rule on every number and address field).
 class CustomApplication : public QApplication
 {
     Q_OBJECT

@@ -1,6 +1,5 @@
 #include <app/AddressIntValidator.h>
 #include <app/HexValidator.h>
-#include <app/ImproveIntValidator.h>
 #include <app/IpIntValidator.h>
 #include <app/NumberText.h>
 
@@ -12,14 +11,13 @@
 
 namespace {
 
-enum Kind { Address, Hex, Improve, Ip };
+enum Kind { Address, Hex, Ip };
 
 std::unique_ptr<QValidator> makeValidator(Kind kind)
 {
     switch (kind) {
     case Address: return std::make_unique<AddressIntValidator>();
     case Hex: return std::make_unique<HexValidator>(1, 0xFFFF);
-    case Improve: return std::make_unique<ImproveIntValidator>(1, 65535);
     case Ip: return std::make_unique<IpIntValidator>();
     }
     return nullptr;
@@ -71,12 +69,6 @@ INSTANTIATE_TEST_SUITE_P(AppValidators, ValidatorValidate, ::testing::Values(
     ValidateCase{"hex_H_alone", Hex, "H", I},
     ValidateCase{"hex_G1", Hex, "G1", I},
     ValidateCase{"hex_empty", Hex, "", A},
-    ValidateCase{"int_top", Improve, "65535", A},
-    ValidateCase{"int_above", Improve, "65536", I},
-    ValidateCase{"int_below", Improve, "0", I},
-    ValidateCase{"int_negative", Improve, "-1", I},
-    ValidateCase{"int_text", Improve, "abc", I},
-    ValidateCase{"int_empty", Improve, "", M},
     ValidateCase{"ip_full", Ip, "192.168.1.1", A},
     ValidateCase{"ip_partial", Ip, "10.", A},
     ValidateCase{"ip_empty_part", Ip, "1..2", A},
@@ -121,8 +113,6 @@ INSTANTIATE_TEST_SUITE_P(AppValidators, ValidatorFixup, ::testing::Values(
     FixupCase{"hex_h_moves_to_end", Hex, "h0", "1H"},
     FixupCase{"hex_h_alone", Hex, "h", ""},
     FixupCase{"hex_huge_run", Hex, "FFFFFFFFFFFFFFFFFFFF", "FFFF"},
-    FixupCase{"int_above", Improve, "70000", "65535"},
-    FixupCase{"int_below", Improve, "0", "1"},
     FixupCase{"ip_five_parts", Ip, "1.2.3.4.5", "1.2.3.4"},
     FixupCase{"ip_long_part", Ip, "1234.5.6.7", "123"},
     FixupCase{"ip_big_part", Ip, "300.1.1.1", "30"},

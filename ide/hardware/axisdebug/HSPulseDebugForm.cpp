@@ -567,6 +567,11 @@ double HSPulseDebugForm::SliderBinding::minimum() const
 void HSPulseDebugForm::bindSlider(SliderBinding &binding)
 {
     SliderBinding *b = &binding;
+    // A range is applied once its entry ends: applied at each key, a half-typed bound would move the
+    // other bound and rewrite the very field being typed into.
+    b->rangeMax->setKeyboardTracking(false);
+    if (b->rangeMin)
+        b->rangeMin->setKeyboardTracking(false);
     if (b->rangeMin)
         connect(b->rangeMin, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this, [b] { b->refresh(); });
     connect(b->rangeMax, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this, [b] { b->refresh(); });

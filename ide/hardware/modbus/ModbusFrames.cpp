@@ -6,9 +6,9 @@
 #include "modbusMonitorForm.h"
 
 #include <app/HorizontalTabWidget.h>
-#include <foundation/widgets/NumberEntryRule.h>
 #include <online/link/PLCConnect.h>
 #include <project/PLC_Project.h>
+#include <project/ProjectMag.h>
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -270,10 +270,16 @@ QComboBox *choice(QWidget *parent, const char *name, const QStringList &items)
     return box;
 }
 
+// What the field holds, not the text an unfinished entry left in it: the field shows it again once
+// the entry ends.
+QString valueText(const QSpinBox *box)
+{
+    return QString::number(box->value());
+}
+
 QSpinBox *spin(QWidget *parent, const char *name, int min, int max, int value)
 {
     auto *box = new QSpinBox(parent);
-    NumberEntryRule::apply(box);
     box->setObjectName(QLatin1String(name));
     box->setRange(min, max);
     box->setValue(value);
@@ -363,18 +369,18 @@ int ModbusSlaveConfig::prepareDownloadData()
     writer.writeStartDocument(QStringLiteral("1.0"));
     if (m_tcp) {
         writer.writeStartElement(QStringLiteral("MTSlave"));
-        writer.writeAttribute(QStringLiteral("Port"), spinBox_tcpport->text());
+        writer.writeAttribute(QStringLiteral("Port"), valueText(spinBox_tcpport));
         writer.writeAttribute(QStringLiteral("TranMode"), QString::number(comboBox_tcpmode->currentIndex()));
         writer.writeAttribute(QStringLiteral("Access"), QString::number(comboBox_tcpascess->currentIndex()));
         writer.writeAttribute(QStringLiteral("ConnMode"), QString::number(comboBox_connectMode->currentIndex()));
-        writer.writeAttribute(QStringLiteral("Timeout"), spinBox_Tcptimerout->text());
+        writer.writeAttribute(QStringLiteral("Timeout"), valueText(spinBox_Tcptimerout));
     } else {
         writer.writeStartElement(QStringLiteral("MBSlave"));
         writer.writeAttribute(QStringLiteral("Port"), comboBox_com->currentText());
-        writer.writeAttribute(QStringLiteral("ID"), spinBox_ID->text());
+        writer.writeAttribute(QStringLiteral("ID"), valueText(spinBox_ID));
         writer.writeAttribute(QStringLiteral("TranMode"), QString::number(comboBox_mode->currentIndex()));
         writer.writeAttribute(QStringLiteral("Access"), QString::number(comboBox_ascess->currentIndex()));
-        writer.writeAttribute(QStringLiteral("Timeout"), spinBox_timeout->text());
+        writer.writeAttribute(QStringLiteral("Timeout"), valueText(spinBox_timeout));
     }
     writer.writeEndElement();
     writer.writeEndDocument();
@@ -396,26 +402,39 @@ void ModbusSlaveConfig::save(QDomDocument *doc, QDomElement *element)
         element->appendChild(child);
     };
     if (m_tcp) {
-        add("Port", spinBox_tcpport->text());
+        add("Port", valueText(spinBox_tcpport));
         add("TransmissionMode", comboBox_tcpmode->currentText());
         add("CommAccess", comboBox_tcpascess->currentText());
         add("connectMode", comboBox_connectMode->currentText());
-        add("TimeOut", spinBox_Tcptimerout->text());
+        add("TimeOut", valueText(spinBox_Tcptimerout));
     } else {
         add("Port", comboBox_com->currentText());
-        add("SlaveID", spinBox_ID->text());
+        add("SlaveID", valueText(spinBox_ID));
         add("TransmissionMode", comboBox_mode->currentText());
         add("CommAccess", comboBox_ascess->currentText());
-        add("TimeOut", spinBox_timeout->text());
+        add("TimeOut", valueText(spinBox_timeout));
     }
 }
 
 void ModbusSlaveConfig::open(QDomElement &element)
 {
     auto text = [&element](const char *name) { return element.firstChildElement(QLatin1String(name)).text(); };
-    auto setSpin = [](QSpinBox *box, const QString &value) {
-        if (!value.isEmpty())
-            box->setValue(value.toInt());
+    // A value the field cannot hold is named, not brought into range: the field keeps its own.
+    QStringList refused;
+    auto setSpin = [&refused](QSpinBox *box, const QString &value, const QString &label) {
+        if (value.isEmpty())
+            return;
+        bool ok = false;
+        const int number = value.trimmed().toInt(&ok, 10);
+        if (ok && number >= box->minimum() && number <= box->maximum()) {
+            box->setValue(number);
+            return;
+        }
+        refused << tr("%1 \"%2\" is not a number from %3 to %4; it stays %5")
+                       .arg(label, value)
+                       .arg(box->minimum())
+                       .arg(box->maximum())
+                       .arg(box->value());
     };
     auto setCombo = [](QComboBox *box, const QString &value) {
         const int index = value.isEmpty() ? -1 : box->findText(value, Qt::MatchExactly | Qt::MatchCaseSensitive);
@@ -423,18 +442,23 @@ void ModbusSlaveConfig::open(QDomElement &element)
             box->setCurrentIndex(index);
     };
     if (m_tcp) {
-        setSpin(spinBox_tcpport, text("Port"));
+        setSpin(spinBox_tcpport, text("Port"), tr("Slave port"));
         setCombo(comboBox_tcpmode, text("TransmissionMode"));
         setCombo(comboBox_tcpascess, text("CommAccess"));
         setCombo(comboBox_connectMode, text("connectMode"));
-        setSpin(spinBox_Tcptimerout, text("TimeOut"));
+        setSpin(spinBox_Tcptimerout, text("TimeOut"), tr("TimeOut"));
     } else {
         setCombo(comboBox_com, text("Port"));
-        setSpin(spinBox_ID, text("SlaveID"));
+        setSpin(spinBox_ID, text("SlaveID"), tr("Slave ID[1..247]"));
         setCombo(comboBox_mode, text("TransmissionMode"));
         setCombo(comboBox_ascess, text("CommAccess"));
-        setSpin(spinBox_timeout, text("TimeOut"));
+        setSpin(spinBox_timeout, text("TimeOut"), tr("TimeOut"));
     }
+    // The project file holds the settings twice, in the Modbus branch and as the workspace frame: told once.
+    PLC_Project *plc = ownerProject();
+    const QString problem = tr("%1: %2.").arg(fullPath(true), refused.join(QStringLiteral("; ")));
+    if (!refused.isEmpty() && plc && plc->project && !plc->project->readProblems().contains(problem))
+        plc->project->noteReadProblem(problem);
 }
 
 // ---- assistant

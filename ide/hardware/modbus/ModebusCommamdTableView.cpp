@@ -2,10 +2,8 @@
 
 #include <app/AddressIntValidator.h>
 #include <app/HexValidator.h>
-#include <app/ImproveIntValidator.h>
 #include <app/IpIntValidator.h>
 #include <foundation/widgets/ModernMessageBox.h>
-#include <foundation/widgets/NumberEntryRule.h>
 #include <hardware/FieldbusServices.h>
 #include <hardware/fieldbushost/PLC_MapService.h>
 #include <plcmodel/PLC.h>
@@ -18,6 +16,7 @@
 #include <QDataStream>
 #include <QDomDocument>
 #include <QHeaderView>
+#include <QIntValidator>
 #include <QKeyEvent>
 #include <QListView>
 #include <QMenu>
@@ -299,7 +298,6 @@ QWidget *ModebusCommamdTableView::createCellEditor(QWidget *parent, const QModel
         if (validator) {
             validator->setParent(edit);
             edit->setValidator(validator);
-            NumberEntryRule::apply(edit);
         }
         return edit;
     };
@@ -340,24 +338,24 @@ QWidget *ModebusCommamdTableView::createCellEditor(QWidget *parent, const QModel
     }
     case Port: {
         // A TCP port has 16 bits.
-        ValivdLineEdit *edit = lineEditor(new ImproveIntValidator(1, 65535));
+        ValivdLineEdit *edit = lineEditor(new QIntValidator(1, 65535));
         checked(edit);
         return edit;
     }
     case SlaveId: {
         // The unit identifier is one byte; a serial line addresses 1 to 247.
-        ValivdLineEdit *edit = lineEditor(m_tcp ? new ImproveIntValidator(0, 255) : new ImproveIntValidator(1, 247));
+        ValivdLineEdit *edit = lineEditor(m_tcp ? new QIntValidator(0, 255) : new QIntValidator(1, 247));
         checked(edit);
         return edit;
     }
     case Timeout: {
-        ValivdLineEdit *edit = lineEditor(new ImproveIntValidator(0, 99999));
+        ValivdLineEdit *edit = lineEditor(new QIntValidator(0, 99999));
         checked(edit);
         return edit;
     }
     case SlaveRegister: {
         ValivdLineEdit *edit = lineEditor(m_hexRegisters ? static_cast<QValidator *>(new HexValidator(1, 0xFFFF))
-                                                         : new ImproveIntValidator(1, 65535));
+                                                         : new QIntValidator(1, 65535));
         edit->setToolTip(m_hexRegisters ? QStringLiteral("1-FFFF") : QStringLiteral("1-65535"));
         connect(edit, &QLineEdit::textChanged, edit, [edit] { checkLineEditText(edit); });
         connect(edit, &QLineEdit::editingFinished, this,
@@ -365,7 +363,7 @@ QWidget *ModebusCommamdTableView::createCellEditor(QWidget *parent, const QModel
         return edit;
     }
     case Quantity: {
-        ValivdLineEdit *edit = lineEditor(new ImproveIntValidator(1, 800));
+        ValivdLineEdit *edit = lineEditor(new QIntValidator(1, 800));
         edit->setToolTip(QStringLiteral("1-800"));
         connect(edit, &QLineEdit::editingFinished, this, [this, edit] {
             commitCell(edit, [this](int row) { commitQuantity(row); });
@@ -430,7 +428,7 @@ QWidget *ModebusCommamdTableView::createCellEditor(QWidget *parent, const QModel
     case TriggerCondition: {
         auto *stack = new QStackedWidget(parent);
         stack->setProperty(kIndexProperty, cell);
-        ValivdLineEdit *period = lineEditor(new ImproveIntValidator(0, 65535));
+        ValivdLineEdit *period = lineEditor(new QIntValidator(0, 65535));
         period->setToolTip(QStringLiteral("0-65535"));
         checked(period);
         period->setProperty(kPeriodEditorProperty, true);
@@ -532,7 +530,7 @@ void ModebusCommamdTableView::setQuantityLimits(int row, int functionCode)
         quantity->setText(QStringLiteral("1"));
     }
     const QValidator *old = quantity->validator();
-    quantity->setValidator(new ImproveIntValidator(1, single ? 1 : 200, quantity));
+    quantity->setValidator(new QIntValidator(1, single ? 1 : 200, quantity));
     delete old;
 }
 
@@ -795,7 +793,7 @@ void ModebusCommamdTableView::setHexDisplay(bool hex)
         if (hex)
             edit->setValidator(new HexValidator(1, 0xFFFF, edit));
         else
-            edit->setValidator(new ImproveIntValidator(1, 65535, edit));
+            edit->setValidator(new QIntValidator(1, 65535, edit));
         delete old;
         edit->setToolTip(hex ? QStringLiteral("1-FFFF") : QStringLiteral("1-65535"));
         {

@@ -3,7 +3,6 @@
 #include "ApplyChannelParamsDialog.h"
 #include "MenuParameter.h"
 
-#include <foundation/widgets/NumberEntryRule.h>
 
 #include <QComboBox>
 #include <QEvent>
@@ -164,7 +163,6 @@ QHBoxLayout *General::buildParameterRow(const MenuParameterPtr &parameter, int c
                 QOverload<int>::of(&menuparameter::valueChanged));
     } else {
         auto *spin = new QSpinBox(parent);
-        NumberEntryRule::apply(spin);
         spin->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(spin, &QWidget::customContextMenuRequested, parameter.data(), &menuparameter::showContextMenu);
         spin->setRange(parameter->rangeMin, parameter->rangeMax);

@@ -3,7 +3,6 @@
 #include "HscConfig.h"
 #include "SpecialFunctions.h"
 
-#include <foundation/widgets/NumberEntryRule.h>
 #include <foundation/xml/DomReader.h>
 #include <hardware/HardwarePrintUtil.h>
 #include <hardware/rack/MenuBase.h>
@@ -79,7 +78,6 @@ HSCForm::HSCForm(PLC_Project *plc, const QString &name, int channelIndex, QWidge
     if (!m_group)
         return;
     m_page = new HscConfig(plc, m_group, this);
-    NumberEntryRule::applyBelow(m_page);
     m_page->setObjectName(QStringLiteral("m_HscConfig"));
     m_page->bindParameters(&m_combos);
     HSPluseBaseForm::connectPageSignals(m_page);

@@ -4,7 +4,6 @@
 #include "HSPulseHomeForm.h"
 #include "SpecialFunctions.h"
 
-#include <foundation/widgets/NumberEntryRule.h>
 #include <foundation/xml/DomReader.h>
 #include <frames/commands/ProjectPartCommands.h>
 #include <hardware/HardwarePrintUtil.h>
@@ -162,7 +161,6 @@ HSPulseForm::HSPulseForm(PLC_Project *plc, const QString &name, int axisIndex, Q
     for (HSPluseBaseForm *page : pages()) {
         page->bindParameters(&m_combos);
         HSPluseBaseForm::connectPageSignals(page);
-        NumberEntryRule::applyBelow(page);
     }
     hardwareArea->setWidget(m_hardwarePage);
     general->layout()->addWidget(hardwareArea);

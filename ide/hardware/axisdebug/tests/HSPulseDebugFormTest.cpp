@@ -2,6 +2,7 @@
 #include <frames/tests/ModalAnswerer.h>
 #include <frames/tests/Screenshot.h>
 #include <hardware/axisdebug/AxisLeadScrewSlider.h>
+#include <foundation/widgets/tests/RuledFieldWalk.h>
 #include <hardware/axisdebug/HSPulseDebugForm.h>
 #include <hardware/axisdebug/UserVarInitValuePickDialog.h>
 #include <hardware/frame/tests/SpecialFunctionsFixture.h>
@@ -24,6 +25,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QApplication>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QLabel>
@@ -222,6 +224,24 @@ TEST(AxisDebugPageAlone, WithoutAProjectNothingConnects)
     EXPECT_EQ(HSPulseDebugForm::axisErrorText(1007), "error: 1007 AXIS_ERR_LIMIT_PROTECT\nLimit protection triggered during motion");
     EXPECT_EQ(HSPulseDebugForm::axisErrorText(1025), "error: 1025 AXIS_ERR_GROUP_BUSY");
     EXPECT_EQ(HSPulseDebugForm::axisErrorText(2000), "error: 2000");
+}
+
+// Every number field of a connected axis's debug page: an out-of-range entry typed into it is
+// refused with its tip, and the field keeps what it held.
+TEST_F(AxisDebugPage, EveryFieldRefusesAnEntryOutOfRange)
+{
+    connectPage();
+    QWidget window;
+    window.resize(1100, 800);
+    axis->setParent(&window);
+    window.show();
+    axis->show();
+    axis->onActive(true);
+    QApplication::setActiveWindow(&window);
+    const RuledFieldWalk walk = walkRuledFields(page);
+    EXPECT_GE(walk.walked.size(), 5) << walk.walked.join(", ").toStdString();
+    EXPECT_TRUE(walk.faults.isEmpty()) << walk.faults.join('\n').toStdString();
+    axis->setParent(nullptr);
 }
 
 TEST_F(AxisDebugPage, ConnectSequence)

@@ -17,6 +17,8 @@
 
 #include <PrintQt.h>
 
+#include <foundation/widgets/tests/RuledFieldWalk.h>
+#include <frames/tests/FrameContent.h>
 #include <frames/tests/ModalAnswerer.h>
 
 #include <QCheckBox>
@@ -32,6 +34,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <functional>
 #include <QToolTip>
 #include <QProcess>
 #include <QTreeWidget>
@@ -382,6 +386,55 @@ TEST_F(HardwareFile, BuildNamesAnAxisThatStartsAboveItsMaximum)
         << texts.join('\n').toStdString();
     axis->setParent(nullptr);
     counter->setParent(nullptr);
+}
+
+
+// Every number field of the axis, counter and rack module pages, on each of their tabs: an
+// out-of-range entry typed into it is refused with its tip, and the page keeps what it held.
+TEST_F(HardwareFile, EveryFieldOfEveryPageRefusesAnEntryOutOfRange)
+{
+    frame->resize(1100, 700);
+    frame->show();
+    for (int slot : {1, 2}) {
+        frame->pressFrame(frame->cpuModule()->frameAtSlot(slot), Qt::LeftButton);
+        frame->addSubModule(slot == 1 ? "QV-16DI" : "QV-4AI");
+    }
+    ASSERT_EQ(frame->cpuModule()->rightSubModules().size(), 2u);
+    const struct
+    {
+        const char *name;
+        std::function<Framebase *()> show;
+        int fields; // at least
+    } pages[] = {
+        {"Axis1", [this] { return static_cast<Framebase *>(newAxis()); }, 5},
+        {"Hsc1", [this] { return static_cast<Framebase *>(newCounter()); }, 4},
+        {"QV-4AI", [this] {
+             frame->pressFrame(frame->cpuModule()->frameAtSlot(2), Qt::LeftButton);
+             return static_cast<Framebase *>(frame);
+         }, 4},
+    };
+    for (const auto &p : pages) {
+        SCOPED_TRACE(p.name);
+        Framebase *page = p.show();
+        ASSERT_NE(page, nullptr);
+        QWidget window;
+        if (page != frame) {
+            window.resize(1100, 800);
+            window.show();
+            page->setParent(&window);
+            page->show();
+            page->onActive(true);
+        }
+        QApplication::setActiveWindow(page->window());
+        QCoreApplication::processEvents();
+        const QString before = frameContent(page);
+        const RuledFieldWalk walk = walkRuledFields(page);
+        EXPECT_GE(walk.walked.size(), p.fields) << walk.walked.join(", ").toStdString();
+        EXPECT_TRUE(walk.faults.isEmpty()) << walk.faults.join('\n').toStdString();
+        EXPECT_EQ(frameContent(page), before);
+        if (page != frame)
+            page->setParent(nullptr);
+    }
 }
 
 } // namespace

@@ -5,7 +5,11 @@
 
 #include <hardware/rack/Module.h>
 #include <hardware/rack/SubModule.h>
+#include <hardware/tree/HSPulseForm.h>
+#include <hardware/tree/HSPulseHWConfForm.h>
 #include <hardware/tree/hardwaretree.h>
+#include <project/PLC_Project.h>
+#include <project/ProjectMag.h>
 
 #include <PrintQt.h>
 #include <TestScreenshots.h>
@@ -14,8 +18,11 @@
 #include <XvfbDisplay.h>
 
 #include <QApplication>
+#include <QClipboard>
+#include <QSpinBox>
 #include <QComboBox>
 #include <QTest>
+#include <QToolTip>
 #include <QTreeWidget>
 
 #include <memory>
@@ -135,6 +142,76 @@ TEST_F(RackMenusAtADesktop, TheIoMapAndModulePageMenusWork)
               QStringList({"Auto allocate"}));
     EXPECT_EQ(row->text(2), mapping);
     QuorvantisTest::keepScreenshot(palette, "hardware/io-map-after-menu.png");
+}
+
+namespace {
+
+// The keys of an entry as xdotool names them: select all, each character, then the key that ends it.
+QStringList entryKeys(const QString &entry, const QString &end = QStringLiteral("Return"))
+{
+    QStringList names{QStringLiteral("ctrl+a")};
+    for (const QChar c : entry)
+        names << (c == QLatin1Char('-') ? QStringLiteral("minus") : QString(c));
+    if (!end.isEmpty())
+        names << end;
+    return names;
+}
+
+} // namespace
+
+// Axis1's Curve Time through the X server's keys: 200, then 300 confirmed with Return while the focus
+// stays, then 99999999 and a pasted 70000: both are refused with the tip, the field and the project
+// file keep 300.
+TEST_F(RackMenusAtADesktop, ARefusedEntryPutsBackTheValueTheFieldTookLast)
+{
+    HSPulseForm *axis = frame->addHighPulseConfig("Axis1", "Feed");
+    ASSERT_NE(axis, nullptr);
+    QWidget window;
+    window.resize(1100, 800);
+    axis->setParent(&window);
+    window.show();
+    axis->show();
+    axis->onActive(true);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QSpinBox *curve = axis->hardwarePage()->curve_time;
+    curve->setFocus();
+    auto typed = [&](const QStringList &names) {
+        curve->setProperty("refusal", QVariant());
+        mouse->keys(names);
+        return QTest::qWaitFor([&] { return mouse->idle(); }, 20000);
+    };
+    ASSERT_TRUE(typed(entryKeys("200") + entryKeys("300")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return curve->value() == 300; }, 20000)) << curve->text().toStdString();
+    EXPECT_TRUE(curve->hasFocus());
+    ASSERT_TRUE(typed(entryKeys("99999999")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !curve->property("refusal").toString().isEmpty(); }, 20000));
+    EXPECT_EQ(curve->property("refusal").toString(),
+              QStringLiteral("\"99999999\" is refused: enter a number from 0 to 60000. The field keeps 300."));
+    EXPECT_EQ(QToolTip::text(), curve->property("refusal").toString());
+    EXPECT_EQ(curve->text(), "300");
+    QuorvantisTest::keepScreenshot(&window, "hardware/curve-time-refused.png");
+
+    QGuiApplication::clipboard()->setText("70000");
+    ASSERT_TRUE(typed({"ctrl+a", "ctrl+v"}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !curve->property("refusal").toString().isEmpty(); }, 20000));
+    EXPECT_EQ(curve->property("refusal").toString(),
+              QStringLiteral("\"70000\" is refused: enter a number from 0 to 60000. The field keeps 300."));
+    EXPECT_EQ(curve->value(), 300);
+
+    axis->setParent(nullptr);
+    ASSERT_TRUE(project->saveProject());
+    project = newProject();
+    ASSERT_TRUE(project->openProject(temp.path()));
+    auto *hardware = qobject_cast<Hardwareconfig *>(project->findPlc("PLC_0")->findSimpleFrame("Hardwareconfig"));
+    ASSERT_NE(hardware, nullptr);
+    HSPulseForm *back = hardware->axisFrames().value(0);
+    ASSERT_NE(back, nullptr);
+    back->show();
+    back->onActive(true);
+    EXPECT_EQ(back->hardwarePage()->curve_time->value(), 300);
+    back->hide();
 }
 
 } // namespace

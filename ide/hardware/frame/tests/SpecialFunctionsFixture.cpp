@@ -1,6 +1,7 @@
 #include "SpecialFunctionsFixture.h"
 
 #include <app/Global.h>
+#include <foundation/widgets/NumberEntryRule.h>
 #include <hardware/frame/HardwareFrames.h>
 #include <hardware/tree/HSCForm.h>
 #include <hardware/rack/Module.h>
@@ -19,6 +20,8 @@
 
 void SpecialFunctionsFixture::SetUp()
 {
+    // As the IDE's application gives it.
+    NumberEntryRule::applyToApplication();
     installHardwareFrames();
     ProjectFixture::SetUp();
     language = Global::instance()->params.item("LANGUAGE");

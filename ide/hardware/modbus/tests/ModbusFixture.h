@@ -1,5 +1,6 @@
 #pragma once
 
+#include <foundation/widgets/NumberEntryRule.h>
 #include <frames/commands/ProjectPartCommands.h>
 #include <hardware/FieldbusServices.h>
 #include <hardware/modbus/ModbusFrames.h>
@@ -19,6 +20,8 @@ class ModbusFixture : public ProjectFixture
 protected:
     void SetUp() override
     {
+        // As the IDE's application gives it.
+        NumberEntryRule::applyToApplication();
         ModbusManager::install();
         ProjectFixture::SetUp();
         if (withVariableFrames())

@@ -6,7 +6,10 @@
 #include <project/ProjectTree.h>
 #include "ModbusFixture.h"
 #include <app/FolderArchive.h>
+#include <foundation/files/FileBytes.h>
+#include <foundation/widgets/NumberEntryRule.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDomDocument>
@@ -17,6 +20,7 @@
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
+#include <QTest>
 #include <QTreeWidgetItem>
 
 namespace {
@@ -168,6 +172,79 @@ TEST_F(ModbusNodes, ProjectFileKeepsTheBranches)
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->commandTable()->cellRawValue(0, ModbusColumn::Mapping).toString(), "D0100");
     EXPECT_NE(back->findFrameByFullPath("PLC_0/MB TCP Slave"), nullptr);
+}
+
+// The slave port left with an unfinished entry while the focus stays in it (Ctrl+S or Build at once):
+// the file and the download hold the port the field holds; a port in a file the field cannot hold is
+// named when the project opens, and the field keeps its own.
+TEST_F(ModbusNodes, TheSlavePortIsSavedAndBuiltAsTheFieldHoldsIt)
+{
+    NumberEntryRule::applyToApplication();
+    auto *slave = static_cast<ModbusSlaveConfig *>(manager(false)->addSlave(true));
+    QWidget window;
+    slave->setParent(&window);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    const QString file = temp.path() + "/PRJ/Project.xml";
+    auto savedPort = [&file] {
+        QProcess lint;
+        lint.start("xmllint", {"--xpath", "string(//device/Modbus/Modbus_Slave/Modbus_Tcp_Slave/Port)", file});
+        EXPECT_TRUE(lint.waitForFinished(30000));
+        return QString::fromLatin1(lint.readAllStandardOutput()).trimmed();
+    };
+    const struct
+    {
+        const char *typed;
+        const char *port;
+    } entries[] = {{"0", "502"}, {"+", "502"}, {"", "502"}, {"1502", "1502"}, {"-", "1502"}};
+    for (const auto &entry : entries) {
+        SCOPED_TRACE(entry.typed);
+        slave->spinBox_tcpport->setFocus();
+        QTest::keyClick(slave->spinBox_tcpport, Qt::Key_A, Qt::ControlModifier);
+        if (*entry.typed)
+            QTest::keyClicks(slave->spinBox_tcpport, QString::fromLatin1(entry.typed));
+        else
+            QTest::keyClick(slave->spinBox_tcpport, Qt::Key_Backspace);
+        ASSERT_TRUE(project->saveProject());
+        EXPECT_EQ(savedPort(), QString::fromLatin1(entry.port));
+        slave->prepareDownloadData();
+        EXPECT_TRUE(slave->downloadBuffer().contains(QByteArray("Port=\"") + entry.port + "\"")) << slave->downloadBuffer().toStdString();
+        QTest::keyClick(slave->spinBox_tcpport, Qt::Key_Return);
+        EXPECT_EQ(slave->spinBox_tcpport->text(), QString::fromLatin1(entry.port));
+    }
+    slave->setParent(nullptr);
+
+    QFile read(file);
+    ASSERT_TRUE(read.open(QIODevice::ReadOnly));
+    const QByteArray saved = read.readAll();
+    read.close();
+    ASSERT_TRUE(saved.contains("<Port>1502</Port>"));
+    const struct
+    {
+        const char *stored;
+        const char *problem; // empty when the field takes it
+    } stored[] = {
+        {"0", "PLC_0/MB TCP Slave: Slave port \"0\" is not a number from 1 to 65535; it stays 502."},
+        {"+", "PLC_0/MB TCP Slave: Slave port \"+\" is not a number from 1 to 65535; it stays 502."},
+        {"70000", "PLC_0/MB TCP Slave: Slave port \"70000\" is not a number from 1 to 65535; it stays 502."},
+        {"6,553", "PLC_0/MB TCP Slave: Slave port \"6,553\" is not a number from 1 to 65535; it stays 502."},
+        {"", ""},
+        {"1502", ""},
+    };
+    for (const auto &c : stored) {
+        SCOPED_TRACE(c.stored);
+        QByteArray changed = saved;
+        changed.replace("<Port>1502</Port>", QByteArray("<Port>") + c.stored + "</Port>");
+        ASSERT_TRUE(writeFileBytes(file, changed));
+        auto reopened = newProject();
+        ModalAnswerer answerer;
+        ASSERT_TRUE(reopened->openProjectFile(file));
+        EXPECT_EQ(answerer.texts.filter("Slave port").size(), *c.problem ? 1 : 0) << answerer.texts.join('\n').toStdString();
+        auto *back = qobject_cast<ModbusSlaveConfig *>(reopened->findPlc("PLC_0")->findFrameByFullPath("PLC_0/MB TCP Slave"));
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->spinBox_tcpport->value(), *c.problem || !*c.stored ? 502 : 1502);
+        EXPECT_EQ(reopened->readProblems().filter("Slave port"), *c.problem ? QStringList{c.problem} : QStringList());
+    }
 }
 
 TEST_F(ModbusNodes, SlaveSectionsAndSettings)

@@ -1,3 +1,4 @@
+#include <frames/tests/FrameContent.h>
 #include <frames/tests/ModalAnswerer.h>
 #include <hardware/modbus/ModbusFrames.h>
 #include <hardware/modbus/ModebusCommamdTableView.h>
@@ -29,6 +30,9 @@
 #include <frames/tests/Screenshot.h>
 
 #include <app/HorizontalTabWidget.h>
+#include <foundation/widgets/tests/RuledFieldWalk.h>
+
+#include <functional>
 
 using namespace ModbusColumn;
 namespace K = PLC_TypeKind;
@@ -694,6 +698,9 @@ TEST_F(ModbusTable, TypedEntriesAreTakenWholeOrRefused)
     row->addWidget(&slave);
     window.resize(1400, 600);
     window.show();
+    // The port column is among those "Show More" shows.
+    master->on_btnCollapse_clicked();
+    QCoreApplication::processEvents();
     ModebusCommamdTableView *table = master->commandTable();
     edit(table, 0, Ip, "10.0.0.7");
     edit(table, 0, Port, "502");
@@ -765,3 +772,48 @@ TEST_F(ModbusTable, BuildNamesCommandsMappedToTheSameRegisters)
 }
 
 } // namespace
+
+// Every number and address field of the Modbus master and slave pages, the command cells of a filled
+// row with every column shown included: an out-of-range entry typed into it is refused with its tip,
+// and the page keeps what it held.
+TEST_F(ModbusTable, EveryFieldOfEveryPageRefusesAnEntryOutOfRange)
+{
+    const struct
+    {
+        const char *name;
+        std::function<Framebase *()> make;
+        int fields; // at least
+    } pages[] = {
+        {"TCP master", [this] { return frame(true); }, 6},
+        {"COM master", [this] { return frame(false); }, 5},
+        {"TCP slave", [this] { return static_cast<Framebase *>(new ModbusSlaveConfig(plc, true)); }, 2},
+        {"COM slave", [this] { return static_cast<Framebase *>(new ModbusSlaveConfig(plc, false)); }, 2},
+    };
+    for (const auto &p : pages) {
+        SCOPED_TRACE(p.name);
+        QWidget window;
+        auto *layout = new QHBoxLayout(&window);
+        Framebase *page = p.make();
+        layout->addWidget(page);
+        window.resize(1600, 700);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        if (auto *master = qobject_cast<ModbusConfig *>(page)) {
+            ModebusCommamdTableView *table = master->commandTable();
+            if (master->commandTable()->lineEdit(0, Ip))
+                edit(table, 0, Ip, "10.0.0.7");
+            edit(table, 0, SlaveRegister, "31");
+            edit(table, 0, Mapping, "D100");
+            master->on_btnCollapse_clicked();
+            QCoreApplication::processEvents();
+        }
+        const QString before = frameContent(page);
+        const RuledFieldWalk walk = walkRuledFields(page);
+        EXPECT_GE(walk.walked.size(), p.fields) << walk.walked.join(", ").toStdString();
+        EXPECT_TRUE(walk.faults.isEmpty()) << walk.faults.join('\n').toStdString();
+        EXPECT_EQ(frameContent(page), before);
+        page->setParent(nullptr);
+        if (!qobject_cast<ModbusConfig *>(page))
+            delete page;
+    }
+}

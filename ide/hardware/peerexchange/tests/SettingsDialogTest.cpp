@@ -1,5 +1,7 @@
 #include <hardware/peerexchange/PeerExchangeSettingsDialog.h>
 
+#include <foundation/widgets/NumberEntryRule.h>
+#include <foundation/widgets/tests/RuledFieldWalk.h>
 #include <frames/tests/ModalAnswerer.h>
 #include <frames/tests/Screenshot.h>
 #include <plcmodel/PLC.h>
@@ -17,6 +19,8 @@
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QTest>
+#include <QXmlStreamWriter>
 
 #include <memory>
 
@@ -234,4 +238,50 @@ TEST_F(SettingsDialog, ButtonsOfTheDialog)
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     ASSERT_EQ(stored, 1);
     EXPECT_EQ(settings.stations.value(0).syncBeats, 7);
+}
+
+namespace {
+
+QString settingsText(const PeerExchangeConfig &config)
+{
+    QString text;
+    QXmlStreamWriter writer(&text);
+    writePeerExchangeElement(writer, config);
+    return text;
+}
+
+} // namespace
+
+// Every number field of "Multi-device data sharing", the station rows' cells and the advanced
+// network options: an out-of-range entry typed into it (PCP 60, a publish period of 1500 ms) is
+// refused with its tip instead of cut to a number it holds, and OK stores the settings as they were.
+TEST_F(SettingsDialog, EveryFieldRefusesAnEntryOutOfRange)
+{
+    NumberEntryRule::applyToApplication();
+    {
+        // OK once without an edit: the settings as an untouched dialog stores them, its root key too.
+        PeerExchangeSettingsDialog untouched(&view);
+        untouched.accept();
+    }
+    ASSERT_EQ(stored, 1);
+    const QString before = settingsText(settings);
+    PeerExchangeSettingsDialog dialog(&view);
+    dialog.resize(1200, 700);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    QPushButton *advanced = nullptr;
+    for (QPushButton *button : dialog.findChildren<QPushButton *>())
+        if (button->text() == "Advanced network options")
+            advanced = button;
+    ASSERT_NE(advanced, nullptr);
+    QTest::mouseClick(advanced, Qt::LeftButton);
+    const RuledFieldWalk walk = walkRuledFields(&dialog);
+    // Two rows of PCP and publish period (the sync cells wait for SYNC), the sync period and four advanced options.
+    EXPECT_GE(walk.walked.size(), 2 * 2 + 5) << walk.walked.join(", ").toStdString();
+    EXPECT_TRUE(walk.faults.isEmpty()) << walk.faults.join('\n').toStdString();
+    ModalAnswerer answerer;
+    dialog.accept();
+    EXPECT_EQ(answerer.texts, QStringList());
+    EXPECT_EQ(stored, 2);
+    EXPECT_EQ(settingsText(settings), before);
 }

@@ -16978,6 +16978,14 @@ Description: %2</source>
 <context>
     <name>ModbusSlaveConfig</name>
     <message>
+        <source>%1 &quot;%2&quot; is not a number from %3 to %4; it stays %5</source>
+        <translation>%1“%2”不是 %3 到 %4 的数，保持为 %5</translation>
+    </message>
+    <message>
+        <source>%1: %2.</source>
+        <translation>%1：%2。</translation>
+    </message>
+    <message>
         <source>Comm access</source>
         <translation>串口访问</translation>
     </message>
@@ -25020,6 +25028,20 @@ Its files are kept as they are: saving the project does not write them.</source>
     <message>
         <source>The folder %1 cannot be made.</source>
         <translation>无法创建文件夹 %1。</translation>
+    </message>
+</context>
+<context>
+    <name>AddressIntValidator</name>
+    <message>
+        <source>a D register: &quot;D&quot; and up to four digits, such as D100</source>
+        <translation>D 寄存器：“D”加最多四位数字，例如 D100</translation>
+    </message>
+</context>
+<context>
+    <name>HexValidator</name>
+    <message>
+        <source>a hexadecimal number from %1 to %2</source>
+        <translation>%1 到 %2 之间的十六进制数</translation>
     </message>
 </context>
 <context>

@@ -1,0 +1,280 @@
+#include <foundation/widgets/NumberEntryRule.h>
+#include <foundation/widgets/tests/RuledFieldWalk.h>
+#include <PrintQt.h>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDateTimeEdit>
+#include <QDoubleSpinBox>
+#include <QIntValidator>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QRegularExpressionValidator>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace {
+
+// A window of one field of each kind, shown, with the rule given by the application as the IDE gives it.
+struct Fields
+{
+    Fields()
+    {
+        NumberEntryRule::applyToApplication();
+        auto *layout = new QVBoxLayout(&window);
+        port = spin(1, 65535, 502);
+        curve = spin(0, 60000, 200);
+        pcp = spin(0, 7, 3);
+        period = spin(0, 1000, 150);
+        period->setSuffix(QStringLiteral(" ms"));
+        publish = spin(0, 1000, 0);
+        publish->setSuffix(QStringLiteral(" ms"));
+        publish->setSpecialValueText(QStringLiteral("Adaptive"));
+        velocity = new QDoubleSpinBox;
+        velocity->setRange(0, 100000);
+        key = new QLineEdit(QStringLiteral("7"));
+        key->setValidator(new QIntValidator(0, 65535, key));
+        ip = new QLineEdit(QStringLiteral("192.168.0.20"));
+        const QString octet = QStringLiteral("(25[0-5]|2[0-4]\\d|1\\d\\d|[1-9]?\\d)");
+        auto *address = new QRegularExpressionValidator(
+            QRegularExpression(QStringLiteral("^%1\\.%1\\.%1\\.%1$").arg(octet)), ip);
+        address->setProperty("acceptedText", QStringLiteral("an IPv4 address"));
+        ip->setValidator(address);
+        other = new QPushButton(QStringLiteral("elsewhere"));
+        for (QWidget *w : {static_cast<QWidget *>(port), static_cast<QWidget *>(curve), static_cast<QWidget *>(pcp),
+                           static_cast<QWidget *>(period), static_cast<QWidget *>(publish), static_cast<QWidget *>(velocity),
+                           static_cast<QWidget *>(key), static_cast<QWidget *>(ip), static_cast<QWidget *>(other)})
+            layout->addWidget(w);
+        window.show();
+        QApplication::setActiveWindow(&window);
+    }
+
+    QSpinBox *spin(int low, int high, int value)
+    {
+        auto *box = new QSpinBox;
+        box->setRange(low, high);
+        box->setValue(value);
+        return box;
+    }
+
+    QWidget window;
+    QSpinBox *port, *curve, *pcp, *period, *publish;
+    QDoubleSpinBox *velocity;
+    QLineEdit *key, *ip;
+    QPushButton *other;
+};
+
+QString textOf(QWidget *field)
+{
+    if (auto *spin = qobject_cast<QAbstractSpinBox *>(field))
+        return spin->text();
+    return static_cast<QLineEdit *>(field)->text();
+}
+
+// Steps with a space between: "=300" selects all and types 300, "=" alone empties the field, "ret"
+// presses Return, "tab" Tab, "up" the up arrow, "out" moves the focus away, "paste=70000" selects all and pastes.
+void drive(Fields &f, QWidget *field, const QString &steps)
+{
+    for (const QString &step : steps.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (step.startsWith(QLatin1Char('=')) || step.startsWith(QLatin1String("paste="))) {
+            field->setFocus();
+            QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+            const QString text = step.mid(step.indexOf(QLatin1Char('=')) + 1);
+            if (step.startsWith(QLatin1String("paste="))) {
+                QGuiApplication::clipboard()->setText(text);
+                QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+            } else if (text.isEmpty()) {
+                QTest::keyClick(field, Qt::Key_Backspace);
+            } else {
+                QTest::keyClicks(field, text);
+            }
+        } else if (step == QLatin1String("ret")) {
+            QTest::keyClick(field, Qt::Key_Return);
+        } else if (step == QLatin1String("tab")) {
+            QTest::keyClick(field, Qt::Key_Tab);
+        } else if (step == QLatin1String("up")) {
+            QTest::keyClick(field, Qt::Key_Up);
+        } else if (step == QLatin1String("out")) {
+            f.other->setFocus();
+        } else {
+            ADD_FAILURE() << "no such step: " << step.toStdString();
+        }
+    }
+}
+
+struct EntryCase
+{
+    const char *name;
+    QWidget *(*field)(Fields &);
+    const char *steps;
+    const char *shown;
+    const char *refusal; // the whole tip; empty when nothing is refused
+};
+
+QWidget *port(Fields &f) { return f.port; }
+QWidget *curve(Fields &f) { return f.curve; }
+QWidget *pcp(Fields &f) { return f.pcp; }
+QWidget *period(Fields &f) { return f.period; }
+QWidget *publish(Fields &f) { return f.publish; }
+QWidget *velocity(Fields &f) { return f.velocity; }
+QWidget *key(Fields &f) { return f.key; }
+QWidget *ip(Fields &f) { return f.ip; }
+
+void PrintTo(const EntryCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class NumberEntry : public ::testing::TestWithParam<EntryCase> {};
+
+// Each entry is taken whole or refused whole: a refusal puts back the value the field took last
+// (after Return, an arrow or the focus leaving), and its tip names the entry as typed.
+TEST_P(NumberEntry, TakesOrRefusesTheWholeEntry)
+{
+    const EntryCase &c = GetParam();
+    Fields f;
+    QWidget *field = c.field(f);
+    drive(f, field, QString::fromLatin1(c.steps));
+    EXPECT_EQ(textOf(field), QString::fromLatin1(c.shown));
+    const QString refusal = field->property("refusal").toString();
+    EXPECT_EQ(refusal, QString::fromLatin1(c.refusal));
+    if (*c.refusal) {
+        EXPECT_EQ(QToolTip::text(), refusal);
+    }
+}
+
+#define PORT_REFUSED(entry) "\"" entry "\" " "is refused: enter a number from 1 to 65535. The field keeps 502."
+
+INSTANTIATE_TEST_SUITE_P(Rule, NumberEntry, ::testing::Values(
+    EntryCase{"after_return", curve, "=300 ret =99999999 ret", "300",
+              "\"99999999\" is refused: enter a number from 0 to 60000. The field keeps 300."},
+    EntryCase{"after_arrow", curve, "=300 ret up =99999999 ret", "301",
+              "\"99999999\" is refused: enter a number from 0 to 60000. The field keeps 301."},
+    EntryCase{"after_focus_left", curve, "=300 out =70000 ret", "300",
+              "\"70000\" is refused: enter a number from 0 to 60000. The field keeps 300."},
+    EntryCase{"two_refusals", curve, "=70000 ret =80000 ret", "200",
+              "\"80000\" is refused: enter a number from 0 to 60000. The field keeps 200."},
+    EntryCase{"below_minimum", port, "=0 ret", "502", PORT_REFUSED("0")},
+    EntryCase{"below_minimum_at_tab", port, "=0 tab", "502", PORT_REFUSED("0")},
+    EntryCase{"special_value_kept", publish, "=10009 ret", "Adaptive",
+              "\"10009\" is refused: enter a number from 0 to 1000. The field keeps Adaptive."},
+    EntryCase{"below_minimum_at_focus_out", port, "=0 out", "502", PORT_REFUSED("0")},
+    EntryCase{"minus_names_the_entry", port, "=-1 ret", "502", PORT_REFUSED("-1")},
+    EntryCase{"plus_alone", port, "=+ out", "502", PORT_REFUSED("+")},
+    EntryCase{"emptied_spin_box", port, "= out", "502",
+              "An empty entry is refused: enter a number from 1 to 65535. The field keeps 502."},
+    EntryCase{"pasted_past_the_top", port, "paste=70000", "502", PORT_REFUSED("70000")},
+    EntryCase{"pasted_in_range", port, "paste=1502 ret", "1502", ""},
+    EntryCase{"last_key_refused", pcp, "=60 ret", "3",
+              "\"60\" is refused: enter a number from 0 to 7. The field keeps 3."},
+    EntryCase{"suffix_left_out", period, "=60 ret =1500 ret", "60 ms",
+              "\"1500\" is refused: enter a number from 0 to 1000. The field keeps 60 ms."},
+    EntryCase{"decimal_past_the_top", velocity, "=100001 ret", "0.00",
+              "\"100001\" is refused: enter a number from 0 to 100000. The field keeps 0.00."},
+    EntryCase{"line_past_the_top", key, "=42 ret =70000 ret", "42",
+              "\"70000\" is refused: enter a number from 0 to 65535. The field keeps 42."},
+    EntryCase{"group_separator", key, "=6,553 ret", "7",
+              "\"6,553\" is refused: enter a number from 0 to 65535. The field keeps 7."},
+    EntryCase{"letters", key, "=abc ret", "7",
+              "\"abc\" is refused: enter a number from 0 to 65535. The field keeps 7."},
+    EntryCase{"line_pasted", key, "paste=70000 ret", "7",
+              "\"70000\" is refused: enter a number from 0 to 65535. The field keeps 7."},
+    EntryCase{"line_emptied_left_to_page", key, "= ret", "", ""},
+    EntryCase{"address_after_return", ip, "=192.168.0.30 ret =192.168.0.256 ret", "192.168.0.30",
+              "\"192.168.0.256\" is refused: enter an IPv4 address. The field keeps 192.168.0.30."},
+    EntryCase{"address_unfinished", ip, "=192.168 ret", "192.168.0.20",
+              "\"192.168\" is refused: enter an IPv4 address. The field keeps 192.168.0.20."},
+    EntryCase{"address_taken", ip, "=10.0.0.1 out", "10.0.0.1", ""}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// The application's rule reaches the number fields of a window made later, whichever tab they lie
+// on, and leaves other fields alone: plain text, names, dates.
+TEST(NumberEntryApplication, ReachesEveryNumberFieldWhenShown)
+{
+    NumberEntryRule::applyToApplication();
+    NumberEntryRule::applyToApplication();
+    QTabWidget window;
+    auto *first = new QWidget;
+    auto *firstLayout = new QVBoxLayout(first);
+    auto *spin = new QSpinBox;
+    spin->setObjectName(QStringLiteral("timeout"));
+    spin->setRange(0, 5000);
+    auto *plain = new QLineEdit;
+    auto *name = new QLineEdit;
+    name->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[A-Za-z_]+")), name));
+    auto *date = new QDateTimeEdit;
+    firstLayout->addWidget(spin);
+    firstLayout->addWidget(plain);
+    firstLayout->addWidget(name);
+    firstLayout->addWidget(date);
+    auto *second = new QWidget;
+    auto *secondLayout = new QVBoxLayout(second);
+    auto *edit = new QLineEdit(QStringLiteral("5"));
+    edit->setObjectName(QStringLiteral("quantity"));
+    edit->setValidator(new QIntValidator(1, 800, edit));
+    secondLayout->addWidget(edit);
+    window.addTab(first, QStringLiteral("first"));
+    window.addTab(second, QStringLiteral("second"));
+    window.show();
+    QApplication::setActiveWindow(&window);
+
+    const RuledFieldWalk walk = walkRuledFields(&window);
+    EXPECT_EQ(QSet<QString>(walk.walked.begin(), walk.walked.end()), QSet<QString>({"timeout", "quantity"}));
+    EXPECT_EQ(walk.faults, QStringList());
+    EXPECT_EQ(spin->value(), 0);
+    EXPECT_EQ(edit->text(), "5");
+    auto rules = [](QObject *o) { return o->findChildren<NumberEntryRule *>(QString(), Qt::FindDirectChildrenOnly).size(); };
+    EXPECT_EQ(rules(spin), 1);
+    EXPECT_EQ(rules(edit), 1);
+    EXPECT_EQ(rules(spin->findChild<QLineEdit *>()), 0) << "the spin box's own line is ruled through it";
+    EXPECT_EQ(rules(plain), 0);
+    EXPECT_EQ(rules(name), 0) << "a name is no number";
+    EXPECT_EQ(rules(date), 0);
+}
+
+// Random entries with random ends into spin boxes of random ranges; the oracle keeps the value the
+// field last took by its own count and says which entries are refused.
+TEST(NumberEntryGenerated, RefusedEntriesPutBackTheLastTakenValue)
+{
+    QRandomGenerator random(170017);
+    for (int round = 0; round < 12; ++round) {
+        Fields f;
+        const int low = random.bounded(-100, 101);
+        const int high = low + random.bounded(0, 70000);
+        f.curve->setRange(low, high);
+        f.curve->setValue(low);
+        int taken = low;
+        for (int step = 0; step < 25; ++step) {
+            const qint64 number = random.bounded(4) == 0 ? qint64(random.bounded(-99999, 99999)) * 1000
+                                                        : qint64(random.bounded(low - 500, high + 500));
+            const QString entry = QString::number(number);
+            const int end = random.bounded(3);
+            const char *ends[] = {"ret", "up", "out"};
+            SCOPED_TRACE(QStringLiteral("%1..%2: %3 %4, taken %5").arg(low).arg(high).arg(entry).arg(ends[end]).arg(taken).toStdString());
+            f.curve->setProperty("refusal", QVariant());
+            drive(f, f.curve, QStringLiteral("=%1 %2").arg(entry, QLatin1String(ends[end])));
+            const bool inRange = number >= low && number <= high;
+            if (inRange)
+                taken = int(number);
+            if (end == 1)
+                taken = std::min(taken + 1, high);
+            const QString refusal = f.curve->property("refusal").toString();
+            EXPECT_EQ(f.curve->value(), taken);
+            if (inRange) {
+                EXPECT_EQ(refusal, QString());
+            } else {
+                EXPECT_TRUE(refusal.startsWith(QStringLiteral("\"%1\" is refused").arg(entry))) << refusal.toStdString();
+            }
+        }
+    }
+}
+
+} // namespace

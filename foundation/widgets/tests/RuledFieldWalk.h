@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+// What a walk over a window's number and address fields found.
+struct RuledFieldWalk
+{
+    QStringList walked; // the fields typed into, by object name or kind
+    QStringList faults; // an entry a field took or refused without its tip, or a value it lost
+};
+
+// Types entries out of range into every enabled number field below the root (NumberEntryRule::isNumberField)
+// with the keys (select all, the entry, Tab): a number past the field's top and, where the field
+// has a bottom, one below it. Pages of tabs and stacks are brought up in turn. Each entry must be
+// refused with the tip that names it whole, and the field must keep the text it held.
+RuledFieldWalk walkRuledFields(QWidget *root);
+
+// Brings up, in every stack and tab above the widget, the page that holds it.
+void bringUpField(QWidget *field);
+
+// The out-of-range entries the walk types into a field.
+QStringList outOfRangeEntries(const QWidget *field);
