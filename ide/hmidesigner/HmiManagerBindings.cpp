@@ -396,9 +396,10 @@ bool HmiManagerFrame::loadProject(const QString &folder, QString *error)
     failedLoadError = whole ? QString() : loadError;
     showStore(std::move(loaded));
     noteReadInInventory(path);
-    if (!whole && error)
-        *error = loadError;
-    return whole;
+    // A store that read whole may still hold what the designer cannot show: that is no whole read either.
+    if (error && contentUnread())
+        *error = failedLoadError;
+    return !contentUnread();
 }
 
 bool HmiManagerFrame::takeUploadedProject(const QString &folder, QString *error)
@@ -451,6 +452,12 @@ void HmiManagerFrame::showStore(HmiProjectStore &&loaded)
             untaken.append(ref.screenId);
     }
     creatingLoadedEditors = false;
+    // A screen's file is the one its index entry names, written where it was read.
+    for (const HmiScreenRef &ref : screens) {
+        const int at = store.index.indexOfScreen(ref.screenId);
+        if (at >= 0 && !ref.file.isEmpty())
+            store.index.screens[at].file = ref.file;
+    }
     // A listed screen the designer cannot show would be missing from the next save: the HMI is then unread.
     if (!untaken.isEmpty() && !contentUnread()) {
         failedLoadFolder = store.sourceFolder;

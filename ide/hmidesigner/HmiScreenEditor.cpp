@@ -512,12 +512,12 @@ void HmiScreenEditor::updateStatus()
     emit Global::instance()->sigBroadcastMsg(BroadcastCursorPositionChanged, QVariant());
 }
 
-bool HmiScreenEditor::commitSnapshot(const QJsonObject &before, const QString &text, Growth growth)
+bool HmiScreenEditor::commitSnapshot(const QJsonObject &before, const QString &text)
 {
-    return pushSnapshot(hmiSnapshotStep(&document, before, undoStack(), snapshotRefresh(), text), growth);
+    return pushSnapshot(hmiSnapshotStep(&document, before, undoStack(), snapshotRefresh(), text));
 }
 
-bool HmiScreenEditor::pushSnapshot(std::unique_ptr<QUndoCommand> step, Growth growth)
+bool HmiScreenEditor::pushSnapshot(std::unique_ptr<QUndoCommand> step)
 {
     if (!step)
         return false;
@@ -527,7 +527,8 @@ bool HmiScreenEditor::pushSnapshot(std::unique_ptr<QUndoCommand> step, Growth gr
         return false;
     }
     // What the panel would not read is never kept: the next open would show the whole HMI read-only.
-    const QString bound = growth == Growth::Checked ? panelBoundFault() : QString();
+    // A screen opens only within the bounds, so a step past them is one that grew it.
+    const QString bound = panelBoundFault();
     if (!bound.isEmpty()) {
         step->undo();
         ModernMessageBox::warning(this, QStringLiteral("HMI"),

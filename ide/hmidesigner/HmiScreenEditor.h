@@ -74,14 +74,12 @@ public:
     // Keeps this screen's lines of the project's warnings and updates the status.
     void setProjectWarnings(const QStringList &all);
 
-    // What an edit may leave the screen at: within the panel's bounds is checked where an edit can
-    // grow it (a paste, a duplicate, a property); a move or a delete cannot.
-    enum class Growth { None, Checked };
     // Records one undo step when the screen JSON differs from before; whether one was kept.
-    bool commitSnapshot(const QJsonObject &before, const QString &text, Growth growth = Growth::None);
-    // Records a step made elsewhere; null records nothing. A checked step that leaves the screen past
-    // the panel's bounds is undone, and the window says why. Whether the step was kept.
-    bool pushSnapshot(std::unique_ptr<QUndoCommand> step, Growth growth = Growth::None);
+    bool commitSnapshot(const QJsonObject &before, const QString &text);
+    // Records a step made elsewhere; null records nothing. Every edit of the screen comes here: a step
+    // that leaves the screen past the panel's bounds is undone, and the window says why. Whether the
+    // step was kept.
+    bool pushSnapshot(std::unique_ptr<QUndoCommand> step);
     // Why the panel would refuse this screen as it stands (more elements than it shows, a file past what
     // it reads); empty when it takes it.
     QString panelBoundFault() const;

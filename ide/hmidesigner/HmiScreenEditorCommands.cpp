@@ -182,7 +182,7 @@ void HmiScreenEditor::paste()
         return;
     const QJsonObject before = document.toJson();
     const QStringList newIds = appendFreshCopies(pasted);
-    const bool kept = commitSnapshot(before, QString(), Growth::Checked);
+    const bool kept = commitSnapshot(before, QString());
     showEditedElements();
     if (!kept)
         return;
@@ -254,7 +254,7 @@ void HmiScreenEditor::duplicateSelected()
         return;
     const QJsonObject before = document.toJson();
     const QStringList newIds = appendFreshCopies(sources);
-    const bool kept = commitSnapshot(before, QString(), Growth::Checked);
+    const bool kept = commitSnapshot(before, QString());
     showEditedElements();
     if (kept)
         selectOnCanvas(newIds);

@@ -6,6 +6,9 @@
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
+#include <QVector>
+
+struct HmiScreenRef;
 
 // Reads one pack JSON file whose root must be an object: "Cannot read <path>"
 // when it cannot be opened (or is no regular file; past the panel's bounds of one
@@ -20,6 +23,11 @@ TAVREL_EXPORT QString hmiScreenBoundFault(const QJsonObject &screen);
 TAVREL_EXPORT QStringList hmiScreenNumberFindings(const QString &screenId, const QJsonObject &screen);
 // Why an index entry's screen id breaks the panel's rule (Hmi::isValidScreenId), naming it.
 TAVREL_EXPORT QString hmiInvalidScreenIdText(const QString &screenId);
+// The one rule of an index's screen entries, read or written alike: why each entry cannot stand as it is,
+// one text per entry (empty when it can). An id must keep the panel's rule and differ from every earlier
+// entry's in more than case; a file must be a screen file ("<name>.json" right below screens, templates or
+// dialogs) that no earlier entry names, in any case.
+TAVREL_EXPORT QStringList hmiScreenEntryFaults(const QVector<HmiScreenRef> &entries);
 // Writes an object as indented JSON, creating missing parent folders.
 TAVREL_EXPORT bool hmiWriteJsonFile(const QString &path, const QJsonObject &object, QString *error);
 

@@ -133,13 +133,9 @@ QString HmiProjectStore::saveRefusal() const
     }
     // Screen files are checked before anything is written: an imported index
     // must never lead the save out of the folder.
-    for (const HmiScreenRef &entry : qAsConst(index.screens)) {
-        const QString file = entry.file.isEmpty() ? QStringLiteral("screens/") + entry.screenId + QStringLiteral(".json")
-                                                  : entry.file;
-        if (!Hmi::isValidScreenId(entry.screenId))
-            return hmiInvalidScreenIdText(entry.screenId);
-        if (!hmiPackPathIsRelativeInside(file))
-            return QStringLiteral("Screen '%1' names a file outside the pack folder: %2").arg(entry.screenId, file);
+    for (const QString &fault : hmiScreenEntryFaults(index.screens)) {
+        if (!fault.isEmpty())
+            return fault;
     }
     return {};
 }

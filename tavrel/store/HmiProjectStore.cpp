@@ -122,16 +122,16 @@ bool HmiProjectStore::readFolder(const QString &folder, QString *error, bool par
         return partial;
     };
     QVector<HmiScreenRef> readScreens;
-    for (const HmiScreenRef &entry : qAsConst(index.screens)) {
-        const QString file = entry.file.isEmpty() ? QStringLiteral("screens/") + entry.screenId + QStringLiteral(".json")
-                                                  : entry.file;
-        QString why;
-        // The panel's rule, whether or not the id makes the file name: the designer takes no other id.
-        if (!Hmi::isValidScreenId(entry.screenId))
-            why = hmiInvalidScreenIdText(entry.screenId);
-        else if (!hmiPackPathIsConfined(folder, file))
+    const QStringList entryFaults = hmiScreenEntryFaults(index.screens);
+    for (int i = 0; i < index.screens.size(); ++i) {
+        HmiScreenRef entry = index.screens.at(i);
+        entry.file = screenFile(entry);
+        const QString &file = entry.file;
+        // The index's rule of ids and files first: a file that is no screen file is never read as one.
+        QString why = entryFaults.at(i);
+        if (why.isEmpty() && !hmiPackPathIsConfined(folder, file))
             why = QStringLiteral("Screen '%1' names a file outside the pack folder: %2").arg(entry.screenId, file);
-        else if (readPackFile(folder, file, &root, &why)) {
+        else if (why.isEmpty() && readPackFile(folder, file, &root, &why)) {
             const QString bound = hmiScreenBoundFault(root);
             if (!bound.isEmpty())
                 why = QStringLiteral("Cannot read %1: %2").arg(folder + QLatin1Char('/') + file, bound);

@@ -16,12 +16,14 @@
 #include <online/link/PLCConnect.h>
 #include <online/link/tests/SimulatorInstall.h>
 #include <project/PLC_Project.h>
+#include <tavrel/editor/HmiCanvasView.h>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QMap>
 #include <QRegularExpression>
 
 #include <sys/stat.h>
@@ -319,9 +321,9 @@ TEST_F(HmiBoundsTest, APackPastWhatTheRuntimeTakesInOneTransferIsRefusedBeforeSe
     EXPECT_TRUE(frame()->preparedPack().isEmpty());
 }
 
-// A received index listing one screen id twice, in two letter cases (two files on this disk): the designer
-// shows one screen per id, so the HMI opens read-only naming the one it cannot take, and the project's save
-// leaves both files and the index as they were.
+// A received index listing one screen id twice, in two letter cases (two files on this disk): ids compare
+// in no case, so the HMI opens read-only naming the twin, with the box every HMI that does not read whole
+// gets, and the project's save leaves both files and the index as they were.
 TEST_F(HmiBoundsTest, AReceivedIndexListingAnIdTwiceInTwoCasesOpensReadOnly)
 {
     addScreen(QStringLiteral("Main"));
@@ -339,10 +341,86 @@ TEST_F(HmiBoundsTest, AReceivedIndexListingAnIdTwiceInTwoCasesOpensReadOnly)
     ASSERT_TRUE(reopened->openProject(temp.path()));
     auto *shown = qobject_cast<HmiManagerFrame *>(reopened->findPlc(QStringLiteral("PLC_1"))->hmiFrame());
     ASSERT_NE(shown, nullptr);
-    EXPECT_TRUE(shown->readOnlyText().contains(QStringLiteral("the designer cannot take the screen MAIN")))
-        << shown->readOnlyText().toStdString();
+    const QString named = QStringLiteral("Screen id 'MAIN' in index.json differs only in case from the screen 'Main'");
+    EXPECT_TRUE(shown->readOnlyText().contains(named)) << shown->readOnlyText().toStdString();
+    EXPECT_TRUE(boxes.texts.join('\n').contains(named)) << boxes.texts.join('\n').toStdString();
+    QString error;
+    EXPECT_FALSE(shown->loadProject(temp.path(), &error)) << "a reload does not answer that it read whole";
+    EXPECT_EQ(error, named);
     EXPECT_EQ(shown->screenIds(), QStringList{QStringLiteral("Main")});
     EXPECT_TRUE(reopened->saveProject());
     EXPECT_EQ(readText(hmi + QStringLiteral("/index.json")), indexBytes);
     EXPECT_EQ(readText(hmi + QStringLiteral("/screens/MAIN.json")), second);
+}
+
+// A received index whose entry names a file that is no screen file, or the file another entry names: the
+// open names it and shows the HMI read-only, and the save writes over neither that file nor the screen
+// that lay at the entry's usual place. An entry naming a screen file of its own reads and saves there.
+TEST_F(HmiBoundsTest, AReceivedIndexEntryNamingAnotherFileNeverWritesOverIt)
+{
+    QVector<HmiElement> two{testElement(QStringLiteral("lamp_1"), QStringLiteral("Lamp"), 0, 0),
+                            testElement(QStringLiteral("lamp_2"), QStringLiteral("Lamp"), 40, 0)};
+    editorWith(two);
+    addScreen(QStringLiteral("Other"));
+    ASSERT_TRUE(project->saveProject());
+    const QString hmi = temp.path() + QStringLiteral("/PLC_1/HMI");
+    const QByteArray savedIndex = readText(hmi + QStringLiteral("/index.json"));
+    const struct
+    {
+        const char *file;
+        QString told; // the reason named at the open; empty when the entry reads
+    } cases[] = {
+        {"tags.json", QStringLiteral("Screen 'Main' in index.json names the file tags.json, which is no screen file (a "
+                                     ".json file in screens, templates or dialogs)")},
+        {"index.json", QStringLiteral("Screen 'Main' in index.json names the file index.json, which is no screen file "
+                                      "(a .json file in screens, templates or dialogs)")},
+        {"themes/default.json", QStringLiteral("Screen 'Main' in index.json names the file themes/default.json, which "
+                                               "is no screen file (a .json file in screens, templates or dialogs)")},
+        {"screens/sub/Main.json", QStringLiteral("Screen 'Main' in index.json names the file screens/sub/Main.json, "
+                                                 "which is no screen file (a .json file in screens, templates or "
+                                                 "dialogs)")},
+        {"screens/Other.json", QStringLiteral("Screen 'Other' in index.json names the file screens/Other.json, which "
+                                              "is the file of the screen 'Main'")},
+        {"screens/Main_v2.json", QString()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        QJsonObject index = QJsonDocument::fromJson(savedIndex).object();
+        index.insert(QStringLiteral("screens"),
+                     QJsonArray{QJsonObject{{"screenId", "Main"}, {"file", QLatin1String(c.file)}},
+                                QJsonObject{{"screenId", "Other"}, {"file", "screens/Other.json"}}});
+        writeText(hmi + QStringLiteral("/index.json"), QJsonDocument(index).toJson());
+        writeText(hmi + QStringLiteral("/screens/Main_v2.json"), readText(hmi + QStringLiteral("/screens/Main.json")));
+        QMap<QString, QByteArray> files;
+        for (const QString &name : QDir(hmi).entryList(QDir::Files))
+            files.insert(name, readText(hmi + QLatin1Char('/') + name));
+        for (const char *screen : {"screens/Main.json", "screens/Other.json", "screens/Main_v2.json"})
+            files.insert(QLatin1String(screen), readText(hmi + QLatin1Char('/') + QLatin1String(screen)));
+
+        auto reopened = std::make_unique<ProjectMag>(static_cast<QWidget *>(nullptr));
+        ModalAnswerer boxes;
+        ASSERT_TRUE(reopened->openProject(temp.path()));
+        auto *shown = qobject_cast<HmiManagerFrame *>(reopened->findPlc(QStringLiteral("PLC_1"))->hmiFrame());
+        ASSERT_NE(shown, nullptr);
+        if (c.told.isEmpty()) {
+            EXPECT_TRUE(shown->readOnlyText().isEmpty()) << shown->readOnlyText().toStdString();
+            EXPECT_EQ(shown->screenDocument(QStringLiteral("Main")).elements.size(), 2);
+            HmiScreenEditor *main = shown->openEditors().value(QStringLiteral("Main"));
+            ASSERT_NE(main, nullptr);
+            main->canvasView()->selectIds({QStringLiteral("lamp_1")});
+            main->deleteItem();
+            ASSERT_TRUE(reopened->saveProject());
+            EXPECT_EQ(QJsonDocument::fromJson(readText(hmi + QStringLiteral("/screens/Main_v2.json")))
+                          .object().value("elements").toArray().size(),
+                      1)
+                << "the screen is written where the index names it";
+            EXPECT_EQ(readText(hmi + QStringLiteral("/screens/Main.json")), files.value("screens/Main.json"));
+            continue;
+        }
+        EXPECT_TRUE(shown->readOnlyText().contains(c.told)) << shown->readOnlyText().toStdString();
+        EXPECT_TRUE(boxes.texts.join('\n').contains(c.told)) << boxes.texts.join('\n').toStdString();
+        EXPECT_TRUE(reopened->saveProject());
+        for (auto it = files.cbegin(); it != files.cend(); ++it)
+            EXPECT_EQ(readText(hmi + QLatin1Char('/') + it.key()), it.value()) << it.key().toStdString();
+    }
 }

@@ -9,7 +9,9 @@
 #include <hmi-schema/HmiPackBounds.h>
 
 #include <QApplication>
+#include <QAction>
 #include <QClipboard>
+#include <QDropEvent>
 #include <QInputDialog>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -20,8 +22,10 @@
 #include <QMimeData>
 #include <QMultiMap>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTest>
+#include <QToolBar>
 #include <QUndoStack>
 
 namespace {
@@ -645,4 +649,132 @@ TEST_F(HmiEditorCommandsTest, AnAssistantsWritePastThePanelsBoundsIsRolledBack)
     const QString diagnostics = QString::fromUtf8(QJsonDocument(written.data.value("diagnostics").toArray()).toJson());
     EXPECT_TRUE(diagnostics.contains(QStringLiteral("Main: the screen would hold 1677"))) << diagnostics.left(400).toStdString();
     EXPECT_EQ(fileOf(editor), file);
+}
+
+namespace {
+
+// The editor's tool bar entry of that text; null when there is none.
+QAction *toolAction(const HmiScreenEditor *editor, const QString &text)
+{
+    for (const QToolBar *bar : editor->findChildren<QToolBar *>()) {
+        for (QAction *action : bar->actions()) {
+            if (action->text() == text)
+                return action;
+        }
+    }
+    return nullptr;
+}
+
+// A palette component dropped on the canvas as a drag from the palette ends.
+void dropOnCanvas(HmiScreenEditor *editor, const QString &type, const QPoint &at)
+{
+    QMimeData mime;
+    mime.setData(Hmi::kMimeType(), type.toUtf8());
+    QWidget *viewport = editor->canvasView()->viewport();
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &move);
+    QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &drop);
+    EXPECT_TRUE(drop.isAccepted()) << "the canvas takes the palette's drag";
+}
+
+} // namespace
+
+// A screen a few bytes short of what the panel reads of one file: every command of the canvas's tool
+// bar, keys, context menu and palette that would grow it is refused with the reason, and the screen
+// and its undo history stay as they were; a delete still goes through.
+TEST_F(HmiEditorCommandsTest, EveryCommandThatGrowsAScreenAtThePanelsBoundIsRefusedWithTheReason)
+{
+    using Command = std::function<void(HmiScreenEditor *)>;
+    auto tool = [](const char *text) {
+        return [text](HmiScreenEditor *e) {
+            QAction *action = toolAction(e, QString::fromUtf8(text));
+            ASSERT_NE(action, nullptr) << text;
+            action->trigger();
+        };
+    };
+    auto styled = [tool](HmiScreenEditor *e) {
+        e->canvasView()->selectIds({QStringLiteral("lamp_3")});
+        tool("Copy style")(e);
+        e->canvasView()->selectIds({QStringLiteral("lamp_1"), QStringLiteral("lamp_2")});
+        tool("Paste style")(e);
+    };
+    const QList<QPair<const char *, Command>> commands = {
+        {"tool bar Duplicate", tool("Duplicate")},
+        {"tool bar Group", tool("Group")},
+        {"tool bar Rotate clockwise", tool("Rotate 90° clockwise")},
+        {"tool bar Rotate counter-clockwise", tool("Rotate 90° counter-clockwise")},
+        {"tool bar Flip horizontal", tool("Flip horizontal")},
+        {"tool bar Flip vertical", tool("Flip vertical")},
+        {"tool bar Paste style", styled},
+        {"tool bar Lock", tool("Lock / unlock")},
+        {"tool bar Hide", tool("Hide / show")},
+        {"Ctrl+D", [](HmiScreenEditor *e) { press(e, Qt::Key_D, Qt::ControlModifier); }},
+        {"Ctrl+G", [](HmiScreenEditor *e) { press(e, Qt::Key_G, Qt::ControlModifier); }},
+        {"Ctrl+R", [](HmiScreenEditor *e) { press(e, Qt::Key_R, Qt::ControlModifier); }},
+        {"context menu Paste",
+         [](HmiScreenEditor *e) {
+             runPopupMenu([e] { e->onCanvasContextMenu(QPoint()); }, QStringLiteral("Copy"));
+             runPopupMenu([e] { e->onCanvasContextMenu(QPoint()); }, QStringLiteral("Paste"));
+         }},
+        {"palette drop", [](HmiScreenEditor *e) { dropOnCanvas(e, QStringLiteral("Lamp"), QPoint(200, 200)); }},
+    };
+    const qint64 slack = 2;
+    HmiDocument document = HmiDocument::makeEmpty(QStringLiteral("Full"), 800, 480);
+    for (int i = 0; i < 3; ++i)
+        document.elements.append(element(QStringLiteral("lamp_%1").arg(i + 1), 16 * i, 0));
+    document.elements[2].props.insert(QStringLiteral("color"), QStringLiteral("#ff0000"));
+    HmiElement pad = testElement(QStringLiteral("pad"), QStringLiteral("Label"), 0, 100);
+    pad.props.insert(QStringLiteral("text"), QString());
+    document.elements.append(pad);
+    const qint64 empty = QJsonDocument(document.toJson()).toJson(QJsonDocument::Indented).size();
+    document.elements.last().props.insert(QStringLiteral("text"),
+                                          QString(int(Hmi::kMaxPackJsonBytes - slack - empty), QLatin1Char('x')));
+    HmiScreenEditor *shown = frame()->createScreenEditor(QStringLiteral("Full"), document, true);
+    ASSERT_NE(shown, nullptr);
+    shown->resize(1000, 700);
+    shown->show();
+    settle();
+    editor = shown;
+    const QByteArray start = fileOf(shown);
+    ASSERT_EQ(start.size(), Hmi::kMaxPackJsonBytes - slack);
+    const QRegularExpression told(QStringLiteral("^HMI\\|Not changed: the screen would hold (\\d+) bytes, more than "
+                                                 "%1, past what the panel reads of one screen\\.$")
+                                      .arg(Hmi::kMaxPackJsonBytes));
+    for (const auto &command : commands) {
+        SCOPED_TRACE(command.first);
+        select({QStringLiteral("lamp_1"), QStringLiteral("lamp_2")});
+        ModalAnswerer boxes;
+        command.second(shown);
+        settle();
+        ASSERT_EQ(boxes.texts.size(), 1) << boxes.texts.join('\n').toStdString();
+        const QRegularExpressionMatch match = told.match(boxes.texts.first());
+        ASSERT_TRUE(match.hasMatch()) << boxes.texts.first().left(200).toStdString();
+        EXPECT_GT(match.captured(1).toLongLong(), Hmi::kMaxPackJsonBytes);
+        EXPECT_EQ(fileOf(shown), start);
+        EXPECT_EQ(shown->undoStack()->count(), 0);
+    }
+    select({QStringLiteral("lamp_1")});
+    press(shown, Qt::Key_Delete);
+    EXPECT_EQ(shown->currentDocument().elements.size(), 3) << "a delete shrinks the screen";
+}
+
+// A screen of the 50,000 elements the panel shows: a palette drop, which would make 50,001, is refused
+// with the panel's number.
+TEST_F(HmiEditorCommandsTest, ADropOnAScreenOfAsManyElementsAsThePanelShowsIsRefused)
+{
+    QVector<HmiElement> elements;
+    for (int i = 0; i < Hmi::kMaxScreenElements; ++i)
+        elements.append(element(QStringLiteral("lamp_%1").arg(i + 1), i % 100 * 8, i / 100 % 60 * 8, 8, 8, i + 1));
+    editorWith(elements);
+    ModalAnswerer boxes;
+    dropOnCanvas(editor, QStringLiteral("Lamp"), QPoint(20, 20));
+    ASSERT_EQ(boxes.texts.size(), 1);
+    EXPECT_EQ(boxes.texts.first(), QStringLiteral("HMI|Not changed: the screen would hold 50001 elements, more than the "
+                                                  "50000 the panel shows on one screen, past what the panel reads of "
+                                                  "one screen."));
+    EXPECT_EQ(editor->currentDocument().elements.size(), Hmi::kMaxScreenElements);
+    EXPECT_EQ(editor->undoStack()->count(), 0);
 }
