@@ -75,6 +75,8 @@ public:
     // Runtime settings, the pack and its transfer.
     bool preparePack(QString *error = nullptr);
     const QByteArray &preparedPack() const { return packBytes; }
+    // The bytes of the pack just prepared; 0 with the reason when the pack cannot be sent.
+    int preparedPackSize(QString *error);
     const QByteArray &uploadedPack() const { return uploadBytes; }
     void setUploadedPack(const QByteArray &bytes) { uploadBytes = bytes; }
     int downloadToDevice() override;
@@ -96,7 +98,8 @@ public:
     Q_INVOKABLE QString setTransferPort(int port);
     // The user's pack transfer key; every runtime the IDE starts gets it and
     // every pack download is signed with it.
-    static QByteArray transferKey();
+    // The user's pack transfer key; empty, with the reason in problem, when it cannot be used.
+    static QByteArray transferKey(QString *problem = nullptr);
     static void setTransferKeyFile(const QString &path);
     static bool isLocalPortListening(quint16 port);
     void openDownloadDialog();

@@ -102,12 +102,14 @@ QString HmiManagerFrame::setTransferPort(int port)
     return QString();
 }
 
-QByteArray HmiManagerFrame::transferKey()
+QByteArray HmiManagerFrame::transferKey(QString *problem)
 {
-    QString problem;
-    const QByteArray key = ensurePrivateTransferKey(transferSettingsFile(), &problem);
+    QString why;
+    const QByteArray key = ensurePrivateTransferKey(transferSettingsFile(), &why);
     if (key.isEmpty())
-        qWarning().noquote() << "No pack transfer key:" << problem;
+        qWarning().noquote() << "No pack transfer key:" << why;
+    if (problem)
+        *problem = key.isEmpty() ? why : QString();
     return key;
 }
 
@@ -287,11 +289,16 @@ int HmiManagerFrame::prepareDownloadData()
 {
     packBytes.clear();
     QString error;
-    if (!preparePack(&error)) {
+    const int size = preparedPackSize(&error);
+    if (size <= 0)
         ModernMessageBox::warning(dialogParent(), QStringLiteral("HMI"), error, QMessageBox::Ok);
-        return PLCConnect::FileEmpty;
-    }
-    return packBytes.size();
+    return size;
+}
+
+int HmiManagerFrame::preparedPackSize(QString *error)
+{
+    // A size, never a result code: a refused pack is 0 bytes to send.
+    return preparePack(error) ? int(packBytes.size()) : 0;
 }
 
 int HmiManagerFrame::downloadToDevice()

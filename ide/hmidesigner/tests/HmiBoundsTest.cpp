@@ -311,7 +311,7 @@ TEST_F(HmiBoundsTest, APackPastWhatTheRuntimeTakesInOneTransferIsRefusedBeforeSe
     }
     frame()->store.assets.insert(QStringLiteral("resources/photo.png"), noise);
     ModalAnswerer boxes;
-    EXPECT_EQ(frame()->prepareDownloadData(), int(PLCConnect::FileEmpty));
+    EXPECT_EQ(frame()->prepareDownloadData(), 0) << "a refused pack is no size";
     ASSERT_EQ(boxes.texts.size(), 1);
     const QRegularExpression told(QStringLiteral("^HMI\\|The panel would refuse the HMI: its pack is (\\d+) bytes as the "
                                                  "zip stores it, more than the 67108864 it takes in one transfer\\.$"));

@@ -13,6 +13,9 @@
 #include <QClipboard>
 #include <QDropEvent>
 #include <QInputDialog>
+#include <QFile>
+#include <QCryptographicHash>
+#include <QMessageAuthenticationCode>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -777,4 +780,89 @@ TEST_F(HmiEditorCommandsTest, ADropOnAScreenOfAsManyElementsAsThePanelShowsIsRef
                                                   "one screen."));
     EXPECT_EQ(editor->currentDocument().elements.size(), Hmi::kMaxScreenElements);
     EXPECT_EQ(editor->undoStack()->count(), 0);
+}
+
+// The mark beside a copy decides whether it is the designer's own: the mark of the user's key pastes the
+// 2,500 whole; a mark changed in one byte, one of another key or none gives the 2,000 of another
+// program, told. With the key file open to others, the designer's own copy still pastes whole within
+// its process, and a cut paste says that the key cannot be used.
+TEST_F(HmiEditorCommandsTest, TheClipboardsMarkDecidesWhetherACopyIsTheDesignersOwn)
+{
+    const QString keyFile = temp.path() + QStringLiteral("/keys/private.ini");
+    HmiManagerFrame::setTransferKeyFile(keyFile);
+    struct KeyFileReset
+    {
+        ~KeyFileReset() { HmiManagerFrame::setTransferKeyFile(QString()); }
+    } reset;
+    QVector<HmiElement> lamps;
+    QStringList all;
+    for (int i = 0; i < 2500; ++i) {
+        lamps.append(element(QStringLiteral("lamp_%1").arg(i + 1), i % 100 * 8, i / 100 * 8, 8, 8, i + 1));
+        all.append(lamps.last().id);
+    }
+    editorWith(lamps);
+    const QString cut = QStringLiteral("Paste|The clipboard came from another program: 2000 of its 2500 elements were "
+                                       "pasted, the last 500 were left out.");
+    // Copies the 2,500 and gives the payload with its mark.
+    auto copyAll = [&](QByteArray *payload, QByteArray *mark) {
+        select(all);
+        runPopupMenu([this] { editor->onCanvasContextMenu(QPoint()); }, QStringLiteral("Copy"));
+        const QMimeData *copied = QApplication::clipboard()->mimeData();
+        *payload = copied->data(QStringLiteral("application/x-hmi-elements+json"));
+        *mark = copied->data(QStringLiteral("application/x-hmi-elements-mark"));
+    };
+    // Pastes the payload with that mark; the elements the paste added and the boxes it showed.
+    auto pasteWith = [&](const QByteArray &payload, const QByteArray &mark, QStringList *boxes) {
+        auto *mime = new QMimeData;
+        mime->setData(QStringLiteral("application/x-hmi-elements+json"), payload);
+        if (!mark.isEmpty())
+            mime->setData(QStringLiteral("application/x-hmi-elements-mark"), mark);
+        QApplication::clipboard()->setMimeData(mime);
+        const int before = editor->currentDocument().elements.size();
+        const int steps = editor->undoStack()->index();
+        ModalAnswerer answerer;
+        runPopupMenu([this] { editor->onCanvasContextMenu(QPoint()); }, QStringLiteral("Paste"));
+        *boxes = answerer.texts;
+        const int added = editor->currentDocument().elements.size() - before;
+        editor->undoStack()->setIndex(steps);
+        return added;
+    };
+    QByteArray payload, mark;
+    copyAll(&payload, &mark);
+    ASSERT_EQ(mark.size(), 32);
+    QByteArray changed = mark;
+    changed[7] = char(changed.at(7) ^ 0x01);
+    const QByteArray otherKey = QMessageAuthenticationCode::hash(QByteArrayLiteral("hmi-elements\n") + payload,
+                                                                 QByteArray(64, 'o'), QCryptographicHash::Sha256);
+    const struct
+    {
+        const char *name;
+        QByteArray mark;
+        int pasted;
+    } cases[] = {
+        {"the designer's own mark", mark, 2500},
+        {"a mark changed in one byte", changed, 2000},
+        {"a mark of another key", otherKey, 2000},
+        {"no mark", QByteArray(), 2000},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList boxes;
+        EXPECT_EQ(pasteWith(payload, c.mark, &boxes), c.pasted);
+        EXPECT_EQ(boxes, c.pasted == 2500 ? QStringList() : QStringList{cut});
+    }
+
+    // The key file open to others: the designer cannot use the key.
+    ASSERT_TRUE(QFile::setPermissions(keyFile, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther
+                                                   | QFile::ReadGroup));
+    copyAll(&payload, &mark);
+    QStringList boxes;
+    EXPECT_EQ(pasteWith(payload, mark, &boxes), 2500) << "the own copy of this process pastes whole";
+    EXPECT_EQ(boxes, QStringList());
+    EXPECT_EQ(pasteWith(payload, otherKey, &boxes), 2000);
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes.first().startsWith(cut + QStringLiteral("\n\nA copy made in another IDE is not recognised "
+                                                              "either: the designer cannot use the transfer key (")))
+        << boxes.first().toStdString();
+    EXPECT_TRUE(boxes.first().contains(keyFile)) << boxes.first().toStdString();
 }

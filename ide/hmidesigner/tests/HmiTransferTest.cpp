@@ -37,6 +37,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QSpinBox>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -231,7 +232,7 @@ TEST_F(HmiTransferTest, ThePackHoldsTheProjectFilesAtItsRootWithFontAndDriver)
     EXPECT_FALSE(frame()->preparePack(&error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_TRUE(frame()->preparedPack().isEmpty());
-    EXPECT_EQ(frame()->prepareDownloadData(), 128);
+    EXPECT_EQ(frame()->prepareDownloadData(), 0) << "a refused pack is no size";
     EXPECT_EQ(answerer.texts, QStringList{"HMI|" + error}) << answerer.texts.join('\n').toStdString();
 }
 
@@ -1162,4 +1163,62 @@ TEST_F(HmiCosimulation, TwoPlcsEachShowTheirPageAtThePortTheirRuntimeGot)
         EXPECT_EQ(gatewayJson(port, QStringLiteral("/api/health")).value(QStringLiteral("httpPort")).toInt(), port);
     }
     EXPECT_EQ(countOf(log, QStringLiteral("listen failed")), 0) << readText(log).toStdString();
+}
+
+// A pack past what the runtime takes in one transfer: the download dialog tells the reason once and
+// stops before it connects, and the simulation's start answers that it failed, with that reason.
+TEST_F(HmiTransferTest, APackTheRuntimeWouldRefuseStopsTheDownloadAndEveryCallerLearnsIt)
+{
+    QByteArray noise(int(PackUploadInfo::MaxSize) + 1024 * 1024, Qt::Uninitialized);
+    quint32 state = 4242;
+    for (char &byte : noise) {
+        state = state * 1664525u + 1013904223u;
+        byte = char(state >> 24);
+    }
+    hmi->store.assets.insert(QStringLiteral("resources/photo.png"), noise);
+    hmi->setRuntimeHost(QStringLiteral("127.0.0.1"));
+    QTcpServer listener;
+    ASSERT_TRUE(listener.listen(QHostAddress::LocalHost, quint16(port)));
+
+    bool failed = false;
+    QTimer closing;
+    ModalAnswerer answerer([&](QWidget *modal) {
+        if (qobject_cast<ModernMessageBox *>(modal)) {
+            modal->close();
+            return;
+        }
+        auto *dialog = qobject_cast<DownDialog *>(modal);
+        if (!dialog || closing.isActive() || failed)
+            return;
+        QTimer::singleShot(0, dialog, [dialog] { dialog->on_pushButton_start_clicked(); });
+        QObject::connect(&closing, &QTimer::timeout, dialog, [&, dialog] {
+            if (!dialog->hasFinished() || dialog->isBusy())
+                return;
+            closing.stop();
+            failed = !dialog->finishedWithoutFailure();
+            dialog->reject();
+        });
+        closing.start(20);
+    });
+    hmi->downloadHmiTriggered();
+    EXPECT_TRUE(failed);
+    ASSERT_EQ(answerer.texts.size(), 1) << answerer.texts.join('\n').toStdString();
+    const QRegularExpression told(QStringLiteral("^HMI\\|The panel would refuse the HMI: its pack is \\d+ bytes as the "
+                                                 "zip stores it, more than the 67108864 it takes in one transfer\\.$"));
+    EXPECT_TRUE(told.match(answerer.texts.first()).hasMatch()) << answerer.texts.first().toStdString();
+    EXPECT_FALSE(listener.hasPendingConnections()) << "nothing is sent";
+
+    ModalAnswerer boxes(closeMessageBoxes);
+    QString error;
+    EXPECT_FALSE(hmi->startLocalSimulation(&error));
+    EXPECT_TRUE(error.startsWith(QStringLiteral("HMI download to local simulation failed: The panel would refuse the "
+                                                "HMI: its pack is ")))
+        << error.toStdString();
+    EXPECT_TRUE(boxes.texts.isEmpty()) << "the caller tells: " << boxes.texts.join('\n').toStdString();
+    // The start probes the port; nothing of a pack reaches it.
+    QCoreApplication::processEvents();
+    while (QTcpSocket *peer = listener.nextPendingConnection()) {
+        peer->waitForReadyRead(100);
+        EXPECT_EQ(peer->bytesAvailable(), 0) << "nothing is sent";
+    }
 }
