@@ -58,6 +58,37 @@ void closeMessageBoxes(QWidget *widget)
         widget->close();
 }
 
+// The frame's download dialog, started once and closed once it ended: whether it ended in failure, and
+// the boxes it showed.
+bool downloadFails(HmiManagerFrame *hmi, QStringList *boxes)
+{
+    bool failed = false;
+    QTimer closing;
+    ModalAnswerer answerer([&](QWidget *modal) {
+        if (qobject_cast<ModernMessageBox *>(modal)) {
+            modal->close();
+            return;
+        }
+        auto *dialog = qobject_cast<DownDialog *>(modal);
+        // The dialog comes back on top after each box: it is started once.
+        if (!dialog || closing.isActive() || failed)
+            return;
+        // Started later: the failure's box must reach the answerer, and the dialog is closed once it ended.
+        QTimer::singleShot(0, dialog, [dialog] { dialog->on_pushButton_start_clicked(); });
+        QObject::connect(&closing, &QTimer::timeout, dialog, [&, dialog] {
+            if (!dialog->hasFinished() || dialog->isBusy())
+                return;
+            closing.stop();
+            failed = !dialog->finishedWithoutFailure();
+            dialog->reject();
+        });
+        closing.start(20);
+    });
+    hmi->downloadHmiTriggered();
+    *boxes = answerer.texts;
+    return failed;
+}
+
 // A zip written by python's zipfile with an index and entries that try to leave the folder:
 // "../../<stem>.txt", "/tmp/absolute-<stem>.txt" and a symbolic link; empty when python fails.
 QByteArray hostileUploadZip(const QString &folder, const QString &stem)
@@ -496,31 +527,9 @@ TEST_F(HmiTransferTest, ExportReplacesAnOldPackAndACancelledChoiceWritesNothing)
 TEST_F(HmiTransferTest, AnUnreachableRuntimeIsNamedAndUploadIsNotOfferedToAPanel)
 {
     hmi->setRuntimeHost(QStringLiteral("127.0.0.1"));
-    bool failed = false;
-    QTimer closing;
-    ModalAnswerer answerer([&](QWidget *modal) {
-        if (qobject_cast<ModernMessageBox *>(modal)) {
-            modal->close();
-            return;
-        }
-        auto *dialog = qobject_cast<DownDialog *>(modal);
-        // The dialog comes back on top after each box: it is started once.
-        if (!dialog || closing.isActive() || failed)
-            return;
-        // Started later: the failure's box must reach the answerer, and the dialog is closed once it ended.
-        QTimer::singleShot(0, dialog, [dialog] { dialog->on_pushButton_start_clicked(); });
-        QObject::connect(&closing, &QTimer::timeout, dialog, [&, dialog] {
-            if (!dialog->hasFinished() || dialog->isBusy())
-                return;
-            closing.stop();
-            failed = !dialog->finishedWithoutFailure();
-            dialog->reject();
-        });
-        closing.start(20);
-    });
-    hmi->downloadHmiTriggered();
-    EXPECT_TRUE(failed);
-    EXPECT_EQ(answerer.texts, QStringList{QStringLiteral("HMI|Cannot connect to HMI runtime at 127.0.0.1:%1.").arg(port)});
+    QStringList boxes;
+    EXPECT_TRUE(downloadFails(hmi, &boxes));
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("HMI|Cannot connect to HMI runtime at 127.0.0.1:%1.").arg(port)});
 
     // A panel's own frame has no PLC to upload from.
     ModalAnswerer none;
@@ -1180,41 +1189,21 @@ TEST_F(HmiTransferTest, APackTheRuntimeWouldRefuseStopsTheDownloadAndEveryCaller
     QTcpServer listener;
     ASSERT_TRUE(listener.listen(QHostAddress::LocalHost, quint16(port)));
 
-    bool failed = false;
-    QTimer closing;
-    ModalAnswerer answerer([&](QWidget *modal) {
-        if (qobject_cast<ModernMessageBox *>(modal)) {
-            modal->close();
-            return;
-        }
-        auto *dialog = qobject_cast<DownDialog *>(modal);
-        if (!dialog || closing.isActive() || failed)
-            return;
-        QTimer::singleShot(0, dialog, [dialog] { dialog->on_pushButton_start_clicked(); });
-        QObject::connect(&closing, &QTimer::timeout, dialog, [&, dialog] {
-            if (!dialog->hasFinished() || dialog->isBusy())
-                return;
-            closing.stop();
-            failed = !dialog->finishedWithoutFailure();
-            dialog->reject();
-        });
-        closing.start(20);
-    });
-    hmi->downloadHmiTriggered();
-    EXPECT_TRUE(failed);
-    ASSERT_EQ(answerer.texts.size(), 1) << answerer.texts.join('\n').toStdString();
+    QStringList boxes;
+    EXPECT_TRUE(downloadFails(hmi, &boxes));
+    ASSERT_EQ(boxes.size(), 1) << boxes.join('\n').toStdString();
     const QRegularExpression told(QStringLiteral("^HMI\\|The panel would refuse the HMI: its pack is \\d+ bytes as the "
                                                  "zip stores it, more than the 67108864 it takes in one transfer\\.$"));
-    EXPECT_TRUE(told.match(answerer.texts.first()).hasMatch()) << answerer.texts.first().toStdString();
+    EXPECT_TRUE(told.match(boxes.first()).hasMatch()) << boxes.first().toStdString();
     EXPECT_FALSE(listener.hasPendingConnections()) << "nothing is sent";
 
-    ModalAnswerer boxes(closeMessageBoxes);
+    ModalAnswerer simulation(closeMessageBoxes);
     QString error;
     EXPECT_FALSE(hmi->startLocalSimulation(&error));
     EXPECT_TRUE(error.startsWith(QStringLiteral("HMI download to local simulation failed: The panel would refuse the "
                                                 "HMI: its pack is ")))
         << error.toStdString();
-    EXPECT_TRUE(boxes.texts.isEmpty()) << "the caller tells: " << boxes.texts.join('\n').toStdString();
+    EXPECT_TRUE(simulation.texts.isEmpty()) << "the caller tells: " << simulation.texts.join('\n').toStdString();
     // The start probes the port; nothing of a pack reaches it.
     QCoreApplication::processEvents();
     while (QTcpSocket *peer = listener.nextPendingConnection()) {
