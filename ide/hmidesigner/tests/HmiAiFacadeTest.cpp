@@ -1182,3 +1182,36 @@ TEST_F(HmiAiFacadeTest, TheAssistantsCreateTakesTheOneScreenIdRule)
         EXPECT_EQ(QJsonDocument::fromJson(saved).object().value("elements").toArray().size(), 1) << id.toStdString();
     }
 }
+
+// The assistant's write of tags the save would refuse is refused with the save's reason and changes
+// nothing: the project's saves go on as before; tags the save takes are written.
+TEST_F(HmiAiFacadeTest, AWriteOfTagsTheSaveWouldRefuseIsRefusedWithItsReason)
+{
+    createMain(QString());
+    ASSERT_TRUE(project->saveProject());
+    const QJsonObject before = frame()->store.index.toJson();
+    const int tags = frame()->store.tags.size();
+    const struct
+    {
+        const char *content;
+        QString reason; // empty when the write is taken
+    } cases[] = {
+        {R"({"tags":[{"id":"T0","kind":"internal","type":"INT"}]})", QStringLiteral("internal tag 'T0' must use HMI_ prefix")},
+        {R"({"tags":[{"id":"HMI_S_Who","kind":"internal","scope":"session","persist":true,"type":"INT"}]})",
+         QStringLiteral("session tag 'HMI_S_Who' must not persist")},
+        {R"({"tags":[{"id":"HMI_T0","kind":"internal","type":"INT"}]})", QString()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.content);
+        const AiFrameWriteResult written = write(QStringLiteral("tags"), QString::fromUtf8(c.content), true);
+        EXPECT_EQ(written.ok, c.reason.isEmpty()) << written.message.toStdString();
+        if (!c.reason.isEmpty()) {
+            EXPECT_EQ(written.errorCode, QStringLiteral("hmi_save_refused"));
+            EXPECT_TRUE(written.message.contains(c.reason)) << written.message.toStdString();
+            EXPECT_EQ(frame()->store.tags.size(), tags);
+        }
+        EXPECT_TRUE(project->saveProject());
+    }
+    EXPECT_EQ(frame()->store.tags.size(), tags + 1);
+    EXPECT_EQ(frame()->store.index.toJson(), before);
+}
