@@ -230,6 +230,17 @@ TEST_F(HmiBoundsTest, AFailedSaveSaysWhyTheDiskRefusedIt)
     }
     EXPECT_TRUE(error.endsWith(QStringLiteral(": File too large"))) << error.toStdString();
 
+    // A disk that really fills up, at each size the save's files reach: the system's reason is told.
+    for (const qint64 size : {qint64(4 * 1024), qint64(64 * 1024), qint64(160 * 1024), qint64(240 * 1024)}) {
+        SCOPED_TRACE(size);
+        SmallDisk disk(size);
+        if (!disk.mounted())
+            GTEST_SKIP() << "a disk of its own needs root";
+        error.clear();
+        EXPECT_FALSE(frame()->saveProject(disk.path(), &error, true));
+        EXPECT_TRUE(error.endsWith(QStringLiteral(": No space left on device"))) << error.toStdString();
+    }
+
     const QString folder = temp.path() + QStringLiteral("/readonly");
     ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/PLC_1/HMI/screens")));
     ReadOnlyFolder readOnly(folder);
@@ -422,5 +433,33 @@ TEST_F(HmiBoundsTest, AReceivedIndexEntryNamingAnotherFileNeverWritesOverIt)
         EXPECT_TRUE(reopened->saveProject());
         for (auto it = files.cbegin(); it != files.cend(); ++it)
             EXPECT_EQ(readText(hmi + QLatin1Char('/') + it.key()), it.value()) << it.key().toStdString();
+    }
+}
+
+// The project's save onto a disk that fills up at each size the HMI's files reach: the box names the
+// file and the system's reason, and the folder keeps what it held.
+TEST_F(HmiBoundsTest, TheProjectsSaveOntoAFullDiskGivesTheSystemsReason)
+{
+    HmiElement label = testElement(QStringLiteral("label_1"), QStringLiteral("Label"), 8, 8);
+    label.props.insert(QStringLiteral("text"), QString(200000, QLatin1Char('x')));
+    editorWith({label});
+    ASSERT_TRUE(project->saveProject());
+    const QByteArray screen = savedScreen(temp.path(), QStringLiteral("Main"));
+    const QRegularExpression told(QStringLiteral("^Save Project\\|The project could not be saved\\. The project folder "
+                                                 "keeps its previous content\\.\\nCannot write %1/\\S+: No space left "
+                                                 "on device$")
+                                      .arg(QRegularExpression::escape(temp.path())));
+    for (const qint64 size : {qint64(8 * 1024), qint64(64 * 1024), qint64(150 * 1024), qint64(230 * 1024)}) {
+        SCOPED_TRACE(size);
+        ModalAnswerer boxes;
+        {
+            SmallDisk disk(size, temp.path());
+            if (!disk.mounted())
+                GTEST_SKIP() << "a disk of its own needs root";
+            EXPECT_FALSE(project->saveProject());
+        }
+        ASSERT_EQ(boxes.texts.size(), 1);
+        EXPECT_TRUE(told.match(boxes.texts.first()).hasMatch()) << boxes.texts.first().toStdString();
+        EXPECT_EQ(savedScreen(temp.path(), QStringLiteral("Main")), screen);
     }
 }
