@@ -80,6 +80,13 @@ public:
     // that leaves the screen past the panel's bounds is undone, and the window says why. Whether the
     // step was kept.
     bool pushSnapshot(std::unique_ptr<QUndoCommand> step);
+    // Cuts the undo history to its newest steps once it holds more than its bound.
+    void boundUndoHistory();
+    // About the memory the screen's undo history holds; past the bound the oldest steps go (a history that
+    // holds a step of a tag rename keeps its steps).
+    qint64 undoHistoryBytes() const;
+    static qint64 undoHistoryBound();
+    static void setUndoHistoryBound(qint64 bytes);
     // Why the panel would refuse this screen as it stands (more elements than it shows, a file past what
     // it reads); empty when it takes it.
     QString panelBoundFault() const;

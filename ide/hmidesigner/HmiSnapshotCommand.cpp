@@ -4,6 +4,9 @@
 
 #include <QCoreApplication>
 #include <QJsonArray>
+#include <QJsonDocument>
+
+#include <utility>
 
 namespace {
 
@@ -28,16 +31,23 @@ HmiScreenSnapshot HmiScreenSnapshot::fromJson(const QJsonObject &json, const Hmi
         if (it.key() != kElements)
             snapshot.head.insert(it.key(), it.value());
     }
+    // A compact JSON text stands for an object's memory: what the measure needs is its growth.
+    auto weight = [](const QJsonObject &object) { return qint64(QJsonDocument(object).toJson(QJsonDocument::Compact).size()); };
     if (share && share->head == snapshot.head)
         snapshot.head = share->head;
+    else
+        snapshot.ownBytes += weight(snapshot.head);
     const QJsonArray elements = json.value(kElements).toArray();
     snapshot.elements.reserve(elements.size());
+    snapshot.ownBytes += qint64(elements.size()) * qint64(sizeof(QJsonObject));
     for (int i = 0; i < elements.size(); ++i) {
         const QJsonObject element = elements.at(i).toObject();
-        if (share && i < share->elements.size() && share->elements.at(i) == element)
+        if (share && i < share->elements.size() && share->elements.at(i) == element) {
             snapshot.elements.append(share->elements.at(i));
-        else
+        } else {
             snapshot.elements.append(ownCopy(element));
+            snapshot.ownBytes += weight(element);
+        }
     }
     return snapshot;
 }
@@ -75,6 +85,13 @@ HmiSnapshotCommand::HmiSnapshotCommand(HmiDocument *target, HmiScreenSnapshot be
     setText(text.isEmpty() ? QCoreApplication::translate("HmiScreenEditor", "Edit") : text);
 }
 
+std::unique_ptr<HmiSnapshotCommand> HmiSnapshotCommand::copyInPlace() const
+{
+    auto copy = std::make_unique<HmiSnapshotCommand>(m_target, m_before, m_after, m_onApplied, text());
+    copy->m_inPlace = true;
+    return copy;
+}
+
 void HmiSnapshotCommand::undo()
 {
     if (m_target)
@@ -85,9 +102,12 @@ void HmiSnapshotCommand::undo()
 
 void HmiSnapshotCommand::redo()
 {
+    const bool pushed = m_skip.passRedo();
+    if (std::exchange(m_inPlace, false))
+        return;
     // Re-reading the document from its own JSON keeps memory and JSON alike.
     if (m_target)
         *m_target = m_after.toDocument();
-    if (!m_skip.passRedo() && m_onApplied)
+    if (!pushed && m_onApplied)
         m_onApplied();
 }

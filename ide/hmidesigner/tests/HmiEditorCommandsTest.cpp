@@ -866,3 +866,41 @@ TEST_F(HmiEditorCommandsTest, TheClipboardsMarkDecidesWhetherACopyIsTheDesigners
         << boxes.first().toStdString();
     EXPECT_TRUE(boxes.first().contains(keyFile)) << boxes.first().toStdString();
 }
+
+// Forty arrow keys on a shown screen of 1,000 elements, all selected, under a lowered bound of the undo
+// history: the history never holds more than its bound, its oldest steps go first, and the steps kept
+// undo and redo the moves they made, to the screen's file byte for byte.
+TEST_F(HmiEditorCommandsTest, TheUndoHistoryStaysWithinItsBoundInBytes)
+{
+    const qint64 bound = HmiScreenEditor::undoHistoryBound();
+    struct BoundReset
+    {
+        qint64 bound;
+        ~BoundReset() { HmiScreenEditor::setUndoHistoryBound(bound); }
+    } reset{bound};
+    HmiScreenEditor::setUndoHistoryBound(400 * 1024);
+    HmiScreenEditor *shown = shownEditor(QStringLiteral("Main"), 1000);
+    press(shown, Qt::Key_A, Qt::ControlModifier);
+    QList<QByteArray> files{fileOf(shown)};
+    for (int key = 0; key < 40; ++key) {
+        press(shown, Qt::Key_Right);
+        files.append(fileOf(shown));
+        ASSERT_LE(shown->undoHistoryBytes(), HmiScreenEditor::undoHistoryBound()) << key;
+    }
+    QUndoStack *history = shown->undoStack();
+    const int kept = history->count();
+    EXPECT_GT(kept, 1);
+    EXPECT_LT(kept, 40) << "the oldest steps went";
+    EXPECT_EQ(history->index(), kept);
+    for (int step = 1; step <= kept; ++step) {
+        history->undo();
+        settle();
+        EXPECT_EQ(fileOf(shown), files.at(files.size() - 1 - step)) << step;
+    }
+    EXPECT_FALSE(history->canUndo());
+    for (int step = 0; step < kept; ++step)
+        history->redo();
+    settle();
+    EXPECT_EQ(fileOf(shown), files.last());
+    EXPECT_EQ(shown->currentDocument().elements.first().x, 40);
+}
