@@ -340,8 +340,22 @@ QString underRoot(const QString &folder, const QString &root)
 
 bool HmiManagerFrame::saveProject(const QString &folder, QString *error, bool projectForm)
 {
-    flushOpenEditors();
+    if (!readyToWrite(projectForm, error))
+        return false;
     const QString target = underRoot(folder, hmiRootDir());
+    const bool held = holdScratchWriter(
+        target, [copy = store, removed = removedResourcePaths, target, projectForm](QString *why) mutable {
+            return writePack(copy, removed, target, projectForm, why);
+        });
+    const bool saved = held || writePack(store, removedResourcePaths, target, projectForm, error);
+    if (saved)
+        removedResourcePaths.clear();
+    return saved;
+}
+
+bool HmiManagerFrame::readyToWrite(bool projectForm, QString *error)
+{
+    flushOpenEditors();
     // What did not read whole is shown read-only and never written, into the project as into a pack: a
     // save would drop what could not be read.
     if (contentUnread()) {
@@ -372,14 +386,7 @@ bool HmiManagerFrame::saveProject(const QString &folder, QString *error, bool pr
             *error = refusal;
         return false;
     }
-    const bool held = holdScratchWriter(
-        target, [copy = store, removed = removedResourcePaths, target, projectForm](QString *why) mutable {
-            return writePack(copy, removed, target, projectForm, why);
-        });
-    const bool saved = held || writePack(store, removedResourcePaths, target, projectForm, error);
-    if (saved)
-        removedResourcePaths.clear();
-    return saved;
+    return true;
 }
 
 bool HmiManagerFrame::loadProject(const QString &folder, QString *error)

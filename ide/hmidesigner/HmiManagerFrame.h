@@ -605,8 +605,22 @@ private:
     int selectedUserRow();
     // The thirteen list tables with their page keys, in page order.
     QList<QPair<QTableWidget *, QString>> aiTables() const;
-    // Saves the pack form below packRoot and adds its plug-ins.
-    bool buildPackFolder(const QString &packRoot, QString *hmiFolder, QString *error);
+    // Readies the store for a write (the PLC's tags taken in, the local connection, the services' passwords
+    // hashed) and says why a write would be refused; true when it may be written.
+    bool readyToWrite(bool projectForm, QString *error);
+    // What a pack is built from, copied off the frame so that a worker may build it.
+    struct PackSource
+    {
+        HmiProjectStore store;
+        QString root;
+        QString descriptionFolder;
+        QHash<QString, QString> driverPaths;
+    };
+    PackSource packSource() const;
+    // Saves the pack form below packRoot and adds its plug-ins; it touches nothing of the frame.
+    static bool buildPackFolder(PackSource source, const QString &packRoot, QString *hmiFolder, QString *error);
+    // The zipped pack, built on a worker while the window goes on drawing; empty with the reason on failure.
+    static QByteArray zippedPack(const PackSource &source, QString *error);
     QWidget *menuParent() const;
 
     PLC_Project *plcProject = nullptr;

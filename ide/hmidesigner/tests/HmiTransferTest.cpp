@@ -1211,3 +1211,25 @@ TEST_F(HmiTransferTest, APackTheRuntimeWouldRefuseStopsTheDownloadAndEveryCaller
         EXPECT_EQ(peer->bytesAvailable(), 0) << "nothing is sent";
     }
 }
+
+// The pack is built on a worker: the window's own timers go on while pictures of 16 MB are zipped, and the
+// pack holds every file.
+TEST_F(HmiTransferTest, ThePackIsBuiltWhileTheWindowGoesOn)
+{
+    QByteArray noise(16 * 1024 * 1024, Qt::Uninitialized);
+    quint32 state = 99;
+    for (char &byte : noise) {
+        state = state * 1664525u + 1013904223u;
+        byte = char(state >> 24);
+    }
+    hmi->store.assets.insert(QStringLiteral("resources/photo.png"), noise);
+    int ticks = 0;
+    QTimer window;
+    QObject::connect(&window, &QTimer::timeout, [&ticks] { ++ticks; });
+    window.start(0);
+    QString error;
+    ASSERT_TRUE(hmi->preparePack(&error)) << error.toStdString();
+    window.stop();
+    EXPECT_GT(ticks, 0) << "the window's events were handled while the pack was built";
+    EXPECT_TRUE(zipNames(hmi->preparedPack()).contains(QStringLiteral("resources/photo.png")));
+}
