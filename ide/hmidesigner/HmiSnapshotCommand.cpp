@@ -31,8 +31,11 @@ HmiScreenSnapshot HmiScreenSnapshot::fromJson(const QJsonObject &json, const Hmi
         if (it.key() != kElements)
             snapshot.head.insert(it.key(), it.value());
     }
-    // A compact JSON text stands for an object's memory: what the measure needs is its growth.
-    auto weight = [](const QJsonObject &object) { return qint64(QJsonDocument(object).toJson(QJsonDocument::Compact).size()); };
+    // An object held in memory takes about five times its compact JSON text (its values and keys as tagged
+    // entries of 16 bytes beside their texts), as the designer benchmark's resident memory shows.
+    auto weight = [](const QJsonObject &object) {
+        return 5 * qint64(QJsonDocument(object).toJson(QJsonDocument::Compact).size());
+    };
     if (share && share->head == snapshot.head)
         snapshot.head = share->head;
     else

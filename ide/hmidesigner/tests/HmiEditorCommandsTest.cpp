@@ -878,7 +878,7 @@ TEST_F(HmiEditorCommandsTest, TheUndoHistoryStaysWithinItsBoundInBytes)
         qint64 bound;
         ~BoundReset() { HmiScreenEditor::setUndoHistoryBound(bound); }
     } reset{bound};
-    HmiScreenEditor::setUndoHistoryBound(400 * 1024);
+    HmiScreenEditor::setUndoHistoryBound(3 * 1024 * 1024);
     HmiScreenEditor *shown = shownEditor(QStringLiteral("Main"), 1000);
     press(shown, Qt::Key_A, Qt::ControlModifier);
     QList<QByteArray> files{fileOf(shown)};

@@ -4,6 +4,8 @@
 #include "HmiDesignerFixture.h"
 #include "HmiTransferSupport.h"
 
+#include <app/FolderArchive.h>
+
 #include <hmidesigner/HmiManagerFrame.h>
 #include <hmidesigner/HmiScreenEditor.h>
 
@@ -852,9 +854,25 @@ TEST_F(HmiTransferTest, AnUploadedPackIsTakenOverOnlyWhenAskedAndSound)
     EXPECT_TRUE(yes.texts.last().startsWith("HMI|Failed to load uploaded HMI: ")) << yes.texts.last().toStdString();
     EXPECT_EQ(embedded->screenIds(), QStringList{"Home"});
     EXPECT_FALSE(embedded->contentUnread());
+
+    // A pack with screen ids that differ only in case is refused as it stands: the project stays shown,
+    // editable and saved, never replaced by a read-only HMI the disk does not hold.
+    const QString twins = temp.path() + QStringLiteral("/twins");
+    writeText(twins + QStringLiteral("/index.json"),
+              R"({"schemaVersion":1,"screens":[{"screenId":"Main"},{"screenId":"MAIN"}]})");
+    writeText(twins + QStringLiteral("/screens/Main.json"), R"({"screenId":"Main"})");
+    writeText(twins + QStringLiteral("/screens/MAIN.json"), R"({"screenId":"MAIN"})");
+    ASSERT_TRUE(zipFolder(twins, temp.path() + QStringLiteral("/twins.zip")));
+    setUpload(readText(temp.path() + QStringLiteral("/twins.zip")));
+    embedded->applyUploadedData();
+    ASSERT_EQ(yes.texts.size(), 6);
+    EXPECT_EQ(yes.texts.last(), QStringLiteral("HMI|Failed to load uploaded HMI: Screen id 'MAIN' in index.json differs "
+                                               "only in case from the screen 'Main'"));
+    EXPECT_EQ(embedded->screenIds(), QStringList{"Home"});
+    EXPECT_FALSE(embedded->contentUnread());
     QString error;
     EXPECT_TRUE(embedded->saveProject(temp.path() + QStringLiteral("/after-upload"), &error, true)) << error.toStdString();
-    EXPECT_EQ(yes.texts.size(), 4) << "the save asks nothing";
+    EXPECT_EQ(yes.texts.size(), 6) << "the save asks nothing";
 }
 
 TEST_F(HmiTransferTest, ThePlcsHmiFileGoesDownAndComesBackThroughTheSimulatedPlc)
