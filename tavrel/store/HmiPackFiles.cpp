@@ -131,18 +131,35 @@ QString hmiInvalidScreenIdText(const QString &screenId)
 
 namespace {
 
+// A .json file of its own at the pack's root or right below screens, templates or dialogs.
 bool isScreenFile(const QString &file)
 {
     const QStringList parts = file.split(QLatin1Char('/'));
-    if (parts.size() != 2 || !hmiPackPathIsRelativeInside(file))
+    const QString &name = parts.last();
+    if (name.size() <= 5 || name.startsWith(QLatin1Char('.')) || !name.endsWith(QLatin1String(".json")))
         return false;
-    const QString &name = parts.at(1);
-    return (parts.at(0) == QLatin1String("screens") || parts.at(0) == QLatin1String("templates")
-            || parts.at(0) == QLatin1String("dialogs"))
-           && name.size() > 5 && !name.startsWith(QLatin1Char('.')) && name.endsWith(QLatin1String(".json"));
+    if (parts.size() == 1)
+        return !hmiPackRootFiles().contains(name, Qt::CaseInsensitive);
+    return parts.size() == 2
+           && (parts.at(0) == QLatin1String("screens") || parts.at(0) == QLatin1String("templates")
+               || parts.at(0) == QLatin1String("dialogs"));
 }
 
 } // namespace
+
+QStringList hmiPackRootFiles()
+{
+    return {QStringLiteral("index.json"),   QStringLiteral("alarms.json"),      QStringLiteral("recipes.json"),
+            QStringLiteral("trends.json"),  QStringLiteral("nav.json"),         QStringLiteral("users.json"),
+            QStringLiteral("runtime.json"), QStringLiteral("tags.json"),        QStringLiteral("tasks.json"),
+            QStringLiteral("scripts.json"), QStringLiteral("connections.json"), QStringLiteral("services.json"),
+            QStringLiteral("locales.json"), QStringLiteral("alarm-history.json")};
+}
+
+QString hmiScreenFileOutsideText(const QString &screenId, const QString &file)
+{
+    return QStringLiteral("Screen '%1' names a file outside the pack folder: %2").arg(screenId, file);
+}
 
 QStringList hmiScreenEntryFaults(const QVector<HmiScreenRef> &entries)
 {
@@ -157,12 +174,14 @@ QStringList hmiScreenEntryFaults(const QVector<HmiScreenRef> &entries)
         QString fault;
         if (!Hmi::isValidScreenId(entry.screenId))
             fault = hmiInvalidScreenIdText(entry.screenId);
+        else if (!hmiPackPathIsRelativeInside(file))
+            fault = hmiScreenFileOutsideText(entry.screenId, file);
         else if (idsByFolded.contains(foldedId))
             fault = QStringLiteral("Screen id '%1' in index.json differs only in case from the screen '%2'")
                         .arg(entry.screenId, idsByFolded.value(foldedId));
         else if (!isScreenFile(file))
             fault = QStringLiteral("Screen '%1' in index.json names the file %2, which is no screen file (a .json file "
-                                   "in screens, templates or dialogs)")
+                                   "of its own in screens, templates, dialogs or the pack's folder)")
                         .arg(entry.screenId, file);
         else if (holdersByFile.contains(foldedFile))
             fault = QStringLiteral("Screen '%1' in index.json names the file %2, which is the file of the screen '%3'")

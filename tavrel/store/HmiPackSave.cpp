@@ -104,14 +104,7 @@ QString HmiProjectStore::themeFile() const
 
 QStringList HmiProjectStore::packFiles() const
 {
-    QStringList files{QStringLiteral("index.json"),       QStringLiteral("alarms.json"),
-                      QStringLiteral("recipes.json"),     QStringLiteral("trends.json"),
-                      QStringLiteral("nav.json"),         QStringLiteral("users.json"),
-                      QStringLiteral("runtime.json"),     QStringLiteral("tags.json"),
-                      QStringLiteral("tasks.json"),       QStringLiteral("scripts.json"),
-                      QStringLiteral("connections.json"), QStringLiteral("services.json"),
-                      QStringLiteral("locales.json"),     QStringLiteral("alarm-history.json"),
-                      themeFile()};
+    QStringList files = hmiPackRootFiles() << themeFile();
     for (const HmiScreenRef &entry : qAsConst(index.screens))
         files.append(screenFile(entry));
     QSet<QString> assetFiles = assetReferences(*this);

@@ -127,11 +127,14 @@ bool HmiProjectStore::readFolder(const QString &folder, QString *error, bool par
         HmiScreenRef entry = index.screens.at(i);
         entry.file = screenFile(entry);
         const QString &file = entry.file;
-        // The index's rule of ids and files first: a file that is no screen file is never read as one.
-        QString why = entryFaults.at(i);
-        if (why.isEmpty() && !hmiPackPathIsConfined(folder, file))
-            why = QStringLiteral("Screen '%1' names a file outside the pack folder: %2").arg(entry.screenId, file);
-        else if (why.isEmpty() && readPackFile(folder, file, &root, &why)) {
+        // The id, then a file leading out (through a link too), then the index's rule of files: a file that is
+        // no screen file is never read as one.
+        QString why;
+        if (Hmi::isValidScreenId(entry.screenId) && !hmiPackPathIsConfined(folder, file))
+            why = hmiScreenFileOutsideText(entry.screenId, file);
+        else
+            why = entryFaults.at(i);
+        if (why.isEmpty() && readPackFile(folder, file, &root, &why)) {
             const QString bound = hmiScreenBoundFault(root);
             if (!bound.isEmpty())
                 why = QStringLiteral("Cannot read %1: %2").arg(folder + QLatin1Char('/') + file, bound);

@@ -376,23 +376,25 @@ TEST_F(HmiBoundsTest, AReceivedIndexEntryNamingAnotherFileNeverWritesOverIt)
     ASSERT_TRUE(project->saveProject());
     const QString hmi = temp.path() + QStringLiteral("/PLC_1/HMI");
     const QByteArray savedIndex = readText(hmi + QStringLiteral("/index.json"));
+    auto noScreenFile = [](const char *file) {
+        return QStringLiteral("Screen 'Main' in index.json names the file %1, which is no screen file (a .json file of "
+                              "its own in screens, templates, dialogs or the pack's folder)")
+            .arg(QLatin1String(file));
+    };
     const struct
     {
         const char *file;
         QString told; // the reason named at the open; empty when the entry reads
     } cases[] = {
-        {"tags.json", QStringLiteral("Screen 'Main' in index.json names the file tags.json, which is no screen file (a "
-                                     ".json file in screens, templates or dialogs)")},
-        {"index.json", QStringLiteral("Screen 'Main' in index.json names the file index.json, which is no screen file "
-                                      "(a .json file in screens, templates or dialogs)")},
-        {"themes/default.json", QStringLiteral("Screen 'Main' in index.json names the file themes/default.json, which "
-                                               "is no screen file (a .json file in screens, templates or dialogs)")},
-        {"screens/sub/Main.json", QStringLiteral("Screen 'Main' in index.json names the file screens/sub/Main.json, "
-                                                 "which is no screen file (a .json file in screens, templates or "
-                                                 "dialogs)")},
+        {"tags.json", noScreenFile("tags.json")},
+        {"index.json", noScreenFile("index.json")},
+        {"themes/default.json", noScreenFile("themes/default.json")},
+        {"screens/sub/Main.json", noScreenFile("screens/sub/Main.json")},
+        {"resources/Main.json", noScreenFile("resources/Main.json")},
         {"screens/Other.json", QStringLiteral("Screen 'Other' in index.json names the file screens/Other.json, which "
                                               "is the file of the screen 'Main'")},
         {"screens/Main_v2.json", QString()},
+        {"Main_v2.json", QString()},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.file);
@@ -401,7 +403,8 @@ TEST_F(HmiBoundsTest, AReceivedIndexEntryNamingAnotherFileNeverWritesOverIt)
                      QJsonArray{QJsonObject{{"screenId", "Main"}, {"file", QLatin1String(c.file)}},
                                 QJsonObject{{"screenId", "Other"}, {"file", "screens/Other.json"}}});
         writeText(hmi + QStringLiteral("/index.json"), QJsonDocument(index).toJson());
-        writeText(hmi + QStringLiteral("/screens/Main_v2.json"), readText(hmi + QStringLiteral("/screens/Main.json")));
+        for (const char *copy : {"/screens/Main_v2.json", "/Main_v2.json"})
+            writeText(hmi + QLatin1String(copy), readText(hmi + QStringLiteral("/screens/Main.json")));
         QMap<QString, QByteArray> files;
         for (const QString &name : QDir(hmi).entryList(QDir::Files))
             files.insert(name, readText(hmi + QLatin1Char('/') + name));
@@ -421,7 +424,7 @@ TEST_F(HmiBoundsTest, AReceivedIndexEntryNamingAnotherFileNeverWritesOverIt)
             main->canvasView()->selectIds({QStringLiteral("lamp_1")});
             main->deleteItem();
             ASSERT_TRUE(reopened->saveProject());
-            EXPECT_EQ(QJsonDocument::fromJson(readText(hmi + QStringLiteral("/screens/Main_v2.json")))
+            EXPECT_EQ(QJsonDocument::fromJson(readText(hmi + QLatin1Char('/') + QLatin1String(c.file)))
                           .object().value("elements").toArray().size(),
                       1)
                 << "the screen is written where the index names it";
