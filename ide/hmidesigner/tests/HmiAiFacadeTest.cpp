@@ -680,7 +680,7 @@ TEST_F(HmiAiPanelTest, WriteChecksNameWhatToFix)
         {"an address outside the schema", "tags", true,
          R"({"tags":[{"id":"T1","type":"INT","connectionId":"Stored","address":"9x5"}]})", "invalid_address", "", ""},
         {"an internal tag is not looked up", "tags", true,
-         R"({"tags":[{"id":"T1","kind":"internal","connectionId":"Nowhere"}]})", "", "", ""},
+         R"({"tags":[{"id":"HMI_T1","kind":"internal","connectionId":"Nowhere"}]})", "", "", ""},
         {"an unknown driver", "connections", true, R"({"connections":[{"id":"C9","driver":"profibus"}]})",
          "unknown_driver", "unknown driver profibus on connection C9", ""},
         {"a script that is no object", "scripts", false, R"({"scripts":[7]})", "invalid_script", "", "#1"},

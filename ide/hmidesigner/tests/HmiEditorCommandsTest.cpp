@@ -20,6 +20,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QMap>
 #include <QMimeData>
@@ -683,6 +684,23 @@ void dropOnCanvas(HmiScreenEditor *editor, const QString &type, const QPoint &at
     EXPECT_TRUE(drop.isAccepted()) << "the canvas takes the palette's drag";
 }
 
+// The palette's entry of that type double-clicked as a user does: a press and release, then the double-click.
+void doubleClickPalette(HmiScreenEditor *editor, const QString &type)
+{
+    for (QListWidget *grid : editor->paletteWidgetHost()->findChildren<QListWidget *>()) {
+        for (int i = 0; i < grid->count(); ++i) {
+            if (grid->item(i)->data(Qt::UserRole).toString() != type)
+                continue;
+            grid->scrollToItem(grid->item(i));
+            const QPoint at = grid->visualItemRect(grid->item(i)).center();
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+            QTest::mouseDClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+            return;
+        }
+    }
+    ADD_FAILURE() << "no palette entry of " << type.toStdString();
+}
+
 } // namespace
 
 // A screen a few bytes short of what the panel reads of one file: every command of the canvas's tool
@@ -723,6 +741,7 @@ TEST_F(HmiEditorCommandsTest, EveryCommandThatGrowsAScreenAtThePanelsBoundIsRefu
              runPopupMenu([e] { e->onCanvasContextMenu(QPoint()); }, QStringLiteral("Paste"));
          }},
         {"palette drop", [](HmiScreenEditor *e) { dropOnCanvas(e, QStringLiteral("Lamp"), QPoint(200, 200)); }},
+        {"palette double-click", [](HmiScreenEditor *e) { doubleClickPalette(e, QStringLiteral("Lamp")); }},
     };
     const qint64 slack = 2;
     HmiDocument document = HmiDocument::makeEmpty(QStringLiteral("Full"), 800, 480);
