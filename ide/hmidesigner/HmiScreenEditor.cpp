@@ -528,7 +528,8 @@ bool HmiScreenEditor::pushSnapshot(std::unique_ptr<QUndoCommand> step)
     }
     // What the panel would not read is never kept: the next open would show the whole HMI read-only.
     // A screen opens only within the bounds, so a step past them is one that grew it.
-    const QString bound = panelBoundFault();
+    const auto *snapshot = dynamic_cast<const HmiSnapshotCommand *>(step.get());
+    const QString bound = snapshot && clearlyWithinBounds(snapshot->after()) ? QString() : panelBoundFault();
     if (!bound.isEmpty()) {
         step->undo();
         ModernMessageBox::warning(this, QStringLiteral("HMI"),
@@ -609,6 +610,18 @@ void HmiScreenEditor::boundUndoHistory()
     history->clear();
     for (std::unique_ptr<HmiSnapshotCommand> &copy : copies)
         history->push(copy.release());
+}
+
+bool HmiScreenEditor::clearlyWithinBounds(const HmiScreenSnapshot &screen)
+{
+    if (screen.elements.size() > Hmi::kMaxScreenElements)
+        return false;
+    // The root object, its "elements" key and array on their lines, and the elements as weighed.
+    const Hmi::JsonMeasure head = Hmi::measureJson(screen.head, 0);
+    constexpr qint64 kElementsLines = 64;
+    return head.textBound + kElementsLines + screen.elementsTextBound <= Hmi::kMaxPackJsonBytes
+           && head.values + 2 + screen.elementsValues <= Hmi::kMaxPackJsonValues
+           && head.containers + 1 + screen.elementsContainers <= Hmi::kMaxPackJsonContainers;
 }
 
 QString HmiScreenEditor::panelBoundFault() const

@@ -82,6 +82,9 @@ public:
     bool pushSnapshot(std::unique_ptr<QUndoCommand> step);
     // Cuts the undo history to its newest steps once it holds more than its bound.
     void boundUndoHistory();
+    // Whether the screen as a snapshot holds it is within the panel's bounds by its weighed upper bounds;
+    // false when it may not be, and the screen's file is then written out to be sure.
+    static bool clearlyWithinBounds(const HmiScreenSnapshot &screen);
     // About the memory the screen's undo history holds; past the bound the oldest steps go (a history that
     // holds a step of a tag rename keeps its steps).
     qint64 undoHistoryBytes() const;

@@ -1,11 +1,12 @@
 #include "HmiSnapshotCommand.h"
 
+#include <hmi-schema/HmiPackBounds.h>
 #include <tavrel/model/HmiModel.h>
 
 #include <QCoreApplication>
 #include <QJsonArray>
-#include <QJsonDocument>
 
+#include <cstdint>
 #include <utility>
 
 namespace {
@@ -31,26 +32,32 @@ HmiScreenSnapshot HmiScreenSnapshot::fromJson(const QJsonObject &json, const Hmi
         if (it.key() != kElements)
             snapshot.head.insert(it.key(), it.value());
     }
-    // An object held in memory takes about five times its compact JSON text (its values and keys as tagged
-    // entries of 16 bytes beside their texts), as the designer benchmark's resident memory shows.
-    auto weight = [](const QJsonObject &object) {
-        return 5 * qint64(QJsonDocument(object).toJson(QJsonDocument::Compact).size());
-    };
     if (share && share->head == snapshot.head)
         snapshot.head = share->head;
     else
-        snapshot.ownBytes += weight(snapshot.head);
+        snapshot.ownBytes += Hmi::measureJson(snapshot.head, 0).memory;
     const QJsonArray elements = json.value(kElements).toArray();
     snapshot.elements.reserve(elements.size());
-    snapshot.ownBytes += qint64(elements.size()) * qint64(sizeof(QJsonObject));
+    snapshot.measures.reserve(elements.size());
+    snapshot.ownBytes += qint64(elements.size()) * qint64(sizeof(QJsonObject) + sizeof(ElementMeasure));
     for (int i = 0; i < elements.size(); ++i) {
         const QJsonObject element = elements.at(i).toObject();
         if (share && i < share->elements.size() && share->elements.at(i) == element) {
             snapshot.elements.append(share->elements.at(i));
+            snapshot.measures.append(share->measures.at(i));
         } else {
             snapshot.elements.append(ownCopy(element));
-            snapshot.ownBytes += weight(element);
+            // An element lies at depth 2 of the file, on lines indented by 8 spaces and ended by ",\n".
+            const Hmi::JsonMeasure measure = Hmi::measureJson(element, 2);
+            snapshot.measures.append({qint32(qMin<qint64>(measure.textBound + 10, INT32_MAX)),
+                                      qint32(qMin<qint64>(measure.values, INT32_MAX)),
+                                      qint32(qMin<qint64>(measure.containers, INT32_MAX))});
+            snapshot.ownBytes += measure.memory;
         }
+        const ElementMeasure &measure = snapshot.measures.last();
+        snapshot.elementsTextBound += measure.textBound;
+        snapshot.elementsValues += measure.values;
+        snapshot.elementsContainers += measure.containers;
     }
     return snapshot;
 }

@@ -18,6 +18,18 @@ struct HmiScreenSnapshot
 {
     QJsonObject head;
     QVector<QJsonObject> elements;
+    // Each element weighed as the screen's file holds it (Hmi::measureJson at its depth, with its line's
+    // indentation and separator), and their sums: the screen's bounds checked without writing it out.
+    struct ElementMeasure
+    {
+        qint32 textBound = 0;
+        qint32 values = 0;
+        qint32 containers = 0;
+    };
+    QVector<ElementMeasure> measures;
+    qint64 elementsTextBound = 0;
+    qint64 elementsValues = 0;
+    qint64 elementsContainers = 0;
     // About the memory this snapshot holds alone: the elements and head it shares with none other, and its list.
     qint64 ownBytes = 0;
 
