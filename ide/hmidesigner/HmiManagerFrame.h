@@ -626,6 +626,8 @@ private:
     PLC_Project *plcProject = nullptr;
     HmiDevice *device = nullptr;
     QByteArray packBytes;
+    // Why the last preparation refused the pack; empty when it was prepared or never asked for.
+    QString packRefusal;
     QByteArray uploadBytes;
     // Ids (lower case) of users whose secret was typed since the project was loaded.
     QSet<QString> typedSecretUsers;

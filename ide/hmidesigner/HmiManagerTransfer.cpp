@@ -290,10 +290,12 @@ QByteArray HmiManagerFrame::zippedPack(const PackSource &source, QString *error)
 bool HmiManagerFrame::preparePack(QString *error)
 {
     packBytes.clear();
+    packRefusal.clear();
     QString why;
     if (!readyToWrite(false, &why)) {
+        packRefusal = tr("Failed to prepare HMI pack: %1").arg(why);
         if (error)
-            *error = tr("Failed to prepare HMI pack: %1").arg(why);
+            *error = packRefusal;
         return false;
     }
     // Built on a worker from a copy: the window goes on drawing meanwhile, and takes no input until it is done.
@@ -304,8 +306,11 @@ bool HmiManagerFrame::preparePack(QString *error)
     if (!watcher.isFinished())
         waiting.exec(QEventLoop::ExcludeUserInputEvents);
     packBytes = watcher.result();
-    if (packBytes.isEmpty() && error)
-        *error = why;
+    if (packBytes.isEmpty()) {
+        packRefusal = why;
+        if (error)
+            *error = why;
+    }
     return !packBytes.isEmpty();
 }
 
@@ -329,6 +334,9 @@ int HmiManagerFrame::downloadToDevice()
 {
     if (!plcProject)
         return 2;
+    // A pack its preparation refused is a failed download, never one with nothing to send.
+    if (!packRefusal.isEmpty())
+        return PLCConnect::Error;
     PLCConnect *link = plcProject->activeLink ? plcProject->activeLink : plcProject->configuredLink();
     if (!link)
         return 2;
@@ -343,6 +351,8 @@ int HmiManagerFrame::downloadUsingConnect(PLCConnect *link)
 {
     if (!link || !link->isLinkOpen())
         return 3;
+    if (!packRefusal.isEmpty())
+        return PLCConnect::Error;
     if (packBytes.isEmpty())
         return PLCConnect::FileEmpty;
     return link->downloadPackFile(name(), packBytes, transferKey());
@@ -526,11 +536,15 @@ void HmiManagerFrame::exportPackTriggered()
 
 bool HmiManagerFrame::exportCosimPackFile(const QString &path, QString *error)
 {
-    QByteArray saved = packBytes;
-    if (!preparePack(error))
-        return false;
+    // The pack prepared for a download stays as it was.
+    const QByteArray saved = packBytes;
+    const QString savedRefusal = packRefusal;
+    const bool prepared = preparePack(error);
     const QByteArray bytes = packBytes;
     packBytes = saved;
+    packRefusal = savedRefusal;
+    if (!prepared)
+        return false;
     QDir().mkpath(QFileInfo(path).absolutePath());
     if (!writeFileBytes(path, bytes)) {
         if (error)

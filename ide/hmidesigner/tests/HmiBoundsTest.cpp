@@ -330,6 +330,8 @@ TEST_F(HmiBoundsTest, APackPastWhatTheRuntimeTakesInOneTransferIsRefusedBeforeSe
     ASSERT_TRUE(match.hasMatch()) << boxes.texts.first().toStdString();
     EXPECT_GT(match.captured(1).toLongLong(), qint64(PackUploadInfo::MaxSize));
     EXPECT_TRUE(frame()->preparedPack().isEmpty());
+    // The PLC's download of its HMI row learns that it failed: nothing to send is no success here.
+    EXPECT_EQ(frame()->downloadToDevice(), int(PLCConnect::Error));
 }
 
 // A received index listing one screen id twice, in two letter cases (two files on this disk): ids compare
