@@ -862,8 +862,13 @@ bool HmiManagerFrame::importScreenFile(const QString &path, QString *error, QStr
         candidate = QStringLiteral("Screen");
     const QString id = newScreenId(candidate);
     const QString fault = hmiScreenIdFault(candidate);
+    const int holder = store.index.indexOfScreen(candidate);
     if (!fault.isEmpty() && notice)
         *notice = tr("The screen id %1 cannot be taken: %2 The screen was imported as %3.").arg(candidate, fault, id);
+    // Ids compare as the index compares them: an id held in another case is taken too.
+    else if (holder >= 0 && store.index.screens.at(holder).screenId != candidate && notice)
+        *notice = tr("The screen id %1 differs from the screen %2 only in case: the screen was imported as %3.")
+                      .arg(candidate, store.index.screens.at(holder).screenId, id);
     document.snapGeometry(8);
     HmiScreenEditor *editor = createScreenEditor(id, document, false);
     if (!editor) {
