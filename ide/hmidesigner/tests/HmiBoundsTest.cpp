@@ -468,3 +468,35 @@ TEST_F(HmiBoundsTest, TheProjectsSaveOntoAFullDiskGivesTheSystemsReason)
         EXPECT_EQ(savedScreen(temp.path(), QStringLiteral("Main")), screen);
     }
 }
+
+// A received screen read from the file a new screen's id would make: the new screen takes a file of its
+// own, and the save writes each where its index entry names it.
+TEST_F(HmiBoundsTest, ANewScreenNeverTakesTheFileAReceivedEntryNames)
+{
+    editorWith({testElement(QStringLiteral("lamp_1"), QStringLiteral("Lamp"), 0, 0)});
+    ASSERT_TRUE(project->saveProject());
+    const QString hmi = temp.path() + QStringLiteral("/PLC_1/HMI");
+    QJsonObject index = QJsonDocument::fromJson(readText(hmi + QStringLiteral("/index.json"))).object();
+    index.insert(QStringLiteral("screens"), QJsonArray{QJsonObject{{"screenId", "Main"}, {"file", "screens/Extra.json"}}});
+    writeText(hmi + QStringLiteral("/index.json"), QJsonDocument(index).toJson());
+    ASSERT_TRUE(QFile::rename(hmi + QStringLiteral("/screens/Main.json"), hmi + QStringLiteral("/screens/Extra.json")));
+
+    auto reopened = std::make_unique<ProjectMag>(static_cast<QWidget *>(nullptr));
+    ASSERT_TRUE(reopened->openProject(temp.path()));
+    auto *shown = qobject_cast<HmiManagerFrame *>(reopened->findPlc(QStringLiteral("PLC_1"))->hmiFrame());
+    ASSERT_NE(shown, nullptr);
+    ASSERT_TRUE(shown->readOnlyText().isEmpty()) << shown->readOnlyText().toStdString();
+    HmiDocument extra = HmiDocument::makeEmpty(QStringLiteral("Extra"), 640, 400);
+    extra.elements = {testElement(QStringLiteral("lamp_1"), QStringLiteral("Lamp"), 0, 0),
+                      testElement(QStringLiteral("lamp_2"), QStringLiteral("Lamp"), 40, 0)};
+    ASSERT_NE(shown->createScreenEditor(QStringLiteral("Extra"), extra, true), nullptr);
+    EXPECT_EQ(shown->store.index.fileForScreen(QStringLiteral("Main")), QStringLiteral("screens/Extra.json"));
+    EXPECT_EQ(shown->store.index.fileForScreen(QStringLiteral("Extra")), QStringLiteral("screens/Extra_2.json"));
+    ASSERT_TRUE(reopened->saveProject());
+    auto elementsIn = [&hmi](const char *file) {
+        return QJsonDocument::fromJson(readText(hmi + QLatin1Char('/') + QLatin1String(file)))
+            .object().value("elements").toArray().size();
+    };
+    EXPECT_EQ(elementsIn("screens/Extra.json"), 1) << "Main stays where its entry names it";
+    EXPECT_EQ(elementsIn("screens/Extra_2.json"), 2);
+}
