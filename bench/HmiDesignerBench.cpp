@@ -23,7 +23,9 @@
 // through key events on the shown editor: select all, one arrow move, rotate,
 // paste of the whole screen, duplicate and the undo of a move. Targets: each
 // grows no faster than the elements (the fitted complexity), one arrow move at
-// 1,000 well under 200 ms.
+// 1,000 well under 200 ms. Forty arrow keys at each size report the window's longest pause and the bytes
+// the undo history holds (within its bound, 64 MiB), and the pack of eight screens of 1,000, 10,000 and 30,000
+// labels built for a download the window's longest pause while it is built (on a worker: the window goes on).
 #include "QtBenchMain.h"
 
 #include <frames/tests/TestProgramEditor.h>
@@ -40,6 +42,8 @@
 #include <tavrel/model/HmiTableSheets.h>
 
 #include <QFile>
+#include <QTimer>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QKeyEvent>
@@ -51,6 +55,7 @@
 #include <QTreeWidget>
 #include <QUndoStack>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -529,8 +534,72 @@ void undoingAMoveOfALargeSelection(benchmark::State &state)
     finishScale(state);
 }
 
+// Forty arrow keys on the whole selection: the window's longest pause (the longest key, each handled on
+// the window's thread) and the bytes the undo history holds after them, beside its bound.
+void fortyArrowKeysOnALargeSelection(benchmark::State &state)
+{
+    LargeScreen screen(int(state.range(0)));
+    const long before = residentKb();
+    double longest = 0;
+    for (auto _ : state) {
+        for (int key = 0; key < 40; ++key) {
+            QElapsedTimer timer;
+            timer.start();
+            screen.press(key % 2 ? Qt::Key_Left : Qt::Key_Right);
+            longest = std::max(longest, double(timer.nsecsElapsed()) / 1e6);
+        }
+    }
+    state.counters["longest_pause_ms"] = longest;
+    state.counters["undo_history_bytes"] = double(screen.editor->undoHistoryBytes());
+    state.counters["undo_bound_bytes"] = double(HmiScreenEditor::undoHistoryBound());
+    state.counters["rss_added_kb"] = double(residentKb() - before);
+    finishScale(state);
+}
+
+// The pack of eight screens of n labels each, built for a download: the window's longest pause is the
+// longest wait between two turns of its event loop while the pack is built.
+void preparingThePackOfEightLargeScreens(benchmark::State &state)
+{
+    Designer designer;
+    for (int s = 0; s < 8; ++s) {
+        HmiDocument document = screenOf(int(state.range(0)));
+        document.screenId = QStringLiteral("Large%1").arg(s + 1);
+        for (HmiElement &element : document.elements) {
+            element.type = QStringLiteral("Label");
+            element.props.insert(QStringLiteral("text"), element.id);
+        }
+        designer.frame->createScreenEditor(document.screenId, document, true);
+    }
+    double longest = 0;
+    QElapsedTimer sinceTurn;
+    QTimer turns;
+    QObject::connect(&turns, &QTimer::timeout, [&] {
+        longest = std::max(longest, double(sinceTurn.nsecsElapsed()) / 1e6);
+        sinceTurn.restart();
+    });
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        sinceTurn.start();
+        turns.start(0);
+        QString error;
+        if (!designer.frame->preparePack(&error)) {
+            state.SkipWithError(error.toUtf8().constData());
+            return;
+        }
+        longest = std::max(longest, double(sinceTurn.nsecsElapsed()) / 1e6);
+        turns.stop();
+        bytes = designer.frame->preparedPack().size();
+    }
+    state.counters["longest_pause_ms"] = longest;
+    state.counters["pack_bytes"] = double(bytes);
+    finishScale(state);
+}
+
 #define HMI_SCALE_BENCHMARK(name)                                                                            \
     BENCHMARK(name)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(3)->Complexity()
+BENCHMARK(fortyArrowKeysOnALargeSelection)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(1);
+// Eight screens of 30,000 labels make a pack near what the panel takes in one transfer.
+BENCHMARK(preparingThePackOfEightLargeScreens)->Arg(1000)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond)->Iterations(1);
 HMI_SCALE_BENCHMARK(selectingAllOfALargeScreen);
 HMI_SCALE_BENCHMARK(movingALargeSelectionByOneArrowKey);
 HMI_SCALE_BENCHMARK(rotatingALargeSelection);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonValue>
 #include <QString>
 
 namespace Hmi {
@@ -28,6 +29,19 @@ struct JsonTokenCounts
 // The tokens of the text outside its strings, counted in one pass over the
 // bytes before any of it is built; counting stops just past either bound.
 JsonTokenCounts jsonTokenCounts(const QByteArray &text, int containerBound, int valueBound);
+
+// A JSON value weighed without writing it out: its values and containers as jsonTokenCounts counts them in
+// its text, at most how many bytes its indented text takes at that depth (4 spaces a level), and about
+// the memory a QJsonValue of it holds.
+struct JsonMeasure
+{
+    qint64 textBound = 0;
+    qint64 values = 0;
+    qint64 containers = 0;
+    qint64 memory = 0;
+    JsonMeasure &operator+=(const JsonMeasure &other);
+};
+JsonMeasure measureJson(const QJsonValue &value, int depth);
 
 // Why the runtime refuses a pack JSON file of that text ("17000000 bytes, more
 // than 16777216", "more than 250000 objects and arrays", "more than 1000000

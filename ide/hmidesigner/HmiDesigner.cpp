@@ -79,6 +79,9 @@ void registerHmiFrameCommands()
         serve(hmiResolveDownloadHost, [](HmiManagerFrame *f, QString *error) -> std::optional<QString> {
             return f->resolveDownloadHost(error);
         });
+        serve(hmiPreparePack, [](HmiManagerFrame *f, QString *error) -> std::optional<int> {
+            return f->preparedPackSize(error);
+        });
         serve(hmiDownloadPack, [](HmiManagerFrame *f, PLCConnect *link) -> std::optional<int> {
             return f->downloadPack(link);
         });

@@ -696,6 +696,14 @@ AiFrameWriteResult HmiManagerFrame::aiWriteContent(const QString &content, const
         store = before;
         return write.result;
     }
+    // The save's own rules: a write the next save would refuse would fail every save of the project after it.
+    const QString refusal = store.saveRefusal();
+    if (!refusal.isEmpty() && refusal != before.saveRefusal()) {
+        store = before;
+        return AiOutcome::failure(QStringLiteral("hmi_save_refused"),
+                                  tr("The write is refused: the save would refuse the HMI: %1").arg(refusal))
+            .to<AiFrameWriteResult>();
+    }
 
     const QSet<QString> &changed = write.changed;
     if (changed.contains(QStringLiteral("startupScreenId")) || changed.contains(QStringLiteral("themeId")))

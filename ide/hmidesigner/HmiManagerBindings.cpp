@@ -340,8 +340,22 @@ QString underRoot(const QString &folder, const QString &root)
 
 bool HmiManagerFrame::saveProject(const QString &folder, QString *error, bool projectForm)
 {
-    flushOpenEditors();
+    if (!readyToWrite(projectForm, error))
+        return false;
     const QString target = underRoot(folder, hmiRootDir());
+    const bool held = holdScratchWriter(
+        target, [copy = store, removed = removedResourcePaths, target, projectForm](QString *why) mutable {
+            return writePack(copy, removed, target, projectForm, why);
+        });
+    const bool saved = held || writePack(store, removedResourcePaths, target, projectForm, error);
+    if (saved)
+        removedResourcePaths.clear();
+    return saved;
+}
+
+bool HmiManagerFrame::readyToWrite(bool projectForm, QString *error)
+{
+    flushOpenEditors();
     // What did not read whole is shown read-only and never written, into the project as into a pack: a
     // save would drop what could not be read.
     if (contentUnread()) {
@@ -372,14 +386,7 @@ bool HmiManagerFrame::saveProject(const QString &folder, QString *error, bool pr
             *error = refusal;
         return false;
     }
-    const bool held = holdScratchWriter(
-        target, [copy = store, removed = removedResourcePaths, target, projectForm](QString *why) mutable {
-            return writePack(copy, removed, target, projectForm, why);
-        });
-    const bool saved = held || writePack(store, removedResourcePaths, target, projectForm, error);
-    if (saved)
-        removedResourcePaths.clear();
-    return saved;
+    return true;
 }
 
 bool HmiManagerFrame::loadProject(const QString &folder, QString *error)
@@ -396,9 +403,10 @@ bool HmiManagerFrame::loadProject(const QString &folder, QString *error)
     failedLoadError = whole ? QString() : loadError;
     showStore(std::move(loaded));
     noteReadInInventory(path);
-    if (!whole && error)
-        *error = loadError;
-    return whole;
+    // A store that read whole may still hold what the designer cannot show: that is no whole read either.
+    if (error && contentUnread())
+        *error = failedLoadError;
+    return !contentUnread();
 }
 
 bool HmiManagerFrame::takeUploadedProject(const QString &folder, QString *error)
@@ -451,6 +459,12 @@ void HmiManagerFrame::showStore(HmiProjectStore &&loaded)
             untaken.append(ref.screenId);
     }
     creatingLoadedEditors = false;
+    // A screen's file is the one its index entry names, written where it was read.
+    for (const HmiScreenRef &ref : screens) {
+        const int at = store.index.indexOfScreen(ref.screenId);
+        if (at >= 0 && !ref.file.isEmpty())
+            store.index.screens[at].file = ref.file;
+    }
     // A listed screen the designer cannot show would be missing from the next save: the HMI is then unread.
     if (!untaken.isEmpty() && !contentUnread()) {
         failedLoadFolder = store.sourceFolder;

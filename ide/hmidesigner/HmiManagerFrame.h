@@ -75,6 +75,8 @@ public:
     // Runtime settings, the pack and its transfer.
     bool preparePack(QString *error = nullptr);
     const QByteArray &preparedPack() const { return packBytes; }
+    // The bytes of the pack just prepared; 0 with the reason when the pack cannot be sent.
+    int preparedPackSize(QString *error);
     const QByteArray &uploadedPack() const { return uploadBytes; }
     void setUploadedPack(const QByteArray &bytes) { uploadBytes = bytes; }
     int downloadToDevice() override;
@@ -96,7 +98,8 @@ public:
     Q_INVOKABLE QString setTransferPort(int port);
     // The user's pack transfer key; every runtime the IDE starts gets it and
     // every pack download is signed with it.
-    static QByteArray transferKey();
+    // The user's pack transfer key; empty, with the reason in problem, when it cannot be used.
+    static QByteArray transferKey(QString *problem = nullptr);
     static void setTransferKeyFile(const QString &path);
     static bool isLocalPortListening(quint16 port);
     void openDownloadDialog();
@@ -349,6 +352,9 @@ public:
     // for each of its items that does.
     QStringList referencesTo(const QString &screenId) const;
     static QString screenFilePath(const QString &kind, const QString &screenId);
+    // The file of a new or renamed screen: its own path, or, when another entry of the index names that
+    // file, the first free "<id>_2.json", "<id>_3.json", ...; the entry at `except` is not counted.
+    QString freeScreenFile(const QString &kind, const QString &screenId, int except = -1) const;
     bool applySceneComponent(HmiElement *element, bool copyBuiltin);
     void showNavMenu(const QPoint &pos);
     void moveNavRow(int delta);
@@ -599,13 +605,29 @@ private:
     int selectedUserRow();
     // The thirteen list tables with their page keys, in page order.
     QList<QPair<QTableWidget *, QString>> aiTables() const;
-    // Saves the pack form below packRoot and adds its plug-ins.
-    bool buildPackFolder(const QString &packRoot, QString *hmiFolder, QString *error);
+    // Readies the store for a write (the PLC's tags taken in, the local connection, the services' passwords
+    // hashed) and says why a write would be refused; true when it may be written.
+    bool readyToWrite(bool projectForm, QString *error);
+    // What a pack is built from, copied off the frame so that a worker may build it.
+    struct PackSource
+    {
+        HmiProjectStore store;
+        QString root;
+        QString descriptionFolder;
+        QHash<QString, QString> driverPaths;
+    };
+    PackSource packSource() const;
+    // Saves the pack form below packRoot and adds its plug-ins; it touches nothing of the frame.
+    static bool buildPackFolder(PackSource source, const QString &packRoot, QString *hmiFolder, QString *error);
+    // The zipped pack, built on a worker while the window goes on drawing; empty with the reason on failure.
+    static QByteArray zippedPack(const PackSource &source, QString *error);
     QWidget *menuParent() const;
 
     PLC_Project *plcProject = nullptr;
     HmiDevice *device = nullptr;
     QByteArray packBytes;
+    // Why the last preparation refused the pack; empty when it was prepared or never asked for.
+    QString packRefusal;
     QByteArray uploadBytes;
     // Ids (lower case) of users whose secret was typed since the project was loaded.
     QSet<QString> typedSecretUsers;

@@ -461,6 +461,21 @@ QString HmiManagerFrame::screenFilePath(const QString &kind, const QString &scre
     return HmiScreenEditor::folderForKind(kind) + QLatin1Char('/') + screenId + QStringLiteral(".json");
 }
 
+QString HmiManagerFrame::freeScreenFile(const QString &kind, const QString &screenId, int except) const
+{
+    auto named = [this, except](const QString &file) {
+        for (int i = 0; i < store.index.screens.size(); ++i) {
+            if (i != except && store.index.screens.at(i).file.compare(file, Qt::CaseInsensitive) == 0)
+                return true;
+        }
+        return false;
+    };
+    QString file = screenFilePath(kind, screenId);
+    for (int n = 2; named(file); ++n)
+        file = screenFilePath(kind, screenId + QLatin1Char('_') + QString::number(n));
+    return file;
+}
+
 void HmiManagerFrame::registerEditor(HmiScreenEditor *editor)
 {
     if (plcProject)
@@ -483,6 +498,9 @@ HmiScreenEditor *HmiManagerFrame::createScreenEditor(const QString &screenId, co
         return nullptr;
     if (exactId && !hmiScreenIdFault(screenId).isEmpty())
         return nullptr;
+    const int held = store.index.indexOfScreen(screenId);
+    if (exactId && held >= 0 && store.index.screens.at(held).screenId != screenId)
+        return nullptr;
     const QString id = exactId ? screenId : newScreenId(screenId);
     HmiDocument document = source;
     document.screenId = id;
@@ -498,7 +516,7 @@ HmiScreenEditor *HmiManagerFrame::createScreenEditor(const QString &screenId, co
     screenEditors.insert(id, editor);
     connect(editor, &HmiScreenEditor::documentChanged, this, &HmiManagerFrame::flushOpenEditors);
     if (store.index.indexOfScreen(id) < 0)
-        store.index.screens.append({id, screenFilePath(document.kind, id)});
+        store.index.screens.append({id, freeScreenFile(document.kind, id)});
     store.documents.insert(id, document);
     if (store.index.startupScreenId.isEmpty())
         store.index.startupScreenId = id;
@@ -753,7 +771,7 @@ bool HmiManagerFrame::renameScreen(const QString &oldId, const QString &newId, Q
     screenEditors.insert(newId, editor);
     const int index = store.index.indexOfScreen(oldId);
     if (index >= 0)
-        store.index.screens[index] = {newId, screenFilePath(document.kind, newId)};
+        store.index.screens[index] = {newId, freeScreenFile(document.kind, newId, index)};
     store.documents.remove(oldId);
     store.documents.insert(newId, document);
     forgetThumbnail(oldId);
@@ -844,8 +862,13 @@ bool HmiManagerFrame::importScreenFile(const QString &path, QString *error, QStr
         candidate = QStringLiteral("Screen");
     const QString id = newScreenId(candidate);
     const QString fault = hmiScreenIdFault(candidate);
+    const int holder = store.index.indexOfScreen(candidate);
     if (!fault.isEmpty() && notice)
         *notice = tr("The screen id %1 cannot be taken: %2 The screen was imported as %3.").arg(candidate, fault, id);
+    // Ids compare as the index compares them: an id held in another case is taken too.
+    else if (holder >= 0 && store.index.screens.at(holder).screenId != candidate && notice)
+        *notice = tr("The screen id %1 differs from the screen %2 only in case: the screen was imported as %3.")
+                      .arg(candidate, store.index.screens.at(holder).screenId, id);
     document.snapGeometry(8);
     HmiScreenEditor *editor = createScreenEditor(id, document, false);
     if (!editor) {
@@ -907,7 +930,12 @@ QObject *HmiManagerFrame::ensureScreenEditorObject(const QString &screenId, bool
 bool HmiManagerFrame::refusedScreenCreation(const QString &screenId, QString *refusal) const
 {
     // A read-only HMI writes nothing, so a screen made in it would be lost at the save.
-    const QString why = contentUnread() ? readOnlyText() : hmiScreenIdFault(screenId);
+    QString why = contentUnread() ? readOnlyText() : hmiScreenIdFault(screenId);
+    // Ids compare as the index compares them: a twin in another case would be a screen no list shows.
+    const int held = store.index.indexOfScreen(screenId);
+    if (why.isEmpty() && held >= 0 && store.index.screens.at(held).screenId != screenId)
+        why = tr("The screen '%1' already exists; screen ids must differ in more than case.")
+                  .arg(store.index.screens.at(held).screenId);
     if (refusal)
         *refusal = why;
     return !why.isEmpty();

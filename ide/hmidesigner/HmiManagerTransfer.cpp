@@ -26,8 +26,10 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QDirIterator>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
+#include <QFutureWatcher>
 #include <QHostAddress>
 #include <QLineEdit>
 #include <QSettings>
@@ -36,6 +38,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
+#include <QtConcurrent>
 
 #include <exception>
 
@@ -102,12 +105,14 @@ QString HmiManagerFrame::setTransferPort(int port)
     return QString();
 }
 
-QByteArray HmiManagerFrame::transferKey()
+QByteArray HmiManagerFrame::transferKey(QString *problem)
 {
-    QString problem;
-    const QByteArray key = ensurePrivateTransferKey(transferSettingsFile(), &problem);
+    QString why;
+    const QByteArray key = ensurePrivateTransferKey(transferSettingsFile(), &why);
     if (key.isEmpty())
-        qWarning().noquote() << "No pack transfer key:" << problem;
+        qWarning().noquote() << "No pack transfer key:" << why;
+    if (problem)
+        *problem = key.isEmpty() ? why : QString();
     return key;
 }
 
@@ -203,15 +208,26 @@ void HmiManagerFrame::communicationSettingsTriggered()
 
 // ---------------------------------------------------------------- the pack
 
-bool HmiManagerFrame::buildPackFolder(const QString &packRoot, QString *hmiFolder, QString *error)
+HmiManagerFrame::PackSource HmiManagerFrame::packSource() const
 {
-    QDir().mkpath(packRoot);
+    PackSource source{store, hmiRootDir(), QString(), {}};
+    if (device) {
+        source.descriptionFolder = device->descriptionFolder();
+        for (const HmiDeviceDriver &driver : device->drivers)
+            source.driverPaths.insert(driver.id, driver.path);
+    }
+    return source;
+}
+
+bool HmiManagerFrame::buildPackFolder(PackSource source, const QString &packRoot, QString *hmiFolder, QString *error)
+{
+    *hmiFolder = QDir::cleanPath(packRoot + QLatin1Char('/') + source.root);
     QString saveError;
-    if (!saveProject(packRoot, &saveError, false)) {
+    // A pack of its own: no removed resource of the project is any business of its folder.
+    if (!writePack(source.store, {}, *hmiFolder, false, &saveError)) {
         *error = tr("Failed to prepare HMI pack: %1").arg(saveError);
         return false;
     }
-    *hmiFolder = QDir::cleanPath(packRoot + QLatin1Char('/') + hmiRootDir());
     // The panel refuses the whole pack for one file past its bounds; that is told here, not after the download.
     QDirIterator files(*hmiFolder, {QStringLiteral("*.json")}, QDir::Files, QDirIterator::Subdirectories);
     while (files.hasNext()) {
@@ -228,15 +244,8 @@ bool HmiManagerFrame::buildPackFolder(const QString &packRoot, QString *hmiFolde
             return false;
         }
     }
-    QString descriptionFolder;
-    QHash<QString, QString> driverPaths;
-    if (device) {
-        descriptionFolder = device->descriptionFolder();
-        for (const HmiDeviceDriver &driver : device->drivers)
-            driverPaths.insert(driver.id, driver.path);
-    }
     QString report;
-    if (!hmiPackDrivers(store, *hmiFolder, descriptionFolder, driverPaths, &report)) {
+    if (!hmiPackDrivers(source.store, *hmiFolder, source.descriptionFolder, source.driverPaths, &report)) {
         *error = report.isEmpty() ? tr("Failed to pack HMI drivers.") : report;
         return false;
     }
@@ -246,20 +255,18 @@ bool HmiManagerFrame::buildPackFolder(const QString &packRoot, QString *hmiFolde
     return true;
 }
 
-bool HmiManagerFrame::preparePack(QString *error)
+QByteArray HmiManagerFrame::zippedPack(const PackSource &source, QString *error)
 {
-    packBytes.clear();
     auto fail = [error](const QString &text) {
-        if (error)
-            *error = text;
-        return false;
+        *error = text;
+        return QByteArray();
     };
     QTemporaryDir temporary;
     if (!temporary.isValid())
         return fail(tr("Failed to create temporary folder."));
     QString hmiFolder;
     QString problem;
-    if (!buildPackFolder(temporary.path() + QStringLiteral("/pack"), &hmiFolder, &problem))
+    if (!buildPackFolder(source, temporary.path() + QStringLiteral("/pack"), &hmiFolder, &problem))
         return fail(problem);
     const QString zipPath = temporary.path() + QStringLiteral("/HMI.zip");
     if (!zipFolder(hmiFolder, zipPath))
@@ -267,37 +274,69 @@ bool HmiManagerFrame::preparePack(QString *error)
     QFile zip(zipPath);
     if (!zip.open(QIODevice::ReadOnly))
         return fail(tr("Failed to read HMI pack."));
-    packBytes = zip.readAll();
+    const QByteArray bytes = zip.readAll();
     // An empty read is a failure the caller must be able to show.
-    if (packBytes.isEmpty())
+    if (bytes.isEmpty())
         return fail(tr("Failed to read HMI pack."));
     // The runtime refuses a larger pack at its first record, before a byte of it is sent.
-    if (packBytes.size() > qint64(PackUploadInfo::MaxSize)) {
-        const qint64 size = packBytes.size();
-        packBytes.clear();
+    if (bytes.size() > qint64(PackUploadInfo::MaxSize))
         return fail(tr("The panel would refuse the HMI: its pack is %1 bytes as the zip stores it, more than the %2 "
                        "it takes in one transfer.")
-                        .arg(size)
+                        .arg(bytes.size())
                         .arg(PackUploadInfo::MaxSize));
+    return bytes;
+}
+
+bool HmiManagerFrame::preparePack(QString *error)
+{
+    packBytes.clear();
+    packRefusal.clear();
+    QString why;
+    if (!readyToWrite(false, &why)) {
+        packRefusal = tr("Failed to prepare HMI pack: %1").arg(why);
+        if (error)
+            *error = packRefusal;
+        return false;
     }
-    return true;
+    // Built on a worker from a copy: the window goes on drawing meanwhile, and takes no input until it is done.
+    QFutureWatcher<QByteArray> watcher;
+    QEventLoop waiting;
+    connect(&watcher, &QFutureWatcherBase::finished, &waiting, &QEventLoop::quit);
+    watcher.setFuture(QtConcurrent::run([source = packSource(), &why] { return zippedPack(source, &why); }));
+    if (!watcher.isFinished())
+        waiting.exec(QEventLoop::ExcludeUserInputEvents);
+    packBytes = watcher.result();
+    if (packBytes.isEmpty()) {
+        packRefusal = why;
+        if (error)
+            *error = why;
+    }
+    return !packBytes.isEmpty();
 }
 
 int HmiManagerFrame::prepareDownloadData()
 {
     packBytes.clear();
     QString error;
-    if (!preparePack(&error)) {
+    const int size = preparedPackSize(&error);
+    if (size <= 0)
         ModernMessageBox::warning(dialogParent(), QStringLiteral("HMI"), error, QMessageBox::Ok);
-        return PLCConnect::FileEmpty;
-    }
-    return packBytes.size();
+    return size;
+}
+
+int HmiManagerFrame::preparedPackSize(QString *error)
+{
+    // A size, never a result code: a refused pack is 0 bytes to send.
+    return preparePack(error) ? int(packBytes.size()) : 0;
 }
 
 int HmiManagerFrame::downloadToDevice()
 {
     if (!plcProject)
         return 2;
+    // A pack its preparation refused is a failed download, never one with nothing to send.
+    if (!packRefusal.isEmpty())
+        return PLCConnect::Error;
     PLCConnect *link = plcProject->activeLink ? plcProject->activeLink : plcProject->configuredLink();
     if (!link)
         return 2;
@@ -312,6 +351,8 @@ int HmiManagerFrame::downloadUsingConnect(PLCConnect *link)
 {
     if (!link || !link->isLinkOpen())
         return 3;
+    if (!packRefusal.isEmpty())
+        return PLCConnect::Error;
     if (packBytes.isEmpty())
         return PLCConnect::FileEmpty;
     return link->downloadPackFile(name(), packBytes, transferKey());
@@ -476,7 +517,11 @@ void HmiManagerFrame::exportPackTriggered()
     }
     QString hmiFolder;
     QString problem;
-    if (!buildPackFolder(temporary.path() + QStringLiteral("/pack"), &hmiFolder, &problem)) {
+    if (!readyToWrite(false, &problem)) {
+        warn(tr("Failed to prepare HMI pack: %1").arg(problem));
+        return;
+    }
+    if (!buildPackFolder(packSource(), temporary.path() + QStringLiteral("/pack"), &hmiFolder, &problem)) {
         warn(problem);
         return;
     }
@@ -491,11 +536,15 @@ void HmiManagerFrame::exportPackTriggered()
 
 bool HmiManagerFrame::exportCosimPackFile(const QString &path, QString *error)
 {
-    QByteArray saved = packBytes;
-    if (!preparePack(error))
-        return false;
+    // The pack prepared for a download stays as it was.
+    const QByteArray saved = packBytes;
+    const QString savedRefusal = packRefusal;
+    const bool prepared = preparePack(error);
     const QByteArray bytes = packBytes;
     packBytes = saved;
+    packRefusal = savedRefusal;
+    if (!prepared)
+        return false;
     QDir().mkpath(QFileInfo(path).absolutePath());
     if (!writeFileBytes(path, bytes)) {
         if (error)

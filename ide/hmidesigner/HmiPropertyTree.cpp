@@ -1529,7 +1529,7 @@ void HmiScreenEditor::applyTreeTo(QWidget *root, const QStringList &selection, b
     if (selection.isEmpty()) {
         if (managerFrame)
             edits.setDeviceSize(QSize(managerFrame->store.runtime.deviceWidth, managerFrame->store.runtime.deviceHeight));
-        pushSnapshot(edits.applyToScreen(values).command, Growth::Checked);
+        pushSnapshot(edits.applyToScreen(values).command);
         QTimer::singleShot(0, this, [this] {
             rebuildCanvas();
             if (managerFrame)
@@ -1541,7 +1541,7 @@ void HmiScreenEditor::applyTreeTo(QWidget *root, const QStringList &selection, b
     HmiPropertyApplied applied = edits.applyToElement(selection.first(), values);
     if (!applied.written)
         return;
-    pushSnapshot(std::move(applied.command), Growth::Checked);
+    pushSnapshot(std::move(applied.command));
     for (QLineEdit *edit : root->findChildren<QLineEdit *>())
         edit->setModified(false);
     const HmiElement &copy = applied.element;

@@ -512,12 +512,12 @@ void HmiScreenEditor::updateStatus()
     emit Global::instance()->sigBroadcastMsg(BroadcastCursorPositionChanged, QVariant());
 }
 
-bool HmiScreenEditor::commitSnapshot(const QJsonObject &before, const QString &text, Growth growth)
+bool HmiScreenEditor::commitSnapshot(const QJsonObject &before, const QString &text)
 {
-    return pushSnapshot(hmiSnapshotStep(&document, before, undoStack(), snapshotRefresh(), text), growth);
+    return pushSnapshot(hmiSnapshotStep(&document, before, undoStack(), snapshotRefresh(), text));
 }
 
-bool HmiScreenEditor::pushSnapshot(std::unique_ptr<QUndoCommand> step, Growth growth)
+bool HmiScreenEditor::pushSnapshot(std::unique_ptr<QUndoCommand> step)
 {
     if (!step)
         return false;
@@ -527,7 +527,9 @@ bool HmiScreenEditor::pushSnapshot(std::unique_ptr<QUndoCommand> step, Growth gr
         return false;
     }
     // What the panel would not read is never kept: the next open would show the whole HMI read-only.
-    const QString bound = growth == Growth::Checked ? panelBoundFault() : QString();
+    // A screen opens only within the bounds, so a step past them is one that grew it.
+    const auto *snapshot = dynamic_cast<const HmiSnapshotCommand *>(step.get());
+    const QString bound = snapshot && clearlyWithinBounds(snapshot->after()) ? QString() : panelBoundFault();
     if (!bound.isEmpty()) {
         step->undo();
         ModernMessageBox::warning(this, QStringLiteral("HMI"),
@@ -538,8 +540,88 @@ bool HmiScreenEditor::pushSnapshot(std::unique_ptr<QUndoCommand> step, Growth gr
     }
     warningsDirty = true;
     undoStack()->push(step.release());
+    boundUndoHistory();
     emit documentChanged();
     return true;
+}
+
+namespace {
+
+qint64 &undoBound()
+{
+    static qint64 bound = qint64(64) << 20;
+    return bound;
+}
+
+qint64 stepBytes(const QUndoCommand *command)
+{
+    const auto *step = dynamic_cast<const HmiSnapshotCommand *>(command);
+    return step ? step->bytes() : 0;
+}
+
+} // namespace
+
+qint64 HmiScreenEditor::undoHistoryBound()
+{
+    return undoBound();
+}
+
+void HmiScreenEditor::setUndoHistoryBound(qint64 bytes)
+{
+    undoBound() = bytes;
+}
+
+qint64 HmiScreenEditor::undoHistoryBytes() const
+{
+    qint64 total = 0;
+    for (int i = 0; i < undoStack()->count(); ++i)
+        total += stepBytes(undoStack()->command(i));
+    return total;
+}
+
+void HmiScreenEditor::boundUndoHistory()
+{
+    QUndoStack *history = undoStack();
+    if (undoHistoryBytes() <= undoBound() || history->index() != history->count())
+        return;
+    std::vector<const HmiSnapshotCommand *> steps;
+    for (int i = 0; i < history->count(); ++i) {
+        // A step of another kind (a tag rename's, which other screens follow) cannot be made anew.
+        const auto *step = dynamic_cast<const HmiSnapshotCommand *>(history->command(i));
+        if (!step)
+            return;
+        steps.push_back(step);
+    }
+    // The newest steps within half the bound are kept, so that the history is cut now and then, not at every
+    // edit; a history takes no steps out of its middle, so it is made anew from copies of them.
+    std::vector<const HmiSnapshotCommand *> kept;
+    qint64 total = 0;
+    for (auto it = steps.crbegin(); it != steps.crend(); ++it) {
+        if (total + (*it)->bytes() > undoBound() / 2 && !kept.empty())
+            break;
+        total += (*it)->bytes();
+        kept.push_back(*it);
+    }
+    if (int(kept.size()) == history->count())
+        return;
+    std::vector<std::unique_ptr<HmiSnapshotCommand>> copies;
+    for (auto it = kept.crbegin(); it != kept.crend(); ++it)
+        copies.push_back((*it)->copyInPlace());
+    history->clear();
+    for (std::unique_ptr<HmiSnapshotCommand> &copy : copies)
+        history->push(copy.release());
+}
+
+bool HmiScreenEditor::clearlyWithinBounds(const HmiScreenSnapshot &screen)
+{
+    if (screen.elements.size() > Hmi::kMaxScreenElements)
+        return false;
+    // The root object, its "elements" key and array on their lines, and the elements as weighed.
+    const Hmi::JsonMeasure head = Hmi::measureJson(screen.head, 0);
+    constexpr qint64 kElementsLines = 64;
+    return head.textBound + kElementsLines + screen.elementsTextBound <= Hmi::kMaxPackJsonBytes
+           && head.values + 2 + screen.elementsValues <= Hmi::kMaxPackJsonValues
+           && head.containers + 1 + screen.elementsContainers <= Hmi::kMaxPackJsonContainers;
 }
 
 QString HmiScreenEditor::panelBoundFault() const

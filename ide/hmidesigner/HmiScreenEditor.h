@@ -74,14 +74,22 @@ public:
     // Keeps this screen's lines of the project's warnings and updates the status.
     void setProjectWarnings(const QStringList &all);
 
-    // What an edit may leave the screen at: within the panel's bounds is checked where an edit can
-    // grow it (a paste, a duplicate, a property); a move or a delete cannot.
-    enum class Growth { None, Checked };
     // Records one undo step when the screen JSON differs from before; whether one was kept.
-    bool commitSnapshot(const QJsonObject &before, const QString &text, Growth growth = Growth::None);
-    // Records a step made elsewhere; null records nothing. A checked step that leaves the screen past
-    // the panel's bounds is undone, and the window says why. Whether the step was kept.
-    bool pushSnapshot(std::unique_ptr<QUndoCommand> step, Growth growth = Growth::None);
+    bool commitSnapshot(const QJsonObject &before, const QString &text);
+    // Records a step made elsewhere; null records nothing. Every edit of the screen comes here: a step
+    // that leaves the screen past the panel's bounds is undone, and the window says why. Whether the
+    // step was kept.
+    bool pushSnapshot(std::unique_ptr<QUndoCommand> step);
+    // Cuts the undo history to its newest steps once it holds more than its bound.
+    void boundUndoHistory();
+    // Whether the screen as a snapshot holds it is within the panel's bounds by its weighed upper bounds;
+    // false when it may not be, and the screen's file is then written out to be sure.
+    static bool clearlyWithinBounds(const HmiScreenSnapshot &screen);
+    // About the memory the screen's undo history holds; past the bound the oldest steps go (a history that
+    // holds a step of a tag rename keeps its steps).
+    qint64 undoHistoryBytes() const;
+    static qint64 undoHistoryBound();
+    static void setUndoHistoryBound(qint64 bytes);
     // Why the panel would refuse this screen as it stands (more elements than it shows, a file past what
     // it reads); empty when it takes it.
     QString panelBoundFault() const;

@@ -19,6 +19,7 @@
 #include <QJsonDocument>
 #include <QMenu>
 #include <QMessageAuthenticationCode>
+#include <QRandomGenerator>
 #include <QMimeData>
 
 #include <algorithm>
@@ -34,12 +35,25 @@ const char kElementsMarkMime[] = "application/x-hmi-elements-mark";
 // a copy of a designer is pasted whole.
 const int kMaxForeignPastedElements = 2000;
 
-QByteArray payloadMark(const QByteArray &payload)
+// The key of the marks: the user's transfer key, which every designer of this user shares; when the
+// designer cannot use it (problem says why), a key of this process alone, so that its own copies still
+// paste whole.
+QByteArray markKey(QString *problem)
 {
-    const QByteArray key = HmiManagerFrame::transferKey();
-    if (key.isEmpty())
-        return QByteArray();
-    return QMessageAuthenticationCode::hash(QByteArrayLiteral("hmi-elements\n") + payload, key,
+    const QByteArray key = HmiManagerFrame::transferKey(problem);
+    if (!key.isEmpty())
+        return key;
+    static const QByteArray processKey = [] {
+        quint32 words[8];
+        QRandomGenerator::system()->fillRange(words);
+        return QByteArray(reinterpret_cast<const char *>(words), sizeof(words));
+    }();
+    return processKey;
+}
+
+QByteArray payloadMark(const QByteArray &payload, QString *problem = nullptr)
+{
+    return QMessageAuthenticationCode::hash(QByteArrayLiteral("hmi-elements\n") + payload, markKey(problem),
                                             QCryptographicHash::Sha256);
 }
 
@@ -152,7 +166,8 @@ void HmiScreenEditor::paste()
     // is parsed, against what the panel reads of one screen; its entries that are no element objects are
     // passed over, and it gives at most kMaxForeignPastedElements elements.
     const QByteArray mark = mime->data(QLatin1String(kElementsMarkMime));
-    const bool own = !mark.isEmpty() && mark == payloadMark(bytes);
+    QString keyProblem;
+    const bool own = !mark.isEmpty() && mark == payloadMark(bytes, &keyProblem);
     const QString bound = own ? QString() : Hmi::packJsonBoundFault(bytes);
     if (!bound.isEmpty()) {
         ModernMessageBox::information(this, tr("Paste"),
@@ -182,7 +197,7 @@ void HmiScreenEditor::paste()
         return;
     const QJsonObject before = document.toJson();
     const QStringList newIds = appendFreshCopies(pasted);
-    const bool kept = commitSnapshot(before, QString(), Growth::Checked);
+    const bool kept = commitSnapshot(before, QString());
     showEditedElements();
     if (!kept)
         return;
@@ -192,6 +207,11 @@ void HmiScreenEditor::paste()
         notes << tr("The clipboard came from another program: %1 of its %2 elements were pasted, the last %3 were "
                     "left out.")
                      .arg(pasted.size()).arg(readable).arg(readable - pasted.size());
+    // Without the user's key a copy of this user's designer in another IDE is not known for one.
+    if (readable > pasted.size() && !keyProblem.isEmpty())
+        notes << tr("A copy made in another IDE is not recognised either: the designer cannot use the transfer key "
+                    "(%1).")
+                     .arg(keyProblem);
     const QStringList lacking = tagsLackedBy(pasted);
     if (!lacking.isEmpty())
         notes << tr("The pasted elements use %n tag(s) this HMI does not have: %1.", nullptr, lacking.size())
@@ -254,7 +274,7 @@ void HmiScreenEditor::duplicateSelected()
         return;
     const QJsonObject before = document.toJson();
     const QStringList newIds = appendFreshCopies(sources);
-    const bool kept = commitSnapshot(before, QString(), Growth::Checked);
+    const bool kept = commitSnapshot(before, QString());
     showEditedElements();
     if (kept)
         selectOnCanvas(newIds);

@@ -1,9 +1,13 @@
 #include "HmiSnapshotCommand.h"
 
+#include <hmi-schema/HmiPackBounds.h>
 #include <tavrel/model/HmiModel.h>
 
 #include <QCoreApplication>
 #include <QJsonArray>
+
+#include <cstdint>
+#include <utility>
 
 namespace {
 
@@ -30,14 +34,30 @@ HmiScreenSnapshot HmiScreenSnapshot::fromJson(const QJsonObject &json, const Hmi
     }
     if (share && share->head == snapshot.head)
         snapshot.head = share->head;
+    else
+        snapshot.ownBytes += Hmi::measureJson(snapshot.head, 0).memory;
     const QJsonArray elements = json.value(kElements).toArray();
     snapshot.elements.reserve(elements.size());
+    snapshot.measures.reserve(elements.size());
+    snapshot.ownBytes += qint64(elements.size()) * qint64(sizeof(QJsonObject) + sizeof(ElementMeasure));
     for (int i = 0; i < elements.size(); ++i) {
         const QJsonObject element = elements.at(i).toObject();
-        if (share && i < share->elements.size() && share->elements.at(i) == element)
+        if (share && i < share->elements.size() && share->elements.at(i) == element) {
             snapshot.elements.append(share->elements.at(i));
-        else
+            snapshot.measures.append(share->measures.at(i));
+        } else {
             snapshot.elements.append(ownCopy(element));
+            // An element lies at depth 2 of the file, on lines indented by 8 spaces and ended by ",\n".
+            const Hmi::JsonMeasure measure = Hmi::measureJson(element, 2);
+            snapshot.measures.append({qint32(qMin<qint64>(measure.textBound + 10, INT32_MAX)),
+                                      qint32(qMin<qint64>(measure.values, INT32_MAX)),
+                                      qint32(qMin<qint64>(measure.containers, INT32_MAX))});
+            snapshot.ownBytes += measure.memory;
+        }
+        const ElementMeasure &measure = snapshot.measures.last();
+        snapshot.elementsTextBound += measure.textBound;
+        snapshot.elementsValues += measure.values;
+        snapshot.elementsContainers += measure.containers;
     }
     return snapshot;
 }
@@ -75,6 +95,13 @@ HmiSnapshotCommand::HmiSnapshotCommand(HmiDocument *target, HmiScreenSnapshot be
     setText(text.isEmpty() ? QCoreApplication::translate("HmiScreenEditor", "Edit") : text);
 }
 
+std::unique_ptr<HmiSnapshotCommand> HmiSnapshotCommand::copyInPlace() const
+{
+    auto copy = std::make_unique<HmiSnapshotCommand>(m_target, m_before, m_after, m_onApplied, text());
+    copy->m_inPlace = true;
+    return copy;
+}
+
 void HmiSnapshotCommand::undo()
 {
     if (m_target)
@@ -85,9 +112,12 @@ void HmiSnapshotCommand::undo()
 
 void HmiSnapshotCommand::redo()
 {
+    const bool pushed = m_skip.passRedo();
+    if (std::exchange(m_inPlace, false))
+        return;
     // Re-reading the document from its own JSON keeps memory and JSON alike.
     if (m_target)
         *m_target = m_after.toDocument();
-    if (!m_skip.passRedo() && m_onApplied)
+    if (!pushed && m_onApplied)
         m_onApplied();
 }

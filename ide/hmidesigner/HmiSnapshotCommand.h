@@ -7,6 +7,7 @@
 #include <QVector>
 
 #include <functional>
+#include <memory>
 
 struct HmiDocument;
 
@@ -17,6 +18,20 @@ struct HmiScreenSnapshot
 {
     QJsonObject head;
     QVector<QJsonObject> elements;
+    // Each element weighed as the screen's file holds it (Hmi::measureJson at its depth, with its line's
+    // indentation and separator), and their sums: the screen's bounds checked without writing it out.
+    struct ElementMeasure
+    {
+        qint32 textBound = 0;
+        qint32 values = 0;
+        qint32 containers = 0;
+    };
+    QVector<ElementMeasure> measures;
+    qint64 elementsTextBound = 0;
+    qint64 elementsValues = 0;
+    qint64 elementsContainers = 0;
+    // About the memory this snapshot holds alone: the elements and head it shares with none other, and its list.
+    qint64 ownBytes = 0;
 
     // Elements equal to those of `share` at the same place are taken from it.
     static HmiScreenSnapshot fromJson(const QJsonObject &json, const HmiScreenSnapshot *share);
@@ -35,6 +50,10 @@ public:
     void undo() override;
     void redo() override;
     const HmiScreenSnapshot &after() const { return m_after; }
+    // About the memory the step holds that no step before it holds too.
+    qint64 bytes() const { return m_before.ownBytes + m_after.ownBytes; }
+    // The same step for a history made anew, its change already in place: its first redo changes nothing.
+    std::unique_ptr<HmiSnapshotCommand> copyInPlace() const;
 
 private:
     HmiDocument *m_target;
@@ -43,4 +62,6 @@ private:
     std::function<void()> m_onApplied;
     // The push runs the first redo; the editor has already refreshed then.
     UndoStepSkip m_skip = UndoStepSkip::firstRedo();
+    // A copy pushed into a history made anew: the document already holds its after.
+    bool m_inPlace = false;
 };

@@ -18,7 +18,11 @@ std::unique_ptr<HmiSnapshotCommand> hmiSnapshotStep(HmiDocument *document, const
         if (const auto *command = dynamic_cast<const HmiSnapshotCommand *>(history->command(history->index() - 1)))
             last = &command->after();
     }
-    HmiScreenSnapshot start = last && last->sameAs(before) ? *last : HmiScreenSnapshot::fromJson(before, last);
+    const bool continues = last && last->sameAs(before);
+    HmiScreenSnapshot start = continues ? *last : HmiScreenSnapshot::fromJson(before, last);
+    // A start taken whole from the step before holds nothing of its own.
+    if (continues)
+        start.ownBytes = 0;
     HmiScreenSnapshot end = HmiScreenSnapshot::fromJson(after, &start);
     return std::make_unique<HmiSnapshotCommand>(document, std::move(start), std::move(end), std::move(onApplied),
                                                 text);

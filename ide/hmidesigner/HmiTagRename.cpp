@@ -6,7 +6,10 @@
 
 #include <foundation/undo/UndoStepSkip.h>
 
+#include <foundation/widgets/ModernMessageBox.h>
+
 #include <QCoreApplication>
+#include <QTimer>
 #include <QUndoCommand>
 #include <QUndoStack>
 
@@ -57,6 +60,9 @@ public:
 
     void undo() override
     {
+        // The undo that takes a refused redo back out of the history: nothing was changed.
+        if (m_skip.passUndo())
+            return;
         m_screen->undo();
         noteLeftAs();
         if (m_rename)
@@ -64,9 +70,18 @@ public:
     }
     void redo() override
     {
+        const bool pushed = m_skip.passRedo();
+        // A redo onto a tag id another tag has taken since would bind every use to a name two tags hold:
+        // it changes nothing, and the history steps back once it has ended.
+        const QString refusal = pushed || !m_rename ? QString() : m_rename->redoRefusal();
+        if (!refusal.isEmpty()) {
+            m_skip.refuseRedo();
+            refuseLater(refusal);
+            return;
+        }
         m_screen->redo();
         noteLeftAs();
-        if (m_rename && !m_skip.passRedo())
+        if (m_rename && !pushed)
             m_rename->turn(false, this);
     }
     // Another screen turned the rename: this screen follows through its history while the rename is its
@@ -90,6 +105,16 @@ public:
     }
 
 private:
+    void refuseLater(const QString &refusal)
+    {
+        HmiScreenEditor *editor = m_editor;
+        if (!editor)
+            return;
+        QTimer::singleShot(0, editor, [editor, refusal] {
+            editor->undoStack()->undo();
+            ModernMessageBox::warning(editor, QStringLiteral("HMI"), refusal, QMessageBox::Ok);
+        });
+    }
     void noteLeftAs()
     {
         if (m_editor)
@@ -166,6 +191,19 @@ void HmiTagRename::start(const std::shared_ptr<HmiTagRename> &self, int tagIndex
     frame->flushOpenEditors();
     frame->refreshTagGroups();
     frame->refreshListPages();
+}
+
+QString HmiTagRename::redoRefusal() const
+{
+    if (!frame || applied)
+        return QString();
+    const int holder = hmiIndexOfId(frame->store.tags, after.id);
+    if (holder < 0 || holder == hmiIndexOfId(frame->store.tags, before.id))
+        return QString();
+    return QCoreApplication::translate("HmiManagerFrame",
+                                       "Not redone: the tag id %1 is taken by another tag since the rename of %2 "
+                                       "was undone.")
+        .arg(frame->store.tags.at(holder).id, before.id);
 }
 
 QString *HmiTagRename::varAt(const TablePlace &place) const

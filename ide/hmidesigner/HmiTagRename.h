@@ -29,6 +29,8 @@ class HmiTagRename : public std::enable_shared_from_this<HmiTagRename>
 public:
     HmiTagRename(HmiManagerFrame *frame, HmiTag before, HmiTag after);
     void start(const std::shared_ptr<HmiTagRename> &self, int tagIndex);
+    // Why the rename, undone, cannot be redone as it stands: another tag holds its new id; empty when it can.
+    QString redoRefusal() const;
 
 private:
     friend class HmiTagRenameStep;

@@ -26,6 +26,8 @@
 #include <QtConcurrent>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <utility>
 
@@ -456,7 +458,7 @@ bool swapInStaged(const QString &target, const QString &staging, const ProjectMa
 
 // A file of the copy whose bytes the project folder already holds is linked
 // in: it is on the disk already, and a new file costs far more than a name.
-bool stageFile(const QString &from, const QString &staged, const QString &previous)
+bool stageFile(const QString &from, const QString &staged, const QString &previous, QString *why)
 {
     QByteArray bytes;
     if (!readFileBytes(from, bytes))
@@ -468,7 +470,7 @@ bool stageFile(const QString &from, const QString &staged, const QString &previo
             && ::link(QFile::encodeName(previous).constData(), QFile::encodeName(staged).constData()) == 0)
             return true;
     }
-    return writeFileBytes(staged, bytes);
+    return writeFileBytes(staged, bytes, why);
 }
 
 int filesBelowCount(const QString &folder)
@@ -479,9 +481,15 @@ int filesBelowCount(const QString &folder)
     return count;
 }
 
+// failure, when it fails: the entry of the project folder that could not be staged, with the system's reason.
 bool stageCopy(const QString &copy, const QString &staging, const QString &target,
-               const ProjectMag::StagedFiles &progress)
+               const ProjectMag::StagedFiles &progress, QString *failure)
 {
+    auto failed = [&](const QString &relative, const QString &why) {
+        *failure = QCoreApplication::translate("ProjectMag", "Cannot write %1: %2")
+                       .arg(QDir::toNativeSeparators(target + QLatin1Char('/') + relative), why);
+        return false;
+    };
     const QDir root(copy);
     const int total = progress ? filesBelowCount(copy) : 0;
     int done = 0;
@@ -493,14 +501,17 @@ bool stageCopy(const QString &copy, const QString &staging, const QString &targe
         const QString relative = root.relativeFilePath(path);
         if (info.isSymLink())
             return false;
+        QString why;
         if (info.isDir()) {
             if (!makeFoldersBelow(staging, relative))
-                return false;
-        } else if (!makeParentBelow(staging, relative)
-                   || !stageFile(path, staging + QLatin1Char('/') + relative,
-                                 // A file reached through a link is outside the project: never linked in.
-                                 reachedThroughLink(target, relative) ? QString() : target + QLatin1Char('/') + relative)) {
-            return false;
+                return failed(relative, QString::fromLocal8Bit(std::strerror(errno)));
+        } else if (!makeParentBelow(staging, relative)) {
+            return failed(relative, QString::fromLocal8Bit(std::strerror(errno)));
+        } else if (!stageFile(path, staging + QLatin1Char('/') + relative,
+                              // A file reached through a link is outside the project: never linked in.
+                              reachedThroughLink(target, relative) ? QString() : target + QLatin1Char('/') + relative,
+                              &why)) {
+            return failed(relative, why);
         } else if (progress) {
             progress(++done, total);
         }
@@ -672,7 +683,7 @@ bool ProjectMag::writeSavedCopy(const FolderSave &save, const QString &copyFolde
     const ProjectSaveSwap::HeldHere held(staging.path());
     const StagingMark mark(staging.path());
     const bool staged = save.password.isEmpty()
-                            ? stageCopy(withoutSlash(copyFolder), staging.path(), target, progress)
+                            ? stageCopy(withoutSlash(copyFolder), staging.path(), target, progress, &told.failure)
                             : compressDirectory(copyFolder, staging.path() + QStringLiteral("/prj.data"), save.password,
                                                 save.publishInfo);
     // A protected project's plain files go as well: what the copy holds is in its archive now.

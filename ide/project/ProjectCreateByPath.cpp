@@ -13,6 +13,7 @@
 #include <frames/commands/HmiFrameCommands.h>
 #include <hardware/FieldbusPluginManager.h>
 #include <hardware/Fieldbusplugins.h>
+#include <hmi-schema/HmiSchema.h>
 #include <plcmodel/PLCFun.h>
 
 #include <QJsonArray>
@@ -275,14 +276,11 @@ bool ProjectMag::checkCreatePath(const AiCreateRequest &request, AiCreateResult 
         return fail(result, QStringLiteral("invalid_path"),
                     QStringLiteral("Create an HMI document at ") + path + QStringLiteral("/<ScreenId>"),
                     QStringLiteral("Example: PLC_0/HMI/screens/Home, PLC_0/HMI/templates/Shell, or HMI_0/dialogs/Help"));
-    if (hmi.kind == 4 || hmi.kind == 6 || hmi.kind == 8) {
-        bool valid = !hmi.item.isEmpty();
-        for (QChar c : hmi.item)
-            valid = valid && (c.isLetterOrNumber() || c == QLatin1Char('_'));
-        if (!valid)
-            return fail(result, QStringLiteral("invalid_path"), QStringLiteral("Invalid HMI screen id: ") + hmi.item,
-                        QStringLiteral("screenId: ASCII letters, digits, underscore only"));
-    }
+    // The panel's one rule of a screen id, as every other road of the designer takes it.
+    if ((hmi.kind == 4 || hmi.kind == 6 || hmi.kind == 8) && !Hmi::isValidScreenId(hmi.item))
+        return fail(result, QStringLiteral("invalid_path"), QStringLiteral("Invalid HMI screen id: ") + hmi.item,
+                    QStringLiteral("screenId: letters, digits and underscore only, at most %1 bytes (UTF-8)")
+                        .arg(Hmi::kMaxScreenIdBytes));
     if (hmi.kind != 0) {
         const HmiTargetResult target = resolveHmiTarget(this, hmi);
         if (target.handled) {

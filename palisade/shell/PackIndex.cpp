@@ -5,11 +5,13 @@
 #include "RuntimeLog.h"
 
 #include <hmi-schema/HmiJsonRead.h>
+#include <hmi-schema/HmiSchema.h>
 #include <hmi-schema/script/ScriptLibrary.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
@@ -115,16 +117,26 @@ bool loadPack(PackIndex &pack, const QString &packRoot, const QString &builtinRe
     }
 
     const QJsonArray screens = index.value(QLatin1String("screens")).toArray();
+    QHash<QString, QString> idsByFolded;
     for (const QJsonValue &value : screens) {
         const QJsonObject o = value.toObject();
         ScreenIndexEntry entry;
         entry.screenId = jsonText(o.value(QLatin1String("screenId")));
         entry.file = jsonText(o.value(QLatin1String("file")));
         entry.minLevel = qBound(0, jsonInt(o.value(QLatin1String("minLevel")), 0), 9);
-        if (!isValidId(entry.screenId)) {
+        // The designer's one rule of a screen id, and its way of comparing two: a twin in another case is
+        // never a screen of its own.
+        if (!isValidScreenId(entry.screenId)) {
             logWarn(QStringLiteral("skip invalid screenId"));
             continue;
         }
+        const QString folded = entry.screenId.toCaseFolded();
+        if (idsByFolded.contains(folded)) {
+            logWarn(QStringLiteral("skip screenId %1: it differs only in case from %2")
+                        .arg(entry.screenId, idsByFolded.value(folded)));
+            continue;
+        }
+        idsByFolded.insert(folded, entry.screenId);
         ScreenDef screen;
         QString screenError;
         if (!loadScreenFile(root.filePath(entry.file), &screen, &screenError, &budget))

@@ -78,7 +78,7 @@ bool parseScreen(const QJsonObject &o, ScreenDef *screen, QString *error)
     s.background = keyText(o, "background", QStringLiteral("surface"));
     if (s.background.trimmed().isEmpty())
         s.background = QStringLiteral("surface");
-    if (!isValidId(s.screenId)) {
+    if (!isValidScreenId(s.screenId)) {
         if (error)
             *error = QStringLiteral("invalid screenId");
         return false;

@@ -242,6 +242,28 @@ TEST_F(Transfer, RefusalsTable)
     EXPECT_TRUE(box.logged(QStringLiteral("FILE_TR bad frame header head=0x22 cmd=0x01 buffered=10")));
 }
 
+// The largest pack the IDE sends is the largest the panel takes: a record of exactly that size is taken,
+// one byte more is refused with its size.
+TEST_F(Transfer, ThePanelTakesThePackSizeTheIdeSendsAndNoMore)
+{
+    server.setRefusalIntervalMs(1);
+    const struct
+    {
+        qint64 size;
+        QString ack;
+    } cases[] = {
+        {qint64(PackUploadInfo::MaxSize), packAckHex(0x21, 0)},
+        {qint64(PackUploadInfo::MaxSize) + 1, packAckHex(0x21, 1)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.size);
+        const QStringList out = runClient(port, {connect(), infoWith({{"file", pack}, {"size", double(c.size)}}), recv()});
+        EXPECT_EQ(out, QStringList{c.ack});
+        EXPECT_EQ(box.loggedAt(QStringLiteral("warn"), QStringLiteral("FILE_TR info rejected: size %1").arg(c.size)),
+                  c.size > qint64(PackUploadInfo::MaxSize));
+    }
+}
+
 TEST_F(Transfer, EndsDuringAndAfterTheSave)
 {
     QSignalSpy ready(&server, &HmiFileTransfer::packReady);

@@ -225,6 +225,31 @@ TEST(PackReaders, ScreensLevelsAndStartup)
     EXPECT_EQ(pack.startupScreenId, QStringLiteral("B"));
 }
 
+// The screen ids the designer writes are the ones the panel serves: up to 227 bytes, letters outside the
+// basic plane included; an id one byte longer, or one that differs from an earlier only in case, is
+// skipped with a word.
+TEST(PackReaders, TheScreenIdsAreTheDesignersOnes)
+{
+    LogSandbox box;
+    const QString root = box.path(QStringLiteral("pack"));
+    const QString longest(227, QLatin1Char('l'));
+    const QString tooLong(228, QLatin1Char('l'));
+    const QString outsideTheBasicPlane = QString::fromUcs4(U"\U0001D400bc");
+    const QStringList ids{longest, tooLong, outsideTheBasicPlane, QStringLiteral("Main"), QStringLiteral("MAIN")};
+    writePack(root, ids);
+    Hmi::PackIndex pack;
+    QString error;
+    ASSERT_TRUE(Hmi::loadPack(pack, root, builtinRes(), &error)) << error.toStdString();
+    EXPECT_EQ(pack.screenIds(), (QStringList{longest, outsideTheBasicPlane, QStringLiteral("Main")}));
+    EXPECT_TRUE(box.loggedAt(QStringLiteral("warn"), QStringLiteral("skip invalid screenId")));
+    EXPECT_TRUE(box.loggedAt(QStringLiteral("warn"), QStringLiteral("skip screenId MAIN: it differs only in case from Main")));
+
+    Hmi::ScreenDef screen;
+    EXPECT_FALSE(Hmi::parseScreen(QJsonObject{{QStringLiteral("screenId"), tooLong}}, &screen, &error));
+    EXPECT_EQ(error, QStringLiteral("invalid screenId"));
+    EXPECT_TRUE(Hmi::parseScreen(QJsonObject{{QStringLiteral("screenId"), longest}}, &screen, &error));
+}
+
 TEST(PackReaders, ScreenFileTable)
 {
     Hmi::ScreenDef s;

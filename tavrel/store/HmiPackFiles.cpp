@@ -5,6 +5,7 @@
 #include <hmi-schema/HmiJsonRead.h>
 #include <hmi-schema/HmiPackBounds.h>
 #include <hmi-schema/HmiSchema.h>
+#include <tavrel/model/HmiModel.h>
 
 #include <QDir>
 #include <QDirIterator>
@@ -126,6 +127,72 @@ QString hmiInvalidScreenIdText(const QString &screenId)
             .arg(screenId.toUtf8().size())
             .arg(Hmi::kMaxScreenIdBytes);
     return QStringLiteral("Invalid screen id '%1' in index.json (letters, digits and _ only)").arg(screenId);
+}
+
+namespace {
+
+// A .json file of its own at the pack's root or right below screens, templates or dialogs.
+bool isScreenFile(const QString &file)
+{
+    const QStringList parts = file.split(QLatin1Char('/'));
+    const QString &name = parts.last();
+    if (name.size() <= 5 || name.startsWith(QLatin1Char('.')) || !name.endsWith(QLatin1String(".json")))
+        return false;
+    if (parts.size() == 1)
+        return !hmiPackRootFiles().contains(name, Qt::CaseInsensitive);
+    return parts.size() == 2
+           && (parts.at(0) == QLatin1String("screens") || parts.at(0) == QLatin1String("templates")
+               || parts.at(0) == QLatin1String("dialogs"));
+}
+
+} // namespace
+
+QStringList hmiPackRootFiles()
+{
+    return {QStringLiteral("index.json"),   QStringLiteral("alarms.json"),      QStringLiteral("recipes.json"),
+            QStringLiteral("trends.json"),  QStringLiteral("nav.json"),         QStringLiteral("users.json"),
+            QStringLiteral("runtime.json"), QStringLiteral("tags.json"),        QStringLiteral("tasks.json"),
+            QStringLiteral("scripts.json"), QStringLiteral("connections.json"), QStringLiteral("services.json"),
+            QStringLiteral("locales.json"), QStringLiteral("alarm-history.json")};
+}
+
+QString hmiScreenFileOutsideText(const QString &screenId, const QString &file)
+{
+    return QStringLiteral("Screen '%1' names a file outside the pack folder: %2").arg(screenId, file);
+}
+
+QStringList hmiScreenEntryFaults(const QVector<HmiScreenRef> &entries)
+{
+    QStringList faults;
+    QHash<QString, QString> idsByFolded;
+    QHash<QString, QString> holdersByFile;
+    for (const HmiScreenRef &entry : entries) {
+        const QString file = entry.file.isEmpty() ? QStringLiteral("screens/") + entry.screenId + QStringLiteral(".json")
+                                                  : entry.file;
+        const QString foldedId = entry.screenId.toCaseFolded();
+        const QString foldedFile = file.toCaseFolded();
+        QString fault;
+        if (!Hmi::isValidScreenId(entry.screenId))
+            fault = hmiInvalidScreenIdText(entry.screenId);
+        else if (!hmiPackPathIsRelativeInside(file))
+            fault = hmiScreenFileOutsideText(entry.screenId, file);
+        else if (idsByFolded.contains(foldedId))
+            fault = QStringLiteral("Screen id '%1' in index.json differs only in case from the screen '%2'")
+                        .arg(entry.screenId, idsByFolded.value(foldedId));
+        else if (!isScreenFile(file))
+            fault = QStringLiteral("Screen '%1' in index.json names the file %2, which is no screen file (a .json file "
+                                   "of its own in screens, templates, dialogs or the pack's folder)")
+                        .arg(entry.screenId, file);
+        else if (holdersByFile.contains(foldedFile))
+            fault = QStringLiteral("Screen '%1' in index.json names the file %2, which is the file of the screen '%3'")
+                        .arg(entry.screenId, file, holdersByFile.value(foldedFile));
+        if (fault.isEmpty()) {
+            idsByFolded.insert(foldedId, entry.screenId);
+            holdersByFile.insert(foldedFile, entry.screenId);
+        }
+        faults.append(fault);
+    }
+    return faults;
 }
 
 bool hmiWriteJsonFile(const QString &path, const QJsonObject &object, QString *error)

@@ -6,6 +6,9 @@
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
+#include <QVector>
+
+struct HmiScreenRef;
 
 // Reads one pack JSON file whose root must be an object: "Cannot read <path>"
 // when it cannot be opened (or is no regular file; past the panel's bounds of one
@@ -20,6 +23,15 @@ TAVREL_EXPORT QString hmiScreenBoundFault(const QJsonObject &screen);
 TAVREL_EXPORT QStringList hmiScreenNumberFindings(const QString &screenId, const QJsonObject &screen);
 // Why an index entry's screen id breaks the panel's rule (Hmi::isValidScreenId), naming it.
 TAVREL_EXPORT QString hmiInvalidScreenIdText(const QString &screenId);
+// The one rule of an index's screen entries, read or written alike: why each entry cannot stand as it is,
+// one text per entry (empty when it can). An id must keep the panel's rule and differ from every earlier
+// entry's in more than case; a file must be a screen file ("<name>.json" right below screens, templates or
+// dialogs, or at the pack's root beside none of its own files) that no earlier entry names, in any case.
+TAVREL_EXPORT QStringList hmiScreenEntryFaults(const QVector<HmiScreenRef> &entries);
+// The files a pack holds at its root besides screens and theme, by name.
+TAVREL_EXPORT QStringList hmiPackRootFiles();
+// Why a screen entry's file cannot be taken: it leads out of the pack folder.
+TAVREL_EXPORT QString hmiScreenFileOutsideText(const QString &screenId, const QString &file);
 // Writes an object as indented JSON, creating missing parent folders.
 TAVREL_EXPORT bool hmiWriteJsonFile(const QString &path, const QJsonObject &object, QString *error);
 

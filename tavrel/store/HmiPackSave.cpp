@@ -104,14 +104,7 @@ QString HmiProjectStore::themeFile() const
 
 QStringList HmiProjectStore::packFiles() const
 {
-    QStringList files{QStringLiteral("index.json"),       QStringLiteral("alarms.json"),
-                      QStringLiteral("recipes.json"),     QStringLiteral("trends.json"),
-                      QStringLiteral("nav.json"),         QStringLiteral("users.json"),
-                      QStringLiteral("runtime.json"),     QStringLiteral("tags.json"),
-                      QStringLiteral("tasks.json"),       QStringLiteral("scripts.json"),
-                      QStringLiteral("connections.json"), QStringLiteral("services.json"),
-                      QStringLiteral("locales.json"),     QStringLiteral("alarm-history.json"),
-                      themeFile()};
+    QStringList files = hmiPackRootFiles() << themeFile();
     for (const HmiScreenRef &entry : qAsConst(index.screens))
         files.append(screenFile(entry));
     QSet<QString> assetFiles = assetReferences(*this);
@@ -133,13 +126,9 @@ QString HmiProjectStore::saveRefusal() const
     }
     // Screen files are checked before anything is written: an imported index
     // must never lead the save out of the folder.
-    for (const HmiScreenRef &entry : qAsConst(index.screens)) {
-        const QString file = entry.file.isEmpty() ? QStringLiteral("screens/") + entry.screenId + QStringLiteral(".json")
-                                                  : entry.file;
-        if (!Hmi::isValidScreenId(entry.screenId))
-            return hmiInvalidScreenIdText(entry.screenId);
-        if (!hmiPackPathIsRelativeInside(file))
-            return QStringLiteral("Screen '%1' names a file outside the pack folder: %2").arg(entry.screenId, file);
+    for (const QString &fault : hmiScreenEntryFaults(index.screens)) {
+        if (!fault.isEmpty())
+            return fault;
     }
     return {};
 }

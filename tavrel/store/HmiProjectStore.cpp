@@ -122,16 +122,19 @@ bool HmiProjectStore::readFolder(const QString &folder, QString *error, bool par
         return partial;
     };
     QVector<HmiScreenRef> readScreens;
-    for (const HmiScreenRef &entry : qAsConst(index.screens)) {
-        const QString file = entry.file.isEmpty() ? QStringLiteral("screens/") + entry.screenId + QStringLiteral(".json")
-                                                  : entry.file;
+    const QStringList entryFaults = hmiScreenEntryFaults(index.screens);
+    for (int i = 0; i < index.screens.size(); ++i) {
+        HmiScreenRef entry = index.screens.at(i);
+        entry.file = screenFile(entry);
+        const QString &file = entry.file;
+        // The id, then a file leading out (through a link too), then the index's rule of files: a file that is
+        // no screen file is never read as one.
         QString why;
-        // The panel's rule, whether or not the id makes the file name: the designer takes no other id.
-        if (!Hmi::isValidScreenId(entry.screenId))
-            why = hmiInvalidScreenIdText(entry.screenId);
-        else if (!hmiPackPathIsConfined(folder, file))
-            why = QStringLiteral("Screen '%1' names a file outside the pack folder: %2").arg(entry.screenId, file);
-        else if (readPackFile(folder, file, &root, &why)) {
+        if (Hmi::isValidScreenId(entry.screenId) && !hmiPackPathIsConfined(folder, file))
+            why = hmiScreenFileOutsideText(entry.screenId, file);
+        else
+            why = entryFaults.at(i);
+        if (why.isEmpty() && readPackFile(folder, file, &root, &why)) {
             const QString bound = hmiScreenBoundFault(root);
             if (!bound.isEmpty())
                 why = QStringLiteral("Cannot read %1: %2").arg(folder + QLatin1Char('/') + file, bound);

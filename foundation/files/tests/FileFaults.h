@@ -71,22 +71,24 @@ private:
 };
 
 // A disk of the given size that really fills up: a tmpfs mounted on a
-// temporary folder for the scope's life. Mounting needs root; mounted()
-// tells whether the disk could be had.
+// temporary folder, or on the folder given (whose files it hides meanwhile),
+// for the scope's life. Mounting needs root; mounted() tells whether the disk
+// could be had.
 class SmallDisk
 {
 public:
-    explicit SmallDisk(qint64 bytes)
+    explicit SmallDisk(qint64 bytes, const QString &onto = QString())
+        : m_onto(QFile::encodeName(onto.isEmpty() ? m_folder.path() : onto))
     {
         if (m_folder.isValid())
-            m_mounted = ::mount("tmpfs", QFile::encodeName(m_folder.path()).constData(), "tmpfs", MS_NOSUID | MS_NODEV,
+            m_mounted = ::mount("tmpfs", m_onto.constData(), "tmpfs", MS_NOSUID | MS_NODEV,
                                 ("size=" + QByteArray::number(bytes)).constData())
                         == 0;
     }
     ~SmallDisk()
     {
         if (m_mounted)
-            ::umount2(QFile::encodeName(m_folder.path()).constData(), MNT_DETACH);
+            ::umount2(m_onto.constData(), MNT_DETACH);
     }
     SmallDisk(const SmallDisk &) = delete;
     SmallDisk &operator=(const SmallDisk &) = delete;
@@ -97,6 +99,7 @@ public:
 
 private:
     QTemporaryDir m_folder;
+    QByteArray m_onto;
     bool m_mounted = false;
 };
 

@@ -76,6 +76,8 @@ inline const Command<std::optional<int>(Framebase *hmi)> hmiTransferPort{"hmi.tr
 inline const Command<QString(Framebase *hmi, int port)> hmiSetTransferPort{"hmi.setTransferPort"};
 inline const Command<std::optional<QString>(Framebase *hmi, QString *error)> hmiResolveDownloadHost{
     "hmi.resolveDownloadHost"};
+// The pack prepared for a download: its size in bytes, or 0 with the reason it cannot be sent.
+inline const Command<std::optional<int>(Framebase *hmi, QString *error)> hmiPreparePack{"hmi.preparePack"};
 // The link's result code of the pack's download.
 inline const Command<std::optional<int>(Framebase *hmi, PLCConnect *link)> hmiDownloadPack{"hmi.downloadPack"};
 

@@ -1,6 +1,7 @@
 // The HMI designer's answers to the AI assistant, called directly with
 // AiFrameContext values as the agent's project tools call them.
 #include "HmiDesignerFixture.h"
+#include "HmiTransferSupport.h"
 
 #include <hmidesigner/HmiAiFacade.h>
 #include <hmidesigner/HmiAiTable.h>
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QMenu>
 #include <QRegularExpression>
@@ -678,7 +680,7 @@ TEST_F(HmiAiPanelTest, WriteChecksNameWhatToFix)
         {"an address outside the schema", "tags", true,
          R"({"tags":[{"id":"T1","type":"INT","connectionId":"Stored","address":"9x5"}]})", "invalid_address", "", ""},
         {"an internal tag is not looked up", "tags", true,
-         R"({"tags":[{"id":"T1","kind":"internal","connectionId":"Nowhere"}]})", "", "", ""},
+         R"({"tags":[{"id":"HMI_T1","kind":"internal","connectionId":"Nowhere"}]})", "", "", ""},
         {"an unknown driver", "connections", true, R"({"connections":[{"id":"C9","driver":"profibus"}]})",
          "unknown_driver", "unknown driver profibus on connection C9", ""},
         {"a script that is no object", "scripts", false, R"({"scripts":[7]})", "invalid_script", "", "#1"},
@@ -1132,4 +1134,84 @@ TEST_F(HmiAiFacadeTest, EveryAssistantRoadIsRefusedOnAReadOnlyHmiWithItsReason)
     entry(startup, QStringLiteral("Second"))->trigger();
     EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("HMI|Not changed. ") + why});
     EXPECT_EQ(state(), before);
+}
+
+// The assistant's create takes the one screen id rule and compares ids as the index does: a twin of Main
+// in another case is refused with the reason and leaves nothing behind; a letter outside the basic plane
+// and the longest id are taken, listed and saved.
+TEST_F(HmiAiFacadeTest, TheAssistantsCreateTakesTheOneScreenIdRule)
+{
+    ASSERT_NE(createMain(QString()), nullptr);
+    const QString outsideTheBasicPlane = QString::fromUcs4(U"\U0001D400bc");
+    const QString longest(227, QLatin1Char('s'));
+    const struct
+    {
+        QString id;
+        QString error; // empty when the screen is created
+        QString message;
+    } cases[] = {
+        {QStringLiteral("MAIN"), QStringLiteral("create_failed"),
+         QStringLiteral("Failed to create HMI screen MAIN: The screen 'Main' already exists; screen ids must differ in "
+                        "more than case.")},
+        {QStringLiteral("main"), QStringLiteral("create_failed"),
+         QStringLiteral("Failed to create HMI screen main: The screen 'Main' already exists; screen ids must differ in "
+                        "more than case.")},
+        {longest + QLatin1Char('s'), QStringLiteral("invalid_path"), QStringLiteral("Invalid HMI screen id: ") + longest
+                                                                         + QLatin1Char('s')},
+        {QStringLiteral("a-b"), QStringLiteral("invalid_path"), QStringLiteral("Invalid HMI screen id: a-b")},
+        {outsideTheBasicPlane, QString(), QString()},
+        {longest, QString(), QString()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.id.toStdString());
+        AiCreateRequest request;
+        request.path = root() + QStringLiteral("/screens/") + c.id;
+        request.content = R"({"elements":[{"id":"label_1","type":"Label","x":8,"y":8,"w":40,"h":40,"props":{"text":"Hi"}}]})";
+        const AiCreateResult result = project->createByPath(request);
+        EXPECT_EQ(result.ok, c.error.isEmpty()) << result.error.toStdString() << " " << result.message.toStdString();
+        if (!c.error.isEmpty()) {
+            EXPECT_EQ(result.error, c.error);
+            EXPECT_EQ(result.message, c.message);
+        }
+        EXPECT_EQ(frame()->screenIds().contains(c.id), c.error.isEmpty());
+        EXPECT_EQ(frame()->openEditors().contains(c.id), c.error.isEmpty()) << "no hidden editor";
+    }
+    ASSERT_TRUE(project->saveProject());
+    for (const QString &id : {outsideTheBasicPlane, longest}) {
+        const QByteArray saved = readText(temp.path() + QStringLiteral("/PLC_1/HMI/screens/") + id + QStringLiteral(".json"));
+        EXPECT_EQ(QJsonDocument::fromJson(saved).object().value("elements").toArray().size(), 1) << id.toStdString();
+    }
+}
+
+// The assistant's write of tags the save would refuse is refused with the save's reason and changes
+// nothing: the project's saves go on as before; tags the save takes are written.
+TEST_F(HmiAiFacadeTest, AWriteOfTagsTheSaveWouldRefuseIsRefusedWithItsReason)
+{
+    createMain(QString());
+    ASSERT_TRUE(project->saveProject());
+    const QJsonObject before = frame()->store.index.toJson();
+    const int tags = frame()->store.tags.size();
+    const struct
+    {
+        const char *content;
+        QString reason; // empty when the write is taken
+    } cases[] = {
+        {R"({"tags":[{"id":"T0","kind":"internal","type":"INT"}]})", QStringLiteral("internal tag 'T0' must use HMI_ prefix")},
+        {R"({"tags":[{"id":"HMI_S_Who","kind":"internal","scope":"session","persist":true,"type":"INT"}]})",
+         QStringLiteral("session tag 'HMI_S_Who' must not persist")},
+        {R"({"tags":[{"id":"HMI_T0","kind":"internal","type":"INT"}]})", QString()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.content);
+        const AiFrameWriteResult written = write(QStringLiteral("tags"), QString::fromUtf8(c.content), true);
+        EXPECT_EQ(written.ok, c.reason.isEmpty()) << written.message.toStdString();
+        if (!c.reason.isEmpty()) {
+            EXPECT_EQ(written.errorCode, QStringLiteral("hmi_save_refused"));
+            EXPECT_TRUE(written.message.contains(c.reason)) << written.message.toStdString();
+            EXPECT_EQ(frame()->store.tags.size(), tags);
+        }
+        EXPECT_TRUE(project->saveProject());
+    }
+    EXPECT_EQ(frame()->store.tags.size(), tags + 1);
+    EXPECT_EQ(frame()->store.index.toJson(), before);
 }

@@ -16,12 +16,14 @@
 #include <online/link/PLCConnect.h>
 #include <online/link/tests/SimulatorInstall.h>
 #include <project/PLC_Project.h>
+#include <tavrel/editor/HmiCanvasView.h>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QMap>
 #include <QRegularExpression>
 
 #include <sys/stat.h>
@@ -228,6 +230,17 @@ TEST_F(HmiBoundsTest, AFailedSaveSaysWhyTheDiskRefusedIt)
     }
     EXPECT_TRUE(error.endsWith(QStringLiteral(": File too large"))) << error.toStdString();
 
+    // A disk that really fills up, at each size the save's files reach: the system's reason is told.
+    for (const qint64 size : {qint64(4 * 1024), qint64(64 * 1024), qint64(160 * 1024), qint64(240 * 1024)}) {
+        SCOPED_TRACE(size);
+        SmallDisk disk(size);
+        if (!disk.mounted())
+            GTEST_SKIP() << "a disk of its own needs root";
+        error.clear();
+        EXPECT_FALSE(frame()->saveProject(disk.path(), &error, true));
+        EXPECT_TRUE(error.endsWith(QStringLiteral(": No space left on device"))) << error.toStdString();
+    }
+
     const QString folder = temp.path() + QStringLiteral("/readonly");
     ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/PLC_1/HMI/screens")));
     ReadOnlyFolder readOnly(folder);
@@ -309,7 +322,7 @@ TEST_F(HmiBoundsTest, APackPastWhatTheRuntimeTakesInOneTransferIsRefusedBeforeSe
     }
     frame()->store.assets.insert(QStringLiteral("resources/photo.png"), noise);
     ModalAnswerer boxes;
-    EXPECT_EQ(frame()->prepareDownloadData(), int(PLCConnect::FileEmpty));
+    EXPECT_EQ(frame()->prepareDownloadData(), 0) << "a refused pack is no size";
     ASSERT_EQ(boxes.texts.size(), 1);
     const QRegularExpression told(QStringLiteral("^HMI\\|The panel would refuse the HMI: its pack is (\\d+) bytes as the "
                                                  "zip stores it, more than the 67108864 it takes in one transfer\\.$"));
@@ -317,11 +330,13 @@ TEST_F(HmiBoundsTest, APackPastWhatTheRuntimeTakesInOneTransferIsRefusedBeforeSe
     ASSERT_TRUE(match.hasMatch()) << boxes.texts.first().toStdString();
     EXPECT_GT(match.captured(1).toLongLong(), qint64(PackUploadInfo::MaxSize));
     EXPECT_TRUE(frame()->preparedPack().isEmpty());
+    // The PLC's download of its HMI row learns that it failed: nothing to send is no success here.
+    EXPECT_EQ(frame()->downloadToDevice(), int(PLCConnect::Error));
 }
 
-// A received index listing one screen id twice, in two letter cases (two files on this disk): the designer
-// shows one screen per id, so the HMI opens read-only naming the one it cannot take, and the project's save
-// leaves both files and the index as they were.
+// A received index listing one screen id twice, in two letter cases (two files on this disk): ids compare
+// in no case, so the HMI opens read-only naming the twin, with the box every HMI that does not read whole
+// gets, and the project's save leaves both files and the index as they were.
 TEST_F(HmiBoundsTest, AReceivedIndexListingAnIdTwiceInTwoCasesOpensReadOnly)
 {
     addScreen(QStringLiteral("Main"));
@@ -339,10 +354,149 @@ TEST_F(HmiBoundsTest, AReceivedIndexListingAnIdTwiceInTwoCasesOpensReadOnly)
     ASSERT_TRUE(reopened->openProject(temp.path()));
     auto *shown = qobject_cast<HmiManagerFrame *>(reopened->findPlc(QStringLiteral("PLC_1"))->hmiFrame());
     ASSERT_NE(shown, nullptr);
-    EXPECT_TRUE(shown->readOnlyText().contains(QStringLiteral("the designer cannot take the screen MAIN")))
-        << shown->readOnlyText().toStdString();
+    const QString named = QStringLiteral("Screen id 'MAIN' in index.json differs only in case from the screen 'Main'");
+    EXPECT_TRUE(shown->readOnlyText().contains(named)) << shown->readOnlyText().toStdString();
+    EXPECT_TRUE(boxes.texts.join('\n').contains(named)) << boxes.texts.join('\n').toStdString();
+    QString error;
+    EXPECT_FALSE(shown->loadProject(temp.path(), &error)) << "a reload does not answer that it read whole";
+    EXPECT_EQ(error, named);
     EXPECT_EQ(shown->screenIds(), QStringList{QStringLiteral("Main")});
     EXPECT_TRUE(reopened->saveProject());
     EXPECT_EQ(readText(hmi + QStringLiteral("/index.json")), indexBytes);
     EXPECT_EQ(readText(hmi + QStringLiteral("/screens/MAIN.json")), second);
+}
+
+// A received index whose entry names a file that is no screen file, or the file another entry names: the
+// open names it and shows the HMI read-only, and the save writes over neither that file nor the screen
+// that lay at the entry's usual place. An entry naming a screen file of its own reads and saves there.
+TEST_F(HmiBoundsTest, AReceivedIndexEntryNamingAnotherFileNeverWritesOverIt)
+{
+    QVector<HmiElement> two{testElement(QStringLiteral("lamp_1"), QStringLiteral("Lamp"), 0, 0),
+                            testElement(QStringLiteral("lamp_2"), QStringLiteral("Lamp"), 40, 0)};
+    editorWith(two);
+    addScreen(QStringLiteral("Other"));
+    ASSERT_TRUE(project->saveProject());
+    const QString hmi = temp.path() + QStringLiteral("/PLC_1/HMI");
+    const QByteArray savedIndex = readText(hmi + QStringLiteral("/index.json"));
+    auto noScreenFile = [](const char *file) {
+        return QStringLiteral("Screen 'Main' in index.json names the file %1, which is no screen file (a .json file of "
+                              "its own in screens, templates, dialogs or the pack's folder)")
+            .arg(QLatin1String(file));
+    };
+    const struct
+    {
+        const char *file;
+        QString told; // the reason named at the open; empty when the entry reads
+    } cases[] = {
+        {"tags.json", noScreenFile("tags.json")},
+        {"index.json", noScreenFile("index.json")},
+        {"themes/default.json", noScreenFile("themes/default.json")},
+        {"screens/sub/Main.json", noScreenFile("screens/sub/Main.json")},
+        {"resources/Main.json", noScreenFile("resources/Main.json")},
+        {"screens/Other.json", QStringLiteral("Screen 'Other' in index.json names the file screens/Other.json, which "
+                                              "is the file of the screen 'Main'")},
+        {"screens/Main_v2.json", QString()},
+        {"Main_v2.json", QString()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        QJsonObject index = QJsonDocument::fromJson(savedIndex).object();
+        index.insert(QStringLiteral("screens"),
+                     QJsonArray{QJsonObject{{"screenId", "Main"}, {"file", QLatin1String(c.file)}},
+                                QJsonObject{{"screenId", "Other"}, {"file", "screens/Other.json"}}});
+        writeText(hmi + QStringLiteral("/index.json"), QJsonDocument(index).toJson());
+        for (const char *copy : {"/screens/Main_v2.json", "/Main_v2.json"})
+            writeText(hmi + QLatin1String(copy), readText(hmi + QStringLiteral("/screens/Main.json")));
+        QMap<QString, QByteArray> files;
+        for (const QString &name : QDir(hmi).entryList(QDir::Files))
+            files.insert(name, readText(hmi + QLatin1Char('/') + name));
+        for (const char *screen : {"screens/Main.json", "screens/Other.json", "screens/Main_v2.json"})
+            files.insert(QLatin1String(screen), readText(hmi + QLatin1Char('/') + QLatin1String(screen)));
+
+        auto reopened = std::make_unique<ProjectMag>(static_cast<QWidget *>(nullptr));
+        ModalAnswerer boxes;
+        ASSERT_TRUE(reopened->openProject(temp.path()));
+        auto *shown = qobject_cast<HmiManagerFrame *>(reopened->findPlc(QStringLiteral("PLC_1"))->hmiFrame());
+        ASSERT_NE(shown, nullptr);
+        if (c.told.isEmpty()) {
+            EXPECT_TRUE(shown->readOnlyText().isEmpty()) << shown->readOnlyText().toStdString();
+            EXPECT_EQ(shown->screenDocument(QStringLiteral("Main")).elements.size(), 2);
+            HmiScreenEditor *main = shown->openEditors().value(QStringLiteral("Main"));
+            ASSERT_NE(main, nullptr);
+            main->canvasView()->selectIds({QStringLiteral("lamp_1")});
+            main->deleteItem();
+            ASSERT_TRUE(reopened->saveProject());
+            EXPECT_EQ(QJsonDocument::fromJson(readText(hmi + QLatin1Char('/') + QLatin1String(c.file)))
+                          .object().value("elements").toArray().size(),
+                      1)
+                << "the screen is written where the index names it";
+            EXPECT_EQ(readText(hmi + QStringLiteral("/screens/Main.json")), files.value("screens/Main.json"));
+            continue;
+        }
+        EXPECT_TRUE(shown->readOnlyText().contains(c.told)) << shown->readOnlyText().toStdString();
+        EXPECT_TRUE(boxes.texts.join('\n').contains(c.told)) << boxes.texts.join('\n').toStdString();
+        EXPECT_TRUE(reopened->saveProject());
+        for (auto it = files.cbegin(); it != files.cend(); ++it)
+            EXPECT_EQ(readText(hmi + QLatin1Char('/') + it.key()), it.value()) << it.key().toStdString();
+    }
+}
+
+// The project's save onto a disk that fills up at each size the HMI's files reach: the box names the
+// file and the system's reason, and the folder keeps what it held.
+TEST_F(HmiBoundsTest, TheProjectsSaveOntoAFullDiskGivesTheSystemsReason)
+{
+    HmiElement label = testElement(QStringLiteral("label_1"), QStringLiteral("Label"), 8, 8);
+    label.props.insert(QStringLiteral("text"), QString(200000, QLatin1Char('x')));
+    editorWith({label});
+    ASSERT_TRUE(project->saveProject());
+    const QByteArray screen = savedScreen(temp.path(), QStringLiteral("Main"));
+    const QRegularExpression told(QStringLiteral("^Save Project\\|The project could not be saved\\. The project folder "
+                                                 "keeps its previous content\\.\\nCannot write %1/\\S+: No space left "
+                                                 "on device$")
+                                      .arg(QRegularExpression::escape(temp.path())));
+    for (const qint64 size : {qint64(8 * 1024), qint64(64 * 1024), qint64(150 * 1024), qint64(230 * 1024)}) {
+        SCOPED_TRACE(size);
+        ModalAnswerer boxes;
+        {
+            SmallDisk disk(size, temp.path());
+            if (!disk.mounted())
+                GTEST_SKIP() << "a disk of its own needs root";
+            EXPECT_FALSE(project->saveProject());
+        }
+        ASSERT_EQ(boxes.texts.size(), 1);
+        EXPECT_TRUE(told.match(boxes.texts.first()).hasMatch()) << boxes.texts.first().toStdString();
+        EXPECT_EQ(savedScreen(temp.path(), QStringLiteral("Main")), screen);
+    }
+}
+
+// A received screen read from the file a new screen's id would make: the new screen takes a file of its
+// own, and the save writes each where its index entry names it.
+TEST_F(HmiBoundsTest, ANewScreenNeverTakesTheFileAReceivedEntryNames)
+{
+    editorWith({testElement(QStringLiteral("lamp_1"), QStringLiteral("Lamp"), 0, 0)});
+    ASSERT_TRUE(project->saveProject());
+    const QString hmi = temp.path() + QStringLiteral("/PLC_1/HMI");
+    QJsonObject index = QJsonDocument::fromJson(readText(hmi + QStringLiteral("/index.json"))).object();
+    index.insert(QStringLiteral("screens"), QJsonArray{QJsonObject{{"screenId", "Main"}, {"file", "screens/Extra.json"}}});
+    writeText(hmi + QStringLiteral("/index.json"), QJsonDocument(index).toJson());
+    ASSERT_TRUE(QFile::rename(hmi + QStringLiteral("/screens/Main.json"), hmi + QStringLiteral("/screens/Extra.json")));
+
+    auto reopened = std::make_unique<ProjectMag>(static_cast<QWidget *>(nullptr));
+    ASSERT_TRUE(reopened->openProject(temp.path()));
+    auto *shown = qobject_cast<HmiManagerFrame *>(reopened->findPlc(QStringLiteral("PLC_1"))->hmiFrame());
+    ASSERT_NE(shown, nullptr);
+    ASSERT_TRUE(shown->readOnlyText().isEmpty()) << shown->readOnlyText().toStdString();
+    HmiDocument extra = HmiDocument::makeEmpty(QStringLiteral("Extra"), 640, 400);
+    extra.elements = {testElement(QStringLiteral("lamp_1"), QStringLiteral("Lamp"), 0, 0),
+                      testElement(QStringLiteral("lamp_2"), QStringLiteral("Lamp"), 40, 0)};
+    ASSERT_NE(shown->createScreenEditor(QStringLiteral("Extra"), extra, true), nullptr);
+    EXPECT_EQ(shown->store.index.fileForScreen(QStringLiteral("Main")), QStringLiteral("screens/Extra.json"));
+    EXPECT_EQ(shown->store.index.fileForScreen(QStringLiteral("Extra")), QStringLiteral("screens/Extra_2.json"));
+    ASSERT_TRUE(reopened->saveProject());
+    auto elementsIn = [&hmi](const char *file) {
+        return QJsonDocument::fromJson(readText(hmi + QLatin1Char('/') + QLatin1String(file)))
+            .object().value("elements").toArray().size();
+    };
+    EXPECT_EQ(elementsIn("screens/Extra.json"), 1) << "Main stays where its entry names it";
+    EXPECT_EQ(elementsIn("screens/Extra_2.json"), 2);
 }

@@ -9,19 +9,27 @@
 #include <hmi-schema/HmiPackBounds.h>
 
 #include <QApplication>
+#include <QAction>
 #include <QClipboard>
+#include <QDropEvent>
 #include <QInputDialog>
+#include <QFile>
+#include <QCryptographicHash>
+#include <QMessageAuthenticationCode>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QMap>
 #include <QMimeData>
 #include <QMultiMap>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTest>
+#include <QToolBar>
 #include <QUndoStack>
 
 namespace {
@@ -645,4 +653,273 @@ TEST_F(HmiEditorCommandsTest, AnAssistantsWritePastThePanelsBoundsIsRolledBack)
     const QString diagnostics = QString::fromUtf8(QJsonDocument(written.data.value("diagnostics").toArray()).toJson());
     EXPECT_TRUE(diagnostics.contains(QStringLiteral("Main: the screen would hold 1677"))) << diagnostics.left(400).toStdString();
     EXPECT_EQ(fileOf(editor), file);
+}
+
+namespace {
+
+// The editor's tool bar entry of that text; null when there is none.
+QAction *toolAction(const HmiScreenEditor *editor, const QString &text)
+{
+    for (const QToolBar *bar : editor->findChildren<QToolBar *>()) {
+        for (QAction *action : bar->actions()) {
+            if (action->text() == text)
+                return action;
+        }
+    }
+    return nullptr;
+}
+
+// A palette component dropped on the canvas as a drag from the palette ends.
+void dropOnCanvas(HmiScreenEditor *editor, const QString &type, const QPoint &at)
+{
+    QMimeData mime;
+    mime.setData(Hmi::kMimeType(), type.toUtf8());
+    QWidget *viewport = editor->canvasView()->viewport();
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &move);
+    QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &drop);
+    EXPECT_TRUE(drop.isAccepted()) << "the canvas takes the palette's drag";
+}
+
+// The palette's entry of that type double-clicked as a user does: a press and release, then the double-click.
+void doubleClickPalette(HmiScreenEditor *editor, const QString &type)
+{
+    for (QListWidget *grid : editor->paletteWidgetHost()->findChildren<QListWidget *>()) {
+        for (int i = 0; i < grid->count(); ++i) {
+            if (grid->item(i)->data(Qt::UserRole).toString() != type)
+                continue;
+            grid->scrollToItem(grid->item(i));
+            const QPoint at = grid->visualItemRect(grid->item(i)).center();
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+            QTest::mouseDClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+            return;
+        }
+    }
+    ADD_FAILURE() << "no palette entry of " << type.toStdString();
+}
+
+} // namespace
+
+// A screen a few bytes short of what the panel reads of one file: every command of the canvas's tool
+// bar, keys, context menu and palette that would grow it is refused with the reason, and the screen
+// and its undo history stay as they were; a delete still goes through.
+TEST_F(HmiEditorCommandsTest, EveryCommandThatGrowsAScreenAtThePanelsBoundIsRefusedWithTheReason)
+{
+    using Command = std::function<void(HmiScreenEditor *)>;
+    auto tool = [](const char *text) {
+        return [text](HmiScreenEditor *e) {
+            QAction *action = toolAction(e, QString::fromUtf8(text));
+            ASSERT_NE(action, nullptr) << text;
+            action->trigger();
+        };
+    };
+    auto styled = [tool](HmiScreenEditor *e) {
+        e->canvasView()->selectIds({QStringLiteral("lamp_3")});
+        tool("Copy style")(e);
+        e->canvasView()->selectIds({QStringLiteral("lamp_1"), QStringLiteral("lamp_2")});
+        tool("Paste style")(e);
+    };
+    const QList<QPair<const char *, Command>> commands = {
+        {"tool bar Duplicate", tool("Duplicate")},
+        {"tool bar Group", tool("Group")},
+        {"tool bar Rotate clockwise", tool("Rotate 90° clockwise")},
+        {"tool bar Rotate counter-clockwise", tool("Rotate 90° counter-clockwise")},
+        {"tool bar Flip horizontal", tool("Flip horizontal")},
+        {"tool bar Flip vertical", tool("Flip vertical")},
+        {"tool bar Paste style", styled},
+        {"tool bar Lock", tool("Lock / unlock")},
+        {"tool bar Hide", tool("Hide / show")},
+        {"Ctrl+D", [](HmiScreenEditor *e) { press(e, Qt::Key_D, Qt::ControlModifier); }},
+        {"Ctrl+G", [](HmiScreenEditor *e) { press(e, Qt::Key_G, Qt::ControlModifier); }},
+        {"Ctrl+R", [](HmiScreenEditor *e) { press(e, Qt::Key_R, Qt::ControlModifier); }},
+        {"context menu Paste",
+         [](HmiScreenEditor *e) {
+             runPopupMenu([e] { e->onCanvasContextMenu(QPoint()); }, QStringLiteral("Copy"));
+             runPopupMenu([e] { e->onCanvasContextMenu(QPoint()); }, QStringLiteral("Paste"));
+         }},
+        {"palette drop", [](HmiScreenEditor *e) { dropOnCanvas(e, QStringLiteral("Lamp"), QPoint(200, 200)); }},
+        {"palette double-click", [](HmiScreenEditor *e) { doubleClickPalette(e, QStringLiteral("Lamp")); }},
+    };
+    const qint64 slack = 2;
+    HmiDocument document = HmiDocument::makeEmpty(QStringLiteral("Full"), 800, 480);
+    for (int i = 0; i < 3; ++i)
+        document.elements.append(element(QStringLiteral("lamp_%1").arg(i + 1), 16 * i, 0));
+    document.elements[2].props.insert(QStringLiteral("color"), QStringLiteral("#ff0000"));
+    HmiElement pad = testElement(QStringLiteral("pad"), QStringLiteral("Label"), 0, 100);
+    pad.props.insert(QStringLiteral("text"), QString());
+    document.elements.append(pad);
+    const qint64 empty = QJsonDocument(document.toJson()).toJson(QJsonDocument::Indented).size();
+    document.elements.last().props.insert(QStringLiteral("text"),
+                                          QString(int(Hmi::kMaxPackJsonBytes - slack - empty), QLatin1Char('x')));
+    HmiScreenEditor *shown = frame()->createScreenEditor(QStringLiteral("Full"), document, true);
+    ASSERT_NE(shown, nullptr);
+    shown->resize(1000, 700);
+    shown->show();
+    settle();
+    editor = shown;
+    const QByteArray start = fileOf(shown);
+    ASSERT_EQ(start.size(), Hmi::kMaxPackJsonBytes - slack);
+    const QRegularExpression told(QStringLiteral("^HMI\\|Not changed: the screen would hold (\\d+) bytes, more than "
+                                                 "%1, past what the panel reads of one screen\\.$")
+                                      .arg(Hmi::kMaxPackJsonBytes));
+    for (const auto &command : commands) {
+        SCOPED_TRACE(command.first);
+        select({QStringLiteral("lamp_1"), QStringLiteral("lamp_2")});
+        ModalAnswerer boxes;
+        command.second(shown);
+        settle();
+        ASSERT_EQ(boxes.texts.size(), 1) << boxes.texts.join('\n').toStdString();
+        const QRegularExpressionMatch match = told.match(boxes.texts.first());
+        ASSERT_TRUE(match.hasMatch()) << boxes.texts.first().left(200).toStdString();
+        EXPECT_GT(match.captured(1).toLongLong(), Hmi::kMaxPackJsonBytes);
+        EXPECT_EQ(fileOf(shown), start);
+        EXPECT_EQ(shown->undoStack()->count(), 0);
+    }
+    select({QStringLiteral("lamp_1")});
+    press(shown, Qt::Key_Delete);
+    EXPECT_EQ(shown->currentDocument().elements.size(), 3) << "a delete shrinks the screen";
+}
+
+// A screen of the 50,000 elements the panel shows: a palette drop, which would make 50,001, is refused
+// with the panel's number.
+TEST_F(HmiEditorCommandsTest, ADropOnAScreenOfAsManyElementsAsThePanelShowsIsRefused)
+{
+    QVector<HmiElement> elements;
+    for (int i = 0; i < Hmi::kMaxScreenElements; ++i)
+        elements.append(element(QStringLiteral("lamp_%1").arg(i + 1), i % 100 * 8, i / 100 % 60 * 8, 8, 8, i + 1));
+    editorWith(elements);
+    ModalAnswerer boxes;
+    dropOnCanvas(editor, QStringLiteral("Lamp"), QPoint(20, 20));
+    ASSERT_EQ(boxes.texts.size(), 1);
+    EXPECT_EQ(boxes.texts.first(), QStringLiteral("HMI|Not changed: the screen would hold 50001 elements, more than the "
+                                                  "50000 the panel shows on one screen, past what the panel reads of "
+                                                  "one screen."));
+    EXPECT_EQ(editor->currentDocument().elements.size(), Hmi::kMaxScreenElements);
+    EXPECT_EQ(editor->undoStack()->count(), 0);
+}
+
+// The mark beside a copy decides whether it is the designer's own: the mark of the user's key pastes the
+// 2,500 whole; a mark changed in one byte, one of another key or none gives the 2,000 of another
+// program, told. With the key file open to others, the designer's own copy still pastes whole within
+// its process, and a cut paste says that the key cannot be used.
+TEST_F(HmiEditorCommandsTest, TheClipboardsMarkDecidesWhetherACopyIsTheDesignersOwn)
+{
+    const QString keyFile = temp.path() + QStringLiteral("/keys/private.ini");
+    HmiManagerFrame::setTransferKeyFile(keyFile);
+    struct KeyFileReset
+    {
+        ~KeyFileReset() { HmiManagerFrame::setTransferKeyFile(QString()); }
+    } reset;
+    QVector<HmiElement> lamps;
+    QStringList all;
+    for (int i = 0; i < 2500; ++i) {
+        lamps.append(element(QStringLiteral("lamp_%1").arg(i + 1), i % 100 * 8, i / 100 * 8, 8, 8, i + 1));
+        all.append(lamps.last().id);
+    }
+    editorWith(lamps);
+    const QString cut = QStringLiteral("Paste|The clipboard came from another program: 2000 of its 2500 elements were "
+                                       "pasted, the last 500 were left out.");
+    // Copies the 2,500 and gives the payload with its mark.
+    auto copyAll = [&](QByteArray *payload, QByteArray *mark) {
+        select(all);
+        runPopupMenu([this] { editor->onCanvasContextMenu(QPoint()); }, QStringLiteral("Copy"));
+        const QMimeData *copied = QApplication::clipboard()->mimeData();
+        *payload = copied->data(QStringLiteral("application/x-hmi-elements+json"));
+        *mark = copied->data(QStringLiteral("application/x-hmi-elements-mark"));
+    };
+    // Pastes the payload with that mark; the elements the paste added and the boxes it showed.
+    auto pasteWith = [&](const QByteArray &payload, const QByteArray &mark, QStringList *boxes) {
+        auto *mime = new QMimeData;
+        mime->setData(QStringLiteral("application/x-hmi-elements+json"), payload);
+        if (!mark.isEmpty())
+            mime->setData(QStringLiteral("application/x-hmi-elements-mark"), mark);
+        QApplication::clipboard()->setMimeData(mime);
+        const int before = editor->currentDocument().elements.size();
+        const int steps = editor->undoStack()->index();
+        ModalAnswerer answerer;
+        runPopupMenu([this] { editor->onCanvasContextMenu(QPoint()); }, QStringLiteral("Paste"));
+        *boxes = answerer.texts;
+        const int added = editor->currentDocument().elements.size() - before;
+        editor->undoStack()->setIndex(steps);
+        return added;
+    };
+    QByteArray payload, mark;
+    copyAll(&payload, &mark);
+    ASSERT_EQ(mark.size(), 32);
+    QByteArray changed = mark;
+    changed[7] = char(changed.at(7) ^ 0x01);
+    const QByteArray otherKey = QMessageAuthenticationCode::hash(QByteArrayLiteral("hmi-elements\n") + payload,
+                                                                 QByteArray(64, 'o'), QCryptographicHash::Sha256);
+    const struct
+    {
+        const char *name;
+        QByteArray mark;
+        int pasted;
+    } cases[] = {
+        {"the designer's own mark", mark, 2500},
+        {"a mark changed in one byte", changed, 2000},
+        {"a mark of another key", otherKey, 2000},
+        {"no mark", QByteArray(), 2000},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList boxes;
+        EXPECT_EQ(pasteWith(payload, c.mark, &boxes), c.pasted);
+        EXPECT_EQ(boxes, c.pasted == 2500 ? QStringList() : QStringList{cut});
+    }
+
+    // The key file open to others: the designer cannot use the key.
+    ASSERT_TRUE(QFile::setPermissions(keyFile, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther
+                                                   | QFile::ReadGroup));
+    copyAll(&payload, &mark);
+    QStringList boxes;
+    EXPECT_EQ(pasteWith(payload, mark, &boxes), 2500) << "the own copy of this process pastes whole";
+    EXPECT_EQ(boxes, QStringList());
+    EXPECT_EQ(pasteWith(payload, otherKey, &boxes), 2000);
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes.first().startsWith(cut + QStringLiteral("\n\nA copy made in another IDE is not recognised "
+                                                              "either: the designer cannot use the transfer key (")))
+        << boxes.first().toStdString();
+    EXPECT_TRUE(boxes.first().contains(keyFile)) << boxes.first().toStdString();
+}
+
+// Forty arrow keys on a shown screen of 1,000 elements, all selected, under a lowered bound of the undo
+// history: the history never holds more than its bound, its oldest steps go first, and the steps kept
+// undo and redo the moves they made, to the screen's file byte for byte.
+TEST_F(HmiEditorCommandsTest, TheUndoHistoryStaysWithinItsBoundInBytes)
+{
+    const qint64 bound = HmiScreenEditor::undoHistoryBound();
+    struct BoundReset
+    {
+        qint64 bound;
+        ~BoundReset() { HmiScreenEditor::setUndoHistoryBound(bound); }
+    } reset{bound};
+    HmiScreenEditor::setUndoHistoryBound(3 * 1024 * 1024);
+    HmiScreenEditor *shown = shownEditor(QStringLiteral("Main"), 1000);
+    press(shown, Qt::Key_A, Qt::ControlModifier);
+    QList<QByteArray> files{fileOf(shown)};
+    for (int key = 0; key < 40; ++key) {
+        press(shown, Qt::Key_Right);
+        files.append(fileOf(shown));
+        ASSERT_LE(shown->undoHistoryBytes(), HmiScreenEditor::undoHistoryBound()) << key;
+    }
+    QUndoStack *history = shown->undoStack();
+    const int kept = history->count();
+    EXPECT_GT(kept, 1);
+    EXPECT_LT(kept, 40) << "the oldest steps went";
+    EXPECT_EQ(history->index(), kept);
+    for (int step = 1; step <= kept; ++step) {
+        history->undo();
+        settle();
+        EXPECT_EQ(fileOf(shown), files.at(files.size() - 1 - step)) << step;
+    }
+    EXPECT_FALSE(history->canUndo());
+    for (int step = 0; step < kept; ++step)
+        history->redo();
+    settle();
+    EXPECT_EQ(fileOf(shown), files.last());
+    EXPECT_EQ(shown->currentDocument().elements.first().x, 40);
 }

@@ -10,7 +10,9 @@
 #include <project/PLC_Project.h>
 #include <tavrel/editor/HmiCanvasView.h>
 
+#include <QAction>
 #include <QTest>
+#include <QToolBar>
 #include <QUndoStack>
 
 namespace {
@@ -222,4 +224,63 @@ TEST_F(HmiReferencesTest, ARedoneTagRenameReachesEveryScreenWhoseBindingsStandAs
     screens.value("B")->undoStack()->undo();
     for (const char *id : {"A", "B", "C"})
         EXPECT_EQ(elementsBoundTo(screens.value(QLatin1String(id))->currentDocument(), QStringLiteral("Level")), 10) << id;
+}
+
+// A tag rename undone, another tag renamed to the freed id, then the first rename redone through the
+// screen's Redo: the redo is refused with the reason, so that no two tags hold one id and the 30 uses
+// stay bound to their tag; once the id is free again the redo goes through.
+TEST_F(HmiReferencesTest, ARenameRedoneOntoAnIdAnotherTagTookIsRefused)
+{
+    HmiManagerFrame *f = frame();
+    f->store.tags = {tagOf(QStringLiteral("HMI_Level")), tagOf(QStringLiteral("HMI_Speed"))};
+    f->refreshTagGroups();
+    QVector<HmiElement> elements;
+    for (int n = 1; n <= 30; ++n)
+        elements.append(boundNumeric(n, QStringLiteral("HMI_Level")));
+    HmiScreenEditor *editor = editorWith(elements);
+    QAction *redo = nullptr;
+    for (const QToolBar *bar : editor->findChildren<QToolBar *>()) {
+        for (QAction *action : bar->actions()) {
+            if (action->text().startsWith(QLatin1String("Redo")))
+                redo = action;
+        }
+    }
+    ASSERT_NE(redo, nullptr);
+    auto rename = [f](const QString &from, const QString &to) {
+        DialogSteps dialogs({typeAndAccept("tagId", to)});
+        dialogs.replies = QStringList{QStringLiteral("Yes")};
+        EXPECT_TRUE(f->editTagById(from));
+    };
+    auto ids = [f] {
+        QStringList all;
+        for (const HmiTag &tag : f->store.tags)
+            all.append(tag.id);
+        return all;
+    };
+    rename(QStringLiteral("HMI_Level"), QStringLiteral("HMI_S"));
+    ASSERT_EQ(elementsBoundTo(editor->currentDocument(), QStringLiteral("HMI_S")), 30);
+    editor->undoStack()->undo();
+    ASSERT_EQ(elementsBoundTo(editor->currentDocument(), QStringLiteral("HMI_Level")), 30);
+    rename(QStringLiteral("HMI_Speed"), QStringLiteral("HMI_S"));
+    ASSERT_EQ(ids(), (QStringList{QStringLiteral("HMI_Level"), QStringLiteral("HMI_S")}));
+
+    {
+        ModalAnswerer boxes;
+        redo->trigger();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(boxes.texts, QStringList{QStringLiteral("HMI|Not redone: the tag id HMI_S is taken by another tag "
+                                                          "since the rename of HMI_Level was undone.")});
+    }
+    EXPECT_EQ(ids(), (QStringList{QStringLiteral("HMI_Level"), QStringLiteral("HMI_S")}));
+    EXPECT_EQ(elementsBoundTo(editor->currentDocument(), QStringLiteral("HMI_Level")), 30);
+    EXPECT_EQ(elementsBoundTo(f->screenDocument(QStringLiteral("Main")), QStringLiteral("HMI_Level")), 30);
+    EXPECT_TRUE(editor->undoStack()->canRedo()) << "the redo stays to be done later";
+
+    rename(QStringLiteral("HMI_S"), QStringLiteral("HMI_Fast"));
+    ModalAnswerer none;
+    redo->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(none.texts.isEmpty()) << none.texts.join('\n').toStdString();
+    EXPECT_EQ(ids(), (QStringList{QStringLiteral("HMI_S"), QStringLiteral("HMI_Fast")}));
+    EXPECT_EQ(elementsBoundTo(editor->currentDocument(), QStringLiteral("HMI_S")), 30);
 }

@@ -571,3 +571,28 @@ TEST_F(HmiScreensTest, EveryRoadTakesTheScreenIdsThePanelTakesAndNoOther)
         ASSERT_TRUE(f->loadProject(temp.path(), &error)) << error.toStdString();
     }
 }
+
+// A screen id that differs from Main only in case, through New, Rename and Import: New and Rename refuse
+// it with the reason, Import takes a fresh id and says so; no list ever shows two ids of one spelling.
+TEST_F(HmiScreensTest, AnIdThatDiffersFromAnotherOnlyInCaseIsRefusedOrFreshOnEveryRoad)
+{
+    HmiManagerFrame *f = frame();
+    addScreen(QStringLiteral("Main"));
+    addScreen(QStringLiteral("Other"));
+    const QString exists = QStringLiteral("HMI|A screen with this id already exists.");
+    EXPECT_EQ(runNewWindow(f, &HmiManagerFrame::newScreenTriggered, QStringLiteral("MAIN")).warnings, QStringList{exists});
+    {
+        DialogSteps steps({answerInput(QStringLiteral("main"))});
+        triggerScreenMenu(f, QStringLiteral("Other"), QStringLiteral("Rename"));
+        EXPECT_EQ(steps.answerer.texts, QStringList{exists});
+    }
+    const QString file = temp.filePath(QStringLiteral("twin.json"));
+    writeText(file, QJsonDocument(QJsonObject{{"screenId", "MAIN"}, {"elements", QJsonArray()}}).toJson());
+    {
+        DialogSteps steps({chooseFile(file)});
+        f->importScreenTriggered();
+        EXPECT_EQ(steps.answerer.texts, QStringList{QStringLiteral("HMI|The screen id MAIN differs from the screen Main "
+                                                                   "only in case: the screen was imported as MAIN_2.")});
+    }
+    EXPECT_EQ(f->screenIds(), (QStringList{QStringLiteral("Main"), QStringLiteral("Other"), QStringLiteral("MAIN_2")}));
+}

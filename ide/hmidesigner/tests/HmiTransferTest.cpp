@@ -4,6 +4,8 @@
 #include "HmiDesignerFixture.h"
 #include "HmiTransferSupport.h"
 
+#include <app/FolderArchive.h>
+
 #include <hmidesigner/HmiManagerFrame.h>
 #include <hmidesigner/HmiScreenEditor.h>
 
@@ -37,6 +39,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QSpinBox>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -55,6 +58,37 @@ void closeMessageBoxes(QWidget *widget)
 {
     if (qobject_cast<ModernMessageBox *>(widget))
         widget->close();
+}
+
+// The frame's download dialog, started once and closed once it ended: whether it ended in failure, and
+// the boxes it showed.
+bool downloadFails(HmiManagerFrame *hmi, QStringList *boxes)
+{
+    bool failed = false;
+    QTimer closing;
+    ModalAnswerer answerer([&](QWidget *modal) {
+        if (qobject_cast<ModernMessageBox *>(modal)) {
+            modal->close();
+            return;
+        }
+        auto *dialog = qobject_cast<DownDialog *>(modal);
+        // The dialog comes back on top after each box: it is started once.
+        if (!dialog || closing.isActive() || failed)
+            return;
+        // Started later: the failure's box must reach the answerer, and the dialog is closed once it ended.
+        QTimer::singleShot(0, dialog, [dialog] { dialog->on_pushButton_start_clicked(); });
+        QObject::connect(&closing, &QTimer::timeout, dialog, [&, dialog] {
+            if (!dialog->hasFinished() || dialog->isBusy())
+                return;
+            closing.stop();
+            failed = !dialog->finishedWithoutFailure();
+            dialog->reject();
+        });
+        closing.start(20);
+    });
+    hmi->downloadHmiTriggered();
+    *boxes = answerer.texts;
+    return failed;
 }
 
 // A zip written by python's zipfile with an index and entries that try to leave the folder:
@@ -231,7 +265,7 @@ TEST_F(HmiTransferTest, ThePackHoldsTheProjectFilesAtItsRootWithFontAndDriver)
     EXPECT_FALSE(frame()->preparePack(&error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_TRUE(frame()->preparedPack().isEmpty());
-    EXPECT_EQ(frame()->prepareDownloadData(), 128);
+    EXPECT_EQ(frame()->prepareDownloadData(), 0) << "a refused pack is no size";
     EXPECT_EQ(answerer.texts, QStringList{"HMI|" + error}) << answerer.texts.join('\n').toStdString();
 }
 
@@ -495,31 +529,9 @@ TEST_F(HmiTransferTest, ExportReplacesAnOldPackAndACancelledChoiceWritesNothing)
 TEST_F(HmiTransferTest, AnUnreachableRuntimeIsNamedAndUploadIsNotOfferedToAPanel)
 {
     hmi->setRuntimeHost(QStringLiteral("127.0.0.1"));
-    bool failed = false;
-    QTimer closing;
-    ModalAnswerer answerer([&](QWidget *modal) {
-        if (qobject_cast<ModernMessageBox *>(modal)) {
-            modal->close();
-            return;
-        }
-        auto *dialog = qobject_cast<DownDialog *>(modal);
-        // The dialog comes back on top after each box: it is started once.
-        if (!dialog || closing.isActive() || failed)
-            return;
-        // Started later: the failure's box must reach the answerer, and the dialog is closed once it ended.
-        QTimer::singleShot(0, dialog, [dialog] { dialog->on_pushButton_start_clicked(); });
-        QObject::connect(&closing, &QTimer::timeout, dialog, [&, dialog] {
-            if (!dialog->hasFinished() || dialog->isBusy())
-                return;
-            closing.stop();
-            failed = !dialog->finishedWithoutFailure();
-            dialog->reject();
-        });
-        closing.start(20);
-    });
-    hmi->downloadHmiTriggered();
-    EXPECT_TRUE(failed);
-    EXPECT_EQ(answerer.texts, QStringList{QStringLiteral("HMI|Cannot connect to HMI runtime at 127.0.0.1:%1.").arg(port)});
+    QStringList boxes;
+    EXPECT_TRUE(downloadFails(hmi, &boxes));
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("HMI|Cannot connect to HMI runtime at 127.0.0.1:%1.").arg(port)});
 
     // A panel's own frame has no PLC to upload from.
     ModalAnswerer none;
@@ -878,9 +890,25 @@ TEST_F(HmiTransferTest, AnUploadedPackIsTakenOverOnlyWhenAskedAndSound)
     EXPECT_TRUE(yes.texts.last().startsWith("HMI|Failed to load uploaded HMI: ")) << yes.texts.last().toStdString();
     EXPECT_EQ(embedded->screenIds(), QStringList{"Home"});
     EXPECT_FALSE(embedded->contentUnread());
+
+    // A pack with screen ids that differ only in case is refused as it stands: the project stays shown,
+    // editable and saved, never replaced by a read-only HMI the disk does not hold.
+    const QString twins = temp.path() + QStringLiteral("/twins");
+    writeText(twins + QStringLiteral("/index.json"),
+              R"({"schemaVersion":1,"screens":[{"screenId":"Main"},{"screenId":"MAIN"}]})");
+    writeText(twins + QStringLiteral("/screens/Main.json"), R"({"screenId":"Main"})");
+    writeText(twins + QStringLiteral("/screens/MAIN.json"), R"({"screenId":"MAIN"})");
+    ASSERT_TRUE(zipFolder(twins, temp.path() + QStringLiteral("/twins.zip")));
+    setUpload(readText(temp.path() + QStringLiteral("/twins.zip")));
+    embedded->applyUploadedData();
+    ASSERT_EQ(yes.texts.size(), 6);
+    EXPECT_EQ(yes.texts.last(), QStringLiteral("HMI|Failed to load uploaded HMI: Screen id 'MAIN' in index.json differs "
+                                               "only in case from the screen 'Main'"));
+    EXPECT_EQ(embedded->screenIds(), QStringList{"Home"});
+    EXPECT_FALSE(embedded->contentUnread());
     QString error;
     EXPECT_TRUE(embedded->saveProject(temp.path() + QStringLiteral("/after-upload"), &error, true)) << error.toStdString();
-    EXPECT_EQ(yes.texts.size(), 4) << "the save asks nothing";
+    EXPECT_EQ(yes.texts.size(), 6) << "the save asks nothing";
 }
 
 TEST_F(HmiTransferTest, ThePlcsHmiFileGoesDownAndComesBackThroughTheSimulatedPlc)
@@ -1198,4 +1226,64 @@ TEST_F(HmiCosimulation, TwoPlcsEachShowTheirPageAtThePortTheirRuntimeGot)
         EXPECT_EQ(gatewayJson(port, QStringLiteral("/api/health")).value(QStringLiteral("httpPort")).toInt(), port);
     }
     EXPECT_EQ(countOf(log, QStringLiteral("listen failed")), 0) << readText(log).toStdString();
+}
+
+// A pack past what the runtime takes in one transfer: the download dialog tells the reason once and
+// stops before it connects, and the simulation's start answers that it failed, with that reason.
+TEST_F(HmiTransferTest, APackTheRuntimeWouldRefuseStopsTheDownloadAndEveryCallerLearnsIt)
+{
+    QByteArray noise(int(PackUploadInfo::MaxSize) + 1024 * 1024, Qt::Uninitialized);
+    quint32 state = 4242;
+    for (char &byte : noise) {
+        state = state * 1664525u + 1013904223u;
+        byte = char(state >> 24);
+    }
+    hmi->store.assets.insert(QStringLiteral("resources/photo.png"), noise);
+    hmi->setRuntimeHost(QStringLiteral("127.0.0.1"));
+    QTcpServer listener;
+    ASSERT_TRUE(listener.listen(QHostAddress::LocalHost, quint16(port)));
+
+    QStringList boxes;
+    EXPECT_TRUE(downloadFails(hmi, &boxes));
+    ASSERT_EQ(boxes.size(), 1) << boxes.join('\n').toStdString();
+    const QRegularExpression told(QStringLiteral("^HMI\\|The panel would refuse the HMI: its pack is \\d+ bytes as the "
+                                                 "zip stores it, more than the 67108864 it takes in one transfer\\.$"));
+    EXPECT_TRUE(told.match(boxes.first()).hasMatch()) << boxes.first().toStdString();
+    EXPECT_FALSE(listener.hasPendingConnections()) << "nothing is sent";
+
+    ModalAnswerer simulation(closeMessageBoxes);
+    QString error;
+    EXPECT_FALSE(hmi->startLocalSimulation(&error));
+    EXPECT_TRUE(error.startsWith(QStringLiteral("HMI download to local simulation failed: The panel would refuse the "
+                                                "HMI: its pack is ")))
+        << error.toStdString();
+    EXPECT_TRUE(simulation.texts.isEmpty()) << "the caller tells: " << simulation.texts.join('\n').toStdString();
+    // The start probes the port; nothing of a pack reaches it.
+    QCoreApplication::processEvents();
+    while (QTcpSocket *peer = listener.nextPendingConnection()) {
+        peer->waitForReadyRead(100);
+        EXPECT_EQ(peer->bytesAvailable(), 0) << "nothing is sent";
+    }
+}
+
+// The pack is built on a worker: the window's own timers go on while pictures of 16 MB are zipped, and the
+// pack holds every file.
+TEST_F(HmiTransferTest, ThePackIsBuiltWhileTheWindowGoesOn)
+{
+    QByteArray noise(16 * 1024 * 1024, Qt::Uninitialized);
+    quint32 state = 99;
+    for (char &byte : noise) {
+        state = state * 1664525u + 1013904223u;
+        byte = char(state >> 24);
+    }
+    hmi->store.assets.insert(QStringLiteral("resources/photo.png"), noise);
+    int ticks = 0;
+    QTimer window;
+    QObject::connect(&window, &QTimer::timeout, [&ticks] { ++ticks; });
+    window.start(0);
+    QString error;
+    ASSERT_TRUE(hmi->preparePack(&error)) << error.toStdString();
+    window.stop();
+    EXPECT_GT(ticks, 0) << "the window's events were handled while the pack was built";
+    EXPECT_TRUE(zipNames(hmi->preparedPack()).contains(QStringLiteral("resources/photo.png")));
 }

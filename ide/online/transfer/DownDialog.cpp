@@ -230,11 +230,15 @@ void DownDialog::runWorker(ProgramTransfer *worker, PLCConnect *link, const QStr
 
 void DownDialog::failHmiPack(const QString &text)
 {
-    ModernMessageBox::warning(this, tr("HMI"), text, QMessageBox::Ok);
     m_finished = true;
     m_withoutFailure = false;
-    if (m_autoClose)
+    m_failureMessages = QStringList{text};
+    // A dialog that closes by itself leaves the telling to its caller, which learns the reason.
+    if (m_autoClose) {
         QDialog::reject();
+        return;
+    }
+    ModernMessageBox::warning(this, tr("HMI"), text, QMessageBox::Ok);
 }
 
 void DownDialog::startHmiPack()
@@ -258,9 +262,10 @@ void DownDialog::startHmiPack()
         bar->setValue(0);
     }
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    const int size = m_hmiFrame->prepareDownloadData();
+    QString refusal;
+    const int size = IdeCommands::hmiPreparePack(m_hmiFrame, &refusal).value_or(0);
     if (size <= 0) {
-        failHmiPack(tr("Failed to prepare the HMI pack for download."));
+        failHmiPack(refusal.isEmpty() ? tr("Failed to prepare the HMI pack for download.") : refusal);
         return;
     }
     if (bar) {

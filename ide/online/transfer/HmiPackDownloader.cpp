@@ -20,8 +20,12 @@ HmiPackDownloader::HmiPackDownloader(PLCConnect *link, QVector<TransferStep> ste
 bool HmiPackDownloader::runStep(const TransferStep &step, bool &success)
 {
     const int rc = transfer(step, [this, &step] { return sendHmiPack(step.frame, link()); });
-    if (rc == PLCConnect::FileEmpty)
-        return true;
+    // The pack is the download's only step: nothing to send is a failure, never a finished download.
+    if (rc == PLCConnect::FileEmpty) {
+        setFailureMessage(tr("No HMI pack was prepared: nothing was sent."));
+        success = false;
+        return false;
+    }
     addCurrent();
     if (rc != 0 && rc != PLCConnect::FileNotModified) {
         const QString reason = link()->lastRefusalReason();

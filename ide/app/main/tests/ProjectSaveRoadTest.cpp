@@ -199,8 +199,15 @@ TEST_F(ProjectSaveRoad, CtrlSWritesWhatChangedAndAFullDiskKeepsTheLastSave)
     QApplication::setActiveWindow(&window);
     QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
     ASSERT_TRUE(waitForBackgroundSave(window));
-    EXPECT_EQ(answerer.texts, QStringList({"Save Project|The project could not be saved. The project folder keeps "
-                                           "its previous content."}));
+    // The box names the file the disk took no more of, with the system's reason.
+    ASSERT_EQ(answerer.texts.size(), 1);
+    EXPECT_TRUE(answerer.texts.first().startsWith(QStringLiteral("Save Project|The project could not be saved. The "
+                                                                 "project folder keeps its previous content.\nCannot "
+                                                                 "write %1")
+                                                      .arg(folder)))
+        << answerer.texts.first().toStdString();
+    EXPECT_TRUE(answerer.texts.first().endsWith(QStringLiteral(": No space left on device")))
+        << answerer.texts.first().toStdString();
     EXPECT_EQ(blockFileBytes(folder), onDisk);
     EXPECT_EQ(rewrittenOtherBlockFiles(saved, fileInodes(folder)), QStringList());
 

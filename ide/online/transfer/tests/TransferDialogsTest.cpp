@@ -104,7 +104,6 @@ public:
     {
         setNameAndTitle(QStringLiteral("HMI"), QStringLiteral("HMI"));
     }
-    int prepareDownloadData() override { return m_pack.size(); }
     int downloadPack(PLCConnect *link)
     {
         return link->downloadFile(QStringLiteral("HMI"), m_pack, true, true, QByteArray(16, '\0'));
@@ -112,6 +111,11 @@ public:
 
 private:
     QByteArray m_pack;
+    ScopedCommandHandler<std::optional<int>(Framebase *, QString *)> m_preparePack{
+        IdeCommands::hmiPreparePack, [](Framebase *frame, QString *) -> std::optional<int> {
+            auto *pack = qobject_cast<PackFrame *>(frame);
+            return pack ? std::optional<int>(pack->m_pack.size()) : std::nullopt;
+        }};
     ScopedCommandHandler<std::optional<int>(Framebase *, PLCConnect *)> m_downloadPack{
         IdeCommands::hmiDownloadPack, [](Framebase *frame, PLCConnect *link) -> std::optional<int> {
             auto *pack = qobject_cast<PackFrame *>(frame);
