@@ -6510,6 +6510,10 @@ What would you like to do?</source>
 <context>
     <name>ProjectMag</name>
     <message>
+        <source>Cannot write %1: %2</source>
+        <translation>无法写入 %1：%2</translation>
+    </message>
+    <message>
         <source>The save's copy could not be made: %1</source>
         <translation>无法创建保存用的副本：%1</translation>
     </message>
@@ -8868,6 +8872,22 @@ Do you want to reload from disk?</source>
 </context>
 <context>
     <name>HmiManagerFrame</name>
+    <message>
+        <source>The write is refused: the save would refuse the HMI: %1</source>
+        <translation>写入被拒绝：保存将拒绝该 HMI：%1</translation>
+    </message>
+    <message>
+        <source>The screen id %1 differs from the screen %2 only in case: the screen was imported as %3.</source>
+        <translation>画面 ID %1 与画面 %2 仅大小写不同：该画面已作为 %3 导入。</translation>
+    </message>
+    <message>
+        <source>The screen &apos;%1&apos; already exists; screen ids must differ in more than case.</source>
+        <translation>画面“%1”已存在；画面 ID 不能仅大小写不同。</translation>
+    </message>
+    <message>
+        <source>Not redone: the tag id %1 is taken by another tag since the rename of %2 was undone.</source>
+        <translation>未重做：撤销 %2 的重命名后，标签 ID %1 已被另一个标签占用。</translation>
+    </message>
     <message>
         <source>palisade started but the transfer port %1 is not ready: %2</source>
         <translation>palisade 已启动，但传输端口 %1 尚未就绪：%2</translation>
@@ -12815,6 +12835,10 @@ binding Var Name: %4</source>
 </context>
 <context>
     <name>HmiScreenEditor</name>
+    <message>
+        <source>A copy made in another IDE is not recognised either: the designer cannot use the transfer key (%1).</source>
+        <translation>在另一个 IDE 中复制的内容也无法识别：设计器无法使用传输密钥（%1）。</translation>
+    </message>
     <message>
         <source>The clipboard came from another program and holds %1, past what the panel reads of one screen: nothing was pasted.</source>
         <translation>剪贴板来自其他程序，包含 %1，超出面板读取一个画面的上限：未粘贴任何内容。</translation>
@@ -25018,6 +25042,10 @@ Its files are kept as they are: saving the project does not write them.</source>
 </context>
 <context>
     <name>HmiPackDownloader</name>
+    <message>
+        <source>No HMI pack was prepared: nothing was sent.</source>
+        <translation>未准备 HMI 包：未发送任何内容。</translation>
+    </message>
     <message>
         <source>The HMI runtime refused the pack: %1</source>
         <translation>HMI 运行时拒绝了该工程包：%1</translation>
