@@ -239,7 +239,22 @@ QString PLC_MapService::conflictingKey(const QString &key, quint8 region, int st
 QString PLC_MapService::holderText(const QString &key) const
 {
     const FieldbusMapAllocatedBinding holder = m_spans.table.value(key);
-    return QObject::tr("%1 of %2").arg(holder.address, QStringList{holder.pluginId, holder.instanceId, holder.bindingKey}.join(QLatin1Char(' ')).simplified());
+    return QObject::tr("%1 of %2").arg(holder.address, holderName(holder));
+}
+
+QString PLC_MapService::holderName(const FieldbusMapAllocatedBinding &holder)
+{
+    // The Modbus masters bind a command by its row's index: the user knows the row by its number.
+    const bool tcpMaster = holder.pluginId == QLatin1String("modbus_tcp_master");
+    bool isRow = false;
+    const int row = holder.instanceId.toInt(&isRow);
+    if ((tcpMaster || holder.pluginId == QLatin1String("modbus_com_master")) && isRow && row >= 0) {
+        const QString master = tcpMaster ? QObject::tr("MB TCP Master") : QObject::tr("MB COM Master");
+        const QString cell = holder.bindingKey == QLatin1String("status") ? QObject::tr("Status")
+                                                                            : QObject::tr("Mapping Address");
+        return QObject::tr("%1 row %2, %3").arg(master).arg(row + 1).arg(cell);
+    }
+    return QStringList{holder.pluginId, holder.instanceId, holder.bindingKey}.join(QLatin1Char(' ')).simplified();
 }
 
 int PLC_MapService::findFree(const QString &key, quint8 region, int first, int limit, int span) const
