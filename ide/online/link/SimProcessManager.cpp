@@ -281,6 +281,11 @@ bool SimProcessManager::ensureSimulatorRunning()
         return false;
     }
     m_simulator.reap();
+    {
+        // A new simulator serves no slave yet.
+        QMutexLocker lock(&m_mutex);
+        m_modbusTcpSlave = {};
+    }
     QStringList arguments;
     if (!m_simulatorLanguage.isEmpty())
         arguments = QStringList{QStringLiteral("--language"), m_simulatorLanguage};
@@ -342,11 +347,24 @@ int SimProcessManager::acquireInstancePort(const QString &plcName, const QString
     return -1;
 }
 
+std::optional<SimProcessManager::ModbusTcpSlave> SimProcessManager::takeOverModbusTcpSlave(const QString &plcName,
+                                                                                            int port)
+{
+    QMutexLocker lock(&m_mutex);
+    const ModbusTcpSlave before = m_modbusTcpSlave;
+    m_modbusTcpSlave = {plcName, port};
+    if (before.plcName.isEmpty() || before.plcName == plcName)
+        return std::nullopt;
+    return before;
+}
+
 bool SimProcessManager::releaseInstance(const QString &plcName)
 {
     {
         QMutexLocker lock(&m_mutex);
         m_portCache.remove(plcName);
+        if (m_modbusTcpSlave.plcName == plcName)
+            m_modbusTcpSlave = {};
     }
     stopHmiForSimulation(plcName);
     if (!isSendableField(plcName)) {

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QTimer>
 
+#include <optional>
+
 class QProcess;
 
 // The process-wide owner of the programs the IDE runs for simulation: the
@@ -29,8 +31,18 @@ public:
     explicit SimProcessManager(QObject *parent = nullptr);
     ~SimProcessManager() override;
 
+    // One simulated PLC's Modbus TCP slave.
+    struct ModbusTcpSlave
+    {
+        QString plcName;
+        int port = 0;
+    };
+
     [[nodiscard]] int acquireInstancePort(const QString &plcName, const QString &plcType);
     bool releaseInstance(const QString &plcName);
+    // The simulator serves one Modbus TCP slave at a time: the PLC whose slave configuration it loads last
+    // takes it over. Notes that the PLC's slave now serves; the other PLC's that stops, when one served.
+    [[nodiscard]] std::optional<ModbusTcpSlave> takeOverModbusTcpSlave(const QString &plcName, int port);
     void forgetCachedPort(const QString &plcName);
     [[nodiscard]] bool startHmiForSimulation(const QString &plcName, const QString &packPath,
                                              QString *error = nullptr);
@@ -95,6 +107,7 @@ private:
     QByteArray m_transferKey;
     QMap<QString, int> m_portCache;          // guarded by m_mutex
     QMap<QString, RuntimeEntry> m_runtimes;  // GUI thread only
+    ModbusTcpSlave m_modbusTcpSlave;         // guarded by m_mutex
     QMutex m_mutex;
     SimulatorProcess m_simulator;
     QTimer m_reapTimer;
