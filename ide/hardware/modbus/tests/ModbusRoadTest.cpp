@@ -33,6 +33,8 @@
 
 #include <modbus/modbus.h>
 
+#include <functional>
+
 #include <PrintQt.h>
 
 namespace {
@@ -139,8 +141,8 @@ void mapComPort(const QString &settingsDir, const QString &plc, const QString &l
     settings.sync();
 }
 
-// With Debian's libmodbus: sets coil `coil` of a TCP slave and reads its holding register 0; -1 on failure.
-int libmodbusSetCoilAndRead(int port, int coil)
+// With Debian's libmodbus: connects to unit 1 of the TCP slave at the port and runs the exchange; -1 on failure.
+int libmodbusExchange(int port, const std::function<bool(modbus_t *, uint16_t *)> &exchange)
 {
     modbus_t *client = modbus_new_tcp("127.0.0.1", port);
     if (!client)
@@ -148,11 +150,25 @@ int libmodbusSetCoilAndRead(int port, int coil)
     modbus_set_slave(client, 1);
     modbus_set_response_timeout(client, 10, 0);
     uint16_t value = 0;
-    const bool ok = modbus_connect(client) == 0 && modbus_write_bit(client, coil, 1) == 1
-                    && modbus_read_registers(client, 0, 1, &value) == 1;
+    const bool ok = modbus_connect(client) == 0 && exchange(client, &value);
     modbus_close(client);
     modbus_free(client);
     return ok ? value : -1;
+}
+
+// Sets coil `coil` of a TCP slave and reads its holding register 0.
+int libmodbusSetCoilAndRead(int port, int coil)
+{
+    return libmodbusExchange(port, [coil](modbus_t *client, uint16_t *value) {
+        return modbus_write_bit(client, coil, 1) == 1 && modbus_read_registers(client, 0, 1, value) == 1;
+    });
+}
+
+// Holding register 0 of the TCP slave at the port; -1 when none answers.
+int libmodbusReadRegister0(int port)
+{
+    return libmodbusExchange(port,
+                             [](modbus_t *client, uint16_t *value) { return modbus_read_registers(client, 0, 1, value) == 1; });
 }
 
 QByteArray runPythonClient(const QStringList &arguments)
@@ -351,25 +367,6 @@ TEST_F(ModbusRoad, TheSimulatedPlcRunsTheMastersAndSlavesTheIdeWrote)
     second->onPLCCloseConnest(false);
     plc->onPLCCloseConnest(false);
 }
-
-namespace {
-
-// With libmodbus: holding register 0 of the TCP slave at the port; -1 when none answers.
-int libmodbusReadRegister0(int port)
-{
-    modbus_t *client = modbus_new_tcp("127.0.0.1", port);
-    if (!client)
-        return -1;
-    modbus_set_slave(client, 1);
-    modbus_set_response_timeout(client, 10, 0);
-    uint16_t value = 0;
-    const bool ok = modbus_connect(client) == 0 && modbus_read_registers(client, 0, 1, &value) == 1;
-    modbus_close(client);
-    modbus_free(client);
-    return ok ? value : -1;
-}
-
-} // namespace
 
 // Two PLCs with a Modbus TCP slave each, simulated together: the simulator serves one at a time, and the
 // second start says whose slave takes over and whose stops, in the build output and the status bar.
