@@ -2147,6 +2147,14 @@
         <source>#下载完成</source>
         <translation>#Download completed</translation>
     </message>
+    <message>
+        <source>#等待模块确认</source>
+        <translation>#Waiting for the module</translation>
+    </message>
+    <message>
+        <source>#模块未确认</source>
+        <translation>#Not confirmed by the module</translation>
+    </message>
 </context>
 <context>
     <name>uartthread</name>

@@ -2068,6 +2068,14 @@
         <source>#下载完成</source>
         <translation>#下载完成</translation>
     </message>
+    <message>
+        <source>#等待模块确认</source>
+        <translation>#等待模块确认</translation>
+    </message>
+    <message>
+        <source>#模块未确认</source>
+        <translation>#模块未确认</translation>
+    </message>
 </context>
 <context>
     <name>TempCtlForm</name>
