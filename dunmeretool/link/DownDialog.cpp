@@ -99,8 +99,13 @@ void DownDialog::setCouplers(const QList<module *> &couplers)
         row.row = tableWidget->rowCount();
         tableWidget->insertRow(row.row);
         tableWidget->setCellWidget(row.row, 0, row.checkBox);
-        tableWidget->setItem(row.row, 1,
-                             fixedItem(coupler->showName + (coupler->online ? QStringLiteral(" ") + tr("(在线)") : QString())));
+        QTableWidgetItem *name =
+            fixedItem(coupler->showName + (coupler->online ? QStringLiteral(" ") + tr("(在线)") : QString()));
+        if (!coupler->stationDifference.isEmpty()) {
+            name->setText(name->text() + QStringLiteral(" ") + tr("(站点模块不同)"));
+            name->setToolTip(coupler->stationDifference);
+        }
+        tableWidget->setItem(row.row, 1, name);
         tableWidget->setItem(row.row, 2, fixedItem(row.address));
         tableWidget->setItem(row.row, 3, fixedItem(tr("未下载")));
         rows.append(row);
@@ -216,7 +221,11 @@ void DownDialog::SetCurScanIP(const QString &moduleinfo)
         if (!row.checkBox->isChecked())
             continue;
         if (normalisedAddress(tableWidget->item(row.row, 2)->text()) == key || normalisedAddress(row.address) == key) {
-            tableWidget->item(row.row, 3)->setText(parts.at(1));
+            // The block went out for the modules the tool holds, not those the station reported.
+            const bool differs = row.coupler && !row.coupler->stationDifference.isEmpty();
+            tableWidget->item(row.row, 3)->setText(differs ? parts.at(1) + QStringLiteral(" ") + tr("(站点模块不同)")
+                                                           : parts.at(1));
+            tableWidget->item(row.row, 3)->setToolTip(differs ? row.coupler->stationDifference : QString());
             progressBar->setValue(progressBar->value() + 1);
         }
     }

@@ -18,6 +18,7 @@ the 79-byte record of name, address, mask, gateway and MAC.
 
 The test drives it over stdin, one command a line, one answer line each:
   ports | params | image | network | plug | log | frames | send HEX | set KEY VALUE | quit
+("set submodules 4097,4099" changes the modules its scan reply reports, "-" for none)
 It prints "READY <command port>" when it listens, and ends by itself after
 --lifetime seconds.
 """
@@ -454,6 +455,8 @@ def answer(module, command):
                 module.params = bytes.fromhex(words[2])
             elif words[1] == "image":
                 module.image = bytes.fromhex(words[2])
+            elif words[1] == "submodules":
+                module.submodules = [int(c) for c in words[2].split(",") if c != "-"]
             else:
                 module.flags[words[1]] = words[2]
             return "ok"
