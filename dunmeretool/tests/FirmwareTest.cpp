@@ -292,16 +292,16 @@ TEST_F(Firmware, ARefusedFileHoldsNoOtherRowAndIsNamedWithItsModule)
     auto *table = dialog.findChild<QTableWidget *>("tableWidget");
     for (int r = 0; r < table->rowCount(); ++r)
         QTest::keyClicks(table->cellWidget(r, 3)->findChild<QLineEdit *>("lineEdit"), rows[r].file);
-    // The box is answered only once the good row's image has reached its module.
+    // The box is answered only once the good row is done and its image is at its module.
     QString boxText;
     bool sentWhileOpen = false;
     QTimer answerer;
     QObject::connect(&answerer, &QTimer::timeout, [&] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box || simulator.bytes("image") != QByteArray::fromHex("0A0B0C"))
+        if (!box || table->item(0, 4)->text() != "下载完成")
             return;
         boxText = box->text();
-        sentWhileOpen = table->item(0, 4)->text() == "下载完成";
+        sentWhileOpen = simulator.bytes("image") == QByteArray::fromHex("0A0B0C");
         box->button(QMessageBox::Ok)->click();
     });
     answerer.start(50);

@@ -107,6 +107,15 @@ protected:
         window.show();
     }
 
+    // Scans the addresses from first to last through the scan dialog, answering the boxes with modals.
+    void scanRange(const char *first, const char *last, ModalScript &modals)
+    {
+        writeToolSetting("scanip", "StartIP", first);
+        writeToolSetting("scanip", "EndIP", last);
+        modals.onDialog = scanAndClose();
+        clickButton(&window, "scanmodule");
+    }
+
     module *coupler(const QString &address)
     {
         for (module *c : window.couplerList())
@@ -125,11 +134,8 @@ protected:
 
 TEST_F(ModuleRoad, ScanFillsTheTreeAndTheDownloadReachesEachCoupler)
 {
-    writeToolSetting("scanip", "StartIP", "127.0.0.1");
-    writeToolSetting("scanip", "EndIP", "127.0.0.4");
     ModalScript modals;
-    modals.onDialog = scanAndClose();
-    clickButton(&window, "scanmodule");
+    scanRange("127.0.0.1", "127.0.0.4", modals);
     EXPECT_EQ(modals.boxes, QStringList{"提示|扫描完成"});
 
     // Two couplers answered with a listed type; the third type is not in the device list.
@@ -232,11 +238,8 @@ TEST_F(ModuleRoad, InEnglishTheScanAndTheDownloadReportInEnglish)
 // coupler and at the download, whose row does not say a bare "succeeded" over them.
 TEST_F(ModuleRoad, ARescanNamesTheSlotsWhereTheStationsModulesChanged)
 {
-    writeToolSetting("scanip", "StartIP", "127.0.0.2");
-    writeToolSetting("scanip", "EndIP", "127.0.0.2");
     ModalScript modals;
-    modals.onDialog = scanAndClose();
-    clickButton(&window, "scanmodule");
+    scanRange("127.0.0.2", "127.0.0.2", modals);
     module *station = coupler("127.0.0.2");
     ASSERT_NE(station, nullptr);
     ASSERT_EQ(station->submodules.size(), 2);
