@@ -2,7 +2,6 @@
 
 #include "SimulatorProcess.h"
 
-#include <QDeadlineTimer>
 #include <QMap>
 #include <QMutex>
 #include <QObject>
@@ -89,9 +88,11 @@ private:
     };
 
     bool ensureSimulatorRunning();
-    // Reaps the simulator as it quits after its last instance is gone, for a
-    // while and without blocking: one still holding instances quits later.
+    // Reaps the simulator whenever it ends (its last instance gone, its window
+    // closed), without blocking, for as long as one that was started is left.
     void watchForSimulatorExit();
+    // What runs beside the simulator for its instances ends, as the simulator ends.
+    void stopBesideSimulator();
     static bool isPortOpen(int port);
     bool sendControlCommand(const QString &command, QString *reply, bool waitForReply);
     QString runtimeExecutablePath(QString *error) const;
@@ -111,5 +112,4 @@ private:
     QMutex m_mutex;
     SimulatorProcess m_simulator;
     QTimer m_reapTimer;
-    QDeadlineTimer m_reapWatchEnd;  // the thread of this object only
 };
