@@ -79,6 +79,8 @@ public:
     void save(QDomDocument *domdoc, QDomElement *element) override;
     void copy() override { oncopyItems(); }
     void paste() override { onpasteItems(); }
+    // The window's Delete (its Del key) on the selected module.
+    void deleteItem() override { ondel(); }
     QWidget *paletteWidget() const override;
     void print() override;
     // The print page's title and body, built anew from the rack.
