@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QApplication>
 #include <QTest>
 #include <QTemporaryDir>
 #include <QUndoStack>
@@ -150,6 +151,29 @@ TEST_F(EipGeneralPageTest, TypedKeyingNumbersAndAddressesAreTakenWholeOrRefused)
     widget->resize(1280, 900);
     widget->generalPage->setMinimumHeight(600);
     eiptest::saveShot(widget->generalPage, "general-page-typed-keying");
+}
+
+// An address field emptied and left, by Return or by the focus, shows the address the adapter keeps.
+TEST_F(EipGeneralPageTest, AnEmptiedAddressShowsTheAddressTheAdapterKeeps)
+{
+    widget->show();
+    QApplication::setActiveWindow(widget.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(widget.get()));
+    for (const Qt::Key end : {Qt::Key_Return, Qt::Key_Tab}) {
+        SCOPED_TRACE(int(end));
+        page->ipEdit->setFocus();
+        QTest::keyClick(page->ipEdit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(page->ipEdit, Qt::Key_Delete);
+        ASSERT_TRUE(page->ipEdit->text().isEmpty());
+        if (end == Qt::Key_Return)
+            QTest::keyClick(page->ipEdit, end);
+        else
+            page->keyEdits[0]->setFocus();
+        EXPECT_EQ(page->ipEdit->text(), device->ip);
+        EXPECT_EQ(device->ip, "192.168.0.5");
+        EXPECT_EQ(page->ipEdit->placeholderText(), QString());
+        EXPECT_TRUE(page->ipEdit->property("refusal").toString().contains("192.168.0.5"));
+    }
 }
 
 TEST(EipGeneralPage, WithoutARecorderEditsApplyAtOnce)
