@@ -248,6 +248,10 @@ private:
     QWidget *dialogParent();
     QMenu *createSubFrameItemMenu(bool axis);
 
+    bool monitorsSimulation() const;
+    // The state a module shows for the state its status byte reports.
+    int shownState(int reported) const;
+
     PLC_Project *m_plc;
     QSplitter *m_splitter = nullptr;
     QTabWidget *m_rackTabs = nullptr;

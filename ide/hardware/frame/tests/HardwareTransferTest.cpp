@@ -596,6 +596,13 @@ TEST_F(HardwareTransfer, RoadFromTheBuildToTheModuleStatesOnTheSimulatedPlc)
         const QByteArray bytes = d0->valueBytes();
         return bytes.size() >= 2 && quint8(bytes.at(0)) == 42 && bytes.at(1) == 0;
     })) << d0->valueBytes().toHex().toStdString();
+    // No module answers on the simulated PLC: the rack says its modules are simulated, not missing.
+    ASSERT_TRUE(frame->isMonitoring());
+    for (ModuleFrame *slot : QList<ModuleFrame *>{frame->cpuModule(), frame->cpuModule()->rightSubModules().first()}) {
+        EXPECT_EQ(slot->header()->state, ModHardForm::SimulatedState) << slot->name.toStdString();
+        EXPECT_EQ(slot->nameLabel()->toolTip(),
+                  "Sim: simulated: the simulator runs the program without this module") << slot->name.toStdString();
+    }
     auto sd220 = std::make_shared<PLC_Var>(plc, QStringLiteral("SD220"), qint32(PLC_TypeKind::Word));
     sd220->setAddress("SD220");
     sd220->setValueBytes(QByteArray::fromHex("0203"));
