@@ -496,8 +496,16 @@ bool PLC_MapService::bindHardware(const QString &pluginId, const QString &instan
     if (start < 0 || end < start)
         return fail(QObject::tr("invalid hardware address range"));
     const quint8 region = area == 0 ? FieldbusMapX : area == 1 ? FieldbusMapY : area == 2 ? FieldbusMapD : FieldbusMapNone;
-    if (end >= lengthOf(region))
-        return fail(QObject::tr("hardware address out of range"));
+    const int length = lengthOf(region);
+    if (length <= 0)
+        return fail(QObject::tr("invalid hardware address range"));
+    if (end >= length) {
+        const QString taken = start == end ? hardwareOperandText(area, start)
+                                           : hardwareOperandText(area, start) + QStringLiteral("..")
+                                                 + hardwareOperandText(area, end);
+        return fail(QObject::tr("hardware address out of range: %1 takes %2, the PLC has %3..%4")
+                        .arg(bindingKey.trimmed(), taken, hardwareOperandText(area, 0), hardwareOperandText(area, length - 1)));
+    }
     const QString owner = pluginId.trimmed().isEmpty() ? kHardware : pluginId.trimmed();
     const QString key = bindingKeyOf(owner, instanceId.trimmed(), bindingKey.trimmed());
     const auto current = m_spans.table.constFind(key);
