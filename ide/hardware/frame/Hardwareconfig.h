@@ -248,6 +248,8 @@ private:
     QWidget *dialogParent();
     QMenu *createSubFrameItemMenu(bool axis);
 
+    // The module's I/O operands that the program's blocks read or write.
+    QStringList operandsInUse(const ModuleFrame *module) const;
     bool monitorsSimulation() const;
     // The state a module shows for the state its status byte reports.
     int shownState(int reported) const;
