@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QHeaderView>
+#include <QScreen>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
@@ -59,7 +60,7 @@ void DownDialog::buildForm()
     tableWidget->setShowGrid(true);
     tableWidget->verticalHeader()->hide();
     tableWidget->verticalHeader()->setDefaultSectionSize(28);
-    tableWidget->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    tableWidget->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     tableWidget->setFrameShape(QFrame::StyledPanel);
     tableWidget->setFrameShadow(QFrame::Plain);
     tableWidget->setLineWidth(1);
@@ -77,8 +78,11 @@ void DownDialog::buildForm()
     header->setMinimumSectionSize(36);
     header->setSectionResizeMode(0, QHeaderView::Fixed);
     header->resizeSection(0, 44);
-    for (int c = 1; c < 4; ++c)
-        header->setSectionResizeMode(c, QHeaderView::Stretch);
+    // The module's name and the state show whole (a station's differing modules lengthen both); the
+    // connection takes the rest.
+    header->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(2, QHeaderView::Stretch);
+    header->setSectionResizeMode(3, QHeaderView::ResizeToContents);
     connect(tableWidget, &QTableWidget::cellClicked, this, &DownDialog::onConnCellClicked);
     QMetaObject::connectSlotsByName(this);
 }
@@ -110,6 +114,29 @@ void DownDialog::setCouplers(const QList<module *> &couplers)
         tableWidget->setItem(row.row, 3, fixedItem(tr("未下载")));
         rows.append(row);
     }
+    fitToTable();
+}
+
+void DownDialog::fitToTable()
+{
+    QHeaderView *header = tableWidget->horizontalHeader();
+    // The stretched connection column at the width of its longest address, with the cells' padding.
+    int connection = header->sectionSizeHint(2);
+    for (int r = 0; r < tableWidget->rowCount(); ++r) {
+        if (const QTableWidgetItem *cell = tableWidget->item(r, 2))
+            connection = qMax(connection, tableWidget->fontMetrics().horizontalAdvance(cell->text()) + 16);
+    }
+    int needed = connection;
+    for (int c = 0; c < tableWidget->columnCount(); ++c) {
+        if (c != 2)
+            needed += header->sectionSize(c);
+    }
+    // The table spans the dialog but for its frame and the dialog's one-pixel margins.
+    const int target = needed + 2 * tableWidget->frameWidth() + 2;
+    if (target <= width())
+        return;
+    const QScreen *shown = screen();
+    resize(shown ? qMin(target, shown->availableGeometry().width()) : target, height());
 }
 
 void DownDialog::onConnCellClicked(int row, int column)
@@ -226,6 +253,7 @@ void DownDialog::SetCurScanIP(const QString &moduleinfo)
             tableWidget->item(row.row, 3)->setText(differs ? parts.at(1) + QStringLiteral(" ") + tr("(站点模块不同)")
                                                            : parts.at(1));
             tableWidget->item(row.row, 3)->setToolTip(differs ? row.coupler->stationDifference : QString());
+            fitToTable();
             progressBar->setValue(progressBar->value() + 1);
         }
     }

@@ -261,6 +261,8 @@ TEST_F(ModuleRoad, ARescanNamesTheSlotsWhereTheStationsModulesChanged)
         const QString suffix = scan.difference.isEmpty() ? QString() : QStringLiteral(" (站点模块不同)");
         EXPECT_EQ(station->text(0), "TR-EC16(127.0.0.2) (在线)" + suffix);
         EXPECT_EQ(station->QTreeWidgetItem::toolTip(0), scan.difference);
+        if (!scan.difference.isEmpty())
+            saveScreenshot(&window, "rescan-station-modules-differ");
         modals.onDialog = [&](QDialog *dialog) {
             auto *table = dialog->findChild<QTableWidget *>("tableWidget");
             EXPECT_EQ(table->item(0, 1)->text(), "TR-EC16 (在线)" + suffix);
@@ -268,6 +270,8 @@ TEST_F(ModuleRoad, ARescanNamesTheSlotsWhereTheStationsModulesChanged)
             EXPECT_TRUE(pumpUntil([&] { return button(dialog, "pushButton")->isEnabled(); }));
             EXPECT_EQ(stateOf(table, "127.0.0.2"), "下载成功" + suffix);
             EXPECT_EQ(table->item(0, 3)->toolTip(), scan.difference);
+            if (!scan.difference.isEmpty())
+                saveScreenshot(dialog, "download-station-modules-differ");
             closeWithTitleBar(dialog);
         };
         clickButton(&window, "pushButton_down");
