@@ -35,6 +35,7 @@
 #include <project/tests/OnlineTestSupport.h>
 
 #include <PrintQt.h>
+#include <TestScreenshots.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -630,6 +631,9 @@ TEST_F(HardwareTransfer, RoadFromTheBuildToTheModuleStatesOnTheSimulatedPlc)
         EXPECT_EQ(slot->nameLabel()->toolTip(),
                   "Sim: simulated: the simulator runs the program without this module") << slot->name.toStdString();
     }
+    frame->resize(1100, 700);
+    frame->show();
+    QuorvantisTest::keepScreenshot(frame, QStringLiteral("rack-on-the-simulated-plc.png"));
     auto sd220 = std::make_shared<PLC_Var>(plc, QStringLiteral("SD220"), qint32(PLC_TypeKind::Word));
     sd220->setAddress("SD220");
     sd220->setValueBytes(QByteArray::fromHex("0203"));
