@@ -6,7 +6,8 @@
 // CPU (each round a fresh run of this program, in the folder it was started in), and the
 // download of a 1 MiB sources archive to a simulated instance. Targets: under
 // 2.5 s to online, no pause over 100 ms, at least 1 MB/s. The HMI simulation's road
-// (HmiSimulationBench.cpp) runs in the same program, this start its reference.
+// (HmiSimulationBench.cpp) runs in the same program, this start its reference. And the first start of a fresh
+// run on a project an earlier run saved, whose PLC has its default HMI, with the build's save.
 #include "BenchStats.h"
 #include "BusyLoops.h"
 
@@ -18,6 +19,7 @@
 #include <online/link/tests/SimulatorInstall.h>
 #include <frames/ProgramEditorFrame.h>
 #include <frames/tests/ModalAnswerer.h>
+#include <hmidesigner/HmiDesigner.h>
 #include <project/IdePlcServices.h>
 #include <project/PLC_Project.h>
 #include <project/ProjectMag.h>
@@ -68,32 +70,49 @@ struct SimulatedProject
     PLC_Project *plc = nullptr;
 };
 
-void BM_StartSimulationToOnline(benchmark::State &state)
+// "Start simulation" of the PLC, with the longest pause of a 5 ms timer of the window meanwhile; the start's
+// outcome, and the texts of what it showed and built.
+struct WatchedStart
 {
-    SimulatedProject setup;
+    bool online = false;
+    double longestPauseMs = 0;
+    QString said;
+};
+
+WatchedStart startWatched(PLC_Project *plc)
+{
     // Only the progress box may show; anything else is a failed start.
     ModalAnswerer answerer;
     QStringList build;
     BuildMessageCapture capture(&build, nullptr);
-    double longestPauseMs = 0;
-    double firstPauseMs = -1;
+    WatchedStart start;
     QElapsedTimer sinceTick;
     QTimer ticker;
     ticker.setInterval(5);
     QObject::connect(&ticker, &QTimer::timeout, [&] {
-        longestPauseMs = std::max(longestPauseMs, double(sinceTick.nsecsElapsed()) / 1e6);
+        start.longestPauseMs = std::max(start.longestPauseMs, double(sinceTick.nsecsElapsed()) / 1e6);
         sinceTick.restart();
     });
+    sinceTick.start();
+    ticker.start();
+    start.online = plc && plc->startVirUvuulation(nullptr) && plc->online;
+    start.longestPauseMs = std::max(start.longestPauseMs, double(sinceTick.nsecsElapsed()) / 1e6);
+    start.said = (answerer.texts + build).join(QStringLiteral(" / "));
+    return start;
+}
+
+void BM_StartSimulationToOnline(benchmark::State &state)
+{
+    SimulatedProject setup;
+    double longestPauseMs = 0;
+    double firstPauseMs = -1;
     for (auto _ : state) {
-        sinceTick.start();
-        ticker.start();
-        const bool started = setup.plc->startVirUvuulation(nullptr);
-        longestPauseMs = std::max(longestPauseMs, double(sinceTick.nsecsElapsed()) / 1e6);
-        ticker.stop();
+        const WatchedStart start = startWatched(setup.plc);
+        longestPauseMs = std::max(longestPauseMs, start.longestPauseMs);
         if (firstPauseMs < 0)
-            firstPauseMs = longestPauseMs;
-        if (!started || !setup.plc->online) {
-            state.SkipWithError(("the simulation did not start: " + (answerer.texts + build).join(" / ")).toStdString().c_str());
+            firstPauseMs = start.longestPauseMs;
+        if (!start.online) {
+            state.SkipWithError(("the simulation did not start: " + start.said).toStdString().c_str());
             break;
         }
         state.PauseTiming();
@@ -139,6 +158,101 @@ void BM_FirstStartOfAProcess(benchmark::State &state)
 }
 BENCHMARK(BM_FirstStartOfAProcess)->ArgName("busy")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
+// The IDE's build saves the project first ("Save project before build", on by default): a window that does so.
+class SavingWindow : public StandInMainWindow
+{
+public:
+    explicit SavingWindow(ProjectMag *project) : StandInMainWindow(project), m_project(project) {}
+    void beginBuild() override { m_project->saveProject(); }
+
+private:
+    ProjectMag *m_project;
+};
+
+// The folder of a project that another run of this program saved; the run that opens it is registered only then.
+const char kSavedProjectVariable[] = "QV_BENCH_SAVED_PROJECT";
+
+// A user's first start: the IDE opened on a project from disk whose PLC has its default HMI, never opened, and
+// "Start simulation" with the build's save; the longest pause of a 5 ms timer of the window meanwhile.
+void BM_StartOfTheSavedProject(benchmark::State &state)
+{
+    QTemporaryDir box;
+    Global::instance()->params.setFilePath(box.filePath(QStringLiteral("global_params.xml")));
+    TestSimulator simulator{QUORVANTIS_SIM_PROGRAM};
+    SimProcessManager::instance()->setProgramDir(simulator.programs.path());
+    SimProcessManager::instance()->setControlPort(simulator.manager.controlPort());
+    installHmiDesigner();
+    ProjectMag project{static_cast<QWidget *>(nullptr)};
+    if (!project.openProject(qEnvironmentVariable(kSavedProjectVariable))) {
+        state.SkipWithError("the saved project did not open");
+        return;
+    }
+    SavingWindow window(&project);
+    PLC_Project *plc = project.findPlc(QStringLiteral("PLC_0"));
+    double longestPauseMs = 0;
+    for (auto _ : state) {
+        const WatchedStart start = startWatched(plc);
+        longestPauseMs = start.longestPauseMs;
+        if (!start.online) {
+            state.SkipWithError(("the simulation did not start: " + start.said).toStdString().c_str());
+            break;
+        }
+        plc->onPLCCloseConnest(false);
+    }
+    state.counters["first_pause_ms"] = longestPauseMs;
+    SimProcessManager::instance()->shutdown();
+}
+
+// Saves a project with one PLC, its one-rung program and its default HMI into the folder, as a user's earlier
+// session of the IDE left it.
+bool saveProjectWithDefaultHmi(const QString &folder)
+{
+    QTemporaryDir box;
+    Global::instance()->params.setFilePath(box.filePath(QStringLiteral("global_params.xml")));
+    installHmiDesigner();
+    ProjectMag project{static_cast<QWidget *>(nullptr)};
+    project.setFolder(folder + QLatin1Char('/'));
+    PLC_Project *plc = project.addPlc(QStringLiteral("PLC_0"), QStringLiteral("QV100"), QStringLiteral("QV110"), 0x110);
+    return plc && plc->supportsHmi && writeMoveToD0(plc) && project.saveProject();
+}
+
+// The first start's pause of a fresh run of this program on a project an earlier run saved: the road of a user
+// who opens the IDE on yesterday's project. Target: no pause over 100 ms.
+void BM_FirstStartOfAProjectOpenedFromDisk(benchmark::State &state)
+{
+    // The HMI's font is subset with fontTools as on a user's machine: Debian's python3 holds it (python3-fonttools),
+    // for this run's save and the next run's alike.
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", "/usr/bin:" + path);
+    std::vector<double> pauses;
+    for (auto _ : state) {
+        QTemporaryDir box;
+        const QString folder = box.filePath(QStringLiteral("Line"));
+        if (!saveProjectWithDefaultHmi(folder)) {
+            state.SkipWithError("the project was not saved");
+            break;
+        }
+        QProcess run;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(kSavedProjectVariable), folder);
+        run.setProcessEnvironment(environment);
+        run.start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("--benchmark_filter=^BM_StartOfTheSavedProject/"), QStringLiteral("--benchmark_format=json")});
+        const QJsonArray runs = run.waitForFinished(120000) && run.exitCode() == 0
+                                    ? QJsonDocument::fromJson(run.readAllStandardOutput()).object().value("benchmarks").toArray()
+                                    : QJsonArray();
+        const double pause = runs.isEmpty() ? -1 : runs.first().toObject().value("first_pause_ms").toDouble(-1);
+        if (pause < 0) {
+            state.SkipWithError("a run of the saved project's first start failed");
+            break;
+        }
+        pauses.push_back(pause);
+    }
+    qputenv("PATH", path);
+    reportMinMedianMax(state, "first_pause_ms", pauses);
+}
+BENCHMARK(BM_FirstStartOfAProjectOpenedFromDisk)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
 void BM_SourcesArchiveDownload(benchmark::State &state)
 {
     SimulatedProject setup;
@@ -172,6 +286,11 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     registerLadderEditor();
     installIdePlcServices();
+    if (!qEnvironmentVariableIsEmpty(kSavedProjectVariable))
+        benchmark::RegisterBenchmark("BM_StartOfTheSavedProject", BM_StartOfTheSavedProject)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1)
+            ->UseRealTime();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QHeaderView>
+#include <QScreen>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
@@ -59,7 +60,7 @@ void DownDialog::buildForm()
     tableWidget->setShowGrid(true);
     tableWidget->verticalHeader()->hide();
     tableWidget->verticalHeader()->setDefaultSectionSize(28);
-    tableWidget->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    tableWidget->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     tableWidget->setFrameShape(QFrame::StyledPanel);
     tableWidget->setFrameShadow(QFrame::Plain);
     tableWidget->setLineWidth(1);
@@ -77,8 +78,11 @@ void DownDialog::buildForm()
     header->setMinimumSectionSize(36);
     header->setSectionResizeMode(0, QHeaderView::Fixed);
     header->resizeSection(0, 44);
-    for (int c = 1; c < 4; ++c)
-        header->setSectionResizeMode(c, QHeaderView::Stretch);
+    // The module's name and the state show whole (a station's differing modules lengthen both); the
+    // connection takes the rest.
+    header->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(2, QHeaderView::Stretch);
+    header->setSectionResizeMode(3, QHeaderView::ResizeToContents);
     connect(tableWidget, &QTableWidget::cellClicked, this, &DownDialog::onConnCellClicked);
     QMetaObject::connectSlotsByName(this);
 }
@@ -99,12 +103,40 @@ void DownDialog::setCouplers(const QList<module *> &couplers)
         row.row = tableWidget->rowCount();
         tableWidget->insertRow(row.row);
         tableWidget->setCellWidget(row.row, 0, row.checkBox);
-        tableWidget->setItem(row.row, 1,
-                             fixedItem(coupler->showName + (coupler->online ? QStringLiteral(" ") + tr("(在线)") : QString())));
+        QTableWidgetItem *name =
+            fixedItem(coupler->showName + (coupler->online ? QStringLiteral(" ") + tr("(在线)") : QString()));
+        if (!coupler->stationDifference.isEmpty()) {
+            name->setText(name->text() + QStringLiteral(" ") + tr("(站点模块不同)"));
+            name->setToolTip(coupler->stationDifference);
+        }
+        tableWidget->setItem(row.row, 1, name);
         tableWidget->setItem(row.row, 2, fixedItem(row.address));
         tableWidget->setItem(row.row, 3, fixedItem(tr("未下载")));
         rows.append(row);
     }
+    fitToTable();
+}
+
+void DownDialog::fitToTable()
+{
+    QHeaderView *header = tableWidget->horizontalHeader();
+    // The stretched connection column at the width of its longest address, with the cells' padding.
+    int connection = header->sectionSizeHint(2);
+    for (int r = 0; r < tableWidget->rowCount(); ++r) {
+        if (const QTableWidgetItem *cell = tableWidget->item(r, 2))
+            connection = qMax(connection, tableWidget->fontMetrics().horizontalAdvance(cell->text()) + 16);
+    }
+    int needed = connection;
+    for (int c = 0; c < tableWidget->columnCount(); ++c) {
+        if (c != 2)
+            needed += header->sectionSize(c);
+    }
+    // The table spans the dialog but for its frame and the dialog's one-pixel margins.
+    const int target = needed + 2 * tableWidget->frameWidth() + 2;
+    if (target <= width())
+        return;
+    const QScreen *shown = screen();
+    resize(shown ? qMin(target, shown->availableGeometry().width()) : target, height());
 }
 
 void DownDialog::onConnCellClicked(int row, int column)
@@ -216,7 +248,12 @@ void DownDialog::SetCurScanIP(const QString &moduleinfo)
         if (!row.checkBox->isChecked())
             continue;
         if (normalisedAddress(tableWidget->item(row.row, 2)->text()) == key || normalisedAddress(row.address) == key) {
-            tableWidget->item(row.row, 3)->setText(parts.at(1));
+            // The block went out for the modules the tool holds, not those the station reported.
+            const bool differs = row.coupler && !row.coupler->stationDifference.isEmpty();
+            tableWidget->item(row.row, 3)->setText(differs ? parts.at(1) + QStringLiteral(" ") + tr("(站点模块不同)")
+                                                           : parts.at(1));
+            tableWidget->item(row.row, 3)->setToolTip(differs ? row.coupler->stationDifference : QString());
+            fitToTable();
             progressBar->setValue(progressBar->value() + 1);
         }
     }

@@ -45,6 +45,8 @@ private:
     void buildForm();
     void startDownload();
     void setIdle(bool idle);
+    // Widens the dialog so that every column shows whole, as far as the screen lets it.
+    void fitToTable();
     void markNotConfigured(const module *coupler);
     void startNetworkWorker(const QList<module *> &network);
 

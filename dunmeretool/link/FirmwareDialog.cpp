@@ -173,6 +173,7 @@ void FirmwareDialog::on_pushButton_clicked()
 {
     for (QList<module *> &group : firmwareGroups)
         group.clear();
+    QStringList refused;
     for (FirmwareRow *record : qAsConst(rows)) {
         module *coupler = record->coupler;
         if (!coupler)
@@ -180,9 +181,12 @@ void FirmwareDialog::on_pushButton_clicked()
         coupler->firmwareSelected = 0;
         if (!record->checkBox->isChecked() || record->fileForm->isPathEmpty())
             continue;
-        // A file that is no usable image sends nothing: the coupler keeps its firmware.
-        if (!record->fileForm->prepareFirmware(coupler->firmwareImage, coupler->firmwareHeader)) {
+        // A file that is no usable image sends nothing: that coupler keeps its firmware, the other rows go on.
+        QString reason;
+        if (!record->fileForm->prepareFirmware(coupler->firmwareImage, coupler->firmwareHeader, &reason)) {
             tableWidget->item(record->row, 4)->setText(tr("文件错误"));
+            tableWidget->item(record->row, 4)->setToolTip(reason);
+            refused << QStringLiteral("%1 (%2): %3: %4").arg(record->name, record->address, record->fileForm->filePath(), reason);
             continue;
         }
         coupler->firmwareSelected = 1;
@@ -192,6 +196,9 @@ void FirmwareDialog::on_pushButton_clicked()
     for (const QList<module *> &group : firmwareGroups)
         startWorker(group);
     emit startdownsignal();
+    // Said once the good rows are on their way.
+    if (!refused.isEmpty())
+        QMessageBox::information(this, tr("文件错误"), refused.join(QLatin1Char('\n')), QMessageBox::Ok);
 }
 
 void FirmwareDialog::startWorker(const QList<module *> &couplers)

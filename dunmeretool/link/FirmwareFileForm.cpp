@@ -9,7 +9,6 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 
 FirmwareFileForm::FirmwareFileForm(QWidget *parent) : QWidget(parent)
@@ -39,28 +38,22 @@ void FirmwareFileForm::setFilePath(const QString &path) { lineEdit->setText(path
 
 bool FirmwareFileForm::isPathEmpty() const { return lineEdit->text().isEmpty(); }
 
-bool FirmwareFileForm::readHexFile(QByteArray &image)
+bool FirmwareFileForm::prepareFirmware(QByteArray &image, QByteArray &header, QString *reason)
 {
-    if (filePath().isEmpty())
-        return false;
-    QFile file(filePath());
-    if (!file.open(QIODevice::ReadOnly)) {
-        QMessageBox::information(this, tr("打开失败"), tr("打开失败"), QMessageBox::Ok);
-        return false;
-    }
-    return IntelHexImage().read(file, image);
-}
-
-bool FirmwareFileForm::prepareFirmware(QByteArray &image, QByteArray &header)
-{
-    if (readHexFile(image)) {
-        header = firmwareHeaderFor(image);
-        return true;
-    }
-    QMessageBox::information(this, tr("文件错误"), tr("提供的hex文件不对"), QMessageBox::Ok);
     image.clear();
     header.clear();
-    return false;
+    QFile file(filePath());
+    if (!file.open(QIODevice::ReadOnly)) {
+        *reason = tr("打开失败") + QStringLiteral(": ") + file.errorString();
+        return false;
+    }
+    if (!IntelHexImage().read(file, image)) {
+        image.clear();
+        *reason = tr("提供的hex文件不对");
+        return false;
+    }
+    header = firmwareHeaderFor(image);
+    return true;
 }
 
 void FirmwareFileForm::on_pushButton_clicked() { QApplication::clipboard()->setText(lineEdit->text()); }

@@ -14,11 +14,9 @@ public:
     QString filePath() const;
     void setFilePath(const QString &path);
     bool isPathEmpty() const;
-    // The file's image, or false (with a message when it cannot be opened).
-    bool readHexFile(QByteArray &image);
-    // The image and its 12-byte header; false, after telling the user, when
-    // the file is no usable HEX file.
-    bool prepareFirmware(QByteArray &image, QByteArray &header);
+    // The image and its 12-byte header; false with the reason when the file
+    // cannot be read or is no usable HEX file. Asks nothing of the user.
+    bool prepareFirmware(QByteArray &image, QByteArray &header, QString *reason);
 
 private slots:
     void on_pushButton_clicked();

@@ -26,6 +26,10 @@ constexpr int kFirmwareAttempts = 3;
 constexpr int kFirmwarePiece = 512;
 constexpr int kFirmwarePaceMs = 30;
 constexpr int kFirmwareHeaderPauseMs = 1000;
+// A module writes the image to its flash before it tells the tool: its word is awaited this long at
+// most, and only its word, or its dropping the link, decides.
+constexpr int kFirmwareVerdictMs = 30000;
+constexpr int kFirmwareVerdictPollMs = 20;
 constexpr int kHeartbeatPieces = 51;
 constexpr int kDatagramWriteMs = 10;
 constexpr int kDatagramAnswerMs = 1500;
@@ -266,14 +270,42 @@ void TCPThread::upgradeFirmware(module *coupler, const QString &address)
     socket->write(QByteArray("f") + kCrLf);
     socket->flush();
     emit SendCurIP(withState(address, tr("#开始下载")));
-    const bool streamed = sendFirmwareImage(coupler) == 1;
-    if (streamed && socket->waitread(RESET_DONE)) {
+    if (sendFirmwareImage(coupler) != 1) {
+        emit SendCurIP(withState(address, tr("#下载出错")));
+        closeSocket(*socket);
+        return;
+    }
+    switch (awaitFirmwareVerdict(*socket, address)) {
+    case FirmwareVerdict::Taken:
         emit SendCurIP(withState(address, tr("#下载完成")));
         coupler->firmwareImage.clear();
-    } else {
+        break;
+    case FirmwareVerdict::Refused:
         emit SendCurIP(withState(address, tr("#下载出错")));
+        break;
+    case FirmwareVerdict::Unknown:
+        logPrm(QStringLiteral("firmware of %1: no word from the module within %2 ms").arg(address).arg(kFirmwareVerdictMs));
+        emit SendCurIP(withState(address, tr("#模块未确认")));
+        break;
     }
     closeSocket(*socket);
+}
+
+TCPThread::FirmwareVerdict TCPThread::awaitFirmwareVerdict(sTcpSocket &socket, const QString &address)
+{
+    // A module that is still busy is neither failed nor done: the row says it waits.
+    emit SendCurIP(withState(address, tr("#等待模块确认")));
+    QDeadlineTimer deadline(kFirmwareVerdictMs);
+    for (;;) {
+        // Bytes that came before the link ended are read first.
+        if (socket.state == RESET_DONE)
+            return FirmwareVerdict::Taken;
+        if (socket.QAbstractSocket::state() != QAbstractSocket::ConnectedState)
+            return FirmwareVerdict::Refused;
+        if (deadline.hasExpired())
+            return FirmwareVerdict::Unknown;
+        waitMs(kFirmwareVerdictPollMs);
+    }
 }
 
 void TCPThread::DownFirmware()

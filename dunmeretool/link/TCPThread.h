@@ -60,7 +60,10 @@ public slots:
 
 private:
     bool downloadParameterBlock(module *coupler, const QString &address);
+    enum class FirmwareVerdict { Taken, Refused, Unknown };
     void upgradeFirmware(module *coupler, const QString &address);
+    // After the image went out: what the module says of it on its command link.
+    FirmwareVerdict awaitFirmwareVerdict(sTcpSocket &socket, const QString &address);
     int exchangeDatagram(const QString &ip, char command, int plugid, int subplugid, const QByteArray &data,
                          QByteArray *answer);
 };

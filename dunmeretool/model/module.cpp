@@ -89,7 +89,11 @@ void module::updateTreeText()
     QString text = address.isEmpty() ? showName : QStringLiteral("%1(%2)").arg(showName, address);
     if (online)
         text += QLatin1Char(' ') + tr("(在线)");
+    const bool differs = online && !stationDifference.isEmpty();
+    if (differs)
+        text += QLatin1Char(' ') + tr("(站点模块不同)");
     setText(0, text);
+    QTreeWidgetItem::setToolTip(0, differs ? stationDifference : QString());
 }
 
 void module::attachToShowForm(moduleFrame *frame)

@@ -68,6 +68,8 @@ public:
     int subnum = 0;
     QList<submodule *> submodules;
     bool online = false;
+    // The last scan's word on slots where the station's modules are not these; empty when alike.
+    QString stationDifference;
     int downloadSelected = 0;
     int firmwareSelected = 0;
     QByteArray firmwareImage;

@@ -820,6 +820,23 @@ module *MainWindow::matchScannedCoupler(const QString &type, modulebase::CONNEST
     return unsetCandidate;
 }
 
+QString MainWindow::stationDifference(const module *coupler, const ScanReply &reply) const
+{
+    QStringList differing;
+    const int count = qMax(coupler->submodules.size(), reply.submodules.size());
+    for (int i = 0; i < count; ++i) {
+        const QString held = i < coupler->submodules.size() ? coupler->submodules.at(i)->name : tr("无");
+        QString reported = tr("无");
+        if (i < reply.submodules.size()) {
+            const int code = reply.submodules.at(i).code;
+            reported = directory.hasIdentifier(code) ? directory.submoduleName(code) : tr("未知模块 %1").arg(code);
+        }
+        if (held != reported)
+            differing << tr("插槽 %1: 站点为 %2, 配置为 %3").arg(i + 1).arg(reported, held);
+    }
+    return differing.join(QLatin1Char('\n'));
+}
+
 void MainWindow::Getmoduleinfo(const QByteArray &moduleinfo, modulebase::CONNEST_TYPE type)
 {
     const ScanReply reply = ScanReply::parse(moduleinfo);
@@ -847,6 +864,8 @@ void MainWindow::Getmoduleinfo(const QByteArray &moduleinfo, modulebase::CONNEST
     } else {
         coupler->setNetwork(reply.address);
     }
+    // A coupler the tool holds keeps its modules; what the station reports otherwise is said at it.
+    coupler->stationDifference = existed ? stationDifference(coupler, reply) : QString();
     if (!existed) {
         coupler->subnum = reply.subnum;
         for (int i = 0; i < reply.submodules.size(); ++i) {

@@ -18,6 +18,7 @@ class QPushButton;
 class QTabWidget;
 class TitleForm;
 class module;
+struct ScanReply;
 class moduleFrame;
 class moduleinfoForm;
 class submodule;
@@ -95,6 +96,8 @@ private:
     module *targetCoupler() const;
     module *findCoupler(const QString &name, const QString &address, const module *except) const;
     module *matchScannedCoupler(const QString &type, modulebase::CONNEST_TYPE connection, const QString &address) const;
+    // Each slot where the scanned station's modules are not the coupler's: empty when they are alike.
+    QString stationDifference(const module *coupler, const ScanReply &reply) const;
     void deleteSubmodule(submodule *sub);
     void deleteCoupler(module *coupler);
 

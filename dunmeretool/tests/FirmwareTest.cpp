@@ -13,6 +13,7 @@
 #include <MissingPeer.h>
 #include <PrintQt.h>
 
+#include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
 #include <QHeaderView>
@@ -25,6 +26,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -259,12 +261,92 @@ TEST_F(Firmware, ABadFileSendsNothing)
     ModalScript modals;
     start(dialog, hexFile("bad.hex", bad));
     ASSERT_TRUE(finished(dialog));
-    EXPECT_EQ(modals.boxes, QStringList{"文件错误|提供的hex文件不对"});
+    EXPECT_EQ(modals.boxes, QStringList{QStringLiteral("文件错误|TR-EC16 (127.0.0.2): %1: 提供的hex文件不对")
+                                            .arg(dir.filePath("bad.hex"))});
     EXPECT_EQ(couplers.front()->firmwareSelected, 0);
     EXPECT_TRUE(dialog.group(0).isEmpty());
     EXPECT_EQ(dialog.findChild<QTableWidget *>("tableWidget")->item(0, 4)->text(), "文件错误");
     EXPECT_FALSE(simulator.text("log").contains("f"));
     EXPECT_EQ(simulator.bytes("image"), QByteArray::fromHex("EEEE"));
+}
+
+// A row whose file is refused holds no other row: the good row is sent while the box that names the
+// refused file and its module is still open.
+TEST_F(Firmware, ARefusedFileHoldsNoOtherRowAndIsNamedWithItsModule)
+{
+    const QByteArray good = record(0, 0, QByteArray::fromHex("0A0B0C")) + record(1, 0, {});
+    const struct
+    {
+        const char *address;
+        QString file;
+        const char *reason;
+    } rows[] = {{"127.0.0.2", hexFile("good.hex", good), nullptr},
+                {"127.0.0.20", hexFile("bad.hex", ":0011"), "提供的hex文件不对"},
+                {"127.0.0.21", dir.filePath("missing.hex"), "打开失败"}};
+    FirmwareDialog dialog;
+    QList<module *> list;
+    for (const auto &row : rows)
+        list << coupler(QString::fromLatin1(row.address));
+    dialog.setCouplers(list);
+    dialog.show();
+    auto *table = dialog.findChild<QTableWidget *>("tableWidget");
+    for (int r = 0; r < table->rowCount(); ++r)
+        QTest::keyClicks(table->cellWidget(r, 3)->findChild<QLineEdit *>("lineEdit"), rows[r].file);
+    // The box is answered only once the good row is done and its image is at its module.
+    QString boxText;
+    bool sentWhileOpen = false;
+    QTimer answerer;
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || table->item(0, 4)->text() != "下载完成")
+            return;
+        boxText = box->text();
+        sentWhileOpen = simulator.bytes("image") == QByteArray::fromHex("0A0B0C");
+        box->button(QMessageBox::Ok)->click();
+    });
+    answerer.start(50);
+    QTest::mouseClick(dialog.findChild<QPushButton *>("pushButton"), Qt::LeftButton);
+    ASSERT_TRUE(finished(dialog));
+    EXPECT_TRUE(sentWhileOpen) << table->item(0, 4)->text().toStdString();
+    const QStringList lines = boxText.split('\n');
+    ASSERT_EQ(lines.size(), 2) << boxText.toStdString();
+    for (int r : {1, 2}) {
+        EXPECT_TRUE(lines.at(r - 1).startsWith(QStringLiteral("TR-EC16 (%1): %2: %3")
+                                                   .arg(QLatin1String(rows[r].address), rows[r].file,
+                                                        QString::fromUtf8(rows[r].reason))))
+            << lines.at(r - 1).toStdString();
+        EXPECT_EQ(table->item(r, 4)->text(), "文件错误");
+        EXPECT_TRUE(table->item(r, 4)->toolTip().startsWith(QString::fromUtf8(rows[r].reason)));
+        EXPECT_EQ(couplers.at(size_t(r))->firmwareSelected, 0);
+    }
+}
+
+// A module that stops reading its image half-way and takes the rest later is told done once it says so,
+// not failed while it was still busy.
+TEST_F(Firmware, AModuleThatPausesHalfWayIsToldDoneWhenItTookTheImage)
+{
+    simulator.set("firmware_pause_ms", "6000");
+    QByteArray lines;
+    QByteArray image;
+    for (int at = 0; at < 0x10000; at += 16) {
+        const QByteArray data(16, char((at / 16) % 251));
+        lines += record(0, quint16(at), data);
+        image += data;
+    }
+    FirmwareDialog dialog;
+    dialog.setCouplers({coupler("127.0.0.2")});
+    auto *table = dialog.findChild<QTableWidget *>("tableWidget");
+    QStringList shown;
+    QObject::connect(table, &QTableWidget::itemChanged, [&](QTableWidgetItem *item) {
+        if (item->column() == 4 && (shown.isEmpty() || shown.last() != item->text()))
+            shown << item->text();
+    });
+    start(dialog, hexFile("paused.hex", lines + record(1, 0, {})));
+    ASSERT_TRUE(pumpUntil([&] { return !dialog.isUpgrading(); }, 60000));
+    EXPECT_EQ(table->item(0, 4)->text(), "下载完成") << shown.join(" ").toStdString();
+    EXPECT_TRUE(shown.contains("等待模块确认")) << shown.join(" ").toStdString();
+    EXPECT_FALSE(shown.contains("下载出错")) << shown.join(" ").toStdString();
+    EXPECT_EQ(simulator.bytes("image"), image);
 }
 
 TEST_F(Firmware, FourRowsGoToThreeWorkersAndADroppedStreamKeepsTheOldImage)

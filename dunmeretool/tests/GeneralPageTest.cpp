@@ -73,6 +73,20 @@ protected:
     General page;
 };
 
+// Every label shows its name whole, its edit mark too, all of one width so that the fields stand in one column.
+TEST_F(GeneralPage, LabelsShowTheirNamesWhole)
+{
+    build({{"Communication timeout (ms)", "Unsigned16", 100}, {"Connection", "Unsigned8", 1}, {"Mode", "Unsigned8", 0}});
+    page.show();
+    const int width = parameter(0)->label->width();
+    for (int i = 0; i < 3; ++i) {
+        const QLabel *shown = parameter(i)->label;
+        EXPECT_EQ(shown->width(), width) << i;
+        EXPECT_GE(shown->contentsRect().width(), shown->fontMetrics().horizontalAdvance(parameter(i)->name + "*")) << i;
+    }
+    EXPECT_GE(width, 150);
+}
+
 TEST_F(GeneralPage, WritesEachValueBigEndianInTheWidthOfItsType)
 {
     build({{"a", "Unsigned8", 7}, {"b", "Integer16", -2}, {"c", "Unsigned32", 16909060}});

@@ -107,6 +107,15 @@ protected:
         window.show();
     }
 
+    // Scans the addresses from first to last through the scan dialog, answering the boxes with modals.
+    void scanRange(const char *first, const char *last, ModalScript &modals)
+    {
+        writeToolSetting("scanip", "StartIP", first);
+        writeToolSetting("scanip", "EndIP", last);
+        modals.onDialog = scanAndClose();
+        clickButton(&window, "scanmodule");
+    }
+
     module *coupler(const QString &address)
     {
         for (module *c : window.couplerList())
@@ -125,11 +134,8 @@ protected:
 
 TEST_F(ModuleRoad, ScanFillsTheTreeAndTheDownloadReachesEachCoupler)
 {
-    writeToolSetting("scanip", "StartIP", "127.0.0.1");
-    writeToolSetting("scanip", "EndIP", "127.0.0.4");
     ModalScript modals;
-    modals.onDialog = scanAndClose();
-    clickButton(&window, "scanmodule");
+    scanRange("127.0.0.1", "127.0.0.4", modals);
     EXPECT_EQ(modals.boxes, QStringList{"提示|扫描完成"});
 
     // Two couplers answered with a listed type; the third type is not in the device list.
@@ -226,6 +232,50 @@ TEST_F(ModuleRoad, InEnglishTheScanAndTheDownloadReportInEnglish)
         closeWithTitleBar(dialog);
     };
     clickButton(&window, "pushButton_down");
+}
+
+// A rescan of a station whose modules changed keeps the coupler's modules and says which slots differ, at the
+// coupler and at the download, whose row does not say a bare "succeeded" over them.
+TEST_F(ModuleRoad, ARescanNamesTheSlotsWhereTheStationsModulesChanged)
+{
+    ModalScript modals;
+    scanRange("127.0.0.2", "127.0.0.2", modals);
+    module *station = coupler("127.0.0.2");
+    ASSERT_NE(station, nullptr);
+    ASSERT_EQ(station->submodules.size(), 2);
+    const QString first = station->submodules.at(0)->name;
+    const QString second_ = station->submodules.at(1)->name;
+    const QString differ = QStringLiteral("插槽 1: 站点为 TR-4AI, 配置为 %1\n插槽 2: 站点为 无, 配置为 %2").arg(first, second_);
+    const struct
+    {
+        const char *reported;
+        QString difference;
+    } scans[] = {{"4099", differ}, {"4097,4098", QString()}};
+    for (const auto &scan : scans) {
+        second.set("submodules", scan.reported);
+        modals.onDialog = scanAndClose();
+        clickButton(&window, "scanmodule");
+        ASSERT_EQ(window.couplerList().size(), 1) << scan.reported;
+        EXPECT_EQ(station->submodules.size(), 2) << "the coupler keeps its modules";
+        EXPECT_EQ(station->stationDifference, scan.difference) << scan.reported;
+        const QString suffix = scan.difference.isEmpty() ? QString() : QStringLiteral(" (站点模块不同)");
+        EXPECT_EQ(station->text(0), "TR-EC16(127.0.0.2) (在线)" + suffix);
+        EXPECT_EQ(station->QTreeWidgetItem::toolTip(0), scan.difference);
+        if (!scan.difference.isEmpty())
+            saveScreenshot(&window, "rescan-station-modules-differ");
+        modals.onDialog = [&](QDialog *dialog) {
+            auto *table = dialog->findChild<QTableWidget *>("tableWidget");
+            EXPECT_EQ(table->item(0, 1)->text(), "TR-EC16 (在线)" + suffix);
+            QTest::mouseClick(button(dialog, "pushButton"), Qt::LeftButton);
+            EXPECT_TRUE(pumpUntil([&] { return button(dialog, "pushButton")->isEnabled(); }));
+            EXPECT_EQ(stateOf(table, "127.0.0.2"), "下载成功" + suffix);
+            EXPECT_EQ(table->item(0, 3)->toolTip(), scan.difference);
+            if (!scan.difference.isEmpty())
+                saveScreenshot(dialog, "download-station-modules-differ");
+            closeWithTitleBar(dialog);
+        };
+        clickButton(&window, "pushButton_down");
+    }
 }
 
 TEST_F(ModuleRoad, NothingCheckedOnlyAppliesTheAddresses)

@@ -67,12 +67,39 @@ TEST_F(ScanReplies, ARepliedCouplerIsRefreshedWithItsSubmodules)
     window.Startnewscan("eth");
     window.Getmoduleinfo(reply("TR-EC16", "10:0:0:5", {4097, 4097}), modulebase::CONNEST_NET);
     ASSERT_EQ(window.couplerList().size(), 1);
-    EXPECT_EQ(coupler(0)->text(0), "TR-EC16(10.0.0.5) (在线)");
+    // The coupler keeps its module; the station's differ, and the tree says where.
+    EXPECT_EQ(coupler(0)->text(0), "TR-EC16(10.0.0.5) (在线) (站点模块不同)");
+    EXPECT_EQ(coupler(0)->QTreeWidgetItem::toolTip(0), "插槽 1: 站点为 TR-16DI, 配置为 TR-16DO\n插槽 2: 站点为 TR-16DI, 配置为 无");
     EXPECT_EQ(coupler(0)->softwareVer, "V2.1");
     EXPECT_EQ(names(coupler(0)), QStringList{"1:TR-16DO"});
     EXPECT_EQ(coupler(0)->ioPoints.size(), 6);
     window.Startnewscan("eth");
     EXPECT_EQ(coupler(0)->text(0), "TR-EC16(10.0.0.5)");
+}
+
+// What a rescan's reply says of each slot against the coupler's one TR-16DI.
+TEST_F(ScanReplies, ARescanNamesEachSlotWhereTheReplyDiffers)
+{
+    const struct
+    {
+        QList<int> codes;
+        const char *difference;
+    } cases[] = {
+        {{4097}, ""},
+        {{4097, 4099}, "插槽 2: 站点为 TR-4AI, 配置为 无"},
+        {{4099}, "插槽 1: 站点为 TR-4AI, 配置为 TR-16DI"},
+        {{}, "插槽 1: 站点为 无, 配置为 TR-16DI"},
+        {{7}, "插槽 1: 站点为 未知模块 7, 配置为 TR-16DI"},
+    };
+    ASSERT_TRUE(window.addCoupler("TR-EC16", "10.0.0.5", "1",
+                                  "<module><submodule name=\"TR-16DI\" slot=\"1\"/></module>", false));
+    for (const auto &c : cases) {
+        window.Startnewscan("eth");
+        window.Getmoduleinfo(reply("TR-EC16", "10:0:0:5", c.codes), modulebase::CONNEST_NET);
+        ASSERT_EQ(window.couplerList().size(), 1);
+        EXPECT_EQ(coupler(0)->stationDifference, QString::fromUtf8(c.difference));
+        EXPECT_EQ(names(coupler(0)), QStringList{"1:TR-16DI"});
+    }
 }
 
 TEST_F(ScanReplies, AnUnaddressedCouplerTakesTheFirstModuleOfItsType)

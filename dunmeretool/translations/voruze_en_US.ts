@@ -588,6 +588,18 @@
         <source>配置已修改，是否保存？</source>
         <translation>Configuration has been modified. Save?</translation>
     </message>
+    <message>
+        <source>无</source>
+        <translation>none</translation>
+    </message>
+    <message>
+        <source>未知模块 %1</source>
+        <translation>unknown module %1</translation>
+    </message>
+    <message>
+        <source>插槽 %1: 站点为 %2, 配置为 %3</source>
+        <translation>slot %1: the station has %2, the configuration %3</translation>
+    </message>
 </context>
 <context>
     <name>ModuleChecklistDialog</name>
@@ -781,6 +793,10 @@
     <message>
         <source>产品示图</source>
         <translation>Product img</translation>
+    </message>
+    <message>
+        <source>(站点模块不同)</source>
+        <translation>(station modules differ)</translation>
     </message>
 </context>
 <context>
@@ -2147,6 +2163,14 @@
         <source>#下载完成</source>
         <translation>#Download completed</translation>
     </message>
+    <message>
+        <source>#等待模块确认</source>
+        <translation>#Waiting for the module</translation>
+    </message>
+    <message>
+        <source>#模块未确认</source>
+        <translation>#Not confirmed by the module</translation>
+    </message>
 </context>
 <context>
     <name>uartthread</name>
@@ -2251,6 +2275,10 @@
     <message>
         <source>下载进行中，请等待完成</source>
         <translation>A download is running, please wait until it ends</translation>
+    </message>
+    <message>
+        <source>(站点模块不同)</source>
+        <translation>(station modules differ)</translation>
     </message>
 </context>
 <context>

@@ -575,6 +575,18 @@
         <source>配置已修改，是否保存？</source>
         <translation>配置已修改，是否保存？</translation>
     </message>
+    <message>
+        <source>无</source>
+        <translation>无</translation>
+    </message>
+    <message>
+        <source>未知模块 %1</source>
+        <translation>未知模块 %1</translation>
+    </message>
+    <message>
+        <source>插槽 %1: 站点为 %2, 配置为 %3</source>
+        <translation>插槽 %1: 站点为 %2, 配置为 %3</translation>
+    </message>
 </context>
 <context>
     <name>ModuleChecklistDialog</name>
@@ -768,6 +780,10 @@
     <message>
         <source>产品示图</source>
         <translation>产品示图</translation>
+    </message>
+    <message>
+        <source>(站点模块不同)</source>
+        <translation>(站点模块不同)</translation>
     </message>
 </context>
 <context>
@@ -1124,6 +1140,10 @@
     <message>
         <source>下载进行中，请等待完成</source>
         <translation>下载进行中，请等待完成</translation>
+    </message>
+    <message>
+        <source>(站点模块不同)</source>
+        <translation>(站点模块不同)</translation>
     </message>
 </context>
 <context>
@@ -2067,6 +2087,14 @@
     <message>
         <source>#下载完成</source>
         <translation>#下载完成</translation>
+    </message>
+    <message>
+        <source>#等待模块确认</source>
+        <translation>#等待模块确认</translation>
+    </message>
+    <message>
+        <source>#模块未确认</source>
+        <translation>#模块未确认</translation>
     </message>
 </context>
 <context>

@@ -60,6 +60,9 @@ public slots:
     void applyKeyingToDevice();
     void onRestoreKeyingDefaults();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void loadKeying();
     void setKeyingEnabled(bool enabled);

@@ -3,6 +3,8 @@
 #include <eip-scan-section/EipScanSection.h>
 #include <ferrule/model/EipDeviceItem.h>
 
+#include <QToolTip>
+#include <QKeyEvent>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QFormLayout>
@@ -110,7 +112,8 @@ EipGeneralPage::EipGeneralPage(QWidget *parent) : QWidget(parent)
     ipLabel->setMinimumWidth(72);
     ipEdit = new QLineEdit(addressCard);
     ipEdit->setObjectName(QStringLiteral("eipIpEdit"));
-    ipEdit->setPlaceholderText(QStringLiteral("0.0.0.0"));
+    // An emptied field shows the adapter's address again: no grey "0.0.0.0" beside an address the adapter keeps.
+    ipEdit->installEventFilter(this);
     ipEdit->setMaximumWidth(280);
     const QString octet = QStringLiteral("(25[0-5]|2[0-4]\\d|1\\d\\d|[1-9]?\\d)");
     auto *address = new QRegularExpressionValidator(
@@ -233,6 +236,21 @@ void EipGeneralPage::loadKeying()
     }
     blocks.clear();
     m_updating = false;
+}
+
+bool EipGeneralPage::eventFilter(QObject *watched, QEvent *event)
+{
+    const bool ends = event->type() == QEvent::FocusOut
+                      || (event->type() == QEvent::KeyPress
+                          && (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Return
+                              || static_cast<QKeyEvent *>(event)->key() == Qt::Key_Enter));
+    if (watched == ipEdit && ends && m_device && ipEdit->text().trimmed().isEmpty()) {
+        ipEdit->setText(m_device->ip);
+        const QString text = tr("An adapter needs its address: the field keeps %1.").arg(m_device->ip);
+        ipEdit->setProperty("refusal", text);
+        QToolTip::showText(ipEdit->mapToGlobal(QPoint(0, ipEdit->height())), text, ipEdit);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void EipGeneralPage::onIpChanged()

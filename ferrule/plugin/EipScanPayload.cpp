@@ -184,17 +184,28 @@ QStringList eipScannerAddressErrors(const EipConfigWidget *widget)
     QStringList errors;
     if (!widget || !widget->scene || widget->downloadMode == 2)
         return errors;
-    QMap<QString, QStringList> byAddress;
+    QMap<QString, QList<const EipDeviceItem *>> byAddress;
     for (const EipDeviceItem *d : widget->allDeviceItems()) {
         if (!d->notDownLoadToPlc)
-            byAddress[d->ip.trimmed()].append(d->name);
+            byAddress[d->ip.trimmed()].append(d);
     }
-    for (auto it = byAddress.begin(); it != byAddress.end(); ++it) {
+    for (auto it = byAddress.cbegin(); it != byAddress.cend(); ++it) {
         if (it.value().size() < 2)
             continue;
-        it.value().sort();
+        QStringList names;
+        for (const EipDeviceItem *d : it.value())
+            names << d->name;
+        // Cards of one name are told apart by where they stand.
+        QStringList labels;
+        for (const EipDeviceItem *d : it.value())
+            labels << (names.count(d->name) < 2 ? d->name
+                                                : QCoreApplication::translate("EipScanPayload", "%1 (lane %2, slot %3)")
+                                                      .arg(d->name)
+                                                      .arg(d->lane + 1)
+                                                      .arg(d->slot + 1));
+        labels.sort();
         errors.append(QCoreApplication::translate("EipScanPayload", "Error:EtherNet/IP devices %1 have the same address %2")
-                          .arg(it.value().join(QStringLiteral(", ")), it.key()));
+                          .arg(labels.join(QStringLiteral(", ")), it.key()));
     }
     return errors;
 }

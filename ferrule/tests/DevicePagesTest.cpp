@@ -17,6 +17,7 @@
 #include <QRegularExpression>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QApplication>
 #include <QTest>
 #include <QTemporaryDir>
 #include <QUndoStack>
@@ -200,6 +201,29 @@ TEST_F(EipGeneralPageTest, TheScannerReadsEveryKeyThePageTakes)
         quint32 read = 0;
         EXPECT_TRUE(eipScanKeyingNumber(kept, 0xFFFF, &read));
         EXPECT_EQ(read, kept.toULongLong());
+    }
+}
+
+// An address field emptied and left, by Return or by the focus, shows the address the adapter keeps.
+TEST_F(EipGeneralPageTest, AnEmptiedAddressShowsTheAddressTheAdapterKeeps)
+{
+    widget->show();
+    QApplication::setActiveWindow(widget.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(widget.get()));
+    for (const Qt::Key end : {Qt::Key_Return, Qt::Key_Tab}) {
+        SCOPED_TRACE(int(end));
+        page->ipEdit->setFocus();
+        QTest::keyClick(page->ipEdit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(page->ipEdit, Qt::Key_Delete);
+        ASSERT_TRUE(page->ipEdit->text().isEmpty());
+        if (end == Qt::Key_Return)
+            QTest::keyClick(page->ipEdit, end);
+        else
+            page->keyEdits[0]->setFocus();
+        EXPECT_EQ(page->ipEdit->text(), device->ip);
+        EXPECT_EQ(device->ip, "192.168.0.5");
+        EXPECT_EQ(page->ipEdit->placeholderText(), QString());
+        EXPECT_TRUE(page->ipEdit->property("refusal").toString().contains("192.168.0.5"));
     }
 }
 

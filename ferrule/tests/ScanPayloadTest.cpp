@@ -185,6 +185,11 @@ TEST(EipScanPayload, AdaptersAtOneAddressAreABuildError)
     spare->ip = QStringLiteral("192.168.0.10");
     spare->notDownLoadToPlc = true;
     EXPECT_EQ(eipScannerAddressErrors(&w).size(), 1);
+    // Two cards of one name are named by where they stand.
+    addDevice(w, "drive", "192.168.0.20", 1, 0);
+    addDevice(w, "drive", "192.168.0.20", 1, 3);
+    EXPECT_EQ(eipScannerAddressErrors(&w).value(1),
+              "Error:EtherNet/IP devices drive (lane 2, slot 1), drive (lane 2, slot 4) have the same address 192.168.0.20");
 }
 
 // A key the strict keying compares that the scanner reads as no number (a group separator, a point, a

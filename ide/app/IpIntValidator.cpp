@@ -28,7 +28,9 @@ QValidator::State IpIntValidator::validate(QString &input, int &) const
     const QStringList parts = input.split(QLatin1Char('.'), Qt::KeepEmptyParts);
     if (parts.size() > kMaxParts)
         return Invalid;
+    bool complete = parts.size() == kMaxParts;
     for (const QString &part : parts) {
+        complete = complete && !part.isEmpty();
         // A leading zero is read as another number by some readers: "01" is refused, not guessed.
         if (!isDigits(part) || (part.size() > 1 && part.startsWith(QLatin1Char('0'))))
             return Invalid;
@@ -37,7 +39,8 @@ QValidator::State IpIntValidator::validate(QString &input, int &) const
         if (!part.isEmpty() && (part.toInt(&ok) > kMaxOctet || !ok))
             return Invalid;
     }
-    return Acceptable;
+    // "192.168.0" and "1..2.3" may still become an address, but are none.
+    return complete ? Acceptable : Intermediate;
 }
 
 void IpIntValidator::fixup(QString &input) const

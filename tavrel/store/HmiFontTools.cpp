@@ -5,6 +5,7 @@
 #include <foundation/files/FileBytes.h>
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QDateTime>
 #include <QFileInfo>
@@ -218,6 +219,12 @@ private:
 };
 
 } // namespace
+
+QString subsetKey(const Command &command, const QString &source, const QString &text)
+{
+    return QString::fromLatin1(
+        QCryptographicHash::hash(SubsetMemo::keyOf(command, source, text).toUtf8(), QCryptographicHash::Sha256).toHex());
+}
 
 bool subsetFont(const Command &command, const QString &source, const QString &output, const QString &text,
                 QString *error)

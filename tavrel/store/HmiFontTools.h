@@ -25,6 +25,9 @@ TAVREL_EXPORT void startProbe();
 // source may be a Qt resource path (':'); it is then subset from a copy.
 TAVREL_EXPORT bool subsetFont(const Command &command, const QString &source, const QString &output,
                               const QString &text, QString *error);
+// What a subset is made of (the tool, the source font's path, size and time, the text), as a short digest:
+// a pack that recorded it holds that subset already.
+TAVREL_EXPORT QString subsetKey(const Command &command, const QString &source, const QString &text);
 TAVREL_EXPORT bool isVariableFont(const QString &path);
 // Replaces fontPath by its regular instance and writes the bold one to boldPath.
 TAVREL_EXPORT bool splitVariableFont(const Command &command, const QString &fontPath, const QString &boldPath,

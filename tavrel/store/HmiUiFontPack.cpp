@@ -149,6 +149,25 @@ QString packedFamily(const HmiProjectStore &store, const QString &packRoot, cons
     return theme.fontFamily.isEmpty() ? QStringLiteral("sans-serif") : theme.fontFamily;
 }
 
+// The JSON object of a file; empty when it is missing or no object.
+QJsonObject readJsonObject(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
+}
+
+// An earlier save's font file, usable, at output (copied there unless it is output itself).
+bool takeEarlierFont(const QString &earlier, const QString &output)
+{
+    if (!HmiFontTools::isUsableFontFile(earlier))
+        return false;
+    if (QFileInfo(earlier).absoluteFilePath() == QFileInfo(output).absoluteFilePath())
+        return true;
+    QFile file(earlier);
+    return file.open(QIODevice::ReadOnly) && HmiFontTools::writePackFile(output, file.readAll(), nullptr)
+           && HmiFontTools::isUsableFontFile(output);
+}
+
 bool applyFamilyToTheme(const QString &family, const QString &themeFile, QString *error)
 {
     if (family.isEmpty())
@@ -360,10 +379,27 @@ bool hmiPackFullUiFont(const HmiProjectStore &store, const QString &packRoot, co
     const bool haveTool = HmiFontTools::probeFontTools(&command);
     const UiFontCandidate *chosen = nullptr;
     QString lastSubsetError;
+    // The subset the project's pack holds from an earlier save (of this process or another) is taken again: a
+    // project opened from disk and saved unchanged runs no fontTools. A save writes a copy folder, so the earlier
+    // pack is the one the store was read from.
+    const QString earlierFonts = QDir(projectDir.isEmpty() ? packRoot : projectDir).absoluteFilePath(QStringLiteral("fonts"));
+    const QJsonObject previous = readJsonObject(earlierFonts + QStringLiteral("/manifest.json"));
+    QString subsetKey;
+    bool kept = false;
     if (haveTool) {
         for (const UiFontCandidate &candidate : qAsConst(candidates)) {
+            const QString key = HmiFontTools::subsetKey(command, candidate.path, subsetText);
+            if (key == previous.value(QLatin1String("subsetKey")).toString()
+                && takeEarlierFont(earlierFonts + QStringLiteral("/ui.ttf"), output)) {
+                chosen = &candidate;
+                subsetKey = key;
+                kept = true;
+                text->clear();
+                break;
+            }
             QString attempt;
             if (HmiFontTools::subsetFont(command, candidate.path, output, subsetText, &attempt)) {
+                subsetKey = key;
                 chosen = &candidate;
                 text->clear();
                 break;
@@ -427,9 +463,11 @@ bool hmiPackFullUiFont(const HmiProjectStore &store, const QString &packRoot, co
     }
 
     const QString boldPath = fontsDir + QStringLiteral("/ui-bold.ttf");
-    QFile::remove(boldPath);
-    bool haveBold = false;
-    if (HmiFontTools::isVariableFont(output)) {
+    bool haveBold = kept && previous.contains(QLatin1String("bold"))
+                    && takeEarlierFont(earlierFonts + QStringLiteral("/ui-bold.ttf"), boldPath);
+    if (!haveBold)
+        QFile::remove(boldPath);
+    if (!kept && HmiFontTools::isVariableFont(output)) {
         if (haveTool) {
             QString splitError;
             haveBold = HmiFontTools::splitVariableFont(command, output, boldPath, &splitError);
@@ -446,6 +484,8 @@ bool hmiPackFullUiFont(const HmiProjectStore &store, const QString &packRoot, co
                          {QLatin1String("glyphs"), characters.size()}};
     if (haveBold)
         manifest.insert(QLatin1String("bold"), QStringLiteral("fonts/ui-bold.ttf"));
+    if (!subsetKey.isEmpty())
+        manifest.insert(QLatin1String("subsetKey"), subsetKey);
     QString writeError;
     if (!HmiFontTools::writePackFile(fontsDir + QStringLiteral("/manifest.json"),
                                       QJsonDocument(manifest).toJson(QJsonDocument::Indented), &writeError)) {

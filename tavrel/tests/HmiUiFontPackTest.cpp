@@ -13,6 +13,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -467,6 +469,73 @@ TEST(HmiUiFontPack, TheSameSubsetIsMadeOnce)
     ASSERT_TRUE(HmiFontTools::subsetFont(command, font, dir.filePath("third.ttf"), QStringLiteral("ABC"), &error));
     ran.seek(0);
     EXPECT_EQ(ran.readAll().count("run"), 2) << "other texts make their own subset";
+}
+
+// The child of ASecondProcessSavingTheSamePackRunsNoSubset: one save's font packing of the folder it is given, with
+// the text it is given, as an IDE process saving a project opened from disk.
+TEST(HmiUiFontPackChild, DISABLED_PacksTheGivenFolder)
+{
+    const QString root = qEnvironmentVariable("QV_TEST_PACK_ROOT");
+    ASSERT_FALSE(root.isEmpty());
+    QString error;
+    ASSERT_TRUE(hmiPackFullUiFont(storeWithText(qEnvironmentVariable("QV_TEST_PACK_TEXT")), root,
+                                  qEnvironmentVariable("QV_TEST_PACK_SOURCE"), &error))
+        << error.toStdString();
+}
+
+// Each save of another process (the IDE opened again) packs the UI font of an unchanged HMI, in place or into the
+// copy folder a project save writes: the subset of the pack the HMI was read from is taken again, without a run
+// of fontTools; other texts make their own.
+TEST(HmiUiFontPack, ASecondProcessSavingTheSamePackRunsNoSubset)
+{
+    QTemporaryDir bin;
+    const QString runs = bin.filePath("runs.txt");
+    // A stand-in for fontTools: the probe passes, a subset run is noted and writes the source font as the subset.
+    const QString script = QStringLiteral("#!/bin/sh\n"
+                                          "[ \"$2\" = fontTools.subset ] || exit 0\n"
+                                          "echo run >> '%1'\n"
+                                          "for a in \"$@\"; do case \"$a\" in --output-file=*) out=\"${a#--output-file=}\";; esac; done\n"
+                                          "cp \"$3\" \"$out\"\n")
+                               .arg(runs);
+    const QString python = bin.filePath("python");
+    ASSERT_TRUE(writeTestFile(python, script.toUtf8()));
+    ASSERT_TRUE(QFile::setPermissions(python, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QTemporaryDir dir;
+    QTemporaryDir copyDir;
+    const QString root = packWithTheme(dir);
+    const QString copy = packWithTheme(copyDir);
+    const auto save = [&](const char *text, const QString &into, const QString &from) {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("PATH", bin.path() + ":/bin");
+        env.insert("QV_TEST_PACK_ROOT", into);
+        env.insert("QV_TEST_PACK_SOURCE", from);
+        env.insert("QV_TEST_PACK_TEXT", QString::fromUtf8(text));
+        env.remove("HMI_FONT_TTF");
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {"--gtest_also_run_disabled_tests", "--gtest_filter=HmiUiFontPackChild.DISABLED_PacksTheGivenFolder"});
+        EXPECT_TRUE(child.waitForFinished(60000));
+        EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString();
+        QFile ran(runs);
+        return ran.open(QIODevice::ReadOnly) ? int(ran.readAll().count("run")) : 0;
+    };
+    const struct
+    {
+        const char *text;
+        QString into;
+        QString from;
+        int runs;
+    } saves[] = {{"你好", root, QString(), 1},
+                 {"你好", root, root, 1},
+                 {"你好", copy, root, 1},
+                 {"你好吗", copy, root, 2}};
+    for (const auto &s : saves) {
+        EXPECT_EQ(save(s.text, s.into, s.from), s.runs) << s.text << " " << s.into.toStdString();
+        EXPECT_TRUE(HmiFontTools::isUsableFontFile(s.into + "/fonts/ui.ttf")) << s.text;
+        EXPECT_FALSE(readJson(s.into + "/fonts/manifest.json").value("subsetKey").toString().isEmpty()) << s.text;
+    }
 }
 
 // A pack on a disk that is full: the failure says the system's reason, in the UI's language, and gives the

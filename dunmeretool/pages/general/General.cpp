@@ -15,6 +15,10 @@
 
 namespace {
 
+// The labels' width where every name fits it, and the room beside the longest name.
+constexpr int kLabelWidth = 150;
+constexpr int kLabelMargin = 8;
+
 // Bytes of a value of the catalogue data type in the block; 0 for a type the block does not carry.
 int widthOf(const QString &dataType)
 {
@@ -68,8 +72,25 @@ int General::attachModule(modulebase *entry)
     menubase::attachModule(entry);
     for (modulePrms *parameter : entry->params)
         addRow(parameter);
+    fitLabels();
     rows->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
     return 0;
+}
+
+void General::fitLabels()
+{
+    if (!attachedModule)
+        return;
+    int width = kLabelWidth;
+    for (const modulePrms *parameter : qAsConst(attachedModule->params)) {
+        if (parameter->label)
+            width = qMax(width, parameter->label->fontMetrics().horizontalAdvance(parameter->name + QLatin1Char('*'))
+                                    + kLabelMargin);
+    }
+    for (const modulePrms *parameter : qAsConst(attachedModule->params)) {
+        if (parameter->label)
+            parameter->label->setFixedWidth(width);
+    }
 }
 
 void General::addRow(modulePrms *parameter)
@@ -78,7 +99,7 @@ void General::addRow(modulePrms *parameter)
     row->setSizeConstraint(QLayout::SetFixedSize);
     auto *label = new QLabel(parameter->name);
     label->setMinimumHeight(20);
-    label->setFixedWidth(150);
+    label->setFixedWidth(kLabelWidth);
     parameter->label = label;
     QWidget *editor = nullptr;
     if (!parameter->items.isEmpty()) {
@@ -161,6 +182,7 @@ void General::retranslatePage(int)
     setPageTitle(tr("基本设置"));
     if (!attachedModule)
         return;
+    fitLabels();
     for (modulePrms *parameter : qAsConst(attachedModule->params)) {
         if (parameter->label)
             parameter->label->setText(parameter->name);

@@ -30,6 +30,8 @@ public:
 
 private:
     void addRow(modulePrms *parameter);
+    // One width for every parameter's label, the longest name's (and its edit mark) whole.
+    void fitLabels();
 
     QVBoxLayout *rows;
 };

@@ -5,7 +5,8 @@ Network: the command port (greeting, "R" (its second part after "info_pause_ms")
 dropped once the block arrives with "drop_after_block"), "S", "f", 'C', 'U', 'M', 'D', 'T'; a plug block once downloaded is what 'U' uploads for its plug and
 sub-identifier, its size as "upload_announce" gives it when set; "refuse_upload" names a plug and sub-identifier in hexadecimal
 whose upload ends the connection), the firmware port (header checked; the old image stays unless a
-whole, correct image arrived) and the datagram port ('C' and 'U' answered, after "udp_pause_ms"; a temperature curve request
+whole, correct image arrived; "firmware_pause_ms" stops reading it half-way for that long; a refused image ends
+the command link's upgrade session without the reset notice) and the datagram port ('C' and 'U' answered, after "udp_pause_ms"; a temperature curve request
 0xA5 ... 0x5A answered with a frame of its curves; the Modbus monitor's
 "IAMOK" answered with the lines set as "modbus_log").
 Serial (--serial PATH): "R" (longer by "info_padding" bytes), "G", "P" with length, each piece acknowledged;
@@ -17,6 +18,7 @@ the 79-byte record of name, address, mask, gateway and MAC.
 
 The test drives it over stdin, one command a line, one answer line each:
   ports | params | image | network | plug | log | frames | send HEX | set KEY VALUE | quit
+("set submodules 4097,4099" changes the modules its scan reply reports, "-" for none)
 It prints "READY <command port>" when it listens, and ends by itself after
 --lifetime seconds.
 """
@@ -51,7 +53,7 @@ class Module:
         self.plug_upload = bytes.fromhex(args.plug_upload)
         self.plugs = {}  # (plug, sub) -> the block last downloaded, uploaded in its place
         self.log = []
-        self.flags = {"close_after_p": "0", "drop_firmware_half": "0", "silent": "0",
+        self.flags = {"close_after_p": "0", "drop_firmware_half": "0", "firmware_pause_ms": "0", "silent": "0",
                       "greeting_at_zero": "0", "udp_answer": "OK", "upload_extra": "0",
                       "pause_before_end": "0", "reply_size": "79", "ignore_ipset": "0",
                       "refuse_upload": "", "curve_tenths": "251",
@@ -174,9 +176,11 @@ def serve_command(module, conn):
                 module.note("f")
                 buffer = buffer[3:]
                 done = threading.Event()
+                verdict = []
                 with lock:
-                    module.firmware_armed = done
-                if done.wait(120):
+                    module.firmware_armed = (done, verdict)
+                # A refused image ends the upgrade session without the notice.
+                if done.wait(120) and verdict == [True]:
                     conn.sendall(b"> " + RESET_NOTICE)
                 return
             elif head == b"C" and len(buffer) >= 7:
@@ -234,18 +238,26 @@ def serve_firmware(module, conn):
     expected = length
     if module.flag("drop_firmware_half") == "1":
         expected = length // 2
-    image = read_exact(conn, expected, timeout=600)
+    pause = int(module.flag("firmware_pause_ms"))
+    if pause:
+        # Stops reading half-way, as a busy module does, and takes the rest later.
+        image = read_exact(conn, expected // 2, timeout=600)
+        time.sleep(pause / 1000)
+        image += read_exact(conn, expected - len(image), timeout=600)
+    else:
+        image = read_exact(conn, expected, timeout=600)
+    whole = (module.flag("drop_firmware_half") != "1" and magic == MAGIC and len(image) == length
+             and (sum(image) + check) % (1 << 32) == 0)
     if module.flag("drop_firmware_half") == "1":
         conn.close()
-        return
-    whole = (magic == MAGIC and len(image) == length and (sum(image) + check) % (1 << 32) == 0)
     with lock:
         armed = module.firmware_armed
+        module.firmware_armed = None
         if whole:
             module.image = image
-            module.firmware_armed = None
-    if whole and armed:
-        armed.set()
+    if armed:
+        armed[1].append(whole)
+        armed[0].set()
 
 
 def serve_datagrams(module, sock):
@@ -443,6 +455,8 @@ def answer(module, command):
                 module.params = bytes.fromhex(words[2])
             elif words[1] == "image":
                 module.image = bytes.fromhex(words[2])
+            elif words[1] == "submodules":
+                module.submodules = [int(c) for c in words[2].split(",") if c != "-"]
             else:
                 module.flags[words[1]] = words[2]
             return "ok"

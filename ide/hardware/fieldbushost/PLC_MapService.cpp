@@ -239,7 +239,22 @@ QString PLC_MapService::conflictingKey(const QString &key, quint8 region, int st
 QString PLC_MapService::holderText(const QString &key) const
 {
     const FieldbusMapAllocatedBinding holder = m_spans.table.value(key);
-    return QObject::tr("%1 of %2").arg(holder.address, QStringList{holder.pluginId, holder.instanceId, holder.bindingKey}.join(QLatin1Char(' ')).simplified());
+    return QObject::tr("%1 of %2").arg(holder.address, holderName(holder));
+}
+
+QString PLC_MapService::holderName(const FieldbusMapAllocatedBinding &holder)
+{
+    // The Modbus masters bind a command by its row's index: the user knows the row by its number.
+    const bool tcpMaster = holder.pluginId == QLatin1String("modbus_tcp_master");
+    bool isRow = false;
+    const int row = holder.instanceId.toInt(&isRow);
+    if ((tcpMaster || holder.pluginId == QLatin1String("modbus_com_master")) && isRow && row >= 0) {
+        const QString master = tcpMaster ? QObject::tr("MB TCP Master") : QObject::tr("MB COM Master");
+        const QString cell = holder.bindingKey == QLatin1String("status") ? QObject::tr("Status")
+                                                                            : QObject::tr("Mapping Address");
+        return QObject::tr("%1 row %2, %3").arg(master).arg(row + 1).arg(cell);
+    }
+    return QStringList{holder.pluginId, holder.instanceId, holder.bindingKey}.join(QLatin1Char(' ')).simplified();
 }
 
 int PLC_MapService::findFree(const QString &key, quint8 region, int first, int limit, int span) const
@@ -481,8 +496,16 @@ bool PLC_MapService::bindHardware(const QString &pluginId, const QString &instan
     if (start < 0 || end < start)
         return fail(QObject::tr("invalid hardware address range"));
     const quint8 region = area == 0 ? FieldbusMapX : area == 1 ? FieldbusMapY : area == 2 ? FieldbusMapD : FieldbusMapNone;
-    if (end >= lengthOf(region))
-        return fail(QObject::tr("hardware address out of range"));
+    const int length = lengthOf(region);
+    if (length <= 0)
+        return fail(QObject::tr("invalid hardware address range"));
+    if (end >= length) {
+        const QString taken = start == end ? hardwareOperandText(area, start)
+                                           : hardwareOperandText(area, start) + QStringLiteral("..")
+                                                 + hardwareOperandText(area, end);
+        return fail(QObject::tr("hardware address out of range: %1 takes %2, the PLC has %3..%4")
+                        .arg(bindingKey.trimmed(), taken, hardwareOperandText(area, 0), hardwareOperandText(area, length - 1)));
+    }
     const QString owner = pluginId.trimmed().isEmpty() ? kHardware : pluginId.trimmed();
     const QString key = bindingKeyOf(owner, instanceId.trimmed(), bindingKey.trimmed());
     const auto current = m_spans.table.constFind(key);

@@ -90,8 +90,10 @@ private:
     static Range parseAddress(const QString &text);
     // The key of a binding other than `key` that overlaps the range; empty when none does.
     QString conflictingKey(const QString &key, quint8 region, int start, int end) const;
-    // Who holds a binding, for a refusal to name: "D0100..D0109 of modbus_tcp_master 0 map".
+    // Who holds a binding, for a refusal to name: "D0100..D0109 of MB TCP Master row 1, Mapping Address".
     QString holderText(const QString &key) const;
+    // The holder as the user knows it: "MB COM Master row 1, Mapping Address"; "ferrule cfg1 held" for others.
+    static QString holderName(const FieldbusMapAllocatedBinding &holder);
     // The first free range of span units from first to the last unit below limit; -1 when none.
     int findFree(const QString &key, quint8 region, int first, int limit, int span) const;
     int lengthOf(quint8 region) const;

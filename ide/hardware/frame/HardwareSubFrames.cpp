@@ -501,7 +501,9 @@ void Hardwareconfig::pasteSubFrame()
         for (HSPulseForm *axis : axisFrames())
             taken << axis->name();
         HSPulseForm *frame = addHighPulseConfig(firstFreeName(QStringLiteral("Axis"), taken), QString());
+        // The copy's settings, on free pins as a new axis takes them: the copy's own are its source's.
         frame->paste();
+        moveToFreePins(frame->pinCombos());
         frame->commitChange(true);
         checkPinUsage();
         refreshAxisPages();
@@ -511,6 +513,8 @@ void Hardwareconfig::pasteSubFrame()
             taken << counter->name();
         HSCForm *frame = addHSConfig(firstFreeName(QStringLiteral("Hsc"), taken), QString());
         frame->paste();
+        moveToFreePins(frame->pinCombos());
+        frame->startFromPage();
         checkPinUsage();
         refreshAxisPages();
     }

@@ -2,6 +2,8 @@
 // local-bus scan and the module states while the PLC is monitored.
 #include "Hardwareconfig.h"
 
+#include <hardware/rack/ModHardForm.h>
+
 #include <foundation/files/FileBytes.h>
 #include <foundation/widgets/ModernMessageBox.h>
 #include <foundation/xml/DomReader.h>
@@ -531,6 +533,17 @@ void Hardwareconfig::hardwareScanTriggered(bool)
                                       QMessageBox::Close);
 }
 
+bool Hardwareconfig::monitorsSimulation() const
+{
+    return m_plc && m_plc->activeLink && m_plc->activeLink == m_plc->simulationLink();
+}
+
+int Hardwareconfig::shownState(int reported) const
+{
+    // The simulator runs the program, not the modules: where none answers, none is missing.
+    return reported == 0 && monitorsSimulation() ? ModHardForm::SimulatedState : reported;
+}
+
 void Hardwareconfig::setMonitor(bool enable)
 {
     m_monitoring = enable;
@@ -538,6 +551,9 @@ void Hardwareconfig::setMonitor(bool enable)
     monitorVars.clear();
     if (!enable)
         return;
+    m_cpuModule->setState(shownState(0));
+    for (SubModule *module : m_cpuModule->leftSubModules() + m_cpuModule->rightSubModules())
+        module->setState(shownState(0));
     // One status byte for the CPU, then one per module: two to a word from SD220 on.
     const int modules = m_cpuModule->rightSubModules().size();
     for (int word = 0; word <= modules / 2; ++word) {
@@ -565,8 +581,8 @@ void Hardwareconfig::refreshMonitorView(const std::vector<PLC_VAR_PTR> *)
     }
     if (states.isEmpty())
         return;
-    m_cpuModule->setState(quint8(states.at(0)));
+    m_cpuModule->setState(shownState(quint8(states.at(0))));
     const QList<SubModule *> modules = m_cpuModule->rightSubModules();
     for (int k = 1; k < states.size() && k - 1 < modules.size(); ++k)
-        modules.at(k - 1)->setState(quint8(states.at(k)));
+        modules.at(k - 1)->setState(shownState(quint8(states.at(k))));
 }

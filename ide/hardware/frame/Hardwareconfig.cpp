@@ -18,6 +18,7 @@
 #include <hardware/tree/InterruptConfigForm.h>
 #include <hardware/tree/hardwaretree.h>
 #include <project/PLC_Project.h>
+#include <variables/UserVarAllocation.h>
 
 #include <QApplication>
 
@@ -26,6 +27,7 @@
 #include <QCursor>
 #include <QGridLayout>
 #include <QKeyEvent>
+#include <QMap>
 #include <QMenu>
 #include <QMimeData>
 #include <QScrollArea>
@@ -274,15 +276,47 @@ void Hardwareconfig::onpasteItems()
     setCurrent(m_cpuModule->frameAtSlot(slot + 1));
 }
 
+QStringList Hardwareconfig::operandsInUse(const ModuleFrame *module) const
+{
+    // The module's map operands, by area and number: the program may write X10 for X010.
+    QMap<QPair<int, int>, QString> own;
+    for (const ModuleDataPtr &data : module->ioVariables) {
+        for (const QString &text : data->mapList) {
+            int area = -1;
+            int number = -1;
+            if (parseHardwareOperand(text, &area, &number))
+                own.insert({area, number}, hardwareOperandText(area, number));
+        }
+    }
+    QStringList used;
+    if (own.isEmpty() || !m_plc)
+        return used;
+    forEachLadderOperandAddress(
+        m_plc,
+        [&](const QString &address, const QString &, const PLC_DataType &) {
+            int area = -1;
+            int number = -1;
+            if (parseHardwareOperand(address, &area, &number) && own.contains({area, number})
+                && !used.contains(own.value({area, number})))
+                used << own.value({area, number});
+        },
+        LadderOperandBlocks::Every);
+    used.sort();
+    return used;
+}
+
 void Hardwareconfig::ondel()
 {
     if (m_monitoring || !m_currentSlot || m_currentSlot->kind != 1)
         return;
-    const QMessageBox::StandardButton answer = ModernMessageBox::question(
-        this, tr("Delete"),
-        tr("Are you sure you want to delete the selected object ? \n These objects (modules and configuration data) "
-           "will be completely deleted"),
-        QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+    QString question = tr("Are you sure you want to delete the selected object ? \n These objects (modules and "
+                          "configuration data) will be completely deleted");
+    // The program keeps its operands: a module it reads or writes leaves them without hardware.
+    const QStringList used = operandsInUse(m_currentSlot);
+    if (!used.isEmpty())
+        question += QLatin1Char('\n') + tr("The program uses this module's I/O: %1").arg(used.join(QStringLiteral(", ")));
+    const QMessageBox::StandardButton answer =
+        ModernMessageBox::question(this, tr("Delete"), question, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
     if (answer != QMessageBox::Yes || !m_currentSlot)
         return;
     ModuleFrame *module = m_currentSlot;

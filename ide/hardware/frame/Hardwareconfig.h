@@ -79,6 +79,8 @@ public:
     void save(QDomDocument *domdoc, QDomElement *element) override;
     void copy() override { oncopyItems(); }
     void paste() override { onpasteItems(); }
+    // The window's Delete (its Del key) on the selected module.
+    void deleteItem() override { ondel(); }
     QWidget *paletteWidget() const override;
     void print() override;
     // The print page's title and body, built anew from the rack.
@@ -245,6 +247,12 @@ private:
     // The parent of a question: the frame, or the window in use while the frame is not shown.
     QWidget *dialogParent();
     QMenu *createSubFrameItemMenu(bool axis);
+
+    // The module's I/O operands that the program's blocks read or write.
+    QStringList operandsInUse(const ModuleFrame *module) const;
+    bool monitorsSimulation() const;
+    // The state a module shows for the state its status byte reports.
+    int shownState(int reported) const;
 
     PLC_Project *m_plc;
     QSplitter *m_splitter = nullptr;

@@ -1,5 +1,7 @@
 #include "ModbusCellEditors.h"
 
+#include <QKeyEvent>
+
 #include "ModebusCommamdTableView.h"
 
 #include <plcmodel/PLC.h>
@@ -176,4 +178,16 @@ void ModbusCellDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptio
                                               const QModelIndex &) const
 {
     editor->setGeometry(option.rect);
+}
+
+bool ModbusCellDelegate::eventFilter(QObject *editor, QEvent *event)
+{
+    // A cell commits at its own editingFinished. The base would swallow the Return of an entry its
+    // validator still waits on, so the field's input rule never saw that entry end and left it standing.
+    if (event->type() == QEvent::KeyPress && qobject_cast<QLineEdit *>(editor)) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            return false;
+    }
+    return QItemDelegate::eventFilter(editor, event);
 }

@@ -53,6 +53,8 @@ public:
     void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &) const override;
 
 protected:
+    bool eventFilter(QObject *editor, QEvent *event) override;
+
     ModebusCommamdTableView *m_view;
 };
 

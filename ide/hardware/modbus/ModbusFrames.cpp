@@ -6,7 +6,10 @@
 #include "modbusMonitorForm.h"
 
 #include <app/HorizontalTabWidget.h>
+#include <app/StatusBarManager.h>
 #include <online/link/PLCConnect.h>
+#include <online/link/SimProcessManager.h>
+#include <plcmodel/BuildMessage.h>
 #include <project/PLC_Project.h>
 #include <project/ProjectMag.h>
 
@@ -241,9 +244,10 @@ QString ModbusConfig::compile(bool *error, PLC_Project *, int)
     const QStringList problems = m_table->invalidCells();
     if (error)
         *error = !problems.isEmpty();
+    // The build output counts a line by its head; the route column names this frame.
     QStringList lines;
     for (const QString &problem : problems)
-        lines << fullPath(true) + QStringLiteral(": ") + problem;
+        lines << QStringLiteral("Error:") + problem;
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -391,7 +395,28 @@ int ModbusSlaveConfig::prepareDownloadData()
 
 int ModbusSlaveConfig::downloadToDevice()
 {
-    return downloadModbusSection(ownerProject(), kindText(), m_buffer);
+    const int result = downloadModbusSection(ownerProject(), kindText(), m_buffer);
+    if (result == 0 && m_tcp)
+        noteSimulatedSlaveTakeOver();
+    return result;
+}
+
+void ModbusSlaveConfig::noteSimulatedSlaveTakeOver()
+{
+    PLC_Project *plc = ownerProject();
+    if (!plc || !plc->activeLink || plc->activeLink != plc->simulationLink())
+        return;
+    const auto stopped = SimProcessManager::instance()->takeOverModbusTcpSlave(plc->name, spinBox_tcpport->value());
+    if (!stopped)
+        return;
+    const QString text = tr("The simulator serves one Modbus TCP slave at a time: the MB TCP Slave of %1 (port %2) "
+                            "takes over, the MB TCP Slave of %3 (port %4) stops.")
+                             .arg(plc->name)
+                             .arg(spinBox_tcpport->value())
+                             .arg(stopped->plcName)
+                             .arg(stopped->port);
+    reportBuildError(plc->name, fullPath(true), QStringLiteral("Warning:") + text);
+    emit StatusBarManager::instance()->statusBarMessageChanged(text, 0);
 }
 
 void ModbusSlaveConfig::save(QDomDocument *doc, QDomElement *element)

@@ -122,6 +122,9 @@ public:
     QSpinBox *spinBox_timeout = nullptr;
 
 private:
+    // Says so when this slave takes the simulator's one Modbus TCP slave over from another PLC's.
+    void noteSimulatedSlaveTakeOver();
+
     bool m_tcp;
     QByteArray m_buffer;
     modbusMonitorForm *m_monitor = nullptr;

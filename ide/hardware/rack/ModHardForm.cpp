@@ -28,14 +28,15 @@ QString ModHardForm::stateIconFile(int state)
     case 1: return QStringLiteral(":/ambrel/images/icon16X16/err.png");
     case 2: return QStringLiteral(":/ambrel/images/icon16X16/ok.png");
     case 3: return QStringLiteral(":/ambrel/images/icon16X16/stop.png");
+    case SimulatedState: return QStringLiteral(":/ambrel/images/icon16X16/ok.png");
     default: return QString();
     }
 }
 
 QString ModHardForm::stateName(int state)
 {
-    static const char *const names[] = {"Miss", "PrOp", "Op", "Stop"};
-    return state >= 0 && state < 4 ? QString::fromLatin1(names[state]) : QString();
+    static const char *const names[] = {"Miss", "PrOp", "Op", "Stop", "Sim"};
+    return state >= 0 && state <= SimulatedState ? QString::fromLatin1(names[state]) : QString();
 }
 
 QString ModHardForm::stateDescription(int state)
@@ -45,6 +46,7 @@ QString ModHardForm::stateDescription(int state)
     case 1: return tr("%1: the module is starting (pre-operational)").arg(stateName(state));
     case 2: return tr("%1: the module is running").arg(stateName(state));
     case 3: return tr("%1: the module has stopped").arg(stateName(state));
+    case SimulatedState: return tr("%1: simulated: the simulator runs the program without this module").arg(stateName(state));
     default: return QString();
     }
 }

@@ -13,6 +13,8 @@ public:
 
     void setText(const QString &text);
     QString text() const { return m_text; }
+    // The state a module of a simulated PLC shows: the simulator reports no module's own state.
+    static constexpr int SimulatedState = 4;
     int state = 0;
     bool iconShown = false;
     QRect iconRect() const { return m_iconRect; }

@@ -33,6 +33,7 @@ QString stateColour(int state)
     case 1: return QStringLiteral("QLabel { background-color: #FA8072; }");
     case 2: return QStringLiteral("QLabel { background-color: #00FFFF; }");
     case 3: return QStringLiteral("QLabel { background-color: #0000FF; }");
+    case ModHardForm::SimulatedState: return QStringLiteral("QLabel { background-color: #C8C8C8; }");
     default: return QString();
     }
 }

@@ -40,7 +40,6 @@ constexpr int ShutdownProbes = 30;
 constexpr int ProbeSleepMs = 100;
 constexpr int ShutdownExitMs = 2000;
 constexpr int ReapPollMs = 200;
-constexpr int ReapWatchMs = 15000;
 constexpr int RuntimeStartMs = 3000;
 constexpr int RuntimeReadyPasses = 150;
 constexpr int RuntimeStopMs = 2000;
@@ -148,8 +147,10 @@ SimProcessManager::SimProcessManager(QObject *parent)
 {
     m_reapTimer.setInterval(ReapPollMs);
     connect(&m_reapTimer, &QTimer::timeout, this, [this] {
-        if (m_simulator.reap() || m_reapWatchEnd.hasExpired())
-            m_reapTimer.stop();
+        if (!m_simulator.reap())
+            return;
+        m_reapTimer.stop();
+        stopBesideSimulator();
     });
 }
 
@@ -281,6 +282,11 @@ bool SimProcessManager::ensureSimulatorRunning()
         return false;
     }
     m_simulator.reap();
+    {
+        // A new simulator serves no slave yet.
+        QMutexLocker lock(&m_mutex);
+        m_modbusTcpSlave = {};
+    }
     QStringList arguments;
     if (!m_simulatorLanguage.isEmpty())
         arguments = QStringList{QStringLiteral("--language"), m_simulatorLanguage};
@@ -290,6 +296,8 @@ bool SimProcessManager::ensureSimulatorRunning()
         qCritical() << "Failed to start simulation process:" << program << reason;
         return false;
     }
+    // Queued: the start may run on a worker, the timer lives on this object's thread.
+    QMetaObject::invokeMethod(this, &SimProcessManager::watchForSimulatorExit, Qt::QueuedConnection);
     for (int i = 0; i < StartProbes; ++i) {
         QThread::msleep(ProbeSleepMs);
         if (isPortOpen(m_controlPort)) {
@@ -342,11 +350,24 @@ int SimProcessManager::acquireInstancePort(const QString &plcName, const QString
     return -1;
 }
 
+std::optional<SimProcessManager::ModbusTcpSlave> SimProcessManager::takeOverModbusTcpSlave(const QString &plcName,
+                                                                                            int port)
+{
+    QMutexLocker lock(&m_mutex);
+    const ModbusTcpSlave before = m_modbusTcpSlave;
+    m_modbusTcpSlave = {plcName, port};
+    if (before.plcName.isEmpty() || before.plcName == plcName)
+        return std::nullopt;
+    return before;
+}
+
 bool SimProcessManager::releaseInstance(const QString &plcName)
 {
     {
         QMutexLocker lock(&m_mutex);
         m_portCache.remove(plcName);
+        if (m_modbusTcpSlave.plcName == plcName)
+            m_modbusTcpSlave = {};
     }
     stopHmiForSimulation(plcName);
     if (!isSendableField(plcName)) {
@@ -358,8 +379,6 @@ bool SimProcessManager::releaseInstance(const QString &plcName)
     if (sendControlCommand(QStringLiteral("DESTROY_INSTANCE:%1").arg(plcName), &reply, true)
         && reply == QLatin1String("OK")) {
         qDebug() << "Released simulation instance for:" << plcName;
-        // Queued, so that a release on another thread starts the timer on this object's.
-        QMetaObject::invokeMethod(this, &SimProcessManager::watchForSimulatorExit, Qt::QueuedConnection);
         return true;
     }
     qWarning() << "DESTROY_INSTANCE failed for" << plcName << reply;
@@ -368,10 +387,19 @@ bool SimProcessManager::releaseInstance(const QString &plcName)
 
 void SimProcessManager::watchForSimulatorExit()
 {
-    if (m_simulator.reap())
-        return;
-    m_reapWatchEnd.setRemainingTime(ReapWatchMs);
-    m_reapTimer.start();
+    if (!m_reapTimer.isActive())
+        m_reapTimer.start();
+}
+
+void SimProcessManager::stopBesideSimulator()
+{
+    // An HMI runtime of a co-simulation reads its PLC's section of the simulator: it has nothing left to show.
+    const QStringList names = m_runtimes.keys();
+    for (const QString &name : names)
+        stopHmiForSimulation(name);
+    QMutexLocker lock(&m_mutex);
+    m_portCache.clear();
+    m_modbusTcpSlave = {};
 }
 
 void SimProcessManager::forgetCachedPort(const QString &plcName)
@@ -540,13 +568,7 @@ quint16 SimProcessManager::wsPort(const QString &plcName) const
 
 void SimProcessManager::shutdown()
 {
-    const QStringList names = m_runtimes.keys();
-    for (const QString &name : names)
-        stopHmiForSimulation(name);
-    {
-        QMutexLocker lock(&m_mutex);
-        m_portCache.clear();
-    }
+    stopBesideSimulator();
     if (!isPortOpen(m_controlPort)) {
         m_simulator.reap();
         return;

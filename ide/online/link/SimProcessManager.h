@@ -2,13 +2,14 @@
 
 #include "SimulatorProcess.h"
 
-#include <QDeadlineTimer>
 #include <QMap>
 #include <QMutex>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QTimer>
+
+#include <optional>
 
 class QProcess;
 
@@ -29,8 +30,18 @@ public:
     explicit SimProcessManager(QObject *parent = nullptr);
     ~SimProcessManager() override;
 
+    // One simulated PLC's Modbus TCP slave.
+    struct ModbusTcpSlave
+    {
+        QString plcName;
+        int port = 0;
+    };
+
     [[nodiscard]] int acquireInstancePort(const QString &plcName, const QString &plcType);
     bool releaseInstance(const QString &plcName);
+    // The simulator serves one Modbus TCP slave at a time: the PLC whose slave configuration it loads last
+    // takes it over. Notes that the PLC's slave now serves; the other PLC's that stops, when one served.
+    [[nodiscard]] std::optional<ModbusTcpSlave> takeOverModbusTcpSlave(const QString &plcName, int port);
     void forgetCachedPort(const QString &plcName);
     [[nodiscard]] bool startHmiForSimulation(const QString &plcName, const QString &packPath,
                                              QString *error = nullptr);
@@ -77,9 +88,11 @@ private:
     };
 
     bool ensureSimulatorRunning();
-    // Reaps the simulator as it quits after its last instance is gone, for a
-    // while and without blocking: one still holding instances quits later.
+    // Reaps the simulator whenever it ends (its last instance gone, its window
+    // closed), without blocking, for as long as one that was started is left.
     void watchForSimulatorExit();
+    // What runs beside the simulator for its instances ends, as the simulator ends.
+    void stopBesideSimulator();
     static bool isPortOpen(int port);
     bool sendControlCommand(const QString &command, QString *reply, bool waitForReply);
     QString runtimeExecutablePath(QString *error) const;
@@ -95,8 +108,8 @@ private:
     QByteArray m_transferKey;
     QMap<QString, int> m_portCache;          // guarded by m_mutex
     QMap<QString, RuntimeEntry> m_runtimes;  // GUI thread only
+    ModbusTcpSlave m_modbusTcpSlave;         // guarded by m_mutex
     QMutex m_mutex;
     SimulatorProcess m_simulator;
     QTimer m_reapTimer;
-    QDeadlineTimer m_reapWatchEnd;  // the thread of this object only
 };

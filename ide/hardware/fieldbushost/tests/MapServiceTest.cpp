@@ -175,7 +175,11 @@ TEST_F(MapService, HardwareBindingsOfTheRackOnly)
 {
     QString error;
     EXPECT_FALSE(service->bindHardware("", "2", "x", 0, 1020, 1024, &error));
-    EXPECT_EQ(error, "hardware address out of range");
+    EXPECT_EQ(error, "hardware address out of range: x takes X1774..X2000, the PLC has X000..X1777");
+    EXPECT_FALSE(service->bindHardware("", "2", "DO_1", 1, 1024, 1024, &error));
+    EXPECT_EQ(error, "hardware address out of range: DO_1 takes Y2000, the PLC has Y000..Y1777");
+    EXPECT_FALSE(service->bindHardware("", "2", "x", 7, 1, 1, &error));
+    EXPECT_EQ(error, "invalid hardware address range");
     EXPECT_FALSE(service->bindHardware("", "2", "x", 0, 4, 3, &error));
     EXPECT_EQ(error, "invalid hardware address range");
     ASSERT_TRUE(service->bindHardware("", "2", "x", 0, 1020, 1023));

@@ -35,6 +35,7 @@
 #include <project/tests/OnlineTestSupport.h>
 
 #include <PrintQt.h>
+#include <TestScreenshots.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -522,18 +523,45 @@ QString readLog(const QString &path)
 }
 
 // Main moves 42 to D0 while X010, the first input of the QV-16DI, is off.
-bool writeMainOnTheFirstModulesInput(PLC_Project *plc)
+bool writeMainOnTheFirstModulesInput(PLC_Project *plc, const QString &input = QStringLiteral("X010"))
 {
     auto *ladder = dynamic_cast<ldeditsForm *>(plc->mainFrame()->editor());
     if (!ladder || ladder->networkList().isEmpty())
         return false;
     LDEditbaseForm *network = ladder->networkList().at(0);
     auto *contact = new LDI_Element(0, 0);
-    contact->setOperands({QStringLiteral("X010")});
+    contact->setOperands({input});
     auto *move = new FB_Element(1, 0, 3);
     move->setInstruction(QStringLiteral("MOV"));
     move->setOperands({QStringLiteral("K42"), QStringLiteral("D0")});
     return network->insertCell(contact) && network->insertCell(move);
+}
+
+// The question before a module is deleted names the module's I/O that the program uses, and only that.
+TEST_F(HardwareTransfer, TheDeleteQuestionNamesTheIoTheProgramUses)
+{
+    registerLadderEditor();
+    plc->mainFrame()->initializeEditor();
+    plc->mainFrame()->resetContent();
+    ASSERT_TRUE(buildSampleConfiguration());
+    // X21 is the second input of the first right module's X020..X037.
+    ASSERT_TRUE(writeMainOnTheFirstModulesInput(plc, QStringLiteral("X21")));
+    const QList<SubModule *> modules = frame->cpuModule()->rightSubModules();
+    ASSERT_GE(modules.size(), 2);
+    const struct
+    {
+        SubModule *module;
+        bool named;
+    } cases[] = {{modules.at(0), true}, {modules.at(1), false}};
+    for (const auto &c : cases) {
+        frame->pressFrame(c.module, Qt::LeftButton);
+        ModalAnswerer no(answerWith(QDialogButtonBox::No));
+        frame->deleteItem();
+        ASSERT_EQ(no.texts.size(), 1) << c.module->name.toStdString();
+        EXPECT_EQ(no.texts.first().contains("The program uses this module's I/O: X021"), c.named)
+            << no.texts.first().toStdString();
+    }
+    EXPECT_EQ(frame->cpuModule()->rightSubModules(), modules) << "No keeps the modules";
 }
 
 // The sample project on the simulated PLC: the hardware goes down with the program, comes back
@@ -596,6 +624,16 @@ TEST_F(HardwareTransfer, RoadFromTheBuildToTheModuleStatesOnTheSimulatedPlc)
         const QByteArray bytes = d0->valueBytes();
         return bytes.size() >= 2 && quint8(bytes.at(0)) == 42 && bytes.at(1) == 0;
     })) << d0->valueBytes().toHex().toStdString();
+    // No module answers on the simulated PLC: the rack says its modules are simulated, not missing.
+    ASSERT_TRUE(frame->isMonitoring());
+    for (ModuleFrame *slot : QList<ModuleFrame *>{frame->cpuModule(), frame->cpuModule()->rightSubModules().first()}) {
+        EXPECT_EQ(slot->header()->state, ModHardForm::SimulatedState) << slot->name.toStdString();
+        EXPECT_EQ(slot->nameLabel()->toolTip(),
+                  "Sim: simulated: the simulator runs the program without this module") << slot->name.toStdString();
+    }
+    frame->resize(1100, 700);
+    frame->show();
+    QuorvantisTest::keepScreenshot(frame, QStringLiteral("rack-on-the-simulated-plc.png"));
     auto sd220 = std::make_shared<PLC_Var>(plc, QStringLiteral("SD220"), qint32(PLC_TypeKind::Word));
     sd220->setAddress("SD220");
     sd220->setValueBytes(QByteArray::fromHex("0203"));

@@ -510,6 +510,9 @@ TEST_F(SubFrames, NodeEntriesCopyPastePrintAndAddFrames)
     for (HSPulseForm *each : frame->axisFrames())
         units << each->name() + ":" + each->unitText();
     EXPECT_EQ(units, QStringList({"Axis1:mm", "Axis2:mm", "Axis3:mm", "Axis4:hz"}));
+    // The pasted copies kept the free pins they took: no pin is used twice, nothing warns of a conflict.
+    for (const auto &found : frame->checkPinUsage())
+        EXPECT_EQ(found, QStringList()) << found.join('\n').toStdString();
 
     ASSERT_NE(frame->newInterrupt(), nullptr);
     QString previewed;

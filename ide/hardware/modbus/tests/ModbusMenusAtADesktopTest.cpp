@@ -2,14 +2,21 @@
 // desktop with a window manager (openbox), as a user's mouse is.
 #include "ModbusFixture.h"
 
+#include <app/buildMainwnd.h>
+#include <plcmodel/BuildMessage.h>
+
 #include <DesktopMouse.h>
 #include <PrintQt.h>
 #include <DesktopFixture.h>
 #include <XvfbDisplay.h>
 
+#include <QApplication>
+#include <QDomDocument>
 #include <QFile>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <memory>
 
@@ -37,6 +44,39 @@ protected:
         const QStringList entries = mouse->rightClickAndChoose(table->viewport(), cell.center(), entry, QString(), &done);
         EXPECT_TRUE(done) << row << " " << entry.toStdString();
         return entries;
+    }
+
+    // Clicks the cell's editor and types the text and Return through the X server.
+    void typeIntoCell(ModebusCommamdTableView *table, int row, int column, const QString &text)
+    {
+        QWidget *editor = table->cellWidget(row, column);
+        ASSERT_NE(editor, nullptr);
+        table->scrollTo(table->model()->index(row, column));
+        // A move with --sync waits for the pointer to move: it leaves the point it is to click first.
+        OwnDesktop::display()->xdotool({QStringLiteral("mousemove"), QStringLiteral("0"), QStringLiteral("0")});
+        mouse->clickOn(editor);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return editor->hasFocus() && mouse->idle(); }, 10000))
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none") << " "
+            << (QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className() : "none");
+        QStringList keys{QStringLiteral("ctrl+a")};
+        for (const QChar c : text)
+            keys << (c == QLatin1Char('.') ? QStringLiteral("period") : QString(c));
+        keys << QStringLiteral("Return");
+        bool ok = false;
+        OwnDesktop::display()->xdotool(QStringList{QStringLiteral("key"), QStringLiteral("--delay"),
+                                                   QStringLiteral("20")} + keys, &ok);
+        ASSERT_TRUE(ok);
+        QTest::qWait(50);
+    }
+    // The IP cell of a saved row, as the project file holds it.
+    static QString savedIp(ModbusConfig &frame)
+    {
+        QDomDocument doc;
+        QDomElement element = doc.createElement(QStringLiteral("Modbus_Tcp"));
+        frame.save(&doc, &element);
+        return element.firstChildElement(QStringLiteral("modubus_command"))
+            .firstChildElement(QStringLiteral("config"))
+            .attribute(QStringLiteral("IP"));
     }
 
     std::unique_ptr<DesktopMouse> mouse;
@@ -109,6 +149,71 @@ TEST_F(ModbusMenusAtADesktop, TheSlavePortTakesAnEntryWholeOrKeepsItsPort)
               QStringLiteral("\"99999999\" is refused: enter a number from 1 to 65535. The field keeps 1502."));
     EXPECT_EQ(port->value(), 1502);
     slave->setParent(nullptr);
+}
+
+// An address short of its parts is refused at its Return: the cell keeps the address it had, the file too,
+// and the refusal names what was typed.
+TEST_F(ModbusMenusAtADesktop, TheTcpMastersIpCellRefusesAnAddressShortOfItsParts)
+{
+    ModbusConfig master(plc, true);
+    master.resize(1200, 500);
+    master.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&master));
+    ModebusCommamdTableView *table = master.commandTable();
+    auto *ip = qobject_cast<QLineEdit *>(table->cellWidget(0, Ip));
+    ASSERT_NE(ip, nullptr);
+    ASSERT_EQ(ip->text(), "192.168.0.1");
+    const struct
+    {
+        const char *typed;
+        const char *kept;
+        bool refused;
+    } cases[] = {{"192.168.0", "192.168.0.1", true},
+                 {"1..2.3", "192.168.0.1", true},
+                 {"10.0.0.7", "10.0.0.7", false}};
+    for (const auto &c : cases) {
+        ip->setProperty("refusal", QVariant());
+        typeIntoCell(table, 0, Ip, QString::fromLatin1(c.typed));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ip->text() == QLatin1String(c.kept); }, 5000))
+            << c.typed << " shows " << ip->text().toStdString();
+        const QString refusal = ip->property("refusal").toString();
+        EXPECT_EQ(refusal.startsWith(QStringLiteral("\"%1\" is refused").arg(QLatin1String(c.typed))), c.refused)
+            << c.typed << ": " << refusal.toStdString();
+        EXPECT_EQ(savedIp(master), QLatin1String(c.kept)) << c.typed;
+        EXPECT_EQ(table->invalidCells(), QStringList()) << c.typed;
+    }
+}
+
+// Two COM master commands typed onto D100: the build fails, the build output counts the error and names
+// the row that holds the registers.
+TEST_F(ModbusMenusAtADesktop, ACollisionTypedIntoTheTableIsACountedBuildError)
+{
+    ModbusConfig master(plc, false);
+    plc->registerFrame(&master);
+    master.resize(1200, 500);
+    master.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&master));
+    ModebusCommamdTableView *table = master.commandTable();
+    table->addRow();
+    for (int row : {0, 1})
+        typeIntoCell(table, row, Mapping, QStringLiteral("D100"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return table->invalidCells().size() == 1; }, 5000))
+        << table->invalidCells().join('\n').toStdString();
+
+    buildMainwnd panel;
+    setBuildOutput([&panel](const QString &plcName, const QString &path, const QString &text) {
+        panel.addBuildMessage(plcName, path, text);
+    });
+    const QString result = plc->convert();
+    setBuildOutput({});
+    EXPECT_EQ(result, "Conversion failed");
+    EXPECT_EQ(panel.errorFilterButton()->text(), "Error: 1");
+    bool named = false;
+    for (QTreeWidgetItem *item : panel.findChildren<QTreeWidget *>().value(0)->findItems(
+             QStringLiteral("row 2"), Qt::MatchContains | Qt::MatchRecursive, 2))
+        named = named || item->text(2).contains("(D100 of MB COM Master row 1, Mapping Address)");
+    EXPECT_TRUE(named);
+    plc->unregisterFrame(&master);
 }
 
 } // namespace

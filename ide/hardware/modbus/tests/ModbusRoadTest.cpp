@@ -21,7 +21,10 @@
 #include <plcmodel/PLC_TypeKind.h>
 #include <plcmodel/PLC_Var.h>
 
+#include <app/StatusBarManager.h>
+
 #include <QDir>
+#include <QSignalSpy>
 #include <QFile>
 #include <QJsonDocument>
 #include <QSettings>
@@ -29,6 +32,8 @@
 #include <QTcpServer>
 
 #include <modbus/modbus.h>
+
+#include <functional>
 
 #include <PrintQt.h>
 
@@ -136,8 +141,8 @@ void mapComPort(const QString &settingsDir, const QString &plc, const QString &l
     settings.sync();
 }
 
-// With Debian's libmodbus: sets coil `coil` of a TCP slave and reads its holding register 0; -1 on failure.
-int libmodbusSetCoilAndRead(int port, int coil)
+// With Debian's libmodbus: connects to unit 1 of the TCP slave at the port and runs the exchange; -1 on failure.
+int libmodbusExchange(int port, const std::function<bool(modbus_t *, uint16_t *)> &exchange)
 {
     modbus_t *client = modbus_new_tcp("127.0.0.1", port);
     if (!client)
@@ -145,11 +150,25 @@ int libmodbusSetCoilAndRead(int port, int coil)
     modbus_set_slave(client, 1);
     modbus_set_response_timeout(client, 10, 0);
     uint16_t value = 0;
-    const bool ok = modbus_connect(client) == 0 && modbus_write_bit(client, coil, 1) == 1
-                    && modbus_read_registers(client, 0, 1, &value) == 1;
+    const bool ok = modbus_connect(client) == 0 && exchange(client, &value);
     modbus_close(client);
     modbus_free(client);
     return ok ? value : -1;
+}
+
+// Sets coil `coil` of a TCP slave and reads its holding register 0.
+int libmodbusSetCoilAndRead(int port, int coil)
+{
+    return libmodbusExchange(port, [coil](modbus_t *client, uint16_t *value) {
+        return modbus_write_bit(client, coil, 1) == 1 && modbus_read_registers(client, 0, 1, value) == 1;
+    });
+}
+
+// Holding register 0 of the TCP slave at the port; -1 when none answers.
+int libmodbusReadRegister0(int port)
+{
+    return libmodbusExchange(port,
+                             [](modbus_t *client, uint16_t *value) { return modbus_read_registers(client, 0, 1, value) == 1; });
 }
 
 QByteArray runPythonClient(const QStringList &arguments)
@@ -348,3 +367,65 @@ TEST_F(ModbusRoad, TheSimulatedPlcRunsTheMastersAndSlavesTheIdeWrote)
     second->onPLCCloseConnest(false);
     plc->onPLCCloseConnest(false);
 }
+
+// Two PLCs with a Modbus TCP slave each, simulated together: the simulator serves one at a time, and the
+// second start says whose slave takes over and whose stops, in the build output and the status bar.
+TEST_F(ModbusRoad, TheSecondSimulatedTcpSlaveSaysItTakesOverTheFirst)
+{
+    IdeSimulator sim;
+    ASSERT_TRUE(sim.simulator.installed);
+    ASSERT_TRUE(sim.simulator.startAndWait());
+    PLC_Project *second = addPlc(*project, QStringLiteral("PLC_1"));
+    StandInMainWindow window(project.get());
+    const struct
+    {
+        PLC_Project *plc;
+        int value;
+        int port;
+    } plcs[] = {{plc, 11, freeTcpPort()}, {second, 22, freeTcpPort()}};
+    for (const auto &each : plcs) {
+        ASSERT_TRUE(writeMoveToD0(each.plc, each.value));
+        auto *tcpSlave = static_cast<ModbusSlaveConfig *>(
+            static_cast<ModbusManager *>(each.plc->addModbus(false, true))->addSlave(true));
+        tcpSlave->spinBox_tcpport->setValue(each.port);
+    }
+    ASSERT_TRUE(project->saveProject());
+
+    QSignalSpy status(StatusBarManager::instance(), &StatusBarManager::statusBarMessageChanged);
+    QStringList build;
+    BuildMessageCapture capture(&build, nullptr);
+    ModalAnswerer answerer;
+    const QString takeOver = QStringLiteral("The simulator serves one Modbus TCP slave at a time: the MB TCP Slave "
+                                            "of %1 (port %2) takes over, the MB TCP Slave of %3 (port %4) stops.");
+    const struct
+    {
+        PLC_Project *plc;
+        int served;  // the index of the PLC whose slave answers after the start
+        QString said;
+    } starts[] = {{plc, 0, QString()},
+                  {second, 1, takeOver.arg(second->name).arg(plcs[1].port).arg(plc->name).arg(plcs[0].port)}};
+    for (const auto &start : starts) {
+        build.clear();
+        status.clear();
+        QString error;
+        ASSERT_TRUE(start.plc->startVirUvuulation(&error))
+            << (QStringList(error) + answerer.texts + build).join("\n").toStdString();
+        const int served = start.served;
+        EXPECT_TRUE(waitUntil([&] { return libmodbusReadRegister0(plcs[served].port) == plcs[served].value; }))
+            << start.plc->name.toStdString();
+        if (served > 0) {
+            EXPECT_EQ(libmodbusReadRegister0(plcs[0].port), -1);
+        }
+        EXPECT_EQ(build.filter(QStringLiteral("one Modbus TCP slave")),
+                  start.said.isEmpty() ? QStringList() : QStringList(QStringLiteral("Warning:") + start.said))
+            << build.join("\n").toStdString();
+        QStringList shown;
+        for (const QList<QVariant> &signal : status)
+            shown << signal.value(0).toString();
+        EXPECT_EQ(shown.filter(QStringLiteral("one Modbus TCP slave")),
+                  start.said.isEmpty() ? QStringList() : QStringList(start.said));
+    }
+    second->onPLCCloseConnest(false);
+    plc->onPLCCloseConnest(false);
+}
+

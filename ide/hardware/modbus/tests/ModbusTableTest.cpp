@@ -765,8 +765,8 @@ TEST_F(ModbusTable, BuildNamesCommandsMappedToTheSameRegisters)
         const BuildMessageCapture capture(&texts, nullptr);
         EXPECT_EQ(plc->convert(), QStringLiteral("Conversion failed"));
     }
-    EXPECT_TRUE(texts.join('\n').contains("row 2, Mapping Address: \"D0100\" is not valid: the address is already "
-                                          "bound to other address (D100 of modbus_tcp_master 0 map)"))
+    EXPECT_TRUE(texts.join('\n').contains("Error:row 2, Mapping Address: \"D0100\" is not valid: the address is already "
+                                          "bound to other address (D100 of MB TCP Master row 1, Mapping Address)"))
         << texts.join('\n').toStdString();
     plc->unregisterFrame(f);
 }

@@ -228,6 +228,17 @@ struct SimProcessReaping : ::testing::Test
     void TearDown() override { ::prctl(PR_SET_CHILD_SUBREAPER, 0); }
 };
 
+// The simulator ends as its own window's closing ends it, without a word to the IDE.
+void quitBySimulatorsOwnHand(SimProcessManager &manager, qint64 pid)
+{
+    QTcpSocket control;
+    control.connectToHost(QHostAddress::LocalHost, quint16(manager.controlPort()));
+    ASSERT_TRUE(control.waitForConnected(3000));
+    control.write("SHUTDOWN\n");
+    ASSERT_TRUE(control.waitForBytesWritten(3000));
+    ASSERT_TRUE(QTest::qWaitFor([pid] { return !alive(pid); }, 10000));
+}
+
 TEST_F(SimProcessReaping, TheSimulatorLeavesNoZombieOnceItEnds)
 {
     struct Road
@@ -241,14 +252,11 @@ TEST_F(SimProcessReaping, TheSimulatorLeavesNoZombieOnceItEnds)
         {"shut down with the IDE", [](SimProcessManager &m, qint64) { m.shutdown(); }},
         {"quit by itself (its window closed), then started anew",
          [](SimProcessManager &m, qint64 pid) {
-             QTcpSocket control;
-             control.connectToHost(QHostAddress::LocalHost, quint16(m.controlPort()));
-             ASSERT_TRUE(control.waitForConnected(3000));
-             control.write("SHUTDOWN\n");
-             ASSERT_TRUE(control.waitForBytesWritten(3000));
-             ASSERT_TRUE(QTest::qWaitFor([pid] { return !alive(pid); }, 10000));
+             quitBySimulatorsOwnHand(m, pid);
              EXPECT_GT(m.acquireInstancePort("Line1", "QV110"), 0);
          }},
+        {"quit by itself (its window closed), nothing started after",
+         [](SimProcessManager &m, qint64 pid) { quitBySimulatorsOwnHand(m, pid); }},
     };
     for (const Road &road : roads) {
         SCOPED_TRACE(road.name);
@@ -262,6 +270,38 @@ TEST_F(SimProcessReaping, TheSimulatorLeavesNoZombieOnceItEnds)
         EXPECT_TRUE(QTest::qWaitFor([pid] { return processState(pid) == 0; }, 20000))
             << "pid " << pid << " left in state " << processState(pid);
     }
+}
+
+// The co-simulation HMI runtime reads its PLC's section of the simulator: a simulator that ends by its own
+// window's closing takes the runtime with it.
+TEST_F(SimProcessReaping, TheHmiRuntimeEndsWithTheSimulator)
+{
+    TestSimulator simulator(QUORVANTIS_SIM_PROGRAM);
+    ASSERT_TRUE(simulator.installed);
+    installProgram(simulator.programs, "palisade", "fake_runtime.py");
+    simulator.manager.setTransferKeyFile(simulator.temp.filePath("config/private.ini"));
+    simulator.manager.setFirstTransferPort(20000 + int(QCoreApplication::applicationPid() % 100) * 100);
+    const QString pack = simulator.temp.filePath("HMI.zip");
+    QFile file(pack);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("PK");
+    file.close();
+    qputenv("QV_TEST_RUNTIME_LOG", simulator.temp.filePath("starts.jsonl").toUtf8());
+    qunsetenv("QV_TEST_RUNTIME_EXIT");
+    LogCapture log;
+    ASSERT_GT(simulator.manager.acquireInstancePort("Line1", "QV110"), 0);
+    ASSERT_EQ(startedSimulators(log).size(), 1);
+    const qint64 pid = startedSimulators(log).first();
+    QString error;
+    ASSERT_TRUE(simulator.manager.startHmiForSimulation("Line1", pack, &error)) << error.toStdString();
+    ASSERT_TRUE(simulator.manager.isHmiSimulationRunning("Line1"));
+    const quint16 transfer = simulator.manager.transferPort("Line1");
+    quitBySimulatorsOwnHand(simulator.manager, pid);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !simulator.manager.isHmiSimulationRunning("Line1"); }, 20000));
+    QTcpSocket probe;
+    probe.connectToHost(QHostAddress::LocalHost, transfer);
+    EXPECT_FALSE(probe.waitForConnected(500)) << "the runtime still listens";
+    EXPECT_TRUE(QTest::qWaitFor([pid] { return processState(pid) == 0; }, 20000));
 }
 
 // An IDE that a test starts as its child and kills, as a crash ends it; run only so.

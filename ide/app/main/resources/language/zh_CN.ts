@@ -3954,8 +3954,8 @@ The task will continue running in the background.</source>
         <translation>硬件 I/O 映射区没有连续的地址</translation>
     </message>
     <message>
-        <source>hardware address out of range</source>
-        <translation>硬件地址超出范围</translation>
+        <source>hardware address out of range: %1 takes %2, the PLC has %3..%4</source>
+        <translation>硬件地址超出范围：%1 占用 %2，PLC 的范围为 %3..%4</translation>
     </message>
     <message>
         <source>hardware allocate needs bindingKey</source>
