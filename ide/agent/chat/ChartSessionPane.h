@@ -285,8 +285,10 @@ private:
     void refitBubbleRow(QFrame *shell);
     // The whole project back to the archive, asking when it belongs to another folder; false with the reason.
     // True once the archive's files are the project's; unread then names the parts the open project could not
-    // read again (empty when it read them all).
-    bool restoreProjectFromArchive(const QString &archive, QString *reason, QString *unread);
+    // read again (empty when it read them all). The archive is that of the user message, whose recorded MD5 it
+    // must still have.
+    bool restoreProjectFromArchive(const QString &archive, const QJsonObject &message, QString *reason,
+                                   QString *unread);
     // A stored turn without its reply (the IDE ended while it ran) says what that means for its writes.
     void noteCutOffTurn();
     // Holds the message in the read-only composer until its documents are indexed.

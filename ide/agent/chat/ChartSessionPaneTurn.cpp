@@ -663,7 +663,7 @@ void ChartSessionPane::stopAndRestoreTurn()
     } else if (changed) {
         QString reason;
         QString unread;
-        if (!restoreProjectFromArchive(archive, &reason, &unread)) {
+        if (!restoreProjectFromArchive(archive, message, &reason, &unread)) {
             // The turn stays with its archive: the project still holds the edits it undoes.
             rebuildTurnRows();
             updateActionButton();

@@ -23,6 +23,7 @@
 #include <agent/tools/ToolContext.h>
 #include <agent/tools/ToolExecutor.h>
 #include <agent/tools/tests/AiTextBlock.h>
+#include <app/DigestHelpers.h>
 #include <app/FolderArchive.h>
 #include <app/FolderOps.h>
 #include <app/main/InnerMainFarme.h>
@@ -1917,6 +1918,18 @@ HmiScreenEditor *startScreenWith(MainWindow &window, const QVector<HmiElement> &
     return editor;
 }
 
+// The last turn's archive packed again from the folder, its MD5 recorded in the session as the IDE that wrote it did.
+bool repackLastTurnArchive(ChartSessionPane *pane, const QString &archive, const QString &folder)
+{
+    AgentSession *session = pane->session();
+    const int index = session->lastUserMessageIndex();
+    if (index < 0 || !QFile::remove(archive) || !compressDirectory(folder, archive, QString(), QString()))
+        return false;
+    QJsonObject record = session->lastUserMessage().value("project_backup").toObject();
+    record.insert("md5", fileMd5Hex(archive));
+    return session->setMessageField(index, "project_backup", record);
+}
+
 // The review windows of the AI changes that are open with that title.
 QList<QDialog *> openReviews(const QString &title)
 {
@@ -2182,8 +2195,7 @@ TEST_F(ChatRoadTurns, ARevertKeepsTheFolderOfAnHmiItsArchiveDoesNotHold)
     QTemporaryDir unpacked;
     ASSERT_FALSE(extractArchiveFiles(archive, unpacked.path()).isEmpty());
     ASSERT_TRUE(QDir(unpacked.filePath("PLC0/HMI")).removeRecursively());
-    ASSERT_TRUE(QFile::remove(archive));
-    ASSERT_TRUE(compressDirectory(unpacked.path(), archive, QString(), QString()));
+    ASSERT_TRUE(repackLastTurnArchive(pane, archive, unpacked.path()));
     ASSERT_TRUE(window->project()->saveProject());
 
     const QStringList boxes = revertWithYes(pane, "Rewrite Main");
@@ -2342,4 +2354,100 @@ TEST_F(ChatRoadTurns, ABackupThatAnHmiRefusesSaysWhy)
                   + screen + "/Lamp)): it cannot be reverted.");
     ASSERT_TRUE(waitFor([pane] { return !pane->agentChart()->isBusy(); }, 20000));
     EXPECT_FALSE(pane->session()->lastUserMessage().contains("project_backup"));
+}
+
+// An archive that holds no HMI and whose project file names the HMI's folder otherwise: by a name that leads out of
+// the project folder (to a folder beside it that holds files) the revert is refused with the project and the folder
+// beside it byte for byte as they were and the history kept; by another spelling the HMI's folder the open project
+// has is kept. An archive whose bytes are no longer those the chat recorded is not restored.
+TEST_F(ChatRoadTurns, ARevertOfAnArchiveWithoutHmiKeepsTheHmiOrChangesNothing)
+{
+    struct Case
+    {
+        const char *hmiPath; // as the archive's project file names the HMI's folder
+        bool md5Kept;        // the session records the MD5 of the archive as changed
+        const char *told;    // the start of the last box; empty for a restore
+    };
+    const Case cases[] = {
+        {"PLC0/hmi", true, ""},
+        {"../outside-hmi", true, "Project restore was blocked:\nThe backup's project file names the folder "
+                                 "\"../outside-hmi\", which leads out of the project folder; the project is unchanged."},
+        {"PLC0/../../outside-hmi", true, "Project restore was blocked:\nThe backup's project file names the folder "
+                                         "\"PLC0/../../outside-hmi\", which leads out of the project folder"},
+        {"@outside", true, "Project restore was blocked:\nThe backup's project file names the folder \"/"},
+        {"PLC0/HMI", false, "Project restore was blocked:\nThe backup archive is not the one this chat wrote (its "
+                            "MD5 differs from the one recorded when it was written); the project is unchanged."},
+    };
+    HmiDesignerInstalled designer;
+    int round = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.hmiPath);
+        const QString name = QStringLiteral("hmi-named-%1").arg(round++);
+        // The folder beside the project that a name leading out would reach.
+        const QString outside = box.filePath("outside-hmi");
+        ASSERT_TRUE(QDir().mkpath(outside + "/screens"));
+        QFile secret(outside + "/screens/secret.json");
+        ASSERT_TRUE(secret.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        secret.write("{\"not\": \"the project's\"}");
+        secret.close();
+        const QMap<QString, QByteArray> outsideBefore = filesUnder(outside);
+        const QString hmiPath = QString::fromUtf8(c.hmiPath).replace("@outside", outside);
+
+        ChartSessionPane *pane = openChat(name);
+        ASSERT_TRUE(pane);
+        ASSERT_TRUE(startScreenWith(*window, {labelAt(QStringLiteral("Title"), QRect(16, 16, 160, 32),
+                                                      QStringLiteral("Pumps"))}));
+        ASSERT_TRUE(window->project()->saveProject());
+        const QMap<QString, QByteArray> beforeTurn = filesUnder(projectFolder);
+        ASSERT_TRUE(answerTurn(pane, "Rewrite Main",
+                               {writeCall(R"({"networks":[{"network":"Network_1","logic_st":"","note":"turn"}]})"),
+                                streamed({"Rewritten."}, 0)}));
+        const QString archive = ChartSessionBackup::preTurnArchivePath(
+            sessionsFolder, pane->sessionId(), pane->session()->lastUserMessage().value("user_backup_id").toString());
+        QTemporaryDir unpacked;
+        ASSERT_FALSE(extractArchiveFiles(archive, unpacked.path()).isEmpty());
+        ASSERT_TRUE(QDir(unpacked.filePath("PLC0/HMI")).removeRecursively());
+        QFile projectFile(unpacked.filePath("PRJ/Project.xml"));
+        ASSERT_TRUE(projectFile.open(QIODevice::ReadOnly));
+        QString xml = QString::fromUtf8(projectFile.readAll());
+        projectFile.close();
+        ASSERT_TRUE(xml.contains("path=\"PLC0/HMI\""));
+        xml.replace("path=\"PLC0/HMI\"", "path=\"" + hmiPath + "\"");
+        ASSERT_TRUE(projectFile.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        projectFile.write(xml.toUtf8());
+        projectFile.close();
+        ASSERT_TRUE(repackLastTurnArchive(pane, archive, unpacked.path()));
+        if (!c.md5Kept) {
+            QFile spoiled(archive);
+            ASSERT_TRUE(spoiled.open(QIODevice::Append));
+            spoiled.write("\n");
+        }
+        ASSERT_TRUE(window->project()->saveProject());
+        const QMap<QString, QByteArray> afterTurn = filesUnder(projectFolder);
+
+        const QStringList boxes = revertWithYes(pane, "Rewrite Main");
+        ASSERT_EQ(boxes.size(), 2) << boxes.join('\n').toStdString();
+        const QString told = QString::fromUtf8(c.told);
+        // A restore puts the archive's project file in place.
+        QMap<QString, QByteArray> expected = afterTurn;
+        if (told.isEmpty()) {
+            expected = beforeTurn;
+            expected.insert("PRJ/Project.xml", xml.toUtf8());
+        }
+        const QMap<QString, QByteArray> afterRevert = filesUnder(projectFolder);
+        if (told.isEmpty()) {
+            EXPECT_TRUE(boxes.last().startsWith("The project has been restored")) << boxes.last().toStdString();
+            EXPECT_TRUE(pane->session()->messages().isEmpty());
+        } else {
+            EXPECT_TRUE(boxes.last().startsWith(told)) << boxes.last().toStdString();
+            EXPECT_FALSE(pane->session()->messages().isEmpty()) << "the history is kept";
+            EXPECT_TRUE(QFileInfo::exists(archive)) << "the restore point is kept";
+        }
+        EXPECT_EQ(afterRevert.keys(), expected.keys());
+        for (auto it = expected.begin(); it != expected.end(); ++it)
+            EXPECT_EQ(afterRevert.value(it.key()), it.value()) << it.key().toStdString();
+        EXPECT_EQ(filesUnder(outside), outsideBefore);
+        ASSERT_TRUE(window->closeProject(false));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }

@@ -10,8 +10,10 @@ class AgentSession;
 // session's user messages and then in the agent state's "user_requests".
 namespace BackupSelection {
 
-// The newest user message with that id gives its "project_backup"."path".
-QString backupPathForId(const AgentSession *session, const QString &id);
+// The newest user message with that id; empty when none.
+QJsonObject messageForId(const AgentSession *session, const QString &id);
+// The user message the arguments name; empty when none. Its "project_backup"."path" is the backup.
+QJsonObject messageForArgs(const AgentSession *session, const QJsonObject &agentState, const QJsonObject &arguments);
 QString backupPathForArgs(const AgentSession *session, const QJsonObject &agentState, const QJsonObject &arguments);
 // "user_turn" of the arguments when it is an integer number, else 0.
 int requestedTurn(const QJsonObject &arguments);
