@@ -186,6 +186,12 @@ void ChartSessionPane::settleTurnBackup()
         if (current)
             m_agentChart->setTurnBackup(pending->id, record.value(QStringLiteral("path")).toString().trimmed(),
                                         written.md5);
+        QWidget *turn = m_liveTurn->turnContainer();
+        if (turn && !written.linksLeftOut.isEmpty())
+            addTurnNotice(turn, tr("The project backup of this message leaves out the links in the project folder "
+                                   "(%1): what a link points at is no part of the project. A revert leaves them as "
+                                   "they lie.")
+                                    .arg(written.linksLeftOut.join(QStringLiteral(", "))));
         return;
     }
     m_session->setMessageField(index, QStringLiteral("project_backup"), QJsonValue());
@@ -463,6 +469,7 @@ void ChartSessionPane::onSendClicked()
     const QString backupId = QUuid::createUuid().toString(QUuid::WithoutBraces);
     const bool continuation = agentReady && waitsForUser();
     QString backupFailure;
+    bool backupStopsTurn = false;
     if (agentReady) {
         lockReviewOffers();
         applyMode();
@@ -485,6 +492,7 @@ void ChartSessionPane::onSendClicked()
             ChartSessionBackup::TurnBackupStart started = ChartSessionBackup::startTurnBackup(
                 m_agentChart->toolExecutor(), m_agentChart, m_session, m_registry->sessionsDirPath(), m_sessionId,
                 backupId, &backupFailure);
+            backupStopsTurn = started.stopsTurn;
             const QJsonObject &backup = started.fields;
             for (auto it = backup.begin(); it != backup.end(); ++it)
                 extras.insert(it.key(), it.value());
@@ -541,10 +549,13 @@ void ChartSessionPane::onSendClicked()
     m_liveTurn->updateRowHeight(turn);
     m_liveTurn->ensureStreamingBubble();
     QPointer<AgentChart> chart(m_agentChart);
-    QTimer::singleShot(0, this, [this, chart, agentText, extras] {
+    QTimer::singleShot(0, this, [this, chart, agentText, extras, backupStopsTurn] {
         if (!chart || m_closing)
             return;
         chart->sendUserMessage(agentText, extras);
+        // A backup that failed here stops the turn as one that fails on its worker does.
+        if (backupStopsTurn && isAgentBusy())
+            chart->stop();
         scrollToBottomIfFollowing();
         focusComposer();
         scheduleRowRefresh();

@@ -66,10 +66,11 @@ TurnBackupStart startTurnBackup(ToolExecutor *executor, AgentChart *chart, Agent
     project->waitForHeldSave();
     std::shared_ptr<SnapshotCopy> snapshot = SnapshotCopy::take(project, archive);
     if (!snapshot) {
-        const QString why = project->saveProblems();
-        return {failed(error, why.isEmpty() ? Texts::tr("the project could not be saved and archived")
-                                            : Texts::tr("the project could not be saved and archived: %1").arg(why)),
-                {}};
+        const QString problems = project->saveProblems();
+        const QString why = problems.isEmpty() ? Texts::tr("the project could not be saved and archived")
+                                               : Texts::tr("the project could not be saved and archived: %1").arg(problems);
+        executor->toolContext()->setTurnBackupWait([why] { return why; });
+        return {failed(error, why), {}, true};
     }
     executor->toolContext()->resetTurnChanges();
 
@@ -87,6 +88,7 @@ TurnBackupStart startTurnBackup(ToolExecutor *executor, AgentChart *chart, Agent
             result.error = result.folderNotSaved ? notSaved : notPacked;
         else
             result.md5 = fileMd5Hex(archive);
+        result.linksLeftOut = snapshot->linksLeftOut();
         return result;
     });
     project->holdSavesUntil(written);

@@ -547,6 +547,16 @@ protected:
         QTest::qWait(50);
         return replied;
     }
+    // A turn "Rewrite Main" whose Write rewrites Main; the path of its archive, empty when it ended otherwise.
+    QString rewriteMainTurn(ChartSessionPane *pane)
+    {
+        if (!answerTurn(pane, "Rewrite Main",
+                        {writeCall(R"({"networks":[{"network":"Network_1","logic_st":"","note":"turn"}]})"),
+                         streamed({"Rewritten."}, 0)}))
+            return QString();
+        return ChartSessionBackup::preTurnArchivePath(
+            sessionsFolder, pane->sessionId(), pane->session()->lastUserMessage().value("user_backup_id").toString());
+    }
     // What the tool call of that id answered, as the session keeps it.
     static QString toolAnswer(ChartSessionPane *pane, const QString &callId)
     {
@@ -649,7 +659,9 @@ TEST_F(ChatRoadTurns, RevertTakesTheProjectBackToBeforeTheMessageAndTheTextIntoT
         QTest::mouseClick(revert, Qt::LeftButton);
         QTest::qWait(100);
         ASSERT_EQ(boxes.size(), 2) << boxes.join('\n').toStdString();
-        EXPECT_TRUE(boxes.last().startsWith("Project restore was blocked:\nThe backup archive could not be extracted"))
+        // Its bytes are not those the chat recorded: it is refused before anything of it is read.
+        EXPECT_TRUE(boxes.last().startsWith("Project restore was blocked:\nThe backup archive is not the one this "
+                                            "chat wrote"))
             << boxes.last().toStdString() << " (the reason follows)";
     }
     EXPECT_EQ(pane->session()->messages().size(), messagesBefore);
@@ -2322,8 +2334,9 @@ TEST_F(ChatRoadTurns, TheBackupOfAReadOnlyHmiHoldsItsFilesAndAPartialRevertEndsT
         EXPECT_EQ(afterRevert.value(it.key()), it.value()) << it.key().toStdString();
 }
 
-// An HMI whose save refuses (a button with a removed action): the turn's backup cannot be written, and the turn's
-// notice says why, not only the log.
+// An HMI whose save refuses (a button with a removed action): the turn's backup cannot be written, the turn's
+// notice says why, not only the log, and the turn stops as one whose backup fails on its worker: the Write the
+// model asks for changes nothing.
 TEST_F(ChatRoadTurns, ABackupThatAnHmiRefusesSaysWhy)
 {
     HmiDesignerInstalled designer;
@@ -2338,7 +2351,9 @@ TEST_F(ChatRoadTurns, ABackupThatAnHmiRefusesSaysWhy)
     HmiScreenEditor *editor = startScreenWith(*window, {lamp});
     ASSERT_TRUE(editor);
     const QString screen = editor->name();
+    const QMap<QString, QByteArray> before = filesUnder(projectFolder);
     ASSERT_TRUE(server.push(writeCall(R"({"networks":[{"network":"Network_1","logic_st":"","note":"never written"}]})")));
+    ASSERT_TRUE(server.push(streamed({"Written."}, 0)));
     QStringList boxes;
     {
         ModalAnswerer answerer(notingTitles(&boxes, QDialogButtonBox::Ok));
@@ -2354,6 +2369,12 @@ TEST_F(ChatRoadTurns, ABackupThatAnHmiRefusesSaysWhy)
                   + screen + "/Lamp)): it cannot be reverted.");
     ASSERT_TRUE(waitFor([pane] { return !pane->agentChart()->isBusy(); }, 20000));
     EXPECT_FALSE(pane->session()->lastUserMessage().contains("project_backup"));
+    const QString written = toolAnswer(pane, "w1");
+    EXPECT_TRUE(written.isEmpty() || written.contains("turn_backup_failed")) << written.toStdString();
+    EXPECT_FALSE(pane->agentChart()->toolExecutor()->toolContext()->turnChanged());
+    EXPECT_EQ(filesUnder(projectFolder), before);
+    EXPECT_TRUE(waitFor([pane] { return !pane->findChild<QWidget *>("ChartSessionStreamingBubble"); }, 5000))
+        << "the turn's view ends";
 }
 
 // An archive that holds no HMI and whose project file names the HMI's folder otherwise: by a name that leads out of
@@ -2399,11 +2420,8 @@ TEST_F(ChatRoadTurns, ARevertOfAnArchiveWithoutHmiKeepsTheHmiOrChangesNothing)
                                                       QStringLiteral("Pumps"))}));
         ASSERT_TRUE(window->project()->saveProject());
         const QMap<QString, QByteArray> beforeTurn = filesUnder(projectFolder);
-        ASSERT_TRUE(answerTurn(pane, "Rewrite Main",
-                               {writeCall(R"({"networks":[{"network":"Network_1","logic_st":"","note":"turn"}]})"),
-                                streamed({"Rewritten."}, 0)}));
-        const QString archive = ChartSessionBackup::preTurnArchivePath(
-            sessionsFolder, pane->sessionId(), pane->session()->lastUserMessage().value("user_backup_id").toString());
+        const QString archive = rewriteMainTurn(pane);
+        ASSERT_FALSE(archive.isEmpty());
         QTemporaryDir unpacked;
         ASSERT_FALSE(extractArchiveFiles(archive, unpacked.path()).isEmpty());
         ASSERT_TRUE(QDir(unpacked.filePath("PLC0/HMI")).removeRecursively());
@@ -2450,4 +2468,68 @@ TEST_F(ChatRoadTurns, ARevertOfAnArchiveWithoutHmiKeepsTheHmiOrChangesNothing)
         ASSERT_TRUE(window->closeProject(false));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+// A received project's links to a picture outside its folder, at its top and in the HMI's folder: the turn's archive holds
+// neither the links nor the picture's bytes and the turn says so; the revert leaves each link a link to the same
+// picture, kept under its own name, and so does the save after it.
+TEST_F(ChatRoadTurns, ALinkInTheProjectFolderIsNeitherPackedNorPutBackAsAFile)
+{
+    HmiDesignerInstalled designer;
+    ChartSessionPane *pane = openChat("linked");
+    ASSERT_TRUE(pane);
+    ASSERT_TRUE(startScreenWith(*window, {labelAt(QStringLiteral("Title"), QRect(16, 16, 160, 32), QStringLiteral("Pumps"))}));
+    ASSERT_TRUE(window->project()->saveProject());
+    const QString picture = box.filePath("pictures/logo.png");
+    ASSERT_TRUE(QDir().mkpath(box.filePath("pictures")));
+    const QByteArray pictureBytes("\x89PNG outside the project");
+    QFile outside(picture);
+    ASSERT_TRUE(outside.open(QIODevice::WriteOnly));
+    outside.write(pictureBytes);
+    outside.close();
+    const QStringList links{"logo.png", "PLC0/HMI/logo.png"};
+    ASSERT_TRUE(window->closeProject(false));
+    for (const QString &link : links)
+        ASSERT_TRUE(QFile::link(picture, projectFolder + link)) << link.toStdString();
+    // A project received with its links.
+    pane = reopenChat(projectFolder);
+    ASSERT_TRUE(pane);
+    const QMap<QString, QByteArray> before = filesUnder(projectFolder);
+
+    const QString archive = rewriteMainTurn(pane);
+    ASSERT_FALSE(archive.isEmpty());
+    QTemporaryDir unpacked;
+    ASSERT_FALSE(extractArchiveFiles(archive, unpacked.path()).isEmpty());
+    const QMap<QString, QByteArray> archived = filesUnder(unpacked.path());
+    ASSERT_TRUE(archived.contains("PRJ/Project.xml"));
+    for (auto it = archived.begin(); it != archived.end(); ++it) {
+        EXPECT_FALSE(links.contains(it.key())) << it.key().toStdString();
+        EXPECT_FALSE(it.key().startsWith("logo.png")) << it.key().toStdString();
+        EXPECT_NE(it.value(), pictureBytes) << it.key().toStdString();
+    }
+    const QList<QLabel *> notices = pane->findChildren<QLabel *>("ChartSessionTurnNotice");
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_EQ(notices.first()->text(),
+              "The project backup of this message leaves out the links in the project folder (PLC0/HMI/logo.png, "
+              "logo.png): what a link points at is no part of the project. A revert leaves them as they lie.");
+
+    const QStringList boxes = revertWithYes(pane, "Rewrite Main");
+    ASSERT_EQ(boxes.size(), 2) << boxes.join('\n').toStdString();
+    EXPECT_TRUE(boxes.last().startsWith("The project has been restored")) << boxes.last().toStdString();
+    for (int save = 0; save < 2; ++save) {
+        SCOPED_TRACE(save ? "after the save" : "after the revert");
+        for (const QString &link : links) {
+            const QFileInfo entry(projectFolder + link);
+            EXPECT_TRUE(entry.isSymLink()) << link.toStdString();
+            EXPECT_EQ(entry.symLinkTarget(), picture) << link.toStdString();
+        }
+        const QMap<QString, QByteArray> now = filesUnder(projectFolder);
+        EXPECT_EQ(now.keys(), before.keys());
+        for (auto it = before.begin(); it != before.end(); ++it)
+            EXPECT_EQ(now.value(it.key()), it.value()) << it.key().toStdString();
+        EXPECT_EQ(saveWithCtrlS(*window), QStringList());
+    }
+    QByteArray still;
+    ASSERT_TRUE(readFileBytes(picture, still));
+    EXPECT_EQ(still, pictureBytes);
 }
