@@ -25,7 +25,9 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QDomDocument>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QJsonDocument>
 #include <QTableWidget>
@@ -116,14 +118,26 @@ void compareJson(QWidget *parent, const QString &key, const QString &archive, co
     showJsonChanges(parent, key, before, after);
 }
 
+// The block's file as the turn's backup holds it: under its name of then when the turn renamed it.
+QString backupFileOf(const QString &key, const ProgramEditorFrame *frame)
+{
+    const QString file = frame->filePath();
+    const QString before = AiChangeSet::instance()->renamedFrom(key).section(QLatin1Char('/'), -1);
+    const QString now = key.section(QLatin1Char('/'), -1);
+    const QFileInfo info(file);
+    if (before.isEmpty() || now.isEmpty() || !info.fileName().startsWith(now, Qt::CaseInsensitive))
+        return file;
+    return QDir::cleanPath(info.path() + QLatin1Char('/') + before + info.fileName().mid(now.size()));
+}
+
 void compareProgram(QWidget *parent, const QString &key, const QString &archive, ProgramEditorFrame *frame,
                     const QString &archivePassword)
 {
     QString content;
     QString code;
     QString message;
-    if (!readBackupArchiveEntry(archive, frame->filePath(), frame->passwordHash, &content, &code, &message, nullptr,
-                                archivePassword)) {
+    if (!readBackupArchiveEntry(archive, backupFileOf(key, frame), frame->passwordHash, &content, &code, &message,
+                                nullptr, archivePassword)) {
         warn(parent, !message.isEmpty() ? message
                                         : tr(QT_TRANSLATE_NOOP("AiChangeReviewDialog",
                                                                "Failed to read the backup editor file for comparison.")));

@@ -2533,3 +2533,67 @@ TEST_F(ChatRoadTurns, ALinkInTheProjectFolderIsNeitherPackedNorPutBackAsAFile)
     ASSERT_TRUE(readFileBytes(picture, still));
     EXPECT_EQ(still, pictureBytes);
 }
+
+namespace {
+
+// The targets of the conversation's own links in the widget, in order.
+QStringList corvidLinksIn(QWidget *widget)
+{
+    QStringList links;
+    for (QTextBrowser *body : widget->findChildren<QTextBrowser *>("ChartAssistantBody")) {
+        for (QTextBlock block = body->document()->begin(); block.isValid(); block = block.next()) {
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                const QString href = it.fragment().charFormat().anchorHref();
+                if (href.startsWith("corvid://") && !links.contains(href))
+                    links << href;
+            }
+        }
+    }
+    return links;
+}
+
+} // namespace
+
+// A block renamed in a turn: its outcome row tells the rename from the old path to the new one, its Open shows the
+// block where it is now, and its View Changes compares it with the block the turn's backup holds under the old name.
+TEST_F(ChatRoadTurns, ARenamesOutcomeRowLinksToTheNewPath)
+{
+    ChartSessionPane *pane = openChat("rename");
+    ASSERT_TRUE(pane);
+    ASSERT_TRUE(answerTurn(pane, "Add a parts counter FB",
+                           {toolCallReply("Write", {{"path", "PLC0/FB/FB_Count"}, {"content", kCounterSource}}, "w1"),
+                            streamed({"FB_Count counts parts."}, 0)}));
+    ASSERT_TRUE(answerTurn(pane, "Rename FB_Count to FB_Parts",
+                           {toolCallReply("Rename", {{"path", "PLC0/FB/FB_Count"}, {"new_name", "FB_Parts"}}, "n1"),
+                            streamed({"FB_Count is FB_Parts now."}, 0)}));
+    EXPECT_TRUE(toolAnswer(pane, "n1").contains("\"ok\":true")) << toolAnswer(pane, "n1").toStdString();
+    QWidget *turn = turnOfMessage(pane, "Rename FB_Count to FB_Parts");
+    ASSERT_TRUE(turn);
+    QString shown;
+    for (QTextBrowser *body : turn->findChildren<QTextBrowser *>("ChartAssistantBody"))
+        shown += body->toPlainText();
+    EXPECT_TRUE(shown.contains("Renamed")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QString::fromUtf8("PLC0/FB/FB_Count → PLC0/FB/FB_Parts"))) << shown.toStdString();
+    EXPECT_EQ(corvidLinksIn(turn), (QStringList{"corvid://open-frame?path=PLC0%2FFB%2FFB_Parts",
+                                                "corvid://show-ai-changes?path=PLC0%2FFB%2FFB_Parts"}));
+    QStringList titles;
+    {
+        ModalAnswerer answerer(notingTitles(&titles, QDialogButtonBox::Ok));
+        ASSERT_TRUE(clickLink(turn, "corvid://open-frame"));
+        QTest::qWait(100);
+    }
+    EXPECT_TRUE(titles.isEmpty()) << titles.join('\n').toStdString();
+    FrameHost *host = FrameHost::of(window->project()->mainWindow);
+    ASSERT_TRUE(host && host->currentFrame());
+    EXPECT_EQ(host->currentFrame()->fullPath(true), "PLC0/FB/FB_Parts");
+    {
+        ModalAnswerer answerer(notingTitles(&titles, QDialogButtonBox::Ok));
+        ASSERT_TRUE(clickLink(turn, "corvid://show-ai-changes"));
+        QTest::qWait(100);
+    }
+    EXPECT_TRUE(titles.isEmpty()) << titles.join('\n').toStdString();
+    const QList<QDialog *> reviews = openReviews(QString::fromUtf8("Changes before this turn \u2014 PLC0/FB/FB_Parts"));
+    EXPECT_EQ(reviews.size(), 1);
+    for (QDialog *review : reviews)
+        review->close();
+}
