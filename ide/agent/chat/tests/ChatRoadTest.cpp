@@ -2060,8 +2060,18 @@ TEST_F(ChatRoadTurns, TheBackupToolsFindTheArchivesOfTheirChatsTurns)
     ASSERT_NE(filesUnder(projectFolder), beforeSecond);
 
     QStringList boxes;
+    QStringList asked;
+    QWidget *askedOver = nullptr;
     {
-        ModalAnswerer answerer(notingTitles(&boxes, QDialogButtonBox::Yes));
+        ModalAnswerer answerer([&](QWidget *modal) {
+            if (qobject_cast<ModernMessageBox *>(modal)) {
+                boxes << modal->windowTitle();
+                askedOver = modal->parentWidget() ? modal->parentWidget()->window() : nullptr;
+                for (QTextBrowser *text : modal->findChildren<QTextBrowser *>())
+                    asked << text->toPlainText();
+            }
+            answerWith(QDialogButtonBox::Yes)(modal);
+        });
         ASSERT_TRUE(answerTurn(pane, "Put FB_Count back as it was before",
                                {toolCallReply("ReadBackup", {{"path", "PLC0/FB/FB_Count"}, {"user_turn", 2}}, "rb"),
                                 toolCallReply("RestoreProjectBackup", {{"user_turn", 2}}, "rp"),
@@ -2074,6 +2084,19 @@ TEST_F(ChatRoadTurns, TheBackupToolsFindTheArchivesOfTheirChatsTurns)
     const QJsonObject restored = QJsonDocument::fromJson(toolAnswer(pane, "rp").toUtf8()).object();
     EXPECT_TRUE(restored.value("ok").toBool()) << toolAnswer(pane, "rp").toStdString();
     EXPECT_EQ(boxes, QStringList{"Restore"}) << "the user's own Yes";
+    // The question names the turn and its chat, over that chat's window.
+    ASSERT_FALSE(pane->session()->title().isEmpty());
+    EXPECT_EQ(asked, QStringList{QString::fromUtf8("The AI assistant asks to restore the whole project to the backup "
+                                                   "taken before turn 2 of the chat “%1”.\nAll changes made to the "
+                                                   "project since then are discarded.\nRestore the project?")
+                                     .arg(pane->session()->title())});
+    EXPECT_EQ(askedOver, pane->window());
+    // The model learns the backup by its id and its name in the chat's folder, never where the user's home keeps it.
+    for (const QString &call : {QStringLiteral("rb"), QStringLiteral("rp")}) {
+        EXPECT_FALSE(toolAnswer(pane, call).contains(sessionsFolder)) << toolAnswer(pane, call).toStdString();
+        EXPECT_FALSE(toolAnswer(pane, call).contains(QDir::homePath())) << toolAnswer(pane, call).toStdString();
+    }
+    EXPECT_EQ(read.value("backup_archive").toString(), second.value("user_backup_id").toString() + ".prj.data");
     const QMap<QString, QByteArray> afterRestore = filesUnder(projectFolder);
     EXPECT_EQ(afterRestore.keys(), beforeSecond.keys());
     for (auto it = beforeSecond.begin(); it != beforeSecond.end(); ++it)
@@ -2596,4 +2619,51 @@ TEST_F(ChatRoadTurns, ARenamesOutcomeRowLinksToTheNewPath)
     EXPECT_EQ(reviews.size(), 1);
     for (QDialog *review : reviews)
         review->close();
+}
+
+// RestoreProjectBackup while the HMI cannot be read (a damaged screen, shown read-only): the backup's files are put
+// back byte for byte, so the tool answers done and names what the open project could not read again, and the turn's
+// change list starts again from the restored project.
+TEST_F(ChatRoadTurns, ARestoreByTheAssistantThatReadsTheHmiAgainInPartIsDoneAndSaysWhat)
+{
+    HmiDesignerInstalled designer;
+    ChartSessionPane *pane = openChat("partial-restore");
+    ASSERT_TRUE(pane);
+    HmiScreenEditor *editor = startScreenWith(*window, {});
+    ASSERT_TRUE(editor);
+    const QString screenFile = "PLC0/HMI/screens/" + editor->name() + ".json";
+    ASSERT_TRUE(window->project()->saveProject());
+    ASSERT_TRUE(window->closeProject(false));
+    QFile screen(projectFolder + screenFile);
+    ASSERT_TRUE(screen.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    screen.write("{\"schemaVersion\": 1, \"screenId\": \"Ho");
+    screen.close();
+    {
+        QStringList opening;
+        ModalAnswerer answerer(notingTitles(&opening, QDialogButtonBox::Ok));
+        pane = reopenChat(projectFolder);
+    }
+    ASSERT_TRUE(pane);
+    const QMap<QString, QByteArray> before = filesUnder(projectFolder);
+    ASSERT_FALSE(rewriteMainTurn(pane).isEmpty());
+    ASSERT_TRUE(window->project()->saveProject());
+    ASSERT_NE(filesUnder(projectFolder), before);
+
+    QStringList boxes;
+    {
+        ModalAnswerer answerer(notingTitles(&boxes, QDialogButtonBox::Yes));
+        ASSERT_TRUE(answerTurn(pane, "Put the project back as it was before",
+                               {toolCallReply("RestoreProjectBackup", {{"user_turn", 1}}, "rp"),
+                                streamed({"Restored."}, 0)}));
+    }
+    EXPECT_EQ(boxes, QStringList{"Restore"});
+    const QJsonObject restored = QJsonDocument::fromJson(toolAnswer(pane, "rp").toUtf8()).object();
+    EXPECT_TRUE(restored.value("ok").toBool()) << toolAnswer(pane, "rp").toStdString();
+    EXPECT_TRUE(restored.value("not_read_again").toString().contains("the HMI of PLC0 could not be read again: "))
+        << toolAnswer(pane, "rp").toStdString();
+    EXPECT_TRUE(pane->agentChart()->toolExecutor()->toolContext()->writtenPaths().isEmpty());
+    const QMap<QString, QByteArray> afterRestore = filesUnder(projectFolder);
+    EXPECT_EQ(afterRestore.keys(), before.keys());
+    for (auto it = before.begin(); it != before.end(); ++it)
+        EXPECT_EQ(afterRestore.value(it.key()), it.value()) << it.key().toStdString();
 }
