@@ -547,6 +547,9 @@ protected:
         QTest::qWait(50);
         return replied;
     }
+    // A new project whose PLC's HMI has a start screen, closed, its screen's file damaged, opened again with its
+    // HMI shown read-only; its chat.
+    ChartSessionPane *openChatWithADamagedScreen(const QString &folderName);
     // A turn "Rewrite Main" whose Write rewrites Main; the path of its archive, empty when it ended otherwise.
     QString rewriteMainTurn(ChartSessionPane *pane)
     {
@@ -1967,6 +1970,21 @@ QStringList tableRows(const QTableWidget *table)
 
 } // namespace
 
+ChartSessionPane *ChatRoadTurns::openChatWithADamagedScreen(const QString &folderName)
+{
+    if (!openChat(folderName))
+        return nullptr;
+    HmiScreenEditor *editor = startScreenWith(*window, {});
+    if (!editor || !window->project()->saveProject())
+        return nullptr;
+    const QString screenFile = projectFolder + "PLC0/HMI/screens/" + editor->name() + ".json";
+    if (!window->closeProject(false) || !writeFileBytes(screenFile, "{\"schemaVersion\": 1, \"screenId\": \"Ho"))
+        return nullptr;
+    QStringList opening;
+    ModalAnswerer answerer(notingTitles(&opening, QDialogButtonBox::Ok));
+    return reopenChat(projectFolder);
+}
+
 // An Upsert of one label's text on a screen drawn off the 8-pixel grid: the screen's file changes by that text
 // alone, every other file stays byte for byte; the outcome row offers View Changes, which shows that one change,
 // and its Open shows the screen in the main window although the chat is a window of its own.
@@ -2301,22 +2319,7 @@ TEST_F(ChatRoadTurns, ATurnTheIdeEndedInSaysItsWritesWereLost)
 TEST_F(ChatRoadTurns, TheBackupOfAReadOnlyHmiHoldsItsFilesAndAPartialRevertEndsTheHistory)
 {
     HmiDesignerInstalled designer;
-    ChartSessionPane *pane = openChat("read-only-hmi");
-    ASSERT_TRUE(pane);
-    HmiScreenEditor *editor = startScreenWith(*window, {});
-    ASSERT_TRUE(editor);
-    const QString screenFile = "PLC0/HMI/screens/" + editor->name() + ".json";
-    ASSERT_TRUE(window->project()->saveProject());
-    ASSERT_TRUE(window->closeProject(false));
-    QFile screen(projectFolder + screenFile);
-    ASSERT_TRUE(screen.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    screen.write("{\"schemaVersion\": 1, \"screenId\": \"Ho");
-    screen.close();
-    QStringList opening;
-    {
-        ModalAnswerer answerer(notingTitles(&opening, QDialogButtonBox::Ok));
-        pane = reopenChat(projectFolder);
-    }
+    ChartSessionPane *pane = openChatWithADamagedScreen("read-only-hmi");
     ASSERT_TRUE(pane);
     auto *hmi = qobject_cast<HmiManagerFrame *>(window->project()->plcs.front()->hmiFrame());
     ASSERT_TRUE(hmi && hmi->contentUnread()) << "the HMI is shown read-only";
@@ -2627,22 +2630,7 @@ TEST_F(ChatRoadTurns, ARenamesOutcomeRowLinksToTheNewPath)
 TEST_F(ChatRoadTurns, ARestoreByTheAssistantThatReadsTheHmiAgainInPartIsDoneAndSaysWhat)
 {
     HmiDesignerInstalled designer;
-    ChartSessionPane *pane = openChat("partial-restore");
-    ASSERT_TRUE(pane);
-    HmiScreenEditor *editor = startScreenWith(*window, {});
-    ASSERT_TRUE(editor);
-    const QString screenFile = "PLC0/HMI/screens/" + editor->name() + ".json";
-    ASSERT_TRUE(window->project()->saveProject());
-    ASSERT_TRUE(window->closeProject(false));
-    QFile screen(projectFolder + screenFile);
-    ASSERT_TRUE(screen.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    screen.write("{\"schemaVersion\": 1, \"screenId\": \"Ho");
-    screen.close();
-    {
-        QStringList opening;
-        ModalAnswerer answerer(notingTitles(&opening, QDialogButtonBox::Ok));
-        pane = reopenChat(projectFolder);
-    }
+    ChartSessionPane *pane = openChatWithADamagedScreen("partial-restore");
     ASSERT_TRUE(pane);
     const QMap<QString, QByteArray> before = filesUnder(projectFolder);
     ASSERT_FALSE(rewriteMainTurn(pane).isEmpty());
