@@ -23,6 +23,7 @@
 #include <MissingPeer.h>
 #include <PrintQt.h>
 #include <foundation/files/tests/FileFaults.h>
+#include <frames/tests/ModalAnswerer.h>
 #include <TestScreenshots.h>
 
 #include <QCheckBox>
@@ -69,10 +70,13 @@ QStringList rowTitles(const QListWidget *list)
     return titles;
 }
 
+// The row's × pressed, and Yes to its question.
 void clickClose(QListWidget *list, int row)
 {
     const QRect box = HistorySessionDelegate::closeBox(list->visualItemRect(list->item(row)));
+    ModalAnswerer answerer(answerWith(QDialogButtonBox::Yes));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, box.center());
+    QTest::qWait(20);
 }
 
 } // namespace

@@ -2204,7 +2204,8 @@ TEST_F(ChatRoadTurns, TheChatListSaysHowMuchRoomTheChatsTakeAndHowToFreeIt)
     ASSERT_GT(bytes, QFileInfo(ChartSessionBackup::projectBackupPath(user)).size()) << "the turn's archive is there";
     auto *note = dialog->findChild<QLabel *>("ChartSessionStorageNote");
     ASSERT_TRUE(note && note->isVisible());
-    const QString told = QString::fromUtf8("These chats take %1 on disk. Deleting a chat (\u00d7) frees its project backups.");
+    const QString told = QString::fromUtf8("These chats take %1 on disk. Deleting a chat (\u00d7) frees its project "
+                                           "backups, and its revert points go with them.");
     EXPECT_EQ(note->text(), told.arg(note->locale().formattedDataSize(bytes)));
     auto *list = dialog->findChild<QListWidget *>("ChartSessionHistoryList");
     ASSERT_TRUE(list && list->count() == 1);
@@ -2213,8 +2214,31 @@ TEST_F(ChatRoadTurns, TheChatListSaysHowMuchRoomTheChatsTakeAndHowToFreeIt)
         << list->item(0)->toolTip().toStdString();
     QuorvantisTest::keepScreenshot(dialog->grab().toImage(), "ai-chat/chat-list-storage.png");
 
+    // The × asks first, saying that the chat's revert points go with it: No keeps the chat and its backups.
     const QRect box = HistorySessionDelegate::closeBox(list->visualItemRect(list->item(0)));
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, box.center());
+    const QString asked = QString::fromUtf8("Delete the chat \u201c%1\u201d with its project backups?\nIts revert "
+                                            "points go with it: the project can no longer be taken back to any of its "
+                                            "turns.")
+                              .arg(pane->session()->title());
+    for (const auto answer : {QDialogButtonBox::No, QDialogButtonBox::Yes}) {
+        QStringList questions;
+        {
+            ModalAnswerer answerer([&questions, answer](QWidget *modal) {
+                for (QTextBrowser *text : modal->findChildren<QTextBrowser *>())
+                    questions << modal->windowTitle() + ": " + text->toPlainText();
+                answerWith(answer)(modal);
+            });
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, box.center());
+            QTest::qWait(50);
+        }
+        EXPECT_EQ(questions, QStringList{"Delete Chat: " + asked});
+        if (answer == QDialogButtonBox::No) {
+            EXPECT_EQ(list->count(), 1);
+            EXPECT_TRUE(QFileInfo::exists(ChartSessionBackup::projectBackupPath(user)));
+            EXPECT_EQ(note->text(), told.arg(note->locale().formattedDataSize(bytes)));
+        }
+    }
+    EXPECT_FALSE(QFileInfo::exists(ChartSessionBackup::projectBackupPath(user)));
     EXPECT_EQ(note->text(), told.arg(note->locale().formattedDataSize(0)));
 }
 
