@@ -203,6 +203,8 @@ private:
                        const std::function<void()> &placeTextBefore);
     // Rows of the first count nodes, one per user node with the assistant nodes after it.
     void renderNodeRows(int count);
+    // What makes the row of these nodes (the first at that index) again, as a lazy or a released row is made.
+    std::function<QWidget *()> rowMaker(QVector<ChatMessageNode> nodes, int first);
     QWidget *buildNodeRow(const QVector<ChatMessageNode> &nodes, int firstIndex);
     void onLazyRowBuilt(QWidget *row);
     // After a user message was stored: the nodes again, the new message's node index returned. A

@@ -245,6 +245,24 @@ void ChartSessionPane::rebuildTurnRows()
     renderNodeRows(m_nodes.size());
 }
 
+std::function<QWidget *()> ChartSessionPane::rowMaker(QVector<ChatMessageNode> nodes, int first)
+{
+    const auto shared = std::make_shared<const QVector<ChatMessageNode>>(std::move(nodes));
+    QPointer<ChartSessionPane> pane(this);
+    return [pane, shared, first]() -> QWidget * {
+        if (!pane || pane->m_closing)
+            return nullptr;
+        // A message taken back since is drawn archived, as the rows still shown were marked.
+        QVector<ChatMessageNode> now = *shared;
+        for (int i = 0; i < now.size(); ++i) {
+            const int at = first + i;
+            if (at < pane->m_nodes.size() && pane->m_nodes.at(at).archived)
+                now[i].archived = true;
+        }
+        return pane->buildNodeRow(now, first);
+    };
+}
+
 void ChartSessionPane::renderNodeRows(int count)
 {
     m_liveTurn->finishTurn();
@@ -276,16 +294,12 @@ void ChartSessionPane::renderNodeRows(int count)
             nodes.append(node);
         }
         if (r < lazyRows) {
-            const auto shared = std::make_shared<const QVector<ChatMessageNode>>(std::move(nodes));
-            const int first = rows.at(r).first;
-            QPointer<ChartSessionPane> pane(this);
-            m_list->appendLazyRow([pane, shared, first]() -> QWidget * {
-                return pane && !pane->m_closing ? pane->buildNodeRow(*shared, first) : nullptr;
-            }, kLazyRowHeight);
+            m_list->appendLazyRow(rowMaker(nodes, rows.at(r).first), kLazyRowHeight);
             continue;
         }
         QWidget *row = buildNodeRow(nodes, rows.at(r).first);
         m_list->appendRow(row, ChartBubbleFits::contentHeight(row));
+        m_list->setRowRebuild(row, rowMaker(nodes, rows.at(r).first));
     }
     m_list->endRowBatch();
     refreshRowHeights();
@@ -630,6 +644,9 @@ void ChartSessionPane::finishTurnView()
             addAssistantNode(turn, m_nodes.at(i), true);
         // The reply's links (Open, View Changes) go to the pane as in a rebuilt row.
         wireConversationRow(turn);
+        // Once far from the window the finished turn's row is made again from its nodes when it comes back.
+        if (node >= 0)
+            m_list->setRowRebuild(turn, rowMaker(m_nodes.mid(node), node));
         m_liveTurn->finishTurn();
     }
     m_followBottom = true;
