@@ -3,6 +3,8 @@
 #include <agent/session/AgentSession.h>
 #include <agent/session/ChartSessionBackup.h>
 
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 
 #include <cmath>
@@ -70,9 +72,23 @@ QJsonObject messageForArgs(const AgentSession *session, const QJsonObject &agent
     return {};
 }
 
+QString backupPathOf(const AgentSession *session, const QJsonObject &message)
+{
+    if (!session || message.isEmpty())
+        return QString();
+    // "<sessions>/<id>/session.json", or an earlier version's "<sessions>/agent_session_<id>.json".
+    const QFileInfo file(QDir::fromNativeSeparators(session->storageFile().trimmed()));
+    QString sessions = file.absolutePath();
+    if (QFileInfo(sessions).fileName() == session->id())
+        sessions = QFileInfo(sessions).absolutePath();
+    return session->storageFile().trimmed().isEmpty()
+               ? QString()
+               : QDir::fromNativeSeparators(ChartSessionBackup::ownRestoreArchive(message, sessions, session->id()));
+}
+
 QString backupPathForArgs(const AgentSession *session, const QJsonObject &agentState, const QJsonObject &arguments)
 {
-    return ChartSessionBackup::projectBackupPath(messageForArgs(session, agentState, arguments));
+    return backupPathOf(session, messageForArgs(session, agentState, arguments));
 }
 
 } // namespace BackupSelection

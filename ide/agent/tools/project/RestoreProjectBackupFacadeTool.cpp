@@ -73,7 +73,7 @@ QString RestoreProjectBackupFacadeTool::execute(const QJsonObject &arguments)
                                                  tr("Provide user_backup_id (preferred) or user_turn to pick a "
                                                     "restore point"));
     const QJsonObject message = BackupSelection::messageForArgs(session, context()->agentState, arguments);
-    const QString archive = ChartSessionBackup::projectBackupPath(message);
+    const QString archive = BackupSelection::backupPathOf(session, message);
     if (archive.isEmpty() || !QFileInfo(archive).isFile())
         return AiFrameToolOps::errorText(QStringLiteral("backup_not_found"),
                                          tr("No project backup found for the given user_backup_id or user_turn"));
