@@ -2226,6 +2226,7 @@ TEST_F(ChatRoadTurns, TheChatListSaysHowMuchRoomTheChatsTakeAndHowToFreeIt)
             ModalAnswerer answerer([&questions, answer](QWidget *modal) {
                 for (QTextBrowser *text : modal->findChildren<QTextBrowser *>())
                     questions << modal->windowTitle() + ": " + text->toPlainText();
+                QuorvantisTest::keepScreenshot(modal->grab().toImage(), "ai-chat/delete-chat-question.png");
                 answerWith(answer)(modal);
             });
             QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, box.center());
@@ -2562,6 +2563,7 @@ TEST_F(ChatRoadTurns, ALinkInTheProjectFolderIsNeitherPackedNorPutBackAsAFile)
     EXPECT_EQ(notices.first()->text(),
               "The project backup of this message leaves out the links in the project folder (PLC0/HMI/logo.png, "
               "logo.png): what a link points at is no part of the project. A revert leaves them as they lie.");
+    QuorvantisTest::keepScreenshot(dialog->grab().toImage(), "ai-chat/backup-leaves-links-out.png");
 
     const QStringList boxes = revertWithYes(pane, "Rewrite Main");
     ASSERT_EQ(boxes.size(), 2) << boxes.join('\n').toStdString();
