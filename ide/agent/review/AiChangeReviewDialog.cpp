@@ -68,6 +68,11 @@ bool isScreen(const ToolPathTarget &target)
     return target.kind == QLatin1String("hmi") && AgentV2Util::isHmiDocumentPath(target.path);
 }
 
+bool isHmiTagTable(const ToolPathTarget &target)
+{
+    return target.kind == QLatin1String("hmi") && AgentV2Util::isHmiTagsPath(target.path);
+}
+
 QJsonObject parsedContent(const QString &text)
 {
     const QJsonDocument document = QJsonDocument::fromJson(text.trimmed().toUtf8());
@@ -97,7 +102,8 @@ void compareJson(QWidget *parent, const QString &key, const QString &archive, co
                  const QString &archivePassword)
 {
     AiFrameContext context;
-    context.target = target.subTarget;
+    // A tag table compares as the HMI's Read of it, as the backup holds it.
+    context.target = isHmiTagTable(target) ? QStringLiteral("tags") : target.subTarget;
     // A screen compares as its whole document, as the backup holds it.
     context.fullContent = isScreen(target);
     const AiFrameReadResult current = target.frame->aiReadContent(1, 0, context);
@@ -183,7 +189,7 @@ bool isReviewablePath(ProjectMag *project, const QString &path)
     if (!project->resolveToolPath(changeKeyFor(path), target).isEmpty() || !target.frame)
         return false;
     if (contentShape(target.frame) == QLatin1String("json"))
-        return target.kind == QLatin1String("user_var") || isScreen(target);
+        return target.kind == QLatin1String("user_var") || isScreen(target) || isHmiTagTable(target);
     return qobject_cast<ProgramEditorFrame *>(target.frame) != nullptr;
 }
 
@@ -281,6 +287,8 @@ QDialog *showJsonChanges(QWidget *parent, const QString &key, const QJsonObject 
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     if (before.contains(QStringLiteral("elements")) || after.contains(QStringLiteral("elements")))
         fillScreenChanges(table, before, after);
+    else if (before.contains(QStringLiteral("tags")) || after.contains(QStringLiteral("tags")))
+        fillTagChanges(table, before, after);
     else
         fillVariableChanges(table, before, after);
     table->resizeColumnsToContents();

@@ -450,7 +450,7 @@ QString outcomeReportMarkdown(const QJsonObject &record)
         QString open = QStringLiteral("—");
         if (!deleted || hardware) {
             open = tr("[Open](corvid://open-frame?path=%1)").arg(encodedPath(path));
-            if (isUserVariablePath(path) || isPouPath(path) || isHmiDocumentPath(path))
+            if (isUserVariablePath(path) || isPouPath(path) || isHmiDocumentPath(path) || isHmiTagsPath(path))
                 open += QStringLiteral(" · ") + tr("[View Changes](corvid://show-ai-changes?path=%1)").arg(encodedPath(path));
         }
         QString actionWord = action == QLatin1String("added") ? tr("Added") : deleted ? tr("Deleted") : tr("Modified");

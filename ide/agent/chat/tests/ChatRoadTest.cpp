@@ -2681,3 +2681,40 @@ TEST_F(ChatRoadTurns, ARestoreByTheAssistantThatReadsTheHmiAgainInPartIsDoneAndS
     for (auto it = before.begin(); it != before.end(); ++it)
         EXPECT_EQ(afterRestore.value(it.key()), it.value()) << it.key().toStdString();
 }
+
+// A turn that writes the HMI's tag table: its outcome row offers View Changes, which compares the table with the one
+// the turn's backup holds.
+TEST_F(ChatRoadTurns, TheTagsRowOfTheOutcomeOffersViewChanges)
+{
+    HmiDesignerInstalled designer;
+    ChartSessionPane *pane = openChat("tags");
+    ASSERT_TRUE(pane);
+    ASSERT_TRUE(startScreenWith(*window, {}));
+    ASSERT_TRUE(window->project()->saveProject());
+    ASSERT_TRUE(answerTurn(pane, "Add a tag SineWave",
+                           {toolCallReply("Write",
+                                          {{"path", "PLC0/HMI/tags"},
+                                           {"content", R"({"tags":[{"name":"SineWave","type":"REAL","init":0}]})"}},
+                                          "t1"),
+                            streamed({"SineWave is a tag now."}, 0)}));
+    EXPECT_TRUE(toolAnswer(pane, "t1").contains("\"ok\":true")) << toolAnswer(pane, "t1").toStdString();
+    QWidget *turn = turnOfMessage(pane, "Add a tag SineWave");
+    ASSERT_TRUE(turn);
+    EXPECT_TRUE(corvidLinksIn(turn).contains("corvid://show-ai-changes?path=PLC0%2FHMI%2Ftags"))
+        << corvidLinksIn(turn).join(' ').toStdString();
+    QStringList titles;
+    {
+        ModalAnswerer answerer(notingTitles(&titles, QDialogButtonBox::Ok));
+        ASSERT_TRUE(clickLink(turn, "corvid://show-ai-changes"));
+        QTest::qWait(100);
+    }
+    EXPECT_TRUE(titles.isEmpty()) << titles.join('\n').toStdString();
+    const QList<QDialog *> reviews = openReviews(QString::fromUtf8("JSON changes before this turn \u2014 PLC0/HMI/tags"));
+    ASSERT_EQ(reviews.size(), 1);
+    auto *table = reviews.first()->findChild<QTableWidget *>();
+    ASSERT_TRUE(table);
+    const QStringList rows = tableRows(table);
+    ASSERT_EQ(rows.size(), 1) << rows.join('\n').toStdString();
+    EXPECT_TRUE(rows.first().startsWith("SineWave | added |  | {")) << rows.first().toStdString();
+    reviews.first()->close();
+}
