@@ -1,6 +1,7 @@
 #include "DigestHelpers.h"
 
 #include <QCryptographicHash>
+#include <QFile>
 #include <QSet>
 
 #include <cstring>
@@ -8,6 +9,15 @@
 QString md5Hex(const QString &text)
 {
     return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex());
+}
+
+QString fileMd5Hex(const QString &path)
+{
+    QFile file(path);
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
+        return {};
+    return QString::fromLatin1(hash.result().toHex());
 }
 
 quint32 floatBits(double value)

@@ -5,6 +5,8 @@
 
 // MD5 of the text's UTF-8 bytes as 32 lower-case hexadecimal characters.
 QString md5Hex(const QString &text);
+// MD5 of a file's bytes in the same form; empty when it cannot be read.
+QString fileMd5Hex(const QString &path);
 // The IEEE-754 single-precision pattern of a value rounded to float.
 quint32 floatBits(double value);
 double floatFromBits(quint32 bits);

@@ -323,7 +323,8 @@ Extraction extractContainer(const QString &archivePath, const QString &targetFol
 
 } // namespace
 
-bool zipFolder(const QString &folder, const QString &zipPath, const QString &password, QString *failure)
+bool zipFolder(const QString &folder, const QString &zipPath, const QString &password, QString *failure,
+               QStringList *linksLeftOut)
 {
     if (!QDir().mkpath(QFileInfo(zipPath).absolutePath())) {
         if (failure)
@@ -333,11 +334,15 @@ bool zipFolder(const QString &folder, const QString &zipPath, const QString &pas
     }
     const QString self = QFileInfo(zipPath).absoluteFilePath();
     QList<ZipHelper::SourceFile> sources;
-    const QMap<QString, QString> files = collectFolderFiles(folder);
-    for (auto it = files.cbegin(); it != files.cend(); ++it) {
+    const FolderFiles listed = listFolderFiles(folder);
+    for (auto it = listed.files.cbegin(); it != listed.files.cend(); ++it) {
         if (QFileInfo(it.value()).absoluteFilePath() != self)
             sources.append({it.key(), it.value()});
     }
+    for (const QString &link : listed.links)
+        qWarning().noquote() << "zipFolder: a link is not packed:" << link << ", folder =" << folder;
+    if (linksLeftOut)
+        *linksLeftOut = listed.links;
     QString error;
     if (!ZipHelper::writeArchive(zipPath, sources, password, &error)) {
         qDebug().noquote() << "zipFolder failed:" << error << ", folder =" << folder << ", zip =" << zipPath;
@@ -356,7 +361,7 @@ bool rezipFolder(const QString &folder, const QString &zipPath)
 }
 
 bool compressDirectory(const QString &folder, const QString &targetPath, const QString &password,
-                       const QString &metadata, QString *failure)
+                       const QString &metadata, QString *failure, QStringList *linksLeftOut)
 {
     // Blanks around the JSON would hide the block from every reader and
     // make the archive unreadable, so the text is stored trimmed; a block no
@@ -366,7 +371,7 @@ bool compressDirectory(const QString &folder, const QString &targetPath, const Q
         return false;
     const QString plainPath = targetPath + QLatin1String(".plain.tmp");
     QFile::remove(plainPath);
-    if (!zipFolder(folder, plainPath, QString(), failure)) {
+    if (!zipFolder(folder, plainPath, QString(), failure, linksLeftOut)) {
         QFile::remove(plainPath);
         return false;
     }

@@ -24,14 +24,16 @@ using ExtractionProgress = std::function<bool(const ExtractionStep &step)>;
 // Every visible regular file under the folder, entries sorted by name. With
 // a password each entry is encrypted as WinZip AES-256.
 // The failure, where one is given, says why (the system's reason for a full disk or a read-only folder).
+// Every pack of a folder goes through here, and none holds a link or what it points at: a link is left out
+// and named in linksLeftOut (paths relative to the folder), for the caller to tell.
 bool zipFolder(const QString &folder, const QString &zipPath, const QString &password = QString(),
-               QString *failure = nullptr);
+               QString *failure = nullptr, QStringList *linksLeftOut = nullptr);
 // Replaces the zip at the path; a failure leaves the old one in place.
 bool rezipFolder(const QString &folder, const QString &zipPath);
 // The folder as a container; the target is replaced only when complete.
 // The metadata is stored trimmed and must be JSON text of at most 64 KiB.
 bool compressDirectory(const QString &folder, const QString &targetPath, const QString &password,
-                       const QString &metadata, QString *failure = nullptr);
+                       const QString &metadata, QString *failure = nullptr, QStringList *linksLeftOut = nullptr);
 
 // Extraction writes nothing unless the whole archive is sound: entries are
 // checked first (no links, no names leaving the target, the size bounds of a

@@ -66,13 +66,23 @@ void removeEntry(const QFileInfo &info)
 
 } // namespace
 
+FolderFiles listFolderFiles(const QString &folder)
+{
+    FolderFiles listed;
+    // System entries too, so that a link to nothing is met; the iterator never enters a linked folder.
+    walkFolder(folder, kListed | QDir::System, [&](const QString &relative, const QFileInfo &info) {
+        if (info.isSymLink())
+            listed.links.append(relative);
+        else if (info.isFile())
+            listed.files.insert(relative, info.absoluteFilePath());
+    });
+    listed.links.sort();
+    return listed;
+}
+
 QMap<QString, QString> collectFolderFiles(const QString &folder)
 {
-    QMap<QString, QString> files;
-    walkFolder(folder, QDir::Files | QDir::NoDotAndDotDot, [&](const QString &relative, const QFileInfo &info) {
-        files.insert(relative, info.absoluteFilePath());
-    });
-    return files;
+    return listFolderFiles(folder).files;
 }
 
 QMap<QString, QFileInfo> collectFolderEntries(const QString &folder)

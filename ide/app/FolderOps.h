@@ -8,8 +8,17 @@
 // Listings of a folder at any depth, keyed by the path relative to it with
 // '/' separators. Hidden and system entries are left out, hidden folders and
 // folders reached through links are not entered.
+// Only regular files: what a link points at (a file or a folder, inside the folder or out of it) is no part
+// of the folder, so nothing that copies or packs a folder reads through one.
 QMap<QString, QString> collectFolderFiles(const QString &folder);        // relative -> absolute path
 QMap<QString, QFileInfo> collectFolderEntries(const QString &folder);    // files and folders
+// The same regular files, and the links met on the way (to a file, a folder or nothing), by relative path.
+struct FolderFiles
+{
+    QMap<QString, QString> files;
+    QStringList links;
+};
+FolderFiles listFolderFiles(const QString &folder);
 
 // Same files with the same contents; folders do not count. Differences are
 // written to the debug log.
@@ -17,8 +26,9 @@ bool compareFoldersLenient(const QString &left, const QString &right);
 // Same files and folders, byte for byte.
 bool compareFoldersExact(const QString &left, const QString &right);
 
-// Copies every file of the source into the destination folder, keeping
-// relative paths. A destination file is replaced only by a complete copy.
+// Copies every regular file of the source into the destination folder,
+// keeping relative paths; links are neither followed nor copied. A
+// destination file is replaced only by a complete copy.
 bool copyFolderFiles(const QString &source, const QString &destination);
 // Removes everything in the folder except the kept path and the folders
 // leading to it. Links are removed as links, never followed.

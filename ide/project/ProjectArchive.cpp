@@ -682,10 +682,13 @@ bool ProjectMag::writeSavedCopy(const FolderSave &save, const QString &copyFolde
     }
     const ProjectSaveSwap::HeldHere held(staging.path());
     const StagingMark mark(staging.path());
+    QStringList links;
     const bool staged = save.password.isEmpty()
                             ? stageCopy(withoutSlash(copyFolder), staging.path(), target, progress, &told.failure)
                             : compressDirectory(copyFolder, staging.path() + QStringLiteral("/prj.data"), save.password,
-                                                save.publishInfo);
+                                                save.publishInfo, nullptr, &links);
+    for (const QString &link : qAsConst(links))
+        told.notCarried.append(tr("%1 (a link: the protected project's archive holds none)").arg(QDir::toNativeSeparators(link)));
     // A protected project's plain files go as well: what the copy holds is in its archive now.
     const QSet<QString> copied = filesBelow(copyFolder, QString());
     const QSet<QString> expected = save.password.isEmpty() ? copied : QSet<QString>{QStringLiteral("prj.data")};
@@ -878,8 +881,8 @@ QFuture<ProjectMag::ExportOutcome> refusedExport(const QString &failure = QStrin
     return refused.future();
 }
 
-// Kept files a package cannot hold: it takes only visible regular files.
-QStringList outsideOfPackage(const QString &copy, const QStringList &kept)
+// Kept files a package cannot hold for their hidden names (its links the pack names itself).
+QStringList hiddenOutsideOfPackage(const QString &copy, const QStringList &kept)
 {
     QStringList left;
     for (const QString &file : kept) {
@@ -887,12 +890,18 @@ QStringList outsideOfPackage(const QString &copy, const QStringList &kept)
         const QStringList parts = file.split(QLatin1Char('/'));
         const bool hidden = std::any_of(parts.cbegin(), parts.cend(),
                                         [](const QString &part) { return part.startsWith(QLatin1Char('.')); });
-        if (entry.isSymLink())
-            left.append(ProjectMag::tr("%1 (a link)").arg(QDir::toNativeSeparators(file)));
-        else if (hidden && entry.exists())
+        if (hidden && !entry.isSymLink() && entry.exists())
             left.append(ProjectMag::tr("%1 (a hidden file)").arg(QDir::toNativeSeparators(file)));
     }
     return left;
+}
+
+QStringList namedAsLinks(const QStringList &links)
+{
+    QStringList named;
+    for (const QString &link : links)
+        named.append(ProjectMag::tr("%1 (a link)").arg(QDir::toNativeSeparators(link)));
+    return named;
 }
 
 } // namespace
@@ -920,9 +929,11 @@ QFuture<ProjectMag::ExportOutcome> ProjectMag::exportArchiveInBackground(const Q
             return outcome;
         ProjectInventory::Carried carried;
         inventory.carryInto(temporary->path(), &carried);
+        QStringList links;
+        outcome.exported = compressDirectory(temporary->path(), target, password, info, &outcome.failure, &links);
         outcome.leftOut = carried.notCarried
-                          + outsideOfPackage(temporary->path(), inventory.unreadFiles() + inventory.usersFiles());
-        outcome.exported = compressDirectory(temporary->path(), target, password, info, &outcome.failure);
+                          + hiddenOutsideOfPackage(temporary->path(), inventory.unreadFiles() + inventory.usersFiles())
+                          + namedAsLinks(links);
         return outcome;
     });
 }

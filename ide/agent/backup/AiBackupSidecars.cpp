@@ -3,6 +3,7 @@
 #include "BackupArchiveReads.h"
 #include "TreePathMerge.h"
 
+#include <agent/base/ToolPaths.h>
 #include <frames/AiFrameAccess.h>
 #include <frames/AiFrameRecords.h>
 #include <frames/ProgramEditorFrame.h>
@@ -96,7 +97,16 @@ QJsonObject buildAiJsonSidecar(ProjectMag *project)
         AiFrameContext context;
         context.includeCatalog = false;
         context.fullContent = true;
-        addJsonEntry(frames, normalizeToolPath(frame->fullPath(true)), frame->aiReadContent(1, 0, context));
+        const QString key = normalizeToolPath(frame->fullPath(true));
+        addJsonEntry(frames, key, frame->aiReadContent(1, 0, context));
+        // An HMI's tag table as its Read gives it, for the review of the turn's tag changes.
+        const QString tags = key + QStringLiteral("/tags");
+        if (AgentV2Util::isHmiTagsPath(tags)) {
+            AiFrameContext part;
+            part.includeCatalog = false;
+            part.target = QStringLiteral("tags");
+            addJsonEntry(frames, tags, frame->aiReadContent(1, 0, part));
+        }
     }
     return sidecar("ai_json_backup", frames);
 }

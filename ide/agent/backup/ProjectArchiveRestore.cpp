@@ -7,6 +7,7 @@
 #include "TreePathMerge.h"
 
 #include <agent/session/ProjectChatIdentity.h>
+#include <app/DigestHelpers.h>
 #include <app/FolderArchive.h>
 #include <app/FolderOps.h>
 #include <app/Global.h>
@@ -74,30 +75,68 @@ bool loadStagedProjectXml(const QString &folder, QDomDocument *document)
     return file.open(QIODevice::ReadOnly) && setBoundedDomContent(*document, file.readAll());
 }
 
-// The folders the restored project file names (each device's, each HMI's "path") that the archive does not hold
-// at all, copied into the staging folder from the project folder as they lie: a backup taken while an HMI could
-// not be read (by an earlier version) holds none of its files, and the restore must not drop them. False when one
-// of them could not be copied.
-bool carryNamedFoldersInto(const QString &staging, const QDomDocument &projectFile, const QString &projectFolder)
+// The folders the project's HMIs are read from, by owner: a PLC's embedded HMI in "<PLC>/HMI", an HMI device's
+// in the folder of its name. As the open project has them, whatever its file's "path" attributes say.
+QHash<QString, QString> openHmiFolders(const ProjectMag *project)
 {
+    QHash<QString, QString> folders;
+    for (const PLC_Project *plc : project->plcs)
+        if (plc->hmiFrame())
+            folders.insert(plc->name, plc->name + QStringLiteral("/HMI"));
+    for (const QString &name : project->hmiDeviceNames())
+        folders.insert(name, name);
+    return folders;
+}
+
+bool holdsAFile(const QString &folder)
+{
+    return QFileInfo(folder).isDir() && !collectFolderFiles(folder).isEmpty();
+}
+
+enum class Carry { Done, Refused, NotCopied };
+
+// The folders of the restored project that its archive does not hold, copied into the staging folder from the
+// project folder as they lie: a backup taken while an HMI could not be read (by an earlier version) holds none of
+// its files, and the restore must not drop them. Carried are the folder of each device the restored file names,
+// each of its HMIs' "path" and the folder the open project reads the HMI of each owner the restored file keeps
+// from. The names come from a file: one that would lead out of the project folder refuses the restore
+// (refused names it); a folder of the project behind a link is not carried.
+Carry carryNamedFoldersInto(const QString &staging, const QDomDocument &projectFile, const ProjectMag *project,
+                            QString *refused)
+{
+    const QString projectFolder = withoutSlash(project->folder);
+    const QHash<QString, QString> hmiFolders = openHmiFolders(project);
     QStringList named;
     const QDomNodeList devices = projectFile.elementsByTagName(QStringLiteral("device"));
-    for (int i = 0; i < devices.count(); ++i)
-        named.append(devices.item(i).toElement().attribute(QStringLiteral("name")).trimmed());
+    for (int i = 0; i < devices.count(); ++i) {
+        const QDomElement device = devices.item(i).toElement();
+        const QString name = device.attribute(QStringLiteral("name")).trimmed();
+        named.append(name);
+        const QDomElement hmi = device.firstChildElement(QStringLiteral("HMI"));
+        if (!hmi.isNull() || device.attribute(QStringLiteral("kind")).trimmed() == QLatin1String("hmi"))
+            named.append(hmiFolders.value(name));
+    }
     const QDomNodeList hmis = projectFile.elementsByTagName(QStringLiteral("HMI"));
     for (int i = 0; i < hmis.count(); ++i)
         named.append(hmis.item(i).toElement().attribute(QStringLiteral("path")).trimmed());
+    named.removeAll(QString());
+    named.removeDuplicates();
     for (const QString &path : qAsConst(named)) {
-        // The names come from a file: one that leaves either folder names nothing.
-        const QString from = path.isEmpty() ? QString() : confinedFilePath(projectFolder, path);
-        const QString to = path.isEmpty() ? QString() : confinedFilePath(staging, path);
+        if (confinedFilePath(staging, path).isEmpty()) {
+            *refused = path;
+            return Carry::Refused;
+        }
+    }
+    for (const QString &path : qAsConst(named)) {
+        const QString from = confinedFilePath(projectFolder, path);
+        const QString to = confinedFilePath(staging, path);
         const QFileInfo source(from);
-        if (from.isEmpty() || to.isEmpty() || QFileInfo::exists(to) || !source.isDir() || source.isSymLink())
+        if (from.isEmpty() || holdsAFile(to) || !source.isDir() || source.isSymLink())
             continue;
         if (!QDir().mkpath(to) || !copyFolderFiles(from, to))
-            return false;
+            return Carry::NotCopied;
     }
-    return true;
+    return Carry::Done;
 }
 
 // Every PLC of the file rebuilt (no identity matches), the others removed.
@@ -127,7 +166,8 @@ QJsonArray wholeResyncOperations(const ProjectMag *project, const QDomDocument &
 } // namespace
 
 bool ProjectArchiveRestore::restoreWholeProjectFromArchiveFile(const QString &archivePath, QString *text,
-                                                               QString *code, bool skipFolderCheck)
+                                                               QString *code, bool skipFolderCheck,
+                                                               const QString &recordedMd5)
 {
     if (text)
         text->clear();
@@ -138,6 +178,10 @@ bool ProjectArchiveRestore::restoreWholeProjectFromArchiveFile(const QString &ar
     const QString archive = archivePath.trimmed();
     if (!QFileInfo(archive).isFile())
         return fail(text, code, QStringLiteral("backup_not_found"), tr("Backup archive was not found."));
+    if (!recordedMd5.trimmed().isEmpty() && fileMd5Hex(archive).compare(recordedMd5.trimmed(), Qt::CaseInsensitive) != 0)
+        return fail(text, code, QStringLiteral("backup_changed"),
+                    tr("The backup archive is not the one this chat wrote (its MD5 differs from the one recorded "
+                       "when it was written); the project is unchanged."));
 
     const QString password = m_project->password;
     const TreePathsRecord record = readTreePathsFile(archive, password);
@@ -186,10 +230,20 @@ bool ProjectArchiveRestore::restoreWholeProjectFromArchiveFile(const QString &ar
         return fail(text, code, QStringLiteral("restore_failed"),
                     tr("The backup holds no readable project file; the project is unchanged."));
     keepOnlyDataEntries(staging.path(), document);
-    if (!carryNamedFoldersInto(staging.path(), document, target))
+    QString refused;
+    switch (carryNamedFoldersInto(staging.path(), document, m_project, &refused)) {
+    case Carry::Done:
+        break;
+    case Carry::Refused:
+        return fail(text, code, QStringLiteral("restore_failed"),
+                    tr("The backup's project file names the folder \"%1\", which leads out of the project folder; "
+                       "the project is unchanged.")
+                        .arg(refused));
+    case Carry::NotCopied:
         return fail(text, code, QStringLiteral("restore_failed"),
                     tr("A folder of the project that the backup does not hold could not be kept; the project is "
                        "unchanged."));
+    }
     const QString savedFolder = m_project->folder;
     if (password.isEmpty()) {
         if (!m_project->swapInSavedProject(staging.path()))

@@ -11,7 +11,8 @@ class ProjectMag;
 // in memory follows through the merge passes (or, for a backup without tree
 // path keys, by rebuilding every PLC), and open editors keep their tabs,
 // splitters and scroll positions. Codes: "restore_failed",
-// "backup_not_found", "project_mismatch" (nothing changed), and
+// "backup_not_found", "project_mismatch", "backup_changed" (the archive's
+// MD5 is not the one the chat recorded of it; nothing changed), and
 // "restore_partial" when the files were restored but parts of the project
 // could not be read again (the text names them).
 class ProjectArchiveRestore
@@ -20,8 +21,10 @@ class ProjectArchiveRestore
 public:
     explicit ProjectArchiveRestore(ProjectMag *project) : m_project(project) {}
 
+    // recordedMd5: the MD5 the chat recorded of the archive when it was written, compared before anything else
+    // is read from it; empty for none recorded.
     bool restoreWholeProjectFromArchiveFile(const QString &archivePath, QString *text, QString *code,
-                                            bool skipFolderCheck);
+                                            bool skipFolderCheck, const QString &recordedMd5 = QString());
 
 private:
     ProjectMag *m_project;

@@ -125,6 +125,7 @@ struct SnapshotCopy::Parts
     HeldScratchFiles heldFiles; // the editors' files of the copy, written by write()
     ProjectInventory inventory; // the folder's files as the copy was taken
     QSet<QString> savedFiles;   // what write() put into the project folder as the project's own
+    QStringList linksLeftOut;   // what the archive left out
     QJsonObject treePaths;
     QJsonObject aiLd;
     QJsonObject aiJson;
@@ -194,7 +195,8 @@ SnapshotCopy::Written SnapshotCopy::write()
                              QJsonDocument::Compact)
             && writeJsonInto(copy, backupInnerSideEntry(QStringLiteral(".ai_json.json")), parts.aiJson,
                              QJsonDocument::Compact);
-        return sides && compressDirectory(copy, archive, parts.save.password, parts.save.publishInfo)
+        return sides && compressDirectory(copy, archive, parts.save.password, parts.save.publishInfo, nullptr,
+                                          &parts.linksLeftOut)
                    ? Written::Whole
                    : Written::NotPacked;
     }
@@ -205,7 +207,7 @@ SnapshotCopy::Written SnapshotCopy::write()
         qWarning().noquote() << "turn backup: not in the archive:" << left;
     // What the project is, never the backups and other files its folder keeps
     // beside it (they would be packed at every turn).
-    const bool packed = compressDirectory(copy, archive, QString(), QString());
+    const bool packed = compressDirectory(copy, archive, QString(), QString(), nullptr, &parts.linksLeftOut);
     // An archive that is not whole leaves nothing of it behind, its tree path file neither.
     if (!packed || !writeJson(treePathsFilePath(archive), parts.treePaths, QJsonDocument::Indented)) {
         QFile::remove(archive);
@@ -216,6 +218,11 @@ SnapshotCopy::Written SnapshotCopy::write()
     writeJson(aiLdSidecarPath(archive), parts.aiLd, QJsonDocument::Compact);
     writeJson(aiJsonSidecarPath(archive), parts.aiJson, QJsonDocument::Compact);
     return Written::Whole;
+}
+
+QStringList SnapshotCopy::linksLeftOut() const
+{
+    return m->linksLeftOut;
 }
 
 void SnapshotCopy::noteSavedFiles(const QPointer<ProjectMag> &project) const

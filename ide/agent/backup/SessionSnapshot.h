@@ -57,6 +57,9 @@ public:
 
     enum class Written { Whole, FolderNotSaved, NotPacked };
     Written write();
+    // After write(): the links of the project folder the archive left out (no archive holds a link or what it
+    // points at), by their paths in the folder.
+    QStringList linksLeftOut() const;
     // After write(), on any thread: the files it put into the project folder become the project's own in the
     // project's inventory, on the project's thread, unless the project lies elsewhere by then.
     void noteSavedFiles(const QPointer<ProjectMag> &project) const;

@@ -25,6 +25,7 @@ void AiChangeSet::rebuildFromSessionData(const QJsonArray &messages, const QJson
 {
     m_networksByKey.clear();
     m_changeKeys.clear();
+    m_renamedFrom.clear();
     m_backupPath.clear();
     // The newest user turn whose backup archive still exists.
     for (int i = messages.size() - 1; i >= 0 && m_backupPath.isEmpty(); --i) {
@@ -43,6 +44,9 @@ void AiChangeSet::rebuildFromSessionData(const QJsonArray &messages, const QJson
             continue;
         const QString key = path.toLower();
         m_changeKeys.insert(key);
+        const QString oldPath = record.value(QStringLiteral("old_path")).toString().trimmed();
+        if (record.value(QStringLiteral("action")).toString() == QLatin1String("renamed") && !oldPath.isEmpty())
+            m_renamedFrom.insert(key, oldPath);
         QStringList &networks = m_networksByKey[key];
         for (const QJsonValue &entry : record.value(QStringLiteral("networks")).toArray()) {
             const QString name = entry.toString().trimmed();
@@ -66,6 +70,7 @@ void AiChangeSet::clear()
         return;
     m_changeKeys.clear();
     m_networksByKey.clear();
+    m_renamedFrom.clear();
     m_backupPath.clear();
     emit changed();
 }
@@ -95,6 +100,11 @@ QStringList AiChangeSet::changedPaths() const
 QStringList AiChangeSet::changedNetworks(const QString &path) const
 {
     return m_networksByKey.value(changeKey(path));
+}
+
+QString AiChangeSet::renamedFrom(const QString &path) const
+{
+    return m_renamedFrom.value(changeKey(path));
 }
 
 int AiChangeSet::networkNumber(const QString &text)

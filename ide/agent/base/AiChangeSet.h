@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QJsonArray>
+#include <QHash>
 #include <QJsonObject>
 #include <QMap>
 #include <QObject>
@@ -41,6 +42,8 @@ public:
     QStringList changedPaths() const;
     QString turnBackupPath() const { return m_backupPath; }
     QStringList changedNetworks(const QString &path) const;
+    // The path an item renamed in the turn had before it (where the turn's backup holds it); empty for others.
+    QString renamedFrom(const QString &path) const;
     static int networkNumber(const QString &text);
 
 signals:
@@ -51,5 +54,6 @@ private:
 
     QSet<QString> m_changeKeys;
     QMap<QString, QStringList> m_networksByKey;
+    QHash<QString, QString> m_renamedFrom;
     QString m_backupPath;
 };

@@ -290,6 +290,11 @@ bool isHmiDocumentPath(const QString &path)
     return kind == 4 || kind == 6 || kind == 8;
 }
 
+bool isHmiTagsPath(const QString &path)
+{
+    return parseHmiPath(path.trimmed()).kind == singleSectionKind(QStringLiteral("tags"));
+}
+
 bool equalsTrimmedNoCase(const QString &a, const QString &b)
 {
     return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;

@@ -55,6 +55,8 @@ bool isUserTypePath(const QString &path);
 bool isUserVariablePath(const QString &path);
 bool isHmiPath(const QString &path);
 bool isHmiDocumentPath(const QString &path);
+// An HMI's tag table ("PLC_0/HMI/tags", "HMI_0/tags").
+bool isHmiTagsPath(const QString &path);
 
 bool equalsTrimmedNoCase(const QString &a, const QString &b);
 // A bare name matches any path ending in it; program blocks match across PLCs and folders.

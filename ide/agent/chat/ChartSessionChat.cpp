@@ -12,6 +12,7 @@
 #include <agent/session/ProjectChatIdentity.h>
 #include <agent/settings/ChartUserRegistry.h>
 #include <agent/tools/ToolContext.h>
+#include <foundation/widgets/ModernMessageBox.h>
 #include <project/ProjectMag.h>
 
 #include <QResizeEvent>
@@ -320,6 +321,18 @@ void ChartSessionChat::selectQuietly(int row)
     m_list->setCurrentRow(row);
 }
 
+bool ChartSessionChat::confirmDeleteSession(int row)
+{
+    const QString title = m_titles.value(row);
+    return ModernMessageBox::question(this, tr("Delete Chat"),
+                                      tr("Delete the chat \u201c%1\u201d with its project backups?\nIts revert "
+                                         "points go with it: the project can no longer be taken back to any of its "
+                                         "turns.")
+                                          .arg(title),
+                                      QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+           == QMessageBox::Yes;
+}
+
 void ChartSessionChat::deleteSession(int row)
 {
     if (row < 0 || row >= m_ids.size())
@@ -426,7 +439,8 @@ void ChartSessionChat::showSessionStorage()
     }
     relayoutSessionItems();
     // Each turn archives the whole project beside its chat: a long chat on a large project takes room.
-    m_storageNote->setText(tr("These chats take %1 on disk. Deleting a chat (\u00d7) frees its project backups.")
+    m_storageNote->setText(tr("These chats take %1 on disk. Deleting a chat (\u00d7) frees its project backups, "
+                              "and its revert points go with them.")
                                .arg(locale().formattedDataSize(total)));
 }
 
@@ -460,7 +474,7 @@ bool ChartSessionChat::eventFilter(QObject *watched, QEvent *event)
             QListWidgetItem *item = m_list->itemAt(mouse->pos());
             if (item && HistorySessionDelegate::closeBox(m_list->visualItemRect(item)).contains(mouse->pos())) {
                 const int row = m_list->row(item);
-                if (row >= 0)
+                if (row >= 0 && confirmDeleteSession(row))
                     deleteSession(row);
                 return true;
             }

@@ -33,6 +33,8 @@ public:
     void ensurePane(int row);
     void switchToSession(int row);
     void deleteSession(int row);
+    // The × of a row asks first: the chat's turn backups, its revert points, go with it. True for Yes.
+    bool confirmDeleteSession(int row);
     void updateSessionTitle(int row, const QString &title);
     // The current row's pane, or the first one when no row is current.
     ChartSessionPane *currentPane();

@@ -203,6 +203,8 @@ private:
                        const std::function<void()> &placeTextBefore);
     // Rows of the first count nodes, one per user node with the assistant nodes after it.
     void renderNodeRows(int count);
+    // What makes the row of these nodes (the first at that index) again, as a lazy or a released row is made.
+    std::function<QWidget *()> rowMaker(QVector<ChatMessageNode> nodes, int first);
     QWidget *buildNodeRow(const QVector<ChatMessageNode> &nodes, int firstIndex);
     void onLazyRowBuilt(QWidget *row);
     // After a user message was stored: the nodes again, the new message's node index returned. A
@@ -285,8 +287,10 @@ private:
     void refitBubbleRow(QFrame *shell);
     // The whole project back to the archive, asking when it belongs to another folder; false with the reason.
     // True once the archive's files are the project's; unread then names the parts the open project could not
-    // read again (empty when it read them all).
-    bool restoreProjectFromArchive(const QString &archive, QString *reason, QString *unread);
+    // read again (empty when it read them all). The archive is that of the user message, whose recorded MD5 it
+    // must still have.
+    bool restoreProjectFromArchive(const QString &archive, const QJsonObject &message, QString *reason,
+                                   QString *unread);
     // A stored turn without its reply (the IDE ended while it ran) says what that means for its writes.
     void noteCutOffTurn();
     // Holds the message in the read-only composer until its documents are indexed.

@@ -131,6 +131,7 @@ void ChartSessionPane::revertMessage(QFrame *shell)
     const QJsonObject message = messages.at(index).toObject();
     const QString sessions = m_registry ? m_registry->sessionsDirPath() : QString();
     QString archive = ChartSessionBackup::ownRestoreArchive(message, sessions, m_sessionId);
+    QJsonObject archiveMessage = message;
     QString question = tr("This will discard this message and all later chat history, and delete the related backup "
                           "files.\nIf a project backup exists, the project will be restored to the state before this "
                           "message was sent.\nContinue?");
@@ -138,6 +139,7 @@ void ChartSessionPane::revertMessage(QFrame *shell)
         const QPair<QString, int> earlier = earlierArchive(messages, index, sessions, m_sessionId);
         archive = earlier.first;
         if (!archive.isEmpty()) {
+            archiveMessage = messages.at(earlier.second).toObject();
             QString quoted = trimmedContent(messages.at(earlier.second).toObject()).simplified();
             if (quoted.size() > quotedLength)
                 quoted = quoted.left(quotedLength) + QStringLiteral("\u2026");
@@ -158,7 +160,7 @@ void ChartSessionPane::revertMessage(QFrame *shell)
     const bool restored = !archive.isEmpty();
     QString reason;
     QString unread;
-    if (restored && !restoreProjectFromArchive(archive, &reason, &unread)) {
+    if (restored && !restoreProjectFromArchive(archive, archiveMessage, &reason, &unread)) {
         // The restore points stay: the project still holds the edits they undo.
         ChartNestedLoopScope nested;
         QMessageBox::information(this, tr("Revert"),
@@ -204,7 +206,8 @@ void ChartSessionPane::revertMessage(QFrame *shell)
     });
 }
 
-bool ChartSessionPane::restoreProjectFromArchive(const QString &archive, QString *reason, QString *unread)
+bool ChartSessionPane::restoreProjectFromArchive(const QString &archive, const QJsonObject &message, QString *reason,
+                                                 QString *unread)
 {
     unread->clear();
     // The archive of a turn still being written is whole first.
@@ -218,7 +221,8 @@ bool ChartSessionPane::restoreProjectFromArchive(const QString &archive, QString
     }
     ProjectArchiveRestore restore(project);
     QString code;
-    if (restore.restoreWholeProjectFromArchiveFile(archive, reason, &code, false))
+    if (restore.restoreWholeProjectFromArchiveFile(archive, reason, &code, false,
+                                                   ChartSessionBackup::recordedArchiveMd5(message, archive)))
         return true;
     // The backup's files are in place: the turns they undo are gone whatever the open project could not read.
     if (code == QLatin1String("restore_partial")) {

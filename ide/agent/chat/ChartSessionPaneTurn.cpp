@@ -186,6 +186,12 @@ void ChartSessionPane::settleTurnBackup()
         if (current)
             m_agentChart->setTurnBackup(pending->id, record.value(QStringLiteral("path")).toString().trimmed(),
                                         written.md5);
+        QWidget *turn = m_liveTurn->turnContainer();
+        if (turn && !written.linksLeftOut.isEmpty())
+            addTurnNotice(turn, tr("The project backup of this message leaves out the links in the project folder "
+                                   "(%1): what a link points at is no part of the project. A revert leaves them as "
+                                   "they lie.")
+                                    .arg(written.linksLeftOut.join(QStringLiteral(", "))));
         return;
     }
     m_session->setMessageField(index, QStringLiteral("project_backup"), QJsonValue());
@@ -239,6 +245,24 @@ void ChartSessionPane::rebuildTurnRows()
     renderNodeRows(m_nodes.size());
 }
 
+std::function<QWidget *()> ChartSessionPane::rowMaker(QVector<ChatMessageNode> nodes, int first)
+{
+    const auto shared = std::make_shared<const QVector<ChatMessageNode>>(std::move(nodes));
+    QPointer<ChartSessionPane> pane(this);
+    return [pane, shared, first]() -> QWidget * {
+        if (!pane || pane->m_closing)
+            return nullptr;
+        // A message taken back since is drawn archived, as the rows still shown were marked.
+        QVector<ChatMessageNode> now = *shared;
+        for (int i = 0; i < now.size(); ++i) {
+            const int at = first + i;
+            if (at < pane->m_nodes.size() && pane->m_nodes.at(at).archived)
+                now[i].archived = true;
+        }
+        return pane->buildNodeRow(now, first);
+    };
+}
+
 void ChartSessionPane::renderNodeRows(int count)
 {
     m_liveTurn->finishTurn();
@@ -270,16 +294,12 @@ void ChartSessionPane::renderNodeRows(int count)
             nodes.append(node);
         }
         if (r < lazyRows) {
-            const auto shared = std::make_shared<const QVector<ChatMessageNode>>(std::move(nodes));
-            const int first = rows.at(r).first;
-            QPointer<ChartSessionPane> pane(this);
-            m_list->appendLazyRow([pane, shared, first]() -> QWidget * {
-                return pane && !pane->m_closing ? pane->buildNodeRow(*shared, first) : nullptr;
-            }, kLazyRowHeight);
+            m_list->appendLazyRow(rowMaker(nodes, rows.at(r).first), kLazyRowHeight);
             continue;
         }
         QWidget *row = buildNodeRow(nodes, rows.at(r).first);
         m_list->appendRow(row, ChartBubbleFits::contentHeight(row));
+        m_list->setRowRebuild(row, rowMaker(nodes, rows.at(r).first));
     }
     m_list->endRowBatch();
     refreshRowHeights();
@@ -463,6 +483,7 @@ void ChartSessionPane::onSendClicked()
     const QString backupId = QUuid::createUuid().toString(QUuid::WithoutBraces);
     const bool continuation = agentReady && waitsForUser();
     QString backupFailure;
+    bool backupStopsTurn = false;
     if (agentReady) {
         lockReviewOffers();
         applyMode();
@@ -485,6 +506,7 @@ void ChartSessionPane::onSendClicked()
             ChartSessionBackup::TurnBackupStart started = ChartSessionBackup::startTurnBackup(
                 m_agentChart->toolExecutor(), m_agentChart, m_session, m_registry->sessionsDirPath(), m_sessionId,
                 backupId, &backupFailure);
+            backupStopsTurn = started.stopsTurn;
             const QJsonObject &backup = started.fields;
             for (auto it = backup.begin(); it != backup.end(); ++it)
                 extras.insert(it.key(), it.value());
@@ -541,10 +563,13 @@ void ChartSessionPane::onSendClicked()
     m_liveTurn->updateRowHeight(turn);
     m_liveTurn->ensureStreamingBubble();
     QPointer<AgentChart> chart(m_agentChart);
-    QTimer::singleShot(0, this, [this, chart, agentText, extras] {
+    QTimer::singleShot(0, this, [this, chart, agentText, extras, backupStopsTurn] {
         if (!chart || m_closing)
             return;
         chart->sendUserMessage(agentText, extras);
+        // A backup that failed here stops the turn as one that fails on its worker does.
+        if (backupStopsTurn && isAgentBusy())
+            chart->stop();
         scrollToBottomIfFollowing();
         focusComposer();
         scheduleRowRefresh();
@@ -619,6 +644,9 @@ void ChartSessionPane::finishTurnView()
             addAssistantNode(turn, m_nodes.at(i), true);
         // The reply's links (Open, View Changes) go to the pane as in a rebuilt row.
         wireConversationRow(turn);
+        // Once far from the window the finished turn's row is made again from its nodes when it comes back.
+        if (node >= 0)
+            m_list->setRowRebuild(turn, rowMaker(m_nodes.mid(node), node));
         m_liveTurn->finishTurn();
     }
     m_followBottom = true;
@@ -663,7 +691,7 @@ void ChartSessionPane::stopAndRestoreTurn()
     } else if (changed) {
         QString reason;
         QString unread;
-        if (!restoreProjectFromArchive(archive, &reason, &unread)) {
+        if (!restoreProjectFromArchive(archive, message, &reason, &unread)) {
             // The turn stays with its archive: the project still holds the edits it undoes.
             rebuildTurnRows();
             updateActionButton();

@@ -7,9 +7,9 @@
 #include <agent/tools/ToolContext.h>
 #include <agent/tools/ToolExecutor.h>
 #include <agent/tools/ToolUtil.h>
+#include <app/DigestHelpers.h>
 #include <project/ProjectMag.h>
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QPointer>
@@ -31,16 +31,6 @@ QJsonObject failed(QString *error, const QString &reason)
     if (error)
         *error = reason;
     return {};
-}
-
-QString md5Of(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QCryptographicHash hash(QCryptographicHash::Md5);
-    hash.addData(&file);
-    return QString::fromLatin1(hash.result().toHex());
 }
 
 std::function<void(const QString &)> &workerHook()
@@ -76,10 +66,11 @@ TurnBackupStart startTurnBackup(ToolExecutor *executor, AgentChart *chart, Agent
     project->waitForHeldSave();
     std::shared_ptr<SnapshotCopy> snapshot = SnapshotCopy::take(project, archive);
     if (!snapshot) {
-        const QString why = project->saveProblems();
-        return {failed(error, why.isEmpty() ? Texts::tr("the project could not be saved and archived")
-                                            : Texts::tr("the project could not be saved and archived: %1").arg(why)),
-                {}};
+        const QString problems = project->saveProblems();
+        const QString why = problems.isEmpty() ? Texts::tr("the project could not be saved and archived")
+                                               : Texts::tr("the project could not be saved and archived: %1").arg(problems);
+        executor->toolContext()->setTurnBackupWait([why] { return why; });
+        return {failed(error, why), {}, true};
     }
     executor->toolContext()->resetTurnChanges();
 
@@ -96,7 +87,8 @@ TurnBackupStart startTurnBackup(ToolExecutor *executor, AgentChart *chart, Agent
         if (outcome != SnapshotCopy::Written::Whole)
             result.error = result.folderNotSaved ? notSaved : notPacked;
         else
-            result.md5 = md5Of(archive);
+            result.md5 = fileMd5Hex(archive);
+        result.linksLeftOut = snapshot->linksLeftOut();
         return result;
     });
     project->holdSavesUntil(written);

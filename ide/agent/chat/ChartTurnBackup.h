@@ -28,6 +28,8 @@ struct TurnBackupWritten
     QString error;
     // The project folder keeps its previous content (the save's warning is the caller's to show).
     bool folderNotSaved = false;
+    // The links of the project folder the archive left out, for the turn to tell.
+    QStringList linksLeftOut;
 };
 
 struct TurnBackupStart
@@ -35,6 +37,9 @@ struct TurnBackupStart
     // {"user_backup_id", "project_backup"} without the archive's md5; empty when nothing was started.
     QJsonObject fields;
     QFuture<TurnBackupWritten> written;
+    // The open project could not be copied for its backup: as when the worker fails, the turn's tools change
+    // nothing and the turn is stopped.
+    bool stopsTurn = false;
 };
 
 // The same backup without holding the GUI thread for the disk: the project is

@@ -1,5 +1,6 @@
 #include "ChartSessionVirtualList.h"
 
+#include <QApplication>
 #include <QLayout>
 #include <QScrollBar>
 #include <QTimer>
@@ -12,6 +13,8 @@ namespace {
 const int kMinRowHeight = 40;
 const int kDefaultRowHeight = 48;
 const int kFullyMaterializedRows = 32;
+// Rows this far from the window keep their widgets; farther ones that can be made again give them back.
+const int kKeptRowsBeyondWindow = 40;
 
 } // namespace
 
@@ -95,6 +98,12 @@ QListWidgetItem *ChartSessionVirtualList::appendLazyRow(std::function<QWidget *(
     return item;
 }
 
+void ChartSessionVirtualList::setRowRebuild(QWidget *widget, std::function<QWidget *()> rebuild)
+{
+    if (QListWidgetItem *item = itemForWidget(widget))
+        m_entries[item].rebuild = std::move(rebuild);
+}
+
 int ChartSessionVirtualList::unbuiltRowCount() const
 {
     int unbuilt = 0;
@@ -129,6 +138,8 @@ bool ChartSessionVirtualList::buildRow(QListWidgetItem *item)
     if (found == m_entries.end() || !found->build)
         return false;
     const std::function<QWidget *()> build = std::exchange(found->build, nullptr);
+    if (!found->rebuild)
+        found->rebuild = build;
     QWidget *widget = build();
     // The builder may have touched the rows: the entry is looked up again.
     found = m_entries.find(item);
@@ -411,13 +422,17 @@ void ChartSessionVirtualList::refreshMaterialized()
         return;
     m_busy = true;
     const QPair<int, int> window = materializedRange();
+    const bool releasing = count() > kFullyMaterializedRows;
     for (int i = 0; i < count(); ++i) {
         QListWidgetItem *at = item(i);
         if (!m_entries.contains(at))
             m_entries.insert(at, ChartSessionRowEntry());
         ChartSessionRowEntry &entry = m_entries[at];
+        const bool far = i < window.first - kKeptRowsBeyondWindow || i > window.second + kKeptRowsBeyondWindow;
         if (entry.kind == 1 || (i >= window.first && i <= window.second))
             materialize(at, entry);
+        else if (releasing && far && entry.kind == 0 && entry.rebuild)
+            release(at, entry);
         else if (entry.materialized)
             park(at, entry);
     }
@@ -471,6 +486,22 @@ void ChartSessionVirtualList::park(QListWidgetItem *item, ChartSessionRowEntry &
     if (entry.widget)
         entry.widget->hide();
     entry.materialized = false;
+    setRowHeightHint(item, entry.height);
+}
+
+// The widget goes with its shell; the row keeps its height and is made again when it comes near the window. A
+// row holding the focus (an edit in a bubble) keeps its widget.
+void ChartSessionVirtualList::release(QListWidgetItem *item, ChartSessionRowEntry &entry)
+{
+    const QPointer<QWidget> widget = entry.widget;
+    QWidget *focus = QApplication::focusWidget();
+    if (!widget || (focus && (focus == widget || widget->isAncestorOf(focus))))
+        return;
+    removeItemWidget(item);
+    entry.widget = nullptr;
+    delete widget.data();
+    entry.materialized = false;
+    entry.build = entry.rebuild;
     setRowHeightHint(item, entry.height);
 }
 

@@ -16,11 +16,15 @@ struct ChartSessionRowEntry
     int height = 48;
     // A row not built yet: the first time it is to be shown, this makes its widget.
     std::function<QWidget *()> build;
+    // How the row is made again: a row far from the window with one gives its widget back and is made anew when
+    // it comes near again, so that a long chat keeps the widgets of the rows near the window only.
+    std::function<QWidget *()> rebuild;
 };
 
 // The conversation list of a session pane: every row keeps an item of its
 // height and its widget in a row shell, but only the rows near the visible
-// window (and the pinned tail row) are shown; the others stay alive, hidden.
+// window (and the pinned tail row) are shown; the others stay alive, hidden,
+// but for those far away that can be made again, whose widgets go.
 // The parking host holds a tail widget between rows.
 class ChartSessionVirtualList : public QListWidget
 {
@@ -36,6 +40,8 @@ public:
     // A row whose widget is made only when it first comes near the window; until then it has
     // no widget and holds the given height.
     QListWidgetItem *appendLazyRow(std::function<QWidget *()> build, int height);
+    // How the row of that widget is made again once it gave its widget back (a lazy row keeps its builder).
+    void setRowRebuild(QWidget *widget, std::function<QWidget *()> rebuild);
     int unbuiltRowCount() const;
     void setUnbuiltRowHeights(int height);
     // Makes the widget of every row not built yet (for a change that must reach every row).
@@ -88,6 +94,7 @@ private:
     bool buildRow(QListWidgetItem *item);
     const ChartSessionRowEntry &entryOf(QListWidgetItem *item) const;
     void park(QListWidgetItem *item, ChartSessionRowEntry &entry);
+    void release(QListWidgetItem *item, ChartSessionRowEntry &entry);
     void detachRow(QListWidgetItem *item);
     void reportLostRows();
 

@@ -25,7 +25,9 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QDomDocument>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QJsonDocument>
 #include <QTableWidget>
@@ -66,6 +68,11 @@ bool isScreen(const ToolPathTarget &target)
     return target.kind == QLatin1String("hmi") && AgentV2Util::isHmiDocumentPath(target.path);
 }
 
+bool isHmiTagTable(const ToolPathTarget &target)
+{
+    return target.kind == QLatin1String("hmi") && AgentV2Util::isHmiTagsPath(target.path);
+}
+
 QJsonObject parsedContent(const QString &text)
 {
     const QJsonDocument document = QJsonDocument::fromJson(text.trimmed().toUtf8());
@@ -95,7 +102,8 @@ void compareJson(QWidget *parent, const QString &key, const QString &archive, co
                  const QString &archivePassword)
 {
     AiFrameContext context;
-    context.target = target.subTarget;
+    // A tag table compares as the HMI's Read of it, as the backup holds it.
+    context.target = isHmiTagTable(target) ? QStringLiteral("tags") : target.subTarget;
     // A screen compares as its whole document, as the backup holds it.
     context.fullContent = isScreen(target);
     const AiFrameReadResult current = target.frame->aiReadContent(1, 0, context);
@@ -116,14 +124,26 @@ void compareJson(QWidget *parent, const QString &key, const QString &archive, co
     showJsonChanges(parent, key, before, after);
 }
 
+// The block's file as the turn's backup holds it: under its name of then when the turn renamed it.
+QString backupFileOf(const QString &key, const ProgramEditorFrame *frame)
+{
+    const QString file = frame->filePath();
+    const QString before = AiChangeSet::instance()->renamedFrom(key).section(QLatin1Char('/'), -1);
+    const QString now = key.section(QLatin1Char('/'), -1);
+    const QFileInfo info(file);
+    if (before.isEmpty() || now.isEmpty() || !info.fileName().startsWith(now, Qt::CaseInsensitive))
+        return file;
+    return QDir::cleanPath(info.path() + QLatin1Char('/') + before + info.fileName().mid(now.size()));
+}
+
 void compareProgram(QWidget *parent, const QString &key, const QString &archive, ProgramEditorFrame *frame,
                     const QString &archivePassword)
 {
     QString content;
     QString code;
     QString message;
-    if (!readBackupArchiveEntry(archive, frame->filePath(), frame->passwordHash, &content, &code, &message, nullptr,
-                                archivePassword)) {
+    if (!readBackupArchiveEntry(archive, backupFileOf(key, frame), frame->passwordHash, &content, &code, &message,
+                                nullptr, archivePassword)) {
         warn(parent, !message.isEmpty() ? message
                                         : tr(QT_TRANSLATE_NOOP("AiChangeReviewDialog",
                                                                "Failed to read the backup editor file for comparison.")));
@@ -169,7 +189,7 @@ bool isReviewablePath(ProjectMag *project, const QString &path)
     if (!project->resolveToolPath(changeKeyFor(path), target).isEmpty() || !target.frame)
         return false;
     if (contentShape(target.frame) == QLatin1String("json"))
-        return target.kind == QLatin1String("user_var") || isScreen(target);
+        return target.kind == QLatin1String("user_var") || isScreen(target) || isHmiTagTable(target);
     return qobject_cast<ProgramEditorFrame *>(target.frame) != nullptr;
 }
 
@@ -267,6 +287,8 @@ QDialog *showJsonChanges(QWidget *parent, const QString &key, const QJsonObject 
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     if (before.contains(QStringLiteral("elements")) || after.contains(QStringLiteral("elements")))
         fillScreenChanges(table, before, after);
+    else if (before.contains(QStringLiteral("tags")) || after.contains(QStringLiteral("tags")))
+        fillTagChanges(table, before, after);
     else
         fillVariableChanges(table, before, after);
     table->resizeColumnsToContents();

@@ -90,4 +90,48 @@ void fillVariableChanges(QTableWidget *table, const QJsonObject &before, const Q
     }
 }
 
+void fillTagChanges(QTableWidget *table, const QJsonObject &before, const QJsonObject &after)
+{
+    if (!table)
+        return;
+    const auto byId = [](const QJsonObject &document) {
+        QMap<QString, QJsonObject> tags;
+        for (const QJsonValue &value : document.value(QStringLiteral("tags")).toArray()) {
+            const QString id = value.toObject().value(QStringLiteral("id")).toString().trimmed();
+            if (!id.isEmpty())
+                tags.insert(id, value.toObject());
+        }
+        return tags;
+    };
+    const QMap<QString, QJsonObject> old = byId(before);
+    const QMap<QString, QJsonObject> now = byId(after);
+    QStringList ids = old.keys() + now.keys();
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    const auto text = [](const QJsonValue &value) {
+        return value.isObject() ? compactJson(value.toObject())
+               : value.isArray() ? QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact))
+                                 : value.toVariant().toString();
+    };
+    for (const QString &id : ids) {
+        if (!now.contains(id)) {
+            appendChangeRow(table, {id, QStringLiteral("removed"), compactJson(old.value(id)), QString()});
+            continue;
+        }
+        if (!old.contains(id)) {
+            appendChangeRow(table, {id, QStringLiteral("added"), QString(), compactJson(now.value(id))});
+            continue;
+        }
+        const QJsonObject a = old.value(id);
+        const QJsonObject b = now.value(id);
+        QStringList fields = a.keys() + b.keys();
+        std::sort(fields.begin(), fields.end());
+        fields.erase(std::unique(fields.begin(), fields.end()), fields.end());
+        for (const QString &field : qAsConst(fields)) {
+            if (a.value(field) != b.value(field))
+                appendChangeRow(table, {id, field, text(a.value(field)), text(b.value(field))});
+        }
+    }
+}
+
 } // namespace AiChangeReviewDialog

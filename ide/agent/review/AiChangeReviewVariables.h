@@ -7,8 +7,9 @@
 
 class QTableWidget;
 
-// The user variable side of the AI change review: one variable tab before
-// and after the turn, matched by name, as rows of field changes.
+// The user variable side of the AI change review: one variable tab (or an
+// HMI's tag table) before and after the turn, matched by name, as rows of
+// field changes.
 namespace AiChangeReviewDialog {
 
 // The object itself when it has "vars"; else {"vars": ...} of the named tab of "tabs".
@@ -19,5 +20,8 @@ QMap<QString, QJsonObject> variablesByName(const QJsonArray &variables);
 void appendChangeRow(QTableWidget *table, const QStringList &cells);
 // Appends one row ("Key", "Field", "Before", "After") per difference.
 void fillVariableChanges(QTableWidget *table, const QJsonObject &before, const QJsonObject &after);
+// The same for an HMI's tag table ({"tags": [...]}), its tags matched by "id": a row per tag added or removed and
+// per field changed.
+void fillTagChanges(QTableWidget *table, const QJsonObject &before, const QJsonObject &after);
 
 } // namespace AiChangeReviewDialog

@@ -10,6 +10,9 @@
 #include <QJsonDocument>
 #include <QUuid>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 const QString roleKey = QStringLiteral("role");
@@ -95,17 +98,40 @@ bool AgentSession::isUserMessage(const QJsonObject &message)
     return roleOf(message).compare(QLatin1String("user"), Qt::CaseInsensitive) == 0;
 }
 
+namespace {
+
+// The most turns a chat holds, with room for the next one's number.
+constexpr double kMaxUserTurn = 1e9;
+
+// A stored turn number, as a number or as numeric text; false for anything else.
+bool storedNumber(const QJsonValue &turn, double *number)
+{
+    bool ok = turn.isDouble();
+    *number = ok ? turn.toDouble() : turn.toString().trimmed().toDouble(&ok);
+    return ok;
+}
+
+bool inRange(double number)
+{
+    return std::isfinite(number) && std::abs(number) <= kMaxUserTurn;
+}
+
+// Whether a stored message's turn number, where it has one, is one the chat can hold.
+bool turnInRange(const QJsonValue &message)
+{
+    double number = 0;
+    return !storedNumber(message.toObject().value(userTurnKey), &number) || inRange(number);
+}
+
+} // namespace
+
 int AgentSession::userTurnOf(const QJsonObject &message)
 {
     const QJsonValue turn = message.value(userTurnKey);
-    if (turn.isDouble())
-        return int(turn.toDouble());
-    if (turn.isString()) {
-        bool ok = false;
-        const int n = turn.toString().trimmed().toInt(&ok);
-        return ok ? n : 0;
-    }
-    return -1;
+    if (!turn.isDouble() && !turn.isString())
+        return -1;
+    double number = 0;
+    return storedNumber(turn, &number) && inRange(number) ? int(number) : 0;
 }
 
 void AgentSession::appendUserMessage(const QString &content, const QJsonObject &extras)
@@ -351,6 +377,13 @@ bool AgentSession::fromJson(const QJsonObject &root, QString *error)
     if (!session.isObject()) {
         if (error)
             *error = QStringLiteral("invalid_format: missing session object");
+        return false;
+    }
+    // A turn number no chat reaches is a damaged file: nothing of it is taken.
+    const QJsonArray stored = root.value(QStringLiteral("messages")).toArray();
+    if (!std::all_of(stored.begin(), stored.end(), turnInRange)) {
+        if (error)
+            *error = QStringLiteral("invalid_format: a user_turn out of range");
         return false;
     }
     const QJsonObject s = session.toObject();

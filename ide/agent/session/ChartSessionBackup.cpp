@@ -218,6 +218,14 @@ QString ownRestoreArchive(const QJsonObject &message, const QString &sessionsFol
     return {};
 }
 
+QString recordedArchiveMd5(const QJsonObject &message, const QString &archive)
+{
+    const QString recorded = projectBackupPath(message);
+    if (recorded.isEmpty() || QDir::cleanPath(recorded) != QDir::cleanPath(slashed(archive)))
+        return {};
+    return message.value(QStringLiteral("project_backup")).toObject().value(QStringLiteral("md5")).toString().trimmed();
+}
+
 QString findRestoreArchive(const QJsonArray &messages, int n, const QString &sessionsFolder, const QString &sessionId)
 {
     if (n < 0 || n >= messages.size())

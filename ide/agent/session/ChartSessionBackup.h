@@ -58,6 +58,9 @@ void collectMessageArchives(const QJsonObject &message, const QString &sessionsF
                             QSet<QString> &seen, QStringList &paths);
 // The first existing archive of the message itself; empty when none.
 QString ownRestoreArchive(const QJsonObject &message, const QString &sessionsFolder, const QString &sessionId);
+// The MD5 the chat recorded of the message's archive ("project_backup"."md5") when archive is the one its record
+// names; empty otherwise (a chat of an earlier version, another archive of the message).
+QString recordedArchiveMd5(const QJsonObject &message, const QString &archive);
 // The first existing archive of the user messages from n down to 0; empty when none.
 QString findRestoreArchive(const QJsonArray &messages, int n, const QString &sessionsFolder,
                            const QString &sessionId);

@@ -77,8 +77,23 @@ TEST(TurnOutcomeRecord, ChangesAndArtifactsOfATurn)
          {"deleted FB plc_0/fb/motor"}, {}, {}},
         {"deleted Hardwareconfig keeps its artifact", {call("Delete", {{"path", "PLC_0/Hardwareconfig"}})},
          {"deleted Hardware PLC_0/Hardwareconfig"}, {"PLC_0/Hardwareconfig"}, {}},
-        {"Rename at the old path", {call("Rename", {{"path", "PLC_0/FC/Old"}, {"new_name", "New"}})},
+        {"Rename without its answer's paths", {call("Rename", {{"path", "PLC_0/FC/Old"}, {"new_name", "New"}})},
          {"modified FC PLC_0/FC/Old"}, {"PLC_0/FC/Old"}, {}},
+        {"Rename at its new path",
+         {call("Write", {{"path", "PLC_0/FB/Block4"}}),
+          call("Rename", {{"path", "PLC_0/FB/Block4"}, {"new_name", "Block4r"}}, true,
+               {{"ok", true}, {"path", "PLC_0/FB/Block4r"}, {"old_path", "PLC_0/FB/Block4"}}),
+          call("StrReplace", {{"path", "PLC_0/FB/Block4r"}})},
+         {"renamed FB PLC_0/FB/Block4r"}, {"PLC_0/FB/Block4r"}, {}},
+        {"Create then Rename twice",
+         {call("Create", {{"path", "PLC_0/FB/A"}}),
+          call("Rename", {{"path", "PLC_0/FB/A"}}, true, {{"ok", true}, {"path", "PLC_0/FB/B"}, {"old_path", "PLC_0/FB/A"}}),
+          call("Rename", {{"path", "PLC_0/FB/B"}}, true, {{"ok", true}, {"path", "PLC_0/FB/C"}, {"old_path", "PLC_0/FB/B"}})},
+         {"added FB PLC_0/FB/C"}, {"PLC_0/FB/C"}, {}},
+        {"Rename twice",
+         {call("Rename", {{"path", "PLC_0/FB/A"}}, true, {{"ok", true}, {"path", "PLC_0/FB/B"}, {"old_path", "PLC_0/FB/A"}}),
+          call("Rename", {{"path", "PLC_0/FB/B"}}, true, {{"ok", true}, {"path", "PLC_0/FB/C"}, {"old_path", "PLC_0/FB/B"}})},
+         {"renamed FB PLC_0/FB/C"}, {"PLC_0/FB/C"}, {}},
         {"Hardwareconfig auto-write", {call("Write", {{"path", "PLC_0/Hardwareconfig"}, {"content", compact(hardwareContent)}})},
          {"modified Hardware PLC_0/Hardwareconfig", "modified VariableTab PLC_0/User variable/IO"},
          {"PLC_0/Hardwareconfig", "PLC_0/User variable/IO"}, {}},
@@ -101,12 +116,14 @@ TEST(TurnOutcomeRecord, ChangesAndArtifactsOfATurn)
     EXPECT_TRUE(failing["verification"]["build_attempted"].toBool());
     EXPECT_FALSE(failing["verification"]["build_succeeded"].toBool());
 
-    const QJsonObject hardware = turnRecord(cases[8].calls);
+    const QJsonObject twice = turnRecord(cases[10].calls);
+    EXPECT_EQ(twice.value("changes")[0]["old_path"].toString(), "PLC_0/FB/A");
+    const QJsonObject hardware = turnRecord(cases[11].calls);
     const QJsonObject hardwareChange = hardware.value("changes")[0].toObject();
     EXPECT_EQ(compact(hardwareChange.value("user_variables")), R"([{"name":"Start"},{"name":"Stop","type":"BOOL"}])");
     EXPECT_EQ(hardwareChange.value("tab").toString(), "IO");
     EXPECT_EQ(hardware.value("changes")[1]["tool"].toString(), "Hardwareconfig auto-write");
-    EXPECT_EQ(turnRecord(cases[9].calls, QString(), tasks).value("artifacts")[0]["name"].toString(), "FB_Conveyor");
+    EXPECT_EQ(turnRecord(cases[12].calls, QString(), tasks).value("artifacts")[0]["name"].toString(), "FB_Conveyor");
 }
 
 TEST(TurnOutcomeRecord, RequestsAndReportsAccumulateOverTurns)
@@ -174,6 +191,13 @@ TEST(TurnOutcomeReport, TableLinesAndPreviousTurnText)
     EXPECT_TRUE(outcomeReportMarkdown(other).startsWith("## Turn outcome report\n"));
     other.insert("changes", QJsonArray());
     EXPECT_EQ(outcomeReportMarkdown(other), "");
+    const QString renamed = outcomeReportMarkdown(
+        {{"changes", QJsonArray{QJsonObject{{"action", "renamed"}, {"kind", "FB"}, {"path", "PLC_0/FB/Block4r"},
+                                            {"old_path", "PLC_0/FB/Block4"}}}}});
+    EXPECT_TRUE(renamed.endsWith(QString::fromUtf8(
+        "| FB | Renamed | PLC_0/FB/Block4 → PLC_0/FB/Block4r | [Open](corvid://open-frame?path=PLC_0%2FFB%2FBlock4r) · "
+        "[View Changes](corvid://show-ai-changes?path=PLC_0%2FFB%2FBlock4r) |")))
+        << renamed.toStdString();
     const QString fb = outcomeReportMarkdown({{"changes", QJsonArray{QJsonObject{{"action", "added"}, {"kind", "FB"},
                                                                                  {"path", "PLC_0/FB/A"}}}}});
     EXPECT_TRUE(fb.endsWith("[Open](corvid://open-frame?path=PLC_0%2FFB%2FA) · [View Changes](corvid://show-ai-changes?path=PLC_0%2FFB%2FA) |"));

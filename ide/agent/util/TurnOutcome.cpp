@@ -101,6 +101,33 @@ struct TurnChanges
     QJsonArray lintedPaths;
 };
 
+void recordRename(TurnChanges &turn, const QString &from, const QString &to, const QString &name,
+                  const QSet<QString> &taskFbNames)
+{
+    QString action = QStringLiteral("renamed");
+    QString original = from;
+    for (int i = turn.changes.size() - 1; i >= 0; --i) {
+        const QJsonObject earlier = turn.changes.at(i).toObject();
+        if (earlier.value(QStringLiteral("path")).toString().compare(from, Qt::CaseInsensitive) != 0)
+            continue;
+        // Added in this turn, it is still an addition; renamed before, it is renamed from where it was.
+        const QString done = earlier.value(QStringLiteral("action")).toString();
+        if (done == QLatin1String("added"))
+            action = done;
+        else if (done == QLatin1String("renamed"))
+            original = earlier.value(QStringLiteral("old_path")).toString();
+        turn.changes.removeAt(i);
+    }
+    const QString kind = changeKind(to, taskFbNames);
+    QJsonObject change{{QStringLiteral("action"), action}, {QStringLiteral("kind"), kind},
+                       {QStringLiteral("path"), to}, {QStringLiteral("tool"), name}};
+    if (action == QLatin1String("renamed"))
+        change.insert(QStringLiteral("old_path"), original);
+    turn.changes.append(change);
+    turn.artifacts.remove(from.toLower());
+    turn.artifacts.insert(to.toLower(), artifactOf(kind, to));
+}
+
 void recordWrite(TurnChanges &turn, const QJsonObject &record, const QString &name, const QSet<QString> &taskFbNames)
 {
     QJsonObject result;
@@ -116,6 +143,13 @@ void recordWrite(TurnChanges &turn, const QJsonObject &record, const QString &na
         path = trimmedMember(result, "path");
     if (path.isEmpty())
         return;
+    // A rename is told by its new path, where the item is now; what the turn did at the old one goes with it.
+    const QString renamedFrom = nameIs(name, "Rename") ? trimmedMember(result, "old_path") : QString();
+    const QString renamedTo = trimmedMember(result, "path");
+    if (!renamedFrom.isEmpty() && !renamedTo.isEmpty()) {
+        recordRename(turn, renamedFrom, renamedTo, name, taskFbNames);
+        return;
+    }
     QString action = QStringLiteral("modified");
     if (nameIs(name, "Delete")) {
         action = QStringLiteral("deleted");
@@ -160,9 +194,14 @@ QJsonArray consolidatedChanges(const QJsonArray &changes)
         QJsonObject change = value.toObject();
         const QString key = change.value(QStringLiteral("path")).toString().toLower();
         const auto existing = byPath.constFind(key);
-        if (existing != byPath.constEnd() && existing->value(QStringLiteral("action")).toString() == QLatin1String("added")
-            && change.value(QStringLiteral("action")).toString() == QLatin1String("modified"))
-            change.insert(QStringLiteral("action"), QStringLiteral("added"));
+        // A later change of an item added or renamed in the turn keeps that: the row tells the first.
+        if (existing != byPath.constEnd() && change.value(QStringLiteral("action")).toString() == QLatin1String("modified")
+            && (existing->value(QStringLiteral("action")).toString() == QLatin1String("added")
+                || existing->value(QStringLiteral("action")).toString() == QLatin1String("renamed"))) {
+            change.insert(QStringLiteral("action"), existing->value(QStringLiteral("action")));
+            if (existing->contains(QStringLiteral("old_path")))
+                change.insert(QStringLiteral("old_path"), existing->value(QStringLiteral("old_path")));
+        }
         byPath.insert(key, change);
     }
     QJsonArray out;
@@ -411,10 +450,14 @@ QString outcomeReportMarkdown(const QJsonObject &record)
         QString open = QStringLiteral("—");
         if (!deleted || hardware) {
             open = tr("[Open](corvid://open-frame?path=%1)").arg(encodedPath(path));
-            if (isUserVariablePath(path) || isPouPath(path) || isHmiDocumentPath(path))
+            if (isUserVariablePath(path) || isPouPath(path) || isHmiDocumentPath(path) || isHmiTagsPath(path))
                 open += QStringLiteral(" · ") + tr("[View Changes](corvid://show-ai-changes?path=%1)").arg(encodedPath(path));
         }
         QString actionWord = action == QLatin1String("added") ? tr("Added") : deleted ? tr("Deleted") : tr("Modified");
+        if (action == QLatin1String("renamed")) {
+            actionWord = tr("Renamed");
+            detail = tr("%1 \u2192 %2").arg(trimmedMember(change, "old_path"), path);
+        }
         const QString checkErrors = trimmedMember(change, "check_errors");
         if (!checkErrors.isEmpty()) {
             actionWord = tr("%1, check found errors").arg(actionWord);

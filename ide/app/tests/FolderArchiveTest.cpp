@@ -1,5 +1,6 @@
 #include <app/ArchiveContainer.h>
 #include <app/FolderArchive.h>
+#include <app/FolderOps.h>
 #include <foundation/files/tests/FileFaults.h>
 #include "QtPrinters.h"
 #include "TreeFixture.h"
@@ -102,6 +103,50 @@ TEST_F(FolderArchive, ZipHoldsSortedVisibleFilesOnly)
     EXPECT_EQ(payload.mid(10), read(emptyZip));
     EXPECT_TRUE(extractAndClean(path("empty.data"), path("out"), ""));
     EXPECT_TRUE(listing(path("out")).isEmpty());
+}
+
+// No pack holds a link or what it points at, wherever it points: each is left out and named, plain or with a
+// password, and the folder copy of a restore copies none either.
+TEST_F(FolderArchive, APackLeavesEveryLinkOutAndNamesIt)
+{
+    const QString outside = makeTree("outside", {{"logo.png", "outside picture"}, {"docs/manual.txt", "manual"}});
+    const QString folder = makeTree("proj", {{"PRJ/Project.xml", "<project/>"}, {"HMI/screen.json", "{}"}});
+    struct Link
+    {
+        const char *name;
+        QString target;
+    };
+    const Link links[] = {
+        {"logo.png", outside + "/logo.png"},       // a file outside
+        {"HMI/logo.png", "../../outside/logo.png"}, // the same, relative
+        {"docs", outside + "/docs"},               // a folder outside
+        {"inside.json", "HMI/screen.json"},        // a file of the folder itself
+        {"HMI/gone.png", outside + "/none.png"},   // nothing
+    };
+    QStringList named;
+    for (const Link &link : links) {
+        ASSERT_TRUE(QFile::link(link.target, folder + "/" + link.name)) << link.name;
+        named << link.name;
+    }
+    named.sort();
+    for (const QString &password : {QString(), QStringLiteral("secret")}) {
+        SCOPED_TRACE(password.toStdString());
+        QStringList leftOut{"stale"};
+        const QString zipPath = path("packed.zip");
+        ASSERT_TRUE(zipFolder(folder, zipPath, password, nullptr, &leftOut));
+        EXPECT_EQ(zipNames(zipPath), (QStringList{"HMI/screen.json", "PRJ/Project.xml"}));
+        EXPECT_EQ(leftOut, named);
+        leftOut = QStringList{"stale"};
+        const QString container = path("packed.data");
+        ASSERT_TRUE(compressDirectory(folder, container, password, "", nullptr, &leftOut));
+        EXPECT_EQ(leftOut, named);
+        const QString out = path("out-" + QString::number(password.size()));
+        ASSERT_TRUE(extractAndClean(container, out, password));
+        EXPECT_EQ(listing(out), (QStringList{"HMI/", "HMI/screen.json", "PRJ/", "PRJ/Project.xml"}));
+    }
+    const QString copy = path("copied");
+    ASSERT_TRUE(copyFolderFiles(folder, copy));
+    EXPECT_EQ(listing(copy), (QStringList{"HMI/", "HMI/screen.json", "PRJ/", "PRJ/Project.xml"}));
 }
 
 TEST_F(FolderArchive, AesEntriesOpenIn7zWithThePassword)

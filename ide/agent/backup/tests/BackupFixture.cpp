@@ -13,7 +13,10 @@ void BackupFixture::SetUp()
     ProjectToolsFixture::SetUp();
     tree = std::make_unique<ProjectTree>(project.get());
     context->agentSession = &session;
-    QDir().mkpath(temp.filePath(QStringLiteral("backups")));
+    // The chat's own folder, where its turns' archives lie.
+    session.setId(QStringLiteral("7d3f0c2e-1b4a-4e5f-9c8d-2a6b0e4f1c3d"));
+    QDir().mkpath(temp.filePath(QStringLiteral("backups/") + session.id()));
+    session.setStorageFile(temp.filePath(QStringLiteral("backups/") + session.id() + QStringLiteral("/session.json")));
 }
 
 void BackupFixture::TearDown()
@@ -25,7 +28,8 @@ void BackupFixture::TearDown()
 
 QString BackupFixture::snapshot(const QString &id)
 {
-    const QString archive = temp.filePath(QStringLiteral("backups/") + id + QStringLiteral(".prj.data"));
+    const QString archive =
+        temp.filePath(QStringLiteral("backups/") + session.id() + QLatin1Char('/') + id + QStringLiteral(".prj.data"));
     EXPECT_TRUE(snapshotToArchive(project.get(), archive));
     session.appendUserMessage(QStringLiteral("turn ") + id,
                               {{QStringLiteral("user_backup_id"), id},

@@ -44,6 +44,10 @@ TEST_F(BackupTools, TheBackupIsPickedByIdThenByTurn)
     snapshot("b1");
     setMotor("second");
     snapshot("b2");
+    // A session file edited to name an archive outside the chat's own folder: that archive is never read.
+    const QString outside = temp.filePath("outside.prj.data");
+    ASSERT_TRUE(snapshotToArchive(project.get(), outside));
+    session.appendUserMessage("turn b3", {{"user_backup_id", "b3"}, {"project_backup", QJsonObject{{"path", outside}}}});
     context->agentState = QJsonObject{{"user_requests", QJsonArray{QJsonObject{{"turn", 7}, {"key", "b1"}}}}};
     struct Case
     {
@@ -57,6 +61,7 @@ TEST_F(BackupTools, TheBackupIsPickedByIdThenByTurn)
         {"an id that matches nothing wins too", {{"user_backup_id", "b9"}, {"user_turn", 2}}, "", "backup_not_found"},
         {"the turn of a user message", {{"user_turn", 2}}, "second", ""},
         {"a turn only in user_requests uses its key", {{"user_turn", 7}}, "first", ""},
+        {"an archive outside the chat's folder", {{"user_backup_id", "b3"}}, "", "backup_not_found"},
         {"a turn that is not an integer counts as absent", {{"user_turn", 1.5}}, "", "missing_required_params"},
         {"turn 0 and an empty id name user_backup_id", {{"user_turn", 0}, {"user_backup_id", " "}}, "",
          "missing_required_params"},
@@ -71,6 +76,8 @@ TEST_F(BackupTools, TheBackupIsPickedByIdThenByTurn)
     EXPECT_TRUE(call("ReadBackup", {{"path", "PLC_0/FB/Motor"}, {"user_turn", 0}})
                     .value("message").toString().contains("user_backup_id"));
     EXPECT_TRUE(call("RestoreProjectBackup", {{"user_turn", 0}}).value("message").toString().contains("user_backup_id"));
+    EXPECT_EQ(call("RestoreProjectBackup", {{"user_backup_id", "b3"}}).value("error").toString(), "backup_not_found");
+    EXPECT_EQ(motorProgram(), "second");
 }
 
 TEST_F(BackupTools, ANumericTextTurnMatchesAndLongTextIsCut)

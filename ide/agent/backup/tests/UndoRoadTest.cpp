@@ -106,7 +106,7 @@ TEST_F(UndoRoad, ASnapshotIsTakenTheAiEditsAreMarkedReadBackAndTheProjectIsResto
     view->verticalScrollBar()->setValue(40);
 
     const QString b1 = snapshot("b1");
-    const QString base = temp.filePath("backups/b1.prj");
+    const QString base = b1.left(b1.size() - QStringLiteral(".data").size());
     const QJsonObject treePaths = readJsonWithPython(base + ".tree_paths.json");
     EXPECT_EQ(treePaths.value("version").toInt(), 2);
     EXPECT_TRUE(treePaths.value("paths").toArray().contains("frame|path:PLC_0/FB/Motor"));

@@ -494,10 +494,18 @@ struct HmiDesignerOnItsOwnPort : HmiDesignerInstalled
 };
 
 // A button whose click action was removed on the start screen: an error that blocks the simulation.
-void addBlockingButton(HmiManagerFrame *hmi)
+// The start screen's button with a removed action (which blocks the simulation and the save) put on, or taken off.
+void setBlockingButton(HmiManagerFrame *hmi, bool on)
 {
     HmiScreenEditor *editor = hmi->ensureStartupScreen();
     HmiDocument document = editor->currentDocument();
+    for (int i = document.elements.size() - 1; i >= 0; --i)
+        if (document.elements.at(i).id == QLatin1String("Lamp"))
+            document.elements.removeAt(i);
+    if (!on) {
+        editor->setDocument(document);
+        return;
+    }
     HmiElement element;
     element.id = QStringLiteral("Lamp");
     element.type = QStringLiteral("Button");
@@ -545,12 +553,10 @@ TEST_F(ChatDecisions, AnHmiSimulationThatValidationBlocksAsksOnTheFixCard)
     HmiDevice *device = window.project()->findHmiDevice("HMI_0");
     auto *hmi = device ? qobject_cast<HmiManagerFrame *>(device->frame) : nullptr;
     ASSERT_TRUE(hmi);
-    addBlockingButton(hmi);
-    QString errors;
-    ASSERT_TRUE(hmi->simulationContractBlocks(&errors));
     ChartSessionPane *pane = loadedPaneOf(dialog);
     ASSERT_TRUE(pane);
-    // The same errors stop the project's save in the turn's backup: its warning is answered.
+    // The same errors stop the project's save, and so a turn's backup and the turn: the question's turn is asked
+    // with the screen whole, and the screen breaks before the user answers. The save's warning is answered.
     ModalAnswerer saveWarnings([](QWidget *modal) {
         if (auto *box = qobject_cast<ModernMessageBox *>(modal))
             clickBoxButton(box, QMessageBox::Ok);
@@ -565,8 +571,12 @@ TEST_F(ChatDecisions, AnHmiSimulationThatValidationBlocksAsksOnTheFixCard)
     };
     for (const Case &c : {Case{"Keep as is", true}, Case{"Modify", false}}) {
         SCOPED_TRACE(c.button);
+        setBlockingButton(hmi, false);
         HmiSimulatePickWidget *card = askHmiSimulation(pane, server, "HMI_0");
         ASSERT_TRUE(card);
+        setBlockingButton(hmi, true);
+        QString errors;
+        ASSERT_TRUE(hmi->simulationContractBlocks(&errors));
         EXPECT_FALSE(liveCard<RuntimeConnectPickWidget>(pane)) << "both offers use the HMI one";
         if (c.stoppedFirst) {
             QTest::qWait(150);

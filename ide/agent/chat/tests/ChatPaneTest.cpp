@@ -23,6 +23,7 @@
 #include <MissingPeer.h>
 #include <PrintQt.h>
 #include <foundation/files/tests/FileFaults.h>
+#include <frames/tests/ModalAnswerer.h>
 #include <TestScreenshots.h>
 
 #include <QCheckBox>
@@ -69,10 +70,13 @@ QStringList rowTitles(const QListWidget *list)
     return titles;
 }
 
+// The row's × pressed, and Yes to its question.
 void clickClose(QListWidget *list, int row)
 {
     const QRect box = HistorySessionDelegate::closeBox(list->visualItemRect(list->item(row)));
+    ModalAnswerer answerer(answerWith(QDialogButtonBox::Yes));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, box.center());
+    QTest::qWait(20);
 }
 
 } // namespace
@@ -617,7 +621,8 @@ TEST_F(PaneTest, AStoredChatReopensAsTheBubblesOfItsNodes)
     EXPECT_EQ(pane.messageNodes().size(), 6);
 }
 
-// A long stored chat draws only the rows near its end at once; the others are made when the user scrolls to them.
+// A long stored chat draws only the rows near its end at once; the others are made when the user scrolls to them,
+// and rows far from the window give their widgets back until they are scrolled to again.
 TEST_F(PaneTest, ALongChatMakesItsEarlyRowsWhenTheyAreScrolledTo)
 {
     constexpr int turns = 200;
@@ -669,9 +674,15 @@ TEST_F(PaneTest, ALongChatMakesItsEarlyRowsWhenTheyAreScrolledTo)
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->toPlainText(), "Block 1 counts the parts of its line.");
     EXPECT_GT(list->rowHeightOf(list->rowWidgetsExceptTail().first()), 40) << "the made row measures itself";
-    EXPECT_LT(list->unbuiltRowCount(), turns - built);
     QTest::qWait(100);
     QuorvantisTest::keepScreenshot(pane.grab().toImage(), "ai-chat/long-chat-top.png");
+    // The rows near the end gave their widgets back, far from the window now; scrolled to, they are made again.
+    EXPECT_FALSE(userTexts().contains(QString("Explain block %1").arg(turns)));
+    EXPECT_LT(list->rowWidgetsExceptTail().size(), turns / 2);
+    QTest::keyClick(bar, Qt::Key_End);
+    ASSERT_TRUE(waitFor([&] { return userTexts().contains(QString("Explain block %1").arg(turns)); }));
+    EXPECT_FALSE(userTexts().contains("Explain block 1"));
+    EXPECT_EQ(list->count(), turns) << "every turn keeps its row";
 }
 
 namespace {

@@ -23,6 +23,7 @@
 #include <agent/tools/ToolContext.h>
 #include <agent/tools/ToolExecutor.h>
 #include <agent/tools/tests/AiTextBlock.h>
+#include <app/DigestHelpers.h>
 #include <app/FolderArchive.h>
 #include <app/FolderOps.h>
 #include <app/main/InnerMainFarme.h>
@@ -546,6 +547,19 @@ protected:
         QTest::qWait(50);
         return replied;
     }
+    // A new project whose PLC's HMI has a start screen, closed, its screen's file damaged, opened again with its
+    // HMI shown read-only; its chat.
+    ChartSessionPane *openChatWithADamagedScreen(const QString &folderName);
+    // A turn "Rewrite Main" whose Write rewrites Main; the path of its archive, empty when it ended otherwise.
+    QString rewriteMainTurn(ChartSessionPane *pane)
+    {
+        if (!answerTurn(pane, "Rewrite Main",
+                        {writeCall(R"({"networks":[{"network":"Network_1","logic_st":"","note":"turn"}]})"),
+                         streamed({"Rewritten."}, 0)}))
+            return QString();
+        return ChartSessionBackup::preTurnArchivePath(
+            sessionsFolder, pane->sessionId(), pane->session()->lastUserMessage().value("user_backup_id").toString());
+    }
     // What the tool call of that id answered, as the session keeps it.
     static QString toolAnswer(ChartSessionPane *pane, const QString &callId)
     {
@@ -648,7 +662,9 @@ TEST_F(ChatRoadTurns, RevertTakesTheProjectBackToBeforeTheMessageAndTheTextIntoT
         QTest::mouseClick(revert, Qt::LeftButton);
         QTest::qWait(100);
         ASSERT_EQ(boxes.size(), 2) << boxes.join('\n').toStdString();
-        EXPECT_TRUE(boxes.last().startsWith("Project restore was blocked:\nThe backup archive could not be extracted"))
+        // Its bytes are not those the chat recorded: it is refused before anything of it is read.
+        EXPECT_TRUE(boxes.last().startsWith("Project restore was blocked:\nThe backup archive is not the one this "
+                                            "chat wrote"))
             << boxes.last().toStdString() << " (the reason follows)";
     }
     EXPECT_EQ(pane->session()->messages().size(), messagesBefore);
@@ -1917,6 +1933,18 @@ HmiScreenEditor *startScreenWith(MainWindow &window, const QVector<HmiElement> &
     return editor;
 }
 
+// The last turn's archive packed again from the folder, its MD5 recorded in the session as the IDE that wrote it did.
+bool repackLastTurnArchive(ChartSessionPane *pane, const QString &archive, const QString &folder)
+{
+    AgentSession *session = pane->session();
+    const int index = session->lastUserMessageIndex();
+    if (index < 0 || !QFile::remove(archive) || !compressDirectory(folder, archive, QString(), QString()))
+        return false;
+    QJsonObject record = session->lastUserMessage().value("project_backup").toObject();
+    record.insert("md5", fileMd5Hex(archive));
+    return session->setMessageField(index, "project_backup", record);
+}
+
 // The review windows of the AI changes that are open with that title.
 QList<QDialog *> openReviews(const QString &title)
 {
@@ -1941,6 +1969,21 @@ QStringList tableRows(const QTableWidget *table)
 }
 
 } // namespace
+
+ChartSessionPane *ChatRoadTurns::openChatWithADamagedScreen(const QString &folderName)
+{
+    if (!openChat(folderName))
+        return nullptr;
+    HmiScreenEditor *editor = startScreenWith(*window, {});
+    if (!editor || !window->project()->saveProject())
+        return nullptr;
+    const QString screenFile = projectFolder + "PLC0/HMI/screens/" + editor->name() + ".json";
+    if (!window->closeProject(false) || !writeFileBytes(screenFile, "{\"schemaVersion\": 1, \"screenId\": \"Ho"))
+        return nullptr;
+    QStringList opening;
+    ModalAnswerer answerer(notingTitles(&opening, QDialogButtonBox::Ok));
+    return reopenChat(projectFolder);
+}
 
 // An Upsert of one label's text on a screen drawn off the 8-pixel grid: the screen's file changes by that text
 // alone, every other file stays byte for byte; the outcome row offers View Changes, which shows that one change,
@@ -2035,8 +2078,18 @@ TEST_F(ChatRoadTurns, TheBackupToolsFindTheArchivesOfTheirChatsTurns)
     ASSERT_NE(filesUnder(projectFolder), beforeSecond);
 
     QStringList boxes;
+    QStringList asked;
+    QWidget *askedOver = nullptr;
     {
-        ModalAnswerer answerer(notingTitles(&boxes, QDialogButtonBox::Yes));
+        ModalAnswerer answerer([&](QWidget *modal) {
+            if (qobject_cast<ModernMessageBox *>(modal)) {
+                boxes << modal->windowTitle();
+                askedOver = modal->parentWidget() ? modal->parentWidget()->window() : nullptr;
+                for (QTextBrowser *text : modal->findChildren<QTextBrowser *>())
+                    asked << text->toPlainText();
+            }
+            answerWith(QDialogButtonBox::Yes)(modal);
+        });
         ASSERT_TRUE(answerTurn(pane, "Put FB_Count back as it was before",
                                {toolCallReply("ReadBackup", {{"path", "PLC0/FB/FB_Count"}, {"user_turn", 2}}, "rb"),
                                 toolCallReply("RestoreProjectBackup", {{"user_turn", 2}}, "rp"),
@@ -2049,6 +2102,19 @@ TEST_F(ChatRoadTurns, TheBackupToolsFindTheArchivesOfTheirChatsTurns)
     const QJsonObject restored = QJsonDocument::fromJson(toolAnswer(pane, "rp").toUtf8()).object();
     EXPECT_TRUE(restored.value("ok").toBool()) << toolAnswer(pane, "rp").toStdString();
     EXPECT_EQ(boxes, QStringList{"Restore"}) << "the user's own Yes";
+    // The question names the turn and its chat, over that chat's window.
+    ASSERT_FALSE(pane->session()->title().isEmpty());
+    EXPECT_EQ(asked, QStringList{QString::fromUtf8("The AI assistant asks to restore the whole project to the backup "
+                                                   "taken before turn 2 of the chat “%1”.\nAll changes made to the "
+                                                   "project since then are discarded.\nRestore the project?")
+                                     .arg(pane->session()->title())});
+    EXPECT_EQ(askedOver, pane->window());
+    // The model learns the backup by its id and its name in the chat's folder, never where the user's home keeps it.
+    for (const QString &call : {QStringLiteral("rb"), QStringLiteral("rp")}) {
+        EXPECT_FALSE(toolAnswer(pane, call).contains(sessionsFolder)) << toolAnswer(pane, call).toStdString();
+        EXPECT_FALSE(toolAnswer(pane, call).contains(QDir::homePath())) << toolAnswer(pane, call).toStdString();
+    }
+    EXPECT_EQ(read.value("backup_archive").toString(), second.value("user_backup_id").toString() + ".prj.data");
     const QMap<QString, QByteArray> afterRestore = filesUnder(projectFolder);
     EXPECT_EQ(afterRestore.keys(), beforeSecond.keys());
     for (auto it = beforeSecond.begin(); it != beforeSecond.end(); ++it)
@@ -2138,7 +2204,8 @@ TEST_F(ChatRoadTurns, TheChatListSaysHowMuchRoomTheChatsTakeAndHowToFreeIt)
     ASSERT_GT(bytes, QFileInfo(ChartSessionBackup::projectBackupPath(user)).size()) << "the turn's archive is there";
     auto *note = dialog->findChild<QLabel *>("ChartSessionStorageNote");
     ASSERT_TRUE(note && note->isVisible());
-    const QString told = QString::fromUtf8("These chats take %1 on disk. Deleting a chat (\u00d7) frees its project backups.");
+    const QString told = QString::fromUtf8("These chats take %1 on disk. Deleting a chat (\u00d7) frees its project "
+                                           "backups, and its revert points go with them.");
     EXPECT_EQ(note->text(), told.arg(note->locale().formattedDataSize(bytes)));
     auto *list = dialog->findChild<QListWidget *>("ChartSessionHistoryList");
     ASSERT_TRUE(list && list->count() == 1);
@@ -2147,8 +2214,32 @@ TEST_F(ChatRoadTurns, TheChatListSaysHowMuchRoomTheChatsTakeAndHowToFreeIt)
         << list->item(0)->toolTip().toStdString();
     QuorvantisTest::keepScreenshot(dialog->grab().toImage(), "ai-chat/chat-list-storage.png");
 
+    // The × asks first, saying that the chat's revert points go with it: No keeps the chat and its backups.
     const QRect box = HistorySessionDelegate::closeBox(list->visualItemRect(list->item(0)));
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, box.center());
+    const QString asked = QString::fromUtf8("Delete the chat \u201c%1\u201d with its project backups?\nIts revert "
+                                            "points go with it: the project can no longer be taken back to any of its "
+                                            "turns.")
+                              .arg(pane->session()->title());
+    for (const auto answer : {QDialogButtonBox::No, QDialogButtonBox::Yes}) {
+        QStringList questions;
+        {
+            ModalAnswerer answerer([&questions, answer](QWidget *modal) {
+                for (QTextBrowser *text : modal->findChildren<QTextBrowser *>())
+                    questions << modal->windowTitle() + ": " + text->toPlainText();
+                QuorvantisTest::keepScreenshot(modal->grab().toImage(), "ai-chat/delete-chat-question.png");
+                answerWith(answer)(modal);
+            });
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, box.center());
+            QTest::qWait(50);
+        }
+        EXPECT_EQ(questions, QStringList{"Delete Chat: " + asked});
+        if (answer == QDialogButtonBox::No) {
+            EXPECT_EQ(list->count(), 1);
+            EXPECT_TRUE(QFileInfo::exists(ChartSessionBackup::projectBackupPath(user)));
+            EXPECT_EQ(note->text(), told.arg(note->locale().formattedDataSize(bytes)));
+        }
+    }
+    EXPECT_FALSE(QFileInfo::exists(ChartSessionBackup::projectBackupPath(user)));
     EXPECT_EQ(note->text(), told.arg(note->locale().formattedDataSize(0)));
 }
 
@@ -2182,8 +2273,7 @@ TEST_F(ChatRoadTurns, ARevertKeepsTheFolderOfAnHmiItsArchiveDoesNotHold)
     QTemporaryDir unpacked;
     ASSERT_FALSE(extractArchiveFiles(archive, unpacked.path()).isEmpty());
     ASSERT_TRUE(QDir(unpacked.filePath("PLC0/HMI")).removeRecursively());
-    ASSERT_TRUE(QFile::remove(archive));
-    ASSERT_TRUE(compressDirectory(unpacked.path(), archive, QString(), QString()));
+    ASSERT_TRUE(repackLastTurnArchive(pane, archive, unpacked.path()));
     ASSERT_TRUE(window->project()->saveProject());
 
     const QStringList boxes = revertWithYes(pane, "Rewrite Main");
@@ -2254,22 +2344,7 @@ TEST_F(ChatRoadTurns, ATurnTheIdeEndedInSaysItsWritesWereLost)
 TEST_F(ChatRoadTurns, TheBackupOfAReadOnlyHmiHoldsItsFilesAndAPartialRevertEndsTheHistory)
 {
     HmiDesignerInstalled designer;
-    ChartSessionPane *pane = openChat("read-only-hmi");
-    ASSERT_TRUE(pane);
-    HmiScreenEditor *editor = startScreenWith(*window, {});
-    ASSERT_TRUE(editor);
-    const QString screenFile = "PLC0/HMI/screens/" + editor->name() + ".json";
-    ASSERT_TRUE(window->project()->saveProject());
-    ASSERT_TRUE(window->closeProject(false));
-    QFile screen(projectFolder + screenFile);
-    ASSERT_TRUE(screen.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    screen.write("{\"schemaVersion\": 1, \"screenId\": \"Ho");
-    screen.close();
-    QStringList opening;
-    {
-        ModalAnswerer answerer(notingTitles(&opening, QDialogButtonBox::Ok));
-        pane = reopenChat(projectFolder);
-    }
+    ChartSessionPane *pane = openChatWithADamagedScreen("read-only-hmi");
     ASSERT_TRUE(pane);
     auto *hmi = qobject_cast<HmiManagerFrame *>(window->project()->plcs.front()->hmiFrame());
     ASSERT_TRUE(hmi && hmi->contentUnread()) << "the HMI is shown read-only";
@@ -2310,8 +2385,9 @@ TEST_F(ChatRoadTurns, TheBackupOfAReadOnlyHmiHoldsItsFilesAndAPartialRevertEndsT
         EXPECT_EQ(afterRevert.value(it.key()), it.value()) << it.key().toStdString();
 }
 
-// An HMI whose save refuses (a button with a removed action): the turn's backup cannot be written, and the turn's
-// notice says why, not only the log.
+// An HMI whose save refuses (a button with a removed action): the turn's backup cannot be written, the turn's
+// notice says why, not only the log, and the turn stops as one whose backup fails on its worker: the Write the
+// model asks for changes nothing.
 TEST_F(ChatRoadTurns, ABackupThatAnHmiRefusesSaysWhy)
 {
     HmiDesignerInstalled designer;
@@ -2326,7 +2402,9 @@ TEST_F(ChatRoadTurns, ABackupThatAnHmiRefusesSaysWhy)
     HmiScreenEditor *editor = startScreenWith(*window, {lamp});
     ASSERT_TRUE(editor);
     const QString screen = editor->name();
+    const QMap<QString, QByteArray> before = filesUnder(projectFolder);
     ASSERT_TRUE(server.push(writeCall(R"({"networks":[{"network":"Network_1","logic_st":"","note":"never written"}]})")));
+    ASSERT_TRUE(server.push(streamed({"Written."}, 0)));
     QStringList boxes;
     {
         ModalAnswerer answerer(notingTitles(&boxes, QDialogButtonBox::Ok));
@@ -2342,4 +2420,301 @@ TEST_F(ChatRoadTurns, ABackupThatAnHmiRefusesSaysWhy)
                   + screen + "/Lamp)): it cannot be reverted.");
     ASSERT_TRUE(waitFor([pane] { return !pane->agentChart()->isBusy(); }, 20000));
     EXPECT_FALSE(pane->session()->lastUserMessage().contains("project_backup"));
+    const QString written = toolAnswer(pane, "w1");
+    EXPECT_TRUE(written.isEmpty() || written.contains("turn_backup_failed")) << written.toStdString();
+    EXPECT_FALSE(pane->agentChart()->toolExecutor()->toolContext()->turnChanged());
+    EXPECT_EQ(filesUnder(projectFolder), before);
+    EXPECT_TRUE(waitFor([pane] { return !pane->findChild<QWidget *>("ChartSessionStreamingBubble"); }, 5000))
+        << "the turn's view ends";
+}
+
+// An archive that holds no HMI and whose project file names the HMI's folder otherwise: by a name that leads out of
+// the project folder (to a folder beside it that holds files) the revert is refused with the project and the folder
+// beside it byte for byte as they were and the history kept; by another spelling the HMI's folder the open project
+// has is kept. An archive whose bytes are no longer those the chat recorded is not restored.
+TEST_F(ChatRoadTurns, ARevertOfAnArchiveWithoutHmiKeepsTheHmiOrChangesNothing)
+{
+    struct Case
+    {
+        const char *hmiPath; // as the archive's project file names the HMI's folder
+        bool md5Kept;        // the session records the MD5 of the archive as changed
+        const char *told;    // the start of the last box; empty for a restore
+    };
+    const Case cases[] = {
+        {"PLC0/hmi", true, ""},
+        {"../outside-hmi", true, "Project restore was blocked:\nThe backup's project file names the folder "
+                                 "\"../outside-hmi\", which leads out of the project folder; the project is unchanged."},
+        {"PLC0/../../outside-hmi", true, "Project restore was blocked:\nThe backup's project file names the folder "
+                                         "\"PLC0/../../outside-hmi\", which leads out of the project folder"},
+        {"@outside", true, "Project restore was blocked:\nThe backup's project file names the folder \"/"},
+        {"PLC0/HMI", false, "Project restore was blocked:\nThe backup archive is not the one this chat wrote (its "
+                            "MD5 differs from the one recorded when it was written); the project is unchanged."},
+    };
+    HmiDesignerInstalled designer;
+    int round = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.hmiPath);
+        const QString name = QStringLiteral("hmi-named-%1").arg(round++);
+        // The folder beside the project that a name leading out would reach.
+        const QString outside = box.filePath("outside-hmi");
+        ASSERT_TRUE(QDir().mkpath(outside + "/screens"));
+        QFile secret(outside + "/screens/secret.json");
+        ASSERT_TRUE(secret.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        secret.write("{\"not\": \"the project's\"}");
+        secret.close();
+        const QMap<QString, QByteArray> outsideBefore = filesUnder(outside);
+        const QString hmiPath = QString::fromUtf8(c.hmiPath).replace("@outside", outside);
+
+        ChartSessionPane *pane = openChat(name);
+        ASSERT_TRUE(pane);
+        ASSERT_TRUE(startScreenWith(*window, {labelAt(QStringLiteral("Title"), QRect(16, 16, 160, 32),
+                                                      QStringLiteral("Pumps"))}));
+        ASSERT_TRUE(window->project()->saveProject());
+        const QMap<QString, QByteArray> beforeTurn = filesUnder(projectFolder);
+        const QString archive = rewriteMainTurn(pane);
+        ASSERT_FALSE(archive.isEmpty());
+        QTemporaryDir unpacked;
+        ASSERT_FALSE(extractArchiveFiles(archive, unpacked.path()).isEmpty());
+        ASSERT_TRUE(QDir(unpacked.filePath("PLC0/HMI")).removeRecursively());
+        QFile projectFile(unpacked.filePath("PRJ/Project.xml"));
+        ASSERT_TRUE(projectFile.open(QIODevice::ReadOnly));
+        QString xml = QString::fromUtf8(projectFile.readAll());
+        projectFile.close();
+        ASSERT_TRUE(xml.contains("path=\"PLC0/HMI\""));
+        xml.replace("path=\"PLC0/HMI\"", "path=\"" + hmiPath + "\"");
+        ASSERT_TRUE(projectFile.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        projectFile.write(xml.toUtf8());
+        projectFile.close();
+        ASSERT_TRUE(repackLastTurnArchive(pane, archive, unpacked.path()));
+        if (!c.md5Kept) {
+            QFile spoiled(archive);
+            ASSERT_TRUE(spoiled.open(QIODevice::Append));
+            spoiled.write("\n");
+        }
+        ASSERT_TRUE(window->project()->saveProject());
+        const QMap<QString, QByteArray> afterTurn = filesUnder(projectFolder);
+
+        const QStringList boxes = revertWithYes(pane, "Rewrite Main");
+        ASSERT_EQ(boxes.size(), 2) << boxes.join('\n').toStdString();
+        const QString told = QString::fromUtf8(c.told);
+        // A restore puts the archive's project file in place.
+        QMap<QString, QByteArray> expected = afterTurn;
+        if (told.isEmpty()) {
+            expected = beforeTurn;
+            expected.insert("PRJ/Project.xml", xml.toUtf8());
+        }
+        const QMap<QString, QByteArray> afterRevert = filesUnder(projectFolder);
+        if (told.isEmpty()) {
+            EXPECT_TRUE(boxes.last().startsWith("The project has been restored")) << boxes.last().toStdString();
+            EXPECT_TRUE(pane->session()->messages().isEmpty());
+        } else {
+            EXPECT_TRUE(boxes.last().startsWith(told)) << boxes.last().toStdString();
+            EXPECT_FALSE(pane->session()->messages().isEmpty()) << "the history is kept";
+            EXPECT_TRUE(QFileInfo::exists(archive)) << "the restore point is kept";
+        }
+        EXPECT_EQ(afterRevert.keys(), expected.keys());
+        for (auto it = expected.begin(); it != expected.end(); ++it)
+            EXPECT_EQ(afterRevert.value(it.key()), it.value()) << it.key().toStdString();
+        EXPECT_EQ(filesUnder(outside), outsideBefore);
+        ASSERT_TRUE(window->closeProject(false));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// A received project's links to a picture outside its folder, at its top and in the HMI's folder: the turn's archive holds
+// neither the links nor the picture's bytes and the turn says so; the revert leaves each link a link to the same
+// picture, kept under its own name, and so does the save after it.
+TEST_F(ChatRoadTurns, ALinkInTheProjectFolderIsNeitherPackedNorPutBackAsAFile)
+{
+    HmiDesignerInstalled designer;
+    ChartSessionPane *pane = openChat("linked");
+    ASSERT_TRUE(pane);
+    ASSERT_TRUE(startScreenWith(*window, {labelAt(QStringLiteral("Title"), QRect(16, 16, 160, 32), QStringLiteral("Pumps"))}));
+    ASSERT_TRUE(window->project()->saveProject());
+    const QString picture = box.filePath("pictures/logo.png");
+    ASSERT_TRUE(QDir().mkpath(box.filePath("pictures")));
+    const QByteArray pictureBytes("\x89PNG outside the project");
+    QFile outside(picture);
+    ASSERT_TRUE(outside.open(QIODevice::WriteOnly));
+    outside.write(pictureBytes);
+    outside.close();
+    const QStringList links{"logo.png", "PLC0/HMI/logo.png"};
+    ASSERT_TRUE(window->closeProject(false));
+    for (const QString &link : links)
+        ASSERT_TRUE(QFile::link(picture, projectFolder + link)) << link.toStdString();
+    // A project received with its links.
+    pane = reopenChat(projectFolder);
+    ASSERT_TRUE(pane);
+    const QMap<QString, QByteArray> before = filesUnder(projectFolder);
+
+    const QString archive = rewriteMainTurn(pane);
+    ASSERT_FALSE(archive.isEmpty());
+    QTemporaryDir unpacked;
+    ASSERT_FALSE(extractArchiveFiles(archive, unpacked.path()).isEmpty());
+    const QMap<QString, QByteArray> archived = filesUnder(unpacked.path());
+    ASSERT_TRUE(archived.contains("PRJ/Project.xml"));
+    for (auto it = archived.begin(); it != archived.end(); ++it) {
+        EXPECT_FALSE(links.contains(it.key())) << it.key().toStdString();
+        EXPECT_FALSE(it.key().startsWith("logo.png")) << it.key().toStdString();
+        EXPECT_NE(it.value(), pictureBytes) << it.key().toStdString();
+    }
+    const QList<QLabel *> notices = pane->findChildren<QLabel *>("ChartSessionTurnNotice");
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_EQ(notices.first()->text(),
+              "The project backup of this message leaves out the links in the project folder (PLC0/HMI/logo.png, "
+              "logo.png): what a link points at is no part of the project. A revert leaves them as they lie.");
+    QuorvantisTest::keepScreenshot(dialog->grab().toImage(), "ai-chat/backup-leaves-links-out.png");
+
+    const QStringList boxes = revertWithYes(pane, "Rewrite Main");
+    ASSERT_EQ(boxes.size(), 2) << boxes.join('\n').toStdString();
+    EXPECT_TRUE(boxes.last().startsWith("The project has been restored")) << boxes.last().toStdString();
+    for (int save = 0; save < 2; ++save) {
+        SCOPED_TRACE(save ? "after the save" : "after the revert");
+        for (const QString &link : links) {
+            const QFileInfo entry(projectFolder + link);
+            EXPECT_TRUE(entry.isSymLink()) << link.toStdString();
+            EXPECT_EQ(entry.symLinkTarget(), picture) << link.toStdString();
+        }
+        const QMap<QString, QByteArray> now = filesUnder(projectFolder);
+        EXPECT_EQ(now.keys(), before.keys());
+        for (auto it = before.begin(); it != before.end(); ++it)
+            EXPECT_EQ(now.value(it.key()), it.value()) << it.key().toStdString();
+        EXPECT_EQ(saveWithCtrlS(*window), QStringList());
+    }
+    QByteArray still;
+    ASSERT_TRUE(readFileBytes(picture, still));
+    EXPECT_EQ(still, pictureBytes);
+}
+
+namespace {
+
+// The targets of the conversation's own links in the widget, in order.
+QStringList corvidLinksIn(QWidget *widget)
+{
+    QStringList links;
+    for (QTextBrowser *body : widget->findChildren<QTextBrowser *>("ChartAssistantBody")) {
+        for (QTextBlock block = body->document()->begin(); block.isValid(); block = block.next()) {
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                const QString href = it.fragment().charFormat().anchorHref();
+                if (href.startsWith("corvid://") && !links.contains(href))
+                    links << href;
+            }
+        }
+    }
+    return links;
+}
+
+} // namespace
+
+// A block renamed in a turn: its outcome row tells the rename from the old path to the new one, its Open shows the
+// block where it is now, and its View Changes compares it with the block the turn's backup holds under the old name.
+TEST_F(ChatRoadTurns, ARenamesOutcomeRowLinksToTheNewPath)
+{
+    ChartSessionPane *pane = openChat("rename");
+    ASSERT_TRUE(pane);
+    ASSERT_TRUE(answerTurn(pane, "Add a parts counter FB",
+                           {toolCallReply("Write", {{"path", "PLC0/FB/FB_Count"}, {"content", kCounterSource}}, "w1"),
+                            streamed({"FB_Count counts parts."}, 0)}));
+    ASSERT_TRUE(answerTurn(pane, "Rename FB_Count to FB_Parts",
+                           {toolCallReply("Rename", {{"path", "PLC0/FB/FB_Count"}, {"new_name", "FB_Parts"}}, "n1"),
+                            streamed({"FB_Count is FB_Parts now."}, 0)}));
+    EXPECT_TRUE(toolAnswer(pane, "n1").contains("\"ok\":true")) << toolAnswer(pane, "n1").toStdString();
+    QWidget *turn = turnOfMessage(pane, "Rename FB_Count to FB_Parts");
+    ASSERT_TRUE(turn);
+    QString shown;
+    for (QTextBrowser *body : turn->findChildren<QTextBrowser *>("ChartAssistantBody"))
+        shown += body->toPlainText();
+    EXPECT_TRUE(shown.contains("Renamed")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QString::fromUtf8("PLC0/FB/FB_Count → PLC0/FB/FB_Parts"))) << shown.toStdString();
+    EXPECT_EQ(corvidLinksIn(turn), (QStringList{"corvid://open-frame?path=PLC0%2FFB%2FFB_Parts",
+                                                "corvid://show-ai-changes?path=PLC0%2FFB%2FFB_Parts"}));
+    QStringList titles;
+    {
+        ModalAnswerer answerer(notingTitles(&titles, QDialogButtonBox::Ok));
+        ASSERT_TRUE(clickLink(turn, "corvid://open-frame"));
+        QTest::qWait(100);
+    }
+    EXPECT_TRUE(titles.isEmpty()) << titles.join('\n').toStdString();
+    FrameHost *host = FrameHost::of(window->project()->mainWindow);
+    ASSERT_TRUE(host && host->currentFrame());
+    EXPECT_EQ(host->currentFrame()->fullPath(true), "PLC0/FB/FB_Parts");
+    {
+        ModalAnswerer answerer(notingTitles(&titles, QDialogButtonBox::Ok));
+        ASSERT_TRUE(clickLink(turn, "corvid://show-ai-changes"));
+        QTest::qWait(100);
+    }
+    EXPECT_TRUE(titles.isEmpty()) << titles.join('\n').toStdString();
+    const QList<QDialog *> reviews = openReviews(QString::fromUtf8("Changes before this turn \u2014 PLC0/FB/FB_Parts"));
+    EXPECT_EQ(reviews.size(), 1);
+    for (QDialog *review : reviews)
+        review->close();
+}
+
+// RestoreProjectBackup while the HMI cannot be read (a damaged screen, shown read-only): the backup's files are put
+// back byte for byte, so the tool answers done and names what the open project could not read again, and the turn's
+// change list starts again from the restored project.
+TEST_F(ChatRoadTurns, ARestoreByTheAssistantThatReadsTheHmiAgainInPartIsDoneAndSaysWhat)
+{
+    HmiDesignerInstalled designer;
+    ChartSessionPane *pane = openChatWithADamagedScreen("partial-restore");
+    ASSERT_TRUE(pane);
+    const QMap<QString, QByteArray> before = filesUnder(projectFolder);
+    ASSERT_FALSE(rewriteMainTurn(pane).isEmpty());
+    ASSERT_TRUE(window->project()->saveProject());
+    ASSERT_NE(filesUnder(projectFolder), before);
+
+    QStringList boxes;
+    {
+        ModalAnswerer answerer(notingTitles(&boxes, QDialogButtonBox::Yes));
+        ASSERT_TRUE(answerTurn(pane, "Put the project back as it was before",
+                               {toolCallReply("RestoreProjectBackup", {{"user_turn", 1}}, "rp"),
+                                streamed({"Restored."}, 0)}));
+    }
+    EXPECT_EQ(boxes, QStringList{"Restore"});
+    const QJsonObject restored = QJsonDocument::fromJson(toolAnswer(pane, "rp").toUtf8()).object();
+    EXPECT_TRUE(restored.value("ok").toBool()) << toolAnswer(pane, "rp").toStdString();
+    EXPECT_TRUE(restored.value("not_read_again").toString().contains("the HMI of PLC0 could not be read again: "))
+        << toolAnswer(pane, "rp").toStdString();
+    EXPECT_TRUE(pane->agentChart()->toolExecutor()->toolContext()->writtenPaths().isEmpty());
+    const QMap<QString, QByteArray> afterRestore = filesUnder(projectFolder);
+    EXPECT_EQ(afterRestore.keys(), before.keys());
+    for (auto it = before.begin(); it != before.end(); ++it)
+        EXPECT_EQ(afterRestore.value(it.key()), it.value()) << it.key().toStdString();
+}
+
+// A turn that writes the HMI's tag table: its outcome row offers View Changes, which compares the table with the one
+// the turn's backup holds.
+TEST_F(ChatRoadTurns, TheTagsRowOfTheOutcomeOffersViewChanges)
+{
+    HmiDesignerInstalled designer;
+    ChartSessionPane *pane = openChat("tags");
+    ASSERT_TRUE(pane);
+    ASSERT_TRUE(startScreenWith(*window, {}));
+    ASSERT_TRUE(window->project()->saveProject());
+    ASSERT_TRUE(answerTurn(pane, "Add a tag SineWave",
+                           {toolCallReply("Write",
+                                          {{"path", "PLC0/HMI/tags"},
+                                           {"content", R"({"tags":[{"name":"SineWave","type":"REAL","init":0}]})"}},
+                                          "t1"),
+                            streamed({"SineWave is a tag now."}, 0)}));
+    EXPECT_TRUE(toolAnswer(pane, "t1").contains("\"ok\":true")) << toolAnswer(pane, "t1").toStdString();
+    QWidget *turn = turnOfMessage(pane, "Add a tag SineWave");
+    ASSERT_TRUE(turn);
+    EXPECT_TRUE(corvidLinksIn(turn).contains("corvid://show-ai-changes?path=PLC0%2FHMI%2Ftags"))
+        << corvidLinksIn(turn).join(' ').toStdString();
+    QStringList titles;
+    {
+        ModalAnswerer answerer(notingTitles(&titles, QDialogButtonBox::Ok));
+        ASSERT_TRUE(clickLink(turn, "corvid://show-ai-changes"));
+        QTest::qWait(100);
+    }
+    EXPECT_TRUE(titles.isEmpty()) << titles.join('\n').toStdString();
+    const QList<QDialog *> reviews = openReviews(QString::fromUtf8("JSON changes before this turn \u2014 PLC0/HMI/tags"));
+    ASSERT_EQ(reviews.size(), 1);
+    auto *table = reviews.first()->findChild<QTableWidget *>();
+    ASSERT_TRUE(table);
+    const QStringList rows = tableRows(table);
+    ASSERT_EQ(rows.size(), 1) << rows.join('\n').toStdString();
+    EXPECT_TRUE(rows.first().startsWith("SineWave | added |  | {")) << rows.first().toStdString();
+    reviews.first()->close();
 }

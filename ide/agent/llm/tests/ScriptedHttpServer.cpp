@@ -87,6 +87,12 @@ QList<QJsonObject> ScriptedHttpServer::requests()
     return m_requests;
 }
 
+void ScriptedHttpServer::forgetRequests()
+{
+    readLines();
+    m_requests.clear();
+}
+
 bool ScriptedHttpServer::waitForRequests(int count, int timeoutMs)
 {
     QElapsedTimer timer;

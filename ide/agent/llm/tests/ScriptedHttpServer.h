@@ -31,6 +31,8 @@ public:
 
     // What arrived so far: method, path, query, headers (lower-case names) and body.
     QList<QJsonObject> requests();
+    // What arrived so far is dropped (a long run keeps no log of its requests); requests() counts from here.
+    void forgetRequests();
     // Runs the event loop until that many requests arrived, at most timeoutMs.
     bool waitForRequests(int count, int timeoutMs);
 

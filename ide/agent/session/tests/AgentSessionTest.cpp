@@ -177,6 +177,24 @@ TEST(AgentSession, LoadFailuresAreNamed)
     EXPECT_EQ(session.systemPrompt(), "p");
     EXPECT_EQ(session.messages().size(), 1);
     EXPECT_TRUE(session.latestOutcomeReport().isEmpty());
+
+    // A turn number past what a chat holds (past an int's range, not a number at all) is a damaged file; the
+    // session keeps what it had.
+    const char *turns[] = {"1e300", "2147483648", "-2147483649", "1e10", "\"99999999999\""};
+    for (const char *turn : turns) {
+        put(dir.filePath("turn.json"), QByteArray(R"({"session":{"id":"damaged"},"messages":[{"role":"user","content":"x","user_turn":)")
+                                           + turn + "}]}");
+        session.setStorageFile(dir.filePath("turn.json"));
+        EXPECT_FALSE(session.load(&error)) << turn;
+        EXPECT_EQ(error, "invalid_format: a user_turn out of range") << turn;
+        EXPECT_EQ(session.id(), "new") << turn;
+    }
+    for (const char *turn : {"1000000000", "\"7\"", "\"x\"", "2.5"}) {
+        put(dir.filePath("turn.json"), QByteArray(R"({"session":{"id":"fine"},"messages":[{"role":"user","content":"x","user_turn":)")
+                                           + turn + "}]}");
+        session.setStorageFile(dir.filePath("turn.json"));
+        EXPECT_TRUE(session.load(&error)) << turn << " " << error.toStdString();
+    }
 }
 
 TEST(AgentSession, AFailedAutoSaveIsToldAndLogged)

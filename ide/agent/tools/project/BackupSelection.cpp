@@ -3,6 +3,8 @@
 #include <agent/session/AgentSession.h>
 #include <agent/session/ChartSessionBackup.h>
 
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 
 #include <cmath>
@@ -33,41 +35,60 @@ int requestedTurn(const QJsonObject &arguments)
     return value.isDouble() && std::floor(value.toDouble()) == value.toDouble() ? value.toInt() : 0;
 }
 
-QString backupPathForId(const AgentSession *session, const QString &id)
+QJsonObject messageForId(const AgentSession *session, const QString &id)
 {
     const QString wanted = id.trimmed();
     if (!session || wanted.isEmpty())
-        return QString();
+        return {};
     const QJsonArray &messages = session->messages();
     for (int i = messages.size() - 1; i >= 0; --i) {
         const QJsonObject message = messages.at(i).toObject();
         if (AgentSession::isUserMessage(message)
             && message.value(QStringLiteral("user_backup_id")).toString().trimmed() == wanted)
-            return ChartSessionBackup::projectBackupPath(message);
+            return message;
     }
-    return QString();
+    return {};
 }
 
-QString backupPathForArgs(const AgentSession *session, const QJsonObject &agentState, const QJsonObject &arguments)
+QJsonObject messageForArgs(const AgentSession *session, const QJsonObject &agentState, const QJsonObject &arguments)
 {
     if (!session)
-        return QString();
+        return {};
     if (!requestedId(arguments).isEmpty())
-        return backupPathForId(session, requestedId(arguments));
+        return messageForId(session, requestedId(arguments));
     const int turn = requestedTurn(arguments);
     if (turn <= 0)
-        return QString();
+        return {};
     for (const QJsonValue &value : session->messages()) {
         const QJsonObject message = value.toObject();
         if (AgentSession::isUserMessage(message) && turnOf(message.value(QStringLiteral("user_turn"))) == turn)
-            return ChartSessionBackup::projectBackupPath(message);
+            return message;
     }
     for (const QJsonValue &value : agentState.value(QStringLiteral("user_requests")).toArray()) {
         const QJsonObject request = value.toObject();
         if (turnOf(request.value(QStringLiteral("turn"))) == turn)
-            return backupPathForId(session, request.value(QStringLiteral("key")).toString());
+            return messageForId(session, request.value(QStringLiteral("key")).toString());
     }
-    return QString();
+    return {};
+}
+
+QString backupPathOf(const AgentSession *session, const QJsonObject &message)
+{
+    if (!session || message.isEmpty())
+        return QString();
+    // "<sessions>/<id>/session.json", or an earlier version's "<sessions>/agent_session_<id>.json".
+    const QFileInfo file(QDir::fromNativeSeparators(session->storageFile().trimmed()));
+    QString sessions = file.absolutePath();
+    if (QFileInfo(sessions).fileName() == session->id())
+        sessions = QFileInfo(sessions).absolutePath();
+    return session->storageFile().trimmed().isEmpty()
+               ? QString()
+               : QDir::fromNativeSeparators(ChartSessionBackup::ownRestoreArchive(message, sessions, session->id()));
+}
+
+QString backupPathForArgs(const AgentSession *session, const QJsonObject &agentState, const QJsonObject &arguments)
+{
+    return backupPathOf(session, messageForArgs(session, agentState, arguments));
 }
 
 } // namespace BackupSelection

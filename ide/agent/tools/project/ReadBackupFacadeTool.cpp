@@ -37,6 +37,13 @@ bool cut(QString &text)
     return true;
 }
 
+// A file of the chat's backups as the model may see it: by its name in the chat's folder, never by where the
+// user's home keeps it.
+QString backupFileName(const QString &path)
+{
+    return QFileInfo(path).fileName();
+}
+
 QString archivePassword(const ToolContext *context)
 {
     const ProjectMag *project = ToolUtil::projectMag(context);
@@ -87,7 +94,7 @@ QString ReadBackupFacadeTool::execute(const QJsonObject &arguments)
 
     QJsonObject answer{{QStringLiteral("ok"), true},
                        {QStringLiteral("scope"), QStringLiteral("single_file")},
-                       {QStringLiteral("backup_archive"), archive}};
+                       {QStringLiteral("backup_archive"), backupFileName(archive)}};
     AiFrameToolOps::putResolvedPathFields(answer, resolved);
     if (!id.isEmpty())
         answer.insert(QStringLiteral("user_backup_id"), id);
@@ -150,7 +157,7 @@ QString ReadBackupFacadeTool::readLd(const QString &lookup, const QString &archi
     QString content = entry.value(QStringLiteral("content")).toString();
     const bool truncated = cut(content);
     answer.insert(QStringLiteral("source"), QStringLiteral("project_backup_ai_ld"));
-    answer.insert(QStringLiteral("ai_ld_sidecar"), aiLdSidecarPath(archive));
+    answer.insert(QStringLiteral("ai_ld_sidecar"), backupFileName(aiLdSidecarPath(archive)));
     answer.insert(QStringLiteral("content"), content);
     answer.insert(QStringLiteral("content_shape"), QStringLiteral("ld"));
     answer.insert(QStringLiteral("start_line"), entry.value(QStringLiteral("start_line")).toInt(1));
@@ -180,7 +187,7 @@ QString ReadBackupFacadeTool::readJson(const AiFrameResolveResult &resolved, con
         text = content.isObject() ? QString::fromUtf8(QJsonDocument(content.toObject()).toJson(QJsonDocument::Compact))
                                   : AiFrameToolOps::contentText(content);
         source = QStringLiteral("project_backup_ai_json");
-        answer.insert(QStringLiteral("ai_json_sidecar"), aiJsonSidecarPath(archive));
+        answer.insert(QStringLiteral("ai_json_sidecar"), backupFileName(aiJsonSidecarPath(archive)));
     } else if (resolved.target.kind == QLatin1String("user_var") && !resolved.target.subTarget.trimmed().isEmpty()) {
         QString tableCode;
         const QString tablePath = resolved.target.path.section(QLatin1Char('/'), 0, 1) + QLatin1Char('/')

@@ -7,10 +7,13 @@
 #include <agent/tools/ToolJson.h>
 #include <agent/tools/ToolNames.h>
 
+#include <agent/base/AiChangeSet.h>
 #include <agent/chatpane/ChartSessionBackupQuestions.h>
 #include <agent/session/AgentSession.h>
+#include <agent/session/ChartSessionBackup.h>
 
 #include <QApplication>
+#include <QWidget>
 #include <QFileInfo>
 
 namespace {
@@ -20,16 +23,26 @@ QString tr(const char *source)
     return QCoreApplication::translate("RestoreProjectBackupFacadeTool", source);
 }
 
-// "turn 3", from the argument or from the user message that holds the id.
-QString turnLabel(const AgentSession *session, const QString &id, int turn)
+// "turn 3 of the chat “Pumps”", from the argument or from the user message that holds the id.
+QString turnLabel(const AgentSession *session, const QJsonObject &message, int turn)
 {
-    for (const QJsonValue &value : session->messages()) {
-        const QJsonObject message = value.toObject();
-        if (turn <= 0 && !id.isEmpty() && AgentSession::isUserMessage(message)
-            && message.value(QStringLiteral("user_backup_id")).toString().trimmed() == id)
-            turn = AgentSession::userTurnOf(message);
+    if (turn <= 0)
+        turn = AgentSession::userTurnOf(message);
+    const QString turnText = turn > 0 ? tr("turn %1").arg(turn)
+                                      : tr("the turn of backup %1")
+                                            .arg(message.value(QStringLiteral("user_backup_id")).toString().trimmed());
+    return session->title().isEmpty() ? tr("%1 of this chat").arg(turnText)
+                                      : tr("%1 of the chat \u201c%2\u201d").arg(turnText, session->title());
+}
+
+// The window of the chat whose turn asks: its tools belong to that chat's pane, which may not be the one shown.
+QWidget *askingWindow(const ToolContext *context)
+{
+    for (QObject *owner = context->owner(); owner; owner = owner->parent()) {
+        if (owner->isWidgetType())
+            return static_cast<QWidget *>(owner);
     }
-    return turn > 0 ? tr("turn %1").arg(turn) : tr("the turn of backup %1").arg(id);
+    return QApplication::activeWindow();
 }
 
 } // namespace
@@ -59,42 +72,50 @@ QString RestoreProjectBackupFacadeTool::execute(const QJsonObject &arguments)
         return AiFrameToolOps::missingParamsText({QStringLiteral("user_backup_id")},
                                                  tr("Provide user_backup_id (preferred) or user_turn to pick a "
                                                     "restore point"));
-    const QString archive = BackupSelection::backupPathForArgs(session, context()->agentState, arguments);
+    const QJsonObject message = BackupSelection::messageForArgs(session, context()->agentState, arguments);
+    const QString archive = BackupSelection::backupPathOf(session, message);
     if (archive.isEmpty() || !QFileInfo(archive).isFile())
         return AiFrameToolOps::errorText(QStringLiteral("backup_not_found"),
                                          tr("No project backup found for the given user_backup_id or user_turn"));
 
     // The user's own Yes, for this call only.
-    QWidget *parent = QApplication::activeWindow();
-    if (!ChartSessionBackup::confirmAssistantRestore(parent, turnLabel(session, id, turn)))
+    QWidget *parent = askingWindow(context());
+    if (!ChartSessionBackup::confirmAssistantRestore(parent, turnLabel(session, message, turn)))
         return AiFrameToolOps::errorText(QStringLiteral("restore_declined"),
                                          tr("The user declined to restore the project; nothing was changed."),
                                          tr("Ask the user before proposing a whole-project restore again; for one "
                                             "module use ReadBackup + Read + StrReplace."));
     ProjectArchiveRestore restore(project);
-    QString message;
+    const QString recordedMd5 = ChartSessionBackup::recordedArchiveMd5(message, archive);
+    QString text;
     QString code;
-    bool restored = restore.restoreWholeProjectFromArchiveFile(archive, &message, &code, false);
+    bool restored = restore.restoreWholeProjectFromArchiveFile(archive, &text, &code, false, recordedMd5);
     if (!restored && code == QLatin1String("project_mismatch")) {
-        if (!ChartSessionBackup::confirmRestoreMismatch(parent, message))
+        if (!ChartSessionBackup::confirmRestoreMismatch(parent, text))
             return AiFrameToolOps::errorText(
                 QStringLiteral("project_mismatch"),
                 tr("Restore canceled because the current project does not match the backup project."));
-        restored = restore.restoreWholeProjectFromArchiveFile(archive, &message, &code, true);
+        restored = restore.restoreWholeProjectFromArchiveFile(archive, &text, &code, true, recordedMd5);
     }
-    if (!restored)
+    // The backup's files are in place also when parts of the open project could not be read again.
+    const bool partial = !restored && code == QLatin1String("restore_partial");
+    if (!restored && !partial)
         return AiFrameToolOps::errorText(code.isEmpty() ? QStringLiteral("restore_failed") : code,
-                                         message.isEmpty() ? tr("Failed to restore the project from the backup archive")
-                                                           : message);
+                                         text.isEmpty() ? tr("Failed to restore the project from the backup archive")
+                                                            : text);
+    // What the turn wrote before is undone: its change list starts again from the restored project.
     context()->resetTurnChanges();
+    AiChangeSet::instance()->clear();
     QJsonObject answer{{QStringLiteral("ok"), true},
-                       {QStringLiteral("restored_from"), archive},
                        {QStringLiteral("scope"), QStringLiteral("whole_project")},
                        {QStringLiteral("hint"), tr("Whole-project restore completed. For single-file or line-span "
                                                    "revert next time, use ReadBackup + Read + StrReplace — do not call "
                                                    "RestoreProjectBackup for one module.")}};
-    if (!id.isEmpty())
-        answer.insert(QStringLiteral("user_backup_id"), id);
+    if (partial)
+        answer.insert(QStringLiteral("not_read_again"), text);
+    const QString backupId = message.value(QStringLiteral("user_backup_id")).toString().trimmed();
+    if (!backupId.isEmpty())
+        answer.insert(QStringLiteral("user_backup_id"), backupId);
     if (turn > 0)
         answer.insert(QStringLiteral("user_turn"), turn);
     return compactJson(answer);

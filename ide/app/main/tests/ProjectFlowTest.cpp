@@ -1,6 +1,7 @@
 #include <app/Global.h>
 #include <agent/chat/ChartPathTokens.h>
 #include <app/main/MainWindow.h>
+#include <app/StatusBarManager.h>
 #include <app/main/PlcStatusCtrl.h>
 #include <app/main/HistoryStack.h>
 #include <app/main/InnerMainFarme.h>
@@ -185,6 +186,34 @@ TEST_F(ProjectFlow, NewProjectIsWrittenAndShownInTheTree)
     {
         ModalAnswerer answerer(answerWith(QDialogButtonBox::No));
         EXPECT_TRUE(window.closeProject(true));
+    }
+}
+
+// A project the IDE made itself, with a PLC and the types it starts with, opens without an error on the status bar.
+TEST_F(ProjectFlow, AProjectTheIdeMadeOpensWithoutAnErrorOnTheStatusBar)
+{
+    MainWindow window;
+    window.show();
+    const QString path = createIn(window, QStringLiteral("Made here"));
+    addDeviceOfModel(window, "QV110", "PLC0");
+    ASSERT_TRUE(window.project()->saveProject());
+    ASSERT_TRUE(window.closeProject(false));
+    for (int open = 0; open < 2; ++open) {
+        QStringList shown;
+        const QMetaObject::Connection noted = QObject::connect(StatusBarManager::instance(), &StatusBarManager::statusBarMessageChanged,
+                                                      [&shown](const QString &text) { shown << text; });
+        ASSERT_TRUE(window.openProject(path));
+        // Each type frame shown, then saved with Ctrl+S for the next open.
+        for (Framebase *types : {window.project()->enumForm, window.project()->structForm}) {
+            FrameHost::of(&window)->activateFrame(types, QString());
+            QTest::qWait(300);
+        }
+        EXPECT_EQ(saveWithCtrlS(window), QStringList());
+        QTest::qWait(300);
+        QObject::disconnect(noted);
+        for (const QString &text : shown)
+            EXPECT_FALSE(text.contains("Error") || text.contains("error")) << open << ": " << text.toStdString();
+        ASSERT_TRUE(window.closeProject(false));
     }
 }
 

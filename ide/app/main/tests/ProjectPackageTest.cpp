@@ -234,6 +234,40 @@ TEST_F(ProjectPackage, ExportWritesOnePackageWithTheExtensionOnce)
     EXPECT_TRUE(window.closeProject(false));
 }
 
+// A received project's link to a file outside its folder: the exported package holds neither the link nor the
+// file's bytes, and the export says that it left the link out.
+TEST_F(ProjectPackage, AnExportLeavesALinkOutAndSaysSo)
+{
+    MainWindow window;
+    const QString project = mkdir("Linked") + QLatin1Char('/');
+    ASSERT_TRUE(window.createProject(project));
+    ASSERT_TRUE(window.closeProject(false));
+    const QString picture = mkdir("pictures") + "/logo.png";
+    const QByteArray pictureBytes("outside the project");
+    ASSERT_TRUE(writeFileBytes(picture, pictureBytes));
+    ASSERT_TRUE(QFile::link(picture, project + "logo.png"));
+    ASSERT_TRUE(window.openProject(project));
+    const QString out = mkdir("out");
+    ImportScript script;
+    script.saveAs = out + "/Linked.QvProjzip";
+    ModalAnswerer answerer(script.handler());
+    trigger(window, "actionExportProjectPackage");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !answerer.texts.isEmpty(); }, 60000));
+    const QString target = out + "/Linked.QvProjzip";
+    EXPECT_EQ(answerer.texts, QStringList{"Export Project Package|The project package was exported:\n" + target
+                                          + "\nThese files of the project folder could not go into it:\nlogo.png (a link)"});
+    const QStringList entries = listArchiveEntries(target, QString());
+    EXPECT_TRUE(entries.contains("PRJ/Project.xml")) << entries.join(' ').toStdString();
+    EXPECT_FALSE(entries.contains("logo.png")) << entries.join(' ').toStdString();
+    for (const QString &entry : entries) {
+        QByteArray bytes;
+        EXPECT_TRUE(entry.endsWith('/') || readArchiveEntryBytes(target, entry, QString(), bytes)) << entry.toStdString();
+        EXPECT_NE(bytes, pictureBytes) << entry.toStdString();
+    }
+    EXPECT_TRUE(QFileInfo(project + "logo.png").isSymLink());
+    EXPECT_TRUE(window.closeProject(false));
+}
+
 TEST_F(ProjectPackage, ImportCreatesTheProjectFolderOnlyWhereNothingIsInTheWay)
 {
     const QString packages = mkdir("packages");
