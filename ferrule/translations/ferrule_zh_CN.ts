@@ -703,6 +703,10 @@
 <context>
     <name>EipGeneralPage</name>
     <message>
+        <source>An adapter needs its address: the field keeps %1.</source>
+        <translation>适配器需要地址：该字段保留 %1。</translation>
+    </message>
+    <message>
         <source>a number from 0 to %1</source>
         <translation>0 到 %1 之间的数</translation>
     </message>
@@ -907,6 +911,10 @@
 </context>
 <context>
     <name>EipScanPayload</name>
+    <message>
+        <source>%1 (lane %2, slot %3)</source>
+        <translation>%1（通道 %2，插槽 %3）</translation>
+    </message>
     <message>
         <source>Error:EtherNet/IP device %1: the %2 key &quot;%3&quot; is not a number from 0 to %4, and the scanner&apos;s strict keying would refuse the device</source>
         <translation>错误：EtherNet/IP 设备 %1：%2 键值“%3”不是 0 到 %4 之间的数，扫描器的严格键控会拒绝该设备</translation>

@@ -2346,6 +2346,14 @@ This PLAN uses this section as the requirement source of truth; [History narrati
 <context>
     <name>AgentV2Util</name>
     <message>
+        <source>Renamed</source>
+        <translation>已重命名</translation>
+    </message>
+    <message>
+        <source>%1 → %2</source>
+        <translation>%1 → %2</translation>
+    </message>
+    <message>
         <source>%1, check found errors</source>
         <translation>%1，检查发现错误</translation>
     </message>
@@ -2685,6 +2693,10 @@ Prior-turn analysis conclusions (e.g. requirement vs code gaps). When the user r
 </context>
 <context>
     <name>ChartSessionPane</name>
+    <message>
+        <source>The project backup of this message leaves out the links in the project folder (%1): what a link points at is no part of the project. A revert leaves them as they lie.</source>
+        <translation>此消息的项目备份不包含项目文件夹中的链接（%1）：链接所指向的内容不属于项目。还原时这些链接保持原样。</translation>
+    </message>
     <message>
         <source>
 
@@ -3454,6 +3466,26 @@ The task will continue running in the background.</source>
 <context>
     <name>QObject</name>
     <message>
+        <source>Status</source>
+        <translation>状态</translation>
+    </message>
+    <message>
+        <source>Mapping Address</source>
+        <translation>映射地址</translation>
+    </message>
+    <message>
+        <source>MB TCP Master</source>
+        <translation>MB TCP Master</translation>
+    </message>
+    <message>
+        <source>MB COM Master</source>
+        <translation>MB COM Master</translation>
+    </message>
+    <message>
+        <source>%1 row %2, %3</source>
+        <translation>%1 第 %2 行，%3</translation>
+    </message>
+    <message>
         <source>the address is already bound to other address (%1)</source>
         <translation>该地址已被绑定到其他地址（%1）</translation>
     </message>
@@ -4073,6 +4105,20 @@ Restore the project?</source>
 </context>
 <context>
     <name>ChartSessionChat</name>
+    <message>
+        <source>These chats take %1 on disk. Deleting a chat (×) frees its project backups, and its revert points go with them.</source>
+        <translation>这些对话占用磁盘 %1。删除对话（×）会释放其项目备份，其还原点也随之删除。</translation>
+    </message>
+    <message>
+        <source>Delete the chat “%1” with its project backups?
+Its revert points go with it: the project can no longer be taken back to any of its turns.</source>
+        <translation>删除对话“%1”及其项目备份？
+其还原点也将一并删除：项目将无法再恢复到其中任何一轮。</translation>
+    </message>
+    <message>
+        <source>Delete Chat</source>
+        <translation>删除对话</translation>
+    </message>
     <message>
         <source>These chats take %1 on disk. Deleting a chat (×) frees its project backups.</source>
         <translation>这些对话在磁盘上占用 %1。删除对话（×）会释放其项目备份。</translation>
@@ -4967,6 +5013,14 @@ A change to the manifest needs a new approval.</source>
 </context>
 <context>
     <name>ProjectArchiveRestore</name>
+    <message>
+        <source>The backup&apos;s project file names the folder &quot;%1&quot;, which leads out of the project folder; the project is unchanged.</source>
+        <translation>备份的项目文件指定了文件夹“%1”，它指向项目文件夹之外；项目未更改。</translation>
+    </message>
+    <message>
+        <source>The backup archive is not the one this chat wrote (its MD5 differs from the one recorded when it was written); the project is unchanged.</source>
+        <translation>该备份压缩包不是此对话写入的那个（其 MD5 与写入时记录的不同）；项目未更改。</translation>
+    </message>
     <message>
         <source>A folder of the project that the backup does not hold could not be kept; the project is unchanged.</source>
         <translation>无法保留备份中不包含的项目文件夹；项目未更改。</translation>
@@ -6509,6 +6563,10 @@ What would you like to do?</source>
 </context>
 <context>
     <name>ProjectMag</name>
+    <message>
+        <source>%1 (a link: the protected project&apos;s archive holds none)</source>
+        <translation>%1（链接：受保护项目的压缩包不包含链接）</translation>
+    </message>
     <message>
         <source>Cannot write %1: %2</source>
         <translation>无法写入 %1：%2</translation>
@@ -14725,6 +14783,10 @@ Failed: %2</source>
 <context>
     <name>Hardwareconfig</name>
     <message>
+        <source>The program uses this module&apos;s I/O: %1</source>
+        <translation>程序使用了此模块的 I/O：%1</translation>
+    </message>
+    <message>
         <source>left slot %1</source>
         <translation>左侧插槽 %1</translation>
     </message>
@@ -17002,6 +17064,10 @@ Description: %2</source>
 <context>
     <name>ModbusSlaveConfig</name>
     <message>
+        <source>The simulator serves one Modbus TCP slave at a time: the MB TCP Slave of %1 (port %2) takes over, the MB TCP Slave of %3 (port %4) stops.</source>
+        <translation>仿真器一次只提供一个 Modbus TCP 从站：%1 的 MB TCP Slave（端口 %2）接管，%3 的 MB TCP Slave（端口 %4）停止。</translation>
+    </message>
+    <message>
         <source>%1 &quot;%2&quot; is not a number from %3 to %4; it stays %5</source>
         <translation>%1“%2”不是 %3 到 %4 的数，保持为 %5</translation>
     </message>
@@ -19226,6 +19292,10 @@ Line budget: %4 (last %5 lines included)
 <context>
     <name>ModHardForm</name>
     <message>
+        <source>%1: simulated: the simulator runs the program without this module</source>
+        <translation>%1：仿真：仿真器在没有此模块的情况下运行程序</translation>
+    </message>
+    <message>
         <source>%1: the module is starting (pre-operational)</source>
         <translation>%1：模块正在启动（预运行）</translation>
     </message>
@@ -21220,6 +21290,14 @@ Reply JSON only: {&quot;aligned&quot;:bool,&quot;severity&quot;:&quot;ok|warn|bl
 </context>
 <context>
     <name>RestoreProjectBackupFacadeTool</name>
+    <message>
+        <source>%1 of this chat</source>
+        <translation>此对话的%1</translation>
+    </message>
+    <message>
+        <source>%1 of the chat “%2”</source>
+        <translation>对话“%2”的%1</translation>
+    </message>
     <message>
         <source>Ask the user before proposing a whole-project restore again; for one module use ReadBackup + Read + StrReplace.</source>
         <translation>再次提出整个工程恢复之前请先询问用户；单个模块请使用 ReadBackup + Read + StrReplace。</translation>
