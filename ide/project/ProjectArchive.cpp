@@ -8,6 +8,7 @@
 
 #include <app/ArchiveContainer.h>
 #include <app/FolderArchive.h>
+#include <app/FolderOps.h>
 #include <app/StatusBarManager.h>
 #include <foundation/files/ConfinedPath.h>
 #include <foundation/files/FileBytes.h>
@@ -154,8 +155,7 @@ bool ProjectMag::openProjectFolder(const QString &projectFolder, const QString &
 
 QStringList ProjectMag::ownEntryNames() const
 {
-    QStringList names{QStringLiteral("PRJ"), QStringLiteral("structType"), QStringLiteral("enumType"),
-                      QStringLiteral("GLOBAL"), QStringLiteral("prj.data")};
+    QStringList names = ProjectInventory::projectEntryNames();
     for (PLC_Project *plc : plcs) {
         if (!plc->name.isEmpty())
             names.append(plc->name);
@@ -628,12 +628,11 @@ bool ProjectMag::swapInSavedProject(const QString &staging)
 {
     FolderSave save = folderSave();
     save.entriesOnDisk = save.ownNames;
-    // What comes in is the project's from now on.
     const QSet<QString> restored = filesBelow(staging, QString());
     SaveNotes notes;
     if (!swapInStaged(withoutSlash(folder), staging, save, &notes))
         return false;
-    m_inventory.noteSaved(folder, restored);
+    m_inventory.noteRestored(restored);
     m_entriesOnDisk = ownEntryNames();
     return true;
 }
@@ -641,11 +640,11 @@ bool ProjectMag::swapInSavedProject(const QString &staging)
 ProjectMag::FolderSave ProjectMag::folderSave() const
 {
     const QStringList users = m_inventory.usersFiles();
+    // A restored file the editors write again is theirs, not a user's file a new block's name takes.
     FolderSave save{folder,          password, publishInfoJson(), ownEntryNames(), m_inventory.ownFiles(),
-                    m_entriesOnDisk, QSet<QString>(users.cbegin(), users.cend())};
+                    m_entriesOnDisk, QSet<QString>(users.cbegin(), users.cend()) - m_inventory.restoredFiles()};
     // The names every project has are never the user's.
-    save.entriesOnDisk += QStringList{QStringLiteral("PRJ"), QStringLiteral("structType"), QStringLiteral("enumType"),
-                                      QStringLiteral("GLOBAL"), QStringLiteral("prj.data")};
+    save.entriesOnDisk += ProjectInventory::projectEntryNames();
     return save;
 }
 
@@ -675,12 +674,18 @@ bool ProjectMag::writeSavedCopy(const FolderSave &save, const QString &copyFolde
                             ? stageCopy(withoutSlash(copyFolder), staging.path(), target, progress)
                             : compressDirectory(copyFolder, staging.path() + QStringLiteral("/prj.data"), save.password,
                                                 save.publishInfo);
-    // A protected project's plain files go as well: what the copy holds is in its archive now.
+    // A protected project's plain files go as well where its archive holds them now (the pack takes no
+    // hidden file): what it could not take stays where it lies, and is named.
     const QSet<QString> copied = filesBelow(copyFolder, QString());
     const QSet<QString> expected = save.password.isEmpty() ? copied : QSet<QString>{QStringLiteral("prj.data")};
     FolderSave swapped = save;
-    if (!save.password.isEmpty())
-        swapped.ownFiles += copied;
+    if (!save.password.isEmpty()) {
+        const QStringList packed = collectFolderFiles(copyFolder).keys();
+        swapped.ownFiles += QSet<QString>(packed.cbegin(), packed.cend());
+        QStringList notPacked = (copied - swapped.ownFiles).values();
+        notPacked.sort();
+        told.notPacked = notPacked;
+    }
     return staged
            && swapInStaged(target, staging.path(), swapped, &told, [&mark, &expected](const QStringList &linked) { return mark.holds(expected, linked); });
 }
@@ -711,6 +716,13 @@ std::optional<ProjectMag::SavedCopy> ProjectMag::makeSavedCopy(bool holdFiles)
     // A copy for another folder carries what the user put into this one since it was read.
     if (QFileInfo(target).canonicalFilePath() != QFileInfo(m_inventory.folder()).canonicalFilePath())
         m_inventory.refresh();
+    // A project protected now keeps its folder's kept files in its archive alone: they are held first, so
+    // that this save and every later one packs them. Those beside the project's own entries stay in clear.
+    QString failure;
+    if (!password.isEmpty() && !m_inventory.holdsKeptFiles() && !m_inventory.holdKeptFiles(&failure, ownEntryNames())) {
+        warnSaveFailed(tr("A file the project keeps could not be taken into its protected archive: %1").arg(failure));
+        return std::nullopt;
+    }
     SavedCopy copy{folderSave(), nullptr, std::make_shared<HeldScratchFiles>(), m_inventory};
     copy.folder =
         std::make_shared<QTemporaryDir>(ProjectSaveSwap::copyTemplate(savedCopyParent(copy.save), QStringLiteral("saving")));
@@ -738,6 +750,7 @@ ProjectMag::SaveOutcome ProjectMag::writeCopyIntoFolder(const SavedCopy &copy, c
     outcome.notes.notCarried = carried.notCarried;
     outcome.notes.keptAside = carried.keptAside;
     outcome.written = writeSavedCopy(copy.save, copy.folder->path(), &outcome.notes, staged);
+    outcome.packed = !copy.save.password.isEmpty();
     if (outcome.written)
         outcome.files = filesBelow(copy.folder->path(), QString()) - carried.files;
     return outcome;
@@ -749,8 +762,17 @@ bool ProjectMag::finishSave(const SaveOutcome &outcome)
         warnSaveFailed(outcome.notes.failure);
         return false;
     }
-    m_inventory.noteSaved(folder, outcome.files);
+    if (outcome.packed)
+        m_inventory.noteSaved(folder, outcome.files);
+    else
+        m_inventory.noteSavedPlain(folder, outcome.files);
+    m_inventory.forget(outcome.notes.notPacked);
     m_entriesOnDisk = ownEntryNames();
+    if (!outcome.notes.notPacked.isEmpty())
+        ModernMessageBox::warning(nullptr, tr("Save Project"),
+                                  tr("A protected project's archive holds no hidden files: these files of the project "
+                                     "are not in it and were left where they lie, unprotected:\n%1")
+                                      .arg(outcome.notes.notPacked.join(QLatin1Char('\n'))));
     for (const QString &name : outcome.notes.replacedLinks)
         ModernMessageBox::information(nullptr, tr("Save Project"),
                                       tr("\"%1\" of the project folder was a link that leads out of it; the project's "

@@ -220,14 +220,19 @@ QStringList ProjectInventory::unreadMarks() const
     return marks;
 }
 
-bool ProjectInventory::holdKeptFiles(QString *failure)
+bool ProjectInventory::holdKeptFiles(QString *failure, const QStringList &topLevelNames)
 {
     auto held = std::make_shared<QTemporaryDir>();
     if (!held->isValid()) {
         *failure = held->errorString();
         return false;
     }
+    QSet<QString> dropped;
     for (const QString &file : unreadFiles() + usersFiles()) {
+        if (!topLevelNames.isEmpty() && !topLevelNames.contains(file.section(QLatin1Char('/'), 0, 0))) {
+            dropped.insert(file);
+            continue;
+        }
         QString why = makeParentFolders(held->path(), file) ? copyEntry(m_folder + QLatin1Char('/') + file, held->path() + QLatin1Char('/') + file)
                                                             : tr("its folder cannot be made");
         if (!why.isEmpty()) {
@@ -236,17 +241,54 @@ bool ProjectInventory::holdKeptFiles(QString *failure)
         }
     }
     m_held = held;
+    m_files.subtract(dropped);
     return true;
+}
+
+QStringList ProjectInventory::projectEntryNames()
+{
+    return {QStringLiteral("PRJ"), QStringLiteral("structType"), QStringLiteral("enumType"), QStringLiteral("GLOBAL"),
+            QStringLiteral("prj.data")};
 }
 
 void ProjectInventory::noteSaved(const QString &folder, const QSet<QString> &written)
 {
     folderMoved(folder);
+    m_files.subtract(m_own - written);
+    m_own.clear();
+    m_restored.clear();
     for (const QString &file : written) {
         if (!isMarkedUnread(file))
             m_own.insert(file);
         m_files.insert(file);
     }
+}
+
+void ProjectInventory::noteSavedPlain(const QString &folder, const QSet<QString> &written)
+{
+    const bool wasHeld = bool(m_held);
+    m_held.reset();
+    noteSaved(folder, written);
+    if (wasHeld)
+        scan();
+}
+
+void ProjectInventory::forget(const QStringList &files)
+{
+    for (const QString &file : files)
+        m_files.remove(file);
+}
+
+void ProjectInventory::noteRestored(const QSet<QString> &restored)
+{
+    QSet<QString> own;
+    for (const QString &file : restored) {
+        if (m_own.contains(file) && !isMarkedUnread(file))
+            own.insert(file);
+    }
+    m_restored = restored - own;
+    m_own = own;
+    scan();
 }
 
 void ProjectInventory::folderMoved(const QString &folder)

@@ -47,12 +47,30 @@ public:
     // The marks of what could not be read, files and folders ("HMI0/" for a whole folder).
     QStringList unreadMarks() const;
 
-    // A protected project is read from a scratch folder that goes away: the kept files are copied into a
-    // private folder of this inventory first. The failure names the file.
-    bool holdKeptFiles(QString *failure);
-    // A save wrote these files into folder (the project folder from now on): they are the project's own, but
-    // for those marked unread; a file of the user's whose name the project took is the project's now.
+    // A protected project is read from a scratch folder that goes away, and a project protected now is
+    // written as an archive alone: the kept files are copied into a private folder of this inventory first,
+    // with topLevelNames those below these entries of the folder only. The failure names the file.
+    bool holdKeptFiles(QString *failure, const QStringList &topLevelNames = {});
+    bool holdsKeptFiles() const { return bool(m_held); }
+    // The names of the entries every project folder has, beside a folder per device.
+    static QStringList projectEntryNames();
+    // A save wrote these files into folder (the project folder from now on): they are the project's own and
+    // nothing else is, but for those marked unread; a file of the user's whose name the project took is the
+    // project's now, one it wrote before and not now (a removed block's) is gone, and one put back there later
+    // is the user's.
     void noteSaved(const QString &folder, const QSet<QString> &written);
+    // The same for a save that wrote the project plain: its folder holds the kept files now, so a private
+    // copy held of them goes and the folder is what the inventory reads again.
+    void noteSavedPlain(const QString &folder, const QSet<QString> &written);
+    // Kept files that a protected project's archive could not take (hidden files): they lie where they were,
+    // no longer the project's to carry.
+    void forget(const QStringList &files);
+    // A backup's files took the place of the project's: of them only those the project wrote before are its
+    // own; the others are kept as the user's, though the next save in this folder writes over those its
+    // editors write again (a restored block's) as its own.
+    void noteRestored(const QSet<QString> &restored);
+    // Restored files of no known owner that the next save may write as the project's.
+    QSet<QString> restoredFiles() const { return m_restored; }
 
     // The project folder was renamed: its files lie there now.
     void folderMoved(const QString &folder);
@@ -94,4 +112,5 @@ private:
     QSet<QString> m_files;
     QSet<QString> m_own;
     QSet<QString> m_unreadMarks;
+    QSet<QString> m_restored;
 };

@@ -250,6 +250,7 @@ public:
         QStringList replacedLinks;
         QStringList keptAside; // "old path -> new path"
         QStringList notCarried; // kept files that could not go into a folder elsewhere, each with why
+        QStringList notPacked;  // kept files a protected project's archive could not take
         QString failure;
     };
     FolderSave folderSave() const;
@@ -331,6 +332,7 @@ private:
     struct SaveOutcome
     {
         bool written = false;
+        bool packed = false; // written as a protected project's archive
         SaveNotes notes;
         QSet<QString> files; // what the copy held: the project's own files from now on
     };

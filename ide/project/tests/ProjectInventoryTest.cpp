@@ -102,6 +102,40 @@ TEST_F(ProjectInventoryTest, ACopyForElsewhereCarriesEveryKeptFile)
     EXPECT_TRUE(carried.files.contains("manuals/drive.pdf.kept"));
 }
 
+// A user's file whose name the copy's own file takes is kept under a name that neither the copy nor the
+// project's folder holds: a user's file of that name already in the folder keeps its own.
+TEST_F(ProjectInventoryTest, AKeptNameIsFreeInTheCopyAndInTheProjectsFolder)
+{
+    plant(root, "manuals/drive.pdf.kept", "the user's older copy");
+    plant(root, "GLOBAL/FB/notes.txt.kept", "the user's notes, kept before");
+    plant(root, "GLOBAL/FB/notes.txt.kept-2", "the user's notes, kept before that");
+    inventory.refresh();
+    const QString into = copy.path();
+    plant(into, "manuals/drive.pdf", "a block's file in the user's name");
+    plant(into, "GLOBAL/FB/notes.txt", "a block's notes");
+    ProjectInventory::Carried carried;
+    inventory.prepareCopy(into, QDir(root).filePath("../elsewhere"), &carried);
+    EXPECT_EQ(carried.notCarried, QStringList());
+    const struct
+    {
+        const char *path;
+        QByteArray bytes;
+    } cases[] = {
+        {"manuals/drive.pdf", "a block's file in the user's name"},
+        {"manuals/drive.pdf.kept", "the user's older copy"},
+        {"manuals/drive.pdf.kept-2", "%PDF"},
+        {"GLOBAL/FB/notes.txt", "a block's notes"},
+        {"GLOBAL/FB/notes.txt.kept", "the user's notes, kept before"},
+        {"GLOBAL/FB/notes.txt.kept-2", "the user's notes, kept before that"},
+        {"GLOBAL/FB/notes.txt.kept-3", "the user's"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(bytesOf(into + "/" + c.path), c.bytes) << c.path;
+    carried.keptAside.sort();
+    EXPECT_EQ(carried.keptAside, (QStringList{"GLOBAL/FB/notes.txt -> GLOBAL/FB/notes.txt.kept-3",
+                                              "manuals/drive.pdf -> manuals/drive.pdf.kept-2"}));
+}
+
 // Into its own folder the copy only loses its version of what did not read: the folder's stays.
 TEST_F(ProjectInventoryTest, ACopyForItsOwnFolderDropsOnlyWhatDidNotRead)
 {

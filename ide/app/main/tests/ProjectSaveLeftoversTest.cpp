@@ -18,6 +18,12 @@
 #include <project/PasswordDialogs.h>
 #include <project/ProjectMag.h>
 #include <project/ProjectSaveSwap.h>
+#include <project/ProjectTree.h>
+#include <project/PluginFramebase.h>
+#include <hardware/FieldbusPluginManager.h>
+#include <hardware/Fieldbusplugins.h>
+#include <agent/backup/ProjectArchiveRestore.h>
+#include <agent/backup/SessionSnapshot.h>
 #include <project/SubsManager.h>
 
 #include "IdeFixture.h"
@@ -1498,5 +1504,350 @@ TEST_F(ProjectSaveLeftovers, AUsersFileSetAsideForASaveThatFailsTakesItsNameBack
         << answerer.texts.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(bytesOf(folder + QStringLiteral("/Line2")), "the user's Line2");
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/Line2.kept")));
+    EXPECT_TRUE(window.closeProject(false));
+}
+
+namespace {
+
+// One entry of the project tree's menu of the project triggered, its dialogs answered by handler; the texts
+// of the message boxes shown meanwhile.
+QStringList triggerProjectMenuEntry(MainWindow &window, const QString &entry, const std::function<void(QWidget *)> &handler)
+{
+    auto *tree = window.findChild<ProjectTree *>();
+    EXPECT_TRUE(tree);
+    if (!tree)
+        return {};
+    const std::unique_ptr<QMenu> menu(tree->createProjectMenu());
+    QAction *chosen = nullptr;
+    QStringList entries;
+    for (QAction *action : menu->actions()) {
+        entries.append(action->text());
+        if (action->text() == entry)
+            chosen = action;
+    }
+    EXPECT_TRUE(chosen) << entries.join(QStringLiteral(" | ")).toStdString();
+    if (!chosen)
+        return {};
+    ModalAnswerer answerer(handler);
+    chosen->trigger();
+    return answerer.texts;
+}
+
+// The password typed into the dialogs of Change password/encrypt, Decrypt and File > Open of a protected
+// project, whose file dialog is pointed at folder; every other modal is closed.
+std::function<void(QWidget *)> passwordAnswer(const QString &password, const QString &folder = QString())
+{
+    return [=](QWidget *modal) {
+        QStringList fields;
+        if (qobject_cast<encryptDialog *>(modal))
+            fields = QStringList{QStringLiteral("lineEditInput"), QStringLiteral("lineEditInputAgain")};
+        else if (qobject_cast<unEncryptDlg *>(modal))
+            fields = QStringList{QStringLiteral("lineEditInput")};
+        auto *files = qobject_cast<QFileDialog *>(modal);
+        if (files && !folder.isEmpty()) {
+            files->setDirectory(folder);
+            static_cast<QDialog *>(files)->accept();
+            return;
+        }
+        if (fields.isEmpty()) {
+            modal->close();
+            return;
+        }
+        for (const QString &field : qAsConst(fields)) {
+            auto *edit = modal->findChild<QLineEdit *>(field);
+            edit->clear();
+            QTest::keyClicks(edit, password);
+        }
+        QTimer::singleShot(0, modal->findChild<QPushButton *>(QStringLiteral("btnOK")), &QPushButton::click);
+    };
+}
+
+// File > Open of a protected project folder with its password; the texts of the messages shown.
+QStringList openWithPassword(MainWindow &window, const QString &folder, const QString &password)
+{
+    window.resize(1280, 800);
+    window.show();
+    QStringList told;
+    {
+        ModalAnswerer answerer(passwordAnswer(password, folder));
+        window.findChild<QAction *>(QStringLiteral("actionopenprojcet"))->trigger();
+        told = answerer.texts;
+    }
+    QApplication::setActiveWindow(&window);
+    return told;
+}
+
+// A protected project made of a plain folder: its archive alone in folder.
+bool protectInto(const QString &plain, const QString &folder, const QString &password)
+{
+    return QDir().mkpath(folder) && compressDirectory(plain, folder + QStringLiteral("/prj.data"), password, QString());
+}
+
+// The files of a project, split into those below its own entries and those beside them (the user's
+// documents at the top of the folder).
+std::pair<std::map<QString, QByteArray>, std::map<QString, QByteArray>> splitAtTop(const std::map<QString, QByteArray> &files)
+{
+    std::map<QString, QByteArray> inside;
+    std::map<QString, QByteArray> beside;
+    for (const auto &[path, bytes] : files) {
+        const QString top = path.section(QLatin1Char('/'), 0, 0);
+        if (top == QLatin1String("notes.txt") || top == QLatin1String("manuals"))
+            beside[path] = bytes;
+        else
+            inside[path] = bytes;
+    }
+    return {inside, beside};
+}
+
+QStringList pathsOf(const std::map<QString, QByteArray> &files)
+{
+    QStringList paths;
+    for (const auto &entry : files)
+        paths.append(entry.first);
+    return paths;
+}
+
+nlink_t linkCount(const QString &path)
+{
+    struct stat status {};
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_nlink : 0;
+}
+
+class ProtectedProjectRoads : public ProjectFolderRoads
+{
+protected:
+    // A received project protected with its password, opened so through File > Open; before holds the
+    // files of the plain project.
+    void openProtected(MainWindow &window)
+    {
+        const QString plain = receivedProject(QStringLiteral("plain"));
+        before = filesOf(plain);
+        ASSERT_TRUE(protectInto(plain, folder, password));
+        openWithPassword(window, folder, password);
+    }
+
+    const QString password = QStringLiteral("secret");
+    const QString folder = box.filePath(QStringLiteral("protected")) + QLatin1Char('/');
+    std::map<QString, QByteArray> before;
+};
+
+} // namespace
+
+// The tree's Change password/encrypt of a project whose HMI could not be read: its archive takes the HMI as
+// it lies, the unread block and the user's files inside the project's folders, and none of them is left in
+// clear beside it; the user's entries beside the project's own stay as they were, and a hidden file, which
+// the archive cannot hold, is named and stays where it lies. Opened again with the password the HMI is the
+// same read-only one; Ctrl+S and a move through Project Settings keep all of it in the archive.
+TEST_F(ProjectFolderRoads, ProtectingAProjectPacksEveryFileItKeeps)
+{
+    const QString source = receivedProject(QStringLiteral("received"));
+    const auto [inside, beside] = splitAtTop(filesOf(source));
+    ASSERT_TRUE(writeBytes(source + QStringLiteral("PLC_0/.mine"), "hidden"));
+    MainWindow window;
+    openReceived(window, source);
+    const QStringList told = triggerProjectMenuEntry(window, QStringLiteral("Change password/encrypt"), passwordAnswer(QStringLiteral("secret")));
+    ASSERT_EQ(told.size(), 1) << told.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(told.first().contains(QStringLiteral("PLC_0/.mine"))) << told.first().toStdString();
+    const QString archive = source + QStringLiteral("prj.data");
+    EXPECT_EQ(lostFiles(inside, filesOfArchive(archive, QStringLiteral("secret"))), QStringList());
+    EXPECT_EQ(pathsOf(filesOf(source)), (QStringList{"PLC_0/.mine", "manuals/drive.pdf", "notes.txt", "prj.data"}));
+    EXPECT_EQ(lostFiles(beside, filesOf(source)), QStringList());
+    SubsManager *fbs = window.project()->plcs.front()->getFBs();
+    ASSERT_TRUE(fbs->newBlock(QStringLiteral("Edit1"), fbs->pathPrefix(), 1, QString()));
+    EXPECT_EQ(saveWithCtrlS(window), QStringList());
+    EXPECT_EQ(lostFiles(inside, filesOfArchive(archive, QStringLiteral("secret"))), QStringList());
+    EXPECT_TRUE(window.closeProject(false));
+
+    MainWindow reopened;
+    const QString again = openWithPassword(reopened, source, QStringLiteral("secret")).join(QLatin1Char('\n'));
+    ASSERT_TRUE(reopened.project());
+    EXPECT_TRUE(again.contains(QStringLiteral("The HMI of PLC_0 could not be read"))) << again.toStdString();
+    fbs = reopened.project()->plcs.front()->getFBs();
+    ASSERT_TRUE(fbs->newBlock(QStringLiteral("Edit2"), fbs->pathPrefix(), 1, QString()));
+    EXPECT_EQ(saveWithCtrlS(reopened), QStringList());
+    const std::map<QString, QByteArray> saved = filesOfArchive(archive, QStringLiteral("secret"));
+    EXPECT_EQ(lostFiles(inside, saved), QStringList());
+    EXPECT_TRUE(saved.count(QStringLiteral("PLC_0/FB/Edit2.info")));
+    const QString moved = box.filePath(QStringLiteral("Moved"));
+    {
+        ModalAnswerer answerer(projectDialogAnswer(moved, QString()));
+        reopened.findChild<QAction *>(QStringLiteral("actionProject_Settings"))->trigger();
+        EXPECT_EQ(answerer.texts, QStringList());
+    }
+    EXPECT_EQ(lostFiles(inside, filesOfArchive(moved + QStringLiteral("/prj.data"), QStringLiteral("secret"))), QStringList());
+    EXPECT_TRUE(reopened.closeProject(false));
+}
+
+// The tree's Decrypt of a protected project writes it plain, and from then on its folder is what the project
+// keeps: a hand edit stays through every Ctrl+S, a file the user removed does not come back, and no file
+// shares its data with another.
+TEST_F(ProtectedProjectRoads, AfterDecryptTheFolderIsWhatTheProjectKeeps)
+{
+    MainWindow window;
+    openProtected(window);
+    ASSERT_TRUE(window.project());
+    EXPECT_EQ(triggerProjectMenuEntry(window, QStringLiteral("Decrypt\u200c"), passwordAnswer(QStringLiteral("secret"))),
+              QStringList());
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("prj.data")));
+    EXPECT_EQ(lostFiles(before, filesOf(folder)), QStringList());
+    const QStringList removed{QStringLiteral("manuals/drive.pdf"), QStringLiteral("PLC_0/FB/Pump.st.orig")};
+    for (const QString &file : removed)
+        ASSERT_TRUE(QFile::remove(folder + file));
+    for (int round = 1; round <= 2; ++round) {
+        const QByteArray edited = QStringLiteral("edited by hand, round %1").arg(round).toUtf8();
+        for (const char *file : {"GLOBAL/wiring.txt", "notes.txt"})
+            ASSERT_TRUE(writeBytes(folder + QLatin1String(file), edited));
+        SubsManager *fbs = window.project()->plcs.front()->getFBs();
+        ASSERT_TRUE(fbs->newBlock(QStringLiteral("Edit%1").arg(round), fbs->pathPrefix(), 1, QString()));
+        EXPECT_EQ(saveWithCtrlS(window), QStringList()) << "round " << round;
+        for (const char *file : {"GLOBAL/wiring.txt", "notes.txt"}) {
+            EXPECT_EQ(bytesOf(folder + QLatin1String(file)), edited) << file << ", round " << round;
+            EXPECT_EQ(linkCount(folder + QLatin1String(file)), nlink_t(1)) << file << ", round " << round;
+        }
+        for (const QString &file : removed)
+            EXPECT_FALSE(QFileInfo::exists(folder + file)) << file.toStdString() << ", round " << round;
+        EXPECT_EQ(pathsOf(filesOf(folder)).filter(QStringLiteral(".kept")), QStringList()) << "round " << round;
+    }
+    EXPECT_TRUE(window.closeProject(false));
+}
+
+// Save As of a protected project: the new archive holds every kept file and nothing of the old folder's own
+// (its archive); Decrypt and Ctrl+S there then write every kept file plain into the new folder, and the old
+// folder keeps its archive whole.
+TEST_F(ProtectedProjectRoads, SaveAsOfAProtectedProjectThenDecryptKeepsEveryFile)
+{
+    MainWindow window;
+    openProtected(window);
+    ASSERT_TRUE(window.project());
+    {
+        ModalAnswerer answerer(projectDialogAnswer(box.path(), QStringLiteral("Copy")));
+        window.findChild<QAction *>(QStringLiteral("actionSaveAsPrj"))->trigger();
+        EXPECT_EQ(answerer.texts, QStringList());
+    }
+    const QString copy = box.filePath(QStringLiteral("Copy")) + QLatin1Char('/');
+    ASSERT_EQ(window.project()->folder, copy);
+    const std::map<QString, QByteArray> archived = filesOfArchive(copy + QStringLiteral("prj.data"), QStringLiteral("secret"));
+    EXPECT_EQ(archived.count(QStringLiteral("prj.data")), 0u);
+    EXPECT_EQ(lostFiles(before, archived), QStringList());
+    EXPECT_EQ(triggerProjectMenuEntry(window, QStringLiteral("Decrypt\u200c"), passwordAnswer(QStringLiteral("secret"))),
+              QStringList());
+    SubsManager *fbs = window.project()->plcs.front()->getFBs();
+    ASSERT_TRUE(fbs->newBlock(QStringLiteral("Edit1"), fbs->pathPrefix(), 1, QString()));
+    EXPECT_EQ(saveWithCtrlS(window), QStringList());
+    EXPECT_FALSE(QFileInfo::exists(copy + QStringLiteral("prj.data")));
+    EXPECT_EQ(lostFiles(before, filesOf(copy)), QStringList());
+    EXPECT_EQ(lostFiles(before, filesOfArchive(folder + QStringLiteral("prj.data"), QStringLiteral("secret"))), QStringList());
+    EXPECT_TRUE(window.closeProject(false));
+}
+
+// A block removed and saved, then its files put back by hand at the paths it had: they are the user's now,
+// and every later Ctrl+S keeps them.
+TEST_F(ProjectFolderRoads, FilesPutBackAtARemovedBlocksPathsAreKept)
+{
+    const QString source = receivedProject(QStringLiteral("received"));
+    MainWindow window;
+    openReceived(window, source);
+    SubsManager *fbs = window.project()->plcs.front()->getFBs();
+    ASSERT_TRUE(fbs->newBlock(QStringLiteral("Gone"), fbs->pathPrefix(), 1, QString()));
+    ASSERT_EQ(saveWithCtrlS(window), QStringList());
+    const QStringList written = pathsOf(filesOf(source)).filter(QRegularExpression(QStringLiteral("^PLC_0/FB/Gone[._]")));
+    ASSERT_GE(written.size(), 2) << written.join(' ').toStdString();
+    ASSERT_TRUE(fbs->removeBlock(fbs->findBlockByPath(fbs->pathPrefix() + QStringLiteral("/Gone"))));
+    ASSERT_EQ(saveWithCtrlS(window), QStringList());
+    for (const QString &file : written)
+        ASSERT_FALSE(QFileInfo::exists(source + file)) << file.toStdString();
+    for (const QString &file : written)
+        ASSERT_TRUE(writeBytes(source + file, "put back by hand: " + file.toUtf8()));
+    for (int round = 1; round <= 2; ++round) {
+        ASSERT_TRUE(fbs->newBlock(QStringLiteral("Edit%1").arg(round), fbs->pathPrefix(), 1, QString()));
+        EXPECT_EQ(saveWithCtrlS(window), QStringList()) << "round " << round;
+        for (const QString &file : written)
+            EXPECT_EQ(bytesOf(source + file), "put back by hand: " + file.toUtf8()) << file.toStdString() << ", round " << round;
+    }
+    EXPECT_TRUE(window.closeProject(false));
+}
+
+// The assistant's whole-project restore of a turn's backup, then Ctrl+S and the next turn's backup: the
+// user's files inside the project's folders, which the backup packed and the restore put back, stay in the
+// folder and go into the next backup; the block made after the backup is gone with the restore.
+TEST_F(ProjectFolderRoads, AfterARestoreOnlyWhatTheEditorsWriteIsTheProjects)
+{
+    const QString folder = box.filePath(QStringLiteral("restored")) + QLatin1Char('/');
+    ASSERT_TRUE(copyFolderFiles(m_original, folder));
+    const std::map<QString, QByteArray> users = {
+        {QStringLiteral("PLC_0/notes.txt"), "the user's notes"},
+        {QStringLiteral("PLC_0/FB/Pump.notes.txt"), "the user's notes on Pump"},
+        {QStringLiteral("PLC_0/HMI/readme.txt"), "the user's readme"},
+    };
+    for (const auto &[path, bytes] : users)
+        ASSERT_TRUE(writeBytes(folder + path, bytes));
+    MainWindow window;
+    window.show();
+    ASSERT_EQ(openThroughMenu(window, folder), QStringList());
+    ASSERT_TRUE(window.project());
+    QApplication::setActiveWindow(&window);
+    const QString turn = box.filePath(QStringLiteral("turn-1.prj.data"));
+    ASSERT_TRUE(snapshotToArchive(window.project(), turn));
+    SubsManager *fbs = window.project()->plcs.front()->getFBs();
+    ASSERT_TRUE(fbs->newBlock(QStringLiteral("Later"), fbs->pathPrefix(), 1, QString()));
+    ASSERT_EQ(saveWithCtrlS(window), QStringList());
+    QString text;
+    QString code;
+    ASSERT_TRUE(ProjectArchiveRestore(window.project()).restoreWholeProjectFromArchiveFile(turn, &text, &code, false))
+        << code.toStdString() << ": " << text.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("PLC_0/FB/Later.info")));
+    EXPECT_EQ(lostFiles(users, filesOf(folder)), QStringList());
+    ASSERT_TRUE(fbs->newBlock(QStringLiteral("Edit1"), fbs->pathPrefix(), 1, QString()));
+    EXPECT_EQ(saveWithCtrlS(window), QStringList());
+    EXPECT_EQ(lostFiles(users, filesOf(folder)), QStringList());
+    const QString next = box.filePath(QStringLiteral("turn-2.prj.data"));
+    ASSERT_TRUE(snapshotToArchive(window.project(), next));
+    EXPECT_EQ(lostFiles(users, filesOf(folder)), QStringList());
+    EXPECT_EQ(lostFiles(users, filesOfArchive(next, QString())), QStringList());
+    EXPECT_EQ(pathsOf(filesOf(folder)).filter(QStringLiteral(".kept")), QStringList());
+    EXPECT_TRUE(window.closeProject(false));
+}
+
+// A project with an EtherNet/IP master opened again: the plug-in's own file is the project's, so the first
+// Ctrl+S writes it where it lies, keeps no copy of it and says nothing; a user's file beside it stays.
+TEST_F(ProjectFolderRoads, APlugInsOwnFilesAreTheProjects)
+{
+    FieldbusPluginManager::instance().ensureLoaded();
+    ASSERT_TRUE(FieldbusPluginManager::instance().pluginKeys().contains(QStringLiteral("EthernetIP_Master")))
+        << FieldbusPluginManager::instance().pluginKeys().join(' ').toStdString();
+    const QString folder = box.filePath(QStringLiteral("bus")) + QLatin1Char('/');
+    {
+        MainWindow window;
+        window.show();
+        ASSERT_TRUE(QDir().mkpath(folder) && window.createProject(folder));
+        addDeviceOfModel(window, QStringLiteral("QV110"), QStringLiteral("PLC_0"));
+        ASSERT_EQ(window.project()->plcs.size(), 1u);
+        PLC_Project *plc = window.project()->plcs.front();
+        std::unique_ptr<QMenu> menu(plc->createPlcNodeMenu());
+        QAction *add = nullptr;
+        for (QAction *entry : menu->actions()) {
+            if (entry->text() == FieldbusPluginManager::instance().plugin(QStringLiteral("EthernetIP_Master"))->addActionText())
+                add = entry;
+        }
+        ASSERT_TRUE(add);
+        add->trigger();
+        ASSERT_EQ(saveWithCtrlS(window), QStringList());
+        EXPECT_TRUE(window.closeProject(false));
+    }
+    const QStringList plugInFiles = pathsOf(filesOf(folder)).filter(QStringLiteral("/plugins/"));
+    ASSERT_FALSE(plugInFiles.isEmpty());
+    const QString usersFile = QFileInfo(plugInFiles.first()).path() + QStringLiteral("/wiring-notes.txt");
+    ASSERT_TRUE(writeBytes(folder + usersFile, "the user's"));
+    MainWindow window;
+    window.show();
+    ASSERT_EQ(openThroughMenu(window, folder), QStringList());
+    ASSERT_TRUE(window.project());
+    SubsManager *fbs = window.project()->plcs.front()->getFBs();
+    ASSERT_TRUE(fbs->newBlock(QStringLiteral("Edit1"), fbs->pathPrefix(), 1, QString()));
+    EXPECT_EQ(saveWithCtrlS(window), QStringList());
+    EXPECT_EQ(pathsOf(filesOf(folder)).filter(QStringLiteral(".kept")), QStringList());
+    for (const QString &file : plugInFiles)
+        EXPECT_TRUE(QFileInfo::exists(folder + file)) << file.toStdString();
+    EXPECT_EQ(bytesOf(folder + usersFile), "the user's");
     EXPECT_TRUE(window.closeProject(false));
 }
