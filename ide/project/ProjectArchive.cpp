@@ -86,7 +86,7 @@ bool ProjectMag::openProject(const QString &projectFolder)
     // The scratch folder a protected project was read from goes now: what it could not read and the
     // user's files there are held apart, so that its next archive holds them again.
     QString failure;
-    if (opened && !password.isEmpty() && !m_inventory.holdKeptFiles(&failure))
+    if (opened && !password.isEmpty() && !m_inventory.holdKeptFiles(&failure, target))
         ModernMessageBox::warning(nullptr, tr("Open Project"),
                                   tr("A file of the project archive could not be kept aside: %1\nA save of the "
                                      "project leaves it out.")
@@ -719,7 +719,7 @@ std::optional<ProjectMag::SavedCopy> ProjectMag::makeSavedCopy(bool holdFiles)
     // A project protected now keeps its folder's kept files in its archive alone: they are held first, so
     // that this save and every later one packs them. Those beside the project's own entries stay in clear.
     QString failure;
-    if (!password.isEmpty() && !m_inventory.holdsKeptFiles() && !m_inventory.holdKeptFiles(&failure, ownEntryNames())) {
+    if (!password.isEmpty() && !m_inventory.holdsKeptFiles() && !m_inventory.holdKeptFiles(&failure, target, ownEntryNames())) {
         warnSaveFailed(tr("A file the project keeps could not be taken into its protected archive: %1").arg(failure));
         return std::nullopt;
     }
@@ -749,6 +749,7 @@ ProjectMag::SaveOutcome ProjectMag::writeCopyIntoFolder(const SavedCopy &copy, c
     copy.inventory.prepareCopy(copy.folder->path(), copy.save.folder, &carried);
     outcome.notes.notCarried = carried.notCarried;
     outcome.notes.keptAside = carried.keptAside;
+    outcome.besideArchive = carried.besideArchive;
     outcome.written = writeSavedCopy(copy.save, copy.folder->path(), &outcome.notes, staged);
     outcome.packed = !copy.save.password.isEmpty();
     if (outcome.written)
@@ -762,6 +763,8 @@ bool ProjectMag::finishSave(const SaveOutcome &outcome)
         warnSaveFailed(outcome.notes.failure);
         return false;
     }
+    // What went into the archive from beside the old one is the project's to pack from now on.
+    m_inventory.holdCarried(outcome.besideArchive);
     if (outcome.packed)
         m_inventory.noteSaved(folder, outcome.files);
     else

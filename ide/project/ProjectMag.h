@@ -334,6 +334,7 @@ private:
         bool written = false;
         bool packed = false; // written as a protected project's archive
         SaveNotes notes;
+        QStringList besideArchive; // files from beside a protected archive that went into the copy
         QSet<QString> files; // what the copy held: the project's own files from now on
     };
     std::optional<SavedCopy> makeSavedCopy(bool holdFiles);

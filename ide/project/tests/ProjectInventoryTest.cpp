@@ -186,7 +186,7 @@ TEST(ProjectInventoryOfANewProject, HoldsNoFilesOfTheWorkingFolder)
 TEST_F(ProjectInventoryTest, KeptFilesOfAScratchFolderAreHeld)
 {
     QString failure;
-    ASSERT_TRUE(inventory.holdKeptFiles(&failure)) << failure.toStdString();
+    ASSERT_TRUE(inventory.holdKeptFiles(&failure, root)) << failure.toStdString();
     ASSERT_TRUE(QDir(root).removeRecursively());
     ProjectInventory::Carried carried;
     inventory.prepareCopy(copy.path(), root, &carried);

@@ -59,6 +59,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
 #include <cstring>
 #include <random>
 #include <cstdio>
@@ -1346,104 +1348,7 @@ QList<unsigned> folderModelSeeds()
     return seeds.isEmpty() ? QList<unsigned>{1, 2, 3, 4} : seeds;
 }
 
-// What the project folder must hold, written apart from the code: the files the project keeps (the user's,
-// and what the open could not read) with their bytes, and the blocks the project holds and last saved.
-struct FolderModel
-{
-    QString folder;
-    std::map<QString, QByteArray> kept;
-    QStringList blocks;
-    QStringList saved;
-};
-
 } // namespace
-
-// The project folder as a model: random sequences of the roads that write a project over a received project
-// with a read-only HMI, an unread block and the user's files: an edit, Ctrl+S, Save As, a move through
-// Project Settings, File > Export Project Package with the package unpacked elsewhere, a user's file planted
-// at a random place while the project is open. After each step the project's folder (and an unpacked package)
-// holds every kept file byte for byte; at the end the project reopens with every block it last saved.
-TEST_F(ProjectFolderRoads, TheFolderKeepsWhatItMustThroughRandomRoads)
-{
-    const QStringList places{QString(), QStringLiteral("GLOBAL/"), QStringLiteral("GLOBAL/FB/"), QStringLiteral("PLC_0/"),
-                             QStringLiteral("PLC_0/FB/"), QStringLiteral("manuals/"), QStringLiteral("PLC_0/HMI/")};
-    const QString steps = QStringLiteral("eesarxu");
-    for (const unsigned seed : folderModelSeeds()) {
-        std::mt19937 random(seed);
-        const auto pick = [&random](int count) { return int(random() % unsigned(count)); };
-        const QString root = box.filePath(QStringLiteral("model-%1").arg(seed));
-        ASSERT_TRUE(QDir().mkpath(root));
-        FolderModel model;
-        model.folder = receivedProject(QStringLiteral("model-%1/received").arg(seed));
-        for (const auto &[path, bytes] : filesOf(model.folder)) {
-            if (path.startsWith(QLatin1String("PLC_0/HMI/")) || path.startsWith(QLatin1String("PLC_0/FB/Pump"))
-                || path.contains(QLatin1String("notes")) || path.startsWith(QLatin1String("manuals/"))
-                || path == QLatin1String("GLOBAL/wiring.txt"))
-                model.kept[path] = bytes;
-        }
-        MainWindow window;
-        openReceived(window, model.folder);
-        QString trail;
-        for (int number = 0; number < 7; ++number) {
-            const QChar step = steps.at(pick(steps.size()));
-            trail += step;
-            const std::string at = QStringLiteral("seed %1, steps %2").arg(seed).arg(trail).toStdString();
-            const QString name = QStringLiteral("%1%2").arg(step).arg(number);
-            QApplication::setActiveWindow(&window);
-            if (step == QLatin1Char('e')) {
-                SubsManager *fbs = window.project()->plcs.front()->getFBs();
-                ASSERT_TRUE(fbs->newBlock(QStringLiteral("B") + name, fbs->pathPrefix(), 1, QString())) << at;
-                model.blocks.append(QStringLiteral("B") + name);
-            } else if (step == QLatin1Char('s')) {
-                EXPECT_EQ(saveWithCtrlS(window), QStringList()) << at;
-                model.saved = model.blocks;
-            } else if (step == QLatin1Char('a') || step == QLatin1Char('r')) {
-                const QString target = root + QLatin1Char('/') + name;
-                ModalAnswerer answerer(step == QLatin1Char('a') ? projectDialogAnswer(root, name)
-                                                                : projectDialogAnswer(target, QString()));
-                window.findChild<QAction *>(step == QLatin1Char('a') ? QStringLiteral("actionSaveAsPrj")
-                                                                     : QStringLiteral("actionProject_Settings"))
-                    ->trigger();
-                EXPECT_EQ(answerer.texts, QStringList()) << at;
-                if (step == QLatin1Char('r')) {
-                    EXPECT_FALSE(QFileInfo::exists(model.folder)) << at << ": the old folder went whole";
-                }
-                model.folder = target + QLatin1Char('/');
-                EXPECT_EQ(window.project()->folder, model.folder) << at;
-                model.saved = model.blocks;
-            } else if (step == QLatin1Char('x')) {
-                const QString package = root + QLatin1Char('/') + name + QStringLiteral(".QvProjzip");
-                const QString unpacked = root + QLatin1Char('/') + name + QStringLiteral("-imported");
-                EXPECT_EQ(exportThroughMenu(window, package),
-                          QStringList{"Information|Project package exported successfully:\n" + package})
-                    << at;
-                ASSERT_TRUE(extractAndClean(package, unpacked, QString())) << at;
-                EXPECT_EQ(lostFiles(model.kept, filesOf(unpacked)), QStringList()) << at << ": the package";
-                for (const QString &block : qAsConst(model.blocks)) {
-                    EXPECT_TRUE(QFile::exists(unpacked + QStringLiteral("/PLC_0/FB/%1.info").arg(block))) << at;
-                }
-            } else {
-                const QString path = places.at(pick(places.size())) + QStringLiteral("users-%1.txt").arg(name);
-                const QByteArray bytes = QStringLiteral("planted at step %1 of seed %2").arg(number).arg(seed).toUtf8();
-                ASSERT_TRUE(writeBytes(model.folder + path, bytes)) << at;
-                model.kept[path] = bytes;
-            }
-            EXPECT_EQ(lostFiles(model.kept, filesOf(model.folder)), QStringList()) << at;
-        }
-        EXPECT_TRUE(window.closeProject(false));
-        std::fprintf(stderr, "folder model: seed %u, steps %s\n", seed, qPrintable(trail));
-        MainWindow reopened;
-        reopened.show();
-        openThroughMenu(reopened, model.folder);
-        ASSERT_TRUE(reopened.project()) << "seed " << seed << ", steps " << trail.toStdString();
-        for (const QString &block : qAsConst(model.saved)) {
-            EXPECT_TRUE(reopened.project()->plcs.front()->getFBs()->findBlockByPath(QStringLiteral("PLC_0/FB/") + block))
-                << "seed " << seed << ", steps " << trail.toStdString() << ": " << block.toStdString();
-        }
-        EXPECT_EQ(lostFiles(model.kept, filesOf(model.folder)), QStringList()) << "seed " << seed;
-        EXPECT_TRUE(reopened.closeProject(false));
-    }
-}
 
 // Ctrl+S of a project with an HMI into a folder that turned read-only, and File > Export Project Package into
 // one: each says it failed with the system's reason, and the folder keeps what it held.
@@ -1711,14 +1616,21 @@ TEST_F(ProtectedProjectRoads, AfterDecryptTheFolderIsWhatTheProjectKeeps)
     EXPECT_TRUE(window.closeProject(false));
 }
 
-// Save As of a protected project: the new archive holds every kept file and nothing of the old folder's own
-// (its archive); Decrypt and Ctrl+S there then write every kept file plain into the new folder, and the old
-// folder keeps its archive whole.
+// Save As of a protected project: the new archive holds every kept file, the user's files that lay beside
+// the old archive and nothing of the old folder's own (its archive), through the next Ctrl+S as well; Decrypt
+// and Ctrl+S there then write every kept file plain into the new folder, and the old folder keeps its
+// archive whole.
 TEST_F(ProtectedProjectRoads, SaveAsOfAProtectedProjectThenDecryptKeepsEveryFile)
 {
     MainWindow window;
     openProtected(window);
     ASSERT_TRUE(window.project());
+    const std::map<QString, QByteArray> beside = {{QStringLiteral("beside.txt"), "the user's, beside the archive"},
+                                                  {QStringLiteral("PLC_0/FB/beside.txt"), "the user's, in clear"}};
+    for (const auto &[path, bytes] : beside) {
+        ASSERT_TRUE(writeBytes(folder + path, bytes));
+        before[path] = bytes;
+    }
     {
         ModalAnswerer answerer(projectDialogAnswer(box.path(), QStringLiteral("Copy")));
         window.findChild<QAction *>(QStringLiteral("actionSaveAsPrj"))->trigger();
@@ -1729,14 +1641,20 @@ TEST_F(ProtectedProjectRoads, SaveAsOfAProtectedProjectThenDecryptKeepsEveryFile
     const std::map<QString, QByteArray> archived = filesOfArchive(copy + QStringLiteral("prj.data"), QStringLiteral("secret"));
     EXPECT_EQ(archived.count(QStringLiteral("prj.data")), 0u);
     EXPECT_EQ(lostFiles(before, archived), QStringList());
+    SubsManager *fbs = window.project()->plcs.front()->getFBs();
+    ASSERT_TRUE(fbs->newBlock(QStringLiteral("Edit0"), fbs->pathPrefix(), 1, QString()));
+    EXPECT_EQ(saveWithCtrlS(window), QStringList());
+    EXPECT_EQ(lostFiles(before, filesOfArchive(copy + QStringLiteral("prj.data"), QStringLiteral("secret"))), QStringList());
     EXPECT_EQ(triggerProjectMenuEntry(window, QStringLiteral("Decrypt\u200c"), passwordAnswer(QStringLiteral("secret"))),
               QStringList());
-    SubsManager *fbs = window.project()->plcs.front()->getFBs();
     ASSERT_TRUE(fbs->newBlock(QStringLiteral("Edit1"), fbs->pathPrefix(), 1, QString()));
     EXPECT_EQ(saveWithCtrlS(window), QStringList());
     EXPECT_FALSE(QFileInfo::exists(copy + QStringLiteral("prj.data")));
     EXPECT_EQ(lostFiles(before, filesOf(copy)), QStringList());
+    for (const auto &[path, bytes] : beside)
+        before.erase(path);
     EXPECT_EQ(lostFiles(before, filesOfArchive(folder + QStringLiteral("prj.data"), QStringLiteral("secret"))), QStringList());
+    EXPECT_EQ(lostFiles(beside, filesOf(folder)), QStringList());
     EXPECT_TRUE(window.closeProject(false));
 }
 
@@ -1850,4 +1768,335 @@ TEST_F(ProjectFolderRoads, APlugInsOwnFilesAreTheProjects)
         EXPECT_TRUE(QFileInfo::exists(folder + file)) << file.toStdString();
     EXPECT_EQ(bytesOf(folder + usersFile), "the user's");
     EXPECT_TRUE(window.closeProject(false));
+}
+
+namespace {
+
+const QString kModelPassword = QStringLiteral("model7");
+
+// A file of a folder as the system holds it: its bytes (a link's target), mode and owner.
+struct EntryState
+{
+    QByteArray bytes;
+    mode_t mode = 0;
+    uid_t owner = 0;
+    bool link = false;
+};
+
+QByteArray systemBytes(const QByteArray &path)
+{
+    QByteArray bytes;
+    const int descriptor = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+    if (descriptor < 0)
+        return bytes;
+    char buffer[65536];
+    for (ssize_t count = 0; (count = ::read(descriptor, buffer, sizeof buffer)) > 0;)
+        bytes.append(buffer, int(count));
+    ::close(descriptor);
+    return bytes;
+}
+
+// Every entry but the folders below folder, by the bytes of its path there, read with the system's own calls
+// so that a name that is no UTF-8 is read as it is.
+std::map<QByteArray, EntryState> entriesOf(const QByteArray &folder)
+{
+    std::map<QByteArray, EntryState> entries;
+    std::function<void(const QByteArray &)> walk = [&](const QByteArray &relative) {
+        DIR *dir = ::opendir((relative.isEmpty() ? folder : folder + '/' + relative).constData());
+        if (!dir)
+            return;
+        while (const dirent *entry = ::readdir(dir)) {
+            const QByteArray name(entry->d_name);
+            if (name == "." || name == "..")
+                continue;
+            const QByteArray child = relative.isEmpty() ? name : relative + '/' + name;
+            const QByteArray path = folder + '/' + child;
+            struct stat status {};
+            if (::lstat(path.constData(), &status) != 0)
+                continue;
+            if (S_ISDIR(status.st_mode)) {
+                walk(child);
+                continue;
+            }
+            EntryState state;
+            state.mode = status.st_mode & 07777;
+            state.owner = status.st_uid;
+            state.link = S_ISLNK(status.st_mode);
+            if (state.link) {
+                QByteArray target(4096, '\0');
+                const ssize_t length = ::readlink(path.constData(), target.data(), size_t(target.size()));
+                state.bytes = target.left(length >= 0 ? int(length) : 0);
+            } else if (S_ISREG(status.st_mode)) {
+                state.bytes = systemBytes(path);
+            }
+            entries[child] = state;
+        }
+        ::closedir(dir);
+    };
+    walk(QByteArray());
+    return entries;
+}
+
+// The texts of message boxes, for a failure's message.
+std::string said(const QStringList &texts)
+{
+    return texts.join(QLatin1Char('\n')).toStdString();
+}
+
+bool plantEntry(const QByteArray &path, const EntryState &state)
+{
+    const int slash = path.lastIndexOf('/');
+    if (!QDir().mkpath(QFile::decodeName(path.left(slash))))
+        return false;
+    if (state.link)
+        return ::symlink(state.bytes.constData(), path.constData()) == 0;
+    const int descriptor = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, state.mode);
+    if (descriptor < 0)
+        return false;
+    const bool written = ::write(descriptor, state.bytes.constData(), size_t(state.bytes.size())) == state.bytes.size();
+    return ::close(descriptor) == 0 && written && ::fchmodat(AT_FDCWD, path.constData(), state.mode, 0) == 0;
+}
+
+// What the project folder must keep, written apart from the code: each kept file (the user's, what the open
+// could not read) by the bytes of its path, with its bytes, mode and owner; the blocks the project holds and
+// last saved; the files of blocks removed and saved, which the user may put back. A protected project's
+// archive holds the bytes alone (its format has no mode nor owner): a file that went into it keeps its bytes.
+struct FolderModel
+{
+    struct Kept
+    {
+        EntryState state;
+        bool modeKept = true;
+    };
+    QString folder;
+    bool protectedNow = false;
+    std::map<QByteArray, Kept> kept;
+    QStringList blocks;
+    QStringList saved;
+    std::map<QString, QStringList> removedFiles;
+
+    // The kept files that the folder (or, for a protected project, its archive) lacks or holds otherwise,
+    // each with how.
+    QString lost() const
+    {
+        const std::map<QByteArray, EntryState> clear = entriesOf(QFile::encodeName(folder));
+        const std::map<QString, QByteArray> archived =
+            protectedNow ? filesOfArchive(folder + QStringLiteral("prj.data"), kModelPassword) : std::map<QString, QByteArray>();
+        QStringList lost;
+        for (const auto &[path, file] : kept) {
+            const auto found = clear.find(path);
+            const bool inClear = found != clear.end() && found->second.bytes == file.state.bytes
+                                 && found->second.link == file.state.link
+                                 && (!file.modeKept
+                                     || (found->second.mode == file.state.mode && found->second.owner == file.state.owner));
+            const auto packed = archived.find(QString::fromUtf8(path));
+            if (inClear || (packed != archived.end() && packed->second == file.state.bytes && !file.state.link))
+                continue;
+            QString how = QStringLiteral("absent");
+            if (found != clear.end() && found->second.bytes != file.state.bytes)
+                how = QStringLiteral("other bytes");
+            else if (found != clear.end())
+                how = QStringLiteral("mode %1 owner %2, not %3 %4")
+                          .arg(found->second.mode, 0, 8)
+                          .arg(found->second.owner)
+                          .arg(file.state.mode, 0, 8)
+                          .arg(file.state.owner);
+            lost.append(QStringLiteral("%1 (%2)").arg(QString::fromLatin1(path.toPercentEncoding("/")), how));
+        }
+        return lost.join(QStringLiteral(", "));
+    }
+
+    // What went into a protected archive comes back with the mode its extraction gives.
+    void protect()
+    {
+        protectedNow = true;
+        for (auto &[path, file] : kept) {
+            const QByteArray top = path.left(path.indexOf('/'));
+            if (ProjectInventory::projectEntryNames().contains(QString::fromUtf8(top)) || top.startsWith("PLC_"))
+                file.modeKept = false;
+        }
+    }
+};
+
+} // namespace
+
+// The project folder as a model: random sequences of the roads that write a project, over a received project
+// with a read-only HMI, an unread block and the user's files: a new block, a block removed and saved, Ctrl+S,
+// Save As, a move through Project Settings, File > Export Project Package with the package unpacked
+// elsewhere, the tree's Change password/encrypt and Decrypt, the project closed and opened again through
+// File > Open (with its password while protected), and what the user does by hand meanwhile: a file planted
+// at a random place with a random mode, one whose name differs from a kept one's only by letter case, a link,
+// and the files of a removed block put back at their paths. After each step the folder (its archive while
+// protected, an unpacked package) holds every kept file byte for byte with its mode and owner; at the end
+// the project opens again with every block it last saved.
+TEST_F(ProjectFolderRoads, TheFolderKeepsWhatItMustThroughRandomRoads)
+{
+    const QStringList places{QString(), QStringLiteral("GLOBAL/"), QStringLiteral("GLOBAL/FB/"), QStringLiteral("PLC_0/"),
+                             QStringLiteral("PLC_0/FB/"), QStringLiteral("manuals/"), QStringLiteral("PLC_0/HMI/")};
+    // The roads by letter, those of the fixed seeds unless QUORVANTIS_FOLDER_MODEL_ROADS names others (links
+    // "l" and names that are no UTF-8 "n" as well); the files planted 0644 unless QUORVANTIS_FOLDER_MODEL_MODES
+    // is "any". Save As stages its copy anew, so it does not yet keep a link or another mode.
+    const QString roadsAsked = QString::fromLatin1(qgetenv("QUORVANTIS_FOLDER_MODEL_ROADS"));
+    const QString roads = roadsAsked.isEmpty() ? QStringLiteral("eeksbsarxuutpo") : roadsAsked;
+    const std::vector<mode_t> modes = qgetenv("QUORVANTIS_FOLDER_MODEL_MODES") == "any"
+                                          ? std::vector<mode_t>{0644, 0600, 0755, 0640}
+                                          : std::vector<mode_t>{0644};
+    const auto someMode = [&modes](int chosen) { return modes.at(size_t(chosen) % modes.size()); };
+    const int length = std::max(7, qEnvironmentVariableIntValue("QUORVANTIS_FOLDER_MODEL_STEPS"));
+    for (const unsigned seed : folderModelSeeds()) {
+        std::mt19937 random(seed);
+        const auto pick = [&random](int count) { return int(random() % unsigned(count)); };
+        const QString root = box.filePath(QStringLiteral("model-%1").arg(seed));
+        ASSERT_TRUE(QDir().mkpath(root));
+        FolderModel model;
+        model.folder = receivedProject(QStringLiteral("model-%1/received").arg(seed));
+        for (const auto &[path, state] : entriesOf(QFile::encodeName(model.folder))) {
+            if (path.startsWith("PLC_0/HMI/") || path.startsWith("PLC_0/FB/Pump") || path.contains("notes")
+                || path.startsWith("manuals/") || path == "GLOBAL/wiring.txt")
+                model.kept[path] = {state, true};
+        }
+        MainWindow window;
+        openReceived(window, model.folder);
+        QString trail;
+        for (int number = 0; number < length; ++number) {
+            const QChar step = roads.at(pick(roads.size()));
+            trail += step;
+            const std::string at = QStringLiteral("seed %1, steps %2").arg(seed).arg(trail).toStdString();
+            const QString name = QStringLiteral("%1%2").arg(step).arg(number);
+            const QByteArray planted = QStringLiteral("planted at step %1 of seed %2").arg(number).arg(seed).toUtf8();
+            const QByteArray folderBytes = QFile::encodeName(model.folder);
+            const auto plant = [&](const QByteArray &path, const EntryState &state) {
+                ASSERT_TRUE(plantEntry(folderBytes + path, state)) << at << ": " << path.constData();
+                struct stat status {};
+                ASSERT_EQ(::lstat((folderBytes + path).constData(), &status), 0) << at;
+                model.kept[path] = {EntryState{state.bytes, status.st_mode & 07777, status.st_uid, state.link}, true};
+            };
+            SubsManager *fbs = window.project()->plcs.front()->getFBs();
+            QApplication::setActiveWindow(&window);
+            if (step == QLatin1Char('e')) {
+                ASSERT_TRUE(fbs->newBlock(QStringLiteral("B") + name, fbs->pathPrefix(), 1, QString())) << at;
+                model.blocks.append(QStringLiteral("B") + name);
+            } else if (step == QLatin1Char('k') && !model.blocks.isEmpty()) {
+                const QString block = model.blocks.at(pick(model.blocks.size()));
+                const QRegularExpression ofBlock(QStringLiteral("^PLC_0/FB/%1[._]").arg(block));
+                const QStringList files = model.protectedNow ? QStringList() : pathsOf(filesOf(model.folder)).filter(ofBlock);
+                ASSERT_TRUE(fbs->removeBlock(fbs->findBlockByPath(fbs->pathPrefix() + QLatin1Char('/') + block))) << at;
+                EXPECT_EQ(said(saveWithCtrlS(window)), std::string()) << at;
+                model.blocks.removeAll(block);
+                model.saved = model.blocks;
+                for (const QString &file : files)
+                    EXPECT_FALSE(QFileInfo::exists(model.folder + file)) << at << ": " << file.toStdString();
+                if (!files.isEmpty())
+                    model.removedFiles[block] = files;
+            } else if (step == QLatin1Char('b') && !model.removedFiles.empty()) {
+                auto back = model.removedFiles.begin();
+                std::advance(back, pick(int(model.removedFiles.size())));
+                for (const QString &file : back->second)
+                    plant(QFile::encodeName(file), EntryState{planted + " at " + file.toUtf8(), 0644, 0, false});
+                model.removedFiles.erase(back);
+            } else if (step == QLatin1Char('s')) {
+                EXPECT_EQ(said(saveWithCtrlS(window)), std::string()) << at;
+                model.saved = model.blocks;
+            } else if (step == QLatin1Char('a') || step == QLatin1Char('r')) {
+                const QString target = root + QLatin1Char('/') + name;
+                ModalAnswerer answerer(step == QLatin1Char('a') ? projectDialogAnswer(root, name)
+                                                                : projectDialogAnswer(target, QString()));
+                window.findChild<QAction *>(step == QLatin1Char('a') ? QStringLiteral("actionSaveAsPrj")
+                                                                     : QStringLiteral("actionProject_Settings"))
+                    ->trigger();
+                EXPECT_EQ(said(answerer.texts), std::string()) << at;
+                if (step == QLatin1Char('r')) {
+                    EXPECT_FALSE(QFileInfo::exists(model.folder)) << at << ": the old folder went whole";
+                }
+                model.folder = target + QLatin1Char('/');
+                EXPECT_EQ(window.project()->folder.toStdString(), model.folder.toStdString()) << at;
+                model.saved = model.blocks;
+            } else if (step == QLatin1Char('x')) {
+                const QString package = root + QLatin1Char('/') + name + QStringLiteral(".QvProjzip");
+                const QString unpacked = root + QLatin1Char('/') + name + QStringLiteral("-imported");
+                // A package holds no link: the export names each one as left out.
+                QStringList links;
+                for (const auto &[path, file] : model.kept) {
+                    if (file.state.link)
+                        links.append(QString::fromUtf8(path) + QStringLiteral(" (a link)"));
+                }
+                const QStringList told = links.isEmpty()
+                                             ? QStringList{"Information|Project package exported successfully:\n" + package}
+                                             : QStringList{"Export Project Package|The project package was exported:\n" + package
+                                                           + "\nThese files of the project folder could not go into it:\n"
+                                                           + links.join(QLatin1Char('\n'))};
+                EXPECT_EQ(said(exportThroughMenu(window, package)), said(told)) << at;
+                ASSERT_TRUE(extractAndClean(package, unpacked, model.protectedNow ? kModelPassword : QString())) << at;
+                const std::map<QString, QByteArray> inPackage = filesOf(unpacked);
+                for (const auto &[path, file] : model.kept) {
+                    const auto found = inPackage.find(QString::fromUtf8(path));
+                    if (!file.state.link) {
+                        EXPECT_TRUE(found != inPackage.end() && found->second == file.state.bytes)
+                            << at << ": the package lacks " << path.constData();
+                    }
+                }
+                for (const QString &block : qAsConst(model.blocks)) {
+                    EXPECT_TRUE(QFile::exists(unpacked + QStringLiteral("/PLC_0/FB/%1.info").arg(block))) << at;
+                }
+            } else if (step == QLatin1Char('t')) {
+                // A twin by letter case of a kept file of the user's, or of the project's own file.
+                QList<QByteArray> twins{QByteArrayLiteral("PRJ/PROJECT.XML")};
+                for (const auto &[path, file] : model.kept) {
+                    const int slash = path.lastIndexOf('/');
+                    const QByteArray twin = path.left(slash + 1) + path.mid(slash + 1).toUpper();
+                    if (!file.state.link && twin != path && !model.kept.count(twin))
+                        twins.append(twin);
+                }
+                const QByteArray twin = twins.at(pick(twins.size()));
+                if (!QFileInfo::exists(QFile::decodeName(folderBytes + twin)))
+                    plant(twin, EntryState{planted, someMode(pick(4)), 0, false});
+            } else if (step == QLatin1Char('l')) {
+                const QByteArray place = QFile::encodeName(places.at(pick(places.size())));
+                const QByteArray target = "users-" + name.toUtf8() + ".txt";
+                plant(place + target, EntryState{planted, someMode(pick(4)), 0, false});
+                plant(place + "users-" + name.toUtf8() + ".lnk", EntryState{target, 0777, 0, true});
+            } else if (step == QLatin1Char('n')) {
+                const QByteArray place = QFile::encodeName(places.at(pick(places.size())));
+                plant(place + "users-" + name.toUtf8() + "-Pr\xfc" "fung.txt", EntryState{planted, someMode(pick(4)), 0, false});
+            } else if (step == QLatin1Char('p')) {
+                const bool decrypt = model.protectedNow;
+                EXPECT_EQ(triggerProjectMenuEntry(window, decrypt ? QStringLiteral("Decrypt\u200c") : QStringLiteral("Change password/encrypt"),
+                                                  passwordAnswer(kModelPassword)).join(QLatin1Char('\n')).toStdString(),
+                          std::string())
+                    << at;
+                if (decrypt)
+                    model.protectedNow = false;
+                else
+                    model.protect();
+                EXPECT_EQ(QFileInfo::exists(model.folder + QStringLiteral("prj.data")), model.protectedNow) << at;
+                model.saved = model.blocks;
+            } else if (step == QLatin1Char('o')) {
+                ASSERT_TRUE(window.closeProject(false)) << at;
+                if (model.protectedNow)
+                    openWithPassword(window, model.folder, kModelPassword);
+                else
+                    openThroughMenu(window, model.folder);
+                ASSERT_TRUE(window.project()) << at;
+                model.blocks = model.saved;
+            } else if (step == QLatin1Char('u')) {
+                const QString path = places.at(pick(places.size())) + QStringLiteral("users-%1.txt").arg(name);
+                plant(QFile::encodeName(path), EntryState{planted, someMode(pick(4)), 0, false});
+            }
+            EXPECT_EQ(model.lost().toStdString(), std::string()) << at;
+        }
+        EXPECT_TRUE(window.closeProject(false));
+        std::fprintf(stderr, "folder model: seed %u, steps %s\n", seed, qPrintable(trail));
+        MainWindow reopened;
+        if (model.protectedNow)
+            openWithPassword(reopened, model.folder, kModelPassword);
+        else
+            openThroughMenu(reopened, model.folder);
+        ASSERT_TRUE(reopened.project()) << "seed " << seed << ", steps " << trail.toStdString();
+        for (const QString &block : qAsConst(model.saved)) {
+            EXPECT_TRUE(reopened.project()->plcs.front()->getFBs()->findBlockByPath(QStringLiteral("PLC_0/FB/") + block))
+                << "seed " << seed << ", steps " << trail.toStdString() << ": " << block.toStdString();
+        }
+        EXPECT_EQ(model.lost().toStdString(), std::string()) << "seed " << seed << ", steps " << trail.toStdString();
+        EXPECT_TRUE(reopened.closeProject(false));
+    }
 }
