@@ -934,8 +934,9 @@ QFuture<ProjectMag::ExportOutcome> ProjectMag::exportArchiveInBackground(const Q
             return outcome;
         ProjectInventory::Carried carried;
         inventory.carryInto(temporary->path(), &carried);
-        outcome.leftOut = carried.notCarried
-                          + outsideOfPackage(temporary->path(), inventory.unreadFiles() + inventory.usersFiles());
+        QStringList kept(carried.files.cbegin(), carried.files.cend());
+        kept.sort();
+        outcome.leftOut = carried.notCarried + outsideOfPackage(temporary->path(), kept);
         outcome.exported = compressDirectory(temporary->path(), target, password, info, &outcome.failure);
         return outcome;
     });

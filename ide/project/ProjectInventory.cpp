@@ -323,11 +323,15 @@ void ProjectInventory::forget(const QStringList &files)
 void ProjectInventory::noteRestored(const QSet<QString> &restored)
 {
     QSet<QString> own;
+    m_restored.clear();
     for (const QString &file : restored) {
-        if (m_own.contains(file) && !isMarkedUnread(file))
+        if (isMarkedUnread(file))
+            continue;
+        if (m_own.contains(file))
             own.insert(file);
+        else
+            m_restored.insert(file);
     }
-    m_restored = restored - own;
     m_own = own;
     scan();
 }

@@ -1934,13 +1934,14 @@ TEST_F(ProjectFolderRoads, TheFolderKeepsWhatItMustThroughRandomRoads)
     const QStringList places{QString(), QStringLiteral("GLOBAL/"), QStringLiteral("GLOBAL/FB/"), QStringLiteral("PLC_0/"),
                              QStringLiteral("PLC_0/FB/"), QStringLiteral("manuals/"), QStringLiteral("PLC_0/HMI/")};
     // The roads by letter, those of the fixed seeds unless QUORVANTIS_FOLDER_MODEL_ROADS names others (links
-    // "l" and names that are no UTF-8 "n" as well); the files planted 0644 unless QUORVANTIS_FOLDER_MODEL_MODES
-    // is "any". Save As stages its copy anew, so it does not yet keep a link or another mode.
+    // "l" and names that are no UTF-8 "n" as well); the files planted 0644 and this account's unless
+    // QUORVANTIS_FOLDER_MODEL_MODES is "any", when some are another account's. Save As stages its copy anew,
+    // so it does not yet keep a link, another mode or owner.
     const QString roadsAsked = QString::fromLatin1(qgetenv("QUORVANTIS_FOLDER_MODEL_ROADS"));
     const QString roads = roadsAsked.isEmpty() ? QStringLiteral("eeksbsarxuutpo") : roadsAsked;
-    const std::vector<mode_t> modes = qgetenv("QUORVANTIS_FOLDER_MODEL_MODES") == "any"
-                                          ? std::vector<mode_t>{0644, 0600, 0755, 0640}
-                                          : std::vector<mode_t>{0644};
+    const bool anyMode = qgetenv("QUORVANTIS_FOLDER_MODEL_MODES") == "any";
+    const std::vector<mode_t> modes = anyMode ? std::vector<mode_t>{0644, 0600, 0755, 0640} : std::vector<mode_t>{0644};
+    const QuorvantisTest::OtherAccount other;
     const auto someMode = [&modes](int chosen) { return modes.at(size_t(chosen) % modes.size()); };
     const int length = std::max(7, qEnvironmentVariableIntValue("QUORVANTIS_FOLDER_MODEL_STEPS"));
     for (const unsigned seed : folderModelSeeds()) {
@@ -1967,6 +1968,9 @@ TEST_F(ProjectFolderRoads, TheFolderKeepsWhatItMustThroughRandomRoads)
             const QByteArray folderBytes = QFile::encodeName(model.folder);
             const auto plant = [&](const QByteArray &path, const EntryState &state) {
                 ASSERT_TRUE(plantEntry(folderBytes + path, state)) << at << ": " << path.constData();
+                if (anyMode && other.available() && pick(3) == 0) {
+                    ASSERT_EQ(::lchown((folderBytes + path).constData(), other.uid(), other.gid()), 0) << at;
+                }
                 struct stat status {};
                 ASSERT_EQ(::lstat((folderBytes + path).constData(), &status), 0) << at;
                 model.kept[path] = {EntryState{state.bytes, status.st_mode & 07777, status.st_uid, state.link}, true};
