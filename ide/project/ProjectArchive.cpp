@@ -86,6 +86,7 @@ bool ProjectMag::openProject(const QString &projectFolder)
     // The scratch folder a protected project was read from goes now: what it could not read and the
     // user's files there are held apart, so that its next archive holds them again.
     QString failure;
+    m_archivePassword = opened ? password : QString();
     if (opened && !password.isEmpty() && !m_inventory.holdKeptFiles(&failure, target))
         ModernMessageBox::warning(nullptr, tr("Open Project"),
                                   tr("A file of the project archive could not be kept aside: %1\nA save of the "
@@ -590,6 +591,45 @@ qint64 savedProjectBytes(const ProjectMag::FolderSave &save)
     return bytes;
 }
 
+// A save over the folder's archive (Ctrl+S of a protected project, a Decrypt): every file the archive holds
+// that is not the project's own and that the copy lacks (the private copy held of it is gone, or was never
+// made) is taken from the archive into the copy first, so that the old archive takes nothing with it.
+bool takeArchivedKeptFiles(const QString &copy, const ProjectMag::FolderSave &save, QString *failure,
+                           QSet<QString> *taken)
+{
+    const QString archive = withoutSlash(save.folder) + QStringLiteral("/prj.data");
+    if (save.archivePassword.isEmpty() || !QFileInfo(archive).isFile())
+        return true;
+    const QStringList entries = listArchiveEntries(archive, save.archivePassword);
+    if (entries.isEmpty()) {
+        *failure = ProjectMag::tr("The project's archive %1 cannot be read, so the project is not written without it.")
+                       .arg(QDir::toNativeSeparators(archive));
+        return false;
+    }
+    QStringList missing;
+    for (const QString &entry : entries) {
+        if (!entry.endsWith(QLatin1Char('/')) && !save.ownFiles.contains(entry) && !presentEntry(copy + QLatin1Char('/') + entry))
+            missing.append(entry);
+    }
+    if (missing.isEmpty())
+        return true;
+    // Unpacked beside the copy, then moved into it file by file: the copy's own folders are not the archive's.
+    QTemporaryDir unpacked(copy + QStringLiteral("-archived-XXXXXX"));
+    bool ok = unpacked.isValid() && extractArchiveEntries(archive, unpacked.path(), missing, save.archivePassword);
+    for (const QString &entry : qAsConst(missing)) {
+        ok = ok && makeParentBelow(copy, entry)
+             && QDir().rename(unpacked.path() + QLatin1Char('/') + entry, copy + QLatin1Char('/') + entry);
+        if (ok)
+            taken->insert(entry);
+    }
+    if (ok)
+        return true;
+    *failure = ProjectMag::tr("The files the project keeps could not be taken from its archive %1, so the project is "
+                              "not written without them.")
+                   .arg(QDir::toNativeSeparators(archive));
+    return false;
+}
+
 } // namespace
 
 // Memory-backed where the system has such a folder for this user or for
@@ -642,7 +682,8 @@ ProjectMag::FolderSave ProjectMag::folderSave() const
     const QStringList users = m_inventory.usersFiles();
     // A restored file the editors write again is theirs, not a user's file a new block's name takes.
     FolderSave save{folder,          password, publishInfoJson(), ownEntryNames(), m_inventory.ownFiles(),
-                    m_entriesOnDisk, QSet<QString>(users.cbegin(), users.cend()) - m_inventory.restoredFiles()};
+                    m_entriesOnDisk, QSet<QString>(users.cbegin(), users.cend()) - m_inventory.restoredFiles(),
+                    m_archivePassword};
     // The names every project has are never the user's.
     save.entriesOnDisk += ProjectInventory::projectEntryNames();
     return save;
@@ -747,6 +788,10 @@ ProjectMag::SaveOutcome ProjectMag::writeCopyIntoFolder(const SavedCopy &copy, c
         return outcome;
     ProjectInventory::Carried carried;
     copy.inventory.prepareCopy(copy.folder->path(), copy.save.folder, &carried);
+    if (!takeArchivedKeptFiles(copy.folder->path(), copy.save, &outcome.notes.failure, &carried.files)) {
+        outcome.written = false;
+        return outcome;
+    }
     outcome.notes.notCarried = carried.notCarried;
     outcome.notes.keptAside = carried.keptAside;
     outcome.besideArchive = carried.besideArchive;
@@ -769,6 +814,7 @@ bool ProjectMag::finishSave(const SaveOutcome &outcome)
         m_inventory.noteSaved(folder, outcome.files);
     else
         m_inventory.noteSavedPlain(folder, outcome.files);
+    m_archivePassword = outcome.packed ? password : QString();
     m_inventory.forget(outcome.notes.notPacked);
     m_entriesOnDisk = ownEntryNames();
     if (!outcome.notes.notPacked.isEmpty())

@@ -1658,6 +1658,38 @@ TEST_F(ProtectedProjectRoads, SaveAsOfAProtectedProjectThenDecryptKeepsEveryFile
     EXPECT_TRUE(window.closeProject(false));
 }
 
+// Decrypt or Ctrl+S after the private copy held of a protected project's kept files went (a cleaner of
+// temporary folders in a long session): the save takes them from the archive before the archive goes, every
+// time.
+TEST_F(ProtectedProjectRoads, ASaveTakesFromTheArchiveWhatItsHeldCopyLost)
+{
+    for (const bool decrypt : {true, false}) {
+        QDir(folder).removeRecursively();
+        MainWindow window;
+        openProtected(window);
+        ASSERT_TRUE(window.project());
+        const QString held = window.project()->inventory().folder();
+        ASSERT_NE(held + QLatin1Char('/'), folder);
+        ASSERT_TRUE(QDir(held).removeRecursively());
+        if (decrypt) {
+            EXPECT_EQ(triggerProjectMenuEntry(window, QStringLiteral("Decrypt\u200c"), passwordAnswer(password)),
+                      QStringList());
+        }
+        const auto kept = [&] {
+            return decrypt ? filesOf(folder) : filesOfArchive(folder + QStringLiteral("prj.data"), password);
+        };
+        EXPECT_EQ(QFileInfo::exists(folder + QStringLiteral("prj.data")), !decrypt);
+        EXPECT_EQ(lostFiles(before, kept()), QStringList()) << "decrypt " << decrypt;
+        SubsManager *fbs = window.project()->plcs.front()->getFBs();
+        for (int round = 1; round <= 2; ++round) {
+            ASSERT_TRUE(fbs->newBlock(QStringLiteral("Edit%1").arg(round), fbs->pathPrefix(), 1, QString()));
+            EXPECT_EQ(saveWithCtrlS(window), QStringList());
+            EXPECT_EQ(lostFiles(before, kept()), QStringList()) << "decrypt " << decrypt << ", round " << round;
+        }
+        EXPECT_TRUE(window.closeProject(false));
+    }
+}
+
 // A block removed and saved, then its files put back by hand at the paths it had: they are the user's now,
 // and every later Ctrl+S keeps them.
 TEST_F(ProjectFolderRoads, FilesPutBackAtARemovedBlocksPathsAreKept)
