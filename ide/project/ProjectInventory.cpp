@@ -293,14 +293,21 @@ void ProjectInventory::noteSaved(const QString &folder, const QSet<QString> &wri
     folderMoved(folder);
     if (m_held)
         scanBesideArchive();
-    m_files.subtract(m_own - written);
-    m_own.clear();
-    m_restored.clear();
+    QSet<QString> own;
     for (const QString &file : written) {
         if (!isMarkedUnread(file))
-            m_own.insert(file);
+            own.insert(file);
         m_files.insert(file);
     }
+    // An own file this save did not write stays the project's only while it lies in the folder (a later
+    // save's, told first): a removed block's file is gone, and one put back there by hand is the user's.
+    for (const QString &file : qAsConst(m_own)) {
+        if (!m_held && !own.contains(file) && presentEntry(m_folder + QLatin1Char('/') + file))
+            own.insert(file);
+    }
+    m_files.subtract(m_own - own);
+    m_own = own;
+    m_restored.clear();
 }
 
 void ProjectInventory::noteSavedPlain(const QString &folder, const QSet<QString> &written)

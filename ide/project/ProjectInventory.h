@@ -56,10 +56,10 @@ public:
     bool holdsKeptFiles() const { return bool(m_held); }
     // The names of the entries every project folder has, beside a folder per device.
     static QStringList projectEntryNames();
-    // A save wrote these files into folder (the project folder from now on): they are the project's own and
-    // nothing else is, but for those marked unread; a file of the user's whose name the project took is the
-    // project's now, one it wrote before and not now (a removed block's) is gone, and one put back there later
-    // is the user's.
+    // A save wrote these files into folder (the project folder from now on): they are the project's own, but
+    // for those marked unread, and of those it owned before only the ones still in the folder; a file of the
+    // user's whose name the project took is the project's now, one it wrote before and not now (a removed
+    // block's) is gone, and one put back there later is the user's.
     void noteSaved(const QString &folder, const QSet<QString> &written);
     // The same for a save that wrote the project plain: its folder holds the kept files now, so a private
     // copy held of them goes and the folder is what the inventory reads again.

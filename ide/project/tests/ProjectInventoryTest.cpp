@@ -200,6 +200,7 @@ TEST_F(ProjectInventoryTest, KeptFilesOfAScratchFolderAreHeld)
 // until a save tells. A plain save of a held project makes its folder the inventory's folder again.
 TEST_F(ProjectInventoryTest, TheOwnFilesAreWhatTheLastSaveOrReadWrote)
 {
+    ASSERT_TRUE(QFile::remove(root + "/GLOBAL/FB/Motor.info"));
     inventory.noteSaved(root, {"PRJ/Project.xml", "PLC_0/HMI/screens/Home.json"});
     plant(root, "GLOBAL/FB/Motor.info", "put back by hand");
     inventory.refresh();
