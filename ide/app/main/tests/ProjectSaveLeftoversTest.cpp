@@ -49,6 +49,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QMenu>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStatusBar>
@@ -1414,6 +1415,12 @@ TEST_F(ProjectSaveLeftovers, AUsersFileSetAsideForASaveThatFailsTakesItsNameBack
 
 namespace {
 
+// The texts of message boxes, for a failure's message.
+std::string said(const QStringList &texts)
+{
+    return texts.join(QLatin1Char('\n')).toStdString();
+}
+
 // One entry of the project tree's menu of the project triggered, its dialogs answered by handler; the texts
 // of the message boxes shown meanwhile.
 QStringList triggerProjectMenuEntry(MainWindow &window, const QString &entry, const std::function<void(QWidget *)> &handler)
@@ -1758,8 +1765,9 @@ TEST_F(ProjectFolderRoads, AfterARestoreOnlyWhatTheEditorsWriteIsTheProjects)
     EXPECT_TRUE(window.closeProject(false));
 }
 
-// A project with an EtherNet/IP master opened again: the plug-in's own file is the project's, so the first
-// Ctrl+S writes it where it lies, keeps no copy of it and says nothing; a user's file beside it stays.
+// A project with an EtherNet/IP master opened again, and its package imported elsewhere: the plug-in's own
+// file is the project's, so the first Ctrl+S writes it where it lies, keeps no copy of it and says nothing;
+// a user's file beside it stays.
 TEST_F(ProjectFolderRoads, APlugInsOwnFilesAreTheProjects)
 {
     FieldbusPluginManager::instance().ensureLoaded();
@@ -1786,6 +1794,9 @@ TEST_F(ProjectFolderRoads, APlugInsOwnFilesAreTheProjects)
     }
     const QStringList plugInFiles = pathsOf(filesOf(folder)).filter(QStringLiteral("/plugins/"));
     ASSERT_FALSE(plugInFiles.isEmpty());
+    // As an earlier version wrote them: the plug-in reads them and writes them in its own form.
+    for (const QString &file : plugInFiles)
+        ASSERT_TRUE(writeBytes(folder + file, bytesOf(folder + file) + "\n<!-- written by an earlier version -->\n"));
     const QString usersFile = QFileInfo(plugInFiles.first()).path() + QStringLiteral("/wiring-notes.txt");
     ASSERT_TRUE(writeBytes(folder + usersFile, "the user's"));
     MainWindow window;
@@ -1799,7 +1810,40 @@ TEST_F(ProjectFolderRoads, APlugInsOwnFilesAreTheProjects)
     for (const QString &file : plugInFiles)
         EXPECT_TRUE(QFileInfo::exists(folder + file)) << file.toStdString();
     EXPECT_EQ(bytesOf(folder + usersFile), "the user's");
+    // Its package imported elsewhere: the same.
+    ASSERT_TRUE(QDir().mkpath(box.filePath(QStringLiteral("packages"))));
+    const QString package = box.filePath(QStringLiteral("packages/bus.QvProjzip"));
+    EXPECT_EQ(exportThroughMenu(window, package), QStringList{"Information|Project package exported successfully:\n" + package});
     EXPECT_TRUE(window.closeProject(false));
+    MainWindow importer;
+    importer.show();
+    QStringList told;
+    {
+        ModalAnswerer answerer([&](QWidget *modal) {
+            // The package's own folder beside it takes the project.
+            if (auto *files = qobject_cast<QFileDialog *>(modal)) {
+                acceptFile(files, package);
+            } else if (qobject_cast<QProgressDialog *>(modal)) {
+                return;
+            } else if (modal->windowTitle() == QLatin1String("Import Project Package")) {
+                answerWith(QDialogButtonBox::Yes)(modal);
+            } else {
+                modal->close();
+            }
+        });
+        importer.findChild<QAction *>(QStringLiteral("actionImportProjectPackage"))->trigger();
+        told = answerer.texts;
+    }
+    ASSERT_TRUE(importer.project()) << said(told);
+    const QString imported = importer.project()->folder;
+    fbs = importer.project()->plcs.front()->getFBs();
+    ASSERT_TRUE(fbs->newBlock(QStringLiteral("Edit2"), fbs->pathPrefix(), 1, QString()));
+    EXPECT_EQ(saveWithCtrlS(importer), QStringList());
+    EXPECT_EQ(pathsOf(filesOf(imported)).filter(QStringLiteral(".kept")), QStringList());
+    for (const QString &file : plugInFiles)
+        EXPECT_TRUE(QFileInfo::exists(imported + file)) << file.toStdString();
+    EXPECT_EQ(bytesOf(imported + usersFile), "the user's");
+    EXPECT_TRUE(importer.closeProject(false));
 }
 
 namespace {
@@ -1867,12 +1911,6 @@ std::map<QByteArray, EntryState> entriesOf(const QByteArray &folder)
     };
     walk(QByteArray());
     return entries;
-}
-
-// The texts of message boxes, for a failure's message.
-std::string said(const QStringList &texts)
-{
-    return texts.join(QLatin1Char('\n')).toStdString();
 }
 
 bool plantEntry(const QByteArray &path, const EntryState &state)
