@@ -1590,6 +1590,30 @@ TEST_F(ProjectFolderRoads, ProtectingAProjectPacksEveryFileItKeeps)
     EXPECT_TRUE(reopened.closeProject(false));
 }
 
+// Change password/encrypt on a full disk: the protection is refused, naming the file that could not be taken
+// into the archive; the folder stays plain and whole, the project unprotected, and Ctrl+S keeps it so.
+TEST_F(ProjectFolderRoads, AProtectionThatCannotTakeItsFilesIsRefused)
+{
+    const QString source = receivedProject(QStringLiteral("received"));
+    const std::map<QString, QByteArray> before = filesOf(source);
+    MainWindow window;
+    openReceived(window, source);
+    QStringList told;
+    {
+        const FileSizeLimit full(16);
+        told = triggerProjectMenuEntry(window, QStringLiteral("Change password/encrypt"), passwordAnswer(QStringLiteral("secret")));
+    }
+    ASSERT_EQ(told.size(), 1) << said(told);
+    EXPECT_TRUE(told.first().contains(QStringLiteral("could not be taken into its protected archive"))) << said(told);
+    EXPECT_FALSE(QFileInfo::exists(source + QStringLiteral("prj.data")));
+    EXPECT_EQ(lostFiles(before, filesOf(source)), QStringList());
+    EXPECT_TRUE(window.project()->password.isEmpty());
+    EXPECT_EQ(saveWithCtrlS(window), QStringList());
+    EXPECT_FALSE(QFileInfo::exists(source + QStringLiteral("prj.data")));
+    EXPECT_EQ(lostFiles(before, filesOf(source)), QStringList());
+    EXPECT_TRUE(window.closeProject(false));
+}
+
 // The tree's Decrypt of a protected project writes it plain, and from then on its folder is what the project
 // keeps: a hand edit stays through every Ctrl+S, a file the user removed does not come back, and no file
 // shares its data with another.
