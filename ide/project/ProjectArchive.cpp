@@ -796,7 +796,7 @@ ProjectMag::SaveOutcome ProjectMag::writeCopyIntoFolder(const SavedCopy &copy, c
     outcome.notes.keptAside = carried.keptAside;
     outcome.besideArchive = carried.besideArchive;
     outcome.written = writeSavedCopy(copy.save, copy.folder->path(), &outcome.notes, staged);
-    outcome.packed = !copy.save.password.isEmpty();
+    outcome.packedWith = copy.save.password;
     if (outcome.written)
         outcome.files = filesBelow(copy.folder->path(), QString()) - carried.files;
     return outcome;
@@ -810,11 +810,11 @@ bool ProjectMag::finishSave(const SaveOutcome &outcome)
     }
     // What went into the archive from beside the old one is the project's to pack from now on.
     m_inventory.holdCarried(outcome.besideArchive);
-    if (outcome.packed)
-        m_inventory.noteSaved(folder, outcome.files);
-    else
+    if (outcome.packedWith.isEmpty())
         m_inventory.noteSavedPlain(folder, outcome.files);
-    m_archivePassword = outcome.packed ? password : QString();
+    else
+        m_inventory.noteSaved(folder, outcome.files);
+    m_archivePassword = outcome.packedWith;
     m_inventory.forget(outcome.notes.notPacked);
     m_entriesOnDisk = ownEntryNames();
     if (!outcome.notes.notPacked.isEmpty())

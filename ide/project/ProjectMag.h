@@ -334,7 +334,7 @@ private:
     struct SaveOutcome
     {
         bool written = false;
-        bool packed = false; // written as a protected project's archive
+        QString packedWith; // the password of the protected project's archive written; empty for a plain save
         SaveNotes notes;
         QStringList besideArchive; // files from beside a protected archive that went into the copy
         QSet<QString> files; // what the copy held: the project's own files from now on
