@@ -591,6 +591,21 @@ qint64 savedProjectBytes(const ProjectMag::FolderSave &save)
     return bytes;
 }
 
+// Removes every link below folder, by its path there.
+QStringList removeLinksBelow(const QString &folder)
+{
+    QStringList links;
+    const QDir root(folder);
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (it.fileInfo().isSymLink() && QFile::remove(path))
+            links.append(root.relativeFilePath(path));
+    }
+    return links;
+}
+
 // A save over the folder's archive (Ctrl+S of a protected project, a Decrypt): every file the archive holds
 // that is not the project's own and that the copy lacks (the private copy held of it is gone, or was never
 // made) is taken from the archive into the copy first, so that the old archive takes nothing with it.
@@ -711,6 +726,8 @@ bool ProjectMag::writeSavedCopy(const FolderSave &save, const QString &copyFolde
     }
     const ProjectSaveSwap::HeldHere held(staging.path());
     const StagingMark mark(staging.path());
+    // An archive holds no link as a link: a kept one stays where it lies rather than come back as a copy.
+    const QStringList links = save.password.isEmpty() ? QStringList() : removeLinksBelow(copyFolder);
     const bool staged = save.password.isEmpty()
                             ? stageCopy(withoutSlash(copyFolder), staging.path(), target, progress)
                             : compressDirectory(copyFolder, staging.path() + QStringLiteral("/prj.data"), save.password,
@@ -723,7 +740,7 @@ bool ProjectMag::writeSavedCopy(const FolderSave &save, const QString &copyFolde
     if (!save.password.isEmpty()) {
         const QStringList packed = collectFolderFiles(copyFolder).keys();
         swapped.ownFiles += QSet<QString>(packed.cbegin(), packed.cend());
-        QStringList notPacked = (copied - swapped.ownFiles).values();
+        QStringList notPacked = (copied - swapped.ownFiles).values() + links;
         notPacked.sort();
         told.notPacked = notPacked;
     }
@@ -819,8 +836,8 @@ bool ProjectMag::finishSave(const SaveOutcome &outcome)
     m_entriesOnDisk = ownEntryNames();
     if (!outcome.notes.notPacked.isEmpty())
         ModernMessageBox::warning(nullptr, tr("Save Project"),
-                                  tr("A protected project's archive holds no hidden files: these files of the project "
-                                     "are not in it and were left where they lie, unprotected:\n%1")
+                                  tr("A protected project's archive holds no hidden files nor links: these files of "
+                                     "the project are not in it and were left where they lie, unprotected:\n%1")
                                       .arg(outcome.notes.notPacked.join(QLatin1Char('\n'))));
     for (const QString &name : outcome.notes.replacedLinks)
         ModernMessageBox::information(nullptr, tr("Save Project"),

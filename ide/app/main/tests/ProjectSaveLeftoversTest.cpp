@@ -1547,21 +1547,25 @@ protected:
 
 // The tree's Change password/encrypt of a project whose HMI could not be read: its archive takes the HMI as
 // it lies, the unread block and the user's files inside the project's folders, and none of them is left in
-// clear beside it; the user's entries beside the project's own stay as they were, and a hidden file, which
-// the archive cannot hold, is named and stays where it lies. Opened again with the password the HMI is the
-// same read-only one; Ctrl+S and a move through Project Settings keep all of it in the archive.
+// clear beside it; the user's entries beside the project's own stay as they were, and a hidden file and a
+// link, which the archive cannot hold, are named and stay where they lie. Opened again with the password the
+// HMI is the same read-only one; Ctrl+S and a move through Project Settings keep all of it in the archive.
 TEST_F(ProjectFolderRoads, ProtectingAProjectPacksEveryFileItKeeps)
 {
     const QString source = receivedProject(QStringLiteral("received"));
     const auto [inside, beside] = splitAtTop(filesOf(source));
     ASSERT_TRUE(writeBytes(source + QStringLiteral("PLC_0/.mine"), "hidden"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("Pump.st.orig"), source + QStringLiteral("PLC_0/FB/orig.lnk")));
     MainWindow window;
     openReceived(window, source);
     const QStringList told = triggerProjectMenuEntry(window, QStringLiteral("Change password/encrypt"), passwordAnswer(QStringLiteral("secret")));
-    ASSERT_EQ(told.size(), 1) << told.join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(told.first().contains(QStringLiteral("PLC_0/.mine"))) << told.first().toStdString();
+    ASSERT_EQ(told.size(), 1) << said(told);
+    EXPECT_TRUE(told.first().endsWith(QStringLiteral(":\nPLC_0/.mine\nPLC_0/FB/orig.lnk"))) << said(told);
     const QString archive = source + QStringLiteral("prj.data");
     EXPECT_EQ(lostFiles(inside, filesOfArchive(archive, QStringLiteral("secret"))), QStringList());
+    EXPECT_EQ(filesOfArchive(archive, QStringLiteral("secret")).count(QStringLiteral("PLC_0/FB/orig.lnk")), 0u);
+    EXPECT_EQ(QFileInfo(source + QStringLiteral("PLC_0/FB/orig.lnk")).symLinkTarget(), source + QStringLiteral("PLC_0/FB/Pump.st.orig"));
+    // The link leads into the archive now, so it names no file in clear.
     EXPECT_EQ(pathsOf(filesOf(source)), (QStringList{"PLC_0/.mine", "manuals/drive.pdf", "notes.txt", "prj.data"}));
     EXPECT_EQ(lostFiles(beside, filesOf(source)), QStringList());
     SubsManager *fbs = window.project()->plcs.front()->getFBs();
@@ -2000,6 +2004,24 @@ struct FolderModel
         return lost.join(QStringLiteral(", "));
     }
 
+    // The texts of messages a step should not have shown: a protected save may name the user's links that
+    // its archive cannot hold and that stay where they lie, nothing else.
+    std::string unexpected(const QStringList &texts) const
+    {
+        const QString linksNamed = QStringLiteral("Save Project|A protected project's archive holds no hidden files nor links");
+        QStringList others;
+        for (const QString &text : texts) {
+            QStringList named = text.split(QLatin1Char('\n'));
+            const bool onlyLinks = text.startsWith(linksNamed) && std::all_of(named.cbegin() + 1, named.cend(), [this](const QString &path) {
+                                       const auto found = kept.find(path.toUtf8());
+                                       return found != kept.end() && found->second.state.link;
+                                   });
+            if (!onlyLinks)
+                others.append(text);
+        }
+        return said(others);
+    }
+
     // What went into a protected archive comes back with the mode its extraction gives.
     void protect()
     {
@@ -2079,7 +2101,7 @@ TEST_F(ProjectFolderRoads, TheFolderKeepsWhatItMustThroughRandomRoads)
                 const QRegularExpression ofBlock(QStringLiteral("^PLC_0/FB/%1[._]").arg(block));
                 const QStringList files = model.protectedNow ? QStringList() : pathsOf(filesOf(model.folder)).filter(ofBlock);
                 ASSERT_TRUE(fbs->removeBlock(fbs->findBlockByPath(fbs->pathPrefix() + QLatin1Char('/') + block))) << at;
-                EXPECT_EQ(said(saveWithCtrlS(window)), std::string()) << at;
+                EXPECT_EQ(model.unexpected(saveWithCtrlS(window)), std::string()) << at;
                 model.blocks.removeAll(block);
                 model.saved = model.blocks;
                 for (const QString &file : files)
@@ -2093,7 +2115,7 @@ TEST_F(ProjectFolderRoads, TheFolderKeepsWhatItMustThroughRandomRoads)
                     plant(QFile::encodeName(file), EntryState{planted + " at " + file.toUtf8(), 0644, 0, false});
                 model.removedFiles.erase(back);
             } else if (step == QLatin1Char('s')) {
-                EXPECT_EQ(said(saveWithCtrlS(window)), std::string()) << at;
+                EXPECT_EQ(model.unexpected(saveWithCtrlS(window)), std::string()) << at;
                 model.saved = model.blocks;
             } else if (step == QLatin1Char('a') || step == QLatin1Char('r')) {
                 const QString target = root + QLatin1Char('/') + name;
@@ -2102,7 +2124,7 @@ TEST_F(ProjectFolderRoads, TheFolderKeepsWhatItMustThroughRandomRoads)
                 window.findChild<QAction *>(step == QLatin1Char('a') ? QStringLiteral("actionSaveAsPrj")
                                                                      : QStringLiteral("actionProject_Settings"))
                     ->trigger();
-                EXPECT_EQ(said(answerer.texts), std::string()) << at;
+                EXPECT_EQ(model.unexpected(answerer.texts), std::string()) << at;
                 if (step == QLatin1Char('r')) {
                     EXPECT_FALSE(QFileInfo::exists(model.folder)) << at << ": the old folder went whole";
                 }
@@ -2158,8 +2180,9 @@ TEST_F(ProjectFolderRoads, TheFolderKeepsWhatItMustThroughRandomRoads)
                 plant(place + "users-" + name.toUtf8() + "-Pr\xfc" "fung.txt", EntryState{planted, someMode(pick(4)), 0, false});
             } else if (step == QLatin1Char('p')) {
                 const bool decrypt = model.protectedNow;
-                EXPECT_EQ(triggerProjectMenuEntry(window, decrypt ? QStringLiteral("Decrypt\u200c") : QStringLiteral("Change password/encrypt"),
-                                                  passwordAnswer(kModelPassword)).join(QLatin1Char('\n')).toStdString(),
+                EXPECT_EQ(model.unexpected(triggerProjectMenuEntry(
+                              window, decrypt ? QStringLiteral("Decrypt\u200c") : QStringLiteral("Change password/encrypt"),
+                              passwordAnswer(kModelPassword))),
                           std::string())
                     << at;
                 if (decrypt)
