@@ -2128,9 +2128,12 @@ TEST_F(ProjectFolderRoads, TheFolderKeepsWhatItMustThroughRandomRoads)
                 if (step == QLatin1Char('r')) {
                     EXPECT_FALSE(QFileInfo::exists(model.folder)) << at << ": the old folder went whole";
                 }
-                model.folder = target + QLatin1Char('/');
-                EXPECT_EQ(window.project()->folder.toStdString(), model.folder.toStdString()) << at;
-                model.saved = model.blocks;
+                EXPECT_EQ(window.project()->folder.toStdString(), (target + QLatin1Char('/')).toStdString()) << at;
+                // A road that failed leaves the project where it was: the model goes on from there.
+                if (window.project()->folder == target + QLatin1Char('/')) {
+                    model.folder = target + QLatin1Char('/');
+                    model.saved = model.blocks;
+                }
             } else if (step == QLatin1Char('x')) {
                 const QString package = root + QLatin1Char('/') + name + QStringLiteral(".QvProjzip");
                 const QString unpacked = root + QLatin1Char('/') + name + QStringLiteral("-imported");
