@@ -295,6 +295,9 @@ public:
     int downloadProgCfg();
     int downloadApp(PLCConnect *target);
     int downloadAppCode(PLCConnect *target);
+    // The project archive a download sends: the project file and what this PLC's editors write. It leaves
+    // out all the project folder only keeps: the user's files, what the open could not read (an unreadable
+    // block, an HMI shown read-only), the other devices' folders and the automatic backups.
     bool buildProjectArchive(QByteArray &buffer);
     bool buildSourcesArchive(QByteArray &buffer);
     int checkDeviceIdentity(PLCConnect *target);

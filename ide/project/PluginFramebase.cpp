@@ -7,7 +7,10 @@
 #include <hardware/Fieldbusplugins.h>
 #include <online/link/PLCConnect.h>
 
+#include <QDir>
+#include <QDirIterator>
 #include <QDomDocument>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -112,6 +115,22 @@ void PluginFramebase::saveInto(QDomDocument *domdoc, QDomElement *element, const
 {
     if (m_plugin)
         m_plugin->save(m_configWidget, domdoc, element, configurationFolderIn(projectFolder));
+}
+
+QStringList PluginFramebase::configurationFiles()
+{
+    QTemporaryDir scratch;
+    if (!m_plugin || !scratch.isValid())
+        return {};
+    QDomDocument document;
+    QDomElement element = document.createElement(QStringLiteral("plugin_frame"));
+    m_plugin->save(m_configWidget, &document, &element, configurationFolderIn(scratch.path()));
+    QStringList files;
+    const QDir root(scratch.path());
+    QDirIterator it(scratch.path(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files.append(root.relativeFilePath(it.next()));
+    return files;
 }
 
 void PluginFramebase::copy() { if (m_plugin) m_plugin->copy(m_configWidget); }

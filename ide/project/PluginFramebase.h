@@ -27,6 +27,9 @@ public:
     QString configurationFolderIn(QString projectFolder) const;
     // Saves the configuration below the project folder a project save is writing.
     void saveInto(QDomDocument *domdoc, QDomElement *element, const QString &projectFolder);
+    // The files the plug-in writes for its configuration, by their paths below the project folder: what its
+    // save writes into a scratch folder, whatever the plug-in names them.
+    QStringList configurationFiles();
 
     QString compile(bool *error, PLC_Project *plc, int mode) override;
     int uploadFromDevice() override;

@@ -8,6 +8,7 @@
 
 #include <app/ArchiveContainer.h>
 #include <app/FolderArchive.h>
+#include <app/FolderOps.h>
 #include <app/StatusBarManager.h>
 #include <foundation/files/ConfinedPath.h>
 #include <foundation/files/FileBytes.h>
@@ -87,7 +88,8 @@ bool ProjectMag::openProject(const QString &projectFolder)
     // The scratch folder a protected project was read from goes now: what it could not read and the
     // user's files there are held apart, so that its next archive holds them again.
     QString failure;
-    if (opened && !password.isEmpty() && !m_inventory.holdKeptFiles(&failure))
+    m_archivePassword = opened ? password : QString();
+    if (opened && !password.isEmpty() && !m_inventory.holdKeptFiles(&failure, target))
         ModernMessageBox::warning(nullptr, tr("Open Project"),
                                   tr("A file of the project archive could not be kept aside: %1\nA save of the "
                                      "project leaves it out.")
@@ -156,8 +158,7 @@ bool ProjectMag::openProjectFolder(const QString &projectFolder, const QString &
 
 QStringList ProjectMag::ownEntryNames() const
 {
-    QStringList names{QStringLiteral("PRJ"), QStringLiteral("structType"), QStringLiteral("enumType"),
-                      QStringLiteral("GLOBAL"), QStringLiteral("prj.data")};
+    QStringList names = ProjectInventory::projectEntryNames();
     for (PLC_Project *plc : plcs) {
         if (!plc->name.isEmpty())
             names.append(plc->name);
@@ -601,6 +602,60 @@ qint64 savedProjectBytes(const ProjectMag::FolderSave &save)
     return bytes;
 }
 
+// Removes every link below folder, by its path there.
+QStringList removeLinksBelow(const QString &folder)
+{
+    QStringList links;
+    const QDir root(folder);
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (it.fileInfo().isSymLink() && QFile::remove(path))
+            links.append(root.relativeFilePath(path));
+    }
+    return links;
+}
+
+// A save over the folder's archive (Ctrl+S of a protected project, a Decrypt): every file the archive holds
+// that is not the project's own and that the copy lacks (the private copy held of it is gone, or was never
+// made) is taken from the archive into the copy first, so that the old archive takes nothing with it.
+bool takeArchivedKeptFiles(const QString &copy, const ProjectMag::FolderSave &save, QString *failure,
+                           QSet<QString> *taken)
+{
+    const QString archive = withoutSlash(save.folder) + QStringLiteral("/prj.data");
+    if (save.archivePassword.isEmpty() || !QFileInfo(archive).isFile())
+        return true;
+    const QStringList entries = listArchiveEntries(archive, save.archivePassword);
+    if (entries.isEmpty()) {
+        *failure = ProjectMag::tr("The project's archive %1 cannot be read, so the project is not written without it.")
+                       .arg(QDir::toNativeSeparators(archive));
+        return false;
+    }
+    QStringList missing;
+    for (const QString &entry : entries) {
+        if (!entry.endsWith(QLatin1Char('/')) && !save.ownFiles.contains(entry) && !presentEntry(copy + QLatin1Char('/') + entry))
+            missing.append(entry);
+    }
+    if (missing.isEmpty())
+        return true;
+    // Unpacked beside the copy, then moved into it file by file: the copy's own folders are not the archive's.
+    QTemporaryDir unpacked(copy + QStringLiteral("-archived-XXXXXX"));
+    bool ok = unpacked.isValid() && extractArchiveEntries(archive, unpacked.path(), missing, save.archivePassword);
+    for (const QString &entry : qAsConst(missing)) {
+        ok = ok && makeParentBelow(copy, entry)
+             && QDir().rename(unpacked.path() + QLatin1Char('/') + entry, copy + QLatin1Char('/') + entry);
+        if (ok)
+            taken->insert(entry);
+    }
+    if (ok)
+        return true;
+    *failure = ProjectMag::tr("The files the project keeps could not be taken from its archive %1, so the project is "
+                              "not written without them.")
+                   .arg(QDir::toNativeSeparators(archive));
+    return false;
+}
+
 } // namespace
 
 // Memory-backed where the system has such a folder for this user or for
@@ -639,12 +694,11 @@ bool ProjectMag::swapInSavedProject(const QString &staging)
 {
     FolderSave save = folderSave();
     save.entriesOnDisk = save.ownNames;
-    // What comes in is the project's from now on.
     const QSet<QString> restored = filesBelow(staging, QString());
     SaveNotes notes;
     if (!swapInStaged(withoutSlash(folder), staging, save, &notes))
         return false;
-    m_inventory.noteSaved(folder, restored);
+    m_inventory.noteRestored(restored);
     m_entriesOnDisk = ownEntryNames();
     return true;
 }
@@ -652,11 +706,12 @@ bool ProjectMag::swapInSavedProject(const QString &staging)
 ProjectMag::FolderSave ProjectMag::folderSave() const
 {
     const QStringList users = m_inventory.usersFiles();
+    // A restored file the editors write again is theirs, not a user's file a new block's name takes.
     FolderSave save{folder,          password, publishInfoJson(), ownEntryNames(), m_inventory.ownFiles(),
-                    m_entriesOnDisk, QSet<QString>(users.cbegin(), users.cend())};
+                    m_entriesOnDisk, QSet<QString>(users.cbegin(), users.cend()) - m_inventory.restoredFiles(),
+                    m_archivePassword};
     // The names every project has are never the user's.
-    save.entriesOnDisk += QStringList{QStringLiteral("PRJ"), QStringLiteral("structType"), QStringLiteral("enumType"),
-                                      QStringLiteral("GLOBAL"), QStringLiteral("prj.data")};
+    save.entriesOnDisk += ProjectInventory::projectEntryNames();
     return save;
 }
 
@@ -682,19 +737,24 @@ bool ProjectMag::writeSavedCopy(const FolderSave &save, const QString &copyFolde
     }
     const ProjectSaveSwap::HeldHere held(staging.path());
     const StagingMark mark(staging.path());
-    QStringList links;
+    // An archive holds no link as a link: a kept one stays where it lies rather than come back as a copy.
+    const QStringList links = save.password.isEmpty() ? QStringList() : removeLinksBelow(copyFolder);
     const bool staged = save.password.isEmpty()
                             ? stageCopy(withoutSlash(copyFolder), staging.path(), target, progress, &told.failure)
                             : compressDirectory(copyFolder, staging.path() + QStringLiteral("/prj.data"), save.password,
-                                                save.publishInfo, nullptr, &links);
-    for (const QString &link : qAsConst(links))
-        told.notCarried.append(tr("%1 (a link: the protected project's archive holds none)").arg(QDir::toNativeSeparators(link)));
-    // A protected project's plain files go as well: what the copy holds is in its archive now.
+                                                save.publishInfo);
+    // A protected project's plain files go as well where its archive holds them now (the pack takes no
+    // hidden file): what it could not take stays where it lies, and is named.
     const QSet<QString> copied = filesBelow(copyFolder, QString());
     const QSet<QString> expected = save.password.isEmpty() ? copied : QSet<QString>{QStringLiteral("prj.data")};
     FolderSave swapped = save;
-    if (!save.password.isEmpty())
-        swapped.ownFiles += copied;
+    if (!save.password.isEmpty()) {
+        const QStringList packed = collectFolderFiles(copyFolder).keys();
+        swapped.ownFiles += QSet<QString>(packed.cbegin(), packed.cend());
+        QStringList notPacked = (copied - swapped.ownFiles).values() + links;
+        notPacked.sort();
+        told.notPacked = notPacked;
+    }
     return staged
            && swapInStaged(target, staging.path(), swapped, &told, [&mark, &expected](const QStringList &linked) { return mark.holds(expected, linked); });
 }
@@ -725,6 +785,13 @@ std::optional<ProjectMag::SavedCopy> ProjectMag::makeSavedCopy(bool holdFiles)
     // A copy for another folder carries what the user put into this one since it was read.
     if (QFileInfo(target).canonicalFilePath() != QFileInfo(m_inventory.folder()).canonicalFilePath())
         m_inventory.refresh();
+    // A project protected now keeps its folder's kept files in its archive alone: they are held first, so
+    // that this save and every later one packs them. Those beside the project's own entries stay in clear.
+    QString failure;
+    if (!password.isEmpty() && !m_inventory.holdsKeptFiles() && !m_inventory.holdKeptFiles(&failure, target, ownEntryNames())) {
+        warnSaveFailed(tr("A file the project keeps could not be taken into its protected archive: %1").arg(failure));
+        return std::nullopt;
+    }
     SavedCopy copy{folderSave(), nullptr, std::make_shared<HeldScratchFiles>(), m_inventory};
     copy.folder =
         std::make_shared<QTemporaryDir>(ProjectSaveSwap::copyTemplate(savedCopyParent(copy.save), QStringLiteral("saving")));
@@ -749,9 +816,15 @@ ProjectMag::SaveOutcome ProjectMag::writeCopyIntoFolder(const SavedCopy &copy, c
         return outcome;
     ProjectInventory::Carried carried;
     copy.inventory.prepareCopy(copy.folder->path(), copy.save.folder, &carried);
+    if (!takeArchivedKeptFiles(copy.folder->path(), copy.save, &outcome.notes.failure, &carried.files)) {
+        outcome.written = false;
+        return outcome;
+    }
     outcome.notes.notCarried = carried.notCarried;
     outcome.notes.keptAside = carried.keptAside;
+    outcome.besideArchive = carried.besideArchive;
     outcome.written = writeSavedCopy(copy.save, copy.folder->path(), &outcome.notes, staged);
+    outcome.packedWith = copy.save.password;
     if (outcome.written)
         outcome.files = filesBelow(copy.folder->path(), QString()) - carried.files;
     return outcome;
@@ -763,8 +836,20 @@ bool ProjectMag::finishSave(const SaveOutcome &outcome)
         warnSaveFailed(outcome.notes.failure);
         return false;
     }
-    m_inventory.noteSaved(folder, outcome.files);
+    // What went into the archive from beside the old one is the project's to pack from now on.
+    m_inventory.holdCarried(outcome.besideArchive);
+    if (outcome.packedWith.isEmpty())
+        m_inventory.noteSavedPlain(folder, outcome.files);
+    else
+        m_inventory.noteSaved(folder, outcome.files);
+    m_archivePassword = outcome.packedWith;
+    m_inventory.forget(outcome.notes.notPacked);
     m_entriesOnDisk = ownEntryNames();
+    if (!outcome.notes.notPacked.isEmpty())
+        ModernMessageBox::warning(nullptr, tr("Save Project"),
+                                  tr("A protected project's archive holds no hidden files nor links: these files of "
+                                     "the project are not in it and were left where they lie, unprotected:\n%1")
+                                      .arg(outcome.notes.notPacked.join(QLatin1Char('\n'))));
     for (const QString &name : outcome.notes.replacedLinks)
         ModernMessageBox::information(nullptr, tr("Save Project"),
                                       tr("\"%1\" of the project folder was a link that leads out of it; the project's "
@@ -929,11 +1014,11 @@ QFuture<ProjectMag::ExportOutcome> ProjectMag::exportArchiveInBackground(const Q
             return outcome;
         ProjectInventory::Carried carried;
         inventory.carryInto(temporary->path(), &carried);
+        QStringList kept(carried.files.cbegin(), carried.files.cend());
+        kept.sort();
         QStringList links;
         outcome.exported = compressDirectory(temporary->path(), target, password, info, &outcome.failure, &links);
-        outcome.leftOut = carried.notCarried
-                          + hiddenOutsideOfPackage(temporary->path(), inventory.unreadFiles() + inventory.usersFiles())
-                          + namedAsLinks(links);
+        outcome.leftOut = carried.notCarried + hiddenOutsideOfPackage(temporary->path(), kept) + namedAsLinks(links);
         return outcome;
     });
 }

@@ -2,6 +2,7 @@
 
 #include "HmiDevice.h"
 #include "PLC_Project.h"
+#include "PluginFramebase.h"
 #include "ProjectTree.h"
 #include "SubsManager.h"
 #include "UserTypeFrame.h"
@@ -148,6 +149,15 @@ void ProjectMag::noteFilesRead()
         if (auto *content = dynamic_cast<FolderContentFrame *>(frame)) {
             const QStringList files = content->contentFiles(folder);
             own.unite(QSet<QString>(files.cbegin(), files.cend()));
+        }
+    }
+    // A plug-in's own files are those its save writes, asked of the plug-in itself.
+    for (PLC_Project *plc : plcs) {
+        for (Framebase *frame : plc->frames()) {
+            if (auto *plugin = qobject_cast<PluginFramebase *>(frame)) {
+                const QStringList files = plugin->configurationFiles();
+                own.unite(QSet<QString>(files.cbegin(), files.cend()));
+            }
         }
     }
     m_inventory.take(own);

@@ -86,6 +86,9 @@ void ProjectInventory::begin(const QString &folder)
     m_files.clear();
     m_own.clear();
     m_unreadMarks.clear();
+    m_restored.clear();
+    m_projectFolder.clear();
+    m_besideArchive.clear();
 }
 
 QString ProjectInventory::markOf(const QString &path) const
@@ -126,23 +129,28 @@ void ProjectInventory::take(const QSet<QString> &ownFiles)
 
 void ProjectInventory::refresh()
 {
-    if (!m_held)
+    if (m_held)
+        scanBesideArchive();
+    else
         scan();
 }
 
-void ProjectInventory::scan()
+namespace {
+
+// Every file and link below folder by its path there, but the IDE's machinery.
+QSet<QString> filesBelow(const QString &folder)
 {
-    m_files.clear();
+    QSet<QString> files;
     // A project that was never read has no folder yet: an empty path would be the process's working folder.
-    if (m_folder.isEmpty())
-        return;
-    const QDir root(m_folder);
+    if (folder.isEmpty())
+        return files;
+    const QDir root(folder);
     const QDir::Filters all = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System;
     for (const QFileInfo &top : root.entryInfoList(all)) {
-        if (isMachineryEntry(top.fileName()))
+        if (ProjectInventory::isMachineryEntry(top.fileName()))
             continue;
         if (top.isSymLink() || !top.isDir()) {
-            m_files.insert(top.fileName());
+            files.insert(top.fileName());
             continue;
         }
         // Links are entries of their own: nothing is read through them.
@@ -151,9 +159,23 @@ void ProjectInventory::scan()
             it.next();
             const QFileInfo entry = it.fileInfo();
             if (entry.isSymLink() || !entry.isDir())
-                m_files.insert(root.relativeFilePath(entry.filePath()));
+                files.insert(root.relativeFilePath(entry.filePath()));
         }
     }
+    return files;
+}
+
+} // namespace
+
+void ProjectInventory::scan()
+{
+    m_files = filesBelow(m_folder);
+}
+
+void ProjectInventory::scanBesideArchive()
+{
+    m_besideArchive = filesBelow(m_projectFolder);
+    m_besideArchive.remove(QStringLiteral("prj.data"));
 }
 
 QString ProjectInventory::folder() const
@@ -220,14 +242,19 @@ QStringList ProjectInventory::unreadMarks() const
     return marks;
 }
 
-bool ProjectInventory::holdKeptFiles(QString *failure)
+bool ProjectInventory::holdKeptFiles(QString *failure, const QString &projectFolder, const QStringList &topLevelNames)
 {
     auto held = std::make_shared<QTemporaryDir>();
     if (!held->isValid()) {
         *failure = held->errorString();
         return false;
     }
+    QSet<QString> dropped;
     for (const QString &file : unreadFiles() + usersFiles()) {
+        if (!topLevelNames.isEmpty() && !topLevelNames.contains(file.section(QLatin1Char('/'), 0, 0))) {
+            dropped.insert(file);
+            continue;
+        }
         QString why = makeParentFolders(held->path(), file) ? copyEntry(m_folder + QLatin1Char('/') + file, held->path() + QLatin1Char('/') + file)
                                                             : tr("its folder cannot be made");
         if (!why.isEmpty()) {
@@ -236,46 +263,130 @@ bool ProjectInventory::holdKeptFiles(QString *failure)
         }
     }
     m_held = held;
+    m_files.subtract(dropped);
+    m_projectFolder = withoutSlash(projectFolder);
+    scanBesideArchive();
     return true;
+}
+
+void ProjectInventory::holdCarried(const QStringList &besideArchive)
+{
+    if (!m_held)
+        return;
+    for (const QString &pair : besideArchive) {
+        const QString file = pair.section(QStringLiteral(" -> "), 0, 0);
+        const QString name = pair.section(QStringLiteral(" -> "), 1);
+        if (makeParentFolders(m_held->path(), name)
+            && copyEntry(m_projectFolder + QLatin1Char('/') + file, m_held->path() + QLatin1Char('/') + name).isEmpty())
+            m_files.insert(name);
+    }
+}
+
+QStringList ProjectInventory::projectEntryNames()
+{
+    return {QStringLiteral("PRJ"), QStringLiteral("structType"), QStringLiteral("enumType"), QStringLiteral("GLOBAL"),
+            QStringLiteral("prj.data")};
 }
 
 void ProjectInventory::noteSaved(const QString &folder, const QSet<QString> &written)
 {
     folderMoved(folder);
+    if (m_held)
+        scanBesideArchive();
+    QSet<QString> own;
     for (const QString &file : written) {
         if (!isMarkedUnread(file))
-            m_own.insert(file);
+            own.insert(file);
         m_files.insert(file);
     }
+    // An own file this save did not write stays the project's only while it lies in the folder (a later
+    // save's, told first): a removed block's file is gone, and one put back there by hand is the user's.
+    for (const QString &file : qAsConst(m_own)) {
+        if (!m_held && !own.contains(file) && presentEntry(m_folder + QLatin1Char('/') + file))
+            own.insert(file);
+    }
+    m_files.subtract(m_own - own);
+    m_own = own;
+    m_restored.clear();
+}
+
+void ProjectInventory::noteSavedPlain(const QString &folder, const QSet<QString> &written)
+{
+    const bool wasHeld = bool(m_held);
+    m_held.reset();
+    m_projectFolder.clear();
+    m_besideArchive.clear();
+    noteSaved(folder, written);
+    if (wasHeld)
+        scan();
+}
+
+void ProjectInventory::forget(const QStringList &files)
+{
+    for (const QString &file : files)
+        m_files.remove(file);
+}
+
+void ProjectInventory::noteRestored(const QSet<QString> &restored)
+{
+    QSet<QString> own;
+    m_restored.clear();
+    for (const QString &file : restored) {
+        if (isMarkedUnread(file))
+            continue;
+        if (m_own.contains(file))
+            own.insert(file);
+        else
+            m_restored.insert(file);
+    }
+    m_own = own;
+    scan();
 }
 
 void ProjectInventory::folderMoved(const QString &folder)
 {
-    if (!m_held)
+    if (m_held)
+        m_projectFolder = withoutSlash(folder);
+    else
         m_folder = withoutSlash(folder);
 }
 
 void ProjectInventory::prepareCopy(const QString &copy, const QString &target, Carried *carried) const
 {
     const QString into = withoutSlash(target);
-    if (!m_held && QFileInfo(into).canonicalFilePath() == QFileInfo(m_folder).canonicalFilePath()) {
+    const QString here = QFileInfo(into).canonicalFilePath();
+    if (!m_held && here == QFileInfo(m_folder).canonicalFilePath()) {
         // The folder's own version of an unread file stays; the swap carries it.
         dropUnreadFrom(copy);
         return;
     }
     QString skipped;
     if (!m_held && isInsideFolder(m_folder, into))
-        skipped = QDir(QFileInfo(m_folder).canonicalFilePath()).relativeFilePath(QFileInfo(into).canonicalFilePath());
-    carryInto(copy, carried, skipped);
+        skipped = QDir(QFileInfo(m_folder).canonicalFilePath()).relativeFilePath(here);
+    // Into its own folder a protected project leaves what lies beside its archive as it lies.
+    carry(copy, carried, skipped, !m_held || here != QFileInfo(m_projectFolder).canonicalFilePath());
 }
 
 void ProjectInventory::carryInto(const QString &copy, Carried *carried, const QString &skipped) const
 {
-    const QString source = folder();
+    carry(copy, carried, skipped, true);
+}
+
+void ProjectInventory::carry(const QString &copy, Carried *carried, const QString &skipped, bool besideArchive) const
+{
     dropUnreadFrom(copy);
-    for (const QString &file : unreadFiles() + usersFiles()) {
+    QStringList files = unreadFiles() + usersFiles();
+    const int held = files.size();
+    if (m_held && besideArchive) {
+        QStringList beside(m_besideArchive.cbegin(), m_besideArchive.cend());
+        beside.sort();
+        files += beside;
+    }
+    for (int i = 0; i < files.size(); ++i) {
+        const QString &file = files.at(i);
         if (!skipped.isEmpty() && (file == skipped || file.startsWith(skipped + QLatin1Char('/'))))
             continue;
+        const QString source = i < held ? folder() : m_projectFolder;
         const QString from = source + QLatin1Char('/') + file;
         if (!presentEntry(from))
             continue; // gone since (the user removed it)
@@ -293,10 +404,13 @@ void ProjectInventory::carryInto(const QString &copy, Carried *carried, const QS
             why = tr("its folder cannot be made in the copy");
         else
             why = copyEntry(from, copy + QLatin1Char('/') + name);
-        if (why.isEmpty())
+        if (why.isEmpty()) {
             carried->files.insert(name);
-        else
+            if (i >= held)
+                carried->besideArchive.append(file + QStringLiteral(" -> ") + name);
+        } else {
             carried->notCarried.append(tr("%1 (%2)").arg(QDir::toNativeSeparators(file), why));
+        }
     }
 }
 

@@ -47,12 +47,32 @@ public:
     // The marks of what could not be read, files and folders ("HMI0/" for a whole folder).
     QStringList unreadMarks() const;
 
-    // A protected project is read from a scratch folder that goes away: the kept files are copied into a
-    // private folder of this inventory first. The failure names the file.
-    bool holdKeptFiles(QString *failure);
+    // A protected project is read from a scratch folder that goes away, and a project protected now is
+    // written as an archive alone: the kept files are copied into a private folder of this inventory first,
+    // with topLevelNames those below these entries of the folder only. What lies beside the archive in the
+    // project folder stays there; a copy of the project written elsewhere takes it as well. The failure
+    // names the file.
+    bool holdKeptFiles(QString *failure, const QString &projectFolder, const QStringList &topLevelNames = {});
+    bool holdsKeptFiles() const { return bool(m_held); }
+    // The names of the entries every project folder has, beside a folder per device.
+    static QStringList projectEntryNames();
     // A save wrote these files into folder (the project folder from now on): they are the project's own, but
-    // for those marked unread; a file of the user's whose name the project took is the project's now.
+    // for those marked unread, and of those it owned before only the ones still in the folder; a file of the
+    // user's whose name the project took is the project's now, one it wrote before and not now (a removed
+    // block's) is gone, and one put back there later is the user's.
     void noteSaved(const QString &folder, const QSet<QString> &written);
+    // The same for a save that wrote the project plain: its folder holds the kept files now, so a private
+    // copy held of them goes and the folder is what the inventory reads again.
+    void noteSavedPlain(const QString &folder, const QSet<QString> &written);
+    // Kept files that a protected project's archive could not take (hidden files): they lie where they were,
+    // no longer the project's to carry.
+    void forget(const QStringList &files);
+    // A backup's files took the place of the project's: of them only those the project wrote before are its
+    // own; the others are kept as the user's, though the next save in this folder writes over those its
+    // editors write again (a restored block's) as its own.
+    void noteRestored(const QSet<QString> &restored);
+    // Restored files of no known owner that the next save may write as the project's.
+    QSet<QString> restoredFiles() const { return m_restored; }
 
     // The project folder was renamed: its files lie there now.
     void folderMoved(const QString &folder);
@@ -63,6 +83,7 @@ public:
         QStringList notCarried; // files that could not go, each with why
         QStringList keptAside;  // "path -> new path": a user's file whose name the copy's own file takes
         QSet<QString> files;    // what went into the copy, by its path there
+        QStringList besideArchive; // "path -> path in the copy" of files taken from beside a protected archive
     };
     // Readies a save's copy of the project for target. Into the folder the project was read from, the copy
     // loses its version of every unread file (the folder's stays, the swap carries it); anywhere else every
@@ -71,6 +92,9 @@ public:
     void prepareCopy(const QString &copy, const QString &target, Carried *carried) const;
     // Every kept file into copy, as for a copy written anywhere else than its folder (a package).
     void carryInto(const QString &copy, Carried *carried, const QString &skipped = QString()) const;
+    // Files from beside a protected project's archive that went into a copy of it elsewhere, whose archive
+    // holds them now: held as they went, before the project's folder is the copy's.
+    void holdCarried(const QStringList &besideArchive);
 
     // Whether two regular files (no links) hold the same bytes.
     static bool sameRegularFiles(const QString &a, const QString &b);
@@ -86,6 +110,9 @@ private:
     // The mark of a path given to markUnread; empty for one outside the folder.
     QString markOf(const QString &path) const;
     void scan();
+    // The files beside a protected project's archive.
+    void scanBesideArchive();
+    void carry(const QString &copy, Carried *carried, const QString &skipped, bool besideArchive) const;
     // The copy's version of every file and folder marked unread.
     void dropUnreadFrom(const QString &copy) const;
     bool isMarkedUnread(const QString &relative) const;
@@ -94,4 +121,8 @@ private:
     QSet<QString> m_files;
     QSet<QString> m_own;
     QSet<QString> m_unreadMarks;
+    QSet<QString> m_restored;
+    // A held project's folder and the files there beside its archive.
+    QString m_projectFolder;
+    QSet<QString> m_besideArchive;
 };

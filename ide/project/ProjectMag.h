@@ -242,6 +242,8 @@ public:
         // them that a new block's file takes is the user's. A file that came later was put there by the
         // IDE itself (a library import writes its blocks' files before the save).
         QSet<QString> usersFiles;
+        // The password of the archive the folder holds (a protected project's), empty for none.
+        QString archivePassword;
     };
     // What a save of a folder has to tell: top-level links replaced by real folders, the user's entries
     // kept under new names where the project's took their names, and why it failed.
@@ -250,6 +252,7 @@ public:
         QStringList replacedLinks;
         QStringList keptAside; // "old path -> new path"
         QStringList notCarried; // kept files that could not go into a folder elsewhere, each with why
+        QStringList notPacked;  // kept files a protected project's archive could not take
         QString failure;
     };
     FolderSave folderSave() const;
@@ -331,7 +334,9 @@ private:
     struct SaveOutcome
     {
         bool written = false;
+        QString packedWith; // the password of the protected project's archive written; empty for a plain save
         SaveNotes notes;
+        QStringList besideArchive; // files from beside a protected archive that went into the copy
         QSet<QString> files; // what the copy held: the project's own files from now on
     };
     std::optional<SavedCopy> makeSavedCopy(bool holdFiles);
@@ -372,4 +377,6 @@ private:
     QStringList m_saveProblems;
     ProjectInventory m_inventory;
     QStringList m_entriesOnDisk;
+    // The password the folder's archive was read or written with; empty while the folder is plain.
+    QString m_archivePassword;
 };

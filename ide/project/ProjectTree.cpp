@@ -42,6 +42,8 @@
 #include <QScrollBar>
 #include <QUrl>
 
+#include <utility>
+
 namespace {
 
 const char kDragFormat[] = "darg_project_tree";
@@ -758,11 +760,17 @@ void ProjectTree::projectEncrypt(bool)
     encryptDialog dialog(m_project->password, false, dialogParent(), m_project->author, m_project->publish);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    m_project->password = dialog.password;
-    m_project->author = dialog.author().trimmed();
-    m_project->publish = dialog.versionDescription().trimmed();
-    m_project->date = dialog.encryptDate();
-    m_project->saveProject();
+    // A protection whose save failed (and said why) is not the project's: its folder is as it was.
+    const QString password = std::exchange(m_project->password, dialog.password);
+    const QString author = std::exchange(m_project->author, dialog.author().trimmed());
+    const QString publish = std::exchange(m_project->publish, dialog.versionDescription().trimmed());
+    const QDate date = std::exchange(m_project->date, dialog.encryptDate());
+    if (!m_project->saveProject()) {
+        m_project->password = password;
+        m_project->author = author;
+        m_project->publish = publish;
+        m_project->date = date;
+    }
 }
 
 void ProjectTree::projectDecrypt(bool)
@@ -773,8 +781,9 @@ void ProjectTree::projectDecrypt(bool)
     dialog.setMetaInfo(m_project->author, m_project->publish, m_project->date);
     while (dialog.exec() == QDialog::Accepted) {
         if (dialog.password().trimmed() == m_project->password) {
-            m_project->password.clear();
-            m_project->saveProject();
+            const QString password = std::exchange(m_project->password, QString());
+            if (!m_project->saveProject())
+                m_project->password = password;
             return;
         }
         ModernMessageBox::warning(dialogParent(), tr("Warning"), tr("The password is incorrect!"));

@@ -53,8 +53,7 @@ QString withoutSlash(QString folder)
 // Anything else the archive carried (its side files) stays out of the project.
 void keepOnlyDataEntries(const QString &staging, const QDomDocument &document)
 {
-    QStringList data{QStringLiteral("PRJ"), QStringLiteral("structType"), QStringLiteral("enumType"),
-                     QStringLiteral("GLOBAL"), QStringLiteral("prj.data")};
+    QStringList data = ProjectInventory::projectEntryNames();
     const QDomNodeList devices = document.elementsByTagName(QStringLiteral("device"));
     for (int i = 0; i < devices.count(); ++i)
         data.append(devices.item(i).toElement().attribute(QStringLiteral("name")));

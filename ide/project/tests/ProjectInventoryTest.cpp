@@ -102,6 +102,40 @@ TEST_F(ProjectInventoryTest, ACopyForElsewhereCarriesEveryKeptFile)
     EXPECT_TRUE(carried.files.contains("manuals/drive.pdf.kept"));
 }
 
+// A user's file whose name the copy's own file takes is kept under a name that neither the copy nor the
+// project's folder holds: a user's file of that name already in the folder keeps its own.
+TEST_F(ProjectInventoryTest, AKeptNameIsFreeInTheCopyAndInTheProjectsFolder)
+{
+    plant(root, "manuals/drive.pdf.kept", "the user's older copy");
+    plant(root, "GLOBAL/FB/notes.txt.kept", "the user's notes, kept before");
+    plant(root, "GLOBAL/FB/notes.txt.kept-2", "the user's notes, kept before that");
+    inventory.refresh();
+    const QString into = copy.path();
+    plant(into, "manuals/drive.pdf", "a block's file in the user's name");
+    plant(into, "GLOBAL/FB/notes.txt", "a block's notes");
+    ProjectInventory::Carried carried;
+    inventory.prepareCopy(into, QDir(root).filePath("../elsewhere"), &carried);
+    EXPECT_EQ(carried.notCarried, QStringList());
+    const struct
+    {
+        const char *path;
+        QByteArray bytes;
+    } cases[] = {
+        {"manuals/drive.pdf", "a block's file in the user's name"},
+        {"manuals/drive.pdf.kept", "the user's older copy"},
+        {"manuals/drive.pdf.kept-2", "%PDF"},
+        {"GLOBAL/FB/notes.txt", "a block's notes"},
+        {"GLOBAL/FB/notes.txt.kept", "the user's notes, kept before"},
+        {"GLOBAL/FB/notes.txt.kept-2", "the user's notes, kept before that"},
+        {"GLOBAL/FB/notes.txt.kept-3", "the user's"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(bytesOf(into + "/" + c.path), c.bytes) << c.path;
+    carried.keptAside.sort();
+    EXPECT_EQ(carried.keptAside, (QStringList{"GLOBAL/FB/notes.txt -> GLOBAL/FB/notes.txt.kept-3",
+                                              "manuals/drive.pdf -> manuals/drive.pdf.kept-2"}));
+}
+
 // Into its own folder the copy only loses its version of what did not read: the folder's stays.
 TEST_F(ProjectInventoryTest, ACopyForItsOwnFolderDropsOnlyWhatDidNotRead)
 {
@@ -152,13 +186,83 @@ TEST(ProjectInventoryOfANewProject, HoldsNoFilesOfTheWorkingFolder)
 TEST_F(ProjectInventoryTest, KeptFilesOfAScratchFolderAreHeld)
 {
     QString failure;
-    ASSERT_TRUE(inventory.holdKeptFiles(&failure)) << failure.toStdString();
+    ASSERT_TRUE(inventory.holdKeptFiles(&failure, root)) << failure.toStdString();
     ASSERT_TRUE(QDir(root).removeRecursively());
     ProjectInventory::Carried carried;
     inventory.prepareCopy(copy.path(), root, &carried);
     EXPECT_EQ(carried.notCarried, QStringList());
     EXPECT_EQ(bytesOf(copy.path() + "/GLOBAL/FB/Broken.info"), "<root Irq");
     EXPECT_EQ(bytesOf(copy.path() + "/manuals/drive.pdf"), "%PDF");
+}
+
+// After a save the project's own files are what it wrote and nothing else: a removed block's file put back
+// by hand is the user's. After a restore only what it wrote before is its own; the rest is kept as the user's
+// until a save tells. A plain save of a held project makes its folder the inventory's folder again.
+TEST_F(ProjectInventoryTest, TheOwnFilesAreWhatTheLastSaveOrReadWrote)
+{
+    ASSERT_TRUE(QFile::remove(root + "/GLOBAL/FB/Motor.info"));
+    inventory.noteSaved(root, {"PRJ/Project.xml", "PLC_0/HMI/screens/Home.json"});
+    plant(root, "GLOBAL/FB/Motor.info", "put back by hand");
+    inventory.refresh();
+    EXPECT_EQ(int(inventory.entry("GLOBAL/FB/Motor.info")), int(ProjectInventory::Entry::Users));
+    EXPECT_EQ(int(inventory.entry("PRJ/Project.xml")), int(ProjectInventory::Entry::Own));
+
+    inventory.noteSaved(root, {"PRJ/Project.xml", "GLOBAL/FB/Motor.info"});
+    plant(root, "GLOBAL/FB/Restored.info", "a restored block's");
+    inventory.noteRestored({"PRJ/Project.xml", "GLOBAL/FB/Restored.info", "GLOBAL/FB/notes.txt", "GLOBAL/FB/Broken.info"});
+    const struct
+    {
+        const char *path;
+        ProjectInventory::Entry entry;
+    } cases[] = {
+        {"PRJ/Project.xml", ProjectInventory::Entry::Own},
+        {"GLOBAL/FB/Restored.info", ProjectInventory::Entry::Users},
+        {"GLOBAL/FB/notes.txt", ProjectInventory::Entry::Users},
+        {"GLOBAL/FB/Broken.info", ProjectInventory::Entry::Unread},
+        {"GLOBAL/FB/Motor.info", ProjectInventory::Entry::Users},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(int(inventory.entry(c.path)), int(c.entry)) << c.path;
+    EXPECT_EQ(inventory.restoredFiles(), (QSet<QString>{"GLOBAL/FB/Restored.info", "GLOBAL/FB/notes.txt"}));
+
+    QString failure;
+    ASSERT_TRUE(inventory.holdKeptFiles(&failure, root)) << failure.toStdString();
+    EXPECT_NE(inventory.folder(), root);
+    inventory.noteSavedPlain(root + "/", {"PRJ/Project.xml", "GLOBAL/FB/Restored.info"});
+    EXPECT_FALSE(inventory.holdsKeptFiles());
+    EXPECT_EQ(inventory.folder(), root);
+    EXPECT_EQ(inventory.restoredFiles(), QSet<QString>());
+    EXPECT_EQ(int(inventory.entry("GLOBAL/FB/Restored.info")), int(ProjectInventory::Entry::Own));
+    EXPECT_EQ(int(inventory.entry("manuals/drive.pdf")), int(ProjectInventory::Entry::Users));
+}
+
+// A protected project's copy elsewhere takes the files beside its archive; into its own folder they stay
+// where they lie.
+TEST_F(ProjectInventoryTest, FilesBesideAProtectedArchiveGoOnlyElsewhere)
+{
+    QString failure;
+    ASSERT_TRUE(inventory.holdKeptFiles(&failure, root)) << failure.toStdString();
+    plant(root, "prj.data", "the archive");
+    plant(root, "beside.txt", "the user's, beside the archive");
+    inventory.refresh();
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    ProjectInventory::Carried here;
+    inventory.prepareCopy(copy.path(), root, &here);
+    EXPECT_FALSE(QFileInfo::exists(copy.path() + "/beside.txt"));
+    EXPECT_EQ(here.besideArchive, QStringList());
+    ProjectInventory::Carried there;
+    inventory.prepareCopy(elsewhere.path(), QDir(root).filePath("../elsewhere"), &there);
+    EXPECT_EQ(bytesOf(elsewhere.path() + "/beside.txt"), "the user's, beside the archive");
+    EXPECT_FALSE(QFileInfo::exists(elsewhere.path() + "/prj.data"));
+    EXPECT_TRUE(there.besideArchive.contains("beside.txt -> beside.txt"));
+    inventory.holdCarried(there.besideArchive);
+    ASSERT_TRUE(QFile::remove(root + "/beside.txt"));
+    inventory.refresh();
+    ProjectInventory::Carried again;
+    QTemporaryDir later;
+    inventory.prepareCopy(later.path(), root, &again);
+    EXPECT_EQ(bytesOf(later.path() + "/beside.txt"), "the user's, beside the archive");
 }
 
 } // namespace

@@ -18,6 +18,12 @@
 #include <project/PasswordDialogs.h>
 #include <project/ProjectMag.h>
 #include <project/ProjectSaveSwap.h>
+#include <project/ProjectTree.h>
+#include <project/PluginFramebase.h>
+#include <hardware/FieldbusPluginManager.h>
+#include <hardware/Fieldbusplugins.h>
+#include <agent/backup/ProjectArchiveRestore.h>
+#include <agent/backup/SessionSnapshot.h>
 #include <project/SubsManager.h>
 
 #include "IdeFixture.h"
@@ -43,6 +49,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QMenu>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStatusBar>
@@ -53,6 +60,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
 #include <cstring>
 #include <random>
 #include <cstdio>
@@ -1340,104 +1349,7 @@ QList<unsigned> folderModelSeeds()
     return seeds.isEmpty() ? QList<unsigned>{1, 2, 3, 4} : seeds;
 }
 
-// What the project folder must hold, written apart from the code: the files the project keeps (the user's,
-// and what the open could not read) with their bytes, and the blocks the project holds and last saved.
-struct FolderModel
-{
-    QString folder;
-    std::map<QString, QByteArray> kept;
-    QStringList blocks;
-    QStringList saved;
-};
-
 } // namespace
-
-// The project folder as a model: random sequences of the roads that write a project over a received project
-// with a read-only HMI, an unread block and the user's files: an edit, Ctrl+S, Save As, a move through
-// Project Settings, File > Export Project Package with the package unpacked elsewhere, a user's file planted
-// at a random place while the project is open. After each step the project's folder (and an unpacked package)
-// holds every kept file byte for byte; at the end the project reopens with every block it last saved.
-TEST_F(ProjectFolderRoads, TheFolderKeepsWhatItMustThroughRandomRoads)
-{
-    const QStringList places{QString(), QStringLiteral("GLOBAL/"), QStringLiteral("GLOBAL/FB/"), QStringLiteral("PLC_0/"),
-                             QStringLiteral("PLC_0/FB/"), QStringLiteral("manuals/"), QStringLiteral("PLC_0/HMI/")};
-    const QString steps = QStringLiteral("eesarxu");
-    for (const unsigned seed : folderModelSeeds()) {
-        std::mt19937 random(seed);
-        const auto pick = [&random](int count) { return int(random() % unsigned(count)); };
-        const QString root = box.filePath(QStringLiteral("model-%1").arg(seed));
-        ASSERT_TRUE(QDir().mkpath(root));
-        FolderModel model;
-        model.folder = receivedProject(QStringLiteral("model-%1/received").arg(seed));
-        for (const auto &[path, bytes] : filesOf(model.folder)) {
-            if (path.startsWith(QLatin1String("PLC_0/HMI/")) || path.startsWith(QLatin1String("PLC_0/FB/Pump"))
-                || path.contains(QLatin1String("notes")) || path.startsWith(QLatin1String("manuals/"))
-                || path == QLatin1String("GLOBAL/wiring.txt"))
-                model.kept[path] = bytes;
-        }
-        MainWindow window;
-        openReceived(window, model.folder);
-        QString trail;
-        for (int number = 0; number < 7; ++number) {
-            const QChar step = steps.at(pick(steps.size()));
-            trail += step;
-            const std::string at = QStringLiteral("seed %1, steps %2").arg(seed).arg(trail).toStdString();
-            const QString name = QStringLiteral("%1%2").arg(step).arg(number);
-            QApplication::setActiveWindow(&window);
-            if (step == QLatin1Char('e')) {
-                SubsManager *fbs = window.project()->plcs.front()->getFBs();
-                ASSERT_TRUE(fbs->newBlock(QStringLiteral("B") + name, fbs->pathPrefix(), 1, QString())) << at;
-                model.blocks.append(QStringLiteral("B") + name);
-            } else if (step == QLatin1Char('s')) {
-                EXPECT_EQ(saveWithCtrlS(window), QStringList()) << at;
-                model.saved = model.blocks;
-            } else if (step == QLatin1Char('a') || step == QLatin1Char('r')) {
-                const QString target = root + QLatin1Char('/') + name;
-                ModalAnswerer answerer(step == QLatin1Char('a') ? projectDialogAnswer(root, name)
-                                                                : projectDialogAnswer(target, QString()));
-                window.findChild<QAction *>(step == QLatin1Char('a') ? QStringLiteral("actionSaveAsPrj")
-                                                                     : QStringLiteral("actionProject_Settings"))
-                    ->trigger();
-                EXPECT_EQ(answerer.texts, QStringList()) << at;
-                if (step == QLatin1Char('r')) {
-                    EXPECT_FALSE(QFileInfo::exists(model.folder)) << at << ": the old folder went whole";
-                }
-                model.folder = target + QLatin1Char('/');
-                EXPECT_EQ(window.project()->folder, model.folder) << at;
-                model.saved = model.blocks;
-            } else if (step == QLatin1Char('x')) {
-                const QString package = root + QLatin1Char('/') + name + QStringLiteral(".QvProjzip");
-                const QString unpacked = root + QLatin1Char('/') + name + QStringLiteral("-imported");
-                EXPECT_EQ(exportThroughMenu(window, package),
-                          QStringList{"Information|Project package exported successfully:\n" + package})
-                    << at;
-                ASSERT_TRUE(extractAndClean(package, unpacked, QString())) << at;
-                EXPECT_EQ(lostFiles(model.kept, filesOf(unpacked)), QStringList()) << at << ": the package";
-                for (const QString &block : qAsConst(model.blocks)) {
-                    EXPECT_TRUE(QFile::exists(unpacked + QStringLiteral("/PLC_0/FB/%1.info").arg(block))) << at;
-                }
-            } else {
-                const QString path = places.at(pick(places.size())) + QStringLiteral("users-%1.txt").arg(name);
-                const QByteArray bytes = QStringLiteral("planted at step %1 of seed %2").arg(number).arg(seed).toUtf8();
-                ASSERT_TRUE(writeBytes(model.folder + path, bytes)) << at;
-                model.kept[path] = bytes;
-            }
-            EXPECT_EQ(lostFiles(model.kept, filesOf(model.folder)), QStringList()) << at;
-        }
-        EXPECT_TRUE(window.closeProject(false));
-        std::fprintf(stderr, "folder model: seed %u, steps %s\n", seed, qPrintable(trail));
-        MainWindow reopened;
-        reopened.show();
-        openThroughMenu(reopened, model.folder);
-        ASSERT_TRUE(reopened.project()) << "seed " << seed << ", steps " << trail.toStdString();
-        for (const QString &block : qAsConst(model.saved)) {
-            EXPECT_TRUE(reopened.project()->plcs.front()->getFBs()->findBlockByPath(QStringLiteral("PLC_0/FB/") + block))
-                << "seed " << seed << ", steps " << trail.toStdString() << ": " << block.toStdString();
-        }
-        EXPECT_EQ(lostFiles(model.kept, filesOf(model.folder)), QStringList()) << "seed " << seed;
-        EXPECT_TRUE(reopened.closeProject(false));
-    }
-}
 
 // Ctrl+S of a project with an HMI into a folder that turned read-only, and File > Export Project Package into
 // one: each says it failed with the system's reason, and the folder keeps what it held.
@@ -1499,4 +1411,816 @@ TEST_F(ProjectSaveLeftovers, AUsersFileSetAsideForASaveThatFailsTakesItsNameBack
     EXPECT_EQ(bytesOf(folder + QStringLiteral("/Line2")), "the user's Line2");
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/Line2.kept")));
     EXPECT_TRUE(window.closeProject(false));
+}
+
+namespace {
+
+// The texts of message boxes, for a failure's message.
+std::string said(const QStringList &texts)
+{
+    return texts.join(QLatin1Char('\n')).toStdString();
+}
+
+// One entry of the project tree's menu of the project triggered, its dialogs answered by handler; the texts
+// of the message boxes shown meanwhile.
+QStringList triggerProjectMenuEntry(MainWindow &window, const QString &entry, const std::function<void(QWidget *)> &handler)
+{
+    auto *tree = window.findChild<ProjectTree *>();
+    EXPECT_TRUE(tree);
+    if (!tree)
+        return {};
+    const std::unique_ptr<QMenu> menu(tree->createProjectMenu());
+    QAction *chosen = nullptr;
+    QStringList entries;
+    for (QAction *action : menu->actions()) {
+        entries.append(action->text());
+        if (action->text() == entry)
+            chosen = action;
+    }
+    EXPECT_TRUE(chosen) << entries.join(QStringLiteral(" | ")).toStdString();
+    if (!chosen)
+        return {};
+    ModalAnswerer answerer(handler);
+    chosen->trigger();
+    return answerer.texts;
+}
+
+// The password typed into the dialogs of Change password/encrypt, Decrypt and File > Open of a protected
+// project, whose file dialog is pointed at folder; every other modal is closed.
+std::function<void(QWidget *)> passwordAnswer(const QString &password, const QString &folder = QString())
+{
+    return [=](QWidget *modal) {
+        QStringList fields;
+        if (qobject_cast<encryptDialog *>(modal))
+            fields = QStringList{QStringLiteral("lineEditInput"), QStringLiteral("lineEditInputAgain")};
+        else if (qobject_cast<unEncryptDlg *>(modal))
+            fields = QStringList{QStringLiteral("lineEditInput")};
+        auto *files = qobject_cast<QFileDialog *>(modal);
+        if (files && !folder.isEmpty()) {
+            files->setDirectory(folder);
+            static_cast<QDialog *>(files)->accept();
+            return;
+        }
+        if (fields.isEmpty()) {
+            modal->close();
+            return;
+        }
+        for (const QString &field : qAsConst(fields)) {
+            auto *edit = modal->findChild<QLineEdit *>(field);
+            edit->clear();
+            QTest::keyClicks(edit, password);
+        }
+        QTimer::singleShot(0, modal->findChild<QPushButton *>(QStringLiteral("btnOK")), &QPushButton::click);
+    };
+}
+
+// File > Open of a protected project folder with its password; the texts of the messages shown.
+QStringList openWithPassword(MainWindow &window, const QString &folder, const QString &password)
+{
+    window.resize(1280, 800);
+    window.show();
+    QStringList told;
+    {
+        ModalAnswerer answerer(passwordAnswer(password, folder));
+        window.findChild<QAction *>(QStringLiteral("actionopenprojcet"))->trigger();
+        told = answerer.texts;
+    }
+    QApplication::setActiveWindow(&window);
+    return told;
+}
+
+// A protected project made of a plain folder: its archive alone in folder.
+bool protectInto(const QString &plain, const QString &folder, const QString &password)
+{
+    return QDir().mkpath(folder) && compressDirectory(plain, folder + QStringLiteral("/prj.data"), password, QString());
+}
+
+// The files of a project, split into those below its own entries and those beside them (the user's
+// documents at the top of the folder).
+std::pair<std::map<QString, QByteArray>, std::map<QString, QByteArray>> splitAtTop(const std::map<QString, QByteArray> &files)
+{
+    std::map<QString, QByteArray> inside;
+    std::map<QString, QByteArray> beside;
+    for (const auto &[path, bytes] : files) {
+        const QString top = path.section(QLatin1Char('/'), 0, 0);
+        if (top == QLatin1String("notes.txt") || top == QLatin1String("manuals"))
+            beside[path] = bytes;
+        else
+            inside[path] = bytes;
+    }
+    return {inside, beside};
+}
+
+QStringList pathsOf(const std::map<QString, QByteArray> &files)
+{
+    QStringList paths;
+    for (const auto &entry : files)
+        paths.append(entry.first);
+    return paths;
+}
+
+nlink_t linkCount(const QString &path)
+{
+    struct stat status {};
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_nlink : 0;
+}
+
+class ProtectedProjectRoads : public ProjectFolderRoads
+{
+protected:
+    // A received project protected with its password, opened so through File > Open; before holds the
+    // files of the plain project.
+    void openProtected(MainWindow &window)
+    {
+        const QString plain = receivedProject(QStringLiteral("plain"));
+        before = filesOf(plain);
+        ASSERT_TRUE(protectInto(plain, folder, password));
+        openWithPassword(window, folder, password);
+    }
+
+    const QString password = QStringLiteral("secret");
+    const QString folder = box.filePath(QStringLiteral("protected")) + QLatin1Char('/');
+    std::map<QString, QByteArray> before;
+};
+
+} // namespace
+
+// The tree's Change password/encrypt of a project whose HMI could not be read: its archive takes the HMI as
+// it lies, the unread block and the user's files inside the project's folders, and none of them is left in
+// clear beside it; the user's entries beside the project's own stay as they were, and a hidden file and a
+// link, which the archive cannot hold, are named and stay where they lie. Opened again with the password the
+// HMI is the same read-only one; Ctrl+S and a move through Project Settings keep all of it in the archive.
+TEST_F(ProjectFolderRoads, ProtectingAProjectPacksEveryFileItKeeps)
+{
+    const QString source = receivedProject(QStringLiteral("received"));
+    const auto [inside, beside] = splitAtTop(filesOf(source));
+    ASSERT_TRUE(writeBytes(source + QStringLiteral("PLC_0/.mine"), "hidden"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("Pump.st.orig"), source + QStringLiteral("PLC_0/FB/orig.lnk")));
+    MainWindow window;
+    openReceived(window, source);
+    const QStringList told = triggerProjectMenuEntry(window, QStringLiteral("Change password/encrypt"), passwordAnswer(QStringLiteral("secret")));
+    ASSERT_EQ(told.size(), 1) << said(told);
+    EXPECT_TRUE(told.first().endsWith(QStringLiteral(":\nPLC_0/.mine\nPLC_0/FB/orig.lnk"))) << said(told);
+    const QString archive = source + QStringLiteral("prj.data");
+    EXPECT_EQ(lostFiles(inside, filesOfArchive(archive, QStringLiteral("secret"))), QStringList());
+    EXPECT_EQ(filesOfArchive(archive, QStringLiteral("secret")).count(QStringLiteral("PLC_0/FB/orig.lnk")), 0u);
+    EXPECT_EQ(QFileInfo(source + QStringLiteral("PLC_0/FB/orig.lnk")).symLinkTarget(), source + QStringLiteral("PLC_0/FB/Pump.st.orig"));
+    // The link leads into the archive now, so it names no file in clear.
+    EXPECT_EQ(pathsOf(filesOf(source)), (QStringList{"PLC_0/.mine", "manuals/drive.pdf", "notes.txt", "prj.data"}));
+    EXPECT_EQ(lostFiles(beside, filesOf(source)), QStringList());
+    SubsManager *fbs = window.project()->plcs.front()->getFBs();
+    ASSERT_TRUE(fbs->newBlock(QStringLiteral("Edit1"), fbs->pathPrefix(), 1, QString()));
+    EXPECT_EQ(saveWithCtrlS(window), QStringList());
+    EXPECT_EQ(lostFiles(inside, filesOfArchive(archive, QStringLiteral("secret"))), QStringList());
+    EXPECT_TRUE(window.closeProject(false));
+
+    MainWindow reopened;
+    const QString again = openWithPassword(reopened, source, QStringLiteral("secret")).join(QLatin1Char('\n'));
+    ASSERT_TRUE(reopened.project());
+    EXPECT_TRUE(again.contains(QStringLiteral("The HMI of PLC_0 could not be read"))) << again.toStdString();
+    fbs = reopened.project()->plcs.front()->getFBs();
+    ASSERT_TRUE(fbs->newBlock(QStringLiteral("Edit2"), fbs->pathPrefix(), 1, QString()));
+    EXPECT_EQ(saveWithCtrlS(reopened), QStringList());
+    const std::map<QString, QByteArray> saved = filesOfArchive(archive, QStringLiteral("secret"));
+    EXPECT_EQ(lostFiles(inside, saved), QStringList());
+    EXPECT_TRUE(saved.count(QStringLiteral("PLC_0/FB/Edit2.info")));
+    const QString moved = box.filePath(QStringLiteral("Moved"));
+    {
+        ModalAnswerer answerer(projectDialogAnswer(moved, QString()));
+        reopened.findChild<QAction *>(QStringLiteral("actionProject_Settings"))->trigger();
+        EXPECT_EQ(answerer.texts, QStringList());
+    }
+    EXPECT_EQ(lostFiles(inside, filesOfArchive(moved + QStringLiteral("/prj.data"), QStringLiteral("secret"))), QStringList());
+    EXPECT_TRUE(reopened.closeProject(false));
+}
+
+// Change password/encrypt on a full disk: the protection is refused, naming the file that could not be taken
+// into the archive; the folder stays plain and whole, the project unprotected, and Ctrl+S keeps it so.
+TEST_F(ProjectFolderRoads, AProtectionThatCannotTakeItsFilesIsRefused)
+{
+    const QString source = receivedProject(QStringLiteral("received"));
+    const std::map<QString, QByteArray> before = filesOf(source);
+    MainWindow window;
+    openReceived(window, source);
+    QStringList told;
+    {
+        const FileSizeLimit full(16);
+        told = triggerProjectMenuEntry(window, QStringLiteral("Change password/encrypt"), passwordAnswer(QStringLiteral("secret")));
+    }
+    ASSERT_EQ(told.size(), 1) << said(told);
+    EXPECT_TRUE(told.first().contains(QStringLiteral("could not be taken into its protected archive"))) << said(told);
+    EXPECT_FALSE(QFileInfo::exists(source + QStringLiteral("prj.data")));
+    EXPECT_EQ(lostFiles(before, filesOf(source)), QStringList());
+    EXPECT_TRUE(window.project()->password.isEmpty());
+    EXPECT_EQ(saveWithCtrlS(window), QStringList());
+    EXPECT_FALSE(QFileInfo::exists(source + QStringLiteral("prj.data")));
+    EXPECT_EQ(lostFiles(before, filesOf(source)), QStringList());
+    EXPECT_TRUE(window.closeProject(false));
+}
+
+// The tree's Decrypt of a protected project writes it plain, and from then on its folder is what the project
+// keeps: a hand edit stays through every Ctrl+S, a file the user removed does not come back, and no file
+// shares its data with another.
+TEST_F(ProtectedProjectRoads, AfterDecryptTheFolderIsWhatTheProjectKeeps)
+{
+    MainWindow window;
+    openProtected(window);
+    ASSERT_TRUE(window.project());
+    EXPECT_EQ(triggerProjectMenuEntry(window, QStringLiteral("Decrypt\u200c"), passwordAnswer(QStringLiteral("secret"))),
+              QStringList());
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("prj.data")));
+    EXPECT_EQ(lostFiles(before, filesOf(folder)), QStringList());
+    const QStringList removed{QStringLiteral("manuals/drive.pdf"), QStringLiteral("PLC_0/FB/Pump.st.orig")};
+    for (const QString &file : removed)
+        ASSERT_TRUE(QFile::remove(folder + file));
+    for (int round = 1; round <= 2; ++round) {
+        const QByteArray edited = QStringLiteral("edited by hand, round %1").arg(round).toUtf8();
+        for (const char *file : {"GLOBAL/wiring.txt", "notes.txt"})
+            ASSERT_TRUE(writeBytes(folder + QLatin1String(file), edited));
+        SubsManager *fbs = window.project()->plcs.front()->getFBs();
+        ASSERT_TRUE(fbs->newBlock(QStringLiteral("Edit%1").arg(round), fbs->pathPrefix(), 1, QString()));
+        EXPECT_EQ(saveWithCtrlS(window), QStringList()) << "round " << round;
+        for (const char *file : {"GLOBAL/wiring.txt", "notes.txt"}) {
+            EXPECT_EQ(bytesOf(folder + QLatin1String(file)), edited) << file << ", round " << round;
+            EXPECT_EQ(linkCount(folder + QLatin1String(file)), nlink_t(1)) << file << ", round " << round;
+        }
+        for (const QString &file : removed)
+            EXPECT_FALSE(QFileInfo::exists(folder + file)) << file.toStdString() << ", round " << round;
+        EXPECT_EQ(pathsOf(filesOf(folder)).filter(QStringLiteral(".kept")), QStringList()) << "round " << round;
+    }
+    EXPECT_TRUE(window.closeProject(false));
+}
+
+// Save As of a protected project: the new archive holds every kept file, the user's files that lay beside
+// the old archive and nothing of the old folder's own (its archive), through the next Ctrl+S as well; Decrypt
+// and Ctrl+S there then write every kept file plain into the new folder, and the old folder keeps its
+// archive whole.
+TEST_F(ProtectedProjectRoads, SaveAsOfAProtectedProjectThenDecryptKeepsEveryFile)
+{
+    MainWindow window;
+    openProtected(window);
+    ASSERT_TRUE(window.project());
+    const std::map<QString, QByteArray> beside = {{QStringLiteral("beside.txt"), "the user's, beside the archive"},
+                                                  {QStringLiteral("PLC_0/FB/beside.txt"), "the user's, in clear"}};
+    for (const auto &[path, bytes] : beside) {
+        ASSERT_TRUE(writeBytes(folder + path, bytes));
+        before[path] = bytes;
+    }
+    {
+        ModalAnswerer answerer(projectDialogAnswer(box.path(), QStringLiteral("Copy")));
+        window.findChild<QAction *>(QStringLiteral("actionSaveAsPrj"))->trigger();
+        EXPECT_EQ(answerer.texts, QStringList());
+    }
+    const QString copy = box.filePath(QStringLiteral("Copy")) + QLatin1Char('/');
+    ASSERT_EQ(window.project()->folder, copy);
+    const std::map<QString, QByteArray> archived = filesOfArchive(copy + QStringLiteral("prj.data"), QStringLiteral("secret"));
+    EXPECT_EQ(archived.count(QStringLiteral("prj.data")), 0u);
+    EXPECT_EQ(lostFiles(before, archived), QStringList());
+    SubsManager *fbs = window.project()->plcs.front()->getFBs();
+    ASSERT_TRUE(fbs->newBlock(QStringLiteral("Edit0"), fbs->pathPrefix(), 1, QString()));
+    EXPECT_EQ(saveWithCtrlS(window), QStringList());
+    EXPECT_EQ(lostFiles(before, filesOfArchive(copy + QStringLiteral("prj.data"), QStringLiteral("secret"))), QStringList());
+    EXPECT_EQ(triggerProjectMenuEntry(window, QStringLiteral("Decrypt\u200c"), passwordAnswer(QStringLiteral("secret"))),
+              QStringList());
+    ASSERT_TRUE(fbs->newBlock(QStringLiteral("Edit1"), fbs->pathPrefix(), 1, QString()));
+    EXPECT_EQ(saveWithCtrlS(window), QStringList());
+    EXPECT_FALSE(QFileInfo::exists(copy + QStringLiteral("prj.data")));
+    EXPECT_EQ(lostFiles(before, filesOf(copy)), QStringList());
+    for (const auto &[path, bytes] : beside)
+        before.erase(path);
+    EXPECT_EQ(lostFiles(before, filesOfArchive(folder + QStringLiteral("prj.data"), QStringLiteral("secret"))), QStringList());
+    EXPECT_EQ(lostFiles(beside, filesOf(folder)), QStringList());
+    EXPECT_TRUE(window.closeProject(false));
+}
+
+// Decrypt or Ctrl+S after the private copy held of a protected project's kept files went (a cleaner of
+// temporary folders in a long session): the save takes them from the archive before the archive goes, every
+// time.
+TEST_F(ProtectedProjectRoads, ASaveTakesFromTheArchiveWhatItsHeldCopyLost)
+{
+    for (const bool decrypt : {true, false}) {
+        QDir(folder).removeRecursively();
+        MainWindow window;
+        openProtected(window);
+        ASSERT_TRUE(window.project());
+        const QString held = window.project()->inventory().folder();
+        ASSERT_NE(held + QLatin1Char('/'), folder);
+        ASSERT_TRUE(QDir(held).removeRecursively());
+        if (decrypt) {
+            EXPECT_EQ(triggerProjectMenuEntry(window, QStringLiteral("Decrypt\u200c"), passwordAnswer(password)),
+                      QStringList());
+        }
+        const auto kept = [&] {
+            return decrypt ? filesOf(folder) : filesOfArchive(folder + QStringLiteral("prj.data"), password);
+        };
+        EXPECT_EQ(QFileInfo::exists(folder + QStringLiteral("prj.data")), !decrypt);
+        EXPECT_EQ(lostFiles(before, kept()), QStringList()) << "decrypt " << decrypt;
+        SubsManager *fbs = window.project()->plcs.front()->getFBs();
+        for (int round = 1; round <= 2; ++round) {
+            ASSERT_TRUE(fbs->newBlock(QStringLiteral("Edit%1").arg(round), fbs->pathPrefix(), 1, QString()));
+            EXPECT_EQ(saveWithCtrlS(window), QStringList());
+            EXPECT_EQ(lostFiles(before, kept()), QStringList()) << "decrypt " << decrypt << ", round " << round;
+        }
+        EXPECT_TRUE(window.closeProject(false));
+    }
+}
+
+// A block removed and saved, then its files put back by hand at the paths it had: they are the user's now,
+// and every later Ctrl+S keeps them.
+TEST_F(ProjectFolderRoads, FilesPutBackAtARemovedBlocksPathsAreKept)
+{
+    const QString source = receivedProject(QStringLiteral("received"));
+    MainWindow window;
+    openReceived(window, source);
+    SubsManager *fbs = window.project()->plcs.front()->getFBs();
+    ASSERT_TRUE(fbs->newBlock(QStringLiteral("Gone"), fbs->pathPrefix(), 1, QString()));
+    ASSERT_EQ(saveWithCtrlS(window), QStringList());
+    const QStringList written = pathsOf(filesOf(source)).filter(QRegularExpression(QStringLiteral("^PLC_0/FB/Gone[._]")));
+    ASSERT_GE(written.size(), 2) << written.join(' ').toStdString();
+    ASSERT_TRUE(fbs->removeBlock(fbs->findBlockByPath(fbs->pathPrefix() + QStringLiteral("/Gone"))));
+    ASSERT_EQ(saveWithCtrlS(window), QStringList());
+    for (const QString &file : written)
+        ASSERT_FALSE(QFileInfo::exists(source + file)) << file.toStdString();
+    for (const QString &file : written)
+        ASSERT_TRUE(writeBytes(source + file, "put back by hand: " + file.toUtf8()));
+    for (int round = 1; round <= 2; ++round) {
+        ASSERT_TRUE(fbs->newBlock(QStringLiteral("Edit%1").arg(round), fbs->pathPrefix(), 1, QString()));
+        EXPECT_EQ(saveWithCtrlS(window), QStringList()) << "round " << round;
+        for (const QString &file : written)
+            EXPECT_EQ(bytesOf(source + file), "put back by hand: " + file.toUtf8()) << file.toStdString() << ", round " << round;
+    }
+    EXPECT_TRUE(window.closeProject(false));
+}
+
+// The assistant's whole-project restore of a turn's backup, then Ctrl+S and the next turn's backup: the
+// user's files inside the project's folders, which the backup packed and the restore put back, stay in the
+// folder and go into the next backup; the block made after the backup is gone with the restore.
+TEST_F(ProjectFolderRoads, AfterARestoreOnlyWhatTheEditorsWriteIsTheProjects)
+{
+    const QString folder = box.filePath(QStringLiteral("restored")) + QLatin1Char('/');
+    ASSERT_TRUE(copyFolderFiles(m_original, folder));
+    const std::map<QString, QByteArray> users = {
+        {QStringLiteral("PLC_0/notes.txt"), "the user's notes"},
+        {QStringLiteral("PLC_0/FB/Pump.notes.txt"), "the user's notes on Pump"},
+        {QStringLiteral("PLC_0/HMI/readme.txt"), "the user's readme"},
+    };
+    for (const auto &[path, bytes] : users)
+        ASSERT_TRUE(writeBytes(folder + path, bytes));
+    MainWindow window;
+    window.show();
+    ASSERT_EQ(openThroughMenu(window, folder), QStringList());
+    ASSERT_TRUE(window.project());
+    QApplication::setActiveWindow(&window);
+    const QString turn = box.filePath(QStringLiteral("turn-1.prj.data"));
+    ASSERT_TRUE(snapshotToArchive(window.project(), turn));
+    SubsManager *fbs = window.project()->plcs.front()->getFBs();
+    ASSERT_TRUE(fbs->newBlock(QStringLiteral("Later"), fbs->pathPrefix(), 1, QString()));
+    ASSERT_EQ(saveWithCtrlS(window), QStringList());
+    QString text;
+    QString code;
+    ASSERT_TRUE(ProjectArchiveRestore(window.project()).restoreWholeProjectFromArchiveFile(turn, &text, &code, false))
+        << code.toStdString() << ": " << text.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("PLC_0/FB/Later.info")));
+    EXPECT_EQ(lostFiles(users, filesOf(folder)), QStringList());
+    ASSERT_TRUE(fbs->newBlock(QStringLiteral("Edit1"), fbs->pathPrefix(), 1, QString()));
+    EXPECT_EQ(saveWithCtrlS(window), QStringList());
+    EXPECT_EQ(lostFiles(users, filesOf(folder)), QStringList());
+    const QString next = box.filePath(QStringLiteral("turn-2.prj.data"));
+    ASSERT_TRUE(snapshotToArchive(window.project(), next));
+    EXPECT_EQ(lostFiles(users, filesOf(folder)), QStringList());
+    EXPECT_EQ(lostFiles(users, filesOfArchive(next, QString())), QStringList());
+    EXPECT_EQ(pathsOf(filesOf(folder)).filter(QStringLiteral(".kept")), QStringList());
+    EXPECT_TRUE(window.closeProject(false));
+}
+
+// A project with an EtherNet/IP master opened again, and its package imported elsewhere: the plug-in's own
+// file is the project's, so the first Ctrl+S writes it where it lies, keeps no copy of it and says nothing;
+// a user's file beside it stays.
+TEST_F(ProjectFolderRoads, APlugInsOwnFilesAreTheProjects)
+{
+    FieldbusPluginManager::instance().ensureLoaded();
+    ASSERT_TRUE(FieldbusPluginManager::instance().pluginKeys().contains(QStringLiteral("EthernetIP_Master")))
+        << FieldbusPluginManager::instance().pluginKeys().join(' ').toStdString();
+    const QString folder = box.filePath(QStringLiteral("bus")) + QLatin1Char('/');
+    {
+        MainWindow window;
+        window.show();
+        ASSERT_TRUE(QDir().mkpath(folder) && window.createProject(folder));
+        addDeviceOfModel(window, QStringLiteral("QV110"), QStringLiteral("PLC_0"));
+        ASSERT_EQ(window.project()->plcs.size(), 1u);
+        PLC_Project *plc = window.project()->plcs.front();
+        std::unique_ptr<QMenu> menu(plc->createPlcNodeMenu());
+        QAction *add = nullptr;
+        for (QAction *entry : menu->actions()) {
+            if (entry->text() == FieldbusPluginManager::instance().plugin(QStringLiteral("EthernetIP_Master"))->addActionText())
+                add = entry;
+        }
+        ASSERT_TRUE(add);
+        add->trigger();
+        ASSERT_EQ(saveWithCtrlS(window), QStringList());
+        EXPECT_TRUE(window.closeProject(false));
+    }
+    const QStringList plugInFiles = pathsOf(filesOf(folder)).filter(QStringLiteral("/plugins/"));
+    ASSERT_FALSE(plugInFiles.isEmpty());
+    // As an earlier version wrote them: the plug-in reads them and writes them in its own form.
+    for (const QString &file : plugInFiles)
+        ASSERT_TRUE(writeBytes(folder + file, bytesOf(folder + file) + "\n<!-- written by an earlier version -->\n"));
+    const QString usersFile = QFileInfo(plugInFiles.first()).path() + QStringLiteral("/wiring-notes.txt");
+    ASSERT_TRUE(writeBytes(folder + usersFile, "the user's"));
+    MainWindow window;
+    window.show();
+    ASSERT_EQ(openThroughMenu(window, folder), QStringList());
+    ASSERT_TRUE(window.project());
+    SubsManager *fbs = window.project()->plcs.front()->getFBs();
+    ASSERT_TRUE(fbs->newBlock(QStringLiteral("Edit1"), fbs->pathPrefix(), 1, QString()));
+    EXPECT_EQ(saveWithCtrlS(window), QStringList());
+    EXPECT_EQ(pathsOf(filesOf(folder)).filter(QStringLiteral(".kept")), QStringList());
+    for (const QString &file : plugInFiles)
+        EXPECT_TRUE(QFileInfo::exists(folder + file)) << file.toStdString();
+    EXPECT_EQ(bytesOf(folder + usersFile), "the user's");
+    // Its package imported elsewhere: the same.
+    ASSERT_TRUE(QDir().mkpath(box.filePath(QStringLiteral("packages"))));
+    const QString package = box.filePath(QStringLiteral("packages/bus.QvProjzip"));
+    EXPECT_EQ(exportThroughMenu(window, package), QStringList{"Information|Project package exported successfully:\n" + package});
+    EXPECT_TRUE(window.closeProject(false));
+    MainWindow importer;
+    importer.show();
+    QStringList told;
+    {
+        ModalAnswerer answerer([&](QWidget *modal) {
+            // The package's own folder beside it takes the project.
+            if (auto *files = qobject_cast<QFileDialog *>(modal)) {
+                acceptFile(files, package);
+            } else if (qobject_cast<QProgressDialog *>(modal)) {
+                return;
+            } else if (modal->windowTitle() == QLatin1String("Import Project Package")) {
+                answerWith(QDialogButtonBox::Yes)(modal);
+            } else {
+                modal->close();
+            }
+        });
+        importer.findChild<QAction *>(QStringLiteral("actionImportProjectPackage"))->trigger();
+        told = answerer.texts;
+    }
+    ASSERT_TRUE(importer.project()) << said(told);
+    const QString imported = importer.project()->folder;
+    fbs = importer.project()->plcs.front()->getFBs();
+    ASSERT_TRUE(fbs->newBlock(QStringLiteral("Edit2"), fbs->pathPrefix(), 1, QString()));
+    EXPECT_EQ(saveWithCtrlS(importer), QStringList());
+    EXPECT_EQ(pathsOf(filesOf(imported)).filter(QStringLiteral(".kept")), QStringList());
+    for (const QString &file : plugInFiles)
+        EXPECT_TRUE(QFileInfo::exists(imported + file)) << file.toStdString();
+    EXPECT_EQ(bytesOf(imported + usersFile), "the user's");
+    EXPECT_TRUE(importer.closeProject(false));
+}
+
+namespace {
+
+const QString kModelPassword = QStringLiteral("model7");
+
+// A file of a folder as the system holds it: its bytes (a link's target), mode and owner.
+struct EntryState
+{
+    QByteArray bytes;
+    mode_t mode = 0;
+    uid_t owner = 0;
+    bool link = false;
+};
+
+QByteArray systemBytes(const QByteArray &path)
+{
+    QByteArray bytes;
+    const int descriptor = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+    if (descriptor < 0)
+        return bytes;
+    char buffer[65536];
+    for (ssize_t count = 0; (count = ::read(descriptor, buffer, sizeof buffer)) > 0;)
+        bytes.append(buffer, int(count));
+    ::close(descriptor);
+    return bytes;
+}
+
+// Every entry but the folders below folder, by the bytes of its path there, read with the system's own calls
+// so that a name that is no UTF-8 is read as it is.
+std::map<QByteArray, EntryState> entriesOf(const QByteArray &folder)
+{
+    std::map<QByteArray, EntryState> entries;
+    std::function<void(const QByteArray &)> walk = [&](const QByteArray &relative) {
+        DIR *dir = ::opendir((relative.isEmpty() ? folder : folder + '/' + relative).constData());
+        if (!dir)
+            return;
+        while (const dirent *entry = ::readdir(dir)) {
+            const QByteArray name(entry->d_name);
+            if (name == "." || name == "..")
+                continue;
+            const QByteArray child = relative.isEmpty() ? name : relative + '/' + name;
+            const QByteArray path = folder + '/' + child;
+            struct stat status {};
+            if (::lstat(path.constData(), &status) != 0)
+                continue;
+            if (S_ISDIR(status.st_mode)) {
+                walk(child);
+                continue;
+            }
+            EntryState state;
+            state.mode = status.st_mode & 07777;
+            state.owner = status.st_uid;
+            state.link = S_ISLNK(status.st_mode);
+            if (state.link) {
+                QByteArray target(4096, '\0');
+                const ssize_t length = ::readlink(path.constData(), target.data(), size_t(target.size()));
+                state.bytes = target.left(length >= 0 ? int(length) : 0);
+            } else if (S_ISREG(status.st_mode)) {
+                state.bytes = systemBytes(path);
+            }
+            entries[child] = state;
+        }
+        ::closedir(dir);
+    };
+    walk(QByteArray());
+    return entries;
+}
+
+bool plantEntry(const QByteArray &path, const EntryState &state)
+{
+    const int slash = path.lastIndexOf('/');
+    if (!QDir().mkpath(QFile::decodeName(path.left(slash))))
+        return false;
+    if (state.link)
+        return ::symlink(state.bytes.constData(), path.constData()) == 0;
+    const int descriptor = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, state.mode);
+    if (descriptor < 0)
+        return false;
+    const bool written = ::write(descriptor, state.bytes.constData(), size_t(state.bytes.size())) == state.bytes.size();
+    return ::close(descriptor) == 0 && written && ::fchmodat(AT_FDCWD, path.constData(), state.mode, 0) == 0;
+}
+
+// What the project folder must keep, written apart from the code: each kept file (the user's, what the open
+// could not read) by the bytes of its path, with its bytes, mode and owner; the blocks the project holds and
+// last saved; the files of blocks removed and saved, which the user may put back. A protected project's
+// archive holds the bytes alone (its format has no mode nor owner): a file that went into it keeps its bytes.
+struct FolderModel
+{
+    struct Kept
+    {
+        EntryState state;
+        bool modeKept = true;
+    };
+    QString folder;
+    bool protectedNow = false;
+    std::map<QByteArray, Kept> kept;
+    QStringList blocks;
+    QStringList saved;
+    std::map<QString, QStringList> removedFiles;
+
+    // The kept files that the folder (or, for a protected project, its archive) lacks or holds otherwise,
+    // each with how.
+    QString lost() const
+    {
+        const std::map<QByteArray, EntryState> clear = entriesOf(QFile::encodeName(folder));
+        const std::map<QString, QByteArray> archived =
+            protectedNow ? filesOfArchive(folder + QStringLiteral("prj.data"), kModelPassword) : std::map<QString, QByteArray>();
+        QStringList lost;
+        for (const auto &[path, file] : kept) {
+            const auto found = clear.find(path);
+            const bool inClear = found != clear.end() && found->second.bytes == file.state.bytes
+                                 && found->second.link == file.state.link
+                                 && (!file.modeKept
+                                     || (found->second.mode == file.state.mode && found->second.owner == file.state.owner));
+            const auto packed = archived.find(QString::fromUtf8(path));
+            if (inClear || (packed != archived.end() && packed->second == file.state.bytes && !file.state.link))
+                continue;
+            QString how = QStringLiteral("absent");
+            if (found != clear.end() && found->second.bytes != file.state.bytes)
+                how = QStringLiteral("other bytes");
+            else if (found != clear.end())
+                how = QStringLiteral("mode %1 owner %2, not %3 %4")
+                          .arg(found->second.mode, 0, 8)
+                          .arg(found->second.owner)
+                          .arg(file.state.mode, 0, 8)
+                          .arg(file.state.owner);
+            lost.append(QStringLiteral("%1 (%2)").arg(QString::fromLatin1(path.toPercentEncoding("/")), how));
+        }
+        return lost.join(QStringLiteral(", "));
+    }
+
+    // The texts of messages a step should not have shown: a protected save may name the user's links that
+    // its archive cannot hold and that stay where they lie, nothing else.
+    std::string unexpected(const QStringList &texts) const
+    {
+        const QString linksNamed = QStringLiteral("Save Project|A protected project's archive holds no hidden files nor links");
+        QStringList others;
+        for (const QString &text : texts) {
+            QStringList named = text.split(QLatin1Char('\n'));
+            const bool onlyLinks = text.startsWith(linksNamed) && std::all_of(named.cbegin() + 1, named.cend(), [this](const QString &path) {
+                                       const auto found = kept.find(path.toUtf8());
+                                       return found != kept.end() && found->second.state.link;
+                                   });
+            if (!onlyLinks)
+                others.append(text);
+        }
+        return said(others);
+    }
+
+    // What went into a protected archive comes back with the mode its extraction gives.
+    void protect()
+    {
+        protectedNow = true;
+        for (auto &[path, file] : kept) {
+            const QByteArray top = path.left(path.indexOf('/'));
+            if (ProjectInventory::projectEntryNames().contains(QString::fromUtf8(top)) || top.startsWith("PLC_"))
+                file.modeKept = false;
+        }
+    }
+};
+
+} // namespace
+
+// The project folder as a model: random sequences of the roads that write a project, over a received project
+// with a read-only HMI, an unread block and the user's files: a new block, a block removed and saved, Ctrl+S,
+// Save As, a move through Project Settings, File > Export Project Package with the package unpacked
+// elsewhere, the tree's Change password/encrypt and Decrypt, the project closed and opened again through
+// File > Open (with its password while protected), and what the user does by hand meanwhile: a file planted
+// at a random place with a random mode, one whose name differs from a kept one's only by letter case, a link,
+// and the files of a removed block put back at their paths. After each step the folder (its archive while
+// protected, an unpacked package) holds every kept file byte for byte with its mode and owner; at the end
+// the project opens again with every block it last saved.
+TEST_F(ProjectFolderRoads, TheFolderKeepsWhatItMustThroughRandomRoads)
+{
+    const QStringList places{QString(), QStringLiteral("GLOBAL/"), QStringLiteral("GLOBAL/FB/"), QStringLiteral("PLC_0/"),
+                             QStringLiteral("PLC_0/FB/"), QStringLiteral("manuals/"), QStringLiteral("PLC_0/HMI/")};
+    // The roads by letter, those of the fixed seeds unless QUORVANTIS_FOLDER_MODEL_ROADS names others (links
+    // "l" and names that are no UTF-8 "n" as well); the files planted 0644 and this account's unless
+    // QUORVANTIS_FOLDER_MODEL_MODES is "any", when some are another account's. Save As stages its copy anew,
+    // so it does not yet keep a link, another mode or owner.
+    const QString roadsAsked = QString::fromLatin1(qgetenv("QUORVANTIS_FOLDER_MODEL_ROADS"));
+    const QString roads = roadsAsked.isEmpty() ? QStringLiteral("eeksbsarxuutpo") : roadsAsked;
+    const bool anyMode = qgetenv("QUORVANTIS_FOLDER_MODEL_MODES") == "any";
+    const std::vector<mode_t> modes = anyMode ? std::vector<mode_t>{0644, 0600, 0755, 0640} : std::vector<mode_t>{0644};
+    const QuorvantisTest::OtherAccount other;
+    const auto someMode = [&modes](int chosen) { return modes.at(size_t(chosen) % modes.size()); };
+    const int length = std::max(7, qEnvironmentVariableIntValue("QUORVANTIS_FOLDER_MODEL_STEPS"));
+    for (const unsigned seed : folderModelSeeds()) {
+        std::mt19937 random(seed);
+        const auto pick = [&random](int count) { return int(random() % unsigned(count)); };
+        const QString root = box.filePath(QStringLiteral("model-%1").arg(seed));
+        ASSERT_TRUE(QDir().mkpath(root));
+        FolderModel model;
+        model.folder = receivedProject(QStringLiteral("model-%1/received").arg(seed));
+        for (const auto &[path, state] : entriesOf(QFile::encodeName(model.folder))) {
+            if (path.startsWith("PLC_0/HMI/") || path.startsWith("PLC_0/FB/Pump") || path.contains("notes")
+                || path.startsWith("manuals/") || path == "GLOBAL/wiring.txt")
+                model.kept[path] = {state, true};
+        }
+        MainWindow window;
+        openReceived(window, model.folder);
+        QString trail;
+        for (int number = 0; number < length; ++number) {
+            const QChar step = roads.at(pick(roads.size()));
+            trail += step;
+            const std::string at = QStringLiteral("seed %1, steps %2").arg(seed).arg(trail).toStdString();
+            const QString name = QStringLiteral("%1%2").arg(step).arg(number);
+            const QByteArray planted = QStringLiteral("planted at step %1 of seed %2").arg(number).arg(seed).toUtf8();
+            const QByteArray folderBytes = QFile::encodeName(model.folder);
+            const auto plant = [&](const QByteArray &path, const EntryState &state) {
+                ASSERT_TRUE(plantEntry(folderBytes + path, state)) << at << ": " << path.constData();
+                if (anyMode && other.available() && pick(3) == 0) {
+                    ASSERT_EQ(::lchown((folderBytes + path).constData(), other.uid(), other.gid()), 0) << at;
+                }
+                struct stat status {};
+                ASSERT_EQ(::lstat((folderBytes + path).constData(), &status), 0) << at;
+                model.kept[path] = {EntryState{state.bytes, status.st_mode & 07777, status.st_uid, state.link}, true};
+            };
+            SubsManager *fbs = window.project()->plcs.front()->getFBs();
+            QApplication::setActiveWindow(&window);
+            if (step == QLatin1Char('e')) {
+                ASSERT_TRUE(fbs->newBlock(QStringLiteral("B") + name, fbs->pathPrefix(), 1, QString())) << at;
+                model.blocks.append(QStringLiteral("B") + name);
+            } else if (step == QLatin1Char('k') && !model.blocks.isEmpty()) {
+                const QString block = model.blocks.at(pick(model.blocks.size()));
+                const QRegularExpression ofBlock(QStringLiteral("^PLC_0/FB/%1[._]").arg(block));
+                const QStringList files = model.protectedNow ? QStringList() : pathsOf(filesOf(model.folder)).filter(ofBlock);
+                ASSERT_TRUE(fbs->removeBlock(fbs->findBlockByPath(fbs->pathPrefix() + QLatin1Char('/') + block))) << at;
+                EXPECT_EQ(model.unexpected(saveWithCtrlS(window)), std::string()) << at;
+                model.blocks.removeAll(block);
+                model.saved = model.blocks;
+                for (const QString &file : files)
+                    EXPECT_FALSE(QFileInfo::exists(model.folder + file)) << at << ": " << file.toStdString();
+                if (!files.isEmpty())
+                    model.removedFiles[block] = files;
+            } else if (step == QLatin1Char('b') && !model.removedFiles.empty()) {
+                auto back = model.removedFiles.begin();
+                std::advance(back, pick(int(model.removedFiles.size())));
+                for (const QString &file : back->second)
+                    plant(QFile::encodeName(file), EntryState{planted + " at " + file.toUtf8(), 0644, 0, false});
+                model.removedFiles.erase(back);
+            } else if (step == QLatin1Char('s')) {
+                EXPECT_EQ(model.unexpected(saveWithCtrlS(window)), std::string()) << at;
+                model.saved = model.blocks;
+            } else if (step == QLatin1Char('a') || step == QLatin1Char('r')) {
+                const QString target = root + QLatin1Char('/') + name;
+                ModalAnswerer answerer(step == QLatin1Char('a') ? projectDialogAnswer(root, name)
+                                                                : projectDialogAnswer(target, QString()));
+                window.findChild<QAction *>(step == QLatin1Char('a') ? QStringLiteral("actionSaveAsPrj")
+                                                                     : QStringLiteral("actionProject_Settings"))
+                    ->trigger();
+                EXPECT_EQ(model.unexpected(answerer.texts), std::string()) << at;
+                if (step == QLatin1Char('r')) {
+                    EXPECT_FALSE(QFileInfo::exists(model.folder)) << at << ": the old folder went whole";
+                }
+                EXPECT_EQ(window.project()->folder.toStdString(), (target + QLatin1Char('/')).toStdString()) << at;
+                // A road that failed leaves the project where it was: the model goes on from there.
+                if (window.project()->folder == target + QLatin1Char('/')) {
+                    model.folder = target + QLatin1Char('/');
+                    model.saved = model.blocks;
+                }
+            } else if (step == QLatin1Char('x')) {
+                const QString package = root + QLatin1Char('/') + name + QStringLiteral(".QvProjzip");
+                const QString unpacked = root + QLatin1Char('/') + name + QStringLiteral("-imported");
+                // A package holds no link: the export names each one as left out.
+                QStringList links;
+                for (const auto &[path, file] : model.kept) {
+                    if (file.state.link)
+                        links.append(QString::fromUtf8(path) + QStringLiteral(" (a link)"));
+                }
+                const QStringList told = links.isEmpty()
+                                             ? QStringList{"Information|Project package exported successfully:\n" + package}
+                                             : QStringList{"Export Project Package|The project package was exported:\n" + package
+                                                           + "\nThese files of the project folder could not go into it:\n"
+                                                           + links.join(QLatin1Char('\n'))};
+                EXPECT_EQ(said(exportThroughMenu(window, package)), said(told)) << at;
+                ASSERT_TRUE(extractAndClean(package, unpacked, model.protectedNow ? kModelPassword : QString())) << at;
+                const std::map<QString, QByteArray> inPackage = filesOf(unpacked);
+                for (const auto &[path, file] : model.kept) {
+                    const auto found = inPackage.find(QString::fromUtf8(path));
+                    if (!file.state.link) {
+                        EXPECT_TRUE(found != inPackage.end() && found->second == file.state.bytes)
+                            << at << ": the package lacks " << path.constData();
+                    }
+                }
+                for (const QString &block : qAsConst(model.blocks)) {
+                    EXPECT_TRUE(QFile::exists(unpacked + QStringLiteral("/PLC_0/FB/%1.info").arg(block))) << at;
+                }
+            } else if (step == QLatin1Char('t')) {
+                // A twin by letter case of a kept file of the user's, or of the project's own file.
+                QList<QByteArray> twins{QByteArrayLiteral("PRJ/PROJECT.XML")};
+                for (const auto &[path, file] : model.kept) {
+                    const int slash = path.lastIndexOf('/');
+                    const QByteArray twin = path.left(slash + 1) + path.mid(slash + 1).toUpper();
+                    if (!file.state.link && twin != path && !model.kept.count(twin))
+                        twins.append(twin);
+                }
+                const QByteArray twin = twins.at(pick(twins.size()));
+                if (!QFileInfo::exists(QFile::decodeName(folderBytes + twin)))
+                    plant(twin, EntryState{planted, someMode(pick(4)), 0, false});
+            } else if (step == QLatin1Char('l')) {
+                const QByteArray place = QFile::encodeName(places.at(pick(places.size())));
+                const QByteArray target = "users-" + name.toUtf8() + ".txt";
+                plant(place + target, EntryState{planted, someMode(pick(4)), 0, false});
+                plant(place + "users-" + name.toUtf8() + ".lnk", EntryState{target, 0777, 0, true});
+            } else if (step == QLatin1Char('n')) {
+                const QByteArray place = QFile::encodeName(places.at(pick(places.size())));
+                plant(place + "users-" + name.toUtf8() + "-Pr\xfc" "fung.txt", EntryState{planted, someMode(pick(4)), 0, false});
+            } else if (step == QLatin1Char('p')) {
+                const bool decrypt = model.protectedNow;
+                EXPECT_EQ(model.unexpected(triggerProjectMenuEntry(
+                              window, decrypt ? QStringLiteral("Decrypt\u200c") : QStringLiteral("Change password/encrypt"),
+                              passwordAnswer(kModelPassword))),
+                          std::string())
+                    << at;
+                if (decrypt)
+                    model.protectedNow = false;
+                else
+                    model.protect();
+                EXPECT_EQ(QFileInfo::exists(model.folder + QStringLiteral("prj.data")), model.protectedNow) << at;
+                model.saved = model.blocks;
+            } else if (step == QLatin1Char('o')) {
+                ASSERT_TRUE(window.closeProject(false)) << at;
+                if (model.protectedNow)
+                    openWithPassword(window, model.folder, kModelPassword);
+                else
+                    openThroughMenu(window, model.folder);
+                ASSERT_TRUE(window.project()) << at;
+                model.blocks = model.saved;
+            } else if (step == QLatin1Char('u')) {
+                const QString path = places.at(pick(places.size())) + QStringLiteral("users-%1.txt").arg(name);
+                plant(QFile::encodeName(path), EntryState{planted, someMode(pick(4)), 0, false});
+            }
+            EXPECT_EQ(model.lost().toStdString(), std::string()) << at;
+        }
+        EXPECT_TRUE(window.closeProject(false));
+        std::fprintf(stderr, "folder model: seed %u, steps %s\n", seed, qPrintable(trail));
+        MainWindow reopened;
+        if (model.protectedNow)
+            openWithPassword(reopened, model.folder, kModelPassword);
+        else
+            openThroughMenu(reopened, model.folder);
+        ASSERT_TRUE(reopened.project()) << "seed " << seed << ", steps " << trail.toStdString();
+        for (const QString &block : qAsConst(model.saved)) {
+            EXPECT_TRUE(reopened.project()->plcs.front()->getFBs()->findBlockByPath(QStringLiteral("PLC_0/FB/") + block))
+                << "seed " << seed << ", steps " << trail.toStdString() << ": " << block.toStdString();
+        }
+        EXPECT_EQ(model.lost().toStdString(), std::string()) << "seed " << seed << ", steps " << trail.toStdString();
+        EXPECT_TRUE(reopened.closeProject(false));
+    }
 }
