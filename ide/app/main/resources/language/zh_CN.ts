@@ -6564,6 +6564,24 @@ What would you like to do?</source>
 <context>
     <name>ProjectMag</name>
     <message>
+        <source>The project&apos;s archive %1 cannot be read, so the project is not written without it.</source>
+        <translation>无法读取项目的压缩包 %1，因此不会在缺少它的情况下写入项目。</translation>
+    </message>
+    <message>
+        <source>The files the project keeps could not be taken from its archive %1, so the project is not written without them.</source>
+        <translation>无法从项目的压缩包 %1 中取出项目保留的文件，因此不会在缺少这些文件的情况下写入项目。</translation>
+    </message>
+    <message>
+        <source>A protected project&apos;s archive holds no hidden files nor links: these files of the project are not in it and were left where they lie, unprotected:
+%1</source>
+        <translation>受保护项目的压缩包不包含隐藏文件和链接：项目的以下文件不在其中，已保留在原处，未受保护：
+%1</translation>
+    </message>
+    <message>
+        <source>A file the project keeps could not be taken into its protected archive: %1</source>
+        <translation>项目保留的一个文件无法放入其受保护的压缩包：%1</translation>
+    </message>
+    <message>
         <source>%1 (a link: the protected project&apos;s archive holds none)</source>
         <translation>%1（链接：受保护项目的压缩包不包含链接）</translation>
     </message>
