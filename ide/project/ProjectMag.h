@@ -218,6 +218,24 @@ public:
     bool saveProject();
     // Whether the folder holds the project as a save would write it now (beside the files a save keeps).
     bool folderHoldsProject();
+    // Whether a folder holds a saved project: its project file or a protected project's archive.
+    static bool holdsSavedProject(const QString &folder);
+    // The folder the project was read from or last saved into, as the system knows it: a save into its path
+    // writes only while the folder there is still that one.
+    struct FolderMark
+    {
+        QString path;
+        quint64 device = 0;
+        quint64 inode = 0;
+    };
+    const std::optional<FolderMark> &folderMark() const { return m_folderMark; }
+    // Save As and Project Settings name their folder anew (that of a lost folder too); a failed one puts the
+    // mark it took back.
+    void setFolderMark(const std::optional<FolderMark> &mark) { m_folderMark = mark; }
+    // Why the project's folder is no longer the one it was read from or last saved into (renamed or moved away
+    // while open, its disk removed); empty while it is, and for a project never saved. A save does not make it
+    // again, an export does not pack what is left of it.
+    QString folderLostReason() const;
     // Moves the project's own entries of the folder (its data folders and
     // "prj.data") aside and every entry of the staging folder in; drops the
     // old ones only when every move succeeded, otherwise everything goes back.
@@ -242,6 +260,8 @@ public:
         // them that a new block's file takes is the user's. A file that came later was put there by the
         // IDE itself (a library import writes its blocks' files before the save).
         QSet<QString> usersFiles;
+        // The kept files put into the copy for a folder elsewhere, by their paths there.
+        QSet<QString> carriedFiles;
     };
     // What a save of a folder has to tell: top-level links replaced by real folders, the user's entries
     // kept under new names where the project's took their names, and why it failed.
@@ -250,6 +270,7 @@ public:
         QStringList replacedLinks;
         QStringList keptAside; // "old path -> new path"
         QStringList notCarried; // kept files that could not go into a folder elsewhere, each with why
+        QStringList oneEntryNames; // "path -> new path": an entry the folder's disk takes for another name
         QString failure;
     };
     FolderSave folderSave() const;
@@ -372,4 +393,7 @@ private:
     QStringList m_saveProblems;
     ProjectInventory m_inventory;
     QStringList m_entriesOnDisk;
+    // Takes the mark of the project's folder as it is now.
+    void markFolder();
+    std::optional<FolderMark> m_folderMark;
 };
