@@ -63,12 +63,10 @@ QString ProjectInventory::copyEntry(const QString &from, const QString &to)
     if (::lstat(source.constData(), &status) != 0)
         return systemReason();
     if (S_ISLNK(status.st_mode)) {
-        QByteArray target(PATH_MAX, '\0');
-        const ssize_t length = ::readlink(source.constData(), target.data(), target.size());
-        if (length < 0)
+        const std::optional<QByteArray> target = linkText(from);
+        if (!target)
             return systemReason();
-        target.truncate(int(length));
-        if (::symlink(target.constData(), destination.constData()) != 0)
+        if (::symlink(target->constData(), destination.constData()) != 0)
             return systemReason();
     } else if (!S_ISREG(status.st_mode)) {
         return tr("it is not a regular file");
@@ -79,6 +77,16 @@ QString ProjectInventory::copyEntry(const QString &from, const QString &to)
     }
     keepModeAndOwner(from, to);
     return QString();
+}
+
+std::optional<QByteArray> ProjectInventory::linkText(const QString &path)
+{
+    QByteArray target(PATH_MAX, '\0');
+    const ssize_t length = ::readlink(QFile::encodeName(path).constData(), target.data(), target.size());
+    if (length < 0)
+        return std::nullopt;
+    target.truncate(int(length));
+    return target;
 }
 
 void ProjectInventory::keepModeAndOwner(const QString &from, const QString &to)

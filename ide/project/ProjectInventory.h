@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 class QTemporaryDir;
 
@@ -75,6 +76,8 @@ public:
     // One entry as it lies, with its mode and, where this account may give it, its owner: a regular file by
     // its bytes, a link as a link; anything else (a FIFO, a device) cannot go. Empty on success, else why not.
     static QString copyEntry(const QString &from, const QString &to);
+    // A link's own text, as the system holds it; none for an entry that is no link.
+    static std::optional<QByteArray> linkText(const QString &path);
     // The mode of from given to to, and its owner where this account may give it (root may) and the disk
     // keeps one (a FAT disk keeps neither).
     static void keepModeAndOwner(const QString &from, const QString &to);

@@ -141,7 +141,7 @@ bool wentWith(const QString &oldPath, const QString &newPath, const QString &rel
     if (inventory.entry(relative) == ProjectInventory::Entry::Own)
         return true;
     if (QFileInfo(old).isSymLink())
-        return went.isSymLink() && went.symLinkTarget() == QFileInfo(old).symLinkTarget();
+        return went.isSymLink() && ProjectInventory::linkText(went.filePath()) == ProjectInventory::linkText(old);
     return ProjectInventory::sameRegularFiles(old, went.filePath());
 }
 

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <sys/mount.h>
+
+// A disk that takes names differing only by letter case for one entry, as a FAT or exFAT stick does: an
+// exFAT image in a temporary folder, mounted for the scope's life by the kernel's driver where it has one,
+// else through a loop device by exFAT in user space (exfat-fuse). It keeps no owners, modes or links.
+// Making it needs root, mkfs.exfat (exfatprogs) and a driver; problem() says what was missing.
+class CaseBlindDisk
+{
+public:
+    explicit CaseBlindDisk(qint64 bytes)
+    {
+        const QString image = m_box.filePath(QStringLiteral("disk.img"));
+        m_mountPoint = m_box.filePath(QStringLiteral("disk"));
+        QFile file(image);
+        if (!m_box.isValid() || !QDir().mkpath(m_mountPoint) || !file.open(QIODevice::WriteOnly) || !file.resize(bytes)) {
+            m_problem = QStringLiteral("no room for the disk's image");
+            return;
+        }
+        file.close();
+        if (!run(QStringLiteral("mkfs.exfat"), {image})) {
+            m_problem = QStringLiteral("mkfs.exfat (exfatprogs) could not make the disk");
+            return;
+        }
+        if (run(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("exfat"), QStringLiteral("-o"), QStringLiteral("loop"), image, m_mountPoint})) {
+            m_mounted = true;
+            return;
+        }
+        QProcess loop;
+        loop.start(QStandardPaths::findExecutable(QStringLiteral("losetup"), {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")}), {QStringLiteral("-f"), QStringLiteral("--show"), image});
+        if (!loop.waitForFinished(30000) || loop.exitCode() != 0) {
+            m_problem = QStringLiteral("no loop device for the disk (losetup, as root)");
+            return;
+        }
+        m_loopDevice = QString::fromLocal8Bit(loop.readAllStandardOutput()).trimmed();
+        m_mounted = run(QStringLiteral("mount.exfat-fuse"), {m_loopDevice, m_mountPoint});
+        if (!m_mounted)
+            m_problem = QStringLiteral("no exFAT driver: neither the kernel's nor mount.exfat-fuse (exfat-fuse)");
+    }
+    ~CaseBlindDisk()
+    {
+        if (m_mounted)
+            ::umount2(QFile::encodeName(m_mountPoint).constData(), MNT_DETACH);
+        if (!m_loopDevice.isEmpty())
+            run(QStringLiteral("losetup"), {QStringLiteral("-d"), m_loopDevice});
+    }
+    CaseBlindDisk(const CaseBlindDisk &) = delete;
+    CaseBlindDisk &operator=(const CaseBlindDisk &) = delete;
+
+    bool mounted() const { return m_mounted; }
+    QString problem() const { return m_problem; }
+    QString path() const { return m_mountPoint; }
+    QString filePath(const QString &name) const { return m_mountPoint + QLatin1Char('/') + name; }
+
+private:
+    static bool run(const QString &program, const QStringList &arguments)
+    {
+        const QString found = QStandardPaths::findExecutable(
+            program, {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin"), QStringLiteral("/usr/bin"), QStringLiteral("/bin")});
+        if (found.isEmpty())
+            return false;
+        QProcess process;
+        process.start(found, arguments);
+        return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    }
+
+    QTemporaryDir m_box;
+    QString m_mountPoint;
+    QString m_loopDevice;
+    QString m_problem;
+    bool m_mounted = false;
+};
