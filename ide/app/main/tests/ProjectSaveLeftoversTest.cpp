@@ -1431,24 +1431,13 @@ const char kMoveSettings[] = "QUORVANTIS_TEST_MOVE_SETTINGS";
 // The child below moving source to target, killed at the removal's step; false when it moved to the end.
 bool killMoveAt(const QString &source, const QString &target, const QString &settings, int step)
 {
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env;
     env.insert(QString::fromLatin1(kMoveSource), source);
     env.insert(QString::fromLatin1(kMoveTarget), target);
     env.insert(QString::fromLatin1(kMoveKillStep), QString::number(step));
     env.insert(QString::fromLatin1(kMoveSettings), settings);
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_also_run_disabled_tests"),
-                 QStringLiteral("--gtest_filter=ProjectFolderRoads.DISABLED_ChildMovesTheProjectAndIsKilledAtAStep")});
-    EXPECT_TRUE(child.waitForFinished(120000)) << step;
-    const QByteArray output = child.readAll();
-    const bool killed = child.exitStatus() == QProcess::CrashExit;
-    if (!killed) {
-        EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    }
-    return killed;
+    return childTestKilled(QStringLiteral("ProjectFolderRoads.DISABLED_ChildMovesTheProjectAndIsKilledAtAStep"), env,
+                           QString::number(step));
 }
 
 } // namespace
