@@ -1516,6 +1516,66 @@ TEST_F(ProjectFolderRoads, AMoveKilledWhileItRemovesTheOldFolderLeavesOneWholePr
     EXPECT_GE(kills, 6);
 }
 
+// Save As and Project Settings onto an exFAT disk, which takes names that differ only by letter case for one
+// entry: of the user's notes.txt and Notes.txt, and of the user's PRJ/PROJECT.XML beside the project's
+// PRJ/Project.xml, none is lost. The project's own file keeps its path, a user's file that would fall onto
+// another goes under a new name, and the save names each; the move leaves in the old folder what the new one
+// does not hold as it was, and says so.
+TEST_F(ProjectFolderRoads, AFolderOnADiskThatIgnoresLetterCaseLosesNoneOfTwoNames)
+{
+    CaseBlindDisk disk(qint64(256) << 20);
+    if (!disk.mounted())
+        QUORVANTIS_MISSING_PEER(disk.problem().toStdString());
+    const struct
+    {
+        const char *road;
+        const char *action;
+        const char *name;
+    } roads[] = {{"Save As", "actionSaveAsPrj", "Copy"}, {"Project Settings", "actionProject_Settings", nullptr}};
+    for (const auto &road : roads) {
+        const QString source = receivedProject(QStringLiteral("cased"));
+        ASSERT_TRUE(writeBytes(source + QStringLiteral("Notes.txt"), "the other notes, with a capital"));
+        ASSERT_TRUE(writeBytes(source + QStringLiteral("PRJ/PROJECT.XML"), "the user's own project list"));
+        const std::map<QString, QByteArray> before = filesOf(source);
+        MainWindow window;
+        openReceived(window, source);
+        const QString target = disk.filePath(road.name ? QString::fromLatin1(road.name) : QStringLiteral("Moved"));
+        QStringList told;
+        {
+            ModalAnswerer answerer(projectDialogAnswer(road.name ? disk.path() : target, road.name ? QString::fromLatin1(road.name) : QString()));
+            window.findChild<QAction *>(QLatin1String(road.action))->trigger();
+            told = answerer.texts;
+        }
+        ASSERT_EQ(window.project()->folder, target + QLatin1Char('/')) << road.road << ": " << told.join(" | ").toStdString();
+        const QString all = told.join(QLatin1Char('\n'));
+        EXPECT_TRUE(all.contains(QLatin1String("differ only by letter case"))) << road.road << ": " << all.toStdString();
+        // Where each file the save named went.
+        std::map<QString, QString> renamed;
+        for (const QString &line : all.split(QLatin1Char('\n'))) {
+            if (line.contains(QLatin1String(" -> ")))
+                renamed[line.section(QStringLiteral(" -> "), 0, 0)] = line.section(QStringLiteral(" -> "), 1);
+        }
+        EXPECT_EQ(renamed.size(), 2u) << road.road << ": " << all.toStdString();
+        for (const char *file : {"notes.txt", "Notes.txt", "PRJ/PROJECT.XML"}) {
+            const QString path = QString::fromLatin1(file);
+            const QString at = renamed.count(path) ? renamed[path] : path;
+            const bool moved = bytesOf(target + QLatin1Char('/') + at) == before.at(path);
+            const bool leftBehind = !road.name && bytesOf(source + path) == before.at(path) && all.contains(path);
+            EXPECT_TRUE(moved || leftBehind) << road.road << ": " << file << " at " << at.toStdString();
+        }
+        EXPECT_TRUE(bytesOf(target + QStringLiteral("/PRJ/Project.xml")).contains("project_info")) << road.road;
+        EXPECT_TRUE(window.closeProject(false));
+        MainWindow reopened;
+        openThroughMenu(reopened, target + QLatin1Char('/'));
+        EXPECT_TRUE(reopened.project()) << road.road;
+        if (reopened.project()) {
+            EXPECT_TRUE(reopened.closeProject(false));
+        }
+        QDir(target).removeRecursively();
+        QDir(source).removeRecursively();
+    }
+}
+
 // A user's file whose name is no text of this system's encoding (as unzip leaves an older archive's names):
 // Ctrl+S of a folder that holds it below the project's own folders, and Save As of any such folder, refuse
 // and name it; the file stays where it was, and no save's folder is left. One beside the project's folders
