@@ -79,7 +79,17 @@ void ProjectMag::setPublishInfoJson(const QString &text)
 bool ProjectMag::openProject(const QString &projectFolder)
 {
     const QString target = withSlash(projectFolder);
-    tellLeftovers(ProjectSaveSwap::finishInterruptedSaves(withoutSlash(target)), target);
+    const ProjectSaveSwap::Leftovers leftovers = ProjectSaveSwap::finishInterruptedSaves(withoutSlash(target));
+    tellLeftovers(leftovers, target);
+    // A save cut short whose folders name a process that runs now (its id given again) left no project file.
+    if (!leftovers.running.isEmpty() && !holdsSavedProject(target)) {
+        ModernMessageBox::warning(nullptr, tr("Open Project"),
+                                  tr("The project folder %1 holds no project file. These folders of a save in it name "
+                                     "a process that is running, so they are left alone while it runs:\n%2\nIf that "
+                                     "process is not an IDE saving this project, end it and open the project again.")
+                                      .arg(QDir::toNativeSeparators(target), leftovers.running.join(QLatin1Char('\n'))));
+        return false;
+    }
     QTemporaryDir temporary;
     const QString temporaryPath = temporary.isValid() ? temporary.path() + QLatin1Char('/') : QString();
     const bool opened = openProjectFolder(target, temporaryPath);

@@ -24,6 +24,7 @@ struct Leftovers
     bool completed = false;  // an interrupted swap was completed: the folder holds that save
     bool rolledBack = false; // an interrupted swap was undone: the folder holds what it held before it
     QStringList kept;        // the folder's entries left as found, as they could not be followed safely
+    QStringList running;     // entries left alone as another running process's: "name (process id, its name)"
 };
 
 // What the saves of this folder left behind, made whole: an interrupted swap

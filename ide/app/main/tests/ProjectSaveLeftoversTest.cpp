@@ -345,6 +345,44 @@ private:
     bool m_set;
 };
 
+// A killed save's folders named with the id of a process that runs now (another program took the id): File >
+// Open leaves them alone and says which folders and which process keep the project file, instead of a bare
+// "open file fail"; once that process is gone, the open completes the save.
+TEST_F(ProjectSaveLeftovers, AKilledSavesFoldersNamingARunningProcessAreNamedWithIt)
+{
+    const QString folder = box.filePath(QStringLiteral("taken-id"));
+    ASSERT_TRUE(saveMotorProject(folder));
+    QProcess other;
+    other.start(QStringLiteral("sleep"), {QStringLiteral("600")});
+    ASSERT_TRUE(other.waitForStarted());
+    const QString pid = QString::number(other.processId());
+    const QString staging = QStringLiteral(".qv-saving-%1-killed").arg(pid);
+    const QString aside = QStringLiteral(".qv-previous-%1-killed").arg(pid);
+    ASSERT_TRUE(writeBytes(projectFile(folder + QLatin1Char('/') + staging), bytesOf(projectFile(folder)) + kLaterSave));
+    ASSERT_TRUE(QDir().mkpath(folder + QLatin1Char('/') + aside));
+    ASSERT_TRUE(QDir().rename(folder + QStringLiteral("/PRJ"), folder + QLatin1Char('/') + aside + QStringLiteral("/PRJ")));
+    QTest::qWait(20);
+    ASSERT_TRUE(writeBytes(folder + QLatin1Char('/') + aside + QStringLiteral("/.qv-swap"), (staging + "\n-PRJ\n+PRJ\nend\n").toUtf8()));
+    {
+        MainWindow window;
+        const QString told = openThroughMenu(window, folder + QLatin1Char('/')).join(QLatin1Char('\n'));
+        EXPECT_FALSE(window.project());
+        EXPECT_TRUE(told.contains(QLatin1String("holds no project file")) && told.contains(aside) && told.contains(staging)
+                    && told.contains(QStringLiteral("process %1, sleep").arg(pid)))
+            << told.toStdString();
+        EXPECT_FALSE(told.contains(QLatin1String("open file fail"))) << told.toStdString();
+        EXPECT_EQ(saveLeftovers(folder).size(), 2);
+    }
+    other.kill();
+    ASSERT_TRUE(other.waitForFinished());
+    MainWindow window;
+    EXPECT_TRUE(toldAs(openThroughMenu(window, folder + QLatin1Char('/')), Told::Completed));
+    ASSERT_TRUE(window.project());
+    EXPECT_TRUE(bytesOf(projectFile(folder)).endsWith(kLaterSave));
+    EXPECT_EQ(saveLeftovers(folder), QStringList());
+    EXPECT_TRUE(window.closeProject(false));
+}
+
 // A whole journal whose old entry cannot go aside (its aside folder immutable): File > Open moves no new
 // entry in beside the old one still in place, keeps the save's folders and names them.
 TEST_F(ProjectSaveLeftovers, ACompletionWhoseOldEntryCannotGoAsideMovesNothingIn)
