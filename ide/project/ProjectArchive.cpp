@@ -821,6 +821,7 @@ bool ProjectMag::swapInSavedProject(const QString &staging)
     save.entriesOnDisk = save.ownNames;
     // What comes in is the project's from now on.
     const QSet<QString> restored = filesBelow(staging, QString());
+    (void)ProjectSaveSwap::markStaging(staging);
     SaveNotes notes;
     if (!swapInStaged(withoutSlash(folder), staging, save, &notes))
         return false;
@@ -861,6 +862,10 @@ bool ProjectMag::writeSavedCopy(const FolderSave &save, const QString &copyFolde
         return false;
     }
     const ProjectSaveSwap::HeldHere held(staging.path());
+    if (!ProjectSaveSwap::markStaging(staging.path())) {
+        told.failure = tr("The project folder %1 takes no new files.").arg(QDir::toNativeSeparators(target));
+        return false;
+    }
     const StagingMark mark(staging.path());
     const bool staged = save.password.isEmpty()
                             ? stageCopy(withoutSlash(copyFolder), staging.path(), target, save, &told, progress)

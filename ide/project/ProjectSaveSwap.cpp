@@ -27,6 +27,8 @@ const QString kJournal = QStringLiteral(".qv-swap");
 const QString kJournalEnd = QStringLiteral("end");
 constexpr qint64 kMostJournalBytes = qint64(1) << 20;
 const QString kAsidePrefix = QStringLiteral(".qv-previous-");
+// The file that makes a staging folder the IDE's.
+const QString kStagingMark = QStringLiteral(".qv-staging");
 // A save's staging folder, and a restore's.
 const QStringList kStagingPrefixes{QStringLiteral(".qv-saving-"), QStringLiteral(".qv-restore-")};
 
@@ -458,6 +460,11 @@ public:
                 if (m_keepStagings || m_outcome.kept.contains(name) || m_inUse.contains(name)
                     || madeByLiveProcess(name, name.mid(prefix.size())) || !ownFolder(child(m_target, name)))
                     continue;
+                // A folder of the user's that only bears such a name stays, and is named.
+                if (!marked(child(m_target, name))) {
+                    m_outcome.kept.append(name);
+                    continue;
+                }
                 QDir(child(m_target, name)).removeRecursively();
             }
         }
@@ -466,6 +473,12 @@ public:
     }
 
 private:
+    static bool marked(const QString &staging)
+    {
+        struct stat status {};
+        return lstatPath(child(staging, kStagingMark), &status) && S_ISREG(status.st_mode);
+    }
+
     // This process's own are no other's.
     void noteRunning(const QString &name, const QString &rest)
     {
@@ -536,7 +549,9 @@ private:
             m_outcome.completed = true;
         else if (follower.moves() > 0)
             m_outcome.rolledBack = true;
-        // Completed, the staging folder is empty; undone, it holds only that save's new entries.
+        // Completed, the staging folder is empty but for its mark; undone, it holds only that save's new entries.
+        if (forward)
+            QFile::remove(child(staging, kStagingMark));
         if (forward && !QDir().rmdir(staging) && present(staging))
             keep(journal.staging);
     }
@@ -628,6 +643,7 @@ bool swapIn(const QString &target, const QString &staging, const QStringList &re
         }
     }
     journal.in = QDir(staging).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    journal.in.removeAll(kStagingMark);
     for (const QString &name : qAsConst(journal.in))
         journal.stagedMarks.insert(name, copyMark(child(staging, name)));
     QStringList movedAside;
@@ -680,6 +696,11 @@ QString stagingTemplate(const QString &target, Staging kind)
     return QStringLiteral("%1/%2%3-XXXXXX")
         .arg(target, kStagingPrefixes.at(kind == Staging::Save ? 0 : 1))
         .arg(QCoreApplication::applicationPid());
+}
+
+bool markStaging(const QString &staging)
+{
+    return writeFileBytes(child(staging, kStagingMark), QByteArray());
 }
 
 QString copyTemplate(const QString &parent, const QString &kind)

@@ -46,6 +46,10 @@ void reachedStaged();
 enum class Staging { Save, Restore };
 QString stagingTemplate(const QString &target, Staging kind = Staging::Save);
 
+// Marks a staging folder as a save's or a restore's own: a leftover staging folder of a process that is gone
+// is removed only with that mark (a user's folder may bear such a name). The mark never moves in.
+bool markStaging(const QString &staging);
+
 // The folder template of a save's private copy below parent ("saving" or
 // "snapshot"): it names the process, so that a later start can tell a copy
 // a killed IDE left from one a running IDE still writes.

@@ -112,11 +112,12 @@ bool plantJournal(const QString &folder, const QByteArray &text)
     return writeBytes(folder + QLatin1Char('/') + kAside + QStringLiteral("/.qv-swap"), text);
 }
 
-// The staging folder of a save that wrote a later project file.
+// The staging folder of a save that wrote a later project file, marked as a save marks it.
 bool stageLaterProject(const QString &folder)
 {
     return writeBytes(folder + QLatin1Char('/') + kStaging + QStringLiteral("/PRJ/Project.xml"),
-                      bytesOf(projectFile(folder)) + kLaterSave);
+                      bytesOf(projectFile(folder)) + kLaterSave)
+           && ProjectSaveSwap::markStaging(folder + QLatin1Char('/') + kStaging);
 }
 
 // A later project folder made elsewhere, for a link to it.
@@ -159,7 +160,7 @@ bool toldAs(const QStringList &texts, Told told)
     case Told::RolledBack:
         return texts.size() == 1 && all.contains(QLatin1String(kRolledBack));
     case Told::Kept:
-        return texts.size() == 1 && all.contains(QLatin1String(kKept)) && all.contains(kAside);
+        return texts.size() == 1 && all.contains(QLatin1String(kKept)) && (all.contains(kAside) || all.contains(QLatin1String(".qv-saving-")));
     }
     return false;
 }
@@ -210,7 +211,7 @@ TEST_F(ProjectSaveLeftovers, FileOpenFollowsOnlyAWholeJournalOfThisUsersFolders)
         {"a whole journal whose staged project file folder is a link to another project's",
          [&](const QString &f, const QString &elsewhere) {
              return copyFolderFiles(f, elsewhere) && writeBytes(elsewhere + QStringLiteral("/PRJ/Project.xml"), "<elsewhere/>")
-                    && QDir().mkpath(f + QLatin1Char('/') + staging)
+                    && QDir().mkpath(f + QLatin1Char('/') + staging) && ProjectSaveSwap::markStaging(f + QLatin1Char('/') + staging)
                     && QFile::link(elsewhere + QStringLiteral("/PRJ"), f + QLatin1Char('/') + staging + QStringLiteral("/PRJ"))
                     && plantJournal(f, (staging + "\n-PRJ\n+PRJ\nend\n").toUtf8());
          },
@@ -251,6 +252,7 @@ TEST_F(ProjectSaveLeftovers, FileOpenFollowsOnlyAWholeJournalOfThisUsersFolders)
         {"a whole journal whose staged project folder holds a link to a later project file",
          [&](const QString &f, const QString &elsewhere) {
              return writeLaterProject(f, elsewhere) && QDir().mkpath(f + QLatin1Char('/') + staging + QStringLiteral("/PRJ"))
+                    && ProjectSaveSwap::markStaging(f + QLatin1Char('/') + staging)
                     && QFile::link(projectFile(elsewhere), projectFile(f + QLatin1Char('/') + staging))
                     && plantJournal(f, (staging + "\n-PRJ\n+PRJ\nend\n").toUtf8());
          },
@@ -271,6 +273,11 @@ TEST_F(ProjectSaveLeftovers, FileOpenFollowsOnlyAWholeJournalOfThisUsersFolders)
              return stageLaterProject(f) && plantJournal(f, (staging + "\r\n-PRJ\r\n+PRJ\r\nend\r\n").toUtf8());
          },
          Told::Completed, true, {}},
+        {"a user's folder named like a gone process's staging folder, no journal",
+         [&](const QString &f, const QString &) {
+             return writeBytes(f + QStringLiteral("/.qv-saving-999999-drafts/notes.txt"), "the user's drafts");
+         },
+         Told::Kept, false, {QStringLiteral(".qv-saving-999999-drafts")}},
         {"a whole journal older than the project file in place",
          [&](const QString &f, const QString &) {
              const QByteArray handFixed = bytesOf(projectFile(f)) + "<!-- fixed by hand -->\n";
