@@ -443,8 +443,12 @@ bool carryOverUnwritten(const QString &target, const QString &staging, const QSt
                 // A file a save wrote since is the project's, though it was the user's at the open.
                 const bool usersTaken = !folder && save.usersFiles.contains(relative)
                                         && !save.ownFiles.contains(relative) && !ProjectInventory::sameRegularFiles(path, staged);
-                if (!usersTaken)
+                if (!usersTaken) {
+                    // The project's own file was a link (to a shared library's file): the saved file takes its place.
+                    if (info.isSymLink() && !QFileInfo(staged).isSymLink())
+                        notes->replacedFileLinks.append(QStringLiteral("%1 -> %2").arg(relative, info.symLinkTarget()));
                     continue;
+                }
                 carried = ProjectInventory::keptName(relative, {target, staging});
                 notes->keptAside.append(relative + QStringLiteral(" -> ") + carried);
             } else if (folder) {
@@ -971,6 +975,11 @@ bool ProjectMag::finishSave(const SaveOutcome &outcome)
                                       tr("\"%1\" of the project folder was a link that leads out of it; the project's "
                                          "own folder was written in its place.")
                                           .arg(name));
+    if (!outcome.notes.replacedFileLinks.isEmpty())
+        ModernMessageBox::information(nullptr, tr("Save Project"),
+                                      tr("These files of the project were links; the saved files were written in their "
+                                         "place, and what the links led to is as it was:\n%1")
+                                          .arg(outcome.notes.replacedFileLinks.join(QLatin1Char('\n'))));
     if (!outcome.notes.notCarried.isEmpty())
         ModernMessageBox::warning(nullptr, tr("Save Project"),
                                   tr("The project was saved into %1, but these files of its earlier folder could not "

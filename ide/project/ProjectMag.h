@@ -271,6 +271,7 @@ public:
         QStringList keptAside; // "old path -> new path"
         QStringList notCarried; // kept files that could not go into a folder elsewhere, each with why
         QStringList oneEntryNames; // "path -> new path": an entry the folder's disk takes for another name
+        QStringList replacedFileLinks; // "path -> where it led": a project's file that was a link
         QString failure;
     };
     FolderSave folderSave() const;

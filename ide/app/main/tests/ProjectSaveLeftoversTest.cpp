@@ -390,6 +390,31 @@ TEST_F(ProjectSaveLeftovers, AKilledSavesFoldersNamingARunningProcessAreNamedWit
     EXPECT_TRUE(window.closeProject(false));
 }
 
+// A block's program file that is a link to a shared library's file: Ctrl+S writes the saved file in its place
+// and says so, and the shared file stays as it was.
+TEST_F(ProjectSaveLeftovers, CtrlSNamesABlocksFileThatWasALink)
+{
+    const QString folder = box.filePath(QStringLiteral("linked-block"));
+    ASSERT_TRUE(saveMotorProject(folder));
+    const QStringList programs = QDir(folder + QStringLiteral("/PLC_0/FB")).entryList({QStringLiteral("PMotor.*")}, QDir::Files);
+    const auto program = std::find_if(programs.cbegin(), programs.cend(), [](const QString &name) { return !name.endsWith(QLatin1String(".info")) && !name.contains(QLatin1String("_var")); });
+    ASSERT_NE(program, programs.cend()) << programs.join(' ').toStdString();
+    const QString relative = QStringLiteral("PLC_0/FB/") + *program;
+    const QString shared = box.filePath(QStringLiteral("library/") + *program);
+    ASSERT_TRUE(writeBytes(shared, bytesOf(folder + QLatin1Char('/') + relative)));
+    const QByteArray sharedBytes = bytesOf(shared);
+    ASSERT_TRUE(QFile::remove(folder + QLatin1Char('/') + relative));
+    ASSERT_TRUE(QFile::link(shared, folder + QLatin1Char('/') + relative));
+    MainWindow window;
+    window.show();
+    ASSERT_EQ(openThroughMenu(window, folder + QLatin1Char('/')), QStringList());
+    const QString told = saveWithCtrlS(window).join(QLatin1Char('\n'));
+    EXPECT_TRUE(told.contains(QLatin1String("were links")) && told.contains(relative) && told.contains(shared)) << told.toStdString();
+    EXPECT_EQ(bytesOf(shared), sharedBytes);
+    EXPECT_FALSE(QFileInfo(folder + QLatin1Char('/') + relative).isSymLink());
+    EXPECT_TRUE(window.closeProject(false));
+}
+
 // A whole journal whose old entry cannot go aside (its aside folder immutable): File > Open moves no new
 // entry in beside the old one still in place, keeps the save's folders and names them.
 TEST_F(ProjectSaveLeftovers, ACompletionWhoseOldEntryCannotGoAsideMovesNothingIn)
