@@ -5,6 +5,7 @@
 #include "PasswordDialogs.h"
 #include "ProjectSaveSwap.h"
 #include "SubsManager.h"
+#include "WorkerWait.h"
 
 #include <app/ArchiveContainer.h>
 #include <app/FolderArchive.h>
@@ -1019,6 +1020,17 @@ bool ProjectMag::saveProject()
     return copy && finishSave(writeCopyIntoFolder(*copy));
 }
 
+bool ProjectMag::saveProjectOnWorker()
+{
+    waitForHeldSave();
+    const std::optional<SavedCopy> copy = makeSavedCopy(true);
+    if (!copy)
+        return false;
+    const QFuture<SaveOutcome> written = QtConcurrent::run([copy = *copy] { return writeCopyIntoFolder(copy); });
+    m_heldSave = written;
+    return finishSave(waitWithWindowDrawn(written));
+}
+
 void ProjectMag::saveProjectInBackground()
 {
     if (m_backgroundSave) {
@@ -1098,20 +1110,26 @@ QFuture<ProjectMag::ExportOutcome> refusedExport(const QString &failure = QStrin
     return refused.future();
 }
 
-// Kept files a package cannot hold: it takes only visible regular files.
+// Kept files a package cannot hold: it takes only visible regular files. The hidden ones by their hidden
+// folder and how many files it holds (a ".git" folder holds thousands), a hidden file by its name.
 QStringList outsideOfPackage(const QString &copy, const QStringList &kept)
 {
     QStringList left;
+    QMap<QString, int> hiddenFolders;
     for (const QString &file : kept) {
         const QFileInfo entry(copy + QLatin1Char('/') + file);
         const QStringList parts = file.split(QLatin1Char('/'));
-        const bool hidden = std::any_of(parts.cbegin(), parts.cend(),
-                                        [](const QString &part) { return part.startsWith(QLatin1Char('.')); });
+        const auto hidden = std::find_if(parts.cbegin(), parts.cend(),
+                                         [](const QString &part) { return part.startsWith(QLatin1Char('.')); });
         if (entry.isSymLink())
             left.append(ProjectMag::tr("%1 (a link)").arg(QDir::toNativeSeparators(file)));
-        else if (hidden && entry.exists())
+        else if (hidden != parts.cend() && hidden + 1 != parts.cend() && entry.exists())
+            ++hiddenFolders[QStringList(parts.cbegin(), hidden + 1).join(QLatin1Char('/'))];
+        else if (hidden != parts.cend() && entry.exists())
             left.append(ProjectMag::tr("%1 (a hidden file)").arg(QDir::toNativeSeparators(file)));
     }
+    for (auto it = hiddenFolders.cbegin(); it != hiddenFolders.cend(); ++it)
+        left.append(ProjectMag::tr("%1 (a hidden folder of %2 files)").arg(QDir::toNativeSeparators(it.key() + QLatin1Char('/'))).arg(it.value()));
     return left;
 }
 
@@ -1134,11 +1152,12 @@ QFuture<ProjectMag::ExportOutcome> ProjectMag::exportArchiveInBackground(const Q
     }
     if (!ok)
         return refusedExport(temporary->isValid() ? QString() : temporary->errorString());
-    m_inventory.refresh();
-    // A save that still writes the folder ends first, on the export's worker: the window goes on answering.
+    // A save that still writes the folder ends first, on the export's worker: the window goes on answering. The
+    // folder is scanned there too for what the user put into it since.
     return QtConcurrent::run([temporary, held, target, inventory = m_inventory, password = password,
                               info = publishInfoJson(), running = m_heldSave]() mutable {
         running.waitForFinished();
+        inventory.refresh();
         ExportOutcome outcome;
         if (!held->writeAll(&outcome.failure))
             return outcome;

@@ -216,6 +216,9 @@ public:
     bool openProject(const QString &folder);
     bool openProjectFolder(const QString &folder, const QString &temporaryPath);
     bool saveProject();
+    // The save of Save As and of a move: the copy made here, the folder written on the save's worker while the
+    // window stays drawn and takes no input.
+    bool saveProjectOnWorker();
     // Whether the folder holds the project as a save would write it now (beside the files a save keeps).
     bool folderHoldsProject();
     // Whether a folder holds a saved project: its project file or a protected project's archive.

@@ -6,6 +6,7 @@
 #include <foundation/files/FileBytes.h>
 #include <app/Global.h>
 #include <project/ProjectMag.h>
+#include <project/WorkerWait.h>
 
 #include <QDateTime>
 #include <QDebug>
@@ -13,6 +14,7 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QTimer>
+#include <QtConcurrent>
 
 #include <algorithm>
 
@@ -196,8 +198,17 @@ void ProjectSession::setRemovalStepHook(RemovalStepHook hook)
 
 bool ProjectSession::relocate(const QString &folder, const QString &description, bool move, QStringList *leftBehind)
 {
-    if (!m_project)
+    if (!m_project || m_backupRunning)
         return false;
+    // The window stays drawn while the folder is written: no backup of the project starts meanwhile.
+    m_backupRunning = true;
+    const bool moved = relocateNow(folder, description, move, leftBehind);
+    m_backupRunning = false;
+    return moved;
+}
+
+bool ProjectSession::relocateNow(const QString &folder, const QString &description, bool move, QStringList *leftBehind)
+{
     const QString oldFolder = m_project->folder;
     const QString newFolder = projectFolderPath(folder);
     const QString oldComment = m_project->comment;
@@ -209,7 +220,7 @@ bool ProjectSession::relocate(const QString &folder, const QString &description,
     if (move && !sameFolder && !oldPath.isEmpty() && !isInsideFolder(oldPath, target)
         && QDir().mkpath(QFileInfo(target).path()) && ::rename(QFile::encodeName(oldPath).constData(), QFile::encodeName(target).constData()) == 0) {
         m_project->folderMoved(newFolder);
-        if (m_project->saveProject()) {
+        if (m_project->saveProjectOnWorker()) {
             rememberProject();
             return true;
         }
@@ -223,7 +234,7 @@ bool ProjectSession::relocate(const QString &folder, const QString &description,
     // The folder named here is made and written, even where a lost project folder lay.
     if (!sameFolder)
         m_project->setFolderMark(std::nullopt);
-    if (!QDir().mkpath(newFolder) || !m_project->saveProject() || !holdsSavedProject(newFolder)) {
+    if (!QDir().mkpath(newFolder) || !m_project->saveProjectOnWorker() || !holdsSavedProject(newFolder)) {
         // The project stays where it was; nothing of the old folder is touched.
         m_project->folder = oldFolder;
         m_project->setFolderMark(oldMark);
@@ -233,7 +244,11 @@ bool ProjectSession::relocate(const QString &folder, const QString &description,
     // The recent list names the new folder before anything of the old one goes.
     rememberProject();
     if (move && !sameFolder && !oldPath.isEmpty()) {
-        const QStringList left = removeWhatWent(oldPath, QFileInfo(newFolder).canonicalFilePath(), m_project->inventory());
+        // On a worker as the save was: thousands of files go one by one.
+        const QStringList left = waitWithWindowDrawn(QtConcurrent::run(
+            [oldPath, newPath = QFileInfo(newFolder).canonicalFilePath(), inventory = m_project->inventory()] {
+                return removeWhatWent(oldPath, newPath, inventory);
+            }));
         if (leftBehind)
             *leftBehind = left;
     }

@@ -75,6 +75,7 @@ signals:
 
 private:
     void adopt(ProjectMag *project);
+    bool relocateNow(const QString &folder, const QString &description, bool move, QStringList *leftBehind);
     void rememberProject();
 
     QWidget *m_window;

@@ -1713,6 +1713,26 @@ TEST_F(ProjectFolderRoads, ExportProjectPackagePacksEveryFileTheFolderKeeps)
     EXPECT_TRUE(window.closeProject(false));
 }
 
+// File > Export Project Package of a folder that holds a hidden ".git" folder of 300 files and a hidden file:
+// the box names the folder once with its count, and the file by its name.
+TEST_F(ProjectFolderRoads, TheExportsBoxNamesAHiddenFolderOnceWithItsCount)
+{
+    const QString source = receivedProject(QStringLiteral("with-git"));
+    for (int i = 0; i < 300; ++i)
+        ASSERT_TRUE(writeBytes(source + QStringLiteral(".git/objects/%1/%2").arg(i % 16).arg(i), "object"));
+    ASSERT_TRUE(writeBytes(source + QStringLiteral("GLOBAL/.notes"), "hidden notes"));
+    MainWindow window;
+    openReceived(window, source);
+    const QString package = box.filePath(QStringLiteral("with-git.QvProjzip"));
+    const QStringList told = exportThroughMenu(window, package);
+    ASSERT_EQ(told.size(), 1);
+    const QStringList lines = told.first().split(QLatin1Char('\n'));
+    EXPECT_TRUE(lines.contains(QStringLiteral(".git/ (a hidden folder of 300 files)"))) << told.first().toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("GLOBAL/.notes (a hidden file)"))) << told.first().toStdString();
+    EXPECT_LT(lines.size(), 10) << told.first().toStdString();
+    EXPECT_TRUE(window.closeProject(false));
+}
+
 // A protected project opened with its password keeps, through Ctrl+S, what it could not read and the user's
 // files in its archive.
 TEST_F(ProjectFolderRoads, AProtectedProjectKeepsWhatItCouldNotReadInItsArchive)

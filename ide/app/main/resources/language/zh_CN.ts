@@ -6518,6 +6518,10 @@ What would you like to do?</source>
 <context>
     <name>ProjectMag</name>
     <message>
+        <source>%1 (a hidden folder of %2 files)</source>
+        <translation>%1（隐藏文件夹，%2 个文件）</translation>
+    </message>
+    <message>
         <source>These files of the project were links; the saved files were written in their place, and what the links led to is as it was:
 %1</source>
         <translation>项目的以下文件原是链接；已在其位置写入保存的文件，链接所指向的内容保持不变：
