@@ -24,7 +24,7 @@
 #include "IdeFixture.h"
 
 #include <MissingPeer.h>
-#include <foundation/files/tests/CaseBlindDisk.h>
+#include <foundation/files/tests/ImageDisk.h>
 #include <foundation/files/tests/FileFaults.h>
 #include <foundation/widgets/ModernMessageBox.h>
 #include <OtherAccount.h>
@@ -1593,7 +1593,7 @@ TEST_F(ProjectFolderRoads, AMoveKilledWhileItRemovesTheOldFolderLeavesOneWholePr
 // does not hold as it was, and says so.
 TEST_F(ProjectFolderRoads, AFolderOnADiskThatIgnoresLetterCaseLosesNoneOfTwoNames)
 {
-    CaseBlindDisk disk(qint64(256) << 20);
+    ImageDisk disk(qint64(256) << 20, ImageDisk::Kind::ExFat);
     if (!disk.mounted())
         QUORVANTIS_MISSING_PEER(disk.problem().toStdString());
     const struct

@@ -10,14 +10,17 @@
 
 #include <sys/mount.h>
 
-// A disk that takes names differing only by letter case for one entry, as a FAT or exFAT stick does: an
-// exFAT image in a temporary folder, mounted for the scope's life by the kernel's driver where it has one,
-// else through a loop device by exFAT in user space (exfat-fuse). It keeps no owners, modes or links.
-// Making it needs root, mkfs.exfat (exfatprogs) and a driver; problem() says what was missing.
-class CaseBlindDisk
+// A real disk of its own for the scope's life: a disk image in a temporary folder, made with the file system
+// asked for and mounted through a loop device. Ext4 is another disk as a stick or a second drive is; ExFat
+// takes names differing only by letter case for one entry and keeps no owners, modes or links, as a FAT or
+// exFAT stick does (the kernel's driver where it has one, else exFAT in user space, exfat-fuse). Making it
+// needs root, the file system's mkfs (e2fsprogs, exfatprogs) and a driver; problem() says what was missing.
+class ImageDisk
 {
 public:
-    explicit CaseBlindDisk(qint64 bytes)
+    enum class Kind { Ext4, ExFat };
+
+    ImageDisk(qint64 bytes, Kind kind)
     {
         const QString image = m_box.filePath(QStringLiteral("disk.img"));
         m_mountPoint = m_box.filePath(QStringLiteral("disk"));
@@ -27,16 +30,22 @@ public:
             return;
         }
         file.close();
-        if (!run(QStringLiteral("mkfs.exfat"), {image})) {
-            m_problem = QStringLiteral("mkfs.exfat (exfatprogs) could not make the disk");
+        const QString type = kind == Kind::Ext4 ? QStringLiteral("ext4") : QStringLiteral("exfat");
+        if (!run(QStringLiteral("mkfs.") + type, kind == Kind::Ext4 ? QStringList{QStringLiteral("-q"), image} : QStringList{image})) {
+            m_problem = QStringLiteral("mkfs.%1 could not make the disk").arg(type);
             return;
         }
-        if (run(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("exfat"), QStringLiteral("-o"), QStringLiteral("loop"), image, m_mountPoint})) {
+        if (run(QStringLiteral("mount"), {QStringLiteral("-t"), type, QStringLiteral("-o"), QStringLiteral("loop"), image, m_mountPoint})) {
             m_mounted = true;
             return;
         }
+        if (kind == Kind::Ext4) {
+            m_problem = QStringLiteral("the ext4 image could not be mounted through a loop device (root)");
+            return;
+        }
         QProcess loop;
-        loop.start(QStandardPaths::findExecutable(QStringLiteral("losetup"), {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")}), {QStringLiteral("-f"), QStringLiteral("--show"), image});
+        loop.start(QStandardPaths::findExecutable(QStringLiteral("losetup"), {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")}),
+                   {QStringLiteral("-f"), QStringLiteral("--show"), image});
         if (!loop.waitForFinished(30000) || loop.exitCode() != 0) {
             m_problem = QStringLiteral("no loop device for the disk (losetup, as root)");
             return;
@@ -46,15 +55,15 @@ public:
         if (!m_mounted)
             m_problem = QStringLiteral("no exFAT driver: neither the kernel's nor mount.exfat-fuse (exfat-fuse)");
     }
-    ~CaseBlindDisk()
+    ~ImageDisk()
     {
         if (m_mounted)
             ::umount2(QFile::encodeName(m_mountPoint).constData(), MNT_DETACH);
         if (!m_loopDevice.isEmpty())
             run(QStringLiteral("losetup"), {QStringLiteral("-d"), m_loopDevice});
     }
-    CaseBlindDisk(const CaseBlindDisk &) = delete;
-    CaseBlindDisk &operator=(const CaseBlindDisk &) = delete;
+    ImageDisk(const ImageDisk &) = delete;
+    ImageDisk &operator=(const ImageDisk &) = delete;
 
     bool mounted() const { return m_mounted; }
     QString problem() const { return m_problem; }
