@@ -4,6 +4,10 @@
 <context>
     <name>MainWindow</name>
     <message>
+        <source>The automatic backup %1 leaves out what a package cannot hold: %2</source>
+        <translation>自动备份 %1 未包含项目包无法容纳的内容：%2</translation>
+    </message>
+    <message>
         <source>The project could not be saved.
 %1
 Save it into another folder with Save As? What the IDE did not write itself (your own files in that folder, the files it could not read) goes with it only from that folder, once it is back.</source>
