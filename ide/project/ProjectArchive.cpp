@@ -375,9 +375,13 @@ QStringList namesNotText(const QString &root, const QStringList &names = {})
                 found.append(entryShown);
                 continue;
             }
+            // The listing gives the kind on most disks; a look at the entry where it does not.
             struct stat status {};
             const QByteArray child = path + '/' + name;
-            if (::lstat(child.constData(), &status) == 0 && S_ISDIR(status.st_mode))
+            const bool folderEntry = entry->d_type == DT_UNKNOWN
+                                         ? ::lstat(child.constData(), &status) == 0 && S_ISDIR(status.st_mode)
+                                         : entry->d_type == DT_DIR;
+            if (folderEntry)
                 walk(child, entryShown);
         }
         ::closedir(folder);

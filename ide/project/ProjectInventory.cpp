@@ -326,6 +326,9 @@ void ProjectInventory::carryInto(const QString &copy, Carried *carried, const QS
 
 void ProjectInventory::carryFolders(const QString &source, const QString &copy, const QString &skipped) const
 {
+    // A project never read has no folder: an empty path would be the process's working folder.
+    if (source.isEmpty())
+        return;
     const QDir root(source);
     const QDir::Filters folders = QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System | QDir::NoSymLinks;
     for (const QFileInfo &top : root.entryInfoList(folders)) {
