@@ -93,6 +93,8 @@ bool ProjectSession::close(const CloseQuestion &ask)
 {
     if (!m_project)
         return true;
+    if (m_relocating)
+        return false;
     // A project that stays open keeps its automatic backups; none runs while the user is asked.
     const bool backupsRunning = m_backupTimer->isActive();
     m_backupTimer->stop();
@@ -198,12 +200,12 @@ void ProjectSession::setRemovalStepHook(RemovalStepHook hook)
 
 bool ProjectSession::relocate(const QString &folder, const QString &description, bool move, QStringList *leftBehind)
 {
-    if (!m_project || m_backupRunning)
+    if (!m_project || m_backupRunning || m_relocating)
         return false;
-    // The window stays drawn while the folder is written: no backup of the project starts meanwhile.
-    m_backupRunning = true;
+    // The window stays drawn while the folder is written: no backup starts and the project is not closed meanwhile.
+    m_relocating = true;
     const bool moved = relocateNow(folder, description, move, leftBehind);
-    m_backupRunning = false;
+    m_relocating = false;
     return moved;
 }
 
@@ -294,7 +296,7 @@ void ProjectSession::applyBackupSettings()
 
 QString ProjectSession::autoBackup()
 {
-    if (m_backupRunning || !m_project)
+    if (m_backupRunning || m_relocating || !m_project)
         return QString();
     m_backupRunning = true;
     const QString file = writeProjectBackup(m_project, QDateTime::currentDateTime());

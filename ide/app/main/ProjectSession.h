@@ -82,4 +82,5 @@ private:
     ProjectMag *m_project = nullptr;
     QTimer *m_backupTimer;
     bool m_backupRunning = false;
+    bool m_relocating = false; // Save As or a move writes the folder on a worker
 };

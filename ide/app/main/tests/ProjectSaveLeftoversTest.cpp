@@ -1713,6 +1713,37 @@ TEST_F(ProjectFolderRoads, ExportProjectPackagePacksEveryFileTheFolderKeeps)
     EXPECT_TRUE(window.closeProject(false));
 }
 
+// Save As writes on the save's worker while the window stays drawn: a close asked for meanwhile (a timer's,
+// as the window's own close would) leaves the project open, and Save As ends in the new folder.
+TEST_F(ProjectFolderRoads, ACloseAskedForWhileSaveAsWritesLeavesTheProjectOpen)
+{
+    const QString source = receivedProject(QStringLiteral("held"));
+    MainWindow window;
+    openReceived(window, source);
+    SwapHold hold;
+    bool closed = true;
+    bool ticked = false;
+    // Once the save's worker holds at its swap, the window's timer asks for the close.
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &window, [&] {
+        if (ticked || hold.swaps() == 0)
+            return;
+        ticked = true;
+        closed = window.closeProject(false);
+        hold.release();
+    });
+    poll.start(10);
+    {
+        ModalAnswerer answerer(projectDialogAnswer(box.path(), QStringLiteral("held-copy")));
+        window.findChild<QAction *>(QStringLiteral("actionSaveAsPrj"))->trigger();
+    }
+    EXPECT_TRUE(ticked) << "the window's timers ran while the save's worker wrote";
+    EXPECT_FALSE(closed);
+    ASSERT_TRUE(window.project());
+    EXPECT_EQ(window.project()->folder, box.filePath(QStringLiteral("held-copy")) + QLatin1Char('/'));
+    EXPECT_TRUE(window.closeProject(false));
+}
+
 // File > Export Project Package of a folder that holds a hidden ".git" folder of 300 files and a hidden file:
 // the box names the folder once with its count, and the file by its name.
 TEST_F(ProjectFolderRoads, TheExportsBoxNamesAHiddenFolderOnceWithItsCount)
