@@ -13,6 +13,8 @@
 // Target: no pause over 100 ms at 50 and at 500 blocks, quiet and beside the writer.
 // Also a block's first showing as the project tree's double-click opens it, in a project of 500 blocks,
 // quiet and beside one busy loop per CPU. Target: no pause over 100 ms.
+// Also Save As and Project Settings of 500 blocks and 4,000 files of the user's onto another real disk.
+// Target: no pause over 100 ms.
 
 #include "BenchStats.h"
 #include "BusyLoops.h"
@@ -21,6 +23,8 @@
 #include "QtBenchMain.h"
 
 #include <app/FolderOps.h>
+#include <foundation/files/FileBytes.h>
+#include <foundation/files/tests/ImageDisk.h>
 #include <app/main/MainWindow.h>
 #include <frames/ProgramEditorFrame.h>
 #include <hmidesigner/HmiManagerFrame.h>
@@ -337,6 +341,61 @@ void BM_ProjectSettingsMove(benchmark::State &state)
         reportMinMedianMax(state, "move_pause_ms_" + key, values);
 }
 BENCHMARK(BM_ProjectSettingsMove)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Save As and Project Settings onto another real disk (an ext4 image on a loop device, not memory) of a
+// 500-block project whose folder also holds 4,000 small files of the user's in 40 folders, as their dialogs end
+// in: the window's longest pause while the folder is written there (and, for the move, the old one removed).
+void BM_SaveAsAndMoveOntoAnotherRealDisk(benchmark::State &state)
+{
+    constexpr int kBlocks = 500;
+    constexpr int kUsersFiles = 4000;
+    SaveRoad &road = madeInsideTheApplication<SaveRoad>();
+    ImageDisk otherDisk(qint64(1) << 30, ImageDisk::Kind::Ext4);
+    if (!otherDisk.mounted()) {
+        state.SkipWithError(otherDisk.problem().toStdString().c_str());
+        return;
+    }
+    std::map<std::string, std::vector<double>> pauses;
+    for (auto _ : state) {
+        for (int round = 0; round < kRounds; ++round) {
+            for (const bool move : {false, true}) {
+                const QString source = road.box.filePath(QStringLiteral("disk-source")) + QLatin1Char('/');
+                QDir(source).removeRecursively();
+                bool made = copyFolderFiles(road.projectFolder(kBlocks), source);
+                for (int i = 0; made && i < kUsersFiles; ++i) {
+                    const QString file = source + QStringLiteral("documents/part-%1/note-%2.txt").arg(i % 40).arg(i);
+                    made = QDir().mkpath(QFileInfo(file).path()) && writeFileBytes(file, QByteArray("a note of the user's ") + QByteArray::number(i));
+                }
+                if (!made) {
+                    state.SkipWithError("the project could not be copied");
+                    return;
+                }
+                const QString target = otherDisk.filePath(move ? QStringLiteral("Moved") : QStringLiteral("Copy"));
+                MainWindow window;
+                if (!openShown(window, source)) {
+                    state.SkipWithError("the project could not be opened");
+                    return;
+                }
+                (void)longestPauseAfterEdit([] {});
+                bool written = false;
+                const std::string key = move ? "project_settings" : "save_as";
+                pauses[key].push_back(longestPauseAfterEdit(
+                    [&] { written = window.relocateProject(target, QFileInfo(target).fileName(), QString(), move); }));
+                window.closeProject(false);
+                QDir(target).removeRecursively();
+                if (!written) {
+                    state.SkipWithError("the project was not written onto the other disk");
+                    return;
+                }
+                std::fprintf(stderr, "round %d, %s of %d blocks and %d user's files onto another disk: longest pause %.1f ms\n",
+                             round, key.c_str(), kBlocks, kUsersFiles, pauses[key].back());
+            }
+        }
+    }
+    for (const auto &[key, values] : pauses)
+        reportMinMedianMax(state, "other_disk_pause_ms_" + key, values);
+}
+BENCHMARK(BM_SaveAsAndMoveOntoAnotherRealDisk)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Blocks opened one after another by a double-click on their node in the project tree of a shown window holding a
 // project of 500 blocks: the window's longest pause from each double-click until the window has been quiet for a

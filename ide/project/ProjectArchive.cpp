@@ -5,6 +5,7 @@
 #include "PasswordDialogs.h"
 #include "ProjectSaveSwap.h"
 #include "SubsManager.h"
+#include "WorkerWait.h"
 
 #include <app/ArchiveContainer.h>
 #include <app/FolderArchive.h>
@@ -32,6 +33,7 @@
 #include <functional>
 #include <utility>
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -81,7 +83,17 @@ void ProjectMag::setPublishInfoJson(const QString &text)
 bool ProjectMag::openProject(const QString &projectFolder)
 {
     const QString target = withSlash(projectFolder);
-    tellLeftovers(ProjectSaveSwap::finishInterruptedSaves(withoutSlash(target)), target);
+    const ProjectSaveSwap::Leftovers leftovers = ProjectSaveSwap::finishInterruptedSaves(withoutSlash(target));
+    tellLeftovers(leftovers, target);
+    // A save cut short whose folders name a process that runs now (its id given again) left no project file.
+    if (!leftovers.running.isEmpty() && !holdsSavedProject(target)) {
+        ModernMessageBox::warning(nullptr, tr("Open Project"),
+                                  tr("The project folder %1 holds no project file. These folders of a save in it name "
+                                     "a process that is running, so they are left alone while it runs:\n%2\nIf that "
+                                     "process is not an IDE saving this project, end it and open the project again.")
+                                      .arg(QDir::toNativeSeparators(target), leftovers.running.join(QLatin1Char('\n'))));
+        return false;
+    }
     QTemporaryDir temporary;
     const QString temporaryPath = temporary.isValid() ? temporary.path() + QLatin1Char('/') : QString();
     const bool opened = openProjectFolder(target, temporaryPath);
@@ -95,7 +107,47 @@ bool ProjectMag::openProject(const QString &projectFolder)
                                      "project leaves it out.")
                                       .arg(failure));
     folder = target;
+    if (opened)
+        markFolder();
     return opened;
+}
+
+bool ProjectMag::holdsSavedProject(const QString &folder)
+{
+    const QDir dir(folder);
+    return QFileInfo::exists(dir.filePath(QStringLiteral("PRJ/Project.xml")))
+           || QFileInfo::exists(dir.filePath(QStringLiteral("prj.data")));
+}
+
+void ProjectMag::markFolder()
+{
+    struct stat status {};
+    const QString path = withoutSlash(folder);
+    if (::stat(QFile::encodeName(path).constData(), &status) == 0 && S_ISDIR(status.st_mode))
+        m_folderMark = FolderMark{path, quint64(status.st_dev), quint64(status.st_ino)};
+    else
+        m_folderMark.reset();
+}
+
+QString ProjectMag::folderLostReason() const
+{
+    const QString path = withoutSlash(folder);
+    if (!m_folderMark || m_folderMark->path != path)
+        return QString();
+    struct stat status {};
+    const bool there = ::stat(QFile::encodeName(path).constData(), &status) == 0 && S_ISDIR(status.st_mode);
+    if (there && quint64(status.st_dev) == m_folderMark->device && quint64(status.st_ino) == m_folderMark->inode)
+        return QString();
+    // Put back by hand (a copy of it, a restored backup): the project's folder again.
+    if (there && holdsSavedProject(path))
+        return QString();
+    return there ? tr("The folder %1 is not the project folder any more: the project folder was renamed or moved "
+                      "away, or its disk was removed, while the project was open, and the folder there now holds "
+                      "no project.")
+                       .arg(QDir::toNativeSeparators(path))
+                 : tr("The project folder %1 is no longer there: it was renamed or moved away, or its disk was "
+                      "removed, while the project was open. No folder is made in its place.")
+                       .arg(QDir::toNativeSeparators(path));
 }
 
 void ProjectMag::tellLeftovers(const ProjectSaveSwap::Leftovers &leftovers, const QString &target)
@@ -293,6 +345,70 @@ bool listable(const QString &folder)
     return ::access(QFile::encodeName(folder).constData(), R_OK | X_OK) == 0;
 }
 
+// A name as the user reads it: its bytes where they are no text of this system's encoding as \xNN.
+QString shownName(const QByteArray &bytes)
+{
+    if (QFile::encodeName(QFile::decodeName(bytes)) == bytes)
+        return QFile::decodeName(bytes);
+    QString shown;
+    for (const char byte : bytes) {
+        const auto value = uchar(byte);
+        shown += value >= 0x20 && value < 0x7f ? QString(QLatin1Char(byte)) : QStringLiteral("\\x%1").arg(value, 2, 16, QLatin1Char('0'));
+    }
+    return shown;
+}
+
+// The entries below the named entries of root (every entry but the IDE's machinery when none is named)
+// whose names are no text of this system's encoding (a name an older archive's unzip left): the system's
+// folder listing hands them over, Qt's passes them by. By their paths below root as the user reads them;
+// what lies below such a folder is in it.
+QStringList namesNotText(const QString &root, const QStringList &names = {})
+{
+    QStringList found;
+    std::function<void(const QByteArray &, const QString &)> walk = [&](const QByteArray &path, const QString &shown) {
+        DIR *folder = ::opendir(path.constData());
+        if (!folder)
+            return;
+        while (const dirent *entry = ::readdir(folder)) {
+            const QByteArray name(entry->d_name);
+            if (name == "." || name == ".." || (shown.isEmpty() && ProjectInventory::isMachineryEntry(QFile::decodeName(name))))
+                continue;
+            const QString entryShown = (shown.isEmpty() ? QString() : shown + QLatin1Char('/')) + shownName(name);
+            if (QFile::encodeName(QFile::decodeName(name)) != name) {
+                found.append(entryShown);
+                continue;
+            }
+            // The listing gives the kind on most disks; a look at the entry where it does not.
+            struct stat status {};
+            const QByteArray child = path + '/' + name;
+            const bool folderEntry = entry->d_type == DT_UNKNOWN
+                                         ? ::lstat(child.constData(), &status) == 0 && S_ISDIR(status.st_mode)
+                                         : entry->d_type == DT_DIR;
+            if (folderEntry)
+                walk(child, entryShown);
+        }
+        ::closedir(folder);
+    };
+    if (names.isEmpty())
+        walk(QFile::encodeName(root), QString());
+    for (const QString &name : names) {
+        struct stat status {};
+        const QByteArray top = QFile::encodeName(root + QLatin1Char('/') + name);
+        if (::lstat(top.constData(), &status) == 0 && S_ISDIR(status.st_mode))
+            walk(top, name);
+    }
+    found.sort();
+    return found;
+}
+
+// The failure of a save that would leave such names behind: Qt cannot carry them.
+QString namesNotTextFailure(const QStringList &names)
+{
+    return ProjectMag::tr("These entries of the project folder have names that are not text of this system's "
+                          "encoding, so the save cannot carry them; rename them and save again:\n%1")
+        .arg(names.join(QLatin1Char('\n')));
+}
+
 // Whatever the project's own folders hold that this save does not write and
 // no earlier one wrote (the user's notes, documents and pictures, a package's
 // extra entries, the files of a block that could not be read) is carried into
@@ -308,6 +424,12 @@ bool carryOverUnwritten(const QString &target, const QString &staging, const QSt
         notes->failure = ProjectMag::tr(why).arg(QDir::toNativeSeparators(path));
         return false;
     };
+    // They would go aside with the old folders, and stay there.
+    const QStringList unnamed = namesNotText(target, names);
+    if (!unnamed.isEmpty()) {
+        notes->failure = namesNotTextFailure(unnamed);
+        return false;
+    }
     for (const QString &name : names) {
         const QFileInfo top(target + QLatin1Char('/') + name);
         if (top.isSymLink() || !top.isDir())
@@ -329,13 +451,18 @@ bool carryOverUnwritten(const QString &target, const QString &staging, const QSt
                 // A file a save wrote since is the project's, though it was the user's at the open.
                 const bool usersTaken = !folder && save.usersFiles.contains(relative)
                                         && !save.ownFiles.contains(relative) && !ProjectInventory::sameRegularFiles(path, staged);
-                if (!usersTaken)
+                if (!usersTaken) {
+                    // The project's own file was a link (to a shared library's file): the saved file takes its place.
+                    if (info.isSymLink() && !QFileInfo(staged).isSymLink())
+                        notes->replacedFileLinks.append(QStringLiteral("%1 -> %2").arg(relative, info.symLinkTarget()));
                     continue;
+                }
                 carried = ProjectInventory::keptName(relative, {target, staging});
                 notes->keptAside.append(relative + QStringLiteral(" -> ") + carried);
             } else if (folder) {
                 if (!makeFoldersBelow(staging, relative))
                     return false;
+                ProjectInventory::keepModeAndOwner(path, staged);
                 continue;
             } else if (save.ownFiles.contains(relative)) {
                 continue;
@@ -471,7 +598,10 @@ bool stageFile(const QString &from, const QString &staged, const QString &previo
             && ::link(QFile::encodeName(previous).constData(), QFile::encodeName(staged).constData()) == 0)
             return true;
     }
-    return writeFileBytes(staged, bytes, why);
+    if (!writeFileBytes(staged, bytes, why))
+        return false;
+    ProjectInventory::keepModeAndOwner(from, staged);
+    return true;
 }
 
 int filesBelowCount(const QString &folder)
@@ -482,37 +612,108 @@ int filesBelowCount(const QString &folder)
     return count;
 }
 
-// failure, when it fails: the entry of the project folder that could not be staged, with the system's reason.
-bool stageCopy(const QString &copy, const QString &staging, const QString &target,
-               const ProjectMag::StagedFiles &progress, QString *failure)
+// The entries put into a staging folder, by their paths there, and which of them a disk that takes two names
+// for one entry (letter case, Unicode form: a FAT or exFAT disk) has taken already under another name.
+class StagedNames
+{
+public:
+    explicit StagedNames(const QString &staging) : m_staging(staging) {}
+
+    void add(const QString &relative) { m_names[parentOf(relative)].append(relative); }
+    void remove(const QString &relative) { m_names[parentOf(relative)].removeAll(relative); }
+    // The entry staged earlier under another name that the disk gives for relative; empty when none.
+    QString takenBy(const QString &relative) const
+    {
+        if (!presentEntry(m_staging + QLatin1Char('/') + relative))
+            return QString();
+        const QStringList &siblings = m_names.value(parentOf(relative));
+        if (siblings.contains(relative))
+            return QString();
+        const QString name = relative.section(QLatin1Char('/'), -1);
+        const auto other = std::find_if(siblings.cbegin(), siblings.cend(), [&name](const QString &sibling) {
+            return namesOneEntry(sibling.section(QLatin1Char('/'), -1), name);
+        });
+        return other == siblings.cend() ? relative : *other;
+    }
+
+private:
+    static QString parentOf(const QString &relative) { return relative.section(QLatin1Char('/'), 0, -2); }
+
+    QString m_staging;
+    QHash<QString, QStringList> m_names;
+};
+
+// The copy's entries into the staging folder. On a disk that takes two names for one entry, the project's own
+// file keeps its path and a kept file that would fall onto another goes under a new name, told in notes; a
+// link the disk cannot hold stays where it was, named. When it fails, notes->failure names the entry of the
+// project folder that could not be staged, with the system's reason.
+bool stageCopy(const QString &copy, const QString &staging, const QString &target, const ProjectMag::FolderSave &save,
+               ProjectMag::SaveNotes *notes, const ProjectMag::StagedFiles &progress)
 {
     auto failed = [&](const QString &relative, const QString &why) {
-        *failure = QCoreApplication::translate("ProjectMag", "Cannot write %1: %2")
+        notes->failure = QCoreApplication::translate("ProjectMag", "Cannot write %1: %2")
                        .arg(QDir::toNativeSeparators(target + QLatin1Char('/') + relative), why);
         return false;
     };
     const QDir root(copy);
     const int total = progress ? filesBelowCount(copy) : 0;
     int done = 0;
+    StagedNames stagedNames(staging);
+    // Where relative goes: its own path, or a kept name when the disk has it as an entry staged before.
+    const auto placeOf = [&](const QString &relative, bool folder) {
+        const QString taken = stagedNames.takenBy(relative);
+        if (taken.isEmpty())
+            return relative;
+        if (folder) {
+            // What both folders hold goes into the one the disk has.
+            notes->oneEntryNames.append(relative + QStringLiteral(" -> ") + taken);
+            return taken;
+        }
+        if (!save.carriedFiles.contains(relative) && save.carriedFiles.contains(taken)) {
+            const QString kept = ProjectInventory::keptName(taken, {staging, target});
+            if (QDir().rename(staging + QLatin1Char('/') + taken, staging + QLatin1Char('/') + kept)) {
+                stagedNames.remove(taken);
+                stagedNames.add(kept);
+                notes->oneEntryNames.append(taken + QStringLiteral(" -> ") + kept);
+                return relative;
+            }
+        }
+        const QString kept = ProjectInventory::keptName(relative, {staging, target});
+        notes->oneEntryNames.append(relative + QStringLiteral(" -> ") + kept);
+        return kept;
+    };
     QDirIterator it(copy, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
         const QFileInfo info = it.fileInfo();
         const QString relative = root.relativeFilePath(path);
-        if (info.isSymLink())
-            return false;
+        const bool folder = info.isDir() && !info.isSymLink();
+        const QString place = placeOf(relative, folder);
+        const QString staged = staging + QLatin1Char('/') + place;
+        stagedNames.add(place);
+        const auto failedHere = [&]() { return failed(place, QString::fromLocal8Bit(std::strerror(errno))); };
+        // A link the copy holds is a user's, carried as a link: nothing is written through it.
+        if (info.isSymLink()) {
+            if (!makeParentBelow(staging, place))
+                return failedHere();
+            const QString why = ProjectInventory::copyEntry(path, staged);
+            if (!why.isEmpty())
+                notes->notCarried.append(ProjectMag::tr("%1 (a link: %2)").arg(QDir::toNativeSeparators(relative), why));
+            continue;
+        }
         QString why;
-        if (info.isDir()) {
-            if (!makeFoldersBelow(staging, relative))
-                return failed(relative, QString::fromLocal8Bit(std::strerror(errno)));
-        } else if (!makeParentBelow(staging, relative)) {
-            return failed(relative, QString::fromLocal8Bit(std::strerror(errno)));
-        } else if (!stageFile(path, staging + QLatin1Char('/') + relative,
+        if (folder) {
+            if (!makeFoldersBelow(staging, place))
+                return failedHere();
+            ProjectInventory::keepModeAndOwner(path, staged);
+        } else if (!makeParentBelow(staging, place)) {
+            return failedHere();
+        } else if (!stageFile(path, staged,
                               // A file reached through a link is outside the project: never linked in.
-                              reachedThroughLink(target, relative) ? QString() : target + QLatin1Char('/') + relative,
+                              reachedThroughLink(target, place) ? QString() : target + QLatin1Char('/') + place,
                               &why)) {
-            return failed(relative, why);
+            return failed(place, why);
         } else if (progress) {
             progress(++done, total);
         }
@@ -695,6 +896,7 @@ bool ProjectMag::swapInSavedProject(const QString &staging)
     FolderSave save = folderSave();
     save.entriesOnDisk = save.ownNames;
     const QSet<QString> restored = filesBelow(staging, QString());
+    (void)ProjectSaveSwap::markStaging(staging);
     SaveNotes notes;
     if (!swapInStaged(withoutSlash(folder), staging, save, &notes))
         return false;
@@ -709,7 +911,7 @@ ProjectMag::FolderSave ProjectMag::folderSave() const
     // A restored file the editors write again is theirs, not a user's file a new block's name takes.
     FolderSave save{folder,          password, publishInfoJson(), ownEntryNames(), m_inventory.ownFiles(),
                     m_entriesOnDisk, QSet<QString>(users.cbegin(), users.cend()) - m_inventory.restoredFiles(),
-                    m_archivePassword};
+                    m_archivePassword, QSet<QString>()};
     // The names every project has are never the user's.
     save.entriesOnDisk += ProjectInventory::projectEntryNames();
     return save;
@@ -736,11 +938,15 @@ bool ProjectMag::writeSavedCopy(const FolderSave &save, const QString &copyFolde
         return false;
     }
     const ProjectSaveSwap::HeldHere held(staging.path());
+    if (!ProjectSaveSwap::markStaging(staging.path())) {
+        told.failure = tr("The project folder %1 takes no new files.").arg(QDir::toNativeSeparators(target));
+        return false;
+    }
     const StagingMark mark(staging.path());
     // An archive holds no link as a link: a kept one stays where it lies rather than come back as a copy.
     const QStringList links = save.password.isEmpty() ? QStringList() : removeLinksBelow(copyFolder);
     const bool staged = save.password.isEmpty()
-                            ? stageCopy(withoutSlash(copyFolder), staging.path(), target, progress, &told.failure)
+                            ? stageCopy(withoutSlash(copyFolder), staging.path(), target, save, &told, progress)
                             : compressDirectory(copyFolder, staging.path() + QStringLiteral("/prj.data"), save.password,
                                                 save.publishInfo);
     // A protected project's plain files go as well where its archive holds them now (the pack takes no
@@ -778,6 +984,12 @@ void ProjectMag::waitForHeldSave()
 std::optional<ProjectMag::SavedCopy> ProjectMag::makeSavedCopy(bool holdFiles)
 {
     const QString target = withoutSlash(folder);
+    const QString lost = folderLostReason();
+    if (!lost.isEmpty()) {
+        warnSaveFailed(lost);
+        return std::nullopt;
+    }
+    // Only a project never saved makes its folder.
     if (!QDir().mkpath(target)) {
         ModernMessageBox::warning(nullptr, tr("Save Project"), tr("Can't create the project folder: %1").arg(target));
         return std::nullopt;
@@ -814,6 +1026,16 @@ ProjectMag::SaveOutcome ProjectMag::writeCopyIntoFolder(const SavedCopy &copy, c
     outcome.written = copy.heldFiles->writeAll(&outcome.notes.failure);
     if (!outcome.written)
         return outcome;
+    // Into another folder every kept file goes: one Qt cannot name would stay behind with no word.
+    const QString source = copy.inventory.folder();
+    if (QFileInfo(withoutSlash(copy.save.folder)).canonicalFilePath() != QFileInfo(source).canonicalFilePath()) {
+        const QStringList unnamed = namesNotText(source);
+        if (!unnamed.isEmpty()) {
+            outcome.written = false;
+            outcome.notes.failure = namesNotTextFailure(unnamed);
+            return outcome;
+        }
+    }
     ProjectInventory::Carried carried;
     copy.inventory.prepareCopy(copy.folder->path(), copy.save.folder, &carried);
     if (!takeArchivedKeptFiles(copy.folder->path(), copy.save, &outcome.notes.failure, &carried.files)) {
@@ -823,7 +1045,9 @@ ProjectMag::SaveOutcome ProjectMag::writeCopyIntoFolder(const SavedCopy &copy, c
     outcome.notes.notCarried = carried.notCarried;
     outcome.notes.keptAside = carried.keptAside;
     outcome.besideArchive = carried.besideArchive;
-    outcome.written = writeSavedCopy(copy.save, copy.folder->path(), &outcome.notes, staged);
+    FolderSave save = copy.save;
+    save.carriedFiles = carried.files;
+    outcome.written = writeSavedCopy(save, copy.folder->path(), &outcome.notes, staged);
     outcome.packedWith = copy.save.password;
     if (outcome.written)
         outcome.files = filesBelow(copy.folder->path(), QString()) - carried.files;
@@ -845,6 +1069,7 @@ bool ProjectMag::finishSave(const SaveOutcome &outcome)
     m_archivePassword = outcome.packedWith;
     m_inventory.forget(outcome.notes.notPacked);
     m_entriesOnDisk = ownEntryNames();
+    markFolder();
     if (!outcome.notes.notPacked.isEmpty())
         ModernMessageBox::warning(nullptr, tr("Save Project"),
                                   tr("A protected project's archive holds no hidden files nor links: these files of "
@@ -855,11 +1080,21 @@ bool ProjectMag::finishSave(const SaveOutcome &outcome)
                                       tr("\"%1\" of the project folder was a link that leads out of it; the project's "
                                          "own folder was written in its place.")
                                           .arg(name));
+    if (!outcome.notes.replacedFileLinks.isEmpty())
+        ModernMessageBox::information(nullptr, tr("Save Project"),
+                                      tr("These files of the project were links; the saved files were written in their "
+                                         "place, and what the links led to is as it was:\n%1")
+                                          .arg(outcome.notes.replacedFileLinks.join(QLatin1Char('\n'))));
     if (!outcome.notes.notCarried.isEmpty())
         ModernMessageBox::warning(nullptr, tr("Save Project"),
                                   tr("The project was saved into %1, but these files of its earlier folder could not "
                                      "go with it; they are still there:\n%2")
                                       .arg(QDir::toNativeSeparators(folder), outcome.notes.notCarried.join(QLatin1Char('\n'))));
+    if (!outcome.notes.oneEntryNames.isEmpty())
+        ModernMessageBox::information(nullptr, tr("Save Project"),
+                                      tr("The disk of %1 takes names that differ only by letter case or Unicode form "
+                                         "for one entry; these were put there under other names:\n%2")
+                                          .arg(QDir::toNativeSeparators(folder), outcome.notes.oneEntryNames.join(QLatin1Char('\n'))));
     if (!outcome.notes.keptAside.isEmpty())
         ModernMessageBox::information(nullptr, tr("Save Project"),
                                       tr("The project's new entries took the names of entries it had not written; "
@@ -871,6 +1106,8 @@ bool ProjectMag::finishSave(const SaveOutcome &outcome)
 bool ProjectMag::folderHoldsProject()
 {
     waitForHeldSave();
+    if (!folderLostReason().isEmpty())
+        return false;
     const std::optional<SavedCopy> copy = makeSavedCopy(false);
     if (!copy)
         return false;
@@ -885,6 +1122,17 @@ bool ProjectMag::saveProject()
     waitForHeldSave();
     const std::optional<SavedCopy> copy = makeSavedCopy(false);
     return copy && finishSave(writeCopyIntoFolder(*copy));
+}
+
+bool ProjectMag::saveProjectOnWorker()
+{
+    waitForHeldSave();
+    const std::optional<SavedCopy> copy = makeSavedCopy(true);
+    if (!copy)
+        return false;
+    const QFuture<SaveOutcome> written = QtConcurrent::run([copy = *copy] { return writeCopyIntoFolder(copy); });
+    m_heldSave = written;
+    return finishSave(waitWithWindowDrawn(written));
 }
 
 void ProjectMag::saveProjectInBackground()
@@ -966,18 +1214,26 @@ QFuture<ProjectMag::ExportOutcome> refusedExport(const QString &failure = QStrin
     return refused.future();
 }
 
-// Kept files a package cannot hold for their hidden names (its links the pack names itself).
+// Kept files a package cannot hold for their hidden names (its links the pack names itself): the hidden ones by
+// their hidden folder and how many files it holds (a ".git" folder holds thousands), a hidden file by its name.
 QStringList hiddenOutsideOfPackage(const QString &copy, const QStringList &kept)
 {
     QStringList left;
+    QMap<QString, int> hiddenFolders;
     for (const QString &file : kept) {
         const QFileInfo entry(copy + QLatin1Char('/') + file);
         const QStringList parts = file.split(QLatin1Char('/'));
-        const bool hidden = std::any_of(parts.cbegin(), parts.cend(),
-                                        [](const QString &part) { return part.startsWith(QLatin1Char('.')); });
-        if (hidden && !entry.isSymLink() && entry.exists())
+        const auto hidden = std::find_if(parts.cbegin(), parts.cend(),
+                                         [](const QString &part) { return part.startsWith(QLatin1Char('.')); });
+        if (entry.isSymLink() || hidden == parts.cend() || !entry.exists())
+            continue;
+        if (hidden + 1 != parts.cend())
+            ++hiddenFolders[QStringList(parts.cbegin(), hidden + 1).join(QLatin1Char('/'))];
+        else
             left.append(ProjectMag::tr("%1 (a hidden file)").arg(QDir::toNativeSeparators(file)));
     }
+    for (auto it = hiddenFolders.cbegin(); it != hiddenFolders.cend(); ++it)
+        left.append(ProjectMag::tr("%1 (a hidden folder of %2 files)").arg(QDir::toNativeSeparators(it.key() + QLatin1Char('/'))).arg(it.value()));
     return left;
 }
 
@@ -995,6 +1251,10 @@ QFuture<ProjectMag::ExportOutcome> ProjectMag::exportArchiveInBackground(const Q
 {
     if (target.isEmpty())
         return refusedExport();
+    // The kept files are read from the folder (a protected project's are held apart): what is left of a lost
+    // one is not the project.
+    if (m_inventory.folder() == withoutSlash(folder) && !folderLostReason().isEmpty())
+        return refusedExport(folderLostReason());
     auto temporary = std::make_shared<QTemporaryDir>();
     auto held = std::make_shared<HeldScratchFiles>();
     bool ok = temporary->isValid();
@@ -1004,11 +1264,12 @@ QFuture<ProjectMag::ExportOutcome> ProjectMag::exportArchiveInBackground(const Q
     }
     if (!ok)
         return refusedExport(temporary->isValid() ? QString() : temporary->errorString());
-    m_inventory.refresh();
-    // A save that still writes the folder ends first, on the export's worker: the window goes on answering.
+    // A save that still writes the folder ends first, on the export's worker: the window goes on answering. The
+    // folder is scanned there too for what the user put into it since.
     return QtConcurrent::run([temporary, held, target, inventory = m_inventory, password = password,
                               info = publishInfoJson(), running = m_heldSave]() mutable {
         running.waitForFinished();
+        inventory.refresh();
         ExportOutcome outcome;
         if (!held->writeAll(&outcome.failure))
             return outcome;

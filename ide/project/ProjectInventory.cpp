@@ -53,31 +53,54 @@ bool makeParentFolders(const QString &root, const QString &relative)
     return slash < 0 || QDir(root).mkpath(relative.left(slash));
 }
 
-// One entry as it lies: a regular file by its bytes and mode, a link as a link; anything else (a FIFO, a
-// device) cannot go. Empty on success, else why not.
-QString copyEntry(const QString &from, const QString &to)
+} // namespace
+
+QString ProjectInventory::copyEntry(const QString &from, const QString &to)
 {
     struct stat status {};
     const QByteArray source = QFile::encodeName(from);
+    const QByteArray destination = QFile::encodeName(to);
     if (::lstat(source.constData(), &status) != 0)
         return systemReason();
     if (S_ISLNK(status.st_mode)) {
-        QByteArray target(PATH_MAX, '\0');
-        const ssize_t length = ::readlink(source.constData(), target.data(), target.size());
-        if (length < 0)
+        const std::optional<QByteArray> target = linkText(from);
+        if (!target)
             return systemReason();
-        target.truncate(int(length));
-        return ::symlink(target.constData(), QFile::encodeName(to).constData()) == 0 ? QString() : systemReason();
+        if (::symlink(target->constData(), destination.constData()) != 0)
+            return systemReason();
+    } else if (!S_ISREG(status.st_mode)) {
+        return tr("it is not a regular file");
+    } else {
+        QFile file(from);
+        if (!file.copy(to))
+            return file.errorString();
     }
-    if (!S_ISREG(status.st_mode))
-        return ProjectInventory::tr("it is not a regular file");
-    QFile file(from);
-    if (!file.copy(to))
-        return file.errorString();
+    keepModeAndOwner(from, to);
     return QString();
 }
 
-} // namespace
+std::optional<QByteArray> ProjectInventory::linkText(const QString &path)
+{
+    QByteArray target(PATH_MAX, '\0');
+    const ssize_t length = ::readlink(QFile::encodeName(path).constData(), target.data(), target.size());
+    if (length < 0)
+        return std::nullopt;
+    target.truncate(int(length));
+    return target;
+}
+
+void ProjectInventory::keepModeAndOwner(const QString &from, const QString &to)
+{
+    struct stat source {};
+    struct stat now {};
+    const QByteArray name = QFile::encodeName(to);
+    if (::lstat(QFile::encodeName(from).constData(), &source) != 0 || ::lstat(name.constData(), &now) != 0)
+        return;
+    if (source.st_uid != now.st_uid || source.st_gid != now.st_gid)
+        (void)::lchown(name.constData(), source.st_uid, source.st_gid);
+    if (!S_ISLNK(now.st_mode) && (source.st_mode & 07777) != (now.st_mode & 07777))
+        (void)::chmod(name.constData(), source.st_mode & 07777);
+}
 
 void ProjectInventory::begin(const QString &folder)
 {
@@ -410,6 +433,30 @@ void ProjectInventory::carry(const QString &copy, Carried *carried, const QStrin
                 carried->besideArchive.append(file + QStringLiteral(" -> ") + name);
         } else {
             carried->notCarried.append(tr("%1 (%2)").arg(QDir::toNativeSeparators(file), why));
+        }
+    }
+    carryFolders(source, copy, skipped);
+}
+
+void ProjectInventory::carryFolders(const QString &source, const QString &copy, const QString &skipped) const
+{
+    // A project never read has no folder: an empty path would be the process's working folder.
+    if (source.isEmpty())
+        return;
+    const QDir root(source);
+    const QDir::Filters folders = QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System | QDir::NoSymLinks;
+    for (const QFileInfo &top : root.entryInfoList(folders)) {
+        if (isMachineryEntry(top.fileName()))
+            continue;
+        QStringList below{top.filePath()};
+        for (QDirIterator it(top.filePath(), folders, QDirIterator::Subdirectories); it.hasNext();)
+            below.append(it.next());
+        for (const QString &path : qAsConst(below)) {
+            const QString relative = root.relativeFilePath(path);
+            if (!skipped.isEmpty() && (relative == skipped || relative.startsWith(skipped + QLatin1Char('/'))))
+                continue;
+            if (QDir(copy).mkpath(relative))
+                keepModeAndOwner(path, copy + QLatin1Char('/') + relative);
         }
     }
 }

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 class QTemporaryDir;
 
@@ -96,6 +97,14 @@ public:
     // holds them now: held as they went, before the project's folder is the copy's.
     void holdCarried(const QStringList &besideArchive);
 
+    // One entry as it lies, with its mode and, where this account may give it, its owner: a regular file by
+    // its bytes, a link as a link; anything else (a FIFO, a device) cannot go. Empty on success, else why not.
+    static QString copyEntry(const QString &from, const QString &to);
+    // A link's own text, as the system holds it; none for an entry that is no link.
+    static std::optional<QByteArray> linkText(const QString &path);
+    // The mode of from given to to, and its owner where this account may give it (root may) and the disk
+    // keeps one (a FAT disk keeps neither).
+    static void keepModeAndOwner(const QString &from, const QString &to);
     // Whether two regular files (no links) hold the same bytes.
     static bool sameRegularFiles(const QString &a, const QString &b);
     // A free name for a kept file beside relative that none of the folders holds.
@@ -116,6 +125,8 @@ private:
     // The copy's version of every file and folder marked unread.
     void dropUnreadFrom(const QString &copy) const;
     bool isMarkedUnread(const QString &relative) const;
+    // Every folder below source into copy with its mode and owner, the empty ones too.
+    void carryFolders(const QString &source, const QString &copy, const QString &skipped) const;
     QString m_folder;
     std::shared_ptr<QTemporaryDir> m_held;
     QSet<QString> m_files;

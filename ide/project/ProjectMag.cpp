@@ -139,6 +139,7 @@ void ProjectMag::setFolder(const QString &path)
 void ProjectMag::folderMoved(const QString &path)
 {
     setFolder(path);
+    markFolder();
     m_inventory.folderMoved(folder);
     QList<Framebase *> contents;
     for (PLC_Project *plc : plcs)

@@ -216,8 +216,29 @@ public:
     bool openProject(const QString &folder);
     bool openProjectFolder(const QString &folder, const QString &temporaryPath);
     bool saveProject();
+    // The save of Save As and of a move: the copy made here, the folder written on the save's worker while the
+    // window stays drawn and takes no input.
+    bool saveProjectOnWorker();
     // Whether the folder holds the project as a save would write it now (beside the files a save keeps).
     bool folderHoldsProject();
+    // Whether a folder holds a saved project: its project file or a protected project's archive.
+    static bool holdsSavedProject(const QString &folder);
+    // The folder the project was read from or last saved into, as the system knows it: a save into its path
+    // writes only while the folder there is still that one.
+    struct FolderMark
+    {
+        QString path;
+        quint64 device = 0;
+        quint64 inode = 0;
+    };
+    const std::optional<FolderMark> &folderMark() const { return m_folderMark; }
+    // Save As and Project Settings name their folder anew (that of a lost folder too); a failed one puts the
+    // mark it took back.
+    void setFolderMark(const std::optional<FolderMark> &mark) { m_folderMark = mark; }
+    // Why the project's folder is no longer the one it was read from or last saved into (renamed or moved away
+    // while open, its disk removed); empty while it is, and for a project never saved. A save does not make it
+    // again, an export does not pack what is left of it.
+    QString folderLostReason() const;
     // Moves the project's own entries of the folder (its data folders and
     // "prj.data") aside and every entry of the staging folder in; drops the
     // old ones only when every move succeeded, otherwise everything goes back.
@@ -244,6 +265,8 @@ public:
         QSet<QString> usersFiles;
         // The password of the archive the folder holds (a protected project's), empty for none.
         QString archivePassword;
+        // The kept files put into the copy for a folder elsewhere, by their paths there.
+        QSet<QString> carriedFiles;
     };
     // What a save of a folder has to tell: top-level links replaced by real folders, the user's entries
     // kept under new names where the project's took their names, and why it failed.
@@ -253,6 +276,8 @@ public:
         QStringList keptAside; // "old path -> new path"
         QStringList notCarried; // kept files that could not go into a folder elsewhere, each with why
         QStringList notPacked;  // kept files a protected project's archive could not take
+        QStringList oneEntryNames; // "path -> new path": an entry the folder's disk takes for another name
+        QStringList replacedFileLinks; // "path -> where it led": a project's file that was a link
         QString failure;
     };
     FolderSave folderSave() const;
@@ -379,4 +404,7 @@ private:
     QStringList m_entriesOnDisk;
     // The password the folder's archive was read or written with; empty while the folder is plain.
     QString m_archivePassword;
+    // Takes the mark of the project's folder as it is now.
+    void markFolder();
+    std::optional<FolderMark> m_folderMark;
 };

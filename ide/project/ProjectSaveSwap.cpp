@@ -27,6 +27,8 @@ const QString kJournal = QStringLiteral(".qv-swap");
 const QString kJournalEnd = QStringLiteral("end");
 constexpr qint64 kMostJournalBytes = qint64(1) << 20;
 const QString kAsidePrefix = QStringLiteral(".qv-previous-");
+// The file that makes a staging folder the IDE's.
+const QString kStagingMark = QStringLiteral(".qv-staging");
 // A save's staging folder, and a restore's.
 const QStringList kStagingPrefixes{QStringLiteral(".qv-saving-"), QStringLiteral(".qv-restore-")};
 
@@ -75,6 +77,16 @@ bool madeByLiveProcess(const QString &name, const QString &rest)
     if (pid == QCoreApplication::applicationPid())
         return heldHere(name);
     return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+}
+
+// "name (process id, its program)" of a leftover whose name gives a running process.
+QString runningProcessNote(const QString &name, const QString &rest)
+{
+    const QString pid = rest.section(QLatin1Char('-'), 0, 0);
+    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+    const QString program = comm.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(comm.readAll()).trimmed() : QString();
+    return program.isEmpty() ? QStringLiteral("%1 (process %2)").arg(name, pid)
+                             : QStringLiteral("%1 (process %2, %3)").arg(name, pid, program);
 }
 
 StepHook &stepHook()
@@ -175,7 +187,8 @@ bool changedAfter(const QString &path, const timespec &mark)
 // The moves of one swap: the staging folder's name, then a line per entry,
 // "-" before one moved aside and "+" before one moved in, then the end line.
 // A "=" line gives the copy mark an entry to move aside had when the journal
-// was written ("=<mark> <name>"); an earlier IDE's journal has none.
+// was written ("=<mark> <name>"), a "*" line that of a staged entry to move in;
+// an earlier IDE's journal has neither.
 struct Journal
 {
     enum class Read { NotUnderstood, Cut, Whole };
@@ -184,6 +197,9 @@ struct Journal
     QStringList aside;
     QStringList in;
     QHash<QString, QByteArray> marks;
+    QHash<QString, QByteArray> stagedMarks;
+
+    bool marked() const { return !marks.isEmpty() || !stagedMarks.isEmpty(); }
 
     QByteArray text() const
     {
@@ -194,6 +210,8 @@ struct Journal
             lines.append(QStringLiteral("=%1 %2").arg(QString::fromLatin1(marks.value(name)), name));
         for (const QString &name : in)
             lines.append(QLatin1Char('+') + name);
+        for (const QString &name : in)
+            lines.append(QStringLiteral("*%1 %2").arg(QString::fromLatin1(stagedMarks.value(name)), name));
         lines.append(kJournalEnd);
         return lines.join(QLatin1Char('\n')).toUtf8() + '\n';
     }
@@ -221,9 +239,14 @@ struct Journal
         journal->staging = lines.first();
         const bool whole = lines.size() > 1 && lines.last() == kJournalEnd;
         QStringList marked;
+        QStringList stagedMarked;
         for (int i = 1; i < lines.size() - (whole ? 1 : 0); ++i) {
             if (lines.at(i).startsWith(QLatin1Char('='))) {
                 marked.append(lines.at(i).mid(1));
+                continue;
+            }
+            if (lines.at(i).startsWith(QLatin1Char('*'))) {
+                stagedMarked.append(lines.at(i).mid(1));
                 continue;
             }
             const QString name = lines.at(i).mid(1);
@@ -236,14 +259,19 @@ struct Journal
             else
                 return Read::NotUnderstood;
         }
-        // A mark is only of an entry the journal moves aside.
-        for (const QString &line : marked) {
-            const int space = line.indexOf(QLatin1Char(' '));
-            const QString name = line.mid(space + 1);
-            if (space < 1 || !journal->aside.contains(name))
-                return Read::NotUnderstood;
-            journal->marks.insert(name, line.left(space).toLatin1());
-        }
+        // A mark is only of an entry the journal moves aside, a staged mark of one it moves in.
+        const auto readMarks = [](const QStringList &lines, const QStringList &names, QHash<QString, QByteArray> *into) {
+            for (const QString &line : lines) {
+                const int space = line.indexOf(QLatin1Char(' '));
+                const QString name = line.mid(space + 1);
+                if (space < 1 || !names.contains(name))
+                    return false;
+                into->insert(name, line.left(space).toLatin1());
+            }
+            return true;
+        };
+        if (!readMarks(marked, journal->aside, &journal->marks) || !readMarks(stagedMarked, journal->in, &journal->stagedMarks))
+            return Read::NotUnderstood;
         return whole ? Read::Whole : Read::Cut;
     }
 };
@@ -323,6 +351,22 @@ public:
             return stillOld(name)
                    && (changedAfter(path, written)
                        || (m_journal.marks.contains(name) && copyMark(path) != m_journal.marks.value(name)));
+        });
+    }
+
+    // A staged entry that is not what the journal's save staged: its mark differs, whether it is staged still
+    // or moved in already (a sync or a copy brought another one along), or, with no marks to tell, it changed
+    // after the journal was written.
+    bool stagedEntryChangedSince(const timespec &written) const
+    {
+        return std::any_of(m_journal.in.cbegin(), m_journal.in.cend(), [&](const QString &name) {
+            const QString staged = child(m_staging, name);
+            const QString path = present(staged) ? staged : inPlace(name) ? child(m_target, name) : QString();
+            if (path.isEmpty())
+                return false;
+            if (m_journal.stagedMarks.contains(name))
+                return copyMark(path) != m_journal.stagedMarks.value(name);
+            return path == staged && changedAfter(path, written);
         });
     }
 
@@ -406,12 +450,21 @@ public:
         for (const QString &name : entriesNamed(m_target, kAsidePrefix)) {
             if (!madeByLiveProcess(name, name.mid(kAsidePrefix.size())))
                 followAside(name);
+            else
+                noteRunning(name, name.mid(kAsidePrefix.size()));
         }
         for (const QString &prefix : kStagingPrefixes) {
             for (const QString &name : entriesNamed(m_target, prefix)) {
+                if (madeByLiveProcess(name, name.mid(prefix.size())))
+                    noteRunning(name, name.mid(prefix.size()));
                 if (m_keepStagings || m_outcome.kept.contains(name) || m_inUse.contains(name)
                     || madeByLiveProcess(name, name.mid(prefix.size())) || !ownFolder(child(m_target, name)))
                     continue;
+                // A folder of the user's that only bears such a name stays, and is named.
+                if (!marked(child(m_target, name))) {
+                    m_outcome.kept.append(name);
+                    continue;
+                }
                 QDir(child(m_target, name)).removeRecursively();
             }
         }
@@ -420,6 +473,19 @@ public:
     }
 
 private:
+    static bool marked(const QString &staging)
+    {
+        struct stat status {};
+        return lstatPath(child(staging, kStagingMark), &status) && S_ISREG(status.st_mode);
+    }
+
+    // This process's own are no other's.
+    void noteRunning(const QString &name, const QString &rest)
+    {
+        if (!heldHere(name))
+            m_outcome.running.append(runningProcessNote(name, rest));
+    }
+
     void keep(const QString &aside, const QString &staging = QString())
     {
         m_outcome.kept.append(aside);
@@ -464,8 +530,8 @@ private:
         }
         const JournalFollower follower(m_target, aside, journal);
         struct stat written {};
-        if (read == Journal::Read::Whole && lstatPath(child(aside, kJournal), &written)
-            && follower.oldEntryChangedSince(written.st_ctim)) {
+        if (!lstatPath(child(aside, kJournal), &written) || follower.oldEntryChangedSince(written.st_ctim)
+            || follower.stagedEntryChangedSince(written.st_ctim) || (!journal.marked() && mayBeCopied(written))) {
             keep(name, journal.staging);
             return;
         }
@@ -483,9 +549,19 @@ private:
             m_outcome.completed = true;
         else if (follower.moves() > 0)
             m_outcome.rolledBack = true;
-        // Completed, the staging folder is empty; undone, it holds only that save's new entries.
+        // Completed, the staging folder is empty but for its mark; undone, it holds only that save's new entries.
+        if (forward)
+            QFile::remove(child(staging, kStagingMark));
         if (forward && !QDir().rmdir(staging) && present(staging))
             keep(journal.staging);
+    }
+
+    // An earlier IDE's journal, without marks to tell its entries by: followed only as that IDE left it. A
+    // copy that keeps modification times (cp -a, rsync -a, tar) gives the journal a later change time; a
+    // journal as written changed last when it was written.
+    static bool mayBeCopied(const struct stat &journal)
+    {
+        return journal.st_ctim.tv_sec != journal.st_mtim.tv_sec || journal.st_ctim.tv_nsec != journal.st_mtim.tv_nsec;
     }
 
     // Every move of the journal made: the old entries aside, the new ones in, nothing left staged.
@@ -567,6 +643,9 @@ bool swapIn(const QString &target, const QString &staging, const QStringList &re
         }
     }
     journal.in = QDir(staging).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    journal.in.removeAll(kStagingMark);
+    for (const QString &name : qAsConst(journal.in))
+        journal.stagedMarks.insert(name, copyMark(child(staging, name)));
     QStringList movedAside;
     QStringList movedIn;
     const auto rollBack = [&] {
@@ -617,6 +696,11 @@ QString stagingTemplate(const QString &target, Staging kind)
     return QStringLiteral("%1/%2%3-XXXXXX")
         .arg(target, kStagingPrefixes.at(kind == Staging::Save ? 0 : 1))
         .arg(QCoreApplication::applicationPid());
+}
+
+bool markStaging(const QString &staging)
+{
+    return writeFileBytes(child(staging, kStagingMark), QByteArray());
 }
 
 QString copyTemplate(const QString &parent, const QString &kind)

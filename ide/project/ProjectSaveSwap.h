@@ -24,6 +24,7 @@ struct Leftovers
     bool completed = false;  // an interrupted swap was completed: the folder holds that save
     bool rolledBack = false; // an interrupted swap was undone: the folder holds what it held before it
     QStringList kept;        // the folder's entries left as found, as they could not be followed safely
+    QStringList running;     // entries left alone as another running process's: "name (process id, its name)"
 };
 
 // What the saves of this folder left behind, made whole: an interrupted swap
@@ -44,6 +45,10 @@ void reachedStaged();
 // still runs alone.
 enum class Staging { Save, Restore };
 QString stagingTemplate(const QString &target, Staging kind = Staging::Save);
+
+// Marks a staging folder as a save's or a restore's own: a leftover staging folder of a process that is gone
+// is removed only with that mark (a user's folder may bear such a name). The mark never moves in.
+bool markStaging(const QString &staging);
 
 // The folder template of a save's private copy below parent ("saving" or
 // "snapshot"): it names the process, so that a later start can tell a copy

@@ -235,7 +235,7 @@ bool subsetFont(const Command &command, const QString &source, const QString &ou
         return true;
     QTemporaryDir temp;
     if (!temp.isValid()) {
-        setError(error, QStringLiteral("无法创建字体裁剪临时目录"));
+        setError(error, QCoreApplication::translate("HmiFullFontPack", "Unable to make a temporary folder to subset the font"));
         return false;
     }
     const QString charFile = temp.filePath(QStringLiteral("ui-chars.txt"));
@@ -264,20 +264,20 @@ bool subsetFont(const Command &command, const QString &source, const QString &ou
         arguments << QStringLiteral("--font-number=0");
     const RunResult result = run(command, arguments, kToolWaitMs);
     if (!result.ok || QFileInfo(tempOutput).size() <= 0) {
-        QString message = QStringLiteral("fonttools 未能裁剪字体 %1").arg(source);
+        QString message = QCoreApplication::translate("HmiFullFontPack", "fontTools could not subset the font %1").arg(source);
         if (!result.stderrText.isEmpty())
-            message += QStringLiteral("：") + result.stderrText.left(200);
+            message += QStringLiteral(": ") + result.stderrText.left(200);
         QFile::remove(tempOutput);
         setError(error, message);
         return false;
     }
     if (!replaceWith(tempOutput, output)) {
-        setError(error, QStringLiteral("无法写入裁剪字体 %1").arg(output));
+        setError(error, QCoreApplication::translate("HmiFullFontPack", "Unable to write the subset font %1").arg(output));
         return false;
     }
     if (!isUsableFontFile(output)) {
         QFile::remove(output);
-        setError(error, QStringLiteral("fonttools 输出不是可用的 TTF/OTF"));
+        setError(error, QCoreApplication::translate("HmiFullFontPack", "fontTools made no usable TTF/OTF"));
         return false;
     }
     QByteArray made;
@@ -307,7 +307,7 @@ bool splitVariableFont(const Command &command, const QString &fontPath, const QS
 {
     QTemporaryDir temp;
     if (!temp.isValid()) {
-        setError(error, QStringLiteral("无法创建字体拆分临时目录"));
+        setError(error, QCoreApplication::translate("HmiFullFontPack", "Unable to make a temporary folder to split the font"));
         return false;
     }
     const QString regular = temp.filePath(QStringLiteral("ui.ttf"));
@@ -315,14 +315,14 @@ bool splitVariableFont(const Command &command, const QString &fontPath, const QS
     const RunResult result = run(command, {QStringLiteral("-c"), QString::fromLatin1(kSplitScript), fontPath, regular, bold},
                                  kToolWaitMs);
     if (!result.ok || !isUsableFontFile(regular) || !isUsableFontFile(bold)) {
-        QString message = QStringLiteral("fonttools 未能把可变字体拆成常规/粗体，屏上文字会偏细且没有粗体");
+        QString message = QCoreApplication::translate("HmiFullFontPack", "fontTools could not split the variable font into regular and bold: the text on the screens looks thin and has no bold");
         if (!result.stderrText.isEmpty())
-            message += QStringLiteral("：") + result.stderrText.right(200);
+            message += QStringLiteral(": ") + result.stderrText.right(200);
         setError(error, message);
         return false;
     }
     if (!replaceWith(regular, fontPath) || !replaceWith(bold, boldPath)) {
-        setError(error, QStringLiteral("无法写入拆分后的字体 %1").arg(fontPath));
+        setError(error, QCoreApplication::translate("HmiFullFontPack", "Unable to write the split font %1").arg(fontPath));
         return false;
     }
     return true;
@@ -339,7 +339,7 @@ bool writePackFile(const QString &path, const QByteArray &bytes, QString *error)
     QString reason;
     if (writeFileBytes(path, bytes, &reason))
         return true;
-    setError(error, QStringLiteral("无法写入 %1：%2").arg(path, reason));
+    setError(error, QCoreApplication::translate("HmiFullFontPack", "Unable to write %1: %2").arg(path, reason));
     return false;
 }
 

@@ -174,13 +174,13 @@ bool applyFamilyToTheme(const QString &family, const QString &themeFile, QString
         return true;
     QFile file(themeFile);
     if (!file.open(QIODevice::ReadOnly)) {
-        setIfEmpty(error, QStringLiteral("无法打开主题以写入 fontFamily：%1").arg(themeFile));
+        setIfEmpty(error, tr("Unable to open the theme to write fontFamily: %1").arg(themeFile));
         return false;
     }
     const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
     file.close();
     if (!doc.isObject()) {
-        setIfEmpty(error, QStringLiteral("主题 JSON 无效：%1").arg(themeFile));
+        setIfEmpty(error, tr("The theme JSON is not valid: %1").arg(themeFile));
         return false;
     }
     QJsonObject theme = doc.object();
@@ -353,7 +353,7 @@ bool hmiPackFullUiFont(const HmiProjectStore &store, const QString &packRoot, co
     QString *text = error ? error : &scratch;
     text->clear();
     if (packRoot.isEmpty()) {
-        *text = QStringLiteral("packRoot 为空，无法打包 UI 字体");
+        *text = tr("packRoot is empty: the UI font cannot be packed");
         return false;
     }
     QVector<UiFontCandidate> candidates = hmiCollectUiFontCandidates(projectDir);
@@ -417,11 +417,11 @@ bool hmiPackFullUiFont(const HmiProjectStore &store, const QString &packRoot, co
             if (copyWhole(candidate, output, text)) {
                 chosen = &candidate;
                 if (!lastSubsetError.isEmpty())
-                    *text = lastSubsetError + QStringLiteral(" 已原样打包小字体。");
+                    *text = tr("%1 The small font was packed as it is.").arg(lastSubsetError);
                 else if (haveTool)
-                    *text = QStringLiteral("fonts/ui.ttf 未能裁剪，已原样打包小字体 %1。").arg(candidate.name);
+                    *text = tr("fonts/ui.ttf could not be subset; the small font %1 was packed as it is.").arg(candidate.name);
                 else
-                    *text = QStringLiteral("fonts/ui.ttf 未裁剪：未安装 fonttools（pip install fonttools），已原样打包 ≤2MB 字体 %1。")
+                    *text = tr("fonts/ui.ttf was not subset: fontTools is not installed (pip install fonttools); the font %1 of at most 2 MB was packed as it is.")
                                 .arg(candidate.name);
                 break;
             }
@@ -474,7 +474,7 @@ bool hmiPackFullUiFont(const HmiProjectStore &store, const QString &packRoot, co
             if (!haveBold)
                 append(text, splitError);
         } else {
-            append(text, QStringLiteral("fonts/ui.ttf 是可变字体，未安装 fonttools 无法拆成常规/粗体，屏上文字会偏细且没有粗体。"));
+            append(text, tr("fonts/ui.ttf is a variable font and fontTools is not installed to split it into regular and bold: the text on the screens looks thin and has no bold."));
         }
     }
 

@@ -2,6 +2,7 @@
 // runs (real Debian python3, and /bin/sh standing in for a failing tool), the
 // whole copy without Python, variable fonts, collections and the theme.
 
+#include <tavrel/HmiDllResources.h>
 #include "TestJson.h"
 #include "UiFontTestEnv.h"
 
@@ -234,7 +235,7 @@ TEST(HmiUiFontPack, PackingSituations)
          },
          [](const Result &r) {
              ASSERT_TRUE(r.ok) << r.error.toStdString();
-             EXPECT_EQ(r.error, QStringLiteral("fonts/ui.ttf 未裁剪：未安装 fonttools（pip install fonttools），已原样打包 ≤2MB 字体 ui-fallback.ttf。"));
+             EXPECT_EQ(r.error, QStringLiteral("fonts/ui.ttf was not subset: fontTools is not installed (pip install fonttools); the font ui-fallback.ttf of at most 2 MB was packed as it is."));
              EXPECT_EQ(readBytes(r.pack + "/fonts/ui.ttf"), readBytes(":/hmi/fonts/ui-fallback.ttf"));
              EXPECT_EQ(readBytes(r.pack + "/fonts/OFL.txt"), readBytes(":/hmi/fonts/OFL.txt"));
              EXPECT_FALSE(readBytes(r.pack + "/fonts/OFL.txt").isEmpty());
@@ -334,7 +335,7 @@ TEST(HmiUiFontPack, PackingSituations)
          [](const Result &r) {
              ASSERT_TRUE(r.ok) << r.error.toStdString();
              EXPECT_TRUE(readBytes(r.pack + "/fonts/ui.ttf").startsWith("ttcf"));
-             EXPECT_TRUE(r.error.endsWith("two.ttc。")) << r.error.toStdString();
+             EXPECT_TRUE(r.error.endsWith("two.ttc of at most 2 MB was packed as it is.")) << r.error.toStdString();
              EXPECT_FALSE(QFileInfo::exists(r.pack + "/fonts/ui-bold.ttf"));
          }},
         {"a missing theme file fails after the font is written",
@@ -344,14 +345,14 @@ TEST(HmiUiFontPack, PackingSituations)
          },
          [](const Result &r) {
              EXPECT_FALSE(r.ok);
-             EXPECT_EQ(r.error, QStringLiteral("无法打开主题以写入 fontFamily：%1").arg(r.pack + "/themes/default.json"));
+             EXPECT_EQ(r.error, QStringLiteral("Unable to open the theme to write fontFamily: %1").arg(r.pack + "/themes/default.json"));
              EXPECT_TRUE(QFileInfo(r.pack + "/fonts/manifest.json").isFile());
          }},
         {"an empty pack root",
          [&](const QTemporaryDir &) { return pack(storeWithText("x"), QString(), QString()); },
          [](const Result &r) {
              EXPECT_FALSE(r.ok);
-             EXPECT_EQ(r.error, QStringLiteral("packRoot 为空，无法打包 UI 字体"));
+             EXPECT_EQ(r.error, QStringLiteral("packRoot is empty: the UI font cannot be packed"));
          }},
     };
     for (const Case &c : cases) {
@@ -374,13 +375,13 @@ TEST(HmiUiFontPack, ToolFailuresKeepTheEdgesOfTheErrorOutput)
     QString error;
     EXPECT_FALSE(HmiFontTools::subsetFont(failing, QStringLiteral(":/hmi/fonts/ui-fallback.ttf"), dir.path() + "/out.ttf",
                                           QStringLiteral("AB"), &error));
-    const QString subsetHead = QStringLiteral("fonttools 未能裁剪字体 :/hmi/fonts/ui-fallback.ttf：");
+    const QString subsetHead = QStringLiteral("fontTools could not subset the font :/hmi/fonts/ui-fallback.ttf: ");
     EXPECT_EQ(error, subsetHead + "HEAD" + QString(196, '0'));
     EXPECT_FALSE(QFileInfo::exists(dir.path() + "/out.ttf"));
 
     error.clear();
     EXPECT_FALSE(HmiFontTools::splitVariableFont(failing, font, dir.path() + "/bold.ttf", &error));
-    EXPECT_EQ(error, QStringLiteral("fonttools 未能把可变字体拆成常规/粗体，屏上文字会偏细且没有粗体：") + QString(196, '0') + "TAIL");
+    EXPECT_EQ(error, QStringLiteral("fontTools could not split the variable font into regular and bold: the text on the screens looks thin and has no bold: ") + QString(196, '0') + "TAIL");
     EXPECT_EQ(readBytes(font), before) << "a failed split leaves the font as it was";
 
     HmiFontTools::Command command;
@@ -402,19 +403,31 @@ TEST(HmiUiFontPack, ToolFailuresKeepTheEdgesOfTheErrorOutput)
     EXPECT_FALSE(HmiFontTools::isUsableFontFile(dir.path() + "/missing.ttf"));
 }
 
+// A pack file the disk takes no more of: the file keeps its previous bytes, and the failure names it with the
+// system's reason in the window's language (English in an English window, Chinese in a Chinese one).
 TEST(HmiUiFontPack, AFailedPackFileWriteKeepsThePreviousFileAndNamesIt)
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("manifest.json"));
-    ASSERT_TRUE(HmiFontTools::writePackFile(path, "previous", nullptr));
-    QString error;
+    const struct
     {
-        FileSizeLimit full(4);
-        EXPECT_FALSE(HmiFontTools::writePackFile(path, QByteArray(64 * 1024, 'n'), &error));
+        int language;
+        const char *head;
+    } languages[] = {{0, "Unable to write %1: "}, {1, "无法写入 %1："}};
+    for (const auto &l : languages) {
+        ASSERT_TRUE(hmiDllInstallTranslator(l.language));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("manifest.json"));
+        ASSERT_TRUE(HmiFontTools::writePackFile(path, "previous", nullptr));
+        QString error;
+        {
+            FileSizeLimit full(4);
+            EXPECT_FALSE(HmiFontTools::writePackFile(path, QByteArray(64 * 1024, 'n'), &error));
+        }
+        const QString head = QString::fromUtf8(l.head).arg(path);
+        EXPECT_TRUE(error.startsWith(head)) << error.toStdString();
+        EXPECT_GT(error.size(), head.size()) << "the reason follows the path";
+        EXPECT_EQ(readBytes(path), QByteArray("previous"));
     }
-    EXPECT_TRUE(error.startsWith(QStringLiteral("无法写入 %1：").arg(path))) << error.toStdString();
-    EXPECT_GT(error.size(), QStringLiteral("无法写入 %1：").arg(path).size()) << "the reason follows the path";
-    EXPECT_EQ(readBytes(path), QByteArray("previous"));
+    ASSERT_TRUE(hmiDllInstallTranslator(0));
 }
 
 // Every save of an HMI packs its UI font, and the probe for fontTools starts interpreters: a search path is

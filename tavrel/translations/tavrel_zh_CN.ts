@@ -699,6 +699,66 @@ text — 消息字面量。</translation>
 <context>
     <name>HmiFullFontPack</name>
     <message>
+        <source>Unable to open the theme to write fontFamily: %1</source>
+        <translation>无法打开主题以写入 fontFamily：%1</translation>
+    </message>
+    <message>
+        <source>The theme JSON is not valid: %1</source>
+        <translation>主题 JSON 无效：%1</translation>
+    </message>
+    <message>
+        <source>packRoot is empty: the UI font cannot be packed</source>
+        <translation>packRoot 为空，无法打包 UI 字体</translation>
+    </message>
+    <message>
+        <source>%1 The small font was packed as it is.</source>
+        <translation>%1 已原样打包小字体。</translation>
+    </message>
+    <message>
+        <source>fonts/ui.ttf could not be subset; the small font %1 was packed as it is.</source>
+        <translation>fonts/ui.ttf 未能裁剪，已原样打包小字体 %1。</translation>
+    </message>
+    <message>
+        <source>fonts/ui.ttf was not subset: fontTools is not installed (pip install fonttools); the font %1 of at most 2 MB was packed as it is.</source>
+        <translation>fonts/ui.ttf 未裁剪：未安装 fonttools（pip install fonttools），已原样打包 ≤2MB 字体 %1。</translation>
+    </message>
+    <message>
+        <source>fonts/ui.ttf is a variable font and fontTools is not installed to split it into regular and bold: the text on the screens looks thin and has no bold.</source>
+        <translation>fonts/ui.ttf 是可变字体，未安装 fonttools 无法拆成常规/粗体，屏上文字会偏细且没有粗体。</translation>
+    </message>
+    <message>
+        <source>Unable to make a temporary folder to subset the font</source>
+        <translation>无法创建字体裁剪临时目录</translation>
+    </message>
+    <message>
+        <source>fontTools could not subset the font %1</source>
+        <translation>fonttools 未能裁剪字体 %1</translation>
+    </message>
+    <message>
+        <source>Unable to write the subset font %1</source>
+        <translation>无法写入裁剪字体 %1</translation>
+    </message>
+    <message>
+        <source>fontTools made no usable TTF/OTF</source>
+        <translation>fonttools 输出不是可用的 TTF/OTF</translation>
+    </message>
+    <message>
+        <source>Unable to make a temporary folder to split the font</source>
+        <translation>无法创建字体拆分临时目录</translation>
+    </message>
+    <message>
+        <source>fontTools could not split the variable font into regular and bold: the text on the screens looks thin and has no bold</source>
+        <translation>fonttools 未能把可变字体拆成常规/粗体，屏上文字会偏细且没有粗体</translation>
+    </message>
+    <message>
+        <source>Unable to write the split font %1</source>
+        <translation>无法写入拆分后的字体 %1</translation>
+    </message>
+    <message>
+        <source>Unable to write %1: %2</source>
+        <translation>无法写入 %1：%2</translation>
+    </message>
+    <message>
         <source>Unable to write fonts/ui.ttf: %1</source>
         <translation>无法写入 fonts/ui.ttf：%1</translation>
     </message>

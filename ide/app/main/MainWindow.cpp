@@ -899,8 +899,22 @@ void MainWindow::on_actionopenprojcet_triggered()
 
 void MainWindow::on_actionsaveproject_triggered()
 {
-    if (project())
+    if (!project())
+        return;
+    const QString lost = project()->folderLostReason();
+    if (lost.isEmpty()) {
         project()->saveProjectInBackground();
+        return;
+    }
+    const QMessageBox::StandardButton answer = ModernMessageBox::question(
+        this, tr("Save Project"),
+        tr("The project could not be saved.\n%1\nSave it into another folder with Save As? What the IDE did not "
+           "write itself (your own files in that folder, the files it could not read) goes with it only from that "
+           "folder, once it is back.")
+            .arg(lost),
+        QMessageBox::Yes | QMessageBox::No);
+    if (answer == QMessageBox::Yes)
+        runProjectDialog(2, tr("Save As Project"));
 }
 
 void MainWindow::on_actionClosePrj_triggered()

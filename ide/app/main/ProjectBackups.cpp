@@ -1,5 +1,6 @@
 #include "ProjectBackups.h"
 
+#include <app/StatusBarManager.h>
 #include <project/ProjectMag.h>
 
 #include <QCoreApplication>
@@ -42,9 +43,18 @@ QString writeProjectBackup(ProjectMag *project, const QDateTime &when)
     }
     const QString file = QDir(folder).filePath(
         QStringLiteral("backup_%1%2").arg(when.toString(QStringLiteral("yyyyMMdd_HHmmss")), QStringLiteral(".QvProjzip")));
-    if (!project->exportArchive(file)) {
-        qDebug().noquote() << "Auto backup: export failed" << file;
+    const ProjectMag::ExportOutcome outcome = project->exportArchiveInBackground(file).result();
+    if (!outcome.exported) {
+        qDebug().noquote() << "Auto backup: export failed" << file << outcome.failure;
         return QString();
+    }
+    // What a package cannot hold (hidden files, links) is said, on the status bar: the backup runs unasked.
+    if (!outcome.leftOut.isEmpty()) {
+        const QString text = QCoreApplication::translate("MainWindow", "The automatic backup %1 leaves out what a "
+                                                                       "package cannot hold: %2")
+                                 .arg(QDir::toNativeSeparators(file), outcome.leftOut.join(QStringLiteral("; ")));
+        qWarning().noquote() << text;
+        emit StatusBarManager::instance()->statusBarMessageChanged(text, 0);
     }
     rotateProjectBackups(folder);
     return file;

@@ -3,8 +3,10 @@
 #include "ProjectBackups.h"
 
 #include <foundation/files/ConfinedPath.h>
+#include <foundation/files/FileBytes.h>
 #include <app/Global.h>
 #include <project/ProjectMag.h>
+#include <project/WorkerWait.h>
 
 #include <QDateTime>
 #include <QDebug>
@@ -12,6 +14,7 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QTimer>
+#include <QtConcurrent>
 
 #include <algorithm>
 
@@ -49,9 +52,7 @@ QString ProjectSession::projectFolderPath(const QString &folder)
 
 bool ProjectSession::holdsSavedProject(const QString &folder)
 {
-    const QDir dir(folder);
-    return QFileInfo::exists(dir.filePath(QStringLiteral("PRJ/Project.xml")))
-           || QFileInfo::exists(dir.filePath(QStringLiteral("prj.data")));
+    return ProjectMag::holdsSavedProject(folder);
 }
 
 bool ProjectSession::open(const QString &folder)
@@ -92,6 +93,8 @@ bool ProjectSession::close(const CloseQuestion &ask)
 {
     if (!m_project)
         return true;
+    if (m_relocating)
+        return false;
     // A project that stays open keeps its automatic backups; none runs while the user is asked.
     const bool backupsRunning = m_backupTimer->isActive();
     m_backupTimer->stop();
@@ -117,10 +120,49 @@ bool ProjectSession::projectUnchanged()
 
 namespace {
 
-// The files of a folder the project went out of that its new folder holds by the same path, and then the
-// folders they emptied: whatever did not go with it stays where it is. What stays, by its path.
-QStringList removeWhatWent(const QString &oldPath, const QString &newPath)
+ProjectSession::RemovalStepHook &removalStepHook()
 {
+    static ProjectSession::RemovalStepHook hook;
+    return hook;
+}
+
+void removalStep(int &number)
+{
+    if (removalStepHook())
+        removalStepHook()(number);
+    ++number;
+}
+
+// Whether the new folder holds the old folder's entry at relative: the project's own file by its path (the
+// save wrote it anew), a kept one (the user's, one that could not be read) as it was, a link with its text.
+// A disk that ignores letter case answers for notes.txt with Notes.txt: the bytes tell the two apart.
+bool wentWith(const QString &oldPath, const QString &newPath, const QString &relative, const ProjectInventory &inventory)
+{
+    const QString old = oldPath + QLatin1Char('/') + relative;
+    const QFileInfo went(newPath + QLatin1Char('/') + relative);
+    if (!(went.exists() || went.isSymLink()))
+        return false;
+    if (inventory.entry(relative) == ProjectInventory::Entry::Own)
+        return true;
+    if (QFileInfo(old).isSymLink())
+        return went.isSymLink() && ProjectInventory::linkText(went.filePath()) == ProjectInventory::linkText(old);
+    return ProjectInventory::sameRegularFiles(old, went.filePath());
+}
+
+// The files of a folder the project went out of that its new folder holds, and then the folders they
+// emptied: whatever did not go with it stays where it is. The project file and the archive go first, on the
+// disk before anything else goes, so that a removal cut short leaves no half project that opens. What stays,
+// by its path.
+QStringList removeWhatWent(const QString &oldPath, const QString &newPath, const ProjectInventory &inventory)
+{
+    int number = 0;
+    removalStep(number);
+    for (const QString &relative : {QStringLiteral("PRJ/Project.xml"), QStringLiteral("prj.data")}) {
+        if (wentWith(oldPath, newPath, relative, inventory))
+            QFile::remove(oldPath + QLatin1Char('/') + relative);
+    }
+    (void)syncFolder(oldPath + QStringLiteral("/PRJ"));
+    (void)syncFolder(oldPath);
     QStringList left;
     const QDir old(oldPath);
     QDirIterator it(oldPath, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
@@ -136,12 +178,14 @@ QStringList removeWhatWent(const QString &oldPath, const QString &newPath)
             folders.prepend(path);
             continue;
         }
-        const QFileInfo went(newPath + QLatin1Char('/') + relative);
-        if (!(went.exists() || went.isSymLink()) || !QFile::remove(path))
+        removalStep(number);
+        if (!wentWith(oldPath, newPath, relative, inventory) || !QFile::remove(path))
             left.append(relative);
     }
-    for (const QString &folder : qAsConst(folders))
+    for (const QString &folder : qAsConst(folders)) {
+        removalStep(number);
         QDir().rmdir(folder);
+    }
     if (!isInsideFolder(oldPath, newPath))
         QDir().rmdir(oldPath);
     return left;
@@ -149,10 +193,24 @@ QStringList removeWhatWent(const QString &oldPath, const QString &newPath)
 
 } // namespace
 
+void ProjectSession::setRemovalStepHook(RemovalStepHook hook)
+{
+    removalStepHook() = std::move(hook);
+}
+
 bool ProjectSession::relocate(const QString &folder, const QString &description, bool move, QStringList *leftBehind)
 {
-    if (!m_project)
+    if (!m_project || m_backupRunning || m_relocating)
         return false;
+    // The window stays drawn while the folder is written: no backup starts and the project is not closed meanwhile.
+    m_relocating = true;
+    const bool moved = relocateNow(folder, description, move, leftBehind);
+    m_relocating = false;
+    return moved;
+}
+
+bool ProjectSession::relocateNow(const QString &folder, const QString &description, bool move, QStringList *leftBehind)
+{
     const QString oldFolder = m_project->folder;
     const QString newFolder = projectFolderPath(folder);
     const QString oldComment = m_project->comment;
@@ -164,7 +222,7 @@ bool ProjectSession::relocate(const QString &folder, const QString &description,
     if (move && !sameFolder && !oldPath.isEmpty() && !isInsideFolder(oldPath, target)
         && QDir().mkpath(QFileInfo(target).path()) && ::rename(QFile::encodeName(oldPath).constData(), QFile::encodeName(target).constData()) == 0) {
         m_project->folderMoved(newFolder);
-        if (m_project->saveProject()) {
+        if (m_project->saveProjectOnWorker()) {
             rememberProject();
             return true;
         }
@@ -173,19 +231,29 @@ bool ProjectSession::relocate(const QString &folder, const QString &description,
         m_project->comment = oldComment;
         return false;
     }
+    const std::optional<ProjectMag::FolderMark> oldMark = m_project->folderMark();
     m_project->folder = newFolder;
-    if (!QDir().mkpath(newFolder) || !m_project->saveProject() || !holdsSavedProject(newFolder)) {
+    // The folder named here is made and written, even where a lost project folder lay.
+    if (!sameFolder)
+        m_project->setFolderMark(std::nullopt);
+    if (!QDir().mkpath(newFolder) || !m_project->saveProjectOnWorker() || !holdsSavedProject(newFolder)) {
         // The project stays where it was; nothing of the old folder is touched.
         m_project->folder = oldFolder;
+        m_project->setFolderMark(oldMark);
         m_project->comment = oldComment;
         return false;
     }
+    // The recent list names the new folder before anything of the old one goes.
+    rememberProject();
     if (move && !sameFolder && !oldPath.isEmpty()) {
-        const QStringList left = removeWhatWent(oldPath, QFileInfo(newFolder).canonicalFilePath());
+        // On a worker as the save was: thousands of files go one by one.
+        const QStringList left = waitWithWindowDrawn(QtConcurrent::run(
+            [oldPath, newPath = QFileInfo(newFolder).canonicalFilePath(), inventory = m_project->inventory()] {
+                return removeWhatWent(oldPath, newPath, inventory);
+            }));
         if (leftBehind)
             *leftBehind = left;
     }
-    rememberProject();
     return true;
 }
 
@@ -228,7 +296,7 @@ void ProjectSession::applyBackupSettings()
 
 QString ProjectSession::autoBackup()
 {
-    if (m_backupRunning || !m_project)
+    if (m_backupRunning || m_relocating || !m_project)
         return QString();
     m_backupRunning = true;
     const QString file = writeProjectBackup(m_project, QDateTime::currentDateTime());

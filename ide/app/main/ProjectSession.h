@@ -52,6 +52,10 @@ public:
     // one holds by the same path: leftBehind names what stayed there. False,
     // with the project where it was, when the save failed.
     bool relocate(const QString &folder, const QString &description, bool move, QStringList *leftBehind = nullptr);
+    // Called before each step of a move's removal from the old folder (the project file first, then each
+    // entry) with its number from 0: the tests stop a move there.
+    using RemovalStepHook = std::function<void(int step)>;
+    static void setRemovalStepHook(RemovalStepHook hook);
 
     // The recent list, newest first.
     QStringList recentProjects() const;
@@ -71,10 +75,12 @@ signals:
 
 private:
     void adopt(ProjectMag *project);
+    bool relocateNow(const QString &folder, const QString &description, bool move, QStringList *leftBehind);
     void rememberProject();
 
     QWidget *m_window;
     ProjectMag *m_project = nullptr;
     QTimer *m_backupTimer;
     bool m_backupRunning = false;
+    bool m_relocating = false; // Save As or a move writes the folder on a worker
 };

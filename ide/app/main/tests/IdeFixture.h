@@ -28,6 +28,8 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
@@ -156,6 +158,26 @@ inline QStringList saveWithCtrlS(MainWindow &window)
     QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
     EXPECT_TRUE(waitForBackgroundSave(window));
     return answerer.texts;
+}
+
+// The disabled test of this program that filter names, run as a child with env added to this one's
+// environment; true when a signal killed it, false when it ended (then its failure fails the caller).
+inline bool childTestKilled(const QString &filter, const QProcessEnvironment &env, const QString &what)
+{
+    QProcess child;
+    QProcessEnvironment all = QProcessEnvironment::systemEnvironment();
+    all.insert(env);
+    child.setProcessEnvironment(all);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=") + filter});
+    EXPECT_TRUE(child.waitForFinished(120000)) << what.toStdString();
+    const QByteArray output = child.readAll();
+    const bool killed = child.exitStatus() == QProcess::CrashExit;
+    if (!killed) {
+        EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    }
+    return killed;
 }
 
 // The first save's swap held at a step (its first by default) until release(), on the save's worker; the

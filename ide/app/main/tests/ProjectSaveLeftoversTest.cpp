@@ -4,6 +4,7 @@
 #include <app/FolderArchive.h>
 #include <app/FolderOps.h>
 #include <app/main/MainWindow.h>
+#include <app/main/ProjectSession.h>
 #include <foundation/files/tests/FolderFiles.h>
 #include <frames/tests/ModalAnswerer.h>
 #include <hmidesigner/HmiDesigner.h>
@@ -29,7 +30,9 @@
 #include "IdeFixture.h"
 
 #include <MissingPeer.h>
+#include <foundation/files/tests/ImageDisk.h>
 #include <foundation/files/tests/FileFaults.h>
+#include <foundation/widgets/ModernMessageBox.h>
 #include <OtherAccount.h>
 #include <PrintQt.h>
 #include <gtest/gtest.h>
@@ -62,12 +65,15 @@
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
+#include <csignal>
 #include <cstring>
 #include <random>
 #include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
+#include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -115,11 +121,12 @@ bool plantJournal(const QString &folder, const QByteArray &text)
     return writeBytes(folder + QLatin1Char('/') + kAside + QStringLiteral("/.qv-swap"), text);
 }
 
-// The staging folder of a save that wrote a later project file.
+// The staging folder of a save that wrote a later project file, marked as a save marks it.
 bool stageLaterProject(const QString &folder)
 {
     return writeBytes(folder + QLatin1Char('/') + kStaging + QStringLiteral("/PRJ/Project.xml"),
-                      bytesOf(projectFile(folder)) + kLaterSave);
+                      bytesOf(projectFile(folder)) + kLaterSave)
+           && ProjectSaveSwap::markStaging(folder + QLatin1Char('/') + kStaging);
 }
 
 // A later project folder made elsewhere, for a link to it.
@@ -162,7 +169,7 @@ bool toldAs(const QStringList &texts, Told told)
     case Told::RolledBack:
         return texts.size() == 1 && all.contains(QLatin1String(kRolledBack));
     case Told::Kept:
-        return texts.size() == 1 && all.contains(QLatin1String(kKept)) && all.contains(kAside);
+        return texts.size() == 1 && all.contains(QLatin1String(kKept)) && (all.contains(kAside) || all.contains(QLatin1String(".qv-saving-")));
     }
     return false;
 }
@@ -213,7 +220,7 @@ TEST_F(ProjectSaveLeftovers, FileOpenFollowsOnlyAWholeJournalOfThisUsersFolders)
         {"a whole journal whose staged project file folder is a link to another project's",
          [&](const QString &f, const QString &elsewhere) {
              return copyFolderFiles(f, elsewhere) && writeBytes(elsewhere + QStringLiteral("/PRJ/Project.xml"), "<elsewhere/>")
-                    && QDir().mkpath(f + QLatin1Char('/') + staging)
+                    && QDir().mkpath(f + QLatin1Char('/') + staging) && ProjectSaveSwap::markStaging(f + QLatin1Char('/') + staging)
                     && QFile::link(elsewhere + QStringLiteral("/PRJ"), f + QLatin1Char('/') + staging + QStringLiteral("/PRJ"))
                     && plantJournal(f, (staging + "\n-PRJ\n+PRJ\nend\n").toUtf8());
          },
@@ -254,6 +261,7 @@ TEST_F(ProjectSaveLeftovers, FileOpenFollowsOnlyAWholeJournalOfThisUsersFolders)
         {"a whole journal whose staged project folder holds a link to a later project file",
          [&](const QString &f, const QString &elsewhere) {
              return writeLaterProject(f, elsewhere) && QDir().mkpath(f + QLatin1Char('/') + staging + QStringLiteral("/PRJ"))
+                    && ProjectSaveSwap::markStaging(f + QLatin1Char('/') + staging)
                     && QFile::link(projectFile(elsewhere), projectFile(f + QLatin1Char('/') + staging))
                     && plantJournal(f, (staging + "\n-PRJ\n+PRJ\nend\n").toUtf8());
          },
@@ -274,6 +282,11 @@ TEST_F(ProjectSaveLeftovers, FileOpenFollowsOnlyAWholeJournalOfThisUsersFolders)
              return stageLaterProject(f) && plantJournal(f, (staging + "\r\n-PRJ\r\n+PRJ\r\nend\r\n").toUtf8());
          },
          Told::Completed, true, {}},
+        {"a user's folder named like a gone process's staging folder, no journal",
+         [&](const QString &f, const QString &) {
+             return writeBytes(f + QStringLiteral("/.qv-saving-999999-drafts/notes.txt"), "the user's drafts");
+         },
+         Told::Kept, false, {QStringLiteral(".qv-saving-999999-drafts")}},
         {"a whole journal older than the project file in place",
          [&](const QString &f, const QString &) {
              const QByteArray handFixed = bytesOf(projectFile(f)) + "<!-- fixed by hand -->\n";
@@ -347,6 +360,69 @@ private:
     QString m_path;
     bool m_set;
 };
+
+// A killed save's folders named with the id of a process that runs now (another program took the id): File >
+// Open leaves them alone and says which folders and which process keep the project file, instead of a bare
+// "open file fail"; once that process is gone, the open completes the save.
+TEST_F(ProjectSaveLeftovers, AKilledSavesFoldersNamingARunningProcessAreNamedWithIt)
+{
+    const QString folder = box.filePath(QStringLiteral("taken-id"));
+    ASSERT_TRUE(saveMotorProject(folder));
+    QProcess other;
+    other.start(QStringLiteral("sleep"), {QStringLiteral("600")});
+    ASSERT_TRUE(other.waitForStarted());
+    const QString pid = QString::number(other.processId());
+    const QString staging = QStringLiteral(".qv-saving-%1-killed").arg(pid);
+    const QString aside = QStringLiteral(".qv-previous-%1-killed").arg(pid);
+    ASSERT_TRUE(writeBytes(projectFile(folder + QLatin1Char('/') + staging), bytesOf(projectFile(folder)) + kLaterSave));
+    ASSERT_TRUE(QDir().mkpath(folder + QLatin1Char('/') + aside));
+    ASSERT_TRUE(QDir().rename(folder + QStringLiteral("/PRJ"), folder + QLatin1Char('/') + aside + QStringLiteral("/PRJ")));
+    QTest::qWait(20);
+    ASSERT_TRUE(writeBytes(folder + QLatin1Char('/') + aside + QStringLiteral("/.qv-swap"), (staging + "\n-PRJ\n+PRJ\nend\n").toUtf8()));
+    {
+        MainWindow window;
+        const QString told = openThroughMenu(window, folder + QLatin1Char('/')).join(QLatin1Char('\n'));
+        EXPECT_FALSE(window.project());
+        EXPECT_TRUE(told.contains(QLatin1String("holds no project file")) && told.contains(aside) && told.contains(staging)
+                    && told.contains(QStringLiteral("process %1, sleep").arg(pid)))
+            << told.toStdString();
+        EXPECT_FALSE(told.contains(QLatin1String("open file fail"))) << told.toStdString();
+        EXPECT_EQ(saveLeftovers(folder).size(), 2);
+    }
+    other.kill();
+    ASSERT_TRUE(other.waitForFinished());
+    MainWindow window;
+    EXPECT_TRUE(toldAs(openThroughMenu(window, folder + QLatin1Char('/')), Told::Completed));
+    ASSERT_TRUE(window.project());
+    EXPECT_TRUE(bytesOf(projectFile(folder)).endsWith(kLaterSave));
+    EXPECT_EQ(saveLeftovers(folder), QStringList());
+    EXPECT_TRUE(window.closeProject(false));
+}
+
+// A block's program file that is a link to a shared library's file: Ctrl+S writes the saved file in its place
+// and says so, and the shared file stays as it was.
+TEST_F(ProjectSaveLeftovers, CtrlSNamesABlocksFileThatWasALink)
+{
+    const QString folder = box.filePath(QStringLiteral("linked-block"));
+    ASSERT_TRUE(saveMotorProject(folder));
+    const QStringList programs = QDir(folder + QStringLiteral("/PLC_0/FB")).entryList({QStringLiteral("PMotor.*")}, QDir::Files);
+    const auto program = std::find_if(programs.cbegin(), programs.cend(), [](const QString &name) { return !name.endsWith(QLatin1String(".info")) && !name.contains(QLatin1String("_var")); });
+    ASSERT_NE(program, programs.cend()) << programs.join(' ').toStdString();
+    const QString relative = QStringLiteral("PLC_0/FB/") + *program;
+    const QString shared = box.filePath(QStringLiteral("library/") + *program);
+    ASSERT_TRUE(writeBytes(shared, bytesOf(folder + QLatin1Char('/') + relative)));
+    const QByteArray sharedBytes = bytesOf(shared);
+    ASSERT_TRUE(QFile::remove(folder + QLatin1Char('/') + relative));
+    ASSERT_TRUE(QFile::link(shared, folder + QLatin1Char('/') + relative));
+    MainWindow window;
+    window.show();
+    ASSERT_EQ(openThroughMenu(window, folder + QLatin1Char('/')), QStringList());
+    const QString told = saveWithCtrlS(window).join(QLatin1Char('\n'));
+    EXPECT_TRUE(told.contains(QLatin1String("were links")) && told.contains(relative) && told.contains(shared)) << told.toStdString();
+    EXPECT_EQ(bytesOf(shared), sharedBytes);
+    EXPECT_FALSE(QFileInfo(folder + QLatin1Char('/') + relative).isSymLink());
+    EXPECT_TRUE(window.closeProject(false));
+}
 
 // A whole journal whose old entry cannot go aside (its aside folder immutable): File > Open moves no new
 // entry in beside the old one still in place, keeps the save's folders and names them.
@@ -1241,6 +1317,397 @@ TEST_F(ProjectFolderRoads, ProjectSettingsRefusesAFolderThatIsNotThisProjects)
     EXPECT_TRUE(window.closeProject(false));
 }
 
+namespace {
+
+// Ctrl+S pressed with the window's modals answered by handler; the texts of the message boxes shown.
+QStringList ctrlSAnswered(MainWindow &window, const std::function<void(QWidget *)> &handler)
+{
+    ModalAnswerer answerer(handler);
+    QApplication::setActiveWindow(&window);
+    QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(waitForBackgroundSave(window));
+    return answerer.texts;
+}
+
+// The first message box answered Yes, the project dialog it leads to with a folder and a name.
+std::function<void(QWidget *)> yesThenProjectDialog(const QString &location, const QString &name)
+{
+    auto asked = std::make_shared<bool>(false);
+    const std::function<void(QWidget *)> dialog = projectDialogAnswer(location, name);
+    return [=](QWidget *modal) {
+        if (qobject_cast<ModernMessageBox *>(modal) && !*asked) {
+            *asked = true;
+            answerWith(QDialogButtonBox::Yes)(modal);
+            return;
+        }
+        dialog(modal);
+    };
+}
+
+// A link's own text, as readlink gives it.
+QString linkText(const QString &path)
+{
+    char text[4096];
+    const ssize_t length = ::readlink(QFile::encodeName(path).constData(), text, sizeof text);
+    return length < 0 ? QString() : QFile::decodeName(QByteArray(text, int(length)));
+}
+
+// An entry as the system has it: its kind, mode and owner, and a link's text or a file's bytes.
+QString entryShape(const QString &path)
+{
+    struct stat status {};
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
+        return QStringLiteral("absent");
+    const QString kind = S_ISLNK(status.st_mode) ? QStringLiteral("link") : S_ISDIR(status.st_mode) ? QStringLiteral("folder") : QStringLiteral("file");
+    const QString content = S_ISLNK(status.st_mode)  ? linkText(path)
+                            : S_ISDIR(status.st_mode) ? QString()
+                                                      : QString::fromLatin1(bytesOf(path).toHex());
+    return QStringLiteral("%1 %2 %3:%4 %5").arg(kind).arg(status.st_mode & 07777, 4, 8, QLatin1Char('0')).arg(status.st_uid).arg(status.st_gid).arg(content);
+}
+
+} // namespace
+
+// The project folder lost while the project is open (renamed by a shell command, moved away and an empty
+// folder made in its place, its disk unmounted): Ctrl+S says the folder is gone, makes nothing at its path
+// and offers Save As; the export says it failed; Save As then writes the project into a new folder. What
+// was moved away keeps every file.
+TEST_F(ProjectFolderRoads, ALostProjectFolderIsNotMadeAgainByCtrlSNorPackedByTheExport)
+{
+    SmallDisk stick(qint64(64) << 20);
+    const auto shell = [](const QString &command) { return QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"), command}) == 0; };
+    const struct
+    {
+        const char *name;
+        bool onStick;
+        std::function<bool(const QString &folder)> lose;
+        const char *told;
+    } cases[] = {
+        {"renamed by a shell command", false, [&](const QString &folder) { return shell(QStringLiteral("mv '%1' '%1-away'").arg(folder)); }, "is no longer there"},
+        {"moved away and an empty folder made in its place", false,
+         [&](const QString &folder) { return shell(QStringLiteral("mv '%1' '%1-away' && mkdir '%1'").arg(folder)); }, "is not the project folder any more"},
+        {"its disk unmounted, its mount point left", true,
+         [&](const QString &) { return ::umount2(QFile::encodeName(stick.path()).constData(), MNT_DETACH) == 0; }, "is not the project folder any more"},
+    };
+    int number = 0;
+    for (const auto &c : cases) {
+        ++number;
+        if (c.onStick && !stick.mounted())
+            continue;
+        QString source = receivedProject(QStringLiteral("lost-%1").arg(number));
+        if (c.onStick) {
+            ASSERT_TRUE(copyFolderFiles(source, stick.path()));
+            source = stick.path() + QLatin1Char('/');
+        }
+        const QString path = QDir::cleanPath(source);
+        const std::map<QString, QByteArray> before = filesOf(source);
+        MainWindow window;
+        openReceived(window, source);
+        SubsManager *fbs = window.project()->plcs.front()->getFBs();
+        ASSERT_TRUE(fbs->newBlock(QStringLiteral("Edit1"), fbs->pathPrefix(), 1, QString()));
+        ASSERT_TRUE(c.lose(path)) << c.name;
+
+        const QStringList told = ctrlSAnswered(window, answerWith(QDialogButtonBox::No));
+        ASSERT_EQ(told.size(), 1) << c.name << ": " << told.join(" | ").toStdString();
+        EXPECT_TRUE(told.first().contains(QLatin1String(c.told)) && told.first().contains(QLatin1String("Save As")))
+            << c.name << ": " << told.first().toStdString();
+        EXPECT_FALSE(ProjectMag::holdsSavedProject(path)) << c.name << ": nothing is made at the lost folder's path";
+        EXPECT_TRUE(QDir(path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty()) << c.name;
+        const QString package = box.filePath(QStringLiteral("lost-%1.QvProjzip").arg(number));
+        const QStringList exported = exportThroughMenu(window, package);
+        ASSERT_EQ(exported.size(), 1) << c.name;
+        EXPECT_TRUE(exported.first().contains(QLatin1String("Failed to export the project package")))
+            << c.name << ": " << exported.first().toStdString();
+        EXPECT_FALSE(QFileInfo::exists(package)) << c.name;
+        if (!c.onStick) {
+            EXPECT_EQ(lostFiles(before, filesOf(path + QStringLiteral("-away"))), QStringList()) << c.name;
+        }
+
+        const QString rescued = box.filePath(QStringLiteral("rescued-%1").arg(number));
+        ctrlSAnswered(window, yesThenProjectDialog(box.path(), QFileInfo(rescued).fileName()));
+        EXPECT_EQ(window.project()->folder, rescued + QLatin1Char('/')) << c.name;
+        EXPECT_TRUE(QFileInfo::exists(rescued + QStringLiteral("/PLC_0/FB/Edit1.info"))) << c.name;
+        // Its folder from now on: Ctrl+S writes there.
+        ASSERT_TRUE(fbs->newBlock(QStringLiteral("Edit2"), fbs->pathPrefix(), 1, QString()));
+        EXPECT_EQ(saveWithCtrlS(window), QStringList()) << c.name;
+        EXPECT_TRUE(QFileInfo::exists(rescued + QStringLiteral("/PLC_0/FB/Edit2.info"))) << c.name;
+        EXPECT_TRUE(window.closeProject(false));
+    }
+    if (!stick.mounted())
+        QUORVANTIS_MISSING_PEER("a tmpfs mounted for the unmounted disk's case (root)");
+}
+
+// Save As and Project Settings onto another disk carry the user's links as links (their text as it was), a
+// file of another account with its 0600 and its owner, a script with its 0755, and the empty folders with
+// their modes; the move leaves nothing of the old folder behind.
+TEST_F(ProjectFolderRoads, SaveAsAndAMoveOntoAnotherDiskKeepLinksModesOwnersAndEmptyFolders)
+{
+    SmallDisk otherDisk(qint64(256) << 20);
+    if (!otherDisk.mounted())
+        QUORVANTIS_MISSING_PEER("a tmpfs mounted as the other disk (root)");
+    const QString outside = box.filePath(QStringLiteral("shared-drawings"));
+    ASSERT_TRUE(writeBytes(outside + QStringLiteral("/pump.dxf"), "a drawing"));
+    const QStringList extras{"PLC_0/docs/drive.pdf", "tools/shared", "secret.txt", "tools/run.sh", "empty/inner",
+                             "PLC_0/spare", "empty"};
+    const struct
+    {
+        const char *road;
+        const char *action;
+        const char *name;
+    } roads[] = {{"Save As", "actionSaveAsPrj", "Copy"}, {"Project Settings", "actionProject_Settings", nullptr}};
+    for (const auto &road : roads) {
+        const QString source = receivedProject(QStringLiteral("shaped"));
+        ASSERT_TRUE(QDir().mkpath(source + QStringLiteral("PLC_0/docs")));
+        ASSERT_TRUE(QFile::link(QStringLiteral("../../manuals/drive.pdf"), source + QStringLiteral("PLC_0/docs/drive.pdf")));
+        ASSERT_TRUE(QDir().mkpath(source + QStringLiteral("tools")));
+        ASSERT_TRUE(QFile::link(outside, source + QStringLiteral("tools/shared")));
+        ASSERT_TRUE(writeBytes(source + QStringLiteral("secret.txt"), "another account's notes"));
+        ASSERT_EQ(::chmod(QFile::encodeName(source + QStringLiteral("secret.txt")).constData(), 0600), 0);
+        ASSERT_EQ(::chown(QFile::encodeName(source + QStringLiteral("secret.txt")).constData(), 65534, 65534), 0);
+        ASSERT_TRUE(writeBytes(source + QStringLiteral("tools/run.sh"), "#!/bin/sh\necho run\n"));
+        ASSERT_EQ(::chmod(QFile::encodeName(source + QStringLiteral("tools/run.sh")).constData(), 0755), 0);
+        ASSERT_TRUE(QDir().mkpath(source + QStringLiteral("empty/inner")));
+        ASSERT_EQ(::chmod(QFile::encodeName(source + QStringLiteral("empty/inner")).constData(), 0700), 0);
+        ASSERT_TRUE(QDir().mkpath(source + QStringLiteral("PLC_0/spare")));
+        std::map<QString, QString> shapes;
+        for (const QString &extra : extras)
+            shapes[extra] = entryShape(source + extra);
+        const QString linkBefore = linkText(source + QStringLiteral("PLC_0/docs/drive.pdf"));
+        const std::map<QString, QByteArray> before = filesOf(source);
+
+        MainWindow window;
+        openReceived(window, source);
+        const QString target = road.name ? otherDisk.filePath(QString::fromLatin1(road.name)) : otherDisk.filePath(QStringLiteral("Moved"));
+        QStringList told;
+        {
+            ModalAnswerer answerer(projectDialogAnswer(road.name ? otherDisk.path() : target, road.name ? QString::fromLatin1(road.name) : QString()));
+            window.findChild<QAction *>(QLatin1String(road.action))->trigger();
+            told = answerer.texts;
+        }
+        EXPECT_EQ(told, QStringList()) << road.road << ": " << told.join(" | ").toStdString();
+        ASSERT_EQ(window.project()->folder, target + QLatin1Char('/')) << road.road;
+        for (const QString &extra : extras)
+            EXPECT_EQ(entryShape(target + QLatin1Char('/') + extra), shapes[extra]) << road.road << ": " << extra.toStdString();
+        EXPECT_EQ(linkText(target + QStringLiteral("/PLC_0/docs/drive.pdf")), linkBefore) << road.road;
+        EXPECT_EQ(lostFiles(before, filesOf(target)), QStringList()) << road.road;
+        if (road.name) {
+            EXPECT_EQ(lostFiles(before, filesOf(source)), QStringList()) << road.road;
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(source)) << road.road << ": " << QDir(source).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).join(' ').toStdString();
+        }
+        EXPECT_TRUE(window.closeProject(false));
+        QDir(target).removeRecursively();
+        QDir(source).removeRecursively();
+    }
+}
+
+namespace {
+
+const char kMoveSource[] = "QUORVANTIS_TEST_MOVE_SOURCE";
+const char kMoveTarget[] = "QUORVANTIS_TEST_MOVE_TARGET";
+const char kMoveKillStep[] = "QUORVANTIS_TEST_MOVE_KILL_STEP";
+const char kMoveSettings[] = "QUORVANTIS_TEST_MOVE_SETTINGS";
+
+// The child below moving source to target, killed at the removal's step; false when it moved to the end.
+bool killMoveAt(const QString &source, const QString &target, const QString &settings, int step)
+{
+    QProcessEnvironment env;
+    env.insert(QString::fromLatin1(kMoveSource), source);
+    env.insert(QString::fromLatin1(kMoveTarget), target);
+    env.insert(QString::fromLatin1(kMoveKillStep), QString::number(step));
+    env.insert(QString::fromLatin1(kMoveSettings), settings);
+    return childTestKilled(QStringLiteral("ProjectFolderRoads.DISABLED_ChildMovesTheProjectAndIsKilledAtAStep"), env,
+                           QString::number(step));
+}
+
+} // namespace
+
+// Run as a child by the test below: opens the received project, moves it with Project Settings, killed at
+// the step of the removal from the old folder it is told. Its recent list lies in the settings file named.
+TEST_F(ProjectFolderRoads, DISABLED_ChildMovesTheProjectAndIsKilledAtAStep)
+{
+    const QString source = qEnvironmentVariable(kMoveSource);
+    const QString target = qEnvironmentVariable(kMoveTarget);
+    const int killStep = qEnvironmentVariableIntValue(kMoveKillStep);
+    ASSERT_FALSE(source.isEmpty());
+    Global::instance()->params.setFilePath(qEnvironmentVariable(kMoveSettings));
+    ProjectSession::setRemovalStepHook([killStep](int step) {
+        if (step == killStep)
+            ::raise(SIGKILL);
+    });
+    MainWindow window;
+    openReceived(window, source);
+    {
+        ModalAnswerer answerer(projectDialogAnswer(target, QString()));
+        window.findChild<QAction *>(QStringLiteral("actionProject_Settings"))->trigger();
+    }
+    EXPECT_EQ(window.project()->folder, target + QLatin1Char('/'));
+    ProjectSession::setRemovalStepHook({});
+    EXPECT_TRUE(window.closeProject(false));
+}
+
+// Project Settings onto another disk killed at each step of its removal from the old folder: the recent
+// list names the new folder, which holds every file; the old folder is no project from the first removal
+// on, and whatever it still holds is a file the new one holds too.
+TEST_F(ProjectFolderRoads, AMoveKilledWhileItRemovesTheOldFolderLeavesOneWholeProject)
+{
+    QTemporaryDir otherDisk(QStringLiteral("/dev/shm/qv-kill-move-XXXXXX"));
+    if (!otherDisk.isValid() || QStorageInfo(otherDisk.path()).device() == QStorageInfo(box.path()).device())
+        QUORVANTIS_MISSING_PEER("/dev/shm on a disk of its own");
+    const QString settings = box.filePath(QStringLiteral("child_params.xml"));
+    int kills = 0;
+    bool finished = false;
+    // The steps spread over the removal: the project file's, the first files', then further apart.
+    for (int step = 0; step < 400 && !finished; step += step < 4 ? 1 : step / 2) {
+        const QString source = receivedProject(QStringLiteral("kill-move-%1").arg(step));
+        const QString target = otherDisk.filePath(QStringLiteral("Moved-%1").arg(step));
+        const std::map<QString, QByteArray> before = filesOf(source);
+        const bool killed = killMoveAt(source, target, settings, step);
+        ASSERT_FALSE(::testing::Test::HasFailure()) << step;
+        finished = !killed;
+        kills += killed ? 1 : 0;
+        Global_Param &params = Global::instance()->params;
+        const QString own = params.filePath();
+        params.setFilePath(settings);
+        (void)params.load();
+        const QStringList recent = params.value(QStringLiteral("HIS_PROJECT")).toStringList();
+        params.setFilePath(own);
+        (void)params.load();
+        EXPECT_EQ(recent.value(0), target + QLatin1Char('/')) << "killed at step " << step;
+        EXPECT_EQ(lostFiles(before, filesOf(target)), QStringList()) << "killed at step " << step;
+        if (step > 0) {
+            EXPECT_FALSE(ProjectMag::holdsSavedProject(source)) << "killed at step " << step;
+        }
+        const std::map<QString, QByteArray> arrived = filesOf(target);
+        for (const auto &[path, bytes] : filesOf(source)) {
+            const auto moved = arrived.find(path);
+            EXPECT_TRUE(moved != arrived.end() && (path == QLatin1String("PRJ/Project.xml") || moved->second == bytes))
+                << "killed at step " << step << ": " << path.toStdString();
+        }
+        MainWindow window;
+        openThroughMenu(window, target + QLatin1Char('/'));
+        EXPECT_TRUE(window.project()) << "killed at step " << step;
+        if (window.project()) {
+            EXPECT_EQ(window.project()->plcs.size(), 1u) << "killed at step " << step;
+            EXPECT_TRUE(window.closeProject(false));
+        }
+    }
+    EXPECT_TRUE(finished);
+    EXPECT_GE(kills, 6);
+}
+
+// Save As and Project Settings onto an exFAT disk, which takes names that differ only by letter case for one
+// entry: of the user's notes.txt and Notes.txt, and of the user's PRJ/PROJECT.XML beside the project's
+// PRJ/Project.xml, none is lost. The project's own file keeps its path, a user's file that would fall onto
+// another goes under a new name, and the save names each; the move leaves in the old folder what the new one
+// does not hold as it was, and says so.
+TEST_F(ProjectFolderRoads, AFolderOnADiskThatIgnoresLetterCaseLosesNoneOfTwoNames)
+{
+    ImageDisk disk(qint64(256) << 20, ImageDisk::Kind::ExFat);
+    if (!disk.mounted())
+        QUORVANTIS_MISSING_PEER(disk.problem().toStdString());
+    const struct
+    {
+        const char *road;
+        const char *action;
+        const char *name;
+    } roads[] = {{"Save As", "actionSaveAsPrj", "Copy"}, {"Project Settings", "actionProject_Settings", nullptr}};
+    for (const auto &road : roads) {
+        const QString source = receivedProject(QStringLiteral("cased"));
+        ASSERT_TRUE(writeBytes(source + QStringLiteral("Notes.txt"), "the other notes, with a capital"));
+        ASSERT_TRUE(writeBytes(source + QStringLiteral("PRJ/PROJECT.XML"), "the user's own project list"));
+        const std::map<QString, QByteArray> before = filesOf(source);
+        MainWindow window;
+        openReceived(window, source);
+        const QString target = disk.filePath(road.name ? QString::fromLatin1(road.name) : QStringLiteral("Moved"));
+        QStringList told;
+        {
+            ModalAnswerer answerer(projectDialogAnswer(road.name ? disk.path() : target, road.name ? QString::fromLatin1(road.name) : QString()));
+            window.findChild<QAction *>(QLatin1String(road.action))->trigger();
+            told = answerer.texts;
+        }
+        ASSERT_EQ(window.project()->folder, target + QLatin1Char('/')) << road.road << ": " << told.join(" | ").toStdString();
+        const QString all = told.join(QLatin1Char('\n'));
+        EXPECT_TRUE(all.contains(QLatin1String("differ only by letter case"))) << road.road << ": " << all.toStdString();
+        // Where each file the save named went.
+        std::map<QString, QString> renamed;
+        for (const QString &line : all.split(QLatin1Char('\n'))) {
+            if (line.contains(QLatin1String(" -> ")))
+                renamed[line.section(QStringLiteral(" -> "), 0, 0)] = line.section(QStringLiteral(" -> "), 1);
+        }
+        EXPECT_EQ(renamed.size(), 2u) << road.road << ": " << all.toStdString();
+        for (const char *file : {"notes.txt", "Notes.txt", "PRJ/PROJECT.XML"}) {
+            const QString path = QString::fromLatin1(file);
+            const QString at = renamed.count(path) ? renamed[path] : path;
+            const bool moved = bytesOf(target + QLatin1Char('/') + at) == before.at(path);
+            const bool leftBehind = !road.name && bytesOf(source + path) == before.at(path) && all.contains(path);
+            EXPECT_TRUE(moved || leftBehind) << road.road << ": " << file << " at " << at.toStdString();
+        }
+        EXPECT_TRUE(bytesOf(target + QStringLiteral("/PRJ/Project.xml")).contains("project_info")) << road.road;
+        EXPECT_TRUE(window.closeProject(false));
+        MainWindow reopened;
+        openThroughMenu(reopened, target + QLatin1Char('/'));
+        EXPECT_TRUE(reopened.project()) << road.road;
+        if (reopened.project()) {
+            EXPECT_TRUE(reopened.closeProject(false));
+        }
+        QDir(target).removeRecursively();
+        QDir(source).removeRecursively();
+    }
+}
+
+// A user's file whose name is no text of this system's encoding (as unzip leaves an older archive's names):
+// Ctrl+S of a folder that holds it below the project's own folders, and Save As of any such folder, refuse
+// and name it; the file stays where it was, and no save's folder is left. One beside the project's folders
+// is no matter of Ctrl+S.
+TEST_F(ProjectFolderRoads, ANameThatIsNoTextIsNamedAndNeverMovedAside)
+{
+    const QByteArray name = QByteArray("Pr\xfc") + "fung.txt";
+    const struct
+    {
+        const char *where;
+        const char *road;
+        bool refused;
+    } cases[] = {
+        {"PLC_0", "Ctrl+S", true},
+        {"PLC_0/FB", "Ctrl+S", true},
+        {"", "Ctrl+S", false},
+        {"", "Save As", true},
+    };
+    int number = 0;
+    for (const auto &c : cases) {
+        const QString source = receivedProject(QStringLiteral("names-%1").arg(++number));
+        const QByteArray raw = QFile::encodeName(source) + c.where + (*c.where ? "/" : "") + name;
+        const int fd = ::open(raw.constData(), O_CREAT | O_WRONLY, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, "checked", 7), 7);
+        ::close(fd);
+        MainWindow window;
+        openReceived(window, source);
+        SubsManager *fbs = window.project()->plcs.front()->getFBs();
+        ASSERT_TRUE(fbs->newBlock(QStringLiteral("Edit1"), fbs->pathPrefix(), 1, QString()));
+        QStringList told;
+        if (QLatin1String(c.road) == QLatin1String("Save As")) {
+            ModalAnswerer answerer(projectDialogAnswer(box.path(), QStringLiteral("names-copy")));
+            window.findChild<QAction *>(QStringLiteral("actionSaveAsPrj"))->trigger();
+            told = answerer.texts;
+        } else {
+            told = saveWithCtrlS(window);
+        }
+        const QString shown = QString::fromLatin1(c.where) + (*c.where ? "/" : "") + QStringLiteral("Pr\\xfcfung.txt");
+        if (c.refused) {
+            EXPECT_TRUE(told.join(QLatin1Char('\n')).contains(shown)) << c.where << " " << c.road << ": " << told.join(" | ").toStdString();
+        } else {
+            EXPECT_EQ(told, QStringList()) << c.where;
+        }
+        struct stat status {};
+        EXPECT_EQ(::lstat(raw.constData(), &status), 0) << c.where << " " << c.road;
+        EXPECT_EQ(bytesOf(QFile::decodeName(raw)), QByteArray()) << "Qt reads no such name";
+        EXPECT_EQ(saveLeftovers(source), QStringList()) << c.where << " " << c.road;
+        EXPECT_EQ(window.project()->folder, source) << c.where << " " << c.road;
+        EXPECT_TRUE(window.closeProject(false));
+    }
+}
+
 // File > Export Project Package packs what the folder keeps: the read-only HMI, the unread block, the
 // user's documents; its import elsewhere holds them all.
 TEST_F(ProjectFolderRoads, ExportProjectPackagePacksEveryFileTheFolderKeeps)
@@ -1252,6 +1719,57 @@ TEST_F(ProjectFolderRoads, ExportProjectPackagePacksEveryFileTheFolderKeeps)
     const QString package = box.filePath(QStringLiteral("received.QvProjzip"));
     EXPECT_EQ(exportThroughMenu(window, package), QStringList{"Information|Project package exported successfully:\n" + package});
     EXPECT_EQ(lostFiles(before, filesOfArchive(package, QString())), QStringList());
+    EXPECT_TRUE(window.closeProject(false));
+}
+
+// Save As writes on the save's worker while the window stays drawn: a close asked for meanwhile (a timer's,
+// as the window's own close would) leaves the project open, and Save As ends in the new folder.
+TEST_F(ProjectFolderRoads, ACloseAskedForWhileSaveAsWritesLeavesTheProjectOpen)
+{
+    const QString source = receivedProject(QStringLiteral("held"));
+    MainWindow window;
+    openReceived(window, source);
+    SwapHold hold;
+    bool closed = true;
+    bool ticked = false;
+    // Once the save's worker holds at its swap, the window's timer asks for the close.
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &window, [&] {
+        if (ticked || hold.swaps() == 0)
+            return;
+        ticked = true;
+        closed = window.closeProject(false);
+        hold.release();
+    });
+    poll.start(10);
+    {
+        ModalAnswerer answerer(projectDialogAnswer(box.path(), QStringLiteral("held-copy")));
+        window.findChild<QAction *>(QStringLiteral("actionSaveAsPrj"))->trigger();
+    }
+    EXPECT_TRUE(ticked) << "the window's timers ran while the save's worker wrote";
+    EXPECT_FALSE(closed);
+    ASSERT_TRUE(window.project());
+    EXPECT_EQ(window.project()->folder, box.filePath(QStringLiteral("held-copy")) + QLatin1Char('/'));
+    EXPECT_TRUE(window.closeProject(false));
+}
+
+// File > Export Project Package of a folder that holds a hidden ".git" folder of 300 files and a hidden file:
+// the box names the folder once with its count, and the file by its name.
+TEST_F(ProjectFolderRoads, TheExportsBoxNamesAHiddenFolderOnceWithItsCount)
+{
+    const QString source = receivedProject(QStringLiteral("with-git"));
+    for (int i = 0; i < 300; ++i)
+        ASSERT_TRUE(writeBytes(source + QStringLiteral(".git/objects/%1/%2").arg(i % 16).arg(i), "object"));
+    ASSERT_TRUE(writeBytes(source + QStringLiteral("GLOBAL/.notes"), "hidden notes"));
+    MainWindow window;
+    openReceived(window, source);
+    const QString package = box.filePath(QStringLiteral("with-git.QvProjzip"));
+    const QStringList told = exportThroughMenu(window, package);
+    ASSERT_EQ(told.size(), 1);
+    const QStringList lines = told.first().split(QLatin1Char('\n'));
+    EXPECT_TRUE(lines.contains(QStringLiteral(".git/ (a hidden folder of 300 files)"))) << told.first().toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("GLOBAL/.notes (a hidden file)"))) << told.first().toStdString();
+    EXPECT_LT(lines.size(), 10) << told.first().toStdString();
     EXPECT_TRUE(window.closeProject(false));
 }
 

@@ -506,23 +506,12 @@ bool killSaveAt(const QString &folder, int step)
 {
     const QString runtime = folder + QStringLiteral("-runtime");
     EXPECT_TRUE(QDir().mkpath(runtime));
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env;
     env.insert(QString::fromLatin1(kKillFolder), folder + QLatin1Char('/'));
     env.insert(QString::fromLatin1(kKillStep), QString::number(step));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_also_run_disabled_tests"),
-                 QStringLiteral("--gtest_filter=ProjectSaveRoad.DISABLED_ChildSavesAnEditAndIsKilledAtAStep")});
-    EXPECT_TRUE(child.waitForFinished(120000)) << step;
-    const QByteArray output = child.readAll();
-    const bool killed = child.exitStatus() == QProcess::CrashExit;
-    if (!killed) {
-        EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    }
-    return killed;
+    return childTestKilled(QStringLiteral("ProjectSaveRoad.DISABLED_ChildSavesAnEditAndIsKilledAtAStep"), env,
+                           QString::number(step));
 }
 
 } // namespace

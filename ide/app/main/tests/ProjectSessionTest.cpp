@@ -2,6 +2,7 @@
 #include "IdeFixture.h"
 
 #include <app/ArchiveContainer.h>
+#include <app/StatusBarManager.h>
 #include <app/main/ProjectSession.h>
 #include <project/ProjectMag.h>
 
@@ -160,6 +161,20 @@ TEST_F(ProjectSessionTest, ABackupIsAPackageInTheProjectsBackupFolder)
     ASSERT_TRUE(QMetaObject::invokeMethod(session.autoBackupTimer(), "timeout"));
     const QStringList written = QDir(info.absolutePath()).entryList({QStringLiteral("backup_*.QvProjzip")}, QDir::Files);
     EXPECT_EQ(written.size(), 1);
+
+    // A hidden file of the user's, which a package cannot hold, is named on the status bar.
+    ASSERT_TRUE(QDir().mkpath(box.filePath(QStringLiteral("Plant/docs"))));
+    QFile hidden(box.filePath(QStringLiteral("Plant/docs/.checklist")));
+    ASSERT_TRUE(hidden.open(QIODevice::WriteOnly) && hidden.write("hidden") == 6);
+    hidden.close();
+    QSignalSpy told(StatusBarManager::instance(), &StatusBarManager::statusBarMessageChanged);
+    const QString second = session.autoBackup();
+    ASSERT_FALSE(second.isEmpty());
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told.first().first().toString().contains(QLatin1String("docs/.checklist (a hidden file)")))
+        << told.first().first().toString().toStdString();
+    ASSERT_TRUE(QFile::remove(hidden.fileName()));
+
 
     ASSERT_TRUE(Global::instance()->params.setValue(QStringLiteral("AUTO_BACKUP_ENABLED"), false).ok());
     session.applyBackupSettings();

@@ -4,6 +4,18 @@
 <context>
     <name>MainWindow</name>
     <message>
+        <source>The automatic backup %1 leaves out what a package cannot hold: %2</source>
+        <translation>自动备份 %1 未包含项目包无法容纳的内容：%2</translation>
+    </message>
+    <message>
+        <source>The project could not be saved.
+%1
+Save it into another folder with Save As? What the IDE did not write itself (your own files in that folder, the files it could not read) goes with it only from that folder, once it is back.</source>
+        <translation>无法保存项目。
+%1
+是否用“另存为”保存到其他文件夹？IDE 未写入的内容（您在该文件夹中的文件、无法读取的文件）只有在该文件夹回来后才能随项目一起带走。</translation>
+    </message>
+    <message>
         <source>The project was moved to %1. These entries of %2 did not go with it and were kept there:
 %3</source>
         <translation>项目已移至 %1。%2 中的以下条目未随之移动，已保留在原处：
@@ -6588,6 +6600,52 @@ What would you like to do?</source>
     <message>
         <source>Cannot write %1: %2</source>
         <translation>无法写入 %1：%2</translation>
+    </message>
+    <message>
+        <source>%1 (a hidden folder of %2 files)</source>
+        <translation>%1（隐藏文件夹，%2 个文件）</translation>
+    </message>
+    <message>
+        <source>These files of the project were links; the saved files were written in their place, and what the links led to is as it was:
+%1</source>
+        <translation>项目的以下文件原是链接；已在其位置写入保存的文件，链接所指向的内容保持不变：
+%1</translation>
+    </message>
+    <message>
+        <source>%1 (a link: %2)</source>
+        <translation>%1（链接：%2）</translation>
+    </message>
+    <message>
+        <source>The disk of %1 takes names that differ only by letter case or Unicode form for one entry; these were put there under other names:
+%2</source>
+        <translation>%1 所在的磁盘把只差大小写或 Unicode 形式的名称视为同一项；以下各项已以其他名称放在那里：
+%2</translation>
+    </message>
+    <message>
+        <source>The folder %1 is not the project folder any more: the project folder was renamed or moved away, or its disk was removed, while the project was open, and the folder there now holds no project.</source>
+        <translation>文件夹 %1 已不再是项目文件夹：项目打开期间，项目文件夹被重命名或移走，或其磁盘被移除，而现在那里的文件夹中没有项目。</translation>
+    </message>
+    <message>
+        <source>The project folder %1 holds no project file. These folders of a save in it name a process that is running, so they are left alone while it runs:
+%2
+If that process is not an IDE saving this project, end it and open the project again.</source>
+        <translation>项目文件夹 %1 中没有项目文件。其中一次保存留下的以下文件夹指向一个正在运行的进程，因此在它运行期间不会被处理：
+%2
+如果该进程不是正在保存此项目的 IDE，请结束它后重新打开项目。</translation>
+    </message>
+    <message>
+        <source>The project folder %1 is no longer there: it was renamed or moved away, or its disk was removed, while the project was open. No folder is made in its place.</source>
+        <translation>项目文件夹 %1 已不存在：项目打开期间它被重命名或移走，或其磁盘被移除。不会在原处新建文件夹。</translation>
+    </message>
+    <message>
+        <source>The project folder %1 takes no new files.</source>
+        <translation>项目文件夹 %1 无法写入新文件。</translation>
+    </message>
+    <message>
+        <source>These entries of the project folder have names that are not text of this system's encoding, so the save cannot carry them; rename them and save again:
+%1</source>
+        <translation>项目文件夹中以下各项的名称不是本系统编码的文本，保存无法带上它们；请重命名后再保存：
+%1</translation>
     </message>
     <message>
         <source>The save's copy could not be made: %1</source>
