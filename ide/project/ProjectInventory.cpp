@@ -435,7 +435,7 @@ void ProjectInventory::carry(const QString &copy, Carried *carried, const QStrin
             carried->notCarried.append(tr("%1 (%2)").arg(QDir::toNativeSeparators(file), why));
         }
     }
-    carryFolders(source, copy, skipped);
+    carryFolders(folder(), copy, skipped);
 }
 
 void ProjectInventory::carryFolders(const QString &source, const QString &copy, const QString &skipped) const
