@@ -461,6 +461,12 @@ TEST_F(HmiBoundsTest, TheProjectsSaveOntoAFullDiskGivesTheSystemsReason)
             SmallDisk disk(size, temp.path());
             if (!disk.mounted())
                 GTEST_SKIP() << "a disk of its own needs root";
+            // The disk mounted over the folder stands for the project's own: a folder that holds no project
+            // file is one the project lost, which a save refuses before it writes.
+            ASSERT_TRUE(QDir().mkpath(temp.path() + QStringLiteral("/PRJ")));
+            QFile mark(temp.path() + QStringLiteral("/PRJ/Project.xml"));
+            ASSERT_TRUE(mark.open(QIODevice::WriteOnly));
+            mark.close();
             EXPECT_FALSE(project->saveProject());
         }
         ASSERT_EQ(boxes.texts.size(), 1);
