@@ -4,6 +4,8 @@
 #include <QProcess>
 #include <QStringList>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <csignal>
 
@@ -17,6 +19,12 @@ constexpr int kMaxReasonChars = 300;
 const QString &errorMarker()
 {
     static const QString marker = QStringLiteral(" [error] ");
+    return marker;
+}
+
+const QString &warningMarker()
+{
+    static const QString marker = QStringLiteral(" [warn] ");
     return marker;
 }
 
@@ -66,27 +74,45 @@ bool DetachedRuntimeWatch::hasEnded(qint64 pid)
     return state == 'Z' || state == 'X';
 }
 
-QString DetachedRuntimeWatch::lastReason() const
+QStringList DetachedRuntimeWatch::tailLines() const
 {
     if (!m_folder.isValid())
-        return QString();
+        return {};
     QFile file(outputPath());
     if (!file.open(QIODevice::ReadOnly))
-        return QString();
+        return {};
     const qint64 start = qMax<qint64>(0, file.size() - kTailBytes);
     file.seek(start);
     QStringList lines = QString::fromUtf8(file.read(kTailBytes)).split(QLatin1Char('\n'));
     if (start > 0 && !lines.isEmpty())
         lines.removeFirst(); // begun in the middle
+    std::reverse(lines.begin(), lines.end());
+    return lines;
+}
+
+QString DetachedRuntimeWatch::lastReason() const
+{
     QString lastLine;
-    for (auto line = lines.crbegin(); line != lines.crend(); ++line) {
-        const int marker = line->indexOf(errorMarker());
+    for (const QString &line : tailLines()) {
+        const int marker = line.indexOf(errorMarker());
         if (marker >= 0)
-            return plainLine(line->mid(marker + errorMarker().size()));
+            return plainLine(line.mid(marker + errorMarker().size()));
         if (lastLine.isEmpty())
-            lastLine = plainLine(*line);
+            lastLine = plainLine(line);
     }
     return lastLine;
+}
+
+QString DetachedRuntimeWatch::lastConcern() const
+{
+    for (const QString &line : tailLines()) {
+        for (const QString &marker : {errorMarker(), warningMarker()}) {
+            const int at = line.indexOf(marker);
+            if (at >= 0)
+                return plainLine(line.mid(at + marker.size()));
+        }
+    }
+    return QString();
 }
 
 QString DetachedRuntimeWatch::outputPath() const

@@ -19,9 +19,14 @@ public:
     // The last error line the runtime logged, else its last line of output, as
     // one line of plain text of bounded length; empty when it wrote nothing.
     QString lastReason() const;
+    // While it still runs: the last error or warning line it logged (why it is
+    // not ready yet, such as a port it waits for), plain; empty when none.
+    QString lastConcern() const;
 
 private:
     QString outputPath() const;
+    // The output's last lines, the newest first.
+    QStringList tailLines() const;
 
     QTemporaryDir m_folder;
 };

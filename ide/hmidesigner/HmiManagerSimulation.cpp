@@ -140,6 +140,9 @@ bool HmiManagerFrame::ensureLocalRuntime(QString *error)
     const QString reason = ended ? watch.lastReason() : QString();
     if (!reason.isEmpty())
         return fail(tr("The HMI simulation's runtime stopped: %1").arg(reason));
+    const QString concern = ended ? QString() : watch.lastConcern();
+    if (!concern.isEmpty())
+        return fail(tr("palisade started but the transfer port %1 is not ready: %2").arg(port).arg(concern));
     return fail(tr("palisade started but the transfer port %1 is not ready.").arg(port));
 }
 

@@ -1,5 +1,6 @@
 #include "HmiFileTransfer.h"
 
+#include <services/common/ListenAddress.h>
 #include <palisade/shell/RuntimeLog.h>
 
 #include <foundation/files/FileBytes.h>
@@ -185,10 +186,7 @@ QString HmiFileTransfer::targetFilePath() const
 void HmiFileTransfer::setBindAddress(const QString &address)
 {
     m_bindText = address.trimmed();
-    if (m_bindText.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
-        m_bind = QHostAddress::LocalHost;
-    else
-        m_bind = QHostAddress(m_bindText);
+    m_bind = listenAddressOf(m_bindText);
 }
 
 void HmiFileTransfer::setTransferKey(const QByteArray &key)

@@ -3,7 +3,9 @@
 #include "DataThread.h"
 #include "HmiFileTransfer.h"
 #include "HmiPackWatcher.h"
+#include "PortWait.h"
 
+#include <services/common/ListenAddress.h>
 #include <palisade/shell/PackClaim.h>
 #include <palisade/shell/PackLocation.h>
 #include <palisade/shell/RuntimeConfig.h>
@@ -16,7 +18,6 @@
 #include <palisade/providers/AlarmBeep.h>
 
 #include <foundation/link/PlcFileInfo.h>
-#include <foundation/link/SocketTables.h>
 
 #include <hmi-schema/HmiPrivateFolder.h>
 #include <hmi-schema/HmiResources.h>
@@ -41,6 +42,7 @@
 #include <memory>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -179,6 +181,16 @@ constexpr int kHeldByAnother = 3;
 // How long a runtime that stops may take to let go of its pack: one started again at once waits for it.
 constexpr int kStoppingRuntimeMs = 5000;
 
+// Whether two paths name one file (a hard link names the file another path names).
+bool sameFile(const QString &a, const QString &b)
+{
+    struct stat first {};
+    struct stat second {};
+    return !a.isEmpty() && !b.isEmpty() && ::stat(QFile::encodeName(a).constData(), &first) == 0
+           && ::stat(QFile::encodeName(b).constData(), &second) == 0 && first.st_dev == second.st_dev
+           && first.st_ino == second.st_ino;
+}
+
 // False when another runtime still holds the pack after waitMs.
 bool claimWithin(PackClaim &claim, const QString &path, int waitMs)
 {
@@ -187,41 +199,6 @@ bool claimWithin(PackClaim &claim, const QString &path, int waitMs)
         if (deadline.hasExpired())
             return false;
         QThread::msleep(50);
-    }
-    return true;
-}
-
-// The kernel's time a closed connection waits out before its port is free again, with a margin.
-constexpr int kTimeWaitMs = 65000;
-
-// Whether the only sockets on a local port are closed connections waiting out their TIME_WAIT, as an outgoing
-// connection that happened to take the port leaves them: no program holds it, and it frees within a minute.
-bool onlyClosedConnectionsOn(quint16 port)
-{
-    bool any = false;
-    for (const SocketTableRow &row : tcpSocketRows()) {
-        if (row.localPort != port)
-            continue;
-        if (row.inode != "0")
-            return false;
-        any = true;
-    }
-    return any;
-}
-
-// Waits for such a port to free; false at once when a program holds it, or when it did not free in time.
-bool waitPastTimeWait(quint16 port)
-{
-    if (!onlyClosedConnectionsOn(port))
-        return false;
-    logWarn(QStringLiteral("port %1 is held only by closed connections waiting out their TIME_WAIT: the runtime "
-                           "waits for them to pass")
-                .arg(port));
-    const QDeadlineTimer deadline(kTimeWaitMs);
-    while (onlyClosedConnectionsOn(port)) {
-        if (deadline.hasExpired())
-            return false;
-        QThread::msleep(200);
     }
     return true;
 }
@@ -388,10 +365,12 @@ int runRuntime(int argc, char **argv)
     }
     // One runtime to a pack: a second would open its history and start its services under the same names. The
     // zip that uploads replace is claimed by its folder, which stays when an upload renames the new zip over it.
-    // A pack named through a link is claimed by what the link resolves to, as the runtime that names it directly claims it.
+    // A pack named through a link, symbolic or hard, is claimed by what the link names, as the runtime that names it
+    // directly claims it.
     const QString resolvedTarget = QFileInfo(transferTarget).canonicalFilePath();
     const bool replacedByUploads = slotMode || packPath == transferTarget
-                                   || (!resolvedTarget.isEmpty() && QFileInfo(packPath).canonicalFilePath() == resolvedTarget);
+                                   || (!resolvedTarget.isEmpty() && QFileInfo(packPath).canonicalFilePath() == resolvedTarget)
+                                   || sameFile(packPath, transferTarget);
     const QString claimedPath =
         replacedByUploads ? QFileInfo(resolvedTarget.isEmpty() ? transferTarget : resolvedTarget).absolutePath() : packPath;
     PackClaim packClaim;
@@ -427,13 +406,18 @@ int runRuntime(int argc, char **argv)
     // The listening ports are taken before the services start: a runtime whose port another program holds
     // stops rather than run without that listener. What connects meanwhile waits until the event loop serves it.
     // The display ports come first: the IDE takes a listening transfer port for a runtime ready for its download.
+    // A transfer port held only by closed connections is waited for before the display ports listen: they are
+    // not served until the event loop runs.
+    const QHostAddress listenAddress = listenAddressOf(config.bind);
+    const quint16 transferPort = quint16(qBound(1, config.transferPort, 65535));
+    (void)waitPastTimeWait(transferPort, listenAddress);
     auto gateway = std::make_unique<NetGateway>(nullptr, appDir.filePath(QStringLiteral("web")), config);
     gateway->setPackPath(transferTarget);
     bool gatewayListens = false;
     if (config.networkEnabled) {
         QString gatewayError;
         gatewayListens = gateway->listen(&gatewayError);
-        while (gateway->portInUse() != 0 && waitPastTimeWait(gateway->portInUse()))
+        while (gateway->portInUse() != 0 && waitPastTimeWait(gateway->portInUse(), listenAddress))
             gatewayListens = gateway->listen(&gatewayError);
         if (gateway->portInUse() != 0)
             return stopForTakenPort(gateway->portInUse(), QStringLiteral("display"));
@@ -447,9 +431,9 @@ int runRuntime(int argc, char **argv)
     transfer->setTransferKey(HmiFileTransfer::loadTransferKey(&keySource));
     if (!keySource.isEmpty())
         logInfo(QStringLiteral("FILE_TR uploads are authenticated with the key of %1").arg(keySource));
-    bool transferListens = transfer->listen(qBound(1, config.transferPort, 65535));
-    while (transfer->portInUse() != 0 && waitPastTimeWait(transfer->portInUse()))
-        transferListens = transfer->listen(qBound(1, config.transferPort, 65535));
+    bool transferListens = transfer->listen(transferPort);
+    while (transfer->portInUse() != 0 && waitPastTimeWait(transfer->portInUse(), listenAddress))
+        transferListens = transfer->listen(transferPort);
     if (transfer->portInUse() != 0)
         return stopForTakenPort(transfer->portInUse(), QStringLiteral("pack transfer"));
 

@@ -49,10 +49,11 @@ void LingeringSocket::cut()
 void LingeringSocket::drain()
 {
     char buffer[16 * 1024];
-    for (;;) {
+    for (qint64 turn = 0; turn < kDrainTurnBytes;) {
         const ssize_t got = ::recv(m_descriptor, buffer, sizeof buffer, MSG_DONTWAIT);
         if (got > 0) {
             m_drained += got;
+            turn += got;
             // A peer that sends on and on is read no further: its bytes wait in the kernel until the deadline.
             if (m_drained > kMaxDrainBytes) {
                 m_reader->setEnabled(false);

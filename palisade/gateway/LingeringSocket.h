@@ -16,8 +16,12 @@ namespace Hmi {
 class LingeringSocket : public QObject
 {
 public:
-    static constexpr int kLingerMs = 2000;
-    static constexpr qint64 kMaxDrainBytes = 4 * 1024 * 1024;
+    // Long enough for a peer that reads only between its sends to finish a few more and read the
+    // close frame; a reset before that discards the frame unread at the peer.
+    static constexpr int kLingerMs = 6000;
+    static constexpr qint64 kMaxDrainBytes = 64 * 1024 * 1024;
+    // Read at one turn of the event loop, so that a peer sending on and on does not hold it.
+    static constexpr qint64 kDrainTurnBytes = 256 * 1024;
 
     // descriptor: the connection's socket, of which a duplicate is kept; none when it cannot be made.
     LingeringSocket(qintptr descriptor, QObject *parent);

@@ -6,6 +6,7 @@
 #include <foundation/files/ConfinedPath.h>
 #include <palisade/engine/Engine.h>
 #include <foundation/link/PeerKey.h>
+#include <services/common/ListenAddress.h>
 #include <palisade/shell/RuntimeLog.h>
 
 #include <QDir>
@@ -25,13 +26,6 @@ namespace Hmi {
 
 namespace {
 
-QHostAddress bindAddress(const QString &text)
-{
-    if (text == QLatin1String("0.0.0.0"))
-        return QHostAddress(QHostAddress::AnyIPv4);
-    return QHostAddress(text);
-}
-
 int headerEnd(const QByteArray &bytes, int *separatorLength)
 {
     const int crlf = bytes.indexOf("\r\n\r\n");
@@ -49,7 +43,7 @@ int headerEnd(const QByteArray &bytes, int *separatorLength)
 NetGateway::NetGateway(QObject *engineObject, const QString &root, const RuntimeConfig &runtimeConfig,
                        QObject *parent)
     : QObject(parent), config(runtimeConfig),
-      m_hosts(bindAddress(runtimeConfig.bind), runtimeConfig.hostNames), webRoot(root)
+      m_hosts(listenAddressOf(runtimeConfig.bind), runtimeConfig.hostNames), webRoot(root)
 {
     flushTimer.setSingleShot(true);
     connect(&flushTimer, &QTimer::timeout, this, &NetGateway::flushPending);
@@ -89,7 +83,7 @@ NetGateway::~NetGateway()
 bool NetGateway::listen(QString *error)
 {
     m_portInUse = 0;
-    const QHostAddress address = bindAddress(config.bind);
+    const QHostAddress address = listenAddressOf(config.bind);
     if (!httpServer)
         httpServer = new QTcpServer(this);
     // The WebSocket port is our own listener, so that the connections whose handshake is under way

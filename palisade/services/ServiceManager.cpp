@@ -13,7 +13,8 @@ namespace Hmi {
 ServiceManager::ServiceManager()
     : m_slots{{{"modbus-slave", "modbusSlave", nullptr, QString()},
                {"opcua-server", "opcuaServer", nullptr, QString()},
-               {"mqtt-client", "mqtt", nullptr, QString()}}}
+               {"mqtt-client", "mqtt", nullptr, QString()}}},
+      m_config(std::make_shared<const ServicesConfig>())
 {
 }
 
@@ -27,16 +28,18 @@ ServiceManager::~ServiceManager()
 void ServiceManager::reload(const QString &path, const ServiceWorld &world)
 {
     stop();
-    m_config = loadServicesConfig(path, world);
-    if (!m_config.error.isEmpty())
-        logError(QStringLiteral("services: %1").arg(m_config.error));
-    if (!m_config.modbusSlave.error.isEmpty())
-        logError(QStringLiteral("modbus slave not started: %1").arg(m_config.modbusSlave.error));
-    if (!m_config.opcuaServer.error.isEmpty())
-        logError(QStringLiteral("opcua server not started: %1").arg(m_config.opcuaServer.error));
-    if (!m_config.mqtt.error.isEmpty())
-        logError(QStringLiteral("mqtt client not started: %1").arg(m_config.mqtt.error));
-    if (!m_config.present)
+    const auto next = std::make_shared<const ServicesConfig>(loadServicesConfig(path, world));
+    m_config = next;
+    const ServicesConfig &c = *next;
+    if (!c.error.isEmpty())
+        logError(QStringLiteral("services: %1").arg(c.error));
+    if (!c.modbusSlave.error.isEmpty())
+        logError(QStringLiteral("modbus slave not started: %1").arg(c.modbusSlave.error));
+    if (!c.opcuaServer.error.isEmpty())
+        logError(QStringLiteral("opcua server not started: %1").arg(c.opcuaServer.error));
+    if (!c.mqtt.error.isEmpty())
+        logError(QStringLiteral("mqtt client not started: %1").arg(c.mqtt.error));
+    if (!c.present)
         logInfo(QStringLiteral("services.json absent, external services off"));
 }
 
@@ -44,11 +47,11 @@ bool ServiceManager::sectionValid(int slot) const
 {
     switch (slot) {
     case 0:
-        return m_config.modbusSlave.active;
+        return m_config->modbusSlave.active;
     case 1:
-        return m_config.opcuaServer.active;
+        return m_config->opcuaServer.active;
     default:
-        return m_config.mqtt.active;
+        return m_config->mqtt.active;
     }
 }
 
@@ -67,8 +70,10 @@ void ServiceManager::startService(ServiceSlot &slot)
     slot.plugin.reset();
     slot.error.clear();
     slot.plugin = findServicePlugin(QString::fromLatin1(slot.serviceId), m_hooks.packDir, &slot.error);
-    if (slot.plugin)
-        slot.plugin->start(m_config, m_hooks);
+    if (slot.plugin) {
+        const std::shared_ptr<const ServicesConfig> config = m_config;
+        slot.plugin->start(*config, m_hooks);
+    }
     else
         logError(QStringLiteral("%1 not started: %2").arg(QString::fromLatin1(slot.serviceId), slot.error));
 }
@@ -83,7 +88,7 @@ void ServiceManager::stop()
 
 QStringList ServiceManager::exposedTags() const
 {
-    return exposedServiceTags(m_config);
+    return exposedServiceTags(*m_config);
 }
 
 QJsonObject ServiceManager::sectionStatus(int slot, const QHash<QString, int> &writesByTag) const
@@ -94,7 +99,7 @@ QJsonObject ServiceManager::sectionStatus(int slot, const QHash<QString, int> &w
     QStringList tags;
     switch (slot) {
     case 0: {
-        const ModbusSlaveConfig &c = m_config.modbusSlave;
+        const ModbusSlaveConfig &c = m_config->modbusSlave;
         enabled = c.enabled;
         error = c.error;
         if (c.tcp.enabled)
@@ -106,7 +111,7 @@ QJsonObject ServiceManager::sectionStatus(int slot, const QHash<QString, int> &w
         break;
     }
     case 1: {
-        const OpcUaServerConfig &c = m_config.opcuaServer;
+        const OpcUaServerConfig &c = m_config->opcuaServer;
         enabled = c.enabled;
         error = c.error;
         listen = QStringLiteral("opc.tcp://%1:%2").arg(c.listenAddress).arg(c.listenPort);
@@ -115,7 +120,7 @@ QJsonObject ServiceManager::sectionStatus(int slot, const QHash<QString, int> &w
         break;
     }
     default: {
-        const MqttClientConfig &c = m_config.mqtt;
+        const MqttClientConfig &c = m_config->mqtt;
         enabled = c.enabled;
         error = c.error;
         listen = QStringLiteral("%1:%2").arg(c.host).arg(c.port);
@@ -138,7 +143,7 @@ QJsonObject ServiceManager::sectionStatus(int slot, const QHash<QString, int> &w
         {QStringLiteral("valid"), valid},
         {QStringLiteral("running"), false},
         {QStringLiteral("listen"), valid ? listen : QString()},
-        {QStringLiteral("error"), m_config.error.isEmpty() ? error : m_config.error},
+        {QStringLiteral("error"), m_config->error.isEmpty() ? error : m_config->error},
         {QStringLiteral("requests"), 0},
         {QStringLiteral("errors"), 0},
         {QStringLiteral("lastError"), QString()},
@@ -161,8 +166,8 @@ QJsonObject ServiceManager::sectionStatus(int slot, const QHash<QString, int> &w
 
 QJsonObject ServiceManager::statusJson(const QHash<QString, int> &writesByTag) const
 {
-    QJsonObject status{{QStringLiteral("filePresent"), m_config.present},
-                       {QStringLiteral("fileError"), m_config.error}};
+    QJsonObject status{{QStringLiteral("filePresent"), m_config->present},
+                       {QStringLiteral("fileError"), m_config->error}};
     for (size_t i = 0; i < m_slots.size(); ++i)
         status.insert(QLatin1String(m_slots[i].statusKey), sectionStatus(int(i), writesByTag));
     return status;

@@ -28,7 +28,7 @@ public:
     void stop();
     QStringList exposedTags() const;
     QJsonObject statusJson(const QHash<QString, int> &writesByTag) const;
-    const ServicesConfig &config() const { return m_config; }
+    const ServicesConfig &config() const { return *m_config; }
 
 private:
     struct ServiceSlot
@@ -43,7 +43,9 @@ private:
     QJsonObject sectionStatus(int slot, const QHash<QString, int> &writesByTag) const;
     void startService(ServiceSlot &slot);
 
-    ServicesConfig m_config;
+    // Replaced whole at each reload and never changed in place: whoever holds
+    // the snapshot a service was started with keeps it whole.
+    std::shared_ptr<const ServicesConfig> m_config;
     ServiceHooks m_hooks;
     std::array<ServiceSlot, 3> m_slots;
 };

@@ -164,7 +164,8 @@ void addRuntimeOptions(QCommandLineParser &parser)
     parser.setApplicationDescription(
         QStringLiteral("HMI Runtime\n\nEvery server of the runtime (pack transfer, HTTP, WebSocket, the Modbus slave "
                        "and the OPC UA server) listens on display.network.bind of runtime.json, loopback by default: "
-                       "that one setting opens them to the network. HTTP and WebSocket answer only a Host that is an "
+                       "that one setting opens them to the network; \"0.0.0.0\" is every IPv4 address and \"::\" "
+                       "every address of both families, where the OPC UA server takes every IPv4 address. HTTP and WebSocket answer only a Host that is an "
                        "address they listen on, localhost or a name of display.network.hostNames. Pack uploads are "
                        "authenticated with HMI_TRANSFER_KEY; without a key the pack transfer listens only on loopback."));
     parser.addHelpOption();

@@ -344,6 +344,32 @@ QByteArray runWebSocketScript(const QString &script, quint16 wsPort, int *exitCo
     return out;
 }
 
+// "::" is one spelling for both families: the display ports answer on IPv4 and IPv6 loopback alike.
+TEST_F(Gateway, TheBindOfBothFamiliesAnswersOnEach)
+{
+    start(QStringLiteral(R"({"display":{"network":{"bind":"::"}}})"));
+    const struct
+    {
+        QHostAddress address;
+        const char *host;
+    } cases[] = {{QHostAddress(QHostAddress::LocalHost), "127.0.0.1"}, {QHostAddress(QHostAddress::LocalHostIPv6), "[::1]"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.host);
+        QTcpSocket socket;
+        socket.connectToHost(c.address, quint16(port));
+        ASSERT_TRUE(socket.waitForConnected(5000)) << socket.errorString().toStdString();
+        socket.write("GET /api/health HTTP/1.1\r\nHost: " + QByteArray(c.host) + ":" + QByteArray::number(port)
+                     + "\r\nConnection: close\r\n\r\n");
+        QByteArray reply;
+        EXPECT_TRUE(waitFor([&] {
+            socket.waitForReadyRead(50);
+            reply += socket.readAll();
+            return reply.contains("\r\n\r\n") || socket.state() != QAbstractSocket::ConnectedState;
+        }));
+        EXPECT_TRUE(reply.startsWith("HTTP/1.1 200")) << reply.left(200).constData();
+    }
+}
+
 TEST_F(Gateway, CurlAndQtsNetworkClientSeeTheSameAnswers)
 {
     start();
@@ -2324,6 +2350,69 @@ asyncio.run(main(sys.argv[1], int(sys.argv[2])))
     const QList<QByteArray> codes = out.trimmed().split(' ');
     EXPECT_EQ(codes.size(), kRuns) << out.constData();
     EXPECT_EQ(codes.count("1009"), kRuns) << out.constData();
+
+    // A display that sends oversized messages on and on from its handshake and reads only after every
+    // sixteenth, each send blocked until the gateway takes it: what it sends after the close is drained,
+    // so it gets to read the close frame before the connection ends.
+    static const QString onAndOn = QStringLiteral(R"PY(
+import base64, os, select, socket, struct, sys
+
+def frame(payload):
+    mask = os.urandom(4)
+    body = bytes(b ^ mask[i % 4] for i, b in enumerate(payload))
+    return bytes([0x81, 0xFF]) + struct.pack(">Q", len(payload)) + mask + body
+
+def close_code(sock, data):
+    # The server's frames are not masked: a close frame (opcode 8) carries its code first.
+    at = 0
+    while at + 2 <= len(data):
+        length = data[at + 1] & 0x7F
+        head = 2 + (2 if length == 126 else 8 if length == 127 else 0)
+        if length >= 126:
+            length = int.from_bytes(data[at + 2:at + head], "big")
+        if data[at] & 0x0F == 8 and at + head + 2 <= len(data):
+            return str(int.from_bytes(data[at + head:at + head + 2], "big"))
+        at += head + length
+    return None
+
+def once(port):
+    sock = socket.create_connection(("127.0.0.1", port))
+    key = base64.b64encode(os.urandom(16)).decode()
+    sock.sendall(("GET / HTTP/1.1\r\nHost: 127.0.0.1:%d\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                  "Sec-WebSocket-Key: %s\r\nSec-WebSocket-Version: 13\r\n\r\n" % (port, key)).encode())
+    reply = b""
+    while b"\r\n\r\n" not in reply:
+        reply += sock.recv(4096)
+    data = reply.split(b"\r\n\r\n", 1)[1]
+    message = frame(b"x" * (1 << 20))
+    code = None
+    try:
+        for sent in range(1, 49):
+            sock.sendall(message)
+            if sent % 16:
+                continue
+            while select.select([sock], [], [], 0)[0]:
+                chunk = sock.recv(65536)
+                if not chunk:
+                    break
+                data += chunk
+            code = close_code(sock, data)
+            if code:
+                break
+    except OSError:
+        pass
+    sock.close()
+    return code or "1006"
+
+port, runs = int(sys.argv[1]), int(sys.argv[2])
+print(" ".join(once(port) for _ in range(runs)))
+)PY");
+    const QByteArray onAndOnOut =
+        runBeside(QStringLiteral("/usr/bin/python3"),
+                  {QStringLiteral("-c"), onAndOn, QString::number(gateway->wsPort()), QString::number(kRuns / 5)}, &code);
+    const QList<QByteArray> onAndOnCodes = onAndOnOut.trimmed().split(' ');
+    EXPECT_EQ(onAndOnCodes.size(), kRuns / 5) << onAndOnOut.constData();
+    EXPECT_EQ(onAndOnCodes.count("1009"), kRuns / 5) << onAndOnOut.constData();
     EXPECT_TRUE(waitFor([&]() { return gateway->openWsConnections() == 0; }));
 }
 

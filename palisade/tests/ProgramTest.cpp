@@ -1,5 +1,8 @@
 #include "PaliTestSupport.h"
 
+#include <palisade/entry/PortWait.h>
+#include <services/common/ListenAddress.h>
+
 #include <hmi-schema/HmiSecretHash.h>
 
 #include <MissingPeer.h>
@@ -15,15 +18,22 @@
 #include <QProcessEnvironment>
 #include <QSettings>
 #include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
 
 #include <gtest/gtest.h>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
+
+#include <atomic>
+#include <thread>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -402,7 +412,8 @@ TEST(Program, ASecondRuntimeOnThePackStopsBeforeItsServices)
 {
     if (!MqttTest::MosquittoBroker::missing().isEmpty())
         QUORVANTIS_MISSING_PEER(MqttTest::MosquittoBroker::missing().toStdString());
-    enum class Pack { Folder, Slot, ReplacedDefault, DefaultThroughALinkToItsZip, DefaultThroughALinkToItsFolder };
+    enum class Pack { Folder, Slot, ReplacedDefault, DefaultThroughALinkToItsZip, DefaultThroughAHardLink,
+                      DefaultThroughALinkToItsFolder };
     const struct
     {
         const char *name;
@@ -411,6 +422,7 @@ TEST(Program, ASecondRuntimeOnThePackStopsBeforeItsServices)
                  {"slot", Pack::Slot},
                  {"default pack replaced by an upload", Pack::ReplacedDefault},
                  {"default pack named through a link to its zip", Pack::DefaultThroughALinkToItsZip},
+                 {"default pack named through a hard link to its zip", Pack::DefaultThroughAHardLink},
                  {"default pack named through a link to its folder", Pack::DefaultThroughALinkToItsFolder}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -439,6 +451,10 @@ TEST(Program, ASecondRuntimeOnThePackStopsBeforeItsServices)
         if (c.pack == Pack::DefaultThroughALinkToItsZip) {
             secondPack = box.path(QStringLiteral("linked.zip"));
             ASSERT_TRUE(QFile::link(pack, secondPack));
+        } else if (c.pack == Pack::DefaultThroughAHardLink) {
+            secondPack = box.path(QStringLiteral("hard.zip"));
+            ASSERT_EQ(::link(QFile::encodeName(pack).constData(), QFile::encodeName(secondPack).constData()), 0)
+                << std::strerror(errno);
         } else if (c.pack == Pack::DefaultThroughALinkToItsFolder) {
             ASSERT_TRUE(QFile::link(claimed, box.path(QStringLiteral("linked"))));
             secondPack = box.path(QStringLiteral("linked/HMI"));
@@ -534,44 +550,125 @@ TEST(Program, ARuntimeStartedAgainAtOnceWaitsForTheOneThatStops)
     EXPECT_TRUE(second.waitForFinished(20000));
 }
 
+namespace {
+
+// A connection from 127.0.0.x:port to a listener of its own that this side closes first, so that its
+// TIME_WAIT stays on that address and port; reuse lets it leave one there again while one waits.
+bool leaveTimeWait(quint32 host, int port, bool reuse)
+{
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(host);
+    socklen_t size = sizeof to;
+    sockaddr_in from = to;
+    from.sin_port = htons(quint16(port));
+    const int one = 1;
+    if (reuse)
+        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    bool ok = listener >= 0 && fd >= 0 && ::bind(listener, reinterpret_cast<sockaddr *>(&to), sizeof to) == 0
+              && ::listen(listener, 1) == 0 && ::getsockname(listener, reinterpret_cast<sockaddr *>(&to), &size) == 0
+              && ::bind(fd, reinterpret_cast<sockaddr *>(&from), sizeof from) == 0
+              && ::connect(fd, reinterpret_cast<sockaddr *>(&to), sizeof to) == 0;
+    const int accepted = ok ? ::accept(listener, nullptr, nullptr) : -1;
+    ok = ok && accepted >= 0;
+    if (fd >= 0)
+        ::close(fd);
+    if (accepted >= 0) {
+        char end = 0;
+        (void)::recv(accepted, &end, 1, 0); // the closing side's end of the stream
+        ::close(accepted);
+    }
+    if (listener >= 0)
+        ::close(listener);
+    return ok;
+}
+
+constexpr quint32 kLoopback2 = 0x7F000002;
+
+} // namespace
+
+// Only sockets on an address the listener covers stand in its way: a closed connection's TIME_WAIT on
+// 127.0.0.2 is nothing to a runtime bound to 127.0.0.1 or ::1, but waits for one on 127.0.0.2 or every address.
+TEST(PortWait, OnlySocketsOnTheListenAddressCount)
+{
+    const int port = freePort();
+    ASSERT_TRUE(leaveTimeWait(kLoopback2, port, false));
+    const struct
+    {
+        const char *listen;
+        bool waits;
+    } cases[] = {{"127.0.0.1", false}, {"::1", false},    {"127.0.0.2", true}, {"0.0.0.0", true},
+                 {"::", true},         {"localhost", false}, {"127.0.0.3", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.listen);
+        EXPECT_EQ(Hmi::onlyClosedConnectionsOn(quint16(port), Hmi::listenAddressOf(QLatin1String(c.listen))), c.waits);
+    }
+    // Nothing on the address: no wait at all.
+    EXPECT_FALSE(Hmi::waitPastTimeWait(quint16(port), QHostAddress(QHostAddress::LocalHost)));
+
+    // A program's listener on the port is no closed connection, on its address or the wildcard that covers it.
+    QTcpServer holder;
+    ASSERT_TRUE(holder.listen(QHostAddress(kLoopback2), 0));
+    EXPECT_FALSE(Hmi::onlyClosedConnectionsOn(holder.serverPort(), QHostAddress(kLoopback2)));
+    EXPECT_FALSE(Hmi::onlyClosedConnectionsOn(holder.serverPort(), QHostAddress(QHostAddress::AnyIPv4)));
+
+    const struct
+    {
+        const char *listen, *local;
+        bool covers;
+    } addresses[] = {{"127.0.0.1", "127.0.0.1", true},  {"127.0.0.1", "127.0.0.2", false}, {"0.0.0.0", "10.1.2.3", true},
+                     {"0.0.0.0", "::1", false},         {"::", "10.1.2.3", true},          {"::", "::1", true},
+                     {"127.0.0.1", "0.0.0.0", true},    {"127.0.0.1", "::", true},         {"::1", "127.0.0.1", false},
+                     {"127.0.0.1", "::ffff:127.0.0.1", true}};
+    for (const auto &a : addresses) {
+        SCOPED_TRACE(std::string(a.listen) + " " + a.local);
+        EXPECT_EQ(Hmi::coversListenAddress(Hmi::listenAddressOf(QLatin1String(a.listen)), QHostAddress(QLatin1String(a.local))),
+                  a.covers);
+    }
+}
+
 // A port whose only trace is an outgoing connection's TIME_WAIT is no other program's: the runtime waits for it
-// to pass and listens there, rather than stop.
+// to pass and listens there, rather than stop. Another program's closed connections on another address of the
+// port, left anew all the while, are not waited for; and the display ports are not taken, unserved, meanwhile.
 TEST(Program, APortHeldOnlyByAClosedConnectionIsWaitedFor)
 {
     LogSandbox box;
-    QTcpServer peer;
-    ASSERT_TRUE(peer.listen(QHostAddress::LocalHost, 0));
-    // A connection from the port, without SO_REUSEADDR, that this side closes first: its TIME_WAIT stays here.
     const int port = freePort();
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_GE(fd, 0);
-    sockaddr_in from{};
-    from.sin_family = AF_INET;
-    from.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    from.sin_port = htons(quint16(port));
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr *>(&from), sizeof from), 0);
-    sockaddr_in to = from;
-    to.sin_port = htons(peer.serverPort());
-    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr *>(&to), sizeof to), 0);
-    ASSERT_TRUE(peer.waitForNewConnection(5000));
-    QTcpSocket *accepted = peer.nextPendingConnection();
-    ::close(fd);
-    ASSERT_TRUE(waitFor([&] { return accepted->state() != QAbstractSocket::ConnectedState; }));
-    accepted->close();
+    ASSERT_TRUE(leaveTimeWait(INADDR_LOOPBACK, port, false));
+    std::atomic<bool> stop{false};
+    std::atomic<int> left{0};
+    std::thread elsewhere([&] {
+        while (!stop) {
+            if (leaveTimeWait(kLoopback2, port, true))
+                ++left;
+            QThread::msleep(300);
+        }
+    });
+    const int http = freePort();
     QProcess runtime;
     runtime.setProcessEnvironment(programEnvironment(box, {}));
     runtime.start(QStringLiteral(PALISADE_PROGRAM),
                   {QStringLiteral("--no-local"), QStringLiteral("--transfer-port"), QString::number(port),
-                   QStringLiteral("--http-port"), QString::number(freePort()), QStringLiteral("--ws-port"),
+                   QStringLiteral("--http-port"), QString::number(http), QStringLiteral("--ws-port"),
                    QString::number(freePort())});
     ASSERT_TRUE(runtime.waitForStarted(10000));
+    const QString waiting = QStringLiteral("port %1 is held only by closed connections waiting out their TIME_WAIT").arg(port);
+    EXPECT_TRUE(waitFor([&] { return box.logged(waiting) || runtime.state() == QProcess::NotRunning; }, 60000))
+        << readText(box.logPath()).toStdString();
+    QTcpSocket display;
+    display.connectToHost(QHostAddress::LocalHost, quint16(http));
+    EXPECT_FALSE(display.waitForConnected(2000)) << "the display port listens while the runtime waits";
     EXPECT_TRUE(waitFor([&] { return box.logged(QStringLiteral("FILE_TR :%1").arg(port)) || runtime.state() == QProcess::NotRunning; },
                         120000));
-    EXPECT_EQ(runtime.state(), QProcess::Running);
+    stop = true;
+    elsewhere.join();
+    EXPECT_GT(left.load(), 10);
+    EXPECT_EQ(runtime.state(), QProcess::Running) << readText(box.logPath()).toStdString();
+    EXPECT_EQ(httpRequest(quint16(http), "/api/health").code(), 200);
     runtime.terminate();
     EXPECT_TRUE(runtime.waitForFinished(20000));
-    EXPECT_TRUE(box.logged(QStringLiteral("port %1 is held only by closed connections waiting out their TIME_WAIT").arg(port)))
-        << readText(box.logPath()).toStdString();
     EXPECT_TRUE(box.logged(QStringLiteral("FILE_TR :%1").arg(port))) << readText(box.logPath()).toStdString();
     EXPECT_FALSE(box.logged(QStringLiteral("taken by another program")));
 }

@@ -3,6 +3,7 @@
 
 #include <palisade/engine/Engine.h>
 #include <palisade/entry/DataThread.h>
+#include <palisade/gateway/NetGateway.h>
 #include <palisade/providers/WriteBox.h>
 #include <palisade/services/ServiceManager.h>
 #include <palisade/services/ServicePluginHost.h>
@@ -857,4 +858,189 @@ TEST_F(ServiceWrites, UnknownTagServesNothing)
     QTcpSocket socket;
     socket.connectToHost(QHostAddress::LocalHost, quint16(port));
     EXPECT_FALSE(socket.waitForConnected(1000));
+}
+
+namespace {
+
+// A Modbus TCP client on its own thread that reads one holding register again
+// and again, connecting anew whenever the server goes away.
+class ModbusRegisterReader
+{
+public:
+    ModbusRegisterReader(int port, int address) : m_thread([this, port, address] { run(port, address); }) {}
+    ~ModbusRegisterReader()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    int last() const { return m_last.load(); }
+
+private:
+    void run(int port, int address)
+    {
+        quint16 transaction = 0;
+        while (!m_stop) {
+            QTcpSocket socket;
+            socket.connectToHost(QHostAddress::LocalHost, quint16(port));
+            if (!socket.waitForConnected(500)) {
+                QThread::msleep(50);
+                continue;
+            }
+            while (!m_stop && socket.state() == QAbstractSocket::ConnectedState) {
+                ++transaction;
+                const char request[] = {char(transaction >> 8), char(transaction), 0, 0, 0, 6, 1, 3,
+                                        char(address >> 8), char(address), 0, 1};
+                socket.write(request, sizeof request);
+                QByteArray reply;
+                while (reply.size() < 11 && socket.waitForReadyRead(1000))
+                    reply += socket.readAll();
+                if (reply.size() != 11 || quint8(reply[7]) != 3)
+                    break;
+                m_last = qint16((quint8(reply[9]) << 8) | quint8(reply[10]));
+            }
+        }
+    }
+
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_last{-1};
+    std::thread m_thread;
+};
+
+// The node-opcua reader (opcua_reader.js): a session and a read of one node, round after round.
+class OpcUaNodeReader
+{
+public:
+    bool start(int port, const QString &node)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("NODE_PATH"), QStringLiteral(QUORVANTIS_NPM_PEERS));
+        m_process.setProcessEnvironment(env);
+        m_process.start(QStringLiteral("node"), {QStringLiteral(OPCUA_READER_SCRIPT),
+                                                 QStringLiteral("opc.tcp://127.0.0.1:%1").arg(port), node});
+        return m_process.waitForStarted(5000) && line().startsWith("READY");
+    }
+    ~OpcUaNodeReader()
+    {
+        m_process.write("quit\n");
+        if (!m_process.waitForFinished(3000))
+            m_process.kill();
+        m_process.waitForFinished(3000);
+    }
+    // The value of the newest good read.
+    QByteArray last()
+    {
+        m_process.write("last\n");
+        return line().split(' ').value(1);
+    }
+
+private:
+    QByteArray line()
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!m_process.canReadLine() && timer.elapsed() < 10000)
+            m_process.waitForReadyRead(100);
+        return m_process.readLine().trimmed();
+    }
+
+    QProcess m_process;
+};
+
+} // namespace
+
+// Pack reloads while every service has its readers: a Modbus client, OPC UA
+// sessions, an MQTT subscriber and readers of /api/diag through the gateway. Each
+// reload stops the services and starts them on the new pack's configuration;
+// after each, every reader is served the value written since.
+TEST_F(ServiceWrites, ReloadsBesideReadersOfEveryService)
+{
+    if (!opcUaAndMqttPeers())
+        QUORVANTIS_MISSING_PEER("node-opcua-client or mosquitto is not installed (scripts/install-deps.sh)");
+    MqttTest::MosquittoBroker broker;
+    ASSERT_TRUE(broker.start(false));
+    ScopedEnv panel("HMI_PANEL_ID", QByteArray("road9"));
+    ScopedEnv pki("HMI_PKI_DIR", box.path(QStringLiteral("pki")).toLocal8Bit());
+    const int opcPort = freePort();
+    const int modbusPort = freePort();
+    startEngine(QStringLiteral(R"({"opcuaServer":{"enabled":true,"applicationName":"Road","applicationUri":"urn:road",
+        "listenPort":%1,"nodes":[{"tag":"HMI_INT","access":"r","comment":"reloaded"}]},
+        "modbusSlave":{"enabled":true,"tcp":{"enabled":true,"listenPort":%3},
+        "maps":[{"tag":"HMI_INT","area":"holding","address":100}]},
+        "mqtt":{"enabled":true,"host":"127.0.0.1","port":%2,"clientId":"road9","topicPrefix":"hmi/{panelId}",
+        "publish":{"intervalMs":100},"tags":[{"tag":"HMI_INT"}]}})")
+                    .arg(opcPort)
+                    .arg(broker.port)
+                    .arg(modbusPort)
+                    .toUtf8());
+    const auto services = [this] {
+        QJsonObject report;
+        onEngine([&]() { report = engine->diagnostics(); });
+        return report.value(QStringLiteral("services")).toObject();
+    };
+    const auto allUp = [&] {
+        const QJsonObject s = services();
+        return s.value(QStringLiteral("opcuaServer")).toObject().value(QStringLiteral("running")).toBool()
+               && s.value(QStringLiteral("modbusSlave")).toObject().value(QStringLiteral("running")).toBool()
+               && s.value(QStringLiteral("mqtt")).toObject().value(QStringLiteral("connected")).toBool();
+    };
+    ASSERT_TRUE(waitFor(allUp)) << QJsonDocument(services()).toJson().constData();
+
+    MqttTest::Subscriber sub;
+    ASSERT_TRUE(sub.start(broker.port, QStringLiteral("hmi/road9/tags")));
+    OpcUaNodeReader opcua;
+    ASSERT_TRUE(opcua.start(opcPort, QStringLiteral("ns=1;s=HMI_INT")));
+    ModbusRegisterReader modbus(modbusPort, 100);
+    // The diagnostics are read as a display's page reads them: through the gateway's /api/diag.
+    Hmi::RuntimeConfig network;
+    network.httpPort = 0;
+    network.wsPort = 0;
+    const QString web = box.path(QStringLiteral("web"));
+    writeText(web + QStringLiteral("/index.html"), "<html></html>");
+    auto gateway = std::make_unique<Hmi::NetGateway>(engine, web, network);
+    QString gatewayError;
+    ASSERT_TRUE(gateway->start(&gatewayError)) << gatewayError.toStdString();
+    const quint16 http = quint16(gateway->httpPort());
+    std::atomic<bool> stopDiag{false};
+    std::atomic<int> diagReads{0};
+    std::vector<std::thread> diagReaders;
+    for (int i = 0; i < 2; ++i)
+        diagReaders.emplace_back([&] {
+            while (!stopDiag) {
+                QTcpSocket socket;
+                socket.connectToHost(QHostAddress::LocalHost, http);
+                if (!socket.waitForConnected(1000))
+                    continue;
+                socket.write("GET /api/diag HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(http)
+                             + "\r\nConnection: close\r\n\r\n");
+                QByteArray reply;
+                while (!stopDiag && socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(1000))
+                    reply += socket.readAll();
+                if (reply.startsWith("HTTP/1.1 200"))
+                    ++diagReads;
+            }
+        });
+
+    for (int round = 1; round <= 5; ++round) {
+        SCOPED_TRACE(round);
+        bool reloaded = false;
+        onEngine([&]() { reloaded = engine->reloadPack(); });
+        ASSERT_TRUE(reloaded);
+        const int value = 100 + round;
+        onEngine([&]() { engine->validatedWrite(QStringLiteral("HMI_INT"), value); });
+        EXPECT_TRUE(waitFor(allUp)) << QJsonDocument(services()).toJson().constData();
+        EXPECT_TRUE(waitFor([&] { return modbus.last() == value; })) << modbus.last();
+        EXPECT_TRUE(waitFor([&] { return opcua.last() == QByteArray::number(value); })) << opcua.last().constData();
+        EXPECT_TRUE(sub.waitForLine([&](const QString &l) {
+            return l.startsWith(QLatin1String("hmi/road9/tags "))
+                   && QJsonDocument::fromJson(l.section(QLatin1Char(' '), 1).toUtf8())["tags"]["HMI_INT"]["v"].toInt()
+                          == value;
+        }));
+    }
+    const int readsBefore = diagReads.load();
+    EXPECT_TRUE(waitFor([&] { return diagReads.load() > readsBefore; }));
+    stopDiag = true;
+    for (std::thread &t : diagReaders)
+        t.join();
+    gateway.reset();
+    thread.stop();
 }

@@ -3,6 +3,7 @@
 #include <foundation/modbus/MbapHeader.h>
 #include <foundation/modbus/ModbusAscii.h>
 #include <foundation/modbus/ModbusChecksum.h>
+#include <foundation/modbus/ModbusLine.h>
 #include <shell/ModbusTrace.h>
 
 #include <arpa/inet.h>
@@ -36,6 +37,7 @@ constexpr ModbusBackend kSerialBackend{0, 1, ModbusWire::kRtuChecksumSize, Modbu
 constexpr ModbusBackend kTcpBackend{1, ModbusWire::kMbapSize, 0, ModbusWire::kMaxTcpAdu};
 constexpr int kSerialBufferSize = 512;
 constexpr int kAsciiLineMax = 520;
+constexpr int kMaxDroppedBytes = 16 * kSerialBufferSize;
 
 struct ModbusSerialData {
     char *device = nullptr;
@@ -303,6 +305,20 @@ int writeAll(int fd, const void *data, int length)
     return done;
 }
 
+// A reply that came after its request gave up must not be read as the next one's.
+void serialDiscardInput(ModbusContext *ctx)
+{
+    serialData(ctx)->held = 0;
+    ModbusWire::discardLineInput(serialData(ctx)->fd);
+}
+
+void serialAwaitSilence(ModbusContext *ctx)
+{
+    serialData(ctx)->held = 0;
+    ModbusWire::awaitLineSilence(serialData(ctx)->fd,
+                                 ModbusWire::lateReplyQuietMs(ctx->responseTimeout.milliseconds()));
+}
+
 int serialSend(ModbusContext *ctx, const quint8 *frame, int length)
 {
     ModbusSerialData *d = serialData(ctx);
@@ -543,11 +559,19 @@ int precheckReply(ModbusContext *ctx, const quint8 *request, const quint8 *reply
 // Sends a built request and checks its reply; the reply stays in `reply`.
 int exchange(ModbusContext *ctx, quint8 *request, int length, quint8 *reply)
 {
+    const bool serial = isSerial(ctx) && mb_is_connected(ctx);
+    if (serial)
+        serialDiscardInput(ctx);
     if (mb_send_frame(ctx, request, length) < 0)
         return -1;
     const int n = mb_receive_frame(ctx, reply, ModbusConfirmation);
-    if (n < 0)
+    if (n < 0) {
+        const int e = errno;
+        if (serial)
+            serialAwaitSilence(ctx);
+        errno = e;
         return -1;
+    }
     return mb_check_reply(ctx, request, reply, n);
 }
 
@@ -887,14 +911,11 @@ int mb_send_frame(ModbusContext *ctx, quint8 *frame, int length)
     return sent;
 }
 
-int mb_receive_frame(ModbusContext *ctx, quint8 *buffer, ModbusMessageKind kind)
+namespace {
+
+// A frame read in the three steps above.
+int receiveByLength(ModbusContext *ctx, quint8 *buffer, ModbusMessageKind kind)
 {
-    if (!ctx || !buffer)
-        return fail(ModbusError::InvalidArgument);
-    if (!mb_is_connected(ctx)) {
-        monitorPrint(ctx, stderr, "ERROR The connection is not established.\n");
-        return fail(ModbusError::NotConnected);
-    }
     const int h = ctx->backend->headerLength;
     const int checksum = ctx->backend->checksumLength;
     const ModbusTimeout *timeout = kind == ModbusConfirmation ? &ctx->responseTimeout : &ctx->indicationTimeout;
@@ -935,12 +956,62 @@ int mb_receive_frame(ModbusContext *ctx, quint8 *buffer, ModbusMessageKind kind)
             }
         }
     }
+    return have;
+}
+
+// A request on an RTU line is what comes until the line falls silent for the
+// frame gap: a frame broken by a longer pause is two, and one of a function
+// this slave does not know is still whole, to be answered with its exception.
+int receiveRtuRequest(ModbusContext *ctx, quint8 *buffer)
+{
+    const ModbusSerialData *d = serialData(ctx);
+    const int bits = 1 + d->dataBits + (d->parity == 'N' ? 0 : 1) + d->stopBits;
+    const ModbusTimeout gap{0, ModbusWire::rtuFrameGapMs(d->baud, bits) * 1000};
+    const int limit = ctx->backend->maxAdu;
+    quint8 dropped[kSerialBufferSize];
+    int have = 0;
+    int beyond = 0;
+    // A line that never falls silent is given up after a few frames' worth, so the slave's stop is seen.
+    for (const ModbusTimeout *wait = &ctx->indicationTimeout; beyond <= kMaxDroppedBytes; wait = &gap) {
+        if (serialWait(ctx, wait, kSerialBufferSize) < 0) {
+            if (have > 0 && errno == ModbusError::TimedOut)
+                break;
+            traceError(ctx, "select");
+            return -1;
+        }
+        const int taken = serialTake(ctx, buffer + have, limit - have);
+        have += taken;
+        if (taken == 0)
+            beyond += serialTake(ctx, dropped, kSerialBufferSize);
+    }
+    if (beyond > 0) {
+        errno = ModbusError::BadData;
+        traceError(ctx, "too many data");
+        return -1;
+    }
+    return have;
+}
+
+} // namespace
+
+int mb_receive_frame(ModbusContext *ctx, quint8 *buffer, ModbusMessageKind kind)
+{
+    if (!ctx || !buffer)
+        return fail(ModbusError::InvalidArgument);
+    if (!mb_is_connected(ctx)) {
+        monitorPrint(ctx, stderr, "ERROR The connection is not established.\n");
+        return fail(ModbusError::NotConnected);
+    }
+    const bool rtuRequest = isSerial(ctx) && !ctx->ascii && kind == ModbusIndication;
+    const int have = rtuRequest ? receiveRtuRequest(ctx, buffer) : receiveByLength(ctx, buffer, kind);
+    if (have < 0)
+        return -1;
     traceFrame(ctx, 1, quint8(ctx->traceSlot), buffer, have);
     if (!isSerial(ctx))
         return have;
-    if (!ModbusWire::crc16Holds(buffer, size_t(have))) {
-        const quint16 computed = ModbusWire::crc16(buffer, size_t(have - 2));
-        const quint16 received = quint16(buffer[have - 2] | (buffer[have - 1] << 8));
+    if (have < ModbusWire::kRtuChecksumSize + 2 || !ModbusWire::crc16Holds(buffer, size_t(have))) {
+        const quint16 computed = have >= 2 ? ModbusWire::crc16(buffer, size_t(have - 2)) : 0;
+        const quint16 received = have >= 2 ? quint16(buffer[have - 2] | (buffer[have - 1] << 8)) : 0;
         monitorPrint(ctx, stderr, "ERROR CRC received 0x%0X != CRC calculated 0x%0X\n", unsigned(received),
                      unsigned(computed));
         return fail(ModbusError::BadCrc);

@@ -1,15 +1,24 @@
 #include <foundation/modbus/MbapHeader.h>
 #include <foundation/modbus/ModbusAscii.h>
 #include <foundation/modbus/ModbusChecksum.h>
+#include <foundation/modbus/ModbusLine.h>
 #include <foundation/modbus/ModbusRequest.h>
 #include <foundation/modbus/ModbusWordOrder.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cctype>
+#include <thread>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
 
 using namespace ModbusWire;
 
@@ -337,4 +346,83 @@ TEST(ModbusWordOrder, ImagesOfEachOrder)
         EXPECT_FALSE(parseWordOrder(text, &order)) << text;
     EXPECT_FALSE(parseWordOrder(nullptr, &order));
     EXPECT_EQ(order, WordOrder::Cdab);
+}
+
+namespace {
+
+// A raw pseudo-terminal: the test writes as the far end, the line's helpers read the near one.
+struct RawPty
+{
+    RawPty()
+    {
+        if (::openpty(&far, &near, nullptr, nullptr, nullptr) != 0)
+            return;
+        for (int fd : {far, near}) {
+            termios t{};
+            tcgetattr(fd, &t);
+            cfmakeraw(&t);
+            tcsetattr(fd, TCSANOW, &t);
+        }
+        ::fcntl(far, F_SETFL, ::fcntl(far, F_GETFL) | O_NONBLOCK);
+    }
+    ~RawPty()
+    {
+        ::close(far);
+        ::close(near);
+    }
+    bool nearReadable() const
+    {
+        pollfd p{near, POLLIN, 0};
+        return ::poll(&p, 1, 0) > 0;
+    }
+    int far = -1;
+    int near = -1;
+};
+
+} // namespace
+
+TEST(ModbusLine, FrameGapsAndQuietTimes)
+{
+    const struct
+    {
+        int baud, bits, gap;
+    } gaps[] = {{9600, 10, 4}, {4800, 10, 7}, {1200, 11, 32}, {19200, 10, 2}, {115200, 10, 2}, {0, 10, 2}};
+    for (const auto &g : gaps)
+        EXPECT_EQ(ModbusWire::rtuFrameGapMs(g.baud, g.bits), g.gap) << g.baud;
+    const std::pair<int, int> quiet[] = {{0, 200}, {100, 200}, {500, 500}, {1000, 1000}, {60000, 1000}};
+    for (const auto &[timeout, ms] : quiet)
+        EXPECT_EQ(ModbusWire::lateReplyQuietMs(timeout), ms) << timeout;
+}
+
+// What a line brought is dropped before a request, a line that keeps sending only up to a bound;
+// after a failed reply the helper reads on until the line stays quiet, the late bytes with it.
+TEST(ModbusLine, InputIsDroppedAndLateBytesWaitedOut)
+{
+    RawPty pty;
+    ASSERT_GE(pty.near, 0);
+    const std::string held(1000, 'x');
+    ASSERT_EQ(::write(pty.far, held.data(), held.size()), ssize_t(held.size()));
+    ASSERT_TRUE(pty.nearReadable());
+    ModbusWire::discardLineInput(pty.near);
+    EXPECT_FALSE(pty.nearReadable());
+    ModbusWire::discardLineInput(-1);
+
+    // A line that never stops sending: the drop before a request still ends.
+    std::atomic<bool> flooding{true};
+    std::thread flood([&] {
+        const std::string chunk(4096, 'f');
+        while (flooding)
+            if (::write(pty.far, chunk.data(), chunk.size()) < 0)
+                std::this_thread::yield();
+    });
+    ModbusWire::discardLineInput(pty.near);
+    flooding = false;
+    flood.join();
+    ModbusWire::discardLineInput(pty.near);
+
+    // A late answer in pieces: all of it goes, and a line that then stays quiet ends the wait.
+    for (int piece = 0; piece < 5; ++piece)
+        ASSERT_EQ(::write(pty.far, "late!", 5), 5);
+    ModbusWire::awaitLineSilence(pty.near, 200);
+    EXPECT_FALSE(pty.nearReadable());
 }

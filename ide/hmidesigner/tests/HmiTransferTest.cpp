@@ -623,6 +623,20 @@ TEST_F(HmiTransferTest, RuntimeStartFailures)
     EXPECT_FALSE(hmi->ensureLocalRuntime(&error));
     EXPECT_EQ(error, QStringLiteral("palisade started but the transfer port %1 is not ready.").arg(port));
     stopStarted();
+    // One that runs on and says why it is not ready yet: its last warning or error is told.
+    const QString waiting = temp.path() + QStringLiteral("/waiting");
+    writeFakeRuntime(waiting, "echo '2027-01-01 10:00:00.000 [info] starting'\n"
+                              "echo '2027-01-01 10:00:00.001 [warn] port 47891 is held only by closed connections "
+                              "waiting out their TIME_WAIT: the runtime waits for them to pass'\n"
+                              "echo '2027-01-01 10:00:00.002 [info] still here'\nexec sleep 600");
+    HmiManagerFrame::setRuntimeFolder(waiting);
+    HmiManagerFrame::setRuntimeWaitStep(20); // the wait outlasts the script's first lines
+    takePortNow();
+    EXPECT_FALSE(hmi->ensureLocalRuntime(&error));
+    EXPECT_EQ(error, QStringLiteral("palisade started but the transfer port %1 is not ready: port 47891 is held only by "
+                                    "closed connections waiting out their TIME_WAIT: the runtime waits for them to pass")
+                         .arg(port));
+    stopStarted();
     // Cancelling the wait.
     HmiManagerFrame::setRuntimeWaitStep(50);
     ModalAnswerer cancel(answerWith(QDialogButtonBox::Cancel));
@@ -673,6 +687,28 @@ TEST_F(HmiTransferTest, TheSimulationTellsWhyItsRuntimeStoppedInPlainText)
         EXPECT_EQ(answerer.texts, QStringList{expected});
         EXPECT_EQ(entriesOf(temporary), QStringList());
     }
+}
+
+// A runtime that runs on without its transfer port, waiting for something: the simulation started from the
+// frame's menu tells the runtime's last warning.
+TEST_F(HmiTransferTest, TheSimulationTellsWhatItsRuntimeWaitsFor)
+{
+    const QString folder = temp.path() + QStringLiteral("/waits");
+    writeFakeRuntime(folder, "echo '2027-01-01 10:00:00.000 [warn] port 47891 is held only by closed connections "
+                             "waiting out their TIME_WAIT: the runtime waits for them to pass'\nexec sleep 600");
+    HmiManagerFrame::setRuntimeFolder(folder);
+    HmiManagerFrame::setRuntimeWaitStep(20);
+    takePortNow();
+    StartedPidCapture capture;
+    ModalAnswerer answerer(closeMessageBoxes);
+    triggerMenuEntry(hmi, QStringLiteral("Simulation"));
+    if (StartedPidCapture::pid() > 0)
+        ::kill(pid_t(StartedPidCapture::pid()), SIGKILL);
+    StartedPidCapture::clear();
+    EXPECT_EQ(answerer.texts, QStringList{QStringLiteral("HMI|palisade started but the transfer port %1 is not ready: port "
+                                                         "47891 is held only by closed connections waiting out their "
+                                                         "TIME_WAIT: the runtime waits for them to pass")
+                                              .arg(port)});
 }
 
 // The real runtime stops at once when another program holds its display port: the simulation started from

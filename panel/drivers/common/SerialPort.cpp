@@ -1,5 +1,7 @@
 #include "SerialPort.h"
 
+#include <foundation/modbus/ModbusLine.h>
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -76,7 +78,15 @@ bool SerialPort::open(const SerialSettings &s, std::string *error)
         close();
         return false;
     }
+    m_timeoutMs = s.timeoutMs;
+    // What the line brought before this open answers no request of ours.
+    discardInput();
     return true;
+}
+
+void SerialPort::discardInput()
+{
+    ModbusWire::discardLineInput(m_fd);
 }
 
 bool SerialPort::configureLine(const SerialSettings &s, termios *attributes)
@@ -126,8 +136,16 @@ bool SerialPort::readExact(uint8_t *buffer, unsigned size, std::string *error)
     unsigned done = 0;
     while (done < size) {
         const ssize_t n = m_fd < 0 ? -1 : ::read(m_fd, buffer + done, size - done);
-        if (n <= 0) {
-            if (n < 0 && errno == EINTR)
+        if (n == 0) {
+            // A time-out: an answer still on its way is dropped before the port closes.
+            if (error)
+                *error = "serial read timed out";
+            ModbusWire::awaitLineSilence(m_fd, ModbusWire::lateReplyQuietMs(m_timeoutMs));
+            close();
+            return false;
+        }
+        if (n < 0) {
+            if (errno == EINTR)
                 continue;
             failText(error, "serial read");
             close();

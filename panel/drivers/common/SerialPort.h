@@ -18,7 +18,8 @@ struct SerialSettings
 };
 
 // Blocking raw tty of the serial drivers. Any failed read or write closes it,
-// so the driver's next open starts clean.
+// so the driver's next open starts clean; a read that times out first waits
+// for the line to fall quiet, so a late answer is not read by the next request.
 class SerialPort
 {
 public:
@@ -33,6 +34,8 @@ public:
     bool writeAll(const uint8_t *data, unsigned size, std::string *error);
     bool readExact(uint8_t *buffer, unsigned size, std::string *error);
     bool readByte(uint8_t *byte, std::string *error) { return readExact(byte, 1, error); }
+    // Drops what the line holds: called before each request.
+    void discardInput();
 
     // Tenths of a second a read waits for its first byte.
     static int vtimeFor(int timeoutMs);
@@ -43,6 +46,7 @@ public:
 
 private:
     int m_fd = -1;
+    int m_timeoutMs = 1000;
 };
 
 } // namespace hmi

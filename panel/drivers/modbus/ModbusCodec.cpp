@@ -227,8 +227,11 @@ bool decodeReadPdu(const std::vector<uint8_t> &pdu, uint8_t function, uint16_t q
         return fail(error, "unexpected Modbus response");
     const bool bits = function == code(Function::ReadCoils) || function == code(Function::ReadDiscreteInputs);
     const unsigned need = bits ? unsigned(ModbusWire::bitBytes(quantity)) : unsigned(quantity) * 2;
+    // Any other count is an answer to another request.
     if (pdu[1] < need)
         return fail(error, "short Modbus payload");
+    if (pdu[1] > need)
+        return fail(error, "long Modbus payload");
     if (data)
         data->assign(pdu.begin() + 2, pdu.end());
     return true;

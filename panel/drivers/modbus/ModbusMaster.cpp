@@ -138,6 +138,7 @@ bool transactRtu(Driver &d, const std::vector<uint8_t> &pdu, std::vector<uint8_t
     const uint16_t crc = ModbusWire::crc16(frame.data(), frame.size());
     frame.push_back(uint8_t(crc));
     frame.push_back(uint8_t(crc >> 8));
+    d.serialPort.discardInput();
     if (!d.serialPort.writeAll(frame.data(), unsigned(frame.size()), &d.error))
         return false;
     std::vector<uint8_t> reply(3);
@@ -163,6 +164,7 @@ bool transactAscii(Driver &d, const std::vector<uint8_t> &pdu, std::vector<uint8
     message.insert(message.end(), pdu.begin(), pdu.end());
     std::vector<char> line(ModbusWire::asciiLineSize(message.size()));
     (void)ModbusWire::encodeAsciiLine(message.data(), message.size(), line.data(), line.size());
+    d.serialPort.discardInput();
     if (!d.serialPort.writeAll(reinterpret_cast<const uint8_t *>(line.data()), unsigned(line.size()), &d.error))
         return false;
     uint8_t c = 0;

@@ -65,6 +65,11 @@ TEST(ModbusCodec, ResponsesAndValues)
     EXPECT_TRUE(decodeReadPdu({0x01, 0x02, 0xff, 0x03}, 1, 10, nullptr, &error));
     EXPECT_FALSE(decodeReadPdu({0x01, 0x01, 0xff}, 1, 10, nullptr, &error));
     EXPECT_EQ(error, "short Modbus payload");
+    // A byte count beyond the quantity asked answers another request.
+    EXPECT_FALSE(decodeReadPdu({0x03, 0x04, 0x00, 0x6b, 0x00, 0x02}, 3, 1, &data, &error));
+    EXPECT_EQ(error, "long Modbus payload");
+    EXPECT_FALSE(decodeReadPdu({0x01, 0x02, 0xff, 0x03}, 1, 8, nullptr, &error));
+    EXPECT_EQ(error, "long Modbus payload");
 
     ASSERT_TRUE(decodeReadPdu({0x03, 0x04, 0x00, 0x01, 0x00, 0x02}, 3, 2, &data, &error));
     HmiValueView v;

@@ -8,6 +8,9 @@
 
 #include <termios.h>
 
+#include <map>
+#include <set>
+
 namespace {
 
 HmiValueView int16(int v)
@@ -152,7 +155,7 @@ TEST(SerialPort, FailuresCloseThePort)
     ASSERT_TRUE(port.open(s, &error)) << error;
     uint8_t buffer[3];
     EXPECT_FALSE(port.readExact(buffer, 3, &error)); // a silent peer: one VTIME, then the failure
-    EXPECT_EQ(error.rfind("serial read failed: ", 0), 0u) << error;
+    EXPECT_EQ(error, "serial read timed out");
     EXPECT_FALSE(port.isOpen());
 
     s.path = "/nonexistent/tty";
@@ -265,6 +268,38 @@ TEST(ModbusRtuDriver, FramesAndBadReplies)
     peer.join();
     EXPECT_EQ(m.lastValue("A"), 10);
     EXPECT_EQ(m.sink.seen.back().quality, HMI_QUALITY_GOOD);
+}
+
+// A slave answering past the time-out: its answer is never taken for the next
+// read's, whose register it does not hold. Register n of the peer holds 1000 + n.
+TEST(ModbusRtuDriver, LateAnswersAreNeverAnotherReadsValues)
+{
+    for (const LateSlaveCase &c : kLateSlaveCases) {
+        SCOPED_TRACE(c.name);
+        SocatPair pair;
+        ASSERT_TRUE(pair.start());
+        LateRtuSlave slave;
+        ASSERT_TRUE(slave.start(pair.a, c, 11)) << slave.startFailure().toStdString();
+        SerialMaster m(TARNLINK_MODBUS_RTU_PATH, pair.b);
+        m.cfg.timeoutMs = kLateSlaveTimeoutMs;
+        m.cfg.reconnectMs = 1;
+        ASSERT_TRUE(m.start({{"A", "4x0", "r", HMI_VALUE_INT16, 100}, {"B", "4x10", "r", HMI_VALUE_INT16, 100}}));
+        long long now = 10000;
+        for (int i = 0; i < 40 && slave.answered() < 16; ++i)
+            m.api.poll(m.d, now += 1000);
+        EXPECT_GE(slave.answered(), 16);
+        std::map<std::string, std::set<int>> good;
+        for (const Reported &r : m.sink.seen)
+            if (r.quality == HMI_QUALITY_GOOD)
+                good[r.tagId].insert(r.value.v.i16);
+        if (c.late) {
+            EXPECT_TRUE(good.empty()) << good["A"].size() << " good values of A, " << good["B"].size() << " of B";
+            EXPECT_STREQ(m.api.error(m.d), "serial read timed out");
+        } else {
+            EXPECT_EQ(good["A"], std::set<int>{1000});
+            EXPECT_EQ(good["B"], std::set<int>{1010});
+        }
+    }
 }
 
 TEST(ModbusRtuDriver, StartRules)

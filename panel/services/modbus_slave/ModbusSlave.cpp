@@ -4,9 +4,11 @@
 #include "ModbusPdu.h"
 
 #include <drivers/common/SerialPort.h>
+#include <services/common/ListenAddress.h>
 #include <services/common/PanelPorts.h>
 #include <services/common/ServiceLog.h>
 
+#include <foundation/modbus/ModbusLine.h>
 #include <foundation/link/PeerShares.h>
 
 #include <QDateTime>
@@ -53,11 +55,7 @@ QString systemError()
 
 int modbusFrameGapMs(int baudRate, int dataBits, const QString &parity, int stopBits)
 {
-    if (baudRate > 19200 || baudRate <= 0)
-        return 2;
-    const int bits = 1 + dataBits + (parity == QLatin1String("none") ? 0 : 1) + stopBits;
-    const int gap = (bits * 3500 * 2 + baudRate) / (2 * baudRate);
-    return gap < 2 ? 2 : gap;
+    return ModbusWire::rtuFrameGapMs(baudRate, 1 + dataBits + (parity == QLatin1String("none") ? 0 : 1) + stopBits);
 }
 
 ModbusWorker::ModbusWorker(const ModbusSlaveConfig &c, const ServiceHooks &h, const std::shared_ptr<MbSharedStatus> &s)
@@ -95,8 +93,8 @@ void ModbusWorker::startWork()
         nicName = nicForPort(config.tcp.port);
         // Only the host's listen address: the protocol has no login, so the
         // host decides which network may reach the panel's tags.
-        QHostAddress address;
-        const bool parsed = address.setAddress(config.tcp.listenAddress.trimmed());
+        const QHostAddress address = listenAddressOf(config.tcp.listenAddress);
+        const bool parsed = !address.isNull();
         if (!parsed || !server->listen(address, quint16(config.tcp.listenPort))) {
             const QString text = parsed ? server->errorString()
                                         : QStringLiteral("bad listen address %1").arg(config.tcp.listenAddress);

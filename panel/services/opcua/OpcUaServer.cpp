@@ -1,6 +1,7 @@
 #include "OpcUaServer.h"
 #include "UaCrypto.h"
 
+#include <services/common/ListenAddress.h>
 #include <services/common/ServiceLog.h>
 
 #include <foundation/files/FileBytes.h>
@@ -491,7 +492,13 @@ void OpcThread::run()
         activeWorkerContext = nullptr;
     };
     pinCurrentThreadOffCpu2();
-    // The transport listens on IPv4 only.
+    // The transport listens on IPv4 only: the bind of both families serves OPC UA on every IPv4 address.
+    if (listenAddressOf(w.config.listenAddress) == QHostAddress::Any) {
+        logWarn(QStringLiteral("opcua listens on every IPv4 address: the bind %1 takes IPv6 for the other servers "
+                               "only, the OPC UA transport has no IPv6")
+                    .arg(w.config.listenAddress));
+        w.config.listenAddress = QStringLiteral("0.0.0.0");
+    }
     if (QHostAddress(w.config.listenAddress).protocol() != QAbstractSocket::IPv4Protocol)
         return fail(QStringLiteral("listen address %1 is no IPv4 address").arg(w.config.listenAddress));
     activeWorkerContext = &w;

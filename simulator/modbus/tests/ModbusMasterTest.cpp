@@ -288,3 +288,58 @@ TEST_F(ModbusMasterTest, RtuPortsFollowTheComPortMap)
     master.onPlcStateChange(PlcStop);
     master.removeAll();
 }
+
+// A slave that answers after the time-out must never fill the next slot: its
+// late answer is dropped, and the slots show the time-out in their status words.
+TEST_F(ModbusMasterTest, LateRtuAnswersNeverFillAnotherSlot)
+{
+    QTemporaryDir settings;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+    for (const LateSlaveCase &c : kLateSlaveCases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray timeout = "TIMEOUT=\"" + QByteArray::number(kLateSlaveTimeoutMs) + "\" ";
+        storeFile("MBMASTER", "<modubus_MB>"
+                              "<config COM_ID=\"com3\" SLOT=\"1\" ID=\"1\" FUN_CODE=\"3\" REG=\"0\" QUANTITY=\"1\" "
+                              "MAP=\"D100\" STE=\"D101\" " + timeout + "TRIG_COND=\"20\" FORMAT=\"0\"/>"
+                              "<config COM_ID=\"com3\" SLOT=\"2\" ID=\"1\" FUN_CODE=\"3\" REG=\"10\" QUANTITY=\"1\" "
+                              "MAP=\"D110\" STE=\"D111\" " + timeout + "TRIG_COND=\"20\" FORMAT=\"0\"/>"
+                              "</modubus_MB>");
+        for (int d : {100, 101, 110, 111})
+            plcWriteU16(Device::dOffset(d), 0);
+        SocatPair pair;
+        ASSERT_TRUE(pair.start());
+        LateRtuSlave slave;
+        ASSERT_TRUE(slave.start(pair.a, c, 7)) << slave.startFailure().toStdString();
+        comPortMapStore(QStringLiteral("PLC_A"), QStringLiteral("com3"), QFileInfo(pair.b).canonicalFilePath());
+        plc_modbusRtuMaster master(binding);
+        ASSERT_TRUE(master.loadConfig("MBMASTER"));
+        ctx->state = PlcRun;
+        master.onPlcStateChange(PlcRun);
+        int swapped = 0;
+        const auto answered = [&] { return slave.answered(); };
+        const auto settled = [&] {
+            scan();
+            if (plcReadU16(Device::dOffset(100)) == 1010 || plcReadU16(Device::dOffset(110)) == 1000)
+                ++swapped;
+            const bool statusShown = c.late ? plcReadU16(Device::dOffset(101)) == ModbusError::TimedOut
+                                                  && plcReadU16(Device::dOffset(111)) == ModbusError::TimedOut
+                                            : plcReadU16(Device::dOffset(100)) == 1000
+                                                  && plcReadU16(Device::dOffset(110)) == 1010;
+            return statusShown && answered() >= 12;
+        };
+        EXPECT_TRUE(waitFor(settled, 30000)) << "status " << plcReadU16(Device::dOffset(101)) << " "
+                                             << plcReadU16(Device::dOffset(111)) << ", answered " << answered();
+        master.onPlcStateChange(PlcStop);
+        master.removeAll();
+        releaseModuleImages(*ctx);
+        ctx->state = PlcStop;
+        EXPECT_EQ(swapped, 0);
+        if (c.late) {
+            EXPECT_EQ(plcReadU16(Device::dOffset(100)), 0);
+            EXPECT_EQ(plcReadU16(Device::dOffset(110)), 0);
+        } else {
+            EXPECT_EQ(plcReadU16(Device::dOffset(101)), 0);
+            EXPECT_EQ(plcReadU16(Device::dOffset(111)), 0);
+        }
+    }
+}

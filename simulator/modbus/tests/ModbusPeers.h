@@ -56,6 +56,32 @@ public:
     }
 };
 
+// A raw RTU slave (late_rtu_slave.py) whose register n holds 1000 + n and that
+// answers each read after a delay drawn from [delayFrom, delayTo] ms.
+struct LateSlaveCase
+{
+    const char *name;
+    int delayFrom, delayTo;
+    bool late;
+};
+// For a master's time-out of 100 ms: in time, and 10 to 100 ms past it.
+constexpr int kLateSlaveTimeoutMs = 100;
+inline const LateSlaveCase kLateSlaveCases[] = {{"in time", 0, 20, false},
+                                                {"10 to 100 ms past the time-out", 110, 200, true}};
+
+class LateRtuSlave : public ScriptPeer
+{
+public:
+    bool start(const QString &device, const LateSlaveCase &c, int seed)
+    {
+        return startProgram(QStringLiteral("/usr/bin/python3"),
+                            {modbusTestScript("late_rtu_slave.py"), device, QStringLiteral("1"),
+                             QString::number(c.delayFrom), QString::number(c.delayTo), QString::number(seed)});
+    }
+    // The reads answered so far.
+    int answered() { return command("count").mid(6).toInt(); }
+};
+
 // A pseudo-terminal whose far end the test drives byte by byte.
 class PtyPeer
 {

@@ -63,7 +63,23 @@ protected:
 
     void storeSection(const char *name, const QByteArray &xml) { storeFile(name, xml); }
 
+    // The RTU slave of ID 3 on com1, the first end of a socat pair; D40 holds 0x0A0B.
+    void startSerialSlave(PLC_MODULE::plc_modbusRtuSlave &slave)
+    {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+        ASSERT_TRUE(pair.start());
+        // The map holds names of this machine's devices: the pty that the link points to.
+        comPortMapStore(QStringLiteral("PLC_A"), QStringLiteral("com1"), QFileInfo(pair.a).canonicalFilePath());
+        storeSection("MBSLAVE", "<MBSlave Port=\"com1\" ID=\"3\" Timeout=\"50\"/>");
+        plcBitSet(Device::sm(81));
+        ASSERT_TRUE(slave.loadConfig("MBSLAVE"));
+        ASSERT_TRUE(waitFor([&] { return !plcBitTest(Device::sm(81)); }));
+        plcWriteU16(Device::dOffset(40), 0x0A0B);
+    }
+
     ModbusContext *tcp = nullptr;
+    QTemporaryDir settings;
+    SocatPair pair;
 };
 
 } // namespace
@@ -307,18 +323,8 @@ TEST_F(ModbusSlaveTest, SecondTcpSlaveTakesOverAndTheFirstReportsIt)
 
 TEST_F(ModbusSlaveTest, SerialSlaveAnswersOnItsMappedPort)
 {
-    QTemporaryDir settings;
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
-    SocatPair pair;
-    ASSERT_TRUE(pair.start());
-    // The map holds names of this machine's devices: the pty that the link points to.
-    comPortMapStore(QStringLiteral("PLC_A"), QStringLiteral("com1"), QFileInfo(pair.a).canonicalFilePath());
-    storeSection("MBSLAVE", "<MBSlave Port=\"com1\" ID=\"3\" Timeout=\"50\"/>");
     PLC_MODULE::plc_modbusRtuSlave slave(binding);
-    plcBitSet(Device::sm(81));
-    ASSERT_TRUE(slave.loadConfig("MBSLAVE"));
-    ASSERT_TRUE(waitFor([&] { return !plcBitTest(Device::sm(81)); }));
-    plcWriteU16(Device::dOffset(40), 0x0A0B);
+    startSerialSlave(slave);
 
     ModbusContext *master = mb_new_serial(pair.b.toUtf8().constData(), 9600, 'N', 8, 1);
     ASSERT_EQ(mb_connect(master), 0);
@@ -353,4 +359,62 @@ TEST_F(ModbusSlaveTest, QuantitiesAtTheLimitAndOnePastOverTcp)
     quint16 transaction = 0;
     expectModbusLimitsHeld([&](const QByteArray &pdu) { return modbusTcpExchange(socket, ++transaction, pdu); });
     slave.destroy();
+}
+
+// On an RTU line a request ends where the line falls silent: one of a function the slave does not know
+// is answered with exception 1, and one broken by a pause far longer than the frame gap is two
+// broken frames, answered not at all, after which a whole one is served again.
+TEST_F(ModbusSlaveTest, RtuRequestsEndAtTheLinesSilence)
+{
+    PLC_MODULE::plc_modbusRtuSlave slave(binding);
+    startSerialSlave(slave);
+
+    const int line = ::open(QFileInfo(pair.b).canonicalFilePath().toUtf8().constData(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(line, 0);
+    termios raw{};
+    tcgetattr(line, &raw);
+    cfmakeraw(&raw);
+    tcsetattr(line, TCSANOW, &raw);
+    const auto withCrc = [](QByteArray frame) {
+        const quint16 crc = ModbusWire::crc16(reinterpret_cast<const quint8 *>(frame.constData()), size_t(frame.size()));
+        return frame + char(crc & 0xFF) + char(crc >> 8);
+    };
+    // What the slave answers within a bound: one frame, or nothing.
+    const auto answer = [line](int boundMs) {
+        QByteArray got;
+        pollfd p{line, POLLIN, 0};
+        for (int wait = boundMs; ::poll(&p, 1, wait) > 0; wait = 100) {
+            char chunk[256];
+            const ssize_t n = ::read(line, chunk, sizeof chunk);
+            if (n <= 0)
+                break;
+            got.append(chunk, int(n));
+        }
+        return got;
+    };
+    const QByteArray read40 = withCrc(hexBytes("03 03 00 28 00 01"));
+    const struct
+    {
+        const char *name;
+        QByteArray first, rest;
+        QByteArray reply;
+    } cases[] = {
+        {"a whole read", read40, QByteArray(), withCrc(hexBytes("03 03 02 0A 0B"))},
+        {"an unknown function", withCrc(hexBytes("03 2B 0E 01 00")), QByteArray(), withCrc(hexBytes("03 AB 01"))},
+        {"a function with no body", withCrc(hexBytes("03 41")), QByteArray(), withCrc(hexBytes("03 C1 01"))},
+        {"a read broken by a pause", read40.left(3), read40.mid(3), QByteArray()},
+        {"a flood with no silence in it", QByteArray(64 * 1024, char(0x03)), QByteArray(), QByteArray()},
+        {"a whole read after it", read40, QByteArray(), withCrc(hexBytes("03 03 02 0A 0B"))},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(::write(line, c.first.constData(), size_t(c.first.size())), c.first.size());
+        if (!c.rest.isEmpty()) {
+            QThread::msleep(150); // the peer's pause inside its frame
+            ASSERT_EQ(::write(line, c.rest.constData(), size_t(c.rest.size())), c.rest.size());
+        }
+        EXPECT_EQ(answer(c.reply.isEmpty() ? 600 : 2000).toHex(' ').toStdString(), c.reply.toHex(' ').toStdString());
+    }
+    ::close(line);
+    slave.stop();
 }

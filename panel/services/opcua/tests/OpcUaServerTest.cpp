@@ -94,12 +94,22 @@ TEST(OpcUaServerPlugin, CreatedThroughItsEntry)
     qunsetenv("HMI_PKI_DIR");
     EXPECT_TRUE(loggedLines().contains("1 opcua open to the network on 0.0.0.0: allowAnonymous, securityPolicies, "
                                        "users and readOnly protect the tags"));
-    // An address it cannot listen on is told, not left to the status alone.
+    // The bind of both families serves OPC UA on every IPv4 address, and says so.
     open.opcuaServer.listenAddress = "::";
+    plugin->start(open, Hmi::ServiceHooks());
+    EXPECT_TRUE(waitFor([&] { return plugin->statusJson().value("running").toBool(); }, 20000));
+    EXPECT_TRUE(plugin->statusJson().value("listen").toString().startsWith("opc.tcp://0.0.0.0:"))
+        << plugin->statusJson().value("listen").toString().toStdString();
+    plugin->stop();
+    EXPECT_TRUE(loggedLines().contains(QStringLiteral("1 opcua listens on every IPv4 address: the bind :: takes IPv6 for "
+                                                      "the other servers only, the OPC UA transport has no IPv6")))
+        << loggedLines().join('\n').toStdString();
+    // An address it cannot listen on is told, not left to the status alone.
+    open.opcuaServer.listenAddress = "::1";
     plugin->start(open, Hmi::ServiceHooks());
     EXPECT_TRUE(waitFor([&] { return !plugin->statusJson().value("error").toString().isEmpty(); }, 20000));
     plugin->stop();
-    EXPECT_TRUE(loggedLines().contains(QStringLiteral("0 opcua server not started: listen address :: is no IPv4 address")))
+    EXPECT_TRUE(loggedLines().contains(QStringLiteral("0 opcua server not started: listen address ::1 is no IPv4 address")))
         << loggedLines().join('\n').toStdString();
 }
 

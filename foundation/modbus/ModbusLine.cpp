@@ -1,0 +1,76 @@
+#include "ModbusLine.h"
+
+#include <cerrno>
+#include <chrono>
+
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace ModbusWire {
+
+namespace {
+
+constexpr int kShortestQuietMs = 200;
+constexpr int kLongestQuietMs = 1000;
+constexpr int kDrainLimitMs = 3000;
+// A line that keeps sending is not read to its end before a request.
+constexpr int kDiscardLimitBytes = 64 * 1024;
+
+bool readable(int fd, int timeoutMs)
+{
+    pollfd p{fd, POLLIN, 0};
+    int r;
+    do {
+        r = ::poll(&p, 1, timeoutMs);
+    } while (r < 0 && errno == EINTR);
+    return r > 0 && (p.revents & POLLIN);
+}
+
+// The bytes read and dropped, 0 at the end or on a failure.
+int dropSome(int fd)
+{
+    char buffer[256];
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    return n > 0 ? int(n) : 0;
+}
+
+} // namespace
+
+int rtuFrameGapMs(int baudRate, int bitsPerCharacter)
+{
+    if (baudRate > 19200 || baudRate <= 0)
+        return 2;
+    const int gap = (bitsPerCharacter * 3500 * 2 + baudRate) / (2 * baudRate);
+    return gap < 2 ? 2 : gap;
+}
+
+void discardLineInput(int fd)
+{
+    if (fd < 0)
+        return;
+    (void)::tcflush(fd, TCIFLUSH);
+    for (int dropped = 0; dropped < kDiscardLimitBytes && readable(fd, 0);) {
+        const int n = dropSome(fd);
+        if (n == 0)
+            break;
+        dropped += n;
+    }
+}
+
+int lateReplyQuietMs(int timeoutMs)
+{
+    return timeoutMs < kShortestQuietMs ? kShortestQuietMs : timeoutMs > kLongestQuietMs ? kLongestQuietMs : timeoutMs;
+}
+
+void awaitLineSilence(int fd, int quietMs)
+{
+    if (fd < 0)
+        return;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kDrainLimitMs);
+    while (std::chrono::steady_clock::now() < deadline && readable(fd, quietMs) && dropSome(fd) > 0) {
+    }
+    discardLineInput(fd);
+}
+
+} // namespace ModbusWire

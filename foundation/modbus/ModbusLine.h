@@ -1,0 +1,24 @@
+#pragma once
+
+// A serial line between a master's requests. A slave answering past the time-out
+// still sends its answer: the master drops what the line holds before each
+// request and, after a failed reply, waits for the line to fall quiet, so a late
+// answer is never read as the next request's.
+
+namespace ModbusWire {
+
+// The silence that ends an RTU frame: 3.5 characters of bitsPerCharacter (start,
+// data, parity and stop bits), at least 2 ms, and 2 ms above 19200 baud.
+int rtuFrameGapMs(int baudRate, int bitsPerCharacter);
+
+// Drops every byte the descriptor has received so far.
+void discardLineInput(int fd);
+
+// How long the line must stay quiet after a failed reply, from the request's time-out.
+int lateReplyQuietMs(int timeoutMs);
+
+// Reads and drops until nothing comes for quietMs; a line that never falls
+// quiet is given up after a few seconds. What came is dropped either way.
+void awaitLineSilence(int fd, int quietMs);
+
+} // namespace ModbusWire

@@ -1,0 +1,83 @@
+#!/usr/bin/python3
+"""A raw RTU slave on a serial device that answers holding register reads late.
+
+    late_rtu_slave.py <device> <unit> <delay_from_ms> <delay_to_ms> <seed>   prints "READY 0"
+
+Each read (function 3) of unit <unit> is answered after a delay drawn evenly from
+[delay_from_ms, delay_to_ms] (fixed seed); register n holds 1000 + n, so a value
+read tells which register it came from. Other frames get no answer.
+
+Commands on standard input, one per line, each answered with one line:
+    count     reads answered so far: "count <n>"
+    quit
+"""
+import os
+import random
+import select
+import sys
+import termios
+import threading
+import time
+import tty
+
+
+def crc16(data):
+    crc = 0xFFFF
+    for byte in data:
+        crc ^= byte
+        for _ in range(8):
+            crc = (crc >> 1) ^ 0xA001 if crc & 1 else crc >> 1
+    return bytes((crc & 0xFF, crc >> 8))
+
+
+def main():
+    device, unit = sys.argv[1], int(sys.argv[2])
+    delay_from, delay_to, seed = int(sys.argv[3]), int(sys.argv[4]), int(sys.argv[5])
+    chooser = random.Random(seed)
+    fd = os.open(device, os.O_RDWR | os.O_NOCTTY)
+    tty.setraw(fd)
+    termios.tcflush(fd, termios.TCIOFLUSH)
+    answered = [0]
+    lock = threading.Lock()
+
+    def serve():
+        pending = b""
+        while True:
+            ready, _, _ = select.select([fd], [], [], 0.5)
+            if not ready:
+                pending = b""
+                continue
+            pending += os.read(fd, 256)
+            # Frames are found by their checksum, so a partial or foreign one is skipped.
+            while len(pending) >= 8:
+                frame = pending[:8]
+                if crc16(frame[:6]) != frame[6:8]:
+                    pending = pending[1:]
+                    continue
+                pending = pending[8:]
+                if frame[0] != unit or frame[1] != 3:
+                    continue
+                address = int.from_bytes(frame[2:4], "big")
+                count = int.from_bytes(frame[4:6], "big")
+                data = b"".join((1000 + address + i).to_bytes(2, "big") for i in range(count))
+                reply = bytes((unit, 3, len(data))) + data
+                time.sleep(chooser.uniform(delay_from, delay_to) / 1000.0)
+                os.write(fd, reply + crc16(reply))
+                with lock:
+                    answered[0] += 1
+
+    threading.Thread(target=serve, daemon=True).start()
+    print("READY 0", flush=True)
+    for line in sys.stdin:
+        word = line.strip()
+        if word == "quit":
+            break
+        if word == "count":
+            with lock:
+                print("count %d" % answered[0], flush=True)
+        else:
+            print("unknown", flush=True)
+
+
+if __name__ == "__main__":
+    main()
