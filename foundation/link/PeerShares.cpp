@@ -46,16 +46,24 @@ QString PeerShares::mostHolding(const QHash<QString, int> &held)
 
 QString PeerShares::overShare(const QHash<QString, int> &heldByOthers, const Peer &newcomer, int share)
 {
+    QHash<QString, int> held;
+    for (auto it = heldByOthers.cbegin(); it != heldByOthers.cend(); ++it)
+        held[peerNetwork(it.key())] += it.value();
     // The own account's newcomer takes a place of whoever holds the most; another's only of one holding far more,
     // and more than its share.
-    const QString most = mostHolding(heldByOthers);
+    const QString most = mostHolding(held);
     if (newcomer.own)
         return most;
-    const int mostHeld = heldByOthers.value(most);
-    if (most.isEmpty() || most == newcomer.key || mostHeld <= share
-        || mostHeld < heldByOthers.value(newcomer.key) + kGiveWayMargin)
+    const QString network = peerNetwork(newcomer.key);
+    const int mostHeld = held.value(most);
+    if (most.isEmpty() || most == network || mostHeld <= share || mostHeld < held.value(network) + kGiveWayMargin)
         return QString();
     return most;
+}
+
+bool PeerShares::inNetwork(const QString &peer, const QString &network)
+{
+    return peerNetwork(peer) == network;
 }
 
 template <typename Match>
@@ -100,7 +108,7 @@ PeerShares::Verdict PeerShares::admit(const QVector<Place> &places, const Peer &
     int others = 0;
     for (const Place &place : places) {
         if (!place.own) {
-            ++held[peerNetwork(place.peer)];
+            ++held[place.peer];
             ++others;
         }
     }
@@ -129,10 +137,10 @@ PeerShares::Verdict PeerShares::admit(const QVector<Place> &places, const Peer &
     verdict.givesWay = firstToGiveWay(places, [](const Place &place) { return place.yields && !place.own; });
     if (verdict.givesWay >= 0)
         return verdict;
-    const QString most = overShare(held, {peerNetwork(peer.key), peer.own}, m_share);
+    const QString most = overShare(held, peer, m_share);
     if (!most.isEmpty()) {
-        verdict.givesWay = firstToGiveWay(
-            places, [&most](const Place &place) { return !place.own && peerNetwork(place.peer) == most; });
+        verdict.givesWay =
+            firstToGiveWay(places, [&most](const Place &place) { return !place.own && inNetwork(place.peer, most); });
         return verdict;
     }
     // Many peers within their share each holding one that has not come whole keep no newcomer out.

@@ -74,10 +74,12 @@ public:
 
     // Who the far end of a connection is.
     static Peer peerOf(const QHostAddress &peer, quint16 peerPort, const QHostAddress &local, quint16 localPort);
-    // The peer that gives a place up at the total for a newcomer, from the places each peer but the own account
-    // holds (keyed as the newcomer is): the one holding the most, when that is above share and kGiveWayMargin
-    // more than the newcomer's (any for the own account's newcomer); empty for none.
+    // Who gives a place up at the total for a newcomer, from the places each peer but the own account holds (by
+    // its key, as peerOf tells it): counted by network (peerNetwork), the one holding the most, when that is above
+    // share and kGiveWayMargin more than the newcomer's network (any for the own account's newcomer); empty for
+    // none. A place whose peer lies in it (inNetwork) gives way.
     static QString overShare(const QHash<QString, int> &heldByOthers, const Peer &newcomer, int share = 0);
+    static bool inNetwork(const QString &peer, const QString &network);
 
     // What the coming of a newcomer of `peer` does to `places` at nowMs.
     Verdict admit(const QVector<Place> &places, const Peer &peer, qint64 nowMs);

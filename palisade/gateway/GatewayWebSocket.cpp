@@ -221,7 +221,6 @@ void NetGateway::onWsNew()
         link.shareKey = from.key;
         link.own = from.own;
         link.account = from.account;
-        link.usedMs = now;
         link.accepted = ++m_handshakeCounter;
         link.heardMs = now;
         link.pingedMs = now;
@@ -240,7 +239,7 @@ void NetGateway::onWsNew()
         const auto heard = [this, socket]() {
             const auto link = m_wsLinks.find(socket);
             if (link != m_wsLinks.end())
-                link->heardMs = link->usedMs = m_clock.elapsed();
+                link->heardMs = m_clock.elapsed();
         };
         connect(socket, &QWebSocket::textMessageReceived, this, heard);
         connect(socket, &QWebSocket::pong, this,
@@ -392,7 +391,7 @@ void NetGateway::WsLink::noteDelivered(qint64 now)
     // idle client, though its answer to a ping waits behind them.
     if (unsent == 0)
         return;
-    heardMs = usedMs = now;
+    heardMs = now;
     if (behindSinceMs >= 0)
         behindSinceMs = now;
 }
@@ -438,8 +437,8 @@ void NetGateway::onWsPong(QWebSocket *socket, const QByteArray &payload)
     if (it == m_wsLinks.end())
         return;
     const qint64 now = m_clock.elapsed();
-    // A display that only watches uses its place as much as one that sends.
-    it->heardMs = it->usedMs = now;
+    // Heard, not used: a display that only watches answers its pings as one that sends does.
+    it->heardMs = now;
     it->unansweredPings = 0;
     if (it->probe == 0 || payload != QByteArray::number(it->probe))
         return;
@@ -555,7 +554,11 @@ void NetGateway::onWsMessage(QWebSocket *socket, const QString &text)
         return;
     }
     e.requestId = ++uiRequestCounter;
-    e.account = m_wsLinks.value(socket).account;
+    const auto link = m_wsLinks.find(socket);
+    if (link != m_wsLinks.end()) {
+        link->usedMs = m_clock.elapsed();
+        e.account = link->account;
+    }
     emit uiEventRequested(e);
 }
 

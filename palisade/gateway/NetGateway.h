@@ -287,7 +287,8 @@ private:
         QString shareKey;
         bool own = false;
         QString account;
-        // When it last sent a message, answered a ping or took bytes, or connected; the order of its accept.
+        // When it last sent an input, 0 while it only watches: of a peer's displays one that only watches gives
+        // way first to its newcomer, whatever pings it answers and bytes it takes. The order of its accept.
         qint64 usedMs = 0;
         quint64 accepted = 0;
         // Pings it was sent since it last answered one.

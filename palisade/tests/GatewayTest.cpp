@@ -2504,42 +2504,16 @@ TEST_F(Gateway, EachLocalAccountHasItsShareOfDisplays)
     start(QStringLiteral(R"({"display":{"network":{"httpPort":%1,"wsPort":%2}}})").arg(freePort()).arg(freePort()));
     ASSERT_EQ(Hmi::RuntimeConfig().connectionsPerPeer, 16);
     onEngine([this]() { engine->tagBus().set(QStringLiteral("HMI_A"), 77); });
-    // Sixteen displays that read all they are sent and answer the pings; on "more" a seventeenth.
-    static const QString script = QStringLiteral(R"PY(
-import asyncio, json, sys, websockets
-
-async def greeted(url):
-    ws = await websockets.connect(url)
-    while json.loads(await asyncio.wait_for(ws.recv(), 20))["t"] != "hello":
-        pass
-    return ws
-
-async def read(ws):
-    try:
-        async for _ in ws:
-            pass
-    except websockets.ConnectionClosed:
-        pass
-
-async def main(url):
-    loop = asyncio.get_running_loop()
-    displays = [await greeted(url) for _ in range(16)]
-    readers = [asyncio.create_task(read(ws)) for ws in displays]
-    print("held", flush=True)
-    await loop.run_in_executor(None, sys.stdin.readline)
-    newest = await greeted(url)
-    await asyncio.sleep(1)
-    for i, ws in enumerate(displays):
-        if ws.closed:
-            print("closed", i, ws.close_code, ws.close_reason, flush=True)
-    print("newest", "open" if newest.open else "closed", flush=True)
-    await loop.run_in_executor(None, sys.stdin.readline)
-
-asyncio.run(main(sys.argv[1]))
-)PY");
+    // Sixteen displays that read all they are sent and answer the pings; on "more" a seventeenth. The other
+    // account runs the script from a copy in a folder of its own.
+    QuorvantisTest::OtherAccountFolder reachable(other);
+    const QString script = reachable.copy(QStringLiteral(QUORVANTIS_SOURCE_DIR "/palisade/tests/data/peer_displays.py"),
+                                          QStringLiteral("peer_displays.py"));
+    ASSERT_TRUE(reachable.problem().isEmpty()) << reachable.problem().toStdString();
     QProcess displays;
     other.start(&displays, QStringLiteral("/usr/bin/python3"),
-                {QStringLiteral("-c"), script, QStringLiteral("ws://127.0.0.1:%1/").arg(gateway->wsPort())});
+                {script, QStringLiteral("ws://127.0.0.1:%1/").arg(gateway->wsPort()), QString(16, QLatin1Char('w')),
+                 QStringLiteral("0")});
     QByteArray told;
     const auto heard = [&](const char *what) {
         return waitFor([&]() {
@@ -3021,10 +2995,10 @@ TEST_F(Gateway, OneAddressHoldsAtMostItsShareOfConnections)
     displays.push_back(std::make_unique<WsClient>());
     ASSERT_TRUE(displays.back()->open(gateway->wsPort()));
     EXPECT_TRUE(displays.back()->waitCount("session", 1));
-    // The two that only watch answer the gateway's pings, which count as use: whichever answered last stays.
+    // The two that only watch used theirs less, whatever pings they answered: the older of them gives way.
     ASSERT_TRUE(waitFor([&]() { return displays.at(1)->closed || displays.at(2)->closed; }));
-    const size_t goneAt = displays.at(1)->closed ? 1 : 2;
-    WsClient &gone = *displays.at(goneAt);
+    WsClient &gone = *displays.at(1);
+    EXPECT_TRUE(gone.closed);
     EXPECT_EQ(gone.socket.closeCode(), QWebSocketProtocol::CloseCodePolicyViolated);
     EXPECT_EQ(gone.socket.closeReason(), QStringLiteral("given way to a newer connection from this address"));
     ASSERT_TRUE(waitFor([&]() { return gateway->openWsConnections() == 3; }));
@@ -3033,7 +3007,7 @@ TEST_F(Gateway, OneAddressHoldsAtMostItsShareOfConnections)
     ASSERT_TRUE(waitFor([&]() { return again.closed; }));
     EXPECT_EQ(again.socket.closeCode(), QWebSocketProtocol::CloseCodePolicyViolated);
     EXPECT_EQ(again.socket.closeReason(), QStringLiteral("too many connections from this address"));
-    for (size_t i : {size_t(0), 3 - goneAt, size_t(3)})
+    for (size_t i : {size_t(0), size_t(2), size_t(3)})
         EXPECT_FALSE(displays.at(i)->closed) << i;
     // One line for the connections that gave way, one for the displays.
     QStringList lines;
@@ -3049,6 +3023,84 @@ TEST_F(Gateway, OneAddressHoldsAtMostItsShareOfConnections)
     ASSERT_TRUE(waitFor([&]() { return gateway->openHttpConnections() == 0; }));
     EXPECT_EQ(httpRequest(port, "/api/health").code(), 200);
 }
+
+namespace {
+
+// One peer's displays at its share of 4, of the kinds peer_displays.py opens in order ("w" watches, "o" sent one
+// input, "p" sends on and on), whether each answered a keepalive ping and whether the screen changed meanwhile,
+// and which of them gives way to the peer's newcomer.
+struct WatcherRow
+{
+    const char *name;
+    const char *displays;
+    bool pinged;
+    bool changing;
+    int givesWay;
+};
+
+void PrintTo(const WatcherRow &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class PeersDisplays : public Gateway, public ::testing::WithParamInterface<WatcherRow>
+{
+};
+
+} // namespace
+
+// A display that only watches gives its place up first to its own peer's newcomer, before any that sends input:
+// answering pings and taking what it is sent, of a screen that changes or not, is no use of its place.
+TEST_P(PeersDisplays, OneThatOnlyWatchesGivesWayFirst)
+{
+    const WatcherRow row = GetParam();
+    if (!runPython(QStringLiteral("import websockets")))
+        QUORVANTIS_MISSING_PEER("python3-websockets is not installed");
+    start(QStringLiteral(R"({"display":{"network":{"connectionsPerPeer":4}}})"));
+    // Keepalive pings within a short wait; without, none comes before the test ends.
+    if (row.pinged)
+        gateway->setIdleTimeoutMs(12000);
+    QProcess displays;
+    displays.start(QStringLiteral("/usr/bin/python3"),
+                   {QStringLiteral(QUORVANTIS_SOURCE_DIR "/palisade/tests/data/peer_displays.py"),
+                    QStringLiteral("ws://127.0.0.1:%1/").arg(gateway->wsPort()), QLatin1String(row.displays),
+                    QLatin1String(row.pinged ? "1" : "0")});
+    QByteArray told;
+    int value = 0;
+    const auto heard = [&](const char *what) {
+        return waitFor([&]() {
+            told += displays.readAllStandardOutput();
+            if (row.changing)
+                onEngine([&]() { engine->tagBus().set(QStringLiteral("HMI_A"), ++value); });
+            return told.contains(what) || displays.state() == QProcess::NotRunning;
+        }, 90000) && told.contains(what);
+    };
+    const bool held = heard("held");
+    if (held) {
+        EXPECT_EQ(gateway->openWsConnections(), 4);
+        displays.write("more\n");
+        EXPECT_TRUE(heard("newest ")) << told.constData();
+    }
+    displays.closeWriteChannel();
+    if (!displays.waitForFinished(20000))
+        displays.kill();
+    displays.waitForFinished(5000);
+    told += displays.readAllStandardOutput();
+    ASSERT_TRUE(held) << told.constData() << displays.readAllStandardError().constData();
+    EXPECT_TRUE(told.contains("newest open")) << told.constData();
+    EXPECT_TRUE(told.contains(
+        QByteArray("closed ") + QByteArray::number(row.givesWay) + " 1008 given way to a newer connection from this address"))
+        << told.constData();
+    EXPECT_EQ(told.count("closed "), 1) << told.constData();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AtItsShare, PeersDisplays,
+    ::testing::Values(WatcherRow{"one input, then three that only watch came", "owww", false, false, 1},
+                      WatcherRow{"three that only watch and answered pings, one that sent an input", "wwwo", true, false, 0},
+                      WatcherRow{"one sending on and on, three watching a changing screen", "pwww", true, true, 1},
+                      WatcherRow{"only watching: the oldest", "wwww", true, false, 0},
+                      WatcherRow{"only sending: the one that sent least lately", "popp", true, false, 1}));
 
 namespace {
 

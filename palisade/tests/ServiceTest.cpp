@@ -3,6 +3,7 @@
 
 #include <palisade/engine/Engine.h>
 #include <palisade/entry/DataThread.h>
+#include <palisade/entry/HmiFileTransfer.h>
 #include <palisade/gateway/NetGateway.h>
 #include <palisade/providers/WriteBox.h>
 #include <palisade/services/ServiceManager.h>
@@ -11,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHostAddress>
@@ -275,7 +277,7 @@ namespace {
 class ServiceWrites : public ::testing::Test
 {
 protected:
-    void startEngine(const QByteArray &services = QByteArray())
+    void startEngine(const QByteArray &services = QByteArray(), bool zipped = false)
     {
         QStringList files = {QStringLiteral(R"(tags.json={"tags":[{"id":"T1","type":"INT","connectionId":"c1"},
             {"id":"HMI_RO","type":"INT","kind":"internal","rw":"r"},
@@ -291,9 +293,25 @@ protected:
             files.append(QStringLiteral("services.json=") + QString::fromUtf8(services));
         writePack(box.path(QStringLiteral("pack")), {QStringLiteral("main")}, files);
         QString error;
-        ASSERT_TRUE(thread.start(Hmi::RuntimeConfig(), box.path(QStringLiteral("pack")), builtinRes(), &error))
+        ASSERT_TRUE(thread.start(Hmi::RuntimeConfig(), zipped ? zippedPack() : box.path(QStringLiteral("pack")),
+                                 builtinRes(), &error))
             << error.toStdString();
         engine = thread.engine();
+    }
+
+    // The pack folder as a zip, the file a transfer replaces.
+    QString zippedPack()
+    {
+        const QDir pack(box.path(QStringLiteral("pack")));
+        QStringList items;
+        for (QDirIterator it(pack.path(), QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+            QFile file(it.next());
+            EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+            items.append(pack.relativeFilePath(file.fileName()) + QLatin1Char('=') + QString::fromUtf8(file.readAll()));
+        }
+        const QString zip = box.path(QStringLiteral("HMI.zip"));
+        EXPECT_TRUE(writeZip(zip, items));
+        return zip;
     }
 
     void onEngine(const std::function<void()> &call)
@@ -946,6 +964,19 @@ private:
     QProcess m_process;
 };
 
+// services.json with the OPC UA server and the Modbus TCP slave serving HMI_INT, and the further section given.
+QByteArray servicesReadingHmiInt(int opcPort, int modbusPort, const QString &more = QString())
+{
+    return QStringLiteral(R"({"opcuaServer":{"enabled":true,"applicationName":"Road","applicationUri":"urn:road",
+        "listenPort":%1,"nodes":[{"tag":"HMI_INT","access":"r","comment":"read"}]},
+        "modbusSlave":{"enabled":true,"tcp":{"enabled":true,"listenPort":%2},
+        "maps":[{"tag":"HMI_INT","area":"holding","address":100}]}%3})")
+        .arg(opcPort)
+        .arg(modbusPort)
+        .arg(more.isEmpty() ? QString() : QLatin1Char(',') + more)
+        .toUtf8();
+}
+
 } // namespace
 
 // Pack reloads while every service has its readers: a Modbus client, OPC UA
@@ -962,16 +993,10 @@ TEST_F(ServiceWrites, ReloadsBesideReadersOfEveryService)
     ScopedEnv pki("HMI_PKI_DIR", box.path(QStringLiteral("pki")).toLocal8Bit());
     const int opcPort = freePort();
     const int modbusPort = freePort();
-    startEngine(QStringLiteral(R"({"opcuaServer":{"enabled":true,"applicationName":"Road","applicationUri":"urn:road",
-        "listenPort":%1,"nodes":[{"tag":"HMI_INT","access":"r","comment":"reloaded"}]},
-        "modbusSlave":{"enabled":true,"tcp":{"enabled":true,"listenPort":%3},
-        "maps":[{"tag":"HMI_INT","area":"holding","address":100}]},
-        "mqtt":{"enabled":true,"host":"127.0.0.1","port":%2,"clientId":"road9","topicPrefix":"hmi/{panelId}",
-        "publish":{"intervalMs":100},"tags":[{"tag":"HMI_INT"}]}})")
-                    .arg(opcPort)
-                    .arg(broker.port)
-                    .arg(modbusPort)
-                    .toUtf8());
+    startEngine(servicesReadingHmiInt(opcPort, modbusPort,
+                                      QStringLiteral(R"("mqtt":{"enabled":true,"host":"127.0.0.1","port":%1,"clientId":"road9",
+        "topicPrefix":"hmi/{panelId}","publish":{"intervalMs":100},"tags":[{"tag":"HMI_INT"}]})")
+                                          .arg(broker.port)));
     const auto services = [this] {
         QJsonObject report;
         onEngine([&]() { report = engine->diagnostics(); });
@@ -1042,5 +1067,54 @@ TEST_F(ServiceWrites, ReloadsBesideReadersOfEveryService)
     for (std::thread &t : diagReaders)
         t.join();
     gateway.reset();
+    thread.stop();
+}
+
+// Signed uploads of the pack, each reloading it from the zip the transfer wrote into a fresh unpacked folder, while a
+// node-opcua session reads its node and a Modbus client its register: after each, both are served the value
+// written since.
+TEST_F(ServiceWrites, SignedUploadsReloadBesideReaders)
+{
+    if (!opcUaAndMqttPeers())
+        QUORVANTIS_MISSING_PEER("node-opcua-client or mosquitto is not installed (scripts/install-deps.sh)");
+    ScopedEnv pki("HMI_PKI_DIR", box.path(QStringLiteral("pki")).toLocal8Bit());
+    const int opcPort = freePort();
+    const int modbusPort = freePort();
+    startEngine(servicesReadingHmiInt(opcPort, modbusPort), true);
+    const QString key = QStringLiteral("k3y-of-the-uploads");
+    HmiFileTransfer transfer;
+    transfer.setTargetPath(box.path(QStringLiteral("HMI.zip")));
+    transfer.setTransferKey(key.toUtf8());
+    ASSERT_TRUE(transfer.listen(freePort()));
+    std::atomic<int> reloads{0};
+    QObject::connect(&transfer, &HmiFileTransfer::packReady, engine,
+                     [this](const QString &path) { engine->reloadPackFrom(path); }, Qt::QueuedConnection);
+    QObject::connect(engine, &Hmi::Engine::packReloaded, engine, [&reloads]() { ++reloads; }, Qt::DirectConnection);
+    const auto opcUaRunning = [this] {
+        QJsonObject report;
+        onEngine([&]() { report = engine->diagnostics(); });
+        return report.value(QStringLiteral("services")).toObject().value(QStringLiteral("opcuaServer")).toObject()
+            .value(QStringLiteral("running")).toBool();
+    };
+    ASSERT_TRUE(waitFor(opcUaRunning));
+    OpcUaNodeReader opcua;
+    ASSERT_TRUE(opcua.start(opcPort, QStringLiteral("ns=1;s=HMI_INT")));
+    ModbusRegisterReader modbus(modbusPort, 100);
+    const QString sent = box.path(QStringLiteral("sent.zip"));
+    ASSERT_TRUE(QFile::copy(box.path(QStringLiteral("HMI.zip")), sent));
+    for (int upload = 1; upload <= 8; ++upload) {
+        SCOPED_TRACE(upload);
+        const QStringList out = runPackClient(
+            transfer.serverPort(),
+            {QJsonObject{{"connect", "a"}}, QJsonObject{{"info", QJsonObject{{"file", sent}, {"attr", 2}, {"key", key}}}},
+             QJsonObject{{"recv", 1}}, QJsonObject{{"file", sent}, {"chunk", 512}},
+             QJsonObject{{"frame", 0x24}, {"payload", ""}, {"badcheck", false}}, QJsonObject{{"recv", 1}}});
+        ASSERT_EQ(out.value(out.size() - 1), packAckHex(0x24, 0)) << out.join(' ').toStdString();
+        ASSERT_TRUE(waitFor([&] { return reloads.load() >= upload; })) << reloads.load();
+        const int value = 200 + upload;
+        onEngine([&]() { engine->validatedWrite(QStringLiteral("HMI_INT"), value); });
+        EXPECT_TRUE(waitFor([&] { return modbus.last() == value; })) << modbus.last();
+        EXPECT_TRUE(waitFor([&] { return opcua.last() == QByteArray::number(value); })) << opcua.last().constData();
+    }
     thread.stop();
 }

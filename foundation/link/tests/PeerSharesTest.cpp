@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -102,6 +104,46 @@ TEST(PeerShares, WhoGivesWayToANewcomer)
         const PeerShares::Verdict verdict = shares.admit(placesOf(c.places), {QLatin1String(c.newcomer), c.own}, 0);
         EXPECT_EQ(verdict.admitted, c.admitted);
         EXPECT_EQ(verdict.givesWay, c.givesWay);
+    }
+}
+
+struct OverShareCase
+{
+    const char *name;
+    QStringList held;
+    const char *newcomer;
+    bool own;
+    // The network whose place gives way, empty for none, and how many of the held places lie in it.
+    const char *network;
+    int inIt;
+};
+
+// At the total, as a listener without a share per peer asks (the OPC UA server's sessions): held places counted by
+// network, an IPv6 site by its /56, and which network's place gives way.
+TEST(PeerShares, WhoGivesUpAPlaceAtTheTotal)
+{
+    const OverShareCase cases[] = {
+        {"/64s of one /56 holding one each are one peer holding the most", networksOfOneSite(5) + QStringList{"b", "b"},
+         "c", false, "2001:db8:0:100::/56", 5},
+        {"to a newcomer of the same /56 nobody gives way", networksOfOneSite(5) + QStringList{"b"}, "2001:db8:0:1ff::/64",
+         false, "", 0},
+        {"/64s of distinct /56s holding one each keep theirs",
+         QStringList{"2001:db8:0:100::/64", "2001:db8:0:200::/64", "2001:db8:0:300::/64"}, "c", false, "", 0},
+        {"an IPv4 host two above the newcomer's", QStringList{"a", "a", "a", "b"}, "b", false, "a", 3},
+        {"one above is no reason", QStringList{"a", "a", "b"}, "b", false, "", 0},
+        {"the own account's newcomer takes the most's", networksOfOneSite(2) + QStringList{"b"}, "me", true,
+         "2001:db8:0:100::/56", 2},
+    };
+    for (const OverShareCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        QHash<QString, int> held;
+        for (const QString &peer : c.held)
+            ++held[peer];
+        const QString network = PeerShares::overShare(held, {QLatin1String(c.newcomer), c.own});
+        EXPECT_EQ(network, QLatin1String(c.network));
+        EXPECT_EQ(std::count_if(c.held.cbegin(), c.held.cend(),
+                                [&network](const QString &peer) { return PeerShares::inNetwork(peer, network); }),
+                  c.inIt);
     }
 }
 

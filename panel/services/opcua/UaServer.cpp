@@ -544,7 +544,7 @@ size_t UA_Server::overShare(const UaConnection &c) const
     for (const auto &s : sessions)
         if (!s->own)
             ++heldByOthers[QString::fromUtf8(s->peerKey)];
-    const QByteArray most = PeerShares::overShare(heldByOthers, {QString::fromUtf8(c.peerKey), c.own}).toUtf8();
+    const QString most = PeerShares::overShare(heldByOthers, {QString::fromUtf8(c.peerKey), c.own});
     if (most.isEmpty())
         return sessions.size();
     // Newest unactivated first (the flood's latest), then the activated one heard from longest ago.
@@ -559,7 +559,7 @@ size_t UA_Server::overShare(const UaConnection &c) const
         return !a.activated && !b.activated && a.createdMs == b.createdMs;
     };
     for (size_t i = 0; i < sessions.size(); ++i)
-        if (sessions[i]->peerKey == most
+        if (PeerShares::inNetwork(QString::fromUtf8(sessions[i]->peerKey), most)
             && (chosen == sessions.size() || before(*sessions[i], *sessions[chosen])
                 || tied(*sessions[i], *sessions[chosen])))
             chosen = i;
