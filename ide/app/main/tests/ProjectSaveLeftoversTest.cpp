@@ -2567,13 +2567,13 @@ TEST_F(ProjectFolderRoads, TheFolderKeepsWhatItMustThroughRandomRoads)
 {
     const QStringList places{QString(), QStringLiteral("GLOBAL/"), QStringLiteral("GLOBAL/FB/"), QStringLiteral("PLC_0/"),
                              QStringLiteral("PLC_0/FB/"), QStringLiteral("manuals/"), QStringLiteral("PLC_0/HMI/")};
-    // The roads by letter, those of the fixed seeds unless QUORVANTIS_FOLDER_MODEL_ROADS names others (links
-    // "l" and names that are no UTF-8 "n" as well); the files planted 0644 and this account's unless
-    // QUORVANTIS_FOLDER_MODEL_MODES is "any", when some are another account's. Save As stages its copy anew,
-    // so it does not yet keep a link, another mode or owner.
+    // The roads by letter, those of the fixed seeds unless QUORVANTIS_FOLDER_MODEL_ROADS names others (names
+    // that are no UTF-8 "n" as well: the save refuses them, which the oracle does not follow yet); the files
+    // planted of any mode and some of another account unless QUORVANTIS_FOLDER_MODEL_MODES is "plain" (0644,
+    // this account's).
     const QString roadsAsked = QString::fromLatin1(qgetenv("QUORVANTIS_FOLDER_MODEL_ROADS"));
-    const QString roads = roadsAsked.isEmpty() ? QStringLiteral("eeksbsarxuutpo") : roadsAsked;
-    const bool anyMode = qgetenv("QUORVANTIS_FOLDER_MODEL_MODES") == "any";
+    const QString roads = roadsAsked.isEmpty() ? QStringLiteral("eeksbsarxuutlpo") : roadsAsked;
+    const bool anyMode = qgetenv("QUORVANTIS_FOLDER_MODEL_MODES") != "plain";
     const std::vector<mode_t> modes = anyMode ? std::vector<mode_t>{0644, 0600, 0755, 0640} : std::vector<mode_t>{0644};
     const QuorvantisTest::OtherAccount other;
     const auto someMode = [&modes](int chosen) { return modes.at(size_t(chosen) % modes.size()); };
