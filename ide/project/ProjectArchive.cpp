@@ -547,8 +547,12 @@ bool swapInStaged(const QString &target, const QString &staging, const ProjectMa
     QStringList staged = QDir(staging).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     for (const QString &name : linked) {
         const QFileInfo entry(target + QLatin1Char('/') + name);
-        if (!writeThroughLink(staging + QLatin1Char('/') + name, entry.canonicalFilePath()))
+        if (!writeThroughLink(staging + QLatin1Char('/') + name, entry.canonicalFilePath())) {
+            notes->failure = ProjectMag::tr("Cannot write through the link %1 to %2.")
+                                 .arg(QDir::toNativeSeparators(target + QLatin1Char('/') + name),
+                                      QDir::toNativeSeparators(entry.canonicalFilePath()));
             return false;
+        }
         QDir(staging + QLatin1Char('/') + name).removeRecursively();
         QFile::remove(staging + QLatin1Char('/') + name);
     }
@@ -589,8 +593,10 @@ bool swapInStaged(const QString &target, const QString &staging, const ProjectMa
 bool stageFile(const QString &from, const QString &staged, const QString &previous, QString *why)
 {
     QByteArray bytes;
-    if (!readFileBytes(from, bytes))
+    if (!readFileBytes(from, bytes)) {
+        *why = ProjectMag::tr("the save's copy of it cannot be read");
         return false;
+    }
     const QFileInfo old(previous);
     if (old.isFile() && !old.isSymLink() && old.size() == bytes.size()) {
         QByteArray oldBytes;

@@ -8,7 +8,9 @@
 #include <project/ProjectMag.h>
 #include <project/WorkerWait.h>
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QEventLoop>
 #include <QDebug>
 #include <QDir>
 #include <QDirIterator>
@@ -204,6 +206,9 @@ bool ProjectSession::relocate(const QString &folder, const QString &description,
         return false;
     // The window stays drawn while the folder is written: no backup starts and the project is not closed meanwhile.
     m_relocating = true;
+    // A Ctrl+S still writing the old folder ends, and its outcome is told, before the folder changes under it.
+    while (m_project->backgroundSaveRunning())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const bool moved = relocateNow(folder, description, move, leftBehind);
     m_relocating = false;
     return moved;

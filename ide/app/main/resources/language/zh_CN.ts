@@ -6576,6 +6576,14 @@ What would you like to do?</source>
 <context>
     <name>ProjectMag</name>
     <message>
+        <source>Cannot write through the link %1 to %2.</source>
+        <translation>无法通过链接 %1 写入 %2。</translation>
+    </message>
+    <message>
+        <source>the save&apos;s copy of it cannot be read</source>
+        <translation>保存的副本无法读取</translation>
+    </message>
+    <message>
         <source>The project&apos;s archive %1 cannot be read, so the project is not written without it.</source>
         <translation>无法读取项目的压缩包 %1，因此不会在缺少它的情况下写入项目。</translation>
     </message>
