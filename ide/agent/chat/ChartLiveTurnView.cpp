@@ -102,8 +102,16 @@ void ChartLiveTurnView::applyReservedTotal(QWidget *row)
     const int total = m_reservations->rowTotal(row);
     if (total <= 0)
         return;
-    m_rowHeights.insert(row, total);
+    rememberRowHeight(row, total);
     m_list->updateRowHeight(row, total, true);
+}
+
+// A row released by the list goes from the table with its widget: a new row at its address starts afresh.
+void ChartLiveTurnView::rememberRowHeight(QWidget *row, int height)
+{
+    if (!m_rowHeights.contains(row))
+        connect(row, &QObject::destroyed, this, [this, row] { m_rowHeights.remove(row); });
+    m_rowHeights.insert(row, height);
 }
 
 void ChartLiveTurnView::relayoutForWidth()
@@ -579,7 +587,7 @@ void ChartLiveTurnView::updateRowHeight(QWidget *row)
             content = cached;
         height = qMax(content, 40);
     }
-    m_rowHeights.insert(row, height);
+    rememberRowHeight(row, height);
     m_list->updateRowHeight(row, height, true);
 }
 

@@ -105,6 +105,7 @@ private:
     // measured heights and forgets the ones no longer shown; the row's total, 0 without children.
     int reserveRowChildren(QWidget *row);
     void applyReservedTotal(QWidget *row);
+    void rememberRowHeight(QWidget *row, int height);
 
     ChartSessionVirtualList *m_list = nullptr;
     QPointer<QWidget> m_pane;

@@ -499,7 +499,8 @@ void ChartSessionVirtualList::release(QListWidgetItem *item, ChartSessionRowEntr
         return;
     removeItemWidget(item);
     entry.widget = nullptr;
-    delete widget.data();
+    // Later, not now: the release may come from a click inside the row, which is still being handled.
+    widget->deleteLater();
     entry.materialized = false;
     entry.build = entry.rebuild;
     setRowHeightHint(item, entry.height);
