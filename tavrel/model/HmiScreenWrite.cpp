@@ -44,6 +44,12 @@ bool presentText(const QJsonObject &payload, const char *key, QString *out)
     return true;
 }
 
+bool isScreenKind(const QString &kind)
+{
+    static const QStringList kinds = {QStringLiteral("page"), QStringLiteral("popup"), QStringLiteral("template")};
+    return kinds.contains(kind, Qt::CaseInsensitive);
+}
+
 struct UpsertCounts
 {
     int created = 0;
@@ -261,8 +267,7 @@ HmiScreenWriteOutcome HmiScreenWrite::apply(const HmiDocument &current, const Hm
         payload.value(QLatin1String("schemaVersion")).toInt(1) != 1)
         return failure(QStringLiteral("unsupported_schema"), tr("HMI schemaVersion must be %1.").arg(1));
     const QString givenKind = payload.value(QLatin1String("kind")).toString().trimmed();
-    static const QStringList kinds = {QStringLiteral("page"), QStringLiteral("popup"), QStringLiteral("template")};
-    if (!givenKind.isEmpty() && !kinds.contains(givenKind, Qt::CaseInsensitive))
+    if (!givenKind.isEmpty() && !isScreenKind(givenKind))
         return failure(QStringLiteral("invalid_kind"), tr("kind must be page, popup, or template."));
     if (current.width >= 1 && current.height >= 1) {
         const QJsonValue width = payload.value(QLatin1String("width"));
@@ -392,6 +397,9 @@ HmiScreenWriteOutcome hmiWriteScreen(HmiProjectStore *store, const QString &scre
     const QString failed = QStringLiteral("Failed to create HMI screen ") + screenId;
     if (!store)
         return failure(QStringLiteral("create_failed"), failed);
+    const QString newKind = kind.trimmed().isEmpty() ? QStringLiteral("page") : kind.trimmed();
+    if (!isScreenKind(newKind))
+        return failure(QStringLiteral("invalid_kind"), tr("kind must be page, popup, or template."));
     const QString refusal = store->screenRefusal(screenId);
     if (!refusal.isEmpty())
         return failure(QStringLiteral("create_failed"), failed + QStringLiteral(": ") + refusal);
@@ -403,7 +411,7 @@ HmiScreenWriteOutcome hmiWriteScreen(HmiProjectStore *store, const QString &scre
     if (create) {
         // A screen the index does not list is made as the designer makes one: empty, on the device's canvas.
         HmiDocument fresh = HmiDocument::makeEmpty(screenId, store->runtime.deviceWidth, store->runtime.deviceHeight);
-        fresh.kind = kind.trimmed().isEmpty() ? QStringLiteral("page") : kind.trimmed();
+        fresh.kind = newKind;
         if (!store->addScreen(fresh))
             return failure(QStringLiteral("create_failed"), failed);
     }

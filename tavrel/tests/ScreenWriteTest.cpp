@@ -157,8 +157,13 @@ TEST(ScreenWrite, AWriteToAnUnlistedIdMakesTheScreenOnlyWhenItIsTaken)
     const HmiProjectStore read = savedAndRead(store);
     EXPECT_EQ(read.documents.value(QStringLiteral("AlarmPopup")).toJson(), made.written.toJson());
 
-    // A new screen whose write is refused goes with it.
+    // A new screen whose write is refused goes with it; one of no kind the panel knows is not made.
     const QJsonObject index = store.index.toJson();
+    const HmiScreenWriteOutcome unknownKind =
+        hmiWriteScreen(&store, QStringLiteral("Odd"), QStringLiteral("../scripts"), json("{}"), false, kRoot);
+    EXPECT_EQ(unknownKind.code, QStringLiteral("invalid_kind"));
+    EXPECT_EQ(store.index.toJson(), index);
+    EXPECT_FALSE(store.documents.contains(QStringLiteral("Odd")));
     const HmiScreenWriteOutcome refused =
         hmiWriteScreen(&store, QStringLiteral("Broken"), QStringLiteral("page"),
                        json(R"({"elements":[{"id":"B","type":"Label"},{"id":"b","type":"Label"}]})"), false, kRoot);
