@@ -2,7 +2,7 @@
 
 #include "StEditFindReplaceBar.h"
 
-#include "StBuildPath.h"
+#include "PouText.h"
 #include "StEditFBForm.h"
 #include "StEditFCForm.h"
 #include "StEditMainForm.h"
@@ -10,6 +10,7 @@
 #include "StPouForm.h"
 
 #include <app/PathHelpers.h>
+#include <app/StatusBarManager.h>
 #include <foundation/files/FileBytes.h>
 #include <foundation/widgets/ModernMessageBox.h>
 #include <frames/EditorCreatorRegistry.h>
@@ -126,7 +127,10 @@ StEditForm *enclosingForm(QWidget *widget)
 
 } // namespace
 
-StEditor::StEditor(ProgramEditorFrame *frame) : QWidget(frame), m_frame(frame) {}
+StEditor::StEditor(ProgramEditorFrame *frame)
+    : QWidget(frame), m_frame(frame), m_document(frame ? frame->programType() : 0)
+{
+}
 
 StEditor::~StEditor()
 {
@@ -138,6 +142,16 @@ bool StEditor::initialize(PLC_Project *plc, ProjectMag *project, int programType
 {
     m_plcProject = plc;
     m_project = project;
+    m_document.setServices(&stEditorTextServices());
+    m_document.setLookup(project);
+    m_document.setPreparation([this](int mode) { return prepareCompile(mode); });
+    m_document.setVariableSource([this] { return frameVariables(); });
+    connect(&m_document, &StTextDocument::lineAddressesChanged, this, [this] {
+        if (m_editForm)
+            m_editForm->setLineAddressMap(m_document.lineAddresses());
+    });
+    connect(&m_document, &StTextDocument::statusMessage, this,
+            [](const QString &text) { emit StatusBarManager::instance()->statusBarMessageChanged(text, 10000); });
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_splitter = new VarPanelSplitter(this);
@@ -487,10 +501,30 @@ int StEditor::bodyStartLine() const
 
 // ---- Build
 
-void StEditor::queueParse(STParseAhead &ahead)
+ProgramDocument *StEditor::document()
 {
-    if (m_editForm)
-        m_editForm->queueParse(ahead);
+    return m_editForm ? textDocument() : nullptr;
+}
+
+StTextDocument *StEditor::textDocument() const
+{
+    m_document.setBlock(plcName(), blockPath(), pouName());
+    m_document.setReturnType(m_returnType);
+    m_document.setText(declarationText(), m_editForm ? m_editForm->toPlainText() : QString());
+    m_document.setCallInfos(m_callEntries);
+    m_document.setDeclarationRefusal(m_varPanel ? m_varPanel->textForm()->refusal() : QString());
+    return &m_document;
+}
+
+QString StEditor::prepareCompile(int mode)
+{
+    if (mode == 1)
+        (void)resolveBlockCalls();
+    const QString refusal = takeTypedDeclarations();
+    if (refusal.isEmpty() && m_varPanel)
+        m_varPanel->textForm()->parseDeclarations(true);
+    (void)textDocument();
+    return refusal;
 }
 
 QString StEditor::compile(bool *error, PLC_Project *plc, int mode)
@@ -500,32 +534,7 @@ QString StEditor::compile(bool *error, PLC_Project *plc, int mode)
             *error = false;
         return QString();
     }
-    if (plc)
-        plc->resetTempAllocation();
-    if (mode == 1)
-        (void)resolveBlockCalls();
-    const QString refusal = takeTypedDeclarations();
-    if (!refusal.isEmpty()) {
-        reportBuildError(plc ? plc->name : plcName(), blockPath(), QStringLiteral("Error: ") + refusal);
-        if (error)
-            *error = true;
-        return QString();
-    }
-    if (m_varPanel)
-        m_varPanel->textForm()->parseDeclarations(true);
-    bool failed = false;
-    const QString il = m_editForm->compile(&failed, plc);
-    if (error)
-        *error = failed;
-    if (failed || mode != 0)
-        return QString();
-    StBuildPath path(plc, plc ? plc->name : QStringLiteral("Global"), blockPath());
-    bool rejected = false;
-    const QString result = path.finish(il, m_editForm->ilLineMap(), &rejected);
-    m_editForm->setLineAddressMap(path.lineAddresses());
-    if (error)
-        *error = rejected;
-    return result;
+    return m_document.compile({plc, plc ? plc->parseAhead() : nullptr, mode}, error);
 }
 
 QList<BlockCall> StEditor::blockCalls() const
