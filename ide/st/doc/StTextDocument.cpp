@@ -278,6 +278,26 @@ bool StTextDocument::readFile(const QString &path, QString *error)
     return true;
 }
 
+StTextImport StTextDocument::applyWrite(const QString &text)
+{
+    const StTextImport outcome = importText(text);
+    if (outcome.changed)
+        readDeclarations();
+    return outcome;
+}
+
+std::unique_ptr<StTextDocument> openStBlock(const StBlockSource &source, QString *error)
+{
+    auto document = std::make_unique<StTextDocument>(source.programType);
+    document->setBlock(source.plcName, source.blockPath, source.blockPath.section(QLatin1Char('/'), -1));
+    document->setLookup(source.lookup);
+    document->setServices(source.services);
+    if (!document->readFile(source.programFile, error))
+        return nullptr;
+    document->readDeclarations();
+    return document;
+}
+
 void StTextDocument::readDeclarations()
 {
     m_variables.clear();
@@ -360,7 +380,7 @@ QString StTextDocument::compileSource(PLC *plc, STParseAhead *ahead, bool *faile
         ILCodeGenerator generator(m_lookup, plc, m_path, m_lineOffset, true);
         generator.programType = m_programType;
         generator.fbInstances = m_callInfos;
-        generator.setVariables(m_variableSource ? m_variableSource() : m_variables);
+        generator.setVariables(m_variableSource ? m_variableSource() : readVariables(plc));
         // The grammar's own refusals (nesting past its depth, what the editor's parser lets
         // through) fail the block: a recovered tree is not the program the user wrote.
         // The listener numbers code lines from the line after the one its offset names.
@@ -395,6 +415,17 @@ QString StTextDocument::compileSource(PLC *plc, STParseAhead *ahead, bool *faile
     }
     *failed = true;
     return QString(QLatin1String(""));
+}
+
+// Read here, a program's variables are the PLC's own; a function's end with its RETURN variable.
+std::vector<PLC_VAR_PTR> StTextDocument::readVariables(PLC *plc) const
+{
+    if (m_programType == 1)
+        return plc->globalVars;
+    std::vector<PLC_VAR_PTR> variables = m_variables;
+    if (m_programType == 4 && m_returnType != 0xffff)
+        appendReturnVariable(variables, m_name, m_returnType);
+    return variables;
 }
 
 void StTextDocument::queueParse(STParseAhead &ahead)

@@ -64,6 +64,8 @@ public:
     StTextImport importText(const QString &text);
     // The block's program file imported as its editor opens it; false, with the reason, when it cannot be read.
     bool readFile(const QString &path, QString *error);
+    // The assistant's write to a document no editor shows: the text imported, its declarations read.
+    StTextImport applyWrite(const QString &text);
 
     // What the compile gives the generator: the block's variables and its call records, and the reasons
     // its declarations were refused. The editor gives those of its panel; readDeclarations() reads them
@@ -97,6 +99,7 @@ private:
     QString betweenText() const;
     QString endLine() const;
     QString compileSource(PLC *plc, STParseAhead *ahead, bool *failed);
+    std::vector<PLC_VAR_PTR> readVariables(PLC *plc) const;
     StTextImport importProgram(const QString &source);
     StTextImport importFunctionBlock(const QString &source);
     StTextImport importFunction(const QString &source);
@@ -120,3 +123,18 @@ private:
     StLineMap m_ilLines;
     StLineMap m_lineAddresses;
 };
+
+// An ST block of a project folder read without an editor.
+struct StBlockSource
+{
+    QString programFile;  // the block's .st file
+    int programType = 3;
+    QString plcName = QStringLiteral("Global");
+    QString blockPath;    // its full path, its name last
+    ProjectLookup *lookup = nullptr;
+    const StTextServices *services = nullptr;
+};
+
+// The block's document read from its file, its declarations read: ready to build and to take the
+// assistant's write. Null, with the reason, when the file cannot be read.
+std::unique_ptr<StTextDocument> openStBlock(const StBlockSource &source, QString *error);
