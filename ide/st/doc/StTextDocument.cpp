@@ -260,21 +260,30 @@ StTextImport StTextDocument::importFunction(const QString &source)
 
 bool StTextDocument::readFile(const QString &path, QString *error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    QString text;
+    if (!readPouFile(path, &text)) {
         if (error)
             *error = QCoreApplication::translate("StEditor", "Can't open: %1").arg(path);
         return false;
     }
-    QTextStream stream(&file);
-    stream.setCodec("UTF-8");
-    stream.setAutoDetectUnicode(false);
-    const StTextImport outcome = importText(stream.readAll());
+    const StTextImport outcome = importText(text);
     if (!outcome.refusal.isEmpty()) {
         if (error)
             *error = outcome.refusal;
         return false;
     }
+    return true;
+}
+
+bool readPouFile(const QString &path, QString *text)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    QTextStream stream(&file);
+    stream.setCodec("UTF-8");
+    stream.setAutoDetectUnicode(false);
+    *text = stream.readAll();
     return true;
 }
 

@@ -124,6 +124,9 @@ private:
     StLineMap m_lineAddresses;
 };
 
+// The text of an ST block's program file (UTF-8 as written); false when it cannot be opened.
+bool readPouFile(const QString &path, QString *text);
+
 // An ST block of a project folder read without an editor.
 struct StBlockSource
 {

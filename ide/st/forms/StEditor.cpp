@@ -28,13 +28,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QDebug>
-#include <QFile>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextStream>
 #include <QTimer>
 #include <QToolBar>
 #include <QUndoStack>
@@ -452,17 +450,12 @@ void StEditor::open(const QString &path)
 {
     if (!m_editForm)
         return;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    QString text;
+    if (!readPouFile(path, &text)) {
         ModernMessageBox::warning(nullptr, tr("File Open"), tr("Can't open: %1").arg(path),
                                   QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
         return;
     }
-    QTextStream stream(&file);
-    stream.setCodec("UTF-8");
-    stream.setAutoDetectUnicode(false);
-    const QString text = stream.readAll();
-    file.close();
     m_editForm->importText(text);
     if (m_varPanel)
         m_varPanel->textForm()->parseDeclarations(true);
