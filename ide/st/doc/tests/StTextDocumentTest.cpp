@@ -3,6 +3,7 @@
 // The generated grammar first: Qt's keyword macros would break its declarations.
 #include <st/tests/StCompileFixture.h>
 #include <st/doc/StTextDocument.h>
+#include <st/forms/PouText.h>
 
 #include <plcmodel/BuildMessage.h>
 #include <plcmodel/PLC.h>
@@ -124,6 +125,22 @@ TEST_F(StTextDocumentTest, AProgramKeepsNoDeclarationsOfItsOwn)
     EXPECT_TRUE(taken.changed);
     EXPECT_TRUE(program.declarations().isEmpty());
     EXPECT_EQ(program.body(), QStringLiteral("M1 := TRUE;"));
+}
+
+// With the editor's own parser as its services, the document's build refuses a syntax error as the
+// editor's build does, naming the line in the body, still without a window.
+TEST_F(StTextDocumentTest, TheEditorsParserChecksTheTextBeforeTheBuild)
+{
+    document.setServices(&stEditorTextServices());
+    document.setText(QStringLiteral("VAR_INPUT\n    a : INT;\nEND_VAR"), QStringLiteral("a := 1;\na := ;"));
+    document.readDeclarations();
+    bool failed = false;
+    EXPECT_TRUE(build(&failed).isEmpty());
+    EXPECT_TRUE(failed);
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_TRUE(messages.first().startsWith(QLatin1String("Error: Syntax error PLC1/FB1:")))
+        << messages.join('\n').toStdString();
+    EXPECT_TRUE(messages.first().contains(QLatin1String(" Program Edit line:2"))) << messages.first().toStdString();
 }
 
 } // namespace
