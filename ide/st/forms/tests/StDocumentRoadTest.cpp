@@ -5,7 +5,9 @@
 
 #include <st/doc/StTextDocument.h>
 #include <st/forms/PouText.h>
+#include <st/forms/StEditVarForm.h>
 #include <st/widget/StEditForm.h>
+#include <variables/FBVarEditForm.h>
 
 #include <QTemporaryDir>
 
@@ -76,6 +78,29 @@ TEST_F(StDocumentRoad, TheBlockFileBuildsWhatItsEditorBuildsBeforeAndAfterTheAss
         EXPECT_NE(rewritten, edited);
         EXPECT_EQ(built(read.get()), rewritten);
     }
+}
+
+// The editor's document carries the calls the editor resolved from its text: a block calling a
+// function block instance builds with them, as the build resolves them before it compiles.
+TEST_F(StDocumentRoad, AnInstanceCallBuildsWithTheCallsTheEditorResolved)
+{
+    StEditor *called = env->addBlock(3, QStringLiteral("FB1"));
+    ASSERT_NE(called, nullptr);
+    called->editForm()->importText(QLatin1String(kCases[0].text));
+    ASSERT_TRUE(called->varEditForm()->textForm()->parseDeclarations(true));
+    StEditor *caller = env->addBlock(3, QStringLiteral("FB2"));
+    ASSERT_NE(caller, nullptr);
+    caller->editForm()->importText(QStringLiteral(
+        "FUNCTION_BLOCK FB2\nVAR\n    inner : FB1;\nEND_VAR\nVAR_OUTPUT\n    r : INT;\nEND_VAR\n"
+        "inner(a := 3);\nr := inner.b;\nEND_FUNCTION_BLOCK\n"));
+    const QList<BlockCall> calls = caller->blockCalls();
+    ASSERT_EQ(calls.size(), 1);
+    ASSERT_TRUE(calls.first().info);
+    calls.first().info->callIndex = 1;
+    calls.first().info->blockNumber = 1;
+    const QString il = built(caller->document());
+    // The call of block 1, instance 1.
+    EXPECT_TRUE(il.contains(QLatin1String("FB K1 K1 "))) << il.toStdString();
 }
 
 } // namespace
