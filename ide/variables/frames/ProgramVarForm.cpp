@@ -291,6 +291,8 @@ ProgramVarForm::ProgramVarForm(PLC_Project *plc, QWidget *parent) : Framebase(pl
     page("usingVarTab", "gridLayout_3", tr_("  Using variables  "), m_usingView);
     applyTabStyle(m_tabs);
     m_tabs->setCurrentIndex(0);
+    if (plc)
+        connect(plc, &PLC_Project::programBuilt, this, &ProgramVarForm::refreshTables);
 }
 
 void ProgramVarForm::refreshTables()

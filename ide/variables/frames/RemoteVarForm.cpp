@@ -621,6 +621,8 @@ RemoteVarForm::RemoteVarForm(PLC_Project *plc, QWidget *parent) : Framebase(plc,
     connect(down, &QToolButton::clicked, this, [this] { search(true); });
     connect(up, &QToolButton::clicked, this, [this] { search(false); });
     setNameAndTitle(QStringLiteral("Remote Variables"), tr_("Remote Variables"));
+    if (plc)
+        connect(plc, &PLC_Project::programBuilt, this, &RemoteVarForm::rebuildTabs);
 }
 
 RemoteVarForm::~RemoteVarForm()

@@ -128,10 +128,7 @@ std::vector<PLC_VAR_PTR> FBVarEditForm::currentVars() const
     }
     if (returnType != 0xffff) {
         const QString path = m_editor ? m_editor->blockPath() : QString();
-        auto result = std::make_shared<PLC_Var>(path.section(QLatin1Char('/'), -1), PLC_VarKind::ReturnValue);
-        result->setTypeKind(returnType);
-        result->setId(int(variables.size()));
-        variables.push_back(result);
+        appendReturnVariable(variables, path.section(QLatin1Char('/'), -1), returnType);
     }
     return variables;
 }

@@ -6,7 +6,12 @@
 #include <app/HorizontalTabWidget.h>
 #include <hardware/pluginapi/FieldbusServices.h>
 #include <hardware/fieldbushost/PLC_MapService.h>
+#include <frames/ProgramEditorFrame.h>
 #include <frames/tests/Screenshot.h>
+#include <ladder/Coil_Element.h>
+#include <ladder/Contacts.h>
+#include <ladder/LDEditbaseForm.h>
+#include <ladder/ldeditsForm.h>
 #include <plcmodel/PLC_TypeKind.h>
 #include <project/PLC_Project.h>
 #include <variables/frames/RemoteVarForm.h>
@@ -55,7 +60,37 @@ protected:
     RemoteVarForm *frame = nullptr;
 };
 
+// A PLC whose main program is a real ladder program, so that it builds.
+class RemoteVariablesBuilt : public RemoteVariables
+{
+protected:
+    void beforePlc() override { registerLadderEditor(); }
+};
+
 } // namespace
+
+// The rows show what the last build found of each peer variable, without reopening the frame.
+TEST_F(RemoteVariablesBuilt, ABuildShowsItsAttributesInThePeerTabs)
+{
+    addPeer();
+    frame->addPeerPlc("PLC_1");
+    plc->remoteVars[0]->setKind(2);
+    frame->rebuildTabs();
+    ASSERT_EQ(frame->currentView()->item(0, 2)->text(), "Read/Write");
+    auto *ladder = dynamic_cast<ldeditsForm *>(plc->mainFrame()->editor());
+    ASSERT_NE(ladder, nullptr);
+    auto *contact = new LD_Element(0, 0);
+    contact->setOperands({"X0"});
+    auto *coil = new Coil_Element(1, 0);
+    coil->setOperands({"Y0"});
+    ASSERT_TRUE(ladder->networkList().at(0)->insertCell(contact));
+    ASSERT_TRUE(ladder->networkList().at(0)->insertCell(coil));
+
+    // A build that reads no peer variable leaves the row unused.
+    ASSERT_EQ(plc->convert(), QString());
+    EXPECT_EQ(plc->remoteVars[0]->kind(), 255);
+    EXPECT_EQ(frame->currentView()->item(0, 2)->text(), "Invalid");
+}
 
 TEST_F(RemoteVariables, PeerTabsRowsAndTheFileForm)
 {
