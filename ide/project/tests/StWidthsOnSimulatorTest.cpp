@@ -521,8 +521,8 @@ TEST_F(StWidthsOnSimulator, OneByteValuesAtTheEndOfTheirValuesAreWritten)
 {
     const QString declarations =
         kFb1Declarations
-        + QStringLiteral("\nVAR\n    arr : ARRAY[0..9] OF USINT;\n    i : INT;\n    running : BOOL;\n    state : USINT;\n"
-                         "    x : BYTE;\n    y : BYTE;\nEND_VAR");
+        + QStringLiteral("\nVAR\n    arr : ARRAY[0..9] OF USINT;\n    i : INT;\n    running : BOOL;\n"
+                         "    state : USINT;\n    x : BYTE;\n    y : BYTE;\nEND_VAR");
     const QString body =
         QStringLiteral("b := a;\nx := BYTE#3;\ny := BYTE#7;\nIF running THEN\n    state := USINT#2;\nEND_IF;\n"
                        "running := TRUE;\ni := 9;\narr[i] := USINT#77;\narr[0] := USINT#5;\n"

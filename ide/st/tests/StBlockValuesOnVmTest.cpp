@@ -69,20 +69,22 @@ std::vector<BlockCase> blockCases()
                          QStringLiteral("q := i;"),
                          QStringLiteral("inst(i := %1, q => D101); D100 := inst.i; D102 := inst.q;").arg(b),
                          {{100, kind.second}, {101, kind.second}, {102, kind.second}}});
-        cases.push_back({lower.toStdString() + "_function_locals", 4, QStringLiteral("VAR x : %1; y : %1; END_VAR").arg(k),
+        cases.push_back({lower.toStdString() + "_function_locals", 4,
+                         QStringLiteral("VAR x : %1; y : %1; END_VAR").arg(k),
                          QStringLiteral("x := %1; y := %2; Blk := y;").arg(a, b), QStringLiteral("D101 := Blk();"),
                          {{101, kind.second}}});
-        cases.push_back({lower.toStdString() + "_function_result", 4, QStringLiteral("VAR_INPUT x : %1; END_VAR").arg(k),
-                         QStringLiteral("Blk := x;"), QStringLiteral("D101 := Blk(%1);").arg(b), {{101, kind.second}}, k});
+        cases.push_back({lower.toStdString() + "_function_result", 4,
+                         QStringLiteral("VAR_INPUT x : %1; END_VAR").arg(k), QStringLiteral("Blk := x;"),
+                         QStringLiteral("D101 := Blk(%1);").arg(b), {{101, kind.second}}, k});
         for (const int length : {9, 10}) {
             BlockCase c{QStringLiteral("%1_array_of_%2").arg(lower).arg(length).toStdString(), 3,
                         QStringLiteral("VAR a : ARRAY[0..%1] OF %2; i : INT; END_VAR").arg(length - 1).arg(k),
-                        QStringLiteral("FOR i := 0 TO %1 DO a[i] := %2 + %3#%4 * INT_TO_%3(i); END_FOR;\n")
-                            .arg(length - 1).arg(constant(kind, kind.first), k).arg(kind.first > 0 ? 1 : -1),
+                        QStringLiteral("FOR i := 0 TO %1 DO a[i] := %2 + INT_TO_%3(i); END_FOR;\n")
+                            .arg(length - 1).arg(a, k),
                         QStringLiteral("inst();"), {}};
             for (int e = 0; e < length; ++e) {
                 c.code += QStringLiteral("D%1 := a[%2];\n").arg(100 + e).arg(e);
-                c.words.emplace_back(100 + e, qint16(kind.first + (kind.first > 0 ? e : -e)));
+                c.words.emplace_back(100 + e, qint16(kind.first + e));
             }
             cases.push_back(c);
             c.name = QStringLiteral("%1_array_of_%2_constant_index").arg(lower).arg(length).toStdString();

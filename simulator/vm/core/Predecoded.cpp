@@ -274,8 +274,8 @@ bool decodeRelocating(Step &s, const quint16 *p, int room)
     } else if (const int relation = unsignedWordRelation(w); relation >= 0) {
         s.shape = Step::CompareToBit;
         s.mode = quint8(Step::kUnsignedWords | relation << 1);
-        ok = relocatingOperand(s, p, room, at, 0, false, 2, true) && relocatingOperand(s, p, room, at, 1, false, 2, true)
-             && relocatingBit(s, p, room, at, 2, true);
+        ok = relocatingOperand(s, p, room, at, 0, false, 2, true)
+             && relocatingOperand(s, p, room, at, 1, false, 2, true) && relocatingBit(s, p, room, at, 2, true);
     } else if (isIntegerComparison(w) && wide) {
         s.shape = Step::CompareDouble;
         s.mode = quint8(w & 0xFF);

@@ -880,8 +880,9 @@ TEST_F(DebugOnSimulator, TheBlocksStepOutOfALoopThatEndsTheBlockHaltsInItsCaller
         // Each Step halts at the loop's next line in the block, and the last pass's leaves it for Main.
         for (const int line : loops[i].steps) {
             EXPECT_TRUE(bar.press("Step"));
-            ASSERT_TRUE(waitUntil([&] { return manager->markedFrame() == frames[i] && editor->currentStepLine() == line; }))
-                << "wanted line " << line << ", at " << editor->currentStepLine();
+            ASSERT_TRUE(waitUntil([&] {
+                return manager->markedFrame() == frames[i] && editor->currentStepLine() == line;
+            })) << "wanted line " << line << ", at " << editor->currentStepLine();
         }
         EXPECT_TRUE(bar.press("Step"));
         EXPECT_TRUE(waitUntil([&] { return manager->markedFrame() == plc->mainFrame(); }))
