@@ -823,7 +823,8 @@ TEST_F(DebugOnSimulator, TheBlocksStepLeavesALoopAtTheLineAfterItAndTheBlockFrom
 
 // A FOR and a WHILE loop that are their block's last statement: the block editor's own Step walks
 // the loop's passes and from its last pass leaves the block for its caller in the same scan, as a
-// Step from a block's last line does, instead of running on to the next scan's breakpoint.
+// Step from a block's last line does, instead of running on to the next scan's breakpoint; so does
+// a Step from the head of an IF that ends its block and does not hold.
 TEST_F(DebugOnSimulator, TheBlocksStepOutOfALoopThatEndsTheBlockHaltsInItsCaller)
 {
     registerStEditor();
@@ -832,17 +833,20 @@ TEST_F(DebugOnSimulator, TheBlocksStepOutOfALoopThatEndsTheBlockHaltsInItsCaller
     {
         const char *name;
         const char *body;
-        int breakpoint;        // in the first pass
+        int breakpoint;          // in the first pass
         std::vector<int> steps;  // the lines each Step halts at before the one that leaves the block
     };
     const Loop loops[] = {
         {"FOR", "b := a + 1;\nFOR k := 1 TO 2 DO\n    b := b + k;\nEND_FOR;", 3, {2, 3}},
         {"WHILE", "k := 0;\nWHILE k < 2 DO\n    k := k + 1;\nEND_WHILE;", 3, {2, 3, 2}},
+        // An IF that ends the block, its condition false: from its head the step leaves the block too.
+        {"IF", "k := 0;\nIF a > 1000 THEN\n    k := 1;\nEND_IF;", 2, {}},
     };
     std::vector<StEditor *> editors;
     ldeditsForm *ladder = ladderOf(plc->mainFrame());
     ASSERT_TRUE(rung(ladder, 1, {cell<LD_Element>({"SM0"}, nullptr, 0), cell<FB_Element>({"D10"}, "INC", 1, 3)}));
-    ASSERT_TRUE(rung(ladder, 2, {}));
+    // Each block is called in a network of its own, every second one.
+    ASSERT_TRUE(rung(ladder, 2 * int(std::size(loops)) - 2, {}));
     std::vector<ProgramEditorFrame *> frames;
     for (const Loop &loop : loops) {
         const int n = int(frames.size());
