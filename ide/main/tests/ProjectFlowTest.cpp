@@ -24,6 +24,7 @@
 #include <project/PLC_Project.h>
 #include <project/ProjectMag.h>
 #include <project/ProjectTree.h>
+#include <project/tests/OnlineTestSupport.h>
 #include <variables/panel/FBVarEditForm.h>
 #include <st/forms/StEditVarForm.h>
 #include <st/forms/StEditor.h>
@@ -48,6 +49,7 @@
 #include <QTemporaryDir>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QWebEngineView>
 #include <QLabel>
@@ -743,6 +745,36 @@ TEST_F(ProjectFlow, StatusLabelFollowsTheTickedPlc)
     first->online = false;
     EXPECT_TRUE(window.closeProject(false));
     EXPECT_TRUE(window.plcStatusLabel()->text().isEmpty());
+}
+
+// "Start simulation" from the PLC's node on the real simulator: from its end on, while the window's timer
+// ticks and the monitor's first readings come in, the window's status label says Run, never Stop.
+TEST_F(ProjectFlow, TheStatusLabelSaysRunFromTheStartOfTheSimulationOn)
+{
+    installBuildParts();
+    IdeSimulator sim;
+    MainWindow window;
+    PLC_Project *plc = showWithNewPlc(window, QStringLiteral("Simulated"));
+    ASSERT_TRUE(plc);
+    ASSERT_TRUE(writeAlwaysOnBox(plc, QStringLiteral("INC"), {QStringLiteral("D300")}));
+    {
+        ModalAnswerer answerer;
+        ASSERT_TRUE(triggerPlcMenuEntry(plc, QStringLiteral("Start simulation")));
+        ASSERT_TRUE(plc->online) << answerer.texts.join('\n').toStdString();
+    }
+    // Past the monitor's first readings: five of its periods.
+    QStringList labels;
+    QElapsedTimer watched;
+    watched.start();
+    while (watched.elapsed() < 5 * plc->monitorRefreshInterval) {
+        labels << window.plcStatusLabel()->text();
+        QTest::qWait(5);
+    }
+    labels.removeDuplicates();
+    EXPECT_EQ(labels.join('|').toStdString(), "   PLC_0 : Run   ");
+    plc->onPLCCloseConnest(false);
+    EXPECT_TRUE(window.closeProject(false));
+    uninstallBuildParts();
 }
 
 TEST_F(ProjectFlow, StatusPopupListsThePlcsAndPicksTheOneTheBarReportsOn)

@@ -877,6 +877,10 @@ bool StEditor::resolveBreakpointEntry(BreakpointEntry &entry)
 {
     if (!m_editForm || entry.line < 0)
         return false;
+    if (entry.atProgramEnd) {
+        entry.localStep = 0;
+        return true;
+    }
     const int step = m_editForm->codeAddressForLine(entry.line);
     if (step < 0)
         return false;
