@@ -1,7 +1,7 @@
 #include "LadderProgram.h"
 
 #include "Call_Element.h"
-#include "Element.h"
+#include <ladder/cells/Element.h>
 #include "LDScene.h"
 #include "LadderCommands.h"
 #include "LadderNetwork.h"
