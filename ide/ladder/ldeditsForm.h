@@ -240,10 +240,8 @@ public:
     void setProgramLines(const QStringList &lines) override;
     void appendProgramLines(const QStringList &lines) override;
     int filledProgramParts() const override;
+    // The rungs of the lines; what cannot be read is reported as the editor reports errors.
     QList<NetworkFragment *> buildNetworksFromIl(const QStringList &lines);
-    QList<Element *> cellsFromIl(const QStringList &lines);
-    QList<NetworkFragment *> layoutCells(const QList<Element *> &cells);
-    void callBoxFromIl(int kind, const QStringList &tokens, QList<Element *> &cells);
 
     // Declares a variable the program does not know yet: a local of a
     // function block or function, else a global user variable of the PLC.

@@ -1,6 +1,9 @@
 #include "LDEditbaseForm.h"
 #include "LDScene.h"
+#include "LadderIlImport.h"
+#include "LadderNetwork.h"
 #include "LadderVarPanel.h"
+#include "NetworkFragment.h"
 #include "SimpleCells.h"
 #include "ldeditsForm.h"
 
@@ -12,6 +15,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QScopedValueRollback>
+
+#include <algorithm>
 
 bool ldeditsForm::save(const QString &path, bool skipExcluded)
 {
@@ -127,4 +132,54 @@ bool ldeditsForm::loadReviewNetworks(const QList<ReviewNetwork> &networks)
     }
     updateNetLayout();
     return allRead;
+}
+
+// ---- IL import
+
+QList<NetworkFragment *> ldeditsForm::buildNetworksFromIl(const QStringList &lines)
+{
+    LadderIlImport import(m_program.get());
+    QList<NetworkFragment *> fragments = import.fragments(lines, !m_collectErrors);
+    for (const QString &error : import.errors())
+        reportError(error);
+    if (m_collectErrors && !m_collectedErrors.isEmpty()) {
+        qDeleteAll(fragments);
+        return {};
+    }
+    return fragments;
+}
+
+QList<LadderNetwork *> ldeditsForm::networksOfLines(const QStringList &lines)
+{
+    if (lines.isEmpty()) {
+        ModernMessageBox::critical(nullptr, tr("Import fail"), tr("The imported file is empty or formatted incorrectly"),
+                                   QMessageBox::Ok);
+        return {};
+    }
+    QList<LadderNetwork *> networks;
+    for (NetworkFragment *fragment : buildNetworksFromIl(lines)) {
+        LadderNetwork *network = m_program->createNetwork();
+        network->loadFragment(fragment);
+        delete fragment;
+        networks << network;
+    }
+    return networks;
+}
+
+void ldeditsForm::setProgramLines(const QStringList &lines)
+{
+    const QList<LadderNetwork *> networks = networksOfLines(lines);
+    if (!networks.isEmpty())
+        m_program->importNetworks(networks);
+}
+
+void ldeditsForm::appendProgramLines(const QStringList &lines)
+{
+    m_program->pasteNetworks(int(m_program->networks().size()), networksOfLines(lines));
+}
+
+int ldeditsForm::filledProgramParts() const
+{
+    return int(std::count_if(m_program->networks().cbegin(), m_program->networks().cend(),
+                             [](const LadderNetwork *network) { return !network->scene()->elementList.isEmpty(); }));
 }
