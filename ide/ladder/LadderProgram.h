@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LadderWrite.h"
+
 #include <frames/IProgramEditor.h>
 #include <plcmodel/InstructionLineChecks.h>
 #include <plcmodel/PLC_Var.h>
@@ -130,6 +132,18 @@ public:
     // Whether an instruction box of the program names the label as its first
     // operand (a CJ into that network); excluded networks count too.
     bool isJumpTarget(const QString &label) const;
+
+    // ---- The assistant's write
+    // Applies an "ld_ai_json" document to the networks whose logic or note
+    // differs from `baseline` (the document as read before), after checking
+    // all of it; refused, nothing changes. Without a host the networks are
+    // the program's own and a document that declares variables is refused.
+    LadderWriteResult applyAssistantWrite(PLC *plc, const QString &baseline, const QString &text,
+                                          LadderWriteHost *host = nullptr);
+    // Whether the network of a name is there or can be appended ("Network_N", N up to 300).
+    bool canEnsureNetwork(const QString &name, QString *error) const;
+    // Appends empty networks up to the named one; the error word on failure.
+    bool ensureNetwork(const QString &name, QString *error);
 
     // ---- Calls
     // One entry per FB instance (its call records merged), one per FC call box,

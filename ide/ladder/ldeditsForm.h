@@ -276,6 +276,15 @@ public:
     QString aiNetworkExport(PLC *plc, int start, int end) override { return aiReadNetworks(plc, start, end); }
     ProgramCompileDiagnostics aiCompileDiagnostics(PLC_Project *plc) override;
     void prunePendingInstanceDecls();
+    // What a write's "variables_st" may change, kept to take it back.
+    struct Declarations
+    {
+        std::vector<PLC_VAR_PTR> userVars;
+        std::vector<PLC_VAR_PTR> panelVars;
+        QList<ExtraVarEntry> pendingInstances;
+    };
+    Declarations declarations() const;
+    void restoreDeclarations(const Declarations &saved);
 
     // Network manager and printing.
     void ensureNetworkVisible(LDEditbaseForm *network);

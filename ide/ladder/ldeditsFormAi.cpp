@@ -62,86 +62,14 @@ QPair<int, int> readRange(int start, int end, int count)
 }
 } // namespace
 
-bool parseNetworkNumber(const QString &name, int *number)
-{
-    if (!number)
-        return false;
-    static const QRegularExpression pattern(QStringLiteral("^Network_(\\d+)$"),
-                                            QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch match = pattern.match(name.trimmed());
-    if (!match.hasMatch())
-        return false;
-    bool ok = false;
-    const int value = match.captured(1).toInt(&ok, 10);
-    if (!ok || value <= 0)
-        return false;
-    *number = value;
-    return true;
-}
-
-QString canonicalNetworkName(const QString &name)
-{
-    int number = 0;
-    return parseNetworkNumber(name, &number) ? QStringLiteral("Network_%1").arg(number) : name;
-}
-
-bool networkNameLess(const QString &a, const QString &b)
-{
-    int na = 0;
-    int nb = 0;
-    const bool pa = parseNetworkNumber(a, &na);
-    const bool pb = parseNetworkNumber(b, &nb);
-    if (pa && pb)
-        return na < nb;
-    if (pa != pb)
-        return pa;
-    return a < b;
-}
-
-bool canEnsureNetwork(const ldeditsForm *editor, const QString &name, QString *error)
-{
-    if (!editor) {
-        *error = QStringLiteral("ld_editor_not_ready");
-        return false;
-    }
-    if (editor->findNetworkByLabel(name))
-        return true;
-    int number = 0;
-    if (!parseNetworkNumber(name, &number)) {
-        *error = QStringLiteral("invalid_network_name: ") + name + QStringLiteral(" \u2014 expected Network_N (e.g. Network_5)");
-        return false;
-    }
-    if (number > 300) {
-        *error = QStringLiteral("network_index_out_of_range: ") + name;
-        return false;
-    }
-    if (editor->networkList().size() >= number) {
-        *error = QStringLiteral("network_not_found: ") + name;
-        return false;
-    }
-    return true;
-}
-
 bool ensureNetworkExists(ldeditsForm *editor, const QString &name, QString *error)
 {
-    QString ignored;
-    QString &err = error ? *error : ignored;
-    err.clear();
-    if (!canEnsureNetwork(editor, name, &err))
+    if (!editor) {
+        if (error)
+            *error = QStringLiteral("ld_editor_not_ready");
         return false;
-    int number = 0;
-    parseNetworkNumber(name, &number);
-    for (int pass = 0; pass < 300; ++pass) {
-        if (editor->findNetworkByLabel(name))
-            return true;
-        if (editor->networkList().size() >= number) {
-            err = QStringLiteral("network_not_found: ") + name;
-            return false;
-        }
-        editor->insertNetworkForm(editor->newNetworkWidget(), editor->networkList().size(), false);
     }
-    err = QStringLiteral("network_create_failed: ") + name;
-    return false;
+    return editor->program()->ensureNetwork(name, error);
 }
 
 QJsonObject elementLayoutJson(const Element *cell)
