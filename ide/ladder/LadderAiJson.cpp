@@ -4,14 +4,6 @@
 #include <QJsonArray>
 #include <QRegularExpression>
 
-namespace {
-const QString &networkKey = LdAiKey::network;
-const QString &logicKey = LdAiKey::logic;
-const QString &noteKey = LdAiKey::note;
-const QString &networksKey = LdAiKey::networks;
-const QString &variablesKey = LdAiKey::variables;
-} // namespace
-
 bool parseNetworkNumber(const QString &name, int *number)
 {
     if (!number)
@@ -51,20 +43,20 @@ bool networkNameLess(const QString &a, const QString &b)
 QMap<QString, QString> networkLogicMap(const QJsonObject &document)
 {
     QMap<QString, QString> map;
-    const QJsonArray networks = document.value(networksKey).toArray();
+    const QJsonArray networks = document.value(LdAiKey::networks).toArray();
     if (!networks.isEmpty()) {
         for (const QJsonValue &v : networks) {
             if (!v.isObject())
                 continue;
             const QJsonObject n = v.toObject();
-            const QString key = n.value(networkKey).toString().trimmed();
+            const QString key = n.value(LdAiKey::network).toString().trimmed();
             if (!key.isEmpty())
-                map.insert(key, n.value(logicKey).toString());
+                map.insert(key, n.value(LdAiKey::logic).toString());
         }
-    } else if (document.contains(logicKey)) {
-        const QString key = document.value(networkKey).toString().trimmed();
+    } else if (document.contains(LdAiKey::logic)) {
+        const QString key = document.value(LdAiKey::network).toString().trimmed();
         if (!key.isEmpty())
-            map.insert(key, document.value(logicKey).toString());
+            map.insert(key, document.value(LdAiKey::logic).toString());
     }
     return map;
 }
@@ -72,15 +64,15 @@ QMap<QString, QString> networkLogicMap(const QJsonObject &document)
 QMap<QString, QString> networkNoteMap(const QJsonObject &document)
 {
     QMap<QString, QString> map;
-    for (const QJsonValue &v : document.value(networksKey).toArray()) {
+    for (const QJsonValue &v : document.value(LdAiKey::networks).toArray()) {
         const QJsonObject n = v.toObject();
-        const QString key = n.value(networkKey).toString().trimmed();
-        if (v.isObject() && n.contains(noteKey) && !key.isEmpty())
-            map.insert(key, n.value(noteKey).toString());
+        const QString key = n.value(LdAiKey::network).toString().trimmed();
+        if (v.isObject() && n.contains(LdAiKey::note) && !key.isEmpty())
+            map.insert(key, n.value(LdAiKey::note).toString());
     }
-    const QString key = document.value(networkKey).toString().trimmed();
-    if (document.contains(noteKey) && !key.isEmpty())
-        map.insert(key, document.value(noteKey).toString());
+    const QString key = document.value(LdAiKey::network).toString().trimmed();
+    if (document.contains(LdAiKey::note) && !key.isEmpty())
+        map.insert(key, document.value(LdAiKey::note).toString());
     return map;
 }
 
@@ -137,44 +129,44 @@ QString cleanEmptyOutputBindings(const QString &text, int *count)
 int cleanNetworkLogicTexts(QJsonObject &document)
 {
     int total = 0;
-    const QString top = document.value(logicKey).toString();
+    const QString top = document.value(LdAiKey::logic).toString();
     if (!top.isEmpty()) {
         int n = 0;
         const QString cleaned = cleanEmptyOutputBindings(top, &n);
         if (n) {
-            document.insert(logicKey, cleaned);
+            document.insert(LdAiKey::logic, cleaned);
             total += n;
         }
     }
-    QJsonArray networks = document.value(networksKey).toArray();
+    QJsonArray networks = document.value(LdAiKey::networks).toArray();
     bool changed = false;
     for (int i = 0; i < networks.size(); ++i) {
         QJsonObject n = networks.at(i).toObject();
-        const QString logic = n.value(logicKey).toString();
+        const QString logic = n.value(LdAiKey::logic).toString();
         if (!networks.at(i).isObject() || logic.isEmpty())
             continue;
         int count = 0;
         const QString cleaned = cleanEmptyOutputBindings(logic, &count);
         if (count) {
-            n.insert(logicKey, cleaned);
+            n.insert(LdAiKey::logic, cleaned);
             networks.replace(i, n);
             total += count;
             changed = true;
         }
     }
     if (changed)
-        document.insert(networksKey, networks);
+        document.insert(LdAiKey::networks, networks);
     return total;
 }
 
 QStringList collectVariablesSt(const QJsonObject &document)
 {
     QStringList texts;
-    const QString top = document.value(variablesKey).toString().trimmed();
+    const QString top = document.value(LdAiKey::variables).toString().trimmed();
     if (!top.isEmpty())
         texts << top;
-    for (const QJsonValue &v : document.value(networksKey).toArray()) {
-        const QString text = v.toObject().value(variablesKey).toString().trimmed();
+    for (const QJsonValue &v : document.value(LdAiKey::networks).toArray()) {
+        const QString text = v.toObject().value(LdAiKey::variables).toString().trimmed();
         if (v.isObject() && !text.isEmpty())
             texts << text;
     }

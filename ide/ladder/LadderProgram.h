@@ -111,6 +111,11 @@ public:
     // Reads the "ldprogram" of a program file's root as a whole: when one
     // network cannot be read nothing changes and the reason is returned.
     bool load(const QDomElement &root, QString *error = nullptr);
+    // Reads a program file as load does. A file that cannot be opened, is no
+    // well-formed XML or holds a network that cannot be read changes nothing;
+    // a damaged file's reason is in `error`.
+    enum class FileRead { Read, NotOpened, Damaged };
+    FileRead readFile(const QString &path, QString *error);
     // The networks of a program record, for a paste; those that cannot be
     // read are left out, their reasons in `errors`.
     QList<LadderNetwork *> readNetworks(const QDomElement &root, QStringList *errors);

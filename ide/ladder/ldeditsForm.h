@@ -123,6 +123,8 @@ public:
     void clearProgram() { m_program->clear(); }
     void newProgram();
     bool loadProgram(const QDomElement &root, QString *error = nullptr);
+    // After a read: no breakpoints, the first network's first cell selected.
+    void showLoadedProgram();
     void selectNetworkCell(LDEditbaseForm *network, int row, int column, bool selectCell);
     // A press on a network makes it current with its cursor on the pressed cell.
     void onScenePress(LDEditbaseForm *network, const QPointF &scenePos);

@@ -53,31 +53,22 @@ void ldeditsForm::open(const QString &path)
         const QFileInfo info(path);
         m_panel->loadPanelFiles(info.path(), info.completeBaseName());
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    QString error;
+    LadderProgram::FileRead read;
+    {
+        const QScopedValueRollback<bool> quiet(m_quietInserts, true);
+        read = m_program->readFile(path, &error);
+    }
+    if (read == LadderProgram::FileRead::NotOpened) {
         ModernMessageBox::warning(this, tr("File Open"), tr("Can't open: %1").arg(path), QMessageBox::Yes);
         return;
     }
-    QDomDocument document;
-    QString parseError;
-    int line = 0;
-    int column = 0;
-    if (!setBoundedDomContent(document, file.readAll(), &parseError, &line, &column)) {
-        keepDamagedFile(path);
-        reportError(tr("The program file %1 is not well-formed XML (line %2, column %3: %4). It was not opened "
-                       "and is kept as it is.")
-                        .arg(path)
-                        .arg(line)
-                        .arg(column)
-                        .arg(parseError));
-        return;
-    }
-    QString error;
-    if (!loadProgram(document.documentElement(), &error)) {
+    if (read == LadderProgram::FileRead::Damaged) {
         keepDamagedFile(path);
         reportError(error);
         return;
     }
+    showLoadedProgram();
     m_damagedPath.clear();
 }
 
@@ -96,12 +87,17 @@ bool ldeditsForm::loadProgram(const QDomElement &root, QString *error)
         if (!m_program->load(root, error))
             return false;
     }
+    showLoadedProgram();
+    return true;
+}
+
+void ldeditsForm::showLoadedProgram()
+{
     removeBreakpoints();
     if (m_networks.isEmpty())
-        return true;
+        return;
     updateNetLayout();
     selectNetworkCell(m_networks.first(), 0, 0, true);
-    return true;
 }
 
 bool ldeditsForm::loadReviewNetworks(const QList<ReviewNetwork> &networks)

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <ladder/LadderWrite.h>
+
+#include <QString>
+
+class PLC_Project;
+class ProjectMag;
+class userfunbase;
+
+// What became of a ladder block on the road below.
+struct LadderBlockRoad
+{
+    // Empty when the file was read; else why not.
+    QString readError;
+    LadderWriteResult write;
+    bool compiled = false;
+    QString il;
+};
+
+// A ladder block of a project without its editor: its program file opened
+// as a program of the block, an assistant's "ld_ai_json" write applied to it
+// (against an empty baseline, so every network the write names counts as
+// changed) and the program compiled for the PLC, as a build compiles it. The
+// ladder AI bridge is registered for the call; no widget is made.
+LadderBlockRoad writeAndCompileLadderBlock(ProjectMag *project, PLC_Project *plc, userfunbase *block,
+                                           const QString &programFile, const QString &content);
