@@ -1,6 +1,8 @@
 #include "DialogFixture.h"
 #include "LadderBlockRoad.h"
 
+#include <agent/ldbridge/LdSafeLadderBridge.h>
+
 #include <ladder/LDEditbaseForm.h>
 #include <ladder/LDScene.h>
 #include <ladder/ldeditsForm.h>
@@ -83,6 +85,7 @@ protected:
     QString file;
     int widgetsBefore = 0;
     int damagedCopies = 0;
+    ScopedLadderAiBridge bridge;
 };
 
 TEST_F(BlockWithoutEditor, TheWriteReplacesTheNamedNetworksAndTheProgramCompiles)

@@ -1,7 +1,5 @@
 #include "LadderBlockRoad.h"
 
-#include <agent/ldbridge/LdSafeLadderBridge.h>
-
 #include <ladder/LadderProgram.h>
 
 #include <plcmodel/userfunbase.h>
@@ -10,7 +8,6 @@
 LadderBlockRoad writeAndCompileLadderBlock(ProjectMag *project, PLC_Project *plc, userfunbase *block,
                                            const QString &programFile, const QString &content)
 {
-    const ScopedLadderAiBridge bridge;
     LadderBlockRoad road;
     LadderProgram program(project, plc, block ? block->programType() : 1, block);
     QString error;

@@ -22,6 +22,7 @@ struct LadderBlockRoad
 // as a program of the block, an assistant's "ld_ai_json" write applied to it
 // (against an empty baseline, so every network the write names counts as
 // changed) and the program compiled for the PLC, as a build compiles it. The
-// ladder AI bridge is registered for the call; no widget is made.
+// write needs the ladder AI bridge registered (ScopedLadderAiBridge of
+// agent/ldbridge); no widget is made.
 LadderBlockRoad writeAndCompileLadderBlock(ProjectMag *project, PLC_Project *plc, userfunbase *block,
                                            const QString &programFile, const QString &content);
