@@ -25,6 +25,8 @@ class PLC;
 class PLC_Project;
 class ProjectMag;
 class QDomDocument;
+class QJsonArray;
+class QJsonObject;
 class QDomElement;
 class QUndoCommand;
 class QUndoStack;
@@ -138,6 +140,14 @@ public:
     // operand (a CJ into that network); excluded networks count too.
     bool isJumpTarget(const QString &label) const;
 
+    // ---- The assistant's reads ("ld_ai_json")
+    // Networks start..end (1-based; an end below 1 reads to the last). A
+    // range that cannot be exported reads as its skeleton and layout with the
+    // compile's messages.
+    ProgramEditorReadResult aiReadContent(PLC *plc, int start, int end);
+    // The networks' export alone; a merged range gives nothing when one fails.
+    QString aiReadNetworks(PLC *plc, int start, int end);
+
     // ---- The assistant's write
     // Applies an "ld_ai_json" document to the networks whose logic or note
     // differs from `baseline` (the document as read before), after checking
@@ -179,6 +189,18 @@ signals:
     void modifiedChanged(bool modified);
 
 private:
+    QString exportNetworksAiJson(bool *failed, PLC *plc, const QString &label, int index);
+    QString exportAllNetworksAiJson(bool *failed, PLC *plc);
+    QString exportOneNetworkAiJson(LadderNetwork *network, bool *failed, PLC *plc);
+    // The export the read chooses for a range; `failed` reports every failure.
+    QString exportRangeAiJson(PLC *plc, int start, int end, bool *failed, bool *merged);
+    QString wrapNetworksAiJson(const QJsonArray &networks) const;
+    QString networkSkeletonAiJson(int start, int end) const;
+    QJsonObject networksLayoutJson(int start, int end) const;
+    // The read's "readonly" and "unbuild" marks, and the networks it left out as empty ones.
+    QString annotateNetworkFlags(const QString &text) const;
+    QString variablesStText() const;
+
     void relabel();
     // Puts the network at the index (the end when out of range) without labelling the list again.
     void placeNetwork(LadderNetwork *network, int index);

@@ -252,15 +252,9 @@ public:
     // AI assistant: reads of the program as "ld_ai_json", network by network.
     ProgramEditorReadResult aiReadContent(PLC *plc, int start, int end);
     QString aiReadNetworks(PLC *plc, int start, int end);
-    QString exportNetworksAiJson(bool *failed, PLC *plc, const QString &label, int index);
-    QString exportAllNetworksAiJson(bool *failed, PLC *plc);
-    QString exportOneNetworkAiJson(LDEditbaseForm *network, bool *failed, PLC *plc);
-    QString wrapNetworksAiJson(const QJsonArray &networks) const;
     LDEditbaseForm *findNetworkByLabel(const QString &label) const;
     // Appends the review networks; false when one's XML could not be read (it is skipped).
     bool loadReviewNetworks(const QList<ReviewNetwork> &networks);
-    QString networkSkeletonAiJson(int start, int end) const;
-    QJsonObject networksLayoutJson(int start, int end) const;
     // The FB/FC instances the read declares in "variables_st".
     QList<ExtraVarEntry> instanceVarEntries() const { return m_program->instanceVarEntries(); }
     // The instances the block's variable panel declares; none without a panel.
@@ -378,8 +372,6 @@ private:
     void connectNetwork(LDEditbaseForm *network);
     void disconnectNetwork(LDEditbaseForm *network);
     void sizeSplitter();
-    QString exportRangeAiJson(PLC *plc, int start, int end, bool *failed, bool *merged);
-    QString variablesStText() const;
 
     QWidget *m_hostFrame = nullptr;
     std::unique_ptr<LadderProgram> m_program;

@@ -21,7 +21,8 @@ LadderBlockRoad writeAndCompileLadderBlock(ProjectMag *project, PLC_Project *plc
     case LadderProgram::FileRead::Read:
         break;
     }
-    road.write = program.applyAssistantWrite(plc, QString(), content);
+    const ProgramEditorReadResult before = program.aiReadContent(plc, 1, 0);
+    road.write = program.applyAssistantWrite(plc, before.ok ? before.content : QString(), content);
     bool failed = false;
     road.il = program.compile(&failed, plc, 0);
     road.compiled = !failed;
