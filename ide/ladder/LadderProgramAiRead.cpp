@@ -4,7 +4,7 @@
 #include "LadderProgram.h"
 
 #include "LDScene.h"
-#include "LadderAiJson.h"
+#include <ladder/doc/LadderAiJson.h>
 #include "LadderNetwork.h"
 #include "UserFunc_Element.h"
 

@@ -4,7 +4,7 @@
 
 #include "LDScene.h"
 #include "LadderAiBridge.h"
-#include "LadderAiJson.h"
+#include <ladder/doc/LadderAiJson.h>
 #include "LadderNetwork.h"
 #include "LadderWrite.h"
 

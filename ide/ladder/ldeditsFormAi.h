@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LadderAiJson.h"
+#include <ladder/doc/LadderAiJson.h>
 
 #include <QJsonObject>
 #include <QString>
