@@ -125,6 +125,7 @@ TEST_F(BlockWithoutEditor, ARefusedWriteOrADamagedFileChangesNothingAndSaysWhy)
     const QString good = network("Network_2", "Y2 := X2;");
     const Case cases[] = {
         {"no file", good, folder.filePath(QStringLiteral("missing.ld")), "cannot open", nullptr},
+        {"a folder", good, folder.path(), "cannot open", nullptr},
         {"not well-formed", good, damagedCopy("</ldprogram>", "<"), "The program file", nullptr},
         {"a cell that cannot stand where it was saved", good, damagedCopy("col=\"0\"", "col=\"-3\""), "Network ",
          nullptr},
