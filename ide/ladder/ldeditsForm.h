@@ -289,7 +289,6 @@ public:
 
     // Quiet error collection.
     void setCollectErrors(bool on) { m_collectErrors = on; }
-    bool collectsErrors() const { return m_collectErrors; }
     void clearCollectedErrors() { m_collectedErrors.clear(); }
     QStringList takeCollectedErrors();
     void reportError(const QString &text);
