@@ -157,3 +157,15 @@ TEST_F(BlockWithoutEditor, ARefusedWriteOrADamagedFileChangesNothingAndSaysWhy)
         EXPECT_EQ(ilLines(road.il), QStringList({"LD X0", "OUT Y0", "LD X1", "OUT Y1"}));
     }
 }
+
+// Given neither a PLC nor a block, the program has no PLC to write or compile for: both refuse.
+TEST_F(BlockWithoutEditor, NoPlcIsRefused)
+{
+    const LadderBlockRoad road =
+        writeAndCompileLadderBlock(project.get(), nullptr, nullptr, file, network("Network_2", "Y2 := X2;"));
+    EXPECT_TRUE(road.readError.isEmpty()) << road.readError.toStdString();
+    EXPECT_FALSE(road.write.ok);
+    EXPECT_TRUE(road.write.error.startsWith(QLatin1String("export_network_failed"))) << road.write.error.toStdString();
+    EXPECT_FALSE(road.compiled);
+    EXPECT_TRUE(road.il.isEmpty());
+}

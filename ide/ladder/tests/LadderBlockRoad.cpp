@@ -23,6 +23,9 @@ LadderBlockRoad writeAndCompileLadderBlock(ProjectMag *project, PLC_Project *plc
     }
     const ProgramEditorReadResult before = program.aiReadContent(plc, 1, 0);
     road.write = program.applyAssistantWrite(plc, before.ok ? before.content : QString(), content);
+    // As a block's frame, nothing compiles for no PLC.
+    if (!plc)
+        return road;
     bool failed = false;
     road.il = program.compile(&failed, plc, 0);
     road.compiled = !failed;
