@@ -210,6 +210,12 @@ struct TAVREL_EXPORT HmiNav
     QJsonObject toJson() const;
 };
 
+// Why a screen id cannot be taken under the panel's rule (Hmi::isValidScreenId):
+// "Invalid screen id." or too long; empty when it can.
+TAVREL_EXPORT QString hmiScreenIdFault(const QString &id);
+// The pack folder of a screen of that kind: "screens", "templates" or "dialogs".
+TAVREL_EXPORT QString hmiScreenFolder(const QString &kind);
+
 TAVREL_EXPORT HmiNav hmiNavFromJson(const QJsonValue &value);
 TAVREL_EXPORT QJsonObject hmiNavToJson(const HmiNav &nav);
 TAVREL_EXPORT QString hmiResolveTemplateScreenId(const HmiDocument &screen, const HmiRuntimeSettings &runtime);

@@ -9,8 +9,8 @@
 #include <plcmodel/PLC_TypeKind.h>
 #include <plcmodel/TypeTable.h>
 #include <project/PLC_Project.h>
-#include <variables/UserVarAllocation.h>
-#include <variables/Var_formForm.h>
+#include <variables/frames/UserVarAllocation.h>
+#include <variables/frames/Var_formForm.h>
 
 #include <QCoreApplication>
 #include <QSet>

@@ -4,7 +4,7 @@
 #include "StFormHost.h"
 
 #include <st/editor/TreeSitterParser.h>
-#include <variables/FBVarEditForm.h>
+#include <variables/panel/FBVarEditForm.h>
 
 StEditFBForm::StEditFBForm(QWidget *parent, StFormHost *host) : StPouForm(3, parent, host) {}
 

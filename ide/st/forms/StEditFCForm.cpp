@@ -5,7 +5,7 @@
 
 #include <plcmodel/TypeTable.h>
 #include <st/editor/TreeSitterParser.h>
-#include <variables/FBVarEditForm.h>
+#include <variables/panel/FBVarEditForm.h>
 
 StEditFCForm::StEditFCForm(QWidget *parent, StFormHost *host) : StPouForm(4, parent, host) {}
 

@@ -21,8 +21,8 @@
 #include <project/PLC_Project.h>
 #include <project/ProjectMag.h>
 #include <st/BuildMessage.h>
-#include <variables/FBVarEditForm.h>
-#include <variables/FBVarTreeView.h>
+#include <variables/panel/FBVarEditForm.h>
+#include <variables/tables/FBVarTreeView.h>
 
 #include <QAction>
 #include <QApplication>

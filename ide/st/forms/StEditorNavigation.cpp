@@ -16,9 +16,9 @@
 #include <project/ProjectMag.h>
 #include <project/SubsManager.h>
 #include <project/UserTypeFrame.h>
-#include <variables/FBVarEditForm.h>
-#include <variables/VarTreeOps.h>
-#include <variables/VarTreeView.h>
+#include <variables/panel/FBVarEditForm.h>
+#include <variables/tables/VarTreeOps.h>
+#include <variables/tables/VarTreeView.h>
 
 #include <QCursor>
 #include <QMenu>

@@ -15,10 +15,10 @@
 #include <st/BuildMessage.h>
 #include <st/STErrorListener.h>
 #include <st/VarDeclarationParser.h>
-#include <variables/EditorTextCommands.h>
-#include <variables/FBVarEditForm.h>
-#include <variables/FBVarTreeModel.h>
-#include <variables/VarTreeCommands.h>
+#include <variables/tables/EditorTextCommands.h>
+#include <variables/panel/FBVarEditForm.h>
+#include <variables/tables/FBVarTreeModel.h>
+#include <variables/tables/VarTreeCommands.h>
 
 #include <QMimeData>
 #include <QSet>

@@ -17,7 +17,7 @@
 #include <project/PLC_Project.h>
 #include <project/SubsManager.h>
 #include <project/tests/OnlineTestSupport.h>
-#include <variables/LadderVarPanelForm.h>
+#include <variables/panel/LadderVarPanelForm.h>
 
 #include <QDialog>
 #include <QDialogButtonBox>

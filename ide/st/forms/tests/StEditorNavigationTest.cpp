@@ -11,11 +11,11 @@
 #include <project/PLC_Project.h>
 #include <project/SubsManager.h>
 #include <frames/FrameHost.h>
-#include <variables/UserTypeForm.h>
+#include <variables/types/UserTypeForm.h>
 #include <st/forms/StEditVarForm.h>
 #include <st/widget/StEditForm.h>
-#include <variables/FBVarEditForm.h>
-#include <variables/FBVarTreeModel.h>
+#include <variables/panel/FBVarEditForm.h>
+#include <variables/tables/FBVarTreeModel.h>
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -13,9 +13,9 @@
 #include <st/forms/StEditFCForm.h>
 #include <st/forms/StEditVarForm.h>
 #include <st/widget/StEditForm.h>
-#include <variables/FBVarEditForm.h>
-#include <variables/FBVarTreeModel.h>
-#include <variables/FBVarTreeView.h>
+#include <variables/panel/FBVarEditForm.h>
+#include <variables/tables/FBVarTreeModel.h>
+#include <variables/tables/FBVarTreeView.h>
 
 #include <QAbstractItemView>
 #include <QAction>

@@ -14,7 +14,7 @@
 #include <project/ProjectToolPaths.h>
 #include <project/SubsManager.h>
 #include <st/forms/StEditVarForm.h>
-#include <variables/FBVarEditForm.h>
+#include <variables/panel/FBVarEditForm.h>
 
 namespace {
 
