@@ -206,7 +206,7 @@ def editor_assistant_problems(targets):
 # without a window: they link Qt Core (Gui where they must), never a widget
 # library. A name not in the map is not built yet and is passed over.
 DOCUMENT_LIBRARIES = {
-    "ide_ladder_doc": "the ladder program and its networks",
+    "ide_ladder_doc": "the assistant's form of a ladder program",
     "ide_st_doc": "the text of an ST block",
     "tavrel_model": "the HMI project's screens and their index",
 }
@@ -226,9 +226,7 @@ def document_widget_problems(targets):
 # below it.
 FLOOR_SPAN = 5
 # Folders whose libraries do not stand as one floor yet: {folder: why}.
-FOLDERS_NOT_YET_FLOORS = {
-    "ide/ladder": "the ladder cells lie in the editor's folder",
-}
+FOLDERS_NOT_YET_FLOORS = {}
 
 
 def floors(targets):

@@ -73,7 +73,7 @@ bool LdAiBuildContext::ensureCallerVariables(const QList<LdCallerVariable> &requ
 {
     if (requests.isEmpty())
         return true;
-    if (!editor || !plc)
+    if (!program || !plc)
         return false;
     const int unit = programType();
     if (unit == 3 || unit == 4) {

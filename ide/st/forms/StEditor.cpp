@@ -16,7 +16,7 @@
 #include <frames/EditorCreatorRegistry.h>
 #include <frames/ProgramEditorFrame.h>
 #include <frames/VarPanelSplitter.h>
-#include <ladder/userFunInfo.h>
+#include <ladder/cells/userFunInfo.h>
 #include <plcmodel/PLC.h>
 #include <plcmodel/PLCFun.h>
 #include <project/PLC_Project.h>

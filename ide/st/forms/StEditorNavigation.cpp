@@ -9,7 +9,7 @@
 #include <frames/FunTabForm.h>
 #include <frames/ProgramEditorFrame.h>
 #include <plcmodel/userfunbase.h>
-#include <ladder/userFunInfo.h>
+#include <ladder/cells/userFunInfo.h>
 #include <plcmodel/InstructionParam.h>
 #include <plcmodel/PLCFun.h>
 #include <project/PLC_Project.h>

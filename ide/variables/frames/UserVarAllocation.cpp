@@ -8,7 +8,7 @@
 #include <app/HorizontalTabWidget.h>
 #include <frames/ProgramEditorFrame.h>
 #include <hardware/pluginapi/FieldbusServices.h>
-#include <ladder/Element.h>
+#include <ladder/cells/Element.h>
 #include <ladder/ldeditsForm.h>
 #include <plcmodel/PLC_TypeKind.h>
 #include <plcmodel/TypeCompatibility.h>

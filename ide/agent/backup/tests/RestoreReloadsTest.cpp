@@ -7,7 +7,7 @@
 #include <hardware/pluginhost/FieldbusPluginManager.h>
 #include <hmidesigner/HmiManagerFrame.h>
 #include <hmidesigner/HmiScreenEditor.h>
-#include <ladder/userFunInfo.h>
+#include <ladder/cells/userFunInfo.h>
 #include <project/FBVarMonitorForm.h>
 #include <project/HmiDevice.h>
 #include <project/PLC_Project.h>

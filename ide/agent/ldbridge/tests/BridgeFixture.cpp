@@ -55,6 +55,7 @@ LdAiBuildContext BridgeFixture::contextFor(ldeditsForm *editor)
     LdAiBuildContext context;
     context.project = project.get();
     context.plc = plc;
+    context.program = editor ? editor->program() : nullptr;
     context.editor = editor;
     context.semanticErrors = &semanticErrors;
     return context;

@@ -5,7 +5,7 @@
 #include <app/StatusBarManager.h>
 #include <project/FBVarMonitorForm.h>
 #include <frames/tests/ModalAnswerer.h>
-#include <ladder/userFunInfo.h>
+#include <ladder/cells/userFunInfo.h>
 #include <plcmodel/PLC_TypeKind.h>
 #include <plcmodel/TypeTable.h>
 #include <project/PLC_Project.h>

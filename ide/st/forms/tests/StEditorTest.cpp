@@ -6,7 +6,7 @@
 
 #include <foundation/files/FileBytes.h>
 #include <frames/VarPanelSplitter.h>
-#include <ladder/userFunInfo.h>
+#include <ladder/cells/userFunInfo.h>
 #include <plcmodel/TypeTable.h>
 #include <frames/tests/ModalAnswerer.h>
 #include <frames/tests/Screenshot.h>

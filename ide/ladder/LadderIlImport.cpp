@@ -1,26 +1,24 @@
-#include "ldeditsForm.h"
+#include "LadderIlImport.h"
 
 #include "CC_Element.h"
-#include "CallBoxRules.h"
 #include "Call_Element.h"
 #include "Coil_Element.h"
 #include "Contacts.h"
 #include "FB_Element.h"
-#include "LDEditbaseForm.h"
 #include "LDScene.h"
-#include "LadderNetwork.h"
+#include "LadderProgram.h"
 #include "NetworkFragment.h"
 #include "SimpleCells.h"
 #include "UserFunc_Element.h"
+#include "CallBoxRules.h"
 
-#include <foundation/widgets/ModernMessageBox.h>
 #include <plcmodel/userfunbase.h>
 #include <plcmodel/ComparisonMnemonics.h>
 #include <plcmodel/ConstantSyntax.h>
 #include <plcmodel/PLC_TypeKind.h>
 #include <project/ProjectMag.h>
 
-#include <QUndoStack>
+#include <QCoreApplication>
 
 #include <algorithm>
 
@@ -178,12 +176,13 @@ void NetworkFragment::attachBranch(NetworkFragment *other, const Element *mps)
 
 // ---- Cells from IL lines
 
-void ldeditsForm::callBoxFromIl(int kind, const QStringList &tokens, QList<Element *> &cells)
+void LadderIlImport::callBoxFromIl(int kind, const QStringList &tokens, QList<Element *> &cells)
 {
+    ProjectMag *project = m_program ? m_program->projectMag() : nullptr;
     const QString word = kind == 0 ? QStringLiteral("FB") : QStringLiteral("FC");
-    userfunbase *block = tokens.size() >= 3 && projectMag() ? projectMag()->findProgramBlock(tokens.at(1)) : nullptr;
+    userfunbase *block = tokens.size() >= 3 && project ? project->findProgramBlock(tokens.at(1)) : nullptr;
     if (!block) {
-        reportError(tr("unknown %1 command").arg(word));
+        m_errors << QCoreApplication::translate("ldeditsForm", "unknown %1 command").arg(word);
         return;
     }
     const std::vector<PLC_VAR_PTR> vars = block->variables();
@@ -192,7 +191,7 @@ void ldeditsForm::callBoxFromIl(int kind, const QStringList &tokens, QList<Eleme
     box->userFunInfo->funpath = block->fullPath(true);
     box->rebuildPorts(vars);
     if (tokens.size() > 3 && parseKHConstant(tokens.at(3)) != 0) {
-        const std::vector<PLC_VAR_PTR> own = blockVariables();
+        const std::vector<PLC_VAR_PTR> own = m_program->blockVariables();
         QStringList args = tokens.mid(4);
         for (int i = 0; i < args.size(); ++i) {
             QString &arg = args[i];
@@ -214,7 +213,7 @@ void ldeditsForm::callBoxFromIl(int kind, const QStringList &tokens, QList<Eleme
     cells << box;
 }
 
-QList<Element *> ldeditsForm::cellsFromIl(const QStringList &lines)
+QList<Element *> LadderIlImport::cellsFromIl(const QStringList &lines)
 {
     QList<Element *> cells;
     QList<MPSElement *> branches;
@@ -299,7 +298,7 @@ QList<Element *> ldeditsForm::cellsFromIl(const QStringList &lines)
 
 // ---- Layout
 
-QList<NetworkFragment *> ldeditsForm::layoutCells(const QList<Element *> &cells)
+QList<NetworkFragment *> LadderIlImport::layoutCells(const QList<Element *> &cells)
 {
     static const QStringList loads = {"LD",   "LDI",   "LDP",   "LDF",   "LD=",    "LDD=",  "LD>",   "LDD>",
                                       "LD<",  "LDD<",  "LD>=",  "LDD>=", "LD<=",   "LDD<=", "LD<>",  "LDD<>",
@@ -394,14 +393,8 @@ QList<NetworkFragment *> ldeditsForm::layoutCells(const QList<Element *> &cells)
     return result;
 }
 
-QList<NetworkFragment *> ldeditsForm::buildNetworksFromIl(const QStringList &lines)
+QList<NetworkFragment *> LadderIlImport::joinBranches(QList<NetworkFragment *> fragments)
 {
-    const QList<Element *> cells = cellsFromIl(lines);
-    if (m_collectErrors && !m_collectedErrors.isEmpty()) {
-        qDeleteAll(cells);
-        return {};
-    }
-    QList<NetworkFragment *> fragments = layoutCells(cells);
     for (int i = 0; i < fragments.size();) {
         NetworkFragment *q = fragments.at(i);
         const auto branch = std::find_if(q->cells.begin(), q->cells.end(),
@@ -421,37 +414,18 @@ QList<NetworkFragment *> ldeditsForm::buildNetworksFromIl(const QStringList &lin
     return fragments;
 }
 
-QList<LadderNetwork *> ldeditsForm::networksOfLines(const QStringList &lines)
+LadderIlImport::LadderIlImport(const LadderProgram *program)
+    : m_program(program)
 {
-    if (lines.isEmpty()) {
-        ModernMessageBox::critical(nullptr, tr("Import fail"), tr("The imported file is empty or formatted incorrectly"),
-                                   QMessageBox::Ok);
+}
+
+QList<NetworkFragment *> LadderIlImport::fragments(const QStringList &lines, bool keepOnError)
+{
+    m_errors.clear();
+    const QList<Element *> cells = cellsFromIl(lines);
+    if (!keepOnError && !m_errors.isEmpty()) {
+        qDeleteAll(cells);
         return {};
     }
-    QList<LadderNetwork *> networks;
-    for (NetworkFragment *fragment : buildNetworksFromIl(lines)) {
-        LadderNetwork *network = m_program->createNetwork();
-        network->loadFragment(fragment);
-        delete fragment;
-        networks << network;
-    }
-    return networks;
-}
-
-void ldeditsForm::setProgramLines(const QStringList &lines)
-{
-    const QList<LadderNetwork *> networks = networksOfLines(lines);
-    if (!networks.isEmpty())
-        m_program->importNetworks(networks);
-}
-
-void ldeditsForm::appendProgramLines(const QStringList &lines)
-{
-    m_program->pasteNetworks(int(m_program->networks().size()), networksOfLines(lines));
-}
-
-int ldeditsForm::filledProgramParts() const
-{
-    return int(std::count_if(m_program->networks().cbegin(), m_program->networks().cend(),
-                             [](const LadderNetwork *network) { return !network->scene()->elementList.isEmpty(); }));
+    return joinBranches(layoutCells(cells));
 }
