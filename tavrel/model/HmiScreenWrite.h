@@ -4,7 +4,7 @@
 // an Upsert merges elements and scripts by id; either passes every check or
 // changes nothing. The screen keeps its id and its canvas.
 
-#include <tavrel/TavrelExport.h>
+#include <tavrel/TavrelModelExport.h>
 #include <tavrel/model/HmiModel.h>
 
 #include <QJsonObject>
@@ -15,7 +15,7 @@ class HmiProjectStore;
 
 // What a write asks of the project around its HMI; a store alone resolves no
 // PLC variable and knows no catalogue.
-class TAVREL_EXPORT HmiScreenWriteProject
+class TAVREL_MODEL_EXPORT HmiScreenWriteProject
 {
 public:
     virtual ~HmiScreenWriteProject() = default;
@@ -29,7 +29,7 @@ public:
     virtual QStringList knownTypes() const = 0;
 };
 
-struct TAVREL_EXPORT HmiScreenWriteRequest
+struct TAVREL_MODEL_EXPORT HmiScreenWriteRequest
 {
     // The content as the assistant sent it, its envelope taken off.
     QJsonObject payload;
@@ -40,7 +40,7 @@ struct TAVREL_EXPORT HmiScreenWriteRequest
     QString path;
 };
 
-struct TAVREL_EXPORT HmiScreenWriteOutcome
+struct TAVREL_MODEL_EXPORT HmiScreenWriteOutcome
 {
     bool ok = false;
     QString code;
@@ -55,7 +55,7 @@ struct TAVREL_EXPORT HmiScreenWriteOutcome
     bool connectionsChanged = false;
 };
 
-class TAVREL_EXPORT HmiScreenWrite
+class TAVREL_MODEL_EXPORT HmiScreenWrite
 {
 public:
     // store: the HMI's document set the screen is listed in, whose checks the written screen must
@@ -73,13 +73,13 @@ private:
 // ("page", "popup", "template"). A screen the index does not list is made first, and goes again when
 // the write is refused; an id the store would not make (one a listed screen holds in another case)
 // is refused before anything changes. The store keeps the written screen.
-TAVREL_EXPORT HmiScreenWriteOutcome hmiWriteScreen(HmiProjectStore *store, const QString &screenId,
+TAVREL_MODEL_EXPORT HmiScreenWriteOutcome hmiWriteScreen(HmiProjectStore *store, const QString &screenId,
                                                    const QString &kind, const QJsonObject &payload, bool upsert,
                                                    const QString &root, HmiScreenWriteProject *project = nullptr);
 
 // "id | type | x=.. y=.. w=.. h=.. z=.." of each element, with its group and description.
-TAVREL_EXPORT QJsonArray hmiScreenElementsIndex(const HmiDocument &document);
+TAVREL_MODEL_EXPORT QJsonArray hmiScreenElementsIndex(const HmiDocument &document);
 // Why the panel would not read the screen (too many elements, too large a file); empty when it would.
-TAVREL_EXPORT QString hmiScreenPanelBoundFault(const HmiDocument &document);
+TAVREL_MODEL_EXPORT QString hmiScreenPanelBoundFault(const HmiDocument &document);
 // Of the project's findings, those of one screen.
-TAVREL_EXPORT QStringList hmiFindingsOfScreen(const QStringList &findings, const QString &screenId);
+TAVREL_MODEL_EXPORT QStringList hmiFindingsOfScreen(const QStringList &findings, const QString &screenId);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <tavrel/TavrelExport.h>
+#include <tavrel/TavrelModelExport.h>
 #include <tavrel/model/HmiModel.h>
 #include <hmi-schema/HmiSchema.h>
 #include <hmi-schema/script/ScriptAnalyzer.h>
@@ -16,7 +16,7 @@
 
 // One HMI project in memory, filled from an HMI pack folder. A plain value:
 // copying copies every member (the Qt containers share their data).
-class TAVREL_EXPORT HmiProjectStore
+class TAVREL_MODEL_EXPORT HmiProjectStore
 {
 public:
     HmiIndex index;
