@@ -177,23 +177,6 @@ antlrcpp::Any ILCodeGenerator::visitFunctionCall(STParser::FunctionCallContext *
 
 namespace {
 
-bool isBitWidthKind(qint32 kind)
-{
-    switch (kind) {
-    case PLC_TypeKind::Byte: case PLC_TypeKind::Sint: case PLC_TypeKind::Usint:
-    case PLC_TypeKind::Word: case PLC_TypeKind::Int: case PLC_TypeKind::Uint:
-    case PLC_TypeKind::Dword: case PLC_TypeKind::Dint: case PLC_TypeKind::Udint:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool isSignedWidthKind(qint32 kind)
-{
-    return kind == PLC_TypeKind::Sint || kind == PLC_TypeKind::Int || kind == PLC_TypeKind::Dint;
-}
-
 // A value shifted or rotated by n (0 <= n) within `bits` bits, read back as `kind` reads its bits.
 qint64 shiftedWithin(const QString &name, qint64 value, qint64 n, qint32 kind)
 {
@@ -210,7 +193,7 @@ qint64 shiftedWithin(const QString &name, qint64 value, qint64 n, qint32 kind)
         const int left = name == QLatin1String("ROL") ? k : (bits - k) % bits;
         r = left == 0 ? x : ((x << left) | (x >> (bits - left))) & mask;
     }
-    if (isSignedWidthKind(kind) && (r >> (bits - 1)) != 0)
+    if (PLC_TypeKind::isSignedInteger(kind) && (r >> (bits - 1)) != 0)
         return qint64(r | ~mask);
     return qint64(r);
 }
@@ -223,7 +206,7 @@ qint32 ILCodeGenerator::bitConstantKind(const PLC_VAR_PTR &constant) const
 {
     const qint32 own = effectiveTypeKind(constant->dataType());
     const bool untyped = constant->name().isEmpty() && (own == PLC_TypeKind::Int || own == PLC_TypeKind::Dint);
-    if (untyped && isBitWidthKind(expectedKind) && inConstantRange(constIntValue(constant), expectedKind))
+    if (untyped && PLC_TypeKind::isMachineInteger(expectedKind) && inConstantRange(constIntValue(constant), expectedKind))
         return expectedKind;
     return own;
 }
@@ -266,7 +249,7 @@ PLC_VAR_PTR ILCodeGenerator::emitBitShiftCall(const QString &name, const std::ve
         || !isIntegerLike(args[0]->dataType()))
         return nullptr;
     const qint32 kind = bitConstantKind(args[0]);
-    if (!isBitWidthKind(kind))
+    if (!PLC_TypeKind::isMachineInteger(kind))
         return nullptr;
     const qint64 value = constIntValue(args[0]);
     if (hasConstantValue(args[1]) && isIntegerLike(args[1]->dataType()) && constIntValue(args[1]) >= 0) {

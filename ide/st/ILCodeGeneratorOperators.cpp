@@ -54,20 +54,20 @@ qint32 arithmeticKind(const PLC_VAR_PTR &l, const PLC_VAR_PTR &r, qint64 value)
 
 bool isSixtyFourBitKind(qint32 kind)
 {
-    return kind == PLC_TypeKind::Lint || kind == PLC_TypeKind::Ulint || kind == PLC_TypeKind::Lword
-           || kind == PLC_TypeKind::Lreal;
+    return PLC_TypeKind::traits(kind).bits == 64;
 }
 
 bool isNarrowUnsigned(qint32 kind)
 {
-    return kind == PLC_TypeKind::Byte || kind == PLC_TypeKind::Usint || kind == PLC_TypeKind::Word
-           || kind == PLC_TypeKind::Uint;
+    return PLC_TypeKind::isMachineInteger(kind) && !PLC_TypeKind::isSignedInteger(kind)
+           && PLC_TypeKind::traits(kind).bits <= 16;
 }
 
 bool isWideUnsignedVariable(const PLC_VAR_PTR &v)
 {
     const qint32 kind = effectiveTypeKind(v->dataType());
-    return !hasConstantValue(v) && (kind == PLC_TypeKind::Dword || kind == PLC_TypeKind::Udint);
+    return !hasConstantValue(v) && PLC_TypeKind::isMachineInteger(kind) && !PLC_TypeKind::isSignedInteger(kind)
+           && PLC_TypeKind::traits(kind).bits == 32;
 }
 
 // The kind of an 8- or 16-bit unsigned quotient or remainder; Invalid unless both operands are
@@ -188,9 +188,7 @@ qint32 ILCodeGenerator::commonIntegerKind(const PLC_VAR_PTR &left, const PLC_VAR
         return PLC_TypeKind::Invalid;
     const qint64 low = std::min(leftLow, rightLow);
     const qint64 high = std::max(leftHigh, rightHigh);
-    static const qint32 candidates[] = {PLC_TypeKind::Sint, PLC_TypeKind::Usint, PLC_TypeKind::Int,
-                                        PLC_TypeKind::Uint, PLC_TypeKind::Dint,  PLC_TypeKind::Udint};
-    for (const qint32 kind : candidates) {
+    for (const qint32 kind : integerKindsNarrowestFirst()) {
         qint64 a = 0, b = 0;
         if (integerKindRange(kind, &a, &b) && a <= low && high <= b)
             return kind;
@@ -633,11 +631,10 @@ PLC_VAR_PTR ILCodeGenerator::compareInCommonType(PLC_VAR_PTR &left, size_t op, P
     };
     if (decides(left, leftKind, rightKind, right) || decides(right, rightKind, leftKind, left))
         return nullptr;
-    static const qint32 candidates[] = {PLC_TypeKind::Sint, PLC_TypeKind::Usint, PLC_TypeKind::Int,
-                                        PLC_TypeKind::Uint, PLC_TypeKind::Dint,  PLC_TypeKind::Udint};
-    const qint32 *common = std::find_if(std::begin(candidates), std::end(candidates),
-                                        [&](qint32 kind) { return holdsRange(kind, low, high); });
-    if (common == std::end(candidates)) {
+    const std::vector<qint32> &candidates = integerKindsNarrowestFirst();
+    const auto common = std::find_if(candidates.begin(), candidates.end(),
+                                     [&](qint32 kind) { return holdsRange(kind, low, high); });
+    if (common == candidates.end()) {
         if (!hasConstantValue(left) && !hasConstantValue(right))
             return compareSignedWithUnsigned(left, op, right, stLine);
         return makeIntConstant(compared(op, leftLow, rightLow) ? 1 : 0, PLC_TypeKind::Bool);
@@ -863,7 +860,7 @@ antlrcpp::Any ILCodeGenerator::visitUnaryExpr(STParser::UnaryExprContext *ctx)
             const qint64 negated = qint64(0 - quint64(constIntValue(operand)));
             // A typed constant negates in its type, as NEG of a variable of the type does.
             const qint32 own = effectiveTypeKind(operand->dataType());
-            if (isTypedConstant(operand) && isSignedKind(own))
+            if (isTypedConstant(operand) && PLC_TypeKind::isSignedInteger(own))
                 return makeValueResult(typedConstant(atWidth(negated, own), own));
             const bool wide = isKind(operand, PLC_TypeKind::Dint) || outside(negated, -32768, 32767);
             return makeValueResult(makeIntConstant(negated, wide ? PLC_TypeKind::Dint : PLC_TypeKind::Int));
