@@ -796,10 +796,12 @@ PLC_VAR_PTR ILCodeGenerator::emitForThreshold(const PLC_VAR_PTR &control, const 
 // For a step known only at run time: whether it rises, and the counter value from which on
 // (rising) or down to which (falling) a pass is the last, as emitForThreshold gives for a
 // constant step. Both are counted once, before the loop, so that a pass tests one flag and one
-// comparison; a counter moved past the end by the body ends the loop as well.
+// comparison; a counter moved past the end by the body ends the loop as well. `step` is the
+// step in the counter's type, `ownStep` as written: its sign is the step's own, also where the
+// counter has none (an INT -3 counts a UINT down).
 bool ILCodeGenerator::emitForRunTimeThreshold(const PLC_VAR_PTR &control, const PLC_VAR_PTR &last,
-                                              const PLC_VAR_PTR &step, PLC_VAR_PTR *rising,
-                                              PLC_VAR_PTR *threshold, int line)
+                                              const PLC_VAR_PTR &step, const PLC_VAR_PTR &ownStep,
+                                              PLC_VAR_PTR *rising, PLC_VAR_PTR *threshold, int line)
 {
     const PLC_DataType type = withoutReference(control->dataType());
     const qint32 kind = effectiveTypeKind(type);
@@ -807,18 +809,24 @@ bool ILCodeGenerator::emitForRunTimeThreshold(const PLC_VAR_PTR &control, const 
     qint64 high = 0;
     if (!integerKindRange(kind, &low, &high))
         return false;
+    // A step of no integer type (a REAL) has the sign of its value in the counter's type.
+    const bool ownSign = PLC_TypeKind::isMachineInteger(effectiveTypeKind(ownStep->dataType()));
+    const PLC_VAR_PTR &signedStep = ownSign ? ownStep : step;
+    const qint32 ownKind = effectiveTypeKind(signedStep->dataType());
     *threshold = allocTemp(type, line);
-    *rising = *threshold ? emitForArithmetic("GT", step, makeIntConstant(0, kind), line) : nullptr;
+    *rising = *threshold ? emitForArithmetic("GT", signedStep, makeIntConstant(0, ownKind), line) : nullptr;
     if (!*rising)
         return false;
-    // The reach of a step is one short of it: step - 1 rising, -step - 1 falling. An unsigned
-    // step never falls; a zero one makes each pass the last.
+    // The reach of a step is one short of it: step - 1 rising, -step - 1 falling, counted round
+    // the counter's width (-1 is its value of all ones). A step of no sign never falls; a zero
+    // one makes each pass the last.
+    const qint64 allOnes = PLC_TypeKind::isSignedInteger(kind) ? -1 : high;
     auto part = [&](bool up) {
         const qint64 limit = up ? low : high;
-        if (!up && low == 0)
+        if (!up && !PLC_TypeKind::isSignedInteger(ownKind))
             return emitAssign(makeIntConstant(limit, kind), *threshold, line);
         const PLC_VAR_PTR reach = up ? emitForArithmetic("SUB", step, makeIntConstant(1, kind), line)
-                                     : emitForArithmetic("SUB", makeIntConstant(-1, kind), step, line);
+                                     : emitForArithmetic("SUB", makeIntConstant(allOnes, kind), step, line);
         const PLC_VAR_PTR edge =
             reach ? emitForArithmetic(up ? "ADD" : "SUB", makeIntConstant(limit, kind), reach, line) : nullptr;
         const PLC_VAR_PTR moved = edge ? emitForArithmetic(up ? "SUB" : "ADD", last, reach, line) : nullptr;
@@ -980,14 +988,21 @@ antlrcpp::Any ILCodeGenerator::visitForStmt(STParser::ForStmtContext *ctx)
             return done;
     } else if (integerCounter) {
         // The step in the counter's type, once: the passes add it as it is.
+        const PLC_VAR_PTR ownStep = step;
         if (effectiveTypeKind(step->dataType()) != effectiveTypeKind(counterType)) {
             step = coerceToType(step, counterType, line);
             if (!step) {
-                reportError(kError, tr("Failed to promote parameter type, assigning to ") + control->name(), line);
+                reportError(kError,
+                            tr("The FOR step %1 is %2, which the counter %3 of %4 does not take: give the step "
+                               "the counter's type")
+                                .arg(QString::fromStdString(sttree::joinedText(ctx->expression(2))),
+                                     typeDisplayName(ownStep->dataType()), control->name(),
+                                     typeDisplayName(counterType)),
+                            line);
                 return done;
             }
         }
-        if (!emitForRunTimeThreshold(control, last, step, &rising, &threshold, line))
+        if (!emitForRunTimeThreshold(control, last, step, ownStep, &rising, &threshold, line))
             return done;
     } else if (!fixedStep) {
         rising = emitForArithmetic("GT", step, makeIntConstant(0, PLC_TypeKind::Int), line);
