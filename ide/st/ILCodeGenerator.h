@@ -169,6 +169,9 @@ public:
     PLC_VAR_PTR resultVariable(const antlrcpp::Any &result, int stLine);
     PLC_VAR_PTR compareBools(const PLC_VAR_PTR &left, const PLC_VAR_PTR &right, bool equal, int stLine);
     bool widenToCommonKind(PLC_VAR_PTR &left, PLC_VAR_PTR &right, qint32 common, int stLine);
+    bool widenOperandTo(PLC_VAR_PTR &operand, qint32 common, int stLine);
+    bool widenSelectionOperands(const QString &name, std::vector<PLC_VAR_PTR> &positional, StNamedArguments &inputs,
+                                bool named, qint32 *common, int stLine);
     PLC_VAR_PTR logicWithConstant(const PLC_VAR_PTR &left, size_t op, const PLC_VAR_PTR &right, int stLine);
 
     // Calls.
@@ -357,7 +360,9 @@ private:
     // The narrowest integer kind that holds both operands' values, as IEC's implicit widening
     // takes it; Invalid when an operand is not an integer or no kind of the machine holds both.
     qint32 commonIntegerKind(const PLC_VAR_PTR &left, const PLC_VAR_PTR &right) const;
+    qint32 commonIntegerKind(const std::vector<PLC_VAR_PTR> &operands) const;
     qint32 commonBitKind(const PLC_VAR_PTR &left, const PLC_VAR_PTR &right) const;
+    qint32 commonBitKind(const std::vector<PLC_VAR_PTR> &operands) const;
     // A refused temporary: the nesting named when statements enclose it, which is what holds the
     // registers.
     // The temporaries ran out, with the nesting that holds them when that is why.
@@ -413,6 +418,8 @@ PLC_VAR_PTR newPlcVar(const QString &name, qint32 varKind, const PLC_DataType &t
 QString calleeName(const userFunInfo &record);
 // The same storage read as another type: no code, only the operand's type changes.
 PLC_VAR_PTR viewAs(const PLC_VAR_PTR &variable, qint32 kind);
+// A TIME operand as its count of milliseconds in a DINT.
+PLC_VAR_PTR timeAsMilliseconds(const PLC_VAR_PTR &operand);
 // The number in decimal at the end of the text, without a text of its own: IL lines are built
 // by the ten thousand.
 void appendDecimal(QString &text, qint64 number);

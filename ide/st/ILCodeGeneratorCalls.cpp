@@ -16,6 +16,7 @@
 #include <plcmodel/userfunbase.h>
 
 #include <QHash>
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -30,6 +31,65 @@ bool isBitShift(const QString &name)
 {
     return name == QLatin1String("SHL") || name == QLatin1String("SHR") || name == QLatin1String("ROL")
            || name == QLatin1String("ROR");
+}
+
+// The selections, whose value operands are of one type: every operand of MAX, MIN and LIMIT,
+// all but the selector of SEL (G) and MUX (K).
+bool isSelection(const QString &name)
+{
+    return name == QLatin1String("MAX") || name == QLatin1String("MIN") || name == QLatin1String("LIMIT")
+           || name == QLatin1String("SEL") || name == QLatin1String("MUX");
+}
+
+QString selectorOf(const QString &name)
+{
+    return name == QLatin1String("SEL") ? QStringLiteral("G")
+           : name == QLatin1String("MUX") ? QStringLiteral("K")
+                                          : QString();
+}
+
+// The inputs of a selection by name in the order of its parameters, where they name them all
+// once: SEL's G, IN0, IN1; MUX's K, IN0 to INn; MAX's and MIN's IN1 to INn; LIMIT's MN, IN, MX.
+// The catalogue names only the first inputs of an extensible function.
+bool selectionInOrder(const QString &name, const StNamedArguments &inputs, std::vector<PLC_VAR_PTR> *ordered)
+{
+    if (!isSelection(name))
+        return false;
+    QStringList order;
+    if (name == QLatin1String("LIMIT")) {
+        order << QStringLiteral("MN") << QStringLiteral("IN") << QStringLiteral("MX");
+    } else {
+        const QString selector = selectorOf(name);
+        if (!selector.isEmpty())
+            order << selector;
+        const int first = selector.isEmpty() ? 1 : 0;
+        for (int n = first; order.size() < int(inputs.size()); ++n)
+            order << QStringLiteral("IN%1").arg(n);
+    }
+    if (order.size() != int(inputs.size()))
+        return false;
+    std::vector<PLC_VAR_PTR> found;
+    for (const QString &parameter : qAsConst(order)) {
+        const PLC_VAR_PTR *value = findNamedArgument(inputs, parameter);
+        if (!value || !*value)
+            return false;
+        found.push_back(*value);
+    }
+    *ordered = std::move(found);
+    return true;
+}
+
+QString operandLabel(const PLC_VAR_PTR &operand)
+{
+    return operand->name().isEmpty() ? operand->address() : operand->name();
+}
+
+// "a, b and c"
+QString listed(const QStringList &items)
+{
+    return items.size() < 2 ? items.join(QString())
+                            : items.mid(0, items.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ")
+                                  + items.last();
 }
 
 } // namespace
@@ -154,6 +214,11 @@ antlrcpp::Any ILCodeGenerator::visitFunctionCall(STParser::FunctionCallContext *
         if (!positional[1])
             return fail();
     }
+    if (allNamed && outputs.empty() && selectionInOrder(name, inputs, &positional))
+        allNamed = false;
+    qint32 selected = PLC_TypeKind::Invalid;
+    if (!widenSelectionOperands(name, positional, inputs, allNamed, &selected, stLine))
+        return fail();
     bool handled = false;
     PLC_VAR_PTR result = allNamed ? nullptr : emitBitShiftCall(name, positional, stLine, &handled);
     if (!handled)
@@ -163,6 +228,9 @@ antlrcpp::Any ILCodeGenerator::visitFunctionCall(STParser::FunctionCallContext *
         result = allNamed ? emitUserFunctionCallFormal(name, inputs, outputs, stLine, &handled, false)
                           : emitUserFunctionCall(name, positional, stLine, &handled, false);
     if (handled) {
+        if (result && selected != PLC_TypeKind::Invalid && effectiveTypeKind(result->dataType()) != selected
+            && kindStandardBits(effectiveTypeKind(result->dataType())) == kindStandardBits(selected))
+            result = viewAs(result, selected);
         if (result)
             return makeValueResult(result);
         reportError(kError, tr("Function call evaluation has no result: ") + name, stLine);
@@ -174,6 +242,90 @@ antlrcpp::Any ILCodeGenerator::visitFunctionCall(STParser::FunctionCallContext *
 }
 
 // ---------------------------------------------------------------- catalogue calls
+
+// MAX, MIN, LIMIT, SEL and MUX compute in one type that holds every value operand, as arithmetic
+// does: an INT -1 against a UINT 65535 in DINT. *common is that type, in which the result is
+// read, so that a SINT selected into an INT keeps its sign; Invalid where the operands are left
+// as they are (REAL, constants alone). False, told at the line, where no type of the machine
+// holds them all.
+bool ILCodeGenerator::widenSelectionOperands(const QString &name, std::vector<PLC_VAR_PTR> &positional,
+                                             StNamedArguments &inputs, bool named, qint32 *common, int stLine)
+{
+    *common = PLC_TypeKind::Invalid;
+    if (!isSelection(name) || !findCatalogueDefinition(name, InstructionFamily::Function))
+        return true;
+    const QString selector = selectorOf(name);
+    std::vector<PLC_VAR_PTR *> values;
+    if (named) {
+        for (auto &[parameter, value] : inputs) {
+            if (value && parameter.compare(selector, Qt::CaseInsensitive) != 0)
+                values.push_back(&value);
+        }
+    } else {
+        for (size_t i = selector.isEmpty() ? 0 : 1; i < positional.size(); ++i) {
+            if (positional[i])
+                values.push_back(&positional[i]);
+        }
+    }
+    std::vector<PLC_VAR_PTR> operands;
+    for (PLC_VAR_PTR *value : values)
+        operands.push_back(*value);
+    for (const PLC_VAR_PTR &operand : operands) {
+        if (kindStandardBits(effectiveTypeKind(operand->dataType())) == 64) {
+            reportError(kError,
+                        tr("%1 has no 64-bit form: %2 is %3; compute in DINT, UDINT or REAL")
+                            .arg(name, operandLabel(operand), typeDisplayName(operand->dataType())),
+                        stLine);
+            return false;
+        }
+    }
+    if (operands.size() < 2)
+        return true;
+    // TIME selects as its milliseconds, and the result is a TIME again.
+    if (std::all_of(operands.begin(), operands.end(), [](const PLC_VAR_PTR &v) {
+            return effectiveTypeKind(v->dataType()) == PLC_TypeKind::Time;
+        })) {
+        for (PLC_VAR_PTR *value : values)
+            *value = timeAsMilliseconds(*value);
+        *common = PLC_TypeKind::Time;
+        return true;
+    }
+    const bool ownType = std::any_of(operands.begin(), operands.end(), [this](const PLC_VAR_PTR &v) {
+        return !hasConstantValue(v) || isTypedConstant(v);
+    });
+    if (!ownType)
+        return true;
+    qint32 kind = commonBitKind(operands);
+    if (kind == PLC_TypeKind::Invalid)
+        kind = commonIntegerKind(operands);
+    if (kind == PLC_TypeKind::Invalid) {
+        // A literal past the other operands' types is left to the catalogue's overloads.
+        const bool typedIntegers = std::all_of(operands.begin(), operands.end(), [this](const PLC_VAR_PTR &v) {
+            return PLC_TypeKind::traits(effectiveTypeKind(v->dataType())).integer
+                   && (!hasConstantValue(v) || isTypedConstant(v));
+        });
+        if (!typedIntegers)
+            return true;
+        QStringList labels;
+        QStringList types;
+        for (const PLC_VAR_PTR &operand : operands) {
+            labels << operandLabel(operand);
+            if (!types.contains(typeDisplayName(operand->dataType())))
+                types << typeDisplayName(operand->dataType());
+        }
+        reportError(kError,
+                    tr("%1 of %2: no integer type of at most 32 bits holds the values of %3; convert one of them")
+                        .arg(name, listed(labels), listed(types)),
+                    stLine);
+        return false;
+    }
+    for (PLC_VAR_PTR *value : values) {
+        if (!widenOperandTo(*value, kind, stLine))
+            return false;
+    }
+    *common = kind;
+    return true;
+}
 
 namespace {
 

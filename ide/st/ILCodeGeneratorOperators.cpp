@@ -12,6 +12,7 @@
 #include <st/grammar/StTree.h>
 
 #include <algorithm>
+#include <limits>
 #include <cmath>
 #include <iterator>
 
@@ -171,6 +172,13 @@ PLC_VAR_PTR ILCodeGenerator::typedConstant(qint64 value, qint32 kind)
 
 qint32 ILCodeGenerator::commonIntegerKind(const PLC_VAR_PTR &left, const PLC_VAR_PTR &right) const
 {
+    return commonIntegerKind(std::vector<PLC_VAR_PTR>{left, right});
+}
+
+// The narrowest integer type that holds the values of every operand, as IEC's implicit widening
+// gives it; Invalid where one is no integer or none of at most 32 bits holds them all.
+qint32 ILCodeGenerator::commonIntegerKind(const std::vector<PLC_VAR_PTR> &operands) const
+{
     auto range = [this](const PLC_VAR_PTR &v, qint64 *low, qint64 *high) {
         const qint32 kind = effectiveTypeKind(v->dataType());
         if (isBitStringKind(kind))
@@ -183,11 +191,15 @@ qint32 ILCodeGenerator::commonIntegerKind(const PLC_VAR_PTR &left, const PLC_VAR
         }
         return integerKindRange(kind, low, high);
     };
-    qint64 leftLow = 0, leftHigh = 0, rightLow = 0, rightHigh = 0;
-    if (!range(left, &leftLow, &leftHigh) || !range(right, &rightLow, &rightHigh))
-        return PLC_TypeKind::Invalid;
-    const qint64 low = std::min(leftLow, rightLow);
-    const qint64 high = std::max(leftHigh, rightHigh);
+    qint64 low = std::numeric_limits<qint64>::max();
+    qint64 high = std::numeric_limits<qint64>::min();
+    for (const PLC_VAR_PTR &operand : operands) {
+        qint64 operandLow = 0, operandHigh = 0;
+        if (!range(operand, &operandLow, &operandHigh))
+            return PLC_TypeKind::Invalid;
+        low = std::min(low, operandLow);
+        high = std::max(high, operandHigh);
+    }
     for (const qint32 kind : integerKindsNarrowestFirst()) {
         qint64 a = 0, b = 0;
         if (integerKindRange(kind, &a, &b) && a <= low && high <= b)
@@ -196,20 +208,25 @@ qint32 ILCodeGenerator::commonIntegerKind(const PLC_VAR_PTR &left, const PLC_VAR
     return PLC_TypeKind::Invalid;
 }
 
-// The wider of two bit strings of different widths, for AND, OR and XOR: a BYTE with a DWORD
-// computes in DWORD. Invalid where an operand is no bit string of its own type.
+// The wider of two bit strings, for AND, OR and XOR: a BYTE with a DWORD computes in DWORD.
 qint32 ILCodeGenerator::commonBitKind(const PLC_VAR_PTR &left, const PLC_VAR_PTR &right) const
 {
-    auto bitKind = [this](const PLC_VAR_PTR &v) {
+    return commonBitKind(std::vector<PLC_VAR_PTR>{left, right});
+}
+
+// The widest of bit strings: a BYTE with a DWORD is a DWORD. Invalid where an operand is no bit
+// string of its own type.
+qint32 ILCodeGenerator::commonBitKind(const std::vector<PLC_VAR_PTR> &operands) const
+{
+    qint32 widest = PLC_TypeKind::Invalid;
+    for (const PLC_VAR_PTR &v : operands) {
         const qint32 kind = effectiveTypeKind(v->dataType());
-        return isBitStringKind(kind) && (!hasConstantValue(v) || isTypedConstant(v)) ? kind
-                                                                                     : qint32(PLC_TypeKind::Invalid);
-    };
-    const qint32 a = bitKind(left);
-    const qint32 b = bitKind(right);
-    if (a == PLC_TypeKind::Invalid || b == PLC_TypeKind::Invalid || a == b)
-        return PLC_TypeKind::Invalid;
-    return kindStandardBits(a) > kindStandardBits(b) ? a : b;
+        if (!isBitStringKind(kind) || (hasConstantValue(v) && !isTypedConstant(v)))
+            return PLC_TypeKind::Invalid;
+        if (widest == PLC_TypeKind::Invalid || kindStandardBits(kind) > kindStandardBits(widest))
+            widest = kind;
+    }
+    return widest;
 }
 
 PLC_VAR_PTR ILCodeGenerator::foldConstants(const PLC_VAR_PTR &l, size_t op, const PLC_VAR_PTR &r, int stLine)
@@ -331,16 +348,16 @@ PLC_VAR_PTR ILCodeGenerator::compareBools(const PLC_VAR_PTR &left, const PLC_VAR
 // the narrower operand's width. Same types, and pairs no type of the machine holds, stay.
 bool ILCodeGenerator::widenToCommonKind(PLC_VAR_PTR &left, PLC_VAR_PTR &right, qint32 common, int stLine)
 {
-    if (common == PLC_TypeKind::Invalid)
+    return common == PLC_TypeKind::Invalid || (widenOperandTo(left, common, stLine) && widenOperandTo(right, common, stLine));
+}
+
+bool ILCodeGenerator::widenOperandTo(PLC_VAR_PTR &operand, qint32 common, int stLine)
+{
+    if (effectiveTypeKind(operand->dataType()) == common)
         return true;
-    auto into = [&](PLC_VAR_PTR &operand) {
-        if (effectiveTypeKind(operand->dataType()) == common)
-            return true;
-        operand = hasConstantValue(operand) ? makeIntConstant(constIntValue(operand), common)
-                                            : widenedTo(operand, common, stLine);
-        return operand != nullptr;
-    };
-    return into(left) && into(right);
+    operand = hasConstantValue(operand) ? makeIntConstant(constIntValue(operand), common)
+                                        : widenedTo(operand, common, stLine);
+    return operand != nullptr;
 }
 
 // A logic operator of a BOOL with a BOOL constant: the machine's logic instructions take no
@@ -654,17 +671,19 @@ PLC_VAR_PTR ILCodeGenerator::compareInCommonType(PLC_VAR_PTR &left, size_t op, P
 }
 
 // TIME is a count of milliseconds in 32 bits: compared, added and subtracted as DINT.
+PLC_VAR_PTR timeAsMilliseconds(const PLC_VAR_PTR &operand)
+{
+    if (!hasConstantValue(operand))
+        return viewAs(operand, PLC_TypeKind::Dint);
+    const QString text = operand->address();
+    return makeIntConstant(isTimeLiteral(text) ? qint64(timeLiteralToMs(text)) : constIntValue(operand),
+                           PLC_TypeKind::Dint);
+}
+
 PLC_VAR_PTR ILCodeGenerator::timeOperation(const PLC_VAR_PTR &left, size_t op, const PLC_VAR_PTR &right, int stLine)
 {
-    auto milliseconds = [](const PLC_VAR_PTR &operand) {
-        if (!hasConstantValue(operand))
-            return viewAs(operand, PLC_TypeKind::Dint);
-        const QString text = operand->address();
-        return makeIntConstant(isTimeLiteral(text) ? qint64(timeLiteralToMs(text)) : constIntValue(operand),
-                               PLC_TypeKind::Dint);
-    };
-    const PLC_VAR_PTR l = milliseconds(left);
-    const PLC_VAR_PTR r = milliseconds(right);
+    const PLC_VAR_PTR l = timeAsMilliseconds(left);
+    const PLC_VAR_PTR r = timeAsMilliseconds(right);
     PLC_VAR_PTR result;
     if (hasConstantValue(l) && hasConstantValue(r)) {
         result = foldConstants(l, op, r, stLine);

@@ -76,6 +76,15 @@ protected:
         return true;
     }
 
+    // The build refuses the code at its first line, with `message` among its errors.
+    void expectRefused(const QString &declarations, const QString &code, const QString &message)
+    {
+        QStringList errors;
+        EXPECT_FALSE(build(declarations, code, &errors));
+        const QString text = errors.join('\n');
+        EXPECT_TRUE(text.contains(message) && text.contains(QStringLiteral("line: 1"))) << text.toStdString();
+    }
+
     // The value of a variable of `type` at D`reg`, read as the type reads its bits.
     qint64 valueAt(int reg, const IntegerType &type) const
     {
@@ -134,12 +143,9 @@ TEST_F(StWidthRulesOnVm, ForCountsByAStepOfAnotherTypeWithTheStepsOwnSign)
                     // A step wider than the counter is refused at its line, as a conversion that may
                     // lose its value.
                     if (stepType.bits > counter.bits) {
-                        QStringList errors;
-                        EXPECT_FALSE(build(declarations, code, &errors));
-                        EXPECT_TRUE(errors.join('\n').contains(
-                            QStringLiteral("The FOR step st is %1, which the counter k of %2 does not take")
-                                .arg(stepType.name, counter.name)))
-                            << errors.join('\n').toStdString();
+                        expectRefused(declarations, code,
+                                      QStringLiteral("The FOR step st is %1, which the counter k of %2 does not take")
+                                          .arg(stepType.name, counter.name));
                         continue;
                     }
                     if (!build(declarations, code))
@@ -155,6 +161,132 @@ TEST_F(StWidthRulesOnVm, ForCountsByAStepOfAnotherTypeWithTheStepsOwnSign)
                 }
             }
         }
+    }
+}
+
+// The type IEC's implicit widening gives two integer types: the narrowest that holds the values
+// of both; none (no type of at most 32 bits) for a signed type with UDINT.
+const IntegerType *commonType(const IntegerType &a, const IntegerType &b)
+{
+    const IntegerType *order[] = {&kSint, &kUsint, &kInt, &kUint, &kDint, &kUdint};
+    for (const IntegerType *t : order) {
+        if (t->holds(a.low()) && t->holds(a.high()) && t->holds(b.low()) && t->holds(b.high()))
+            return t;
+    }
+    return nullptr;
+}
+
+// MAX, MIN, LIMIT, SEL and MUX of integers of every pair of types compute in the type that holds
+// both operands, and a signed result keeps its sign in a wider target: values at each type's
+// ends, read back from the machine.
+TEST_F(StWidthRulesOnVm, SelectionsComputeInATypeThatHoldsEveryOperand)
+{
+    const IntegerType integers[] = {kSint, kUsint, kInt, kUint, kDint, kUdint};
+    for (const IntegerType &ta : integers) {
+        for (const IntegerType &tb : integers) {
+            const IntegerType *common = commonType(ta, tb);
+            const qint64 aValues[] = {ta.low(), -1, 0, ta.high()};
+            const qint64 bValues[] = {tb.high(), 1, -7, tb.low()};
+            for (int i = 0; i < 4; ++i) {
+                const qint64 va = aValues[i];
+                const qint64 vb = bValues[i];
+                if (!ta.holds(va) || !tb.holds(vb))
+                    continue;
+                SCOPED_TRACE(QStringLiteral("a : %1 := %2; b : %3 := %4").arg(ta.name).arg(va).arg(tb.name).arg(vb)
+                                 .toStdString());
+                const char *target = common && common->isSigned ? "DINT" : "UDINT";
+                const QString declarations =
+                    QStringLiteral("VAR_GLOBAL a : %1 AT %D100; b : %2 AT %D102; hi : %1 AT %D104; g : BOOL AT %M0; "
+                                   "k : INT AT %D106; mx : %3 AT %D110; mn : %3 AT %D112; lm : %3 AT %D114; "
+                                   "sf : %3 AT %D116; st : %3 AT %D118; mux : %3 AT %D120; END_VAR")
+                        .arg(ta.name, tb.name, QLatin1String(target));
+                const QString code = QStringLiteral("a := %1; b := %2; hi := %3; g := TRUE; k := 1; mx := MAX(a, b); "
+                                                    "mn := MIN(b, a); lm := LIMIT(a, b, hi); sf := SEL(NOT g, a, b); "
+                                                    "st := SEL(g, a, b); mux := MUX(k, a, b);")
+                                         .arg(va).arg(vb).arg(ta.high());
+                if (!common) {
+                    expectRefused(declarations, code,
+                                  QStringLiteral("MAX of a and b: no integer type of at most 32 bits holds the values "
+                                                 "of %1 and %2")
+                                      .arg(ta.name, tb.name));
+                    continue;
+                }
+                if (!build(declarations, code))
+                    return;
+                scan(1);
+                const IntegerType wide = common->isSigned ? kDint : kUdint;
+                EXPECT_EQ(valueAt(110, wide), std::max(va, vb)) << "MAX";
+                EXPECT_EQ(valueAt(112, wide), std::min(va, vb)) << "MIN";
+                EXPECT_EQ(valueAt(114, wide), std::min(std::max(vb, va), ta.high())) << "LIMIT";
+                EXPECT_EQ(valueAt(116, wide), va) << "SEL FALSE";
+                EXPECT_EQ(valueAt(118, wide), vb) << "SEL TRUE";
+                EXPECT_EQ(valueAt(120, wide), vb) << "MUX 1";
+                expectNoError();
+                if (HasFailure())
+                    return;
+            }
+        }
+    }
+}
+
+struct SelectionCase
+{
+    const char *code;
+    int reg;
+    IntegerType type;  // of the variable at D`reg`
+    qint64 expected;
+};
+
+// Calls that IEC's overloads take, positional and by name, into targets of the operands' own
+// type: each builds and gives its value.
+TEST_F(StWidthRulesOnVm, SelectionsTakeWhatIecsOverloadsTake)
+{
+    const QString declarations = QStringLiteral(
+        "VAR_GLOBAL s : SINT AT %D100; us : USINT AT %D101; i : INT AT %D102; ui : UINT AT %D103; d : DINT AT %D104; "
+        "ud : UDINT AT %D106; bt : BYTE AT %D108; w : WORD AT %D109; dw : DWORD AT %D110; k : INT AT %D112; "
+        "g : BOOL AT %M0; ta : TIME AT %D114; tb : TIME AT %D116; r : DINT AT %D120; END_VAR");
+    const QString setup = QStringLiteral("s := -5; us := 200; i := -300; ui := 60000; d := -70000; ud := 4000000000; "
+                                         "bt := 16#F0; w := 16#1234; dw := 16#80000000; k := 2; g := TRUE; "
+                                         "ta := T#1500ms; tb := T#2s; ");
+    const SelectionCase cases[] = {
+        {"ui := MIN(ui, us);", 103, kUint, 200},
+        {"us := MAX(us, USINT#7);", 101, kUsint, 200},
+        {"ud := LIMIT(UDINT#5, ud, UDINT#3000000000);", 106, kUdint, 3000000000LL},
+        {"w := SEL(g, w, bt);", 109, kWord, 0xF0},
+        {"dw := MAX(bt, dw);", 110, kDword, 0x80000000LL},
+        {"s := SEL(G := g, IN0 := s, IN1 := SINT#-3);", 100, kSint, -3},
+        {"i := LIMIT(MN := s, IN := i, MX := us);", 102, kInt, -5},
+        {"d := MUX(K := k, IN0 := s, IN1 := ui, IN2 := d);", 104, kDint, -70000},
+        {"d := MAX(s, ui, d);", 104, kDint, 60000},
+        {"i := MAX(s, 300);", 102, kInt, 300},
+        {"i := MIN(s, us) * 10;", 102, kInt, -50},
+        {"r := TIME_TO_DINT(MAX(ta, tb));", 120, kDint, 2000},
+        {"r := TIME_TO_DINT(LIMIT(T#1s, tb, T#1800ms));", 120, kDint, 1800},
+    };
+    for (const SelectionCase &c : cases) {
+        SCOPED_TRACE(c.code);
+        if (!build(declarations, setup + QString::fromUtf8(c.code)))
+            continue;
+        scan(1);
+        EXPECT_EQ(valueAt(c.reg, c.type), c.expected);
+        expectNoError();
+    }
+}
+
+// Calls no overload takes are refused at their line with the operand and its type named.
+TEST_F(StWidthRulesOnVm, SelectionsNoOverloadTakesNameTheOperand)
+{
+    const QString declarations = QStringLiteral("VAR_GLOBAL i : INT AT %D100; ud : UDINT AT %D102; "
+                                                "l : LINT AT %D104; d : DINT AT %D108; END_VAR");
+    const std::pair<const char *, const char *> cases[] = {
+        {"d := MAX(l, d);", "MAX has no 64-bit form: l is LINT"},
+        {"d := MIN(i, ud);", "MIN of i and ud: no integer type of at most 32 bits holds the values of INT and UDINT"},
+        {"d := LIMIT(i, d, ud);",
+         "LIMIT of i, d and ud: no integer type of at most 32 bits holds the values of INT, DINT and UDINT"},
+    };
+    for (const auto &[code, message] : cases) {
+        SCOPED_TRACE(code);
+        expectRefused(declarations, QString::fromUtf8(code), QString::fromUtf8(message));
     }
 }
 
