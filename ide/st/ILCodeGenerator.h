@@ -418,6 +418,9 @@ PLC_VAR_PTR newPlcVar(const QString &name, qint32 varKind, const PLC_DataType &t
 QString calleeName(const userFunInfo &record);
 // The same storage read as another type: no code, only the operand's type changes.
 PLC_VAR_PTR viewAs(const PLC_VAR_PTR &variable, qint32 kind);
+// A catalogue result read as `kind` where it has that kind's width: an overload gives one type of
+// its width (a SINT's selection is a BYTE, a UINT's negation an INT).
+PLC_VAR_PTR resultInKind(const PLC_VAR_PTR &result, qint32 kind);
 // A TIME operand as its count of milliseconds in a DINT.
 PLC_VAR_PTR timeAsMilliseconds(const PLC_VAR_PTR &operand);
 // The number in decimal at the end of the text, without a text of its own: IL lines are built

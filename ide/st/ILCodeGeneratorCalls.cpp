@@ -228,9 +228,8 @@ antlrcpp::Any ILCodeGenerator::visitFunctionCall(STParser::FunctionCallContext *
         result = allNamed ? emitUserFunctionCallFormal(name, inputs, outputs, stLine, &handled, false)
                           : emitUserFunctionCall(name, positional, stLine, &handled, false);
     if (handled) {
-        if (result && selected != PLC_TypeKind::Invalid && effectiveTypeKind(result->dataType()) != selected
-            && kindStandardBits(effectiveTypeKind(result->dataType())) == kindStandardBits(selected))
-            result = viewAs(result, selected);
+        if (result && selected != PLC_TypeKind::Invalid)
+            result = resultInKind(result, selected);
         if (result)
             return makeValueResult(result);
         reportError(kError, tr("Function call evaluation has no result: ") + name, stLine);

@@ -877,9 +877,10 @@ antlrcpp::Any ILCodeGenerator::visitUnaryExpr(STParser::UnaryExprContext *ctx)
             if (isKind(operand, PLC_TypeKind::Real))
                 return makeValueResult(makeRealConstant(-constRealValue(operand), PLC_TypeKind::Real));
             const qint64 negated = qint64(0 - quint64(constIntValue(operand)));
-            // A typed constant negates in its type, as NEG of a variable of the type does.
+            // A typed constant negates in its type, wrapping round an unsigned one (-UINT#5 is
+            // 65531), as NEG of a variable of the type does.
             const qint32 own = effectiveTypeKind(operand->dataType());
-            if (isTypedConstant(operand) && PLC_TypeKind::isSignedInteger(own))
+            if (isTypedConstant(operand) && PLC_TypeKind::isMachineInteger(own))
                 return makeValueResult(typedConstant(atWidth(negated, own), own));
             const bool wide = isKind(operand, PLC_TypeKind::Dint) || outside(negated, -32768, 32767);
             return makeValueResult(makeIntConstant(negated, wide ? PLC_TypeKind::Dint : PLC_TypeKind::Int));
@@ -914,8 +915,11 @@ antlrcpp::Any ILCodeGenerator::visitUnaryExpr(STParser::UnaryExprContext *ctx)
                                     stLine, &handled, false)
                  : emitStandardCall(ctx->MINUS() ? QStringLiteral("NEG") : QStringLiteral("NOT"), {operand}, stLine,
                                     &handled, false);
+        // The result keeps its operand's type: the catalogue's word overload reads a UINT's
+        // negation as an INT, which a wider target would take with a sign the UINT has not.
+        const qint32 own = effectiveTypeKind(operand->dataType());
         if (handled && value)
-            return makeValueResult(value);
+            return makeValueResult(PLC_TypeKind::isMachineInteger(own) ? resultInKind(value, own) : value);
         reportError(kError,
                     ctx->MINUS() ? tr("NEG2 operation is not supported for BIT type")
                                  : tr("NOT operation is not supported for BIT type"),

@@ -290,4 +290,65 @@ TEST_F(StWidthRulesOnVm, SelectionsNoOverloadTakesNameTheOperand)
     }
 }
 
+// The negation keeps its operand's type on every road: a variable's through the machine and a
+// typed constant's in the folding, so that -UINT#5 and -u of a UINT 5 are both 65531, into a
+// wider target too.
+TEST_F(StWidthRulesOnVm, NegationKeepsItsOperandsTypeFoldedOrNot)
+{
+    const IntegerType types[] = {kSint, kUsint, kInt, kUint, kDint, kUdint, kByte, kWord};
+    for (const IntegerType &type : types) {
+        const IntegerType &wide = type.bits == 32 ? type : kDint;
+        for (const qint64 value : {qint64(0), qint64(1), qint64(5), type.high(), type.low()}) {
+            SCOPED_TRACE(QStringLiteral("%1 %2").arg(type.name).arg(value).toStdString());
+            const QString declarations =
+                QStringLiteral("VAR_GLOBAL v : %1 AT %D100; own : %1 AT %D102; r : %2 AT %D104; c : %2 AT %D106; "
+                               "END_VAR")
+                    .arg(type.name, wide.name);
+            // A typed literal is written without a sign; the lowest signed value has none.
+            const bool literal = value >= 0;
+            const QString code = QStringLiteral("v := %1; own := -v; r := -v; c := %2;")
+                                     .arg(value)
+                                     .arg(literal ? QStringLiteral("-%1#%2").arg(type.name).arg(value)
+                                                  : QStringLiteral("0"));
+            if (!build(declarations, code))
+                return;
+            scan(1);
+            const qint64 negated = type.wrapped(-value);
+            EXPECT_EQ(valueAt(102, type), negated) << "into its own type";
+            EXPECT_EQ(valueAt(104, wide), negated) << "into " << wide.name;
+            if (literal) {
+                EXPECT_EQ(valueAt(106, wide), negated) << "folded";
+            }
+            expectNoError();
+            if (HasFailure())
+                return;
+        }
+    }
+}
+
+// Negations inside expressions, folded and not: each keeps its operand's type before the
+// arithmetic around it widens.
+TEST_F(StWidthRulesOnVm, NegationsInsideExpressionsKeepTheirType)
+{
+    const QString declarations = QStringLiteral("VAR_GLOBAL us : USINT AT %D100; u : UINT AT %D101; d : DINT AT %D102; "
+                                                "i : INT AT %D104; f : DINT AT %D106; END_VAR");
+    const SelectionCase cases[] = {
+        {"u := 5; d := -u;", 102, kDint, 65531},
+        {"us := 10; i := -us;", 104, kInt, 246},
+        {"us := 10; i := SINT#63 * (-(us / us));", 104, kInt, 63 * 255},
+        {"d := -(UINT#8797 / USINT#127);", 102, kDint, 65536 - 69},
+        {"us := 127; f := -(UINT#8797 / us);", 106, kDint, 65536 - 69},
+        {"d := -(-UINT#1);", 102, kDint, 1},
+        {"i := -5; d := -i;", 102, kDint, 5},
+    };
+    for (const SelectionCase &c : cases) {
+        SCOPED_TRACE(c.code);
+        if (!build(declarations, QString::fromUtf8(c.code)))
+            continue;
+        scan(1);
+        EXPECT_EQ(valueAt(c.reg, c.type), c.expected);
+        expectNoError();
+    }
+}
+
 } // namespace
