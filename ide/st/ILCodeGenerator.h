@@ -170,6 +170,9 @@ public:
     PLC_VAR_PTR compareBools(const PLC_VAR_PTR &left, const PLC_VAR_PTR &right, bool equal, int stLine);
     bool widenToCommonKind(PLC_VAR_PTR &left, PLC_VAR_PTR &right, qint32 common, int stLine);
     bool widenOperandTo(PLC_VAR_PTR &operand, qint32 common, int stLine);
+    PLC_VAR_PTR negatedConstant(const PLC_VAR_PTR &operand);
+    PLC_VAR_PTR valueOfIdentityCall(const QString &name, const std::vector<PLC_VAR_PTR> &positional,
+                                    const StNamedArguments &inputs, bool named);
     bool widenSelectionOperands(const QString &name, std::vector<PLC_VAR_PTR> &positional, StNamedArguments &inputs,
                                 bool named, qint32 *common, int stLine);
     PLC_VAR_PTR logicWithConstant(const PLC_VAR_PTR &left, size_t op, const PLC_VAR_PTR &right, int stLine);

@@ -214,6 +214,10 @@ antlrcpp::Any ILCodeGenerator::visitFunctionCall(STParser::FunctionCallContext *
         if (!positional[1])
             return fail();
     }
+    if (outputs.empty() && findCatalogueDefinition(name, InstructionFamily::Function)) {
+        if (const PLC_VAR_PTR same = valueOfIdentityCall(name, positional, inputs, allNamed))
+            return makeValueResult(same);
+    }
     if (allNamed && outputs.empty() && selectionInOrder(name, inputs, &positional))
         allNamed = false;
     qint32 selected = PLC_TypeKind::Invalid;

@@ -873,18 +873,8 @@ antlrcpp::Any ILCodeGenerator::visitUnaryExpr(STParser::UnaryExprContext *ctx)
     if (hasConstantValue(operand)) {
         if (ctx->PLUS())
             return makeValueResult(operand);
-        if (ctx->MINUS()) {
-            if (isKind(operand, PLC_TypeKind::Real))
-                return makeValueResult(makeRealConstant(-constRealValue(operand), PLC_TypeKind::Real));
-            const qint64 negated = qint64(0 - quint64(constIntValue(operand)));
-            // A typed constant negates in its type, wrapping round an unsigned one (-UINT#5 is
-            // 65531), as NEG of a variable of the type does.
-            const qint32 own = effectiveTypeKind(operand->dataType());
-            if (isTypedConstant(operand) && PLC_TypeKind::isMachineInteger(own))
-                return makeValueResult(typedConstant(atWidth(negated, own), own));
-            const bool wide = isKind(operand, PLC_TypeKind::Dint) || outside(negated, -32768, 32767);
-            return makeValueResult(makeIntConstant(negated, wide ? PLC_TypeKind::Dint : PLC_TypeKind::Int));
-        }
+        if (ctx->MINUS())
+            return makeValueResult(negatedConstant(operand));
         if (ctx->NOT()) {
             const qint64 value = constIntValue(operand);
             if (boolean)
@@ -929,6 +919,47 @@ antlrcpp::Any ILCodeGenerator::visitUnaryExpr(STParser::UnaryExprContext *ctx)
     if (!boolean)
         reportError(kError, tr("Unsupported operation"), stLine);
     return makeValueResult(nullptr);
+}
+
+PLC_VAR_PTR ILCodeGenerator::negatedConstant(const PLC_VAR_PTR &operand)
+{
+    if (isKind(operand, PLC_TypeKind::Real))
+        return makeRealConstant(-constRealValue(operand), PLC_TypeKind::Real);
+    const qint64 negated = qint64(0 - quint64(constIntValue(operand)));
+    // A typed constant negates in its type, wrapping round an unsigned one (-UINT#5 is 65531), as
+    // NEG of a variable of the type does.
+    const qint32 own = effectiveTypeKind(operand->dataType());
+    if (isTypedConstant(operand) && PLC_TypeKind::isMachineInteger(own))
+        return typedConstant(atWidth(negated, own), own);
+    const bool wide = isKind(operand, PLC_TypeKind::Dint) || outside(negated, -32768, 32767);
+    return makeIntConstant(negated, wide ? PLC_TypeKind::Dint : PLC_TypeKind::Int);
+}
+
+// MOVE is its operand, of every type; ABS of a value without sign is the value, and of a
+// constant its folded value. The catalogue's overloads would read a SINT's move as a BYTE,
+// a USINT's absolute value as a SINT's and take no REAL move. Null where an instruction computes
+// the call.
+PLC_VAR_PTR ILCodeGenerator::valueOfIdentityCall(const QString &name, const std::vector<PLC_VAR_PTR> &positional,
+                                                 const StNamedArguments &inputs, bool named)
+{
+    const bool move = name == QLatin1String("MOVE");
+    if (!move && name != QLatin1String("ABS"))
+        return nullptr;
+    PLC_VAR_PTR operand;
+    if (named && inputs.size() == 1 && inputs.front().first.compare(QLatin1String("IN"), Qt::CaseInsensitive) == 0)
+        operand = inputs.front().second;
+    else if (!named && positional.size() == 1)
+        operand = positional.front();
+    if (!operand || move)
+        return operand;
+    const qint32 kind = effectiveTypeKind(operand->dataType());
+    const bool unsignedValue = PLC_TypeKind::isUnsignedInteger(kind) || PLC_TypeKind::isBitString(kind);
+    if (unsignedValue && PLC_TypeKind::isMachineInteger(kind))
+        return operand;
+    if (!hasConstantValue(operand) || !(isIntegerLike(operand->dataType()) || isKind(operand, PLC_TypeKind::Real)))
+        return nullptr;
+    const bool negative = isKind(operand, PLC_TypeKind::Real) ? constRealValue(operand) < 0 : constIntValue(operand) < 0;
+    return negative ? negatedConstant(operand) : operand;
 }
 
 // ---------------------------------------------------------------- primary expressions

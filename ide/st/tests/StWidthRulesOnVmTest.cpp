@@ -262,6 +262,15 @@ TEST_F(StWidthRulesOnVm, SelectionsTakeWhatIecsOverloadsTake)
         {"i := MIN(s, us) * 10;", 102, kInt, -50},
         {"r := TIME_TO_DINT(MAX(ta, tb));", 120, kDint, 2000},
         {"r := TIME_TO_DINT(LIMIT(T#1s, tb, T#1800ms));", 120, kDint, 1800},
+        {"i := -3; d := MUX(1, k, i);", 104, kDint, -3},
+        {"r := SINT_TO_DINT((-32) - MUX(0, SINT#61, s));", 120, kDint, -93},
+        {"i := MOVE(s);", 102, kInt, -5},
+        {"d := MOVE(IN := s);", 104, kDint, -5},
+        {"r := REAL_TO_DINT(MOVE(1.5) * 10.0);", 120, kDint, 15},
+        {"r := USINT_TO_DINT(ABS(us));", 120, kDint, 200},
+        {"r := UDINT_TO_DINT(ABS(ud) / 1000000);", 120, kDint, 4000},
+        {"ui := 65535 / ABS(1);", 103, kUint, 65535},
+        {"r := ABS(s) + ABS(SINT#-7) + ABS(-9);", 120, kDint, 21},
     };
     for (const SelectionCase &c : cases) {
         SCOPED_TRACE(c.code);
