@@ -737,10 +737,13 @@ bool ILCodeGenerator::mayWriteCounter(const QString &target, const PLC_VAR_PTR &
         const qint32 kind = v->dataType().kind();
         if (kind == PLC_TypeKind::Reference || kind == PLC_TypeKind::Pointer)
             return true;
+        // The counter itself, which the operand resolved for the loop copies: an assignment that
+        // names it is told by mayChange.
+        const bool counterItself = v->name().compare(counter->name(), Qt::CaseInsensitive) == 0;
         int first = 0, last = 0, counterFirst = 0, counterLast = 0;
-        if (v != counter && registers(v, &first, &last) && registers(counter, &counterFirst, &counterLast))
+        if (!counterItself && registers(v, &first, &last) && registers(counter, &counterFirst, &counterLast))
             return first <= counterLast && counterFirst <= last;
-        return v != counter && !counter->address().isEmpty() && v->address() == counter->address();
+        return !counterItself && !counter->address().isEmpty() && v->address() == counter->address();
     }
     return true;
 }

@@ -8,7 +8,9 @@
 #include <quillon/IL_compiled.h>
 #include <vm/tests/VmFixture.h>
 
+#include <algorithm>
 #include <cstring>
+#include <random>
 
 namespace {
 
@@ -357,6 +359,102 @@ TEST_F(StWidthRulesOnVm, NegationsInsideExpressionsKeepTheirType)
         scan(1);
         EXPECT_EQ(valueAt(c.reg, c.type), c.expected);
         expectNoError();
+    }
+}
+
+// CASE labels of single values and ranges, random and disjoint, against selectors of several
+// types at each label's ends and just past them: a range takes both its ends, the first
+// matching element runs, and a value no label takes goes to ELSE. Fixed seeds.
+TEST_F(StWidthRulesOnVm, CaseRangesTakeBothTheirEnds)
+{
+    const IntegerType selectors[] = {kInt, kDint, kUsint, kUint, kSint};
+    for (quint32 seed = 1; seed <= 40; ++seed) {
+        std::mt19937 random(seed);
+        const IntegerType &type = selectors[seed % std::size(selectors)];
+        const qint64 span = std::min<qint64>(type.high() - type.low(), 60);
+        const qint64 base = type.isSigned ? -span / 2 : (seed % 2 ? 0 : type.high() - span);
+        // Sorted distinct points; each element takes one or two of the intervals between them.
+        std::vector<qint64> points;
+        while (points.size() < 12) {
+            const qint64 p = base + qint64(random() % quint64(span + 1));
+            if (std::find(points.begin(), points.end(), p) == points.end())
+                points.push_back(p);
+        }
+        std::sort(points.begin(), points.end());
+        struct Item
+        {
+            qint64 low;
+            qint64 high;
+            int element;
+        };
+        std::vector<Item> items;
+        QString labels;
+        const int elements = 1 + int(random() % 4);
+        for (size_t i = 0, element = 0; i + 1 < points.size() && int(element) < elements; i += 2, ++element) {
+            QStringList texts;
+            for (int n = 0; n < 1 + int(random() % 2) && i + 1 < points.size(); ++n, i += 2) {
+                const bool range = random() % 3 != 0;
+                const qint64 low = points[i];
+                const qint64 high = range ? points[i + 1] : low;
+                items.push_back({low, high, int(element) + 1});
+                texts << (range ? QStringLiteral("%1..%2").arg(low).arg(high) : QString::number(low));
+            }
+            labels += QStringLiteral("%1: r := %2; ").arg(texts.join(QStringLiteral(", "))).arg(element + 1);
+        }
+        std::vector<qint64> probes;
+        for (const Item &item : items) {
+            for (const qint64 p : {item.low - 1, item.low, item.high, item.high + 1}) {
+                if (type.holds(p) && probes.size() < 40)
+                    probes.push_back(p);
+            }
+        }
+        QString code;
+        for (size_t j = 0; j < probes.size(); ++j)
+            code += QStringLiteral("x := %1; r := 0; CASE x OF %2ELSE r := 99; END_CASE; outs[%3] := r;\n")
+                        .arg(probes[j]).arg(labels).arg(j);
+        SCOPED_TRACE(QStringLiteral("seed %1, x : %2; CASE x OF %3").arg(seed).arg(type.name).arg(labels).toStdString());
+        if (!build(QStringLiteral("VAR_GLOBAL x : %1 AT %D0; r : INT AT %D2; outs : ARRAY[0..39] OF INT AT %D200; "
+                                  "END_VAR")
+                       .arg(type.name),
+                   code))
+            continue;
+        scan(1);
+        for (size_t j = 0; j < probes.size(); ++j) {
+            int expected = 99;
+            for (const Item &item : items) {
+                if (probes[j] >= item.low && probes[j] <= item.high) {
+                    expected = item.element;
+                    break;
+                }
+            }
+            EXPECT_EQ(qint16(d(200 + int(j))), expected) << "x = " << probes[j];
+        }
+        expectNoError();
+    }
+}
+
+// A FOR counter that the body assigns by name, directly or nested, keeps its index checked: the
+// index past the array writes nothing and raises the operand error.
+TEST_F(StWidthRulesOnVm, ACounterTheBodyAssignsKeepsItsIndexChecked)
+{
+    const QString declarations = QStringLiteral("VAR_GLOBAL k : INT AT %D0; arr : ARRAY[0..3] OF INT AT %D100; "
+                                                "rest : ARRAY[0..19] OF INT AT %D104; END_VAR");
+    const char *bodies[] = {
+        "FOR k := 0 TO 3 DO k := 10; arr[k] := 7; END_FOR;",
+        "FOR k := 0 TO 3 DO k := k + 10; arr[k] := 7; END_FOR;",
+        "FOR k := 0 TO 3 DO IF k = 0 THEN k := 12; END_IF; arr[k] := 7; END_FOR;",
+        "FOR k := 0 TO 3 DO CASE k OF 0: k := 9; END_CASE; arr[k] := 7; END_FOR;",
+        "FOR k := 0 TO 3 DO FOR k := 5 TO 9 DO END_FOR; arr[k] := 7; END_FOR;",
+    };
+    for (const char *body : bodies) {
+        SCOPED_TRACE(body);
+        if (!build(declarations, QString::fromLatin1(body)))
+            continue;
+        host.errors.clear();
+        scan(1);
+        for (int reg = 104; reg <= 123; ++reg)
+            EXPECT_EQ(d(reg), 0) << "D" << reg << "\n" << il.toStdString();
+        EXPECT_FALSE(host.errors.empty()) << il.toStdString();
     }
 }
 
