@@ -266,6 +266,8 @@ TEST_F(StWidthRulesOnVm, SelectionsTakeWhatIecsOverloadsTake)
         {"r := TIME_TO_DINT(LIMIT(T#1s, tb, T#1800ms));", 120, kDint, 1800},
         {"i := -3; d := MUX(1, k, i);", 104, kDint, -3},
         {"r := SINT_TO_DINT((-32) - MUX(0, SINT#61, s));", 120, kDint, -93},
+        {"r := REAL_TO_DINT(SINT_TO_REAL((-32) - MUX(0, SINT#61, s)));", 120, kDint, -93},
+        {"bt := 16#F0; r := BYTE_TO_DINT(MIN(bt, ROR(BYTE#3, 6)));", 120, kDint, 12},
         {"i := MOVE(s);", 102, kInt, -5},
         {"d := MOVE(IN := s);", 104, kDint, -5},
         {"r := REAL_TO_DINT(MOVE(1.5) * 10.0);", 120, kDint, 15},
