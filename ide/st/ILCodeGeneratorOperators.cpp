@@ -935,7 +935,7 @@ PLC_VAR_PTR ILCodeGenerator::negatedConstant(const PLC_VAR_PTR &operand)
     return makeIntConstant(negated, wide ? PLC_TypeKind::Dint : PLC_TypeKind::Int);
 }
 
-// MOVE is its operand, of every type; ABS of a value without sign is the value, and of a
+// MOVE is its operand, of every type; ABS of an unsigned integer is the value, and of a
 // constant its folded value. The catalogue's overloads would read a SINT's move as a BYTE,
 // a USINT's absolute value as a SINT's and take no REAL move. Null where an instruction computes
 // the call.
@@ -953,8 +953,7 @@ PLC_VAR_PTR ILCodeGenerator::valueOfIdentityCall(const QString &name, const std:
     if (!operand || move)
         return operand;
     const qint32 kind = effectiveTypeKind(operand->dataType());
-    const bool unsignedValue = PLC_TypeKind::isUnsignedInteger(kind) || PLC_TypeKind::isBitString(kind);
-    if (unsignedValue && PLC_TypeKind::isMachineInteger(kind))
+    if (PLC_TypeKind::isUnsignedInteger(kind) && PLC_TypeKind::isMachineInteger(kind))
         return operand;
     if (!hasConstantValue(operand) || !(isIntegerLike(operand->dataType()) || isKind(operand, PLC_TypeKind::Real)))
         return nullptr;
