@@ -17,6 +17,7 @@
 
 #include <QHash>
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 namespace {
@@ -223,6 +224,15 @@ antlrcpp::Any ILCodeGenerator::visitFunctionCall(STParser::FunctionCallContext *
     qint32 selected = PLC_TypeKind::Invalid;
     if (!widenSelectionOperands(name, positional, inputs, allNamed, &selected, stLine))
         return fail();
+    if (!allNamed) {
+        if (const PLC_VAR_PTR folded = foldedSelection(name, positional, selected))
+            return makeValueResult(folded);
+        if (name == QLatin1String("MUX") && !positional.empty() && positional[0]) {
+            positional[0] = muxSelector(positional[0], stLine);
+            if (!positional[0])
+                return fail();
+        }
+    }
     bool handled = false;
     PLC_VAR_PTR result = allNamed ? nullptr : emitBitShiftCall(name, positional, stLine, &handled);
     if (!handled)
@@ -293,12 +303,20 @@ bool ILCodeGenerator::widenSelectionOperands(const QString &name, std::vector<PL
         *common = PLC_TypeKind::Time;
         return true;
     }
-    const bool ownType = std::any_of(operands.begin(), operands.end(), [this](const PLC_VAR_PTR &v) {
-        return !hasConstantValue(v) || isTypedConstant(v);
-    });
-    if (!ownType)
+    std::vector<PLC_VAR_PTR> owned;
+    std::copy_if(operands.begin(), operands.end(), std::back_inserter(owned),
+                 [this](const PLC_VAR_PTR &v) { return !hasConstantValue(v) || isTypedConstant(v); });
+    if (owned.empty())
         return true;
-    qint32 kind = commonBitKind(operands);
+    // Bit strings select in the widest of them, which a literal beside them must fit.
+    qint32 kind = commonBitKind(owned);
+    qint64 low = 0, high = 0;
+    if (kind != PLC_TypeKind::Invalid && integerKindRange(kind, &low, &high)) {
+        for (const PLC_VAR_PTR &v : operands) {
+            if (hasConstantValue(v) && (!isIntegerLike(v->dataType()) || constIntValue(v) < low || constIntValue(v) > high))
+                kind = PLC_TypeKind::Invalid;
+        }
+    }
     if (kind == PLC_TypeKind::Invalid)
         kind = commonIntegerKind(operands);
     if (kind == PLC_TypeKind::Invalid) {
@@ -328,6 +346,34 @@ bool ILCodeGenerator::widenSelectionOperands(const QString &name, std::vector<PL
     }
     *common = kind;
     return true;
+}
+
+// A selection of constants alone, folded in their common type: the catalogue would take the
+// constants as INT and DINT. Null where a value is known only at run time, or MUX's selector
+// names no input (the machine tells that).
+PLC_VAR_PTR ILCodeGenerator::foldedSelection(const QString &name, const std::vector<PLC_VAR_PTR> &args, qint32 common)
+{
+    if (!PLC_TypeKind::isMachineInteger(common) || args.size() < 2
+        || !std::all_of(args.begin(), args.end(), [](const PLC_VAR_PTR &v) { return v && hasConstantValue(v); }))
+        return nullptr;
+    std::vector<qint64> values;
+    for (const PLC_VAR_PTR &v : args)
+        values.push_back(constIntValue(v));
+    qint64 value = 0;
+    if (name == QLatin1String("MAX")) {
+        value = *std::max_element(values.begin(), values.end());
+    } else if (name == QLatin1String("MIN")) {
+        value = *std::min_element(values.begin(), values.end());
+    } else if (name == QLatin1String("LIMIT") && values.size() == 3) {
+        value = std::min(std::max(values[1], values[0]), values[2]);
+    } else if (name == QLatin1String("SEL") && values.size() == 3) {
+        value = values[0] != 0 ? values[2] : values[1];
+    } else if (name == QLatin1String("MUX") && values[0] >= 0 && values[0] < qint64(values.size()) - 1) {
+        value = values[size_t(values[0]) + 1];
+    } else {
+        return nullptr;
+    }
+    return typedConstant(value, common);
 }
 
 namespace {
@@ -388,6 +434,44 @@ PLC_VAR_PTR ILCodeGenerator::wordShiftCount(const PLC_VAR_PTR &count, bool rotat
         emitLine(QStringLiteral("JMP %1 %2").arg(beyond->address(), kept), stLine);
     }
     emitLine(buildAnyToConversion(count->dataType(), held->dataType(), operandText(count, stLine), held->address()),
+             stLine);
+    emitLine(kept + QLatin1Char(':'), stLine);
+    return held;
+}
+
+// MUX's selector may be any integer; the catalogue's K is an INT or a WORD. Another integer is
+// brought into an INT, a value past INT's range held at -1, which selects no input either.
+PLC_VAR_PTR ILCodeGenerator::muxSelector(const PLC_VAR_PTR &selector, int stLine)
+{
+    const qint32 kind = effectiveTypeKind(selector->dataType());
+    if (hasConstantValue(selector) || kind == PLC_TypeKind::Int || kind == PLC_TypeKind::Word
+        || !PLC_TypeKind::isMachineInteger(kind) || !PLC_TypeKind::traits(kind).integer)
+        return selector;
+    const PLC_VAR_PTR held = allocTempOfKind(PLC_TypeKind::Int, stLine);
+    if (!held)
+        return nullptr;
+    if (PLC_TypeKind::traits(kind).bits < 16) {
+        emitLine(buildAnyToConversion(selector->dataType(), held->dataType(), operandText(selector, stLine),
+                                      held->address()),
+                 stLine);
+        return held;
+    }
+    // Within 0..32767, read as an unsigned value of its width, or held at -1.
+    const qint32 unsignedKind = PLC_TypeKind::traits(kind).bits == 16 ? PLC_TypeKind::Uint : PLC_TypeKind::Udint;
+    const PLC_VAR_PTR asUnsigned = selector->dataType().kind() == PLC_TypeKind::Reference
+                                       ? widenedTo(selector, unsignedKind, stLine)
+                                       : viewAs(selector, unsignedKind);
+    bool handled = false;
+    const PLC_VAR_PTR beyond = asUnsigned ? emitStandardCall(QStringLiteral("GT"),
+                                                             {asUnsigned, makeIntConstant(32767, unsignedKind)}, stLine,
+                                                             &handled, false)
+                                          : nullptr;
+    if (!beyond || !emitAssign(makeIntConstant(-1, PLC_TypeKind::Int), held, stLine))
+        return nullptr;
+    const QString kept = newLabel();
+    emitLine(QStringLiteral("JMP %1 %2").arg(beyond->address(), kept), stLine);
+    emitLine(buildAnyToConversion(asUnsigned->dataType(), held->dataType(), operandText(asUnsigned, stLine),
+                                  held->address()),
              stLine);
     emitLine(kept + QLatin1Char(':'), stLine);
     return held;

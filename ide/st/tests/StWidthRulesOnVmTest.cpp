@@ -268,6 +268,18 @@ TEST_F(StWidthRulesOnVm, SelectionsTakeWhatIecsOverloadsTake)
         {"r := SINT_TO_DINT((-32) - MUX(0, SINT#61, s));", 120, kDint, -93},
         {"r := REAL_TO_DINT(SINT_TO_REAL((-32) - MUX(0, SINT#61, s)));", 120, kDint, -93},
         {"bt := 16#F0; r := BYTE_TO_DINT(MIN(bt, ROR(BYTE#3, 6)));", 120, kDint, 12},
+        {"us := MIN(USINT#219, USINT#99);", 101, kUsint, 99},
+        {"w := MAX(DWORD_TO_WORD(16#FFFFFFFF), WORD#1);", 109, kWord, 0xFFFF},
+        {"r := SEL(g, us, USINT#16#FF) - (-42);", 120, kDint, 297},
+        {"ud := 1; r := MUX(ud, s, i);", 120, kDint, -300},
+        {"us := 0; r := MUX(us, s, i);", 120, kDint, -5},
+        {"ui := 1; r := MUX(ui, s, i);", 120, kDint, -300},
+        {"r := MUX(2, SINT#1, SINT#2, SINT#-3);", 120, kDint, -3},
+        {"r := LIMIT(USINT#5, USINT#200, USINT#100) + SEL(TRUE, USINT#1, USINT#2);", 120, kDint, 102},
+        {"w := SEL(g, w, 16#FF);", 109, kWord, 0xFF},
+        {"us := 0; r := MAX(us, USINT#0) - s;", 120, kDint, 5},
+        {"s := -30; us := 226; r := MAX(us, USINT#0) - s;", 120, kDint, 256},
+        {"d := -(-2147483647);", 104, kDint, 2147483647},
         {"i := MOVE(s);", 102, kInt, -5},
         {"d := MOVE(IN := s);", 104, kDint, -5},
         {"r := REAL_TO_DINT(MOVE(1.5) * 10.0);", 120, kDint, 15},
@@ -283,6 +295,37 @@ TEST_F(StWidthRulesOnVm, SelectionsTakeWhatIecsOverloadsTake)
         scan(1);
         EXPECT_EQ(valueAt(c.reg, c.type), c.expected);
         expectNoError();
+    }
+}
+
+// A MUX selector of any integer type that names no input selects none, also past INT's range
+// where its value is held: the result is the machine's for an INT selector past the inputs, and a
+// selector inside them selects its input.
+TEST_F(StWidthRulesOnVm, MuxSelectorsOfEveryIntegerTypeSelectAsAnInt)
+{
+    auto muxOf = [&](const QString &type, const QString &selector) {
+        const QString code = QStringLiteral("i := 11; j := 22; r := 5; k := %1; r := MUX(k, i, j);").arg(selector);
+        if (!build(QStringLiteral("VAR_GLOBAL k : %1 AT %D100; i : INT AT %D102; j : INT AT %D103; r : INT AT %D104; "
+                                  "END_VAR")
+                       .arg(type),
+                   code))
+            return qint16(-999);
+        host.errors.clear();
+        scan(1);
+        return qint16(d(104));
+    };
+    const qint16 none = muxOf(QStringLiteral("INT"), QStringLiteral("INT#-1"));
+    ASSERT_EQ(none, muxOf(QStringLiteral("INT"), QStringLiteral("INT#2")));
+    const std::pair<const char *, qint16> cases[] = {
+        {"UDINT#70000", none}, {"UDINT#4294967295", none}, {"DINT#-1", none}, {"DINT#-65535", none},
+        {"UINT#40000", none},  {"USINT#3", none},          {"UDINT#1", 22},   {"DINT#0", 11},
+        {"UINT#1", 22},        {"SINT#0", 11},             {"BYTE#1", 22},
+    };
+    for (const auto &[selector, expected] : cases) {
+        SCOPED_TRACE(selector);
+        EXPECT_EQ(muxOf(QString::fromLatin1(selector).section(QLatin1Char('#'), 0, 0), QString::fromLatin1(selector)),
+                  expected)
+            << il.toStdString();
     }
 }
 
