@@ -931,6 +931,9 @@ PLC_VAR_PTR ILCodeGenerator::negatedConstant(const PLC_VAR_PTR &operand)
     const qint32 own = effectiveTypeKind(operand->dataType());
     if (isTypedConstant(operand) && PLC_TypeKind::isMachineInteger(own))
         return typedConstant(atWidth(negated, own), own);
+    // -(-2147483648) is past DINT: a UDINT constant, which a DINT target refuses at its line.
+    if (negated > 2147483647LL)
+        return makeIntConstant(negated, PLC_TypeKind::Udint);
     const bool wide = isKind(operand, PLC_TypeKind::Dint) || outside(negated, -32768, 32767);
     return makeIntConstant(negated, wide ? PLC_TypeKind::Dint : PLC_TypeKind::Int);
 }

@@ -329,6 +329,17 @@ TEST_F(StWidthRulesOnVm, MuxSelectorsOfEveryIntegerTypeSelectAsAnInt)
     }
 }
 
+// A negation folded past DINT is refused at its line as the literal it gives is.
+TEST_F(StWidthRulesOnVm, AFoldedNegationPastDintIsRefusedAsItsValueIs)
+{
+    const QString declarations = QStringLiteral("VAR_GLOBAL d : DINT AT %D100; END_VAR");
+    for (const char *code : {"d := 2147483648;", "d := (-(-2147483648));", "d := -(-(-(-2147483648)));"}) {
+        SCOPED_TRACE(code);
+        expectRefused(declarations, QString::fromLatin1(code),
+                      QStringLiteral("Constant value 2147483648 is out of range for target type"));
+    }
+}
+
 // Calls no overload takes are refused at their line with the operand and its type named.
 TEST_F(StWidthRulesOnVm, SelectionsNoOverloadTakesNameTheOperand)
 {
