@@ -231,6 +231,17 @@ antlrcpp::Any ILCodeGenerator::visitFunctionCall(STParser::FunctionCallContext *
             positional[0] = muxSelector(positional[0], stLine);
             if (!positional[0])
                 return fail();
+            // The assembler takes MUX's constant inputs as words: a wider one goes in a temporary.
+            for (size_t i = 1; i < positional.size(); ++i) {
+                PLC_VAR_PTR &input = positional[i];
+                if (!input || !hasConstantValue(input) || !isIntegerLike(input->dataType())
+                    || inConstantRange(constIntValue(input), PLC_TypeKind::Int))
+                    continue;
+                const PLC_VAR_PTR held = allocTempOfKind(effectiveTypeKind(input->dataType()), stLine);
+                if (!held || !emitAssign(input, held, stLine))
+                    return fail();
+                input = held;
+            }
         }
     }
     bool handled = false;

@@ -67,7 +67,7 @@ protected:
         IL_compiled assembler(plc.get(), resolved, bytes, false);
         if (!assembler.succeeded()) {
             ADD_FAILURE() << assembler.errorText().toStdString() << "\n"
-                          << QString(resolved).replace('\r', '\n').toStdString();
+                          << QString(resolved).replace('\r', '\n').toStdString() << "\nIL\n" << st.il.toStdString();
             return false;
         }
         Asm::Words words(size_t(bytes.size() / 2));
@@ -281,6 +281,15 @@ TEST_F(StWidthRulesOnVm, SelectionsTakeWhatIecsOverloadsTake)
         {"s := -30; us := 226; r := MAX(us, USINT#0) - s;", 120, kDint, 256},
         {"d := -(-2147483647);", 104, kDint, 2147483647},
         {"r := REAL_TO_DINT(UINT_TO_REAL(16#FFFF));", 120, kDint, 65535},
+        {"dw := MUX(1, ROR(bt, 18), (NOT 16#FFFFFFFF), ROR(DWORD#16#1, 6), SHL(dw, 33));", 110, kDword, 0},
+        {"dw := MUX(2, ROR(bt, 18), (NOT 16#FFFFFFFF), ROR(DWORD#16#1, 6), SHL(dw, 33));", 110, kDword, 67108864},
+        {"d := 5; r := 0; CASE MUX(1, d, DINT#2147483646) OF 2147483646: r := 1; END_CASE;", 120, kDint, 1},
+        {"d := 5; r := MUX(1, d, DINT#2147483646);", 120, kDint, 2147483646},
+        {"d := 5; r := LIMIT(DINT#70000, d, DINT#80000);", 120, kDint, 70000},
+        {"d := 5; r := SEL(g, d, DINT#70000);", 120, kDint, 70000},
+        {"d := 5; r := MAX(d, DINT#70000);", 120, kDint, 70000},
+        {"d := 5; r := MAX(d, 70000, 3);", 120, kDint, 70000},
+        {"d := 2147483646; r := 0; CASE d OF 2147483646: r := 1; END_CASE;", 120, kDint, 1},
         {"r := REAL_TO_DINT(WORD_TO_REAL(16#FFFE) + 1.0);", 120, kDint, 65535},
         {"r := 0; IF UINT_TO_REAL(16#FFFE) >= 65534.5 THEN r := 1; END_IF;", 120, kDint, 0},
         {"r := REAL_TO_DINT(UDINT_TO_REAL(4000000000) / 1000.0);", 120, kDint, 4000000},
