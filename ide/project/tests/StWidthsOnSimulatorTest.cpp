@@ -688,6 +688,12 @@ TEST_F(StWidthsOnSimulator, SelectionsNegationsAndStepsOfMixedTypesComputeInThei
         {"n := 0; FOR kd := UDINT#6 TO UDINT#0 BY st DO n := n + 1; IF n > 100 THEN EXIT; END_IF; END_FOR;", "n = 3"},
         {"ri := 0; CASE us OF 100..200: ri := 1; ELSE ri := 2; END_CASE;", "ri = 1"},
         {"ri := 0; CASE i OF -5..-1: ri := 1; ELSE ri := 2; END_CASE;", "ri = 1"},
+        {"us2 := MIN(USINT#219, USINT#99);", "us2 = USINT#99"},
+        {"rd := MUX(ku, s, i, DINT#2147483646);", "rd = -7"},
+        {"ku := 2; rd := MUX(ku, s, i, DINT#2147483646);", "rd = 2147483646"},
+        {"rd := REAL_TO_DINT(UINT_TO_REAL(16#FFFF));", "rd = 65535"},
+        {"ri := MOVE(s);", "ri = -7"},
+        {"rd := USINT_TO_DINT(ABS(us));", "rd = 200"},
     };
     const QString declarations = kFb1Declarations
                                  + QStringLiteral("\nVAR\n    i : INT;\n    u : UINT;\n    s : SINT;\n    us : USINT;\n"
@@ -700,7 +706,7 @@ TEST_F(StWidthsOnSimulator, SelectionsNegationsAndStepsOfMixedTypesComputeInThei
     int reg = 200;
     for (const Case &c : cases) {
         body += QStringLiteral("i := -1; u := 65535; s := -7; us := 200; u2 := 5; us2 := 10; g := FALSE; f := 10; "
-                               "e := 0; st := -3; ss := -2;\n%1\n")
+                               "e := 0; st := -3; ss := -2; ku := 0;\n%1\n")
                     .arg(QLatin1String(c.statement));
         body += flagInto(reg, QLatin1String(c.check));
         expected[reg++] = 1;
