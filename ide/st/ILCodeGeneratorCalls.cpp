@@ -227,22 +227,8 @@ antlrcpp::Any ILCodeGenerator::visitFunctionCall(STParser::FunctionCallContext *
     if (!allNamed) {
         if (const PLC_VAR_PTR folded = foldedSelection(name, positional, selected))
             return makeValueResult(folded);
-        if (name == QLatin1String("MUX") && !positional.empty() && positional[0]) {
-            positional[0] = muxSelector(positional[0], stLine);
-            if (!positional[0])
-                return fail();
-            // The assembler takes MUX's constant inputs as words: a wider one goes in a temporary.
-            for (size_t i = 1; i < positional.size(); ++i) {
-                PLC_VAR_PTR &input = positional[i];
-                if (!input || !hasConstantValue(input) || !isIntegerLike(input->dataType())
-                    || inConstantRange(constIntValue(input), PLC_TypeKind::Int))
-                    continue;
-                const PLC_VAR_PTR held = allocTempOfKind(effectiveTypeKind(input->dataType()), stLine);
-                if (!held || !emitAssign(input, held, stLine))
-                    return fail();
-                input = held;
-            }
-        }
+        if (name == QLatin1String("MUX") && !prepareMuxOperands(positional, stLine))
+            return fail();
     }
     bool handled = false;
     PLC_VAR_PTR result = allNamed ? nullptr : emitBitShiftCall(name, positional, stLine, &handled);
@@ -361,7 +347,7 @@ bool ILCodeGenerator::widenSelectionOperands(const QString &name, std::vector<PL
 
 // A selection of constants alone, folded in their common type: the catalogue would take the
 // constants as INT and DINT. Null where a value is known only at run time, or MUX's selector
-// names no input (the machine tells that).
+// names no input (left to the machine).
 PLC_VAR_PTR ILCodeGenerator::foldedSelection(const QString &name, const std::vector<PLC_VAR_PTR> &args, qint32 common)
 {
     if (!PLC_TypeKind::isMachineInteger(common) || args.size() < 2
@@ -448,6 +434,28 @@ PLC_VAR_PTR ILCodeGenerator::wordShiftCount(const PLC_VAR_PTR &count, bool rotat
              stLine);
     emitLine(kept + QLatin1Char(':'), stLine);
     return held;
+}
+
+// MUX's selector in the catalogue's type, and constant inputs past a word in temporaries of
+// their type: the assembler takes MUX's constant inputs as words.
+bool ILCodeGenerator::prepareMuxOperands(std::vector<PLC_VAR_PTR> &args, int stLine)
+{
+    if (args.empty() || !args[0])
+        return true;
+    args[0] = muxSelector(args[0], stLine);
+    if (!args[0])
+        return false;
+    for (size_t i = 1; i < args.size(); ++i) {
+        PLC_VAR_PTR &input = args[i];
+        if (!input || !hasConstantValue(input) || !isIntegerLike(input->dataType())
+            || inConstantRange(constIntValue(input), PLC_TypeKind::Int))
+            continue;
+        const PLC_VAR_PTR held = allocTempOfKind(effectiveTypeKind(input->dataType()), stLine);
+        if (!held || !emitAssign(input, held, stLine))
+            return false;
+        input = held;
+    }
+    return true;
 }
 
 // MUX's selector may be any integer; the catalogue's K is an INT or a WORD. Another integer is
