@@ -33,14 +33,15 @@ const QMap<qint32, QString> &kindNameTable()
 
 const QMap<qint32, qint32> &kindSizeTable()
 {
-    static const QMap<qint32, qint32> table = {
-        {K::Const, 0},  {K::Bool, 1},    {K::Byte, 8},     {K::Sint, 8},      {K::Usint, 8},
-        {K::Word, 16},  {K::Dword, 32},  {K::Lword, 64},   {K::Int, 16},      {K::Uint, 16},
-        {K::Dint, 32},  {K::Udint, 32},  {K::Lint, 64},    {K::Ulint, 64},    {K::Real, 32},
-        {K::Lreal, 64}, {K::Bcd, 16},    {K::String, 1024}, {K::POperand, 0}, {K::Kn, 32},
-        {K::Time, 32},  {K::Date, 32},   {K::Tod, 32},     {K::Dt, 32},       {K::Pointer, 32},
-        {K::Reference, 32}, {K::Array, 0}, {K::Struct, 0}, {K::Enum, 32},     {K::Invalid, 0},
-    };
+    static const QMap<qint32, qint32> table = [] {
+        QMap<qint32, qint32> sizes;
+        for (const K::KindTraits &row : K::traits_rows::kRows) {
+            // Operand markers of the instruction catalogue, no data of a width.
+            if (row.kind != K::Deref && row.kind != K::Wildcard)
+                sizes.insert(row.kind, row.bits);
+        }
+        return sizes;
+    }();
     return table;
 }
 
@@ -56,7 +57,7 @@ QString kindName(qint32 kind)
 
 qint32 kindStandardBits(qint32 kind)
 {
-    return kindSizeTable().value(kind, 0);
+    return K::traits(kind).bits;
 }
 
 static const PLC_DataType &invalidTypeInstance()

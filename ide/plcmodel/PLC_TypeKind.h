@@ -41,6 +41,113 @@ enum : qint32 {
     Invalid = 0xffff,
 };
 
+// Kinds listed in the enumeration above; the traits table below has one row for each.
+constexpr int kKindCount = 32;
+
+// How the machine's instructions move and compute a value of a kind: SET for a bit, the byte
+// move, the word (MOV, ADD), double-word (DMOV, DADD) or floating (DEMOV, EADD) forms, the
+// string move, or none for a kind no instruction takes whole.
+enum class InstructionForm : quint8 { None, Bit, Byte, Word, DoubleWord, Floating, Text };
+
+struct KindTraits
+{
+    qint32 kind;
+    qint32 bits;      // standard width; 0 where the declaration gives it
+    bool isSigned;    // an integer whose top bit is its sign
+    bool integer;     // SINT to ULINT
+    bool floating;    // REAL, LREAL
+    bool bitString;   // BYTE to LWORD
+    InstructionForm form;
+};
+
+namespace traits_rows {
+using F = InstructionForm;
+// clang-format off
+inline constexpr KindTraits kRows[] = {
+    //  kind        bits  signed integer floating bitString form
+    {Const,          0, false, false, false, false, F::None},
+    {Bool,           1, false, false, false, false, F::Bit},
+    {Byte,           8, false, false, false, true,  F::Byte},
+    {Sint,           8, true,  true,  false, false, F::Byte},
+    {Usint,          8, false, true,  false, false, F::Byte},
+    {Word,          16, false, false, false, true,  F::Word},
+    {Dword,         32, false, false, false, true,  F::DoubleWord},
+    {Lword,         64, false, false, false, true,  F::None},
+    {Int,           16, true,  true,  false, false, F::Word},
+    {Uint,          16, false, true,  false, false, F::Word},
+    {Dint,          32, true,  true,  false, false, F::DoubleWord},
+    {Udint,         32, false, true,  false, false, F::DoubleWord},
+    {Lint,          64, true,  true,  false, false, F::None},
+    {Ulint,         64, false, true,  false, false, F::None},
+    {Real,          32, false, false, true,  false, F::Floating},
+    {Lreal,         64, false, false, true,  false, F::None},
+    {Bcd,           16, false, false, false, false, F::Word},
+    {String,      1024, false, false, false, false, F::Text},
+    {POperand,       0, false, false, false, false, F::None},
+    {Kn,            32, false, false, false, false, F::None},
+    {Time,          32, false, false, false, false, F::DoubleWord},
+    {Date,          32, false, false, false, false, F::DoubleWord},
+    {Tod,           32, false, false, false, false, F::DoubleWord},
+    {Dt,            32, false, false, false, false, F::DoubleWord},
+    {Pointer,       32, false, false, false, false, F::DoubleWord},
+    {Reference,     32, false, false, false, false, F::None},
+    {Array,          0, false, false, false, false, F::None},
+    {Struct,         0, false, false, false, false, F::None},
+    {Enum,          32, false, false, false, false, F::None},
+    {Deref,          0, false, false, false, false, F::None},
+    {Wildcard,       0, false, false, false, false, F::None},
+    {Invalid,        0, false, false, false, false, F::None},
+};
+// clang-format on
+
+constexpr bool eachKindOnce()
+{
+    for (const KindTraits &a : kRows) {
+        int seen = 0;
+        for (const KindTraits &b : kRows)
+            seen += a.kind == b.kind ? 1 : 0;
+        if (seen != 1)
+            return false;
+    }
+    return true;
+}
+static_assert(sizeof(kRows) / sizeof(kRows[0]) == kKindCount, "one traits row per kind");
+static_assert(eachKindOnce(), "a kind has more than one traits row");
+} // namespace traits_rows
+
+// The traits of a kind; those of Invalid for a code that names no kind.
+constexpr const KindTraits &traits(qint32 kind)
+{
+    for (const KindTraits &row : traits_rows::kRows) {
+        if (row.kind == kind)
+            return row;
+    }
+    return traits(Invalid);
+}
+
+constexpr bool isSignedInteger(qint32 kind)
+{
+    return traits(kind).isSigned;
+}
+
+constexpr bool isUnsignedInteger(qint32 kind)
+{
+    return traits(kind).integer && !traits(kind).isSigned;
+}
+
+constexpr bool isBitString(qint32 kind)
+{
+    return traits(kind).bitString;
+}
+
+// The integers and bit strings of 8 to 32 bits, which the byte, word and double-word
+// instructions compute: a FOR counts with them, an index and a range are one of them.
+constexpr bool isMachineInteger(qint32 kind)
+{
+    const KindTraits &t = traits(kind);
+    return (t.integer || t.bitString) && t.bits >= 8 && t.bits <= 32;
+}
+
 // Arrays and structures: their values are laid out by their declarations, which their kind and
 // length alone do not tell apart.
 constexpr bool isContainer(qint32 kind)

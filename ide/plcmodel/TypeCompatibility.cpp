@@ -33,30 +33,16 @@ struct IntegerClass
 
 bool integerClass(qint32 normalizedKind, IntegerClass *cls)
 {
-    switch (normalizedKind) {
-    case K::Sint: *cls = {true, 1}; return true;
-    case K::Usint: *cls = {false, 1}; return true;
-    case K::Int: *cls = {true, 2}; return true;
-    case K::Uint: *cls = {false, 2}; return true;
-    case K::Dint: *cls = {true, 3}; return true;
-    case K::Udint: *cls = {false, 3}; return true;
-    default: return false;
-    }
-}
-
-bool isSignedInteger(qint32 kind)
-{
-    return kind == K::Sint || kind == K::Int || kind == K::Dint || kind == K::Lint;
-}
-
-bool isUnsignedInteger(qint32 kind)
-{
-    return kind == K::Usint || kind == K::Uint || kind == K::Udint || kind == K::Ulint;
+    const K::KindTraits &t = K::traits(normalizedKind);
+    if (!t.integer || !K::isMachineInteger(normalizedKind))
+        return false;
+    *cls = {t.isSigned, t.bits};
+    return true;
 }
 
 bool isFloat(qint32 kind)
 {
-    return kind == K::Real || kind == K::Lreal;
+    return K::traits(kind).floating;
 }
 
 qint32 referencedKind(const PLC_DataType &type)
@@ -288,10 +274,10 @@ QString conversionWarnings(const PLC_DataType &source, const PLC_DataType &targe
     const QString to = elementTypeName(target);
     const qint32 fromBits = elementTypeOf(source).bitSize();
     const qint32 toBits = elementTypeOf(target).bitSize();
-    const bool fromInteger = isSignedInteger(d) || isUnsignedInteger(d);
-    const bool toInteger = isSignedInteger(e) || isUnsignedInteger(e);
+    const bool fromInteger = K::isSignedInteger(d) || K::isUnsignedInteger(d);
+    const bool toInteger = K::isSignedInteger(e) || K::isUnsignedInteger(e);
     QStringList warnings;
-    if (isSignedInteger(d) && isUnsignedInteger(e))
+    if (K::isSignedInteger(d) && K::isUnsignedInteger(e))
         warnings << tr("Type conversion warning: converting signed type %1 to unsigned type %2 may produce unexpected "
                        "values for negative numbers").arg(from, to);
     if (isFloat(d) && toInteger)

@@ -273,6 +273,12 @@ PLC_VAR_PTR viewAs(const PLC_VAR_PTR &variable, qint32 kind)
     return PLC_VAR_PTR(view);
 }
 
+PLC_VAR_PTR resultInKind(const PLC_VAR_PTR &result, qint32 kind)
+{
+    const qint32 own = effectiveTypeKind(result->dataType());
+    return own != kind && kindStandardBits(own) == kindStandardBits(kind) ? viewAs(result, kind) : result;
+}
+
 void appendDecimal(QString &text, qint64 number)
 {
     char digits[24];

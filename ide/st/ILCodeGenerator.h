@@ -169,6 +169,15 @@ public:
     PLC_VAR_PTR resultVariable(const antlrcpp::Any &result, int stLine);
     PLC_VAR_PTR compareBools(const PLC_VAR_PTR &left, const PLC_VAR_PTR &right, bool equal, int stLine);
     bool widenToCommonKind(PLC_VAR_PTR &left, PLC_VAR_PTR &right, qint32 common, int stLine);
+    bool widenOperandTo(PLC_VAR_PTR &operand, qint32 common, int stLine);
+    PLC_VAR_PTR negatedConstant(const PLC_VAR_PTR &operand);
+    PLC_VAR_PTR valueOfIdentityCall(const QString &name, const std::vector<PLC_VAR_PTR> &positional,
+                                    const StNamedArguments &inputs, bool named);
+    bool widenSelectionOperands(const QString &name, std::vector<PLC_VAR_PTR> &positional, StNamedArguments &inputs,
+                                bool named, qint32 *common, int stLine);
+    PLC_VAR_PTR foldedSelection(const QString &name, const std::vector<PLC_VAR_PTR> &args, qint32 common);
+    bool prepareMuxOperands(std::vector<PLC_VAR_PTR> &args, int stLine);
+    PLC_VAR_PTR muxSelector(const PLC_VAR_PTR &selector, int stLine);
     PLC_VAR_PTR logicWithConstant(const PLC_VAR_PTR &left, size_t op, const PLC_VAR_PTR &right, int stLine);
 
     // Calls.
@@ -259,7 +268,8 @@ private:
     bool emitForTest(const char *name, const PLC_VAR_PTR &left, const PLC_VAR_PTR &right, const QString &target,
                      int line);
     bool emitForRunTimeThreshold(const PLC_VAR_PTR &control, const PLC_VAR_PTR &last, const PLC_VAR_PTR &step,
-                                 PLC_VAR_PTR *rising, PLC_VAR_PTR *threshold, int line);
+                                 const PLC_VAR_PTR &ownStep, const QString &exit, PLC_VAR_PTR *rising,
+                                 PLC_VAR_PTR *threshold, int line);
     qint32 bitConstantKind(const PLC_VAR_PTR &constant) const;
     PLC_VAR_PTR wordShiftCount(const PLC_VAR_PTR &count, bool rotation, int stLine);
     PLC_VAR_PTR emitBitShiftCall(const QString &name, const std::vector<PLC_VAR_PTR> &args, int stLine, bool *handled);
@@ -357,7 +367,9 @@ private:
     // The narrowest integer kind that holds both operands' values, as IEC's implicit widening
     // takes it; Invalid when an operand is not an integer or no kind of the machine holds both.
     qint32 commonIntegerKind(const PLC_VAR_PTR &left, const PLC_VAR_PTR &right) const;
+    qint32 commonIntegerKind(const std::vector<PLC_VAR_PTR> &operands) const;
     qint32 commonBitKind(const PLC_VAR_PTR &left, const PLC_VAR_PTR &right) const;
+    qint32 commonBitKind(const std::vector<PLC_VAR_PTR> &operands) const;
     // A refused temporary: the nesting named when statements enclose it, which is what holds the
     // registers.
     // The temporaries ran out, with the nesting that holds them when that is why.
@@ -413,6 +425,11 @@ PLC_VAR_PTR newPlcVar(const QString &name, qint32 varKind, const PLC_DataType &t
 QString calleeName(const userFunInfo &record);
 // The same storage read as another type: no code, only the operand's type changes.
 PLC_VAR_PTR viewAs(const PLC_VAR_PTR &variable, qint32 kind);
+// A catalogue result read as `kind` where it has that kind's width: an overload gives one type of
+// its width (a SINT's selection is a BYTE, a UINT's negation an INT).
+PLC_VAR_PTR resultInKind(const PLC_VAR_PTR &result, qint32 kind);
+// A TIME operand as its count of milliseconds in a DINT.
+PLC_VAR_PTR timeAsMilliseconds(const PLC_VAR_PTR &operand);
 // The number in decimal at the end of the text, without a text of its own: IL lines are built
 // by the ten thousand.
 void appendDecimal(QString &text, qint64 number);

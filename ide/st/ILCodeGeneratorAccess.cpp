@@ -400,8 +400,7 @@ PLC_VAR_PTR ILCodeGenerator::emitIndexOffset(const PLC_VAR_PTR &index, qint64 lo
                                              std::vector<PLC_VAR_PTR> *outOfBounds, int line)
 {
     const qint32 kind = effectiveTypeKind(index->dataType());
-    if (!isIntegerLike(index->dataType()) || kind == PLC_TypeKind::Lint || kind == PLC_TypeKind::Ulint
-        || kind == PLC_TypeKind::Lword) {
+    if (!isIntegerLike(index->dataType()) || PLC_TypeKind::traits(kind).bits == 64) {
         reportError(QStringLiteral("Error"),
                     tr("Array index %1 is of type %2: an index must be an integer of at most 32 bits")
                         .arg(index->name(), typeDisplayName(index->dataType())),
@@ -438,7 +437,7 @@ PLC_VAR_PTR ILCodeGenerator::emitIndexOffset(const PLC_VAR_PTR &index, qint64 lo
     }
     // Every other index is computed in 32 bits: the word multiply refuses a double word and
     // reads an unsigned word or a byte as a signed word.
-    const bool doubleWord = kind == PLC_TypeKind::Dint || kind == PLC_TypeKind::Udint || kind == PLC_TypeKind::Dword;
+    const bool doubleWord = PLC_TypeKind::traits(kind).form == PLC_TypeKind::InstructionForm::DoubleWord;
     PLC_VAR_PTR offset = doubleWord ? index : widenedToDint(index, line);
     const qint32 offsetKind = doubleWord ? kind : qint32(PLC_TypeKind::Dint);
     auto arithmetic = [&](const char *name, qint64 constant) {

@@ -16,6 +16,8 @@
 #include <plcmodel/userfunbase.h>
 
 #include <QHash>
+#include <algorithm>
+#include <iterator>
 #include <utility>
 
 namespace {
@@ -30,6 +32,65 @@ bool isBitShift(const QString &name)
 {
     return name == QLatin1String("SHL") || name == QLatin1String("SHR") || name == QLatin1String("ROL")
            || name == QLatin1String("ROR");
+}
+
+// The selections, whose value operands are of one type: every operand of MAX, MIN and LIMIT,
+// all but the selector of SEL (G) and MUX (K).
+bool isSelection(const QString &name)
+{
+    return name == QLatin1String("MAX") || name == QLatin1String("MIN") || name == QLatin1String("LIMIT")
+           || name == QLatin1String("SEL") || name == QLatin1String("MUX");
+}
+
+QString selectorOf(const QString &name)
+{
+    return name == QLatin1String("SEL") ? QStringLiteral("G")
+           : name == QLatin1String("MUX") ? QStringLiteral("K")
+                                          : QString();
+}
+
+// The inputs of a selection by name in the order of its parameters, where they name them all
+// once: SEL's G, IN0, IN1; MUX's K, IN0 to INn; MAX's and MIN's IN1 to INn; LIMIT's MN, IN, MX.
+// The catalogue names only the first inputs of an extensible function.
+bool selectionInOrder(const QString &name, const StNamedArguments &inputs, std::vector<PLC_VAR_PTR> *ordered)
+{
+    if (!isSelection(name))
+        return false;
+    QStringList order;
+    if (name == QLatin1String("LIMIT")) {
+        order << QStringLiteral("MN") << QStringLiteral("IN") << QStringLiteral("MX");
+    } else {
+        const QString selector = selectorOf(name);
+        if (!selector.isEmpty())
+            order << selector;
+        const int first = selector.isEmpty() ? 1 : 0;
+        for (int n = first; order.size() < int(inputs.size()); ++n)
+            order << QStringLiteral("IN%1").arg(n);
+    }
+    if (order.size() != int(inputs.size()))
+        return false;
+    std::vector<PLC_VAR_PTR> found;
+    for (const QString &parameter : qAsConst(order)) {
+        const PLC_VAR_PTR *value = findNamedArgument(inputs, parameter);
+        if (!value || !*value)
+            return false;
+        found.push_back(*value);
+    }
+    *ordered = std::move(found);
+    return true;
+}
+
+QString operandLabel(const PLC_VAR_PTR &operand)
+{
+    return operand->name().isEmpty() ? operand->address() : operand->name();
+}
+
+// "a, b and c"
+QString listed(const QStringList &items)
+{
+    return items.size() < 2 ? items.join(QString())
+                            : items.mid(0, items.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ")
+                                  + items.last();
 }
 
 } // namespace
@@ -154,6 +215,21 @@ antlrcpp::Any ILCodeGenerator::visitFunctionCall(STParser::FunctionCallContext *
         if (!positional[1])
             return fail();
     }
+    if (outputs.empty() && findCatalogueDefinition(name, InstructionFamily::Function)) {
+        if (const PLC_VAR_PTR same = valueOfIdentityCall(name, positional, inputs, allNamed))
+            return makeValueResult(same);
+    }
+    if (allNamed && outputs.empty() && selectionInOrder(name, inputs, &positional))
+        allNamed = false;
+    qint32 selected = PLC_TypeKind::Invalid;
+    if (!widenSelectionOperands(name, positional, inputs, allNamed, &selected, stLine))
+        return fail();
+    if (!allNamed) {
+        if (const PLC_VAR_PTR folded = foldedSelection(name, positional, selected))
+            return makeValueResult(folded);
+        if (name == QLatin1String("MUX") && !prepareMuxOperands(positional, stLine))
+            return fail();
+    }
     bool handled = false;
     PLC_VAR_PTR result = allNamed ? nullptr : emitBitShiftCall(name, positional, stLine, &handled);
     if (!handled)
@@ -163,6 +239,8 @@ antlrcpp::Any ILCodeGenerator::visitFunctionCall(STParser::FunctionCallContext *
         result = allNamed ? emitUserFunctionCallFormal(name, inputs, outputs, stLine, &handled, false)
                           : emitUserFunctionCall(name, positional, stLine, &handled, false);
     if (handled) {
+        if (result && selected != PLC_TypeKind::Invalid)
+            result = resultInKind(result, selected);
         if (result)
             return makeValueResult(result);
         reportError(kError, tr("Function call evaluation has no result: ") + name, stLine);
@@ -175,24 +253,127 @@ antlrcpp::Any ILCodeGenerator::visitFunctionCall(STParser::FunctionCallContext *
 
 // ---------------------------------------------------------------- catalogue calls
 
-namespace {
-
-bool isBitWidthKind(qint32 kind)
+// MAX, MIN, LIMIT, SEL and MUX compute in one type that holds every value operand, as arithmetic
+// does: an INT -1 against a UINT 65535 in DINT. *common is that type, in which the result is
+// read, so that a SINT selected into an INT keeps its sign; Invalid where the operands are left
+// as they are (REAL, constants alone). False, told at the line, where no type of the machine
+// holds them all.
+bool ILCodeGenerator::widenSelectionOperands(const QString &name, std::vector<PLC_VAR_PTR> &positional,
+                                             StNamedArguments &inputs, bool named, qint32 *common, int stLine)
 {
-    switch (kind) {
-    case PLC_TypeKind::Byte: case PLC_TypeKind::Sint: case PLC_TypeKind::Usint:
-    case PLC_TypeKind::Word: case PLC_TypeKind::Int: case PLC_TypeKind::Uint:
-    case PLC_TypeKind::Dword: case PLC_TypeKind::Dint: case PLC_TypeKind::Udint:
+    *common = PLC_TypeKind::Invalid;
+    if (!isSelection(name) || !findCatalogueDefinition(name, InstructionFamily::Function))
         return true;
-    default:
+    const QString selector = selectorOf(name);
+    std::vector<PLC_VAR_PTR *> values;
+    if (named) {
+        for (auto &[parameter, value] : inputs) {
+            if (value && parameter.compare(selector, Qt::CaseInsensitive) != 0)
+                values.push_back(&value);
+        }
+    } else {
+        for (size_t i = selector.isEmpty() ? 0 : 1; i < positional.size(); ++i) {
+            if (positional[i])
+                values.push_back(&positional[i]);
+        }
+    }
+    std::vector<PLC_VAR_PTR> operands;
+    for (PLC_VAR_PTR *value : values)
+        operands.push_back(*value);
+    for (const PLC_VAR_PTR &operand : operands) {
+        if (kindStandardBits(effectiveTypeKind(operand->dataType())) == 64) {
+            reportError(kError,
+                        tr("%1 has no 64-bit form: %2 is %3; compute in DINT, UDINT or REAL")
+                            .arg(name, operandLabel(operand), typeDisplayName(operand->dataType())),
+                        stLine);
+            return false;
+        }
+    }
+    if (operands.size() < 2)
+        return true;
+    // TIME selects as its milliseconds, and the result is a TIME again.
+    if (std::all_of(operands.begin(), operands.end(), [](const PLC_VAR_PTR &v) {
+            return effectiveTypeKind(v->dataType()) == PLC_TypeKind::Time;
+        })) {
+        for (PLC_VAR_PTR *value : values)
+            *value = timeAsMilliseconds(*value);
+        *common = PLC_TypeKind::Time;
+        return true;
+    }
+    std::vector<PLC_VAR_PTR> owned;
+    std::copy_if(operands.begin(), operands.end(), std::back_inserter(owned),
+                 [this](const PLC_VAR_PTR &v) { return !hasConstantValue(v) || isTypedConstant(v); });
+    if (owned.empty())
+        return true;
+    // Bit strings select in the widest of them, which a literal beside them must fit.
+    qint32 kind = commonBitKind(owned);
+    qint64 low = 0, high = 0;
+    if (kind != PLC_TypeKind::Invalid && integerKindRange(kind, &low, &high)) {
+        for (const PLC_VAR_PTR &v : operands) {
+            if (hasConstantValue(v) && (!isIntegerLike(v->dataType()) || constIntValue(v) < low || constIntValue(v) > high))
+                kind = PLC_TypeKind::Invalid;
+        }
+    }
+    if (kind == PLC_TypeKind::Invalid)
+        kind = commonIntegerKind(operands);
+    if (kind == PLC_TypeKind::Invalid) {
+        // A literal past the other operands' types is left to the catalogue's overloads.
+        const bool typedIntegers = std::all_of(operands.begin(), operands.end(), [this](const PLC_VAR_PTR &v) {
+            return PLC_TypeKind::traits(effectiveTypeKind(v->dataType())).integer
+                   && (!hasConstantValue(v) || isTypedConstant(v));
+        });
+        if (!typedIntegers)
+            return true;
+        QStringList labels;
+        QStringList types;
+        for (const PLC_VAR_PTR &operand : operands) {
+            labels << operandLabel(operand);
+            if (!types.contains(typeDisplayName(operand->dataType())))
+                types << typeDisplayName(operand->dataType());
+        }
+        reportError(kError,
+                    tr("%1 of %2: no integer type of at most 32 bits holds the values of %3; convert one of them")
+                        .arg(name, listed(labels), listed(types)),
+                    stLine);
         return false;
     }
+    for (PLC_VAR_PTR *value : values) {
+        if (!widenOperandTo(*value, kind, stLine))
+            return false;
+    }
+    *common = kind;
+    return true;
 }
 
-bool isSignedWidthKind(qint32 kind)
+// A selection of constants alone, folded in their common type: the catalogue would take the
+// constants as INT and DINT. Null where a value is known only at run time, or MUX's selector
+// names no input (left to the machine).
+PLC_VAR_PTR ILCodeGenerator::foldedSelection(const QString &name, const std::vector<PLC_VAR_PTR> &args, qint32 common)
 {
-    return kind == PLC_TypeKind::Sint || kind == PLC_TypeKind::Int || kind == PLC_TypeKind::Dint;
+    if (!PLC_TypeKind::isMachineInteger(common) || args.size() < 2
+        || !std::all_of(args.begin(), args.end(), [](const PLC_VAR_PTR &v) { return v && hasConstantValue(v); }))
+        return nullptr;
+    std::vector<qint64> values;
+    for (const PLC_VAR_PTR &v : args)
+        values.push_back(constIntValue(v));
+    qint64 value = 0;
+    if (name == QLatin1String("MAX")) {
+        value = *std::max_element(values.begin(), values.end());
+    } else if (name == QLatin1String("MIN")) {
+        value = *std::min_element(values.begin(), values.end());
+    } else if (name == QLatin1String("LIMIT") && values.size() == 3) {
+        value = std::min(std::max(values[1], values[0]), values[2]);
+    } else if (name == QLatin1String("SEL") && values.size() == 3) {
+        value = values[0] != 0 ? values[2] : values[1];
+    } else if (name == QLatin1String("MUX") && values[0] >= 0 && values[0] < qint64(values.size()) - 1) {
+        value = values[size_t(values[0]) + 1];
+    } else {
+        return nullptr;
+    }
+    return typedConstant(value, common);
 }
+
+namespace {
 
 // A value shifted or rotated by n (0 <= n) within `bits` bits, read back as `kind` reads its bits.
 qint64 shiftedWithin(const QString &name, qint64 value, qint64 n, qint32 kind)
@@ -210,7 +391,7 @@ qint64 shiftedWithin(const QString &name, qint64 value, qint64 n, qint32 kind)
         const int left = name == QLatin1String("ROL") ? k : (bits - k) % bits;
         r = left == 0 ? x : ((x << left) | (x >> (bits - left))) & mask;
     }
-    if (isSignedWidthKind(kind) && (r >> (bits - 1)) != 0)
+    if (PLC_TypeKind::isSignedInteger(kind) && (r >> (bits - 1)) != 0)
         return qint64(r | ~mask);
     return qint64(r);
 }
@@ -223,7 +404,7 @@ qint32 ILCodeGenerator::bitConstantKind(const PLC_VAR_PTR &constant) const
 {
     const qint32 own = effectiveTypeKind(constant->dataType());
     const bool untyped = constant->name().isEmpty() && (own == PLC_TypeKind::Int || own == PLC_TypeKind::Dint);
-    if (untyped && isBitWidthKind(expectedKind) && inConstantRange(constIntValue(constant), expectedKind))
+    if (untyped && PLC_TypeKind::isMachineInteger(expectedKind) && inConstantRange(constIntValue(constant), expectedKind))
         return expectedKind;
     return own;
 }
@@ -255,6 +436,66 @@ PLC_VAR_PTR ILCodeGenerator::wordShiftCount(const PLC_VAR_PTR &count, bool rotat
     return held;
 }
 
+// MUX's selector in the catalogue's type, and constant inputs past a word in temporaries of
+// their type: the assembler takes MUX's constant inputs as words.
+bool ILCodeGenerator::prepareMuxOperands(std::vector<PLC_VAR_PTR> &args, int stLine)
+{
+    if (args.empty() || !args[0])
+        return true;
+    args[0] = muxSelector(args[0], stLine);
+    if (!args[0])
+        return false;
+    for (size_t i = 1; i < args.size(); ++i) {
+        PLC_VAR_PTR &input = args[i];
+        if (!input || !hasConstantValue(input) || !isIntegerLike(input->dataType())
+            || inConstantRange(constIntValue(input), PLC_TypeKind::Int))
+            continue;
+        const PLC_VAR_PTR held = allocTempOfKind(effectiveTypeKind(input->dataType()), stLine);
+        if (!held || !emitAssign(input, held, stLine))
+            return false;
+        input = held;
+    }
+    return true;
+}
+
+// MUX's selector may be any integer; the catalogue's K is an INT or a WORD. Another integer is
+// brought into an INT, a value past INT's range held at -1, which selects no input either.
+PLC_VAR_PTR ILCodeGenerator::muxSelector(const PLC_VAR_PTR &selector, int stLine)
+{
+    const qint32 kind = effectiveTypeKind(selector->dataType());
+    if (hasConstantValue(selector) || kind == PLC_TypeKind::Int || kind == PLC_TypeKind::Word
+        || !PLC_TypeKind::isMachineInteger(kind) || !PLC_TypeKind::traits(kind).integer)
+        return selector;
+    const PLC_VAR_PTR held = allocTempOfKind(PLC_TypeKind::Int, stLine);
+    if (!held)
+        return nullptr;
+    if (PLC_TypeKind::traits(kind).bits < 16) {
+        emitLine(buildAnyToConversion(selector->dataType(), held->dataType(), operandText(selector, stLine),
+                                      held->address()),
+                 stLine);
+        return held;
+    }
+    // Within 0..32767, read as an unsigned value of its width, or held at -1.
+    const qint32 unsignedKind = PLC_TypeKind::traits(kind).bits == 16 ? PLC_TypeKind::Uint : PLC_TypeKind::Udint;
+    const PLC_VAR_PTR asUnsigned = selector->dataType().kind() == PLC_TypeKind::Reference
+                                       ? widenedTo(selector, unsignedKind, stLine)
+                                       : viewAs(selector, unsignedKind);
+    bool handled = false;
+    const PLC_VAR_PTR beyond = asUnsigned ? emitStandardCall(QStringLiteral("GT"),
+                                                             {asUnsigned, makeIntConstant(32767, unsignedKind)}, stLine,
+                                                             &handled, false)
+                                          : nullptr;
+    if (!beyond || !emitAssign(makeIntConstant(-1, PLC_TypeKind::Int), held, stLine))
+        return nullptr;
+    const QString kept = newLabel();
+    emitLine(QStringLiteral("JMP %1 %2").arg(beyond->address(), kept), stLine);
+    emitLine(buildAnyToConversion(asUnsigned->dataType(), held->dataType(), operandText(asUnsigned, stLine),
+                                  held->address()),
+             stLine);
+    emitLine(kept + QLatin1Char(':'), stLine);
+    return held;
+}
+
 // SHL, SHR, ROL and ROR of a constant work in the constant's type: folded when the count is a
 // constant too, otherwise with the constant held in a temporary of that type, so that the
 // catalogue's overload of that width is taken and not the narrowest that holds the value.
@@ -266,7 +507,7 @@ PLC_VAR_PTR ILCodeGenerator::emitBitShiftCall(const QString &name, const std::ve
         || !isIntegerLike(args[0]->dataType()))
         return nullptr;
     const qint32 kind = bitConstantKind(args[0]);
-    if (!isBitWidthKind(kind))
+    if (!PLC_TypeKind::isMachineInteger(kind))
         return nullptr;
     const qint64 value = constIntValue(args[0]);
     if (hasConstantValue(args[1]) && isIntegerLike(args[1]->dataType()) && constIntValue(args[1]) >= 0) {

@@ -148,6 +148,10 @@ antlrcpp::Any ILCodeGenerator::visitAnyToAnyConversion(STParser::AnyToAnyConvers
                     stLine);
     if (integerConstant && integerKindRange(target.kind(), &targetLow, &targetHigh))
         return makeValueResult(typedConstant(atWidth(constIntValue(source), target.kind()), target.kind()));
+    // Into a REAL as the value of the named type: UINT_TO_REAL(16#FFFF) is 65535.0, not the INT -1.
+    if (integerConstant && !isTypedConstant(source) && target.kind() == PLC_TypeKind::Real
+        && integerKindRange(named, &namedLow, &namedHigh))
+        return makeValueResult(makeRealConstant(double(constIntValue(source)), PLC_TypeKind::Real));
     if (target.isValid() && (isKindOf(source, PLC_TypeKind::Bool) != (target.kind() == PLC_TypeKind::Bool))
         && isIntegerLike(withoutReference(source->dataType())) != isIntegerLike(target))
         return convertBool(source, target, stLine);

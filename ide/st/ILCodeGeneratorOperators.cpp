@@ -12,6 +12,7 @@
 #include <st/grammar/StTree.h>
 
 #include <algorithm>
+#include <limits>
 #include <cmath>
 #include <iterator>
 
@@ -54,20 +55,20 @@ qint32 arithmeticKind(const PLC_VAR_PTR &l, const PLC_VAR_PTR &r, qint64 value)
 
 bool isSixtyFourBitKind(qint32 kind)
 {
-    return kind == PLC_TypeKind::Lint || kind == PLC_TypeKind::Ulint || kind == PLC_TypeKind::Lword
-           || kind == PLC_TypeKind::Lreal;
+    return PLC_TypeKind::traits(kind).bits == 64;
 }
 
 bool isNarrowUnsigned(qint32 kind)
 {
-    return kind == PLC_TypeKind::Byte || kind == PLC_TypeKind::Usint || kind == PLC_TypeKind::Word
-           || kind == PLC_TypeKind::Uint;
+    return PLC_TypeKind::isMachineInteger(kind) && !PLC_TypeKind::isSignedInteger(kind)
+           && PLC_TypeKind::traits(kind).bits <= 16;
 }
 
 bool isWideUnsignedVariable(const PLC_VAR_PTR &v)
 {
     const qint32 kind = effectiveTypeKind(v->dataType());
-    return !hasConstantValue(v) && (kind == PLC_TypeKind::Dword || kind == PLC_TypeKind::Udint);
+    return !hasConstantValue(v) && PLC_TypeKind::isMachineInteger(kind) && !PLC_TypeKind::isSignedInteger(kind)
+           && PLC_TypeKind::traits(kind).bits == 32;
 }
 
 // The kind of an 8- or 16-bit unsigned quotient or remainder; Invalid unless both operands are
@@ -171,6 +172,13 @@ PLC_VAR_PTR ILCodeGenerator::typedConstant(qint64 value, qint32 kind)
 
 qint32 ILCodeGenerator::commonIntegerKind(const PLC_VAR_PTR &left, const PLC_VAR_PTR &right) const
 {
+    return commonIntegerKind(std::vector<PLC_VAR_PTR>{left, right});
+}
+
+// The narrowest integer type that holds the values of every operand, as IEC's implicit widening
+// gives it; Invalid where one is no integer or none of at most 32 bits holds them all.
+qint32 ILCodeGenerator::commonIntegerKind(const std::vector<PLC_VAR_PTR> &operands) const
+{
     auto range = [this](const PLC_VAR_PTR &v, qint64 *low, qint64 *high) {
         const qint32 kind = effectiveTypeKind(v->dataType());
         if (isBitStringKind(kind))
@@ -183,14 +191,16 @@ qint32 ILCodeGenerator::commonIntegerKind(const PLC_VAR_PTR &left, const PLC_VAR
         }
         return integerKindRange(kind, low, high);
     };
-    qint64 leftLow = 0, leftHigh = 0, rightLow = 0, rightHigh = 0;
-    if (!range(left, &leftLow, &leftHigh) || !range(right, &rightLow, &rightHigh))
-        return PLC_TypeKind::Invalid;
-    const qint64 low = std::min(leftLow, rightLow);
-    const qint64 high = std::max(leftHigh, rightHigh);
-    static const qint32 candidates[] = {PLC_TypeKind::Sint, PLC_TypeKind::Usint, PLC_TypeKind::Int,
-                                        PLC_TypeKind::Uint, PLC_TypeKind::Dint,  PLC_TypeKind::Udint};
-    for (const qint32 kind : candidates) {
+    qint64 low = std::numeric_limits<qint64>::max();
+    qint64 high = std::numeric_limits<qint64>::min();
+    for (const PLC_VAR_PTR &operand : operands) {
+        qint64 operandLow = 0, operandHigh = 0;
+        if (!range(operand, &operandLow, &operandHigh))
+            return PLC_TypeKind::Invalid;
+        low = std::min(low, operandLow);
+        high = std::max(high, operandHigh);
+    }
+    for (const qint32 kind : integerKindsNarrowestFirst()) {
         qint64 a = 0, b = 0;
         if (integerKindRange(kind, &a, &b) && a <= low && high <= b)
             return kind;
@@ -198,20 +208,25 @@ qint32 ILCodeGenerator::commonIntegerKind(const PLC_VAR_PTR &left, const PLC_VAR
     return PLC_TypeKind::Invalid;
 }
 
-// The wider of two bit strings of different widths, for AND, OR and XOR: a BYTE with a DWORD
-// computes in DWORD. Invalid where an operand is no bit string of its own type.
+// The wider of two bit strings, for AND, OR and XOR: a BYTE with a DWORD computes in DWORD.
 qint32 ILCodeGenerator::commonBitKind(const PLC_VAR_PTR &left, const PLC_VAR_PTR &right) const
 {
-    auto bitKind = [this](const PLC_VAR_PTR &v) {
+    return commonBitKind(std::vector<PLC_VAR_PTR>{left, right});
+}
+
+// The widest of bit strings: a BYTE with a DWORD is a DWORD. Invalid where an operand is no bit
+// string of its own type.
+qint32 ILCodeGenerator::commonBitKind(const std::vector<PLC_VAR_PTR> &operands) const
+{
+    qint32 widest = PLC_TypeKind::Invalid;
+    for (const PLC_VAR_PTR &v : operands) {
         const qint32 kind = effectiveTypeKind(v->dataType());
-        return isBitStringKind(kind) && (!hasConstantValue(v) || isTypedConstant(v)) ? kind
-                                                                                     : qint32(PLC_TypeKind::Invalid);
-    };
-    const qint32 a = bitKind(left);
-    const qint32 b = bitKind(right);
-    if (a == PLC_TypeKind::Invalid || b == PLC_TypeKind::Invalid || a == b)
-        return PLC_TypeKind::Invalid;
-    return kindStandardBits(a) > kindStandardBits(b) ? a : b;
+        if (!isBitStringKind(kind) || (hasConstantValue(v) && !isTypedConstant(v)))
+            return PLC_TypeKind::Invalid;
+        if (widest == PLC_TypeKind::Invalid || kindStandardBits(kind) > kindStandardBits(widest))
+            widest = kind;
+    }
+    return widest;
 }
 
 PLC_VAR_PTR ILCodeGenerator::foldConstants(const PLC_VAR_PTR &l, size_t op, const PLC_VAR_PTR &r, int stLine)
@@ -333,16 +348,16 @@ PLC_VAR_PTR ILCodeGenerator::compareBools(const PLC_VAR_PTR &left, const PLC_VAR
 // the narrower operand's width. Same types, and pairs no type of the machine holds, stay.
 bool ILCodeGenerator::widenToCommonKind(PLC_VAR_PTR &left, PLC_VAR_PTR &right, qint32 common, int stLine)
 {
-    if (common == PLC_TypeKind::Invalid)
+    return common == PLC_TypeKind::Invalid || (widenOperandTo(left, common, stLine) && widenOperandTo(right, common, stLine));
+}
+
+bool ILCodeGenerator::widenOperandTo(PLC_VAR_PTR &operand, qint32 common, int stLine)
+{
+    if (effectiveTypeKind(operand->dataType()) == common)
         return true;
-    auto into = [&](PLC_VAR_PTR &operand) {
-        if (effectiveTypeKind(operand->dataType()) == common)
-            return true;
-        operand = hasConstantValue(operand) ? makeIntConstant(constIntValue(operand), common)
-                                            : widenedTo(operand, common, stLine);
-        return operand != nullptr;
-    };
-    return into(left) && into(right);
+    operand = hasConstantValue(operand) ? makeIntConstant(constIntValue(operand), common)
+                                        : widenedTo(operand, common, stLine);
+    return operand != nullptr;
 }
 
 // A logic operator of a BOOL with a BOOL constant: the machine's logic instructions take no
@@ -633,11 +648,10 @@ PLC_VAR_PTR ILCodeGenerator::compareInCommonType(PLC_VAR_PTR &left, size_t op, P
     };
     if (decides(left, leftKind, rightKind, right) || decides(right, rightKind, leftKind, left))
         return nullptr;
-    static const qint32 candidates[] = {PLC_TypeKind::Sint, PLC_TypeKind::Usint, PLC_TypeKind::Int,
-                                        PLC_TypeKind::Uint, PLC_TypeKind::Dint,  PLC_TypeKind::Udint};
-    const qint32 *common = std::find_if(std::begin(candidates), std::end(candidates),
-                                        [&](qint32 kind) { return holdsRange(kind, low, high); });
-    if (common == std::end(candidates)) {
+    const std::vector<qint32> &candidates = integerKindsNarrowestFirst();
+    const auto common = std::find_if(candidates.begin(), candidates.end(),
+                                     [&](qint32 kind) { return holdsRange(kind, low, high); });
+    if (common == candidates.end()) {
         if (!hasConstantValue(left) && !hasConstantValue(right))
             return compareSignedWithUnsigned(left, op, right, stLine);
         return makeIntConstant(compared(op, leftLow, rightLow) ? 1 : 0, PLC_TypeKind::Bool);
@@ -657,17 +671,19 @@ PLC_VAR_PTR ILCodeGenerator::compareInCommonType(PLC_VAR_PTR &left, size_t op, P
 }
 
 // TIME is a count of milliseconds in 32 bits: compared, added and subtracted as DINT.
+PLC_VAR_PTR timeAsMilliseconds(const PLC_VAR_PTR &operand)
+{
+    if (!hasConstantValue(operand))
+        return viewAs(operand, PLC_TypeKind::Dint);
+    const QString text = operand->address();
+    return makeIntConstant(isTimeLiteral(text) ? qint64(timeLiteralToMs(text)) : constIntValue(operand),
+                           PLC_TypeKind::Dint);
+}
+
 PLC_VAR_PTR ILCodeGenerator::timeOperation(const PLC_VAR_PTR &left, size_t op, const PLC_VAR_PTR &right, int stLine)
 {
-    auto milliseconds = [](const PLC_VAR_PTR &operand) {
-        if (!hasConstantValue(operand))
-            return viewAs(operand, PLC_TypeKind::Dint);
-        const QString text = operand->address();
-        return makeIntConstant(isTimeLiteral(text) ? qint64(timeLiteralToMs(text)) : constIntValue(operand),
-                               PLC_TypeKind::Dint);
-    };
-    const PLC_VAR_PTR l = milliseconds(left);
-    const PLC_VAR_PTR r = milliseconds(right);
+    const PLC_VAR_PTR l = timeAsMilliseconds(left);
+    const PLC_VAR_PTR r = timeAsMilliseconds(right);
     PLC_VAR_PTR result;
     if (hasConstantValue(l) && hasConstantValue(r)) {
         result = foldConstants(l, op, r, stLine);
@@ -857,17 +873,8 @@ antlrcpp::Any ILCodeGenerator::visitUnaryExpr(STParser::UnaryExprContext *ctx)
     if (hasConstantValue(operand)) {
         if (ctx->PLUS())
             return makeValueResult(operand);
-        if (ctx->MINUS()) {
-            if (isKind(operand, PLC_TypeKind::Real))
-                return makeValueResult(makeRealConstant(-constRealValue(operand), PLC_TypeKind::Real));
-            const qint64 negated = qint64(0 - quint64(constIntValue(operand)));
-            // A typed constant negates in its type, as NEG of a variable of the type does.
-            const qint32 own = effectiveTypeKind(operand->dataType());
-            if (isTypedConstant(operand) && isSignedKind(own))
-                return makeValueResult(typedConstant(atWidth(negated, own), own));
-            const bool wide = isKind(operand, PLC_TypeKind::Dint) || outside(negated, -32768, 32767);
-            return makeValueResult(makeIntConstant(negated, wide ? PLC_TypeKind::Dint : PLC_TypeKind::Int));
-        }
+        if (ctx->MINUS())
+            return makeValueResult(negatedConstant(operand));
         if (ctx->NOT()) {
             const qint64 value = constIntValue(operand);
             if (boolean)
@@ -898,8 +905,11 @@ antlrcpp::Any ILCodeGenerator::visitUnaryExpr(STParser::UnaryExprContext *ctx)
                                     stLine, &handled, false)
                  : emitStandardCall(ctx->MINUS() ? QStringLiteral("NEG") : QStringLiteral("NOT"), {operand}, stLine,
                                     &handled, false);
+        // The result keeps its operand's type: the catalogue's word overload reads a UINT's
+        // negation as an INT, which a wider target would take with a sign the UINT has not.
+        const qint32 own = effectiveTypeKind(operand->dataType());
         if (handled && value)
-            return makeValueResult(value);
+            return makeValueResult(PLC_TypeKind::isMachineInteger(own) ? resultInKind(value, own) : value);
         reportError(kError,
                     ctx->MINUS() ? tr("NEG2 operation is not supported for BIT type")
                                  : tr("NOT operation is not supported for BIT type"),
@@ -909,6 +919,49 @@ antlrcpp::Any ILCodeGenerator::visitUnaryExpr(STParser::UnaryExprContext *ctx)
     if (!boolean)
         reportError(kError, tr("Unsupported operation"), stLine);
     return makeValueResult(nullptr);
+}
+
+PLC_VAR_PTR ILCodeGenerator::negatedConstant(const PLC_VAR_PTR &operand)
+{
+    if (isKind(operand, PLC_TypeKind::Real))
+        return makeRealConstant(-constRealValue(operand), PLC_TypeKind::Real);
+    const qint64 negated = qint64(0 - quint64(constIntValue(operand)));
+    // A typed constant negates in its type, wrapping round an unsigned one (-UINT#5 is 65531), as
+    // NEG of a variable of the type does.
+    const qint32 own = effectiveTypeKind(operand->dataType());
+    if (isTypedConstant(operand) && PLC_TypeKind::isMachineInteger(own))
+        return typedConstant(atWidth(negated, own), own);
+    // -(-2147483648) is past DINT: a UDINT constant, which a DINT target refuses at its line.
+    if (negated > 2147483647LL)
+        return makeIntConstant(negated, PLC_TypeKind::Udint);
+    const bool wide = isKind(operand, PLC_TypeKind::Dint) || outside(negated, -32768, 32767);
+    return makeIntConstant(negated, wide ? PLC_TypeKind::Dint : PLC_TypeKind::Int);
+}
+
+// MOVE is its operand, of every type; ABS of an unsigned integer is the value, and of a
+// constant its folded value. The catalogue's overloads would read a SINT's move as a BYTE,
+// a USINT's absolute value as a SINT's and take no REAL move. Null where an instruction computes
+// the call.
+PLC_VAR_PTR ILCodeGenerator::valueOfIdentityCall(const QString &name, const std::vector<PLC_VAR_PTR> &positional,
+                                                 const StNamedArguments &inputs, bool named)
+{
+    const bool move = name == QLatin1String("MOVE");
+    if (!move && name != QLatin1String("ABS"))
+        return nullptr;
+    PLC_VAR_PTR operand;
+    if (named && inputs.size() == 1 && inputs.front().first.compare(QLatin1String("IN"), Qt::CaseInsensitive) == 0)
+        operand = inputs.front().second;
+    else if (!named && positional.size() == 1)
+        operand = positional.front();
+    if (!operand || move)
+        return operand;
+    const qint32 kind = effectiveTypeKind(operand->dataType());
+    if (PLC_TypeKind::isUnsignedInteger(kind) && PLC_TypeKind::isMachineInteger(kind))
+        return operand;
+    if (!hasConstantValue(operand) || !(isIntegerLike(operand->dataType()) || isKind(operand, PLC_TypeKind::Real)))
+        return nullptr;
+    const bool negative = isKind(operand, PLC_TypeKind::Real) ? constRealValue(operand) < 0 : constIntValue(operand) < 0;
+    return negative ? negatedConstant(operand) : operand;
 }
 
 // ---------------------------------------------------------------- primary expressions

@@ -737,10 +737,13 @@ bool ILCodeGenerator::mayWriteCounter(const QString &target, const PLC_VAR_PTR &
         const qint32 kind = v->dataType().kind();
         if (kind == PLC_TypeKind::Reference || kind == PLC_TypeKind::Pointer)
             return true;
+        // The counter itself, which the operand resolved for the loop copies: an assignment that
+        // names it is told by mayChange.
+        const bool counterItself = v->name().compare(counter->name(), Qt::CaseInsensitive) == 0;
         int first = 0, last = 0, counterFirst = 0, counterLast = 0;
-        if (v != counter && registers(v, &first, &last) && registers(counter, &counterFirst, &counterLast))
+        if (!counterItself && registers(v, &first, &last) && registers(counter, &counterFirst, &counterLast))
             return first <= counterLast && counterFirst <= last;
-        return v != counter && !counter->address().isEmpty() && v->address() == counter->address();
+        return !counterItself && !counter->address().isEmpty() && v->address() == counter->address();
     }
     return true;
 }
@@ -796,10 +799,14 @@ PLC_VAR_PTR ILCodeGenerator::emitForThreshold(const PLC_VAR_PTR &control, const 
 // For a step known only at run time: whether it rises, and the counter value from which on
 // (rising) or down to which (falling) a pass is the last, as emitForThreshold gives for a
 // constant step. Both are counted once, before the loop, so that a pass tests one flag and one
-// comparison; a counter moved past the end by the body ends the loop as well.
+// comparison; a counter moved past the end by the body ends the loop as well. Each sign's part
+// then tests the first pass, leaving for `exit` where the counter's start lies past the end.
+// `step` is the step in the counter's type, `ownStep` as written: its sign is the step's own,
+// also where the counter has none (an INT -3 counts a UINT down).
 bool ILCodeGenerator::emitForRunTimeThreshold(const PLC_VAR_PTR &control, const PLC_VAR_PTR &last,
-                                              const PLC_VAR_PTR &step, PLC_VAR_PTR *rising,
-                                              PLC_VAR_PTR *threshold, int line)
+                                              const PLC_VAR_PTR &step, const PLC_VAR_PTR &ownStep,
+                                              const QString &exit, PLC_VAR_PTR *rising, PLC_VAR_PTR *threshold,
+                                              int line)
 {
     const PLC_DataType type = withoutReference(control->dataType());
     const qint32 kind = effectiveTypeKind(type);
@@ -807,22 +814,29 @@ bool ILCodeGenerator::emitForRunTimeThreshold(const PLC_VAR_PTR &control, const 
     qint64 high = 0;
     if (!integerKindRange(kind, &low, &high))
         return false;
+    // A step of no integer type (a REAL) has the sign of its value in the counter's type.
+    const bool ownSign = PLC_TypeKind::isMachineInteger(effectiveTypeKind(ownStep->dataType()));
+    const PLC_VAR_PTR &signedStep = ownSign ? ownStep : step;
+    const qint32 ownKind = effectiveTypeKind(signedStep->dataType());
     *threshold = allocTemp(type, line);
-    *rising = *threshold ? emitForArithmetic("GT", step, makeIntConstant(0, kind), line) : nullptr;
+    *rising = *threshold ? emitForArithmetic("GT", signedStep, makeIntConstant(0, ownKind), line) : nullptr;
     if (!*rising)
         return false;
-    // The reach of a step is one short of it: step - 1 rising, -step - 1 falling. An unsigned
-    // step never falls; a zero one makes each pass the last.
+    // The reach of a step is one short of it: step - 1 rising, -step - 1 falling, counted round
+    // the counter's width (-1 is its value of all ones). A step of no sign never falls; a zero
+    // one makes each pass the last.
+    const qint64 allOnes = PLC_TypeKind::isSignedInteger(kind) ? -1 : high;
     auto part = [&](bool up) {
         const qint64 limit = up ? low : high;
-        if (!up && low == 0)
-            return emitAssign(makeIntConstant(limit, kind), *threshold, line);
+        if (!up && !PLC_TypeKind::isSignedInteger(ownKind))
+            return emitAssign(makeIntConstant(limit, kind), *threshold, line)
+                   && emitForTest("LT", control, last, exit, line);
         const PLC_VAR_PTR reach = up ? emitForArithmetic("SUB", step, makeIntConstant(1, kind), line)
-                                     : emitForArithmetic("SUB", makeIntConstant(-1, kind), step, line);
-        const PLC_VAR_PTR edge =
-            reach ? emitForArithmetic(up ? "ADD" : "SUB", makeIntConstant(limit, kind), reach, line) : nullptr;
-        const PLC_VAR_PTR moved = edge ? emitForArithmetic(up ? "SUB" : "ADD", last, reach, line) : nullptr;
-        const PLC_VAR_PTR beyond = moved ? emitForArithmetic(up ? "LT" : "GT", last, edge, line) : nullptr;
+                                     : emitForArithmetic("SUB", makeIntConstant(allOnes, kind), step, line);
+        // The end moved by the reach wraps round the width where it passes the type's limit:
+        // then it lies on the other side of the end, and every pass from the limit on is the last.
+        const PLC_VAR_PTR moved = reach ? emitForArithmetic(up ? "SUB" : "ADD", last, reach, line) : nullptr;
+        const PLC_VAR_PTR beyond = moved ? emitForArithmetic(up ? "GT" : "LT", moved, last, line) : nullptr;
         if (!beyond || !emitAssign(moved, *threshold, line))
             return false;
         const QString kept = newLabel();
@@ -830,7 +844,7 @@ bool ILCodeGenerator::emitForRunTimeThreshold(const PLC_VAR_PTR &control, const 
         if (!emitAssign(makeIntConstant(limit, kind), *threshold, line))
             return false;
         emitLine(kept + QLatin1Char(':'), line);
-        return true;
+        return emitForTest(up ? "GT" : "LT", control, last, exit, line);
     };
     return emitStepSignBranch(*rising, [&] { return part(true); }, [&] { return part(false); }, line);
 }
@@ -969,34 +983,39 @@ antlrcpp::Any ILCodeGenerator::visitForStmt(STParser::ForStmtContext *ctx)
         reportError(kError, tr("FOR step must not be zero"), line);
         return done;
     }
-    qint64 low = 0;
-    qint64 high = 0;
-    const bool integerCounter = integerKindRange(effectiveTypeKind(counterType), &low, &high);
+    // The counter is an integer of at most 32 bits, as told above.
     PLC_VAR_PTR threshold;
     PLC_VAR_PTR rising;
-    if (fixedStep && integerCounter) {
+    // A step known only at run time tests the first pass with its sign's count, before the loop.
+    QString exit = fixedStep ? QString() : newLabel();
+    if (fixedStep) {
         threshold = emitForThreshold(control, last, stepValue, line);
         if (!threshold)
             return done;
-    } else if (integerCounter) {
+    } else {
         // The step in the counter's type, once: the passes add it as it is.
+        const PLC_VAR_PTR ownStep = step;
         if (effectiveTypeKind(step->dataType()) != effectiveTypeKind(counterType)) {
             step = coerceToType(step, counterType, line);
             if (!step) {
-                reportError(kError, tr("Failed to promote parameter type, assigning to ") + control->name(), line);
+                reportError(kError,
+                            tr("The FOR step %1 is %2, which the counter %3 of %4 does not take: give the step "
+                               "the counter's type")
+                                .arg(QString::fromStdString(sttree::joinedText(ctx->expression(2))),
+                                     typeDisplayName(ownStep->dataType()), control->name(),
+                                     typeDisplayName(counterType)),
+                            line);
                 return done;
             }
         }
-        if (!emitForRunTimeThreshold(control, last, step, &rising, &threshold, line))
-            return done;
-    } else if (!fixedStep) {
-        rising = emitForArithmetic("GT", step, makeIntConstant(0, PLC_TypeKind::Int), line);
-        if (!rising)
+        // The counter starts before the step's sign is known: each sign's part tests the first pass.
+        if (!emitAssign(start, control, line)
+            || !emitForRunTimeThreshold(control, last, step, ownStep, exit, &rising, &threshold, line))
             return done;
     }
     // A counter that only the loop changes, between constants, stays within them: an index of it
     // needs no bound check where they lie inside the array.
-    const bool counted = fixedStep && integerCounter && hasConstantValue(start) && hasConstantValue(last)
+    const bool counted = fixedStep && hasConstantValue(start) && hasConstantValue(last)
                          && !control->name().isEmpty() && ctx->statementList()
                          && !mayChange(ctx->statementList(), control->name(), [&](const QString &target) {
                                 return mayWriteCounter(target, control);
@@ -1012,36 +1031,19 @@ antlrcpp::Any ILCodeGenerator::visitForStmt(STParser::ForStmtContext *ctx)
     });
     beginTempScope();
     const QString head = newLabel();
-    const QString exit = newLabel();
+    if (exit.isEmpty())
+        exit = newLabel();
     const QString cont = newLabel();
     exitLabels.push_back(exit);
     continueLabels.push_back(cont);
-    if (!emitAssign(start, control, line))
+    if (!rising && !emitAssign(start, control, line))
         return closeLoop();
-    // The first pass is tested here; later passes by the test before the increment, so the jump
-    // back goes past this one. A counter of no integer type has only this test.
-    const QString test = newLabel();
-    const QString back = threshold ? head : test;
-    emitLine(test + QLatin1Char(':'), line);
+    // The first pass of a constant step is tested here; later passes by the test before the
+    // increment, so the jump back goes past it.
     if (fixedStep) {
+        emitLine(newLabel() + QLatin1Char(':'), line);
         if (!emitForTest(stepValue < 0 ? "LT" : "GT", control, last, exit, line))
             return closeLoop();
-    } else if (rising) {
-        const QString falling = newLabel();
-        const QString joined = newLabel();
-        emitLine(QStringLiteral("JMPN %1 %2").arg(rising->address(), falling), line);
-        if (!emitForTest("GT", control, last, exit, line))
-            return closeLoop();
-        emitLine(QStringLiteral("JMP SM0 ") + joined, line);
-        emitLine(falling + QLatin1Char(':'), line);
-        if (!emitForTest("LT", control, last, exit, line))
-            return closeLoop();
-        emitLine(joined + QLatin1Char(':'), line);
-    } else if (!rising
-               || !emitStepSignBranch(
-                   rising, [&] { return emitForTest("GT", control, last, exit, line); },
-                   [&] { return emitForTest("LT", control, last, exit, line); }, line)) {
-        return closeLoop();
     }
     emitLine(head + QLatin1Char(':'), line);
 
@@ -1055,12 +1057,18 @@ antlrcpp::Any ILCodeGenerator::visitForStmt(STParser::ForStmtContext *ctx)
     // each sign has its own test and increment, so a pass takes one flag test more than with a
     // constant step.
     auto nextPass = [&](const char *test) {
-        return (!threshold || emitForTest(test, control, threshold, lastPass, line))
-               && emitForIncrement(control, step, line)
-               && (emitLine(QStringLiteral("JMP SM0 ") + back, bodyEnd), true);
+        return emitForTest(test, control, threshold, lastPass, line) && emitForIncrement(control, step, line)
+               && (emitLine(QStringLiteral("JMP SM0 ") + head, bodyEnd), true);
     };
-    if (rising ? !emitStepSignBranch(rising, [&] { return nextPass("GE"); }, [&] { return nextPass("LE"); }, line)
-               : !nextPass(stepValue < 0 ? "LE" : "GE"))
+    // Each sign's pass ends in its jump back: the falling one follows the rising one.
+    if (rising) {
+        const QString fallingPass = newLabel();
+        emitLine(QStringLiteral("JMPN %1 %2").arg(rising->address(), fallingPass), bodyEnd);
+        if (!nextPass("GE"))
+            return closeLoop();
+        emitLine(fallingPass + QLatin1Char(':'), bodyEnd);
+    }
+    if (!nextPass(rising || stepValue < 0 ? "LE" : "GE"))
         return closeLoop();
     emitLine(lastPass + QLatin1Char(':'), bodyEnd);
     if (!emitForIncrement(control, step, line))

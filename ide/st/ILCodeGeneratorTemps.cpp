@@ -19,19 +19,37 @@ constexpr int kNoPlcTempEnd = 2000;
 
 } // namespace
 
+namespace {
+
+QString moveOfForm(PLC_TypeKind::InstructionForm form)
+{
+    using F = PLC_TypeKind::InstructionForm;
+    switch (form) {
+    case F::Bit: return QStringLiteral("SET");
+    // The byte move: the word move reads and writes two bytes, more than a byte value holds.
+    case F::Byte: return QStringLiteral("MOVE@(id:37216)");
+    case F::Word: return QStringLiteral("MOV");
+    case F::DoubleWord: return QStringLiteral("DMOV");
+    case F::Floating: return QStringLiteral("DEMOV");
+    case F::Text: return QStringLiteral("$MOV");
+    case F::None: break;
+    }
+    return QString();
+}
+
+} // namespace
+
 const QHash<qint32, QString> &moveMnemonicTable()
 {
-    static const QHash<qint32, QString> table = {
-        {PLC_TypeKind::Word, "MOV"},   {PLC_TypeKind::Int, "MOV"},
-        {PLC_TypeKind::Uint, "MOV"},   {PLC_TypeKind::Bcd, "MOV"},
-        // The byte move: the word move reads and writes two bytes, more than a byte value holds.
-        {PLC_TypeKind::Byte, "MOVE@(id:37216)"}, {PLC_TypeKind::Sint, "MOVE@(id:37216)"},
-        {PLC_TypeKind::Usint, "MOVE@(id:37216)"},
-        {PLC_TypeKind::Dword, "DMOV"}, {PLC_TypeKind::Dint, "DMOV"},  {PLC_TypeKind::Udint, "DMOV"},
-        {PLC_TypeKind::Time, "DMOV"},  {PLC_TypeKind::Date, "DMOV"},  {PLC_TypeKind::Tod, "DMOV"},
-        {PLC_TypeKind::Dt, "DMOV"},    {PLC_TypeKind::Pointer, "DMOV"},
-        {PLC_TypeKind::Real, "DEMOV"}, {PLC_TypeKind::String, "$MOV"}, {PLC_TypeKind::Bool, "SET"},
-    };
+    static const QHash<qint32, QString> table = [] {
+        QHash<qint32, QString> moves;
+        for (const PLC_TypeKind::KindTraits &row : PLC_TypeKind::traits_rows::kRows) {
+            const QString move = moveOfForm(row.form);
+            if (!move.isEmpty())
+                moves.insert(row.kind, move);
+        }
+        return moves;
+    }();
     return table;
 }
 

@@ -6,6 +6,8 @@
 #include <plcmodel/TypeTable.h>
 #include <plcmodel/ValueLiteral.h>
 
+#include <algorithm>
+
 namespace {
 
 bool inRange(qint32 kind, qint32 low, qint32 high)
@@ -125,15 +127,27 @@ qint64 elementBits(const PLC_DataType &type)
     return type.elementBitSize(MemberLayoutRules());
 }
 
-bool isSignedKind(qint32 kind)
-{
-    return kind == PLC_TypeKind::Sint || kind == PLC_TypeKind::Int || kind == PLC_TypeKind::Dint
-           || kind == PLC_TypeKind::Lint;
-}
-
 bool isBitStringKind(qint32 kind)
 {
-    return kind == PLC_TypeKind::Byte || kind == PLC_TypeKind::Word || kind == PLC_TypeKind::Dword;
+    return PLC_TypeKind::isBitString(kind) && PLC_TypeKind::isMachineInteger(kind);
+}
+
+const std::vector<qint32> &integerKindsNarrowestFirst()
+{
+    static const std::vector<qint32> kinds = [] {
+        std::vector<qint32> found;
+        for (const PLC_TypeKind::KindTraits &row : PLC_TypeKind::traits_rows::kRows) {
+            if (row.integer && PLC_TypeKind::isMachineInteger(row.kind))
+                found.push_back(row.kind);
+        }
+        std::stable_sort(found.begin(), found.end(), [](qint32 a, qint32 b) {
+            const PLC_TypeKind::KindTraits &x = PLC_TypeKind::traits(a);
+            const PLC_TypeKind::KindTraits &y = PLC_TypeKind::traits(b);
+            return x.bits != y.bits ? x.bits < y.bits : x.isSigned && !y.isSigned;
+        });
+        return found;
+    }();
+    return kinds;
 }
 
 qint64 atWidth(qint64 value, qint32 kind)
@@ -143,7 +157,7 @@ qint64 atWidth(qint64 value, qint32 kind)
         return value;
     const quint64 mask = (quint64(1) << bits) - 1;
     const quint64 cut = quint64(value) & mask;
-    if (isSignedKind(kind) && (cut >> (bits - 1)) != 0)
+    if (PLC_TypeKind::isSignedInteger(kind) && (cut >> (bits - 1)) != 0)
         return qint64(cut | ~mask);
     return qint64(cut);
 }

@@ -6,6 +6,8 @@
 #include <QHash>
 #include <QString>
 
+#include <vector>
+
 // Constant operands: variables of kind Constant with an empty name whose address text is
 // the value as the IL writes it ("K" and an integer, a decimal text, "0"/"1", a real text).
 PLC_VAR_PTR makeIntConstant(qint64 value, qint32 kind);
@@ -14,8 +16,11 @@ PLC_VAR_PTR makeRealConstant(double value, qint32 kind);
 QString realLiteralText(double value);
 qint64 constIntValue(const PLC_VAR_PTR &variable);
 double constRealValue(const PLC_VAR_PTR &variable);
-bool isSignedKind(qint32 kind);
-bool isBitStringKind(qint32 kind);  // BYTE, WORD or DWORD
+bool isBitStringKind(qint32 kind);  // BYTE, WORD or DWORD: LWORD has no instruction of its width
+// SINT, USINT, INT, UINT, DINT, UDINT: the integers of the machine's instructions, narrowest
+// first and the signed one of a width before the unsigned, so that the first holding a range is
+// the type IEC's implicit widening gives it.
+const std::vector<qint32> &integerKindsNarrowestFirst();
 // A value cut to the width of an integer kind, read back signed or unsigned as the kind is.
 qint64 atWidth(qint64 value, qint32 kind);
 

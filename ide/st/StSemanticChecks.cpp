@@ -151,29 +151,17 @@ bool isDoubleWordVar(const PLC_VAR_PTR &variable)
 {
     if (!variable)
         return false;
-    const qint32 kind = judgedKind(variable->dataType());
-    return kind == PLC_TypeKind::Dint || kind == PLC_TypeKind::Udint || kind == PLC_TypeKind::Dword
-           || kind == PLC_TypeKind::Real;
+    const PLC_TypeKind::InstructionForm form = PLC_TypeKind::traits(judgedKind(variable->dataType())).form;
+    return form == PLC_TypeKind::InstructionForm::DoubleWord || form == PLC_TypeKind::InstructionForm::Floating;
 }
 
 bool integerKindRange(qint32 kind, qint64 *low, qint64 *high)
 {
-    static const QHash<qint32, QPair<qint64, qint64>> ranges = {
-        {PLC_TypeKind::Sint, {-128, 127}},
-        {PLC_TypeKind::Usint, {0, 255}},
-        {PLC_TypeKind::Byte, {0, 255}},
-        {PLC_TypeKind::Int, {-32768, 32767}},
-        {PLC_TypeKind::Uint, {0, 65535}},
-        {PLC_TypeKind::Word, {0, 65535}},
-        {PLC_TypeKind::Dint, {-2147483648LL, 2147483647LL}},
-        {PLC_TypeKind::Udint, {0, 4294967295LL}},
-        {PLC_TypeKind::Dword, {0, 4294967295LL}},
-    };
-    const auto found = ranges.constFind(kind);
-    if (found == ranges.constEnd())
+    if (!PLC_TypeKind::isMachineInteger(kind))
         return false;
-    *low = found->first;
-    *high = found->second;
+    const PLC_TypeKind::KindTraits &t = PLC_TypeKind::traits(kind);
+    *low = t.isSigned ? -(qint64(1) << (t.bits - 1)) : 0;
+    *high = (qint64(1) << (t.bits - (t.isSigned ? 1 : 0))) - 1;
     return true;
 }
 

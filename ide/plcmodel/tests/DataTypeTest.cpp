@@ -53,6 +53,34 @@ TEST(DataType, ConstructorsGiveKindAndStandardSize)
     EXPECT_EQ(colorEnum().bitSize(), 32);
 }
 
+// Every kind a type can name has its own row of traits, and the integers' traits give IEC's
+// ranges: a kind added to the names without a row would read as Invalid everywhere.
+TEST(DataType, EveryNamedKindHasItsTraits)
+{
+    for (auto it = kindNameTable().begin(); it != kindNameTable().end(); ++it) {
+        EXPECT_EQ(K::traits(it.key()).kind, it.key()) << it.value().toStdString();
+        EXPECT_EQ(K::traits(it.key()).bits, kindStandardBits(it.key())) << it.value().toStdString();
+    }
+    struct Range
+    {
+        qint32 kind;
+        bool isSigned;
+        int bits;
+    };
+    const Range integers[] = {{K::Sint, true, 8},   {K::Usint, false, 8},  {K::Int, true, 16},
+                              {K::Uint, false, 16}, {K::Dint, true, 32},   {K::Udint, false, 32},
+                              {K::Lint, true, 64},  {K::Ulint, false, 64}};
+    for (const Range &r : integers) {
+        EXPECT_TRUE(K::traits(r.kind).integer) << kindName(r.kind).toStdString();
+        EXPECT_EQ(K::isSignedInteger(r.kind), r.isSigned) << kindName(r.kind).toStdString();
+        EXPECT_EQ(K::isUnsignedInteger(r.kind), !r.isSigned) << kindName(r.kind).toStdString();
+        EXPECT_EQ(K::traits(r.kind).bits, r.bits) << kindName(r.kind).toStdString();
+    }
+    for (const qint32 kind : {K::Bool, K::Byte, K::Word, K::Dword, K::Lword, K::Real, K::Lreal, K::Time, K::String})
+        EXPECT_FALSE(K::isSignedInteger(kind) || K::isUnsignedInteger(kind)) << kindName(kind).toStdString();
+    EXPECT_EQ(K::traits(12345).kind, qint32(K::Invalid));
+}
+
 struct TextCase
 {
     const char *name;

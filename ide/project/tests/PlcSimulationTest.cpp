@@ -472,8 +472,8 @@ TEST_F(PlcSimulation, ADownloadWhileRunningBringsItsVariablesWithItsCode)
     ASSERT_TRUE(writeStFunctionBlockCalledFromMain(
         block, plc->mainFrame(), 1, counting + QStringLiteral("b := ver;"),
         kFb1Declarations + QStringLiteral("\nVAR\n    cnt : INT;\n    ver : INT := 1;\n    wide : INT := 5;\n"
-                                          "    ticks : Ticks;\n    hist : ARRAY[0..1] OF INT;\nEND_VAR\nVAR RETAIN\n"
-                                          "    kept : INT;\nEND_VAR")));
+                                          "    sign : INT := -1;\n    ticks : Ticks;\n    hist : ARRAY[0..1] OF INT;\n"
+                                          "END_VAR\nVAR RETAIN\n    kept : INT;\nEND_VAR")));
     {
         ModalAnswerer answerer;
         QString error;
@@ -481,7 +481,7 @@ TEST_F(PlcSimulation, ADownloadWhileRunningBringsItsVariablesWithItsCode)
     }
     std::map<QString, PLC_VAR_PTR> values;
     std::vector<std::unique_ptr<WatchFrame>> watches;
-    for (const char *name : {"D1", "D10", "D11", "D12", "D13", "D14", "SD67"}) {
+    for (const char *name : {"D1", "D10", "D11", "D12", "D13", "D14", "D15", "SD67"}) {
         values[QLatin1String(name)] = reader(plc, name, PLC_TypeKind::Int);
         watches.push_back(std::make_unique<WatchFrame>(plc, values[QLatin1String(name)]));
         window.open.append(watches.back().get());
@@ -508,23 +508,28 @@ TEST_F(PlcSimulation, ADownloadWhileRunningBringsItsVariablesWithItsCode)
         return download.boxes.filter(QStringLiteral("Download while running|"));
     };
 
-    // extra is new, wide is a DINT now, ver a new initial value and cnt moved behind it: the
-    // counters run on from where they were, ver keeps 1, extra and wide start from 30 and 7, and
-    // the array, whose layout the PLC is not told, starts again too.
+    // extra is new, wide is a DINT now, sign a UINT of the same width, ver a new initial value and
+    // cnt moved behind it: the counters run on from where they were, ver keeps 1, extra, wide and
+    // sign start from 30, 7 and 9 (sign not from the bits of its INT -1), and the array, whose
+    // layout the PLC is not told, starts again too.
     const int counted = value("D10"), keptCounted = value("D11"), ticked = value("D12");
     const auto changed = downloadRunning(
         QStringLiteral("\nVAR\n    extra : INT := 30;\n    ver : INT := 2;\n    cnt : INT;\n    wide : DINT := 7;\n"
-                       "    ticks : Ticks;\n    hist : ARRAY[0..1] OF INT;\nEND_VAR\nVAR RETAIN\n    kept : INT;\nEND_VAR"),
-        counting + QStringLiteral("D13 := extra;\nD14 := DINT_TO_INT(wide);\nb := ver + extra + a;"));
-    EXPECT_TRUE(waitUntil([&] { return value("D1") == 71 && value("D13") == 30 && value("D14") == 7; }))
-        << "D1 " << value("D1") << ", D13 " << value("D13") << ", D14 " << value("D14") << ", SD67 " << value("SD67");
+                       "    sign : UINT := 9;\n    ticks : Ticks;\n    hist : ARRAY[0..1] OF INT;\nEND_VAR\nVAR RETAIN\n"
+                       "    kept : INT;\nEND_VAR"),
+        counting + QStringLiteral("D13 := extra;\nD14 := DINT_TO_INT(wide);\nD15 := UINT_TO_INT(sign);\n"
+                                  "b := ver + extra + a;"));
+    EXPECT_TRUE(waitUntil([&] {
+        return value("D1") == 71 && value("D13") == 30 && value("D14") == 7 && value("D15") == 9;
+    })) << "D1 " << value("D1") << ", D13 " << value("D13") << ", D14 " << value("D14") << ", D15 " << value("D15")
+        << ", SD67 " << value("SD67");
     EXPECT_GT(value("D10"), counted);
     EXPECT_GT(value("D11"), keptCounted);
     EXPECT_GT(value("D12"), ticked);
     EXPECT_EQ(value("SD67"), 0);
     EXPECT_EQ(changed.join('\n').toStdString(),
               "Download while running|PLC_0 runs on with the values of its variables. These start again from their "
-              "initial values:\nfb1.extra\nfb1.hist\nfb1.wide");
+              "initial values:\nfb1.extra\nfb1.hist\nfb1.sign\nfb1.wide");
     int state = -1;
     EXPECT_EQ(PLC_Project::readRunState(state, plc->link), 0);
     EXPECT_EQ(state, 1);
@@ -537,8 +542,8 @@ TEST_F(PlcSimulation, ADownloadWhileRunningBringsItsVariablesWithItsCode)
 
     // The same declarations with other code: cnt has counted the scans since the start.
     const QString declared = QStringLiteral("\nVAR\n    extra : INT := 30;\n    ver : INT := 2;\n    cnt : INT;\n"
-                                            "    wide : DINT := 7;\n    ticks : Ticks;\n    hist : ARRAY[0..1] OF INT;\n"
-                                            "END_VAR\nVAR RETAIN\n    kept : INT;\nEND_VAR");
+                                            "    wide : DINT := 7;\n    sign : UINT := 9;\n    ticks : Ticks;\n"
+                                            "    hist : ARRAY[0..1] OF INT;\nEND_VAR\nVAR RETAIN\n    kept : INT;\nEND_VAR");
     const int before = value("D10");
     const auto codeOnly = downloadRunning(declared, counting + QStringLiteral("b := extra + 1;"));
     EXPECT_TRUE(waitUntil([&] { return value("D1") == 31; })) << "D1 " << value("D1") << ", SD67 " << value("SD67");
@@ -548,8 +553,8 @@ TEST_F(PlcSimulation, ADownloadWhileRunningBringsItsVariablesWithItsCode)
     // Only ver and extra swapped, a configuration of the same size: the new code reads extra where
     // the new layout holds it.
     downloadRunning(QStringLiteral("\nVAR\n    ver : INT := 2;\n    extra : INT := 30;\n    cnt : INT;\n"
-                                   "    wide : DINT := 7;\n    ticks : Ticks;\n    hist : ARRAY[0..1] OF INT;\nEND_VAR\n"
-                                   "VAR RETAIN\n    kept : INT;\nEND_VAR"),
+                                   "    wide : DINT := 7;\n    sign : UINT := 9;\n    ticks : Ticks;\n"
+                                   "    hist : ARRAY[0..1] OF INT;\nEND_VAR\nVAR RETAIN\n    kept : INT;\nEND_VAR"),
                     counting + QStringLiteral("b := extra + 2;"));
     EXPECT_TRUE(waitUntil([&] { return value("D1") == 32; })) << "D1 " << value("D1") << ", SD67 " << value("SD67");
     EXPECT_EQ(PLC_Project::readRunState(state, plc->link), 0);

@@ -681,6 +681,81 @@ TEST_F(StWidthsOnSimulator, MixedWidthsAndFoldedConstantsComputeInTheirTypes)
     EXPECT_TRUE(runs(declarations, body, expected, &wrong, &shown)) << (wrong + shown).join('\n').toStdString();
 }
 
+// Selections, negations, FOR steps and CASE ranges of mixed types: MAX, MIN, SEL and MUX in a type
+// that holds every operand and read in it, the negation in its operand's type, folded or not,
+// a FOR counting an unsigned counter down by a negative step of a signed variable, and a CASE
+// range taking both its ends. Each value is read back from the simulated PLC.
+TEST_F(StWidthsOnSimulator, SelectionsNegationsAndStepsOfMixedTypesComputeInTheirTypes)
+{
+    struct Case
+    {
+        const char *statement;
+        const char *check;  // holds on the PLC afterwards
+    };
+    const Case cases[] = {
+        {"ri := SEL(g, s, SINT#2);", "ri = -7"},
+        {"rd := MUX(0, s, SINT#2);", "rd = -7"},
+        {"rd := MAX(i, u);", "rd = 65535"},
+        {"ri := MIN(s, us);", "ri = -7"},
+        {"ri := MAX(s, us);", "ri = 200"},
+        {"ru := MIN(u, us);", "ru = UINT#200"},
+        {"ri := LIMIT(MN := s, IN := i, MX := us);", "ri = -1"},
+        {"rd := -u2;", "rd = 65531"},
+        {"ri := -us2;", "ri = 246"},
+        {"rd := -(UINT#8797 / USINT#127);", "rd = 65467"},
+        {"ri := SINT#63 * (-(us2 / us2));", "ri = 16065"},
+        {"n := 0; FOR ku := f TO e BY st DO n := n + 1; IF n > 100 THEN EXIT; END_IF; END_FOR;", "n = 4"},
+        {"n := 0; FOR kb := BYTE#7 TO BYTE#0 BY ss DO n := n + 1; IF n > 100 THEN EXIT; END_IF; END_FOR;", "n = 4"},
+        {"n := 0; FOR kd := UDINT#6 TO UDINT#0 BY st DO n := n + 1; IF n > 100 THEN EXIT; END_IF; END_FOR;", "n = 3"},
+        {"ri := 0; CASE us OF 100..200: ri := 1; ELSE ri := 2; END_CASE;", "ri = 1"},
+        {"ri := 0; CASE i OF -5..-1: ri := 1; ELSE ri := 2; END_CASE;", "ri = 1"},
+        {"us2 := MIN(USINT#219, USINT#99);", "us2 = USINT#99"},
+        {"rd := MUX(ku, s, i, DINT#2147483646);", "rd = -7"},
+        {"ku := 2; rd := MUX(ku, s, i, DINT#2147483646);", "rd = 2147483646"},
+        {"rd := REAL_TO_DINT(UINT_TO_REAL(16#FFFF));", "rd = 65535"},
+        {"ri := MOVE(s);", "ri = -7"},
+        {"rd := USINT_TO_DINT(ABS(us));", "rd = 200"},
+    };
+    const QString declarations = kFb1Declarations
+                                 + QStringLiteral("\nVAR\n    i : INT;\n    u : UINT;\n    s : SINT;\n    us : USINT;\n"
+                                                  "    u2 : UINT;\n    us2 : USINT;\n    g : BOOL;\n    n : INT;\n"
+                                                  "    ri : INT;\n    ru : UINT;\n    rd : DINT;\n    ku : UINT;\n"
+                                                  "    kb : BYTE;\n    kd : UDINT;\n    f : UINT;\n    e : UINT;\n"
+                                                  "    st : INT;\n    ss : SINT;\nEND_VAR");
+    QString body = QStringLiteral("b := a;\n");
+    std::map<int, qint16> expected;
+    int reg = 200;
+    for (const Case &c : cases) {
+        body += QStringLiteral("i := -1; u := 65535; s := -7; us := 200; u2 := 5; us2 := 10; g := FALSE; f := 10; "
+                               "e := 0; st := -3; ss := -2; ku := 0;\n%1\n")
+                    .arg(QLatin1String(c.statement));
+        body += flagInto(reg, QLatin1String(c.check));
+        expected[reg++] = 1;
+    }
+    QStringList wrong;
+    QStringList shown;
+    EXPECT_TRUE(runs(declarations, body, expected, &wrong, &shown)) << (wrong + shown).join('\n').toStdString();
+}
+
+// A FOR counter that its body assigns by name keeps its index checked: the element past the
+// array is not written, the block behind it keeps its values, and the PLC reports the operand
+// error.
+TEST_F(StWidthsOnSimulator, ACounterTheBodyAssignsKeepsItsIndexChecked)
+{
+    const QString declarations = kFb1Declarations
+                                 + QStringLiteral("\nVAR\n    k : INT;\n    arr : ARRAY[0..3] OF INT;\n"
+                                                  "    behind : ARRAY[0..9] OF INT;\nEND_VAR");
+    const QString body = QStringLiteral("b := a;\nFOR k := 0 TO 3 DO k := 10; arr[k] := 7; END_FOR;\n"
+                                        "FOR k := 0 TO 3 DO IF k = 0 THEN k := k + 8; END_IF; arr[k] := 9; END_FOR;\n"
+                                        "D200 := behind[4]; D201 := behind[6]; D202 := k;\n");
+    const std::map<int, qint16> expected = {{200, 0}, {201, 0}, {202, 9}};
+    QStringList wrong;
+    QStringList shown;
+    int operandError = 6706;
+    EXPECT_TRUE(runs(declarations, body, expected, &wrong, &shown, &operandError))
+        << (wrong + shown).join('\n').toStdString();
+}
+
 // A constant its target cannot hold is refused at its line, and so is one folded past 32 bits
 // or past the type a conversion names; nothing is downloaded.
 TEST_F(StWidthsOnSimulator, ConstantsTheirTargetCannotHoldAreRefusedAtTheirLine)

@@ -7,6 +7,7 @@
 
 #include <QSignalSpy>
 
+#include <random>
 #include <thread>
 
 namespace {
@@ -246,17 +247,23 @@ QString freshAnswersOf(const QString &text)
     return answers;
 }
 
+// A function block of `steps` lines made from `step` (with %1 for the line's number).
+QString bigBlock(const QString &step, int steps)
+{
+    QString body;
+    for (int i = 0; i < steps; ++i)
+        body += step.arg(i);
+    return QStringLiteral("FUNCTION_BLOCK Big\nVAR\n    x : INT;\n    t : TON;\nEND_VAR\n") + body
+           + QStringLiteral("IF x > 3 THEN\n    t(IN := TRUE, PT := T#1s);\nEND_IF;\nEND_FUNCTION_BLOCK\n");
+}
+
 } // namespace
 
 // Texts parsed lately are kept with their trees, and a small edit of one is parsed from its
 // tree: the answers are those of a parse from nothing, also where the edit breaks the text.
 TEST(TreeSitterParser, AnEditedTextAnswersAsAParseFromNothing)
 {
-    QString body;
-    for (int i = 0; i < 40; ++i)
-        body += QStringLiteral("x := x + %1; (* step ä%1 *)\n").arg(i);
-    const QString base = QStringLiteral("FUNCTION_BLOCK Big\nVAR\n    x : INT;\n    t : TON;\nEND_VAR\n") + body
-                         + QStringLiteral("IF x > 3 THEN\n    t(IN := TRUE, PT := T#1s);\nEND_IF;\nEND_FUNCTION_BLOCK\n");
+    const QString base = bigBlock(QStringLiteral("x := x + %1; (* step ä%1 *)\n"), 40);
     const struct
     {
         const char *name;
@@ -269,6 +276,13 @@ TEST(TreeSitterParser, AnEditedTextAnswersAsAParseFromNothing)
         {"a comment's wide letters", QStringLiteral("step ä3 *)"), QStringLiteral("step äöü3 *)")},
         {"a broken statement", QStringLiteral("x := x + 9;"), QStringLiteral("x := x + ;")},
         {"a missing semicolon", QStringLiteral("END_IF;"), QStringLiteral("END_IF")},
+        // Edits whose old end lies on another line than the same byte of the new text.
+        {"lines removed", QStringLiteral("x := x + 5; (* step ä5 *)\nx := x + 6; (* step ä6 *)\n"), QString()},
+        {"lines joined", QStringLiteral("x := x + 10; (* step ä10 *)\nx := x + 11;"),
+         QStringLiteral("x := x + 10; x := x + 11;")},
+        {"a block on one line", QStringLiteral("IF x > 3 THEN\n    t(IN := TRUE, PT := T#1s);\nEND_IF;"),
+         QStringLiteral("IF x > 3 THEN t(IN := TRUE, PT := T#1s); END_IF;")},
+        {"a line split in two", QStringLiteral("x := x + 30;"), QStringLiteral("x := x\n    + 30;")},
     };
     for (const auto &edit : edits) {
         ASSERT_TRUE(base.contains(edit.from)) << edit.name;
@@ -278,5 +292,39 @@ TEST(TreeSitterParser, AnEditedTextAnswersAsAParseFromNothing)
         EXPECT_EQ(answersOf(p, edited).toStdString(), freshAnswersOf(edited).toStdString()) << edit.name;
         // And back: the earlier text is answered from what was kept.
         EXPECT_EQ(answersOf(p, base).toStdString(), freshAnswersOf(base).toStdString()) << edit.name;
+    }
+}
+
+// Random edits of a text parsed before: a span removed and a piece of text with or without line
+// breaks put in its place, anywhere or within the blanks between two words (where the words
+// after are kept from the earlier tree). The answers are those of a parse from nothing, so
+// that an edit's old end is counted in the old text. Fixed seeds.
+TEST(TreeSitterParser, RandomEditsAnswerAsAParseFromNothing)
+{
+    const QString base =
+        bigBlock(QStringLiteral("x := x + %1; (* a longer comment of step %1, ä *)\n\n\n    x := %1;\n"), 12);
+    const QString pieces[] = {QString(), QStringLiteral("\n"), QStringLiteral("x := 2;\n\n"), QStringLiteral(" "),
+                              QStringLiteral("(* ö *)"), QStringLiteral("\n    x := 1;")};
+    const QString blanks[] = {QString(), QStringLiteral("\n"), QStringLiteral("\n\n    "), QStringLiteral("  ")};
+    std::mt19937 random(7);
+    for (int n = 0; n < 120; ++n) {
+        int start = int(random() % quint32(base.size()));
+        int removed = std::min(int(random() % 90), int(base.size()) - start);
+        QString piece = pieces[random() % std::size(pieces)];
+        if (n % 2) {
+            // Within one run of blanks.
+            while (start < base.size() && !base.at(start).isSpace())
+                ++start;
+            int end = start;
+            while (end < base.size() && base.at(end).isSpace())
+                ++end;
+            removed = end > start ? int(random() % quint32(end - start + 1)) : 0;
+            piece = blanks[random() % std::size(blanks)];
+        }
+        const QString edited = QString(base).replace(start, removed, piece);
+        TreeSitterParser p;
+        answersOf(p, base);
+        EXPECT_EQ(answersOf(p, edited).toStdString(), freshAnswersOf(edited).toStdString())
+            << "edit " << n << " at " << start << ", " << removed << " removed";
     }
 }

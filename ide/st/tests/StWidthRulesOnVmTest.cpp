@@ -1,0 +1,533 @@
+// Programs whose operands are of different types, compiled, assembled and run on the virtual
+// machine: FOR loops whose step is of another type than the counter, and every value read back
+// is compared with the same computation done here in plain C++.
+#include "StCompileFixture.h"
+
+#include <st/ILLabelResolver.h>
+#include <plcmodel/PLC.h>
+#include <quillon/IL_compiled.h>
+#include <vm/tests/VmFixture.h>
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+
+namespace {
+
+struct IntegerType
+{
+    const char *name;
+    int bits;
+    bool isSigned;
+
+    qint64 low() const { return isSigned ? -(qint64(1) << (bits - 1)) : 0; }
+    qint64 high() const { return (qint64(1) << (bits - (isSigned ? 1 : 0))) - 1; }
+    bool holds(qint64 value) const { return value >= low() && value <= high(); }
+    // A value taken round the type's width, as the machine keeps it.
+    qint64 wrapped(qint64 value) const
+    {
+        const quint64 mask = bits == 64 ? ~quint64(0) : (quint64(1) << bits) - 1;
+        const quint64 cut = quint64(value) & mask;
+        return isSigned && (cut >> (bits - 1)) ? qint64(cut | ~mask) : qint64(cut);
+    }
+};
+
+const IntegerType kSint{"SINT", 8, true}, kUsint{"USINT", 8, false}, kByte{"BYTE", 8, false};
+const IntegerType kInt{"INT", 16, true}, kUint{"UINT", 16, false}, kWord{"WORD", 16, false};
+const IntegerType kDint{"DINT", 32, true}, kUdint{"UDINT", 32, false}, kDword{"DWORD", 32, false};
+const IntegerType kIntegers[] = {kSint, kUsint, kByte, kInt, kUint, kWord, kDint, kUdint, kDword};
+
+class StWidthRulesOnVm : public VmFixture
+{
+protected:
+    static void SetUpTestSuite() { StCompile::loadCatalogue(); }
+    static void TearDownTestSuite() { StCompile::clearCatalogue(); }
+
+    // Compiles, resolves and assembles `code` over `declarations`; the code words are loaded.
+    // False with the build's errors in *errors where the build refuses the code.
+    bool build(const QString &declarations, const QString &code, QStringList *errors = nullptr)
+    {
+        const std::unique_ptr<PLC> plc = StCompile::installedPlc();
+        StCompile st(declarations, plc.get());
+        if (!st.compile(code)) {
+            if (errors)
+                *errors = st.errors;
+            else
+                ADD_FAILURE() << st.errors.join('\n').toStdString();
+            return false;
+        }
+        QString resolved;
+        QString error;
+        const QString program = QStringLiteral("LD SM0\r") + st.ilText + QStringLiteral("\rEND");
+        if (!ILLabelResolver::resolve(plc.get(), program, &resolved, &error)) {
+            ADD_FAILURE() << error.toStdString() << "\n" << st.il.toStdString();
+            return false;
+        }
+        QByteArray bytes;
+        IL_compiled assembler(plc.get(), resolved, bytes, false);
+        if (!assembler.succeeded()) {
+            ADD_FAILURE() << assembler.errorText().toStdString() << "\n"
+                          << QString(resolved).replace('\r', '\n').toStdString() << "\nIL\n" << st.il.toStdString();
+            return false;
+        }
+        Asm::Words words(size_t(bytes.size() / 2));
+        std::memcpy(words.data(), bytes.constData(), size_t(bytes.size()));
+        load(words);
+        setBit(Asm::SM(0), true);
+        il = st.il;
+        return true;
+    }
+
+    // The build refuses the code at its first line, with `message` among its errors.
+    void expectRefused(const QString &declarations, const QString &code, const QString &message)
+    {
+        QStringList errors;
+        EXPECT_FALSE(build(declarations, code, &errors));
+        const QString text = errors.join('\n');
+        EXPECT_TRUE(text.contains(message) && text.contains(QStringLiteral("line: 1"))) << text.toStdString();
+    }
+
+    // The value of a variable of `type` at D`reg`, read as the type reads its bits.
+    qint64 valueAt(int reg, const IntegerType &type) const
+    {
+        const quint32 raw = type.bits == 32 ? quint32(d32(reg)) : d(reg);
+        return type.wrapped(raw);
+    }
+
+    QString il;
+};
+
+// What FOR does, counted here: the passes from `from` to `to` by `step`, the counter's value after
+// them taken round its width.
+int passes(qint64 from, qint64 to, qint64 step, qint64 *after)
+{
+    int count = 0;
+    qint64 value = from;
+    for (; step > 0 ? value <= to : value >= to; value += step)
+        ++count;
+    *after = value;
+    return count;
+}
+
+struct ForBounds
+{
+    qint64 from;
+    qint64 to;
+};
+
+// A FOR over a counter of every integer type whose step lies in a variable of another type: the
+// step's sign is the step's own, so that a negative INT counts a UINT down, also to the counter's
+// lowest value and past it, and rising steps run to the highest.
+TEST_F(StWidthRulesOnVm, ForCountsByAStepOfAnotherTypeWithTheStepsOwnSign)
+{
+    const IntegerType stepTypes[] = {kSint, kInt, kDint, kUsint, kUint, kWord};
+    const qint64 stepValues[] = {-1, -3, -100, 2, 7};
+    for (const IntegerType &counter : kIntegers) {
+        const ForBounds falling[] = {{10, 0}, {counter.low() + 6, counter.low()}, {counter.low() + 7, counter.low()}};
+        const ForBounds rising[] = {{0, 10}, {counter.high() - 6, counter.high()}, {counter.high() - 5, counter.high()}};
+        for (const IntegerType &stepType : stepTypes) {
+            for (const qint64 step : stepValues) {
+                if (!stepType.holds(step) || (step < 0 && -step > counter.high() - counter.low()))
+                    continue;
+                for (const ForBounds &b : step < 0 ? falling : rising) {
+                    if (!counter.holds(b.from) || !counter.holds(b.to))
+                        continue;
+                    SCOPED_TRACE(QStringLiteral("FOR k : %1 := %2 TO %3 BY st : %4 := %5")
+                                     .arg(counter.name).arg(b.from).arg(b.to).arg(stepType.name).arg(step)
+                                     .toStdString());
+                    const QString declarations =
+                        QStringLiteral("VAR_GLOBAL k : %1 AT %D100; f : %1 AT %D102; e : %1 AT %D104; "
+                                       "st : %2 AT %D106; n : DINT AT %D108; END_VAR")
+                            .arg(counter.name, stepType.name);
+                    const QString code = QStringLiteral("f := %1; e := %2; st := %3; n := 0; FOR k := f TO e BY st DO "
+                                                        "n := n + 1; IF n > 1000 THEN EXIT; END_IF; END_FOR;")
+                                             .arg(b.from).arg(b.to).arg(step);
+                    // A step wider than the counter is refused at its line, as a conversion that may
+                    // lose its value.
+                    if (stepType.bits > counter.bits) {
+                        expectRefused(declarations, code,
+                                      QStringLiteral("The FOR step st is %1, which the counter k of %2 does not take")
+                                          .arg(stepType.name, counter.name));
+                        continue;
+                    }
+                    if (!build(declarations, code))
+                        return;
+                    scan(1);
+                    qint64 after = 0;
+                    const int due = passes(b.from, b.to, step, &after);
+                    EXPECT_EQ(d32(108), due) << il.toStdString();
+                    EXPECT_EQ(valueAt(100, counter), counter.wrapped(after));
+                    expectNoError();
+                    if (HasFailure())
+                        return;
+                }
+            }
+        }
+    }
+}
+
+// The type IEC's implicit widening gives two integer types: the narrowest that holds the values
+// of both; none (no type of at most 32 bits) for a signed type with UDINT.
+const IntegerType *commonType(const IntegerType &a, const IntegerType &b)
+{
+    const IntegerType *order[] = {&kSint, &kUsint, &kInt, &kUint, &kDint, &kUdint};
+    for (const IntegerType *t : order) {
+        if (t->holds(a.low()) && t->holds(a.high()) && t->holds(b.low()) && t->holds(b.high()))
+            return t;
+    }
+    return nullptr;
+}
+
+// MAX, MIN, LIMIT, SEL and MUX of integers of every pair of types compute in the type that holds
+// both operands, and a signed result keeps its sign in a wider target: values at each type's
+// ends, read back from the machine.
+TEST_F(StWidthRulesOnVm, SelectionsComputeInATypeThatHoldsEveryOperand)
+{
+    const IntegerType integers[] = {kSint, kUsint, kInt, kUint, kDint, kUdint};
+    for (const IntegerType &ta : integers) {
+        for (const IntegerType &tb : integers) {
+            const IntegerType *common = commonType(ta, tb);
+            const qint64 aValues[] = {ta.low(), -1, 0, ta.high()};
+            const qint64 bValues[] = {tb.high(), 1, -7, tb.low()};
+            for (int i = 0; i < 4; ++i) {
+                const qint64 va = aValues[i];
+                const qint64 vb = bValues[i];
+                if (!ta.holds(va) || !tb.holds(vb))
+                    continue;
+                SCOPED_TRACE(QStringLiteral("a : %1 := %2; b : %3 := %4").arg(ta.name).arg(va).arg(tb.name).arg(vb)
+                                 .toStdString());
+                const char *target = common && common->isSigned ? "DINT" : "UDINT";
+                const QString declarations =
+                    QStringLiteral("VAR_GLOBAL a : %1 AT %D100; b : %2 AT %D102; hi : %1 AT %D104; g : BOOL AT %M0; "
+                                   "k : INT AT %D106; mx : %3 AT %D110; mn : %3 AT %D112; lm : %3 AT %D114; "
+                                   "sf : %3 AT %D116; st : %3 AT %D118; mux : %3 AT %D120; END_VAR")
+                        .arg(ta.name, tb.name, QLatin1String(target));
+                const QString code = QStringLiteral("a := %1; b := %2; hi := %3; g := TRUE; k := 1; mx := MAX(a, b); "
+                                                    "mn := MIN(b, a); lm := LIMIT(a, b, hi); sf := SEL(NOT g, a, b); "
+                                                    "st := SEL(g, a, b); mux := MUX(k, a, b);")
+                                         .arg(va).arg(vb).arg(ta.high());
+                if (!common) {
+                    expectRefused(declarations, code,
+                                  QStringLiteral("MAX of a and b: no integer type of at most 32 bits holds the values "
+                                                 "of %1 and %2")
+                                      .arg(ta.name, tb.name));
+                    continue;
+                }
+                if (!build(declarations, code))
+                    return;
+                scan(1);
+                const IntegerType wide = common->isSigned ? kDint : kUdint;
+                EXPECT_EQ(valueAt(110, wide), std::max(va, vb)) << "MAX";
+                EXPECT_EQ(valueAt(112, wide), std::min(va, vb)) << "MIN";
+                EXPECT_EQ(valueAt(114, wide), std::min(std::max(vb, va), ta.high())) << "LIMIT";
+                EXPECT_EQ(valueAt(116, wide), va) << "SEL FALSE";
+                EXPECT_EQ(valueAt(118, wide), vb) << "SEL TRUE";
+                EXPECT_EQ(valueAt(120, wide), vb) << "MUX 1";
+                expectNoError();
+                if (HasFailure())
+                    return;
+            }
+        }
+    }
+}
+
+struct SelectionCase
+{
+    const char *code;
+    int reg;
+    IntegerType type;  // of the variable at D`reg`
+    qint64 expected;
+};
+
+// Calls that IEC's overloads take, positional and by name, into targets of the operands' own
+// type: each builds and gives its value.
+TEST_F(StWidthRulesOnVm, SelectionsTakeWhatIecsOverloadsTake)
+{
+    const QString declarations = QStringLiteral(
+        "VAR_GLOBAL s : SINT AT %D100; us : USINT AT %D101; i : INT AT %D102; ui : UINT AT %D103; d : DINT AT %D104; "
+        "ud : UDINT AT %D106; bt : BYTE AT %D108; w : WORD AT %D109; dw : DWORD AT %D110; k : INT AT %D112; "
+        "g : BOOL AT %M0; ta : TIME AT %D114; tb : TIME AT %D116; r : DINT AT %D120; END_VAR");
+    const QString setup = QStringLiteral("s := -5; us := 200; i := -300; ui := 60000; d := -70000; ud := 4000000000; "
+                                         "bt := 16#F0; w := 16#1234; dw := 16#80000000; k := 2; g := TRUE; "
+                                         "ta := T#1500ms; tb := T#2s; ");
+    const SelectionCase cases[] = {
+        {"ui := MIN(ui, us);", 103, kUint, 200},
+        {"us := MAX(us, USINT#7);", 101, kUsint, 200},
+        {"ud := LIMIT(UDINT#5, ud, UDINT#3000000000);", 106, kUdint, 3000000000LL},
+        {"w := SEL(g, w, bt);", 109, kWord, 0xF0},
+        {"dw := MAX(bt, dw);", 110, kDword, 0x80000000LL},
+        {"s := SEL(G := g, IN0 := s, IN1 := SINT#-3);", 100, kSint, -3},
+        {"i := LIMIT(MN := s, IN := i, MX := us);", 102, kInt, -5},
+        {"d := MUX(K := k, IN0 := s, IN1 := ui, IN2 := d);", 104, kDint, -70000},
+        {"d := MAX(s, ui, d);", 104, kDint, 60000},
+        {"i := MAX(s, 300);", 102, kInt, 300},
+        {"i := MIN(s, us) * 10;", 102, kInt, -50},
+        {"r := TIME_TO_DINT(MAX(ta, tb));", 120, kDint, 2000},
+        {"r := TIME_TO_DINT(LIMIT(T#1s, tb, T#1800ms));", 120, kDint, 1800},
+        {"i := -3; d := MUX(1, k, i);", 104, kDint, -3},
+        {"r := SINT_TO_DINT((-32) - MUX(0, SINT#61, s));", 120, kDint, -93},
+        {"r := REAL_TO_DINT(SINT_TO_REAL((-32) - MUX(0, SINT#61, s)));", 120, kDint, -93},
+        {"bt := 16#F0; r := BYTE_TO_DINT(MIN(bt, ROR(BYTE#3, 6)));", 120, kDint, 12},
+        {"us := MIN(USINT#219, USINT#99);", 101, kUsint, 99},
+        {"w := MAX(DWORD_TO_WORD(16#FFFFFFFF), WORD#1);", 109, kWord, 0xFFFF},
+        {"r := SEL(g, us, USINT#16#FF) - (-42);", 120, kDint, 297},
+        {"ud := 1; r := MUX(ud, s, i);", 120, kDint, -300},
+        {"us := 0; r := MUX(us, s, i);", 120, kDint, -5},
+        {"ui := 1; r := MUX(ui, s, i);", 120, kDint, -300},
+        {"r := MUX(2, SINT#1, SINT#2, SINT#-3);", 120, kDint, -3},
+        {"r := LIMIT(USINT#5, USINT#200, USINT#100) + SEL(TRUE, USINT#1, USINT#2);", 120, kDint, 102},
+        {"w := SEL(g, w, 16#FF);", 109, kWord, 0xFF},
+        {"us := 0; r := MAX(us, USINT#0) - s;", 120, kDint, 5},
+        {"s := -30; us := 226; r := MAX(us, USINT#0) - s;", 120, kDint, 256},
+        {"d := -(-2147483647);", 104, kDint, 2147483647},
+        {"r := REAL_TO_DINT(UINT_TO_REAL(16#FFFF));", 120, kDint, 65535},
+        {"r := REAL_TO_DINT(MAX(INT_TO_REAL(i), 2.5) * 2.0);", 120, kDint, 5},
+        {"r := REAL_TO_DINT(SEL(g, 1.5, 2.5) * 2.0);", 120, kDint, 5},
+        {"r := REAL_TO_DINT(LIMIT(0.5, 7.25, 3.5) * 2.0);", 120, kDint, 7},
+        {"dw := MUX(1, ROR(bt, 18), (NOT 16#FFFFFFFF), ROR(DWORD#16#1, 6), SHL(dw, 33));", 110, kDword, 0},
+        {"dw := MUX(2, ROR(bt, 18), (NOT 16#FFFFFFFF), ROR(DWORD#16#1, 6), SHL(dw, 33));", 110, kDword, 67108864},
+        {"d := 5; r := 0; CASE MUX(1, d, DINT#2147483646) OF 2147483646: r := 1; END_CASE;", 120, kDint, 1},
+        {"d := 5; r := MUX(1, d, DINT#2147483646);", 120, kDint, 2147483646},
+        {"d := 5; r := LIMIT(DINT#70000, d, DINT#80000);", 120, kDint, 70000},
+        {"d := 5; r := SEL(g, d, DINT#70000);", 120, kDint, 70000},
+        {"d := 5; r := MAX(d, DINT#70000);", 120, kDint, 70000},
+        {"d := 5; r := MAX(d, 70000, 3);", 120, kDint, 70000},
+        {"d := 2147483646; r := 0; CASE d OF 2147483646: r := 1; END_CASE;", 120, kDint, 1},
+        {"r := REAL_TO_DINT(WORD_TO_REAL(16#FFFE) + 1.0);", 120, kDint, 65535},
+        {"r := 0; IF UINT_TO_REAL(16#FFFE) >= 65534.5 THEN r := 1; END_IF;", 120, kDint, 0},
+        {"r := REAL_TO_DINT(UDINT_TO_REAL(4000000000) / 1000.0);", 120, kDint, 4000000},
+        {"i := MOVE(s);", 102, kInt, -5},
+        {"d := MOVE(IN := s);", 104, kDint, -5},
+        {"r := REAL_TO_DINT(MOVE(1.5) * 10.0);", 120, kDint, 15},
+        {"r := USINT_TO_DINT(ABS(us));", 120, kDint, 200},
+        {"r := UDINT_TO_DINT(ABS(ud) / 1000000);", 120, kDint, 4000},
+        {"ui := 65535 / ABS(1);", 103, kUint, 65535},
+        {"r := ABS(s) + ABS(SINT#-7) + ABS(-9);", 120, kDint, 21},
+    };
+    for (const SelectionCase &c : cases) {
+        SCOPED_TRACE(c.code);
+        if (!build(declarations, setup + QString::fromUtf8(c.code)))
+            continue;
+        scan(1);
+        EXPECT_EQ(valueAt(c.reg, c.type), c.expected);
+        expectNoError();
+    }
+}
+
+// A MUX selector of any integer type that names no input selects none, also past INT's range
+// where its value is held: the result is the machine's for an INT selector past the inputs, and a
+// selector inside them selects its input.
+TEST_F(StWidthRulesOnVm, MuxSelectorsOfEveryIntegerTypeSelectAsAnInt)
+{
+    auto muxOf = [&](const QString &type, const QString &selector) {
+        const QString code = QStringLiteral("i := 11; j := 22; r := 5; k := %1; r := MUX(k, i, j);").arg(selector);
+        if (!build(QStringLiteral("VAR_GLOBAL k : %1 AT %D100; i : INT AT %D102; j : INT AT %D103; r : INT AT %D104; "
+                                  "END_VAR")
+                       .arg(type),
+                   code))
+            return qint16(-999);
+        host.errors.clear();
+        scan(1);
+        return qint16(d(104));
+    };
+    const qint16 none = muxOf(QStringLiteral("INT"), QStringLiteral("INT#-1"));
+    ASSERT_EQ(none, muxOf(QStringLiteral("INT"), QStringLiteral("INT#2")));
+    const std::pair<const char *, qint16> cases[] = {
+        {"UDINT#70000", none}, {"UDINT#4294967295", none}, {"DINT#-1", none}, {"DINT#-65535", none},
+        {"UINT#40000", none},  {"USINT#3", none},          {"UDINT#1", 22},   {"DINT#0", 11},
+        {"UINT#1", 22},        {"SINT#0", 11},             {"BYTE#1", 22},
+    };
+    for (const auto &[selector, expected] : cases) {
+        SCOPED_TRACE(selector);
+        EXPECT_EQ(muxOf(QString::fromLatin1(selector).section(QLatin1Char('#'), 0, 0), QString::fromLatin1(selector)),
+                  expected)
+            << il.toStdString();
+    }
+}
+
+// A negation folded past DINT is refused at its line as the literal it gives is.
+TEST_F(StWidthRulesOnVm, AFoldedNegationPastDintIsRefusedAsItsValueIs)
+{
+    const QString declarations = QStringLiteral("VAR_GLOBAL d : DINT AT %D100; END_VAR");
+    for (const char *code : {"d := 2147483648;", "d := (-(-2147483648));", "d := -(-(-(-2147483648)));"}) {
+        SCOPED_TRACE(code);
+        expectRefused(declarations, QString::fromLatin1(code),
+                      QStringLiteral("Constant value 2147483648 is out of range for target type"));
+    }
+}
+
+// Calls no overload takes are refused at their line with the operand and its type named.
+TEST_F(StWidthRulesOnVm, SelectionsNoOverloadTakesNameTheOperand)
+{
+    const QString declarations = QStringLiteral("VAR_GLOBAL i : INT AT %D100; ud : UDINT AT %D102; "
+                                                "l : LINT AT %D104; d : DINT AT %D108; END_VAR");
+    const std::pair<const char *, const char *> cases[] = {
+        {"d := MAX(l, d);", "MAX has no 64-bit form: l is LINT"},
+        {"d := MIN(i, ud);", "MIN of i and ud: no integer type of at most 32 bits holds the values of INT and UDINT"},
+        {"d := LIMIT(i, d, ud);",
+         "LIMIT of i, d and ud: no integer type of at most 32 bits holds the values of INT, DINT and UDINT"},
+    };
+    for (const auto &[code, message] : cases) {
+        SCOPED_TRACE(code);
+        expectRefused(declarations, QString::fromUtf8(code), QString::fromUtf8(message));
+    }
+}
+
+// The negation keeps its operand's type on every road: a variable's through the machine and a
+// typed constant's in the folding, so that -UINT#5 and -u of a UINT 5 are both 65531, into a
+// wider target too.
+TEST_F(StWidthRulesOnVm, NegationKeepsItsOperandsTypeFoldedOrNot)
+{
+    const IntegerType types[] = {kSint, kUsint, kInt, kUint, kDint, kUdint, kByte, kWord};
+    for (const IntegerType &type : types) {
+        const IntegerType &wide = type.bits == 32 ? type : kDint;
+        for (const qint64 value : {qint64(0), qint64(1), qint64(5), type.high(), type.low()}) {
+            SCOPED_TRACE(QStringLiteral("%1 %2").arg(type.name).arg(value).toStdString());
+            const QString declarations =
+                QStringLiteral("VAR_GLOBAL v : %1 AT %D100; own : %1 AT %D102; r : %2 AT %D104; c : %2 AT %D106; "
+                               "END_VAR")
+                    .arg(type.name, wide.name);
+            // A typed literal is written without a sign; the lowest signed value has none.
+            const bool literal = value >= 0;
+            const QString code = QStringLiteral("v := %1; own := -v; r := -v; c := %2;")
+                                     .arg(value)
+                                     .arg(literal ? QStringLiteral("-%1#%2").arg(type.name).arg(value)
+                                                  : QStringLiteral("0"));
+            if (!build(declarations, code))
+                return;
+            scan(1);
+            const qint64 negated = type.wrapped(-value);
+            EXPECT_EQ(valueAt(102, type), negated) << "into its own type";
+            EXPECT_EQ(valueAt(104, wide), negated) << "into " << wide.name;
+            if (literal) {
+                EXPECT_EQ(valueAt(106, wide), negated) << "folded";
+            }
+            expectNoError();
+            if (HasFailure())
+                return;
+        }
+    }
+}
+
+// Negations inside expressions, folded and not: each keeps its operand's type before the
+// arithmetic around it widens.
+TEST_F(StWidthRulesOnVm, NegationsInsideExpressionsKeepTheirType)
+{
+    const QString declarations = QStringLiteral("VAR_GLOBAL us : USINT AT %D100; u : UINT AT %D101; d : DINT AT %D102; "
+                                                "i : INT AT %D104; f : DINT AT %D106; END_VAR");
+    const SelectionCase cases[] = {
+        {"u := 5; d := -u;", 102, kDint, 65531},
+        {"us := 10; i := -us;", 104, kInt, 246},
+        {"us := 10; i := SINT#63 * (-(us / us));", 104, kInt, 63 * 255},
+        {"d := -(UINT#8797 / USINT#127);", 102, kDint, 65536 - 69},
+        {"us := 127; f := -(UINT#8797 / us);", 106, kDint, 65536 - 69},
+        {"d := -(-UINT#1);", 102, kDint, 1},
+        {"i := -5; d := -i;", 102, kDint, 5},
+    };
+    for (const SelectionCase &c : cases) {
+        SCOPED_TRACE(c.code);
+        if (!build(declarations, QString::fromUtf8(c.code)))
+            continue;
+        scan(1);
+        EXPECT_EQ(valueAt(c.reg, c.type), c.expected);
+        expectNoError();
+    }
+}
+
+// CASE labels of single values and ranges, random and disjoint, against selectors of several
+// types at each label's ends and just past them: a range takes both its ends, the first
+// matching element runs, and a value no label takes goes to ELSE. Fixed seeds.
+TEST_F(StWidthRulesOnVm, CaseRangesTakeBothTheirEnds)
+{
+    const IntegerType selectors[] = {kInt, kDint, kUsint, kUint, kSint};
+    for (quint32 seed = 1; seed <= 40; ++seed) {
+        std::mt19937 random(seed);
+        const IntegerType &type = selectors[seed % std::size(selectors)];
+        const qint64 span = std::min<qint64>(type.high() - type.low(), 60);
+        const qint64 base = type.isSigned ? -span / 2 : (seed % 2 ? 0 : type.high() - span);
+        // Sorted distinct points; each element takes one or two of the intervals between them.
+        std::vector<qint64> points;
+        while (points.size() < 12) {
+            const qint64 p = base + qint64(random() % quint64(span + 1));
+            if (std::find(points.begin(), points.end(), p) == points.end())
+                points.push_back(p);
+        }
+        std::sort(points.begin(), points.end());
+        struct Item
+        {
+            qint64 low;
+            qint64 high;
+            int element;
+        };
+        std::vector<Item> items;
+        QString labels;
+        const int elements = 1 + int(random() % 4);
+        for (size_t i = 0, element = 0; i + 1 < points.size() && int(element) < elements; i += 2, ++element) {
+            QStringList texts;
+            for (int n = 0; n < 1 + int(random() % 2) && i + 1 < points.size(); ++n, i += 2) {
+                const bool range = random() % 3 != 0;
+                const qint64 low = points[i];
+                const qint64 high = range ? points[i + 1] : low;
+                items.push_back({low, high, int(element) + 1});
+                texts << (range ? QStringLiteral("%1..%2").arg(low).arg(high) : QString::number(low));
+            }
+            labels += QStringLiteral("%1: r := %2; ").arg(texts.join(QStringLiteral(", "))).arg(element + 1);
+        }
+        std::vector<qint64> probes;
+        for (const Item &item : items) {
+            for (const qint64 p : {item.low - 1, item.low, item.high, item.high + 1}) {
+                if (type.holds(p) && probes.size() < 40)
+                    probes.push_back(p);
+            }
+        }
+        QString code;
+        for (size_t j = 0; j < probes.size(); ++j)
+            code += QStringLiteral("x := %1; r := 0; CASE x OF %2ELSE r := 99; END_CASE; outs[%3] := r;\n")
+                        .arg(probes[j]).arg(labels).arg(j);
+        SCOPED_TRACE(QStringLiteral("seed %1, x : %2; CASE x OF %3").arg(seed).arg(type.name).arg(labels).toStdString());
+        if (!build(QStringLiteral("VAR_GLOBAL x : %1 AT %D0; r : INT AT %D2; outs : ARRAY[0..39] OF INT AT %D200; "
+                                  "END_VAR")
+                       .arg(type.name),
+                   code))
+            continue;
+        scan(1);
+        for (size_t j = 0; j < probes.size(); ++j) {
+            int expected = 99;
+            for (const Item &item : items) {
+                if (probes[j] >= item.low && probes[j] <= item.high) {
+                    expected = item.element;
+                    break;
+                }
+            }
+            EXPECT_EQ(qint16(d(200 + int(j))), expected) << "x = " << probes[j];
+        }
+        expectNoError();
+    }
+}
+
+// A FOR counter that the body assigns by name, directly or nested, keeps its index checked: the
+// index past the array writes nothing and raises the operand error.
+TEST_F(StWidthRulesOnVm, ACounterTheBodyAssignsKeepsItsIndexChecked)
+{
+    const QString declarations = QStringLiteral("VAR_GLOBAL k : INT AT %D0; arr : ARRAY[0..3] OF INT AT %D100; "
+                                                "rest : ARRAY[0..19] OF INT AT %D104; END_VAR");
+    const char *bodies[] = {
+        "FOR k := 0 TO 3 DO k := 10; arr[k] := 7; END_FOR;",
+        "FOR k := 0 TO 3 DO k := k + 10; arr[k] := 7; END_FOR;",
+        "FOR k := 0 TO 3 DO IF k = 0 THEN k := 12; END_IF; arr[k] := 7; END_FOR;",
+        "FOR k := 0 TO 3 DO CASE k OF 0: k := 9; END_CASE; arr[k] := 7; END_FOR;",
+        "FOR k := 0 TO 3 DO FOR k := 5 TO 9 DO END_FOR; arr[k] := 7; END_FOR;",
+    };
+    for (const char *body : bodies) {
+        SCOPED_TRACE(body);
+        if (!build(declarations, QString::fromLatin1(body)))
+            continue;
+        host.errors.clear();
+        scan(1);
+        for (int reg = 104; reg <= 123; ++reg)
+            EXPECT_EQ(d(reg), 0) << "D" << reg << "\n" << il.toStdString();
+        EXPECT_FALSE(host.errors.empty()) << il.toStdString();
+    }
+}
+
+} // namespace
