@@ -15178,6 +15178,18 @@ Description: %2</source>
 <context>
     <name>ILCodeGenerator</name>
     <message>
+        <source>The FOR step %1 is %2, which the counter %3 of %4 does not take: give the step the counter&apos;s type</source>
+        <translation>FOR 步长 %1 是 %2，%4 类型的计数器 %3 不接受它：请让步长使用计数器的类型</translation>
+    </message>
+    <message>
+        <source>%1 of %2: no integer type of at most 32 bits holds the values of %3; convert one of them</source>
+        <translation>%2 的 %1：没有至多 32 位的整数类型能容纳 %3 的值；请转换其中之一</translation>
+    </message>
+    <message>
+        <source>%1 has no 64-bit form: %2 is %3; compute in DINT, UDINT or REAL</source>
+        <translation>%1 没有 64 位形式：%2 是 %3；请用 DINT、UDINT 或 REAL 计算</translation>
+    </message>
+    <message>
         <source>The FOR counter %1 is %2: a FOR counts with an integer of at most 32 bits (SINT to UDINT, BYTE to DWORD)</source>
         <translation>FOR 计数器 %1 是 %2：FOR 只能用至多 32 位的整数计数（SINT 到 UDINT，BYTE 到 DWORD）</translation>
     </message>
