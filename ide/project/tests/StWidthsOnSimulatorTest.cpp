@@ -736,18 +736,15 @@ TEST_F(StWidthsOnSimulator, RandomProgramsComputeWhatTheReferenceDoes)
             const ReferenceVariable &v = program.variables[i];
             if (!due.known[i])
                 continue;
-            const qint64 value = due.values[i];
-            const QString literal = v.type == IecType::Bool ? (value ? QStringLiteral("TRUE") : QStringLiteral("FALSE"))
-                                    : value < 0            ? QString::number(value)
-                                                           : QStringLiteral("%1#%2").arg(iec::name(v.type)).arg(value);
-            body += flagInto(reg, QStringLiteral("%1 = %2").arg(v.name, literal));
+            body += flagInto(reg, QStringLiteral("%1 = %2").arg(v.name, iec::literalText(v.type, due.values[i])));
             expected[reg++] = 1;
         }
         for (size_t n = 0; n < program.arrays.size(); ++n) {
             const ReferenceArray &a = program.arrays[n];
             for (qint64 e = a.low; e <= a.high; ++e) {
-                body += QStringLiteral("D%1 := %2[%3];\n").arg(reg).arg(a.name).arg(e);
-                expected[reg++] = qint16(due.arrays[n][size_t(e - a.low)]);
+                const QString literal = iec::literalText(a.type, due.arrays[n][size_t(e - a.low)]);
+                body += flagInto(reg, QStringLiteral("%1[%2] = %3").arg(a.name).arg(e).arg(literal));
+                expected[reg++] = 1;
             }
         }
         const QString declarations = kFb1Declarations + QLatin1Char('\n') + program.localDeclarations();

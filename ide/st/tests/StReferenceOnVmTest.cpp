@@ -69,8 +69,18 @@ protected:
             if (v.type == IecType::Bool)
                 setBit(Asm::M(v.address), false);
         }
+        for (const ReferenceArray &a : program.arrays) {
+            for (int e = -2; a.type == IecType::Bool && e < a.length() + 2; ++e)
+                setBit(Asm::M(a.address + e), false);
+        }
         scan(1);
         QStringList differ;
+        auto expect = [&](const QString &what, IecType type, qint64 value, qint64 due) {
+            const bool same = type == IecType::Real ? iec::real(value) == iec::real(due) : value == due;
+            if (!same)
+                differ << QStringLiteral("%1 = %2, not %3").arg(what, iec::literalText(type, value),
+                                                                iec::literalText(type, due));
+        };
         for (size_t i = 0; i < program.variables.size(); ++i) {
             const ReferenceVariable &v = program.variables[i];
             if (!due.known[i])
@@ -82,24 +92,49 @@ protected:
                 value = iec::wrap(v.type, quint32(d32(v.address)));
             else
                 value = iec::wrap(v.type, d(v.address));
-            if (value != due.values[i])
-                differ << QStringLiteral("%1 = %2, not %3").arg(v.name).arg(value).arg(due.values[i]);
+            expect(v.name, v.type, value, due.values[i]);
         }
         for (size_t n = 0; n < program.arrays.size(); ++n) {
             const ReferenceArray &a = program.arrays[n];
-            const int length = int(a.high - a.low + 1);
-            for (int e = -2; e < length + 2; ++e) {
-                const qint64 value = qint16(d(a.address + e));
-                const qint64 expected = e >= 0 && e < length ? due.arrays[n][size_t(e)] : 0;
-                if (value != expected)
-                    differ << QStringLiteral("%1 word %2 = %3, not %4").arg(a.name).arg(e).arg(value).arg(expected);
+            for (int e = 0; e < a.length(); ++e)
+                expect(QStringLiteral("%1[%2]").arg(a.name).arg(a.low + e), a.type, element(a, e),
+                       due.arrays[n][size_t(e)]);
+            // Nothing is written beside the array: two words or bits on each side, and the byte
+            // after an odd number of bytes.
+            if (a.type == IecType::Bool) {
+                for (const int e : {-2, -1, a.length(), a.length() + 1}) {
+                    if (bit(Asm::M(a.address + e)))
+                        differ << QStringLiteral("%1: the bit at %2 is set").arg(a.name).arg(e);
+                }
+                continue;
             }
+            for (const int w : {-2, -1, a.words(), a.words() + 1}) {
+                if (d(a.address + w) != 0)
+                    differ << QStringLiteral("%1 word %2 = %3, not 0").arg(a.name).arg(w).arg(d(a.address + w));
+            }
+            if (iec::bits(a.type) == 8 && a.length() % 2 != 0 && (quint16(d(a.address + a.words() - 1)) >> 8) != 0)
+                differ << QStringLiteral("%1: the byte after its last element is written").arg(a.name);
         }
         if (due.operandErrors == 0 && !host.errors.empty())
             differ << QStringLiteral("operation error %1 with every index inside its array").arg(host.errors[0].code);
         if (due.operandErrors > 0 && host.errors.empty())
             differ << QStringLiteral("no operand error for an index outside its array");
         return differ;
+    }
+
+    // Element e of the array as the machine holds it: bytes low first in their words.
+    qint64 element(const ReferenceArray &a, int e)
+    {
+        if (a.type == IecType::Bool)
+            return bit(Asm::M(a.address + e)) ? 1 : 0;
+        switch (iec::bits(a.type)) {
+        case 8:
+            return iec::wrap(a.type, (quint16(d(a.address + e / 2)) >> (8 * (e % 2))) & 0xFF);
+        case 16:
+            return iec::wrap(a.type, d(a.address + e));
+        default:
+            return iec::wrap(a.type, quint32(d32(a.address + 2 * e)));
+        }
     }
 
     // Each program of the seeds; the first failure shrunk to the smallest program that fails.

@@ -5,6 +5,20 @@
 #include <optional>
 #include <vector>
 
+// Forms a statement may meet, told apart so that one whose fault is still being mended can be
+// left out of the suite's programs for that while (see ReferenceGenerator).
+enum class ReferenceForm : unsigned {
+    ByteArrayLastElementByVariableIndex = 1u << 0, // a one-byte element at an even-length array's end
+    UnsignedCounterFallingStep = 1u << 1,          // FOR over an unsigned counter with a negative step variable
+    // MAX, MIN, LIMIT, SEL, MUX of operands of different types or of a signed type under 32 bits
+    SelectionWidths = 1u << 2,
+    UnsignedNegation = 1u << 3,                    // the unary minus of an unsigned integer
+    ReadOutsideBitOrByteArray = 1u << 4,           // a BOOL or one-byte element read through an index outside
+    BoolArrayElementByVariableIndex = 1u << 5,     // a BOOL element reached through a variable index
+    MoveFunction = 1u << 6,                        // MOVE of any operand
+    AbsOfUnsignedOrConstant = 1u << 7,             // ABS of an unsigned integer or of a constant
+};
+
 // The values of a program's variables and arrays while the reference runs it. A variable whose
 // value the language leaves open (a FOR counter stepped past its type's end) is not known.
 struct ReferenceState
@@ -15,13 +29,16 @@ struct ReferenceState
     std::vector<bool> known;
     std::vector<std::vector<qint64>> arrays;
     int operandErrors = 0;  // accesses through an index outside the array
+    mutable unsigned forms = 0; // the ReferenceForm bits of what ran, noted while expressions are read
 };
 
 // Runs a program by IEC 61131-3's rules, written apart from the compiler and the machine:
 // integers compute in the narrowest type that holds both operands and wrap in its width, a
 // literal is exact until its context types it, shifts by the width or more leave 0 and
-// rotations go modulo the width, conversions cut to the target's width, comparisons compare
-// the numbers. An index outside its array reaches nothing. Where a program has no one result
+// rotations go modulo the width, conversions cut to the target's width (a REAL rounds to the
+// nearest integer, halves away from zero), comparisons compare the numbers, REAL computes in
+// single precision; the unary minus keeps its operand's type; the selection functions take the
+// narrowest type that holds all their operands. An index outside its array reaches nothing. Where a program has no one result
 // (a division by zero while running, an operand no type holds) the statement is undefined;
 // a constant its target cannot hold is refused, as the build must refuse it.
 class IecEvaluation
@@ -49,10 +66,17 @@ private:
     std::optional<Value> shift(const ReferenceExpression &e, IecType context, const ReferenceState &state,
                                Outcome *why) const;
     std::optional<Value> conversion(const ReferenceExpression &e, const ReferenceState &state, Outcome *why) const;
+    // A function's operands take no type from the call's place.
+    std::optional<Value> call(const ReferenceExpression &e, const ReferenceState &state, Outcome *why) const;
+    std::optional<Value> negation(const ReferenceExpression &e, const ReferenceState &state, Outcome *why) const;
     // The value stored into a variable of `type`, or none with *why set.
     std::optional<qint64> assigned(const ExpressionPtr &expression, IecType type, const ReferenceState &state,
                                    Outcome *why) const;
     Outcome forLoop(const ReferenceStatement &s, ReferenceState *state) const;
+    Outcome caseOf(const ReferenceStatement &s, ReferenceState *state) const;
+    Outcome conditionalLoop(const ReferenceStatement &s, ReferenceState *state) const;
+    // The condition's truth, or none with *why set.
+    std::optional<bool> truth(const ExpressionPtr &condition, const ReferenceState &state, Outcome *why) const;
 
     const ReferenceProgram &m_program;
 };

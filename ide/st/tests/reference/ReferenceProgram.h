@@ -8,18 +8,18 @@
 #include <vector>
 
 // An ST program the reference generates and evaluates: global variables at fixed D registers
-// (BOOL ones at M bits), arrays of INT with unused words on both sides, and a list of statements
-// over expression trees. Its text is what the compiler is given.
+// (BOOL ones at M bits), arrays of every element type with unused words (bits) on both sides,
+// and a list of statements over expression trees. Its text is what the compiler is given.
 struct ReferenceExpression;
 using ExpressionPtr = std::shared_ptr<const ReferenceExpression>;
 
 struct ReferenceExpression
 {
-    enum Kind { Variable, Literal, Binary, Not, Negate, Shift, Conversion };
+    enum Kind { Variable, Literal, Binary, Not, Negate, Shift, Conversion, Call };
     Kind kind = Literal;
-    QString op;                       // "+", "AND", "<", "SHL", ...; the target type's name for a conversion
+    QString op;                       // "+", "AND", "<", "SHL", ...; Call: the function, "MAX", "SEL", ...
     int variable = -1;                // Variable: the program's variable
-    qint64 value = 0;                 // Literal
+    qint64 value = 0;                 // Literal; a REAL as its bits
     IecType type = IecType::Untyped;  // Literal: its type prefix, Untyped for none; Conversion: the source type
     IecType target = IecType::Untyped; // Conversion: the target type
     bool hex = false;                 // Literal written 16#...
@@ -36,22 +36,34 @@ struct ReferenceVariable
 struct ReferenceArray
 {
     QString name;
+    IecType type;
     qint64 low;
     qint64 high;
-    int address;  // D register of the first element
+    int address;  // D register of the first element, the M bit of a BOOL one
+
+    int length() const { return int(high - low + 1); }
+    int words() const { return (length() * iec::bits(type) + 15) / 16; }
 };
 
 struct ReferenceStatement
 {
-    enum Kind { Assign, Condition, ForLoop, ArrayWrite, ArrayRead };
+    enum Kind { Assign, Condition, ForLoop, ArrayWrite, ArrayRead, Case, While, Repeat };
     Kind kind = Assign;
-    int target = -1;     // Assign, Condition, ArrayRead: the variable written; ForLoop: the pass counter
-    ExpressionPtr value; // Assign; Condition: the condition; ArrayWrite: the value; ForLoop: the start
-    // ForLoop
+    // Assign, Condition, ArrayRead: the variable written; ForLoop, While, Repeat: the pass
+    // counter; Case: the variable the branch taken writes its number into
+    int target = -1;
+    // Assign; Condition: the condition; ArrayWrite: the value; ForLoop: the start; Case: the selector
+    ExpressionPtr value;
+    // ForLoop: the counter, end value and step; While, Repeat: the variable the body assigns
+    // `value` to, and in `to` the condition that goes on (While) or ends (Repeat)
     int counter = -1;
     ExpressionPtr to;
     ExpressionPtr step;    // null: no BY
     int exitAfter = 0;     // EXIT once the pass counter reaches it
+    // Case: each branch's labels, a range lo..hi each (a single value has lo = hi); the last
+    // branch number is the ELSE's when there is one
+    std::vector<std::vector<std::pair<qint64, qint64>>> labels;
+    bool hasElse = false;
     bool bumpsCounter = false; // the body adds 1 to the counter
     int counterAfter = -1; // variable the counter's value is copied into after the loop, or -1
     // ArrayWrite, ArrayRead; ForLoop: the array the body writes the pass count into at the
@@ -72,6 +84,8 @@ struct ReferenceProgram
     QString body() const;
     QString expressionText(const ExpressionPtr &expression) const;
     QString statementText(const ReferenceStatement &statement) const;
+    // What an array read leaves in its target when the index reaches nothing.
+    static qint64 untouched(IecType type);
     // The D registers the program's variables and arrays take, the words beside each array included.
     int firstRegister() const;
     int lastRegister() const;
