@@ -73,13 +73,21 @@ protected:
 
     // The block Calc with `declarations` and `body`, called from Main, started on the simulated
     // PLC; true once the D registers of `expected` hold their values. The registers that differ
-    // when the wait ends are in *wrong, the build's lines and the boxes shown in *shown.
+    // when the wait ends are in *wrong, the build's lines and the boxes shown in *shown. A block
+    // Part<n> (n counts the runs) of its own declarations and body is there for Calc's instances
+    // of it when `part` is given.
     bool runs(const QString &declarations, const QString &body, const std::map<int, qint16> &expected,
-              QStringList *wrong, QStringList *shown, int *errorCode = nullptr)
+              QStringList *wrong, QStringList *shown, int *errorCode = nullptr,
+              const std::pair<QString, QString> *part = nullptr)
     {
         IdeSimulator sim;
         PLC_Project *plc = addPlc(*project, QStringLiteral("PLC_%1").arg(plcs++));
         StandInMainWindow window(project.get());
+        if (part) {
+            ProgramEditorFrame *frame = addBlock(plc->getFBs(), QStringLiteral("Part%1").arg(plcs), 1);
+            if (!frame || !writeStBlock(frame, part->first, part->second))
+                return false;
+        }
         ProgramEditorFrame *calc = addBlock(plc->getFBs(), QStringLiteral("Calc"), 1);
         if (!calc || !writeStFunctionBlockCalledFromMain(calc, plc->mainFrame(), 0, body, declarations))
             return false;
@@ -718,41 +726,40 @@ TEST_F(StWidthsOnSimulator, UnsupportedFormsAreToldAtTheirLine)
     }
 }
 
-// Random programs of the compiler's reference, as the locals and body of a block typed into the
-// editors, built by the IDE's build and run on QuorvantisSIM: every variable and array element
-// is compared with the reference's value on the PLC, and an index outside its array raises the
-// operand error. The reference's own test runs many more on the virtual machine.
+// Random programs of the compiler's reference as the body of a block Part, its variables spread
+// over its inputs, outputs, locals and temporaries, typed into the editors; Part's instance
+// inside Calc is called twice a scan. Built by the IDE's build and run on QuorvantisSIM: every
+// variable and array element is compared with the reference's value on the PLC, and an index
+// outside its array raises the operand error. The reference's own test runs many more on the
+// virtual machine.
 TEST_F(StWidthsOnSimulator, RandomProgramsComputeWhatTheReferenceDoes)
 {
-    for (quint64 seed = 1; seed <= 6; ++seed) {
+    // Six programs in the suite; ST_REFERENCE_ROAD_PROGRAMS asks for more.
+    const quint64 programs = qEnvironmentVariableIsSet("ST_REFERENCE_ROAD_PROGRAMS")
+                                 ? quint64(qEnvironmentVariableIntValue("ST_REFERENCE_ROAD_PROGRAMS"))
+                                 : 6;
+    for (quint64 seed = 1; seed <= programs; ++seed) {
         SCOPED_TRACE(seed);
         const ReferenceProgram program = ReferenceGenerator(seed).generate(16);
         ReferenceState due(program);
         ASSERT_EQ(IecEvaluation(program).run(&due), IecEvaluation::Outcome::Done);
-        QString body = QStringLiteral("b := a;\n") + program.body();
-        std::map<int, qint16> expected;
-        int reg = 200;
-        for (size_t i = 0; i < program.variables.size(); ++i) {
-            const ReferenceVariable &v = program.variables[i];
-            if (!due.known[i])
-                continue;
-            body += flagInto(reg, QStringLiteral("%1 = %2").arg(v.name, iec::literalText(v.type, due.values[i])));
-            expected[reg++] = 1;
-        }
-        for (size_t n = 0; n < program.arrays.size(); ++n) {
-            const ReferenceArray &a = program.arrays[n];
-            for (qint64 e = a.low; e <= a.high; ++e) {
-                const QString literal = iec::literalText(a.type, due.arrays[n][size_t(e - a.low)]);
-                body += flagInto(reg, QStringLiteral("%1[%2] = %3").arg(a.name).arg(e).arg(literal));
-                expected[reg++] = 1;
-            }
-        }
-        const QString declarations = kFb1Declarations + QLatin1Char('\n') + program.localDeclarations();
+        QStringList checked;
+        const std::pair<QString, QString> part = {program.localDeclarations(),
+                                                  program.body() + program.checks(due, 200, &checked)};
+        const std::map<int, qint16> expected = {{200, qint16(checked.size())}, {201, -1}};
+        const QString declarations = kFb1Declarations + QStringLiteral("\nVAR\n    inner : Part%1;\nEND_VAR").arg(plcs + 1);
         QStringList wrong;
         QStringList shown;
         int operandError = 6706;
-        EXPECT_TRUE(runs(declarations, body, expected, &wrong, &shown, due.operandErrors > 0 ? &operandError : nullptr))
-            << program.body().toStdString() << (wrong + shown).join('\n').toStdString();
+        const bool held = runs(declarations, QStringLiteral("b := a;\ninner();\ninner();\n"), expected, &wrong, &shown,
+                               due.operandErrors > 0 ? &operandError : nullptr, &part);
+        // The last check that failed, by its number in D201.
+        for (const QString &line : wrong) {
+            if (line.startsWith(QLatin1String("D201 = ")))
+                wrong << QStringLiteral("not ") + checked.value(line.mid(7, line.indexOf(QLatin1Char(',')) - 7).toInt());
+        }
+        EXPECT_TRUE(held) << part.first.toStdString() << part.second.toStdString()
+                          << (wrong + shown).join('\n').toStdString();
     }
 }
 

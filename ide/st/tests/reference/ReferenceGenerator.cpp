@@ -711,6 +711,15 @@ ReferenceProgram ReferenceGenerator::generate(int statements)
             *m_state = stateBefore;
         }
     }
+    // As a block's body: the inputs set at the start may be the block's inputs; every other
+    // variable starts at 0 as a local, a temporary or an output does.
+    for (ReferenceVariable &v : m_program.variables) {
+        const int section = pick(100);
+        v.section = section < 20                                          ? QStringLiteral("VAR_TEMP")
+                    : section < 40                                        ? QStringLiteral("VAR_OUTPUT")
+                    : section < 55 && v.name.startsWith(QLatin1Char('v')) ? QStringLiteral("VAR_INPUT")
+                                                                          : QStringLiteral("VAR");
+    }
     // The arrays lie behind the variables, with two unused words (bits) on each side.
     int next = kFirstRegister + m_nextRegister + 2;
     int nextBit = kFirstBit + m_nextBit + 2;

@@ -1,5 +1,7 @@
 #include "ReferenceProgram.h"
 
+#include "IecEvaluation.h"
+
 #include <QStringList>
 
 #include <algorithm>
@@ -22,12 +24,45 @@ QString ReferenceProgram::declarations() const
 
 QString ReferenceProgram::localDeclarations() const
 {
-    QString text = QStringLiteral("VAR\n");
-    for (const ReferenceVariable &v : variables)
-        text += QStringLiteral("    %1 : %2;\n").arg(v.name, iec::name(v.type));
-    for (const ReferenceArray &a : arrays)
-        text += QStringLiteral("    %1 : ARRAY[%2..%3] OF %4;\n").arg(a.name).arg(a.low).arg(a.high).arg(iec::name(a.type));
-    return text + QStringLiteral("END_VAR");
+    QString text;
+    for (const QString &section : {QStringLiteral("VAR_INPUT"), QStringLiteral("VAR_OUTPUT"), QStringLiteral("VAR"),
+                                   QStringLiteral("VAR_TEMP")}) {
+        QString lines;
+        for (const ReferenceVariable &v : variables) {
+            if (v.section == section)
+                lines += QStringLiteral("    %1 : %2;\n").arg(v.name, iec::name(v.type));
+        }
+        if (section == QLatin1String("VAR")) {
+            for (const ReferenceArray &a : arrays)
+                lines += QStringLiteral("    %1 : ARRAY[%2..%3] OF %4;\n").arg(a.name).arg(a.low).arg(a.high).arg(iec::name(a.type));
+        }
+        if (!lines.isEmpty())
+            text += section + QLatin1Char('\n') + lines + QStringLiteral("END_VAR\n");
+    }
+    return text;
+}
+
+QString ReferenceProgram::checks(const ReferenceState &due, int reg, QStringList *checked) const
+{
+    QString text = QStringLiteral("D%1 := 0; D%2 := -1;\n").arg(reg).arg(reg + 1);
+    auto check = [&](const QString &place, IecType type, qint64 value) {
+        text += QStringLiteral("IF %1 = %2 THEN D%3 := D%3 + 1; ELSE D%4 := %5; END_IF;\n")
+                    .arg(place, iec::literalText(type, value))
+                    .arg(reg)
+                    .arg(reg + 1)
+                    .arg(checked->size());
+        *checked << QStringLiteral("%1 = %2").arg(place, iec::literalText(type, value));
+    };
+    for (size_t i = 0; i < variables.size(); ++i) {
+        if (due.known[i])
+            check(variables[i].name, variables[i].type, due.values[i]);
+    }
+    for (size_t n = 0; n < arrays.size(); ++n) {
+        const ReferenceArray &a = arrays[n];
+        for (qint64 e = a.low; e <= a.high; ++e)
+            check(QStringLiteral("%1[%2]").arg(a.name).arg(e), a.type, due.arrays[n][size_t(e - a.low)]);
+    }
+    return text;
 }
 
 QString ReferenceProgram::body() const

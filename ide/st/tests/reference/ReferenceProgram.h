@@ -11,6 +11,7 @@
 // (BOOL ones at M bits), arrays of every element type with unused words (bits) on both sides,
 // and a list of statements over expression trees. Its text is what the compiler is given.
 struct ReferenceExpression;
+struct ReferenceState;
 using ExpressionPtr = std::shared_ptr<const ReferenceExpression>;
 
 struct ReferenceExpression
@@ -31,6 +32,9 @@ struct ReferenceVariable
     QString name;
     IecType type;
     int address;  // the D register, or the M bit of a BOOL
+    // The block's section it is declared in when the program is a block's body: "VAR",
+    // "VAR_TEMP", "VAR_OUTPUT", "VAR_INPUT".
+    QString section = QStringLiteral("VAR");
 };
 
 struct ReferenceArray
@@ -79,8 +83,12 @@ struct ReferenceProgram
     std::vector<ReferenceStatement> statements;
 
     QString declarations() const;
-    // The variables and arrays as locals of a block, without addresses.
+    // The variables and arrays as locals of a block, in their sections, without addresses.
     QString localDeclarations() const;
+    // Statements that count in D<reg> the known variables and array elements that hold their
+    // due values and leave in D<reg + 1> the number of the last that does not (-1 when all do);
+    // what each number checks in *checked.
+    QString checks(const ReferenceState &due, int reg, QStringList *checked) const;
     QString body() const;
     QString expressionText(const ExpressionPtr &expression) const;
     QString statementText(const ReferenceStatement &statement) const;
