@@ -172,6 +172,31 @@ TEST_F(StReferenceOnVm, RandomProgramsComputeWhatTheReferenceDoes)
     runSeeds(1, 500);
 }
 
+// Statements the generator tried that hold a form no type of the language takes (a BOOL beside a
+// number, a bit operation of an integer, arithmetic of a bit string, a narrowing without a
+// conversion, REAL beside an integer, a constant past its type, ...): the build refuses each at
+// its own line, the program's last.
+TEST_F(StReferenceOnVm, FormsNoTypeTakesAreRefusedAtTheirLine)
+{
+    int refused = 0;
+    for (quint64 seed = 1; seed <= 300; ++seed) {
+        ReferenceGenerator generator(seed);
+        generator.generate(kStatements);
+        for (const ReferenceProgram &program : generator.refusals()) {
+            const QString line = QStringLiteral("line: %1").arg(program.statements.size());
+            const QStringList failed =
+                load(program.declarations(), program.body(), program.firstRegister(), program.lastRegister());
+            const bool atItsLine = !failed.isEmpty() && failed.first() == QLatin1String("refused:")
+                                   && !failed.filter(line).isEmpty();
+            EXPECT_TRUE(atItsLine) << "seed " << seed << ": "
+                                   << program.statementText(program.statements.back()).toStdString() << "\n"
+                                   << failed.join('\n').toStdString();
+            ++refused;
+        }
+    }
+    EXPECT_GT(refused, 0);
+}
+
 // New seeds, run by scripts/st-reference.sh only: ST_REFERENCE_SEED and ST_REFERENCE_PROGRAMS
 // name them.
 TEST_F(StReferenceOnVm, DISABLED_ProgramsOfNewSeeds)

@@ -14,6 +14,13 @@ std::optional<Value> fail(Outcome *why, Outcome outcome = Outcome::Undefined)
     return std::nullopt;
 }
 
+// A form no type of the language takes: the build refuses it.
+std::optional<Value> refuse(Outcome *why, const ReferenceState &state, ReferenceForm reason)
+{
+    state.forms |= unsigned(reason);
+    return fail(why, Outcome::Refused);
+}
+
 quint64 maskOf(IecType type)
 {
     return (quint64(1) << iec::bits(type)) - 1;
@@ -72,10 +79,11 @@ std::optional<qint64> arithmetic(const QString &op, qint64 a, qint64 b)
 
 // REAL operands on both sides, computed in single precision; a result that is no finite
 // number has no value.
-std::optional<Value> realBinary(const QString &op, const Value &l, const Value &r, Outcome *why)
+std::optional<Value> realBinary(const QString &op, const Value &l, const Value &r, const ReferenceState &state,
+                                Outcome *why)
 {
     if (l.type != IecType::Real || r.type != IecType::Real)
-        return fail(why);
+        return refuse(why, state, ReferenceForm::RefusedRealMix);
     const float a = iec::real(l.value);
     const float b = iec::real(r.value);
     if (isComparison(op)) {
@@ -96,8 +104,10 @@ std::optional<Value> realBinary(const QString &op, const Value &l, const Value &
         result = a * b;
     else if (op == QLatin1String("/") && b != 0)
         result = a / b;
-    else
+    else if (op == QLatin1String("/"))
         return fail(why);
+    else
+        return refuse(why, state, ReferenceForm::RefusedRealMix);
     if (!std::isfinite(result))
         return fail(why);
     return Value{iec::ofReal(result), IecType::Real};
@@ -133,7 +143,7 @@ std::optional<Value> IecEvaluation::evaluate(const ExpressionPtr &expression, Ie
         return Value{state.values[size_t(e.variable)], m_program.variables[size_t(e.variable)].type};
     case ReferenceExpression::Literal:
         if (e.type != IecType::Untyped && !iec::holds(e.type, e.value))
-            return fail(why, Outcome::Refused);
+            return refuse(why, state, ReferenceForm::RefusedConstant);
         return Value{e.value, e.type};
     case ReferenceExpression::Negate:
         return negation(e, state, why);
@@ -145,7 +155,7 @@ std::optional<Value> IecEvaluation::evaluate(const ExpressionPtr &expression, Ie
             return Value{a->value ? 0 : 1, IecType::Bool};
         const IecType type = a->type == IecType::Untyped ? context : a->type;
         if (!iec::isBitString(type) || type == IecType::Bool || !iec::holds(type, a->value))
-            return fail(why);
+            return refuse(why, state, ReferenceForm::RefusedBitOperand);
         return Value{qint64(~quint64(a->value) & maskOf(type)), type};
     }
     case ReferenceExpression::Binary:
@@ -171,7 +181,7 @@ std::optional<Value> IecEvaluation::negation(const ReferenceExpression &e, const
     if (a->type == IecType::Real)
         return Value{iec::ofReal(-iec::real(a->value)), IecType::Real};
     if (a->type == IecType::Bool || iec::isBitString(a->type))
-        return fail(why);
+        return refuse(why, state, ReferenceForm::RefusedArithmeticOperand);
     if (!iec::isSigned(a->type))
         state.forms |= unsigned(ReferenceForm::UnsignedNegation);
     return Value{iec::wrap(a->type, -a->value), a->type};
@@ -251,8 +261,9 @@ std::optional<Value> IecEvaluation::call(const ReferenceExpression &e, const Ref
             state.forms |= unsigned(ReferenceForm::AbsOfUnsignedOrConstant);
         if (a.type == IecType::Real)
             return Value{iec::ofReal(std::fabs(iec::real(a.value))), IecType::Real};
-        if (a.type == IecType::Bool || (a.type != IecType::Untyped && iec::isBitString(a.type))
-            || (a.type != IecType::Untyped && -a.value > iec::high(a.type)))
+        if (a.type == IecType::Bool || (a.type != IecType::Untyped && iec::isBitString(a.type)))
+            return refuse(why, state, ReferenceForm::RefusedArithmeticOperand);
+        if (a.type != IecType::Untyped && -a.value > iec::high(a.type))
             return fail(why);
         return Value{std::abs(a.value), a.type};
     }
@@ -261,24 +272,26 @@ std::optional<Value> IecEvaluation::call(const ReferenceExpression &e, const Ref
     const std::vector<Value> operands(args.begin() + (selects ? 1 : 0), args.end());
     const std::optional<IecType> type = selectionType(operands);
     if (!type)
-        return fail(why);
+        return refuse(why, state, ReferenceForm::RefusedSelection);
     if (iec::isInteger(*type) && iec::isSigned(*type) && iec::bits(*type) < 32)
         state.forms |= unsigned(ReferenceForm::SelectionWidths);
     for (const Value &v : operands) {
         if (v.type != operands[0].type)
             state.forms |= unsigned(ReferenceForm::SelectionWidths);
         if (v.type == IecType::Untyped && !iec::holds(*type, v.value))
-            return fail(why);
+            return refuse(why, state, ReferenceForm::RefusedSelection);
     }
     auto as = [&](const Value &v) { return Value{v.value, *type}; };
     if (e.op == QLatin1String("SEL")) {
         if (args[0].type != IecType::Bool)
-            return fail(why);
+            return refuse(why, state, ReferenceForm::RefusedSelection);
         return as(args[args[0].value ? 2 : 1]);
     }
     if (e.op == QLatin1String("MUX")) {
         const Value &k = args[0];
-        if (!iec::isInteger(k.type) || k.value < 0 || k.value >= qint64(operands.size()))
+        if (!iec::isInteger(k.type))
+            return refuse(why, state, ReferenceForm::RefusedSelection);
+        if (k.value < 0 || k.value >= qint64(operands.size()))
             return fail(why);
         return as(operands[size_t(k.value)]);
     }
@@ -313,12 +326,11 @@ std::optional<Value> IecEvaluation::binary(const ReferenceExpression &e, IecType
     const bool boolL = l->type == IecType::Bool;
     const bool boolR = r->type == IecType::Bool;
     if (boolL != boolR)
-        return fail(why);
+        return refuse(why, state, ReferenceForm::RefusedBoolMix);
     if (l->type == IecType::Real || r->type == IecType::Real)
-        return realBinary(e.op, *l, *r, why);
+        return realBinary(e.op, *l, *r, state, why);
     if (isComparison(e.op)) {
-        if (boolL && e.op != QLatin1String("=") && e.op != QLatin1String("<>"))
-            return fail(why);
+        // FALSE is less than TRUE.
         return Value{compare(e.op, l->value, r->value) ? 1 : 0, IecType::Bool};
     }
     if (bits) {
@@ -329,27 +341,28 @@ std::optional<Value> IecEvaluation::binary(const ReferenceExpression &e, IecType
         IecType type = l->type == IecType::Untyped ? r->type : l->type;
         if (r->type != IecType::Untyped && iec::bits(r->type) > iec::bits(type))
             type = r->type;
-        if (!iec::isBitString(type) || !iec::holds(type, l->value) || !iec::holds(type, r->value)
-            || (l->type != IecType::Untyped && !iec::isBitString(l->type))
+        if (!iec::isBitString(type) || (l->type != IecType::Untyped && !iec::isBitString(l->type))
             || (r->type != IecType::Untyped && !iec::isBitString(r->type)))
-            return fail(why);
+            return refuse(why, state, ReferenceForm::RefusedBitOperand);
+        if (!iec::holds(type, l->value) || !iec::holds(type, r->value))
+            return refuse(why, state, ReferenceForm::RefusedBitOperand);
         return Value{bitwise(e.op, l->value, r->value), type};
     }
     if (boolL || (l->type != IecType::Untyped && iec::isBitString(l->type))
         || (r->type != IecType::Untyped && iec::isBitString(r->type)))
-        return fail(why);
+        return refuse(why, state, ReferenceForm::RefusedArithmeticOperand);
     if (l->type == IecType::Untyped && r->type == IecType::Untyped) {
         // The machine holds no constant past 32 bits: the build refuses one computed.
         const std::optional<qint64> exact = arithmetic(e.op, l->value, r->value);
         if (!exact || *exact < iec::low(IecType::Dint) || *exact > iec::high(IecType::Udint))
-            return fail(why, Outcome::Refused);
+            return refuse(why, state, ReferenceForm::RefusedConstant);
         return Value{*exact, IecType::Untyped};
     }
     auto lowOf = [](const Value &v) { return v.type == IecType::Untyped ? v.value : iec::low(v.type); };
     auto highOf = [](const Value &v) { return v.type == IecType::Untyped ? v.value : iec::high(v.type); };
     const std::optional<IecType> common = iec::commonArithmeticType(lowOf(*l), highOf(*l), lowOf(*r), highOf(*r));
     if (!common)
-        return fail(why);
+        return refuse(why, state, ReferenceForm::RefusedNoCommonType);
     const std::optional<qint64> exact = arithmetic(e.op, l->value, r->value);
     if (!exact) {
         // Only the one quotient past the type wraps; a division by zero has no value.
@@ -370,8 +383,12 @@ std::optional<Value> IecEvaluation::shift(const ReferenceExpression &e, IecType 
     if (!count)
         return count;
     const IecType type = in->type == IecType::Untyped ? context : in->type;
-    if (type == IecType::Untyped || type == IecType::Bool || !iec::isBitString(type) || !iec::holds(type, in->value)
-        || count->type == IecType::Bool || count->value < 0)
+    if (type == IecType::Untyped || type == IecType::Bool || !iec::isBitString(type) || count->type == IecType::Bool
+        || count->type == IecType::Real)
+        return refuse(why, state, ReferenceForm::RefusedBitOperand);
+    if (!iec::holds(type, in->value))
+        return refuse(why, state, ReferenceForm::RefusedBitOperand);
+    if (count->value < 0)
         return fail(why);
     const int width = iec::bits(type);
     const quint64 value = quint64(in->value);
@@ -395,22 +412,23 @@ std::optional<Value> IecEvaluation::conversion(const ReferenceExpression &e, con
     if (!a)
         return a;
     if (e.type == IecType::Real) {
-        if (a->type != IecType::Real || iec::isBitString(e.target))
-            return fail(why);
+        if (a->type != IecType::Real || iec::isBitString(e.target) || e.target == IecType::Bool)
+            return refuse(why, state, ReferenceForm::RefusedNarrowing);
         const double rounded = std::round(double(iec::real(a->value)));
         if (e.target == IecType::Real)
             return *a;
-        if (e.target == IecType::Bool || rounded < double(iec::low(e.target)) || rounded > double(iec::high(e.target)))
+        if (rounded < double(iec::low(e.target)) || rounded > double(iec::high(e.target)))
             return fail(why);
         return Value{qint64(rounded), e.target};
     }
     if (a->type == IecType::Untyped ? !iec::holds(e.type, a->value) : !iec::widensTo(a->type, e.type))
-        return fail(why);
+        return refuse(why, state, a->type == IecType::Untyped ? ReferenceForm::RefusedConstant
+                                                              : ReferenceForm::RefusedNarrowing);
     if (e.target == IecType::Bool)
         return Value{a->value != 0 ? 1 : 0, IecType::Bool};
     if (e.target == IecType::Real) {
         if (e.type == IecType::Bool || iec::isBitString(e.type))
-            return fail(why);
+            return refuse(why, state, ReferenceForm::RefusedNarrowing);
         return Value{iec::ofReal(float(a->value)), IecType::Real};
     }
     return Value{iec::wrap(e.target, a->value), e.target};
@@ -424,17 +442,22 @@ std::optional<qint64> IecEvaluation::assigned(const ExpressionPtr &expression, I
         return std::nullopt;
     if (v->type == IecType::Untyped) {
         if (type == IecType::Real) {
-            *why = Outcome::Undefined;
+            refuse(why, state, ReferenceForm::RefusedRealMix);
             return std::nullopt;
         }
         if (type == IecType::Bool || !iec::holds(type, v->value)) {
-            *why = Outcome::Refused;
+            if (expression->kind == ReferenceExpression::Negate)
+                state.forms |= unsigned(ReferenceForm::NegatedConstantPastItsPlace);
+            refuse(why, state, ReferenceForm::RefusedConstant);
             return std::nullopt;
         }
         return v->value;
     }
     if (!iec::widensTo(v->type, type)) {
-        *why = Outcome::Undefined;
+        refuse(why, state,
+               v->type == IecType::Bool || type == IecType::Bool ? ReferenceForm::RefusedBoolMix
+               : v->type == IecType::Real || type == IecType::Real ? ReferenceForm::RefusedRealMix
+                                                                   : ReferenceForm::RefusedNarrowing);
         return std::nullopt;
     }
     return v->value;
@@ -481,8 +504,10 @@ IecEvaluation::Outcome IecEvaluation::execute(const ReferenceStatement &s, Refer
         const std::optional<Value> c = evaluate(s.value, IecType::Untyped, *state, &why);
         if (!c)
             return why;
-        if (c->type != IecType::Bool)
-            return Outcome::Undefined;
+        if (c->type != IecType::Bool) {
+            refuse(&why, *state, ReferenceForm::RefusedCondition);
+            return why;
+        }
         set(s.target, c->value ? 1 : 2);
         return Outcome::Done;
     }
@@ -523,7 +548,7 @@ std::optional<bool> IecEvaluation::truth(const ExpressionPtr &condition, const R
     if (!c)
         return std::nullopt;
     if (c->type != IecType::Bool) {
-        *why = Outcome::Undefined;
+        refuse(why, state, ReferenceForm::RefusedCondition);
         return std::nullopt;
     }
     return c->value != 0;
@@ -537,13 +562,17 @@ IecEvaluation::Outcome IecEvaluation::caseOf(const ReferenceStatement &s, Refere
     const std::optional<Value> selector = evaluate(s.value, IecType::Untyped, *state, &why);
     if (!selector)
         return why;
-    if (!iec::isInteger(selector->type) || selector->type == IecType::Untyped)
-        return Outcome::Undefined;
+    if (!iec::isInteger(selector->type) || selector->type == IecType::Untyped) {
+        refuse(&why, *state, ReferenceForm::RefusedCondition);
+        return why;
+    }
     int taken = s.hasElse ? int(s.labels.size()) + 1 : 0;
     for (size_t b = s.labels.size(); b-- > 0;) {
         for (const auto &[lo, hi] : s.labels[b]) {
-            if (!iec::holds(selector->type, lo) || !iec::holds(selector->type, hi) || lo > hi)
-                return Outcome::Undefined;
+            if (!iec::holds(selector->type, lo) || !iec::holds(selector->type, hi) || lo > hi) {
+                refuse(&why, *state, ReferenceForm::RefusedConstant);
+                return why;
+            }
             if (selector->value >= lo && selector->value <= hi)
                 taken = int(b) + 1;
         }

@@ -17,7 +17,19 @@ enum class ReferenceForm : unsigned {
     BoolArrayElementByVariableIndex = 1u << 5,     // a BOOL element reached through a variable index
     MoveFunction = 1u << 6,                        // MOVE of any operand
     AbsOfUnsignedOrConstant = 1u << 7,             // ABS of an unsigned integer or of a constant
+    NegatedConstantPastItsPlace = 1u << 17,        // a negated constant its place cannot hold: -(-2147483648) into DINT
+    // What a refused statement holds that no type of the language takes:
+    RefusedBoolMix = 1u << 8,            // a BOOL operand beside a number
+    RefusedBitOperand = 1u << 9,         // AND, OR, XOR, NOT or a shift of a number no bit string of the width holds
+    RefusedArithmeticOperand = 1u << 10, // arithmetic, NEG or ABS of a BOOL or a bit string
+    RefusedNoCommonType = 1u << 11,      // integers no type of 32 bits holds both of (DINT and UDINT)
+    RefusedNarrowing = 1u << 12,         // a value into a type that does not hold its type, without a conversion
+    RefusedRealMix = 1u << 13,           // REAL beside an integer, MOD of REAL, an integer constant into REAL
+    RefusedSelection = 1u << 14,         // operands of a selection no one type holds, a selector of the wrong type
+    RefusedConstant = 1u << 15,          // a constant its type or place cannot hold
+    RefusedCondition = 1u << 16,         // a condition or CASE selector of the wrong type
 };
+
 
 // The values of a program's variables and arrays while the reference runs it. A variable whose
 // value the language leaves open (a FOR counter stepped past its type's end) is not known.

@@ -104,6 +104,8 @@ qint64 high(IecType type)
 
 bool holds(IecType type, qint64 value)
 {
+    if (type == IecType::Real)
+        return value >= 0 && value <= qint64(UINT32_MAX);
     return value >= low(type) && value <= high(type);
 }
 

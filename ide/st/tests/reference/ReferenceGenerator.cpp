@@ -7,6 +7,7 @@ namespace {
 const int kFirstRegister = 200;
 const int kFirstBit = 100;
 const int kAttempts = 30;
+const size_t kRefusalsKept = 3;
 const QString kArithmetic[] = {QStringLiteral("+"), QStringLiteral("-"), QStringLiteral("*"), QStringLiteral("/"),
                                QStringLiteral("MOD")};
 const QString kBitwise[] = {QStringLiteral("AND"), QStringLiteral("OR"), QStringLiteral("XOR")};
@@ -399,8 +400,13 @@ ExpressionPtr ReferenceGenerator::boolean(int depth)
 bool ReferenceGenerator::keep(ReferenceStatement statement)
 {
     ReferenceState trial = *m_state;
-    if (IecEvaluation(m_program).execute(statement, &trial) != IecEvaluation::Outcome::Done
-        || (trial.forms & m_leftOut) != 0)
+    const IecEvaluation::Outcome outcome = IecEvaluation(m_program).execute(statement, &trial);
+    if (outcome == IecEvaluation::Outcome::Refused && (trial.forms & m_leftOut) == 0
+        && m_refusals.size() < kRefusalsKept) {
+        m_refusals.push_back(m_program);
+        m_refusals.back().statements.push_back(statement);
+    }
+    if (outcome != IecEvaluation::Outcome::Done || (trial.forms & m_leftOut) != 0)
         return false;
     *m_state = std::move(trial);
     m_program.statements.push_back(std::move(statement));
@@ -606,7 +612,7 @@ bool ReferenceGenerator::caseOf()
 // compared with a bound some passes away, or none, and left by EXIT after a few passes.
 bool ReferenceGenerator::conditionalLoop()
 {
-    const IecType type = anyInteger();
+    const IecType type = iec::kArithmeticTypes[pick(6)];
     const int stepped = addVariable(QStringLiteral("w%1").arg(m_program.variables.size()), type);
     const qint64 start = edgeValue(type, false);
     assignLiteral(stepped, start);
@@ -628,6 +634,45 @@ bool ReferenceGenerator::conditionalLoop()
     s.exitAfter = chance(30) ? 1 + pick(4) : 40;
     s.target = result(IecType::Int);
     return keep(std::move(s));
+}
+
+void ReferenceGenerator::illFormed()
+{
+    const IecType type = anyInteger();
+    ReferenceStatement s;
+    s.kind = ReferenceStatement::Assign;
+    switch (pick(5)) {
+    case 0:
+        s.value = binaryOf(kArithmetic[pick(4)], of(type, 1), boolean(1));
+        break;
+    case 1:
+        s.value = binaryOf(kArithmetic[pick(4)], real(1), iec::isBitString(type) ? literal(IecType::Int) : of(type, 1));
+        break;
+    case 2:
+        s.kind = ReferenceStatement::Condition;
+        s.value = of(type, 1);
+        break;
+    case 3: {
+        ReferenceExpression e;
+        e.type = type;
+        e.value = iec::high(type) + 1 + pick(3);
+        s.value = binaryOf(kArithmetic[pick(4)], of(type, 1), node(std::move(e)));
+        break;
+    }
+    default:
+        s.value = untyped(iec::high(type) + 1 + pick(100));
+        s.target = result(type);
+        keep(s);
+        m_program.variables.pop_back();
+        m_state->values.pop_back();
+        m_state->known.pop_back();
+        return;
+    }
+    s.target = result(s.kind == ReferenceStatement::Condition ? IecType::Int : chance(50) ? type : IecType::Real);
+    keep(s);
+    m_program.variables.pop_back();
+    m_state->values.pop_back();
+    m_state->known.pop_back();
 }
 
 bool ReferenceGenerator::arrayAccess()
@@ -665,6 +710,7 @@ bool ReferenceGenerator::arrayAccess()
 ReferenceProgram ReferenceGenerator::generate(int statements)
 {
     m_program = ReferenceProgram();
+    m_refusals.clear();
     m_nextRegister = 0;
     m_nextBit = 0;
     const qint64 lows[] = {0, 1, 5, 100};
@@ -710,6 +756,8 @@ ReferenceProgram ReferenceGenerator::generate(int statements)
             m_program = before;
             *m_state = stateBefore;
         }
+        if (chance(5))
+            illFormed();
     }
     // As a block's body: the inputs set at the start may be the block's inputs; every other
     // variable starts at 0 as a local, a temporary or an output does.
@@ -720,6 +768,7 @@ ReferenceProgram ReferenceGenerator::generate(int statements)
                     : section < 55 && v.name.startsWith(QLatin1Char('v')) ? QStringLiteral("VAR_INPUT")
                                                                           : QStringLiteral("VAR");
     }
+    m_program.arraysFirst = chance(50);
     // The arrays lie behind the variables, with two unused words (bits) on each side.
     int next = kFirstRegister + m_nextRegister + 2;
     int nextBit = kFirstBit + m_nextBit + 2;
@@ -732,6 +781,8 @@ ReferenceProgram ReferenceGenerator::generate(int statements)
             next += a.words() + 4;
         }
     }
+    for (ReferenceProgram &refused : m_refusals)
+        refused.arrays = m_program.arrays;
     m_state.reset();
     return m_program;
 }

@@ -16,7 +16,17 @@ constexpr unsigned kFormsAwaitingMends = unsigned(ReferenceForm::ByteArrayLastEl
                                          | unsigned(ReferenceForm::ReadOutsideBitOrByteArray)
                                          | unsigned(ReferenceForm::BoolArrayElementByVariableIndex)
                                          | unsigned(ReferenceForm::MoveFunction)
-                                         | unsigned(ReferenceForm::AbsOfUnsignedOrConstant);
+                                         | unsigned(ReferenceForm::AbsOfUnsignedOrConstant)
+                                         | unsigned(ReferenceForm::NegatedConstantPastItsPlace)
+                                         // Forms the build takes with a warning at most, where the
+                                         // language gives no result: refusals awaiting a decision.
+                                         | unsigned(ReferenceForm::RefusedBitOperand)
+                                         | unsigned(ReferenceForm::RefusedArithmeticOperand)
+                                         | unsigned(ReferenceForm::RefusedNoCommonType)
+                                         | unsigned(ReferenceForm::RefusedNarrowing)
+                                         | unsigned(ReferenceForm::RefusedSelection)
+                                         | unsigned(ReferenceForm::RefusedBoolMix)
+                                         | unsigned(ReferenceForm::RefusedRealMix);
 
 // Random ST programs over the integer types, REAL, BOOL and arrays of each, each statement kept
 // only when the reference gives it one defined result: assignments of nested arithmetic, bit,
@@ -35,6 +45,9 @@ public:
     static unsigned formsLeftOut();
 
     ReferenceProgram generate(int statements);
+    // Programs of the last generate() whose last statement the build must refuse at its line:
+    // a few of the statements it tried that hold a form no type of the language takes.
+    const std::vector<ReferenceProgram> &refusals() const { return m_refusals; }
 
 private:
     int addVariable(const QString &name, IecType type);
@@ -68,6 +81,9 @@ private:
     bool arrayAccess();
     bool caseOf();
     bool conditionalLoop();
+    // A statement of a form no type takes, tried for the refusals: a BOOL beside a number, REAL
+    // beside an integer, a condition that is no BOOL, a constant past its type.
+    void illFormed();
     ExpressionPtr variableNamed(int variable);
     int anyArray(IecType type);  // an array of the type, or -1
 
@@ -79,6 +95,7 @@ private:
     unsigned m_leftOut;
     std::mt19937_64 m_random;
     ReferenceProgram m_program;
+    std::vector<ReferenceProgram> m_refusals;
     std::unique_ptr<ReferenceState> m_state;
     int m_nextRegister = 0;
     int m_nextBit = 0;

@@ -27,15 +27,17 @@ QString ReferenceProgram::localDeclarations() const
     QString text;
     for (const QString &section : {QStringLiteral("VAR_INPUT"), QStringLiteral("VAR_OUTPUT"), QStringLiteral("VAR"),
                                    QStringLiteral("VAR_TEMP")}) {
-        QString lines;
+        QString scalars;
         for (const ReferenceVariable &v : variables) {
             if (v.section == section)
-                lines += QStringLiteral("    %1 : %2;\n").arg(v.name, iec::name(v.type));
+                scalars += QStringLiteral("    %1 : %2;\n").arg(v.name, iec::name(v.type));
         }
-        if (section == QLatin1String("VAR")) {
-            for (const ReferenceArray &a : arrays)
-                lines += QStringLiteral("    %1 : ARRAY[%2..%3] OF %4;\n").arg(a.name).arg(a.low).arg(a.high).arg(iec::name(a.type));
+        QString arrayLines;
+        for (const ReferenceArray &a : arrays) {
+            if (section == QLatin1String("VAR"))
+                arrayLines += QStringLiteral("    %1 : ARRAY[%2..%3] OF %4;\n").arg(a.name).arg(a.low).arg(a.high).arg(iec::name(a.type));
         }
+        const QString lines = arraysFirst ? arrayLines + scalars : scalars + arrayLines;
         if (!lines.isEmpty())
             text += section + QLatin1Char('\n') + lines + QStringLiteral("END_VAR\n");
     }

@@ -81,6 +81,7 @@ struct ReferenceProgram
     std::vector<ReferenceVariable> variables;
     std::vector<ReferenceArray> arrays;
     std::vector<ReferenceStatement> statements;
+    bool arraysFirst = false; // a block's arrays declared before its scalars, which then end its values
 
     QString declarations() const;
     // The variables and arrays as locals of a block, in their sections, without addresses.
