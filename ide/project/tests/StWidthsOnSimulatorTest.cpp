@@ -74,18 +74,28 @@ protected:
     // The block Calc with `declarations` and `body`, called from Main, started on the simulated
     // PLC; true once the D registers of `expected` hold their values. The registers that differ
     // when the wait ends are in *wrong, the build's lines and the boxes shown in *shown. A block
-    // Part<n> (n counts the runs) of its own declarations and body is there for Calc's instances
-    // of it when `part` is given.
+    // Part<n> (n counts the runs) of its own declarations and body, a function of an INT result
+    // or a function block, is there for Calc to call when `part` is given.
+    struct Part
+    {
+        QString declarations;
+        QString body;
+        bool function;
+    };
     bool runs(const QString &declarations, const QString &body, const std::map<int, qint16> &expected,
-              QStringList *wrong, QStringList *shown, int *errorCode = nullptr,
-              const std::pair<QString, QString> *part = nullptr)
+              QStringList *wrong, QStringList *shown, int *errorCode = nullptr, const Part *part = nullptr)
     {
         IdeSimulator sim;
         PLC_Project *plc = addPlc(*project, QStringLiteral("PLC_%1").arg(plcs++));
         StandInMainWindow window(project.get());
         if (part) {
-            ProgramEditorFrame *frame = addBlock(plc->getFBs(), QStringLiteral("Part%1").arg(plcs), 1);
-            if (!frame || !writeStBlock(frame, part->first, part->second))
+            ProgramEditorFrame *frame =
+                addBlock(part->function ? plc->getFCs() : plc->getFBs(), QStringLiteral("Part%1").arg(plcs), 1);
+            if (!frame)
+                return false;
+            if (part->function)
+                dynamic_cast<StEditor *>(frame->editor())->setReturnType(PLC_TypeKind::Int);
+            if (!writeStBlock(frame, part->declarations, part->body))
                 return false;
         }
         ProgramEditorFrame *calc = addBlock(plc->getFBs(), QStringLiteral("Calc"), 1);
@@ -727,8 +737,9 @@ TEST_F(StWidthsOnSimulator, UnsupportedFormsAreToldAtTheirLine)
 }
 
 // Random programs of the compiler's reference as the body of a block Part, its variables spread
-// over its inputs, outputs, locals and temporaries, typed into the editors; Part's instance
-// inside Calc is called twice a scan. Built by the IDE's build and run on QuorvantisSIM: every
+// over its inputs, outputs, locals and temporaries, typed into the editors: a function block whose
+// instance inside Calc is called twice a scan, or (every other program) a function whose result
+// is the number of values that hold. Built by the IDE's build and run on QuorvantisSIM: every
 // variable and array element is compared with the reference's value on the PLC, and an index
 // outside its array raises the operand error. The reference's own test runs many more on the
 // virtual machine.
@@ -744,21 +755,37 @@ TEST_F(StWidthsOnSimulator, RandomProgramsComputeWhatTheReferenceDoes)
         ReferenceState due(program);
         ASSERT_EQ(IecEvaluation(program).run(&due), IecEvaluation::Outcome::Done);
         QStringList checked;
-        const std::pair<QString, QString> part = {program.localDeclarations(),
-                                                  program.body() + program.checks(due, 200, &checked)};
-        const std::map<int, qint16> expected = {{200, qint16(checked.size())}, {201, -1}};
-        const QString declarations = kFb1Declarations + QStringLiteral("\nVAR\n    inner : Part%1;\nEND_VAR").arg(plcs + 1);
+        const bool function = seed % 2 == 0;
+        const QString name = QStringLiteral("Part%1").arg(plcs + 1);
+        Part part{program.localDeclarations(), program.body() + program.checks(due, 200, &checked), function};
+        std::map<int, qint16> expected = {{200, qint16(checked.size())}, {201, -1}};
+        QString declarations = kFb1Declarations;
+        QString calls = QStringLiteral("b := a;\n");
+        if (function) {
+            // Its inputs are given a zero, which the body's first assignments replace.
+            QStringList inputs;
+            for (const ReferenceVariable &v : program.variables) {
+                if (v.section == QLatin1String("VAR_INPUT"))
+                    inputs << QStringLiteral("%1 := %2").arg(v.name, iec::literalText(v.type, 0));
+            }
+            part.body += name + QStringLiteral(" := D200;\n");
+            calls += QStringLiteral("D202 := %1(%2);\n").arg(name, inputs.join(QStringLiteral(", ")));
+            expected[202] = qint16(checked.size());
+        } else {
+            declarations += QStringLiteral("\nVAR\n    inner : %1;\nEND_VAR").arg(name);
+            calls += QStringLiteral("inner();\ninner();\n");
+        }
         QStringList wrong;
         QStringList shown;
         int operandError = 6706;
-        const bool held = runs(declarations, QStringLiteral("b := a;\ninner();\ninner();\n"), expected, &wrong, &shown,
+        const bool held = runs(declarations, calls, expected, &wrong, &shown,
                                due.operandErrors > 0 ? &operandError : nullptr, &part);
         // The last check that failed, by its number in D201.
         for (const QString &line : wrong) {
             if (line.startsWith(QLatin1String("D201 = ")))
                 wrong << QStringLiteral("not ") + checked.value(line.mid(7, line.indexOf(QLatin1Char(',')) - 7).toInt());
         }
-        EXPECT_TRUE(held) << part.first.toStdString() << part.second.toStdString()
+        EXPECT_TRUE(held) << part.declarations.toStdString() << part.body.toStdString()
                           << (wrong + shown).join('\n').toStdString();
     }
 }
