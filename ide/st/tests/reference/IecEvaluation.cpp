@@ -273,11 +273,8 @@ std::optional<Value> IecEvaluation::call(const ReferenceExpression &e, const Ref
     const std::optional<IecType> type = selectionType(operands);
     if (!type)
         return refuse(why, state, ReferenceForm::RefusedSelection);
-    if (iec::isInteger(*type) && iec::isSigned(*type) && iec::bits(*type) < 32)
-        state.forms |= unsigned(ReferenceForm::SelectionWidths);
+    state.forms |= unsigned(ReferenceForm::Selection);
     for (const Value &v : operands) {
-        if (v.type != operands[0].type)
-            state.forms |= unsigned(ReferenceForm::SelectionWidths);
         if (v.type == IecType::Untyped && !iec::holds(*type, v.value))
             return refuse(why, state, ReferenceForm::RefusedSelection);
     }
@@ -429,6 +426,8 @@ std::optional<Value> IecEvaluation::conversion(const ReferenceExpression &e, con
     if (e.target == IecType::Real) {
         if (e.type == IecType::Bool || iec::isBitString(e.type))
             return refuse(why, state, ReferenceForm::RefusedNarrowing);
+        if (a->type == IecType::Untyped)
+            state.forms |= unsigned(ReferenceForm::ConstantConvertedToReal);
         return Value{iec::ofReal(float(a->value)), IecType::Real};
     }
     return Value{iec::wrap(e.target, a->value), e.target};

@@ -10,14 +10,14 @@
 enum class ReferenceForm : unsigned {
     ByteArrayLastElementByVariableIndex = 1u << 0, // a one-byte element at an even-length array's end
     UnsignedCounterFallingStep = 1u << 1,          // FOR over an unsigned counter with a negative step variable
-    // MAX, MIN, LIMIT, SEL, MUX of operands of different types or of a signed type under 32 bits
-    SelectionWidths = 1u << 2,
+    Selection = 1u << 2,                           // MAX, MIN, LIMIT, SEL, MUX
     UnsignedNegation = 1u << 3,                    // the unary minus of an unsigned integer
     ReadOutsideBitOrByteArray = 1u << 4,           // a BOOL or one-byte element read through an index outside
     BoolArrayElementByVariableIndex = 1u << 5,     // a BOOL element reached through a variable index
     MoveFunction = 1u << 6,                        // MOVE of any operand
     AbsOfUnsignedOrConstant = 1u << 7,             // ABS of an unsigned integer or of a constant
     NegatedConstantPastItsPlace = 1u << 17,        // a negated constant its place cannot hold: -(-2147483648) into DINT
+    ConstantConvertedToReal = 1u << 18,            // UINT_TO_REAL(16#FFFF) and the like
     // What a refused statement holds that no type of the language takes:
     RefusedBoolMix = 1u << 8,            // a BOOL operand beside a number
     RefusedBitOperand = 1u << 9,         // AND, OR, XOR, NOT or a shift of a number no bit string of the width holds

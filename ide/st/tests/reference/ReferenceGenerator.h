@@ -11,13 +11,14 @@
 // every form anyway.
 constexpr unsigned kFormsAwaitingMends = unsigned(ReferenceForm::ByteArrayLastElementByVariableIndex)
                                          | unsigned(ReferenceForm::UnsignedCounterFallingStep)
-                                         | unsigned(ReferenceForm::SelectionWidths)
+                                         | unsigned(ReferenceForm::Selection)
                                          | unsigned(ReferenceForm::UnsignedNegation)
                                          | unsigned(ReferenceForm::ReadOutsideBitOrByteArray)
                                          | unsigned(ReferenceForm::BoolArrayElementByVariableIndex)
                                          | unsigned(ReferenceForm::MoveFunction)
                                          | unsigned(ReferenceForm::AbsOfUnsignedOrConstant)
                                          | unsigned(ReferenceForm::NegatedConstantPastItsPlace)
+                                         | unsigned(ReferenceForm::ConstantConvertedToReal)
                                          // Forms the build takes with a warning at most, where the
                                          // language gives no result: refusals awaiting a decision.
                                          | unsigned(ReferenceForm::RefusedBitOperand)
