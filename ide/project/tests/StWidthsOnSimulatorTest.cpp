@@ -737,7 +737,8 @@ TEST_F(StWidthsOnSimulator, UnsupportedFormsAreToldAtTheirLine)
 }
 
 // Random programs of the compiler's reference as the body of a block Part, its variables spread
-// over its inputs, outputs, locals and temporaries, typed into the editors: a function block whose
+// over its inputs, outputs, in-outs (bound to Calc's locals), locals and temporaries, typed into
+// the editors: a function block whose
 // instance inside Calc is called twice a scan, or (every other program) a function whose result
 // is the number of values that hold. Built by the IDE's build and run on QuorvantisSIM: every
 // variable and array element is compared with the reference's value on the PLC, and an index
@@ -759,22 +760,31 @@ TEST_F(StWidthsOnSimulator, RandomProgramsComputeWhatTheReferenceDoes)
         const QString name = QStringLiteral("Part%1").arg(plcs + 1);
         Part part{program.localDeclarations(), program.body() + program.checks(due, 200, &checked), function};
         std::map<int, qint16> expected = {{200, qint16(checked.size())}, {201, -1}};
-        QString declarations = kFb1Declarations;
+        // Calc binds each in-out to a local of its own, and a function's outputs; a function's
+        // inputs are given a zero, which the body's first assignments replace.
+        QString locals;
+        QStringList arguments;
+        for (const ReferenceVariable &v : program.variables) {
+            if (v.section == QLatin1String("VAR_IN_OUT") || (function && v.section == QLatin1String("VAR_OUTPUT"))) {
+                locals += QStringLiteral("    io_%1 : %2;\n").arg(v.name, iec::name(v.type));
+                const QString bind = v.section == QLatin1String("VAR_IN_OUT") ? QStringLiteral(" := ")
+                                                                                : QStringLiteral(" => ");
+                arguments << v.name + bind + QStringLiteral("io_") + v.name;
+            } else if (function && v.section == QLatin1String("VAR_INPUT")) {
+                arguments << QStringLiteral("%1 := %2").arg(v.name, iec::literalText(v.type, 0));
+            }
+        }
+        const QString call = QStringLiteral("(%1)").arg(arguments.join(QStringLiteral(", ")));
         QString calls = QStringLiteral("b := a;\n");
         if (function) {
-            // Its inputs are given a zero, which the body's first assignments replace.
-            QStringList inputs;
-            for (const ReferenceVariable &v : program.variables) {
-                if (v.section == QLatin1String("VAR_INPUT"))
-                    inputs << QStringLiteral("%1 := %2").arg(v.name, iec::literalText(v.type, 0));
-            }
             part.body += name + QStringLiteral(" := D200;\n");
-            calls += QStringLiteral("D202 := %1(%2);\n").arg(name, inputs.join(QStringLiteral(", ")));
+            calls += QStringLiteral("D202 := %1%2;\n").arg(name, call);
             expected[202] = qint16(checked.size());
         } else {
-            declarations += QStringLiteral("\nVAR\n    inner : %1;\nEND_VAR").arg(name);
-            calls += QStringLiteral("inner();\ninner();\n");
+            locals += QStringLiteral("    inner : %1;\n").arg(name);
+            calls += QStringLiteral("inner%1;\ninner%1;\n").arg(call);
         }
+        const QString declarations = kFb1Declarations + QStringLiteral("\nVAR\n") + locals + QStringLiteral("END_VAR");
         QStringList wrong;
         QStringList shown;
         int operandError = 6706;

@@ -14,6 +14,7 @@
 #include <vm/tests/VmFixture.h>
 
 #include <cstring>
+#include <set>
 
 namespace {
 
@@ -195,6 +196,106 @@ TEST_F(StReferenceOnVm, FormsNoTypeTakesAreRefusedAtTheirLine)
         }
     }
     EXPECT_GT(refused, 0);
+}
+
+namespace {
+
+// What a program's text holds: its statements' kinds, the functions, operators and conversions
+// of its expressions, the types of its variables and arrays and the sections they are declared in.
+void collectForms(const ExpressionPtr &e, const ReferenceProgram &p, std::set<QString> *forms)
+{
+    if (!e)
+        return;
+    switch (e->kind) {
+    case ReferenceExpression::Call:
+    case ReferenceExpression::Shift:
+    case ReferenceExpression::Binary:
+        forms->insert(e->op);
+        break;
+    case ReferenceExpression::Negate:
+        forms->insert(QStringLiteral("unary minus"));
+        break;
+    case ReferenceExpression::Conversion:
+        forms->insert(QStringLiteral("%1_TO_%2").arg(iec::name(e->type), iec::name(e->target)));
+        break;
+    case ReferenceExpression::Literal:
+        forms->insert(QStringLiteral("literal %1").arg(iec::name(e->type)));
+        break;
+    default:
+        break;
+    }
+    for (const ExpressionPtr &a : e->args)
+        collectForms(a, p, forms);
+}
+
+} // namespace
+
+// The generator makes every place and form it is meant to, with no form left out: a form that
+// goes missing from its programs goes untested.
+TEST(ReferenceGenerator, MakesEveryPlaceAndForm)
+{
+    std::set<QString> forms;
+    unsigned met = 0;
+    unsigned refusedFor = 0;
+    for (quint64 seed = 1; seed <= 300; ++seed) {
+        ReferenceGenerator generator(seed, 0);
+        const ReferenceProgram program = generator.generate(kStatements);
+        ReferenceState state(program);
+        ASSERT_EQ(IecEvaluation(program).run(&state), IecEvaluation::Outcome::Done);
+        met |= state.forms;
+        for (const ReferenceProgram &refused : generator.refusals()) {
+            ReferenceState trial(refused);
+            IecEvaluation(refused).run(&trial);
+            refusedFor |= trial.forms;
+        }
+        for (const ReferenceVariable &v : program.variables)
+            forms.insert(v.section + QLatin1Char(' ') + iec::name(v.type));
+        for (const ReferenceArray &a : program.arrays)
+            forms.insert(QStringLiteral("ARRAY OF %1, %2 elements").arg(iec::name(a.type), a.length() % 2 ? "odd" : "even"));
+        if (program.arraysFirst)
+            forms.insert(QStringLiteral("arrays first"));
+        for (const ReferenceStatement &s : program.statements) {
+            const char *kinds[] = {"assign", "IF", "FOR", "array write", "array read", "CASE", "WHILE", "REPEAT"};
+            forms.insert(QLatin1String(kinds[s.kind]));
+            for (const ExpressionPtr &e : {s.value, s.to, s.step, s.index})
+                collectForms(e, program, &forms);
+            if (s.kind == ReferenceStatement::Case)
+                forms.insert(s.hasElse ? QStringLiteral("CASE ELSE") : QStringLiteral("CASE without ELSE"));
+            if (s.kind == ReferenceStatement::ForLoop && s.step && s.step->kind == ReferenceExpression::Variable) {
+                const IecType step = program.variables[size_t(s.step->variable)].type;
+                const IecType counter = program.variables[size_t(s.counter)].type;
+                forms.insert(step == counter ? QStringLiteral("FOR step of the counter's type")
+                                             : QStringLiteral("FOR step of another type"));
+            }
+            if ((s.kind == ReferenceStatement::ForLoop || s.kind == ReferenceStatement::While
+                 || s.kind == ReferenceStatement::Repeat) && s.exitAfter < 40)
+                forms.insert(QStringLiteral("EXIT"));
+        }
+    }
+    std::vector<QString> due = {"assign", "IF", "FOR", "array write", "array read", "CASE", "WHILE", "REPEAT",
+                                "CASE ELSE", "CASE without ELSE", "EXIT", "FOR step of the counter's type",
+                                "FOR step of another type", "arrays first", "unary minus", "literal REAL",
+                                "MAX", "MIN", "LIMIT", "SEL", "MUX", "MOVE", "ABS", "SHL", "SHR", "ROL", "ROR",
+                                "+", "-", "*", "/", "MOD", "AND", "OR", "XOR", "<", "<=", ">", ">=", "=", "<>",
+                                "INT_TO_REAL", "REAL_TO_DINT", "BOOL_TO_INT", "SINT_TO_BYTE"};
+    for (const IecType type : iec::kElementTypes) {
+        for (const char *length : {"odd", "even"})
+            due.push_back(QStringLiteral("ARRAY OF %1, %2 elements").arg(iec::name(type), QLatin1String(length)));
+        for (const char *section : {"VAR", "VAR_TEMP", "VAR_OUTPUT", "VAR_INPUT", "VAR_IN_OUT"})
+            due.push_back(QLatin1String(section) + QLatin1Char(' ') + iec::name(type));
+    }
+    for (const QString &form : due)
+        EXPECT_TRUE(forms.count(form)) << form.toStdString();
+    // Every form a statement may meet, those awaiting mends included, and every reason of a refusal.
+    using F = ReferenceForm;
+    for (const F form : {F::ByteArrayLastElementByVariableIndex, F::UnsignedCounterFallingStep, F::Selection,
+                         F::UnsignedNegation, F::ReadOutsideBitOrByteArray, F::BoolArrayElementByVariableIndex,
+                         F::MoveFunction, F::AbsOfUnsignedOrConstant, F::ConstantConvertedToReal})
+        EXPECT_NE(met & unsigned(form), 0u) << "form " << unsigned(form);
+    for (const F reason : {F::RefusedBoolMix, F::RefusedBitOperand, F::RefusedArithmeticOperand,
+                           F::RefusedNoCommonType, F::RefusedNarrowing, F::RefusedRealMix, F::RefusedSelection,
+                           F::RefusedConstant, F::RefusedCondition})
+        EXPECT_NE(refusedFor & unsigned(reason), 0u) << "refusal " << unsigned(reason);
 }
 
 // New seeds, run by scripts/st-reference.sh only: ST_REFERENCE_SEED and ST_REFERENCE_PROGRAMS

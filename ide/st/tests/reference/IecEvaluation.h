@@ -18,6 +18,9 @@ enum class ReferenceForm : unsigned {
     AbsOfUnsignedOrConstant = 1u << 7,             // ABS of an unsigned integer or of a constant
     NegatedConstantPastItsPlace = 1u << 17,        // a negated constant its place cannot hold: -(-2147483648) into DINT
     ConstantConvertedToReal = 1u << 18,            // UINT_TO_REAL(16#FFFF) and the like
+    // A one-byte scalar declared last in a block's section, after its arrays in VAR: a form of
+    // the layout the generator makes, not of a statement.
+    OneByteLastOfItsSection = 1u << 19,
     // What a refused statement holds that no type of the language takes:
     RefusedBoolMix = 1u << 8,            // a BOOL operand beside a number
     RefusedBitOperand = 1u << 9,         // AND, OR, XOR, NOT or a shift of a number no bit string of the width holds

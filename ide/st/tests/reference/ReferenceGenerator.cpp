@@ -764,11 +764,25 @@ ReferenceProgram ReferenceGenerator::generate(int statements)
     for (ReferenceVariable &v : m_program.variables) {
         const int section = pick(100);
         v.section = section < 20                                          ? QStringLiteral("VAR_TEMP")
-                    : section < 40                                        ? QStringLiteral("VAR_OUTPUT")
-                    : section < 55 && v.name.startsWith(QLatin1Char('v')) ? QStringLiteral("VAR_INPUT")
+                    : section < 35                                        ? QStringLiteral("VAR_OUTPUT")
+                    : section < 45                                        ? QStringLiteral("VAR_IN_OUT")
+                    : section < 60 && v.name.startsWith(QLatin1Char('v')) ? QStringLiteral("VAR_INPUT")
                                                                           : QStringLiteral("VAR");
     }
-    m_program.arraysFirst = chance(50);
+    const bool oneByteLast = (m_leftOut & unsigned(ReferenceForm::OneByteLastOfItsSection)) == 0;
+    m_program.arraysFirst = oneByteLast && chance(50);
+    // Left out, no section ends in a one-byte scalar: the arrays end VAR, and a one-byte scalar
+    // that would end another section moves to VAR.
+    for (const QString &section : {QStringLiteral("VAR_INPUT"), QStringLiteral("VAR_OUTPUT"),
+                                   QStringLiteral("VAR_IN_OUT"), QStringLiteral("VAR_TEMP")}) {
+        for (auto v = m_program.variables.rbegin(); !oneByteLast && v != m_program.variables.rend(); ++v) {
+            if (v->section != section)
+                continue;
+            if (iec::bits(v->type) != 8)
+                break;
+            v->section = QStringLiteral("VAR");
+        }
+    }
     // The arrays lie behind the variables, with two unused words (bits) on each side.
     int next = kFirstRegister + m_nextRegister + 2;
     int nextBit = kFirstBit + m_nextBit + 2;

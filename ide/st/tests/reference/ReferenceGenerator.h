@@ -19,6 +19,7 @@ constexpr unsigned kFormsAwaitingMends = unsigned(ReferenceForm::ByteArrayLastEl
                                          | unsigned(ReferenceForm::AbsOfUnsignedOrConstant)
                                          | unsigned(ReferenceForm::NegatedConstantPastItsPlace)
                                          | unsigned(ReferenceForm::ConstantConvertedToReal)
+                                         | unsigned(ReferenceForm::OneByteLastOfItsSection)
                                          // Forms the build takes with a warning at most, where the
                                          // language gives no result: refusals awaiting a decision.
                                          | unsigned(ReferenceForm::RefusedBitOperand)

@@ -25,8 +25,8 @@ QString ReferenceProgram::declarations() const
 QString ReferenceProgram::localDeclarations() const
 {
     QString text;
-    for (const QString &section : {QStringLiteral("VAR_INPUT"), QStringLiteral("VAR_OUTPUT"), QStringLiteral("VAR"),
-                                   QStringLiteral("VAR_TEMP")}) {
+    for (const QString &section : {QStringLiteral("VAR_INPUT"), QStringLiteral("VAR_OUTPUT"),
+                                   QStringLiteral("VAR_IN_OUT"), QStringLiteral("VAR"), QStringLiteral("VAR_TEMP")}) {
         QString scalars;
         for (const ReferenceVariable &v : variables) {
             if (v.section == section)

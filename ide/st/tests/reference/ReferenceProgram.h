@@ -33,7 +33,7 @@ struct ReferenceVariable
     IecType type;
     int address;  // the D register, or the M bit of a BOOL
     // The block's section it is declared in when the program is a block's body: "VAR",
-    // "VAR_TEMP", "VAR_OUTPUT", "VAR_INPUT".
+    // "VAR_TEMP", "VAR_OUTPUT", "VAR_INPUT", "VAR_IN_OUT" (the caller binds one of its own).
     QString section = QStringLiteral("VAR");
 };
 
