@@ -49,7 +49,12 @@ ReferenceGenerator::ReferenceGenerator(quint64 seed, unsigned leftOut) : m_leftO
 
 unsigned ReferenceGenerator::formsLeftOut()
 {
-    return qEnvironmentVariableIntValue("ST_REFERENCE_EVERY_FORM") != 0 ? 0 : kFormsAwaitingMends;
+    if (qEnvironmentVariableIntValue("ST_REFERENCE_EVERY_FORM") != 0)
+        return 0;
+    // The ReferenceForm bits to make anyway, as a number (16#... or decimal).
+    bool given = false;
+    const unsigned made = qEnvironmentVariable("ST_REFERENCE_FORMS").toUInt(&given, 0);
+    return given ? kFormsAwaitingMends & ~made : kFormsAwaitingMends;
 }
 
 int ReferenceGenerator::addVariable(const QString &name, IecType type)

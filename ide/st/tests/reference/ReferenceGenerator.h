@@ -8,7 +8,7 @@
 
 // The forms whose faults are still being mended: the suite's programs leave them out until the
 // mends land. Take a form out of this list once its mend has; ST_REFERENCE_EVERY_FORM=1 makes
-// every form anyway.
+// every form anyway, ST_REFERENCE_FORMS=<bits> the forms of those bits.
 constexpr unsigned kFormsAwaitingMends = unsigned(ReferenceForm::ByteArrayLastElementByVariableIndex)
                                          | unsigned(ReferenceForm::UnsignedCounterFallingStep)
                                          | unsigned(ReferenceForm::Selection)
@@ -43,7 +43,7 @@ public:
     // `leftOut`: the ReferenceForm bits no statement may meet.
     explicit ReferenceGenerator(quint64 seed, unsigned leftOut = formsLeftOut());
 
-    // The forms awaiting mends, unless ST_REFERENCE_EVERY_FORM asks for every form.
+    // The forms awaiting mends, but those ST_REFERENCE_EVERY_FORM or ST_REFERENCE_FORMS ask for.
     static unsigned formsLeftOut();
 
     ReferenceProgram generate(int statements);
