@@ -755,36 +755,16 @@ TEST_F(StWidthsOnSimulator, RandomProgramsComputeWhatTheReferenceDoes)
         const ReferenceProgram program = ReferenceGenerator(seed).generate(16);
         ReferenceState due(program);
         ASSERT_EQ(IecEvaluation(program).run(&due), IecEvaluation::Outcome::Done);
-        QStringList checked;
         const bool function = seed % 2 == 0;
         const QString name = QStringLiteral("Part%1").arg(plcs + 1);
-        Part part{program.localDeclarations(), program.body() + program.checks(due, 200, &checked), function};
-        std::map<int, qint16> expected = {{200, qint16(checked.size())}, {201, -1}};
-        // Calc binds each in-out to a local of its own, and a function's outputs; a function's
-        // inputs are given a zero, which the body's first assignments replace.
-        QString locals;
-        QStringList arguments;
-        for (const ReferenceVariable &v : program.variables) {
-            if (v.section == QLatin1String("VAR_IN_OUT") || (function && v.section == QLatin1String("VAR_OUTPUT"))) {
-                locals += QStringLiteral("    io_%1 : %2;\n").arg(v.name, iec::name(v.type));
-                const QString bind = v.section == QLatin1String("VAR_IN_OUT") ? QStringLiteral(" := ")
-                                                                                : QStringLiteral(" => ");
-                arguments << v.name + bind + QStringLiteral("io_") + v.name;
-            } else if (function && v.section == QLatin1String("VAR_INPUT")) {
-                arguments << QStringLiteral("%1 := %2").arg(v.name, iec::literalText(v.type, 0));
-            }
-        }
-        const QString call = QStringLiteral("(%1)").arg(arguments.join(QStringLiteral(", ")));
-        QString calls = QStringLiteral("b := a;\n");
-        if (function) {
-            part.body += name + QStringLiteral(" := D200;\n");
-            calls += QStringLiteral("D202 := %1%2;\n").arg(name, call);
-            expected[202] = qint16(checked.size());
-        } else {
-            locals += QStringLiteral("    inner : %1;\n").arg(name);
-            calls += QStringLiteral("inner%1;\ninner%1;\n").arg(call);
-        }
-        const QString declarations = kFb1Declarations + QStringLiteral("\nVAR\n") + locals + QStringLiteral("END_VAR");
+        const ReferenceBlock block = program.asBlock(due, name, function, 200);
+        const Part part{block.declarations, block.body, function};
+        std::map<int, qint16> expected = {{200, qint16(block.checked.size())}, {201, -1}};
+        if (function)
+            expected[202] = qint16(block.checked.size());
+        const QString declarations =
+            kFb1Declarations + QStringLiteral("\nVAR\n") + block.callerLocals + QStringLiteral("END_VAR");
+        const QString calls = QStringLiteral("b := a;\n") + block.callerBody;
         QStringList wrong;
         QStringList shown;
         int operandError = 6706;
@@ -793,7 +773,7 @@ TEST_F(StWidthsOnSimulator, RandomProgramsComputeWhatTheReferenceDoes)
         // The last check that failed, by its number in D201.
         for (const QString &line : wrong) {
             if (line.startsWith(QLatin1String("D201 = ")))
-                wrong << QStringLiteral("not ") + checked.value(line.mid(7, line.indexOf(QLatin1Char(',')) - 7).toInt());
+                wrong << QStringLiteral("not ") + block.checked.value(line.mid(7, line.indexOf(QLatin1Char(',')) - 7).toInt());
         }
         EXPECT_TRUE(held) << part.declarations.toStdString() << part.body.toStdString()
                           << (wrong + shown).join('\n').toStdString();

@@ -67,6 +67,32 @@ QString ReferenceProgram::checks(const ReferenceState &due, int reg, QStringList
     return text;
 }
 
+ReferenceBlock ReferenceProgram::asBlock(const ReferenceState &due, const QString &name, bool function, int reg) const
+{
+    ReferenceBlock block;
+    block.declarations = localDeclarations();
+    block.body = body() + checks(due, reg, &block.checked);
+    QStringList arguments;
+    for (const ReferenceVariable &v : variables) {
+        if (v.section == QLatin1String("VAR_IN_OUT") || (function && v.section == QLatin1String("VAR_OUTPUT"))) {
+            block.callerLocals += QStringLiteral("    io_%1 : %2;\n").arg(v.name, iec::name(v.type));
+            const QString bind = v.section == QLatin1String("VAR_IN_OUT") ? QStringLiteral(" := ") : QStringLiteral(" => ");
+            arguments << v.name + bind + QStringLiteral("io_") + v.name;
+        } else if (function && v.section == QLatin1String("VAR_INPUT")) {
+            arguments << QStringLiteral("%1 := %2").arg(v.name, iec::literalText(v.type, 0));
+        }
+    }
+    const QString call = QStringLiteral("(%1)").arg(arguments.join(QStringLiteral(", ")));
+    if (function) {
+        block.body += QStringLiteral("%1 := D%2;\n").arg(name).arg(reg);
+        block.callerBody = QStringLiteral("D%1 := %2%3;\n").arg(reg + 2).arg(name, call);
+    } else {
+        block.callerLocals += QStringLiteral("    inner : %1;\n").arg(name);
+        block.callerBody = QStringLiteral("inner%1;\ninner%1;\n").arg(call);
+    }
+    return block;
+}
+
 QString ReferenceProgram::body() const
 {
     QString text;

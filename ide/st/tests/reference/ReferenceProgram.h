@@ -3,6 +3,7 @@
 #include "IecType.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <vector>
@@ -76,6 +77,22 @@ struct ReferenceStatement
     ExpressionPtr index;
 };
 
+// A program as the body of a block of its own that a caller calls: the block's declarations and
+// body (the program and its checks), what the caller declares and the statements that call it.
+// A function block's instance is called twice; a function's result is the number of values that
+// hold. The caller binds each in-out and a function's outputs to a local of its own, and gives a
+// function's inputs a zero, which the body's first assignments replace.
+struct ReferenceBlock
+{
+    QString declarations;
+    QString body;
+    QString callerLocals; // declarations of the caller's VAR section
+    QString callerBody;
+    QStringList checked;  // what each number of the checks stands for
+    // Due after the calls: D<reg> holds checked.size() and D<reg + 1> holds -1; a function's
+    // result is in D<reg + 2>.
+};
+
 struct ReferenceProgram
 {
     std::vector<ReferenceVariable> variables;
@@ -90,6 +107,8 @@ struct ReferenceProgram
     // due values and leave in D<reg + 1> the number of the last that does not (-1 when all do);
     // what each number checks in *checked.
     QString checks(const ReferenceState &due, int reg, QStringList *checked) const;
+    // The block `name`, a FUNCTION (result INT) or a FUNCTION_BLOCK, with the checks at D<reg>.
+    ReferenceBlock asBlock(const ReferenceState &due, const QString &name, bool function, int reg) const;
     QString body() const;
     QString expressionText(const ExpressionPtr &expression) const;
     QString statementText(const ReferenceStatement &statement) const;
