@@ -753,11 +753,12 @@ TEST_F(StWidthsOnSimulator, RandomProgramsComputeWhatTheReferenceDoes)
     for (quint64 seed = 1; seed <= programs; ++seed) {
         SCOPED_TRACE(seed);
         const ReferenceProgram program = ReferenceGenerator(seed).generate(16);
-        ReferenceState due(program);
-        ASSERT_EQ(IecEvaluation(program).run(&due), IecEvaluation::Outcome::Done);
         const bool function = seed % 2 == 0;
         const QString name = QStringLiteral("Part%1").arg(plcs + 1);
-        const ReferenceBlock block = program.asBlock(due, name, function, 200);
+        const std::optional<ReferenceBlock> called = program.asBlock(name, function, 200);
+        if (!called)
+            continue; // a second call reaches what the first left open
+        const ReferenceBlock &block = *called;
         const Part part{block.declarations, block.body, function};
         std::map<int, qint16> expected = {{200, qint16(block.checked.size())}, {201, -1}};
         if (function)
@@ -769,7 +770,7 @@ TEST_F(StWidthsOnSimulator, RandomProgramsComputeWhatTheReferenceDoes)
         QStringList shown;
         int operandError = 6706;
         const bool held = runs(declarations, calls, expected, &wrong, &shown,
-                               due.operandErrors > 0 ? &operandError : nullptr, &part);
+                               block.operandErrors > 0 ? &operandError : nullptr, &part);
         // The last check that failed, by its number in D201.
         for (const QString &line : wrong) {
             if (line.startsWith(QLatin1String("D201 = ")))

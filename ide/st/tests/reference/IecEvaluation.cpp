@@ -132,6 +132,22 @@ IecEvaluation::Outcome IecEvaluation::run(ReferenceState *state) const
     return Outcome::Done;
 }
 
+IecEvaluation::Outcome IecEvaluation::runCalls(ReferenceState *state, int calls) const
+{
+    for (int call = 0; call < calls; ++call) {
+        for (size_t i = 0; i < m_program.variables.size(); ++i) {
+            if (m_program.variables[i].section == QLatin1String("VAR_TEMP")) {
+                state->values[i] = 0;
+                state->known[i] = true;
+            }
+        }
+        const Outcome outcome = run(state);
+        if (outcome != Outcome::Done)
+            return outcome;
+    }
+    return Outcome::Done;
+}
+
 std::optional<Value> IecEvaluation::evaluate(const ExpressionPtr &expression, IecType context,
                                              const ReferenceState &state, Outcome *why) const
 {

@@ -18,8 +18,8 @@ enum class ReferenceForm : unsigned {
     AbsOfUnsignedOrConstant = 1u << 7,             // ABS of an unsigned integer or of a constant
     NegatedConstantPastItsPlace = 1u << 17,        // a negated constant its place cannot hold: -(-2147483648) into DINT
     ConstantConvertedToReal = 1u << 18,            // UINT_TO_REAL(16#FFFF) and the like
-    // A one-byte scalar declared last in a block's section, after its arrays in VAR: a form of
-    // the layout the generator makes, not of a statement.
+    // A scalar of one byte or less (BOOL, SINT, USINT, BYTE) declared last in a block's section,
+    // after its arrays in VAR: a form of the layout the generator makes, not of a statement.
     OneByteLastOfItsSection = 1u << 19,
     // What a refused statement holds that no type of the language takes:
     RefusedBoolMix = 1u << 8,            // a BOOL operand beside a number
@@ -64,6 +64,9 @@ public:
     explicit IecEvaluation(const ReferenceProgram &program) : m_program(program) {}
 
     Outcome run(ReferenceState *state) const;
+    // The program as a block's body called `calls` times: its temporaries start at 0 in each
+    // call, every other variable and the arrays keep their values from the call before.
+    Outcome runCalls(ReferenceState *state, int calls) const;
     Outcome execute(const ReferenceStatement &statement, ReferenceState *state) const;
 
     struct Value

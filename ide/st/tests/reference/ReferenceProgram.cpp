@@ -67,9 +67,13 @@ QString ReferenceProgram::checks(const ReferenceState &due, int reg, QStringList
     return text;
 }
 
-ReferenceBlock ReferenceProgram::asBlock(const ReferenceState &due, const QString &name, bool function, int reg) const
+std::optional<ReferenceBlock> ReferenceProgram::asBlock(const QString &name, bool function, int reg) const
 {
+    ReferenceState due(*this);
+    if (IecEvaluation(*this).runCalls(&due, function ? 1 : 2) != IecEvaluation::Outcome::Done)
+        return std::nullopt;
     ReferenceBlock block;
+    block.operandErrors = due.operandErrors;
     block.declarations = localDeclarations();
     block.body = body() + checks(due, reg, &block.checked);
     QStringList arguments;

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 // An ST program the reference generates and evaluates: global variables at fixed D registers
@@ -91,6 +92,7 @@ struct ReferenceBlock
     QStringList checked;  // what each number of the checks stands for
     // Due after the calls: D<reg> holds checked.size() and D<reg + 1> holds -1; a function's
     // result is in D<reg + 2>.
+    int operandErrors = 0; // accesses outside an array in the calls
 };
 
 struct ReferenceProgram
@@ -107,8 +109,9 @@ struct ReferenceProgram
     // due values and leave in D<reg + 1> the number of the last that does not (-1 when all do);
     // what each number checks in *checked.
     QString checks(const ReferenceState &due, int reg, QStringList *checked) const;
-    // The block `name`, a FUNCTION (result INT) or a FUNCTION_BLOCK, with the checks at D<reg>.
-    ReferenceBlock asBlock(const ReferenceState &due, const QString &name, bool function, int reg) const;
+    // The block `name`, a FUNCTION (result INT) or a FUNCTION_BLOCK, with the checks at D<reg>;
+    // none when the reference gives its calls no result.
+    std::optional<ReferenceBlock> asBlock(const QString &name, bool function, int reg) const;
     QString body() const;
     QString expressionText(const ExpressionPtr &expression) const;
     QString statementText(const ReferenceStatement &statement) const;
