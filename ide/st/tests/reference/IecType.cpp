@@ -80,9 +80,12 @@ QString literalText(IecType type, qint64 value)
     if (type == IecType::Bool)
         return value ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
     if (type == IecType::Real) {
-        QString text = QString::number(double(real(value)), 'f', 6);
-        while (text.endsWith(QLatin1Char('0')) && !text.endsWith(QLatin1String(".0")))
-            text.chop(1);
+        // Nine digits give every REAL back exactly; ST wants a point before an exponent.
+        QString text = QString::number(double(real(value)), 'g', 9).toUpper();
+        const int exponent = text.indexOf(QLatin1Char('E'));
+        const QString mantissa = exponent < 0 ? text : text.left(exponent);
+        if (!mantissa.contains(QLatin1Char('.')))
+            text.insert(mantissa.size(), QStringLiteral(".0"));
         return text;
     }
     return value < 0 ? QString::number(value) : QStringLiteral("%1#%2").arg(name(type)).arg(value);
