@@ -755,7 +755,7 @@ TEST_F(StWidthsOnSimulator, RandomProgramsComputeWhatTheReferenceDoes)
         const ReferenceProgram program = ReferenceGenerator(seed).generate(16);
         const bool function = seed % 2 == 0;
         const QString name = QStringLiteral("Part%1").arg(plcs + 1);
-        const std::optional<ReferenceBlock> called = program.asBlock(name, function, 200);
+        const std::optional<ReferenceBlock> called = program.asBlock(name, function, 200, false);
         if (!called)
             continue; // a second call reaches what the first left open
         const ReferenceBlock &block = *called;

@@ -281,7 +281,7 @@ TEST(ReferenceGenerator, MakesEveryPlaceAndForm)
     for (const IecType type : iec::kElementTypes) {
         for (const char *length : {"odd", "even"})
             due.push_back(QStringLiteral("ARRAY OF %1, %2 elements").arg(iec::name(type), QLatin1String(length)));
-        for (const char *section : {"VAR", "VAR_TEMP", "VAR_OUTPUT", "VAR_INPUT", "VAR_IN_OUT"})
+        for (const char *section : {"VAR", "VAR_TEMP", "VAR_OUTPUT", "VAR_INPUT", "VAR_IN_OUT", "STRUCT"})
             due.push_back(QLatin1String(section) + QLatin1Char(' ') + iec::name(type));
     }
     for (const QString &form : due)

@@ -768,7 +768,8 @@ ReferenceProgram ReferenceGenerator::generate(int statements)
     // variable starts at 0 as a local, a temporary or an output does.
     for (ReferenceVariable &v : m_program.variables) {
         const int section = pick(100);
-        v.section = section < 20                                          ? QStringLiteral("VAR_TEMP")
+        v.section = section < 10                                          ? QStringLiteral("STRUCT")
+                    : section < 20                                        ? QStringLiteral("VAR_TEMP")
                     : section < 35                                        ? QStringLiteral("VAR_OUTPUT")
                     : section < 45                                        ? QStringLiteral("VAR_IN_OUT")
                     : section < 60 && v.name.startsWith(QLatin1Char('v')) ? QStringLiteral("VAR_INPUT")

@@ -33,6 +33,11 @@ QString ReferenceProgram::localDeclarations() const
                 scalars += QStringLiteral("    %1 : %2;\n").arg(v.name, iec::name(v.type));
         }
         QString arrayLines;
+        const bool members = std::any_of(variables.begin(), variables.end(), [](const ReferenceVariable &v) {
+            return v.section == QLatin1String("STRUCT");
+        });
+        if (section == QLatin1String("VAR") && members)
+            arrayLines += QStringLiteral("    st : %1;\n").arg(kMembersType);
         for (const ReferenceArray &a : arrays) {
             if (section == QLatin1String("VAR"))
                 arrayLines += QStringLiteral("    %1 : ARRAY[%2..%3] OF %4;\n").arg(a.name).arg(a.low).arg(a.high).arg(iec::name(a.type));
@@ -67,15 +72,27 @@ QString ReferenceProgram::checks(const ReferenceState &due, int reg, QStringList
     return text;
 }
 
-std::optional<ReferenceBlock> ReferenceProgram::asBlock(const QString &name, bool function, int reg) const
+std::optional<ReferenceBlock> ReferenceProgram::asBlock(const QString &name, bool function, int reg, bool structures) const
 {
     ReferenceState due(*this);
     if (IecEvaluation(*this).runCalls(&due, function ? 1 : 2) != IecEvaluation::Outcome::Done)
         return std::nullopt;
     ReferenceBlock block;
     block.operandErrors = due.operandErrors;
-    block.declarations = localDeclarations();
-    block.body = body() + checks(due, reg, &block.checked);
+    // The members are named through the structure's instance.
+    ReferenceProgram text = *this;
+    for (ReferenceVariable &v : text.variables) {
+        if (v.section != QLatin1String("STRUCT"))
+            continue;
+        if (!structures) {
+            v.section = QStringLiteral("VAR");
+            continue;
+        }
+        block.members.emplace_back(v.name, v.type);
+        v.name = QStringLiteral("st.") + v.name;
+    }
+    block.declarations = text.localDeclarations();
+    block.body = text.body() + text.checks(due, reg, &block.checked);
     QStringList arguments;
     for (const ReferenceVariable &v : variables) {
         if (v.section == QLatin1String("VAR_IN_OUT") || (function && v.section == QLatin1String("VAR_OUTPUT"))) {

@@ -35,7 +35,8 @@ struct ReferenceVariable
     IecType type;
     int address;  // the D register, or the M bit of a BOOL
     // The block's section it is declared in when the program is a block's body: "VAR",
-    // "VAR_TEMP", "VAR_OUTPUT", "VAR_INPUT", "VAR_IN_OUT" (the caller binds one of its own).
+    // "VAR_TEMP", "VAR_OUTPUT", "VAR_INPUT", "VAR_IN_OUT" (the caller binds one of its own), or
+    // "STRUCT": a member of the block's structure `st`.
     QString section = QStringLiteral("VAR");
 };
 
@@ -93,7 +94,11 @@ struct ReferenceBlock
     // Due after the calls: D<reg> holds checked.size() and D<reg + 1> holds -1; a function's
     // result is in D<reg + 2>.
     int operandErrors = 0; // accesses outside an array in the calls
+    // The members of the structure type kMembersType whose instance `st` the block declares in VAR.
+    std::vector<std::pair<QString, IecType>> members;
 };
+
+inline const QString kMembersType = QStringLiteral("ReferenceMembers");
 
 struct ReferenceProgram
 {
@@ -110,8 +115,9 @@ struct ReferenceProgram
     // what each number checks in *checked.
     QString checks(const ReferenceState &due, int reg, QStringList *checked) const;
     // The block `name`, a FUNCTION (result INT) or a FUNCTION_BLOCK, with the checks at D<reg>;
-    // none when the reference gives its calls no result.
-    std::optional<ReferenceBlock> asBlock(const QString &name, bool function, int reg) const;
+    // none when the reference gives its calls no result. Without `structures` the members are
+    // declared in VAR.
+    std::optional<ReferenceBlock> asBlock(const QString &name, bool function, int reg, bool structures = true) const;
     QString body() const;
     QString expressionText(const ExpressionPtr &expression) const;
     QString statementText(const ReferenceStatement &statement) const;
