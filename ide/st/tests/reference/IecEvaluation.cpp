@@ -87,6 +87,8 @@ std::optional<Value> realBinary(const QString &op, const Value &l, const Value &
     const float a = iec::real(l.value);
     const float b = iec::real(r.value);
     if (isComparison(op)) {
+        if ((op == QLatin1String("=") || op == QLatin1String("<>")) && a != b && std::fabs(double(a) - double(b)) < 4e-6)
+            state.forms |= unsigned(ReferenceForm::RealEqualityOfNearValues);
         const bool holds = op == QLatin1String("=")    ? a == b
                            : op == QLatin1String("<>") ? a != b
                            : op == QLatin1String("<")  ? a < b

@@ -20,6 +20,7 @@ constexpr unsigned kFormsAwaitingMends = unsigned(ReferenceForm::ByteArrayLastEl
                                          | unsigned(ReferenceForm::NegatedConstantPastItsPlace)
                                          | unsigned(ReferenceForm::ConstantConvertedToReal)
                                          | unsigned(ReferenceForm::OneByteLastOfItsSection)
+                                         | unsigned(ReferenceForm::RealEqualityOfNearValues)
                                          // Forms the build takes with a warning at most, where the
                                          // language gives no result: refusals awaiting a decision.
                                          | unsigned(ReferenceForm::RefusedBitOperand)
