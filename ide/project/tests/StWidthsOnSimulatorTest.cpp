@@ -5,6 +5,7 @@
 // mixed types, and indexes far past their arrays.
 #include "OnlineTestSupport.h"
 #include "ProjectFixture.h"
+#include "UserStructureType.h"
 
 #include <online/debug/tests/LadderNetworks.h>
 #include <st/tests/reference/IecEvaluation.h>
@@ -737,8 +738,8 @@ TEST_F(StWidthsOnSimulator, UnsupportedFormsAreToldAtTheirLine)
 }
 
 // Random programs of the compiler's reference as the body of a block Part, its variables spread
-// over its inputs, outputs, in-outs (bound to Calc's locals), locals and temporaries, typed into
-// the editors: a function block whose
+// over its inputs, outputs, in-outs (bound to Calc's locals), locals, temporaries and the members
+// of a user structure, typed into the editors: a function block whose
 // instance inside Calc is called twice a scan, or (every other program) a function whose result
 // is the number of values that hold. Built by the IDE's build and run on QuorvantisSIM: every
 // variable and array element is compared with the reference's value on the PLC, and an index
@@ -755,10 +756,11 @@ TEST_F(StWidthsOnSimulator, RandomProgramsComputeWhatTheReferenceDoes)
         const ReferenceProgram program = ReferenceGenerator(seed).generate(16);
         const bool function = seed % 2 == 0;
         const QString name = QStringLiteral("Part%1").arg(plcs + 1);
-        const std::optional<ReferenceBlock> called = program.asBlock(name, function, 200, false);
+        const std::optional<ReferenceBlock> called = program.asBlock(name, function, 200);
         if (!called)
             continue; // a second call reaches what the first left open
         const ReferenceBlock &block = *called;
+        const UserStructureType members(kMembersType, block.members);
         const Part part{block.declarations, block.body, function};
         std::map<int, qint16> expected = {{200, qint16(block.checked.size())}, {201, -1}};
         if (function)

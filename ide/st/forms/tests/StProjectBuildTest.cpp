@@ -18,8 +18,7 @@
 #include <st/tests/reference/ReferenceGenerator.h>
 #include <st/tests/reference/ReferenceShrinker.h>
 #include <plcmodel/PLC_TypeKind.h>
-#include <plcmodel/TypeTable.h>
-#include <project/UserTypeRegistration.h>
+#include <project/tests/UserStructureType.h>
 #include <variables/FBVarEditForm.h>
 
 namespace {
@@ -248,30 +247,6 @@ TEST_F(StProjectRun, FunctionBlockComputesItsOutputOnThePlc)
 // outside its array raises the operand error. The first program that differs is shrunk to the
 // smallest that still does. QuorvantisSIM's road runs a few of the same;
 // ST_REFERENCE_BLOCK_PROGRAMS and ST_REFERENCE_BLOCK_SEED ask for others.
-// The user structure type of a block's members, registered while it lives.
-class StructureType
-{
-public:
-    explicit StructureType(const std::vector<std::pair<QString, IecType>> &members)
-    {
-        TypeDefinitionMap types;
-        TypeDefinitionEntry &entry = types[kMembersType];
-        entry.name = kMembersType;
-        QList<TypeMemberRow> rows;
-        for (const auto &[name, type] : members) {
-            TypeMemberRow row;
-            row.name = name;
-            row.typeText = iec::name(type);
-            rows.append(row);
-        }
-        entry.rowLists.append(rows);
-        if (!members.empty()) {
-            EXPECT_TRUE(registerTypeDefinitions(types).isEmpty());
-        }
-    }
-    ~StructureType() { removeUserTypes(); }
-};
-
 class ReferenceAsBlocks : public StProjectRun
 {
 protected:
@@ -282,7 +257,7 @@ protected:
         if (!called)
             return {QStringLiteral("the reference gives the calls no result")};
         const ReferenceBlock &block = *called;
-        StructureType members(block.members);
+        const UserStructureType members(kMembersType, block.members);
         StFormsEnv env;
         StEditor *part = env.addBlock(function ? 4 : 3, QStringLiteral("Part"));
         if (!part)

@@ -72,7 +72,7 @@ QString ReferenceProgram::checks(const ReferenceState &due, int reg, QStringList
     return text;
 }
 
-std::optional<ReferenceBlock> ReferenceProgram::asBlock(const QString &name, bool function, int reg, bool structures) const
+std::optional<ReferenceBlock> ReferenceProgram::asBlock(const QString &name, bool function, int reg) const
 {
     ReferenceState due(*this);
     if (IecEvaluation(*this).runCalls(&due, function ? 1 : 2) != IecEvaluation::Outcome::Done)
@@ -84,11 +84,7 @@ std::optional<ReferenceBlock> ReferenceProgram::asBlock(const QString &name, boo
     for (ReferenceVariable &v : text.variables) {
         if (v.section != QLatin1String("STRUCT"))
             continue;
-        if (!structures) {
-            v.section = QStringLiteral("VAR");
-            continue;
-        }
-        block.members.emplace_back(v.name, v.type);
+        block.members.emplace_back(v.name, iec::name(v.type));
         v.name = QStringLiteral("st.") + v.name;
     }
     block.declarations = text.localDeclarations();

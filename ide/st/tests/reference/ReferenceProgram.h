@@ -94,8 +94,9 @@ struct ReferenceBlock
     // Due after the calls: D<reg> holds checked.size() and D<reg + 1> holds -1; a function's
     // result is in D<reg + 2>.
     int operandErrors = 0; // accesses outside an array in the calls
-    // The members of the structure type kMembersType whose instance `st` the block declares in VAR.
-    std::vector<std::pair<QString, IecType>> members;
+    // The members (name, type) of the structure type kMembersType whose instance `st` the block
+    // declares in VAR.
+    std::vector<std::pair<QString, QString>> members;
 };
 
 inline const QString kMembersType = QStringLiteral("ReferenceMembers");
@@ -115,9 +116,8 @@ struct ReferenceProgram
     // what each number checks in *checked.
     QString checks(const ReferenceState &due, int reg, QStringList *checked) const;
     // The block `name`, a FUNCTION (result INT) or a FUNCTION_BLOCK, with the checks at D<reg>;
-    // none when the reference gives its calls no result. Without `structures` the members are
-    // declared in VAR.
-    std::optional<ReferenceBlock> asBlock(const QString &name, bool function, int reg, bool structures = true) const;
+    // none when the reference gives its calls no result.
+    std::optional<ReferenceBlock> asBlock(const QString &name, bool function, int reg) const;
     QString body() const;
     QString expressionText(const ExpressionPtr &expression) const;
     QString statementText(const ReferenceStatement &statement) const;
