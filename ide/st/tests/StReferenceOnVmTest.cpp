@@ -175,8 +175,8 @@ TEST_F(StReferenceOnVm, RandomProgramsComputeWhatTheReferenceDoes)
 
 // Statements the generator tried that hold a form no type of the language takes (a BOOL beside a
 // number, a bit operation of an integer, arithmetic of a bit string, a narrowing without a
-// conversion, REAL beside an integer, a constant past its type, ...): the build refuses each at
-// its own line, the program's last.
+// conversion, REAL beside an integer, a constant past its type, a FOR step wider than its
+// counter, ...): the build refuses each at its own line, the program's last.
 TEST_F(StReferenceOnVm, FormsNoTypeTakesAreRefusedAtTheirLine)
 {
     int refused = 0;
@@ -294,7 +294,7 @@ TEST(ReferenceGenerator, MakesEveryPlaceAndForm)
         EXPECT_NE(met & unsigned(form), 0u) << "form " << unsigned(form);
     for (const F reason : {F::RefusedBoolMix, F::RefusedBitOperand, F::RefusedArithmeticOperand,
                            F::RefusedNoCommonType, F::RefusedNarrowing, F::RefusedRealMix, F::RefusedSelection,
-                           F::RefusedConstant, F::RefusedCondition})
+                           F::RefusedConstant, F::RefusedCondition, F::RefusedWiderStep})
         EXPECT_NE(refusedFor & unsigned(reason), 0u) << "refusal " << unsigned(reason);
 }
 

@@ -661,6 +661,11 @@ IecEvaluation::Outcome IecEvaluation::forLoop(const ReferenceStatement &s, Refer
         const std::optional<Value> v = evaluate(s.step, type, *state, &why);
         if (!v)
             return why;
+        if (s.step->kind == ReferenceExpression::Variable && iec::isInteger(v->type)
+            && iec::bits(v->type) > iec::bits(type)) {
+            refuse(&why, *state, ReferenceForm::RefusedWiderStep);
+            return why;
+        }
         if (!iec::isInteger(v->type) || v->value == 0)
             return Outcome::Undefined;
         step = v->value;

@@ -32,6 +32,7 @@ enum class ReferenceForm : unsigned {
     RefusedSelection = 1u << 14,         // operands of a selection no one type holds, a selector of the wrong type
     RefusedConstant = 1u << 15,          // a constant its type or place cannot hold
     RefusedCondition = 1u << 16,         // a condition or CASE selector of the wrong type
+    RefusedWiderStep = 1u << 21,         // a FOR step variable wider than the counter
 };
 
 

@@ -530,12 +530,14 @@ bool ReferenceGenerator::forLoop()
     s.value = bound(from);
     s.to = bound(to);
     // A step variable of the counter's type or of any other no wider that holds the step: signed
-    // steps of unsigned counters, unsigned ones of signed counters. The build takes no wider step.
+    // steps of unsigned counters, unsigned ones of signed counters; now and then a wider one, which
+    // the build refuses.
+    const bool wider = chance(10);
     auto stepVariable = [&]() -> ExpressionPtr {
         IecType stepType = type;
         for (int tries = 0; tries < 4 && (stepType == type || !iec::holds(stepType, step)); ++tries) {
             stepType = anyInteger();
-            if (iec::bits(stepType) > iec::bits(type))
+            if (iec::bits(stepType) > iec::bits(type) && !wider)
                 stepType = type;
         }
         if (!iec::holds(stepType, step))
