@@ -77,6 +77,16 @@ std::optional<qint64> arithmetic(const QString &op, qint64 a, qint64 b)
     return op == QLatin1String("/") ? a / b : a % b;
 }
 
+// A literal, or an expression of literals alone.
+bool constantAlone(const ExpressionPtr &e)
+{
+    if (e->kind == ReferenceExpression::Literal)
+        return true;
+    if (e->kind != ReferenceExpression::Negate && e->kind != ReferenceExpression::Binary)
+        return false;
+    return std::all_of(e->args.begin(), e->args.end(), constantAlone);
+}
+
 // REAL operands on both sides, computed in single precision; a result that is no finite
 // number has no value.
 std::optional<Value> realBinary(const QString &op, const Value &l, const Value &r, const ReferenceState &state,
@@ -87,7 +97,9 @@ std::optional<Value> realBinary(const QString &op, const Value &l, const Value &
     const float a = iec::real(l.value);
     const float b = iec::real(r.value);
     if (isComparison(op)) {
-        if ((op == QLatin1String("=") || op == QLatin1String("<>")) && a != b && std::fabs(double(a) - double(b)) < 4e-6)
+        const double size = std::max({1.0, std::fabs(double(a)), std::fabs(double(b))});
+        if ((op == QLatin1String("=") || op == QLatin1String("<>")) && a != b
+            && std::fabs(double(a) - double(b)) <= 4e-6 * size)
             state.forms |= unsigned(ReferenceForm::RealEqualityOfNearValues);
         const bool holds = op == QLatin1String("=")    ? a == b
                            : op == QLatin1String("<>") ? a != b
@@ -342,8 +354,11 @@ std::optional<Value> IecEvaluation::binary(const ReferenceExpression &e, IecType
     const bool boolR = r->type == IecType::Bool;
     if (boolL != boolR)
         return refuse(why, state, ReferenceForm::RefusedBoolMix);
-    if (l->type == IecType::Real || r->type == IecType::Real)
+    if (l->type == IecType::Real || r->type == IecType::Real) {
+        if (constantAlone(e.args[0]) && constantAlone(e.args[1]))
+            state.forms |= unsigned(ReferenceForm::RealConstantArithmetic);
         return realBinary(e.op, *l, *r, state, why);
+    }
     if (isComparison(e.op)) {
         // FALSE is less than TRUE.
         return Value{compare(e.op, l->value, r->value) ? 1 : 0, IecType::Bool};

@@ -18,7 +18,8 @@ enum class ReferenceForm : unsigned {
     AbsOfUnsignedOrConstant = 1u << 7,             // ABS of an unsigned integer or of a constant
     NegatedConstantPastItsPlace = 1u << 17,        // a negated constant its place cannot hold: -(-2147483648) into DINT
     ConstantConvertedToReal = 1u << 18,            // UINT_TO_REAL(16#FFFF) and the like
-    RealEqualityOfNearValues = 1u << 20,           // REAL = or <> of values less than a millionth or so apart
+    RealEqualityOfNearValues = 1u << 20,           // REAL = or <> of values a millionth or less of their size apart
+    RealConstantArithmetic = 1u << 22,             // REAL arithmetic of constants alone: (-2.5) / 1.5 + 1.0
     // A scalar of one byte or less (BOOL, SINT, USINT, BYTE) declared last in a block's section,
     // after its arrays in VAR: a form of the layout the generator makes, not of a statement.
     OneByteLastOfItsSection = 1u << 19,

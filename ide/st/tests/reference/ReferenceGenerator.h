@@ -21,6 +21,7 @@ constexpr unsigned kFormsAwaitingMends = unsigned(ReferenceForm::ByteArrayLastEl
                                          | unsigned(ReferenceForm::ConstantConvertedToReal)
                                          | unsigned(ReferenceForm::OneByteLastOfItsSection)
                                          | unsigned(ReferenceForm::RealEqualityOfNearValues)
+                                         | unsigned(ReferenceForm::RealConstantArithmetic)
                                          // Forms the build takes with a warning at most, where the
                                          // language gives no result: refusals awaiting a decision.
                                          | unsigned(ReferenceForm::RefusedBitOperand)
