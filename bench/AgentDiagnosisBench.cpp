@@ -26,7 +26,7 @@
 #include <project/tests/OnlineTestSupport.h>
 #include <st/forms/StEditVarForm.h>
 #include <st/forms/StEditor.h>
-#include <variables/FBVarEditForm.h>
+#include <variables/panel/FBVarEditForm.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -20,8 +20,8 @@
 #include <agent/session/AgentSession.h>
 #include <agent/settings/ChartUserRegistry.h>
 #include <app/Global.h>
-#include <app/main/IdeStartup.h>
-#include <app/main/MainWindow.h>
+#include <main/IdeStartup.h>
+#include <main/MainWindow.h>
 
 #include <QAction>
 #include <QElapsedTimer>

@@ -7,7 +7,7 @@
 #include "IdeBenchStart.h"
 #include "QtBenchMain.h"
 
-#include <app/main/MainWindow.h>
+#include <main/MainWindow.h>
 #include <ferrule/editor/EipConfigWidget.h>
 #include <ferrule/model/EipDeviceItem.h>
 

@@ -8,12 +8,12 @@
 #include <ferrule/model/EipConnectionOps.h>
 #include <ferrule/model/EipDeviceItem.h>
 #include <ferrule/plugin/FerrulePlugin.h>
-#include <hardware/FieldbusPluginManager.h>
+#include <hardware/pluginhost/FieldbusPluginManager.h>
 #include <project/PLC_Project.h>
 #include <project/PluginFramebase.h>
 #include <project/ProjectMag.h>
-#include <variables/Var_formForm.h>
-#include <variables/VariableFrames.h>
+#include <variables/frames/Var_formForm.h>
+#include <variables/frames/VariableFrames.h>
 
 #include <QCoreApplication>
 #include <QDir>

@@ -7,7 +7,7 @@
 
 #include <eip/tests/EipTestSupport.h>
 #include <frames/tests/TestProgramEditor.h>
-#include <hardware/FieldbusPluginManager.h>
+#include <hardware/pluginhost/FieldbusPluginManager.h>
 #include <ladder/ldeditsForm.h>
 #include <project/PLC_Project.h>
 #include <project/PluginFramebase.h>

@@ -17,9 +17,9 @@
 #include <project/ProjectMag.h>
 #include <project/SubsManager.h>
 #include <st/forms/StEditor.h>
-#include <variables/UserVarAddressAudit.h>
-#include <variables/Var_formForm.h>
-#include <variables/VariableFrames.h>
+#include <variables/frames/UserVarAddressAudit.h>
+#include <variables/frames/Var_formForm.h>
+#include <variables/frames/VariableFrames.h>
 
 #include <QJsonArray>
 #include <QJsonObject>

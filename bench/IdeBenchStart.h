@@ -2,7 +2,7 @@
 
 // The IDE's editors, catalogue and look as its start installs them, its parameters kept in the bench's box.
 #include <app/Global.h>
-#include <app/main/IdeStartup.h>
+#include <main/IdeStartup.h>
 
 #include <QApplication>
 #include <QTemporaryDir>

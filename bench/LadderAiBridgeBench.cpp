@@ -24,7 +24,7 @@
 #include <project/PLC_Project.h>
 #include <project/ProjectMag.h>
 #include <st/STErrorListener.h>
-#include <variables/VariableFrames.h>
+#include <variables/frames/VariableFrames.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>

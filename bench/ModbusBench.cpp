@@ -19,7 +19,7 @@
 #include <project/PLC_Project.h>
 #include <plcmodel/PlcHostServices.h>
 #include <project/ProjectMag.h>
-#include <variables/VariableFrames.h>
+#include <variables/frames/VariableFrames.h>
 
 #include <services/modbus_slave/ModbusPdu.h>
 

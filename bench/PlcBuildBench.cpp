@@ -21,7 +21,7 @@
 #include <project/SubsManager.h>
 #include <st/forms/StEditVarForm.h>
 #include <st/forms/StEditor.h>
-#include <variables/FBVarEditForm.h>
+#include <variables/panel/FBVarEditForm.h>
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -119,6 +119,7 @@ struct BuiltProject
     PLC_Project *plc = nullptr;
 };
 
+// Quiet and beside one busy loop per CPU.
 void BM_BuildOfALadderProjectWithStBlocks(benchmark::State &state)
 {
     BuiltProject setup;
@@ -143,7 +144,8 @@ void BM_BuildOfALadderProjectWithStBlocks(benchmark::State &state)
     state.counters["code_words"] = double(setup.plc->codeWords.size() / 2);
 }
 
-BENCHMARK(BM_BuildOfALadderProjectWithStBlocks)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_BuildOfALadderProjectWithStBlocks)
+    ->ArgName("busy")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // The build of a PLC whose Main calls one ST function block of 9,000 lines (the branches of blockBody over
 // and over), to its end: its code is more than the QV110's code buffer holds, which the build tells after

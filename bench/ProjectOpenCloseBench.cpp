@@ -3,7 +3,7 @@
 // temporary folder and compared with its folder). Each iteration is one open
 // or one check. Targets: open under 2 s, the close question shown under 1 s.
 #include <app/Global.h>
-#include <app/main/MainWindow.h>
+#include <main/MainWindow.h>
 #include <frames/tests/TestProgramEditor.h>
 #include <plcmodel/PlcHostServices.h>
 #include <project/IdePlcServices.h>

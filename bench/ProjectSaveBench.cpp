@@ -25,7 +25,7 @@
 #include <app/FolderOps.h>
 #include <foundation/files/FileBytes.h>
 #include <foundation/files/tests/ImageDisk.h>
-#include <app/main/MainWindow.h>
+#include <main/MainWindow.h>
 #include <frames/ProgramEditorFrame.h>
 #include <hmidesigner/HmiManagerFrame.h>
 #include <project/PLC_Project.h>

@@ -3,7 +3,7 @@
 // Target: a live check under 50 ms, so that editing never lags.
 #include "QtBenchMain.h"
 
-#include <hardware/PulseWizardDialog.h>
+#include <hardware/wizard/PulseWizardDialog.h>
 #include <hardware/frame/HardwareFrames.h>
 #include <hardware/frame/Hardwareconfig.h>
 #include <project/PLC_Project.h>

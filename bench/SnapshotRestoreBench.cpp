@@ -15,8 +15,8 @@
 #include <project/PLC_Project.h>
 #include <project/ProjectMag.h>
 #include <project/ProjectTree.h>
-#include <variables/Var_formForm.h>
-#include <variables/VariableFrames.h>
+#include <variables/frames/Var_formForm.h>
+#include <variables/frames/VariableFrames.h>
 
 #include <QDir>
 #include <QElapsedTimer>

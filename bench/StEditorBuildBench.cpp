@@ -13,7 +13,7 @@
 #include <st/BuildMessage.h>
 #include <st/forms/StEditVarForm.h>
 #include <st/forms/StEditor.h>
-#include <variables/FBVarEditForm.h>
+#include <variables/panel/FBVarEditForm.h>
 
 #include <benchmark/benchmark.h>
 

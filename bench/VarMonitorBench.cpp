@@ -7,9 +7,9 @@
 
 #include <online/trend/MultiCurvesPlot.h>
 #include <plcmodel/PLC_TypeKind.h>
-#include <variables/VarMoniterTreeModel.h>
-#include <variables/VarMoniterTreeView.h>
-#include <variables/VarTreeOps.h>
+#include <variables/frames/VarMoniterTreeModel.h>
+#include <variables/frames/VarMoniterTreeView.h>
+#include <variables/tables/VarTreeOps.h>
 
 #include <QUndoStack>
 

@@ -2,9 +2,9 @@
 // Targets: each exchange under 2 s, a sort under 0.5 s.
 #include "QtBenchMain.h"
 
-#include <variables/VarTreeExcel.h>
-#include <variables/VarTreeModel.h>
-#include <variables/VarTreeOps.h>
+#include <variables/tables/VarTreeExcel.h>
+#include <variables/tables/VarTreeModel.h>
+#include <variables/tables/VarTreeOps.h>
 
 #include <QTemporaryDir>
 #include <QUndoStack>

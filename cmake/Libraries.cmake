@@ -155,4 +155,6 @@ function(quorvantis_write_dependency_map)
     endforeach()
     add_test(NAME architecture_compiler_core_rule
              COMMAND Python3::Interpreter "${PROJECT_SOURCE_DIR}/scripts/tests/test_compiler_core_rule.py")
+    add_test(NAME architecture_floor_rules
+             COMMAND Python3::Interpreter "${PROJECT_SOURCE_DIR}/scripts/tests/test_floor_rules.py")
 endfunction()

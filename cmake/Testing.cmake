@@ -14,14 +14,21 @@ add_library(quorvantis_private_user_folders STATIC ${CMAKE_CURRENT_LIST_DIR}/Pri
             ${CMAKE_CURRENT_LIST_DIR}/PrivateUserFolders.cpp)
 target_include_directories(quorvantis_private_user_folders PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(quorvantis_private_user_folders PUBLIC Qt5::Core)
-add_library(quorvantis_testmain STATIC ${CMAKE_CURRENT_LIST_DIR}/QtGTestMain.cpp)
+add_library(quorvantis_testmain STATIC ${CMAKE_CURRENT_LIST_DIR}/QtGTestMain.cpp ${CMAKE_CURRENT_LIST_DIR}/AsanTestOptions.h)
 target_link_libraries(quorvantis_testmain PUBLIC quorvantis_test_headers GTest::gtest GTest::gmock Qt5::Widgets Qt5::Test
                       PRIVATE quorvantis_private_user_folders)
-target_compile_definitions(quorvantis_testmain PRIVATE QUORVANTIS_TEST_HOMES="${CMAKE_BINARY_DIR}/test-homes")
-if(QUORVANTIS_ASAN)
-    target_compile_definitions(quorvantis_testmain PRIVATE
-        QUORVANTIS_ASAN_SUPPRESSIONS="${PROJECT_SOURCE_DIR}/scripts/asan-odr-suppressions.txt")
-endif()
+# The main of the programs whose tests must make no window: a core application only (CORE below).
+add_library(quorvantis_core_testmain STATIC ${CMAKE_CURRENT_LIST_DIR}/QtGTestCoreMain.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/AsanTestOptions.h)
+target_link_libraries(quorvantis_core_testmain PUBLIC quorvantis_test_headers GTest::gtest GTest::gmock Qt5::Core
+                      PRIVATE quorvantis_private_user_folders)
+foreach(testmain quorvantis_testmain quorvantis_core_testmain)
+    target_compile_definitions(${testmain} PRIVATE QUORVANTIS_TEST_HOMES="${CMAKE_BINARY_DIR}/test-homes")
+    if(QUORVANTIS_ASAN)
+        target_compile_definitions(${testmain} PRIVATE
+            QUORVANTIS_ASAN_SUPPRESSIONS="${PROJECT_SOURCE_DIR}/scripts/asan-odr-suppressions.txt")
+    endif()
+endforeach()
 
 # An X server of a test's own, or the one its program runs on, with a window manager and xdotool on it.
 add_library(quorvantis_xdisplay_testsupport STATIC ${CMAKE_CURRENT_LIST_DIR}/XvfbDisplay.h ${CMAKE_CURRENT_LIST_DIR}/XvfbDisplay.cpp)
@@ -34,16 +41,21 @@ add_library(quorvantis_desktop_mouse_testsupport STATIC ${CMAKE_CURRENT_LIST_DIR
 target_include_directories(quorvantis_desktop_mouse_testsupport PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(quorvantis_desktop_mouse_testsupport PUBLIC quorvantis_xdisplay_testsupport Qt5::Widgets Qt5::Test)
 
-# quorvantis_add_test(<name> SOURCES <files...> LIBS <targets...> [RESOURCE_LOCK <name>] [XVFB])
+# quorvantis_add_test(<name> SOURCES <files...> LIBS <targets...> [RESOURCE_LOCK <name>] [XVFB] [CORE])
 # RESOURCE_LOCK keeps the program's tests from running at the same time, for
 # programs whose tests lay out one shared folder beside the program. XVFB runs
 # the whole program on a virtual X display of its own, for tests that grab
-# real screens; without Xvfb it runs offscreen and its tests see no display.
+# real screens; without Xvfb it runs offscreen and its tests see no display. CORE runs the tests
+# under a core application alone, so that any widget they make stops the program.
 find_program(QUORVANTIS_XVFB Xvfb)
 function(quorvantis_add_test name)
-    cmake_parse_arguments(ARG "XVFB" "RESOURCE_LOCK" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "XVFB;CORE" "RESOURCE_LOCK" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
-    target_link_libraries(${name} PRIVATE quorvantis_testmain ${ARG_LIBS})
+    if(ARG_CORE)
+        target_link_libraries(${name} PRIVATE quorvantis_core_testmain ${ARG_LIBS})
+    else()
+        target_link_libraries(${name} PRIVATE quorvantis_testmain ${ARG_LIBS})
+    endif()
     quorvantis_include_root("${CMAKE_CURRENT_SOURCE_DIR}" root)
     target_include_directories(${name} PRIVATE "${root}")
     quorvantis_record_target(${name} test SOURCES ${ARG_SOURCES} DEPENDS ${ARG_LIBS})

@@ -5,7 +5,7 @@
 #include <plcmodel/PLC.h>
 #include <plcmodel/PLCFun.h>
 #include "QuillonTables.h"
-#include <ladder/UserCallCell.h>
+#include <ladder/cells/UserCallCell.h>
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <ladder/Element.h>
-#include <ladder/Point.h>
+#include <ladder/cells/Element.h>
+#include <ladder/cells/Point.h>
 
 #include <QList>
 

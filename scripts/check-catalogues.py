@@ -23,7 +23,7 @@ BACKLOG = os.path.join(ROOT, "scripts", "tests", "data", "untranslated-zh_CN.txt
 
 # Catalogue, and the folders whose sources it translates.
 CATALOGUES = [
-    ("ide/app/main/resources/language/zh_CN.ts", ["ide"]),
+    ("ide/main/resources/language/zh_CN.ts", ["ide"]),
     ("ferrule/translations/ferrule_zh_CN.ts", ["ferrule"]),
     ("dunmeretool/translations/voruze_zh_CN.ts", ["dunmeretool"]),
     ("tavrel/translations/tavrel_zh_CN.ts", ["tavrel"]),

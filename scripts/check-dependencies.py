@@ -7,8 +7,10 @@ source includes a header of a target its own target does not depend on, when
 a header of another folder is included without its folder, when a library or
 program outside ide/ includes a header of the IDE other than those of the
 declared bridges, when a target lists a source outside its own folder, when
-the compiler core reaches a GUI library, or when an editor reaches the
-assistant's libraries above its base.
+the compiler core reaches a GUI library, when an editor reaches the
+assistant's libraries above its base, when a document library reaches a widget
+library, or when the libraries whose sources lie in one folder stand more than
+a few floors apart.
 
 A map may name its folders relative to the map file's own folder (the rule
 fixtures under scripts/tests do).
@@ -137,29 +139,36 @@ class Owners:
 COMPILER_CORE = ("ide_plcmodel", "Quillon", "ide_st", "ide_st_grammar")
 GUI_MODULES = {"Qt5::Gui", "Qt5::Widgets", "Qt5::PrintSupport", "Qt5::Svg", "Qt5::WebEngineWidgets",
                "Qt5::Quick", "Qt5::QuickWidgets", "QCustomPlot::QCustomPlot"}
-# The libraries of the core's closure that may use a GUI module, and why.
+# The libraries below the compiler core and the documents that may use a GUI
+# module, and why.
 CORE_GUI_EXCEPTIONS = {
     "ladder_cells_shared": "the ladder cells the compiler reads are graphics items",
     "Quillon": "its decoder shows a message box when a widget application runs",
 }
 
 
+def module_problems(targets, tops, modules, title, kind):
+    """Each library in the closure of a top library present in the map that
+    declares one of modules, apart from the declared exceptions."""
+    names = {t["name"] for t in targets}
+    deps = {t["name"]: [d for d in t["depends"] if d in names] for t in targets}
+    declared = {t["name"]: sorted(modules.intersection(t["depends"])) for t in targets}
+    problems = []
+    for top in tops:
+        if top not in names:
+            continue
+        for lib in sorted(closure(top, deps)):
+            if not declared.get(lib) or lib in CORE_GUI_EXCEPTIONS:
+                continue
+            what = "is" if lib == top else f"reaches {lib},"
+            problems.append(f"{title} {top} {what} {kind} ({', '.join(declared[lib])})")
+    return problems
+
+
 def compiler_core_problems(targets):
     """Each library in a compiler core target's closure that declares a GUI
     module, apart from the declared exceptions."""
-    names = {t["name"] for t in targets}
-    deps = {t["name"]: [d for d in t["depends"] if d in names] for t in targets}
-    gui = {t["name"]: sorted(GUI_MODULES.intersection(t["depends"])) for t in targets}
-    problems = []
-    for core in COMPILER_CORE:
-        if core not in names:
-            continue
-        for lib in sorted(closure(core, deps)):
-            if not gui.get(lib) or lib in CORE_GUI_EXCEPTIONS:
-                continue
-            what = "is" if lib == core else f"reaches {lib},"
-            problems.append(f"compiler core {core} {what} a GUI library ({', '.join(gui[lib])})")
-    return problems
+    return module_problems(targets, COMPILER_CORE, GUI_MODULES, "compiler core", "a GUI library")
 
 
 # The frames, the project and the editors stand below the AI assistant: of its
@@ -193,6 +202,81 @@ def editor_assistant_problems(targets):
     return problems
 
 
+# The documents the editors show and the build and the assistant change
+# without a window: they link Qt Core (Gui where they must), never a widget
+# library. A name not in the map is not built yet and is passed over.
+DOCUMENT_LIBRARIES = {
+    "ide_ladder_doc": "the assistant's form of a ladder program",
+    "ide_st_doc": "the text of an ST block",
+    "tavrel_model": "the HMI project's screens and their index",
+}
+WIDGET_MODULES = {"Qt5::Widgets", "Qt5::PrintSupport", "Qt5::WebEngineWidgets", "Qt5::QuickWidgets",
+                  "QCustomPlot::QCustomPlot"}
+
+
+def document_widget_problems(targets):
+    """Each document library that is, or whose closure holds, a library
+    declaring a widget module, apart from the shared declarations below the
+    compiler core."""
+    return module_problems(targets, sorted(DOCUMENT_LIBRARIES), WIDGET_MODULES, "document", "a widget library")
+
+
+# The libraries whose sources lie in one folder stand within this many floors
+# of each other; a library's floor is the longest chain of our own libraries
+# below it.
+FLOOR_SPAN = 5
+# Folders whose libraries do not stand as one floor yet: {folder: why}.
+FOLDERS_NOT_YET_FLOORS = {}
+
+
+def floors(targets):
+    names = {t["name"] for t in targets}
+    deps = {t["name"]: [d for d in t["depends"] if d in names] for t in targets}
+    floor = {}
+
+    def visit(name, path):
+        if name not in floor:
+            below = [d for d in deps[name] if d not in path]
+            floor[name] = 1 + max((visit(d, path | {name}) for d in below), default=-1)
+        return floor[name]
+
+    for name in sorted(names):
+        visit(name, frozenset())
+    return floor
+
+
+def folder_floor_problems(targets, root, binary_root):
+    """Each folder whose product libraries (their sources outside tests
+    folders) span more than FLOOR_SPAN floors, apart from the folders listed as
+    not yet floors; a listed folder that stands as one floor is a problem too,
+    so the list only shrinks."""
+    floor = floors(targets)
+    by_folder = {}
+    for t in targets:
+        if t["kind"] != "library":
+            continue
+        for src in t["sources"]:
+            if not inside(src, root) or inside(src, binary_root):
+                continue
+            folder = os.path.relpath(os.path.dirname(src), root)
+            if "tests" in folder.split(os.sep):
+                continue
+            by_folder.setdefault(folder, set()).add(t["name"])
+    problems = []
+    for folder, libs in sorted(by_folder.items()):
+        ranked = sorted(libs, key=lambda name: (floor[name], name))
+        low, high = floor[ranked[0]], floor[ranked[-1]]
+        listed = folder.replace(os.sep, "/") in FOLDERS_NOT_YET_FLOORS
+        if high - low > FLOOR_SPAN and not listed:
+            problems.append(f"{folder} holds libraries of floors {low} to {high} "
+                            f"({', '.join(f'{name} {floor[name]}' for name in ranked)}); "
+                            f"the libraries of one folder stand within {FLOOR_SPAN} floors")
+        elif high - low <= FLOOR_SPAN and listed:
+            problems.append(f"{folder} stands within {FLOOR_SPAN} floors now; "
+                            f"remove it from the folders not yet floors")
+    return problems
+
+
 def include_root(root, trees, path):
     rel = os.path.relpath(path, root)
     tree = rel.split(os.sep)[0]
@@ -214,6 +298,8 @@ def main():
         problems.append("dependency cycle: " + " -> ".join(cycle))
     problems.extend(compiler_core_problems(targets))
     problems.extend(editor_assistant_problems(targets))
+    problems.extend(document_widget_problems(targets))
+    problems.extend(folder_floor_problems(targets, root, data["binaryRoot"]))
 
     roots = [os.path.join(root, t) for t in trees] + [root]
     for t in targets:
@@ -263,9 +349,11 @@ def main():
     if problems:
         print(f"{len(set(problems))} dependency problems in {checked} targets")
         return 1
+    documents = ", ".join(sorted(n for n in DOCUMENT_LIBRARIES if n in names)) or "none built yet"
     print(f"dependency map of {checked} targets: no cycle, every include declared, "
           f"the IDE reached only through its bridges, every source in its target's folder, "
-          f"a compiler core without GUI, the editors below the assistant")
+          f"a compiler core without GUI, the editors below the assistant, "
+          f"the documents without widgets ({documents}), every folder one floor")
     return 0
 
 

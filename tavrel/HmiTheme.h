@@ -1,6 +1,6 @@
 #pragma once
 
-#include <tavrel/TavrelExport.h>
+#include <tavrel/TavrelModelExport.h>
 
 #include <QColor>
 #include <QMap>
@@ -9,13 +9,13 @@
 
 namespace Hmi {
 // The built-in theme resource.
-TAVREL_EXPORT QString kBuiltinTheme();
+TAVREL_MODEL_EXPORT QString kBuiltinTheme();
 } // namespace Hmi
 
 // Colour tokens, corner radius, font and grid shared by the designer and its
 // renderers. Colour properties hold a token name or a colour text; they are
 // always resolved through color() with an explicit fallback.
-struct TAVREL_EXPORT HmiTheme
+struct TAVREL_MODEL_EXPORT HmiTheme
 {
     QString id = QStringLiteral("default");
     QMap<QString, QString> colors;

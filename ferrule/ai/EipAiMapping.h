@@ -1,7 +1,7 @@
 #pragma once
 
-#include <hardware/FieldbusServices.h>
-#include <hardware/Fieldbusplugins.h>
+#include <hardware/pluginapi/FieldbusServices.h>
+#include <hardware/pluginapi/Fieldbusplugins.h>
 
 #include <QString>
 

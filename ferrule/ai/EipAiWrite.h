@@ -2,7 +2,7 @@
 
 #include <ferrule/ai/EipAiDeviceEntry.h>
 
-#include <hardware/Fieldbusplugins.h>
+#include <hardware/pluginapi/Fieldbusplugins.h>
 
 #include <QJsonObject>
 #include <QJsonValue>

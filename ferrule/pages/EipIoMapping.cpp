@@ -4,8 +4,8 @@
 #include <ferrule/model/EipDeviceItem.h>
 #include <ferrule/util/EipUtils.h>
 
-#include <hardware/FieldbusServices.h>
-#include <hardware/Fieldbusplugins.h>
+#include <hardware/pluginapi/FieldbusServices.h>
+#include <hardware/pluginapi/Fieldbusplugins.h>
 
 #include <QHash>
 #include <QRegularExpression>

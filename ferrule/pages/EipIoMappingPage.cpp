@@ -5,7 +5,7 @@
 #include <ferrule/util/EipUtils.h>
 
 #include <foundation/widgets/ModernMessageBox.h>
-#include <hardware/FieldbusServices.h>
+#include <hardware/pluginapi/FieldbusServices.h>
 
 #include <QApplication>
 #include <QClipboard>

@@ -4,8 +4,8 @@
 #include <ferrule/editor/EipConfigWidget.h>
 
 #include <foundation/widgets/ModernMessageBox.h>
-#include <hardware/FieldbusServices.h>
-#include <hardware/Fieldbusplugins.h>
+#include <hardware/pluginapi/FieldbusServices.h>
+#include <hardware/pluginapi/Fieldbusplugins.h>
 
 #include <QCoreApplication>
 #include <QDir>

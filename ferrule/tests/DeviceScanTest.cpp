@@ -5,7 +5,7 @@
 #include <ferrule/plugin/FerrulePlugin.h>
 
 #include <frames/tests/ModalAnswerer.h>
-#include <hardware/FieldbusPluginManager.h>
+#include <hardware/pluginhost/FieldbusPluginManager.h>
 #include <hardware/fieldbushost/PLC_PlCConnectService.h>
 #include <online/link/tests/LinkTestPeer.h>
 #include <online/link/tests/RecordingEthLink.h>

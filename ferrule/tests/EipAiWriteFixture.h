@@ -5,7 +5,7 @@
 #include <ferrule/ai/EipAiEdsLibrary.h>
 #include <ferrule/ai/EipAiRead.h>
 
-#include <hardware/FieldbusServices.h>
+#include <hardware/pluginapi/FieldbusServices.h>
 
 #include <QDomDocument>
 #include <QJsonArray>

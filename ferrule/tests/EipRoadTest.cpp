@@ -9,11 +9,11 @@
 #include <agent/frameai/PluginFrameAi.h>
 #include <agent/frameai/UserVarTabBind.h>
 #include <hardware/fieldbushost/PLC_MapService.h>
-#include <variables/Var_formForm.h>
-#include <variables/VariableFrames.h>
+#include <variables/frames/Var_formForm.h>
+#include <variables/frames/VariableFrames.h>
 
-#include <hardware/FieldbusPluginManager.h>
-#include <hardware/Fieldbusplugins.h>
+#include <hardware/pluginhost/FieldbusPluginManager.h>
+#include <hardware/pluginapi/Fieldbusplugins.h>
 #include <online/debug/BaseVarModifyDialog.h>
 #include <online/link/PLCEthConnect.h>
 #include <online/link/SimProcessManager.h>

@@ -6,9 +6,9 @@
 
 #include <app/BuildDockWidget.h>
 #include <app/buildMainwnd.h>
-#include <app/main/MainWindow.h>
-#include <app/main/tests/IdeFixture.h>
-#include <hardware/Fieldbusplugins.h>
+#include <main/MainWindow.h>
+#include <main/tests/IdeFixture.h>
+#include <hardware/pluginapi/Fieldbusplugins.h>
 #include <project/PLC_Project.h>
 #include <project/PluginFramebase.h>
 #include <project/ProjectMag.h>

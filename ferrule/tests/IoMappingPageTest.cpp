@@ -6,7 +6,7 @@
 #include <ferrule/pages/EipIoMapping.h>
 
 #include <frames/tests/ModalAnswerer.h>
-#include <hardware/FieldbusServices.h>
+#include <hardware/pluginapi/FieldbusServices.h>
 #include <hardware/fieldbushost/PLC_MapService.h>
 #include <hardware/fieldbushost/tests/Qv110Plc.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <hardware/FieldbusPluginManager.h>
+#include <hardware/pluginhost/FieldbusPluginManager.h>
 
 #include <QDir>
 #include <QFile>

@@ -4,8 +4,8 @@
 #include "LoadedFerrule.h"
 
 #include <frames/tests/ModalAnswerer.h>
-#include <hardware/FieldbusPluginManager.h>
-#include <hardware/Fieldbusplugins.h>
+#include <hardware/pluginhost/FieldbusPluginManager.h>
+#include <hardware/pluginapi/Fieldbusplugins.h>
 
 #include <QApplication>
 #include <QDir>

@@ -32,6 +32,7 @@ struct BreakpointEntry
     ProgramEditorFrame *frame = nullptr;  // not owned
     int id;
     bool atProgramEnd = false;  // the step is the last step of programName
+    bool leavesBlock = false;   // a step halted here goes on out of the block to its caller
     QString networkLabel;       // ladder entries: the network's label
 
     // Registers the entry and its list with the meta-type system (once).

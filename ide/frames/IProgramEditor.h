@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AiFrameAccess.h"
+#include "ProgramDocument.h"
 #include "ProgramEditorReadResult.h"
 
 #include <frames/BreakpointEntry.h>
@@ -21,7 +22,6 @@ class PLCFun;
 class PLC_Project;
 class ProjectMag;
 class QUndoStack;
-class STParseAhead;
 class QWidget;
 
 // One call box of a user function block or function in a ladder program.
@@ -82,6 +82,9 @@ public:
         return true;
     }
     virtual void open(const QString &path) { (void)path; }
+    // The content the editor shows, as the build compiles it, with the editor's unsaved edits;
+    // null for an editor whose content the build still reaches through compile().
+    virtual ProgramDocument *document() { return nullptr; }
     virtual QString compile(bool *error, PLC_Project *plc, int mode)
     {
         (void)plc;
@@ -90,8 +93,6 @@ public:
             *error = false;
         return QString();
     }
-    // Queues the parse of the text a build's compile is about to read, where the editor has one.
-    virtual void queueParse(STParseAhead &ahead) { (void)ahead; }
     virtual int uploadFromDevice() { return 0; }
     virtual int downloadToDevice() { return 0; }
     virtual QString fullSourceText() const { return QString(); }

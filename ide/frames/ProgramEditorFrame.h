@@ -25,6 +25,8 @@ public:
 
     void initializeEditor();
     IProgramEditor *editor() const { return m_editor.get(); }
+    // The content the build compiles: the editor's document; null without one.
+    ProgramDocument *document() const { return m_editor ? m_editor->document() : nullptr; }
     PLC_Project *plcProject() const;
     void setOwnerPlc(PLC *plc);
     QWidget *editorWidget() const;

@@ -1,6 +1,6 @@
 #include "HmiAiFacade.h"
 
-#include "HmiAiTexts.h"
+#include <tavrel/model/HmiAiTexts.h>
 #include "HmiManagerFrame.h"
 
 #include <agent/base/ToolPaths.h>

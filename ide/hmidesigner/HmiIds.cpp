@@ -17,19 +17,6 @@ bool isValidHmiId(const QString &id)
     return true;
 }
 
-QString hmiScreenIdFault(const QString &id)
-{
-    if (Hmi::isValidScreenId(id))
-        return QString();
-    if (!Hmi::isValidId(id))
-        return QCoreApplication::translate("HmiManagerFrame", "Invalid screen id.");
-    return QCoreApplication::translate("HmiManagerFrame",
-                                       "The screen id is %1 bytes long; at most %2 bytes (UTF-8) fit the "
-                                       "name of its file.")
-        .arg(id.toUtf8().size())
-        .arg(Hmi::kMaxScreenIdBytes);
-}
-
 bool isBuiltinSceneType(const QString &type)
 {
     return type.trimmed().startsWith(QLatin1String("Scene_"), Qt::CaseInsensitive);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <tavrel/model/HmiModel.h>
+
 #include <QString>
 
 #include <functional>
@@ -9,10 +11,6 @@ class QTableWidget;
 // The id rule of every HMI project item: not empty, and made only of
 // letters, digits (Unicode counts) and '_'. Nothing is trimmed.
 bool isValidHmiId(const QString &id);
-
-// Why a screen id cannot be taken under the panel's rule (Hmi::isValidScreenId):
-// "Invalid screen id." or too long; empty when it can.
-QString hmiScreenIdFault(const QString &id);
 
 // A component type that stands for one of the built-in scene drawings.
 bool isBuiltinSceneType(const QString &type);

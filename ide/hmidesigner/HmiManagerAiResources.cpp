@@ -191,7 +191,7 @@ AiFrameRenameResult HmiManagerFrame::aiRenameResource(const QString &path, const
         if (HmiScreenEditor *editor = screenEditors.value(screenId))
             editor->setDocument(document);
         else
-            store.documents.insert(screenId, document);
+            store.writeScreen(document);
     }
     result.ok = true;
     result.newPath = hmiRootDir() + QLatin1Char('/') + newPath;

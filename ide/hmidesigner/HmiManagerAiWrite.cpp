@@ -550,7 +550,7 @@ bool HmiProjectAiWrite::run()
 
     if (requestValue(request, "startupScreenId", &value)) {
         const QString id = value.toString().trimmed();
-        if (!id.isEmpty() && store.index.indexOfScreen(id) < 0 && !frame->openEditors().contains(id))
+        if (!id.isEmpty() && store.index.indexOfScreen(id) < 0)
             return fail(QStringLiteral("unknown_screen"), tr("startupScreenId %1 does not exist.").arg(id),
                         tr("Create the screen at %1 first.").arg(root + QStringLiteral("/screens/") + id));
         store.index.startupScreenId = id;

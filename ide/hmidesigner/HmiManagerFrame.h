@@ -351,10 +351,6 @@ public:
     // "<screen>/<element>" of each element whose action goes to or opens the screen, and "navigation bar"
     // for each of its items that does.
     QStringList referencesTo(const QString &screenId) const;
-    static QString screenFilePath(const QString &kind, const QString &screenId);
-    // The file of a new or renamed screen: its own path, or, when another entry of the index names that
-    // file, the first free "<id>_2.json", "<id>_3.json", ...; the entry at `except` is not counted.
-    QString freeScreenFile(const QString &kind, const QString &screenId, int except = -1) const;
     bool applySceneComponent(HmiElement *element, bool copyBuiltin);
     void showNavMenu(const QPoint &pos);
     void moveNavRow(int delta);

@@ -17,6 +17,7 @@
 #include <project/ProjectTree.h>
 #include <project/TreeItemData.h>
 #include <tavrel/editor/HmiPreviewSession.h>
+#include <tavrel/model/HmiScreenWrite.h>
 #include <tavrel/store/HmiPackFiles.h>
 
 #include <QSet>
@@ -98,17 +99,7 @@ QString HmiManagerFrame::screenKind(const QString &screenId) const
 QStringList HmiManagerFrame::validationWarnings(const QString &screenId)
 {
     flushOpenEditors();
-    const QStringList all = store.validateWarnings(bindableVarNames(), catalog.types());
-    const QString id = screenId.trimmed();
-    if (id.isEmpty())
-        return all;
-    QStringList kept;
-    for (const QString &warning : all) {
-        if (warning.startsWith(id + QStringLiteral(": ")) || warning.startsWith(id + QLatin1Char('/')) ||
-            warning.startsWith(id + QLatin1Char(' ')))
-            kept.append(warning);
-    }
-    return kept;
+    return hmiFindingsOfScreen(store.validateWarnings(bindableVarNames(), catalog.types()), screenId);
 }
 
 QStringList HmiManagerFrame::packBoundFindings()
@@ -133,7 +124,7 @@ void HmiManagerFrame::flushOpenEditors()
     for (auto it = screenEditors.cbegin(); it != screenEditors.cend(); ++it) {
         if (!it.value())
             continue;
-        store.documents.insert(it.key(), it.value()->currentDocument());
+        store.writeScreen(it.value()->currentDocument());
         it.value()->markWarningsDirty();
     }
     if (galleryRefreshTimer)
@@ -456,26 +447,6 @@ QString HmiManagerFrame::newUserId(const QString &base) const
 
 // ---------------------------------------------------------------- editors
 
-QString HmiManagerFrame::screenFilePath(const QString &kind, const QString &screenId)
-{
-    return HmiScreenEditor::folderForKind(kind) + QLatin1Char('/') + screenId + QStringLiteral(".json");
-}
-
-QString HmiManagerFrame::freeScreenFile(const QString &kind, const QString &screenId, int except) const
-{
-    auto named = [this, except](const QString &file) {
-        for (int i = 0; i < store.index.screens.size(); ++i) {
-            if (i != except && store.index.screens.at(i).file.compare(file, Qt::CaseInsensitive) == 0)
-                return true;
-        }
-        return false;
-    };
-    QString file = screenFilePath(kind, screenId);
-    for (int n = 2; named(file); ++n)
-        file = screenFilePath(kind, screenId + QLatin1Char('_') + QString::number(n));
-    return file;
-}
-
 void HmiManagerFrame::registerEditor(HmiScreenEditor *editor)
 {
     if (plcProject)
@@ -496,16 +467,14 @@ HmiScreenEditor *HmiManagerFrame::createScreenEditor(const QString &screenId, co
 {
     if (!plcProject && !device)
         return nullptr;
-    if (exactId && !hmiScreenIdFault(screenId).isEmpty())
-        return nullptr;
-    const int held = store.index.indexOfScreen(screenId);
-    if (exactId && held >= 0 && store.index.screens.at(held).screenId != screenId)
-        return nullptr;
     const QString id = exactId ? screenId : newScreenId(screenId);
     HmiDocument document = source;
     document.screenId = id;
     if (document.name.isEmpty())
         document.name = id;
+    // No editor shows a screen the HMI's document set would not list.
+    if (!store.screenRefusal(id).isEmpty())
+        return nullptr;
     auto *editor = new HmiScreenEditor(plcProject, this, nullptr);
     editor->setCatalog(catalog);
     editor->setTheme(theme);
@@ -515,11 +484,7 @@ HmiScreenEditor *HmiManagerFrame::createScreenEditor(const QString &screenId, co
     registerEditor(editor);
     screenEditors.insert(id, editor);
     connect(editor, &HmiScreenEditor::documentChanged, this, &HmiManagerFrame::flushOpenEditors);
-    if (store.index.indexOfScreen(id) < 0)
-        store.index.screens.append({id, freeScreenFile(document.kind, id)});
-    store.documents.insert(id, document);
-    if (store.index.startupScreenId.isEmpty())
-        store.index.startupScreenId = id;
+    store.addScreen(document);
     addScreenTreeItem(editor);
     if (!creatingLoadedEditors)
         refreshAllViews();
@@ -771,7 +736,7 @@ bool HmiManagerFrame::renameScreen(const QString &oldId, const QString &newId, Q
     screenEditors.insert(newId, editor);
     const int index = store.index.indexOfScreen(oldId);
     if (index >= 0)
-        store.index.screens[index] = {newId, freeScreenFile(document.kind, newId, index)};
+        store.index.screens[index] = {newId, store.freeScreenFile(document.kind, newId, index)};
     store.documents.remove(oldId);
     store.documents.insert(newId, document);
     forgetThumbnail(oldId);
@@ -930,12 +895,7 @@ QObject *HmiManagerFrame::ensureScreenEditorObject(const QString &screenId, bool
 bool HmiManagerFrame::refusedScreenCreation(const QString &screenId, QString *refusal) const
 {
     // A read-only HMI writes nothing, so a screen made in it would be lost at the save.
-    QString why = contentUnread() ? readOnlyText() : hmiScreenIdFault(screenId);
-    // Ids compare as the index compares them: a twin in another case would be a screen no list shows.
-    const int held = store.index.indexOfScreen(screenId);
-    if (why.isEmpty() && held >= 0 && store.index.screens.at(held).screenId != screenId)
-        why = tr("The screen '%1' already exists; screen ids must differ in more than case.")
-                  .arg(store.index.screens.at(held).screenId);
+    const QString why = contentUnread() ? readOnlyText() : store.screenRefusal(screenId);
     if (refusal)
         *refusal = why;
     return !why.isEmpty();

@@ -5,7 +5,7 @@
 #include "HmiAiTable.h"
 
 #include <foundation/widgets/ModernMessageBox.h>
-#include <hardware/HardwarePrintUtil.h>
+#include <hardware/pluginhost/HardwarePrintUtil.h>
 #include <platform/xlsx/Document.h>
 #include <plcmodel/PLCConstValueEdit.h>
 #include <plcmodel/PLC_TypeKind.h>

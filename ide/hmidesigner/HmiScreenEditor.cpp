@@ -15,6 +15,7 @@
 
 #include <tavrel/editor/HmiCanvasView.h>
 #include <tavrel/editor/HmiPreviewSession.h>
+#include <tavrel/model/HmiScreenWrite.h>
 
 #include <QAction>
 #include <QApplication>
@@ -308,15 +309,6 @@ QAction *HmiScreenEditor::addToolAction(QToolBar *bar, const QString &text, cons
     return action;
 }
 
-QString HmiScreenEditor::folderForKind(const QString &kind)
-{
-    if (kind.compare(QLatin1String("template"), Qt::CaseInsensitive) == 0)
-        return QStringLiteral("templates");
-    if (kind.compare(QLatin1String("popup"), Qt::CaseInsensitive) == 0)
-        return QStringLiteral("dialogs");
-    return QStringLiteral("screens");
-}
-
 void HmiScreenEditor::setCatalog(const HmiCatalog &newCatalog)
 {
     catalog = newCatalog;
@@ -345,12 +337,17 @@ void HmiScreenEditor::setAssetBytes(const QHash<QString, QByteArray> *assets)
 void HmiScreenEditor::setDocument(const HmiDocument &newDocument)
 {
     document = newDocument;
+    showPlace();
+    rebuildCanvas();
+}
+
+void HmiScreenEditor::showPlace()
+{
     setNameAndTitle(document.screenId, document.screenId);
     if (managerFrame)
-        setFolderPath(managerFrame->hmiRootDir() + QLatin1Char('/') + folderForKind(document.kind));
+        setFolderPath(managerFrame->hmiRootDir() + QLatin1Char('/') + hmiScreenFolder(document.kind));
     else if (ownerPlc())
-        setFolderPath(ownerPlc()->name + QStringLiteral("/HMI/") + folderForKind(document.kind));
-    rebuildCanvas();
+        setFolderPath(ownerPlc()->name + QStringLiteral("/HMI/") + hmiScreenFolder(document.kind));
 }
 
 void HmiScreenEditor::loadTemplateDocument()
@@ -626,12 +623,7 @@ bool HmiScreenEditor::clearlyWithinBounds(const HmiScreenSnapshot &screen)
 
 QString HmiScreenEditor::panelBoundFault() const
 {
-    if (document.elements.size() > Hmi::kMaxScreenElements)
-        return tr("%1 elements, more than the %2 the panel shows on one screen")
-            .arg(document.elements.size())
-            .arg(Hmi::kMaxScreenElements);
-    // Serialised as the pack writes it.
-    return Hmi::packJsonBoundFault(QJsonDocument(document.toJson()).toJson(QJsonDocument::Indented));
+    return hmiScreenPanelBoundFault(document);
 }
 
 void HmiScreenEditor::setReadOnly(const QString &reason)

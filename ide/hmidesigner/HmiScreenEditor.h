@@ -52,8 +52,6 @@ public:
     // and an edit that reaches the document is taken back at once and refused in the banner.
     void setReadOnly(const QString &reason);
 
-    static QString folderForKind(const QString &kind);
-
     // The assistant reads the screen as an index or in detail and writes it
     // whole or merged by element id, as one undo step or not at all.
     AiFrameCapabilities aiCapabilities() const override;
@@ -222,6 +220,8 @@ private:
     QAction *addToolAction(QToolBar *bar, const QString &text, const QIcon &icon, const std::function<void()> &run);
     void onCursorGuideToggled(bool on);
     void loadTemplateDocument();
+    // The editor's name, title and folder for the screen's id and kind.
+    void showPlace();
     void handStoreTablesToCanvas();
     // The refresh after an edit of elements alone: the store's tables the items read are as they were,
     // and handing them anew would redraw every item of the screen.

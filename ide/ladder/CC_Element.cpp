@@ -2,7 +2,7 @@
 
 #include "ElementText.h"
 #include "LadderParams.h"
-#include "OperandConversion.h"
+#include <ladder/cells/OperandConversion.h>
 
 #include <plcmodel/ComparisonMnemonics.h>
 #include <plcmodel/PLC.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Element.h"
+#include <ladder/cells/Element.h>
 
 class ProjectMag;
 class userfunbase;

@@ -3,7 +3,7 @@
 #include "Contacts.h"
 #include "ElementText.h"
 #include "LadderParams.h"
-#include "OperandConversion.h"
+#include <ladder/cells/OperandConversion.h>
 
 #include <plcmodel/OperandSyntax.h>
 #include <plcmodel/PLC_TypeKind.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Element.h"
+#include <ladder/cells/Element.h>
 
 // The output coil: writes the rung's result to a bit, or drives a timer or
 // counter with its preset.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Element.h"
+#include <ladder/cells/Element.h>
 
 // The contact cells: one Boolean operand, one grid cell.
 class ContactElement : public Element

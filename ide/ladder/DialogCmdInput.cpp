@@ -2,7 +2,7 @@
 
 #include "CmdLineEdit.h"
 #include "CommentDialog.h"
-#include "Element.h"
+#include <ladder/cells/Element.h>
 #include "LDEditbaseForm.h"
 #include "LDScene.h"
 #include "ldeditsForm.h"

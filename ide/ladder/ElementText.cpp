@@ -1,6 +1,6 @@
 #include "ElementText.h"
 
-#include "Element.h"
+#include <ladder/cells/Element.h>
 #include "LadderParams.h"
 #include "LDScene.h"
 

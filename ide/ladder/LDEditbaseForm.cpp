@@ -1,7 +1,7 @@
 #include "LDEditbaseForm.h"
 
 #include "CommentDialog.h"
-#include "Element.h"
+#include <ladder/cells/Element.h>
 #include "LDScene.h"
 #include "LadderCommands.h"
 #include "LadderParams.h"

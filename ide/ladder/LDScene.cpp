@@ -1,10 +1,10 @@
 #include "LDScene.h"
 
-#include "Element.h"
+#include <ladder/cells/Element.h>
 #include "LDSceneOwner.h"
 #include "LadderCommands.h"
 #include "LadderParams.h"
-#include "Point.h"
+#include <ladder/cells/Point.h>
 #include "SimpleCells.h"
 #include "UserFunc_Element.h"
 

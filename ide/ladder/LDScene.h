@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ElementHost.h"
+#include <ladder/cells/ElementHost.h>
 
 #include <QGraphicsScene>
 #include <QKeySequence>

@@ -6,8 +6,8 @@
 #include "LDSceneOwner.h"
 #include "LadderCommands.h"
 #include "LadderAiBridge.h"
+#include "LadderIlImport.h"
 #include "NetworkFragment.h"
-#include "ldeditsForm.h"
 
 #include <foundation/widgets/ModernMessageBox.h>
 #include <quillon/LdAiJsonExporter.h>
@@ -75,24 +75,15 @@ bool LDScene::rebuildFromIl(const QStringList &lines, QString *message)
         *message = trText("Current network is read-only");
         return false;
     }
-    ldeditsForm *editor = programEditor();
-    if (!editor) {
+    LadderProgram *program = ladderProgram();
+    if (!program) {
         *message = trText("No ladder editor context");
         return false;
     }
-    // Import messages are collected, never shown, while a bridge rebuilds.
-    const bool collecting = editor->collectsErrors();
-    const QStringList earlier = editor->takeCollectedErrors();
-    editor->setCollectErrors(true);
-    QList<NetworkFragment *> fragments = editor->buildNetworksFromIl(lines);
-    const QStringList errors = editor->takeCollectedErrors();
-    editor->setCollectErrors(collecting);
-    if (collecting)
-        for (const QString &e : earlier)
-            editor->reportError(e);
-    if (!errors.isEmpty()) {
-        qDeleteAll(fragments);
-        *message = errors.join(QLatin1Char('\n'));
+    LadderIlImport import(program);
+    QList<NetworkFragment *> fragments = import.fragments(lines, false);
+    if (!import.errors().isEmpty()) {
+        *message = import.errors().join(QLatin1Char('\n'));
         return false;
     }
     // Each group of cells starts two rows below the last row the previous

@@ -5,7 +5,7 @@
 #include "Call_Element.h"
 #include "Coil_Element.h"
 #include "Contacts.h"
-#include "Element.h"
+#include <ladder/cells/Element.h>
 #include "FB_Element.h"
 #include "LDSceneOwner.h"
 #include "LadderCommands.h"

@@ -3,7 +3,7 @@
 #include "CC_Element.h"
 #include "CallBoxRules.h"
 #include "Call_Element.h"
-#include "Element.h"
+#include <ladder/cells/Element.h>
 #include "FB_Element.h"
 #include "LDEditbaseForm.h"
 #include "LDSceneOwner.h"

@@ -1,6 +1,6 @@
 #include "LDScene.h"
 
-#include "Element.h"
+#include <ladder/cells/Element.h>
 #include "LadderCommands.h"
 #include "SimpleCells.h"
 

@@ -1,8 +1,8 @@
 #include "LDScene.h"
 
-#include "Element.h"
+#include <ladder/cells/Element.h>
 #include "LDSceneOwner.h"
-#include "Point.h"
+#include <ladder/cells/Point.h>
 #include "SimpleCells.h"
 
 #include <plcmodel/PLC.h>

@@ -1,6 +1,6 @@
 #include "LD_InputDialog.h"
 
-#include "Element.h"
+#include <ladder/cells/Element.h>
 #include "ldeditsForm.h"
 
 #include <foundation/widgets/ModernMessageBox.h>

@@ -1,6 +1,6 @@
 #include "LadderCommands.h"
 
-#include "Element.h"
+#include <ladder/cells/Element.h>
 #include "LDScene.h"
 
 SceneCommand::SceneCommand(LDScene *scene, QUndoCommand *parent)

@@ -1,6 +1,6 @@
 #include "LadderParams.h"
 
-#include "Element.h"
+#include <ladder/cells/Element.h>
 
 #include <app/Global.h>
 

@@ -1,7 +1,7 @@
 #include "LadderProgram.h"
 
 #include "Call_Element.h"
-#include "Element.h"
+#include <ladder/cells/Element.h>
 #include "LDScene.h"
 #include "LadderCommands.h"
 #include "LadderNetwork.h"
@@ -9,6 +9,7 @@
 #include "UserFunc_Element.h"
 
 #include <app/PathHelpers.h>
+#include <foundation/xml/DomReader.h>
 #include <foundation/xml/DomWriter.h>
 #include <plcmodel/BlockCalls.h>
 #include <plcmodel/PLCFun.h>
@@ -16,7 +17,9 @@
 #include <project/PLC_Project.h>
 #include <project/ProjectMag.h>
 
+#include <QCoreApplication>
 #include <QDomDocument>
+#include <QFile>
 #include <QSet>
 #include <QUndoStack>
 
@@ -295,6 +298,28 @@ void LadderProgram::updateModified()
 }
 
 // ---- Records
+
+LadderProgram::FileRead LadderProgram::readFile(const QString &path, QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return FileRead::NotOpened;
+    QDomDocument document;
+    QString parseError;
+    int line = 0;
+    int column = 0;
+    if (!setBoundedDomContent(document, file.readAll(), &parseError, &line, &column)) {
+        if (error)
+            *error = QCoreApplication::translate("ldeditsForm", "The program file %1 is not well-formed XML (line %2, "
+                                                                "column %3: %4). It was not opened and is kept as it is.")
+                         .arg(path)
+                         .arg(line)
+                         .arg(column)
+                         .arg(parseError);
+        return FileRead::Damaged;
+    }
+    return load(document.documentElement(), error) ? FileRead::Read : FileRead::Damaged;
+}
 
 bool LadderProgram::load(const QDomElement &root, QString *error)
 {

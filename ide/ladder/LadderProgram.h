@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LadderWrite.h"
+
 #include <frames/IProgramEditor.h>
 #include <plcmodel/InstructionLineChecks.h>
 #include <plcmodel/PLC_Var.h>
@@ -23,6 +25,8 @@ class PLC;
 class PLC_Project;
 class ProjectMag;
 class QDomDocument;
+class QJsonArray;
+class QJsonObject;
 class QDomElement;
 class QUndoCommand;
 class QUndoStack;
@@ -109,6 +113,11 @@ public:
     // Reads the "ldprogram" of a program file's root as a whole: when one
     // network cannot be read nothing changes and the reason is returned.
     bool load(const QDomElement &root, QString *error = nullptr);
+    // Reads a program file as load does. A file that cannot be opened, is no
+    // well-formed XML or holds a network that cannot be read changes nothing;
+    // a damaged file's reason is in `error`.
+    enum class FileRead { Read, NotOpened, Damaged };
+    FileRead readFile(const QString &path, QString *error);
     // The networks of a program record, for a paste; those that cannot be
     // read are left out, their reasons in `errors`.
     QList<LadderNetwork *> readNetworks(const QDomElement &root, QStringList *errors);
@@ -130,6 +139,26 @@ public:
     // Whether an instruction box of the program names the label as its first
     // operand (a CJ into that network); excluded networks count too.
     bool isJumpTarget(const QString &label) const;
+
+    // ---- The assistant's reads ("ld_ai_json")
+    // Networks start..end (1-based; an end below 1 reads to the last). A
+    // range that cannot be exported reads as its skeleton and layout with the
+    // compile's messages.
+    ProgramEditorReadResult aiReadContent(PLC *plc, int start, int end);
+    // The networks' export alone; a merged range gives nothing when one fails.
+    QString aiReadNetworks(PLC *plc, int start, int end);
+
+    // ---- The assistant's write
+    // Applies an "ld_ai_json" document to the networks whose logic or note
+    // differs from `baseline` (the document as read before), after checking
+    // all of it; refused, nothing changes. Without a host the networks are
+    // the program's own and a document that declares variables is refused.
+    LadderWriteResult applyAssistantWrite(PLC *plc, const QString &baseline, const QString &text,
+                                          LadderWriteHost *host = nullptr);
+    // Whether the network of a name is there or can be appended ("Network_N", N up to 300).
+    bool canEnsureNetwork(const QString &name, QString *error) const;
+    // Appends empty networks up to the named one; the error word on failure.
+    bool ensureNetwork(const QString &name, QString *error);
 
     // ---- Calls
     // One entry per FB instance (its call records merged), one per FC call box,
@@ -160,6 +189,18 @@ signals:
     void modifiedChanged(bool modified);
 
 private:
+    QString exportNetworksAiJson(bool *failed, PLC *plc, const QString &label, int index);
+    QString exportAllNetworksAiJson(bool *failed, PLC *plc);
+    QString exportOneNetworkAiJson(LadderNetwork *network, bool *failed, PLC *plc);
+    // The export the read chooses for a range; `failed` reports every failure.
+    QString exportRangeAiJson(PLC *plc, int start, int end, bool *failed, bool *merged);
+    QString wrapNetworksAiJson(const QJsonArray &networks) const;
+    QString networkSkeletonAiJson(int start, int end) const;
+    QJsonObject networksLayoutJson(int start, int end) const;
+    // The read's "readonly" and "unbuild" marks, and the networks it left out as empty ones.
+    QString annotateNetworkFlags(const QString &text) const;
+    QString variablesStText() const;
+
     void relabel();
     // Puts the network at the index (the end when out of range) without labelling the list again.
     void placeNetwork(LadderNetwork *network, int index);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Element.h"
+#include <ladder/cells/Element.h>
 #include "SimpleCells.h"
 
 #include <QList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Element.h"
+#include <ladder/cells/Element.h>
 
 // Cells without operands: edges, inversion, lines, the cursor and the rail.
 

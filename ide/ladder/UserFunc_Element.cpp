@@ -6,7 +6,7 @@
 #include "LadderCommands.h"
 #include "LadderParams.h"
 #include "LadderProgram.h"
-#include "OperandConversion.h"
+#include <ladder/cells/OperandConversion.h>
 #include "ldeditsForm.h"
 
 #include <plcmodel/userfunbase.h>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Element.h"
-#include "UserCallCell.h"
-#include "userFunInfo.h"
+#include <ladder/cells/Element.h>
+#include <ladder/cells/UserCallCell.h>
+#include <ladder/cells/userFunInfo.h>
 
 #include <plcmodel/PLC_DataType.h>
 

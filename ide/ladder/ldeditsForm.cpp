@@ -1,7 +1,7 @@
 #include "ldeditsForm.h"
 
 #include "Call_Element.h"
-#include "Element.h"
+#include <ladder/cells/Element.h>
 #include "LDEditbaseForm.h"
 #include "LDScene.h"
 #include "LadderNetwork.h"

@@ -123,6 +123,8 @@ public:
     void clearProgram() { m_program->clear(); }
     void newProgram();
     bool loadProgram(const QDomElement &root, QString *error = nullptr);
+    // After a read: no breakpoints, the first network's first cell selected.
+    void showLoadedProgram();
     void selectNetworkCell(LDEditbaseForm *network, int row, int column, bool selectCell);
     // A press on a network makes it current with its cursor on the pressed cell.
     void onScenePress(LDEditbaseForm *network, const QPointF &scenePos);
@@ -240,10 +242,8 @@ public:
     void setProgramLines(const QStringList &lines) override;
     void appendProgramLines(const QStringList &lines) override;
     int filledProgramParts() const override;
+    // The rungs of the lines; what cannot be read is reported as the editor reports errors.
     QList<NetworkFragment *> buildNetworksFromIl(const QStringList &lines);
-    QList<Element *> cellsFromIl(const QStringList &lines);
-    QList<NetworkFragment *> layoutCells(const QList<Element *> &cells);
-    void callBoxFromIl(int kind, const QStringList &tokens, QList<Element *> &cells);
 
     // Declares a variable the program does not know yet: a local of a
     // function block or function, else a global user variable of the PLC.
@@ -252,15 +252,9 @@ public:
     // AI assistant: reads of the program as "ld_ai_json", network by network.
     ProgramEditorReadResult aiReadContent(PLC *plc, int start, int end);
     QString aiReadNetworks(PLC *plc, int start, int end);
-    QString exportNetworksAiJson(bool *failed, PLC *plc, const QString &label, int index);
-    QString exportAllNetworksAiJson(bool *failed, PLC *plc);
-    QString exportOneNetworkAiJson(LDEditbaseForm *network, bool *failed, PLC *plc);
-    QString wrapNetworksAiJson(const QJsonArray &networks) const;
     LDEditbaseForm *findNetworkByLabel(const QString &label) const;
     // Appends the review networks; false when one's XML could not be read (it is skipped).
     bool loadReviewNetworks(const QList<ReviewNetwork> &networks);
-    QString networkSkeletonAiJson(int start, int end) const;
-    QJsonObject networksLayoutJson(int start, int end) const;
     // The FB/FC instances the read declares in "variables_st".
     QList<ExtraVarEntry> instanceVarEntries() const { return m_program->instanceVarEntries(); }
     // The instances the block's variable panel declares; none without a panel.
@@ -278,6 +272,15 @@ public:
     QString aiNetworkExport(PLC *plc, int start, int end) override { return aiReadNetworks(plc, start, end); }
     ProgramCompileDiagnostics aiCompileDiagnostics(PLC_Project *plc) override;
     void prunePendingInstanceDecls();
+    // What a write's "variables_st" may change, kept to take it back.
+    struct Declarations
+    {
+        std::vector<PLC_VAR_PTR> userVars;
+        std::vector<PLC_VAR_PTR> panelVars;
+        QList<ExtraVarEntry> pendingInstances;
+    };
+    Declarations declarations() const;
+    void restoreDeclarations(const Declarations &saved);
 
     // Network manager and printing.
     void ensureNetworkVisible(LDEditbaseForm *network);
@@ -286,7 +289,6 @@ public:
 
     // Quiet error collection.
     void setCollectErrors(bool on) { m_collectErrors = on; }
-    bool collectsErrors() const { return m_collectErrors; }
     void clearCollectedErrors() { m_collectedErrors.clear(); }
     QStringList takeCollectedErrors();
     void reportError(const QString &text);
@@ -369,8 +371,6 @@ private:
     void connectNetwork(LDEditbaseForm *network);
     void disconnectNetwork(LDEditbaseForm *network);
     void sizeSplitter();
-    QString exportRangeAiJson(PLC *plc, int start, int end, bool *failed, bool *merged);
-    QString variablesStText() const;
 
     QWidget *m_hostFrame = nullptr;
     std::unique_ptr<LadderProgram> m_program;

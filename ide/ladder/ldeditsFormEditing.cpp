@@ -4,7 +4,7 @@
 #include "CallBoxRules.h"
 #include "Coil_Element.h"
 #include "Contacts.h"
-#include "Element.h"
+#include <ladder/cells/Element.h>
 #include "LDEditbaseForm.h"
 #include "LDScene.h"
 #include "LadderDialogs.h"

@@ -1,6 +1,9 @@
 #include "LDEditbaseForm.h"
 #include "LDScene.h"
+#include "LadderIlImport.h"
+#include "LadderNetwork.h"
 #include "LadderVarPanel.h"
+#include "NetworkFragment.h"
 #include "SimpleCells.h"
 #include "ldeditsForm.h"
 
@@ -12,6 +15,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QScopedValueRollback>
+
+#include <algorithm>
 
 bool ldeditsForm::save(const QString &path, bool skipExcluded)
 {
@@ -48,31 +53,22 @@ void ldeditsForm::open(const QString &path)
         const QFileInfo info(path);
         m_panel->loadPanelFiles(info.path(), info.completeBaseName());
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    QString error;
+    LadderProgram::FileRead read;
+    {
+        const QScopedValueRollback<bool> quiet(m_quietInserts, true);
+        read = m_program->readFile(path, &error);
+    }
+    if (read == LadderProgram::FileRead::NotOpened) {
         ModernMessageBox::warning(this, tr("File Open"), tr("Can't open: %1").arg(path), QMessageBox::Yes);
         return;
     }
-    QDomDocument document;
-    QString parseError;
-    int line = 0;
-    int column = 0;
-    if (!setBoundedDomContent(document, file.readAll(), &parseError, &line, &column)) {
-        keepDamagedFile(path);
-        reportError(tr("The program file %1 is not well-formed XML (line %2, column %3: %4). It was not opened "
-                       "and is kept as it is.")
-                        .arg(path)
-                        .arg(line)
-                        .arg(column)
-                        .arg(parseError));
-        return;
-    }
-    QString error;
-    if (!loadProgram(document.documentElement(), &error)) {
+    if (read == LadderProgram::FileRead::Damaged) {
         keepDamagedFile(path);
         reportError(error);
         return;
     }
+    showLoadedProgram();
     m_damagedPath.clear();
 }
 
@@ -91,12 +87,17 @@ bool ldeditsForm::loadProgram(const QDomElement &root, QString *error)
         if (!m_program->load(root, error))
             return false;
     }
+    showLoadedProgram();
+    return true;
+}
+
+void ldeditsForm::showLoadedProgram()
+{
     removeBreakpoints();
     if (m_networks.isEmpty())
-        return true;
+        return;
     updateNetLayout();
     selectNetworkCell(m_networks.first(), 0, 0, true);
-    return true;
 }
 
 bool ldeditsForm::loadReviewNetworks(const QList<ReviewNetwork> &networks)
@@ -127,4 +128,54 @@ bool ldeditsForm::loadReviewNetworks(const QList<ReviewNetwork> &networks)
     }
     updateNetLayout();
     return allRead;
+}
+
+// ---- IL import
+
+QList<NetworkFragment *> ldeditsForm::buildNetworksFromIl(const QStringList &lines)
+{
+    LadderIlImport import(m_program.get());
+    QList<NetworkFragment *> fragments = import.fragments(lines, !m_collectErrors);
+    for (const QString &error : import.errors())
+        reportError(error);
+    if (m_collectErrors && !m_collectedErrors.isEmpty()) {
+        qDeleteAll(fragments);
+        return {};
+    }
+    return fragments;
+}
+
+QList<LadderNetwork *> ldeditsForm::networksOfLines(const QStringList &lines)
+{
+    if (lines.isEmpty()) {
+        ModernMessageBox::critical(nullptr, tr("Import fail"), tr("The imported file is empty or formatted incorrectly"),
+                                   QMessageBox::Ok);
+        return {};
+    }
+    QList<LadderNetwork *> networks;
+    for (NetworkFragment *fragment : buildNetworksFromIl(lines)) {
+        LadderNetwork *network = m_program->createNetwork();
+        network->loadFragment(fragment);
+        delete fragment;
+        networks << network;
+    }
+    return networks;
+}
+
+void ldeditsForm::setProgramLines(const QStringList &lines)
+{
+    const QList<LadderNetwork *> networks = networksOfLines(lines);
+    if (!networks.isEmpty())
+        m_program->importNetworks(networks);
+}
+
+void ldeditsForm::appendProgramLines(const QStringList &lines)
+{
+    m_program->pasteNetworks(int(m_program->networks().size()), networksOfLines(lines));
+}
+
+int ldeditsForm::filledProgramParts() const
+{
+    return int(std::count_if(m_program->networks().cbegin(), m_program->networks().cend(),
+                             [](const LadderNetwork *network) { return !network->scene()->elementList.isEmpty(); }));
 }

@@ -1,6 +1,6 @@
 #include "BlockCalls.h"
 
-#include <ladder/userFunInfo.h>
+#include <ladder/cells/userFunInfo.h>
 #include <plcmodel/userfunbase.h>
 
 #include <QCoreApplication>

@@ -381,6 +381,14 @@ void PLC_Var::setInitialValue(const QByteArray &bytes, const QList<qint32> &form
     m_initialFormats = formats;
 }
 
+void appendReturnVariable(std::vector<PLC_VAR_PTR> &variables, const QString &functionName, qint32 typeKind)
+{
+    auto result = std::make_shared<PLC_Var>(functionName, PLC_VarKind::ReturnValue);
+    result->setTypeKind(typeKind);
+    result->setId(int(variables.size()));
+    variables.push_back(result);
+}
+
 qint32 varKindFromName(const QString &text)
 {
     static const QMap<QString, qint32> kinds = {

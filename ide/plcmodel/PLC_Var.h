@@ -184,6 +184,8 @@ qint32 varKindFromName(const QString &text);
 qint32 varKindFromSectionName(const QString &text);
 QString varKindText(qint32 kind);
 QStringList varKindNames();
+// A function's RETURN variable, named after the function, put after its declared variables.
+void appendReturnVariable(std::vector<PLC_VAR_PTR> &variables, const QString &functionName, qint32 typeKind);
 
 // Write records for the PLC link and the big-endian helpers they use.
 void appendWriteRequest(const PLC_VAR_PTR &variable, QByteArray &bytes);

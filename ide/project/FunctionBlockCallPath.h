@@ -1,6 +1,6 @@
 #pragma once
 
-#include <ladder/userFunInfo.h>
+#include <ladder/cells/userFunInfo.h>
 
 #include <QString>
 #include <QStringList>

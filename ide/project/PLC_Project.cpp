@@ -15,7 +15,7 @@
 #include <hardware/fieldbushost/PLC_MapService.h>
 #include <hardware/fieldbushost/PLC_PlCConnectService.h>
 #include <online/link/PLCConnect.h>
-#include <variables/DefineVar_Form.h>
+#include <variables/const/DefineVar_Form.h>
 
 #include <QDomDocument>
 #include <QHash>

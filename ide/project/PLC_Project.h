@@ -354,6 +354,8 @@ signals:
     void sigStepRunPLC();
     void modbusAdded(bool bMaster);
     void frameAdded(Framebase *frame);
+    // A build ended with code: the tables derived from it follow.
+    void programBuilt();
 
 public slots:
     // "Access protection" of the PLC menu, offered while the PLC is offline.

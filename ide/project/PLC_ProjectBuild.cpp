@@ -48,12 +48,16 @@ void setCallNumber(const FunctionBlockCallPath &instance, int number)
     }
 }
 
-// A block's IL compiled for this PLC: global blocks have no PLC of their own.
+// A block's IL compiled for this PLC from its document, an open editor's with its unsaved
+// edits; a frame whose editor keeps no document yet answers itself. Global blocks have no PLC of their own.
 QString compileBlock(userfunbase *block, PLC_Project *plc, bool *error)
 {
     bool failed = false;
     QString il;
-    if (auto *frame = dynamic_cast<ProgramEditorFrame *>(block))
+    auto *frame = dynamic_cast<ProgramEditorFrame *>(block);
+    if (ProgramDocument *document = frame ? frame->document() : nullptr)
+        il = document->compile({plc, plc->parseAhead(), 0}, &failed);
+    else if (frame)
         il = frame->compile(&failed, plc, 0);
     else
         il = block->compile(&failed);
@@ -65,8 +69,8 @@ QString compileBlock(userfunbase *block, PLC_Project *plc, bool *error)
 void queueParse(userfunbase *block, STParseAhead &ahead)
 {
     auto *frame = dynamic_cast<ProgramEditorFrame *>(block);
-    if (frame && frame->editor())
-        frame->editor()->queueParse(ahead);
+    if (ProgramDocument *document = frame ? frame->document() : nullptr)
+        document->queueParse(ahead);
 }
 
 // Each bus's own check: the fieldbus plug-ins' and that of every other frame whose section goes to the
@@ -276,7 +280,7 @@ QString PLC_Project::convert()
     }
 
     bool mainFailed = false;
-    ilText = m_mainFrame ? m_mainFrame->compile(&mainFailed, this, 0) : QString();
+    ilText = m_mainFrame ? compileBlock(m_mainFrame, this, &mainFailed) : QString();
     if (!m_mainFrame || mainFailed)
         return failedText;
     mainIL = ilText;
@@ -326,9 +330,7 @@ QString PLC_Project::convert()
                                         .arg(codeWords.size() / 2)
                                         .arg(fbBlockNames.size())
                                         .arg(fcBlockNames.size()));
-    // The tables derived from the build follow it.
-    callFrameSlot(QStringLiteral("Program variable"), "refreshTables()");
-    callFrameSlot(QStringLiteral("Remote Variables"), "rebuildTabs()");
+    emit programBuilt();
     refreshFbMonitorFrames();
     return QString();
 }

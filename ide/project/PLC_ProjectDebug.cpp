@@ -5,6 +5,8 @@
 
 #include <frames/ProgramEditorFrame.h>
 
+#include <algorithm>
+
 QList<ProgramEditorFrame *> PLC_Project::programBlockFrames() const
 {
     QList<ProgramEditorFrame *> out;
@@ -72,8 +74,9 @@ QList<BreakpointEntry> calleeEntries(PLC_Project *plc, const QStringList &paths)
 
 // Step over and step into: the targets the editor names (for a step into
 // also the first positions of the blocks the halted position calls), sent
-// when any has a step; a block's editor that names none is at the block's
-// last line, and the step leaves the block.
+// when any has a step; a block's editor that names none but its exit is at
+// the block's last line, and the step leaves the block. Main has no exit
+// to leave by: its step goes on in the next scan.
 void PLC_Project::stepTo(ProgramEditorFrame *frame, bool into)
 {
     if (!m_debugger || !frame || !frame->editor())
@@ -83,7 +86,10 @@ void PLC_Project::stepTo(ProgramEditorFrame *frame, bool into)
         preparedEntries(this, frame, into ? editor->stepIntoEntries() : editor->stepOverEntries());
     if (into)
         targets += calleeEntries(this, editor->blocksCalledAtStepMarker());
-    if (targets.isEmpty()) {
+    const auto leaves = [](const BreakpointEntry &entry) { return entry.leavesBlock; };
+    if (frame->programType() == 1)
+        targets.erase(std::remove_if(targets.begin(), targets.end(), leaves), targets.end());
+    if (std::all_of(targets.begin(), targets.end(), leaves)) {
         if (frame->programType() != 1)
             stepOutOf(frame);
         return;

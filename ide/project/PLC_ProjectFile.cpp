@@ -5,7 +5,7 @@
 #include "PluginFramebase.h"
 #include "ShadowManager.h"
 
-#include <hardware/Fieldbusplugins.h>
+#include <hardware/pluginapi/Fieldbusplugins.h>
 
 #include <app/Global.h>
 #include <foundation/files/FileBytes.h>

@@ -90,6 +90,16 @@ void refreshStatusLine(const PLC_Project *plc)
         host->refreshPlcStatus();
 }
 
+// The node's Run/Stop button and the status line show the state last reported.
+void showReportedRunning(const PLC_Project *plc)
+{
+    if (QTreeWidgetItem *node = plc->plcTreeItem()) {
+        if (StopRunButton *button = ProjectTree::runStopButton(treeOf(plc), node))
+            button->setChecked(plc->reportedRunning);
+    }
+    refreshStatusLine(plc);
+}
+
 // The link's answer to run control past the password prompt, which gives -1
 // when it was cancelled or every password was refused.
 RunControlResult runControlResult(int answer)
@@ -138,10 +148,13 @@ RunControlResult PLC_Project::runControl(PLCRunState state, PLCConnect *target)
     const RunControlResult result = runControlResult(execWithPasswordPrompt([used, state](const QByteArray &password) {
         return runPlcOnLink(used, state, password);
     }, controlPasswordCache, kControlDenied));
-    // The state the PLC confirmed stands until the monitor reports one: the status never shows the old one meanwhile.
+    // The state the PLC confirmed stands until the monitor reports one: the status never shows the old one
+    // meanwhile, nor a RUN bit read before it (or in an earlier session) at the window's next tick.
     if (result == RunControlResult::Ok && used == activeLink) {
         reportedRunning = state == PlcRun;
-        refreshStatusLine(this);
+        if (runVar)
+            runVar->setValueBytes(QByteArray(1, char(reportedRunning)));
+        showReportedRunning(this);
     }
     return result;
 }
@@ -435,7 +448,7 @@ void PLC_Project::setTreeOnline(bool on)
         ProjectTree::setRunStopButton(tree, node, true);
         connect(tree, &ProjectTree::sigProgramRunStopClicked, this, &PLC_Project::onRunStopClicked,
                 Qt::UniqueConnection);
-        refreshStatusLine(this);
+        showReportedRunning(this);
         return;
     }
     if (tree && node)
@@ -560,11 +573,7 @@ void PLC_Project::showRunStates()
     ProjectTree *tree = treeOf(this);
     reportedRunning = bitZero(runVar);
     reportedError = errorVar && errorVar->valueBytes().count('\0') != errorVar->valueBytes().size();
-    if (QTreeWidgetItem *node = plcTreeItem()) {
-        if (StopRunButton *button = ProjectTree::runStopButton(tree, node))
-            button->setChecked(reportedRunning);
-    }
-    refreshStatusLine(this);
+    showReportedRunning(this);
     setFrameStatus(tree, findSimpleFrame(QStringLiteral("Hardwareconfig")),
                    bitZero(hardwareErrorVar) ? ProjectTree::StatusRed : ProjectTree::StatusGreen);
     const bool programError = bitZero(syntaxErrorVar) || bitZero(circuitErrorVar) || bitZero(operationErrorVar);

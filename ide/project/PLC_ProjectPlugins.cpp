@@ -7,11 +7,11 @@
 #include <foundation/widgets/ModernMessageBox.h>
 #include <online/link/PLCConnect.h>
 
-#include <hardware/FieldbusPluginManager.h>
-#include <hardware/FieldbusServices.h>
+#include <hardware/pluginhost/FieldbusPluginManager.h>
+#include <hardware/pluginapi/FieldbusServices.h>
 #include <hardware/fieldbushost/PLC_MapService.h>
 #include <hardware/fieldbushost/PLC_PlCConnectService.h>
-#include <hardware/Fieldbusplugins.h>
+#include <hardware/pluginapi/Fieldbusplugins.h>
 
 #include <QDebug>
 #include <QMenu>

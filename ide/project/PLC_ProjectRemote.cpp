@@ -6,7 +6,7 @@
 #include "ProjectMag.h"
 
 #include <frames/Framebase.h>
-#include <hardware/FieldbusServices.h>
+#include <hardware/pluginapi/FieldbusServices.h>
 #include <hardware/fieldbushost/PLC_MapService.h>
 #include <hardware/peerexchange/PeerExchangePsnet.h>
 #include <plcmodel/OperandSyntax.h>

@@ -19,8 +19,8 @@
 #include <frames/commands/AiChatCommands.h>
 #include <frames/commands/HardwareFrameCommands.h>
 #include <frames/commands/HmiFrameCommands.h>
-#include <hardware/FieldbusPluginManager.h>
-#include <hardware/Fieldbusplugins.h>
+#include <hardware/pluginhost/FieldbusPluginManager.h>
+#include <hardware/pluginapi/Fieldbusplugins.h>
 #include <online/link/PLCConnect.h>
 
 #include <QCursor>

@@ -3,7 +3,7 @@
 #include "PLC_Project.h"
 
 #include <frames/Framebase.h>
-#include <hardware/FieldbusServices.h>
+#include <hardware/pluginapi/FieldbusServices.h>
 #include <plcmodel/OperandSyntax.h>
 #include <plcmodel/PLCFun.h>
 

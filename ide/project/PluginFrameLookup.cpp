@@ -3,7 +3,7 @@
 #include "PLC_Project.h"
 #include "ProjectToolPaths.h"
 
-#include <hardware/FieldbusPluginManager.h>
+#include <hardware/pluginhost/FieldbusPluginManager.h>
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 #include "ProjectMag.h"
 
 #include <frames/commands/PluginFrameAiCommands.h>
-#include <hardware/Fieldbusplugins.h>
+#include <hardware/pluginapi/Fieldbusplugins.h>
 #include <online/link/PLCConnect.h>
 
 #include <QDir>

@@ -11,8 +11,8 @@
 #include <frames/ProgramEditorFrame.h>
 #include <frames/commands/HardwareFrameCommands.h>
 #include <frames/commands/HmiFrameCommands.h>
-#include <hardware/FieldbusPluginManager.h>
-#include <hardware/Fieldbusplugins.h>
+#include <hardware/pluginhost/FieldbusPluginManager.h>
+#include <hardware/pluginapi/Fieldbusplugins.h>
 #include <hmi-schema/HmiSchema.h>
 #include <plcmodel/PLCFun.h>
 

@@ -10,7 +10,7 @@
 #include <agent/base/AiOutcome.h>
 #include <frames/ProgramEditorFrame.h>
 #include <frames/commands/HmiFrameCommands.h>
-#include <hardware/FieldbusPluginManager.h>
+#include <hardware/pluginhost/FieldbusPluginManager.h>
 
 #include <QMetaObject>
 

@@ -13,7 +13,7 @@
 #include <project/PLC_Project.h>
 #include <project/ProjectMag.h>
 #include <st/forms/StEditVarForm.h>
-#include <variables/FBVarEditForm.h>
+#include <variables/panel/FBVarEditForm.h>
 
 #include <app/WidgetHelpers.h>
 

@@ -1,6 +1,6 @@
 #include "FindInputForms.h"
 
-#include <ladder/Element.h>
+#include <ladder/cells/Element.h>
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -18,8 +18,8 @@
 #include <project/PLC_Project.h>
 #include <project/ProjectMag.h>
 #include <st/forms/StEditVarForm.h>
-#include <variables/EditorTextCommands.h>
-#include <variables/FBVarEditForm.h>
+#include <variables/tables/EditorTextCommands.h>
+#include <variables/panel/FBVarEditForm.h>
 
 #include <QComboBox>
 #include <QCompleter>

@@ -7,7 +7,7 @@
 #include <QString>
 #include <QTextCursor>
 
-#include <ladder/Element.h>
+#include <ladder/cells/Element.h>
 #include <st/forms/StEditor.h>
 
 #include <QPlainTextEdit>

@@ -3,7 +3,7 @@
 #include <frames/FrameHost.h>
 #include <frames/ProgramEditorFrame.h>
 #include <frames/commands/MainWindowCommands.h>
-#include <ladder/Element.h>
+#include <ladder/cells/Element.h>
 #include <ladder/LDEditbaseForm.h>
 #include <ladder/LDScene.h>
 #include <ladder/ldeditsForm.h>

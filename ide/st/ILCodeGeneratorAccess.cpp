@@ -14,7 +14,7 @@
 #include "StSemanticChecks.h"
 #include <st/grammar/StTree.h>
 #include <plcmodel/TypeCompatibility.h>
-#include <ladder/userFunInfo.h>
+#include <ladder/cells/userFunInfo.h>
 #include <plcmodel/userfunbase.h>
 
 namespace {

@@ -12,7 +12,7 @@
 #include "StSemanticChecks.h"
 #include <plcmodel/TypeCompatibility.h>
 #include <plcmodel/TypeTable.h>
-#include <ladder/userFunInfo.h>
+#include <ladder/cells/userFunInfo.h>
 #include <plcmodel/userfunbase.h>
 
 #include <QHash>

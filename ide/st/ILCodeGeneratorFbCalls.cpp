@@ -9,7 +9,7 @@
 #include <plcmodel/ProjectLookup.h>
 #include "StConstants.h"
 #include "StSemanticChecks.h"
-#include <ladder/userFunInfo.h>
+#include <ladder/cells/userFunInfo.h>
 #include <plcmodel/userfunbase.h>
 
 

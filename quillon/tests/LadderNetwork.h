@@ -1,8 +1,8 @@
 #pragma once
 
-#include <ladder/Element.h>
-#include <ladder/Point.h>
-#include <ladder/UserCallCell.h>
+#include <ladder/cells/Element.h>
+#include <ladder/cells/Point.h>
+#include <ladder/cells/UserCallCell.h>
 
 #include <QList>
 #include <QStringList>

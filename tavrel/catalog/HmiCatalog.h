@@ -1,6 +1,6 @@
 #pragma once
 
-#include <tavrel/TavrelExport.h>
+#include <tavrel/TavrelModelExport.h>
 
 #include <QByteArray>
 #include <QList>
@@ -10,12 +10,12 @@
 
 namespace Hmi {
 // The built-in component catalogue resource.
-TAVREL_EXPORT QString kBuiltinCatalog();
+TAVREL_MODEL_EXPORT QString kBuiltinCatalog();
 } // namespace Hmi
 
 // One component type of the catalogue: its renderer, palette place, defaults
 // for a new element and the props, events and commands it offers.
-struct TAVREL_EXPORT HmiComponentInfo
+struct TAVREL_MODEL_EXPORT HmiComponentInfo
 {
     QString type;
     QString kind;
@@ -37,7 +37,7 @@ struct TAVREL_EXPORT HmiComponentInfo
 // The built-in component types, in file order, followed by what project
 // catalogues add. Types match ignoring case; nothing here fails loudly: an
 // unreadable or broken catalogue leaves the list as it was.
-class TAVREL_EXPORT HmiCatalog
+class TAVREL_MODEL_EXPORT HmiCatalog
 {
 public:
     static HmiCatalog loadProduct();

@@ -4,7 +4,7 @@
 // device address), and the automatic tags behind addresses and PLC member
 // paths. Free functions over lists the caller owns; no state, no I/O.
 
-#include <tavrel/TavrelExport.h>
+#include <tavrel/TavrelModelExport.h>
 #include <tavrel/model/HmiModel.h>
 
 #include <QString>
@@ -13,7 +13,7 @@
 
 // The export macro and a standard attribute cannot share one declaration.
 struct [[nodiscard]] HmiBindDecision;
-struct TAVREL_EXPORT HmiBindDecision
+struct TAVREL_MODEL_EXPORT HmiBindDecision
 {
     quint32 kind = 6;
     QString name;
@@ -25,7 +25,7 @@ struct TAVREL_EXPORT HmiBindDecision
 };
 
 struct [[nodiscard]] HmiUpsertResult;
-struct TAVREL_EXPORT HmiUpsertResult
+struct TAVREL_MODEL_EXPORT HmiUpsertResult
 {
     quint32 kind = 3;
     QString tagId;
@@ -33,36 +33,36 @@ struct TAVREL_EXPORT HmiUpsertResult
     QString message;
 };
 
-TAVREL_EXPORT QString hmiTagOriginUser();
-TAVREL_EXPORT QString hmiTagOriginAddr();
-TAVREL_EXPORT QString hmiTagOriginPlc();
-TAVREL_EXPORT bool hmiTagOriginIsAddr(const HmiTag &tag);
-TAVREL_EXPORT bool hmiTagOriginIsPlc(const HmiTag &tag);
-TAVREL_EXPORT bool hmiTagOriginIsAuto(const HmiTag &tag);
+TAVREL_MODEL_EXPORT QString hmiTagOriginUser();
+TAVREL_MODEL_EXPORT QString hmiTagOriginAddr();
+TAVREL_MODEL_EXPORT QString hmiTagOriginPlc();
+TAVREL_MODEL_EXPORT bool hmiTagOriginIsAddr(const HmiTag &tag);
+TAVREL_MODEL_EXPORT bool hmiTagOriginIsPlc(const HmiTag &tag);
+TAVREL_MODEL_EXPORT bool hmiTagOriginIsAuto(const HmiTag &tag);
 
-TAVREL_EXPORT bool hmiTypeMatchesBindNeed(const QString &type, const QString &need);
-TAVREL_EXPORT QStringList hmiWordTypeChoices(const QString &need);
+TAVREL_MODEL_EXPORT bool hmiTypeMatchesBindNeed(const QString &type, const QString &need);
+TAVREL_MODEL_EXPORT QStringList hmiWordTypeChoices(const QString &need);
 
 // The one written form of a device address that every comparison uses.
 // The first four outputs are written only on success, the error only on failure.
-TAVREL_EXPORT bool hmiCanonicalDeviceAddress(const QString &text, const HmiAddressSchema &schema,
+TAVREL_MODEL_EXPORT bool hmiCanonicalDeviceAddress(const QString &text, const HmiAddressSchema &schema,
                                              QString *canonical = nullptr, QString *area = nullptr,
                                              QString *offset = nullptr, int *bit = nullptr,
                                              QString *error = nullptr);
 
-TAVREL_EXPORT HmiBindDecision hmiDecideBindInput(const QString &input, const QStringList &plcVarNames,
+TAVREL_MODEL_EXPORT HmiBindDecision hmiDecideBindInput(const QString &input, const QStringList &plcVarNames,
                                                  const QVector<HmiTag> &tags, const QString &connectionId,
                                                  const HmiAddressSchema &schema, const QString &need);
 
-TAVREL_EXPORT QString hmiEnsurePlcConnection(QVector<HmiConnection> *connections, const QString &plcName,
+TAVREL_MODEL_EXPORT QString hmiEnsurePlcConnection(QVector<HmiConnection> *connections, const QString &plcName,
                                              const QString &driver);
-TAVREL_EXPORT QString hmiEnsureImplicitConnection(QVector<HmiConnection> *connections, const QString &plcName);
-TAVREL_EXPORT QString hmiEnsureLocalConnection(QVector<HmiConnection> *connections, const QString &plcName);
+TAVREL_MODEL_EXPORT QString hmiEnsureImplicitConnection(QVector<HmiConnection> *connections, const QString &plcName);
+TAVREL_MODEL_EXPORT QString hmiEnsureLocalConnection(QVector<HmiConnection> *connections, const QString &plcName);
 
-TAVREL_EXPORT HmiUpsertResult hmiUpsertAddressTag(QVector<HmiTag> *tags, const QString &connectionId,
+TAVREL_MODEL_EXPORT HmiUpsertResult hmiUpsertAddressTag(QVector<HmiTag> *tags, const QString &connectionId,
                                                   const QString &address, const QString &type,
                                                   const HmiAddressSchema &schema, int limit);
-TAVREL_EXPORT HmiUpsertResult hmiUpsertPlcPathTag(QVector<HmiTag> *tags, const QString &connectionId,
+TAVREL_MODEL_EXPORT HmiUpsertResult hmiUpsertPlcPathTag(QVector<HmiTag> *tags, const QString &connectionId,
                                                   const QString &address, const QString &type,
                                                   const QString &plcPath, const QString &comment,
                                                   const HmiAddressSchema &schema, int limit,
@@ -71,5 +71,5 @@ TAVREL_EXPORT HmiUpsertResult hmiUpsertPlcPathTag(QVector<HmiTag> *tags, const Q
 // Sets the tag's address fields from the canonical form of the text and
 // validates the tag. The tag is written only when both succeed, so a failed
 // refresh never leaves a half-changed record.
-TAVREL_EXPORT bool hmiApplyTagAddress(HmiTag *tag, const QString &address, const HmiAddressSchema &schema,
+TAVREL_MODEL_EXPORT bool hmiApplyTagAddress(HmiTag *tag, const QString &address, const HmiAddressSchema &schema,
                                       QString *error);

@@ -5,7 +5,7 @@
 // integer is read or a missing key gives the field's default; bounded numbers
 // are clamped. Writers leave out keys that hold their default.
 
-#include <tavrel/TavrelExport.h>
+#include <tavrel/TavrelModelExport.h>
 #include <hmi-schema/HmiSchema.h>
 
 #include <QHash>
@@ -22,7 +22,7 @@ struct HmiRuntimeSettings;
 
 // ---------------------------------------------------------------- screens
 
-struct TAVREL_EXPORT HmiBinding
+struct TAVREL_MODEL_EXPORT HmiBinding
 {
     QString prop;
     QString var;
@@ -32,7 +32,7 @@ struct TAVREL_EXPORT HmiBinding
     bool isEmpty() const;
 };
 
-struct TAVREL_EXPORT HmiAction
+struct TAVREL_MODEL_EXPORT HmiAction
 {
     QString event;
     QString cmd;
@@ -42,7 +42,7 @@ struct TAVREL_EXPORT HmiAction
     QString scriptId;
 };
 
-struct TAVREL_EXPORT HmiScript
+struct TAVREL_MODEL_EXPORT HmiScript
 {
     QString id;
     QString event;
@@ -53,7 +53,7 @@ struct TAVREL_EXPORT HmiScript
     QJsonObject toJson() const;
 };
 
-struct TAVREL_EXPORT HmiElement
+struct TAVREL_MODEL_EXPORT HmiElement
 {
     QString id;
     QString type;
@@ -84,7 +84,7 @@ struct TAVREL_EXPORT HmiElement
     QString propString(const QString &key, const QString &fallback = QString()) const;
 };
 
-struct TAVREL_EXPORT HmiDocument
+struct TAVREL_MODEL_EXPORT HmiDocument
 {
     int schemaVersion = 1;
     QString screenId;
@@ -132,16 +132,16 @@ struct TAVREL_EXPORT HmiDocument
 };
 
 // Whether var names the variable from (in any case); renamed to "to" then, unless it is null.
-TAVREL_EXPORT bool hmiRenameVar(QString *var, const QString &from, const QString &to);
+TAVREL_MODEL_EXPORT bool hmiRenameVar(QString *var, const QString &from, const QString &to);
 // The references of the elements to the variable from (bindings, their
 // quality variables and the actions' variables, in any case): counted, and
 // renamed to "to" unless it is null. The count of them.
-TAVREL_EXPORT int hmiRenameVarReferences(QVector<HmiElement> *elements, const QString &from, const QString &to);
+TAVREL_MODEL_EXPORT int hmiRenameVarReferences(QVector<HmiElement> *elements, const QString &from, const QString &to);
 
 // Fresh element ids for a run of new elements of one document: the ids in use
 // are gathered once, and each type counts on from the last number it handed out,
 // past any number of digits.
-class TAVREL_EXPORT HmiElementIdPool
+class TAVREL_MODEL_EXPORT HmiElementIdPool
 {
 public:
     explicit HmiElementIdPool(const HmiDocument &document);
@@ -155,38 +155,38 @@ private:
 
 namespace Hmi {
 // Nearest multiple of grid, halves away from zero; grid <= 0 leaves the value.
-TAVREL_EXPORT int snap(int value, int grid);
+TAVREL_MODEL_EXPORT int snap(int value, int grid);
 } // namespace Hmi
 
-TAVREL_EXPORT void hmiMergeJsonObject(QJsonObject *target, const QJsonObject &patch);
-TAVREL_EXPORT void hmiCollectScriptTagRefs(const QString &script, QStringList *names);
+TAVREL_MODEL_EXPORT void hmiMergeJsonObject(QJsonObject *target, const QJsonObject &patch);
+TAVREL_MODEL_EXPORT void hmiCollectScriptTagRefs(const QString &script, QStringList *names);
 
-TAVREL_EXPORT HmiAction hmiActionFromJson(const QJsonObject &object);
-TAVREL_EXPORT QJsonObject hmiActionToJson(const HmiAction &action);
-TAVREL_EXPORT HmiBinding hmiBindingFromJson(const QJsonObject &object);
-TAVREL_EXPORT QJsonObject hmiBindingToJson(const HmiBinding &binding);
-TAVREL_EXPORT void hmiAppendBindingFromJson(const QJsonObject &object, QVector<HmiBinding> *out);
-TAVREL_EXPORT void hmiBindingsFromJson(const QJsonValue &value, QVector<HmiBinding> *out);
-TAVREL_EXPORT bool hmiIsReservedElementKey(const QString &key);
-TAVREL_EXPORT void hmiLiftElementKeysToProps(QJsonObject *props, const QJsonObject &element, bool overwrite);
-TAVREL_EXPORT QJsonValue hmiNormalizePropValue(const QString &key, const QJsonValue &value);
-TAVREL_EXPORT void hmiNormalizePensProp(QJsonObject *props);
+TAVREL_MODEL_EXPORT HmiAction hmiActionFromJson(const QJsonObject &object);
+TAVREL_MODEL_EXPORT QJsonObject hmiActionToJson(const HmiAction &action);
+TAVREL_MODEL_EXPORT HmiBinding hmiBindingFromJson(const QJsonObject &object);
+TAVREL_MODEL_EXPORT QJsonObject hmiBindingToJson(const HmiBinding &binding);
+TAVREL_MODEL_EXPORT void hmiAppendBindingFromJson(const QJsonObject &object, QVector<HmiBinding> *out);
+TAVREL_MODEL_EXPORT void hmiBindingsFromJson(const QJsonValue &value, QVector<HmiBinding> *out);
+TAVREL_MODEL_EXPORT bool hmiIsReservedElementKey(const QString &key);
+TAVREL_MODEL_EXPORT void hmiLiftElementKeysToProps(QJsonObject *props, const QJsonObject &element, bool overwrite);
+TAVREL_MODEL_EXPORT QJsonValue hmiNormalizePropValue(const QString &key, const QJsonValue &value);
+TAVREL_MODEL_EXPORT void hmiNormalizePensProp(QJsonObject *props);
 
 // ---------------------------------------------------------------- index and navigation
 
-struct TAVREL_EXPORT HmiScreenRef
+struct TAVREL_MODEL_EXPORT HmiScreenRef
 {
     QString screenId;
     QString file;
 };
 
-struct TAVREL_EXPORT HmiNavItem
+struct TAVREL_MODEL_EXPORT HmiNavItem
 {
     QString label;
     QString screenId;
 };
 
-struct TAVREL_EXPORT HmiIndex
+struct TAVREL_MODEL_EXPORT HmiIndex
 {
     int schemaVersion = 1;
     QString mode = QStringLiteral("embedded");
@@ -200,7 +200,7 @@ struct TAVREL_EXPORT HmiIndex
     QString fileForScreen(const QString &screenId) const;
 };
 
-struct TAVREL_EXPORT HmiNav
+struct TAVREL_MODEL_EXPORT HmiNav
 {
     QString title;
     bool showClock = true;
@@ -210,16 +210,22 @@ struct TAVREL_EXPORT HmiNav
     QJsonObject toJson() const;
 };
 
-TAVREL_EXPORT HmiNav hmiNavFromJson(const QJsonValue &value);
-TAVREL_EXPORT QJsonObject hmiNavToJson(const HmiNav &nav);
-TAVREL_EXPORT QString hmiResolveTemplateScreenId(const HmiDocument &screen, const HmiRuntimeSettings &runtime);
-TAVREL_EXPORT bool hmiIsAiWriteSoftWarning(const QString &diagnostic);
-TAVREL_EXPORT QString hmiDiagnosticSeverity(const QString &diagnostic);
-TAVREL_EXPORT QString hmiElementIdFromDiagnostic(const QString &diagnostic);
+// Why a screen id cannot be taken under the panel's rule (Hmi::isValidScreenId):
+// "Invalid screen id." or too long; empty when it can.
+TAVREL_MODEL_EXPORT QString hmiScreenIdFault(const QString &id);
+// The pack folder of a screen of that kind: "screens", "templates" or "dialogs".
+TAVREL_MODEL_EXPORT QString hmiScreenFolder(const QString &kind);
+
+TAVREL_MODEL_EXPORT HmiNav hmiNavFromJson(const QJsonValue &value);
+TAVREL_MODEL_EXPORT QJsonObject hmiNavToJson(const HmiNav &nav);
+TAVREL_MODEL_EXPORT QString hmiResolveTemplateScreenId(const HmiDocument &screen, const HmiRuntimeSettings &runtime);
+TAVREL_MODEL_EXPORT bool hmiIsAiWriteSoftWarning(const QString &diagnostic);
+TAVREL_MODEL_EXPORT QString hmiDiagnosticSeverity(const QString &diagnostic);
+TAVREL_MODEL_EXPORT QString hmiElementIdFromDiagnostic(const QString &diagnostic);
 
 // ---------------------------------------------------------------- address schemas
 
-struct TAVREL_EXPORT HmiAddressArea
+struct TAVREL_MODEL_EXPORT HmiAddressArea
 {
     QString prefix;
     QString name;
@@ -233,7 +239,7 @@ struct TAVREL_EXPORT HmiAddressArea
     QString note;
 };
 
-struct TAVREL_EXPORT HmiAddressSchema
+struct TAVREL_MODEL_EXPORT HmiAddressSchema
 {
     QString family;
     QString series;
@@ -246,17 +252,17 @@ struct TAVREL_EXPORT HmiAddressSchema
     bool isValid() const;
 };
 
-TAVREL_EXPORT HmiAddressSchema hmiLoadAddressSchema(const QString &path);
-TAVREL_EXPORT bool hmiSplitDeviceAddress(const QString &address, const HmiAddressSchema &schema,
+TAVREL_MODEL_EXPORT HmiAddressSchema hmiLoadAddressSchema(const QString &path);
+TAVREL_MODEL_EXPORT bool hmiSplitDeviceAddress(const QString &address, const HmiAddressSchema &schema,
                                          QString *area = nullptr, QString *offset = nullptr,
                                          int *bit = nullptr);
-TAVREL_EXPORT QString hmiComposeDeviceAddress(const QString &area, const QString &offset, int bit,
+TAVREL_MODEL_EXPORT QString hmiComposeDeviceAddress(const QString &area, const QString &offset, int bit,
                                               const QString &joiner);
-TAVREL_EXPORT bool hmiAddressAreaMatchesTagType(const HmiAddressArea &area, const QString &tagType);
+TAVREL_MODEL_EXPORT bool hmiAddressAreaMatchesTagType(const HmiAddressArea &area, const QString &tagType);
 
 // ---------------------------------------------------------------- tags
 
-struct TAVREL_EXPORT HmiTag
+struct TAVREL_MODEL_EXPORT HmiTag
 {
     QString id;
     QString type = QStringLiteral("BOOL");
@@ -290,25 +296,25 @@ struct TAVREL_EXPORT HmiTag
     QJsonObject toJson() const;
 };
 
-TAVREL_EXPORT QVector<HmiTag> hmiTagsFromJson(const QJsonValue &value);
-TAVREL_EXPORT QJsonArray hmiTagsToJson(const QVector<HmiTag> &tags);
-TAVREL_EXPORT const HmiTag *hmiFindTag(const QVector<HmiTag> &tags, const QString &id);
-TAVREL_EXPORT int hmiIndexOfId(const QVector<HmiTag> &tags, const QString &id);
-TAVREL_EXPORT bool hmiTagTypeIsNumeric(const QString &type);
-TAVREL_EXPORT double hmiTagRawToEng(const HmiTag &tag, double raw);
-TAVREL_EXPORT double hmiTagEngToRaw(const HmiTag &tag, double eng);
-TAVREL_EXPORT bool hmiQualityIsGood(const QHash<QString, QString> *values, const QString &qualityVar);
+TAVREL_MODEL_EXPORT QVector<HmiTag> hmiTagsFromJson(const QJsonValue &value);
+TAVREL_MODEL_EXPORT QJsonArray hmiTagsToJson(const QVector<HmiTag> &tags);
+TAVREL_MODEL_EXPORT const HmiTag *hmiFindTag(const QVector<HmiTag> &tags, const QString &id);
+TAVREL_MODEL_EXPORT int hmiIndexOfId(const QVector<HmiTag> &tags, const QString &id);
+TAVREL_MODEL_EXPORT bool hmiTagTypeIsNumeric(const QString &type);
+TAVREL_MODEL_EXPORT double hmiTagRawToEng(const HmiTag &tag, double raw);
+TAVREL_MODEL_EXPORT double hmiTagEngToRaw(const HmiTag &tag, double eng);
+TAVREL_MODEL_EXPORT bool hmiQualityIsGood(const QHash<QString, QString> *values, const QString &qualityVar);
 
 // ---------------------------------------------------------------- connections
 
-struct TAVREL_EXPORT HmiConnectionMap
+struct TAVREL_MODEL_EXPORT HmiConnectionMap
 {
     QString tag;
     QString address;
     QString rw = QStringLiteral("rw");
 };
 
-struct TAVREL_EXPORT HmiConnection
+struct TAVREL_MODEL_EXPORT HmiConnection
 {
     QString id;
     QString description;
@@ -334,20 +340,20 @@ struct TAVREL_EXPORT HmiConnection
     QJsonObject toJson() const;
 };
 
-TAVREL_EXPORT QVector<HmiConnection> hmiConnectionsFromJson(const QJsonValue &value);
-TAVREL_EXPORT QJsonArray hmiConnectionsToJson(const QVector<HmiConnection> &connections);
-TAVREL_EXPORT int hmiIndexOfId(const QVector<HmiConnection> &connections, const QString &id);
-TAVREL_EXPORT QString hmiDefaultLinkForDriver(const QString &driver);
-TAVREL_EXPORT bool hmiConnectionsShareEndpoint(const HmiConnection &a, const HmiConnection &b);
-TAVREL_EXPORT QString hmiFindDuplicateEndpointId(const QVector<HmiConnection> &connections,
+TAVREL_MODEL_EXPORT QVector<HmiConnection> hmiConnectionsFromJson(const QJsonValue &value);
+TAVREL_MODEL_EXPORT QJsonArray hmiConnectionsToJson(const QVector<HmiConnection> &connections);
+TAVREL_MODEL_EXPORT int hmiIndexOfId(const QVector<HmiConnection> &connections, const QString &id);
+TAVREL_MODEL_EXPORT QString hmiDefaultLinkForDriver(const QString &driver);
+TAVREL_MODEL_EXPORT bool hmiConnectionsShareEndpoint(const HmiConnection &a, const HmiConnection &b);
+TAVREL_MODEL_EXPORT QString hmiFindDuplicateEndpointId(const QVector<HmiConnection> &connections,
                                                  const HmiConnection &connection);
-TAVREL_EXPORT void hmiApplyConnectionMapsToTags(const QVector<HmiConnection> &connections, QVector<HmiTag> *tags);
-TAVREL_EXPORT void hmiRebuildConnectionMapsFromTags(const QVector<HmiTag> &tags,
+TAVREL_MODEL_EXPORT void hmiApplyConnectionMapsToTags(const QVector<HmiConnection> &connections, QVector<HmiTag> *tags);
+TAVREL_MODEL_EXPORT void hmiRebuildConnectionMapsFromTags(const QVector<HmiTag> &tags,
                                                     QVector<HmiConnection> *connections);
 
 // ---------------------------------------------------------------- alarms
 
-struct TAVREL_EXPORT HmiAlarmDef
+struct TAVREL_MODEL_EXPORT HmiAlarmDef
 {
     QString id;
     QString description;
@@ -368,7 +374,7 @@ struct TAVREL_EXPORT HmiAlarmDef
     QJsonObject toJson() const;
 };
 
-struct TAVREL_EXPORT HmiAlarmRecord
+struct TAVREL_MODEL_EXPORT HmiAlarmRecord
 {
     QString id;
     QString message;
@@ -382,22 +388,22 @@ struct TAVREL_EXPORT HmiAlarmRecord
     QJsonObject toJson() const;
 };
 
-TAVREL_EXPORT QVector<HmiAlarmDef> hmiAlarmsFromJson(const QJsonValue &value);
-TAVREL_EXPORT QJsonArray hmiAlarmsToJson(const QVector<HmiAlarmDef> &alarms);
-TAVREL_EXPORT QVector<HmiAlarmRecord> hmiAlarmHistoryFromJson(const QJsonValue &value);
-TAVREL_EXPORT QJsonArray hmiAlarmHistoryToJson(const QVector<HmiAlarmRecord> &history);
-TAVREL_EXPORT bool hmiAlarmIsActive(const HmiAlarmDef &alarm, const QHash<QString, QString> *values);
-TAVREL_EXPORT int hmiIndexOfId(const QVector<HmiAlarmDef> &alarms, const QString &id);
+TAVREL_MODEL_EXPORT QVector<HmiAlarmDef> hmiAlarmsFromJson(const QJsonValue &value);
+TAVREL_MODEL_EXPORT QJsonArray hmiAlarmsToJson(const QVector<HmiAlarmDef> &alarms);
+TAVREL_MODEL_EXPORT QVector<HmiAlarmRecord> hmiAlarmHistoryFromJson(const QJsonValue &value);
+TAVREL_MODEL_EXPORT QJsonArray hmiAlarmHistoryToJson(const QVector<HmiAlarmRecord> &history);
+TAVREL_MODEL_EXPORT bool hmiAlarmIsActive(const HmiAlarmDef &alarm, const QHash<QString, QString> *values);
+TAVREL_MODEL_EXPORT int hmiIndexOfId(const QVector<HmiAlarmDef> &alarms, const QString &id);
 
 // ---------------------------------------------------------------- recipes and trends
 
-struct TAVREL_EXPORT HmiRecipeParam
+struct TAVREL_MODEL_EXPORT HmiRecipeParam
 {
     QString var;
     QString value;
 };
 
-struct TAVREL_EXPORT HmiRecipe
+struct TAVREL_MODEL_EXPORT HmiRecipe
 {
     QString id;
     QString name;
@@ -409,13 +415,13 @@ struct TAVREL_EXPORT HmiRecipe
     QJsonObject toJson() const;
 };
 
-struct TAVREL_EXPORT HmiTrendPen
+struct TAVREL_MODEL_EXPORT HmiTrendPen
 {
     QString var;
     QString color;
 };
 
-struct TAVREL_EXPORT HmiTrendDef
+struct TAVREL_MODEL_EXPORT HmiTrendDef
 {
     QString id;
     QString name;
@@ -431,17 +437,17 @@ struct TAVREL_EXPORT HmiTrendDef
     QJsonObject toJson() const;
 };
 
-TAVREL_EXPORT QVector<HmiRecipe> hmiRecipesFromJson(const QJsonValue &value);
-TAVREL_EXPORT QJsonArray hmiRecipesToJson(const QVector<HmiRecipe> &recipes);
-TAVREL_EXPORT QVector<HmiTrendDef> hmiTrendsFromJson(const QJsonValue &value);
-TAVREL_EXPORT QJsonArray hmiTrendsToJson(const QVector<HmiTrendDef> &trends);
-TAVREL_EXPORT const HmiTrendDef *hmiFindTrend(const QVector<HmiTrendDef> &trends, const QString &id);
-TAVREL_EXPORT int hmiIndexOfId(const QVector<HmiRecipe> &recipes, const QString &id);
-TAVREL_EXPORT int hmiIndexOfId(const QVector<HmiTrendDef> &trends, const QString &id);
+TAVREL_MODEL_EXPORT QVector<HmiRecipe> hmiRecipesFromJson(const QJsonValue &value);
+TAVREL_MODEL_EXPORT QJsonArray hmiRecipesToJson(const QVector<HmiRecipe> &recipes);
+TAVREL_MODEL_EXPORT QVector<HmiTrendDef> hmiTrendsFromJson(const QJsonValue &value);
+TAVREL_MODEL_EXPORT QJsonArray hmiTrendsToJson(const QVector<HmiTrendDef> &trends);
+TAVREL_MODEL_EXPORT const HmiTrendDef *hmiFindTrend(const QVector<HmiTrendDef> &trends, const QString &id);
+TAVREL_MODEL_EXPORT int hmiIndexOfId(const QVector<HmiRecipe> &recipes, const QString &id);
+TAVREL_MODEL_EXPORT int hmiIndexOfId(const QVector<HmiTrendDef> &trends, const QString &id);
 
 // ---------------------------------------------------------------- users
 
-struct TAVREL_EXPORT HmiUser
+struct TAVREL_MODEL_EXPORT HmiUser
 {
     QString id;
     QString name;
@@ -456,7 +462,7 @@ struct TAVREL_EXPORT HmiUser
     QJsonObject toProjectJson() const;
 };
 
-struct TAVREL_EXPORT HmiUserSettings
+struct TAVREL_MODEL_EXPORT HmiUserSettings
 {
     bool requireLogin = false;
     int inactivityTimeoutSec = 0;
@@ -466,30 +472,30 @@ struct TAVREL_EXPORT HmiUserSettings
     QJsonObject toJson() const;
 };
 
-TAVREL_EXPORT QVector<HmiUser> hmiUsersFromJson(const QJsonValue &value, bool acceptPlainPin);
-TAVREL_EXPORT QJsonArray hmiUsersToJson(const QVector<HmiUser> &users, bool projectForm);
-TAVREL_EXPORT HmiUserSettings hmiUserSettingsFromJson(const QJsonValue &value);
-TAVREL_EXPORT QJsonObject hmiUserSettingsToJson(const HmiUserSettings &settings);
-TAVREL_EXPORT QString hmiMakeSecretHash(const QString &secret);
-TAVREL_EXPORT bool hmiSecretHashLooksValid(const QString &stored);
-TAVREL_EXPORT bool hmiVerifySecretHash(const QString &stored, const QString &secret);
-TAVREL_EXPORT QString hmiNormalizeSecretKind(const QString &kind);
-TAVREL_EXPORT bool hmiSecretLooksValid(const QString &kind, const QString &secret, QString *error = nullptr);
-TAVREL_EXPORT bool hmiSetUserSecret(HmiUser *user, const QString &kind, const QString &secret);
-TAVREL_EXPORT void hmiSetUserPin(HmiUser *user, const QString &pin);
-TAVREL_EXPORT bool hmiUserHasPin(const HmiUser &user);
-TAVREL_EXPORT bool hmiVerifyUserPin(const HmiUser &user, const QString &secret);
-TAVREL_EXPORT const HmiUser *hmiFindUser(const QVector<HmiUser> &users, const QString &id);
-TAVREL_EXPORT int hmiIndexOfId(const QVector<HmiUser> &users, const QString &id);
-TAVREL_EXPORT int hmiEffectiveUserLevel(const QVector<HmiUser> &users, const HmiUserSettings &settings,
+TAVREL_MODEL_EXPORT QVector<HmiUser> hmiUsersFromJson(const QJsonValue &value, bool acceptPlainPin);
+TAVREL_MODEL_EXPORT QJsonArray hmiUsersToJson(const QVector<HmiUser> &users, bool projectForm);
+TAVREL_MODEL_EXPORT HmiUserSettings hmiUserSettingsFromJson(const QJsonValue &value);
+TAVREL_MODEL_EXPORT QJsonObject hmiUserSettingsToJson(const HmiUserSettings &settings);
+TAVREL_MODEL_EXPORT QString hmiMakeSecretHash(const QString &secret);
+TAVREL_MODEL_EXPORT bool hmiSecretHashLooksValid(const QString &stored);
+TAVREL_MODEL_EXPORT bool hmiVerifySecretHash(const QString &stored, const QString &secret);
+TAVREL_MODEL_EXPORT QString hmiNormalizeSecretKind(const QString &kind);
+TAVREL_MODEL_EXPORT bool hmiSecretLooksValid(const QString &kind, const QString &secret, QString *error = nullptr);
+TAVREL_MODEL_EXPORT bool hmiSetUserSecret(HmiUser *user, const QString &kind, const QString &secret);
+TAVREL_MODEL_EXPORT void hmiSetUserPin(HmiUser *user, const QString &pin);
+TAVREL_MODEL_EXPORT bool hmiUserHasPin(const HmiUser &user);
+TAVREL_MODEL_EXPORT bool hmiVerifyUserPin(const HmiUser &user, const QString &secret);
+TAVREL_MODEL_EXPORT const HmiUser *hmiFindUser(const QVector<HmiUser> &users, const QString &id);
+TAVREL_MODEL_EXPORT int hmiIndexOfId(const QVector<HmiUser> &users, const QString &id);
+TAVREL_MODEL_EXPORT int hmiEffectiveUserLevel(const QVector<HmiUser> &users, const HmiUserSettings &settings,
                                         const QString &userId);
-TAVREL_EXPORT QString hmiEffectiveUserName(const QVector<HmiUser> &users, const QString &userId);
+TAVREL_MODEL_EXPORT QString hmiEffectiveUserName(const QVector<HmiUser> &users, const QString &userId);
 
 // ---------------------------------------------------------------- locales
 
 using HmiLocaleRow = QHash<QString, QString>;
 
-struct TAVREL_EXPORT HmiLocales
+struct TAVREL_MODEL_EXPORT HmiLocales
 {
     QString defaultLang = QStringLiteral("en");
     QStringList languages;
@@ -499,19 +505,19 @@ struct TAVREL_EXPORT HmiLocales
     QJsonObject toJson() const;
 };
 
-TAVREL_EXPORT HmiLocales hmiLocalesFromJson(const QJsonValue &value);
-TAVREL_EXPORT QJsonObject hmiLocalesToJson(const HmiLocales &locales);
-TAVREL_EXPORT void hmiNormalizeLocales(HmiLocales *locales);
-TAVREL_EXPORT QStringList hmiEffectiveLocaleLanguages(const HmiLocales &locales);
-TAVREL_EXPORT QString hmiLookupLocale(const HmiLocales &locales, const QString &key, const QString &language,
+TAVREL_MODEL_EXPORT HmiLocales hmiLocalesFromJson(const QJsonValue &value);
+TAVREL_MODEL_EXPORT QJsonObject hmiLocalesToJson(const HmiLocales &locales);
+TAVREL_MODEL_EXPORT void hmiNormalizeLocales(HmiLocales *locales);
+TAVREL_MODEL_EXPORT QStringList hmiEffectiveLocaleLanguages(const HmiLocales &locales);
+TAVREL_MODEL_EXPORT QString hmiLookupLocale(const HmiLocales &locales, const QString &key, const QString &language,
                                       const QString &fallback);
-TAVREL_EXPORT bool hmiIsLocaleLangCode(const QString &text);
-TAVREL_EXPORT bool hmiLocaleRowHasText(const HmiLocaleRow &row);
-TAVREL_EXPORT QStringList hmiLocalesWriteErrors(const QJsonValue &value);
+TAVREL_MODEL_EXPORT bool hmiIsLocaleLangCode(const QString &text);
+TAVREL_MODEL_EXPORT bool hmiLocaleRowHasText(const HmiLocaleRow &row);
+TAVREL_MODEL_EXPORT QStringList hmiLocalesWriteErrors(const QJsonValue &value);
 
 // ---------------------------------------------------------------- runtime settings
 
-struct TAVREL_EXPORT HmiRuntimeSettings
+struct TAVREL_MODEL_EXPORT HmiRuntimeSettings
 {
     int deviceWidth = 800;
     int deviceHeight = 480;
@@ -534,5 +540,5 @@ struct TAVREL_EXPORT HmiRuntimeSettings
     QJsonObject toJson() const;
 };
 
-TAVREL_EXPORT HmiRuntimeSettings hmiRuntimeFromJson(const QJsonValue &value);
-TAVREL_EXPORT QJsonObject hmiRuntimeToJson(const HmiRuntimeSettings &settings);
+TAVREL_MODEL_EXPORT HmiRuntimeSettings hmiRuntimeFromJson(const QJsonValue &value);
+TAVREL_MODEL_EXPORT QJsonObject hmiRuntimeToJson(const HmiRuntimeSettings &settings);

@@ -3,6 +3,7 @@
 #include "HmiModel.h"
 #include "HmiModelJson.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 
 using namespace HmiModelJson;
@@ -158,4 +159,26 @@ QString hmiElementIdFromDiagnostic(const QString &diagnostic)
             return match.captured(1);
     }
     return QString();
+}
+
+QString hmiScreenIdFault(const QString &id)
+{
+    if (Hmi::isValidScreenId(id))
+        return QString();
+    if (!Hmi::isValidId(id))
+        return QCoreApplication::translate("HmiManagerFrame", "Invalid screen id.");
+    return QCoreApplication::translate("HmiManagerFrame",
+                                       "The screen id is %1 bytes long; at most %2 bytes (UTF-8) fit the "
+                                       "name of its file.")
+        .arg(id.toUtf8().size())
+        .arg(Hmi::kMaxScreenIdBytes);
+}
+
+QString hmiScreenFolder(const QString &kind)
+{
+    if (kind.compare(QLatin1String("template"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("templates");
+    if (kind.compare(QLatin1String("popup"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("dialogs");
+    return QStringLiteral("screens");
 }

@@ -4,7 +4,7 @@
 // made from snapshots of the PLC's variables, and the clean-up of automatic
 // tags that nothing references any more.
 
-#include <tavrel/TavrelExport.h>
+#include <tavrel/TavrelModelExport.h>
 #include <tavrel/model/HmiModel.h>
 
 #include <QString>
@@ -13,7 +13,7 @@
 
 class HmiProjectStore;
 
-struct TAVREL_EXPORT HmiPlcVarSnapshot
+struct TAVREL_MODEL_EXPORT HmiPlcVarSnapshot
 {
     QString name;
     QString path;
@@ -25,7 +25,7 @@ struct TAVREL_EXPORT HmiPlcVarSnapshot
 
 // The export macro and a standard attribute cannot share one declaration.
 struct [[nodiscard]] HmiMaterializeReport;
-struct TAVREL_EXPORT HmiMaterializeReport
+struct TAVREL_MODEL_EXPORT HmiMaterializeReport
 {
     bool ok = true;
     QString message;
@@ -35,9 +35,9 @@ struct TAVREL_EXPORT HmiMaterializeReport
 };
 
 // Every variable name the project references, each once, first seen first.
-TAVREL_EXPORT QStringList hmiCollectReferencedVarNames(const HmiProjectStore &store);
+TAVREL_MODEL_EXPORT QStringList hmiCollectReferencedVarNames(const HmiProjectStore &store);
 
-TAVREL_EXPORT HmiMaterializeReport hmiMaterializePlcVarTags(QVector<HmiTag> *tags,
+TAVREL_MODEL_EXPORT HmiMaterializeReport hmiMaterializePlcVarTags(QVector<HmiTag> *tags,
                                                             QVector<HmiConnection> *connections,
                                                             const QStringList &referencedNames,
                                                             const QVector<HmiPlcVarSnapshot> &snapshots,
@@ -46,4 +46,4 @@ TAVREL_EXPORT HmiMaterializeReport hmiMaterializePlcVarTags(QVector<HmiTag> *tag
                                                             const QString &driver);
 
 // The connection maps are left alone; the caller rebuilds them.
-TAVREL_EXPORT int hmiRemoveUnreferencedAutoTags(QVector<HmiTag> *tags, const QStringList &referencedNames);
+TAVREL_MODEL_EXPORT int hmiRemoveUnreferencedAutoTags(QVector<HmiTag> *tags, const QStringList &referencedNames);

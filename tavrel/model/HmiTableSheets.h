@@ -5,7 +5,7 @@
 // Failures are issue codes: "missing_id", "no_rows", "missing_key",
 // "no_language" and "null_dest".
 
-#include <tavrel/TavrelExport.h>
+#include <tavrel/TavrelModelExport.h>
 #include <tavrel/model/HmiModel.h>
 
 #include <QHash>
@@ -13,7 +13,7 @@
 #include <QStringList>
 #include <QVector>
 
-struct TAVREL_EXPORT HmiTableSheet
+struct TAVREL_MODEL_EXPORT HmiTableSheet
 {
     QStringList header;
     QVector<QStringList> rows;
@@ -21,7 +21,7 @@ struct TAVREL_EXPORT HmiTableSheet
 
 // The export macro and a standard attribute cannot share one declaration.
 struct [[nodiscard]] HmiTableApplyResult;
-struct TAVREL_EXPORT HmiTableApplyResult
+struct TAVREL_MODEL_EXPORT HmiTableApplyResult
 {
     bool ok = false;
     QString error;
@@ -31,23 +31,23 @@ struct TAVREL_EXPORT HmiTableApplyResult
     int skipped = 0;
 };
 
-TAVREL_EXPORT HmiTableSheet hmiTagsToRows(const QVector<HmiTag> &tags);
-TAVREL_EXPORT HmiTableSheet hmiAlarmsToRows(const QVector<HmiAlarmDef> &alarms);
-TAVREL_EXPORT HmiTableSheet hmiUsersToRows(const QVector<HmiUser> &users);
-TAVREL_EXPORT HmiTableSheet hmiLocalesToRows(const HmiLocales &locales);
+TAVREL_MODEL_EXPORT HmiTableSheet hmiTagsToRows(const QVector<HmiTag> &tags);
+TAVREL_MODEL_EXPORT HmiTableSheet hmiAlarmsToRows(const QVector<HmiAlarmDef> &alarms);
+TAVREL_MODEL_EXPORT HmiTableSheet hmiUsersToRows(const QVector<HmiUser> &users);
+TAVREL_MODEL_EXPORT HmiTableSheet hmiLocalesToRows(const HmiLocales &locales);
 
-TAVREL_EXPORT HmiTableApplyResult hmiApplyTagRows(const QStringList &header, const QVector<QStringList> &rows,
+TAVREL_MODEL_EXPORT HmiTableApplyResult hmiApplyTagRows(const QStringList &header, const QVector<QStringList> &rows,
                                                   QVector<HmiTag> *destination, bool replace,
                                                   const QString &defaultConnectionId,
                                                   const QHash<QString, HmiAddressSchema> &schemas);
-TAVREL_EXPORT HmiTableApplyResult hmiApplyAlarmRows(const QStringList &header, const QVector<QStringList> &rows,
+TAVREL_MODEL_EXPORT HmiTableApplyResult hmiApplyAlarmRows(const QStringList &header, const QVector<QStringList> &rows,
                                                     QVector<HmiAlarmDef> *destination, bool replace);
-TAVREL_EXPORT HmiTableApplyResult hmiApplyUserRows(const QStringList &header, const QVector<QStringList> &rows,
+TAVREL_MODEL_EXPORT HmiTableApplyResult hmiApplyUserRows(const QStringList &header, const QVector<QStringList> &rows,
                                                    QVector<HmiUser> *destination, bool replace);
-TAVREL_EXPORT HmiTableApplyResult hmiApplyLocaleRows(const QStringList &header, const QVector<QStringList> &rows,
+TAVREL_MODEL_EXPORT HmiTableApplyResult hmiApplyLocaleRows(const QStringList &header, const QVector<QStringList> &rows,
                                                      HmiLocales *destination, bool replace);
 
-TAVREL_EXPORT QString hmiTagRowsIssue(const QStringList &header, const QVector<QStringList> &rows);
-TAVREL_EXPORT QString hmiAlarmRowsIssue(const QStringList &header, const QVector<QStringList> &rows);
-TAVREL_EXPORT QString hmiUserRowsIssue(const QStringList &header, const QVector<QStringList> &rows);
-TAVREL_EXPORT QString hmiLocaleRowsIssue(const QStringList &header, const QVector<QStringList> &rows);
+TAVREL_MODEL_EXPORT QString hmiTagRowsIssue(const QStringList &header, const QVector<QStringList> &rows);
+TAVREL_MODEL_EXPORT QString hmiAlarmRowsIssue(const QStringList &header, const QVector<QStringList> &rows);
+TAVREL_MODEL_EXPORT QString hmiUserRowsIssue(const QStringList &header, const QVector<QStringList> &rows);
+TAVREL_MODEL_EXPORT QString hmiLocaleRowsIssue(const QStringList &header, const QVector<QStringList> &rows);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <tavrel/TavrelExport.h>
+#include <tavrel/TavrelModelExport.h>
 #include <tavrel/model/HmiModel.h>
 
 #include <QString>
@@ -9,4 +9,4 @@
 // schema. Empty text means valid, and the tag's address fields then agree
 // with one another; any other text is the reason, and the tag is unchanged.
 // A schema without areas never fails a tag: the check only normalises.
-TAVREL_EXPORT QString hmiValidateTagAddress(HmiTag *tag, const HmiAddressSchema &schema);
+TAVREL_MODEL_EXPORT QString hmiValidateTagAddress(HmiTag *tag, const HmiAddressSchema &schema);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <tavrel/TavrelExport.h>
+#include <tavrel/TavrelModelExport.h>
 #include <tavrel/model/HmiModel.h>
 
 #include <hmi-schema/HmiSchema.h>
@@ -19,7 +19,7 @@ struct HmiTheme;
 
 // Everything one renderer call may draw from. Every pointer is borrowed for
 // the duration of the call; null means "not known here".
-struct TAVREL_EXPORT HmiPaintCtx
+struct TAVREL_MODEL_EXPORT HmiPaintCtx
 {
     QPainter *painter = nullptr;
     QRectF rect;
@@ -67,24 +67,24 @@ struct AlarmLine
 };
 
 // The "alarms" prop of an alarm view: "id|severity|message" or "id|message" per ';'.
-TAVREL_EXPORT QVector<AlarmLine> parseAlarmLines(const QString &text);
+TAVREL_MODEL_EXPORT QVector<AlarmLine> parseAlarmLines(const QString &text);
 
 } // namespace Hmi
 
-TAVREL_EXPORT bool hmiPropIsTrue(const HmiElement &element, const QString &prop);
-TAVREL_EXPORT bool hmiResolveStateAppearance(const HmiPaintCtx &ctx, QString *color, QString *image, QString *text);
-TAVREL_EXPORT QColor hmiValueBandColor(const HmiTheme *theme, const HmiElement &element, double value,
+TAVREL_MODEL_EXPORT bool hmiPropIsTrue(const HmiElement &element, const QString &prop);
+TAVREL_MODEL_EXPORT bool hmiResolveStateAppearance(const HmiPaintCtx &ctx, QString *color, QString *image, QString *text);
+TAVREL_MODEL_EXPORT QColor hmiValueBandColor(const HmiTheme *theme, const HmiElement &element, double value,
                                        const QColor &fallback);
-TAVREL_EXPORT QColor hmiStateColor(const HmiTheme *theme, const HmiElement &element, bool on, const QString &onDefault,
+TAVREL_MODEL_EXPORT QColor hmiStateColor(const HmiTheme *theme, const HmiElement &element, bool on, const QString &onDefault,
                                    const QString &offDefault);
-TAVREL_EXPORT QColor hmiJarLevelColor(const HmiTheme *theme, const HmiElement &element, double level);
-TAVREL_EXPORT QColor hmiSeverityColor(const QString &severity);
-TAVREL_EXPORT QVector<HmiAlarmDef> hmiCollectAlarmRows(const HmiElement &element,
+TAVREL_MODEL_EXPORT QColor hmiJarLevelColor(const HmiTheme *theme, const HmiElement &element, double level);
+TAVREL_MODEL_EXPORT QColor hmiSeverityColor(const QString &severity);
+TAVREL_MODEL_EXPORT QVector<HmiAlarmDef> hmiCollectAlarmRows(const HmiElement &element,
                                                        const QVector<HmiAlarmDef> *definitions,
                                                        const QHash<QString, QString> *values,
                                                        const QSet<QString> *acknowledged, bool live);
-TAVREL_EXPORT QVector<Hmi::NameValue> hmiResolveTrendPens(const HmiElement &element,
+TAVREL_MODEL_EXPORT QVector<Hmi::NameValue> hmiResolveTrendPens(const HmiElement &element,
                                                           const QVector<HmiTrendDef> *trends, double *low,
                                                           double *high);
-TAVREL_EXPORT QVector<Hmi::NameValue> hmiResolveNavItems(const HmiElement &element, const HmiNav *nav);
-TAVREL_EXPORT const HmiRecipe *hmiFindRecipe(const QVector<HmiRecipe> *recipes, const QString &id);
+TAVREL_MODEL_EXPORT QVector<Hmi::NameValue> hmiResolveNavItems(const HmiElement &element, const HmiNav *nav);
+TAVREL_MODEL_EXPORT const HmiRecipe *hmiFindRecipe(const QVector<HmiRecipe> *recipes, const QString &id);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <tavrel/TavrelExport.h>
+#include <tavrel/TavrelModelExport.h>
 #include <tavrel/model/HmiModel.h>
 
 #include <hmi-schema/HmiSchema.h>
@@ -22,29 +22,29 @@ struct HmiTheme;
 // Drawing helpers shared by the renderers. None keeps state; every painter
 // helper draws nothing without a painter.
 
-TAVREL_EXPORT Qt::PenStyle hmiPenStyleFromProp(const QString &text);
-TAVREL_EXPORT Qt::PenStyle hmiElementPenStyle(const HmiElement &element);
+TAVREL_MODEL_EXPORT Qt::PenStyle hmiPenStyleFromProp(const QString &text);
+TAVREL_MODEL_EXPORT Qt::PenStyle hmiElementPenStyle(const HmiElement &element);
 // Sets the element's outline pen (none for a width of 0 or less) and returns the width.
-TAVREL_EXPORT double hmiApplyWidgetStroke(QPainter *painter, const HmiTheme *theme, const HmiElement &element,
+TAVREL_MODEL_EXPORT double hmiApplyWidgetStroke(QPainter *painter, const HmiTheme *theme, const HmiElement &element,
                                           double defaultWidth, const QString &defaultStroke);
-TAVREL_EXPORT QFont hmiElementFont(const HmiTheme *theme, const HmiElement &element, int baseSize, double scale);
-TAVREL_EXPORT int hmiTextAlignFromProp(const QString &text);
+TAVREL_MODEL_EXPORT QFont hmiElementFont(const HmiTheme *theme, const HmiElement &element, int baseSize, double scale);
+TAVREL_MODEL_EXPORT int hmiTextAlignFromProp(const QString &text);
 
-TAVREL_EXPORT QPolygonF hmiTrianglePolygon(const QRectF &rect, const QString &direction);
-TAVREL_EXPORT QPolygonF hmiShapePolygon(const HmiElement &element, const QRectF &rect);
-TAVREL_EXPORT QPolygonF hmiPipePolyline(const HmiElement &element, const QRectF &rect);
-TAVREL_EXPORT QPainterPath hmiPipeCenterPath(const QPolygonF &polyline, double cornerRadius);
+TAVREL_MODEL_EXPORT QPolygonF hmiTrianglePolygon(const QRectF &rect, const QString &direction);
+TAVREL_MODEL_EXPORT QPolygonF hmiShapePolygon(const HmiElement &element, const QRectF &rect);
+TAVREL_MODEL_EXPORT QPolygonF hmiPipePolyline(const HmiElement &element, const QRectF &rect);
+TAVREL_MODEL_EXPORT QPainterPath hmiPipeCenterPath(const QPolygonF &polyline, double cornerRadius);
 // The press and selection shape of a line-like element, in element-local coordinates.
-TAVREL_EXPORT QPainterPath hmiStrokeHitShape(const HmiElement &element);
+TAVREL_MODEL_EXPORT QPainterPath hmiStrokeHitShape(const HmiElement &element);
 
-TAVREL_EXPORT void hmiDrawPipeShape(QPainter *painter, const QPolygonF &polyline, double width, const QColor &body,
+TAVREL_MODEL_EXPORT void hmiDrawPipeShape(QPainter *painter, const QPolygonF &polyline, double width, const QColor &body,
                                     const QColor &edge, bool showJoints, bool showFlow, const QColor &flow,
                                     double flowWidth, bool shiftDash, double dashOffset);
-TAVREL_EXPORT void hmiDrawArrowShape(QPainter *painter, const QRectF &rect, const QString &direction,
+TAVREL_MODEL_EXPORT void hmiDrawArrowShape(QPainter *painter, const QRectF &rect, const QString &direction,
                                      const QColor &color, double width, Qt::PenStyle style);
 // Draws the matrix into the rectangle, light background first; with the quiet
 // zone two light modules frame it. An empty matrix draws nothing.
-TAVREL_EXPORT void hmiDrawCodeMatrix(QPainter *painter, const QRectF &rect, const Hmi::CodeMatrix &matrix,
+TAVREL_MODEL_EXPORT void hmiDrawCodeMatrix(QPainter *painter, const QRectF &rect, const Hmi::CodeMatrix &matrix,
                                      const QColor &dark, const QColor &light, bool quietZone);
 
 // Files read for an asset: regular files only, at most this many bytes.
@@ -54,18 +54,18 @@ constexpr qint64 kHmiRasterAssetCap = 32 * 1024 * 1024;
 // The asset's bytes from the asset map, an absolute file, the built-in
 // resources or the map's component and gallery folders; empty when none.
 // Relative paths never reach the working folder.
-TAVREL_EXPORT QByteArray hmiLoadAssetBytes(const QHash<QString, QByteArray> *assets, const QString &path);
-TAVREL_EXPORT void hmiDrawSvgOrPlaceholder(QPainter *painter, const QRectF &rect, const QString &fallbackPath,
+TAVREL_MODEL_EXPORT QByteArray hmiLoadAssetBytes(const QHash<QString, QByteArray> *assets, const QString &path);
+TAVREL_MODEL_EXPORT void hmiDrawSvgOrPlaceholder(QPainter *painter, const QRectF &rect, const QString &fallbackPath,
                                            const QHash<QString, QByteArray> *assets, const QString &path,
                                            bool keepAspect);
 // The dashed frame drawn where a picture cannot be shown.
-TAVREL_EXPORT void hmiDrawAssetPlaceholder(QPainter *painter, const QRectF &rect);
-TAVREL_EXPORT void hmiDrawTrendChart(QPainter *painter, const QRectF &rect, const QVector<Hmi::NameValue> &pens,
+TAVREL_MODEL_EXPORT void hmiDrawAssetPlaceholder(QPainter *painter, const QRectF &rect);
+TAVREL_MODEL_EXPORT void hmiDrawTrendChart(QPainter *painter, const QRectF &rect, const QVector<Hmi::NameValue> &pens,
                                      const QHash<QString, QVector<double>> *history, double low, double high,
                                      bool demo);
 
 // The scene operations under the library's own names; each forwards unchanged.
-TAVREL_EXPORT bool hmiSceneSvgIsSafe(const QByteArray &svg, QString *error = nullptr);
-TAVREL_EXPORT QStringList hmiSceneSvgNodeIds(const QByteArray &svg);
-TAVREL_EXPORT QStringList hmiSceneAllowedMaps();
-TAVREL_EXPORT QVector<Hmi::SceneDriver> hmiParseSceneDrivers(const QJsonValue &value);
+TAVREL_MODEL_EXPORT bool hmiSceneSvgIsSafe(const QByteArray &svg, QString *error = nullptr);
+TAVREL_MODEL_EXPORT QStringList hmiSceneSvgNodeIds(const QByteArray &svg);
+TAVREL_MODEL_EXPORT QStringList hmiSceneAllowedMaps();
+TAVREL_MODEL_EXPORT QVector<Hmi::SceneDriver> hmiParseSceneDrivers(const QJsonValue &value);

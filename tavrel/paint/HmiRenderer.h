@@ -1,6 +1,6 @@
 #pragma once
 
-#include <tavrel/TavrelExport.h>
+#include <tavrel/TavrelModelExport.h>
 #include <tavrel/model/HmiModel.h>
 
 #include <QPainterPath>
@@ -13,7 +13,7 @@ class HmiPreviewHost;
 
 // Draws one component type and answers for it in the editor's running
 // preview. Renderers hold no data: one process-wide instance per class.
-class TAVREL_EXPORT HmiRenderer
+class TAVREL_MODEL_EXPORT HmiRenderer
 {
 public:
     virtual ~HmiRenderer();
@@ -36,7 +36,7 @@ public:
 
 // Renderer ids to renderers; owns nothing. The built-in renderers are
 // registered by the first find().
-class TAVREL_EXPORT HmiRendererRegistry
+class TAVREL_MODEL_EXPORT HmiRendererRegistry
 {
 public:
     static void add(const QString &id, const HmiRenderer *renderer);
@@ -44,8 +44,8 @@ public:
 };
 
 // The catalogue's renderer, "svg" for a symbol, else the type's built-in id.
-TAVREL_EXPORT QString hmiRendererId(const HmiComponentInfo *info, const HmiElement &element);
-TAVREL_EXPORT const HmiRenderer *hmiFindRenderer(const HmiComponentInfo *info, const HmiElement &element);
-TAVREL_EXPORT bool hmiPreviewToggleActive(HmiPreviewHost &host, const HmiElement &element);
+TAVREL_MODEL_EXPORT QString hmiRendererId(const HmiComponentInfo *info, const HmiElement &element);
+TAVREL_MODEL_EXPORT const HmiRenderer *hmiFindRenderer(const HmiComponentInfo *info, const HmiElement &element);
+TAVREL_MODEL_EXPORT bool hmiPreviewToggleActive(HmiPreviewHost &host, const HmiElement &element);
 // Runs the built-in start-up once; called by every look-up.
-TAVREL_EXPORT void hmiEnsureBuiltinRenderers();
+TAVREL_MODEL_EXPORT void hmiEnsureBuiltinRenderers();

@@ -3,7 +3,7 @@
 // The writers of scripts.json and tasks.json and the script editor's completion
 // words: the HMI core library's own, the runtime only reads these files.
 
-#include <tavrel/TavrelExport.h>
+#include <tavrel/TavrelModelExport.h>
 #include <hmi-schema/HmiSchema.h>
 #include <hmi-schema/script/ScriptRecords.h>
 
@@ -14,12 +14,12 @@
 
 namespace Hmi {
 
-TAVREL_EXPORT QJsonObject scriptLibToJson(const ScriptLibDef &lib);
-TAVREL_EXPORT QJsonArray scriptLibsToJson(const QVector<ScriptLibDef> &libs);
-TAVREL_EXPORT QJsonObject taskToJson(const TaskDef &task);
-TAVREL_EXPORT QJsonArray tasksToJson(const QVector<TaskDef> &tasks);
+TAVREL_MODEL_EXPORT QJsonObject scriptLibToJson(const ScriptLibDef &lib);
+TAVREL_MODEL_EXPORT QJsonArray scriptLibsToJson(const QVector<ScriptLibDef> &libs);
+TAVREL_MODEL_EXPORT QJsonObject taskToJson(const TaskDef &task);
+TAVREL_MODEL_EXPORT QJsonArray tasksToJson(const QVector<TaskDef> &tasks);
 
 // Host calls, Math functions, ctx fields, then the quoted tag and screen ids.
-TAVREL_EXPORT QStringList scriptCompletionWords(const QStringList &tagIds, const QStringList &screenIds);
+TAVREL_MODEL_EXPORT QStringList scriptCompletionWords(const QStringList &tagIds, const QStringList &screenIds);
 
 } // namespace Hmi

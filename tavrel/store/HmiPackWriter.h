@@ -1,6 +1,6 @@
 #pragma once
 
-#include <tavrel/TavrelExport.h>
+#include <tavrel/TavrelModelExport.h>
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -11,7 +11,7 @@
 // each is written under a temporary name beside its target, every byte count
 // is checked, and only then are they renamed into place. A failure removes the
 // temporaries, so the folder keeps its previous files whole.
-class TAVREL_EXPORT HmiPackWriter
+class TAVREL_MODEL_EXPORT HmiPackWriter
 {
 public:
     explicit HmiPackWriter(const QString &folder);

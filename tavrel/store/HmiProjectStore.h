@@ -1,6 +1,6 @@
 #pragma once
 
-#include <tavrel/TavrelExport.h>
+#include <tavrel/TavrelModelExport.h>
 #include <tavrel/model/HmiModel.h>
 #include <hmi-schema/HmiSchema.h>
 #include <hmi-schema/script/ScriptAnalyzer.h>
@@ -16,7 +16,7 @@
 
 // One HMI project in memory, filled from an HMI pack folder. A plain value:
 // copying copies every member (the Qt containers share their data).
-class TAVREL_EXPORT HmiProjectStore
+class TAVREL_MODEL_EXPORT HmiProjectStore
 {
 public:
     HmiIndex index;
@@ -59,6 +59,19 @@ public:
     // The files below the pack folder that saveToFolder writes for this store, by their paths there: the
     // pack's own files; anything else in the folder (the user's notes, a font the user put there) is not.
     QStringList packFiles() const;
+    // The screens: one is there exactly when the index lists it, under its id in that very case.
+    // Why a screen of that id cannot be made: an id the panel does not take, or one that a listed
+    // screen holds in another case (a twin no screen list would show); empty when it can.
+    QString screenRefusal(const QString &screenId) const;
+    // A screen file below the pack folder for that kind and id, in no case the file of another
+    // listed screen than the one at except.
+    QString freeScreenFile(const QString &kind, const QString &screenId, int except = -1) const;
+    // Lists a new screen with its document (the first one listed becomes the startup screen); a
+    // screen listed under the same id only takes the document. False, with the reason, when the
+    // screen cannot be made; nothing changes then.
+    bool addScreen(const HmiDocument &document, QString *refusal = nullptr);
+    // Stores the document of a listed screen; false, changing nothing, for one the index does not list.
+    bool writeScreen(const HmiDocument &document);
     // A screen's file below the pack folder, and the theme's.
     static QString screenFile(const HmiScreenRef &entry);
     QString themeFile() const;

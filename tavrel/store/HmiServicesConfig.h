@@ -1,6 +1,6 @@
 #pragma once
 
-#include <tavrel/TavrelExport.h>
+#include <tavrel/TavrelModelExport.h>
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -15,7 +15,7 @@ struct HmiTag;
 struct HmiConnection;
 
 // One editable setting of a service profile.
-struct TAVREL_EXPORT HmiServiceOption
+struct TAVREL_MODEL_EXPORT HmiServiceOption
 {
     QString key;
     QString type;
@@ -31,7 +31,7 @@ struct TAVREL_EXPORT HmiServiceOption
 };
 
 // One service a panel model offers, read from its profile file.
-struct TAVREL_EXPORT HmiServiceProfile
+struct TAVREL_MODEL_EXPORT HmiServiceProfile
 {
     QString id;
     QString profilePath;
@@ -50,7 +50,7 @@ struct TAVREL_EXPORT HmiServiceProfile
 // The services of one HMI model; unusable profiles stay with their error.
 // The export macro and a standard attribute cannot share one declaration.
 struct [[nodiscard]] HmiServiceProfileSet;
-struct TAVREL_EXPORT HmiServiceProfileSet
+struct TAVREL_MODEL_EXPORT HmiServiceProfileSet
 {
     QString panelId;
     QString sourcePath;
@@ -61,15 +61,15 @@ struct TAVREL_EXPORT HmiServiceProfileSet
     const HmiServiceProfile *find(const QString &serviceId) const;
 };
 
-TAVREL_EXPORT HmiServiceProfileSet hmiLoadServiceProfiles(const QString &devicePath);
-TAVREL_EXPORT QStringList hmiServiceProfileFieldErrors(const HmiServiceProfile &profile);
+TAVREL_MODEL_EXPORT HmiServiceProfileSet hmiLoadServiceProfiles(const QString &devicePath);
+TAVREL_MODEL_EXPORT QStringList hmiServiceProfileFieldErrors(const HmiServiceProfile &profile);
 // Registers (or bits in a bit area) one value of the type takes; 0 when it does not fit.
-TAVREL_EXPORT int hmiModbusRegisterCount(const HmiServiceProfile *profile, const QString &type, bool bitArea);
-TAVREL_EXPORT int hmiModbusDefaultRegisterCount(const QString &type, bool bitArea);
+TAVREL_MODEL_EXPORT int hmiModbusRegisterCount(const HmiServiceProfile *profile, const QString &type, bool bitArea);
+TAVREL_MODEL_EXPORT int hmiModbusDefaultRegisterCount(const QString &type, bool bitArea);
 
 // What the services editor and its check know of the project. Does not own
 // the tag and connection vectors.
-struct TAVREL_EXPORT HmiServicesEditContext
+struct TAVREL_MODEL_EXPORT HmiServicesEditContext
 {
     HmiServiceProfileSet profiles;
     const QVector<HmiTag> *tags = nullptr;
@@ -77,22 +77,22 @@ struct TAVREL_EXPORT HmiServicesEditContext
     std::array<int, 3> runtimePorts{{0, 0, 0}};
 };
 
-struct TAVREL_EXPORT HmiOpcUaUserRow
+struct TAVREL_MODEL_EXPORT HmiOpcUaUserRow
 {
     QString name;
     QString password;
     QString passwordHash;
 };
 
-TAVREL_EXPORT bool hmiServiceTagIsSession(const HmiTag &tag);
-TAVREL_EXPORT bool hmiConnectionUsesSerialPort(const HmiConnection &connection);
-TAVREL_EXPORT QString hmiNormalizePanelSerialPort(const QString &port);
+TAVREL_MODEL_EXPORT bool hmiServiceTagIsSession(const HmiTag &tag);
+TAVREL_MODEL_EXPORT bool hmiConnectionUsesSerialPort(const HmiConnection &connection);
+TAVREL_MODEL_EXPORT QString hmiNormalizePanelSerialPort(const QString &port);
 
 // Every problem of the document, one message each; empty when acceptable.
-TAVREL_EXPORT QStringList hmiValidateServices(const QJsonObject &services, const HmiServicesEditContext &context);
-TAVREL_EXPORT QJsonArray hmiOpcUaUsersJson(const QVector<HmiOpcUaUserRow> &rows, QStringList *messages);
+TAVREL_MODEL_EXPORT QStringList hmiValidateServices(const QJsonObject &services, const HmiServicesEditContext &context);
+TAVREL_MODEL_EXPORT QJsonArray hmiOpcUaUsersJson(const QVector<HmiOpcUaUserRow> &rows, QStringList *messages);
 // Replaces every non-empty OPC UA user "password" by its "passwordHash". The
 // MQTT broker password stays as entered: the client has to send it.
-TAVREL_EXPORT void hmiHashServicePasswords(QJsonObject *services);
-TAVREL_EXPORT QJsonArray hmiOpcUaNodesForPrefix(const QVector<HmiTag> &tags, const QString &prefix);
-TAVREL_EXPORT void hmiAutoAssignModbusAddresses(QJsonArray *maps, const HmiServiceProfile *modbusProfile);
+TAVREL_MODEL_EXPORT void hmiHashServicePasswords(QJsonObject *services);
+TAVREL_MODEL_EXPORT QJsonArray hmiOpcUaNodesForPrefix(const QVector<HmiTag> &tags, const QString &prefix);
+TAVREL_MODEL_EXPORT void hmiAutoAssignModbusAddresses(QJsonArray *maps, const HmiServiceProfile *modbusProfile);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <tavrel/HmiTheme.h>
-#include <tavrel/TavrelExport.h>
+#include <tavrel/TavrelModelExport.h>
 #include <tavrel/model/HmiModel.h>
 #include <hmi-schema/script/ScriptRecords.h>
 
@@ -12,13 +12,13 @@
 
 // Facts the checks compute from a project rather than read from one record.
 
-TAVREL_EXPORT Hmi::Element hmiToScriptElement(const HmiElement &element);
+TAVREL_MODEL_EXPORT Hmi::Element hmiToScriptElement(const HmiElement &element);
 
 // 0 transparent, 1 a solid colour (in out), 2 unknown (it changes at run time
 // or is a picture).
-TAVREL_EXPORT int hmiElementOwnBackground(const HmiElement &element, const HmiTheme &theme, QColor *out);
+TAVREL_MODEL_EXPORT int hmiElementOwnBackground(const HmiElement &element, const HmiTheme &theme, QColor *out);
 // The colour an element's text is drawn on, when it can be known.
-TAVREL_EXPORT bool hmiEffectiveBackground(const HmiDocument &screen, int elementIndex, const HmiTheme &theme,
+TAVREL_MODEL_EXPORT bool hmiEffectiveBackground(const HmiDocument &screen, int elementIndex, const HmiTheme &theme,
                                           QColor *out);
 // What the background of every element of one screen depends on, worked out
 // once when all of them are asked for.
@@ -36,13 +36,13 @@ struct HmiBackgroundPlan
     QHash<quint64, QVector<int>> cells;
     QVector<int> spanning;
 };
-TAVREL_EXPORT HmiBackgroundPlan hmiBackgroundPlan(const HmiDocument &screen, const HmiTheme &theme);
-TAVREL_EXPORT bool hmiEffectiveBackground(const HmiDocument &screen, const HmiBackgroundPlan &plan, int elementIndex,
+TAVREL_MODEL_EXPORT HmiBackgroundPlan hmiBackgroundPlan(const HmiDocument &screen, const HmiTheme &theme);
+TAVREL_MODEL_EXPORT bool hmiEffectiveBackground(const HmiDocument &screen, const HmiBackgroundPlan &plan, int elementIndex,
                                           QColor *out);
-TAVREL_EXPORT QColor hmiBlendOver(const QColor &below, const QColor &above);
-TAVREL_EXPORT bool hmiIsTextLikeType(const QString &type);
-TAVREL_EXPORT bool hmiJsonHasContent(const QJsonObject &props, const QString &key);
-TAVREL_EXPORT double hmiLinearChannel(int channel);
-TAVREL_EXPORT bool hmiIsColorPropKey(const QString &key);
+TAVREL_MODEL_EXPORT QColor hmiBlendOver(const QColor &below, const QColor &above);
+TAVREL_MODEL_EXPORT bool hmiIsTextLikeType(const QString &type);
+TAVREL_MODEL_EXPORT bool hmiJsonHasContent(const QJsonObject &props, const QString &key);
+TAVREL_MODEL_EXPORT double hmiLinearChannel(int channel);
+TAVREL_MODEL_EXPORT bool hmiIsColorPropKey(const QString &key);
 // The first binding of the prop (any case) decides.
-TAVREL_EXPORT bool hmiHasBoundVar(const HmiElement &element, const QString &prop);
+TAVREL_MODEL_EXPORT bool hmiHasBoundVar(const HmiElement &element, const QString &prop);

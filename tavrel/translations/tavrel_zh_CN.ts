@@ -798,6 +798,30 @@ text — 消息字面量。</translation>
 <context>
     <name>HmiManagerFrame</name>
     <message>
+        <source>The HMI lists no screen %1.</source>
+        <translation>HMI 未列出画面 %1。</translation>
+    </message>
+    <message>
+        <source>Write {&quot;startupScreenId&quot;:&quot;Home&quot;,&quot;themeId&quot;:&quot;default&quot;} and optional alarms[] / recipes[] / trends[] / nav / users[] / settings / runtime / tags[] / scripts[] / tasks[] / connections[] / locales. Do not replace screens[] here — Create/Write %1/screens/&lt;id&gt; for pages, %1/templates/&lt;id&gt; for templates, %1/dialogs/&lt;id&gt; for popups. Read %1 or %1/index for the list. Alarms: %1/alarms. Recipes: %1/recipes. Trends: %1/trends. Nav: %1/nav. Users: %1/users (login policy: %1/settings). Runtime: %1/runtime. Tags: %1/tags. Scripts: %1/scripts. Tasks: %1/tasks. Connections: %1/connections. Locales: %1/locales. Each connections[] item needs id and driver from ListHmiCatalog(kind=driver, hmi_root=%1); use that spec&apos;s connection_skel (link, host/port or serialPort/baudRate, station). Each tags[] item must have id (name is accepted as an alias), e.g. {id:SineWave, type:REAL, init:0}. Soft tags omit connectionId. Device tags also set connectionId plus address (or addrType/addrOffset) from ListHmiCatalog(kind=addressSchema, types=[driver]); do not invent area prefixes. Tag id is letters, digits, and underscore only (Robot_State, not Robot.State). Tag qualityVar and alarm/recipe/trend/task variables may be a PLC variable, a Tag id, or a flattened PLC path such as Struct.Member or arr[0] (the path root must be declared in the PLC variable table; static indices only). ListCatalog(keyword=Struct.Member) returns a plc_var_path match with hmi_type and address for bindable flattened paths; Read also returns catalog.bindable_vars. Each scripts[] item must have id and source (body is accepted as an alias). Prefer description for the Scripts table (comment/name are accepted as aliases). Use hmi.read/hmi.write; empty source returns empty_script, invalid source returns invalid_script. Each tasks[] item references a scripts[] id via scriptId (legacy inline source is accepted). Do not embed new task script source; put source in scripts[] then set scriptId. Each locales.strings value must be an object of language codes to text, e.g. {Home.title:{en:Home, zh:Home}}; a bare string returns invalid_locale. languages[] lists codes (default en and zh; add more as needed). Leaf Writes replace that leaf&apos;s array/object. To add entries without wiping others, use Upsert on the same leaf paths (merge by id/key). Users accept {id,name,level,secretKind,pin}. secretKind is pin (default, 4-8 digits) or password (6-32 printable ASCII without spaces). Upsert without pin/pinHash keeps the existing credential and type; Write replaces users[] and clears omitted credentials. Send pin:&quot;&quot; to clear explicitly. Read returns hasPin, never pin or pinHash. pinHash in sha256$&lt;saltHex&gt;$&lt;hash&gt; form is also accepted for hash-only users.</source>
+        <translation>Write {&quot;startupScreenId&quot;:&quot;Home&quot;,&quot;themeId&quot;:&quot;default&quot;} 以及可选的 alarms[] / recipes[] / trends[] / nav / users[] / settings / runtime / tags[] / scripts[] / tasks[] / connections[] / locales。不要在这里替换 screens[]——页面用 Create/Write %1/screens/&lt;id&gt;，模板用 %1/templates/&lt;id&gt;，弹窗用 %1/dialogs/&lt;id&gt;。读取 %1 或 %1/index 获取列表。报警：%1/alarms。配方：%1/recipes。趋势：%1/trends。导航：%1/nav。用户：%1/users（登录策略：%1/settings）。运行时：%1/runtime。变量：%1/tags。脚本：%1/scripts。任务：%1/tasks。连接：%1/connections。语言：%1/locales。每个 connections[] 项需要 id 和 driver，driver 取自 ListHmiCatalog(kind=driver, hmi_root=%1)；使用该 spec 的 connection_skel（link、host/port 或 serialPort/baudRate、station）。每个 tags[] 项必须有 id（也接受 name 作为别名），例如 {id:SineWave, type:REAL, init:0}。软变量省略 connectionId。设备变量还要设置 connectionId 以及 address（或 addrType/addrOffset），取自 ListHmiCatalog(kind=addressSchema, types=[driver])；不要自造区域前缀。变量 id 只能是字母、数字和下划线（Robot_State，而不是 Robot.State）。变量的 qualityVar 以及报警/配方/趋势/任务的变量可以是 PLC 变量、变量 id，或展开的 PLC 路径如 Struct.Member 或 arr[0]（路径根必须在 PLC 变量表中声明；只支持静态下标）。ListCatalog(keyword=Struct.Member) 会返回 plc_var_path 匹配项，包含可绑定展开路径的 hmi_type 和 address；Read 也会返回 catalog.bindable_vars。每个 scripts[] 项必须有 id 和 source（也接受 body 作为别名）。Scripts 表优先使用 description（也接受 comment/name 作为别名）。使用 hmi.read/hmi.write；空 source 返回 empty_script，无效 source 返回 invalid_script。每个 tasks[] 项通过 scriptId 引用一个 scripts[] id（也接受旧式内联 source）。不要嵌入新的任务脚本源码；把源码放进 scripts[] 后再设置 scriptId。每个 locales.strings 值必须是“语言代码→文本”的对象，例如 {Home.title:{en:Home, zh:Home}}；单独的字符串返回 invalid_locale。languages[] 列出语言代码（默认 en 和 zh；需要时可添加更多）。叶子 Write 会替换该叶子的数组/对象。要添加条目而不清除其他条目，请对相同的叶子路径使用 Upsert（按 id/key 合并）。用户接受 {id,name,level,secretKind,pin}。secretKind 为 pin（默认，4-8 位数字）或 password（6-32 个不含空格的可打印 ASCII 字符）。不带 pin/pinHash 的 Upsert 保留现有凭据和类型；Write 替换 users[] 并清除省略的凭据。发送 pin:&quot;&quot; 可显式清除。Read 返回 hasPin，从不返回 pin 或 pinHash。也接受 sha256$&lt;saltHex&gt;$&lt;hash&gt; 形式的 pinHash，用于仅存哈希的用户。</translation>
+    </message>
+    <message>
+        <source>Write %1/locales replaces the whole locales document. Prefer Upsert %1/locales with only new/changed strings; content object e.g. {strings:{Home.title:{en:Home, zh:Home}}}. Each strings value must be an object of language codes to text, not a bare string (invalid_locale). languages[] lists codes; default is en and zh, add more as needed.</source>
+        <translation>Write %1/locales 会替换整个 locales 文档。优先对 %1/locales 使用 Upsert，只给出新增/修改的文本；content 对象例如 {strings:{Home.title:{en:Home, zh:Home}}}。每个 strings 值必须是“语言代码→文本”的对象，而不是单独的字符串（invalid_locale）。languages[] 列出语言代码；默认是 en 和 zh，需要时可添加更多。</translation>
+    </message>
+    <message>
+        <source>The screen id is %1 bytes long; at most %2 bytes (UTF-8) fit the name of its file.</source>
+        <translation>画面 ID 长 %1 字节；其文件名最多容纳 %2 字节（UTF-8）。</translation>
+    </message>
+    <message>
+        <source>The screen &apos;%1&apos; already exists; screen ids must differ in more than case.</source>
+        <translation>画面“%1”已存在；画面 ID 不能仅大小写不同。</translation>
+    </message>
+    <message>
+        <source>Invalid screen id.</source>
+        <translation>画面 id 无效。</translation>
+    </message>
+    <message>
         <source>HMI</source>
         <translation>HMI</translation>
     </message>
@@ -1018,6 +1042,90 @@ Connection: %3 (%4)</source>
 </context>
 <context>
     <name>HmiScreenEditor</name>
+    <message>
+        <source>Screen %1 did not read from its file; it is not written.</source>
+        <translation>画面 %1 未能从其文件读取；不写入。</translation>
+    </message>
+    <message>
+        <source>page → %1/screens/&lt;id&gt;, template → %1/templates/&lt;id&gt;, popup → %1/dialogs/&lt;id&gt;. Example popup: Write %1/dialogs/AlarmPopup with kind=popup.</source>
+        <translation>page → %1/screens/&lt;id&gt;，template → %1/templates/&lt;id&gt;，popup → %1/dialogs/&lt;id&gt;。弹窗示例：Write %1/dialogs/AlarmPopup，kind=popup。</translation>
+    </message>
+    <message>
+        <source>kind must be page, popup, or template.</source>
+        <translation>kind 必须为 page、popup 或 template。</translation>
+    </message>
+    <message>
+        <source>Write a new or small screen as a JSON object (schemaVersion 1): screenId, kind=page|popup|template, optional templateScreenId (page only: template id, none, or omit for runtime default), width, height, background, elements[]. Copy width/height from Read; omit them to keep the current canvas. Prefer a short shell Write (elements may be empty), then Upsert widgets. Each element needs id, type, x,y,w,h,z, optional description/props/bindings/actions. Discover widget types and props with ListHmiCatalog(kind=component); use defaultProps plus common_props for props keys; bindable for bindings[].prop; actionEvents/actionCmds for actions (do not use hide/show/enable/disable even if listed). props.textKey must exist in %1/locales (LOC-001: Write warns, ReadLints/build fails). bindings: [{prop,var}] (array; a single {prop,var} object is also accepted). var may be a PLC variable, an existing Tag id, or a flattened PLC path such as Struct.Member, arr[0], or arr[0].Member (root must be declared in the PLC variable table; dynamic indices and pointers are rejected). bindable_vars lists valid candidates. Optional scripts[]: {event:onOpen|onClose, scriptId} referencing %1/scripts. cmd=script actions use scriptId, not inline source. Geometry is snapped to an 8px grid. After the page has widgets, or after a truncated Write, do not Write the full page again — Upsert one element or a batch by id. Write/Upsert: pass content as a JSON object in arguments, not a string of JSON.</source>
+        <translation>以 JSON 对象（schemaVersion 1）写入新画面或小画面：screenId、kind=page|popup|template、可选 templateScreenId（仅 page：模板 id、none，或省略以使用运行时默认值）、width、height、background、elements[]。从 Read 复制 width/height；省略它们可保留当前画布。优先先写一个简短的外壳 Write（elements 可以为空），再 Upsert 控件。每个元件需要 id、type、x,y,w,h,z，以及可选的 description/props/bindings/actions。用 ListHmiCatalog(kind=component) 查找控件类型和属性；props 键使用 defaultProps 加 common_props；bindings[].prop 用 bindable；actions 用 actionEvents/actionCmds（即使列出也不要使用 hide/show/enable/disable）。props.textKey 必须存在于 %1/locales 中（LOC-001：Write 给出警告，ReadLints/构建失败）。bindings：[{prop,var}]（数组；也接受单个 {prop,var} 对象）。var 可以是 PLC 变量、已有的变量 id，或展开的 PLC 路径如 Struct.Member、arr[0] 或 arr[0].Member（根必须在 PLC 变量表中声明；动态下标和指针会被拒绝）。bindable_vars 列出有效候选。可选 scripts[]：{event:onOpen|onClose, scriptId}，引用 %1/scripts。cmd=script 的动作使用 scriptId，而不是内联源码。几何尺寸对齐到 8px 网格。页面已有控件后，或 Write 被截断后，不要再次 Write 整个页面——按 id Upsert 一个元件或一批元件。Write/Upsert：在参数中以 JSON 对象传入 content，而不是 JSON 字符串。</translation>
+    </message>
+    <message>
+        <source>Upsert the document path (screens/templates/dialogs/&lt;ScreenId&gt;) merges by element id. Same id: field-level merge — only keys present in the payload change (type/x/y/w/h/z/description/groupId); omitted keys keep prior values. props/params shallow-merge by key (null removes a key). If bindings or actions is present, that array replaces the prior list (omit the key to keep; [] clears). A new id is appended (needs type and x/y/w/h/z). Layered widgets (panel under content, z-order) stay. Do not invent a new id for an existing widget. Overlap does not delete others. content.elements may be one widget or a batch. Omitted widgets stay. Delete only with content.delete (or delete_elements) as an id array. Do not change width/height. Do not use StrReplace. The whole Upsert batch is atomic: on validation failure nothing is saved, and ids that existed only in the rejected payload are still new on retry. Fix lint by Upserting the listed element_id values only.</source>
+        <translation>Upsert 文档路径（screens/templates/dialogs/&lt;ScreenId&gt;）按元件 id 合并。相同 id：按字段合并——只改变载荷中出现的键（type/x/y/w/h/z/description/groupId）；省略的键保留原值。props/params 按键浅合并（null 删除该键）。若出现 bindings 或 actions，该数组替换原列表（省略该键则保留；[] 清空）。新 id 会被追加（需要 type 和 x/y/w/h/z）。分层控件（内容下方的面板、z 顺序）保持不变。不要为已有控件自造新 id。重叠不会删除其他控件。content.elements 可以是一个控件或一批控件。省略的控件保持不变。只能通过 content.delete（或 delete_elements）以 id 数组删除。不要更改 width/height。不要使用 StrReplace。整个 Upsert 批次是原子的：校验失败时什么都不保存，只在被拒载荷中出现的 id 重试时仍是新 id。修正 lint 时只 Upsert 列出的 element_id。</translation>
+    </message>
+    <message>
+        <source>Upsert elements must include id.</source>
+        <translation>Upsert 的元件必须包含 id。</translation>
+    </message>
+    <message>
+        <source>The write was rolled back; this screen is unchanged. elements_index lists the ids that exist now; ids that appeared only in this payload do not exist. Each diagnostic is CODE, message, and optional element_id. SCR-001 means JS subset forbids eval, loops, try, function, and similar. LOC-001 means props.textKey / messageKey is missing from %1/locales (Write may warn; ReadLints/build fails). HEX-001 means a color prop is a malformed hex; use #RGB or #RRGGBB (theme tokens are preferred; 8-digit alpha hex is not allowed). TOK-002 means a color prop names an unknown theme token. CTR-001 compares text color with the nearest solid element below it in z-order (falling back to the screen background); change the text color or that element&apos;s background. SRC-003 means Trend needs props.trendId pointing at %1/trends with pens, or props.pens as VAR=token/hex,... using existing variables (prefer under props; pens string not a bare placeholder like PV/SP). Fix listed element_id values with Upsert; do not Write the full page. Or ReadLints on this screen path.</source>
+        <translation>写入已回滚；此画面未改变。elements_index 列出当前存在的 id；只出现在此次载荷中的 id 并不存在。每条诊断为 CODE、消息和可选的 element_id。SCR-001 表示 JS 子集禁止 eval、循环、try、function 等。LOC-001 表示 props.textKey / messageKey 在 %1/locales 中不存在（Write 可能给出警告；ReadLints/构建会失败）。HEX-001 表示颜色属性是格式错误的十六进制值；请使用 #RGB 或 #RRGGBB（优先使用主题色标记；不允许 8 位带透明度的十六进制）。TOK-002 表示颜色属性指定了未知的主题色标记。CTR-001 将文字颜色与 z 顺序中其下方最近的实心元件比较（没有则与画面背景比较）；请更改文字颜色或该元件的背景。SRC-003 表示 Trend 需要 props.trendId 指向带 pens 的 %1/trends，或 props.pens 形如 VAR=token/hex,...，并使用已存在的变量（优先放在 props 下；pens 字符串不能是 PV/SP 这样的占位符）。请用 Upsert 修正列出的 element_id；不要 Write 整个页面。或对此画面路径执行 ReadLints。</translation>
+    </message>
+    <message>
+        <source>The write was rolled back; this screen is unchanged. Bindings may use PLC variables declared in the PLC variable table, including flattened members/elements such as Struct.Member, arr[0], or arr[0].Member. The path root must be a PLC variable; dynamic indices and pointers are not supported.</source>
+        <translation>写入已回滚；此画面未改变。绑定可以使用 PLC 变量表中声明的 PLC 变量，包括展开的成员/元素，如 Struct.Member、arr[0] 或 arr[0].Member。路径根必须是 PLC 变量；不支持动态下标和指针。</translation>
+    </message>
+    <message>
+        <source>The id is not on the current screen, so it is treated as a new element. Include type, x, y, w, h, and z. The failed Upsert was not saved. </source>
+        <translation>此 id 不在当前画面上，因此被视为新元件。请包含 type、x、y、w、h 和 z。失败的 Upsert 未保存。 </translation>
+    </message>
+    <message>
+        <source>New Upsert element &quot;%1&quot; must include type.</source>
+        <translation>新 Upsert 的元件“%1”必须包含 type。</translation>
+    </message>
+    <message>
+        <source>HMI validation failed with %1 issues.</source>
+        <translation>HMI 校验失败，共 %1 个问题。</translation>
+    </message>
+    <message>
+        <source>HMI schemaVersion must be %1.</source>
+        <translation>HMI schemaVersion 必须为 %1。</translation>
+    </message>
+    <message>
+        <source>HMI path binding failed with %1 issues.</source>
+        <translation>HMI 路径绑定失败，共 %1 个问题。</translation>
+    </message>
+    <message>
+        <source>Element %1: %2 has the wrong type.</source>
+        <translation>元件 %1：%2 的类型错误。</translation>
+    </message>
+    <message>
+        <source>Duplicate element id %1.</source>
+        <translation>元件 id %1 重复。</translation>
+    </message>
+    <message>
+        <source>Document kind &quot;%1&quot; must use path folder &quot;%2&quot; (got path ending without /%2).</source>
+        <translation>文档类型“%1”必须使用路径文件夹“%2”（得到的路径不是以 /%2 结尾）。</translation>
+    </message>
+    <message>
+        <source>Do not change page width (%1).</source>
+        <translation>不要更改页面宽度（%1）。</translation>
+    </message>
+    <message>
+        <source>Do not change page height (%1).</source>
+        <translation>不要更改页面高度（%1）。</translation>
+    </message>
+    <message>
+        <source>Copy width/height from Read, or omit them. Add another page if content does not fit.</source>
+        <translation>从 Read 复制 width/height，或省略它们。内容放不下时再添加一个页面。</translation>
+    </message>
+    <message>
+        <source>%1: the screen would hold %2, past what the panel reads of one screen</source>
+        <translation>%1：画面将包含 %2，超出面板读取一个画面的上限</translation>
+    </message>
+    <message>
+        <source>%1 elements, more than the %2 the panel shows on one screen</source>
+        <translation>%1 个元素，超过面板在一个画面上显示的 %2 个</translation>
+    </message>
     <message>
         <source>Select color</source>
         <translation>选择颜色</translation>
@@ -1574,6 +1682,45 @@ Connection: %3 (%4)</source>
     <message>
         <source>Word address %1 cannot be used as a boolean; use a bit address such as %1.0</source>
         <translation>字地址 %1 不能用作布尔量；请使用位地址，例如 %1.0</translation>
+    </message>
+</context>
+<context>
+    <name>HmiScreenWrite</name>
+    <message>
+        <source>kind must be page, popup, or template.</source>
+        <translation>kind 必须为 page、popup 或 template。</translation>
+    </message>
+    <message>
+        <source>HMI validation failed with %1 issues.</source>
+        <translation>HMI 校验失败，共 %1 个问题。</translation>
+    </message>
+    <message>
+        <source>HMI schemaVersion must be %1.</source>
+        <translation>HMI schemaVersion 必须为 %1。</translation>
+    </message>
+    <message>
+        <source>HMI path binding failed with %1 issues.</source>
+        <translation>HMI 路径绑定失败，共 %1 个问题。</translation>
+    </message>
+    <message>
+        <source>Duplicate element id %1.</source>
+        <translation>元件 id %1 重复。</translation>
+    </message>
+    <message>
+        <source>Document kind &quot;%1&quot; must use path folder &quot;%2&quot; (got path ending without /%2).</source>
+        <translation>文档类型“%1”必须使用路径文件夹“%2”（得到的路径不是以 /%2 结尾）。</translation>
+    </message>
+    <message>
+        <source>Do not change page width (%1).</source>
+        <translation>不要更改页面宽度（%1）。</translation>
+    </message>
+    <message>
+        <source>Do not change page height (%1).</source>
+        <translation>不要更改页面高度（%1）。</translation>
+    </message>
+    <message>
+        <source>%1: the screen would hold %2, past what the panel reads of one screen</source>
+        <translation>%1：画面将包含 %2，超出面板读取一个画面的上限</translation>
     </message>
 </context>
 </TS>

@@ -1,6 +1,6 @@
 #include "AiBackupSidecars.h"
 
-#include "BackupArchiveReads.h"
+#include <agent/backup/reads/BackupArchiveReads.h>
 #include "TreePathMerge.h"
 
 #include <agent/base/ToolPaths.h>

@@ -1,6 +1,6 @@
 #include "ProjectArchiveRestore.h"
 
-#include "BackupArchiveReads.h"
+#include <agent/backup/reads/BackupArchiveReads.h>
 #include "ProjectXmlReloads.h"
 #include "SessionSnapshot.h"
 #include "TreeMergePasses.h"

@@ -1,7 +1,7 @@
 #include "SessionSnapshot.h"
 
 #include "AiBackupSidecars.h"
-#include "BackupArchiveReads.h"
+#include <agent/backup/reads/BackupArchiveReads.h>
 #include "TreePathMerge.h"
 
 #include <app/FolderArchive.h>

@@ -2,7 +2,7 @@
 
 #include "UserVarTabBind.h"
 
-#include <hardware/Fieldbusplugins.h>
+#include <hardware/pluginapi/Fieldbusplugins.h>
 #include <project/PLC_Project.h>
 #include <project/PluginFramebase.h>
 

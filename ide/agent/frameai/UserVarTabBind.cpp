@@ -2,8 +2,8 @@
 
 #include <app/HorizontalTabWidget.h>
 #include <project/PLC_Project.h>
-#include <variables/UserVarTreeView.h>
-#include <variables/Var_formForm.h>
+#include <variables/frames/UserVarTreeView.h>
+#include <variables/frames/Var_formForm.h>
 
 #include <QCoreApplication>
 #include <QHash>

@@ -1,6 +1,6 @@
 #include "HardwareEngineAudit.h"
 
-#include <hardware/PulsePortAllocation.h>
+#include <hardware/wizard/PulsePortAllocation.h>
 #include <hardware/frame/PulsePortInventory.h>
 #include <hardware/ops/ChannelAddresses.h>
 

@@ -8,7 +8,6 @@
 
 #include <ladder/CallBoxRules.h>
 #include <ladder/LadderProgram.h>
-#include <ladder/ldeditsForm.h>
 #include <plcmodel/CallChecks.h>
 #include <plcmodel/ConstantSyntax.h>
 #include <plcmodel/InstructionLineChecks.h>
@@ -72,7 +71,7 @@ bool sourceType(const LdAiBuildContext *context, const QString &source, PLC_Data
 // The variables an instruction line may name: the program's interface and the PLC's own.
 std::vector<PLC_VAR_PTR> instructionVariables(const LdAiBuildContext *context)
 {
-    std::vector<PLC_VAR_PTR> variables = context->editor->blockVariables();
+    std::vector<PLC_VAR_PTR> variables = context->program->blockVariables();
     if (context->plc) {
         variables.insert(variables.end(), context->plc->globalVars.begin(), context->plc->globalVars.end());
         variables.insert(variables.end(), context->plc->systemVars.begin(), context->plc->systemVars.end());
@@ -158,7 +157,7 @@ bool LdAction::checkAssignment(LdAiBuildContext *context, QStringList *errors) c
 
 bool LdAction::checkCall(LdAiBuildContext *context, QStringList *errors) const
 {
-    if (kind != Call || callee.isEmpty() || !context->editor)
+    if (kind != Call || callee.isEmpty() || !context->program)
         return true;
     if (isOutKeyword(callee)) {
         const QStringList operands = splitPositionalArguments(arguments);
@@ -318,7 +317,7 @@ bool checkInstructionCall(const LdAction &action, LdAiBuildContext *context, QSt
     for (const QString &argument : splitPositionalArguments(action.arguments))
         line += QLatin1Char(' ') + argument;
     QStringList messages;
-    const QList<BlockCall> calls = collectBlockCalls(context->project, context->editor->program());
+    const QList<BlockCall> calls = collectBlockCalls(context->project, context->program);
     if (checkInstructionText(line, messages, {}, instructionVariables(context), calls))
         return true;
     if (messages.isEmpty())

@@ -119,7 +119,7 @@ QString lowerMoveAssignment(const LdAction &action, LdAiBuildContext *context)
 
 QStringList lowerArithmeticAssignment(const LdAction &action, LdAiBuildContext *context)
 {
-    if (!context->editor || action.target.isEmpty())
+    if (!context->program || action.target.isEmpty())
         return {};
     QString left;
     QString operation;

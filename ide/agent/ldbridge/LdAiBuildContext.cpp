@@ -6,7 +6,6 @@
 
 #include <frames/ProgramEditorFrame.h>
 #include <ladder/LadderProgram.h>
-#include <ladder/ldeditsForm.h>
 #include <plcmodel/AccessPath.h>
 #include <plcmodel/ConstantSyntax.h>
 #include <plcmodel/InstructionLineChecks.h>
@@ -102,16 +101,16 @@ void LdAiBuildContext::addSemanticError(const QString &message) const
 
 int LdAiBuildContext::programType() const
 {
-    return editor ? editor->programKind() : 0;
+    return program ? program->programType() : 0;
 }
 
 bool LdAiBuildContext::resolveOperandType(const QString &name, PLC_DataType &type) const
 {
-    if (name.trimmed().isEmpty() || !editor)
+    if (name.trimmed().isEmpty() || !program)
         return false;
     const QString path = name.trimmed();
     const QString base = baseName(path);
-    for (const PLC_VAR_PTR &var : editor->blockVariables()) {
+    for (const PLC_VAR_PTR &var : program->blockVariables()) {
         if (!var || var->name().compare(base, Qt::CaseInsensitive) != 0)
             continue;
         PLC_DataType walked = var->dataType();
@@ -130,7 +129,7 @@ bool LdAiBuildContext::resolveOperandType(const QString &name, PLC_DataType &typ
     if (path.contains(QLatin1Char('.'))) {
         QStringList messages;
         PLC_DataType member;
-        if (resolveFbMemberAccess(path, collectBlockCalls(project, editor->program()), messages, member) == 1) {
+        if (resolveFbMemberAccess(path, collectBlockCalls(project, program), messages, member) == 1) {
             type = member;
             return true;
         }
@@ -151,9 +150,9 @@ quint32 LdAiBuildContext::operandTypeKind(const QString &text) const
 
 bool LdAiBuildContext::resolveFbInstance(const QString &name, QString *instance, LdBlockRef *block) const
 {
-    if (!editor)
+    if (!program)
         return false;
-    for (const ExtraVarEntry &row : editor->instanceVarEntries()) {
+    for (const ExtraVarEntry &row : program->instanceVarEntries()) {
         if (!blockNamesMatch(row.name, name))
             continue;
         LdBlockRef found = findUserBlock(project, plc, row.typeText);

@@ -13,6 +13,7 @@
 
 #include <vector>
 
+class LadderProgram;
 class PLC;
 class PLCFun;
 class ProjectMag;
@@ -44,7 +45,8 @@ struct LdBlockRef
 using LdCallerVariable = QPair<QString, PLC_DataType>;
 
 // One rebuild of a ladder network from the AI's JSON: the element index, the
-// project, PLC and ladder editor of the network, and where messages go.
+// project, PLC and ladder program of the network, the editor that shows it
+// (its variable panel takes new locals), and where messages go.
 // What it declares is remembered so that a failed rebuild can take it back.
 class LdAiBuildContext
 {
@@ -52,11 +54,12 @@ public:
     QMap<QString, LdAiElementInfo> elementIndex;
     ProjectMag *project = nullptr;
     PLC *plc = nullptr;
+    LadderProgram *program = nullptr;
     ldeditsForm *editor = nullptr;
     QStringList *semanticErrors = nullptr;
 
     void addSemanticError(const QString &message) const;
-    // The editor's program unit: 1 MAIN, 2 SUB, 3 FB, 4 FC, 5 and 6 interrupts; 0 without an editor.
+    // The program unit: 1 MAIN, 2 SUB, 3 FB, 4 FC, 5 and 6 interrupts; 0 without a program.
     int programType() const;
 
     // The type of an operand path in the program being written.

@@ -8,7 +8,7 @@
 #include <agent/ldbridge/ldsafe/LdSafeStDriver.h>
 
 #include <ladder/LDScene.h>
-#include <ladder/ldeditsForm.h>
+#include <ladder/LadderProgram.h>
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -173,15 +173,16 @@ LdAiRebuildResult rebuildLadderFromLdAiJson(LDScene *scene, const QString &json,
     const QJsonArray networks = object.value(kNetworks).toArray();
     if (!single && networks.isEmpty())
         return refused(tr("JSON has neither LD AI logic_st nor Hybrid IR networks"));
-    ldeditsForm *editor = scene->programEditor();
-    if (!editor)
+    LadderProgram *program = scene->ladderProgram();
+    if (!program)
         return refused(tr("No ladder editor context"));
 
     QStringList semanticErrors;
     LdAiBuildContext context;
-    context.project = editor->projectMag();
+    context.project = program->projectMag();
     context.plc = plc;
-    context.editor = editor;
+    context.program = program;
+    context.editor = scene->programEditor();
     context.semanticErrors = &semanticErrors;
     QStringList parseErrors;
     QStringList il;

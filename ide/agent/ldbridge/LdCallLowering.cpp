@@ -92,7 +92,7 @@ QString joinCallArguments(const QString &arguments)
 QString lowerCallAction(const LdAction &action, LdAiBuildContext *context)
 {
     const QString plain = action.callee + joinCallArguments(action.arguments);
-    if (isOutKeyword(action.callee) || !context->project || !context->editor)
+    if (isOutKeyword(action.callee) || !context->project || !context->program)
         return plain;
     const int unit = context->programType();
     if (unit != 1 && unit != 3 && unit != 4) {

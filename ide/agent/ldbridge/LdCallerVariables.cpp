@@ -9,8 +9,8 @@
 #include <plcmodel/PLC_TypeKind.h>
 #include <plcmodel/TypeTable.h>
 #include <project/PLC_Project.h>
-#include <variables/UserVarAllocation.h>
-#include <variables/Var_formForm.h>
+#include <variables/frames/UserVarAllocation.h>
+#include <variables/frames/Var_formForm.h>
 
 #include <QCoreApplication>
 #include <QSet>
@@ -73,7 +73,7 @@ bool LdAiBuildContext::ensureCallerVariables(const QList<LdCallerVariable> &requ
 {
     if (requests.isEmpty())
         return true;
-    if (!editor || !plc)
+    if (!program || !plc)
         return false;
     const int unit = programType();
     if (unit == 3 || unit == 4) {

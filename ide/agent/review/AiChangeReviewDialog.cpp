@@ -6,7 +6,7 @@
 
 #include <agent/base/AiChangeSet.h>
 #include <agent/base/ToolPaths.h>
-#include <agent/backup/BackupArchiveReads.h>
+#include <agent/backup/reads/BackupArchiveReads.h>
 #include <foundation/xml/DomReader.h>
 #include <foundation/widgets/ModernMessageBox.h>
 #include <frames/AiFrameRecords.h>
@@ -20,7 +20,7 @@
 #include <st/forms/PouText.h>
 #include <st/forms/StEditor.h>
 #include <st/widget/StEditForm.h>
-#include <variables/FBVarEditForm.h>
+#include <variables/panel/FBVarEditForm.h>
 
 #include <QCoreApplication>
 #include <QDialog>

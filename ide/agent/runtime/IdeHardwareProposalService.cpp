@@ -4,15 +4,15 @@
 #include <agent/log/AiAgentLog.h>
 #include <agent/tools/ToolContext.h>
 #include <agent/tools/ToolUtil.h>
-#include <hardware/PulsePortAllocation.h>
-#include <hardware/PulseWizardDialog.h>
-#include <hardware/PulseWizardOps.h>
-#include <hardware/PulseWizardProposal.h>
+#include <hardware/wizard/PulsePortAllocation.h>
+#include <hardware/wizard/PulseWizardDialog.h>
+#include <hardware/wizard/PulseWizardOps.h>
+#include <hardware/wizard/PulseWizardProposal.h>
 #include <hardware/frame/Hardwareconfig.h>
 #include <hardware/ops/HardwareAiWrite.h>
 #include <hardware/ops/HardwareConfigDocument.h>
 #include <hardware/ops/HardwareConfigOps.h>
-#include <hardware/proposal/HardwareConfigProposalDialog.h>
+#include <hardware/proposal/dialog/HardwareConfigProposalDialog.h>
 #include <project/ProjectToolPaths.h>
 
 #include <QApplication>

@@ -4,7 +4,7 @@
 #include <frames/AiFrameRecords.h>
 #include <frames/AiFrameRenameResult.h>
 #include <frames/ProgramEditorReadResult.h>
-#include <hardware/Fieldbusplugins.h>
+#include <hardware/pluginapi/Fieldbusplugins.h>
 
 #include <gtest/gtest.h>
 

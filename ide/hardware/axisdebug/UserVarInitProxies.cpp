@@ -1,7 +1,7 @@
 #include "UserVarInitProxies.h"
 
-#include <variables/UserVarTreeModel.h>
-#include <variables/VarTreeOps.h>
+#include <variables/frames/UserVarTreeModel.h>
+#include <variables/tables/VarTreeOps.h>
 
 namespace K = PLC_TypeKind;
 

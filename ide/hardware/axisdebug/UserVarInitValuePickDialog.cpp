@@ -6,11 +6,11 @@
 #include <foundation/widgets/ModernMessageBox.h>
 #include <ladder/LadderCommands.h>
 #include <project/PLC_Project.h>
-#include <variables/UserVarTreeModel.h>
-#include <variables/UserVarTreeView.h>
-#include <variables/VarTreeCommands.h>
-#include <variables/VarTreeOps.h>
-#include <variables/Var_formForm.h>
+#include <variables/frames/UserVarTreeModel.h>
+#include <variables/frames/UserVarTreeView.h>
+#include <variables/tables/VarTreeCommands.h>
+#include <variables/tables/VarTreeOps.h>
+#include <variables/frames/Var_formForm.h>
 
 #include <QComboBox>
 #include <QFontMetrics>

@@ -1,7 +1,7 @@
 #include "PLC_PlCConnectService.h"
 
-#include <hardware/FieldbusPluginManager.h>
-#include <hardware/Fieldbusplugins.h>
+#include <hardware/pluginhost/FieldbusPluginManager.h>
+#include <hardware/pluginapi/Fieldbusplugins.h>
 #include <online/link/PLCConnect.h>
 
 #include <climits>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <hardware/FieldbusServices.h>
+#include <hardware/pluginapi/FieldbusServices.h>
 
 #include <functional>
 

@@ -4,7 +4,7 @@
 #include <app/BulidOutMessage.h>
 #include <foundation/widgets/CustomTabStyle.h>
 #include <foundation/widgets/ModernMessageBox.h>
-#include <hardware/HardwarePrintUtil.h>
+#include <hardware/pluginhost/HardwarePrintUtil.h>
 #include <hardware/catalog/HardwareCatalogUtil.h>
 #include <hardware/fieldbushost/PLC_MapService.h>
 #include <hardware/rack/MenuBase.h>
@@ -18,7 +18,7 @@
 #include <hardware/tree/InterruptConfigForm.h>
 #include <hardware/tree/hardwaretree.h>
 #include <project/PLC_Project.h>
-#include <variables/UserVarAllocation.h>
+#include <variables/frames/UserVarAllocation.h>
 
 #include <QApplication>
 

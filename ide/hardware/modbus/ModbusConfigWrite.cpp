@@ -7,11 +7,11 @@
 #include <agent/base/AiOutcome.h>
 #include <frames/AiFrameRecords.h>
 #include <frames/FrameHost.h>
-#include <hardware/FieldbusServices.h>
+#include <hardware/pluginapi/FieldbusServices.h>
 #include <hardware/fieldbushost/PLC_MapService.h>
 #include <project/PLC_Project.h>
 #include <project/ProjectMag.h>
-#include <variables/Var_formForm.h>
+#include <variables/frames/Var_formForm.h>
 
 #include <QCoreApplication>
 #include <QJsonDocument>

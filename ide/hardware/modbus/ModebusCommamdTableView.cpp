@@ -4,7 +4,7 @@
 #include <app/HexValidator.h>
 #include <app/IpIntValidator.h>
 #include <foundation/widgets/ModernMessageBox.h>
-#include <hardware/FieldbusServices.h>
+#include <hardware/pluginapi/FieldbusServices.h>
 #include <hardware/fieldbushost/PLC_MapService.h>
 #include <plcmodel/PLC.h>
 #include <project/PLC_Project.h>

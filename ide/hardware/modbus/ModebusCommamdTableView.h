@@ -2,8 +2,8 @@
 
 #include "ModbusCellEditors.h"
 
-#include <hardware/FieldbusServices.h>
-#include <variables/ConfigTableCommands.h>
+#include <hardware/pluginapi/FieldbusServices.h>
+#include <variables/tables/ConfigTableCommands.h>
 
 #include <QTableView>
 #include <QUndoStack>

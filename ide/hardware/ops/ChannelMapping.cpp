@@ -10,8 +10,8 @@
 #include <hardware/frame/PulsePortInventory.h>
 #include <hardware/rack/Module.h>
 #include <project/PLC_Project.h>
-#include <variables/UserVarAllocation.h>
-#include <variables/Var_formForm.h>
+#include <variables/frames/UserVarAllocation.h>
+#include <variables/frames/Var_formForm.h>
 
 #include <algorithm>
 

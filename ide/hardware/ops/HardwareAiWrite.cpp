@@ -7,7 +7,7 @@
 #include <frames/commands/HardwareFrameCommands.h>
 #include <hardware/frame/Hardwareconfig.h>
 #include <project/PLC_Project.h>
-#include <variables/Var_formForm.h>
+#include <variables/frames/Var_formForm.h>
 
 #include <QCoreApplication>
 #include <QHash>

@@ -1,7 +1,7 @@
 #include "PeerExchangePsnet.h"
 
 #include <foundation/widgets/ModernMessageBox.h>
-#include <hardware/FieldbusServices.h>
+#include <hardware/pluginapi/FieldbusServices.h>
 #include <plcmodel/OperandSyntax.h>
 #include <plcmodel/PLC.h>
 #include <plcmodel/PLC_TypeKind.h>

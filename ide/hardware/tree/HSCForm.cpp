@@ -4,7 +4,7 @@
 #include "SpecialFunctions.h"
 
 #include <foundation/xml/DomReader.h>
-#include <hardware/HardwarePrintUtil.h>
+#include <hardware/pluginhost/HardwarePrintUtil.h>
 #include <hardware/rack/MenuBase.h>
 #include <hardware/rack/MenuParameter.h>
 #include <project/PLC_Project.h>

@@ -2,7 +2,7 @@
 
 #include <hardware/rack/MenuBase.h>
 #include <frames/Framebase.h>
-#include <variables/ConfigTableCommands.h>
+#include <variables/tables/ConfigTableCommands.h>
 
 #include <QDomDocument>
 #include <QList>

@@ -6,7 +6,7 @@
 
 #include <foundation/xml/DomReader.h>
 #include <frames/commands/ProjectPartCommands.h>
-#include <hardware/HardwarePrintUtil.h>
+#include <hardware/pluginhost/HardwarePrintUtil.h>
 #include <hardware/rack/MenuBase.h>
 #include <hardware/rack/MenuParameter.h>
 #include <project/PLC_Project.h>

@@ -2,7 +2,7 @@
 
 #include <agent/ldbridge/LdSafeLadderBridge.h>
 
-#include <ladder/Element.h>
+#include <ladder/cells/Element.h>
 #include <ladder/LDEditbaseForm.h>
 #include <ladder/LDScene.h>
 #include <ladder/ldeditsForm.h>

@@ -1,7 +1,7 @@
 #include "DialogFixture.h"
 
 #include <ladder/ldeditsForm.h>
-#include <variables/VariableFrames.h>
+#include <variables/frames/VariableFrames.h>
 
 #include <foundation/widgets/ModernMessageBox.h>
 #include <frames/ProgramEditorFrame.h>

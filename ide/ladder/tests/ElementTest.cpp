@@ -1,6 +1,6 @@
-#include <ladder/Element.h>
-#include <ladder/ElementHost.h>
-#include <ladder/Point.h>
+#include <ladder/cells/Element.h>
+#include <ladder/cells/ElementHost.h>
+#include <ladder/cells/Point.h>
 
 #include <QGraphicsScene>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <ladder/Element.h>
+#include <ladder/cells/Element.h>
 #include <ladder/LDScene.h>
 #include <ladder/LDSceneOwner.h>
 

@@ -9,9 +9,9 @@
 #include <ladder/UserFunc_Element.h>
 #include <project/SubsManager.h>
 #include <plcmodel/TypeTable.h>
-#include <variables/FBVarTreeModel.h>
-#include <variables/FBVarTreeView.h>
-#include <variables/LadderVarPanelForm.h>
+#include <variables/tables/FBVarTreeModel.h>
+#include <variables/tables/FBVarTreeView.h>
+#include <variables/panel/LadderVarPanelForm.h>
 
 #include <QAction>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "LadderFixture.h"
 
 #include <ladder/Contacts.h>
-#include <ladder/OperandConversion.h>
+#include <ladder/cells/OperandConversion.h>
 
 #include <plcmodel/PLC_TypeKind.h>
 #include <plcmodel/TypeTable.h>

@@ -4,7 +4,7 @@
 #include <ladder/Coil_Element.h>
 #include <ladder/Contacts.h>
 #include <ladder/FB_Element.h>
-#include <ladder/Point.h>
+#include <ladder/cells/Point.h>
 #include <ladder/SimpleCells.h>
 
 #include <quillon/IL_compiled.h>

@@ -436,6 +436,13 @@ void BreakpointManager::onBreakpointsHit(uint step)
         if (uint(m_stepTargets.at(i).globalStep) == step)
             hit = &m_stepTargets.at(i);
     }
+    if (hit && hit->leavesBlock) {
+        // Halted at the block's exit: on out to the caller, as a step from the block's last line goes.
+        const BreakpointEntry exit = *hit;
+        m_stepTargets.clear();
+        stepOut(exit);
+        return;
+    }
     if (hit) {
         ProgramEditorFrame *frame = hit->frame;
         if (!frame)

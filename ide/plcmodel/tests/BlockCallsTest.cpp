@@ -1,7 +1,7 @@
 #include <PrintQt.h>
 #include <plcmodel/BlockCalls.h>
 
-#include <ladder/userFunInfo.h>
+#include <ladder/cells/userFunInfo.h>
 #include <plcmodel/userfunbase.h>
 
 #include <gtest/gtest.h>

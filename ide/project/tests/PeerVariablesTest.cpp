@@ -3,7 +3,7 @@
 // entries built from the rows of every PLC.
 #include "ProjectFixture.h"
 
-#include <hardware/FieldbusServices.h>
+#include <hardware/pluginapi/FieldbusServices.h>
 #include <hardware/fieldbushost/PLC_MapService.h>
 #include <plcmodel/PLC_TypeKind.h>
 #include <plcmodel/TypeTable.h>

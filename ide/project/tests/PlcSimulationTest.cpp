@@ -372,6 +372,38 @@ TEST_F(PlcSimulation, TheWindowsTimersRunWhileTheInstanceIsGivenItsTimeAndTheSta
     plc->onPLCCloseConnest(false);
 }
 
+// "Start simulation" from the PLC node's menu, a program counting its scans in D300: from the start on, while
+// the window's timer ticks and the monitor's first readings come in, the status line and the node's Run/Stop
+// button say Run, never Stop.
+TEST_F(PlcSimulation, TheStatusSaysRunFromTheStartOnWhileTheProgramRuns)
+{
+    IdeSimulator sim;
+    PLC_Project *plc = addPlc(*project, "PLC_0");
+    StandInMainWindow window(project.get());
+    ASSERT_TRUE(writeAlwaysOnBox(plc, QStringLiteral("INC"), {QStringLiteral("D300")}));
+    const PLC_VAR_PTR scans = reader(plc, "D300", PLC_TypeKind::Int);
+    WatchFrame watch(plc, scans);
+    window.open = {&watch};
+    ModalAnswerer answerer;
+    ASSERT_TRUE(triggerPlcMenuEntry(plc, QStringLiteral("Start simulation")));
+    ASSERT_TRUE(plc->online) << answerer.texts.join('\n').toStdString();
+    StopRunButton *button = ProjectTree::runStopButton(window.tree, plc->plcTreeItem());
+    ASSERT_TRUE(button);
+    QStringList otherThanRun;
+    EXPECT_TRUE(waitUntil([&] {
+        QString status;
+        plc->statusTextAndColor(&status, nullptr);
+        if (status != QLatin1String("Run") || !button->isChecked())
+            otherThanRun << QStringLiteral("%1, button %2, D300 = %3")
+                                .arg(status, button->isChecked() ? "Run" : "Stop")
+                                .arg(wordValue(scans));
+        return wordValue(scans) >= 300;
+    })) << "D300 = " << wordValue(scans);
+    otherThanRun.removeDuplicates();
+    EXPECT_TRUE(otherThanRun.isEmpty()) << otherThanRun.mid(0, 5).join('\n').toStdString();
+    plc->onPLCCloseConnest(false);
+}
+
 // "Start simulation" of a project made in the IDE and never saved saves it once, from whatever folder the IDE
 // was started in: the project's folder gets the project's own files and none of the working folder's, the
 // program runs, and the window's timer ticks while the start runs.

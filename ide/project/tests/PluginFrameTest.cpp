@@ -4,9 +4,9 @@
 
 #include <project/PluginFrameLookup.h>
 
-#include <hardware/FieldbusPluginManager.h>
-#include <hardware/FieldbusServices.h>
-#include <hardware/Fieldbusplugins.h>
+#include <hardware/pluginhost/FieldbusPluginManager.h>
+#include <hardware/pluginapi/FieldbusServices.h>
+#include <hardware/pluginapi/Fieldbusplugins.h>
 #include <project/PLC_Project.h>
 #include <project/PluginFramebase.h>
 #include <project/ProjectTree.h>

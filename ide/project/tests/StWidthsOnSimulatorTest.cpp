@@ -533,6 +533,27 @@ TEST_F(StWidthsOnSimulator, IndexesOutsideTheirBoundsReachNoElement)
         << (wrong + shown).join('\n').toStdString();
 }
 
+// One-byte values that end the block's values on an odd byte, and the last element of a USINT
+// array of even length reached through a variable index, written and read back: each write takes
+// its place and the PLC reports no error.
+TEST_F(StWidthsOnSimulator, OneByteValuesAtTheEndOfTheirValuesAreWritten)
+{
+    const QString declarations =
+        kFb1Declarations
+        + QStringLiteral("\nVAR\n    arr : ARRAY[0..9] OF USINT;\n    i : INT;\n    running : BOOL;\n"
+                         "    state : USINT;\n    x : BYTE;\n    y : BYTE;\nEND_VAR");
+    const QString body =
+        QStringLiteral("b := a;\nx := BYTE#3;\ny := BYTE#7;\nIF running THEN\n    state := USINT#2;\nEND_IF;\n"
+                       "running := TRUE;\ni := 9;\narr[i] := USINT#77;\narr[0] := USINT#5;\n"
+                       "D300 := x;\nD301 := y;\nD302 := arr[9];\nD303 := arr[i];\nD304 := arr[0];\nD305 := state;\n");
+    QStringList wrong;
+    QStringList shown;
+    int noError = 0;
+    EXPECT_TRUE(runs(declarations, body, {{300, 3}, {301, 7}, {302, 77}, {303, 77}, {304, 5}, {305, 2}}, &wrong,
+                     &shown, &noError))
+        << (wrong + shown).join('\n').toStdString();
+}
+
 // A DINT variable compared with UDINT and DWORD variables, either side, with the DINT at 5, at
 // -5 and at its ends, and a WHILE whose guard compares them: each compared as the numbers are.
 TEST_F(StWidthsOnSimulator, DintVariablesCompareWithUnsignedDoubleWords)

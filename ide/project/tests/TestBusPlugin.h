@@ -1,6 +1,6 @@
 #pragma once
 
-#include <hardware/Fieldbusplugins.h>
+#include <hardware/pluginapi/Fieldbusplugins.h>
 
 #include <QByteArray>
 #include <QDomDocument>

@@ -7,7 +7,7 @@
 #include <frames/commands/HardwareFrameCommands.h>
 #include <frames/commands/HmiFrameCommands.h>
 #include <frames/tests/TestProgramEditor.h>
-#include <hardware/FieldbusPluginManager.h>
+#include <hardware/pluginhost/FieldbusPluginManager.h>
 #include <project/HmiDevice.h>
 #include <project/PLC_Project.h>
 #include <project/ProjectTree.h>

@@ -18,7 +18,7 @@
 #include <project/SubsManager.h>
 #include <st/forms/StEditVarForm.h>
 #include <st/forms/StEditor.h>
-#include <variables/FBVarEditForm.h>
+#include <variables/panel/FBVarEditForm.h>
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -3,26 +3,10 @@
 #include <st/editor/TreeSitterParser.h>
 
 #include <QCoreApplication>
-#include <QRegularExpression>
 
 #include <vector>
 
 namespace {
-
-const QRegularExpression &headerPattern()
-{
-    static const QRegularExpression pattern(QStringLiteral("\\b(?:FUNCTION_BLOCK|FUNCTION|PROGRAM)\\b"),
-                                            QRegularExpression::CaseInsensitiveOption);
-    return pattern;
-}
-
-const QRegularExpression &sectionPattern()
-{
-    static const QRegularExpression pattern(
-        QStringLiteral("\\bVAR(?:_(?:INPUT|OUTPUT|IN_OUT|TEMP|GLOBAL|EXTERNAL|ACCESS|CONSTANT))?\\b"),
-        QRegularExpression::CaseInsensitiveOption);
-    return pattern;
-}
 
 QString tr(const char *text)
 {
@@ -59,79 +43,7 @@ void addDiagnostics(PouSyntaxCheck &check, const QList<SyntaxDiagnostic> &found,
     }
 }
 
-// The first occurrence of word at or after from that is not followed (after blanks) by "_BLOCK".
-int findWithoutBlock(const QString &text, const QString &word, int from)
-{
-    while (from >= 0 && from <= text.size()) {
-        const int at = text.indexOf(word, from, Qt::CaseInsensitive);
-        if (at < 0)
-            return -1;
-        int next = at + word.size();
-        while (next < text.size() && text.at(next).isSpace())
-            ++next;
-        if (!text.midRef(next, 6).startsWith(QLatin1String("_BLOCK"), Qt::CaseInsensitive))
-            return at;
-        from = at + word.size();
-    }
-    return -1;
-}
-
 } // namespace
-
-int pouHeaderEnd(const QString &text)
-{
-    const QRegularExpressionMatch match = headerPattern().match(text);
-    if (!match.hasMatch())
-        return 0;
-    const int feed = text.indexOf(QLatin1Char('\n'), match.capturedEnd());
-    return feed < 0 ? text.size() : feed + 1;
-}
-
-void splitPouText(const QString &text, const QString &endKeyword, QString *declarations, QString *body, bool *ok)
-{
-    *declarations = QString();
-    *body = text;
-    *ok = false;
-    if (text.isEmpty()) {
-        *body = QString();
-        return;
-    }
-    struct Range
-    {
-        int start;
-        int end;
-    };
-    std::vector<Range> sections;
-    int position = pouHeaderEnd(text);
-    QStringList found;
-    while (position < text.size()) {
-        const QRegularExpressionMatch match = sectionPattern().match(text, position);
-        if (!match.hasMatch())
-            break;
-        const int end = text.indexOf(QLatin1String("END_VAR"), match.capturedStart(), Qt::CaseInsensitive);
-        if (end < 0)
-            break;
-        sections.push_back({match.capturedStart(), end + 7});
-        found << text.mid(match.capturedStart(), end + 7 - match.capturedStart());
-        position = end + 7;
-    }
-    if (sections.empty())
-        return;
-    *ok = true;
-    *declarations = found.join(QLatin1Char('\n'));
-    QString rest = text;
-    for (auto it = sections.rbegin(); it != sections.rend(); ++it)
-        rest.remove(it->start, it->end - it->start);
-    if (!endKeyword.isEmpty()) {
-        const int last = rest.lastIndexOf(endKeyword, -1, Qt::CaseInsensitive);
-        if (last >= 0)
-            rest.truncate(last);
-    }
-    const int header = pouHeaderEnd(rest);
-    if (header > 0 && header < rest.size())
-        rest = rest.mid(header);
-    *body = rest.trimmed();
-}
 
 PouSyntaxCheck checkPouSyntax(int mode, const QString &declarations, const QString &body, const QString &blockPath)
 {
@@ -160,14 +72,29 @@ PouSyntaxCheck checkPouSource(int mode, const QString &source)
     return check;
 }
 
-int findFunctionKeyword(const QString &text)
-{
-    return findWithoutBlock(text, QStringLiteral("FUNCTION"), 0);
-}
+namespace {
 
-int findEndFunctionKeyword(const QString &text, int start)
+class TreeSitterTextServices : public StTextServices
 {
-    return findWithoutBlock(text, QStringLiteral("END_FUNCTION"), std::max(0, start));
+public:
+    PouSyntaxCheck checkSyntax(int mode, const QString &declarations, const QString &body,
+                               const QString &blockPath) const override
+    {
+        return checkPouSyntax(mode, declarations, body, blockPath);
+    }
+    QString insertMissingSemicolons(int mode, const QString &text) const override
+    {
+        TreeSitterParser repair(mode);
+        return repair.insertMissingSemicolons(text);
+    }
+};
+
+} // namespace
+
+const StTextServices &stEditorTextServices()
+{
+    static const TreeSitterTextServices services;
+    return services;
 }
 
 QString normalizeLineBreaks(const QString &text)

@@ -8,10 +8,4 @@ class StEditFCForm : public StPouForm
     Q_OBJECT
 public:
     StEditFCForm(QWidget *parent, StFormHost *host);
-    void importText(const QString &text) override;
-
-protected:
-    QString headerLine() const override;
-    QString betweenText() const override { return QStringLiteral("\n"); }
-    QString endLine() const override { return QStringLiteral("\nEND_FUNCTION\n"); }
 };

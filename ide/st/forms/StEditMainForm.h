@@ -8,10 +8,7 @@ class StEditMainForm : public StPouForm
     Q_OBJECT
 public:
     StEditMainForm(QWidget *parent, StFormHost *host);
-    void importText(const QString &text) override;
 
 protected:
-    QString headerLine() const override;
-    QString endLine() const override { return QStringLiteral("\nEND_PROGRAM\n"); }
     bool takesAiPaste() const override { return false; }
 };

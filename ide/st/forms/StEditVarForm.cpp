@@ -7,7 +7,7 @@
 #include <project/ProjectMag.h>
 #include <st/VarDeclarationParser.h>
 #include <st/editor/TreeSitterParser.h>
-#include <variables/EditorTextCommands.h>
+#include <variables/tables/EditorTextCommands.h>
 
 #include <QContextMenuEvent>
 #include <QDateTime>

@@ -2,7 +2,7 @@
 
 #include "StEditFindReplaceBar.h"
 
-#include "StBuildPath.h"
+#include "PouText.h"
 #include "StEditFBForm.h"
 #include "StEditFCForm.h"
 #include "StEditMainForm.h"
@@ -10,30 +10,29 @@
 #include "StPouForm.h"
 
 #include <app/PathHelpers.h>
+#include <app/StatusBarManager.h>
 #include <foundation/files/FileBytes.h>
 #include <foundation/widgets/ModernMessageBox.h>
 #include <frames/EditorCreatorRegistry.h>
 #include <frames/ProgramEditorFrame.h>
 #include <frames/VarPanelSplitter.h>
-#include <ladder/userFunInfo.h>
+#include <ladder/cells/userFunInfo.h>
 #include <plcmodel/PLC.h>
 #include <plcmodel/PLCFun.h>
 #include <project/PLC_Project.h>
 #include <project/ProjectMag.h>
 #include <st/BuildMessage.h>
-#include <variables/FBVarEditForm.h>
-#include <variables/FBVarTreeView.h>
+#include <variables/panel/FBVarEditForm.h>
+#include <variables/tables/FBVarTreeView.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QDebug>
-#include <QFile>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextStream>
 #include <QTimer>
 #include <QToolBar>
 #include <QUndoStack>
@@ -126,7 +125,10 @@ StEditForm *enclosingForm(QWidget *widget)
 
 } // namespace
 
-StEditor::StEditor(ProgramEditorFrame *frame) : QWidget(frame), m_frame(frame) {}
+StEditor::StEditor(ProgramEditorFrame *frame)
+    : QWidget(frame), m_frame(frame), m_document(frame ? frame->programType() : 0)
+{
+}
 
 StEditor::~StEditor()
 {
@@ -138,6 +140,16 @@ bool StEditor::initialize(PLC_Project *plc, ProjectMag *project, int programType
 {
     m_plcProject = plc;
     m_project = project;
+    m_document.setServices(&stEditorTextServices());
+    m_document.setLookup(project);
+    m_document.setPreparation([this](int mode) { return prepareCompile(mode); });
+    m_document.setVariableSource([this] { return frameVariables(); });
+    connect(&m_document, &StTextDocument::lineAddressesChanged, this, [this] {
+        if (m_editForm)
+            m_editForm->setLineAddressMap(m_document.lineAddresses());
+    });
+    connect(&m_document, &StTextDocument::statusMessage, this,
+            [](const QString &text) { emit StatusBarManager::instance()->statusBarMessageChanged(text, 10000); });
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_splitter = new VarPanelSplitter(this);
@@ -438,17 +450,12 @@ void StEditor::open(const QString &path)
 {
     if (!m_editForm)
         return;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    QString text;
+    if (!readPouFile(path, &text)) {
         ModernMessageBox::warning(nullptr, tr("File Open"), tr("Can't open: %1").arg(path),
                                   QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
         return;
     }
-    QTextStream stream(&file);
-    stream.setCodec("UTF-8");
-    stream.setAutoDetectUnicode(false);
-    const QString text = stream.readAll();
-    file.close();
     m_editForm->importText(text);
     if (m_varPanel)
         m_varPanel->textForm()->parseDeclarations(true);
@@ -487,10 +494,30 @@ int StEditor::bodyStartLine() const
 
 // ---- Build
 
-void StEditor::queueParse(STParseAhead &ahead)
+ProgramDocument *StEditor::document()
 {
-    if (m_editForm)
-        m_editForm->queueParse(ahead);
+    return m_editForm ? textDocument() : nullptr;
+}
+
+StTextDocument *StEditor::textDocument() const
+{
+    m_document.setBlock(plcName(), blockPath(), pouName());
+    m_document.setReturnType(m_returnType);
+    m_document.setText(declarationText(), m_editForm ? m_editForm->toPlainText() : QString());
+    m_document.setCallInfos(m_callEntries);
+    m_document.setDeclarationRefusal(m_varPanel ? m_varPanel->textForm()->refusal() : QString());
+    return &m_document;
+}
+
+QString StEditor::prepareCompile(int mode)
+{
+    if (mode == 1)
+        (void)resolveBlockCalls();
+    const QString refusal = takeTypedDeclarations();
+    if (refusal.isEmpty() && m_varPanel)
+        m_varPanel->textForm()->parseDeclarations(true);
+    (void)textDocument();
+    return refusal;
 }
 
 QString StEditor::compile(bool *error, PLC_Project *plc, int mode)
@@ -500,32 +527,7 @@ QString StEditor::compile(bool *error, PLC_Project *plc, int mode)
             *error = false;
         return QString();
     }
-    if (plc)
-        plc->resetTempAllocation();
-    if (mode == 1)
-        (void)resolveBlockCalls();
-    const QString refusal = takeTypedDeclarations();
-    if (!refusal.isEmpty()) {
-        reportBuildError(plc ? plc->name : plcName(), blockPath(), QStringLiteral("Error: ") + refusal);
-        if (error)
-            *error = true;
-        return QString();
-    }
-    if (m_varPanel)
-        m_varPanel->textForm()->parseDeclarations(true);
-    bool failed = false;
-    const QString il = m_editForm->compile(&failed, plc);
-    if (error)
-        *error = failed;
-    if (failed || mode != 0)
-        return QString();
-    StBuildPath path(plc, plc ? plc->name : QStringLiteral("Global"), blockPath());
-    bool rejected = false;
-    const QString result = path.finish(il, m_editForm->ilLineMap(), &rejected);
-    m_editForm->setLineAddressMap(path.lineAddresses());
-    if (error)
-        *error = rejected;
-    return result;
+    return m_document.compile({plc, plc ? plc->parseAhead() : nullptr, mode}, error);
 }
 
 QList<BlockCall> StEditor::blockCalls() const
@@ -875,6 +877,10 @@ bool StEditor::resolveBreakpointEntry(BreakpointEntry &entry)
 {
     if (!m_editForm || entry.line < 0)
         return false;
+    if (entry.atProgramEnd) {
+        entry.localStep = 0;
+        return true;
+    }
     const int step = m_editForm->codeAddressForLine(entry.line);
     if (step < 0)
         return false;

@@ -5,6 +5,7 @@
 #include <frames/BreakpointEntry.h>
 #include <frames/AiFrameReadResult.h>
 #include <frames/IProgramEditor.h>
+#include <st/doc/StTextDocument.h>
 #include <st/widget/StEditForm.h>
 
 #include <QWidget>
@@ -27,8 +28,8 @@ class StEditForm;
 class VarPanelSplitter;
 
 // The program editor of a POU written in Structured Text: the variable panel (function blocks
-// and functions) above the text form in a splitter, a toolbar, the block's .st file and its
-// build into IL.
+// and functions) above the text form in a splitter, a toolbar and the block's .st file; it
+// shows the block's text document, which the build compiles into IL.
 class StEditor : public QWidget, public IProgramEditor, public StFormHost
 {
     Q_OBJECT
@@ -87,8 +88,8 @@ public:
     QWidget *widget() override { return this; }
     bool save(const QString &path, bool omitUnbuilt) override;
     void open(const QString &path) override;
+    ProgramDocument *document() override;
     QString compile(bool *error, PLC_Project *plc, int mode) override;
-    void queueParse(STParseAhead &ahead) override;
     int uploadFromDevice() override { return -1; }
     int downloadToDevice() override { return -1; }
     QString fullSourceText() const override;
@@ -153,6 +154,7 @@ public:
     int returnType() const override { return m_returnType; }
     void setReturnType(int kind) override;
     void setHostProgramLines(const QStringList &lines) override { setProgramLines(lines); }
+    StTextDocument *textDocument() const override;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -168,6 +170,9 @@ private:
     bool focusInsidePanel() const;
     void activate(Framebase *frame, const QString &info);
     QString plcName() const;
+    // The editor's steps before each compile of its document: the calls resolved (mode 1), the VAR
+    // sections typed into the body taken into the panel, the declarations read; the refusal of those taken.
+    QString prepareCompile(int mode);
 
     ProgramEditorFrame *m_frame;
     int m_returnType = 0xffff;
@@ -188,6 +193,8 @@ private:
     PLC_Project *m_plcProject = nullptr;
     std::list<std::shared_ptr<userFunInfo>> m_callEntries;
     bool m_monitoring = false;
+    // What the forms show, kept current with them whenever it is read.
+    mutable StTextDocument m_document;
 };
 
 // Registers the editor of language 1 (Structured Text) with the program block frames.

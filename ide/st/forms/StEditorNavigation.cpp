@@ -9,16 +9,16 @@
 #include <frames/FunTabForm.h>
 #include <frames/ProgramEditorFrame.h>
 #include <plcmodel/userfunbase.h>
-#include <ladder/userFunInfo.h>
+#include <ladder/cells/userFunInfo.h>
 #include <plcmodel/InstructionParam.h>
 #include <plcmodel/PLCFun.h>
 #include <project/PLC_Project.h>
 #include <project/ProjectMag.h>
 #include <project/SubsManager.h>
 #include <project/UserTypeFrame.h>
-#include <variables/FBVarEditForm.h>
-#include <variables/VarTreeOps.h>
-#include <variables/VarTreeView.h>
+#include <variables/panel/FBVarEditForm.h>
+#include <variables/tables/VarTreeOps.h>
+#include <variables/tables/VarTreeView.h>
 
 #include <QCursor>
 #include <QMenu>

@@ -12,6 +12,7 @@
 class FBVarEditForm;
 class ProjectMag;
 class StEditForm;
+class StTextDocument;
 struct userFunInfo;
 
 // What the ST forms and the variable panel ask of the editor that owns them.
@@ -36,4 +37,6 @@ public:
     virtual int returnType() const = 0;
     virtual void setReturnType(int kind) = 0;
     virtual void setHostProgramLines(const QStringList &lines) = 0;
+    // The block's text document, holding what the forms show now; null for a host without ST text.
+    virtual StTextDocument *textDocument() const { return nullptr; }
 };

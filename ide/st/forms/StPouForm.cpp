@@ -1,5 +1,5 @@
 // The generated parser first: Qt's keyword macros would break its declarations.
-#include <st/grammar/STParseAhead.h>
+#include <st/doc/PouEntryRule.h>
 #include <st/ILCodeGenerator.h>
 #include "StPouForm.h"
 
@@ -7,7 +7,9 @@
 #include "StEditVarForm.h"
 #include "StFormHost.h"
 
-#include <app/StatusBarManager.h>
+#include <st/doc/StTextDocument.h>
+
+#include <foundation/widgets/ModernMessageBox.h>
 #include <ladder/LadderCommands.h>
 #include <plcmodel/PLC.h>
 #include <project/PLC_Project.h>
@@ -15,10 +17,10 @@
 #include <st/BuildMessage.h>
 #include <st/STErrorListener.h>
 #include <st/VarDeclarationParser.h>
-#include <variables/EditorTextCommands.h>
-#include <variables/FBVarEditForm.h>
-#include <variables/FBVarTreeModel.h>
-#include <variables/VarTreeCommands.h>
+#include <variables/tables/EditorTextCommands.h>
+#include <variables/panel/FBVarEditForm.h>
+#include <variables/tables/FBVarTreeModel.h>
+#include <variables/tables/VarTreeCommands.h>
 
 #include <QMimeData>
 #include <QSet>
@@ -26,135 +28,41 @@
 
 #include <exception>
 
-namespace {
-
-constexpr int kStatusMs = 10000;
-
-STParseAhead::EntryRule entryRule(int mode)
-{
-    switch (mode) {
-    case 1:
-        return STParseAhead::entry<&STParser::program>;
-    case 4:
-        return STParseAhead::entry<&STParser::function>;
-    default:
-        return STParseAhead::entry<&STParser::startRule>;
-    }
-}
-
-void showStatus(const QString &text)
-{
-    emit StatusBarManager::instance()->statusBarMessageChanged(text, kStatusMs);
-}
-
-QString withoutTrailingBlanks(QString text)
-{
-    int end = text.size();
-    while (end > 0 && text.at(end - 1).isSpace())
-        --end;
-    text.truncate(end);
-    return text;
-}
-
-} // namespace
-
 StPouForm::StPouForm(int mode, QWidget *parent, StFormHost *formHost) : StEditForm(mode, parent), host(formHost) {}
 
 StPouForm::~StPouForm() = default;
 
 QString StPouForm::fullSourceText() const
 {
-    if (!host)
-        return QString();
-    // Reading the file back ends the declarations at their last END_VAR and trims the body: the
-    // text ends each where a reread one ends, so an unedited block saves as it was read (the
-    // declaration table writes blank lines after its last section, its text form none).
-    QString text = headerLine() + withoutTrailingBlanks(host->declarationText()) + betweenText();
-    m_lineOffset = text.count(QLatin1Char('\n'));
-    return text + withoutTrailingBlanks(toPlainText()) + endLine();
+    StTextDocument *document = host ? host->textDocument() : nullptr;
+    return document ? document->fullSourceText() : QString();
 }
 
-QString StPouForm::compile(bool *failed, PLC_Project *plc)
+int StPouForm::lineOffset() const
 {
-    setIlLineMap({});
-    if (failed)
-        *failed = false;
-    if (!host || !plc)
-        return QString();
-    const QString path = host->blockPath();
-    const PouSyntaxCheck check = checkPouSyntax(editorMode(), host->declarationText(), toPlainText(), path);
-    if (!check.ok) {
-        if (failed)
-            *failed = true;
-        for (const QString &text : check.buildMessageTexts) {
-            BuildMessage message;
-            message.setText(text);
-            reportBuildMessage(plc->name, path, message);
-        }
-        return QString();
-    }
-    // Declarations the reader refused fail the block with the reader's reasons: without them every
-    // use of a refused variable would be reported as not found.
-    if (FBVarEditForm *panel = host->varEditForm(); panel && !panel->textForm()->refusal().isEmpty()) {
-        if (failed)
-            *failed = true;
-        for (const QString &line : panel->textForm()->refusal().split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-            reportBuildError(plc->name, path,
-                             line.startsWith(QLatin1String("Error")) ? line : QStringLiteral("Error: ") + line);
-        return QString();
-    }
-    const QString source = fullSourceText();
-    if (source.isEmpty())
-        return QString();
-    try {
-        ILCodeGenerator generator(host->hostProjectMag(), plc, path, m_lineOffset, true);
-        generator.programType = editorMode();
-        generator.fbInstances = host->callInfos();
-        generator.setVariables(host->frameVariables());
-        STParseAhead *ahead = plc->parseAhead();
-        // The grammar's own refusals (nesting past its depth, what the editor's parser lets
-        // through) fail the block: a recovered tree is not the program the user wrote.
-        // The listener numbers code lines from the line after the one its offset names.
-        STErrorListener listener(path, m_lineOffset - 1);
-        STParseAhead::Parsed parsed = STParseAhead::parse(ahead, source, entryRule(editorMode()), &listener);
-        if (!listener.syntaxErrors.isEmpty()) {
-            for (const QString &text : qAsConst(listener.syntaxErrors))
-                reportBuildError(plc->name, path, text);
-            if (failed)
-                *failed = true;
-            return QString(QLatin1String(""));
-        }
-        generator.setTokenStream(&parsed.session->tokens());
-        generator.compileTree(parsed.tree);
-        QString il = generator.ilText();
-        setIlLineMap(generator.lineMap());
-        il += ilLineEnd();
-        if (ahead)
-            ahead->release(std::move(parsed.session));
-        if (generator.hasErrors()) {
-            if (failed)
-                *failed = true;
-            return QString(QLatin1String(""));
-        }
-        return il;
-    } catch (const std::exception &e) {
-        if (editorMode() == 1)
-            showStatus(tr("Parsing error: %1").arg(QString::fromUtf8(e.what())));
-        else if (editorMode() == 3)
-            showStatus(tr("Unknown parsing error occurred"));
-    } catch (...) {
-        if (editorMode() != 4)
-            showStatus(tr("Unknown parsing error occurred"));
-    }
-    if (failed)
-        *failed = true;
-    return QString(QLatin1String(""));
+    StTextDocument *document = host ? host->textDocument() : nullptr;
+    return document ? document->lineOffset() : 0;
 }
 
-void StPouForm::queueParse(STParseAhead &ahead)
+void StPouForm::importText(const QString &text)
 {
-    if (host)
-        ahead.add(fullSourceText(), entryRule(editorMode()));
+    StTextDocument *document = host ? host->textDocument() : nullptr;
+    if (!document)
+        return;
+    const StTextImport outcome = document->importText(text);
+    if (!outcome.refusal.isEmpty()) {
+        ModernMessageBox::critical(nullptr, QCoreApplication::translate("StEditMainForm", "Import Failed"),
+                                   QCoreApplication::translate("StEditMainForm", "ERR:\n%1").arg(outcome.refusal),
+                                   QMessageBox::Ok);
+        return;
+    }
+    if (!outcome.changed)
+        return;
+    if (outcome.returnTypeSet)
+        host->setReturnType(document->returnType());
+    if (FBVarEditForm *panel = outcome.declarationsSet ? host->varEditForm() : nullptr)
+        panel->setDeclarationText(document->declarations());
+    setTextSilently(document->body());
 }
 
 StCompileDiagnostics StPouForm::compileDiagnostics(PLC_Project *plc)
@@ -175,7 +83,7 @@ StCompileDiagnostics StPouForm::compileDiagnostics(PLC_Project *plc)
         return result;
     }
     try {
-        ILCodeGenerator generator(host->hostProjectMag(), plc, host->blockPath(), m_lineOffset, true);
+        ILCodeGenerator generator(host->hostProjectMag(), plc, host->blockPath(), lineOffset(), true);
         generator.setDiagnosticsMode(true);
         generator.programType = editorMode();
         generator.fbInstances = host->callInfos();
@@ -185,7 +93,7 @@ StCompileDiagnostics StPouForm::compileDiagnostics(PLC_Project *plc)
         STErrorListener listener(host->blockPath(), -1);
         listener.diagnosticsMode = true;
         STParseSession session(source, &listener);
-        antlr4::tree::ParseTree *tree = entryRule(editorMode())(session);
+        antlr4::tree::ParseTree *tree = pouEntryRule(editorMode())(session);
         if (!listener.syntaxErrors.isEmpty()) {
             result.messages << listener.syntaxErrors;
             return result;
@@ -199,13 +107,6 @@ StCompileDiagnostics StPouForm::compileDiagnostics(PLC_Project *plc)
         result.messages << tr("Unknown parsing error occurred");
     }
     return result;
-}
-
-void StPouForm::applySplit(const QString &declarations, const QString &body)
-{
-    if (FBVarEditForm *panel = host ? host->varEditForm() : nullptr)
-        panel->setDeclarationText(declarations);
-    setTextSilently(body);
 }
 
 void StPouForm::insertFromMimeData(const QMimeData *source)

@@ -3,7 +3,7 @@
 #include "StCompileFixture.h"
 
 #include <plcmodel/PLC.h>
-#include <ladder/userFunInfo.h>
+#include <ladder/cells/userFunInfo.h>
 #include <plcmodel/userfunbase.h>
 
 namespace {

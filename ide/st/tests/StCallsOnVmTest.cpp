@@ -1,18 +1,9 @@
 // ST calls of user function blocks, user functions, system function blocks and catalogue
 // functions, compiled with their block bodies, assembled, loaded with a program configuration
 // through the firmware's loaders and run on the virtual machine.
-#include "StCompileFixture.h"
-
-#include <st/ILLabelResolver.h>
-#include <quillon/IL_compiled.h>
-#include <plcmodel/PLC.h>
-#include <vm/tests/VmFixture.h>
-
-#include <firmware/ConfigLoader.h>
-#include <firmware/tests/FirmwareFixture.h>
+#include "StBlocksOnVmFixture.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <cstring>
 
@@ -87,19 +78,9 @@ struct CallCase
 void PrintTo(const CallCase &c, std::ostream *os) { *os << c.name; }
 
 // Compiles the main program with the project's blocks and runs it on the machine.
-class StProgramOnVm : public VmFixture
+class StProgramOnVm : public StBlocksOnVm
 {
 protected:
-    static void SetUpTestSuite() { StCompile::loadCatalogue(); }
-    static void TearDownTestSuite() { StCompile::clearCatalogue(); }
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_root.isValid());
-        fsSetRoot(m_root.path().toUtf8().constData());
-    }
-    void TearDown() override { fsSetRoot(nullptr); }
-
     // The main program and every block body, compiled, resolved and assembled.
     QByteArray assemble(const QString &mainCode)
     {
@@ -151,26 +132,16 @@ protected:
                << QStringLiteral("LD SM0") << body.ilText << QStringLiteral("FBRET");
         }
         il << QStringLiteral("END");
-        m_il = il.join('\r');
-        QString resolved;
-        QString error;
-        EXPECT_TRUE(ILLabelResolver::resolve(plc.get(), m_il, &resolved, &error)) << error.toStdString();
-        QByteArray bytes;
-        IL_compiled assembler(plc.get(), resolved, bytes, false);
-        EXPECT_TRUE(assembler.succeeded()) << assembler.errorText().toStdString() << "\n" << ilLines();
-        return bytes;
+        return assembleLines(plc.get(), il);
     }
 
-    // Loads the configuration first and the code after it, as the firmware does after a download.
+    // The fixture's configuration with the code.
     void loadWithConfiguration(const QByteArray &code)
     {
         QFile progCfg(QStringLiteral(QUORVANTIS_TEST_DATA_DIR "/CallsProgCfg.xml"));
         ASSERT_TRUE(progCfg.open(QIODevice::ReadOnly));
-        storeDeviceFile(m_root, "ProgCfg", progCfg.readAll());
-        storeDeviceFile(m_root, "APP", code);
-        ConfigLoader loader(ctx.get());
-        ASSERT_TRUE(loader.parsingProgramConfig());
-        ASSERT_TRUE(reloadProgram(*ctx));
+        StBlocksOnVm::loadWithConfiguration(code, progCfg.readAll());
+        ASSERT_FALSE(HasFatalFailure());
         // The marker scan steps over every instruction of the bodies before it finds each one.
         int fb = 0;
         int fc = 0;
@@ -180,7 +151,6 @@ protected:
             else
                 EXPECT_NE(ctx->fcEntries[size_t(++fc)], nullptr) << block.name;
         }
-        setBit(Asm::SM(0), true);  // the firmware keeps SM0 on
     }
 
     // Function blocks and functions are numbered apart, in table order.
@@ -204,8 +174,6 @@ protected:
         return true;
     }
 
-    std::string ilLines() const { return QString(m_il).replace('\r', '\n').toStdString(); }
-
     float realAt(int n) const
     {
         const quint32 bits = quint32(d32(n));
@@ -213,10 +181,6 @@ protected:
         std::memcpy(&value, &bits, sizeof value);
         return value;
     }
-
-private:
-    QTemporaryDir m_root;
-    QString m_il;
 };
 
 class StCallsOnVm : public StProgramOnVm, public ::testing::WithParamInterface<CallCase> {};

@@ -7,7 +7,7 @@
 #include <plcmodel/PlcHostServices.h>
 #include <st/STErrorListener.h>
 #include <st/grammar/STParseSession.h>
-#include <ladder/userFunInfo.h>
+#include <ladder/cells/userFunInfo.h>
 #include <plcmodel/userfunbase.h>
 
 #include <plcmodel/TypeTable.h>

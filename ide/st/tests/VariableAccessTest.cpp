@@ -6,7 +6,7 @@
 
 #include <plcmodel/BlockTable.h>
 #include <plcmodel/TypeTable.h>
-#include <ladder/userFunInfo.h>
+#include <ladder/cells/userFunInfo.h>
 #include <plcmodel/userfunbase.h>
 
 #include <gtest/gtest.h>

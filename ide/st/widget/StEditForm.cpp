@@ -176,14 +176,6 @@ QWidget *StEditForm::foldGutter() const
     return foldArea;
 }
 
-QString StEditForm::compile(bool *failed, PLC_Project *plc)
-{
-    (void)plc;
-    if (failed)
-        *failed = false;
-    return QString();
-}
-
 StCompileDiagnostics StEditForm::compileDiagnostics(PLC_Project *plc)
 {
     (void)plc;

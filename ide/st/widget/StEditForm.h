@@ -23,7 +23,6 @@
 class IProgramEditor;
 class PLCFun;
 class PLC_Project;
-class STParseAhead;
 class ProgramEditorFrame;
 class ProjectMag;
 class QCompleter;
@@ -121,8 +120,6 @@ public:
     virtual QString defaultText() const { return QString(QLatin1String("")); }
     virtual QString fullSourceText() const { return QString(QLatin1String("")); }
     virtual void importText(const QString &text) { (void)text; }
-    virtual QString compile(bool *failed, PLC_Project *plc);
-    virtual void queueParse(STParseAhead &ahead) { (void)ahead; }
     virtual StCompileDiagnostics compileDiagnostics(PLC_Project *plc);
     virtual int lineOffset() const { return mode == 7 ? 1 : 0; }
 
@@ -190,8 +187,6 @@ public:
     // Breakpoints, code lines, execution line and stepping.
     void setLineAddressMap(const std::map<int, std::vector<int>> &map);
     std::map<int, std::vector<int>> lineAddressMap() const { return codeLines; }
-    std::map<int, std::vector<int>> ilLineMap() const { return ilLines; }
-    void setIlLineMap(const std::map<int, std::vector<int>> &map) { ilLines = map; }
     bool isBreakableLine(int line) const;
     int codeAddressForLine(int line) const;
     BreakpointEntry firstBreakpointEntry() const;
@@ -351,7 +346,6 @@ private:
     mutable QCompleter *completer = nullptr;
     StCodeFormatter *formatter = nullptr;
     QList<int> foldedLines;
-    std::map<int, std::vector<int>> ilLines;
     std::map<int, std::vector<int>> codeLines;
     QTimer *highlightTimer = nullptr;
     QTimer *completionTimer = nullptr;

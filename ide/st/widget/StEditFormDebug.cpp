@@ -419,6 +419,7 @@ QList<BreakpointEntry> StEditForm::toStepEntries(const QList<int> &candidates) c
         return out;
     static const char *const ends[] = {"END_CASE", "END_IF", "END_FOR", "END_WHILE", "END_REPEAT"};
     QList<int> taken;
+    bool passesTheEnd = false;
     for (int c : candidates) {
         int a = -1;
         for (auto it = codeLines.lower_bound(c); it != codeLines.end(); ++it) {
@@ -428,12 +429,21 @@ QList<BreakpointEntry> StEditForm::toStepEntries(const QList<int> &candidates) c
                 break;
             }
         }
+        passesTheEnd = passesTheEnd || a < 0;
         if (a < 0 || taken.contains(a) || codeLines.at(a).empty())
             continue;
         taken.append(a);
         BreakpointEntry e;
         e.line = a;
         out.append(e);
+    }
+    // A step that may pass the last line (a loop's last pass at the end) halts at the block's exit too.
+    if (passesTheEnd) {
+        BreakpointEntry exit;
+        exit.line = codeLines.rbegin()->first;
+        exit.atProgramEnd = true;
+        exit.leavesBlock = true;
+        out.append(exit);
     }
     return out;
 }

@@ -109,7 +109,7 @@ void rangeTest(VmContext &ctx, quint16)
     OperandSlot slots[4] = {OperandSlot::valueOf(kind, &v[0]), OperandSlot::valueOf(kind, &v[1]),
                             OperandSlot::valueOf(kind, &v[2]), OperandSlot::locationOf(IecKind::Bool)};
     (void)vmDecodeEach(ctx, slots, 4);
-    if (!vmCheckDestination(ctx, slots[3].value, 0))
+    if (!vmCheckDestinationBytes(ctx, slots[3].value, vmWriteBytes(IecKind::Bool, slots[3].bitInfo)))
         return;
     vmStoreBit(ctx, slots[3].value, outsideRange<T>(v[0], v[1], v[2]), slots[3].bitInfo);
 }

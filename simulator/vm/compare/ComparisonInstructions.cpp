@@ -38,7 +38,7 @@ void compareToBit(VmContext &ctx, quint16 word)
     (void)vmDecodeEach(ctx, slots, 3);
     if (!slots[2].value)
         return;
-    if (!vmCheckInside(ctx, slots[2].value, 0))
+    if (!vmCheckDestinationBytes(ctx, slots[2].value, vmWriteBytes(IecKind::Bool, slots[2].bitInfo)))
         return;
     vmStoreBit(ctx, slots[2].value, relationOf<T>(word, a, b), slots[2].bitInfo);
 }
@@ -47,7 +47,7 @@ void writeThreeBits(VmContext &ctx, const OperandSlot &dest, const bool flags[3]
 {
     if (!dest.value)
         return;
-    if (!vmCheckDestination(ctx, dest.value, (dest.bitInfo + 2) / 16))
+    if (!vmCheckDestinationBytes(ctx, dest.value, vmWriteBytes(IecKind::Bool, quint8(dest.bitInfo + 2))))
         return;
     for (int i = 0; i < 3; ++i)
         vmStoreBit(ctx, dest.value, flags[i], dest.bitInfo + i);

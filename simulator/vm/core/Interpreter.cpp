@@ -421,7 +421,8 @@ inline int runShape(VmContext &ctx, const PredecodedStep &s, const quint16 *pc, 
             if (!relocatedSource(ctx, memory, s, 0, a, IecKind::Word)
                 || !relocatedSource(ctx, memory, s, 1, b, IecKind::Word))
                 return 0;
-            holds = vmIntegerRelationHolds(s.mode, a, b);
+            holds = s.mode & PredecodedStep::kUnsignedWords ? vmIntegerRelationHolds(s.mode, quint16(a), quint16(b))
+                                                            : vmIntegerRelationHolds(s.mode, a, b);
         }
         if (checked(s, 2))
             vmStoreBit(ctx, word, holds, bit & 15);

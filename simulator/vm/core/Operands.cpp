@@ -255,8 +255,10 @@ int regionEnd(int d)
 }
 
 // In the variable area a write stays inside the one value it starts in: a
-// pointer past an array never reaches the values behind it.
-bool destinationFits(const void *p, int extraWords)
+// pointer past an array never reaches the values behind it. A value there
+// may end on an odd byte, which a write of one byte still reaches. The
+// image's regions are checked by the word.
+bool destinationFits(const void *p, int bytes)
 {
     if (!vmInInstanceMemory(p))
         return false;
@@ -264,9 +266,14 @@ bool destinationFits(const void *p, int extraWords)
     if (d >= Device::kImageSize) {
         const quint8 *begin = nullptr;
         const quint8 *end = nullptr;
-        return heapValueBounds(p, &begin, &end) && static_cast<const quint8 *>(p) + 2 * extraWords + 2 <= end;
+        return heapValueBounds(p, &begin, &end) && static_cast<const quint8 *>(p) + std::max(bytes, 1) <= end;
     }
-    return d + 2 * extraWords < regionEnd(d);
+    return d + 2 * ((std::max(bytes, 1) - 1) / 2) < regionEnd(d);
+}
+
+int wordBytes(int extraWords)
+{
+    return 2 + 2 * extraWords;
 }
 
 } // namespace
@@ -455,23 +462,35 @@ bool vmInInstanceMemory(const void *p, int bytes)
     return q >= image && q + bytes <= image + Device::kInstanceMemorySize;
 }
 
-bool vmCheckDestination(VmContext &ctx, const void *p, int extraWords)
+int vmWriteBytes(int kind, quint8 bitInfo)
+{
+    if (kind == IecKind::Bool)
+        return bitInfo / 8 + 1;
+    return std::max(copyWidth(kind), 1);
+}
+
+bool vmCheckDestinationBytes(VmContext &ctx, const void *p, int bytes)
 {
     if (!p)
         return false;
-    if (!destinationFits(p, extraWords))
+    if (!destinationFits(p, bytes))
         return operandError(ctx);
     return true;
 }
 
+bool vmCheckDestination(VmContext &ctx, const void *p, int extraWords)
+{
+    return vmCheckDestinationBytes(ctx, p, wordBytes(extraWords));
+}
+
 bool vmDestinationFits(const void *p, int extraWords)
 {
-    return p && destinationFits(p, extraWords);
+    return p && destinationFits(p, wordBytes(extraWords));
 }
 
 bool vmCheckInside(VmContext &ctx, const void *p, int extraWords)
 {
-    if (!p || !destinationFits(p, extraWords))
+    if (!p || !destinationFits(p, wordBytes(extraWords)))
         return operandError(ctx);
     return true;
 }

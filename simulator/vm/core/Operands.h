@@ -57,6 +57,12 @@ bool vmInInstanceMemory(const void *p, int bytes = 1);
 // Range check before a write of 1 + extraWords words at p; operand error on
 // failure (a null pointer fails silently).
 [[nodiscard]] bool vmCheckDestination(VmContext &ctx, const void *p, int extraWords);
+// The same check for a write of `bytes` bytes: what a value of the variable
+// area ending on an odd byte is written by.
+[[nodiscard]] bool vmCheckDestinationBytes(VmContext &ctx, const void *p, int bytes);
+// The bytes a write of a value of `kind` takes at its place: a BOOL the byte
+// of its bit, the one-byte kinds one.
+int vmWriteBytes(int kind, quint8 bitInfo = 0);
 // The range check of vmCheckDestination without its error.
 bool vmDestinationFits(const void *p, int extraWords);
 // Like vmCheckDestination, but every failure (also a null pointer) is an

@@ -230,7 +230,23 @@ bool isCompareToBit(quint16 w)
     return (w >= 0x0400 && w <= 0x040B) || (w >= 0x0411 && w <= 0x041B && (w & 1));
 }
 
-// JMP/JMPN on a bit with a constant skip, compare to bit, the 32-bit
+// The relation of a typed WORD comparison into a bit as a compare to bit's
+// code word codes it (bits 1..3), or -1 for any other code word.
+int unsignedWordRelation(quint16 w)
+{
+    switch (w) {
+    case 0x9229: return 0;  // LT_WORD
+    case 0x921D: return 1;  // GT_WORD
+    case 0x922C: return 2;  // NE_WORD
+    case 0x9226: return 3;  // LE_WORD
+    case 0x9220: return 4;  // GE_WORD
+    case 0x9223: return 5;  // EQ_WORD
+    default: return -1;
+    }
+}
+
+// JMP/JMPN on a bit with a constant skip, compare to bit, the typed WORD
+// comparisons into a bit (an array's bound check among them), the 32-bit
 // comparison contacts, LEA, integer ANYTO, the gated multiply and divide,
 // the typed two-input ADD and MUL, the REAL arithmetic on words and the
 // 16-bit ADD, SUB and MOV beyond the plain D registers; false when an
@@ -255,6 +271,11 @@ bool decodeRelocating(Step &s, const quint16 *p, int room)
         ok = (!real || notConstant(p, room, at)) && relocatingOperand(s, p, room, at, 0, wide, bytes, true)
              && (!real || notConstant(p, room, at)) && relocatingOperand(s, p, room, at, 1, wide, bytes, true)
              && relocatingBit(s, p, room, at, 2, true);
+    } else if (const int relation = unsignedWordRelation(w); relation >= 0) {
+        s.shape = Step::CompareToBit;
+        s.mode = quint8(Step::kUnsignedWords | relation << 1);
+        ok = relocatingOperand(s, p, room, at, 0, false, 2, true)
+             && relocatingOperand(s, p, room, at, 1, false, 2, true) && relocatingBit(s, p, room, at, 2, true);
     } else if (isIntegerComparison(w) && wide) {
         s.shape = Step::CompareDouble;
         s.mode = quint8(w & 0xFF);

@@ -46,7 +46,8 @@ struct PredecodedStep
         // an address; where `bits` marks it checked (bit 3 + i), before
         // relocation. `words` is the instruction's length.
         JumpIfBit,      // JMP/JMPN on a bit: `mode` 1 jumps when on; operand[1] the skip
-        CompareToBit,   // compare to bit, 16 or 32 bits or REAL: `mode` the code word's low byte
+        CompareToBit,   // compare to bit, 16 or 32 bits or REAL: `mode` the code word's low byte; the typed
+                        // WORD comparisons: kUnsignedWords and their relation as that byte codes it
         CompareDouble,  // 32-bit comparison contacts: `mode` the code word's low byte
         MultiplyWord,
         DivideWord,
@@ -58,6 +59,9 @@ struct PredecodedStep
         RealArithmetic, // gated REAL add, subtract, multiply, divide, move (`mode` 0..4)
         WordArithmetic, // gated 16-bit add, subtract, move (`mode` 0..2); a move's destination is operand[2] in both
     };
+
+    // The `mode` of a CompareToBit that compares its words without sign.
+    static constexpr quint8 kUnsignedWords = 0x20;
 
     Shape shape = Decode;
     quint8 mode = 0;

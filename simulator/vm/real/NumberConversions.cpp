@@ -209,8 +209,7 @@ void anyTo(VmContext &ctx, quint16)
     if (!vmDecodeEach(ctx, slots, 2) && slots[1].value)
         return;  // a refused source, reported by the decoder, writes nothing
     const OperandSlot &d = slots[1];
-    const int extra = to == KindClass::Wide ? 3 : (to == KindClass::Dword || to == KindClass::Real) ? 1 : 0;
-    if (!vmCheckDestination(ctx, d.value, extra) || to == KindClass::Wide)
+    if (!vmCheckDestinationBytes(ctx, d.value, vmWriteBytes(destKind, d.bitInfo)) || to == KindClass::Wide)
         return;
 
     if (to == KindClass::Bool) {

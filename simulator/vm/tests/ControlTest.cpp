@@ -154,6 +154,52 @@ TEST_F(Control, AddressesInTheVariableAreaStayInsideTheirValue)
     heapFree(array);
 }
 
+// A value of ten one-byte elements ends on an odd byte: writes of one byte reach that last byte
+// (a typed move and add, a conversion into a one-byte kind, a comparison into a BOOL there),
+// while a word or a conversion into a word written at it would run past the value and is refused.
+TEST_F(Control, OneByteWritesReachTheLastByteOfAValue)
+{
+    constexpr quint16 MOVE_BYTE = 0x9210, ADD_BYTE = 0x9142, GT_BYTE = 0x921C, ANYTO = CodeWord::AnyTo;
+    auto *array = static_cast<quint8 *>(heapAlloc(10));
+    auto *next = static_cast<quint8 *>(heapAlloc(10));
+    ASSERT_TRUE(array && next);
+    const quint8 *begin = nullptr;
+    const quint8 *end = nullptr;
+    ASSERT_TRUE(heapValueBounds(array, &begin, &end));
+    ASSERT_EQ(end - begin, 10);
+    std::fill(next, next + 10, quint8(0x5A));
+    const quint32 arrayBit = quint32(plcBitAddressOf(array));
+    const Words last = op(OperandKind::WordPointer, 2 * 110);  // *D110
+    auto at = [&](quint32 bit) { setD32(110, qint32(arrayBit + bit)); };
+
+    at(72);
+    run(Program{w({LD, SM(0), MOVE_BYTE}), k(0x77), last, w({END})});
+    expectNoError();
+    EXPECT_EQ(array[9], 0x77);
+    run(Program{w({LD, SM(0), ADD_BYTE}), k(2), last, k(0x11), last, w({END})});
+    expectNoError();
+    EXPECT_EQ(array[9], 0x88);
+    run(Program{w({LD, SM(0), ANYTO}), k(IecKind::Int), k(IecKind::Usint), k(300), last, w({END})});
+    expectNoError();
+    EXPECT_EQ(array[9], 300 & 0xFF);
+    // A BOOL in the last byte: the word's upper byte, bit 8 and up.
+    at(72 + 7);
+    run(Program{w({LD, SM(0), GT_BYTE}), k(2), k(1), last, w({END})});
+    expectNoError();
+    EXPECT_EQ(array[9], (300 & 0xFF) | 0x80);
+
+    at(72);
+    array[9] = 0x42;
+    run(Program{w({LD, SM(0), MOV}), k(0x1234), last, w({END})});
+    expectOperandError();
+    run(Program{w({LD, SM(0), ANYTO}), k(IecKind::Int), k(IecKind::Int), k(0x1234), last, w({END})});
+    expectOperandError();
+    EXPECT_EQ(array[9], 0x42);
+    EXPECT_TRUE(std::all_of(next, next + 10, [](quint8 b) { return b == 0x5A; }));
+    heapFree(next);
+    heapFree(array);
+}
+
 TEST_F(Control, RefreshesTheModuleImagesMidScan)
 {
     quint16 input[1] = {0x00A5};

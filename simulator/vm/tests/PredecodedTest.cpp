@@ -180,6 +180,16 @@ TEST_F(Predecoded, EveryShapeLeavesWhatTheRuntimeDecodeLeaves)
                                      w({code}), D(4), D(4), B(M(11)), w({code}), D(7999), k(1), B(Y(7)), w({code}),
                                      op(OperandKind::DataWord, 0xFFFE), k(1), B(M(12)), w({END})});
     }
+    // The typed WORD comparisons into a bit compare without sign: negative words, a relocated word, one
+    // past the image, a constant of 32 bits left to the decode, bits under a write rule and the gate off.
+    for (quint16 code : {0x921D, 0x9220, 0x9223, 0x9226, 0x9229, 0x922C}) {
+        expectBothPathsAgree("typed word comparison " + std::to_string(code),
+                             Program{w({LD, X(0), code}), D(0), D(1), B(M(10)), w({LD, SM(0), code}), SD(510), k(-3),
+                                     B(SM(520)), w({code}), k(-1), k(1), B(SM(300)), w({code}), k(5), k(5), B(M(11)),
+                                     w({code}), D(7999), k(1), B(Y(7)), w({code}), op(OperandKind::DataWord, 0xFFFE),
+                                     k(1), B(M(12)), w({code}), k32(70000), k(1), B(M(13)), w({code}), D(2), k(0),
+                                     dbit(4, 3), w({LDI, SM(0), code}), D(0), D(1), B(M(14)), w({END})});
+    }
     constexpr quint16 MUL = 0x003C, DMUL = 0x003D, DIV = 0x003E, DDIV = 0x003F;
     expectBothPathsAgree("multiply and divide",
                          Program{w({LD, SM(0), MUL}), D(0), k(3), D(2), w({DIV}), D(4), D(5), D(6), w({DIV}), D(7),
@@ -277,7 +287,7 @@ TEST_F(Predecoded, VariableOperandsLeaveWhatTheRuntimeDecodeLeaves)
     const auto var = [](int n) { return op(OperandKind::PouVariable, quint16(n)); };
     constexpr quint16 ADD = 0x0038, SUB = 0x003A, MOV = 0x0028, ADDR = 0x0101, SUBR = 0x0103, MULR = 0x0105,
                       DIVR = 0x0107, ADD_WORD = 0x9143, ADD_DWORD = 0x9144, MUL_WORD = 0x9151,
-                      MUL_DWORD = 0x9152, GT_BIT = 0x0402, GT_BIT_D = 0x0403, LT_BIT = 0x0400;
+                      MUL_DWORD = 0x9152, GT_BIT = 0x0402, GT_BIT_D = 0x0403, LT_BIT = 0x0400, GE_WORD = 0x9220;
     const std::vector<std::pair<std::string, Program>> cases = {
         {"word add, subtract, move",
          Program{w({LD, SM(0), ADD}), var(Int), k(1), var(Int), w({SUB}), var(Word), var(Uint), SD(100), w({MOV}),
@@ -294,7 +304,10 @@ TEST_F(Predecoded, VariableOperandsLeaveWhatTheRuntimeDecodeLeaves)
         {"compare to bit",
          Program{w({LD, SM(0), GT_BIT}), var(Int), k(10), B(M(5)), w({GT_BIT_D}), var(Dint), var(Dword), B(M(6)),
                  w({LT_BIT}), var(Byte), k(1), B(M(7)), w({GT_BIT}), var(Real), var(Word), B(M(8)), w({LT_BIT}),
-                 k(0), var(Missing), B(SM(520)), w({GT_BIT_D}), var(Int), k(1), B(M(9)), w({END})}},
+                 k(0), var(Missing), B(SM(520)), w({GT_BIT_D}), var(Int), k(1), B(M(9)), w({GE_WORD}), var(Int), k(10),
+                 B(SM(500)), w({GE_WORD}), var(Uint), var(Word), B(M(10)), w({GE_WORD}), var(Byte), k(1), B(M(11)),
+                 w({GE_WORD}), k(1), var(Byte), B(M(12)), w({GE_WORD}), var(Dint), k(0), B(M(13)), w({GE_WORD}),
+                 var(Missing), k(0), B(M(14)), w({END})}},
         {"real arithmetic",
          Program{w({LD, SM(0), ADDR}), var(Real), var(Real), var(Real), w({SUBR}), var(Real), D(0), D(2),
                  w({MULR}), D(4), var(Real), var(Real), w({DIVR}), var(Real), D(6), var(Real), w({ADDR}),
@@ -336,7 +349,8 @@ TEST_F(Predecoded, PointerOperandsLeaveWhatTheRuntimeDecodeLeaves)
                 k(1), D(6), w({MOV}), k(7), ptr(D(54)), w({MOV}), k(7), ptr(D(56)), w({MOV}), ptr(D(58)), D(1),
                 w({MOV}), D(2), ptr(D(60)), w({ADD_DWORD}), k(2), ptr(D(50)), ptr(D(52)), ptr(D(54)), w({ADD_DWORD}), k(2),
                 ptr(D(50)), k(1), ptr(D(52)), w({ADDR}), ptr(D(50)), ptr(D(52)), D(4), w({0x00F1}), ptr(D(52)),
-                ptr(D(50)), w({0x0411}), ptr(D(50)), ptr(D(52)), B(M(5)), w({GT_BIT}), ptr(D(50)),
+                ptr(D(50)), w({0x0411}), ptr(D(50)), ptr(D(52)), B(M(5)), w({0x9220}), ptr(D(52)), ptr(D(56)),
+                B(M(6)), w({0x9220}), ptr(D(58)), k(0), B(M(7)), w({GT_BIT}), ptr(D(50)),
                 k(0), B(M(3)), w({GT_BIT_D}), ptr(D(54)), k(0), B(M(4)), w({MOV}), ptr(D(62)), D(5), w({MOV}),
                 k(3), ptr(SD(520)), w({ADD}), ptr(D(64)), ptr(D(66)), ptr(D(68)), w({MOV}), ptr(SD(kLastSd)), D(7),
                 w({END})});

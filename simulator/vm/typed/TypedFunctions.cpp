@@ -147,8 +147,8 @@ void fixedFunction(VmContext &ctx, quint16 word)
     for (int i = 0; i < n - 1; ++i)
         src[i].bitInfo = slots[i].bitInfo;
     const OperandSlot &out = slots[n - 1];
-    const int extra = (widthOf(outTy) == 32 || f.wideBoolDest) ? 1 : 0;
-    if (!vmCheckDestination(ctx, out.value, extra))
+    const int bytes = f.wideBoolDest ? 4 : vmWriteBytes(out.type, out.bitInfo);
+    if (!vmCheckDestinationBytes(ctx, out.value, bytes))
         return;
     if (f.checkSlot >= 0 && !typesMatch(ctx, slots[f.checkSlot]))
         return;
@@ -309,7 +309,7 @@ void variadicFunction(VmContext &ctx, quint16 word)
     }
     OperandSlot out = OperandSlot::locationOf(kindOf(f.ty));
     (void)vmDecodeEach(ctx, &out, 1);
-    if (!vmCheckDestination(ctx, out.value, widthOf(f.ty) == 32 ? 1 : 0))
+    if (!vmCheckDestinationBytes(ctx, out.value, vmWriteBytes(out.type, out.bitInfo)))
         return;
     if (f.checkSlot >= 0 && !typesMatch(ctx, f.checkSlot == 0 ? input : out))
         return;

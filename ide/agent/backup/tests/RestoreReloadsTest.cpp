@@ -4,10 +4,10 @@
 
 #include <app/FolderArchive.h>
 #include <foundation/files/tests/FolderFiles.h>
-#include <hardware/FieldbusPluginManager.h>
+#include <hardware/pluginhost/FieldbusPluginManager.h>
 #include <hmidesigner/HmiManagerFrame.h>
 #include <hmidesigner/HmiScreenEditor.h>
-#include <ladder/userFunInfo.h>
+#include <ladder/cells/userFunInfo.h>
 #include <project/FBVarMonitorForm.h>
 #include <project/HmiDevice.h>
 #include <project/PLC_Project.h>
@@ -16,7 +16,7 @@
 #include <project/SubsManager.h>
 #include <project/tests/TestBusPlugin.h>
 #include <plcmodel/PLC_TypeKind.h>
-#include <variables/VarMonitor.h>
+#include <variables/frames/VarMonitor.h>
 
 #include <QCoreApplication>
 #include <QDir>

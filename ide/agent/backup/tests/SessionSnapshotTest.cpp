@@ -1,4 +1,4 @@
-#include <agent/backup/BackupArchiveReads.h>
+#include <agent/backup/reads/BackupArchiveReads.h>
 #include <agent/backup/SessionSnapshot.h>
 #include <agent/backup/TreePathMerge.h>
 #include <agent/backup/tests/BackupFixture.h>

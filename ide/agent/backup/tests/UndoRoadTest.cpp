@@ -14,7 +14,7 @@
 #include <project/ProjectTree.h>
 #include <project/ShadowManager.h>
 #include <project/SubsManager.h>
-#include <variables/Var_formForm.h>
+#include <variables/frames/Var_formForm.h>
 
 #include <app/HorizontalTabWidget.h>
 

@@ -27,8 +27,8 @@
 #include <agent/settings/AiAgentSettings.h>
 #include <agent/settings/ChartUserRegistry.h>
 #include <agent/tools/ToolContext.h>
-#include <app/main/IdeStartup.h>
-#include <app/main/tests/IdeFixture.h>
+#include <main/IdeStartup.h>
+#include <main/tests/IdeFixture.h>
 #include <foundation/widgets/ModernMessageBox.h>
 #include <frames/commands/HmiFrameCommands.h>
 #include <hmidesigner/HmiDesigner.h>

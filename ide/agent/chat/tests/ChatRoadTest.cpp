@@ -26,7 +26,7 @@
 #include <app/DigestHelpers.h>
 #include <app/FolderArchive.h>
 #include <app/FolderOps.h>
-#include <app/main/InnerMainFarme.h>
+#include <main/InnerMainFarme.h>
 #include <foundation/files/tests/FifoWatch.h>
 #include <foundation/widgets/ModernMessageBox.h>
 #include <project/SubsManager.h>

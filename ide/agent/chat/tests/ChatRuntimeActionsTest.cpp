@@ -2,7 +2,7 @@
 // read without regard to case and blanks, a simulation starts and stops on the
 // real QuorvantisSIM, and an online connection is closed by the stop.
 #include <agent/chat/ChartCardActions.h>
-#include <app/main/tests/IdeFixture.h>
+#include <main/tests/IdeFixture.h>
 #include <foundation/widgets/ModernMessageBox.h>
 #include <frames/tests/ModalAnswerer.h>
 #include <project/PLC_Project.h>

@@ -9,8 +9,8 @@
 #include <agent/llm/tests/ScriptedHttpServer.h>
 #include <agent/settings/ChartUserRegistry.h>
 #include <agent/tools/ToolContext.h>
-#include <app/main/IdeStartup.h>
-#include <app/main/tests/IdeFixture.h>
+#include <main/IdeStartup.h>
+#include <main/tests/IdeFixture.h>
 
 // The IDE of a user who signed in before: the protected saved login, a model of
 // their own on the scripted chat-completions server, the platform on the same

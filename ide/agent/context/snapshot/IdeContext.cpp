@@ -1,8 +1,8 @@
 #include "IdeContext.h"
 
 #include <app/BuildDockWidget.h>
-#include <app/main/InnerMainFarme.h>
-#include <app/main/MainWindow.h>
+#include <main/InnerMainFarme.h>
+#include <main/MainWindow.h>
 #include <frames/Framebase.h>
 #include <frames/ProgramEditorFrame.h>
 #include <project/HmiDevice.h>

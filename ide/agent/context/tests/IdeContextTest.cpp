@@ -1,7 +1,7 @@
 #include <agent/context/snapshot/IdeContext.h>
 #include <app/Global.h>
 #include <app/PathHelpers.h>
-#include <app/main/MainWindow.h>
+#include <main/MainWindow.h>
 #include <ladder/ldeditsForm.h>
 #include <plcmodel/PlcHostServices.h>
 #include <project/IdePlcServices.h>

@@ -3,14 +3,14 @@
 #include <agent/frameai/PluginFrameAi.h>
 #include <agent/frameai/UserVarTabBind.h>
 
-#include <hardware/FieldbusPluginManager.h>
+#include <hardware/pluginhost/FieldbusPluginManager.h>
 #include <project/PLC_Project.h>
 #include <project/PluginFramebase.h>
 #include <project/tests/ProjectFixture.h>
 #include <project/tests/TestBusPlugin.h>
-#include <variables/UserVarTreeView.h>
-#include <variables/Var_formForm.h>
-#include <variables/VariableFrames.h>
+#include <variables/frames/UserVarTreeView.h>
+#include <variables/frames/Var_formForm.h>
+#include <variables/frames/VariableFrames.h>
 
 #include <PrintQt.h>
 

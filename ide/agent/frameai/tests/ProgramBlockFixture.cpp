@@ -8,7 +8,7 @@
 #include <project/PLC_Project.h>
 #include <project/ProjectToolPaths.h>
 #include <st/forms/StEditor.h>
-#include <variables/VariableFrames.h>
+#include <variables/frames/VariableFrames.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>

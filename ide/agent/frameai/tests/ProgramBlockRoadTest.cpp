@@ -4,7 +4,7 @@
 #include "ProgramBlockFixture.h"
 
 #include <frames/ProgramEditorFrame.h>
-#include <ladder/Element.h>
+#include <ladder/cells/Element.h>
 #include <ladder/LDEditbaseForm.h>
 #include <ladder/LDScene.h>
 #include <ladder/ldeditsForm.h>

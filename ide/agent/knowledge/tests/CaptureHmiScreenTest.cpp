@@ -55,7 +55,7 @@ protected:
         ASSERT_NE(deviceHmi, nullptr);
         // Stored screens, none open in an editor.
         for (const QString &id : {QStringLiteral("Main"), QStringLiteral("Alarms"), QStringLiteral("Setup")}) {
-            deviceHmi->store.index.screens.append({id, HmiManagerFrame::screenFilePath(QStringLiteral("page"), id)});
+            deviceHmi->store.index.screens.append({id, hmiScreenFolder(QStringLiteral("page")) + QLatin1Char('/') + id + QStringLiteral(".json")});
             deviceHmi->store.documents.insert(id, screenOf(id, id == "Setup" ? id : QString()));
         }
         ASSERT_TRUE(deviceHmi->setStartupScreen(QStringLiteral("Main")));
@@ -128,7 +128,7 @@ TEST_F(CaptureHmiScreen, AsksForTheRootWhenThereAreTwo)
 TEST_F(CaptureHmiScreen, TakesTheHmiTheUserChoseForTheTurn)
 {
     ASSERT_NE(hmi, nullptr);
-    hmi->store.index.screens.append({QStringLiteral("Home"), HmiManagerFrame::screenFilePath(QStringLiteral("page"), "Home")});
+    hmi->store.index.screens.append({QStringLiteral("Home"), hmiScreenFolder(QStringLiteral("page")) + QStringLiteral("/Home.json")});
     hmi->store.documents.insert(QStringLiteral("Home"), screenOf(QStringLiteral("Home")));
     AgentSession session;
     session.setStorageFile(data.path() + "/session.json");

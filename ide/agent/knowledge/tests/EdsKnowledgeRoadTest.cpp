@@ -9,12 +9,12 @@
 #include <agent/tools/ToolJson.h>
 #include <app/Global.h>
 #include <frames/tests/ModalAnswerer.h>
-#include <hardware/FieldbusPluginManager.h>
+#include <hardware/pluginhost/FieldbusPluginManager.h>
 #include <project/PLC_Project.h>
 #include <project/PluginFramebase.h>
 #include <project/ProjectMag.h>
 #include <project/tests/ProjectFixture.h>
-#include <variables/VariableFrames.h>
+#include <variables/frames/VariableFrames.h>
 
 #include <QCoreApplication>
 #include <QDir>

@@ -6,11 +6,11 @@
 #include <plcmodel/InstructionCatalogue.h>
 #include <project/IdePlcServices.h>
 #include <project/PLC_Project.h>
-#include <variables/UserVarTreeModel.h>
-#include <variables/UserVarTreeView.h>
-#include <variables/VarTreeOps.h>
-#include <variables/Var_formForm.h>
-#include <variables/VariableFrames.h>
+#include <variables/frames/UserVarTreeModel.h>
+#include <variables/frames/UserVarTreeView.h>
+#include <variables/tables/VarTreeOps.h>
+#include <variables/frames/Var_formForm.h>
+#include <variables/frames/VariableFrames.h>
 
 #include <QJsonObject>
 
@@ -55,6 +55,7 @@ LdAiBuildContext BridgeFixture::contextFor(ldeditsForm *editor)
     LdAiBuildContext context;
     context.project = project.get();
     context.plc = plc;
+    context.program = editor ? editor->program() : nullptr;
     context.editor = editor;
     context.semanticErrors = &semanticErrors;
     return context;

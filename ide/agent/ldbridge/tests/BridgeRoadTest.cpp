@@ -7,7 +7,7 @@
 #include <agent/ldbridge/LdSafeLadderBridge.h>
 #include <frames/ProgramEditorFrame.h>
 #include <frames/tests/ModalAnswerer.h>
-#include <ladder/Element.h>
+#include <ladder/cells/Element.h>
 #include <ladder/LDEditbaseForm.h>
 #include <ladder/LDScene.h>
 #include <ladder/LadderNetwork.h>
@@ -17,7 +17,7 @@
 #include <project/PLC_Project.h>
 #include <project/SubsManager.h>
 #include <project/tests/OnlineTestSupport.h>
-#include <variables/LadderVarPanelForm.h>
+#include <variables/panel/LadderVarPanelForm.h>
 
 #include <QDialog>
 #include <QDialogButtonBox>

@@ -11,7 +11,7 @@
 #include <plcmodel/PLC_TypeKind.h>
 #include <project/PLC_Project.h>
 #include <project/SubsManager.h>
-#include <variables/LadderVarPanelForm.h>
+#include <variables/panel/LadderVarPanelForm.h>
 
 #include <PrintQt.h>
 

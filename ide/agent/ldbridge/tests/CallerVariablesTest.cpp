@@ -5,7 +5,7 @@
 #include <agent/ldbridge/LdCallerVariables.h>
 #include <app/HorizontalTabWidget.h>
 #include <frames/ProgramEditorFrame.h>
-#include <hardware/FieldbusServices.h>
+#include <hardware/pluginapi/FieldbusServices.h>
 #include <hardware/fieldbushost/PLC_MapService.h>
 #include <ladder/LDEditbaseForm.h>
 #include <ladder/LDScene.h>
@@ -13,9 +13,9 @@
 #include <plcmodel/PLC_TypeKind.h>
 #include <project/PLC_Project.h>
 #include <project/SubsManager.h>
-#include <variables/LadderVarPanelForm.h>
-#include <variables/UserVarAllocation.h>
-#include <variables/Var_formForm.h>
+#include <variables/panel/LadderVarPanelForm.h>
+#include <variables/frames/UserVarAllocation.h>
+#include <variables/frames/Var_formForm.h>
 
 #include <PrintQt.h>
 

@@ -3,7 +3,7 @@
 #include "BridgeFixture.h"
 
 #include <agent/ldbridge/LdAiRebuild.h>
-#include <ladder/Element.h>
+#include <ladder/cells/Element.h>
 #include <ladder/LDEditbaseForm.h>
 #include <ladder/LDScene.h>
 #include <ladder/ldeditsForm.h>

@@ -1,13 +1,13 @@
 #include "ReviewFixture.h"
 
-#include <agent/backup/BackupArchiveReads.h>
+#include <agent/backup/reads/BackupArchiveReads.h>
 #include <frames/BlockPassword.h>
 #include <app/FolderArchive.h>
 #include <frames/ProgramEditorFrame.h>
 #include <project/PLC_Project.h>
 #include <st/forms/StEditor.h>
 #include <app/HorizontalTabWidget.h>
-#include <variables/Var_formForm.h>
+#include <variables/frames/Var_formForm.h>
 
 #include <QCryptographicHash>
 #include <QFile>

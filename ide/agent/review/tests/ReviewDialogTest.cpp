@@ -2,7 +2,7 @@
 
 #include <agent/base/AiChangeSet.h>
 #include <agent/review/AiChangeReviewDialog.h>
-#include <agent/backup/BackupArchiveReads.h>
+#include <agent/backup/reads/BackupArchiveReads.h>
 #include <agent/backup/SessionSnapshot.h>
 #include <app/FolderArchive.h>
 #include <frames/ProgramEditorFrame.h>
@@ -17,7 +17,7 @@
 #include <st/forms/StEditor.h>
 #include <st/widget/StEditForm.h>
 #include <app/HorizontalTabWidget.h>
-#include <variables/Var_formForm.h>
+#include <variables/frames/Var_formForm.h>
 
 #include <QDialog>
 #include <QDir>

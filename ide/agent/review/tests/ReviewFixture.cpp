@@ -16,11 +16,11 @@
 #include <project/SubsManager.h>
 #include <st/forms/StEditor.h>
 #include <st/widget/StEditForm.h>
-#include <variables/UserVarTreeModel.h>
-#include <variables/UserVarTreeView.h>
-#include <variables/VarTreeOps.h>
-#include <variables/Var_formForm.h>
-#include <variables/VariableFrames.h>
+#include <variables/frames/UserVarTreeModel.h>
+#include <variables/frames/UserVarTreeView.h>
+#include <variables/tables/VarTreeOps.h>
+#include <variables/frames/Var_formForm.h>
+#include <variables/frames/VariableFrames.h>
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -6,7 +6,7 @@
 #include <frames/tests/ModalAnswerer.h>
 #include <hardware/frame/Hardwareconfig.h>
 #include <hardware/ops/HardwareAiWrite.h>
-#include <hardware/proposal/HardwareConfigProposalDialog.h>
+#include <hardware/proposal/dialog/HardwareConfigProposalDialog.h>
 #include <project/PLC_Project.h>
 
 #include <PrintQt.h>

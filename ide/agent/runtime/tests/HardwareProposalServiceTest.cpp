@@ -6,7 +6,7 @@
 #include <hardware/frame/Hardwareconfig.h>
 #include <hardware/ops/HardwareConfigDocument.h>
 #include <hardware/ops/HardwareConfigOps.h>
-#include <hardware/proposal/HardwareConfigProposalDialog.h>
+#include <hardware/proposal/dialog/HardwareConfigProposalDialog.h>
 #include <project/PLC_Project.h>
 #include <project/tests/ProjectFixture.h>
 

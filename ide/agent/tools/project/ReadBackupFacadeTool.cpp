@@ -1,7 +1,7 @@
 #include "ReadBackupFacadeTool.h"
 
 #include "AiFrameToolOps.h"
-#include <agent/backup/BackupArchiveReads.h>
+#include <agent/backup/reads/BackupArchiveReads.h>
 #include "BackupSelection.h"
 #include <agent/tools/ToolContext.h>
 #include <agent/tools/ToolJson.h>

@@ -3,7 +3,7 @@
 #include <agent/knowledge/eds_index/EipEdsIndexService.h>
 #include <agent/tools/project/EipEdsLibraryTools.h>
 #include <agent/tools/ToolContext.h>
-#include <hardware/FieldbusPluginManager.h>
+#include <hardware/pluginhost/FieldbusPluginManager.h>
 #include <project/PLC_Project.h>
 #include <project/PluginFramebase.h>
 #include <project/tests/TestBusPlugin.h>

@@ -1,7 +1,7 @@
 #include "ProjectToolsFixture.h"
 
 #include <agent/tools/project/AiFrameToolOps.h>
-#include <hardware/FieldbusPluginManager.h>
+#include <hardware/pluginhost/FieldbusPluginManager.h>
 #include <hardware/frame/Hardwareconfig.h>
 #include <project/PluginFramebase.h>
 #include <project/tests/TestBusPlugin.h>

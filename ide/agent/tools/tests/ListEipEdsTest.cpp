@@ -1,7 +1,7 @@
 #include "ProjectToolsFixture.h"
 
 #include <agent/frameai/PluginFrameAi.h>
-#include <hardware/FieldbusPluginManager.h>
+#include <hardware/pluginhost/FieldbusPluginManager.h>
 #include <project/PLC_Project.h>
 #include <project/tests/TestBusPlugin.h>
 

@@ -11,7 +11,7 @@
 #include <project/HmiDevice.h>
 #include <project/PLC_Project.h>
 #include <project/SubsManager.h>
-#include <variables/VariableFrames.h>
+#include <variables/frames/VariableFrames.h>
 
 #include <QCoreApplication>
 #include <QSettings>

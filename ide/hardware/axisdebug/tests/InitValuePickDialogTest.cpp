@@ -7,11 +7,11 @@
 #include <plcmodel/TypeTable.h>
 #include <project/PLC_Project.h>
 #include <project/tests/ProjectFixture.h>
-#include <variables/UserVarTreeModel.h>
-#include <variables/UserVarTreeView.h>
-#include <variables/VarTreeOps.h>
-#include <variables/Var_formForm.h>
-#include <variables/VariableFrames.h>
+#include <variables/frames/UserVarTreeModel.h>
+#include <variables/frames/UserVarTreeView.h>
+#include <variables/tables/VarTreeOps.h>
+#include <variables/frames/Var_formForm.h>
+#include <variables/frames/VariableFrames.h>
 
 #include <gtest/gtest.h>
 

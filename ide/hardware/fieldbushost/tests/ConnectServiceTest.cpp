@@ -1,6 +1,6 @@
 #include "PluginFolder.h"
 
-#include <hardware/FieldbusPluginManager.h>
+#include <hardware/pluginhost/FieldbusPluginManager.h>
 #include <hardware/fieldbushost/PLC_PlCConnectService.h>
 #include <online/link/PLCConnect.h>
 #include <online/link/tests/LinkTestPeer.h>

@@ -1,9 +1,9 @@
 #include "PluginFolder.h"
 
 #include <frames/tests/ModalAnswerer.h>
-#include <hardware/FieldbusPluginManager.h>
-#include <hardware/FieldbusServices.h>
-#include <hardware/Fieldbusplugins.h>
+#include <hardware/pluginhost/FieldbusPluginManager.h>
+#include <hardware/pluginapi/FieldbusServices.h>
+#include <hardware/pluginapi/Fieldbusplugins.h>
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "SpecialFunctionsFixture.h"
 
 #include <app/Global.h>
-#include <hardware/HardwarePrintUtil.h>
+#include <hardware/pluginhost/HardwarePrintUtil.h>
 #include <hardware/rack/MenuBase.h>
 #include <hardware/rack/MenuParameter.h>
 #include <hardware/rack/Module.h>

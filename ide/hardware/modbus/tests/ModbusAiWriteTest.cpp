@@ -1,5 +1,5 @@
 #include <frames/AiFrameRecords.h>
-#include <hardware/FieldbusServices.h>
+#include <hardware/pluginapi/FieldbusServices.h>
 #include <hardware/fieldbushost/PLC_MapService.h>
 #include <plcmodel/PLC_DataType.h>
 #include <hardware/modbus/ModbusConfigOps.h>
@@ -7,7 +7,7 @@
 #include <hardware/modbus/ModbusManager.h>
 #include <hardware/modbus/ModebusCommamdTableView.h>
 #include <project/PLC_Project.h>
-#include <variables/Var_formForm.h>
+#include <variables/frames/Var_formForm.h>
 #include "ModbusFixture.h"
 
 #include <QComboBox>

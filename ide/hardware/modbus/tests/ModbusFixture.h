@@ -2,14 +2,14 @@
 
 #include <foundation/widgets/NumberEntryRule.h>
 #include <frames/commands/ProjectPartCommands.h>
-#include <hardware/FieldbusServices.h>
+#include <hardware/pluginapi/FieldbusServices.h>
 #include <hardware/modbus/ModbusFrames.h>
 #include <hardware/modbus/ModbusManager.h>
 #include <hardware/modbus/ModebusCommamdTableView.h>
 #include <project/PLC_Project.h>
 #include <project/ProjectMag.h>
 #include <project/tests/ProjectFixture.h>
-#include <variables/VariableFrames.h>
+#include <variables/frames/VariableFrames.h>
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -2,7 +2,7 @@
 #include <frames/tests/ModalAnswerer.h>
 #include <hardware/modbus/ModbusFrames.h>
 #include <hardware/modbus/ModebusCommamdTableView.h>
-#include <hardware/FieldbusServices.h>
+#include <hardware/pluginapi/FieldbusServices.h>
 #include <plcmodel/BuildMessage.h>
 #include <project/PLC_Project.h>
 #include "ModbusFixture.h"

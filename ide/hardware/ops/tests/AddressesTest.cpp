@@ -9,8 +9,8 @@
 #include <ladder/LDScene.h>
 #include <ladder/ldeditsForm.h>
 #include <project/PLC_Project.h>
-#include <variables/VariableFrames.h>
-#include <variables/Var_formForm.h>
+#include <variables/frames/VariableFrames.h>
+#include <variables/frames/Var_formForm.h>
 
 #include <app/HorizontalTabWidget.h>
 

@@ -4,8 +4,8 @@
 
 #include <hardware/ops/HardwareAiWrite.h>
 #include <project/PLC_Project.h>
-#include <variables/Var_formForm.h>
-#include <variables/VariableFrames.h>
+#include <variables/frames/Var_formForm.h>
+#include <variables/frames/VariableFrames.h>
 
 #include <QJsonDocument>
 

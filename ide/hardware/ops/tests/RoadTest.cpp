@@ -1,6 +1,6 @@
 #include "OpsFixture.h"
 
-#include <hardware/FieldbusServices.h>
+#include <hardware/pluginapi/FieldbusServices.h>
 #include <hardware/frame/Hardwareconfig.h>
 #include <hardware/ops/HardwareConfigOps.h>
 #include <hardware/rack/MenuBase.h>

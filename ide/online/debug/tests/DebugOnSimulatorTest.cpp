@@ -34,7 +34,7 @@
 #include <project/SubsManager.h>
 #include <st/forms/StEditVarForm.h>
 #include <st/forms/StEditor.h>
-#include <variables/FBVarEditForm.h>
+#include <variables/panel/FBVarEditForm.h>
 
 #include <QApplication>
 #include <QComboBox>
@@ -818,6 +818,91 @@ TEST_F(DebugOnSimulator, TheBlocksStepLeavesALoopAtTheLineAfterItAndTheBlockFrom
     EXPECT_TRUE(fbBar.press("Go on"));
     EXPECT_TRUE(waitUntil([&] { return wordOf(scans) > held + 10 && statusText() == QLatin1String("Run"); }))
         << "D10 " << wordOf(scans) << ", " << statusText().toStdString();
+    plc->onPLCCloseConnest(false);
+}
+
+// A FOR and a WHILE loop that are their block's last statement: the block editor's own Step walks
+// the loop's passes and from its last pass leaves the block for its caller in the same scan, as a
+// Step from a block's last line does, instead of running on to the next scan's breakpoint; so does
+// a Step from the head of an IF that ends its block and does not hold.
+TEST_F(DebugOnSimulator, TheBlocksStepOutOfALoopThatEndsTheBlockHaltsInItsCaller)
+{
+    registerStEditor();
+    ASSERT_TRUE(simulatedPlc());
+    struct Loop
+    {
+        const char *name;
+        const char *body;
+        int breakpoint;          // in the first pass
+        std::vector<int> steps;  // the lines each Step halts at before the one that leaves the block
+    };
+    const Loop loops[] = {
+        {"FOR", "b := a + 1;\nFOR k := 1 TO 2 DO\n    b := b + k;\nEND_FOR;", 3, {2, 3}},
+        {"WHILE", "k := 0;\nWHILE k < 2 DO\n    k := k + 1;\nEND_WHILE;", 3, {2, 3, 2}},
+        // An IF that ends the block, its condition false: from its head the step leaves the block too.
+        {"IF", "k := 0;\nIF a > 1000 THEN\n    k := 1;\nEND_IF;", 2, {}},
+    };
+    std::vector<StEditor *> editors;
+    ldeditsForm *ladder = ladderOf(plc->mainFrame());
+    ASSERT_TRUE(rung(ladder, 1, {cell<LD_Element>({"SM0"}, nullptr, 0), cell<FB_Element>({"D10"}, "INC", 1, 3)}));
+    // Each block is called in a network of its own, every second one.
+    ASSERT_TRUE(rung(ladder, 2 * int(std::size(loops)) - 2, {}));
+    std::vector<ProgramEditorFrame *> frames;
+    for (const Loop &loop : loops) {
+        const int n = int(frames.size());
+        ProgramEditorFrame *frame = addBlock(plc->getFBs(), QStringLiteral("Loop%1").arg(n), 1);
+        ASSERT_TRUE(frame);
+        const std::shared_ptr<userFunInfo> call =
+            writeStFunctionBlockCalledFromMain(frame, plc->mainFrame(), 2 * n, QString::fromLatin1(loop.body),
+                                               kFb1Declarations + QStringLiteral("\nVAR\n    k : INT;\nEND_VAR"));
+        ASSERT_TRUE(call);
+        call->instname = QStringLiteral("loop%1").arg(n);
+        frames.push_back(frame);
+        editors.push_back(dynamic_cast<StEditor *>(frame->editor()));
+        ASSERT_TRUE(editors.back());
+    }
+    QString shown;
+    ASSERT_TRUE(started(&shown)) << shown.toStdString();
+    auto *manager = dynamic_cast<BreakpointManager *>(plc->debugger());
+    ASSERT_TRUE(manager);
+    const PLC_VAR_PTR scans = reader(plc, "D10", PLC_TypeKind::Int);
+    const PLC_VAR_PTR d60 = reader(plc, "D60", PLC_TypeKind::Int);
+    WatchFrame watchScans(plc, scans), watchD60(plc, d60);
+    window->open = {&watchScans, &watchD60};
+    for (size_t i = 0; i < frames.size(); ++i) {
+        SCOPED_TRACE(loops[i].name);
+        StEditor *editor = editors[i];
+        const DebugToolBar bar(frames[i]);
+        ASSERT_TRUE(bar.bar);
+        StEditForm *text = editor->editForm();
+        text->setBreakpointGutterVisible(true);
+        text->toggleBreakpointAtLine(loops[i].breakpoint);
+        ASSERT_TRUE(waitUntil([&] {
+            return editor->currentStepLine() == loops[i].breakpoint && manager->markedFrame() == frames[i];
+        })) << editor->currentStepLine() << " " << manager->markedFrame() << " " << frames[i];
+        const int held = wordOf(scans);
+        // Each Step halts at the loop's next line in the block, and the last pass's leaves it for Main.
+        for (const int line : loops[i].steps) {
+            EXPECT_TRUE(bar.press("Step"));
+            ASSERT_TRUE(waitUntil([&] {
+                return manager->markedFrame() == frames[i] && editor->currentStepLine() == line;
+            })) << "wanted line " << line << ", at " << editor->currentStepLine();
+        }
+        EXPECT_TRUE(bar.press("Step"));
+        EXPECT_TRUE(waitUntil([&] { return manager->markedFrame() == plc->mainFrame(); }))
+            << "in the block at line " << editor->currentStepLine();
+        // A value forced now is read back with the scan count: the halt is in the scan of the breakpoint.
+        const int forced = 50 + int(i);
+        RegForcewidget popup(d60, "D60");
+        popup.valueEdit()->setValueText(QString::number(forced));
+        QTest::mouseClick(popup.acceptButton(), Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return wordOf(d60) == forced; })) << "D60 " << wordOf(d60);
+        EXPECT_EQ(wordOf(scans), held) << "the step ran on into a later scan";
+        text->toggleBreakpointAtLine(loops[i].breakpoint);
+        EXPECT_TRUE(bar.press("Go on"));
+        EXPECT_TRUE(waitUntil([&] { return wordOf(scans) > held + 10 && statusText() == QLatin1String("Run"); }))
+            << "D10 " << wordOf(scans) << ", " << statusText().toStdString();
+    }
     plc->onPLCCloseConnest(false);
 }
 

@@ -21,10 +21,10 @@
 #include <project/SubsManager.h>
 
 #include <online/trend/VarMonCurveDialog.h>
-#include <variables/FBVarTreeModel.h>
-#include <variables/FBVarTreeView.h>
-#include <variables/LadderVarPanelForm.h>
-#include <variables/VarTreeOps.h>
+#include <variables/tables/FBVarTreeModel.h>
+#include <variables/tables/FBVarTreeView.h>
+#include <variables/panel/LadderVarPanelForm.h>
+#include <variables/tables/VarTreeOps.h>
 
 #include <QComboBox>
 #include <QMenu>

@@ -13,7 +13,7 @@
 #include <project/PLC_Project.h>
 #include <st/forms/StEditVarForm.h>
 #include <st/forms/StEditor.h>
-#include <variables/FBVarEditForm.h>
+#include <variables/panel/FBVarEditForm.h>
 
 #include <gtest/gtest.h>
 

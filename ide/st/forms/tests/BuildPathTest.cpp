@@ -4,7 +4,7 @@
 
 #include <plcmodel/PLC.h>
 #include <quillon/IL_compiled.h>
-#include <st/forms/StBuildPath.h>
+#include <st/doc/StBuildPath.h>
 #include <st/widget/StEditForm.h>
 #include <vm/tests/VmFixture.h>
 

@@ -5,17 +5,17 @@
 #include <app/StatusBarManager.h>
 #include <project/FBVarMonitorForm.h>
 #include <frames/tests/ModalAnswerer.h>
-#include <ladder/userFunInfo.h>
+#include <ladder/cells/userFunInfo.h>
 #include <plcmodel/PLC_TypeKind.h>
 #include <plcmodel/TypeTable.h>
 #include <project/PLC_Project.h>
 #include <project/SubsManager.h>
 #include <frames/FrameHost.h>
-#include <variables/UserTypeForm.h>
+#include <variables/types/UserTypeForm.h>
 #include <st/forms/StEditVarForm.h>
 #include <st/widget/StEditForm.h>
-#include <variables/FBVarEditForm.h>
-#include <variables/FBVarTreeModel.h>
+#include <variables/panel/FBVarEditForm.h>
+#include <variables/tables/FBVarTreeModel.h>
 
 #include <QApplication>
 #include <QElapsedTimer>

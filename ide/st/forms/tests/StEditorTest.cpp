@@ -6,16 +6,16 @@
 
 #include <foundation/files/FileBytes.h>
 #include <frames/VarPanelSplitter.h>
-#include <ladder/userFunInfo.h>
+#include <ladder/cells/userFunInfo.h>
 #include <plcmodel/TypeTable.h>
 #include <frames/tests/ModalAnswerer.h>
 #include <frames/tests/Screenshot.h>
 #include <st/forms/StEditFCForm.h>
 #include <st/forms/StEditVarForm.h>
 #include <st/widget/StEditForm.h>
-#include <variables/FBVarEditForm.h>
-#include <variables/FBVarTreeModel.h>
-#include <variables/FBVarTreeView.h>
+#include <variables/panel/FBVarEditForm.h>
+#include <variables/tables/FBVarTreeModel.h>
+#include <variables/tables/FBVarTreeView.h>
 
 #include <QAbstractItemView>
 #include <QAction>

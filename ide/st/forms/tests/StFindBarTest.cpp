@@ -6,7 +6,7 @@
 
 #include <frames/tests/Screenshot.h>
 #include <st/forms/StEditVarForm.h>
-#include <variables/FBVarEditForm.h>
+#include <variables/panel/FBVarEditForm.h>
 
 #include <QApplication>
 #include <QFrame>

@@ -19,7 +19,7 @@
 #include <st/tests/reference/ReferenceShrinker.h>
 #include <plcmodel/PLC_TypeKind.h>
 #include <project/tests/UserStructureType.h>
-#include <variables/FBVarEditForm.h>
+#include <variables/panel/FBVarEditForm.h>
 
 namespace {
 

@@ -2,7 +2,7 @@
 // header, as a vendor's would be. Its key, connect command and version come
 // from the build; every operation appends its slot number to the root
 // object's property "calls", so a host can see which slot it reached.
-#include <hardware/Fieldbusplugins.h>
+#include <hardware/pluginapi/Fieldbusplugins.h>
 
 #include <QDomElement>
 #include <QWidget>

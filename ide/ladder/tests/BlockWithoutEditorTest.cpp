@@ -1,0 +1,171 @@
+#include "DialogFixture.h"
+#include "LadderBlockRoad.h"
+
+#include <agent/ldbridge/LdSafeLadderBridge.h>
+
+#include <ladder/LDEditbaseForm.h>
+#include <ladder/LDScene.h>
+#include <ladder/ldeditsForm.h>
+
+#include <frames/ProgramEditorFrame.h>
+
+#include <PrintQt.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+namespace {
+QString network(const char *name, const char *logic)
+{
+    return QStringLiteral(R"({"networks":[{"network":"%1","logic_st":"%2"}]})")
+        .arg(QLatin1String(name), QLatin1String(logic));
+}
+
+// The IL lines of a compiled program, without the network banners.
+QStringList ilLines(const QString &il)
+{
+    QStringList lines;
+    for (const QString &line : il.split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts))
+        if (!line.startsWith(QLatin1String("/*")))
+            lines << line.trimmed();
+    return lines;
+}
+} // namespace
+
+// The main program of Plc1 saved with its project (two rungs), its file then
+// read, written and compiled by the program alone.
+class BlockWithoutEditor : public DialogFixture
+{
+protected:
+    void SetUp() override
+    {
+        DialogFixture::SetUp();
+        ldeditsForm *editor = mainEditor();
+        ASSERT_NE(editor, nullptr);
+        editor->setCollectErrors(true);
+        QString note;
+        ASSERT_TRUE(editor->networkList().at(0)->ldScene()->rebuildFromIl({"LD X0", "OUT Y0"}, &note));
+        ASSERT_TRUE(editor->networkList().at(1)->ldScene()->rebuildFromIl({"LD X1", "OUT Y1"}, &note));
+        project->setFolder(folder.path());
+        ASSERT_TRUE(project->saveProject());
+        file = QDir(folder.path()).filePath(plc1->mainFrame()->filePath());
+        ASSERT_TRUE(QFile::exists(file)) << file.toStdString();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        widgetsBefore = QApplication::allWidgets().size();
+    }
+    void TearDown() override
+    {
+        EXPECT_EQ(QApplication::allWidgets().size(), widgetsBefore) << "the road made a widget";
+        DialogFixture::TearDown();
+    }
+    LadderBlockRoad run(const QString &content, const QString &path = QString())
+    {
+        return writeAndCompileLadderBlock(project.get(), plc1, plc1->mainFrame(), path.isEmpty() ? file : path,
+                                          content);
+    }
+    // A copy of the program file with one text replaced.
+    QString damagedCopy(const QByteArray &from, const QByteArray &to)
+    {
+        QFile original(file);
+        EXPECT_TRUE(original.open(QIODevice::ReadOnly));
+        QByteArray bytes = original.readAll();
+        EXPECT_TRUE(bytes.contains(from)) << from.constData();
+        bytes.replace(from, to);
+        const QString path = folder.filePath(QStringLiteral("damaged%1.ld").arg(++damagedCopies));
+        QFile copy(path);
+        EXPECT_TRUE(copy.open(QIODevice::WriteOnly));
+        copy.write(bytes);
+        return path;
+    }
+
+    QTemporaryDir folder;
+    QString file;
+    int widgetsBefore = 0;
+    int damagedCopies = 0;
+    ScopedLadderAiBridge bridge;
+};
+
+TEST_F(BlockWithoutEditor, TheWriteReplacesTheNamedNetworksAndTheProgramCompiles)
+{
+    const LadderBlockRoad road = run(network("Network_2", "Y2 := X2 AND NOT X3;"));
+    ASSERT_TRUE(road.readError.isEmpty()) << road.readError.toStdString();
+    ASSERT_TRUE(road.write.ok) << road.write.error.toStdString();
+    EXPECT_EQ(road.write.changedNetworks, QStringList{"Network_2"});
+    EXPECT_EQ(road.write.changedUnits, 1);
+    ASSERT_TRUE(road.compiled);
+    EXPECT_EQ(ilLines(road.il), QStringList({"LD X0", "OUT Y0", "LD X2", "ANI X3", "OUT Y2"})) << road.il.toStdString();
+    // The file and the editor keep what they had: the write went to the program read from the file.
+    bool failed = false;
+    EXPECT_EQ(ilLines(mainEditor()->compile(&failed, plc1, 0)),
+              QStringList({"LD X0", "OUT Y0", "LD X1", "OUT Y1"}));
+}
+
+TEST_F(BlockWithoutEditor, ANetworkBeyondTheProgramIsAppended)
+{
+    const LadderBlockRoad road = run(network("Network_6", "Y6 := X6;"));
+    ASSERT_TRUE(road.write.ok) << road.write.error.toStdString();
+    ASSERT_TRUE(road.compiled);
+    EXPECT_EQ(ilLines(road.il), QStringList({"LD X0", "OUT Y0", "LD X1", "OUT Y1", "LD X6", "OUT Y6"}));
+}
+
+// What the road trusts, at its worst: the file, the document and what it declares.
+TEST_F(BlockWithoutEditor, ARefusedWriteOrADamagedFileChangesNothingAndSaysWhy)
+{
+    struct Case
+    {
+        const char *what;
+        QString content;
+        QString path;
+        const char *readError;  // the start of the read's reason, when the file is refused
+        const char *writeError; // the start of the write's error word
+    };
+    const QString good = network("Network_2", "Y2 := X2;");
+    const Case cases[] = {
+        {"no file", good, folder.filePath(QStringLiteral("missing.ld")), "cannot open", nullptr},
+        {"a folder", good, folder.path(), "cannot open", nullptr},
+        {"not well-formed", good, damagedCopy("</ldprogram>", "<"), "The program file", nullptr},
+        {"a cell that cannot stand where it was saved", good, damagedCopy("col=\"0\"", "col=\"-3\""), "Network ",
+         nullptr},
+        {"no JSON", QStringLiteral("{not json"), QString(), nullptr, "invalid_ld_ai_json"},
+        {"no logic", QStringLiteral(R"({"networks":[],"note":"a note of no network"})"), QString(), nullptr,
+         "no_network_logic_st_in_content"},
+        {"a bad network name", network("Pump", "Y2 := X2;"), QString(), nullptr, "invalid_network_name"},
+        {"past the last network there may be", network("Network_301", "Y2 := X2;"), QString(), nullptr,
+         "network_index_out_of_range"},
+        {"logic that is no LD-Safe ST", network("Network_2", "Y2 := ;"), QString(), nullptr,
+         "ld_safe_precheck_failed"},
+        {"declarations without an editor",
+         QStringLiteral(R"({"variables_st":"VAR Speed : INT; END_VAR","networks":[{"network":"Network_2","logic_st":"Y2 := X2;"}]})"),
+         QString(), nullptr, "variables_st_apply_failed"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const LadderBlockRoad road = run(c.content, c.path);
+        if (c.readError) {
+            EXPECT_TRUE(road.readError.startsWith(QLatin1String(c.readError))) << road.readError.toStdString();
+            EXPECT_FALSE(road.readError.isEmpty());
+            continue;
+        }
+        ASSERT_TRUE(road.readError.isEmpty()) << road.readError.toStdString();
+        EXPECT_FALSE(road.write.ok);
+        EXPECT_TRUE(road.write.error.startsWith(QLatin1String(c.writeError))) << road.write.error.toStdString();
+        EXPECT_TRUE(road.write.changedNetworks.isEmpty());
+        ASSERT_TRUE(road.compiled);
+        EXPECT_EQ(ilLines(road.il), QStringList({"LD X0", "OUT Y0", "LD X1", "OUT Y1"}));
+    }
+}
+
+// Given neither a PLC nor a block, the program has no PLC to write or compile for: both refuse.
+TEST_F(BlockWithoutEditor, NoPlcIsRefused)
+{
+    const LadderBlockRoad road =
+        writeAndCompileLadderBlock(project.get(), nullptr, nullptr, file, network("Network_2", "Y2 := X2;"));
+    EXPECT_TRUE(road.readError.isEmpty()) << road.readError.toStdString();
+    EXPECT_FALSE(road.write.ok);
+    EXPECT_TRUE(road.write.error.startsWith(QLatin1String("export_network_failed"))) << road.write.error.toStdString();
+    EXPECT_FALSE(road.compiled);
+    EXPECT_TRUE(road.il.isEmpty());
+}

@@ -1,0 +1,33 @@
+#include "LadderBlockRoad.h"
+
+#include <ladder/LadderProgram.h>
+
+#include <plcmodel/userfunbase.h>
+#include <project/PLC_Project.h>
+
+LadderBlockRoad writeAndCompileLadderBlock(ProjectMag *project, PLC_Project *plc, userfunbase *block,
+                                           const QString &programFile, const QString &content)
+{
+    LadderBlockRoad road;
+    LadderProgram program(project, plc, block ? block->programType() : 1, block);
+    QString error;
+    switch (program.readFile(programFile, &error)) {
+    case LadderProgram::FileRead::NotOpened:
+        road.readError = QStringLiteral("cannot open ") + programFile;
+        return road;
+    case LadderProgram::FileRead::Damaged:
+        road.readError = error;
+        return road;
+    case LadderProgram::FileRead::Read:
+        break;
+    }
+    const ProgramEditorReadResult before = program.aiReadContent(plc, 1, 0);
+    road.write = program.applyAssistantWrite(plc, before.ok ? before.content : QString(), content);
+    // As a block's frame, nothing compiles for no PLC.
+    if (!plc)
+        return road;
+    bool failed = false;
+    road.il = program.compile(&failed, plc, 0);
+    road.compiled = !failed;
+    return road;
+}

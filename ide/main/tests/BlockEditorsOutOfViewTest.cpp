@@ -1,0 +1,296 @@
+// The editors of a project's blocks out of view: made as the project opens,
+// styled and laid out only once the user opens one (their variable tables
+// sized then), and what was set in one meanwhile is shown and saved.
+#include <main/IdeStartup.h>
+#include <main/MainWindow.h>
+#include <frames/FunForm.h>
+#include <frames/FunTabForm.h>
+#include <frames/ProgramEditorFrame.h>
+#include <project/PLC_Project.h>
+#include <project/ProjectMag.h>
+#include <project/ProjectTree.h>
+#include <project/SubsManager.h>
+#include <st/forms/StEditVarForm.h>
+#include <st/forms/StEditor.h>
+#include <st/widget/StEditForm.h>
+#include <variables/panel/FBVarEditForm.h>
+#include <variables/tables/FBVarTreeView.h>
+
+#include "IdeFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QTest>
+
+#include <map>
+
+namespace {
+
+constexpr int kBlocks = 4;
+
+QString blockText(int block, const QString &body)
+{
+    return QStringLiteral("FUNCTION_BLOCK Block%1\nVAR\n    run : BOOL;\n    count : INT;\nEND_VAR\n%2\nEND_FUNCTION_BLOCK")
+        .arg(block)
+        .arg(body);
+}
+
+const QString kFirstBody = QStringLiteral("count := count + 1;");
+const QString kWrittenBody = QStringLiteral("IF run THEN\n    count := count + 7;\nEND_IF;");
+
+// The style polish each widget was given while it was installed.
+class PolishCount : public QObject
+{
+public:
+    PolishCount() { qApp->installEventFilter(this); }
+    ~PolishCount() override { qApp->removeEventFilter(this); }
+    int of(const QObject *widget) const
+    {
+        const auto found = m_counts.find(widget);
+        return found == m_counts.end() ? 0 : found->second;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Polish)
+            ++m_counts[watched];
+        return false;
+    }
+
+private:
+    std::map<const QObject *, int> m_counts;
+};
+
+// The IDE's style sheet and font while the test runs.
+class IdeLook
+{
+public:
+    IdeLook() : m_sheet(qApp->styleSheet()), m_font(QApplication::font()) { applyIdeLook(*qApp); }
+    ~IdeLook()
+    {
+        qApp->setStyleSheet(m_sheet);
+        QApplication::setFont(m_font);
+    }
+
+private:
+    QString m_sheet;
+    QFont m_font;
+};
+
+class BlockEditorsOutOfView : public IdeFixture
+{
+protected:
+    // A saved project of PLC_0 with ST blocks Block0 … ; its folder.
+    QString writeProject()
+    {
+        const QString folder = box.filePath(QStringLiteral("blocks")) + QLatin1Char('/');
+        MainWindow writer;
+        EXPECT_TRUE(QDir().mkpath(folder) && writer.createProject(folder));
+        PLC_Project *plc =
+            writer.project()->addPlc(QStringLiteral("PLC_0"), QStringLiteral("QV100"), QStringLiteral("QV110"), 0x110);
+        SubsManager *fbs = plc->getFBs();
+        for (int block = 0; block < kBlocks; ++block) {
+            ProgramEditorFrame *frame = fbs->newBlock(QStringLiteral("Block%1").arg(block), fbs->pathPrefix(), 1, QString());
+            EXPECT_TRUE(frame);
+            if (frame)
+                frame->setProgramLines(blockText(block, kFirstBody).split(QLatin1Char('\n')));
+        }
+        EXPECT_TRUE(writer.project()->saveProject());
+        EXPECT_TRUE(writer.closeProject(false));
+        return folder;
+    }
+    static ProgramEditorFrame *block(MainWindow &window, int number)
+    {
+        SubsManager *fbs = window.project()->plcs.front()->getFBs();
+        return fbs->findBlockByPath(fbs->pathPrefix() + QStringLiteral("/Block%1").arg(number));
+    }
+    static StEditor *stEditor(ProgramEditorFrame *frame) { return frame ? dynamic_cast<StEditor *>(frame->editor()) : nullptr; }
+    static QList<int> columnWidths(const QTreeView *table)
+    {
+        QList<int> widths;
+        for (int column = 0; column < table->header()->count(); ++column)
+            widths << table->columnWidth(column);
+        return widths;
+    }
+    // The entry of widget's context menu chosen with the keys, as the user opens it with the menu key.
+    static void chooseFromContextMenu(QAbstractScrollArea *widget, const QString &entry)
+    {
+        bool chosen = false;
+        QTimer::singleShot(0, widget, [&] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            for (QAction *action : menu->actions()) {
+                if (action->text() == entry) {
+                    menu->setActiveAction(action);
+                    QTest::keyClick(menu, Qt::Key_Return);
+                    chosen = true;
+                    return;
+                }
+            }
+            menu->close();
+        });
+        const QPoint at = widget->viewport()->rect().center();
+        QContextMenuEvent ask(QContextMenuEvent::Keyboard, at, widget->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(widget->viewport(), &ask);
+        EXPECT_TRUE(chosen) << qPrintable(entry);
+    }
+    // The texts of the table's cells, row by row.
+    static QStringList cellTexts(const QTreeView *table, const QModelIndex &parent = QModelIndex())
+    {
+        QStringList texts;
+        const QAbstractItemModel *model = table->model();
+        for (int row = 0; row < model->rowCount(parent); ++row) {
+            for (int column = 0; column < model->columnCount(parent); ++column) {
+                const QModelIndex cell = model->index(row, column, parent);
+                texts << cell.data().toString();
+            }
+            texts << cellTexts(table, model->index(row, 0, parent));
+        }
+        return texts;
+    }
+    // The block's row of the project tree double-clicked as the window system delivers it.
+    static void openFromTree(MainWindow &window, ProgramEditorFrame *frame)
+    {
+        ProjectTree *tree = window.projectTreeOfProject();
+        QTreeWidgetItem *row = ProjectTree::findItemOfFrame(tree, frame);
+        ASSERT_TRUE(row);
+        for (QTreeWidgetItem *up = row->parent(); up; up = up->parent())
+            up->setExpanded(true);
+        tree->scrollToItem(row);
+        const QPoint at = tree->visualItemRect(row).center();
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QMouseEvent twice(QEvent::MouseButtonDblClick, at, tree->viewport()->mapToGlobal(at), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(tree->viewport(), &twice);
+        QTest::mouseRelease(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    }
+    // The project's blocks the palette's function block page offers, as it shows them.
+    static QStringList offeredBlocks(MainWindow &window)
+    {
+        QStringList offered;
+        const auto *tree = reinterpret_cast<const QTreeWidget *>(FunTabForm::forProject(window.project())->fbForm->funTree());
+        for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem *group = tree->topLevelItem(i);
+            for (int c = 0; c < group->childCount(); ++c) {
+                if (group->child(c)->text(0).contains(QRegularExpression(QStringLiteral("^Block\\d"))))
+                    offered << group->child(c)->text(0).section(QLatin1Char(' '), 0, 0);
+            }
+        }
+        offered.sort();
+        return offered;
+    }
+};
+
+} // namespace
+
+// A block opened from the tree offers in the palette the blocks it may call: not itself nor a block whose
+// text calls it, as each text says at that moment, also one changed after the project opened; the window's
+// timer ticks while the block opens.
+TEST_F(BlockEditorsOutOfView, AnOpenedBlockOffersTheBlocksItMayCallAsTheirTextsSay)
+{
+    installBuildParts();
+    const QString folder = writeProject();
+    MainWindow window;
+    window.resize(1280, 800);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(window.openProject(folder));
+    const QString callsBlock1 = QStringLiteral(
+        "FUNCTION_BLOCK Block%1\nVAR\n    inner : Block1;\nEND_VAR\ninner();\nEND_FUNCTION_BLOCK");
+    block(window, 0)->setProgramLines(callsBlock1.arg(0).split(QLatin1Char('\n')));
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(1);
+    openFromTree(window, block(window, 1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return block(window, 1)->isVisible(); }, 10000));
+    EXPECT_EQ(offeredBlocks(window), QStringList({"Block2", "Block3"}));
+    QTest::qWait(20);
+    EXPECT_GT(ticks, 0);
+
+    block(window, 3)->setProgramLines(callsBlock1.arg(3).split(QLatin1Char('\n')));
+    openFromTree(window, block(window, 2));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return block(window, 2)->isVisible(); }, 10000));
+    EXPECT_EQ(offeredBlocks(window), QStringList({"Block0", "Block1", "Block3"}));
+    openFromTree(window, block(window, 1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.currentFrame() == block(window, 1); }, 10000));
+    EXPECT_EQ(offeredBlocks(window), QStringList({"Block2"}));
+    EXPECT_TRUE(window.closeProject(false));
+    uninstallBuildParts();
+}
+
+// The project opens with every block's editor made; one out of view is not styled until it is opened from
+// the tree. The assistant's write of its text meanwhile is there once it is opened, with its colours and the
+// IDE's look, and Ctrl+S saves it for the next opening.
+TEST_F(BlockEditorsOutOfView, AreStyledWhenOpenedAndShowAndSaveWhatWasWrittenMeanwhile)
+{
+    installBuildParts();
+    IdeLook look;
+    const QString folder = writeProject();
+    {
+        MainWindow window;
+        window.resize(1280, 800);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QApplication::setActiveWindow(&window);
+        PolishCount polished;
+        ASSERT_TRUE(window.openProject(folder));
+        QTest::qWait(200);
+        ProgramEditorFrame *written = block(window, 2);
+        StEditor *editor = stEditor(written);
+        ASSERT_TRUE(editor && editor->editForm() && !editor->toolBars().isEmpty());
+        StEditForm *body = editor->editForm();
+        QWidget *toolBar = editor->toolBars().first();
+        ASSERT_FALSE(written->isVisible());
+        EXPECT_EQ(polished.of(body), 0) << "an editor out of view is not styled";
+        EXPECT_EQ(polished.of(toolBar), 0);
+
+        written->setProgramLines(blockText(2, kWrittenBody).split(QLatin1Char('\n')));
+        QTest::qWait(50);
+        openFromTree(window, written);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return written->isVisible() && body->isVisible(); }, 10000));
+        EXPECT_EQ(window.currentFrame(), written);
+        EXPECT_EQ(polished.of(body), 1);
+        EXPECT_EQ(polished.of(toolBar), 1);
+        // The IDE's style sheet paints the tool bar #F5F5F5.
+        EXPECT_EQ(toolBar->grab().toImage().pixelColor(1, 1), QColor(0xF5, 0xF5, 0xF5));
+        EXPECT_EQ(body->toPlainText(), kWrittenBody);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !body->pairTokens().isEmpty(); }, 10000))
+            << "IF and END_IF are coloured as a pair";
+        // Its declarations turned into the table through their menu: the table, laid out only now, shows them
+        // with its header and columns sized to their contents under the IDE's look.
+        FBVarTreeView *table = editor->varEditForm()->tableView();
+        ASSERT_FALSE(table->isVisible());
+        chooseFromContextMenu(editor->varEditForm()->textForm(), QStringLiteral("Table Mode"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return table->isVisible(); }, 10000));
+        QTest::qWait(50);
+        EXPECT_TRUE(table->visualRect(table->model()->index(0, 0)).isValid()) << "its sections laid out";
+        const QStringList texts = cellTexts(table);
+        EXPECT_TRUE(texts.contains(QStringLiteral("run")) && texts.contains(QStringLiteral("count"))) << qPrintable(texts.join(QLatin1Char('|')));
+        EXPECT_EQ(table->header()->geometry().height(), table->header()->sizeHint().height());
+        EXPECT_EQ(table->viewport()->geometry().top(), table->header()->geometry().bottom() + 1);
+        const QList<int> shownWidths = columnWidths(table);
+        table->fitColumns();
+        EXPECT_EQ(shownWidths, columnWidths(table)) << "sized as a table fitted in view";
+
+        EXPECT_EQ(saveWithCtrlS(window), QStringList());
+        ASSERT_TRUE(window.closeProject(false));
+    }
+    MainWindow again;
+    again.show();
+    ASSERT_TRUE(again.openProject(folder));
+    StEditor *reopened = stEditor(block(again, 2));
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(reopened->editForm()->toPlainText(), kWrittenBody);
+    EXPECT_EQ(stEditor(block(again, 1))->editForm()->toPlainText(), kFirstBody);
+    EXPECT_TRUE(again.closeProject(false));
+    uninstallBuildParts();
+}

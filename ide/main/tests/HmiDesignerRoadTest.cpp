@@ -1,0 +1,627 @@
+// The designer road: a PLC with an integrated HMI, its HMI frame opened from
+// the project tree, a first screen, a button placed, nudged, duplicated,
+// undone and redone, and the screen deleted again, in the real main window.
+#include <EnglishIdeEnvironment.h>
+#include <main/InnerMainFarme.h>
+#include <main/MainWindow.h>
+#include <frames/FrameHost.h>
+#include <frames/tests/ModalAnswerer.h>
+#include <hmidesigner/HmiAiTable.h>
+#include <hmidesigner/HmiDesigner.h>
+#include <hmidesigner/HmiManagerFrame.h>
+#include <hmidesigner/HmiOutlineList.h>
+#include <hmidesigner/HmiScreenEditor.h>
+#include <project/AddPlcDialog.h>
+#include <project/PLC_Project.h>
+#include <project/ProjectMag.h>
+#include <project/ProjectTree.h>
+#include <tavrel/editor/HmiCanvasView.h>
+#include <tavrel/scriptedit/ScriptCodeEdit.h>
+
+#include "IdeFixture.h"
+#include "Screenshot.h"
+
+#include <PrintQt.h>
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QDockWidget>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QScrollArea>
+#include <QSignalSpy>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QUndoStack>
+#include <QWindow>
+
+namespace {
+
+class HmiDesignerRoad : public IdeFixture
+{
+protected:
+    // The HMI checks and the designer are compared in English.
+    EnglishIdeLanguage english;
+    void SetUp() override
+    {
+        IdeFixture::SetUp();
+        installHmiDesigner();
+    }
+};
+
+QTreeWidgetItem *childNamed(QTreeWidgetItem *parent, const QString &text)
+{
+    for (int i = 0; parent && i < parent->childCount(); ++i) {
+        if (parent->child(i)->text(0) == text)
+            return parent->child(i);
+    }
+    return nullptr;
+}
+
+QStringList firstColumn(const QTableWidget *table)
+{
+    QStringList texts;
+    for (int row = 0; row < table->rowCount(); ++row)
+        texts.append(table->item(row, 0) ? table->item(row, 0)->text() : QString());
+    return texts;
+}
+
+QStringList ids(const HmiScreenEditor *editor)
+{
+    QStringList out;
+    for (const HmiElement &element : editor->currentDocument().elements)
+        out.append(element.id);
+    return out;
+}
+
+// The share of pixels that differ by more than a few steps in a channel.
+double differingShare(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size())
+        return 1.0;
+    const QImage left = a.convertToFormat(QImage::Format_RGB32);
+    const QImage right = b.convertToFormat(QImage::Format_RGB32);
+    qint64 differing = 0;
+    for (int y = 0; y < left.height(); ++y) {
+        const auto *l = reinterpret_cast<const QRgb *>(left.constScanLine(y));
+        const auto *r = reinterpret_cast<const QRgb *>(right.constScanLine(y));
+        for (int x = 0; x < left.width(); ++x) {
+            if (qAbs(qRed(l[x]) - qRed(r[x])) > 24 || qAbs(qGreen(l[x]) - qGreen(r[x])) > 24
+                || qAbs(qBlue(l[x]) - qBlue(r[x])) > 24)
+                ++differing;
+        }
+    }
+    return double(differing) / (double(left.width()) * left.height());
+}
+
+bool near(const QColor &a, const QColor &b)
+{
+    return qAbs(a.red() - b.red()) <= 8 && qAbs(a.green() - b.green()) <= 8 && qAbs(a.blue() - b.blue()) <= 8;
+}
+
+} // namespace
+
+TEST_F(HmiDesignerRoad, AFirstScreenIsDesignedUndoneRedoneAndDeleted)
+{
+    MainWindow window;
+    window.resize(1600, 1000);
+    window.show();
+    const QString folder = box.filePath(QStringLiteral("Road")) + QLatin1Char('/');
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(window.createProject(folder));
+    ProjectMag *project = window.project();
+    ASSERT_TRUE(project);
+    // The device dialog's QV110, a model whose description declares an integrated HMI.
+    addDeviceOfModel(window, QStringLiteral("QV110"));
+    ASSERT_EQ(project->plcs.size(), 1u);
+    PLC_Project *plc = project->plcs.front();
+    EXPECT_EQ(plc->name, QStringLiteral("PLC_0"));
+    EXPECT_EQ(plc->type, QStringLiteral("QV110"));
+    ASSERT_TRUE(plc->supportsHmi);
+
+    // The HMI node under the PLC, with the module icon, opens the frame as a dock titled "HMI".
+    QTreeWidgetItem *hmiNode = childNamed(findItem(window.projectTreeOfProject()->rootItem(), QStringLiteral("PLC_0")),
+                                          QStringLiteral("HMI"));
+    ASSERT_TRUE(hmiNode);
+    EXPECT_FALSE(hmiNode->icon(0).isNull());
+    auto *frame = qobject_cast<HmiManagerFrame *>(plc->hmiFrame());
+    ASSERT_TRUE(frame);
+    emit window.projectTreeOfProject()->itemDoubleClicked(hmiNode, 0);
+    ASSERT_TRUE(window.innerWindow()->currentDock());
+    EXPECT_EQ(window.innerWindow()->currentDock()->widget(), frame);
+    EXPECT_EQ(frame->title(), QStringLiteral("HMI"));
+    // The main window names a PLC's frames after their PLC.
+    EXPECT_EQ(window.innerWindow()->currentDock()->windowTitle(), QStringLiteral("HMI[PLC_0]"));
+    QStringList keys;
+    for (int i = 0; i < frame->pageTabs()->count(); ++i)
+        keys.append(frame->pageTabs()->tabBar()->tabData(i).toString());
+    EXPECT_EQ(keys, QStringList({"screens", "templates", "dialogs", "nav", "alarms", "recipes", "trends", "users",
+                                 "runtime", "tags", "scripts", "tasks", "connections", "locales", "resources"}));
+
+    // "New screen" proposes Home; OK gives its editor, tree item, page row and the startup screen.
+    QString proposed;
+    {
+        ModalAnswerer answerer([&proposed](QWidget *modal) {
+            if (auto *edit = modal->findChild<QLineEdit *>())
+                proposed = edit->text();
+            if (auto *buttons = modal->findChild<QDialogButtonBox *>())
+                buttons->button(QDialogButtonBox::Ok)->click();
+            else
+                modal->close();
+        });
+        frame->newScreenTriggered();
+    }
+    EXPECT_EQ(proposed, QStringLiteral("Home"));
+    HmiScreenEditor *editor = frame->openEditors().value(QStringLiteral("Home"));
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->currentDocument().kind, QStringLiteral("page"));
+    EXPECT_EQ(editor->currentDocument().width, 800);
+    EXPECT_EQ(editor->currentDocument().height, 480);
+    EXPECT_EQ(editor->fullPath(true), QStringLiteral("PLC_0/HMI/screens/Home"));
+    ASSERT_TRUE(frame->screenTreeItem(QStringLiteral("Home")));
+    EXPECT_EQ(frame->screenTreeItem(QStringLiteral("Home"))->parent()->text(0), QStringLiteral("Screens"));
+    EXPECT_EQ(firstColumn(frame->screenTable), QStringList{"Home"});
+    EXPECT_EQ(frame->store.index.startupScreenId, QStringLiteral("Home"));
+    EXPECT_EQ(window.innerWindow()->currentDock()->widget(), editor);
+    QCoreApplication::processEvents();
+
+    // A double click on the palette's Button places button_1 at 24, 24 with the catalogue's defaults.
+    QListWidgetItem *buttonItem = nullptr;
+    for (QListWidget *grid : editor->paletteWidgetHost()->findChildren<QListWidget *>()) {
+        for (int i = 0; i < grid->count() && !buttonItem; ++i) {
+            if (grid->item(i)->data(Qt::UserRole).toString() == QLatin1String("Button"))
+                buttonItem = grid->item(i);
+        }
+    }
+    ASSERT_TRUE(buttonItem);
+    QSignalSpy changed(editor, &HmiScreenEditor::documentChanged);
+    emit buttonItem->listWidget()->itemDoubleClicked(buttonItem);
+    ASSERT_EQ(ids(editor), QStringList{"button_1"});
+    const HmiElement placed = editor->currentDocument().elements.first();
+    const HmiComponentInfo *info = frame->componentCatalog().find(QStringLiteral("Button"));
+    ASSERT_TRUE(info);
+    EXPECT_EQ(placed.x, 24);
+    EXPECT_EQ(placed.y, 24);
+    EXPECT_EQ(QSize(placed.w, placed.h), QSize(info->defaultW, info->defaultH));
+    for (auto it = info->defaultProps.constBegin(); it != info->defaultProps.constEnd(); ++it)
+        EXPECT_EQ(placed.propString(it.key()), it.value()) << it.key().toStdString();
+    EXPECT_EQ(editor->canvasView()->selectedIds(), QStringList{"button_1"});
+    ASSERT_EQ(editor->outlineList()->count(), 1);
+    EXPECT_EQ(editor->outlineList()->item(0)->text(), QStringLiteral("Button button_1"));
+    // A button without a click action is the screen's one warning, added to the label.
+    EXPECT_EQ(editor->screenWarnings(), QStringList{"Home: ACT-001 requires a click action (element button_1)"});
+    EXPECT_EQ(editor->cursorPositionText(), QStringLiteral("button_1 (Button)  24, 24  %1 × %2  0°  Zoom 100%  ·  1 warning(s)")
+                                                .arg(placed.w)
+                                                .arg(placed.h));
+
+    // The canvas as drawn: the golden picture, the button's fill and the page's surface beside it.
+    QCoreApplication::processEvents();
+    HmiCanvasView *canvas = editor->canvasView();
+    canvas->setZoom(1.0);
+    canvas->centerOn(QPointF(400, 240));
+    QCoreApplication::processEvents();
+    const QImage shot = canvas->grab().toImage();
+    const QString golden = QStringLiteral(QUORVANTIS_TEST_DATA "/golden/hmi-road-canvas.png");
+    if (qEnvironmentVariableIsSet("QUORVANTIS_WRITE_GOLDEN"))
+        shot.save(golden);
+    const QImage expected(golden);
+    ASSERT_FALSE(expected.isNull()) << golden.toStdString();
+    // Text drawn by another font version may move a few hundred pixels; a
+    // missing or misplaced button moves thousands.
+    EXPECT_LT(differingShare(shot, expected), 0.002);
+    const QPoint origin = canvas->viewport()->geometry().topLeft();
+    auto probe = [&](const QPointF &scene) { return shot.pixelColor(origin + canvas->mapFromScene(scene)); };
+    const HmiTheme &theme = frame->frameTheme();
+    const QColor fill = theme.color(placed.propString(QStringLiteral("background"), QStringLiteral("primary")), QColor());
+    EXPECT_TRUE(near(probe(QPointF(placed.x + 6, placed.y + placed.h / 2.0)), fill))
+        << probe(QPointF(placed.x + 6, placed.y + placed.h / 2.0)).name().toStdString() << " " << fill.name().toStdString();
+    const QColor surface = theme.color(QStringLiteral("surface"), QColor());
+    EXPECT_TRUE(near(probe(QPointF(placed.x + placed.w + 20, placed.y + placed.h / 2.0 + 0.5)), surface))
+        << probe(QPointF(placed.x + placed.w + 20, placed.y + placed.h / 2.0 + 0.5)).name().toStdString();
+    saveScreenshot(window, QStringLiteral("hmi-designer-road.png"));
+
+    // Shift+Right on the canvas moves it to x 32; Ctrl+D adds button_2 at 40, 32 with z 2.
+    QTest::keyClick(canvas, Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(editor->currentDocument().elementById("button_1")->x, 32);
+    QTest::keyClick(canvas, Qt::Key_D, Qt::ControlModifier);
+    ASSERT_EQ(ids(editor), QStringList({"button_1", "button_2"}));
+    const HmiElement *copy = editor->currentDocument().elementById("button_2");
+    EXPECT_EQ(QPoint(copy->x, copy->y), QPoint(40, 32));
+    EXPECT_EQ(copy->z, 2);
+    QCoreApplication::processEvents();
+    const QJsonObject twoButtons = editor->currentDocument().toJson();
+
+    QAction *undo = nullptr;
+    for (QWidget *bar : editor->toolBars()) {
+        for (QAction *action : bar->actions()) {
+            if (action->text().startsWith(QLatin1String("Undo")))
+                undo = action;
+        }
+    }
+    ASSERT_TRUE(undo);
+    EXPECT_EQ(undo->text(), QStringLiteral("Undo Edit"));
+
+    // Each undo and redo rebuilds on the next turn of the loop and says so once;
+    // the frame's copy of the screen always equals the editor's.
+    auto stepped = [&](bool back) {
+        const int before = changed.count();
+        back ? editor->undoStack()->undo() : editor->undoStack()->redo();
+        EXPECT_EQ(changed.count(), before);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(changed.count(), before + 1);
+        EXPECT_EQ(frame->screenDocument(QStringLiteral("Home")).toJson(), editor->currentDocument().toJson());
+    };
+    for (int i = 0; i < 3; ++i)
+        stepped(true);
+    EXPECT_TRUE(editor->currentDocument().elements.isEmpty());
+    for (int i = 0; i < 3; ++i)
+        stepped(false);
+    EXPECT_EQ(editor->currentDocument().toJson(), twoButtons);
+
+    // "Delete screen" answered Yes takes the editor, its tree item, page row and index entry.
+    {
+        ModalAnswerer answerer(answerWith(QDialogButtonBox::Yes));
+        frame->confirmDeleteScreen(QStringLiteral("Home"));
+        EXPECT_EQ(answerer.texts, QStringList{"HMI|Delete screen Home?"});
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(frame->openEditors().contains(QStringLiteral("Home")));
+    EXPECT_FALSE(frame->screenTreeItem(QStringLiteral("Home")));
+    EXPECT_TRUE(firstColumn(frame->screenTable).isEmpty());
+    EXPECT_LT(frame->store.index.indexOfScreen(QStringLiteral("Home")), 0);
+    EXPECT_TRUE(frame->store.index.startupScreenId.isEmpty());
+    EXPECT_TRUE(window.closeProject(false));
+}
+
+namespace {
+
+// The undo or redo action of the editor's tool bar, by the start of its text.
+QAction *historyAction(HmiScreenEditor *editor, const QString &start)
+{
+    for (QWidget *bar : editor->toolBars()) {
+        for (QAction *action : bar->actions()) {
+            if (action->text().startsWith(start))
+                return action;
+        }
+    }
+    return nullptr;
+}
+
+// Where the tag's uses stand: the alarm's, pen's and recipe value's variable and each screen's binding and action.
+QStringList usesOf(HmiManagerFrame *frame)
+{
+    QStringList uses = {frame->store.tags.first().id, frame->store.alarms.first().var,
+                        frame->store.trends.first().pens.first().var, frame->store.recipes.first().params.first().var};
+    for (const QString &screen : {QStringLiteral("Main"), QStringLiteral("Second")}) {
+        const HmiDocument &document = frame->openEditors().value(screen)->currentDocument();
+        uses << document.elements.at(0).bindings.first().var << document.elements.at(1).actions.first().var;
+    }
+    return uses;
+}
+
+} // namespace
+
+// A tag used by two screens, an alarm, a trend pen and a recipe value, renamed through its dialog with Yes:
+// Ctrl+Z on one screen's canvas brings back the tag, the tables and both screens at once, and the redo key
+// on the other screen takes the whole rename forth again. Once the other screen was edited after the
+// rename, Ctrl+Z gives it its own step back and keeps that edit. Ctrl+S then writes the old id everywhere.
+TEST_F(HmiDesignerRoad, OneCtrlZOfATagRenameBringsBackTheTagItsTablesAndEveryScreen)
+{
+    MainWindow window;
+    window.resize(1600, 1000);
+    window.show();
+    const QString folder = box.filePath(QStringLiteral("Rename")) + QLatin1Char('/');
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(window.createProject(folder));
+    addDeviceOfModel(window, QStringLiteral("QV110"));
+    auto *frame = qobject_cast<HmiManagerFrame *>(window.project()->plcs.front()->hmiFrame());
+    ASSERT_TRUE(frame);
+    const QString was = QStringLiteral("HMI_Level");
+    const QString now = QStringLiteral("HMI_Tank");
+    HmiTag level;
+    level.id = was;
+    level.kind = QStringLiteral("internal");
+    level.type = QStringLiteral("INT");
+    frame->store.tags = {level};
+    HmiAlarmDef alarm;
+    alarm.id = QStringLiteral("high");
+    alarm.var = was;
+    alarm.message = QStringLiteral("Level high");
+    frame->store.alarms = {alarm};
+    HmiTrendDef trend;
+    trend.id = QStringLiteral("levels");
+    trend.pens = {{was, QStringLiteral("#ff0000")}};
+    frame->store.trends = {trend};
+    HmiRecipe recipe;
+    recipe.id = QStringLiteral("fill");
+    recipe.params = {{was, QStringLiteral("40")}};
+    frame->store.recipes = {recipe};
+    for (const QString &id : {QStringLiteral("Main"), QStringLiteral("Second")}) {
+        bool created = false;
+        auto *editor = qobject_cast<HmiScreenEditor *>(frame->ensureScreenEditorObject(id, &created, QStringLiteral("page")));
+        ASSERT_TRUE(editor);
+        editor->editDocument(QStringLiteral("Add"), [&](HmiDocument &document) {
+            HmiElement numeric;
+            numeric.id = QStringLiteral("numeric_1");
+            numeric.type = QStringLiteral("Numeric");
+            numeric.x = 40;
+            numeric.y = 40;
+            numeric.w = 120;
+            numeric.h = 32;
+            numeric.bindings.append({QStringLiteral("value"), was, QString(), QString()});
+            HmiElement button;
+            button.id = QStringLiteral("button_1");
+            button.type = QStringLiteral("Button");
+            button.x = 40;
+            button.y = 120;
+            button.w = 120;
+            button.h = 40;
+            button.actions.append({QStringLiteral("click"), QStringLiteral("setValue"), was, QJsonValue(1), QString(), QString()});
+            document.elements = {numeric, button};
+        });
+    }
+    frame->refreshTagGroups();
+    HmiScreenEditor *main = frame->openEditors().value(QStringLiteral("Main"));
+    HmiScreenEditor *second = frame->openEditors().value(QStringLiteral("Second"));
+    ASSERT_TRUE(main && second);
+    const QStringList before = {was, was, was, was, was, was, was, was};
+    const QStringList after = {now, now, now, now, now, now, now, now};
+    ASSERT_EQ(usesOf(frame), before);
+
+    {
+        ModalAnswerer answerer([&now](QWidget *modal) {
+            if (auto *id = modal->findChild<QLineEdit *>(QStringLiteral("tagId"))) {
+                id->setText(now);
+                QTimer::singleShot(0, modal, [modal] { answerWith(QDialogButtonBox::Ok)(modal); });
+                return;
+            }
+            clickButton(QStringLiteral("Yes"))(modal);
+        });
+        ASSERT_TRUE(frame->editTagById(was));
+        EXPECT_EQ(answerer.texts.size(), 1) << answerer.texts.join('\n').toStdString();
+    }
+    EXPECT_EQ(usesOf(frame), after);
+
+    // The keys go to the canvas of the editor shown in the window.
+    auto press = [&window](HmiScreenEditor *editor, const QKeySequence &keys) {
+        FrameHost::of(&window)->activateFrame(editor);
+        QApplication::setActiveWindow(&window);
+        QCoreApplication::processEvents();
+        editor->canvasView()->setFocus();
+        QTest::keySequence(editor->canvasView(), keys);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    };
+    QAction *undo = historyAction(main, QStringLiteral("Undo"));
+    QAction *redo = historyAction(second, QStringLiteral("Redo"));
+    ASSERT_TRUE(undo && redo);
+    EXPECT_EQ(undo->text(), QStringLiteral("Undo Rename tag"));
+    press(main, undo->shortcut());
+    EXPECT_EQ(usesOf(frame), before) << "one Ctrl+Z brings back the tag, the tables and both screens";
+    EXPECT_EQ(second->undoStack()->redoText(), QStringLiteral("Rename tag")) << "the other screen went back in its history";
+    press(second, redo->shortcut());
+    EXPECT_EQ(usesOf(frame), after) << "the redo of the other screen takes it all forth again";
+    EXPECT_EQ(main->undoStack()->undoText(), QStringLiteral("Rename tag"));
+
+    // The other screen edited after the rename: its elements moved one step right.
+    press(second, QKeySequence(Qt::CTRL + Qt::Key_A));
+    press(second, QKeySequence(Qt::Key_Right));
+    const int movedTo = second->currentDocument().elements.first().x;
+    EXPECT_GT(movedTo, 40);
+    press(main, undo->shortcut());
+    EXPECT_EQ(usesOf(frame), before);
+    EXPECT_EQ(second->currentDocument().elements.first().x, movedTo) << "the later edit is kept";
+
+    ModalAnswerer quiet;
+    QApplication::setActiveWindow(&window);
+    EXPECT_EQ(saveWithCtrlS(window), QStringList());
+    for (const QString &file : {QStringLiteral("screens/Main.json"), QStringLiteral("screens/Second.json"),
+                                QStringLiteral("tags.json"), QStringLiteral("alarms.json"), QStringLiteral("trends.json"),
+                                QStringLiteral("recipes.json")}) {
+        QFile saved(folder + QStringLiteral("PLC_0/HMI/") + file);
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly)) << file.toStdString();
+        const QByteArray bytes = saved.readAll();
+        EXPECT_TRUE(bytes.contains(was.toUtf8()) && !bytes.contains(now.toUtf8())) << file.toStdString();
+    }
+    EXPECT_TRUE(window.closeProject(false));
+}
+
+// Until its frame is first opened, the HMI is a window of its own that is not
+// on screen: what its node's menu opens stands over the IDE's window all the
+// same, not at the screen's corner.
+TEST_F(HmiDesignerRoad, TheHmiNodesDialogsOpenOverTheIdeWindowBeforeItsFrameIsOpened)
+{
+    MainWindow window;
+    window.resize(700, 500);
+    window.move(80, 60);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QString folder = box.filePath(QStringLiteral("Corner")) + QLatin1Char('/');
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(window.createProject(folder));
+    addDeviceOfModel(window, QStringLiteral("QV110"));
+    ASSERT_EQ(window.project()->plcs.size(), 1u);
+    auto *frame = qobject_cast<HmiManagerFrame *>(window.project()->plcs.front()->hmiFrame());
+    ASSERT_TRUE(frame);
+    ASSERT_FALSE(frame->isVisible());
+    const QPoint centre = window.frameGeometry().center();
+    QStringList misplaced;
+    int seen = 0;
+    ModalAnswerer answerer([&](QWidget *modal) {
+        ++seen;
+        const QWindow *over = modal->windowHandle() ? modal->windowHandle()->transientParent() : nullptr;
+        const QPoint off = modal->frameGeometry().center() - centre;
+        if (over != window.windowHandle() || off.manhattanLength() > 40)
+            misplaced << QStringLiteral("%1 at %2,%3").arg(modal->windowTitle()).arg(modal->x()).arg(modal->y());
+        if (auto *dialog = qobject_cast<QDialog *>(modal))
+            dialog->reject();
+        else
+            modal->close();
+    });
+    std::unique_ptr<QMenu> menu(frame->buildTreeMenu());
+    const QStringList entries{QStringLiteral("New screen"), QStringLiteral("New template"),
+                              QStringLiteral("New dialog"),
+                              QStringLiteral("Communication settings")};
+    for (QAction *entry : menu->actions())
+        if (entries.contains(entry->text()))
+            entry->trigger();
+    EXPECT_EQ(seen, entries.size());
+    EXPECT_TRUE(misplaced.isEmpty()) << misplaced.join('\n').toStdString();
+}
+
+// The Scripts page's Add opens the script library dialog, and its Edit the
+// script editor, whose line-number gutter paints the numbers of the lines in
+// the IDE, where the ST editor's gutter is a class of its own.
+TEST_F(HmiDesignerRoad, TheScriptEditorsGutterNumbersTheLines)
+{
+    MainWindow window;
+    window.resize(1200, 800);
+    window.show();
+    const QString folder = box.filePath(QStringLiteral("Scripts")) + QLatin1Char('/');
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(window.createProject(folder));
+    addDeviceOfModel(window, QStringLiteral("QV110"));
+    ASSERT_EQ(window.project()->plcs.size(), 1u);
+    auto *frame = qobject_cast<HmiManagerFrame *>(window.project()->plcs.front()->hmiFrame());
+    ASSERT_TRUE(frame);
+    QTreeWidgetItem *hmiNode = childNamed(
+        findItem(window.projectTreeOfProject()->rootItem(), QStringLiteral("PLC_0")), QStringLiteral("HMI"));
+    ASSERT_TRUE(hmiNode);
+    emit window.projectTreeOfProject()->itemDoubleClicked(hmiNode, 0);
+    QTabWidget *pages = frame->pageTabs();
+    for (int i = 0; i < pages->count(); ++i)
+        if (pages->tabBar()->tabData(i).toString() == QLatin1String("scripts"))
+            pages->setCurrentIndex(i);
+    QPushButton *add = nullptr;
+    for (QPushButton *button : frame->scriptTable->parentWidget()->findChildren<QPushButton *>())
+        if (button->text() == QLatin1String("Add"))
+            add = button;
+    ASSERT_TRUE(add);
+
+    QImage gutterShot;
+    int gutterWidth = 0;
+    int wanted = 0;
+    ModalAnswerer answerer([&](QWidget *modal) {
+        auto *dialog = qobject_cast<QDialog *>(modal);
+        if (!dialog) {
+            modal->close();
+            return;
+        }
+        if (auto *code = dialog->findChild<ScriptCodeEdit *>()) {
+            code->setPlainText(QStringLiteral("hmi.write('Speed', 1);\nhmi.write('Level', 2);\nhmi.write('Mode', 3);"));
+            QCoreApplication::processEvents();
+            auto *gutter = code->findChild<LineNumberArea *>();
+            if (gutter) {
+                gutterWidth = gutter->sizeHint().width();
+                wanted = code->lineNumberAreaWidth();
+                gutterShot = gutter->grab().toImage();
+            }
+            saveScreenshot(*dialog, QStringLiteral("hmi-edit-script.png"));
+            dialog->reject();
+            return;
+        }
+        // The script library dialog: its Edit opens the script editor, then it is left.
+        for (QPushButton *button : dialog->findChildren<QPushButton *>()) {
+            if (button->text() == QLatin1String("Edit")) {
+                QTimer::singleShot(0, dialog, [button, dialog] {
+                    button->click();
+                    dialog->reject();
+                });
+                return;
+            }
+        }
+        dialog->reject();
+    });
+    QTest::mouseClick(add, Qt::LeftButton);
+    ASSERT_FALSE(gutterShot.isNull()) << "the script editor with its gutter opened";
+    EXPECT_GT(wanted, 0);
+    EXPECT_EQ(gutterWidth, wanted);
+    // The numbers are drawn in grey on the gutter's light ground.
+    int grey = 0;
+    const QImage pixels = gutterShot.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < pixels.height(); ++y)
+        for (int x = 0; x < pixels.width(); ++x)
+            if (qGray(pixels.pixel(x, y)) < 0xc0)
+                ++grey;
+    EXPECT_GT(grey, 10);
+    EXPECT_TRUE(window.closeProject(false));
+}
+
+namespace {
+
+// A double click on the row as the mouse gives it.
+void doubleClickRow(QTreeWidget *tree, QTreeWidgetItem *row)
+{
+    tree->scrollToItem(row);
+    const QPoint on = tree->visualItemRect(row).center();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, on);
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, on);
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+// New project, Add Device, a double click on HMI and then on Main, in a
+// window as wide as a screen of 1600 by 900: the window keeps its width and
+// the project tree its own; the designer's rows of buttons scroll sideways
+// where the frame is narrower than they are.
+TEST_F(HmiDesignerRoad, TheWindowKeepsItsWidthAndTheTreeItsOwnWithTheDesignerOpen)
+{
+    struct BuildParts
+    {
+        BuildParts() { installBuildParts(); }
+        ~BuildParts() { uninstallBuildParts(); }
+    } parts;
+    MainWindow window;
+    window.setGeometry(0, 0, 1600, 900);
+    window.show();
+    const QString folder = box.filePath(QStringLiteral("Size")) + QLatin1Char('/');
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(window.createProject(folder));
+    addDeviceOfModel(window, QStringLiteral("QV110"));
+    ProjectTree *tree = window.projectTreeOfProject();
+    QCoreApplication::processEvents();
+    const int treeWidth = tree->width();
+    QTreeWidgetItem *plcNode = findItem(tree->rootItem(), QStringLiteral("PLC_0"));
+    QTreeWidgetItem *hmiNode = childNamed(plcNode, QStringLiteral("HMI"));
+    QTreeWidgetItem *mainNode = childNamed(plcNode, QStringLiteral("Main"));
+    ASSERT_TRUE(hmiNode && mainNode);
+    for (QTreeWidgetItem *node : {hmiNode, mainNode}) {
+        SCOPED_TRACE(node->text(0).toStdString());
+        doubleClickRow(tree, node);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(window.width(), 1600);
+        EXPECT_EQ(tree->width(), treeWidth);
+    }
+    saveScreenshot(window, QStringLiteral("hmi-designer-and-main-in-1600.png"));
+
+    // The screens page's row in a narrower window: the frame takes the width left, the row scrolls.
+    doubleClickRow(tree, hmiNode);
+    window.resize(1000, 700);
+    QCoreApplication::processEvents();
+    auto *frame = qobject_cast<HmiManagerFrame *>(window.project()->plcs.front()->hmiFrame());
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(window.width(), 1000);
+    QPushButton *newScreen = nullptr;
+    for (QPushButton *button : frame->pageTabs()->widget(0)->findChildren<QPushButton *>()) {
+        if (button->text() == QStringLiteral("New screen"))
+            newScreen = button;
+    }
+    ASSERT_TRUE(newScreen);
+    auto *strip = qobject_cast<QScrollArea *>(newScreen->parentWidget()->parentWidget()->parentWidget());
+    ASSERT_TRUE(strip);
+    EXPECT_TRUE(strip->horizontalScrollBar()->isVisible());
+    EXPECT_GE(strip->height(), newScreen->height() + strip->horizontalScrollBar()->height());
+    saveScreenshot(*frame, QStringLiteral("hmi-designer-screens-row-scrolls.png"));
+}

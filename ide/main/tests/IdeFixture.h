@@ -1,0 +1,276 @@
+#pragma once
+
+#include <app/Global.h>
+#include <main/MainWindow.h>
+#include <frames/tests/ModalAnswerer.h>
+#include <ladder/ldeditsForm.h>
+#include <plcmodel/InstructionCatalogue.h>
+#include <plcmodel/PlcHostServices.h>
+#include <project/AddPlcDialog.h>
+#include <project/IdePlcServices.h>
+#include <project/PLC_Project.h>
+#include <project/ProjectMag.h>
+#include <project/ProjectSaveSwap.h>
+#include <project/ProjectTree.h>
+#include <project/SubsManager.h>
+#include <st/forms/StEditor.h>
+#include <variables/panel/LadderVarPanelForm.h>
+#include <variables/frames/VariableFrames.h>
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QSemaphore>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <atomic>
+#include <unistd.h>
+
+// Set before the test program's application object exists (the test main sets
+// the shared contexts and the software backend): as root the welcome page's web
+// view runs without its sandbox.
+inline const bool ideWebViewsReady = [] {
+    if (geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    return true;
+}();
+
+// The first item of the tree below root (root included) showing that text.
+inline QTreeWidgetItem *findItem(QTreeWidgetItem *root, const QString &text)
+{
+    if (!root)
+        return nullptr;
+    if (root->text(0) == text)
+        return root;
+    for (int i = 0; i < root->childCount(); ++i) {
+        if (QTreeWidgetItem *found = findItem(root->child(i), text))
+            return found;
+    }
+    return nullptr;
+}
+
+// "Add Device" of the project tree, answered with the first model of the device list whose text holds
+// model, and the name when one is given.
+inline void addDeviceOfModel(MainWindow &window, const QString &model, const QString &name = QString())
+{
+    ModalAnswerer answerer([&model, &name](QWidget *modal) {
+        auto *dialog = qobject_cast<addPLCDialog *>(modal);
+        if (!dialog) {
+            modal->close();
+            return;
+        }
+        QTreeWidget *list = dialog->deviceTree();
+        const QList<QTreeWidgetItem *> found = list->findItems(model, Qt::MatchContains | Qt::MatchRecursive);
+        if (!found.isEmpty())
+            list->setCurrentItem(found.first());
+        if (!name.isEmpty())
+            dialog->findChild<QLineEdit *>(QStringLiteral("lineEdit_plcname"))->setText(name);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    window.projectTreeOfProject()->addNewDevice();
+}
+
+// The menu of the window's menu bar with that title, and its entry with that text; null when missing.
+inline QMenu *menuTitled(const QMainWindow &window, const QString &title)
+{
+    for (QAction *entry : window.menuBar()->actions()) {
+        if (entry->text() == title)
+            return entry->menu();
+    }
+    return nullptr;
+}
+
+inline QAction *menuEntry(const QMainWindow &window, const QString &title, const QString &text)
+{
+    const QMenu *menu = menuTitled(window, title);
+    for (QAction *entry : menu ? menu->actions() : QList<QAction *>()) {
+        if (entry->text() == text)
+            return entry;
+    }
+    return nullptr;
+}
+
+// A project saved in folder: PLC_0 (a QV110) with the block PMotor, and GMotor in the global library.
+inline bool saveMotorProject(const QString &folder)
+{
+    MainWindow window;
+    if (!QDir().mkpath(folder) || !window.createProject(folder + QLatin1Char('/')))
+        return false;
+    ProjectMag *project = window.project();
+    PLC_Project *plc = project->addPlc(QStringLiteral("PLC_0"), QStringLiteral("QV100"), QStringLiteral("QV110"), 0x110);
+    return project->globalFBs->newBlock(QStringLiteral("GMotor"), project->globalFBs->pathPrefix(), 0, QString())
+           && plc->getFBs()->newBlock(QStringLiteral("PMotor"), plc->getFBs()->pathPrefix(), 0, QString())
+           && project->saveProject() && window.closeProject(false)
+           && QFile::exists(folder + QStringLiteral("/GLOBAL/FB/GMotor.info"));
+}
+
+// File > Open with the folder chosen in its dialog; the texts of the message boxes shown meanwhile.
+inline QStringList openThroughMenu(MainWindow &window, const QString &folder)
+{
+    ModalAnswerer answerer([&folder](QWidget *modal) {
+        if (auto *files = qobject_cast<QFileDialog *>(modal)) {
+            files->setDirectory(folder);
+            static_cast<QDialog *>(files)->accept();
+            return;
+        }
+        modal->close();
+    });
+    window.findChild<QAction *>(QStringLiteral("actionopenprojcet"))->trigger();
+    return answerer.texts;
+}
+
+// Until the save Ctrl+S started in the background has told its outcome (bounded).
+inline bool waitForBackgroundSave(MainWindow &window)
+{
+    for (int i = 0; i < 6000 && window.project() && window.project()->backgroundSaveRunning(); ++i)
+        QTest::qWait(10);
+    return !window.project() || !window.project()->backgroundSaveRunning();
+}
+
+// File > Save Project and its save waited for; the texts of the message boxes shown meanwhile.
+inline QStringList saveThroughMenu(MainWindow &window)
+{
+    ModalAnswerer answerer;
+    window.findChild<QAction *>(QStringLiteral("actionsaveproject"))->trigger();
+    EXPECT_TRUE(waitForBackgroundSave(window));
+    return answerer.texts;
+}
+
+// Ctrl+S pressed on the active window and its save waited for; the texts of the message boxes shown meanwhile.
+inline QStringList saveWithCtrlS(MainWindow &window)
+{
+    ModalAnswerer answerer;
+    if (!window.isVisible())
+        window.show();
+    QApplication::setActiveWindow(&window);
+    QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(waitForBackgroundSave(window));
+    return answerer.texts;
+}
+
+// The disabled test of this program that filter names, run as a child with env added to this one's
+// environment; true when a signal killed it, false when it ended (then its failure fails the caller).
+inline bool childTestKilled(const QString &filter, const QProcessEnvironment &env, const QString &what)
+{
+    QProcess child;
+    QProcessEnvironment all = QProcessEnvironment::systemEnvironment();
+    all.insert(env);
+    child.setProcessEnvironment(all);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=") + filter});
+    EXPECT_TRUE(child.waitForFinished(120000)) << what.toStdString();
+    const QByteArray output = child.readAll();
+    const bool killed = child.exitStatus() == QProcess::CrashExit;
+    if (!killed) {
+        EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    }
+    return killed;
+}
+
+// The first save's swap held at a step (its first by default) until release(), on the save's worker; the
+// later ones pass. The hook goes with it.
+class SwapHold
+{
+public:
+    explicit SwapHold(int heldStep = 0)
+    {
+        ProjectSaveSwap::setStepHook([this, heldStep](int step) {
+            if (step == heldStep && m_swaps++ == 0) {
+                m_reached.release();
+                (void)m_released.tryAcquire(1, 60000);
+            }
+        });
+    }
+    ~SwapHold()
+    {
+        release();
+        ProjectSaveSwap::setStepHook({});
+    }
+    // Whether a save reached the hold (bounded), the window's events going on meanwhile.
+    bool reached()
+    {
+        for (int i = 0; i < 6000; ++i) {
+            if (m_reached.tryAcquire())
+                return true;
+            QTest::qWait(10);
+        }
+        return false;
+    }
+    void release()
+    {
+        if (m_released.available() == 0)
+            m_released.release();
+    }
+    int swaps() const { return m_swaps.load(); }
+
+private:
+    QSemaphore m_reached;
+    QSemaphore m_released;
+    std::atomic<int> m_swaps{0};
+};
+
+// The settings file of the test lies in a temporary folder with an empty
+// recent-project list, and the IDE's PLC services are installed.
+class IdeFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(box.isValid());
+        Global_Param &params = Global::instance()->params;
+        oldSettings = params.filePath();
+        params.setFilePath(box.filePath(QStringLiteral("global_params.xml")));
+        (void)params.setValue(QStringLiteral("HIS_PROJECT"), QStringList());
+        installIdePlcServices();
+    }
+    void TearDown() override
+    {
+        Global::instance()->params.setFilePath(oldSettings);
+        PlcHostServices::reset();
+    }
+
+    // What a PLC of the window builds with: the installed instruction catalogue,
+    // the variable frames and the program editors.
+    static void installBuildParts()
+    {
+        EXPECT_TRUE(loadInstalledCatalogue().isEmpty());
+        installVariableFrames();
+        registerLadderEditor();
+        installLadderVarPanel();
+        registerStEditor();
+    }
+    static void uninstallBuildParts()
+    {
+        uninstallVariableFrames();
+        InstructionCatalogue::clear();
+    }
+    // The window shown and active with a new project in a folder of the box, and PLC_0 (a QV110) in it.
+    PLC_Project *showWithNewPlc(MainWindow &window, const QString &folderName)
+    {
+        window.resize(1280, 800);
+        window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QApplication::setActiveWindow(&window);
+        const QString path = box.filePath(folderName) + QLatin1Char('/');
+        if (!QDir().mkpath(path) || !window.createProject(path))
+            return nullptr;
+        return window.project()->addPlc(QStringLiteral("PLC_0"), QStringLiteral("QV100"), QStringLiteral("QV110"),
+                                        0x110);
+    }
+
+    QTemporaryDir box;
+    QString oldSettings;
+};

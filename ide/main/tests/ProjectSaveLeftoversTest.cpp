@@ -1,0 +1,2744 @@
+// What File > Open does with the leftovers of a save found in a project
+// folder (journals whole, cut, damaged, planted or of another account; folders
+// that are links), and what Ctrl+S keeps of the files the project never wrote.
+#include <app/FolderArchive.h>
+#include <app/FolderOps.h>
+#include <main/MainWindow.h>
+#include <main/ProjectSession.h>
+#include <foundation/files/tests/FolderFiles.h>
+#include <frames/tests/ModalAnswerer.h>
+#include <hmidesigner/HmiDesigner.h>
+#include <hmidesigner/HmiManagerFrame.h>
+#include <hmidesigner/HmiScreenEditor.h>
+#include <tavrel/editor/HmiCanvasView.h>
+#include <tavrel/editor/HmiGraphicsItem.h>
+#include <frames/FrameHost.h>
+#include <frames/ProgramEditorFrame.h>
+#include <project/NewProjectDialog.h>
+#include <project/PLC_Project.h>
+#include <project/PasswordDialogs.h>
+#include <project/ProjectMag.h>
+#include <project/ProjectSaveSwap.h>
+#include <project/ProjectTree.h>
+#include <project/PluginFramebase.h>
+#include <hardware/pluginhost/FieldbusPluginManager.h>
+#include <hardware/pluginapi/Fieldbusplugins.h>
+#include <agent/backup/ProjectArchiveRestore.h>
+#include <agent/backup/SessionSnapshot.h>
+#include <project/SubsManager.h>
+
+#include "IdeFixture.h"
+
+#include <MissingPeer.h>
+#include <foundation/files/tests/ImageDisk.h>
+#include <foundation/files/tests/FileFaults.h>
+#include <foundation/widgets/ModernMessageBox.h>
+#include <OtherAccount.h>
+#include <PrintQt.h>
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDirIterator>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QStorageInfo>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QPointer>
+#include <QProcess>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QUndoStack>
+#include <QTest>
+
+#include <algorithm>
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <csignal>
+#include <cstring>
+#include <random>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace {
+
+const QString kAside = QStringLiteral(".qv-previous-planted");
+const QString kStaging = QStringLiteral(".qv-saving-planted");
+const QByteArray kLaterSave = "<!-- written by a later save -->\n";
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+std::map<QString, QByteArray> filesOf(const QString &folder)
+{
+    return folderFiles(folder);
+}
+
+QStringList saveLeftovers(const QString &folder)
+{
+    return QDir(folder).entryList({QStringLiteral(".qv-*")}, QDir::AllEntries | QDir::Hidden | QDir::System
+                                                                 | QDir::NoDotAndDotDot);
+}
+
+QString projectFile(const QString &folder)
+{
+    return folder + QStringLiteral("/PRJ/Project.xml");
+}
+
+// The journal a save writes into its aside folder, in lines.
+bool plantJournal(const QString &folder, const QByteArray &text)
+{
+    // Written after what it describes, as a save writes it; a coarse file clock must tell the two apart.
+    QTest::qWait(20);
+    return writeBytes(folder + QLatin1Char('/') + kAside + QStringLiteral("/.qv-swap"), text);
+}
+
+// The staging folder of a save that wrote a later project file, marked as a save marks it.
+bool stageLaterProject(const QString &folder)
+{
+    return writeBytes(folder + QLatin1Char('/') + kStaging + QStringLiteral("/PRJ/Project.xml"),
+                      bytesOf(projectFile(folder)) + kLaterSave)
+           && ProjectSaveSwap::markStaging(folder + QLatin1Char('/') + kStaging);
+}
+
+// A later project folder made elsewhere, for a link to it.
+bool writeLaterProject(const QString &folder, const QString &elsewhere)
+{
+    return writeBytes(projectFile(elsewhere), bytesOf(projectFile(folder)) + kLaterSave);
+}
+
+bool moveAside(const QString &folder, const QString &name)
+{
+    return QDir().mkpath(folder + QLatin1Char('/') + kAside)
+           && QDir().rename(folder + QLatin1Char('/') + name, folder + QLatin1Char('/') + kAside + QLatin1Char('/') + name);
+}
+
+bool chownTree(const QString &folder, uid_t uid)
+{
+    QStringList paths{folder};
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        paths.append(it.next());
+    return std::all_of(paths.cbegin(), paths.cend(), [uid](const QString &path) {
+        return ::lchown(QFile::encodeName(path).constData(), uid, gid_t(-1)) == 0;
+    });
+}
+
+enum class Told { Nothing, Completed, RolledBack, Kept };
+
+const char kCompleted[] = "The last save of this project was interrupted; it was completed now.";
+const char kRolledBack[] = "The last save of this project was interrupted before all of it was there";
+const char kKept[] = "they were kept as they are";
+
+bool toldAs(const QStringList &texts, Told told)
+{
+    const QString all = texts.join(QLatin1Char('\n'));
+    switch (told) {
+    case Told::Nothing:
+        return texts.isEmpty();
+    case Told::Completed:
+        return texts.size() == 1 && all.contains(QLatin1String(kCompleted));
+    case Told::RolledBack:
+        return texts.size() == 1 && all.contains(QLatin1String(kRolledBack));
+    case Told::Kept:
+        return texts.size() == 1 && all.contains(QLatin1String(kKept)) && (all.contains(kAside) || all.contains(QLatin1String(".qv-saving-")));
+    }
+    return false;
+}
+
+// A leftover planted into a copy of the motor project, and what the open must leave.
+struct PlantedCase
+{
+    const char *name;
+    std::function<bool(const QString &folder, const QString &elsewhere)> plant;
+    Told told;
+    bool laterProjectFile;  // the project file of the later save is in place, not the one it replaced
+    QStringList leftovers;  // kept for the user to see
+};
+
+class ProjectSaveLeftovers : public IdeFixture
+{
+protected:
+    void SetUp() override
+    {
+        IdeFixture::SetUp();
+        registerLadderEditor();
+        registerStEditor();
+    }
+};
+
+} // namespace
+
+// Journals as a received folder, a damaged disk or another account leave them: File > Open follows only a
+// whole one whose folders are real folders of this user, completes it only where all it moves in is there,
+// undoes it otherwise, keeps whatever it cannot follow and says where; the project opens whole each time.
+TEST_F(ProjectSaveLeftovers, FileOpenFollowsOnlyAWholeJournalOfThisUsersFolders)
+{
+    const QString original = box.filePath(QStringLiteral("original"));
+    ASSERT_TRUE(saveMotorProject(original));
+    const QString staging = kStaging;
+    const std::vector<PlantedCase> cases = {
+        {"a whole journal whose staging folder is gone",
+         [&](const QString &f, const QString &) {
+             return plantJournal(f, (staging + "\n-PRJ\n-PLC_0\n+PRJ\nend\n").toUtf8());
+         },
+         Told::Nothing, false, {}},
+        {"a journal as an older save wrote it, its staging folder gone",
+         [&](const QString &f, const QString &) { return plantJournal(f, (staging + "\n-PRJ\n-PLC_0\n+PRJ\n").toUtf8()); },
+         Told::Nothing, false, {}},
+        {"a whole journal whose + names an entry in place that it does not name -, nothing staged",
+         [&](const QString &f, const QString &) { return plantJournal(f, (staging + "\n-GLOBAL\n-PLC_0\n+PRJ\nend\n").toUtf8()); },
+         Told::Nothing, false, {}},
+        {"a whole journal whose staged project file folder is a link to another project's",
+         [&](const QString &f, const QString &elsewhere) {
+             return copyFolderFiles(f, elsewhere) && writeBytes(elsewhere + QStringLiteral("/PRJ/Project.xml"), "<elsewhere/>")
+                    && QDir().mkpath(f + QLatin1Char('/') + staging) && ProjectSaveSwap::markStaging(f + QLatin1Char('/') + staging)
+                    && QFile::link(elsewhere + QStringLiteral("/PRJ"), f + QLatin1Char('/') + staging + QStringLiteral("/PRJ"))
+                    && plantJournal(f, (staging + "\n-PRJ\n+PRJ\nend\n").toUtf8());
+         },
+         Told::Nothing, false, {}},
+        {"a whole journal that only removes",
+         [&](const QString &f, const QString &) { return plantJournal(f, (staging + "\n-GLOBAL\nend\n").toUtf8()); },
+         Told::Nothing, false, {}},
+        {"a journal without its end line, nothing moved yet",
+         [&](const QString &f, const QString &) {
+             return stageLaterProject(f) && plantJournal(f, (staging + "\n-PRJ\n-PLC_0\n+PRJ\n").toUtf8());
+         },
+         Told::Nothing, false, {}},
+        {"a journal cut before its + lines, the project file aside",
+         [&](const QString &f, const QString &) {
+             return stageLaterProject(f) && moveAside(f, QStringLiteral("PRJ"))
+                    && plantJournal(f, (staging + "\n-PRJ").toUtf8());
+         },
+         Told::RolledBack, false, {}},
+        {"a journal that cannot be read",
+         [&](const QString &f, const QString &) {
+             return stageLaterProject(f) && plantJournal(f, QByteArray("\x01\xff\xfe garbage\n-PRJ\n", 17));
+         },
+         Told::Kept, false, {kAside, staging}},
+        {"a staging folder that is a link to another project",
+         [&](const QString &f, const QString &elsewhere) {
+             return copyFolderFiles(f, elsewhere)
+                    && QFile::link(elsewhere, f + QLatin1Char('/') + staging)
+                    && plantJournal(f, (staging + "\n-PRJ\n+PRJ\nend\n").toUtf8());
+         },
+         Told::Kept, false, {kAside, staging}},
+        {"an aside folder that is a link out of the project",
+         [&](const QString &f, const QString &elsewhere) {
+             return stageLaterProject(f)
+                    && writeBytes(elsewhere + QStringLiteral("/.qv-swap"), (staging + "\n-PLC_0\n-PRJ\n+PRJ\nend\n").toUtf8())
+                    && QFile::link(elsewhere, f + QLatin1Char('/') + kAside);
+         },
+         Told::Kept, false, {kAside, staging}},
+        {"a whole journal whose staged project folder holds a link to a later project file",
+         [&](const QString &f, const QString &elsewhere) {
+             return writeLaterProject(f, elsewhere) && QDir().mkpath(f + QLatin1Char('/') + staging + QStringLiteral("/PRJ"))
+                    && ProjectSaveSwap::markStaging(f + QLatin1Char('/') + staging)
+                    && QFile::link(projectFile(elsewhere), projectFile(f + QLatin1Char('/') + staging))
+                    && plantJournal(f, (staging + "\n-PRJ\n+PRJ\nend\n").toUtf8());
+         },
+         Told::Nothing, false, {}},
+        {"a killed save's folders named with the id this process has now (a restarted container)",
+         [&](const QString &f, const QString &) {
+             const QString pid = QString::number(QCoreApplication::applicationPid());
+             const QString ownStaging = QStringLiteral(".qv-saving-%1-killed").arg(pid);
+             const QString ownAside = QStringLiteral("%1/.qv-previous-%2-killed").arg(f, pid);
+             return writeBytes(projectFile(f + QLatin1Char('/') + ownStaging), bytesOf(projectFile(f)) + kLaterSave)
+                    && QDir().mkpath(ownAside) && QDir().rename(f + QStringLiteral("/PRJ"), ownAside + QStringLiteral("/PRJ"))
+                    && (QTest::qWait(20), writeBytes(ownAside + QStringLiteral("/.qv-swap"),
+                                                     (ownStaging + "\n-PRJ\n+PRJ\nend\n").toUtf8()));
+         },
+         Told::Completed, true, {}},
+        {"a whole journal with CR LF lines",
+         [&](const QString &f, const QString &) {
+             return stageLaterProject(f) && plantJournal(f, (staging + "\r\n-PRJ\r\n+PRJ\r\nend\r\n").toUtf8());
+         },
+         Told::Completed, true, {}},
+        {"a user's folder named like a gone process's staging folder, no journal",
+         [&](const QString &f, const QString &) {
+             return writeBytes(f + QStringLiteral("/.qv-saving-999999-drafts/notes.txt"), "the user's drafts");
+         },
+         Told::Kept, false, {QStringLiteral(".qv-saving-999999-drafts")}},
+        {"a whole journal older than the project file in place",
+         [&](const QString &f, const QString &) {
+             const QByteArray handFixed = bytesOf(projectFile(f)) + "<!-- fixed by hand -->\n";
+             return stageLaterProject(f) && plantJournal(f, (staging + "\n-PRJ\n+PRJ\nend\n").toUtf8())
+                    && (QTest::qWait(20), writeBytes(projectFile(f), handFixed));
+         },
+         Told::Kept, false, {kAside, staging}},
+    };
+    for (const PlantedCase &planted : cases) {
+        const QString folder = box.filePath(QStringLiteral("planted-%1").arg(&planted - cases.data()));
+        const QString elsewhere = box.filePath(QStringLiteral("elsewhere-%1").arg(&planted - cases.data()));
+        ASSERT_TRUE(copyFolderFiles(original, folder)) << planted.name;
+        ASSERT_TRUE(planted.plant(folder, elsewhere)) << planted.name;
+        const QByteArray before =
+            planted.told == Told::RolledBack ? bytesOf(projectFile(original)) : bytesOf(projectFile(folder));
+        const std::map<QString, QByteArray> outside = filesOf(elsewhere);
+
+        MainWindow window;
+        const QStringList told = openThroughMenu(window, folder + QLatin1Char('/'));
+        ASSERT_TRUE(window.project()) << planted.name;
+        EXPECT_TRUE(toldAs(told, planted.told)) << planted.name << ": " << told.join(" | ").toStdString();
+        ProjectMag *project = window.project();
+        ASSERT_FALSE(project->plcs.empty()) << planted.name;
+        EXPECT_TRUE(project->plcs.front()->getFBs()->findBlockByPath(QStringLiteral("PLC_0/FB/PMotor"))) << planted.name;
+        EXPECT_TRUE(project->globalFBs->findBlockByPath(QStringLiteral("GLOBAL/FB/GMotor"))) << planted.name;
+        EXPECT_EQ(bytesOf(projectFile(folder)).endsWith(kLaterSave), planted.laterProjectFile) << planted.name;
+        if (!planted.laterProjectFile) {
+            EXPECT_EQ(bytesOf(projectFile(folder)), before) << planted.name;
+        }
+        EXPECT_EQ(saveLeftovers(folder), planted.leftovers) << planted.name;
+        EXPECT_EQ(filesOf(elsewhere), outside) << planted.name << ": nothing outside the project moves";
+        EXPECT_TRUE(window.closeProject(false));
+    }
+
+    // Another account's finished save, its journal as this IDE writes it and as an earlier one did (no end
+    // line): nothing to complete, nothing to say, at the first open and the next.
+    const QuorvantisTest::OtherAccount other;
+    if (!other.available())
+        QUORVANTIS_MISSING_PEER(other.problem().toStdString());
+    for (const QString &end : {QStringLiteral("end\n"), QString()}) {
+        const QString shared = box.filePath(QStringLiteral("shared-%1").arg(end.size()));
+        ASSERT_TRUE(copyFolderFiles(original, shared));
+        ASSERT_TRUE(writeBytes(shared + QLatin1Char('/') + kAside + QStringLiteral("/PRJ/Project.xml"), "<old/>"));
+        ASSERT_TRUE(plantJournal(shared, (staging + "\n-PRJ\n+PRJ\n" + end).toUtf8()));
+        ASSERT_TRUE(chownTree(shared + QLatin1Char('/') + kAside, other.uid()));
+        for (int open = 0; open < 2; ++open) {
+            MainWindow window;
+            EXPECT_EQ(openThroughMenu(window, shared + QLatin1Char('/')), QStringList()) << "open " << open << " " << end.toStdString();
+            EXPECT_EQ(saveLeftovers(shared), QStringList{kAside}) << "not this user's to remove";
+            EXPECT_TRUE(window.closeProject(false));
+        }
+    }
+}
+
+// A folder made immutable (chattr +i) for as long as it is held: not even root renames into it.
+class Immutable
+{
+public:
+    explicit Immutable(const QString &path)
+        : m_path(path), m_set(QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), path}) == 0)
+    {
+    }
+    ~Immutable()
+    {
+        if (m_set)
+            (void)QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), m_path});
+    }
+    bool set() const { return m_set; }
+
+private:
+    QString m_path;
+    bool m_set;
+};
+
+// A killed save's folders named with the id of a process that runs now (another program took the id): File >
+// Open leaves them alone and says which folders and which process keep the project file, instead of a bare
+// "open file fail"; once that process is gone, the open completes the save.
+TEST_F(ProjectSaveLeftovers, AKilledSavesFoldersNamingARunningProcessAreNamedWithIt)
+{
+    const QString folder = box.filePath(QStringLiteral("taken-id"));
+    ASSERT_TRUE(saveMotorProject(folder));
+    QProcess other;
+    other.start(QStringLiteral("sleep"), {QStringLiteral("600")});
+    ASSERT_TRUE(other.waitForStarted());
+    const QString pid = QString::number(other.processId());
+    const QString staging = QStringLiteral(".qv-saving-%1-killed").arg(pid);
+    const QString aside = QStringLiteral(".qv-previous-%1-killed").arg(pid);
+    ASSERT_TRUE(writeBytes(projectFile(folder + QLatin1Char('/') + staging), bytesOf(projectFile(folder)) + kLaterSave));
+    ASSERT_TRUE(QDir().mkpath(folder + QLatin1Char('/') + aside));
+    ASSERT_TRUE(QDir().rename(folder + QStringLiteral("/PRJ"), folder + QLatin1Char('/') + aside + QStringLiteral("/PRJ")));
+    QTest::qWait(20);
+    ASSERT_TRUE(writeBytes(folder + QLatin1Char('/') + aside + QStringLiteral("/.qv-swap"), (staging + "\n-PRJ\n+PRJ\nend\n").toUtf8()));
+    {
+        MainWindow window;
+        const QString told = openThroughMenu(window, folder + QLatin1Char('/')).join(QLatin1Char('\n'));
+        EXPECT_FALSE(window.project());
+        EXPECT_TRUE(told.contains(QLatin1String("holds no project file")) && told.contains(aside) && told.contains(staging)
+                    && told.contains(QStringLiteral("process %1, sleep").arg(pid)))
+            << told.toStdString();
+        EXPECT_FALSE(told.contains(QLatin1String("open file fail"))) << told.toStdString();
+        EXPECT_EQ(saveLeftovers(folder).size(), 2);
+    }
+    other.kill();
+    ASSERT_TRUE(other.waitForFinished());
+    MainWindow window;
+    EXPECT_TRUE(toldAs(openThroughMenu(window, folder + QLatin1Char('/')), Told::Completed));
+    ASSERT_TRUE(window.project());
+    EXPECT_TRUE(bytesOf(projectFile(folder)).endsWith(kLaterSave));
+    EXPECT_EQ(saveLeftovers(folder), QStringList());
+    EXPECT_TRUE(window.closeProject(false));
+}
+
+// A block's program file that is a link to a shared library's file: Ctrl+S writes the saved file in its place
+// and says so, and the shared file stays as it was.
+TEST_F(ProjectSaveLeftovers, CtrlSNamesABlocksFileThatWasALink)
+{
+    const QString folder = box.filePath(QStringLiteral("linked-block"));
+    ASSERT_TRUE(saveMotorProject(folder));
+    const QStringList programs = QDir(folder + QStringLiteral("/PLC_0/FB")).entryList({QStringLiteral("PMotor.*")}, QDir::Files);
+    const auto program = std::find_if(programs.cbegin(), programs.cend(), [](const QString &name) { return !name.endsWith(QLatin1String(".info")) && !name.contains(QLatin1String("_var")); });
+    ASSERT_NE(program, programs.cend()) << programs.join(' ').toStdString();
+    const QString relative = QStringLiteral("PLC_0/FB/") + *program;
+    const QString shared = box.filePath(QStringLiteral("library/") + *program);
+    ASSERT_TRUE(writeBytes(shared, bytesOf(folder + QLatin1Char('/') + relative)));
+    const QByteArray sharedBytes = bytesOf(shared);
+    ASSERT_TRUE(QFile::remove(folder + QLatin1Char('/') + relative));
+    ASSERT_TRUE(QFile::link(shared, folder + QLatin1Char('/') + relative));
+    MainWindow window;
+    window.show();
+    ASSERT_EQ(openThroughMenu(window, folder + QLatin1Char('/')), QStringList());
+    const QString told = saveWithCtrlS(window).join(QLatin1Char('\n'));
+    EXPECT_TRUE(told.contains(QLatin1String("were links")) && told.contains(relative) && told.contains(shared)) << told.toStdString();
+    EXPECT_EQ(bytesOf(shared), sharedBytes);
+    EXPECT_FALSE(QFileInfo(folder + QLatin1Char('/') + relative).isSymLink());
+    EXPECT_TRUE(window.closeProject(false));
+}
+
+// A whole journal whose old entry cannot go aside (its aside folder immutable): File > Open moves no new
+// entry in beside the old one still in place, keeps the save's folders and names them.
+TEST_F(ProjectSaveLeftovers, ACompletionWhoseOldEntryCannotGoAsideMovesNothingIn)
+{
+    const QString folder = box.filePath(QStringLiteral("stuck"));
+    ASSERT_TRUE(saveMotorProject(folder));
+    const QByteArray before = bytesOf(projectFile(folder));
+    ASSERT_TRUE(stageLaterProject(folder));
+    ASSERT_TRUE(writeBytes(folder + QLatin1Char('/') + kStaging + QStringLiteral("/PLC_1/PLC_1.info"), "<PLC/>\n"));
+    ASSERT_TRUE(plantJournal(folder, (kStaging + "\n-PRJ\n+PRJ\n+PLC_1\nend\n").toUtf8()));
+    const Immutable stuck(folder + QLatin1Char('/') + kAside);
+    if (!stuck.set())
+        QUORVANTIS_MISSING_PEER("chattr +i on the test's folder (an ext2/3/4 file system and CAP_LINUX_IMMUTABLE)");
+
+    MainWindow window;
+    const QStringList told = openThroughMenu(window, folder + QLatin1Char('/'));
+    ASSERT_TRUE(window.project());
+    EXPECT_TRUE(toldAs(told, Told::Kept)) << told.join(" | ").toStdString();
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/PLC_1"))) << "a new entry beside the old project file";
+    EXPECT_EQ(bytesOf(projectFile(folder)), before);
+    EXPECT_EQ(saveLeftovers(folder), (QStringList{kAside, kStaging}));
+    EXPECT_TRUE(window.closeProject(false));
+}
+
+// A second IDE opens the project while the first one's Ctrl+S is at its swap: the second open leaves that
+// save's folders alone, and the first save goes through.
+TEST_F(ProjectSaveLeftovers, ASecondIdesOpenLeavesASaveThatStillRuns)
+{
+    const QString folder = box.filePath(QStringLiteral("busy"));
+    ASSERT_TRUE(saveMotorProject(folder));
+    MainWindow first;
+    first.show();
+    ASSERT_EQ(openThroughMenu(first, folder + QLatin1Char('/')), QStringList());
+    SubsManager *fbs = first.project()->plcs.front()->getFBs();
+    ASSERT_TRUE(fbs->newBlock(QStringLiteral("Added"), fbs->pathPrefix(), 1, QString()));
+    SwapHold hold;
+    QApplication::setActiveWindow(&first);
+    QTest::keyClick(&first, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(hold.reached());
+    {
+        MainWindow second;
+        EXPECT_EQ(openThroughMenu(second, folder + QLatin1Char('/')), QStringList());
+        EXPECT_FALSE(saveLeftovers(folder).isEmpty()) << "the running save's folders are there";
+        EXPECT_TRUE(second.closeProject(false));
+    }
+    ModalAnswerer answerer;
+    hold.release();
+    ASSERT_TRUE(waitForBackgroundSave(first));
+    EXPECT_EQ(answerer.texts, QStringList());
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/PLC_0/FB/Added.info")));
+    EXPECT_EQ(saveLeftovers(folder), QStringList());
+    EXPECT_TRUE(first.closeProject(false));
+}
+
+// The project folder renamed while Ctrl+S had its staged copy ready, and a new folder made under the old
+// name: the save fails and says why, instead of saying "saved" over a folder that holds none of the project.
+TEST_F(ProjectSaveLeftovers, ASaveWhoseFolderWasRenamedMeanwhileFailsAndSaysSo)
+{
+    const QString folder = box.filePath(QStringLiteral("renamed"));
+    ASSERT_TRUE(saveMotorProject(folder));
+    MainWindow window;
+    window.show();
+    ASSERT_EQ(openThroughMenu(window, folder + QLatin1Char('/')), QStringList());
+    SubsManager *fbs = window.project()->plcs.front()->getFBs();
+    ASSERT_TRUE(fbs->newBlock(QStringLiteral("Added"), fbs->pathPrefix(), 1, QString()));
+    SwapHold hold(-1);
+    QApplication::setActiveWindow(&window);
+    QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(hold.reached());
+    const QString moved = box.filePath(QStringLiteral("renamed-meanwhile"));
+    ASSERT_TRUE(QDir().rename(folder, moved));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    ModalAnswerer answerer;
+    hold.release();
+    ASSERT_TRUE(waitForBackgroundSave(window));
+    const QString told = answerer.texts.join(QLatin1Char('\n'));
+    EXPECT_TRUE(told.contains(QStringLiteral("could not be saved")) && told.contains(QStringLiteral("moved or changed")))
+        << told.toStdString();
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+    EXPECT_TRUE(QFile::exists(moved + QStringLiteral("/PLC_0/FB/PMotor.info")));
+    EXPECT_FALSE(QFile::exists(moved + QStringLiteral("/PLC_0/FB/Added.info")));
+    EXPECT_TRUE(window.closeProject(false));
+}
+
+namespace {
+
+// A damage done to the HMI folder of a received project, and the file the open must name.
+struct HmiDamage
+{
+    const char *name;
+    std::function<bool(const QString &hmi, const QString &screen, const QString &outside)> apply;
+    QString named;
+};
+
+bool rewriteIndex(const QString &hmi, const std::function<void(QJsonObject *firstScreen)> &change)
+{
+    QJsonObject index = QJsonDocument::fromJson(bytesOf(hmi + QStringLiteral("/index.json"))).object();
+    QJsonArray screens = index.value(QStringLiteral("screens")).toArray();
+    if (screens.isEmpty())
+        return false;
+    QJsonObject first = screens.at(0).toObject();
+    change(&first);
+    screens.replace(0, first);
+    index.insert(QStringLiteral("screens"), screens);
+    return writeBytes(hmi + QStringLiteral("/index.json"), QJsonDocument(index).toJson());
+}
+
+} // namespace
+
+namespace {
+
+// A project whose PLC has an HMI of two screens, each with a lamp, and an internal tag, made and saved
+// through the designer in folder; the screen the damages hit.
+QString saveHmiOfTwoScreens(const QString &folder)
+{
+    MainWindow window;
+    window.resize(1280, 800);
+    window.show();
+    if (!QDir().mkpath(folder) || !window.createProject(folder))
+        return QString();
+    addDeviceOfModel(window, QStringLiteral("QV110"));
+    auto *frame = qobject_cast<HmiManagerFrame *>(window.project()->plcs.front()->hmiFrame());
+    if (!frame)
+        return QString();
+    for (const QString &id : {QStringLiteral("Main"), QStringLiteral("Other")}) {
+        bool created = false;
+        auto *editor = qobject_cast<HmiScreenEditor *>(frame->ensureScreenEditorObject(id, &created, QStringLiteral("page")));
+        if (!editor)
+            return QString();
+        editor->editDocument(QStringLiteral("Add"), [](HmiDocument &document) {
+            HmiElement lamp;
+            lamp.id = QStringLiteral("lamp_1");
+            lamp.type = QStringLiteral("Lamp");
+            lamp.x = 40;
+            lamp.y = 40;
+            lamp.w = 48;
+            lamp.h = 48;
+            document.elements.append(lamp);
+        });
+    }
+    HmiTag level;
+    level.id = QStringLiteral("HMI_Level");
+    level.kind = QStringLiteral("internal");
+    level.type = QStringLiteral("INT");
+    frame->store.tags.append(level);
+    const QStringList ids = frame->screenIds();
+    const QString screen = ids.first() == QLatin1String("Other") ? ids.last() : ids.first();
+    QApplication::setActiveWindow(&window);
+    if (ids.size() != 2 || !saveWithCtrlS(window).isEmpty() || !window.closeProject(false))
+        return QString();
+    return screen;
+}
+
+// The damages a received HMI may carry in its first screen or its index.
+std::vector<HmiDamage> hmiDamages(const QString &screenFile)
+{
+    return {
+        {"a screen file cut in half",
+         [](const QString &hmi, const QString &file, const QString &) {
+             const QByteArray bytes = bytesOf(hmi + QLatin1Char('/') + file);
+             return writeBytes(hmi + QLatin1Char('/') + file, bytes.left(bytes.size() / 2));
+         },
+         screenFile},
+        {"a screen file holding an array",
+         [](const QString &hmi, const QString &file, const QString &) { return writeBytes(hmi + QLatin1Char('/') + file, "[1, 2]"); },
+         screenFile},
+        {"a screen file of 200,000 nested brackets",
+         [](const QString &hmi, const QString &file, const QString &) {
+             return writeBytes(hmi + QLatin1Char('/') + file, QByteArray(200000, '[') + QByteArray(200000, ']'));
+         },
+         screenFile},
+        {"a FIFO in place of a screen file",
+         [](const QString &hmi, const QString &file, const QString &) {
+             return QFile::remove(hmi + QLatin1Char('/') + file)
+                    && ::mkfifo(QFile::encodeName(hmi + QLatin1Char('/') + file).constData(), 0600) == 0;
+         },
+         screenFile},
+        {"a link out of the project in place of a screen file",
+         [](const QString &hmi, const QString &file, const QString &out) {
+             return QFile::remove(hmi + QLatin1Char('/') + file) && QFile::link(out, hmi + QLatin1Char('/') + file);
+         },
+         screenFile},
+        {"an index naming a file out of the pack",
+         [](const QString &hmi, const QString &, const QString &) {
+             return rewriteIndex(hmi, [](QJsonObject *first) { first->insert(QStringLiteral("file"), QStringLiteral("../../escape.json")); });
+         },
+         QStringLiteral("escape.json")},
+        {"an index whose screen id is 240 bytes, with its file",
+         [](const QString &hmi, const QString &file, const QString &) {
+             const QString id(240, QLatin1Char('S'));
+             return QFile::rename(hmi + QLatin1Char('/') + file, hmi + QStringLiteral("/screens/") + id + QStringLiteral(".json"))
+                    && rewriteIndex(hmi, [&id](QJsonObject *first) {
+                           first->insert(QStringLiteral("screenId"), id);
+                           first->remove(QStringLiteral("file"));
+                       });
+         },
+         QString(240, QLatin1Char('S'))},
+        {"an index whose screen id holds a Roman numeral, naming its file",
+         [](const QString &hmi, const QString &file, const QString &) {
+             return rewriteIndex(hmi, [&file](QJsonObject *first) {
+                 first->insert(QStringLiteral("screenId"), QString::fromUtf8("LineⅫ"));
+                 first->insert(QStringLiteral("file"), file);
+             });
+         },
+         QString::fromUtf8("LineⅫ")},
+        {"an index with a 300-character screen id",
+         [](const QString &hmi, const QString &, const QString &) {
+             return rewriteIndex(hmi, [](QJsonObject *first) {
+                 first->insert(QStringLiteral("screenId"), QString(300, QLatin1Char('S')));
+                 first->remove(QStringLiteral("file"));
+             });
+         },
+         QString(300, QLatin1Char('S'))},
+    };
+}
+
+} // namespace
+
+// A PLC's HMI of two screens received with one file the designer cannot read: File > Open names the HMI
+// and the file, and Ctrl+S after an edit elsewhere, and the one after it, leave every file of that HMI as
+// it was, the whole screen too.
+TEST_F(ProjectSaveLeftovers, AnHmiThatCouldNotBeReadKeepsItsFilesThroughEveryCtrlS)
+{
+    installHmiDesigner();
+    const QString original = box.filePath(QStringLiteral("hmi-original")) + QLatin1Char('/');
+    const QString screen = saveHmiOfTwoScreens(original);
+    ASSERT_FALSE(screen.isEmpty());
+    const QString outside = box.filePath(QStringLiteral("escape.json"));
+    ASSERT_TRUE(writeBytes(outside, "{\"screenId\": \"Main\", \"elements\": []}"));
+    const QString screenFile = QStringLiteral("screens/%1.json").arg(screen);
+    const std::vector<HmiDamage> damages = hmiDamages(screenFile);
+    for (const HmiDamage &damage : damages) {
+        const QString folder = box.filePath(QStringLiteral("hmi-%1").arg(&damage - damages.data()));
+        const QString hmi = folder + QStringLiteral("/PLC_0/HMI");
+        ASSERT_TRUE(copyFolderFiles(original, folder)) << damage.name;
+        ASSERT_TRUE(damage.apply(hmi, screenFile, outside)) << damage.name;
+        const std::map<QString, QByteArray> before = filesOf(hmi);
+        const QStringList entries = QDir(hmi + QStringLiteral("/screens")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+        ASSERT_GE(before.size(), size_t(2)) << damage.name;
+
+        MainWindow window;
+        window.show();
+        const QString told = openThroughMenu(window, folder + QLatin1Char('/')).join(QLatin1Char('\n'));
+        ASSERT_TRUE(window.project()) << damage.name;
+        EXPECT_TRUE(told.contains(QStringLiteral("The HMI of PLC_0 could not be read")) && told.contains(damage.named))
+            << damage.name << ": " << told.toStdString();
+        for (const QString &block : {QStringLiteral("Edit1"), QStringLiteral("Edit2")}) {
+            SubsManager *fbs = window.project()->plcs.front()->getFBs();
+            ASSERT_TRUE(fbs->newBlock(block, fbs->pathPrefix(), 1, QString()));
+            QApplication::setActiveWindow(&window);
+            EXPECT_EQ(saveWithCtrlS(window), QStringList()) << damage.name;
+            EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/PLC_0/FB/%1.info").arg(block))) << damage.name;
+            EXPECT_EQ(filesOf(hmi), before) << damage.name << " after saving " << block.toStdString();
+            EXPECT_EQ(QDir(hmi + QStringLiteral("/screens")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot), entries)
+                << damage.name;
+        }
+        EXPECT_TRUE(window.closeProject(false));
+    }
+}
+
+// The same received HMIs in the designer: what could be read is shown, the whole screen with its lamp and
+// the tag, read-only under a banner that names the file. The editor's editing actions are off; Ctrl+A
+// selects, and Delete and an arrow key change nothing and say why; the pages' editing buttons are off and
+// the tree's "New screen" and "Duplicate" say why; Ctrl+S then leaves the HMI folder as it was, byte for byte.
+TEST_F(ProjectSaveLeftovers, AnHmiThatCouldNotBeReadIsShownReadOnlyAndTakesNoEdit)
+{
+    installHmiDesigner();
+    const QString original = box.filePath(QStringLiteral("hmi-original")) + QLatin1Char('/');
+    const QString screen = saveHmiOfTwoScreens(original);
+    ASSERT_FALSE(screen.isEmpty());
+    const QString readable = screen == QLatin1String("Main") ? QStringLiteral("Other") : QStringLiteral("Main");
+    const QString outside = box.filePath(QStringLiteral("escape.json"));
+    ASSERT_TRUE(writeBytes(outside, "{\"screenId\": \"Main\", \"elements\": []}"));
+    const std::vector<HmiDamage> damages = hmiDamages(QStringLiteral("screens/%1.json").arg(screen));
+    for (const HmiDamage &damage : damages) {
+        const QString folder = box.filePath(QStringLiteral("shown-%1").arg(&damage - damages.data()));
+        const QString hmi = folder + QStringLiteral("/PLC_0/HMI");
+        ASSERT_TRUE(copyFolderFiles(original, folder)) << damage.name;
+        ASSERT_TRUE(damage.apply(hmi, QStringLiteral("screens/%1.json").arg(screen), outside)) << damage.name;
+        const std::map<QString, QByteArray> before = filesOf(hmi);
+
+        MainWindow window;
+        window.resize(1280, 800);
+        window.show();
+        openThroughMenu(window, folder + QLatin1Char('/'));
+        ASSERT_TRUE(window.project()) << damage.name;
+        auto *frame = qobject_cast<HmiManagerFrame *>(window.project()->plcs.front()->hmiFrame());
+        ASSERT_TRUE(frame) << damage.name;
+        EXPECT_EQ(frame->screenIds(), QStringList{readable}) << damage.name;
+        ASSERT_EQ(frame->store.tags.size(), 1) << damage.name;
+        EXPECT_EQ(frame->store.tags.first().id, QStringLiteral("HMI_Level"));
+        auto *banner = frame->findChild<QLabel *>(QStringLiteral("hmiReadOnlyBanner"), Qt::FindDirectChildrenOnly);
+        ASSERT_TRUE(banner);
+        EXPECT_FALSE(banner->isHidden()) << damage.name;
+        EXPECT_TRUE(banner->text().startsWith(QStringLiteral("Read-only:")) && banner->text().contains(damage.named))
+            << damage.name << ": " << banner->text().toStdString();
+        for (const QString &button : {QStringLiteral("New screen"), QStringLiteral("Duplicate"), QStringLiteral("Import")}) {
+            const QList<QPushButton *> found = frame->pageTabs()->widget(0)->findChildren<QPushButton *>();
+            auto it = std::find_if(found.begin(), found.end(), [&](QPushButton *b) { return b->text() == button; });
+            ASSERT_NE(it, found.end()) << button.toStdString();
+            EXPECT_FALSE((*it)->isEnabled()) << damage.name << ": " << button.toStdString();
+        }
+        // The tree's "New screen" of the Screens group and "Duplicate" of the screen's own menu.
+        for (const auto &entry : {std::make_pair(-1, QStringLiteral("New screen")), std::make_pair(1, QStringLiteral("Duplicate"))}) {
+            ModalAnswerer answerer;
+            std::unique_ptr<QMenu> menu(entry.first < 0 ? frame->buildScreenListMenu(0) : frame->buildScreenMenu(readable));
+            for (QAction *action : menu->actions()) {
+                if (action->text() == entry.second)
+                    action->trigger();
+            }
+            EXPECT_EQ(answerer.texts.size(), 1) << damage.name << ": " << entry.second.toStdString();
+            EXPECT_TRUE(answerer.texts.join(QString()).contains(QStringLiteral("Not changed. Read-only:"))) << damage.name;
+        }
+        EXPECT_EQ(frame->screenIds(), QStringList{readable}) << damage.name;
+
+        HmiScreenEditor *editor = frame->openEditors().value(readable);
+        ASSERT_TRUE(editor) << damage.name;
+        FrameHost::of(&window)->activateFrame(editor);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(editor->currentDocument().elements.size(), 1) << damage.name;
+        const QJsonObject shown = editor->currentDocument().toJson();
+        auto *editorBanner = editor->findChild<QLabel *>(QStringLiteral("hmiReadOnlyBanner"));
+        ASSERT_TRUE(editorBanner);
+        EXPECT_TRUE(editorBanner->isVisible()) << damage.name;
+        QStringList enabledEdits;
+        for (QToolBar *bar : window.findChildren<QToolBar *>()) {
+            if (bar->property("hmiOwner").value<QObject *>() != editor)
+                continue;
+            for (QAction *action : bar->actions()) {
+                const QStringList editing = {"Duplicate", "Delete", "Align left", "Group", "Rotate 90° clockwise",
+                                             "Paste style", "Lock / unlock", "Delete screen"};
+                if (editing.contains(action->text()) && action->isEnabled())
+                    enabledEdits.append(action->text());
+            }
+        }
+        EXPECT_EQ(enabledEdits, QStringList()) << damage.name;
+        QWidget *canvas = editor->canvasView();
+        canvas->setFocus();
+        QTest::keyClick(canvas, Qt::Key_A, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(editor->canvasView()->selectedIds(), QStringList{"lamp_1"}) << damage.name;
+        for (Qt::Key key : {Qt::Key_Right, Qt::Key_Delete}) {
+            QTest::keyClick(canvas, key);
+            QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(editor->currentDocument().toJson(), shown) << damage.name << " after key " << key;
+            EXPECT_TRUE(editorBanner->text().startsWith(QStringLiteral("Not changed. Read-only:"))
+                        && editorBanner->text().contains(damage.named))
+                << damage.name << ": " << editorBanner->text().toStdString();
+        }
+        EXPECT_EQ(editor->undoStack()->count(), 0) << damage.name;
+        const HmiGraphicsItem *lamp = editor->canvasView()->itemById(QStringLiteral("lamp_1"));
+        ASSERT_TRUE(lamp);
+        EXPECT_FALSE(lamp->flags() & QGraphicsItem::ItemIsMovable) << damage.name << ": a drag would move it";
+
+        QApplication::setActiveWindow(&window);
+        EXPECT_EQ(saveWithCtrlS(window), QStringList()) << damage.name;
+        EXPECT_EQ(filesOf(hmi), before) << damage.name;
+        EXPECT_TRUE(window.closeProject(false));
+    }
+}
+
+// A received HMI folder that holds its screens and tags but no index.json: File > Open names it, the HMI is
+// shown read-only with nothing in it (no "Home", no tag), its "New screen" says why, and Ctrl+S leaves every
+// file of that folder as it was.
+TEST_F(ProjectSaveLeftovers, AnHmiFolderWithoutItsIndexIsAnHmiThatCouldNotBeRead)
+{
+    installHmiDesigner();
+    const QString folder = box.filePath(QStringLiteral("no-index"));
+    ASSERT_FALSE(saveHmiOfTwoScreens(folder + QLatin1Char('/')).isEmpty());
+    const QString hmi = folder + QStringLiteral("/PLC_0/HMI");
+    ASSERT_TRUE(QFile::remove(hmi + QStringLiteral("/index.json")));
+    const std::map<QString, QByteArray> before = filesOf(hmi);
+    ASSERT_TRUE(before.count(QStringLiteral("tags.json")) && before.count(QStringLiteral("screens/Main.json")));
+
+    MainWindow window;
+    window.resize(1280, 800);
+    window.show();
+    const QString told = openThroughMenu(window, folder + QLatin1Char('/')).join(QLatin1Char('\n'));
+    ASSERT_TRUE(window.project());
+    EXPECT_TRUE(told.contains(QStringLiteral("The HMI of PLC_0 could not be read")) && told.contains(QStringLiteral("index.json")))
+        << told.toStdString();
+    auto *frame = qobject_cast<HmiManagerFrame *>(window.project()->plcs.front()->hmiFrame());
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->screenIds(), QStringList());
+    EXPECT_TRUE(frame->store.tags.isEmpty());
+    EXPECT_TRUE(frame->readOnlyText().startsWith(QStringLiteral("Read-only:"))) << frame->readOnlyText().toStdString();
+    {
+        ModalAnswerer answerer;
+        std::unique_ptr<QMenu> menu(frame->buildScreenListMenu(0));
+        for (QAction *action : menu->actions()) {
+            if (action->text() == QStringLiteral("New screen"))
+                action->trigger();
+        }
+        EXPECT_TRUE(answerer.texts.join(QString()).contains(QStringLiteral("Not changed. Read-only:")))
+            << answerer.texts.join('\n').toStdString();
+    }
+    EXPECT_EQ(frame->screenIds(), QStringList());
+    SubsManager *fbs = window.project()->plcs.front()->getFBs();
+    ASSERT_TRUE(fbs->newBlock(QStringLiteral("Edit1"), fbs->pathPrefix(), 1, QString()));
+    QApplication::setActiveWindow(&window);
+    EXPECT_EQ(saveWithCtrlS(window), QStringList());
+    EXPECT_EQ(filesOf(hmi), before);
+    EXPECT_TRUE(window.closeProject(false));
+}
+
+// Files the project never wrote, beside the ones it writes: a user's file a new block's, block folder's,
+// PLC's or the global library's file takes the name of is kept under a new name, and the save says so; an
+// editor's backup and notes named after a block's variables, and the operators' notes in the HMI's folder
+// stay as they are. A global library that is a link out of the project is replaced by a real folder, with a word.
+TEST_F(ProjectSaveLeftovers, CtrlSKeepsTheFilesTheProjectNeverWrote)
+{
+    installHmiDesigner();
+    const QString folder = box.filePath(QStringLiteral("users"));
+    ASSERT_TRUE(saveMotorProject(folder));
+    const std::map<QString, QByteArray> planted = {
+        {QStringLiteral("PLC_0/FB/Pump.st"), "the user's pump notes\n"},
+        {QStringLiteral("GLOBAL/FB/GPump.info"), "the user's pump drawing\n"},
+        {QStringLiteral("PLC_0/FB/Tools"), "the user's list of tools\n"},
+        {QStringLiteral("Line2"), "the user's plan of line 2\n"},
+        {QStringLiteral("PLC_0/FB/PMotor_var.st~"), "an editor's backup\n"},
+        {QStringLiteral("PLC_0/FB/PMotor_var.notes.txt"), "notes on the motor's variables\n"},
+        {QStringLiteral("PLC_0/HMI/index.json"), "{\"schemaVersion\": 1, \"screens\": [{\"screenId\": \"Main\"}]}\n"},
+        {QStringLiteral("PLC_0/HMI/screens/Main.json"), "{\"schemaVersion\": 1, \"screenId\": \"Main\"}\n"},
+        {QStringLiteral("PLC_0/HMI/operator-notes.txt"), "the operators' notes\n"},
+    };
+    for (const auto &[path, bytes] : planted)
+        ASSERT_TRUE(writeBytes(folder + QLatin1Char('/') + path, bytes)) << path.toStdString();
+
+    MainWindow window;
+    window.show();
+    const QStringList opened = openThroughMenu(window, folder + QLatin1Char('/'));
+    EXPECT_EQ(opened, QStringList()) << opened.join(" | ").toStdString();
+    ProjectMag *project = window.project();
+    SubsManager *fbs = project->plcs.front()->getFBs();
+    ASSERT_TRUE(fbs->newBlock(QStringLiteral("Pump"), fbs->pathPrefix(), 1, QString()));
+    ASSERT_TRUE(fbs->addFolder(QStringLiteral("Tools")));
+    ASSERT_TRUE(fbs->newBlock(QStringLiteral("Valve"), fbs->pathPrefix() + QStringLiteral("/Tools"), 1, QString()));
+    ASSERT_TRUE(project->globalFBs->newBlock(QStringLiteral("GPump"), project->globalFBs->pathPrefix(), 1, QString()));
+    ASSERT_TRUE(project->addPlc(QStringLiteral("Line2"), QStringLiteral("QV100"), QStringLiteral("QV110"), 0x110));
+    QApplication::setActiveWindow(&window);
+    const QString told = saveWithCtrlS(window).join(QLatin1Char('\n'));
+    EXPECT_TRUE(told.contains(QStringLiteral("kept under new names"))) << told.toStdString();
+    const std::map<QString, QString> keptAs = {{QStringLiteral("PLC_0/FB/Pump.st"), QStringLiteral("PLC_0/FB/Pump.st.kept")},
+                                               {QStringLiteral("GLOBAL/FB/GPump.info"), QStringLiteral("GLOBAL/FB/GPump.info.kept")},
+                                               {QStringLiteral("PLC_0/FB/Tools"), QStringLiteral("PLC_0/FB/Tools.kept")},
+                                               {QStringLiteral("Line2"), QStringLiteral("Line2.kept")}};
+    for (const auto &[path, bytes] : planted) {
+        // The designer writes its own files anew.
+        if (path.endsWith(QLatin1String(".json")))
+            continue;
+        const auto moved = keptAs.find(path);
+        const QString now = moved == keptAs.end() ? path : moved->second;
+        EXPECT_EQ(bytesOf(folder + QLatin1Char('/') + now), bytes) << now.toStdString();
+        if (moved != keptAs.end()) {
+            EXPECT_TRUE(told.contains(now)) << now.toStdString();
+        }
+    }
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/PLC_0/FB/Pump.info")));
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/PLC_0/FB/Tools/Valve.info")));
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/GLOBAL/FB/GPump.st")));
+    EXPECT_TRUE(QFileInfo(folder + QStringLiteral("/Line2")).isDir());
+    // What the save wrote in the user's names is the project's now: an edit of the block saves over it.
+    ProgramEditorFrame *pump = fbs->findBlockByPath(QStringLiteral("PLC_0/FB/Pump"));
+    ASSERT_NE(pump, nullptr);
+    pump->setProgramLines({QStringLiteral("FUNCTION_BLOCK Pump"), QStringLiteral("END_FUNCTION_BLOCK")});
+    EXPECT_EQ(saveWithCtrlS(window), QStringList());
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/PLC_0/FB/Pump.st.kept-1")));
+    EXPECT_TRUE(window.closeProject(false));
+
+    // The global library moved out of the folder and linked in its place.
+    const QString outside = box.filePath(QStringLiteral("global-elsewhere"));
+    ASSERT_TRUE(QDir().rename(folder + QStringLiteral("/GLOBAL"), outside));
+    ASSERT_TRUE(QFile::link(outside, folder + QStringLiteral("/GLOBAL")));
+    const std::map<QString, QByteArray> outsideFiles = filesOf(outside);
+    MainWindow linked;
+    linked.show();
+    (void)openThroughMenu(linked, folder + QLatin1Char('/'));
+    ASSERT_TRUE(linked.project());
+    QApplication::setActiveWindow(&linked);
+    const QString replaced = saveWithCtrlS(linked).join(QLatin1Char('\n'));
+    EXPECT_TRUE(replaced.contains(QStringLiteral("\"GLOBAL\" of the project folder was a link that leads out of it")))
+        << replaced.toStdString();
+    const QFileInfo global(folder + QStringLiteral("/GLOBAL"));
+    EXPECT_TRUE(global.isDir() && !global.isSymLink());
+    EXPECT_EQ(filesOf(outside), outsideFiles);
+    EXPECT_TRUE(linked.closeProject(false));
+}
+
+namespace {
+
+const char kSharedProject[] = "QUORVANTIS_TEST_SHARED_PROJECT";
+
+} // namespace
+
+// Run as the second account by the tests below: opens the project, adds a block and presses Ctrl+S; prints
+// what the window told at the open and at the save.
+TEST_F(ProjectSaveLeftovers, DISABLED_ChildSavesASharedProject)
+{
+    const QString folder = qEnvironmentVariable(kSharedProject);
+    ASSERT_FALSE(folder.isEmpty());
+    installVariableFrames();
+    MainWindow window;
+    window.show();
+    const QString opened = openThroughMenu(window, folder).join(QStringLiteral(" | "));
+    std::printf("OPENED %s\n", qPrintable(QString(opened).replace(QLatin1Char('\n'), QLatin1Char(' '))));
+    ASSERT_TRUE(window.project());
+    SubsManager *fbs = window.project()->plcs.front()->getFBs();
+    ASSERT_TRUE(fbs->newBlock(QStringLiteral("Added"), fbs->pathPrefix(), 1, QString()));
+    QApplication::setActiveWindow(&window);
+    const QString told = saveWithCtrlS(window).join(QStringLiteral(" | "));
+    std::printf("TOLD %s\n", qPrintable(QString(told).replace(QLatin1Char('\n'), QLatin1Char(' '))));
+    std::fflush(stdout);
+    EXPECT_TRUE(window.closeProject(false));
+    uninstallVariableFrames();
+}
+
+namespace {
+
+// The child above run as the other account from program, its copy in reachable, on folder, with its home
+// and runtime folder home; what it printed.
+QString saveAsOtherAccount(const QuorvantisTest::OtherAccount &other, const QuorvantisTest::OtherAccountFolder &reachable,
+                           const QString &program, const QString &home, const QString &folder)
+{
+    return QString::fromLocal8Bit(other.run(
+        QStringLiteral("/usr/bin/env"),
+        {QStringLiteral("HOME=") + home, QStringLiteral("XDG_RUNTIME_DIR=") + home,
+         QStringLiteral("LD_LIBRARY_PATH=") + reachable.libraryPath(),
+         QString::fromLatin1(kSharedProject) + QLatin1Char('=') + folder + QLatin1Char('/'), program,
+         QStringLiteral("--gtest_also_run_disabled_tests"),
+         QStringLiteral("--gtest_filter=ProjectSaveLeftovers.DISABLED_ChildSavesASharedProject")},
+        180000));
+}
+
+} // namespace
+
+// A project folder shared with another account, saved with Ctrl+S by this one: a file of the other
+// account that it cannot read, or a folder of its own that it cannot enter, is named by the save's
+// failure, and the folder keeps every file as it was.
+TEST_F(ProjectSaveLeftovers, CtrlSNamesWhatThisAccountCannotReadAndKeepsIt)
+{
+    const QuorvantisTest::OtherAccount other;
+    if (!other.available())
+        QUORVANTIS_MISSING_PEER(other.problem().toStdString());
+    const QString original = box.filePath(QStringLiteral("original"));
+    ASSERT_TRUE(saveMotorProject(original));
+    QTemporaryDir shared(QDir::tempPath() + QStringLiteral("/qv-shared-XXXXXX"));
+    ASSERT_TRUE(shared.isValid());
+    ASSERT_EQ(::chmod(QFile::encodeName(shared.path()).constData(), 0755), 0);
+    const QString home = shared.filePath(QStringLiteral("home"));
+    ASSERT_TRUE(QDir().mkpath(home) && chownTree(home, other.uid()));
+    QuorvantisTest::OtherAccountFolder reachable(other);
+    const QString program = reachable.copyProgram(QCoreApplication::applicationFilePath());
+    ASSERT_TRUE(reachable.problem().isEmpty());
+    struct Unreadable
+    {
+        const char *name;
+        QString relative;
+        bool folder;
+    };
+    const std::vector<Unreadable> cases = {{"a file of another account", QStringLiteral("PLC_0/FB/root-notes.txt"), false},
+                                           {"a folder it cannot enter", QStringLiteral("PLC_0/private"), true}};
+    for (const Unreadable &unreadable : cases) {
+        const QString folder = shared.filePath(QStringLiteral("project-%1").arg(&unreadable - cases.data()));
+        ASSERT_TRUE(copyFolderFiles(original, folder));
+        ASSERT_TRUE(chownTree(folder, other.uid()));
+        const QString path = folder + QLatin1Char('/') + unreadable.relative;
+        if (unreadable.folder) {
+            ASSERT_TRUE(writeBytes(path + QStringLiteral("/drawing.txt"), "the user's drawing\n"));
+            ASSERT_TRUE(chownTree(path, other.uid()));
+            ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0), 0);
+        } else {
+            ASSERT_TRUE(writeBytes(path, "another account's notes\n"));
+            ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0600), 0);
+        }
+        const std::map<QString, QByteArray> before = filesOf(folder);
+        const QString output = saveAsOtherAccount(other, reachable, program, home, folder);
+        const QString told = output.section(QStringLiteral("TOLD "), 1).section(QLatin1Char('\n'), 0, 0);
+        EXPECT_TRUE(told.contains(QStringLiteral("could not be saved")) && told.contains(path))
+            << unreadable.name << ": " << output.toStdString();
+        ::chmod(QFile::encodeName(path).constData(), 0700);
+        EXPECT_EQ(filesOf(folder), before) << unreadable.name;
+        EXPECT_EQ(saveLeftovers(folder), QStringList()) << unreadable.name;
+    }
+}
+
+// A type file of this account that the other one cannot read (0600), in a project that account opens: the
+// open names it as kept, and its Ctrl+S leaves it byte for byte with its owner and mode, never an empty type
+// in its place.
+TEST_F(ProjectSaveLeftovers, ATypeFileTheAccountCannotReadIsNamedByTheOpenAndKeptByCtrlS)
+{
+    const QuorvantisTest::OtherAccount other;
+    if (!other.available())
+        QUORVANTIS_MISSING_PEER(other.problem().toStdString());
+    QTemporaryDir shared(QDir::tempPath() + QStringLiteral("/qv-shared-XXXXXX"));
+    ASSERT_TRUE(shared.isValid());
+    ASSERT_EQ(::chmod(QFile::encodeName(shared.path()).constData(), 0755), 0);
+    const QString folder = shared.filePath(QStringLiteral("typed"));
+    ASSERT_TRUE(saveMotorProject(folder));
+    QByteArray declared = bytesOf(projectFile(folder));
+    ASSERT_TRUE(declared.contains("<DefTypes/>")) << declared.toStdString();
+    declared.replace("<DefTypes/>", "<DefTypes><structType name=\"User_Type\" type=\"1\" locked=\"0\"/></DefTypes>");
+    ASSERT_TRUE(writeBytes(projectFile(folder), declared));
+    const QString type = folder + QStringLiteral("/structType/User_Type.st");
+    const QByteArray text = "TYPE User_Type :\nSTRUCT\n    Speed : INT;\n    Running : BOOL;\nEND_STRUCT\nEND_TYPE\n";
+    ASSERT_TRUE(writeBytes(type, text));
+    const QString home = shared.filePath(QStringLiteral("home"));
+    ASSERT_TRUE(QDir().mkpath(home) && chownTree(home, other.uid()) && chownTree(folder, other.uid()));
+    ASSERT_EQ(::lchown(QFile::encodeName(type).constData(), ::getuid(), gid_t(-1)), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(type).constData(), 0600), 0);
+    QuorvantisTest::OtherAccountFolder reachable(other);
+    const QString program = reachable.copyProgram(QCoreApplication::applicationFilePath());
+    ASSERT_TRUE(reachable.problem().isEmpty());
+
+    const QString output = saveAsOtherAccount(other, reachable, program, home, folder);
+    const QString opened = output.section(QStringLiteral("OPENED "), 1).section(QLatin1Char('\n'), 0, 0);
+    EXPECT_TRUE(opened.contains(QStringLiteral("These type files were not read; they are kept as they are"))
+                && opened.contains(type))
+        << output.toStdString();
+    struct stat status {};
+    ASSERT_EQ(::lstat(QFile::encodeName(type).constData(), &status), 0);
+    EXPECT_EQ(status.st_uid, ::getuid());
+    EXPECT_EQ(status.st_mode & 07777, 0600u);
+    EXPECT_EQ(bytesOf(type), text) << output.toStdString();
+    EXPECT_EQ(saveLeftovers(folder), QStringList());
+}
+
+// The first Ctrl+S of an HMI of 200 screens: the status bar says the save began, counts the files put in
+// place while the worker writes them (held once every file is staged), and says when the project was saved.
+TEST_F(ProjectSaveLeftovers, TheFirstCtrlSOfTwoHundredScreensShowsItsProgressOnTheStatusBar)
+{
+    installHmiDesigner();
+    const QString folder = box.filePath(QStringLiteral("many")) + QLatin1Char('/');
+    MainWindow window;
+    window.resize(1280, 800);
+    window.show();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(window.createProject(folder));
+    addDeviceOfModel(window, QStringLiteral("QV110"));
+    auto *frame = qobject_cast<HmiManagerFrame *>(window.project()->plcs.front()->hmiFrame());
+    ASSERT_TRUE(frame);
+    for (int s = 0; s < 200; ++s) {
+        HmiDocument document = HmiDocument::makeEmpty(QStringLiteral("S%1").arg(s), 800, 480);
+        for (int e = 0; e < 20; ++e) {
+            HmiElement element;
+            element.id = QStringLiteral("lamp_%1").arg(e + 1);
+            element.type = QStringLiteral("Lamp");
+            element.x = 10 + 30 * e;
+            element.y = 10 + 10 * e;
+            element.w = 20;
+            element.h = 20;
+            document.elements.append(element);
+        }
+        ASSERT_TRUE(frame->createScreenEditor(document.screenId, document, true));
+    }
+    auto *bar = window.findChild<QStatusBar *>(QStringLiteral("statusBar"));
+    ASSERT_TRUE(bar);
+    QStringList shown;
+    QObject::connect(bar, &QStatusBar::messageChanged, bar, [&shown](const QString &text) { shown.append(text); });
+    ModalAnswerer answerer;
+    SwapHold hold(-1);
+    QApplication::setActiveWindow(&window);
+    QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(hold.reached());
+    const QRegularExpression counted(QStringLiteral("^Saving the project: (\\d+) of \\1 files…$"));
+    for (int i = 0; i < 500 && !counted.match(bar->currentMessage()).hasMatch(); ++i)
+        QTest::qWait(10);
+    const QRegularExpressionMatch staged = counted.match(bar->currentMessage());
+    ASSERT_TRUE(staged.hasMatch()) << bar->currentMessage().toStdString();
+    EXPECT_GT(staged.captured(1).toInt(), 200) << "every screen file and the rest of the project";
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.first(), QStringLiteral("Saving the project…"));
+    hold.release();
+    ASSERT_TRUE(waitForBackgroundSave(window));
+    EXPECT_EQ(bar->currentMessage(), QStringLiteral("The project was saved."));
+    EXPECT_EQ(answerer.texts, QStringList());
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("PLC_0/HMI/screens/S199.json")));
+    EXPECT_TRUE(window.closeProject(false));
+}
+
+namespace {
+
+// The bytes of every file of a package or a protected project's archive, by its path there.
+std::map<QString, QByteArray> filesOfArchive(const QString &archive, const QString &password)
+{
+    std::map<QString, QByteArray> files;
+    for (const QString &name : listArchiveEntries(archive, password)) {
+        QByteArray bytes;
+        if (!name.endsWith(QLatin1Char('/')) && readArchiveEntryBytes(archive, name, password, bytes))
+            files[name] = bytes;
+    }
+    return files;
+}
+
+// The files of before that now (a folder's or an archive's files) lacks or holds other bytes of; the project
+// file, which a save writes anew, aside.
+QStringList lostFiles(const std::map<QString, QByteArray> &before, const std::map<QString, QByteArray> &now)
+{
+    QStringList lost;
+    for (const auto &[path, bytes] : before) {
+        const auto found = now.find(path);
+        if (path != QLatin1String("PRJ/Project.xml") && (found == now.end() || found->second != bytes))
+            lost.append(path);
+    }
+    return lost;
+}
+
+// The project dialog of Save As or Project Settings answered with a folder (and for Save As a name); a
+// message it shows then is closed, and the dialog with it.
+std::function<void(QWidget *)> projectDialogAnswer(const QString &location, const QString &name)
+{
+    auto answered = std::make_shared<QPointer<QDialog>>();
+    return [=](QWidget *modal) {
+        auto *dialog = qobject_cast<NewProjcetDialog *>(modal);
+        if (!dialog) {
+            modal->close();
+            if (*answered)
+                QTimer::singleShot(0, answered->data(), &QDialog::reject);
+            return;
+        }
+        *answered = dialog;
+        dialog->setFolder(location);
+        if (!name.isEmpty())
+            dialog->setProjectName(name);
+        QTimer::singleShot(0, dialog->findChild<QPushButton *>(QStringLiteral("btnOK")), &QPushButton::click);
+    };
+}
+
+// File > Export Project Package into package, its outcome waited for (bounded); the texts of the messages shown.
+QStringList exportThroughMenu(MainWindow &window, const QString &package)
+{
+    ModalAnswerer answerer([&](QWidget *modal) {
+        if (auto *files = qobject_cast<QFileDialog *>(modal))
+            acceptFile(files, package);
+        else
+            modal->close();
+    });
+    window.findChild<QAction *>(QStringLiteral("actionExportProjectPackage"))->trigger();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !answerer.texts.isEmpty(); }, 60000));
+    return answerer.texts;
+}
+
+class ProjectFolderRoads : public ProjectSaveLeftovers
+{
+protected:
+    void SetUp() override
+    {
+        ProjectSaveLeftovers::SetUp();
+        installHmiDesigner();
+        m_original = box.filePath(QStringLiteral("original")) + QLatin1Char('/');
+        const QString screen = saveHmiOfTwoScreens(m_original);
+        ASSERT_FALSE(screen.isEmpty());
+        m_screenFile = QStringLiteral("PLC_0/HMI/screens/%1.json").arg(screen);
+        MainWindow window;
+        openThroughMenu(window, m_original);
+        ASSERT_TRUE(window.project());
+        SubsManager *fbs = window.project()->plcs.front()->getFBs();
+        ASSERT_TRUE(fbs->newBlock(QStringLiteral("Pump"), fbs->pathPrefix(), 1, QString()));
+        ASSERT_EQ(saveWithCtrlS(window), QStringList());
+        ASSERT_TRUE(window.closeProject(false));
+    }
+
+    // A copy of the project as received: one HMI screen cut in half (the HMI is shown read-only), the block's
+    // .info cut, and the user's notes and manuals beside and inside the project's folders.
+    QString receivedProject(const QString &name)
+    {
+        const QString folder = box.filePath(name);
+        EXPECT_TRUE(copyFolderFiles(m_original, folder));
+        const QByteArray screen = bytesOf(folder + QLatin1Char('/') + m_screenFile);
+        EXPECT_TRUE(writeBytes(folder + QLatin1Char('/') + m_screenFile, screen.left(screen.size() / 2)));
+        EXPECT_TRUE(writeBytes(folder + QStringLiteral("/PLC_0/FB/Pump.info"), "<root IrqId=\"0\" Language="));
+        for (const char *file : {"notes.txt", "manuals/drive.pdf", "PLC_0/FB/Pump.st.orig", "GLOBAL/wiring.txt"})
+            EXPECT_TRUE(writeBytes(folder + QLatin1Char('/') + QLatin1String(file), QByteArray("the user's ") + file));
+        return folder + QLatin1Char('/');
+    }
+
+    // File > Open of a received project; the HMI and the block named as not read.
+    void openReceived(MainWindow &window, const QString &folder)
+    {
+        window.resize(1280, 800);
+        window.show();
+        const QString told = openThroughMenu(window, folder).join(QLatin1Char('\n'));
+        ASSERT_TRUE(window.project());
+        EXPECT_TRUE(told.contains(QStringLiteral("The HMI of PLC_0 could not be read"))) << told.toStdString();
+        EXPECT_TRUE(told.contains(QStringLiteral("Pump"))) << told.toStdString();
+        QApplication::setActiveWindow(&window);
+    }
+
+    QString m_original;
+    QString m_screenFile;
+};
+
+} // namespace
+
+// Project Settings with a new name moves the project with everything its folder holds: a rename where the
+// disk allows it, else a save into the new folder that carries every kept file, after which only what went
+// is removed from the old one.
+TEST_F(ProjectFolderRoads, ProjectSettingsMovesEveryFileTheFolderKeeps)
+{
+    const QString otherDisk = QStringLiteral("/dev/shm");
+    const bool twoDisks = QFileInfo(otherDisk).isWritable() && QStorageInfo(otherDisk).device() != QStorageInfo(box.path()).device();
+    QTemporaryDir elsewhere(otherDisk + QStringLiteral("/qv-move-XXXXXX"));
+    const struct
+    {
+        const char *name;
+        QString target;
+    } cases[] = {
+        {"a rename", box.filePath(QStringLiteral("Moved"))},
+        {"into a folder inside the old one", box.filePath(QStringLiteral("Inner-src/Inner"))},
+        {"onto another disk", twoDisks && elsewhere.isValid() ? elsewhere.filePath(QStringLiteral("Moved")) : QString()},
+    };
+    for (const auto &c : cases) {
+        if (c.target.isEmpty())
+            continue;
+        const QString source = QString::fromLatin1(c.name) == QLatin1String("into a folder inside the old one")
+                                   ? receivedProject(QStringLiteral("Inner-src"))
+                                   : receivedProject(QStringLiteral("received"));
+        const std::map<QString, QByteArray> before = filesOf(source);
+        MainWindow window;
+        openReceived(window, source);
+        QStringList warnings;
+        {
+            ModalAnswerer answerer(projectDialogAnswer(c.target, QString()));
+            window.findChild<QAction *>(QStringLiteral("actionProject_Settings"))->trigger();
+            warnings = answerer.texts;
+        }
+        EXPECT_EQ(warnings, QStringList()) << c.name;
+        EXPECT_EQ(window.project()->folder, c.target + QLatin1Char('/')) << c.name;
+        EXPECT_EQ(lostFiles(before, filesOf(c.target)), QStringList()) << c.name;
+        if (QString::fromLatin1(c.name) != QLatin1String("into a folder inside the old one")) {
+            EXPECT_FALSE(QFileInfo::exists(source)) << c.name << ": the old folder goes when all of it went";
+        }
+        // The HMI is still the one read-only: the next Ctrl+S leaves it as it lies.
+        SubsManager *fbs = window.project()->plcs.front()->getFBs();
+        ASSERT_TRUE(fbs->newBlock(QStringLiteral("Edit1"), fbs->pathPrefix(), 1, QString()));
+        EXPECT_EQ(saveWithCtrlS(window), QStringList()) << c.name;
+        EXPECT_EQ(lostFiles(before, filesOf(c.target)), QStringList()) << c.name;
+        EXPECT_TRUE(window.closeProject(false));
+        QDir(c.target).removeRecursively();
+        QDir(source).removeRecursively();
+    }
+}
+
+// Save As: the copy the window goes on in holds everything the folder kept, its HMI still read-only, so its
+// next Ctrl+S writes no empty HMI; the old folder stays as it was.
+TEST_F(ProjectFolderRoads, SaveAsCarriesEveryFileTheFolderKeeps)
+{
+    const QString source = receivedProject(QStringLiteral("received"));
+    const std::map<QString, QByteArray> before = filesOf(source);
+    MainWindow window;
+    openReceived(window, source);
+    {
+        ModalAnswerer answerer(projectDialogAnswer(box.path(), QStringLiteral("Copy")));
+        window.findChild<QAction *>(QStringLiteral("actionSaveAsPrj"))->trigger();
+    }
+    const QString copy = box.filePath(QStringLiteral("Copy"));
+    ASSERT_EQ(window.project()->folder, copy + QLatin1Char('/'));
+    EXPECT_EQ(lostFiles(before, filesOf(copy)), QStringList());
+    EXPECT_EQ(lostFiles(before, filesOf(source)), QStringList());
+    auto *hmi = qobject_cast<HmiManagerFrame *>(window.project()->plcs.front()->hmiFrame());
+    ASSERT_TRUE(hmi);
+    EXPECT_TRUE(hmi->contentUnread());
+    SubsManager *fbs = window.project()->plcs.front()->getFBs();
+    ASSERT_TRUE(fbs->newBlock(QStringLiteral("Edit1"), fbs->pathPrefix(), 1, QString()));
+    EXPECT_EQ(saveWithCtrlS(window), QStringList());
+    EXPECT_EQ(lostFiles(before, filesOf(copy)), QStringList());
+    EXPECT_TRUE(window.closeProject(false));
+}
+
+// Project Settings naming a folder that holds another project is refused: that project stays as it is.
+TEST_F(ProjectFolderRoads, ProjectSettingsRefusesAFolderThatIsNotThisProjects)
+{
+    const QString source = receivedProject(QStringLiteral("received"));
+    const QString other = receivedProject(QStringLiteral("other"));
+    const std::map<QString, QByteArray> otherBefore = filesOf(other);
+    const std::map<QString, QByteArray> before = filesOf(source);
+    MainWindow window;
+    openReceived(window, source);
+    QStringList warnings;
+    {
+        ModalAnswerer answerer(projectDialogAnswer(box.filePath(QStringLiteral("other")), QString()));
+        window.findChild<QAction *>(QStringLiteral("actionProject_Settings"))->trigger();
+        warnings = answerer.texts;
+    }
+    EXPECT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings.join(QString()).contains("The folder already exists or is not empty. Cannot create the project."))
+        << warnings.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(window.project()->folder, source);
+    EXPECT_EQ(filesOf(other), otherBefore);
+    EXPECT_EQ(filesOf(source), before);
+    EXPECT_TRUE(window.closeProject(false));
+}
+
+namespace {
+
+// Ctrl+S pressed with the window's modals answered by handler; the texts of the message boxes shown.
+QStringList ctrlSAnswered(MainWindow &window, const std::function<void(QWidget *)> &handler)
+{
+    ModalAnswerer answerer(handler);
+    QApplication::setActiveWindow(&window);
+    QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(waitForBackgroundSave(window));
+    return answerer.texts;
+}
+
+// The first message box answered Yes, the project dialog it leads to with a folder and a name.
+std::function<void(QWidget *)> yesThenProjectDialog(const QString &location, const QString &name)
+{
+    auto asked = std::make_shared<bool>(false);
+    const std::function<void(QWidget *)> dialog = projectDialogAnswer(location, name);
+    return [=](QWidget *modal) {
+        if (qobject_cast<ModernMessageBox *>(modal) && !*asked) {
+            *asked = true;
+            answerWith(QDialogButtonBox::Yes)(modal);
+            return;
+        }
+        dialog(modal);
+    };
+}
+
+// A link's own text, as readlink gives it.
+QString linkText(const QString &path)
+{
+    char text[4096];
+    const ssize_t length = ::readlink(QFile::encodeName(path).constData(), text, sizeof text);
+    return length < 0 ? QString() : QFile::decodeName(QByteArray(text, int(length)));
+}
+
+// An entry as the system has it: its kind, mode and owner, and a link's text or a file's bytes.
+QString entryShape(const QString &path)
+{
+    struct stat status {};
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
+        return QStringLiteral("absent");
+    const QString kind = S_ISLNK(status.st_mode) ? QStringLiteral("link") : S_ISDIR(status.st_mode) ? QStringLiteral("folder") : QStringLiteral("file");
+    const QString content = S_ISLNK(status.st_mode)  ? linkText(path)
+                            : S_ISDIR(status.st_mode) ? QString()
+                                                      : QString::fromLatin1(bytesOf(path).toHex());
+    return QStringLiteral("%1 %2 %3:%4 %5").arg(kind).arg(status.st_mode & 07777, 4, 8, QLatin1Char('0')).arg(status.st_uid).arg(status.st_gid).arg(content);
+}
+
+} // namespace
+
+// The project folder lost while the project is open (renamed by a shell command, moved away and an empty
+// folder made in its place, its disk unmounted): Ctrl+S says the folder is gone, makes nothing at its path
+// and offers Save As; the export says it failed; Save As then writes the project into a new folder. What
+// was moved away keeps every file.
+TEST_F(ProjectFolderRoads, ALostProjectFolderIsNotMadeAgainByCtrlSNorPackedByTheExport)
+{
+    SmallDisk stick(qint64(64) << 20);
+    const auto shell = [](const QString &command) { return QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"), command}) == 0; };
+    const struct
+    {
+        const char *name;
+        bool onStick;
+        std::function<bool(const QString &folder)> lose;
+        const char *told;
+    } cases[] = {
+        {"renamed by a shell command", false, [&](const QString &folder) { return shell(QStringLiteral("mv '%1' '%1-away'").arg(folder)); }, "is no longer there"},
+        {"moved away and an empty folder made in its place", false,
+         [&](const QString &folder) { return shell(QStringLiteral("mv '%1' '%1-away' && mkdir '%1'").arg(folder)); }, "is not the project folder any more"},
+        {"its disk unmounted, its mount point left", true,
+         [&](const QString &) { return ::umount2(QFile::encodeName(stick.path()).constData(), MNT_DETACH) == 0; }, "is not the project folder any more"},
+    };
+    int number = 0;
+    for (const auto &c : cases) {
+        ++number;
+        if (c.onStick && !stick.mounted())
+            continue;
+        QString source = receivedProject(QStringLiteral("lost-%1").arg(number));
+        if (c.onStick) {
+            ASSERT_TRUE(copyFolderFiles(source, stick.path()));
+            source = stick.path() + QLatin1Char('/');
+        }
+        const QString path = QDir::cleanPath(source);
+        const std::map<QString, QByteArray> before = filesOf(source);
+        MainWindow window;
+        openReceived(window, source);
+        SubsManager *fbs = window.project()->plcs.front()->getFBs();
+        ASSERT_TRUE(fbs->newBlock(QStringLiteral("Edit1"), fbs->pathPrefix(), 1, QString()));
+        ASSERT_TRUE(c.lose(path)) << c.name;
+
+        const QStringList told = ctrlSAnswered(window, answerWith(QDialogButtonBox::No));
+        ASSERT_EQ(told.size(), 1) << c.name << ": " << told.join(" | ").toStdString();
+        EXPECT_TRUE(told.first().contains(QLatin1String(c.told)) && told.first().contains(QLatin1String("Save As")))
+            << c.name << ": " << told.first().toStdString();
+        EXPECT_FALSE(ProjectMag::holdsSavedProject(path)) << c.name << ": nothing is made at the lost folder's path";
+        EXPECT_TRUE(QDir(path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty()) << c.name;
+        const QString package = box.filePath(QStringLiteral("lost-%1.QvProjzip").arg(number));
+        const QStringList exported = exportThroughMenu(window, package);
+        ASSERT_EQ(exported.size(), 1) << c.name;
+        EXPECT_TRUE(exported.first().contains(QLatin1String("Failed to export the project package")))
+            << c.name << ": " << exported.first().toStdString();
+        EXPECT_FALSE(QFileInfo::exists(package)) << c.name;
+        if (!c.onStick) {
+            EXPECT_EQ(lostFiles(before, filesOf(path + QStringLiteral("-away"))), QStringList()) << c.name;
+        }
+
+        const QString rescued = box.filePath(QStringLiteral("rescued-%1").arg(number));
+        ctrlSAnswered(window, yesThenProjectDialog(box.path(), QFileInfo(rescued).fileName()));
+        EXPECT_EQ(window.project()->folder, rescued + QLatin1Char('/')) << c.name;
+        EXPECT_TRUE(QFileInfo::exists(rescued + QStringLiteral("/PLC_0/FB/Edit1.info"))) << c.name;
+        // Its folder from now on: Ctrl+S writes there.
+        ASSERT_TRUE(fbs->newBlock(QStringLiteral("Edit2"), fbs->pathPrefix(), 1, QString()));
+        EXPECT_EQ(saveWithCtrlS(window), QStringList()) << c.name;
+        EXPECT_TRUE(QFileInfo::exists(rescued + QStringLiteral("/PLC_0/FB/Edit2.info"))) << c.name;
+        EXPECT_TRUE(window.closeProject(false));
+    }
+    if (!stick.mounted())
+        QUORVANTIS_MISSING_PEER("a tmpfs mounted for the unmounted disk's case (root)");
+}
+
+// Save As and Project Settings onto another disk carry the user's links as links (their text as it was), a
+// file of another account with its 0600 and its owner, a script with its 0755, and the empty folders with
+// their modes; the move leaves nothing of the old folder behind.
+TEST_F(ProjectFolderRoads, SaveAsAndAMoveOntoAnotherDiskKeepLinksModesOwnersAndEmptyFolders)
+{
+    SmallDisk otherDisk(qint64(256) << 20);
+    if (!otherDisk.mounted())
+        QUORVANTIS_MISSING_PEER("a tmpfs mounted as the other disk (root)");
+    const QString outside = box.filePath(QStringLiteral("shared-drawings"));
+    ASSERT_TRUE(writeBytes(outside + QStringLiteral("/pump.dxf"), "a drawing"));
+    const QStringList extras{"PLC_0/docs/drive.pdf", "tools/shared", "secret.txt", "tools/run.sh", "empty/inner",
+                             "PLC_0/spare", "empty"};
+    const struct
+    {
+        const char *road;
+        const char *action;
+        const char *name;
+    } roads[] = {{"Save As", "actionSaveAsPrj", "Copy"}, {"Project Settings", "actionProject_Settings", nullptr}};
+    for (const auto &road : roads) {
+        const QString source = receivedProject(QStringLiteral("shaped"));
+        ASSERT_TRUE(QDir().mkpath(source + QStringLiteral("PLC_0/docs")));
+        ASSERT_TRUE(QFile::link(QStringLiteral("../../manuals/drive.pdf"), source + QStringLiteral("PLC_0/docs/drive.pdf")));
+        ASSERT_TRUE(QDir().mkpath(source + QStringLiteral("tools")));
+        ASSERT_TRUE(QFile::link(outside, source + QStringLiteral("tools/shared")));
+        ASSERT_TRUE(writeBytes(source + QStringLiteral("secret.txt"), "another account's notes"));
+        ASSERT_EQ(::chmod(QFile::encodeName(source + QStringLiteral("secret.txt")).constData(), 0600), 0);
+        ASSERT_EQ(::chown(QFile::encodeName(source + QStringLiteral("secret.txt")).constData(), 65534, 65534), 0);
+        ASSERT_TRUE(writeBytes(source + QStringLiteral("tools/run.sh"), "#!/bin/sh\necho run\n"));
+        ASSERT_EQ(::chmod(QFile::encodeName(source + QStringLiteral("tools/run.sh")).constData(), 0755), 0);
+        ASSERT_TRUE(QDir().mkpath(source + QStringLiteral("empty/inner")));
+        ASSERT_EQ(::chmod(QFile::encodeName(source + QStringLiteral("empty/inner")).constData(), 0700), 0);
+        ASSERT_TRUE(QDir().mkpath(source + QStringLiteral("PLC_0/spare")));
+        std::map<QString, QString> shapes;
+        for (const QString &extra : extras)
+            shapes[extra] = entryShape(source + extra);
+        const QString linkBefore = linkText(source + QStringLiteral("PLC_0/docs/drive.pdf"));
+        const std::map<QString, QByteArray> before = filesOf(source);
+
+        MainWindow window;
+        openReceived(window, source);
+        const QString target = road.name ? otherDisk.filePath(QString::fromLatin1(road.name)) : otherDisk.filePath(QStringLiteral("Moved"));
+        QStringList told;
+        {
+            ModalAnswerer answerer(projectDialogAnswer(road.name ? otherDisk.path() : target, road.name ? QString::fromLatin1(road.name) : QString()));
+            window.findChild<QAction *>(QLatin1String(road.action))->trigger();
+            told = answerer.texts;
+        }
+        EXPECT_EQ(told, QStringList()) << road.road << ": " << told.join(" | ").toStdString();
+        ASSERT_EQ(window.project()->folder, target + QLatin1Char('/')) << road.road;
+        for (const QString &extra : extras)
+            EXPECT_EQ(entryShape(target + QLatin1Char('/') + extra), shapes[extra]) << road.road << ": " << extra.toStdString();
+        EXPECT_EQ(linkText(target + QStringLiteral("/PLC_0/docs/drive.pdf")), linkBefore) << road.road;
+        EXPECT_EQ(lostFiles(before, filesOf(target)), QStringList()) << road.road;
+        if (road.name) {
+            EXPECT_EQ(lostFiles(before, filesOf(source)), QStringList()) << road.road;
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(source)) << road.road << ": " << QDir(source).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).join(' ').toStdString();
+        }
+        EXPECT_TRUE(window.closeProject(false));
+        QDir(target).removeRecursively();
+        QDir(source).removeRecursively();
+    }
+}
+
+namespace {
+
+const char kMoveSource[] = "QUORVANTIS_TEST_MOVE_SOURCE";
+const char kMoveTarget[] = "QUORVANTIS_TEST_MOVE_TARGET";
+const char kMoveKillStep[] = "QUORVANTIS_TEST_MOVE_KILL_STEP";
+const char kMoveSettings[] = "QUORVANTIS_TEST_MOVE_SETTINGS";
+
+// The child below moving source to target, killed at the removal's step; false when it moved to the end.
+bool killMoveAt(const QString &source, const QString &target, const QString &settings, int step)
+{
+    QProcessEnvironment env;
+    env.insert(QString::fromLatin1(kMoveSource), source);
+    env.insert(QString::fromLatin1(kMoveTarget), target);
+    env.insert(QString::fromLatin1(kMoveKillStep), QString::number(step));
+    env.insert(QString::fromLatin1(kMoveSettings), settings);
+    return childTestKilled(QStringLiteral("ProjectFolderRoads.DISABLED_ChildMovesTheProjectAndIsKilledAtAStep"), env,
+                           QString::number(step));
+}
+
+} // namespace
+
+// Run as a child by the test below: opens the received project, moves it with Project Settings, killed at
+// the step of the removal from the old folder it is told. Its recent list lies in the settings file named.
+TEST_F(ProjectFolderRoads, DISABLED_ChildMovesTheProjectAndIsKilledAtAStep)
+{
+    const QString source = qEnvironmentVariable(kMoveSource);
+    const QString target = qEnvironmentVariable(kMoveTarget);
+    const int killStep = qEnvironmentVariableIntValue(kMoveKillStep);
+    ASSERT_FALSE(source.isEmpty());
+    Global::instance()->params.setFilePath(qEnvironmentVariable(kMoveSettings));
+    ProjectSession::setRemovalStepHook([killStep](int step) {
+        if (step == killStep)
+            ::raise(SIGKILL);
+    });
+    MainWindow window;
+    openReceived(window, source);
+    {
+        ModalAnswerer answerer(projectDialogAnswer(target, QString()));
+        window.findChild<QAction *>(QStringLiteral("actionProject_Settings"))->trigger();
+    }
+    EXPECT_EQ(window.project()->folder, target + QLatin1Char('/'));
+    ProjectSession::setRemovalStepHook({});
+    EXPECT_TRUE(window.closeProject(false));
+}
+
+// Project Settings onto another disk killed at each step of its removal from the old folder: the recent
+// list names the new folder, which holds every file; the old folder is no project from the first removal
+// on, and whatever it still holds is a file the new one holds too.
+TEST_F(ProjectFolderRoads, AMoveKilledWhileItRemovesTheOldFolderLeavesOneWholeProject)
+{
+    QTemporaryDir otherDisk(QStringLiteral("/dev/shm/qv-kill-move-XXXXXX"));
+    if (!otherDisk.isValid() || QStorageInfo(otherDisk.path()).device() == QStorageInfo(box.path()).device())
+        QUORVANTIS_MISSING_PEER("/dev/shm on a disk of its own");
+    const QString settings = box.filePath(QStringLiteral("child_params.xml"));
+    int kills = 0;
+    bool finished = false;
+    // The steps spread over the removal: the project file's, the first files', then further apart.
+    for (int step = 0; step < 400 && !finished; step += step < 4 ? 1 : step / 2) {
+        const QString source = receivedProject(QStringLiteral("kill-move-%1").arg(step));
+        const QString target = otherDisk.filePath(QStringLiteral("Moved-%1").arg(step));
+        const std::map<QString, QByteArray> before = filesOf(source);
+        const bool killed = killMoveAt(source, target, settings, step);
+        ASSERT_FALSE(::testing::Test::HasFailure()) << step;
+        finished = !killed;
+        kills += killed ? 1 : 0;
+        Global_Param &params = Global::instance()->params;
+        const QString own = params.filePath();
+        params.setFilePath(settings);
+        (void)params.load();
+        const QStringList recent = params.value(QStringLiteral("HIS_PROJECT")).toStringList();
+        params.setFilePath(own);
+        (void)params.load();
+        EXPECT_EQ(recent.value(0), target + QLatin1Char('/')) << "killed at step " << step;
+        EXPECT_EQ(lostFiles(before, filesOf(target)), QStringList()) << "killed at step " << step;
+        if (step > 0) {
+            EXPECT_FALSE(ProjectMag::holdsSavedProject(source)) << "killed at step " << step;
+        }
+        const std::map<QString, QByteArray> arrived = filesOf(target);
+        for (const auto &[path, bytes] : filesOf(source)) {
+            const auto moved = arrived.find(path);
+            EXPECT_TRUE(moved != arrived.end() && (path == QLatin1String("PRJ/Project.xml") || moved->second == bytes))
+                << "killed at step " << step << ": " << path.toStdString();
+        }
+        MainWindow window;
+        openThroughMenu(window, target + QLatin1Char('/'));
+        EXPECT_TRUE(window.project()) << "killed at step " << step;
+        if (window.project()) {
+            EXPECT_EQ(window.project()->plcs.size(), 1u) << "killed at step " << step;
+            EXPECT_TRUE(window.closeProject(false));
+        }
+    }
+    EXPECT_TRUE(finished);
+    EXPECT_GE(kills, 6);
+}
+
+// Save As and Project Settings onto an exFAT disk, which takes names that differ only by letter case for one
+// entry: of the user's notes.txt and Notes.txt, and of the user's PRJ/PROJECT.XML beside the project's
+// PRJ/Project.xml, none is lost. The project's own file keeps its path, a user's file that would fall onto
+// another goes under a new name, and the save names each; the move leaves in the old folder what the new one
+// does not hold as it was, and says so.
+TEST_F(ProjectFolderRoads, AFolderOnADiskThatIgnoresLetterCaseLosesNoneOfTwoNames)
+{
+    ImageDisk disk(qint64(256) << 20, ImageDisk::Kind::ExFat);
+    if (!disk.mounted())
+        QUORVANTIS_MISSING_PEER(disk.problem().toStdString());
+    const struct
+    {
+        const char *road;
+        const char *action;
+        const char *name;
+    } roads[] = {{"Save As", "actionSaveAsPrj", "Copy"}, {"Project Settings", "actionProject_Settings", nullptr}};
+    for (const auto &road : roads) {
+        const QString source = receivedProject(QStringLiteral("cased"));
+        ASSERT_TRUE(writeBytes(source + QStringLiteral("Notes.txt"), "the other notes, with a capital"));
+        ASSERT_TRUE(writeBytes(source + QStringLiteral("PRJ/PROJECT.XML"), "the user's own project list"));
+        const std::map<QString, QByteArray> before = filesOf(source);
+        MainWindow window;
+        openReceived(window, source);
+        const QString target = disk.filePath(road.name ? QString::fromLatin1(road.name) : QStringLiteral("Moved"));
+        QStringList told;
+        {
+            ModalAnswerer answerer(projectDialogAnswer(road.name ? disk.path() : target, road.name ? QString::fromLatin1(road.name) : QString()));
+            window.findChild<QAction *>(QLatin1String(road.action))->trigger();
+            told = answerer.texts;
+        }
+        ASSERT_EQ(window.project()->folder, target + QLatin1Char('/')) << road.road << ": " << told.join(" | ").toStdString();
+        const QString all = told.join(QLatin1Char('\n'));
+        EXPECT_TRUE(all.contains(QLatin1String("differ only by letter case"))) << road.road << ": " << all.toStdString();
+        // Where each file the save named went.
+        std::map<QString, QString> renamed;
+        for (const QString &line : all.split(QLatin1Char('\n'))) {
+            if (line.contains(QLatin1String(" -> ")))
+                renamed[line.section(QStringLiteral(" -> "), 0, 0)] = line.section(QStringLiteral(" -> "), 1);
+        }
+        EXPECT_EQ(renamed.size(), 2u) << road.road << ": " << all.toStdString();
+        for (const char *file : {"notes.txt", "Notes.txt", "PRJ/PROJECT.XML"}) {
+            const QString path = QString::fromLatin1(file);
+            const QString at = renamed.count(path) ? renamed[path] : path;
+            const bool moved = bytesOf(target + QLatin1Char('/') + at) == before.at(path);
+            const bool leftBehind = !road.name && bytesOf(source + path) == before.at(path) && all.contains(path);
+            EXPECT_TRUE(moved || leftBehind) << road.road << ": " << file << " at " << at.toStdString();
+        }
+        EXPECT_TRUE(bytesOf(target + QStringLiteral("/PRJ/Project.xml")).contains("project_info")) << road.road;
+        EXPECT_TRUE(window.closeProject(false));
+        MainWindow reopened;
+        openThroughMenu(reopened, target + QLatin1Char('/'));
+        EXPECT_TRUE(reopened.project()) << road.road;
+        if (reopened.project()) {
+            EXPECT_TRUE(reopened.closeProject(false));
+        }
+        QDir(target).removeRecursively();
+        QDir(source).removeRecursively();
+    }
+}
+
+// A user's file whose name is no text of this system's encoding (as unzip leaves an older archive's names):
+// Ctrl+S of a folder that holds it below the project's own folders, and Save As of any such folder, refuse
+// and name it; the file stays where it was, and no save's folder is left. One beside the project's folders
+// is no matter of Ctrl+S.
+TEST_F(ProjectFolderRoads, ANameThatIsNoTextIsNamedAndNeverMovedAside)
+{
+    const QByteArray name = QByteArray("Pr\xfc") + "fung.txt";
+    const struct
+    {
+        const char *where;
+        const char *road;
+        bool refused;
+    } cases[] = {
+        {"PLC_0", "Ctrl+S", true},
+        {"PLC_0/FB", "Ctrl+S", true},
+        {"", "Ctrl+S", false},
+        {"", "Save As", true},
+    };
+    int number = 0;
+    for (const auto &c : cases) {
+        const QString source = receivedProject(QStringLiteral("names-%1").arg(++number));
+        const QByteArray raw = QFile::encodeName(source) + c.where + (*c.where ? "/" : "") + name;
+        const int fd = ::open(raw.constData(), O_CREAT | O_WRONLY, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, "checked", 7), 7);
+        ::close(fd);
+        MainWindow window;
+        openReceived(window, source);
+        SubsManager *fbs = window.project()->plcs.front()->getFBs();
+        ASSERT_TRUE(fbs->newBlock(QStringLiteral("Edit1"), fbs->pathPrefix(), 1, QString()));
+        QStringList told;
+        if (QLatin1String(c.road) == QLatin1String("Save As")) {
+            ModalAnswerer answerer(projectDialogAnswer(box.path(), QStringLiteral("names-copy")));
+            window.findChild<QAction *>(QStringLiteral("actionSaveAsPrj"))->trigger();
+            told = answerer.texts;
+        } else {
+            told = saveWithCtrlS(window);
+        }
+        const QString shown = QString::fromLatin1(c.where) + (*c.where ? "/" : "") + QStringLiteral("Pr\\xfcfung.txt");
+        if (c.refused) {
+            EXPECT_TRUE(told.join(QLatin1Char('\n')).contains(shown)) << c.where << " " << c.road << ": " << told.join(" | ").toStdString();
+        } else {
+            EXPECT_EQ(told, QStringList()) << c.where;
+        }
+        struct stat status {};
+        EXPECT_EQ(::lstat(raw.constData(), &status), 0) << c.where << " " << c.road;
+        EXPECT_EQ(bytesOf(QFile::decodeName(raw)), QByteArray()) << "Qt reads no such name";
+        EXPECT_EQ(saveLeftovers(source), QStringList()) << c.where << " " << c.road;
+        EXPECT_EQ(window.project()->folder, source) << c.where << " " << c.road;
+        EXPECT_TRUE(window.closeProject(false));
+    }
+}
+
+// File > Export Project Package packs what the folder keeps: the read-only HMI, the unread block, the
+// user's documents; its import elsewhere holds them all.
+TEST_F(ProjectFolderRoads, ExportProjectPackagePacksEveryFileTheFolderKeeps)
+{
+    const QString source = receivedProject(QStringLiteral("received"));
+    const std::map<QString, QByteArray> before = filesOf(source);
+    MainWindow window;
+    openReceived(window, source);
+    const QString package = box.filePath(QStringLiteral("received.QvProjzip"));
+    EXPECT_EQ(exportThroughMenu(window, package), QStringList{"Information|Project package exported successfully:\n" + package});
+    EXPECT_EQ(lostFiles(before, filesOfArchive(package, QString())), QStringList());
+    EXPECT_TRUE(window.closeProject(false));
+}
+
+// Save As writes on the save's worker while the window stays drawn: a close asked for meanwhile (a timer's,
+// as the window's own close would) leaves the project open, and Save As ends in the new folder.
+TEST_F(ProjectFolderRoads, ACloseAskedForWhileSaveAsWritesLeavesTheProjectOpen)
+{
+    const QString source = receivedProject(QStringLiteral("held"));
+    MainWindow window;
+    openReceived(window, source);
+    SwapHold hold;
+    bool closed = true;
+    bool ticked = false;
+    // Once the save's worker holds at its swap, the window's timer asks for the close.
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &window, [&] {
+        if (ticked || hold.swaps() == 0)
+            return;
+        ticked = true;
+        closed = window.closeProject(false);
+        hold.release();
+    });
+    poll.start(10);
+    {
+        ModalAnswerer answerer(projectDialogAnswer(box.path(), QStringLiteral("held-copy")));
+        window.findChild<QAction *>(QStringLiteral("actionSaveAsPrj"))->trigger();
+    }
+    EXPECT_TRUE(ticked) << "the window's timers ran while the save's worker wrote";
+    EXPECT_FALSE(closed);
+    ASSERT_TRUE(window.project());
+    EXPECT_EQ(window.project()->folder, box.filePath(QStringLiteral("held-copy")) + QLatin1Char('/'));
+    EXPECT_TRUE(window.closeProject(false));
+}
+
+// File > Export Project Package of a folder that holds a hidden ".git" folder of 300 files and a hidden file:
+// the box names the folder once with its count, and the file by its name.
+TEST_F(ProjectFolderRoads, TheExportsBoxNamesAHiddenFolderOnceWithItsCount)
+{
+    const QString source = receivedProject(QStringLiteral("with-git"));
+    for (int i = 0; i < 300; ++i)
+        ASSERT_TRUE(writeBytes(source + QStringLiteral(".git/objects/%1/%2").arg(i % 16).arg(i), "object"));
+    ASSERT_TRUE(writeBytes(source + QStringLiteral("GLOBAL/.notes"), "hidden notes"));
+    MainWindow window;
+    openReceived(window, source);
+    const QString package = box.filePath(QStringLiteral("with-git.QvProjzip"));
+    const QStringList told = exportThroughMenu(window, package);
+    ASSERT_EQ(told.size(), 1);
+    const QStringList lines = told.first().split(QLatin1Char('\n'));
+    EXPECT_TRUE(lines.contains(QStringLiteral(".git/ (a hidden folder of 300 files)"))) << told.first().toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("GLOBAL/.notes (a hidden file)"))) << told.first().toStdString();
+    EXPECT_LT(lines.size(), 10) << told.first().toStdString();
+    EXPECT_TRUE(window.closeProject(false));
+}
+
+// A protected project opened with its password keeps, through Ctrl+S, what it could not read and the user's
+// files in its archive.
+TEST_F(ProjectFolderRoads, AProtectedProjectKeepsWhatItCouldNotReadInItsArchive)
+{
+    const QString plain = receivedProject(QStringLiteral("plain"));
+    const std::map<QString, QByteArray> before = filesOf(plain);
+    const QString folder = box.filePath(QStringLiteral("protected")) + QLatin1Char('/');
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(compressDirectory(plain, folder + QStringLiteral("prj.data"), QStringLiteral("secret"), QString()));
+    ASSERT_EQ(lostFiles(before, filesOfArchive(folder + QStringLiteral("prj.data"), QStringLiteral("secret"))), QStringList());
+    MainWindow window;
+    window.show();
+    QStringList told;
+    {
+        ModalAnswerer answerer([&](QWidget *modal) {
+            if (auto *files = qobject_cast<QFileDialog *>(modal)) {
+                files->setDirectory(folder);
+                static_cast<QDialog *>(files)->accept();
+                return;
+            }
+            if (auto *password = qobject_cast<unEncryptDlg *>(modal)) {
+                password->findChild<QLineEdit *>(QStringLiteral("lineEditInput"))->setText(QStringLiteral("secret"));
+                password->accept();
+                return;
+            }
+            modal->close();
+        });
+        window.findChild<QAction *>(QStringLiteral("actionopenprojcet"))->trigger();
+        told = answerer.texts;
+    }
+    ASSERT_TRUE(window.project());
+    EXPECT_TRUE(told.join(QLatin1Char('\n')).contains(QStringLiteral("The HMI of PLC_0 could not be read")));
+    SubsManager *fbs = window.project()->plcs.front()->getFBs();
+    ASSERT_TRUE(fbs->newBlock(QStringLiteral("Edit1"), fbs->pathPrefix(), 1, QString()));
+    QApplication::setActiveWindow(&window);
+    EXPECT_EQ(saveWithCtrlS(window), QStringList());
+    const std::map<QString, QByteArray> archived = filesOfArchive(folder + QStringLiteral("prj.data"), QStringLiteral("secret"));
+    EXPECT_EQ(lostFiles(before, archived), QStringList());
+    EXPECT_TRUE(archived.count(QStringLiteral("PLC_0/FB/Edit1.info")));
+    EXPECT_TRUE(window.closeProject(false));
+}
+
+// Ctrl+S of a PLC's HMI keeps the user's files in its folder that look like the designer's: the designer's
+// own are those its index and its tables name.
+TEST_F(ProjectSaveLeftovers, CtrlSKeepsTheUsersFilesInAnHmiFolder)
+{
+    installHmiDesigner();
+    const QString folder = box.filePath(QStringLiteral("hmi-users")) + QLatin1Char('/');
+    ASSERT_FALSE(saveHmiOfTwoScreens(folder).isEmpty());
+    const QString hmi = folder + QStringLiteral("PLC_0/HMI/");
+    const std::map<QString, QByteArray> planted = {
+        {QStringLiteral("backup-old.json"), "{\"the user's\": 1}"},
+        {QStringLiteral("screens/Draft.json"), "{\"screenId\": \"Draft\", \"elements\": []}"},
+        {QStringLiteral("themes/mine.json"), "{\"the user's\": 2}"},
+        {QStringLiteral("resources/unused.png"), "not a picture the screens name"},
+        {QStringLiteral("fonts/mine.ttf"), "not a font the pack writes"},
+    };
+    for (const auto &[path, bytes] : planted)
+        ASSERT_TRUE(writeBytes(hmi + path, bytes));
+    MainWindow window;
+    window.show();
+    EXPECT_EQ(openThroughMenu(window, folder), QStringList());
+    ASSERT_TRUE(window.project());
+    SubsManager *fbs = window.project()->plcs.front()->getFBs();
+    ASSERT_TRUE(fbs->newBlock(QStringLiteral("Edit1"), fbs->pathPrefix(), 1, QString()));
+    QApplication::setActiveWindow(&window);
+    EXPECT_EQ(saveWithCtrlS(window), QStringList());
+    for (const auto &[path, bytes] : planted)
+        EXPECT_EQ(bytesOf(hmi + path), bytes) << path.toStdString();
+    EXPECT_TRUE(QFile::exists(hmi + QStringLiteral("index.json")));
+    EXPECT_TRUE(window.closeProject(false));
+}
+
+namespace {
+
+// The seeds of the folder model's sequences: fixed ones, or those QUORVANTIS_FOLDER_MODEL_SEEDS lists
+// ("7,8,9"), or as many sequences as QUORVANTIS_FOLDER_MODEL_SEQUENCES asks from seed 1.
+QList<unsigned> folderModelSeeds()
+{
+    QList<unsigned> seeds;
+    for (const QByteArray &seed : qgetenv("QUORVANTIS_FOLDER_MODEL_SEEDS").split(',')) {
+        bool ok = false;
+        const unsigned value = seed.trimmed().toUInt(&ok);
+        if (ok)
+            seeds.append(value);
+    }
+    if (!seeds.isEmpty())
+        return seeds;
+    const int sequences = qEnvironmentVariableIntValue("QUORVANTIS_FOLDER_MODEL_SEQUENCES");
+    for (int i = 1; i <= sequences; ++i)
+        seeds.append(unsigned(i));
+    return seeds.isEmpty() ? QList<unsigned>{1, 2, 3, 4} : seeds;
+}
+
+} // namespace
+
+// Ctrl+S of a project with an HMI into a folder that turned read-only, and File > Export Project Package into
+// one: each says it failed with the system's reason, and the folder keeps what it held.
+TEST_F(ProjectSaveLeftovers, ASaveOrAnExportIntoAReadOnlyFolderSaysTheSystemsReason)
+{
+    installHmiDesigner();
+    const QString folder = box.filePath(QStringLiteral("read-only")) + QLatin1Char('/');
+    ASSERT_FALSE(saveHmiOfTwoScreens(folder).isEmpty());
+    const QString out = box.filePath(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(out));
+    MainWindow window;
+    window.show();
+    ASSERT_EQ(openThroughMenu(window, folder), QStringList());
+    SubsManager *fbs = window.project()->plcs.front()->getFBs();
+    ASSERT_TRUE(fbs->newBlock(QStringLiteral("Edit1"), fbs->pathPrefix(), 1, QString()));
+    const std::map<QString, QByteArray> before = filesOf(folder);
+    const QString reason = QString::fromLocal8Bit(std::strerror(EROFS));
+    {
+        const ReadOnlyFolder readOnly(folder);
+        const ReadOnlyFolder readOnlyOut(out);
+        if (!readOnly.mounted() || !readOnlyOut.mounted())
+            QUORVANTIS_MISSING_PEER("a read-only bind mount (root) for the project folder");
+        const QString told = saveWithCtrlS(window).join(QLatin1Char('\n'));
+        EXPECT_TRUE(told.contains(QStringLiteral("The project could not be saved.")) && told.contains(reason))
+            << told.toStdString();
+        const QString package = out + QStringLiteral("/read-only.QvProjzip");
+        const QString exported = exportThroughMenu(window, package).join(QLatin1Char('\n'));
+        EXPECT_TRUE(exported.contains(QStringLiteral("Failed to export the project package: ")) && exported.contains(reason))
+            << exported.toStdString();
+    }
+    EXPECT_EQ(filesOf(folder), before);
+    EXPECT_TRUE(window.closeProject(false));
+}
+
+// A user's file set aside under a ".kept" name for a new PLC of its name, and the save then fails: the file
+// takes its name back, and the failure is told.
+TEST_F(ProjectSaveLeftovers, AUsersFileSetAsideForASaveThatFailsTakesItsNameBack)
+{
+    const QString folder = box.filePath(QStringLiteral("set-aside"));
+    ASSERT_TRUE(saveMotorProject(folder));
+    ASSERT_TRUE(writeBytes(folder + QStringLiteral("/Line2"), "the user's Line2"));
+    MainWindow window;
+    window.show();
+    ASSERT_EQ(openThroughMenu(window, folder + QLatin1Char('/')), QStringList());
+    ASSERT_TRUE(window.project()->addPlc(QStringLiteral("Line2"), QStringLiteral("QV100"), QStringLiteral("QV110"), 0x110));
+    SwapHold hold(-1);
+    ModalAnswerer answerer;
+    QApplication::setActiveWindow(&window);
+    QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(hold.reached());
+    // The staged copy loses a file, as when something removed it meanwhile: the save must not go on.
+    const QStringList stagings = QDir(folder).entryList({QStringLiteral(".qv-saving-*")}, QDir::Dirs | QDir::Hidden);
+    ASSERT_EQ(stagings.size(), 1);
+    ASSERT_TRUE(QFile::remove(folder + QLatin1Char('/') + stagings.first() + QStringLiteral("/PRJ/Project.xml")));
+    hold.release();
+    ASSERT_TRUE(waitForBackgroundSave(window));
+    EXPECT_TRUE(answerer.texts.join(QLatin1Char('\n')).contains(QStringLiteral("The project could not be saved.")))
+        << answerer.texts.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(bytesOf(folder + QStringLiteral("/Line2")), "the user's Line2");
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("/Line2.kept")));
+    EXPECT_TRUE(window.closeProject(false));
+}
+
+namespace {
+
+// The texts of message boxes, for a failure's message.
+std::string said(const QStringList &texts)
+{
+    return texts.join(QLatin1Char('\n')).toStdString();
+}
+
+// One entry of the project tree's menu of the project triggered, its dialogs answered by handler; the texts
+// of the message boxes shown meanwhile.
+QStringList triggerProjectMenuEntry(MainWindow &window, const QString &entry, const std::function<void(QWidget *)> &handler)
+{
+    auto *tree = window.findChild<ProjectTree *>();
+    EXPECT_TRUE(tree);
+    if (!tree)
+        return {};
+    const std::unique_ptr<QMenu> menu(tree->createProjectMenu());
+    QAction *chosen = nullptr;
+    QStringList entries;
+    for (QAction *action : menu->actions()) {
+        entries.append(action->text());
+        if (action->text() == entry)
+            chosen = action;
+    }
+    EXPECT_TRUE(chosen) << entries.join(QStringLiteral(" | ")).toStdString();
+    if (!chosen)
+        return {};
+    ModalAnswerer answerer(handler);
+    chosen->trigger();
+    return answerer.texts;
+}
+
+// The password typed into the dialogs of Change password/encrypt, Decrypt and File > Open of a protected
+// project, whose file dialog is pointed at folder; every other modal is closed.
+std::function<void(QWidget *)> passwordAnswer(const QString &password, const QString &folder = QString())
+{
+    return [=](QWidget *modal) {
+        QStringList fields;
+        if (qobject_cast<encryptDialog *>(modal))
+            fields = QStringList{QStringLiteral("lineEditInput"), QStringLiteral("lineEditInputAgain")};
+        else if (qobject_cast<unEncryptDlg *>(modal))
+            fields = QStringList{QStringLiteral("lineEditInput")};
+        auto *files = qobject_cast<QFileDialog *>(modal);
+        if (files && !folder.isEmpty()) {
+            files->setDirectory(folder);
+            static_cast<QDialog *>(files)->accept();
+            return;
+        }
+        if (fields.isEmpty()) {
+            modal->close();
+            return;
+        }
+        for (const QString &field : qAsConst(fields)) {
+            auto *edit = modal->findChild<QLineEdit *>(field);
+            edit->clear();
+            QTest::keyClicks(edit, password);
+        }
+        QTimer::singleShot(0, modal->findChild<QPushButton *>(QStringLiteral("btnOK")), &QPushButton::click);
+    };
+}
+
+// File > Open of a protected project folder with its password; the texts of the messages shown.
+QStringList openWithPassword(MainWindow &window, const QString &folder, const QString &password)
+{
+    window.resize(1280, 800);
+    window.show();
+    QStringList told;
+    {
+        ModalAnswerer answerer(passwordAnswer(password, folder));
+        window.findChild<QAction *>(QStringLiteral("actionopenprojcet"))->trigger();
+        told = answerer.texts;
+    }
+    QApplication::setActiveWindow(&window);
+    return told;
+}
+
+// A protected project made of a plain folder: its archive alone in folder.
+bool protectInto(const QString &plain, const QString &folder, const QString &password)
+{
+    return QDir().mkpath(folder) && compressDirectory(plain, folder + QStringLiteral("/prj.data"), password, QString());
+}
+
+// The files of a project, split into those below its own entries and those beside them (the user's
+// documents at the top of the folder).
+std::pair<std::map<QString, QByteArray>, std::map<QString, QByteArray>> splitAtTop(const std::map<QString, QByteArray> &files)
+{
+    std::map<QString, QByteArray> inside;
+    std::map<QString, QByteArray> beside;
+    for (const auto &[path, bytes] : files) {
+        const QString top = path.section(QLatin1Char('/'), 0, 0);
+        if (top == QLatin1String("notes.txt") || top == QLatin1String("manuals"))
+            beside[path] = bytes;
+        else
+            inside[path] = bytes;
+    }
+    return {inside, beside};
+}
+
+QStringList pathsOf(const std::map<QString, QByteArray> &files)
+{
+    QStringList paths;
+    for (const auto &entry : files)
+        paths.append(entry.first);
+    return paths;
+}
+
+nlink_t linkCount(const QString &path)
+{
+    struct stat status {};
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_nlink : 0;
+}
+
+class ProtectedProjectRoads : public ProjectFolderRoads
+{
+protected:
+    // A received project protected with its password, opened so through File > Open; before holds the
+    // files of the plain project.
+    void openProtected(MainWindow &window)
+    {
+        const QString plain = receivedProject(QStringLiteral("plain"));
+        before = filesOf(plain);
+        ASSERT_TRUE(protectInto(plain, folder, password));
+        openWithPassword(window, folder, password);
+    }
+
+    const QString password = QStringLiteral("secret");
+    const QString folder = box.filePath(QStringLiteral("protected")) + QLatin1Char('/');
+    std::map<QString, QByteArray> before;
+};
+
+} // namespace
+
+// The tree's Change password/encrypt of a project whose HMI could not be read: its archive takes the HMI as
+// it lies, the unread block and the user's files inside the project's folders, and none of them is left in
+// clear beside it; the user's entries beside the project's own stay as they were, and a hidden file and a
+// link, which the archive cannot hold, are named and stay where they lie. Opened again with the password the
+// HMI is the same read-only one; Ctrl+S and a move through Project Settings keep all of it in the archive.
+TEST_F(ProjectFolderRoads, ProtectingAProjectPacksEveryFileItKeeps)
+{
+    const QString source = receivedProject(QStringLiteral("received"));
+    const auto [inside, beside] = splitAtTop(filesOf(source));
+    ASSERT_TRUE(writeBytes(source + QStringLiteral("PLC_0/.mine"), "hidden"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("Pump.st.orig"), source + QStringLiteral("PLC_0/FB/orig.lnk")));
+    MainWindow window;
+    openReceived(window, source);
+    const QStringList told = triggerProjectMenuEntry(window, QStringLiteral("Change password/encrypt"), passwordAnswer(QStringLiteral("secret")));
+    ASSERT_EQ(told.size(), 1) << said(told);
+    EXPECT_TRUE(told.first().endsWith(QStringLiteral(":\nPLC_0/.mine\nPLC_0/FB/orig.lnk"))) << said(told);
+    const QString archive = source + QStringLiteral("prj.data");
+    EXPECT_EQ(lostFiles(inside, filesOfArchive(archive, QStringLiteral("secret"))), QStringList());
+    EXPECT_EQ(filesOfArchive(archive, QStringLiteral("secret")).count(QStringLiteral("PLC_0/FB/orig.lnk")), 0u);
+    EXPECT_EQ(QFileInfo(source + QStringLiteral("PLC_0/FB/orig.lnk")).symLinkTarget(), source + QStringLiteral("PLC_0/FB/Pump.st.orig"));
+    // The link leads into the archive now, so it names no file in clear.
+    EXPECT_EQ(pathsOf(filesOf(source)), (QStringList{"PLC_0/.mine", "manuals/drive.pdf", "notes.txt", "prj.data"}));
+    EXPECT_EQ(lostFiles(beside, filesOf(source)), QStringList());
+    SubsManager *fbs = window.project()->plcs.front()->getFBs();
+    ASSERT_TRUE(fbs->newBlock(QStringLiteral("Edit1"), fbs->pathPrefix(), 1, QString()));
+    EXPECT_EQ(saveWithCtrlS(window), QStringList());
+    EXPECT_EQ(lostFiles(inside, filesOfArchive(archive, QStringLiteral("secret"))), QStringList());
+    EXPECT_TRUE(window.closeProject(false));
+
+    MainWindow reopened;
+    const QString again = openWithPassword(reopened, source, QStringLiteral("secret")).join(QLatin1Char('\n'));
+    ASSERT_TRUE(reopened.project());
+    EXPECT_TRUE(again.contains(QStringLiteral("The HMI of PLC_0 could not be read"))) << again.toStdString();
+    fbs = reopened.project()->plcs.front()->getFBs();
+    ASSERT_TRUE(fbs->newBlock(QStringLiteral("Edit2"), fbs->pathPrefix(), 1, QString()));
+    EXPECT_EQ(saveWithCtrlS(reopened), QStringList());
+    const std::map<QString, QByteArray> saved = filesOfArchive(archive, QStringLiteral("secret"));
+    EXPECT_EQ(lostFiles(inside, saved), QStringList());
+    EXPECT_TRUE(saved.count(QStringLiteral("PLC_0/FB/Edit2.info")));
+    const QString moved = box.filePath(QStringLiteral("Moved"));
+    {
+        ModalAnswerer answerer(projectDialogAnswer(moved, QString()));
+        reopened.findChild<QAction *>(QStringLiteral("actionProject_Settings"))->trigger();
+        EXPECT_EQ(answerer.texts, QStringList());
+    }
+    EXPECT_EQ(lostFiles(inside, filesOfArchive(moved + QStringLiteral("/prj.data"), QStringLiteral("secret"))), QStringList());
+    EXPECT_TRUE(reopened.closeProject(false));
+}
+
+// Change password/encrypt on a full disk: the protection is refused, naming the file that could not be taken
+// into the archive; the folder stays plain and whole, the project unprotected, and Ctrl+S keeps it so.
+TEST_F(ProjectFolderRoads, AProtectionThatCannotTakeItsFilesIsRefused)
+{
+    const QString source = receivedProject(QStringLiteral("received"));
+    const std::map<QString, QByteArray> before = filesOf(source);
+    MainWindow window;
+    openReceived(window, source);
+    QStringList told;
+    {
+        const FileSizeLimit full(16);
+        told = triggerProjectMenuEntry(window, QStringLiteral("Change password/encrypt"), passwordAnswer(QStringLiteral("secret")));
+    }
+    ASSERT_EQ(told.size(), 1) << said(told);
+    EXPECT_TRUE(told.first().contains(QStringLiteral("could not be taken into its protected archive"))) << said(told);
+    EXPECT_FALSE(QFileInfo::exists(source + QStringLiteral("prj.data")));
+    EXPECT_EQ(lostFiles(before, filesOf(source)), QStringList());
+    EXPECT_TRUE(window.project()->password.isEmpty());
+    EXPECT_EQ(saveWithCtrlS(window), QStringList());
+    EXPECT_FALSE(QFileInfo::exists(source + QStringLiteral("prj.data")));
+    EXPECT_EQ(lostFiles(before, filesOf(source)), QStringList());
+    EXPECT_TRUE(window.closeProject(false));
+}
+
+// The tree's Decrypt of a protected project writes it plain, and from then on its folder is what the project
+// keeps: a hand edit stays through every Ctrl+S, a file the user removed does not come back, and no file
+// shares its data with another.
+TEST_F(ProtectedProjectRoads, AfterDecryptTheFolderIsWhatTheProjectKeeps)
+{
+    MainWindow window;
+    openProtected(window);
+    ASSERT_TRUE(window.project());
+    EXPECT_EQ(triggerProjectMenuEntry(window, QStringLiteral("Decrypt\u200c"), passwordAnswer(QStringLiteral("secret"))),
+              QStringList());
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("prj.data")));
+    EXPECT_EQ(lostFiles(before, filesOf(folder)), QStringList());
+    const QStringList removed{QStringLiteral("manuals/drive.pdf"), QStringLiteral("PLC_0/FB/Pump.st.orig")};
+    for (const QString &file : removed)
+        ASSERT_TRUE(QFile::remove(folder + file));
+    for (int round = 1; round <= 2; ++round) {
+        const QByteArray edited = QStringLiteral("edited by hand, round %1").arg(round).toUtf8();
+        for (const char *file : {"GLOBAL/wiring.txt", "notes.txt"})
+            ASSERT_TRUE(writeBytes(folder + QLatin1String(file), edited));
+        SubsManager *fbs = window.project()->plcs.front()->getFBs();
+        ASSERT_TRUE(fbs->newBlock(QStringLiteral("Edit%1").arg(round), fbs->pathPrefix(), 1, QString()));
+        EXPECT_EQ(saveWithCtrlS(window), QStringList()) << "round " << round;
+        for (const char *file : {"GLOBAL/wiring.txt", "notes.txt"}) {
+            EXPECT_EQ(bytesOf(folder + QLatin1String(file)), edited) << file << ", round " << round;
+            EXPECT_EQ(linkCount(folder + QLatin1String(file)), nlink_t(1)) << file << ", round " << round;
+        }
+        for (const QString &file : removed)
+            EXPECT_FALSE(QFileInfo::exists(folder + file)) << file.toStdString() << ", round " << round;
+        EXPECT_EQ(pathsOf(filesOf(folder)).filter(QStringLiteral(".kept")), QStringList()) << "round " << round;
+    }
+    EXPECT_TRUE(window.closeProject(false));
+}
+
+// Save As of a protected project: the new archive holds every kept file, the user's files that lay beside
+// the old archive and nothing of the old folder's own (its archive), through the next Ctrl+S as well; Decrypt
+// and Ctrl+S there then write every kept file plain into the new folder, and the old folder keeps its
+// archive whole.
+TEST_F(ProtectedProjectRoads, SaveAsOfAProtectedProjectThenDecryptKeepsEveryFile)
+{
+    MainWindow window;
+    openProtected(window);
+    ASSERT_TRUE(window.project());
+    const std::map<QString, QByteArray> beside = {{QStringLiteral("beside.txt"), "the user's, beside the archive"},
+                                                  {QStringLiteral("PLC_0/FB/beside.txt"), "the user's, in clear"}};
+    for (const auto &[path, bytes] : beside) {
+        ASSERT_TRUE(writeBytes(folder + path, bytes));
+        before[path] = bytes;
+    }
+    {
+        ModalAnswerer answerer(projectDialogAnswer(box.path(), QStringLiteral("Copy")));
+        window.findChild<QAction *>(QStringLiteral("actionSaveAsPrj"))->trigger();
+        EXPECT_EQ(answerer.texts, QStringList());
+    }
+    const QString copy = box.filePath(QStringLiteral("Copy")) + QLatin1Char('/');
+    ASSERT_EQ(window.project()->folder, copy);
+    const std::map<QString, QByteArray> archived = filesOfArchive(copy + QStringLiteral("prj.data"), QStringLiteral("secret"));
+    EXPECT_EQ(archived.count(QStringLiteral("prj.data")), 0u);
+    EXPECT_EQ(lostFiles(before, archived), QStringList());
+    SubsManager *fbs = window.project()->plcs.front()->getFBs();
+    ASSERT_TRUE(fbs->newBlock(QStringLiteral("Edit0"), fbs->pathPrefix(), 1, QString()));
+    EXPECT_EQ(saveWithCtrlS(window), QStringList());
+    EXPECT_EQ(lostFiles(before, filesOfArchive(copy + QStringLiteral("prj.data"), QStringLiteral("secret"))), QStringList());
+    EXPECT_EQ(triggerProjectMenuEntry(window, QStringLiteral("Decrypt\u200c"), passwordAnswer(QStringLiteral("secret"))),
+              QStringList());
+    ASSERT_TRUE(fbs->newBlock(QStringLiteral("Edit1"), fbs->pathPrefix(), 1, QString()));
+    EXPECT_EQ(saveWithCtrlS(window), QStringList());
+    EXPECT_FALSE(QFileInfo::exists(copy + QStringLiteral("prj.data")));
+    EXPECT_EQ(lostFiles(before, filesOf(copy)), QStringList());
+    for (const auto &[path, bytes] : beside)
+        before.erase(path);
+    EXPECT_EQ(lostFiles(before, filesOfArchive(folder + QStringLiteral("prj.data"), QStringLiteral("secret"))), QStringList());
+    EXPECT_EQ(lostFiles(beside, filesOf(folder)), QStringList());
+    EXPECT_TRUE(window.closeProject(false));
+}
+
+// Decrypt or Ctrl+S after the private copy held of a protected project's kept files went (a cleaner of
+// temporary folders in a long session): the save takes them from the archive before the archive goes, every
+// time.
+TEST_F(ProtectedProjectRoads, ASaveTakesFromTheArchiveWhatItsHeldCopyLost)
+{
+    for (const bool decrypt : {true, false}) {
+        QDir(folder).removeRecursively();
+        MainWindow window;
+        openProtected(window);
+        ASSERT_TRUE(window.project());
+        const QString held = window.project()->inventory().folder();
+        ASSERT_NE(held + QLatin1Char('/'), folder);
+        ASSERT_TRUE(QDir(held).removeRecursively());
+        if (decrypt) {
+            EXPECT_EQ(triggerProjectMenuEntry(window, QStringLiteral("Decrypt\u200c"), passwordAnswer(password)),
+                      QStringList());
+        }
+        const auto kept = [&] {
+            return decrypt ? filesOf(folder) : filesOfArchive(folder + QStringLiteral("prj.data"), password);
+        };
+        EXPECT_EQ(QFileInfo::exists(folder + QStringLiteral("prj.data")), !decrypt);
+        EXPECT_EQ(lostFiles(before, kept()), QStringList()) << "decrypt " << decrypt;
+        SubsManager *fbs = window.project()->plcs.front()->getFBs();
+        for (int round = 1; round <= 2; ++round) {
+            ASSERT_TRUE(fbs->newBlock(QStringLiteral("Edit%1").arg(round), fbs->pathPrefix(), 1, QString()));
+            EXPECT_EQ(saveWithCtrlS(window), QStringList());
+            EXPECT_EQ(lostFiles(before, kept()), QStringList()) << "decrypt " << decrypt << ", round " << round;
+        }
+        EXPECT_TRUE(window.closeProject(false));
+    }
+}
+
+// A block removed and saved, then its files put back by hand at the paths it had: they are the user's now,
+// and every later Ctrl+S keeps them.
+TEST_F(ProjectFolderRoads, FilesPutBackAtARemovedBlocksPathsAreKept)
+{
+    const QString source = receivedProject(QStringLiteral("received"));
+    MainWindow window;
+    openReceived(window, source);
+    SubsManager *fbs = window.project()->plcs.front()->getFBs();
+    ASSERT_TRUE(fbs->newBlock(QStringLiteral("Gone"), fbs->pathPrefix(), 1, QString()));
+    ASSERT_EQ(saveWithCtrlS(window), QStringList());
+    const QStringList written = pathsOf(filesOf(source)).filter(QRegularExpression(QStringLiteral("^PLC_0/FB/Gone[._]")));
+    ASSERT_GE(written.size(), 2) << written.join(' ').toStdString();
+    ASSERT_TRUE(fbs->removeBlock(fbs->findBlockByPath(fbs->pathPrefix() + QStringLiteral("/Gone"))));
+    ASSERT_EQ(saveWithCtrlS(window), QStringList());
+    for (const QString &file : written)
+        ASSERT_FALSE(QFileInfo::exists(source + file)) << file.toStdString();
+    for (const QString &file : written)
+        ASSERT_TRUE(writeBytes(source + file, "put back by hand: " + file.toUtf8()));
+    for (int round = 1; round <= 2; ++round) {
+        ASSERT_TRUE(fbs->newBlock(QStringLiteral("Edit%1").arg(round), fbs->pathPrefix(), 1, QString()));
+        EXPECT_EQ(saveWithCtrlS(window), QStringList()) << "round " << round;
+        for (const QString &file : written)
+            EXPECT_EQ(bytesOf(source + file), "put back by hand: " + file.toUtf8()) << file.toStdString() << ", round " << round;
+    }
+    EXPECT_TRUE(window.closeProject(false));
+}
+
+// The assistant's whole-project restore of a turn's backup, then Ctrl+S and the next turn's backup: the
+// user's files inside the project's folders, which the backup packed and the restore put back, stay in the
+// folder and go into the next backup; the block made after the backup is gone with the restore.
+TEST_F(ProjectFolderRoads, AfterARestoreOnlyWhatTheEditorsWriteIsTheProjects)
+{
+    const QString folder = box.filePath(QStringLiteral("restored")) + QLatin1Char('/');
+    ASSERT_TRUE(copyFolderFiles(m_original, folder));
+    const std::map<QString, QByteArray> users = {
+        {QStringLiteral("PLC_0/notes.txt"), "the user's notes"},
+        {QStringLiteral("PLC_0/FB/Pump.notes.txt"), "the user's notes on Pump"},
+        {QStringLiteral("PLC_0/HMI/readme.txt"), "the user's readme"},
+    };
+    for (const auto &[path, bytes] : users)
+        ASSERT_TRUE(writeBytes(folder + path, bytes));
+    MainWindow window;
+    window.show();
+    ASSERT_EQ(openThroughMenu(window, folder), QStringList());
+    ASSERT_TRUE(window.project());
+    QApplication::setActiveWindow(&window);
+    const QString turn = box.filePath(QStringLiteral("turn-1.prj.data"));
+    ASSERT_TRUE(snapshotToArchive(window.project(), turn));
+    SubsManager *fbs = window.project()->plcs.front()->getFBs();
+    ASSERT_TRUE(fbs->newBlock(QStringLiteral("Later"), fbs->pathPrefix(), 1, QString()));
+    ASSERT_EQ(saveWithCtrlS(window), QStringList());
+    QString text;
+    QString code;
+    ASSERT_TRUE(ProjectArchiveRestore(window.project()).restoreWholeProjectFromArchiveFile(turn, &text, &code, false))
+        << code.toStdString() << ": " << text.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("PLC_0/FB/Later.info")));
+    EXPECT_EQ(lostFiles(users, filesOf(folder)), QStringList());
+    ASSERT_TRUE(fbs->newBlock(QStringLiteral("Edit1"), fbs->pathPrefix(), 1, QString()));
+    EXPECT_EQ(saveWithCtrlS(window), QStringList());
+    EXPECT_EQ(lostFiles(users, filesOf(folder)), QStringList());
+    const QString next = box.filePath(QStringLiteral("turn-2.prj.data"));
+    ASSERT_TRUE(snapshotToArchive(window.project(), next));
+    EXPECT_EQ(lostFiles(users, filesOf(folder)), QStringList());
+    EXPECT_EQ(lostFiles(users, filesOfArchive(next, QString())), QStringList());
+    EXPECT_EQ(pathsOf(filesOf(folder)).filter(QStringLiteral(".kept")), QStringList());
+    EXPECT_TRUE(window.closeProject(false));
+}
+
+// A project with an EtherNet/IP master opened again, and its package imported elsewhere: the plug-in's own
+// file is the project's, so the first Ctrl+S writes it where it lies, keeps no copy of it and says nothing;
+// a user's file beside it stays.
+TEST_F(ProjectFolderRoads, APlugInsOwnFilesAreTheProjects)
+{
+    FieldbusPluginManager::instance().ensureLoaded();
+    ASSERT_TRUE(FieldbusPluginManager::instance().pluginKeys().contains(QStringLiteral("EthernetIP_Master")))
+        << FieldbusPluginManager::instance().pluginKeys().join(' ').toStdString();
+    const QString folder = box.filePath(QStringLiteral("bus")) + QLatin1Char('/');
+    {
+        MainWindow window;
+        window.show();
+        ASSERT_TRUE(QDir().mkpath(folder) && window.createProject(folder));
+        addDeviceOfModel(window, QStringLiteral("QV110"), QStringLiteral("PLC_0"));
+        ASSERT_EQ(window.project()->plcs.size(), 1u);
+        PLC_Project *plc = window.project()->plcs.front();
+        std::unique_ptr<QMenu> menu(plc->createPlcNodeMenu());
+        QAction *add = nullptr;
+        for (QAction *entry : menu->actions()) {
+            if (entry->text() == FieldbusPluginManager::instance().plugin(QStringLiteral("EthernetIP_Master"))->addActionText())
+                add = entry;
+        }
+        ASSERT_TRUE(add);
+        add->trigger();
+        ASSERT_EQ(saveWithCtrlS(window), QStringList());
+        EXPECT_TRUE(window.closeProject(false));
+    }
+    const QStringList plugInFiles = pathsOf(filesOf(folder)).filter(QStringLiteral("/plugins/"));
+    ASSERT_FALSE(plugInFiles.isEmpty());
+    // As an earlier version wrote them: the plug-in reads them and writes them in its own form.
+    for (const QString &file : plugInFiles)
+        ASSERT_TRUE(writeBytes(folder + file, bytesOf(folder + file) + "\n<!-- written by an earlier version -->\n"));
+    const QString usersFile = QFileInfo(plugInFiles.first()).path() + QStringLiteral("/wiring-notes.txt");
+    ASSERT_TRUE(writeBytes(folder + usersFile, "the user's"));
+    MainWindow window;
+    window.show();
+    ASSERT_EQ(openThroughMenu(window, folder), QStringList());
+    ASSERT_TRUE(window.project());
+    SubsManager *fbs = window.project()->plcs.front()->getFBs();
+    ASSERT_TRUE(fbs->newBlock(QStringLiteral("Edit1"), fbs->pathPrefix(), 1, QString()));
+    EXPECT_EQ(saveWithCtrlS(window), QStringList());
+    EXPECT_EQ(pathsOf(filesOf(folder)).filter(QStringLiteral(".kept")), QStringList());
+    for (const QString &file : plugInFiles)
+        EXPECT_TRUE(QFileInfo::exists(folder + file)) << file.toStdString();
+    EXPECT_EQ(bytesOf(folder + usersFile), "the user's");
+    // Its package imported elsewhere: the same.
+    ASSERT_TRUE(QDir().mkpath(box.filePath(QStringLiteral("packages"))));
+    const QString package = box.filePath(QStringLiteral("packages/bus.QvProjzip"));
+    EXPECT_EQ(exportThroughMenu(window, package), QStringList{"Information|Project package exported successfully:\n" + package});
+    EXPECT_TRUE(window.closeProject(false));
+    MainWindow importer;
+    importer.show();
+    QStringList told;
+    {
+        ModalAnswerer answerer([&](QWidget *modal) {
+            // The package's own folder beside it takes the project.
+            if (auto *files = qobject_cast<QFileDialog *>(modal)) {
+                acceptFile(files, package);
+            } else if (qobject_cast<QProgressDialog *>(modal)) {
+                return;
+            } else if (modal->windowTitle() == QLatin1String("Import Project Package")) {
+                answerWith(QDialogButtonBox::Yes)(modal);
+            } else {
+                modal->close();
+            }
+        });
+        importer.findChild<QAction *>(QStringLiteral("actionImportProjectPackage"))->trigger();
+        told = answerer.texts;
+    }
+    ASSERT_TRUE(importer.project()) << said(told);
+    const QString imported = importer.project()->folder;
+    fbs = importer.project()->plcs.front()->getFBs();
+    ASSERT_TRUE(fbs->newBlock(QStringLiteral("Edit2"), fbs->pathPrefix(), 1, QString()));
+    EXPECT_EQ(saveWithCtrlS(importer), QStringList());
+    EXPECT_EQ(pathsOf(filesOf(imported)).filter(QStringLiteral(".kept")), QStringList());
+    for (const QString &file : plugInFiles)
+        EXPECT_TRUE(QFileInfo::exists(imported + file)) << file.toStdString();
+    EXPECT_EQ(bytesOf(imported + usersFile), "the user's");
+    EXPECT_TRUE(importer.closeProject(false));
+}
+
+namespace {
+
+const QString kModelPassword = QStringLiteral("model7");
+
+// A file of a folder as the system holds it: its bytes (a link's target), mode and owner.
+struct EntryState
+{
+    QByteArray bytes;
+    mode_t mode = 0;
+    uid_t owner = 0;
+    bool link = false;
+};
+
+QByteArray systemBytes(const QByteArray &path)
+{
+    QByteArray bytes;
+    const int descriptor = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+    if (descriptor < 0)
+        return bytes;
+    char buffer[65536];
+    for (ssize_t count = 0; (count = ::read(descriptor, buffer, sizeof buffer)) > 0;)
+        bytes.append(buffer, int(count));
+    ::close(descriptor);
+    return bytes;
+}
+
+// Every entry but the folders below folder, by the bytes of its path there, read with the system's own calls
+// so that a name that is no UTF-8 is read as it is.
+std::map<QByteArray, EntryState> entriesOf(const QByteArray &folder)
+{
+    std::map<QByteArray, EntryState> entries;
+    std::function<void(const QByteArray &)> walk = [&](const QByteArray &relative) {
+        DIR *dir = ::opendir((relative.isEmpty() ? folder : folder + '/' + relative).constData());
+        if (!dir)
+            return;
+        while (const dirent *entry = ::readdir(dir)) {
+            const QByteArray name(entry->d_name);
+            if (name == "." || name == "..")
+                continue;
+            const QByteArray child = relative.isEmpty() ? name : relative + '/' + name;
+            const QByteArray path = folder + '/' + child;
+            struct stat status {};
+            if (::lstat(path.constData(), &status) != 0)
+                continue;
+            if (S_ISDIR(status.st_mode)) {
+                walk(child);
+                continue;
+            }
+            EntryState state;
+            state.mode = status.st_mode & 07777;
+            state.owner = status.st_uid;
+            state.link = S_ISLNK(status.st_mode);
+            if (state.link) {
+                QByteArray target(4096, '\0');
+                const ssize_t length = ::readlink(path.constData(), target.data(), size_t(target.size()));
+                state.bytes = target.left(length >= 0 ? int(length) : 0);
+            } else if (S_ISREG(status.st_mode)) {
+                state.bytes = systemBytes(path);
+            }
+            entries[child] = state;
+        }
+        ::closedir(dir);
+    };
+    walk(QByteArray());
+    return entries;
+}
+
+bool plantEntry(const QByteArray &path, const EntryState &state)
+{
+    const int slash = path.lastIndexOf('/');
+    if (!QDir().mkpath(QFile::decodeName(path.left(slash))))
+        return false;
+    if (state.link)
+        return ::symlink(state.bytes.constData(), path.constData()) == 0;
+    const int descriptor = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, state.mode);
+    if (descriptor < 0)
+        return false;
+    const bool written = ::write(descriptor, state.bytes.constData(), size_t(state.bytes.size())) == state.bytes.size();
+    return ::close(descriptor) == 0 && written && ::fchmodat(AT_FDCWD, path.constData(), state.mode, 0) == 0;
+}
+
+// What the project folder must keep, written apart from the code: each kept file (the user's, what the open
+// could not read) by the bytes of its path, with its bytes, mode and owner; the blocks the project holds and
+// last saved; the files of blocks removed and saved, which the user may put back. A protected project's
+// archive holds the bytes alone (its format has no mode nor owner): a file that went into it keeps its bytes.
+struct FolderModel
+{
+    struct Kept
+    {
+        EntryState state;
+        bool modeKept = true;
+    };
+    QString folder;
+    bool protectedNow = false;
+    std::map<QByteArray, Kept> kept;
+    QStringList blocks;
+    QStringList saved;
+    std::map<QString, QStringList> removedFiles;
+
+    // The kept files that the folder (or, for a protected project, its archive) lacks or holds otherwise,
+    // each with how.
+    QString lost() const
+    {
+        const std::map<QByteArray, EntryState> clear = entriesOf(QFile::encodeName(folder));
+        const std::map<QString, QByteArray> archived =
+            protectedNow ? filesOfArchive(folder + QStringLiteral("prj.data"), kModelPassword) : std::map<QString, QByteArray>();
+        QStringList lost;
+        for (const auto &[path, file] : kept) {
+            const auto found = clear.find(path);
+            const bool inClear = found != clear.end() && found->second.bytes == file.state.bytes
+                                 && found->second.link == file.state.link
+                                 && (!file.modeKept
+                                     || (found->second.mode == file.state.mode && found->second.owner == file.state.owner));
+            const auto packed = archived.find(QString::fromUtf8(path));
+            if (inClear || (packed != archived.end() && packed->second == file.state.bytes && !file.state.link))
+                continue;
+            QString how = QStringLiteral("absent");
+            if (found != clear.end() && found->second.bytes != file.state.bytes)
+                how = QStringLiteral("other bytes");
+            else if (found != clear.end())
+                how = QStringLiteral("mode %1 owner %2, not %3 %4")
+                          .arg(found->second.mode, 0, 8)
+                          .arg(found->second.owner)
+                          .arg(file.state.mode, 0, 8)
+                          .arg(file.state.owner);
+            lost.append(QStringLiteral("%1 (%2)").arg(QString::fromLatin1(path.toPercentEncoding("/")), how));
+        }
+        return lost.join(QStringLiteral(", "));
+    }
+
+    // The texts of messages a step should not have shown: a protected save may name the user's links that
+    // its archive cannot hold and that stay where they lie, nothing else.
+    std::string unexpected(const QStringList &texts) const
+    {
+        const QString linksNamed = QStringLiteral("Save Project|A protected project's archive holds no hidden files nor links");
+        QStringList others;
+        for (const QString &text : texts) {
+            QStringList named = text.split(QLatin1Char('\n'));
+            const bool onlyLinks = text.startsWith(linksNamed) && std::all_of(named.cbegin() + 1, named.cend(), [this](const QString &path) {
+                                       const auto found = kept.find(path.toUtf8());
+                                       return found != kept.end() && found->second.state.link;
+                                   });
+            if (!onlyLinks)
+                others.append(text);
+        }
+        return said(others);
+    }
+
+    // What went into a protected archive comes back with the mode its extraction gives.
+    void protect()
+    {
+        protectedNow = true;
+        for (auto &[path, file] : kept) {
+            const QByteArray top = path.left(path.indexOf('/'));
+            if (ProjectInventory::projectEntryNames().contains(QString::fromUtf8(top)) || top.startsWith("PLC_"))
+                file.modeKept = false;
+        }
+    }
+};
+
+} // namespace
+
+// The project folder as a model: random sequences of the roads that write a project, over a received project
+// with a read-only HMI, an unread block and the user's files: a new block, a block removed and saved, Ctrl+S,
+// Save As, a move through Project Settings, File > Export Project Package with the package unpacked
+// elsewhere, the tree's Change password/encrypt and Decrypt, the project closed and opened again through
+// File > Open (with its password while protected), and what the user does by hand meanwhile: a file planted
+// at a random place with a random mode, one whose name differs from a kept one's only by letter case, a link,
+// and the files of a removed block put back at their paths. After each step the folder (its archive while
+// protected, an unpacked package) holds every kept file byte for byte with its mode and owner; at the end
+// the project opens again with every block it last saved.
+TEST_F(ProjectFolderRoads, TheFolderKeepsWhatItMustThroughRandomRoads)
+{
+    const QStringList places{QString(), QStringLiteral("GLOBAL/"), QStringLiteral("GLOBAL/FB/"), QStringLiteral("PLC_0/"),
+                             QStringLiteral("PLC_0/FB/"), QStringLiteral("manuals/"), QStringLiteral("PLC_0/HMI/")};
+    // The roads by letter, those of the fixed seeds unless QUORVANTIS_FOLDER_MODEL_ROADS names others (names
+    // that are no UTF-8 "n" as well: the save refuses them, which the oracle does not follow yet); the files
+    // planted of any mode and some of another account unless QUORVANTIS_FOLDER_MODEL_MODES is "plain" (0644,
+    // this account's).
+    const QString roadsAsked = QString::fromLatin1(qgetenv("QUORVANTIS_FOLDER_MODEL_ROADS"));
+    const QString roads = roadsAsked.isEmpty() ? QStringLiteral("eeksbsarxuutlpo") : roadsAsked;
+    const bool anyMode = qgetenv("QUORVANTIS_FOLDER_MODEL_MODES") != "plain";
+    const std::vector<mode_t> modes = anyMode ? std::vector<mode_t>{0644, 0600, 0755, 0640} : std::vector<mode_t>{0644};
+    const QuorvantisTest::OtherAccount other;
+    const auto someMode = [&modes](int chosen) { return modes.at(size_t(chosen) % modes.size()); };
+    const int length = std::max(7, qEnvironmentVariableIntValue("QUORVANTIS_FOLDER_MODEL_STEPS"));
+    for (const unsigned seed : folderModelSeeds()) {
+        std::mt19937 random(seed);
+        const auto pick = [&random](int count) { return int(random() % unsigned(count)); };
+        const QString root = box.filePath(QStringLiteral("model-%1").arg(seed));
+        ASSERT_TRUE(QDir().mkpath(root));
+        FolderModel model;
+        model.folder = receivedProject(QStringLiteral("model-%1/received").arg(seed));
+        for (const auto &[path, state] : entriesOf(QFile::encodeName(model.folder))) {
+            if (path.startsWith("PLC_0/HMI/") || path.startsWith("PLC_0/FB/Pump") || path.contains("notes")
+                || path.startsWith("manuals/") || path == "GLOBAL/wiring.txt")
+                model.kept[path] = {state, true};
+        }
+        MainWindow window;
+        openReceived(window, model.folder);
+        QString trail;
+        for (int number = 0; number < length; ++number) {
+            const QChar step = roads.at(pick(roads.size()));
+            trail += step;
+            const std::string at = QStringLiteral("seed %1, steps %2").arg(seed).arg(trail).toStdString();
+            const QString name = QStringLiteral("%1%2").arg(step).arg(number);
+            const QByteArray planted = QStringLiteral("planted at step %1 of seed %2").arg(number).arg(seed).toUtf8();
+            const QByteArray folderBytes = QFile::encodeName(model.folder);
+            const auto plant = [&](const QByteArray &path, const EntryState &state) {
+                ASSERT_TRUE(plantEntry(folderBytes + path, state)) << at << ": " << path.constData();
+                if (anyMode && other.available() && pick(3) == 0) {
+                    ASSERT_EQ(::lchown((folderBytes + path).constData(), other.uid(), other.gid()), 0) << at;
+                }
+                struct stat status {};
+                ASSERT_EQ(::lstat((folderBytes + path).constData(), &status), 0) << at;
+                model.kept[path] = {EntryState{state.bytes, status.st_mode & 07777, status.st_uid, state.link}, true};
+            };
+            SubsManager *fbs = window.project()->plcs.front()->getFBs();
+            QApplication::setActiveWindow(&window);
+            if (step == QLatin1Char('e')) {
+                ASSERT_TRUE(fbs->newBlock(QStringLiteral("B") + name, fbs->pathPrefix(), 1, QString())) << at;
+                model.blocks.append(QStringLiteral("B") + name);
+            } else if (step == QLatin1Char('k') && !model.blocks.isEmpty()) {
+                const QString block = model.blocks.at(pick(model.blocks.size()));
+                const QRegularExpression ofBlock(QStringLiteral("^PLC_0/FB/%1[._]").arg(block));
+                const QStringList files = model.protectedNow ? QStringList() : pathsOf(filesOf(model.folder)).filter(ofBlock);
+                ASSERT_TRUE(fbs->removeBlock(fbs->findBlockByPath(fbs->pathPrefix() + QLatin1Char('/') + block))) << at;
+                EXPECT_EQ(model.unexpected(saveWithCtrlS(window)), std::string()) << at;
+                model.blocks.removeAll(block);
+                model.saved = model.blocks;
+                for (const QString &file : files)
+                    EXPECT_FALSE(QFileInfo::exists(model.folder + file)) << at << ": " << file.toStdString();
+                if (!files.isEmpty())
+                    model.removedFiles[block] = files;
+            } else if (step == QLatin1Char('b') && !model.removedFiles.empty()) {
+                auto back = model.removedFiles.begin();
+                std::advance(back, pick(int(model.removedFiles.size())));
+                for (const QString &file : back->second)
+                    plant(QFile::encodeName(file), EntryState{planted + " at " + file.toUtf8(), 0644, 0, false});
+                model.removedFiles.erase(back);
+            } else if (step == QLatin1Char('s')) {
+                EXPECT_EQ(model.unexpected(saveWithCtrlS(window)), std::string()) << at;
+                model.saved = model.blocks;
+            } else if (step == QLatin1Char('a') || step == QLatin1Char('r')) {
+                const QString target = root + QLatin1Char('/') + name;
+                ModalAnswerer answerer(step == QLatin1Char('a') ? projectDialogAnswer(root, name)
+                                                                : projectDialogAnswer(target, QString()));
+                window.findChild<QAction *>(step == QLatin1Char('a') ? QStringLiteral("actionSaveAsPrj")
+                                                                     : QStringLiteral("actionProject_Settings"))
+                    ->trigger();
+                EXPECT_EQ(model.unexpected(answerer.texts), std::string()) << at;
+                if (step == QLatin1Char('r')) {
+                    EXPECT_FALSE(QFileInfo::exists(model.folder)) << at << ": the old folder went whole";
+                }
+                EXPECT_EQ(window.project()->folder.toStdString(), (target + QLatin1Char('/')).toStdString()) << at;
+                // A road that failed leaves the project where it was: the model goes on from there.
+                if (window.project()->folder == target + QLatin1Char('/')) {
+                    model.folder = target + QLatin1Char('/');
+                    model.saved = model.blocks;
+                }
+            } else if (step == QLatin1Char('x')) {
+                const QString package = root + QLatin1Char('/') + name + QStringLiteral(".QvProjzip");
+                const QString unpacked = root + QLatin1Char('/') + name + QStringLiteral("-imported");
+                // A package holds no link: the export names each one as left out.
+                QStringList links;
+                for (const auto &[path, file] : model.kept) {
+                    if (file.state.link)
+                        links.append(QString::fromUtf8(path) + QStringLiteral(" (a link)"));
+                }
+                const QStringList told = links.isEmpty()
+                                             ? QStringList{"Information|Project package exported successfully:\n" + package}
+                                             : QStringList{"Export Project Package|The project package was exported:\n" + package
+                                                           + "\nThese files of the project folder could not go into it:\n"
+                                                           + links.join(QLatin1Char('\n'))};
+                EXPECT_EQ(said(exportThroughMenu(window, package)), said(told)) << at;
+                ASSERT_TRUE(extractAndClean(package, unpacked, model.protectedNow ? kModelPassword : QString())) << at;
+                const std::map<QString, QByteArray> inPackage = filesOf(unpacked);
+                for (const auto &[path, file] : model.kept) {
+                    const auto found = inPackage.find(QString::fromUtf8(path));
+                    if (!file.state.link) {
+                        EXPECT_TRUE(found != inPackage.end() && found->second == file.state.bytes)
+                            << at << ": the package lacks " << path.constData();
+                    }
+                }
+                for (const QString &block : qAsConst(model.blocks)) {
+                    EXPECT_TRUE(QFile::exists(unpacked + QStringLiteral("/PLC_0/FB/%1.info").arg(block))) << at;
+                }
+            } else if (step == QLatin1Char('t')) {
+                // A twin by letter case of a kept file of the user's, or of the project's own file.
+                QList<QByteArray> twins{QByteArrayLiteral("PRJ/PROJECT.XML")};
+                for (const auto &[path, file] : model.kept) {
+                    const int slash = path.lastIndexOf('/');
+                    const QByteArray twin = path.left(slash + 1) + path.mid(slash + 1).toUpper();
+                    if (!file.state.link && twin != path && !model.kept.count(twin))
+                        twins.append(twin);
+                }
+                const QByteArray twin = twins.at(pick(twins.size()));
+                if (!QFileInfo::exists(QFile::decodeName(folderBytes + twin)))
+                    plant(twin, EntryState{planted, someMode(pick(4)), 0, false});
+            } else if (step == QLatin1Char('l')) {
+                const QByteArray place = QFile::encodeName(places.at(pick(places.size())));
+                const QByteArray target = "users-" + name.toUtf8() + ".txt";
+                plant(place + target, EntryState{planted, someMode(pick(4)), 0, false});
+                plant(place + "users-" + name.toUtf8() + ".lnk", EntryState{target, 0777, 0, true});
+            } else if (step == QLatin1Char('n')) {
+                const QByteArray place = QFile::encodeName(places.at(pick(places.size())));
+                plant(place + "users-" + name.toUtf8() + "-Pr\xfc" "fung.txt", EntryState{planted, someMode(pick(4)), 0, false});
+            } else if (step == QLatin1Char('p')) {
+                const bool decrypt = model.protectedNow;
+                EXPECT_EQ(model.unexpected(triggerProjectMenuEntry(
+                              window, decrypt ? QStringLiteral("Decrypt\u200c") : QStringLiteral("Change password/encrypt"),
+                              passwordAnswer(kModelPassword))),
+                          std::string())
+                    << at;
+                if (decrypt)
+                    model.protectedNow = false;
+                else
+                    model.protect();
+                EXPECT_EQ(QFileInfo::exists(model.folder + QStringLiteral("prj.data")), model.protectedNow) << at;
+                model.saved = model.blocks;
+            } else if (step == QLatin1Char('o')) {
+                ASSERT_TRUE(window.closeProject(false)) << at;
+                if (model.protectedNow)
+                    openWithPassword(window, model.folder, kModelPassword);
+                else
+                    openThroughMenu(window, model.folder);
+                ASSERT_TRUE(window.project()) << at;
+                model.blocks = model.saved;
+            } else if (step == QLatin1Char('u')) {
+                const QString path = places.at(pick(places.size())) + QStringLiteral("users-%1.txt").arg(name);
+                plant(QFile::encodeName(path), EntryState{planted, someMode(pick(4)), 0, false});
+            }
+            EXPECT_EQ(model.lost().toStdString(), std::string()) << at;
+        }
+        EXPECT_TRUE(window.closeProject(false));
+        std::fprintf(stderr, "folder model: seed %u, steps %s\n", seed, qPrintable(trail));
+        MainWindow reopened;
+        if (model.protectedNow)
+            openWithPassword(reopened, model.folder, kModelPassword);
+        else
+            openThroughMenu(reopened, model.folder);
+        ASSERT_TRUE(reopened.project()) << "seed " << seed << ", steps " << trail.toStdString();
+        for (const QString &block : qAsConst(model.saved)) {
+            EXPECT_TRUE(reopened.project()->plcs.front()->getFBs()->findBlockByPath(QStringLiteral("PLC_0/FB/") + block))
+                << "seed " << seed << ", steps " << trail.toStdString() << ": " << block.toStdString();
+        }
+        EXPECT_EQ(model.lost().toStdString(), std::string()) << "seed " << seed << ", steps " << trail.toStdString();
+        EXPECT_TRUE(reopened.closeProject(false));
+    }
+}

@@ -1,0 +1,198 @@
+// Writes into the values a block instance keeps in the variable area: one-byte scalars packed at
+// the end of a block's values and the last elements of one-byte arrays, written by the block's own
+// code and by its caller, compiled, assembled, loaded with a program configuration written from
+// the compiled declarations and run on the virtual machine. Each write fits by its own width; a
+// write that truly goes past its value still stops with the operand error.
+#include "StBlocksOnVmFixture.h"
+
+#include <plcmodel/PLC_Var.h>
+
+#include <QXmlStreamWriter>
+
+namespace {
+
+// One block, called from the main program as the instance `inst`.
+struct BlockCase
+{
+    std::string name;
+    int programType;           // 3 function block, 4 function
+    QString declarations;      // the block's
+    QString code;              // the block's body
+    QString call;              // the main program
+    std::vector<std::pair<int, qint16>> words;  // D register and value after the scans
+    QString resultType = QStringLiteral("INT");  // a function's
+    int scans = 2;
+    bool operandError = false;  // a write past its value stops with the operand error
+};
+
+void PrintTo(const BlockCase &c, std::ostream *os) { *os << c.name; }
+
+struct ByteKind
+{
+    const char *name;
+    qint16 first;   // a value of the kind, written first
+    qint16 second;  // and one with its top bit set where the kind has one
+};
+
+const ByteKind kByteKinds[] = {{"SINT", 5, -7}, {"USINT", 3, 200}, {"BYTE", 9, 0xA5}};
+
+QString constant(const ByteKind &kind, qint16 value)
+{
+    return QStringLiteral("%1#%2").arg(QLatin1String(kind.name)).arg(value);
+}
+
+// Each one-byte kind as the second of two values of one byte, so that it ends the block's values
+// on an odd byte: its own local, its input written by the caller, its output read by the caller,
+// a function's local and result; and arrays of the kind of odd and even length, each element
+// written through a variable index and the last once more through a constant one.
+std::vector<BlockCase> blockCases()
+{
+    std::vector<BlockCase> cases;
+    for (const ByteKind &kind : kByteKinds) {
+        const QString k = QLatin1String(kind.name);
+        const QString lower = k.toLower();
+        const QString a = constant(kind, kind.first), b = constant(kind, kind.second);
+        const std::vector<std::pair<int, qint16>> both = {{100, kind.first}, {101, kind.second}};
+        cases.push_back({lower.toStdString() + "_local", 3, QStringLiteral("VAR x : %1; y : %1; END_VAR").arg(k),
+                         QStringLiteral("x := %1; y := %2; D100 := x; D101 := y;").arg(a, b), QStringLiteral("inst();"),
+                         both});
+        // Written again from the value it holds: the second scan adds to what the first left.
+        cases.push_back({lower.toStdString() + "_local_counts", 3,
+                         QStringLiteral("VAR running : BOOL; state : %1; END_VAR").arg(k),
+                         QStringLiteral("running := TRUE; state := state + %1#1; D101 := state;").arg(k),
+                         QStringLiteral("inst();"), {{101, 3}}, QStringLiteral("INT"), 3});
+        cases.push_back({lower.toStdString() + "_input", 3, QStringLiteral("VAR_INPUT x : %1; y : %1; END_VAR").arg(k),
+                         QStringLiteral("D100 := x; D101 := y;"), QStringLiteral("inst(x := %1, y := %2);").arg(a, b),
+                         both});
+        cases.push_back({lower.toStdString() + "_output", 3,
+                         QStringLiteral("VAR_INPUT i : %1; END_VAR VAR_OUTPUT q : %1; END_VAR").arg(k),
+                         QStringLiteral("q := i;"),
+                         QStringLiteral("inst(i := %1, q => D101); D100 := inst.i; D102 := inst.q;").arg(b),
+                         {{100, kind.second}, {101, kind.second}, {102, kind.second}}});
+        cases.push_back({lower.toStdString() + "_function_locals", 4,
+                         QStringLiteral("VAR x : %1; y : %1; END_VAR").arg(k),
+                         QStringLiteral("x := %1; y := %2; Blk := y;").arg(a, b), QStringLiteral("D101 := Blk();"),
+                         {{101, kind.second}}});
+        cases.push_back({lower.toStdString() + "_function_result", 4,
+                         QStringLiteral("VAR_INPUT x : %1; END_VAR").arg(k), QStringLiteral("Blk := x;"),
+                         QStringLiteral("D101 := Blk(%1);").arg(b), {{101, kind.second}}, k});
+        for (const int length : {9, 10}) {
+            BlockCase c{QStringLiteral("%1_array_of_%2").arg(lower).arg(length).toStdString(), 3,
+                        QStringLiteral("VAR a : ARRAY[0..%1] OF %2; i : INT; END_VAR").arg(length - 1).arg(k),
+                        QStringLiteral("FOR i := 0 TO %1 DO a[i] := %2 + INT_TO_%3(i); END_FOR;\n")
+                            .arg(length - 1).arg(a, k),
+                        QStringLiteral("inst();"), {}};
+            for (int e = 0; e < length; ++e) {
+                c.code += QStringLiteral("D%1 := a[%2];\n").arg(100 + e).arg(e);
+                c.words.emplace_back(100 + e, qint16(kind.first + e));
+            }
+            cases.push_back(c);
+            c.name = QStringLiteral("%1_array_of_%2_constant_index").arg(lower).arg(length).toStdString();
+            c.code = QStringLiteral("a[%1] := %2; D101 := a[%1]; i := %1; D102 := a[i];").arg(length - 1).arg(b);
+            c.words = {{101, kind.second}, {102, kind.second}};
+            cases.push_back(c);
+            // One past the end: the write reaches nothing, the last element keeps its value.
+            c.name = QStringLiteral("%1_array_of_%2_past_its_end").arg(lower).arg(length).toStdString();
+            c.code = QStringLiteral("a[%1] := %2; i := %3; a[i] := %4; D101 := a[%1];")
+                         .arg(length - 1).arg(a).arg(length).arg(b);
+            c.words = {{101, kind.first}};
+            c.operandError = true;
+            cases.push_back(c);
+        }
+    }
+    return cases;
+}
+
+class StBlockValuesOnVm : public StBlocksOnVm, public ::testing::WithParamInterface<BlockCase>
+{
+protected:
+    // The block compiled first, its interface given to the main program, both assembled; the
+    // program configuration is written from the block's compiled variables.
+    QByteArray assemble(const BlockCase &c, QByteArray *progCfg)
+    {
+        const std::unique_ptr<PLC> plc = StCompile::installedPlc();
+        const QString name = QStringLiteral("Blk");
+        const bool fb = c.programType == 3;
+        StCompile body(c.declarations, plc.get(), c.programType, QStringLiteral("PLC1/Blocks/") + name);
+        if (!fb) {
+            StCompile resultType(QStringLiteral("VAR r : %1; END_VAR").arg(c.resultType));
+            auto result = std::make_shared<PLC_Var>(name, qint32(PLC_VarKind::ReturnValue));
+            result->setTypeKind(resultType.variables.front()->typeKind());
+            result->setId(int(body.variables.size()));
+            body.variables.push_back(result);
+        }
+        plc->resetTempAllocation();
+        EXPECT_TRUE(body.compile(c.code)) << body.errors.join('\n').toStdString();
+
+        std::vector<std::tuple<QString, qint32, qint32>> interface;
+        for (const PLC_VAR_PTR &v : body.variables)
+            interface.emplace_back(v->name(), v->kind(), v->typeKind());
+        StCompile main(QString(), plc.get());
+        addUserBlock(main.project, name, c.programType, interface);
+        main.instances = {instanceRecord(QStringLiteral("inst"), name, fb, 1, 1)};
+        plc->resetTempAllocation();
+        EXPECT_TRUE(main.compile(c.call)) << main.errors.join('\n').toStdString();
+
+        const QStringList il = {QStringLiteral("LD SM0"), main.ilText, QStringLiteral("FEND"),
+                                QStringLiteral("%1@PLC1/Blocks/%2").arg(fb ? "FB1" : "FC1", name),
+                                QStringLiteral("LD SM0"), body.ilText, QStringLiteral("FBRET"),
+                                QStringLiteral("END")};
+        *progCfg = programConfiguration(name, fb, body.variables);
+        return assembleLines(plc.get(), il);
+    }
+
+    static QByteArray programConfiguration(const QString &name, bool fb, const std::vector<PLC_VAR_PTR> &variables)
+    {
+        QString text;
+        QXmlStreamWriter writer(&text);
+        writer.writeStartDocument(QStringLiteral("1.0"));
+        writer.writeStartElement(QStringLiteral("ProgCfg"));
+        writer.writeEmptyElement(QStringLiteral("Config"));
+        writer.writeEmptyElement(QStringLiteral("MAIN"));
+        writer.writeStartElement(QStringLiteral("FBInstS"));
+        writer.writeAttribute(QStringLiteral("Count"), QStringLiteral("1"));
+        writer.writeEmptyElement(QStringLiteral("Inst"));
+        writer.writeAttribute(QStringLiteral("Id"), QStringLiteral("1"));
+        writer.writeAttribute(QStringLiteral("FB"), fb ? QStringLiteral("true") : QStringLiteral("false"));
+        writer.writeAttribute(QStringLiteral("Name"), QStringLiteral("inst"));
+        writer.writeAttribute(QStringLiteral("Path"), QStringLiteral("0,1"));
+        writer.writeEndElement();
+        writer.writeStartElement(fb ? QStringLiteral("FB") : QStringLiteral("FC"));
+        writer.writeAttribute(QStringLiteral("Name"), name);
+        writer.writeAttribute(QStringLiteral("Id"), QStringLiteral("1"));
+        for (const PLC_VAR_PTR &v : variables)
+            v->writeXml(writer);
+        writer.writeEndElement();
+        writer.writeEndElement();
+        writer.writeEndDocument();
+        return text.toUtf8();
+    }
+
+};
+
+TEST_P(StBlockValuesOnVm, WriteEachValueByItsOwnWidth)
+{
+    const BlockCase &c = GetParam();
+    QByteArray progCfg;
+    const QByteArray code = assemble(c, &progCfg);
+    ASSERT_FALSE(HasFailure());
+    loadWithConfiguration(code, progCfg);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_NE(ctx->fbEntries[1] ? ctx->fbEntries[1] : ctx->fcEntries[1], nullptr);
+    for (int i = 0; i < c.scans; ++i)
+        scan();
+    for (const auto &[reg, value] : c.words)
+        EXPECT_EQ(qint16(d(reg)), value) << "D" << reg << "\n" << ilLines();
+    if (c.operandError) {
+        ASSERT_FALSE(host.errors.empty()) << ilLines();
+        EXPECT_EQ(host.errors[0].code, 6706);
+    } else {
+        EXPECT_TRUE(host.errors.empty()) << "first error " << (host.errors.empty() ? 0 : host.errors[0].code)
+                                         << " at step " << sdWord(Device::SD_ErrorPosition) << "\n" << ilLines();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(St, StBlockValuesOnVm, ::testing::ValuesIn(blockCases()),
+                         [](const auto &info) { return info.param.name; });
+
+} // namespace

@@ -1,0 +1,304 @@
+#include "UserVarTreeModel.h"
+
+#include <variables/tables/TypeStandardItem.h>
+#include "UserVarTreeView.h"
+#include <variables/tables/VarTreeOps.h>
+
+#include <app/Global.h>
+#include <plcmodel/ConstantSyntax.h>
+#include <plcmodel/PLC.h>
+#include <plcmodel/TypeText.h>
+#include <plcmodel/ValueLiteral.h>
+#include <project/PLC_Project.h>
+
+#include "Var_formForm.h"
+
+#include <QDomDocument>
+
+namespace K = PLC_TypeKind;
+
+UserVarTreeModel::UserVarTreeModel(QTreeView *view, PLC_Project *plc, ProjectMag *owner, QObject *parent)
+    : VarTreeModel(view, plc, owner, parent), externalAccessTitle(tr("External Access")), userAddressTitle(tr("Address"))
+{
+    showMemberOffsets = false;
+    // Rows carry their members under the name cell, the first column.
+    addressTitle = tr("Var Name");
+    nvmTitle = tr("Nvm");
+    connect(this, &QAbstractItemModel::rowsAboutToBeRemoved, this, &UserVarTreeModel::onRowsAboutToBeRemoved);
+    connect(this, &QAbstractItemModel::rowsInserted, this, &UserVarTreeModel::onRowsInserted);
+}
+
+QString UserVarTreeModel::keyColumnTitle() const
+{
+    return userAddressTitle;
+}
+
+QString UserVarTreeModel::nameColumnTitle() const
+{
+    return addressTitle;
+}
+
+void UserVarTreeModel::setUndoStack(QUndoStack *stack)
+{
+    VarTreeModel::setUndoStack(stack);
+    keyColumns = QStringList{addressTitle, userAddressTitle, typeTitle, valueTitle};
+    extraColumns << nvmTitle << externalAccessTitle;
+    setColumnTitles({addressTitle, userAddressTitle, nameTitle, typeTitle, showFormatTitle, valueTitle, initValueTitle,
+                     nvmTitle, externalAccessTitle, descriptionTitle});
+}
+
+QVector<QStandardItem *> UserVarTreeModel::makeExtraItems(const PLC_DataType &type, const QVector<QVariant> &values)
+{
+    QVector<QStandardItem *> items = VarTreeModel::makeExtraItems(type, values);
+    items.resize(extraColumns.size());
+    const auto place = [&](const QString &title, int fallback) {
+        const int at = extraColumns.indexOf(title);
+        if (at < 0)
+            return;
+        auto *item = new VarStandardItem(title);
+        const QVariant given = values.value(at);
+        item->setData(given.isValid() ? given.toInt() : fallback, Qt::EditRole);
+        delete items[at];
+        items[at] = item;
+    };
+    place(nvmTitle, 0);
+    place(externalAccessTitle, 1);
+    return items;
+}
+
+PLC_DataType UserVarTreeModel::typeForAddress(const QString &addressText, const PLC_DataType &type) const
+{
+    // Timer and counter devices carry no user variables.
+    if (addressText.startsWith(QLatin1Char('T'), Qt::CaseInsensitive)
+        || addressText.startsWith(QLatin1Char('C'), Qt::CaseInsensitive))
+        return PLC_DataType::invalid();
+    return VarTreeModel::typeForAddress(addressText, type);
+}
+
+void UserVarTreeModel::renameColumnTitle(const QString &oldTitle, const QString &newTitle)
+{
+    if (externalAccessTitle == oldTitle)
+        externalAccessTitle = newTitle;
+    if (userAddressTitle == oldTitle)
+        userAddressTitle = newTitle;
+    VarTreeModel::renameColumnTitle(oldTitle, newTitle);
+}
+
+bool UserVarTreeModel::locked() const
+{
+    auto *userView = qobject_cast<const UserVarTreeView *>(view);
+    return userView && userView->isLocked();
+}
+
+QVariant UserVarTreeModel::data(const QModelIndex &index, int role) const
+{
+    if (index.isValid() && role == Qt::DisplayRole && headerText(this, index.column()) == externalAccessTitle) {
+        if (index.parent().isValid())
+            return QString();
+        const QVariant stored = QStandardItemModel::data(index, Qt::EditRole);
+        return (stored.isNull() || !stored.isValid() || stored.toBool()) ? tr("Yes") : tr("No");
+    }
+    return VarTreeModel::data(index, role);
+}
+
+Qt::ItemFlags UserVarTreeModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    const Qt::ItemFlags own = QStandardItemModel::flags(index) | Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+    if (locked())
+        return own & ~Qt::ItemIsEditable;
+    const QString title = headerText(this, index.column());
+    const bool top = isTopLevelRow(index);
+    if (top && title == addressTitle)
+        return own | Qt::ItemIsEditable;
+    Qt::ItemFlags result = VarTreeModel::flags(index);
+    if (top && title != userAddressTitle && title != typeTitle && title != descriptionTitle && title != nameTitle) {
+        const QString address = cellDataByHeader(this, index, userAddressTitle, Qt::EditRole).toString().toUpper();
+        // System bits keep their device's initial value and attributes.
+        if (address.startsWith(QLatin1String("SM")))
+            return result & ~Qt::ItemIsEditable;
+    }
+    if (top && (title == nvmTitle || title == externalAccessTitle))
+        result |= Qt::ItemIsEditable;
+    return result;
+}
+
+bool UserVarTreeModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (locked())
+        return false;
+    const bool outermost = m_editDepth == 0 && editingEnabled;
+    if (outermost && !index.parent().isValid())
+        unregisterRowVariable(index);
+    ++m_editDepth;
+    const bool stored = VarTreeModel::setData(index, value, role);
+    if (stored && !index.parent().isValid() && headerText(this, index.column()) == userAddressTitle) {
+        // A device that carries no user variable leaves the row without a type.
+        const QString address = value.toString().trimmed();
+        if (!address.isEmpty() && !typeForAddress(address, varTypeAt(this, index)).isValid()) {
+            const QModelIndex typeCell = cellIndexByHeader(this, index, typeTitle);
+            QStandardItemModel::setData(typeCell, QVariant::fromValue(PLC_DataType::invalid()), Qt::EditRole);
+        }
+    }
+    --m_editDepth;
+    if (outermost)
+        registerRowVariable(index);
+    return stored;
+}
+
+QString UserVarTreeModel::rowVariableName(const QModelIndex &top) const
+{
+    const QString name = cellDataByHeader(this, top, addressTitle, Qt::EditRole).toString().simplified();
+    if (name.isEmpty() || (plc && plc->operandInRange(name)) || !varTypeAt(this, top).isValid())
+        return QString();
+    return name;
+}
+
+bool UserVarTreeModel::isValidUserVarName(const QString &name, const QModelIndex &index) const
+{
+    static const QString forbidden = QStringLiteral("!@#$%.&*()+=");
+    for (const QChar c : name)
+        if (forbidden.contains(c))
+            return false;
+    const QString trimmed = name.trimmed();
+    if (plc && plc->operandInRange(trimmed))
+        return false;
+    if (!isSymbolName(trimmed.toUpper()))
+        return false;
+    const QModelIndex self = index.isValid() ? topLevelIndexOf(index) : QModelIndex();
+    for (int r = 0; r < rowCount(); ++r) {
+        const QModelIndex row = this->index(r, 0);
+        if (row == self)
+            continue;
+        if (cellDataByHeader(this, row, addressTitle, Qt::EditRole).toString().trimmed().compare(
+                trimmed, Qt::CaseInsensitive) == 0)
+            return false;
+    }
+    // Names are unique over all tabs of the frame.
+    auto *frame = plc ? dynamic_cast<Var_formForm *>(plc->findSimpleFrame(QStringLiteral("User variable"))) : nullptr;
+    if (frame) {
+        const QString ownTab = frame->tabTitleOf(this);
+        if (!frame->findUserVarNameOwnerTab(trimmed, ownTab).isEmpty())
+            return false;
+    }
+    return true;
+}
+
+void UserVarTreeModel::registerRowVariable(const QModelIndex &index)
+{
+    if (!plc || !index.isValid())
+        return;
+    const QModelIndex top = topLevelIndexOf(index);
+    const QString name = rowVariableName(top);
+    if (name.isEmpty())
+        return;
+    const PLC_DataType type = varTypeAt(this, top);
+    if (plc->lookupVar(name, type))
+        return;
+    PLC_VAR_PTR var = plc->findOrAddVar(name, type);
+    if (!var)
+        return;
+    var->setNvm(cellDataByHeader(this, top, nvmTitle, Qt::EditRole).toInt() > 0);
+    var->setExternalAccess(cellDataByHeader(this, top, externalAccessTitle, Qt::EditRole).toInt() > 0);
+    var->setComment(cellDataByHeader(this, top, descriptionTitle, Qt::EditRole).toString());
+    var->setAddress(cellDataByHeader(this, top, userAddressTitle, Qt::EditRole).toString().trimmed());
+
+    // Initial values from the leaves' cells, in order; a text that does not
+    // parse leaves the variable with its type's default.
+    QList<QModelIndex> cells;
+    collectRows(this, top, cells, findHeaderColumn(this, initValueTitle), true);
+    if (cells.isEmpty())
+        cells << cellIndexByHeader(this, top, initValueTitle);
+    QByteArray value(qMax(0, type.byteSize()), '\0');
+    QList<qint32> formats;
+    bool parsed = true;
+    for (const QModelIndex &cell : qAsConst(cells)) {
+        const QString text = QStandardItemModel::data(cell, Qt::EditRole).toString();
+        QStringList path;
+        for (QModelIndex at = cell.sibling(cell.row(), 0); at.isValid() && at != top; at = at.parent())
+            path.prepend(cellDataByHeader(this, at, addressTitle, Qt::EditRole).toString());
+        const PLC_DataType leafType = varTypeAt(this, cell);
+        bool ok = false;
+        const QByteArray bytes = parseValueLiteral(text, leafType, &ok);
+        if (!ok) {
+            parsed = false;
+            break;
+        }
+        formats << showFormatAt(this, leafType.kind(), cell);
+        value = path.isEmpty() ? bytes : withSubValue(value, type, path, bytes);
+    }
+    var->setInitialValue(parsed ? value : QByteArray(), formats);
+    emit Global::instance()->sigBroadcastMsg(BroadcastVariablesChanged, QVariant::fromValue(var));
+}
+
+void UserVarTreeModel::unregisterRowVariable(const QModelIndex &index)
+{
+    if (!plc || !index.isValid() || index.parent().isValid())
+        return;
+    const QString name = rowVariableName(index);
+    if (name.isEmpty())
+        return;
+    if (PLC_VAR_PTR var = plc->lookupVar(name, varTypeAt(this, index)))
+        plc->removeVar(var);
+}
+
+void UserVarTreeModel::unregisterAllRowVariables()
+{
+    for (int r = 0; r < rowCount(); ++r)
+        unregisterRowVariable(index(r, 0));
+}
+
+void UserVarTreeModel::onRowsAboutToBeRemoved(const QModelIndex &parent, int first, int last)
+{
+    if (parent.isValid())
+        return;
+    for (int r = first; r <= last; ++r)
+        unregisterRowVariable(index(r, 0));
+}
+
+void UserVarTreeModel::onRowsInserted(const QModelIndex &parent, int first, int last)
+{
+    for (int r = first; r <= last; ++r) {
+        const QModelIndex row = index(r, 0, parent);
+        if (!parent.isValid())
+            registerRowVariable(row);
+        if (auto *type = dynamic_cast<TypeStandardItem *>(itemFromIndex(cellIndexByHeader(this, row, typeTitle))))
+            type->onTypeChanged(BroadcastUserTypesChanged, QVariant());
+    }
+}
+
+void UserVarTreeModel::readXml(const QDomNode &node, const QString &tag)
+{
+    VarTreeModel::readXml(node, tag);
+    for (int r = 0; r < rowCount(); ++r)
+        registerRowVariable(index(r, 0));
+}
+
+void UserVarTreeModel::writeRowXml(QDomDocument &document, QDomElement &rowElement, const QModelIndex &row,
+                                   const QModelIndex &top)
+{
+    VarTreeModel::writeRowXml(document, rowElement, row, top);
+    for (const auto &entry : {qMakePair(QStringLiteral("NvmColumnId"), nvmTitle),
+                              qMakePair(QStringLiteral("ExternalAccessColumnID"), externalAccessTitle)}) {
+        QDomElement element = document.createElement(entry.first);
+        element.setAttribute(QStringLiteral("value"),
+                             QString::number(cellDataByHeader(this, row, entry.second, Qt::EditRole).toInt()));
+        rowElement.appendChild(element);
+    }
+}
+
+QList<QStandardItem *> UserVarTreeModel::readRowXml(const QDomNode &rowNode, const PLC_DataType &type)
+{
+    QList<QStandardItem *> items = VarTreeModel::readRowXml(rowNode, type);
+    const QDomElement row = rowNode.toElement();
+    for (const auto &entry : {qMakePair(QStringLiteral("NvmColumnId"), nvmTitle),
+                              qMakePair(QStringLiteral("ExternalAccessColumnID"), externalAccessTitle)}) {
+        auto *item = new VarStandardItem(entry.second);
+        // A row written before the column existed reads as "No".
+        item->setData(row.firstChildElement(entry.first).attribute(QStringLiteral("value"), QStringLiteral("0")).toInt(),
+                      Qt::EditRole);
+        items << item;
+    }
+    return items;
+}

@@ -1,0 +1,477 @@
+// The assistant's write of one screen, checked against the screen itself and,
+// within an HMI, against the whole project before the store takes it.
+#include "HmiScreenWrite.h"
+
+#include "HmiAiTexts.h"
+
+#include <tavrel/store/HmiPackFiles.h>
+#include <tavrel/store/HmiProjectStore.h>
+#include <hmi-schema/HmiPackBounds.h>
+
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("HmiScreenEditor", text);
+}
+
+void appendOnce(QStringList *list, const QString &id)
+{
+    if (!list->contains(id, Qt::CaseInsensitive))
+        list->append(id);
+}
+
+QStringList deduplicated(const QStringList &texts)
+{
+    QStringList out;
+    for (const QString &text : texts) {
+        if (!out.contains(text))
+            out.append(text);
+    }
+    return out;
+}
+
+bool presentText(const QJsonObject &payload, const char *key, QString *out)
+{
+    const QString text = payload.value(QLatin1String(key)).toString().trimmed();
+    if (text.isEmpty())
+        return false;
+    *out = text;
+    return true;
+}
+
+bool isScreenKind(const QString &kind)
+{
+    static const QStringList kinds = {QStringLiteral("page"), QStringLiteral("popup"), QStringLiteral("template")};
+    return kinds.contains(kind, Qt::CaseInsensitive);
+}
+
+struct UpsertCounts
+{
+    int created = 0;
+    int updated = 0;
+    int deleted = 0;
+    QStringList ids;
+};
+
+HmiScreenWriteOutcome failure(const QString &code, const QString &message, const QString &hint = QString(),
+                              const QJsonObject &data = QJsonObject(), const QStringList &diagnostics = QStringList())
+{
+    HmiScreenWriteOutcome outcome;
+    outcome.code = code;
+    outcome.message = message;
+    outcome.hint = hint;
+    outcome.data = data;
+    outcome.diagnostics = diagnostics;
+    return outcome;
+}
+
+// A Write: the payload's values, and the current screen's where the payload names none.
+HmiDocument replaced(const HmiDocument &current, const QJsonObject &payload)
+{
+    QString trimmed;
+    HmiDocument work = HmiDocument::fromJson(payload);
+    work.kind = payload.contains(QLatin1String("kind")) ? payload.value(QLatin1String("kind")).toString().trimmed()
+                                                         : current.kind;
+    const QString name = payload.value(QLatin1String("name")).toString();
+    work.name = name.trimmed().isEmpty() ? current.name : name;
+    if (!payload.contains(QLatin1String("description")))
+        work.description = current.description;
+    if (!payload.contains(QLatin1String("templateScreenId")))
+        work.templateScreenId = current.templateScreenId;
+    work.themeId = presentText(payload, "themeId", &trimmed) ? trimmed : current.themeId;
+    work.background = presentText(payload, "background", &trimmed) ? trimmed : current.background;
+    if (!payload.contains(QLatin1String("minLevel")))
+        work.minLevel = current.minLevel;
+    if (!payload.contains(QLatin1String("elements")))
+        work.elements = current.elements;
+    if (!payload.contains(QLatin1String("scripts")))
+        work.scripts = current.scripts;
+    return work;
+}
+
+// An Upsert's scripts: the same event or id (any case) replaces the script, another is appended.
+void mergeScripts(QVector<HmiScript> *scripts, const QJsonValue &value)
+{
+    for (const QJsonValue &entryValue : value.toArray()) {
+        if (!entryValue.isObject())
+            continue;
+        const HmiScript script = HmiScript::fromJson(entryValue.toObject());
+        if (script.event.isEmpty() && script.source.isEmpty() && script.scriptId.isEmpty())
+            continue;
+        bool replaced = false;
+        for (HmiScript &existing : *scripts) {
+            const bool sameEvent =
+                !script.event.trimmed().isEmpty() && existing.event.compare(script.event, Qt::CaseInsensitive) == 0;
+            const bool sameId =
+                !script.id.trimmed().isEmpty() && existing.id.compare(script.id, Qt::CaseInsensitive) == 0;
+            if (sameEvent || sameId) {
+                existing = script;
+                replaced = true;
+                break;
+            }
+        }
+        if (!replaced)
+            scripts->append(script);
+    }
+}
+
+// An Upsert's screen values and elements merged into work; a failure leaves the outcome's code set.
+HmiScreenWriteOutcome merged(const HmiDocument &current, const QJsonObject &payload, HmiDocument *work,
+                             UpsertCounts *counts)
+{
+    const QString upsertGuide = HmiAiTexts::upsertGuide();
+    QString trimmed;
+    *work = current;
+    if (presentText(payload, "name", &trimmed))
+        work->name = trimmed;
+    const QString givenKind = payload.value(QLatin1String("kind")).toString().trimmed();
+    if (!givenKind.isEmpty())
+        work->kind = givenKind;
+    if (presentText(payload, "themeId", &trimmed))
+        work->themeId = trimmed;
+    if (presentText(payload, "background", &trimmed))
+        work->background = trimmed;
+    if (payload.contains(QLatin1String("description")))
+        work->description = payload.value(QLatin1String("description")).toString();
+    if (payload.contains(QLatin1String("templateScreenId")))
+        work->templateScreenId = payload.value(QLatin1String("templateScreenId")).toString();
+    if (payload.contains(QLatin1String("minLevel")))
+        work->minLevel = qBound(0, int(payload.value(QLatin1String("minLevel")).toDouble()), 9);
+
+    const QJsonValue deleteValue = payload.value(QLatin1String("delete")).isArray()
+                                       ? payload.value(QLatin1String("delete"))
+                                       : payload.value(QLatin1String("delete_elements"));
+    QStringList deleteIds;
+    for (const QJsonValue &entry : deleteValue.toArray()) {
+        const QString id = entry.toVariant().toString().trimmed();
+        if (!id.isEmpty())
+            appendOnce(&deleteIds, id);
+    }
+    for (const QString &id : deleteIds) {
+        const int at = work->indexOfId(id);
+        if (at >= 0) {
+            work->elements.removeAt(at);
+            ++counts->deleted;
+        }
+    }
+
+    const QJsonValue elementsValue = payload.value(QLatin1String("elements"));
+    QJsonArray entries = elementsValue.isArray() ? elementsValue.toArray() : QJsonArray();
+    if (elementsValue.isObject())
+        entries.append(elementsValue);
+    for (const QJsonValue &entryValue : entries) {
+        if (!entryValue.isObject())
+            continue;
+        const QJsonObject entry = entryValue.toObject();
+        const QString id = entry.value(QLatin1String("id")).toString().trimmed();
+        if (id.isEmpty())
+            return failure(QStringLiteral("missing_element_id"), tr("Upsert elements must include id."), upsertGuide);
+        appendOnce(&counts->ids, id);
+        const int at = work->indexOfId(id);
+        if (at >= 0) {
+            HmiElement patched;
+            QString wrongKey;
+            if (!HmiElement::mergePatchChecked(work->elements.at(at), entry, &patched, &wrongKey)) {
+                // The model's reason names the key in quotes.
+                const int open = wrongKey.indexOf(QLatin1Char('"'));
+                const int close = wrongKey.indexOf(QLatin1Char('"'), open + 1);
+                if (open >= 0 && close > open)
+                    wrongKey = wrongKey.mid(open + 1, close - open - 1);
+                return failure(QStringLiteral("invalid_json"),
+                               tr("Element %1: %2 has the wrong type.").arg(id, wrongKey), upsertGuide);
+            }
+            work->elements[at] = patched;
+            ++counts->updated;
+            continue;
+        }
+        HmiElement element = HmiElement::fromJson(entry);
+        element.type = element.type.trimmed();
+        if (element.type.isEmpty()) {
+            QJsonObject details;
+            details.insert(QStringLiteral("rolled_back"), true);
+            details.insert(QStringLiteral("screenId"), current.screenId);
+            details.insert(QStringLiteral("elements_index"), hmiScreenElementsIndex(current));
+            details.insert(QStringLiteral("attempted_ids"), QJsonArray{id});
+            return failure(QStringLiteral("missing_element_type"),
+                           tr("New Upsert element \"%1\" must include type.").arg(id),
+                           HmiAiTexts::newElementHint() + upsertGuide, details);
+        }
+        work->elements.append(element);
+        ++counts->created;
+    }
+
+    if (payload.value(QLatin1String("scripts")).isArray())
+        mergeScripts(&work->scripts, payload.value(QLatin1String("scripts")));
+    return HmiScreenWriteOutcome();
+}
+
+// The screen keeps its id and canvas whatever the payload says.
+void normalise(const HmiDocument &current, HmiDocument *work)
+{
+    if (!current.screenId.isEmpty())
+        work->screenId = current.screenId;
+    else if (work->screenId.isEmpty())
+        work->screenId = QStringLiteral("Screen");
+    if (work->name.isEmpty())
+        work->name = work->screenId;
+    if (work->kind.isEmpty())
+        work->kind = QStringLiteral("page");
+    if (current.width >= 1)
+        work->width = current.width;
+    if (current.height >= 1)
+        work->height = current.height;
+    if (work->kind.compare(QLatin1String("template"), Qt::CaseInsensitive) == 0 ||
+        work->kind.compare(QLatin1String("popup"), Qt::CaseInsensitive) == 0)
+        work->templateScreenId.clear();
+    // Only what the model set goes on the grid; the screen's other values stay as they lie.
+    work->snapChangedGeometry(current, 8);
+}
+
+// What the store held before a write, put back when the write is refused.
+struct StoreState
+{
+    explicit StoreState(HmiProjectStore *store)
+        : store(store), tags(store->tags), connections(store->connections)
+    {
+    }
+    void restoreTagsAndConnections() const
+    {
+        store->tags = tags;
+        store->connections = connections;
+    }
+
+    HmiProjectStore *store;
+    const QVector<HmiTag> tags;
+    const QVector<HmiConnection> connections;
+};
+
+} // namespace
+
+HmiScreenWrite::HmiScreenWrite(HmiProjectStore *store, HmiScreenWriteProject *project)
+    : store(store), project(project)
+{
+}
+
+HmiScreenWriteOutcome HmiScreenWrite::apply(const HmiDocument &current, const HmiScreenWriteRequest &request)
+{
+    const QJsonObject &payload = request.payload;
+    const bool upsert = request.upsert;
+    const QString &root = request.root;
+
+    if (payload.contains(QLatin1String("schemaVersion")) &&
+        payload.value(QLatin1String("schemaVersion")).toInt(1) != 1)
+        return failure(QStringLiteral("unsupported_schema"), tr("HMI schemaVersion must be %1.").arg(1));
+    const QString givenKind = payload.value(QLatin1String("kind")).toString().trimmed();
+    if (!givenKind.isEmpty() && !isScreenKind(givenKind))
+        return failure(QStringLiteral("invalid_kind"), tr("kind must be page, popup, or template."));
+    if (current.width >= 1 && current.height >= 1) {
+        const QJsonValue width = payload.value(QLatin1String("width"));
+        if (width.isDouble() && width.toDouble() != current.width)
+            return failure(QStringLiteral("canvas_size_locked"),
+                           tr("Do not change page width (%1).").arg(current.width), HmiAiTexts::canvasHint());
+        const QJsonValue height = payload.value(QLatin1String("height"));
+        if (height.isDouble() && height.toDouble() != current.height)
+            return failure(QStringLiteral("canvas_size_locked"),
+                           tr("Do not change page height (%1).").arg(current.height), HmiAiTexts::canvasHint());
+    }
+
+    HmiDocument work;
+    UpsertCounts counts;
+    if (upsert) {
+        const HmiScreenWriteOutcome refused = merged(current, payload, &work, &counts);
+        if (!refused.code.isEmpty())
+            return refused;
+    } else {
+        work = replaced(current, payload);
+    }
+    normalise(current, &work);
+    if (project) {
+        for (HmiElement &element : work.elements)
+            project->prepareElement(&element);
+    }
+
+    QStringList seenIds;
+    for (HmiElement &element : work.elements) {
+        if (element.id.trimmed().isEmpty())
+            element.id = work.nextElementId(element.type);
+        if (seenIds.contains(element.id, Qt::CaseInsensitive))
+            return failure(QStringLiteral("duplicate_element_id"), tr("Duplicate element id %1.").arg(element.id));
+        seenIds.append(element.id);
+    }
+
+    const QString folder = hmiScreenFolder(work.kind);
+    if (!request.path.isEmpty() && !request.path.endsWith(QLatin1Char('/') + folder, Qt::CaseInsensitive))
+        return failure(
+            QStringLiteral("kind_path_mismatch"),
+            tr("Document kind \"%1\" must use path folder \"%2\" (got path ending without /%2).").arg(work.kind, folder),
+            HmiAiTexts::pathHint().arg(store ? root : QStringLiteral("HMI_0")));
+
+    // Texts or numbers the elements' numbers cannot hold read as defaults: the answer names each.
+    QStringList soft = hmiScreenNumberFindings(work.screenId, payload);
+    HmiScreenWriteOutcome outcome;
+    if (store) {
+        const StoreState before(store);
+        QStringList issues;
+        if (project && !project->resolveBindings(&work.elements, &issues)) {
+            before.restoreTagsAndConnections();
+            issues = deduplicated(issues);
+            QJsonObject details;
+            details.insert(QStringLiteral("kind"), QStringLiteral("hmi"));
+            details.insert(QStringLiteral("screenId"), work.screenId);
+            details.insert(QStringLiteral("rolled_back"), true);
+            const QString message =
+                issues.size() == 1 ? issues.first() : tr("HMI path binding failed with %1 issues.").arg(issues.size());
+            return failure(QStringLiteral("hmi_validate_failed"), message, HmiAiTexts::bindingHint(), details, issues);
+        }
+
+        // What the panel would not read is never written: the next open would show the whole HMI read-only.
+        const HmiDocument kept = store->documents.value(work.screenId);
+        const bool wasStored = store->documents.contains(work.screenId);
+        QStringList hard;
+        if (!store->writeScreen(work)) {
+            hard << QCoreApplication::translate("HmiManagerFrame", "The HMI lists no screen %1.").arg(work.screenId);
+        } else {
+            const QString bound = hmiScreenPanelBoundFault(work);
+            if (!bound.isEmpty())
+                hard << tr("%1: the screen would hold %2, past what the panel reads of one screen")
+                            .arg(work.screenId, bound);
+            const QStringList known = project ? project->knownVars() : QStringList();
+            const QStringList types = project ? project->knownTypes() : QStringList();
+            for (const QString &warning :
+                 hmiFindingsOfScreen(store->validateWarnings(known, types), work.screenId))
+                (hmiIsAiWriteSoftWarning(warning) ? soft : hard).append(warning);
+        }
+        if (!hard.isEmpty()) {
+            if (wasStored)
+                store->documents.insert(work.screenId, kept);
+            else
+                store->documents.remove(work.screenId);
+            before.restoreTagsAndConnections();
+            QJsonObject details;
+            details.insert(QStringLiteral("kind"), QStringLiteral("hmi"));
+            details.insert(QStringLiteral("screenId"), current.screenId);
+            details.insert(QStringLiteral("rolled_back"), true);
+            details.insert(QStringLiteral("elements_index"), hmiScreenElementsIndex(current));
+            details.insert(QStringLiteral("attempted_ids"), QJsonArray::fromStringList(counts.ids));
+            details.insert(QStringLiteral("attempted_created"), counts.created);
+            details.insert(QStringLiteral("attempted_updated"), counts.updated);
+            details.insert(QStringLiteral("attempted_deleted"), counts.deleted);
+            const QString message =
+                hard.size() == 1 ? hard.first() : tr("HMI validation failed with %1 issues.").arg(hard.size());
+            return failure(QStringLiteral("hmi_validate_failed"), message, HmiAiTexts::validationHint().arg(root),
+                           details, hard + soft);
+        }
+        outcome.tagsChanged = store->tags.size() != before.tags.size();
+        outcome.connectionsChanged = store->connections.size() != before.connections.size();
+        if (outcome.tagsChanged || outcome.connectionsChanged)
+            hmiRebuildConnectionMapsFromTags(store->tags, &store->connections);
+    }
+
+    soft = deduplicated(soft);
+    if (!soft.isEmpty())
+        outcome.data.insert(QStringLiteral("warnings"), QJsonArray::fromStringList(soft));
+    outcome.ok = true;
+    outcome.written = work;
+    outcome.data.insert(QStringLiteral("kind"), QStringLiteral("hmi"));
+    outcome.data.insert(QStringLiteral("screenId"), work.screenId);
+    if (upsert) {
+        outcome.data.insert(QStringLiteral("upsert"), true);
+        outcome.data.insert(QStringLiteral("created"), counts.created);
+        outcome.data.insert(QStringLiteral("updated"), counts.updated);
+        outcome.data.insert(QStringLiteral("deleted"), counts.deleted);
+        outcome.data.insert(QStringLiteral("upserted_ids"), QJsonArray::fromStringList(counts.ids));
+        outcome.hint = HmiAiTexts::upsertGuide();
+    }
+    return outcome;
+}
+
+HmiScreenWriteOutcome hmiWriteScreen(HmiProjectStore *store, const QString &screenId, const QString &kind,
+                                     const QJsonObject &payload, bool upsert, const QString &root,
+                                     HmiScreenWriteProject *project)
+{
+    const QString failed = QStringLiteral("Failed to create HMI screen ") + screenId;
+    if (!store)
+        return failure(QStringLiteral("create_failed"), failed);
+    const QString newKind = kind.trimmed().isEmpty() ? QStringLiteral("page") : kind.trimmed();
+    if (!isScreenKind(newKind))
+        return failure(QStringLiteral("invalid_kind"), tr("kind must be page, popup, or template."));
+    const QString refusal = store->screenRefusal(screenId);
+    if (!refusal.isEmpty())
+        return failure(QStringLiteral("create_failed"), failed + QStringLiteral(": ") + refusal);
+    const bool create = store->index.indexOfScreen(screenId) < 0;
+    if (!create && !store->documents.contains(screenId))
+        return failure(QStringLiteral("screen_unread"),
+                       tr("Screen %1 did not read from its file; it is not written.").arg(screenId));
+    const HmiIndex listedBefore = store->index;
+    if (create) {
+        // A screen the index does not list is made as the designer makes one: empty, on the device's canvas.
+        HmiDocument fresh = HmiDocument::makeEmpty(screenId, store->runtime.deviceWidth, store->runtime.deviceHeight);
+        fresh.kind = newKind;
+        if (!store->addScreen(fresh))
+            return failure(QStringLiteral("create_failed"), failed);
+    }
+    const HmiDocument current = store->documents.value(screenId);
+    HmiScreenWriteRequest request;
+    request.payload = payload;
+    request.upsert = upsert;
+    request.root = root;
+    request.path = root + QLatin1Char('/') + hmiScreenFolder(current.kind);
+    const HmiScreenWriteOutcome outcome = HmiScreenWrite(store, project).apply(current, request);
+    if (!outcome.ok && create) {
+        // A screen made for a refused write goes again.
+        store->documents.remove(screenId);
+        store->index = listedBefore;
+    }
+    return outcome;
+}
+
+QJsonArray hmiScreenElementsIndex(const HmiDocument &document)
+{
+    QJsonArray lines;
+    for (const HmiElement &e : document.elements) {
+        QString line = QStringLiteral("%1 | %2 | x=%3 y=%4 w=%5 h=%6 z=%7")
+                           .arg(e.id, e.type)
+                           .arg(e.x)
+                           .arg(e.y)
+                           .arg(e.w)
+                           .arg(e.h)
+                           .arg(e.z);
+        if (!e.groupId.isEmpty())
+            line += QStringLiteral(" group=") + e.groupId;
+        if (!e.description.isEmpty()) {
+            QString description = e.description;
+            line += QStringLiteral(" | ") + description.replace(QLatin1Char('|'), QLatin1Char(' ')).simplified();
+        }
+        lines.append(line);
+    }
+    return lines;
+}
+
+QString hmiScreenPanelBoundFault(const HmiDocument &document)
+{
+    if (document.elements.size() > Hmi::kMaxScreenElements)
+        return tr("%1 elements, more than the %2 the panel shows on one screen")
+            .arg(document.elements.size())
+            .arg(Hmi::kMaxScreenElements);
+    // Serialised as the pack writes it.
+    return Hmi::packJsonBoundFault(QJsonDocument(document.toJson()).toJson(QJsonDocument::Indented));
+}
+
+QStringList hmiFindingsOfScreen(const QStringList &findings, const QString &screenId)
+{
+    const QString id = screenId.trimmed();
+    if (id.isEmpty())
+        return findings;
+    QStringList kept;
+    for (const QString &finding : findings) {
+        if (finding.startsWith(id + QStringLiteral(": ")) || finding.startsWith(id + QLatin1Char('/')) ||
+            finding.startsWith(id + QLatin1Char(' ')))
+            kept.append(finding);
+    }
+    return kept;
+}

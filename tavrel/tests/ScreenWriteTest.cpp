@@ -1,0 +1,268 @@
+// The assistant's write of a screen applied to an HMI folder's document set
+// with no window: the program runs under a core application alone.
+#include <tavrel/model/HmiScreenWrite.h>
+#include <tavrel/store/HmiProjectStore.h>
+
+#include "UiFontTestEnv.h"
+
+#include <PrintQt.h>
+
+#include <QCoreApplication>
+#include <QJsonDocument>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kRoot = QStringLiteral("PLC_1/HMI");
+
+QJsonObject json(const char *text)
+{
+    return QJsonDocument::fromJson(QByteArray(text)).object();
+}
+
+HmiProjectStore roadStore()
+{
+    HmiProjectStore store;
+    QString error;
+    EXPECT_TRUE(store.loadFromFolder(QStringLiteral(QUORVANTIS_TEST_DATA_DIR "/road-pack"), &error))
+        << error.toStdString();
+    return store;
+}
+
+QStringList listedIds(const HmiProjectStore &store)
+{
+    QStringList ids;
+    for (const HmiScreenRef &ref : store.index.screens)
+        ids.append(ref.screenId);
+    return ids;
+}
+
+// A screen exists exactly when the index lists it: every stored document under an id the index
+// holds in that very case, every listed screen stored, and no two listed ids equal but for case.
+void expectScreensAsListed(const HmiProjectStore &store)
+{
+    QSet<QString> folded;
+    for (const HmiScreenRef &ref : store.index.screens) {
+        EXPECT_FALSE(folded.contains(ref.screenId.toCaseFolded())) << "listed twice: " << ref.screenId.toStdString();
+        folded.insert(ref.screenId.toCaseFolded());
+        EXPECT_TRUE(store.documents.contains(ref.screenId)) << "listed, not stored: " << ref.screenId.toStdString();
+    }
+    for (auto it = store.documents.cbegin(); it != store.documents.cend(); ++it) {
+        bool listed = false;
+        for (const HmiScreenRef &ref : store.index.screens)
+            listed = listed || ref.screenId == it.key();
+        EXPECT_TRUE(listed) << "stored, not listed: " << it.key().toStdString();
+        EXPECT_EQ(it.value().screenId, it.key());
+    }
+}
+
+HmiProjectStore savedAndRead(HmiProjectStore store)
+{
+    const FastUiFontEnv fontEnv;
+    QTemporaryDir folder;
+    QString error;
+    EXPECT_TRUE(store.saveToFolder(folder.path(), &error, true)) << error.toStdString();
+    HmiProjectStore read;
+    EXPECT_TRUE(read.loadFromFolder(folder.path(), &error)) << error.toStdString();
+    return read;
+}
+
+} // namespace
+
+TEST(ScreenWrite, RunsWithNoWidgetPossible)
+{
+    ASSERT_NE(QCoreApplication::instance(), nullptr);
+    EXPECT_FALSE(QCoreApplication::instance()->inherits("QGuiApplication"));
+}
+
+TEST(ScreenWrite, AnUpsertOfAListedScreenIsKeptAndSaved)
+{
+    HmiProjectStore store = roadStore();
+    ASSERT_TRUE(store.documents.contains(QStringLiteral("main")));
+    const QStringList listed = listedIds(store);
+    const int before = store.documents.value(QStringLiteral("main")).elements.size();
+
+    const HmiScreenWriteOutcome written = hmiWriteScreen(
+        &store, QStringLiteral("main"), QStringLiteral("page"),
+        json(R"({"elements":[{"id":"NoteLabel","type":"Label","x":13,"y":21,"w":120,"h":30,"props":{"text":"Hi"}}]})"),
+        true, kRoot);
+    ASSERT_TRUE(written.ok) << written.code.toStdString() << " " << written.message.toStdString();
+    EXPECT_EQ(written.data.value("created").toInt(), 1);
+    EXPECT_EQ(written.data.value("screenId").toString(), QStringLiteral("main"));
+    EXPECT_EQ(listedIds(store), listed);
+    const HmiDocument kept = store.documents.value(QStringLiteral("main"));
+    ASSERT_EQ(kept.elements.size(), before + 1);
+    const HmiElement *note = kept.elementById(QStringLiteral("NoteLabel"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->x, 16); // on the 8-pixel grid
+    EXPECT_EQ(written.written.toJson(), kept.toJson());
+
+    const HmiProjectStore read = savedAndRead(store);
+    EXPECT_EQ(read.documents.value(QStringLiteral("main")).toJson(), kept.toJson());
+    EXPECT_EQ(listedIds(read), listed);
+}
+
+TEST(ScreenWrite, ARefusedWriteLeavesTheStoreAsItWas)
+{
+    struct Case
+    {
+        const char *name;
+        const char *kind;
+        const char *payload;
+        bool upsert;
+        const char *code;
+    };
+    const Case cases[] = {
+        {"another canvas", "page", R"({"width":1234})", false, "canvas_size_locked"},
+        {"a page written as a dialog", "page", R"({"kind":"popup"})", true, "kind_path_mismatch"},
+        {"ids equal but for case", "page", R"({"elements":[{"id":"A","type":"Label"},{"id":"a","type":"Label"}]})",
+         false, "duplicate_element_id"},
+        {"a new element without type", "page", R"({"elements":[{"id":"Nope","x":8}]})", true, "missing_element_type"},
+        {"another schema", "page", R"({"schemaVersion":2})", false, "unsupported_schema"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        HmiProjectStore store = roadStore();
+        const QJsonObject index = store.index.toJson();
+        const QJsonObject main = store.documents.value(QStringLiteral("main")).toJson();
+        const QJsonArray tags = hmiTagsToJson(store.tags);
+        const HmiScreenWriteOutcome outcome = hmiWriteScreen(&store, QStringLiteral("main"), QLatin1String(c.kind),
+                                                             json(c.payload), c.upsert, kRoot);
+        EXPECT_FALSE(outcome.ok);
+        EXPECT_EQ(outcome.code, QLatin1String(c.code));
+        EXPECT_FALSE(outcome.message.isEmpty());
+        EXPECT_EQ(store.index.toJson(), index);
+        EXPECT_EQ(store.documents.value(QStringLiteral("main")).toJson(), main);
+        EXPECT_EQ(hmiTagsToJson(store.tags), tags);
+        expectScreensAsListed(store);
+    }
+}
+
+TEST(ScreenWrite, AWriteToAnUnlistedIdMakesTheScreenOnlyWhenItIsTaken)
+{
+    HmiProjectStore store = roadStore();
+    const HmiScreenWriteOutcome made =
+        hmiWriteScreen(&store, QStringLiteral("AlarmPopup"), QStringLiteral("popup"),
+                       json(R"({"kind":"popup","elements":[{"id":"Note","type":"Label","x":8,"y":8,"w":80,"h":40}]})"),
+                       false, kRoot);
+    ASSERT_TRUE(made.ok) << made.code.toStdString() << " " << made.message.toStdString();
+    EXPECT_EQ(listedIds(store), (QStringList{QStringLiteral("main"), QStringLiteral("AlarmPopup")}));
+    EXPECT_EQ(store.index.fileForScreen(QStringLiteral("AlarmPopup")), QStringLiteral("dialogs/AlarmPopup.json"));
+    EXPECT_EQ(store.documents.value(QStringLiteral("AlarmPopup")).kind, QStringLiteral("popup"));
+    expectScreensAsListed(store);
+    const HmiProjectStore read = savedAndRead(store);
+    EXPECT_EQ(read.documents.value(QStringLiteral("AlarmPopup")).toJson(), made.written.toJson());
+
+    // A new screen whose write is refused goes with it; one of no kind the panel knows is not made.
+    const QJsonObject index = store.index.toJson();
+    const HmiScreenWriteOutcome unknownKind =
+        hmiWriteScreen(&store, QStringLiteral("Odd"), QStringLiteral("../scripts"), json("{}"), false, kRoot);
+    EXPECT_EQ(unknownKind.code, QStringLiteral("invalid_kind"));
+    EXPECT_EQ(store.index.toJson(), index);
+    EXPECT_FALSE(store.documents.contains(QStringLiteral("Odd")));
+    const HmiScreenWriteOutcome refused =
+        hmiWriteScreen(&store, QStringLiteral("Broken"), QStringLiteral("page"),
+                       json(R"({"elements":[{"id":"B","type":"Label"},{"id":"b","type":"Label"}]})"), false, kRoot);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.code, QStringLiteral("duplicate_element_id"));
+    EXPECT_EQ(store.index.toJson(), index);
+    EXPECT_FALSE(store.documents.contains(QStringLiteral("Broken")));
+}
+
+// The screen list shows screens by the index; a twin of a listed id in another case, or an id the
+// panel does not take, would be a screen no list shows or no panel reads.
+TEST(ScreenWrite, AnIdTheIndexCouldNotListMakesNoScreen)
+{
+    struct Case
+    {
+        const char *name;
+        QString id;
+        const char *says;
+    };
+    const Case cases[] = {
+        {"the listed id in capitals", QStringLiteral("MAIN"), "already exists; screen ids must differ in more than case"},
+        {"the listed id in mixed case", QStringLiteral("Main"), "already exists; screen ids must differ in more than case"},
+        {"a path", QStringLiteral("../main"), "Invalid screen id."},
+        {"a space", QStringLiteral("my screen"), "Invalid screen id."},
+        {"nothing", QString(), "Invalid screen id."},
+        {"too long for its file name", QString(300, QLatin1Char('s')), "bytes long"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        HmiProjectStore store = roadStore();
+        const QJsonObject index = store.index.toJson();
+        const QStringList stored = store.documents.keys();
+        const QJsonObject main = store.documents.value(QStringLiteral("main")).toJson();
+        for (bool upsert : {false, true}) {
+            const HmiScreenWriteOutcome outcome = hmiWriteScreen(
+                &store, c.id, QStringLiteral("page"),
+                json(R"({"elements":[{"id":"L1","type":"Label","x":8,"y":8,"w":80,"h":40}]})"), upsert, kRoot);
+            EXPECT_FALSE(outcome.ok);
+            EXPECT_EQ(outcome.code, QStringLiteral("create_failed"));
+            EXPECT_TRUE(outcome.message.contains(QLatin1String(c.says))) << outcome.message.toStdString();
+        }
+        EXPECT_EQ(store.index.toJson(), index);
+        EXPECT_EQ(store.documents.keys(), stored);
+        EXPECT_EQ(store.documents.value(QStringLiteral("main")).toJson(), main);
+        EXPECT_EQ(listedIds(savedAndRead(store)), QStringList{QStringLiteral("main")});
+    }
+
+    // The store's own rule: a listed screen's twin neither lists nor writes.
+    HmiProjectStore store = roadStore();
+    HmiDocument twin = store.documents.value(QStringLiteral("main"));
+    twin.screenId = QStringLiteral("MAIN");
+    QString refusal;
+    EXPECT_FALSE(store.addScreen(twin, &refusal));
+    EXPECT_TRUE(refusal.contains(QStringLiteral("'main' already exists"))) << refusal.toStdString();
+    EXPECT_FALSE(store.writeScreen(twin));
+    expectScreensAsListed(store);
+}
+
+// Any run of writes, with ids drawn from case variants of a few names, keeps the store's screens
+// exactly as its index lists them.
+TEST(ScreenWrite, ManyWritesKeepEveryScreenListed)
+{
+    const QStringList names = {QStringLiteral("main"), QStringLiteral("MAIN"), QStringLiteral("Pump"),
+                               QStringLiteral("pump"), QStringLiteral("PUMP"), QStringLiteral("Valve_2"),
+                               QStringLiteral("valve_2"), QStringLiteral("bad id")};
+    const char *const payloads[] = {
+        R"({"elements":[{"id":"L1","type":"Label","x":8,"y":8,"w":80,"h":40}]})",
+        R"({"elements":[{"id":"L2","type":"Label","x":96,"y":8,"w":80,"h":40}]})",
+        R"({"delete":["L1"]})",
+        R"({"elements":[{"id":"X","type":"Label"},{"id":"x","type":"Label"}]})",
+        R"({"name":"Renamed"})",
+    };
+    QRandomGenerator random(172);
+    HmiProjectStore store = roadStore();
+    int kept = 0;
+    int refusedTwins = 0;
+    for (int step = 0; step < 300; ++step) {
+        const QString id = names.at(random.bounded(names.size()));
+        const char *payload = payloads[random.bounded(int(std::size(payloads)))];
+        const bool upsert = random.bounded(2) == 1;
+        const int twinAt = store.index.indexOfScreen(id);
+        const bool twin = twinAt >= 0 && store.index.screens.at(twinAt).screenId != id;
+        const HmiScreenWriteOutcome outcome =
+            hmiWriteScreen(&store, id, QStringLiteral("page"), json(payload), upsert, kRoot);
+        SCOPED_TRACE(QStringLiteral("step %1: %2 %3").arg(step).arg(id, QLatin1String(payload)).toStdString());
+        if (twin || id.contains(QLatin1Char(' '))) {
+            EXPECT_EQ(outcome.code, QStringLiteral("create_failed"));
+            refusedTwins += twin ? 1 : 0;
+        }
+        if (outcome.ok) {
+            EXPECT_EQ(store.documents.value(id).toJson(), outcome.written.toJson());
+            ++kept;
+        }
+        expectScreensAsListed(store);
+        if (::testing::Test::HasFailure())
+            break;
+    }
+    // The run met both roads.
+    EXPECT_GT(kept, 0);
+    EXPECT_GT(refusedTwins, 0);
+    expectScreensAsListed(savedAndRead(store));
+}
