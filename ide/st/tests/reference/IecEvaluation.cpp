@@ -77,12 +77,12 @@ std::optional<qint64> arithmetic(const QString &op, qint64 a, qint64 b)
     return op == QLatin1String("/") ? a / b : a % b;
 }
 
-// A literal, or an expression of literals alone.
+// A literal, or an expression of literals alone, which the build may fold.
 bool constantAlone(const ExpressionPtr &e)
 {
     if (e->kind == ReferenceExpression::Literal)
         return true;
-    if (e->kind != ReferenceExpression::Negate && e->kind != ReferenceExpression::Binary)
+    if (e->kind == ReferenceExpression::Variable)
         return false;
     return std::all_of(e->args.begin(), e->args.end(), constantAlone);
 }
@@ -287,7 +287,7 @@ std::optional<Value> IecEvaluation::call(const ReferenceExpression &e, const Ref
     }
     if (e.op == QLatin1String("ABS")) {
         const Value &a = args[0];
-        if (iec::isInteger(a.type) && (a.type == IecType::Untyped || !iec::isSigned(a.type)))
+        if (iec::isInteger(a.type) && (constantAlone(e.args[0]) || !iec::isSigned(a.type)))
             state.forms |= unsigned(ReferenceForm::AbsOfUnsignedOrConstant);
         if (a.type == IecType::Real)
             return Value{iec::ofReal(std::fabs(iec::real(a.value))), IecType::Real};

@@ -15,14 +15,11 @@ enum class ReferenceForm : unsigned {
     ReadOutsideBitOrByteArray = 1u << 4,           // a BOOL or one-byte element read through an index outside
     BoolArrayElementByVariableIndex = 1u << 5,     // a BOOL element reached through a variable index
     MoveFunction = 1u << 6,                        // MOVE of any operand
-    AbsOfUnsignedOrConstant = 1u << 7,             // ABS of an unsigned integer or of a constant
+    AbsOfUnsignedOrConstant = 1u << 7,             // ABS of an unsigned integer or of constants alone
     NegatedConstantPastItsPlace = 1u << 17,        // a negated constant its place cannot hold: -(-2147483648) into DINT
     ConstantConvertedToReal = 1u << 18,            // UINT_TO_REAL(16#FFFF) and the like
     RealEqualityOfNearValues = 1u << 20,           // REAL = or <> of values a millionth or less of their size apart
     RealConstantArithmetic = 1u << 22,             // REAL arithmetic of constants alone: (-2.5) / 1.5 + 1.0
-    // A scalar of one byte or less (BOOL, SINT, USINT, BYTE) declared last in a block's section,
-    // after its arrays in VAR: a form of the layout the generator makes, not of a statement.
-    OneByteLastOfItsSection = 1u << 19,
     // What a refused statement holds that no type of the language takes:
     RefusedBoolMix = 1u << 8,            // a BOOL operand beside a number
     RefusedBitOperand = 1u << 9,         // AND, OR, XOR, NOT or a shift of a number no bit string of the width holds

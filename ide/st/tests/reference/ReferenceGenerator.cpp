@@ -777,20 +777,7 @@ ReferenceProgram ReferenceGenerator::generate(int statements)
                     : section < 60 && v.name.startsWith(QLatin1Char('v')) ? QStringLiteral("VAR_INPUT")
                                                                           : QStringLiteral("VAR");
     }
-    const bool oneByteLast = (m_leftOut & unsigned(ReferenceForm::OneByteLastOfItsSection)) == 0;
-    m_program.arraysFirst = oneByteLast && chance(50);
-    // Left out, no section ends in a scalar of one byte or less: the arrays end VAR, and such a
-    // scalar that would end another section moves to VAR.
-    for (const QString &section : {QStringLiteral("VAR_INPUT"), QStringLiteral("VAR_OUTPUT"),
-                                   QStringLiteral("VAR_IN_OUT"), QStringLiteral("VAR_TEMP")}) {
-        for (auto v = m_program.variables.rbegin(); !oneByteLast && v != m_program.variables.rend(); ++v) {
-            if (v->section != section)
-                continue;
-            if (iec::bits(v->type) > 8)
-                break;
-            v->section = QStringLiteral("VAR");
-        }
-    }
+    m_program.arraysFirst = chance(50);
     // The arrays lie behind the variables, with two unused words (bits) on each side.
     int next = kFirstRegister + m_nextRegister + 2;
     int nextBit = kFirstBit + m_nextBit + 2;

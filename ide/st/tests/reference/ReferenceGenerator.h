@@ -9,8 +9,7 @@
 // The forms whose faults are still being mended: the suite's programs leave them out until the
 // mends land. Take a form out of this list once its mend has; ST_REFERENCE_EVERY_FORM=1 makes
 // every form anyway, ST_REFERENCE_FORMS=<bits> the forms of those bits.
-constexpr unsigned kFormsAwaitingMends = unsigned(ReferenceForm::ByteArrayLastElementByVariableIndex)
-                                         | unsigned(ReferenceForm::UnsignedCounterFallingStep)
+constexpr unsigned kFormsAwaitingMends = unsigned(ReferenceForm::UnsignedCounterFallingStep)
                                          | unsigned(ReferenceForm::Selection)
                                          | unsigned(ReferenceForm::UnsignedNegation)
                                          | unsigned(ReferenceForm::ReadOutsideBitOrByteArray)
@@ -19,7 +18,6 @@ constexpr unsigned kFormsAwaitingMends = unsigned(ReferenceForm::ByteArrayLastEl
                                          | unsigned(ReferenceForm::AbsOfUnsignedOrConstant)
                                          | unsigned(ReferenceForm::NegatedConstantPastItsPlace)
                                          | unsigned(ReferenceForm::ConstantConvertedToReal)
-                                         | unsigned(ReferenceForm::OneByteLastOfItsSection)
                                          | unsigned(ReferenceForm::RealEqualityOfNearValues)
                                          | unsigned(ReferenceForm::RealConstantArithmetic)
                                          // Forms the build takes with a warning at most, where the
