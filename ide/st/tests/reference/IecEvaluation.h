@@ -33,7 +33,6 @@ enum class ReferenceForm : unsigned {
     RefusedWiderStep = 1u << 21,         // a FOR step variable wider than the counter
 };
 
-
 // The values of a program's variables and arrays while the reference runs it. A variable whose
 // value the language leaves open (a FOR counter stepped past its type's end) is not known.
 struct ReferenceState

@@ -35,8 +35,11 @@ constexpr unsigned kFormsAwaitingMends = unsigned(ReferenceForm::UnsignedCounter
 // shift, conversion, negation and selection (MAX, MIN, LIMIT, SEL, MUX, MOVE, ABS) expressions
 // of mixed types; comparisons of every pair of types and of literals at, next to and past each
 // type's ends; FOR loops of every counter type with constant steps and step variables of every
-// integer type, bodies that change the counter and EXIT; WHILE and REPEAT loops with EXIT; CASE
-// of single labels and ranges with and without ELSE; array accesses inside and past the bounds.
+// integer type no wider than the counter, bodies that change the counter and EXIT; WHILE and
+// REPEAT loops with EXIT; CASE of single labels and ranges with and without ELSE; array accesses
+// inside and past the bounds. Each variable also gets the section of a block it is declared in
+// when the program is a block's body (inputs, outputs, in-outs, locals, temporaries, members of
+// a structure); statements the build must refuse are kept apart (refusals()).
 class ReferenceGenerator
 {
 public:
