@@ -2,6 +2,9 @@
 # Runs PROGRAMS random ST programs (default 2000) from a new seed, or from SEED when given,
 # through the compiler and the virtual machine against the reference evaluation, and prints the
 # smallest failing program with what differs and its IL. Builds ide_st_tests in build/ first.
+# ST_REFERENCE_EVERY_FORM=1 also makes the forms the suite leaves out while their mends are
+# awaited (kFormsAwaitingMends in ide/st/tests/reference/ReferenceGenerator.h);
+# ST_REFERENCE_FORMS=<ReferenceForm bits> only those.
 # Usage: scripts/st-reference.sh [PROGRAMS] [SEED]
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"

@@ -5,6 +5,7 @@
 // mixed types, and indexes far past their arrays.
 #include "OnlineTestSupport.h"
 #include "ProjectFixture.h"
+#include "UserStructureType.h"
 
 #include <online/debug/tests/LadderNetworks.h>
 #include <st/tests/reference/IecEvaluation.h>
@@ -73,13 +74,31 @@ protected:
 
     // The block Calc with `declarations` and `body`, called from Main, started on the simulated
     // PLC; true once the D registers of `expected` hold their values. The registers that differ
-    // when the wait ends are in *wrong, the build's lines and the boxes shown in *shown.
+    // when the wait ends are in *wrong, the build's lines and the boxes shown in *shown. A block
+    // Part<n> (n counts the runs) of its own declarations and body, a function of an INT result
+    // or a function block, is there for Calc to call when `part` is given.
+    struct Part
+    {
+        QString declarations;
+        QString body;
+        bool function;
+    };
     bool runs(const QString &declarations, const QString &body, const std::map<int, qint16> &expected,
-              QStringList *wrong, QStringList *shown, int *errorCode = nullptr)
+              QStringList *wrong, QStringList *shown, int *errorCode = nullptr, const Part *part = nullptr)
     {
         IdeSimulator sim;
         PLC_Project *plc = addPlc(*project, QStringLiteral("PLC_%1").arg(plcs++));
         StandInMainWindow window(project.get());
+        if (part) {
+            ProgramEditorFrame *frame =
+                addBlock(part->function ? plc->getFCs() : plc->getFBs(), QStringLiteral("Part%1").arg(plcs), 1);
+            if (!frame)
+                return false;
+            if (part->function)
+                dynamic_cast<StEditor *>(frame->editor())->setReturnType(PLC_TypeKind::Int);
+            if (!writeStBlock(frame, part->declarations, part->body))
+                return false;
+        }
         ProgramEditorFrame *calc = addBlock(plc->getFBs(), QStringLiteral("Calc"), 1);
         if (!calc || !writeStFunctionBlockCalledFromMain(calc, plc->mainFrame(), 0, body, declarations))
             return false;
@@ -814,44 +833,49 @@ TEST_F(StWidthsOnSimulator, UnsupportedFormsAreToldAtTheirLine)
     }
 }
 
-// Random programs of the compiler's reference, as the locals and body of a block typed into the
-// editors, built by the IDE's build and run on QuorvantisSIM: every variable and array element
-// is compared with the reference's value on the PLC, and an index outside its array raises the
-// operand error. The reference's own test runs many more on the virtual machine.
+// Random programs of the compiler's reference as the body of a block Part, its variables spread
+// over its inputs, outputs, in-outs (bound to Calc's locals), locals, temporaries and the members
+// of a user structure, typed into the editors: a function block whose
+// instance inside Calc is called twice a scan, or (every other program) a function whose result
+// is the number of values that hold. Built by the IDE's build and run on QuorvantisSIM: every
+// variable and array element is compared with the reference's value on the PLC, and an index
+// outside its array raises the operand error. The reference's own test runs many more on the
+// virtual machine.
 TEST_F(StWidthsOnSimulator, RandomProgramsComputeWhatTheReferenceDoes)
 {
-    for (quint64 seed = 1; seed <= 6; ++seed) {
+    // Six programs in the suite; ST_REFERENCE_ROAD_PROGRAMS asks for more.
+    const quint64 programs = qEnvironmentVariableIsSet("ST_REFERENCE_ROAD_PROGRAMS")
+                                 ? quint64(qEnvironmentVariableIntValue("ST_REFERENCE_ROAD_PROGRAMS"))
+                                 : 6;
+    for (quint64 seed = 1; seed <= programs; ++seed) {
         SCOPED_TRACE(seed);
         const ReferenceProgram program = ReferenceGenerator(seed).generate(16);
-        ReferenceState due(program);
-        ASSERT_EQ(IecEvaluation(program).run(&due), IecEvaluation::Outcome::Done);
-        QString body = QStringLiteral("b := a;\n") + program.body();
-        std::map<int, qint16> expected;
-        int reg = 200;
-        for (size_t i = 0; i < program.variables.size(); ++i) {
-            const ReferenceVariable &v = program.variables[i];
-            if (!due.known[i])
-                continue;
-            const qint64 value = due.values[i];
-            const QString literal = v.type == IecType::Bool ? (value ? QStringLiteral("TRUE") : QStringLiteral("FALSE"))
-                                    : value < 0            ? QString::number(value)
-                                                           : QStringLiteral("%1#%2").arg(iec::name(v.type)).arg(value);
-            body += flagInto(reg, QStringLiteral("%1 = %2").arg(v.name, literal));
-            expected[reg++] = 1;
-        }
-        for (size_t n = 0; n < program.arrays.size(); ++n) {
-            const ReferenceArray &a = program.arrays[n];
-            for (qint64 e = a.low; e <= a.high; ++e) {
-                body += QStringLiteral("D%1 := %2[%3];\n").arg(reg).arg(a.name).arg(e);
-                expected[reg++] = qint16(due.arrays[n][size_t(e - a.low)]);
-            }
-        }
-        const QString declarations = kFb1Declarations + QLatin1Char('\n') + program.localDeclarations();
+        const bool function = seed % 2 == 0;
+        const QString name = QStringLiteral("Part%1").arg(plcs + 1);
+        const std::optional<ReferenceBlock> called = program.asBlock(name, function, 200);
+        if (!called)
+            continue; // a second call reaches what the first left open
+        const ReferenceBlock &block = *called;
+        const UserStructureType members(kMembersType, block.members);
+        const Part part{block.declarations, block.body, function};
+        std::map<int, qint16> expected = {{200, qint16(block.checked.size())}, {201, -1}};
+        if (function)
+            expected[202] = qint16(block.checked.size());
+        const QString declarations =
+            kFb1Declarations + QStringLiteral("\nVAR\n") + block.callerLocals + QStringLiteral("END_VAR");
+        const QString calls = QStringLiteral("b := a;\n") + block.callerBody;
         QStringList wrong;
         QStringList shown;
         int operandError = 6706;
-        EXPECT_TRUE(runs(declarations, body, expected, &wrong, &shown, due.operandErrors > 0 ? &operandError : nullptr))
-            << program.body().toStdString() << (wrong + shown).join('\n').toStdString();
+        const bool held = runs(declarations, calls, expected, &wrong, &shown,
+                               block.operandErrors > 0 ? &operandError : nullptr, &part);
+        // The last check that failed, by its number in D201.
+        for (const QString &line : wrong) {
+            if (line.startsWith(QLatin1String("D201 = ")))
+                wrong << QStringLiteral("not ") + block.checked.value(line.mid(7, line.indexOf(QLatin1Char(',')) - 7).toInt());
+        }
+        EXPECT_TRUE(held) << part.declarations.toStdString() << part.body.toStdString()
+                          << (wrong + shown).join('\n').toStdString();
     }
 }
 

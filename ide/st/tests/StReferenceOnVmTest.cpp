@@ -14,6 +14,7 @@
 #include <vm/tests/VmFixture.h>
 
 #include <cstring>
+#include <set>
 
 namespace {
 
@@ -69,8 +70,18 @@ protected:
             if (v.type == IecType::Bool)
                 setBit(Asm::M(v.address), false);
         }
+        for (const ReferenceArray &a : program.arrays) {
+            for (int e = -2; a.type == IecType::Bool && e < a.length() + 2; ++e)
+                setBit(Asm::M(a.address + e), false);
+        }
         scan(1);
         QStringList differ;
+        auto expect = [&](const QString &what, IecType type, qint64 value, qint64 due) {
+            const bool same = type == IecType::Real ? iec::real(value) == iec::real(due) : value == due;
+            if (!same)
+                differ << QStringLiteral("%1 = %2, not %3").arg(what, iec::literalText(type, value),
+                                                                iec::literalText(type, due));
+        };
         for (size_t i = 0; i < program.variables.size(); ++i) {
             const ReferenceVariable &v = program.variables[i];
             if (!due.known[i])
@@ -82,24 +93,49 @@ protected:
                 value = iec::wrap(v.type, quint32(d32(v.address)));
             else
                 value = iec::wrap(v.type, d(v.address));
-            if (value != due.values[i])
-                differ << QStringLiteral("%1 = %2, not %3").arg(v.name).arg(value).arg(due.values[i]);
+            expect(v.name, v.type, value, due.values[i]);
         }
         for (size_t n = 0; n < program.arrays.size(); ++n) {
             const ReferenceArray &a = program.arrays[n];
-            const int length = int(a.high - a.low + 1);
-            for (int e = -2; e < length + 2; ++e) {
-                const qint64 value = qint16(d(a.address + e));
-                const qint64 expected = e >= 0 && e < length ? due.arrays[n][size_t(e)] : 0;
-                if (value != expected)
-                    differ << QStringLiteral("%1 word %2 = %3, not %4").arg(a.name).arg(e).arg(value).arg(expected);
+            for (int e = 0; e < a.length(); ++e)
+                expect(QStringLiteral("%1[%2]").arg(a.name).arg(a.low + e), a.type, element(a, e),
+                       due.arrays[n][size_t(e)]);
+            // Nothing is written beside the array: two words or bits on each side, and the byte
+            // after an odd number of bytes.
+            if (a.type == IecType::Bool) {
+                for (const int e : {-2, -1, a.length(), a.length() + 1}) {
+                    if (bit(Asm::M(a.address + e)))
+                        differ << QStringLiteral("%1: the bit at %2 is set").arg(a.name).arg(e);
+                }
+                continue;
             }
+            for (const int w : {-2, -1, a.words(), a.words() + 1}) {
+                if (d(a.address + w) != 0)
+                    differ << QStringLiteral("%1 word %2 = %3, not 0").arg(a.name).arg(w).arg(d(a.address + w));
+            }
+            if (iec::bits(a.type) == 8 && a.length() % 2 != 0 && (quint16(d(a.address + a.words() - 1)) >> 8) != 0)
+                differ << QStringLiteral("%1: the byte after its last element is written").arg(a.name);
         }
         if (due.operandErrors == 0 && !host.errors.empty())
             differ << QStringLiteral("operation error %1 with every index inside its array").arg(host.errors[0].code);
         if (due.operandErrors > 0 && host.errors.empty())
             differ << QStringLiteral("no operand error for an index outside its array");
         return differ;
+    }
+
+    // Element e of the array as the machine holds it: bytes low first in their words.
+    qint64 element(const ReferenceArray &a, int e)
+    {
+        if (a.type == IecType::Bool)
+            return bit(Asm::M(a.address + e)) ? 1 : 0;
+        switch (iec::bits(a.type)) {
+        case 8:
+            return iec::wrap(a.type, (quint16(d(a.address + e / 2)) >> (8 * (e % 2))) & 0xFF);
+        case 16:
+            return iec::wrap(a.type, d(a.address + e));
+        default:
+            return iec::wrap(a.type, quint32(d32(a.address + 2 * e)));
+        }
     }
 
     // Each program of the seeds; the first failure shrunk to the smallest program that fails.
@@ -135,6 +171,131 @@ protected:
 TEST_F(StReferenceOnVm, RandomProgramsComputeWhatTheReferenceDoes)
 {
     runSeeds(1, 500);
+}
+
+// Statements the generator tried that hold a form no type of the language takes (a BOOL beside a
+// number, a bit operation of an integer, arithmetic of a bit string, a narrowing without a
+// conversion, REAL beside an integer, a constant past its type, a FOR step wider than its
+// counter, ...): the build refuses each at its own line, the program's last.
+TEST_F(StReferenceOnVm, FormsNoTypeTakesAreRefusedAtTheirLine)
+{
+    int refused = 0;
+    for (quint64 seed = 1; seed <= 300; ++seed) {
+        ReferenceGenerator generator(seed);
+        generator.generate(kStatements);
+        for (const ReferenceProgram &program : generator.refusals()) {
+            const QString line = QStringLiteral("line: %1").arg(program.statements.size());
+            const QStringList failed =
+                load(program.declarations(), program.body(), program.firstRegister(), program.lastRegister());
+            const bool atItsLine = !failed.isEmpty() && failed.first() == QLatin1String("refused:")
+                                   && !failed.filter(line).isEmpty();
+            EXPECT_TRUE(atItsLine) << "seed " << seed << ": "
+                                   << program.statementText(program.statements.back()).toStdString() << "\n"
+                                   << failed.join('\n').toStdString();
+            ++refused;
+        }
+    }
+    EXPECT_GT(refused, 0);
+}
+
+namespace {
+
+// What a program's text holds: its statements' kinds, the functions, operators and conversions
+// of its expressions, the types of its variables and arrays and the sections they are declared in.
+void collectForms(const ExpressionPtr &e, const ReferenceProgram &p, std::set<QString> *forms)
+{
+    if (!e)
+        return;
+    switch (e->kind) {
+    case ReferenceExpression::Call:
+    case ReferenceExpression::Shift:
+    case ReferenceExpression::Binary:
+        forms->insert(e->op);
+        break;
+    case ReferenceExpression::Negate:
+        forms->insert(QStringLiteral("unary minus"));
+        break;
+    case ReferenceExpression::Conversion:
+        forms->insert(QStringLiteral("%1_TO_%2").arg(iec::name(e->type), iec::name(e->target)));
+        break;
+    case ReferenceExpression::Literal:
+        forms->insert(QStringLiteral("literal %1").arg(iec::name(e->type)));
+        break;
+    default:
+        break;
+    }
+    for (const ExpressionPtr &a : e->args)
+        collectForms(a, p, forms);
+}
+
+} // namespace
+
+// The generator makes every place and form it is meant to, with no form left out: a form that
+// goes missing from its programs goes untested.
+TEST(ReferenceGenerator, MakesEveryPlaceAndForm)
+{
+    std::set<QString> forms;
+    unsigned met = 0;
+    unsigned refusedFor = 0;
+    for (quint64 seed = 1; seed <= 300; ++seed) {
+        ReferenceGenerator generator(seed, 0);
+        const ReferenceProgram program = generator.generate(kStatements);
+        ReferenceState state(program);
+        ASSERT_EQ(IecEvaluation(program).run(&state), IecEvaluation::Outcome::Done);
+        met |= state.forms;
+        for (const ReferenceProgram &refused : generator.refusals()) {
+            ReferenceState trial(refused);
+            IecEvaluation(refused).run(&trial);
+            refusedFor |= trial.forms;
+        }
+        for (const ReferenceVariable &v : program.variables)
+            forms.insert(v.section + QLatin1Char(' ') + iec::name(v.type));
+        for (const ReferenceArray &a : program.arrays)
+            forms.insert(QStringLiteral("ARRAY OF %1, %2 elements").arg(iec::name(a.type), a.length() % 2 ? "odd" : "even"));
+        if (program.arraysFirst)
+            forms.insert(QStringLiteral("arrays first"));
+        for (const ReferenceStatement &s : program.statements) {
+            const char *kinds[] = {"assign", "IF", "FOR", "array write", "array read", "CASE", "WHILE", "REPEAT"};
+            forms.insert(QLatin1String(kinds[s.kind]));
+            for (const ExpressionPtr &e : {s.value, s.to, s.step, s.index})
+                collectForms(e, program, &forms);
+            if (s.kind == ReferenceStatement::Case)
+                forms.insert(s.hasElse ? QStringLiteral("CASE ELSE") : QStringLiteral("CASE without ELSE"));
+            if (s.kind == ReferenceStatement::ForLoop && s.step && s.step->kind == ReferenceExpression::Variable) {
+                const IecType step = program.variables[size_t(s.step->variable)].type;
+                const IecType counter = program.variables[size_t(s.counter)].type;
+                forms.insert(step == counter ? QStringLiteral("FOR step of the counter's type")
+                                             : QStringLiteral("FOR step of another type"));
+            }
+            if ((s.kind == ReferenceStatement::ForLoop || s.kind == ReferenceStatement::While
+                 || s.kind == ReferenceStatement::Repeat) && s.exitAfter < 40)
+                forms.insert(QStringLiteral("EXIT"));
+        }
+    }
+    std::vector<QString> due = {"assign", "IF", "FOR", "array write", "array read", "CASE", "WHILE", "REPEAT",
+                                "CASE ELSE", "CASE without ELSE", "EXIT", "FOR step of the counter's type",
+                                "FOR step of another type", "arrays first", "unary minus", "literal REAL",
+                                "MAX", "MIN", "LIMIT", "SEL", "MUX", "MOVE", "ABS", "SHL", "SHR", "ROL", "ROR",
+                                "+", "-", "*", "/", "MOD", "AND", "OR", "XOR", "<", "<=", ">", ">=", "=", "<>",
+                                "INT_TO_REAL", "REAL_TO_DINT", "BOOL_TO_INT", "SINT_TO_BYTE"};
+    for (const IecType type : iec::kElementTypes) {
+        for (const char *length : {"odd", "even"})
+            due.push_back(QStringLiteral("ARRAY OF %1, %2 elements").arg(iec::name(type), QLatin1String(length)));
+        for (const char *section : {"VAR", "VAR_TEMP", "VAR_OUTPUT", "VAR_INPUT", "VAR_IN_OUT", "STRUCT"})
+            due.push_back(QLatin1String(section) + QLatin1Char(' ') + iec::name(type));
+    }
+    for (const QString &form : due)
+        EXPECT_TRUE(forms.count(form)) << form.toStdString();
+    // Every form a statement may meet, those awaiting mends included, and every reason of a refusal.
+    using F = ReferenceForm;
+    for (const F form : {F::ByteArrayLastElementByVariableIndex, F::UnsignedCounterFallingStep, F::Selection,
+                         F::UnsignedNegation, F::ReadOutsideBitOrByteArray, F::BoolArrayElementByVariableIndex,
+                         F::MoveFunction, F::AbsOfUnsignedOrConstant, F::ConstantConvertedToReal})
+        EXPECT_NE(met & unsigned(form), 0u) << "form " << unsigned(form);
+    for (const F reason : {F::RefusedBoolMix, F::RefusedBitOperand, F::RefusedArithmeticOperand,
+                           F::RefusedNoCommonType, F::RefusedNarrowing, F::RefusedRealMix, F::RefusedSelection,
+                           F::RefusedConstant, F::RefusedCondition, F::RefusedWiderStep})
+        EXPECT_NE(refusedFor & unsigned(reason), 0u) << "refusal " << unsigned(reason);
 }
 
 // New seeds, run by scripts/st-reference.sh only: ST_REFERENCE_SEED and ST_REFERENCE_PROGRAMS

@@ -14,6 +14,11 @@
 #include <project/ProjectToolPaths.h>
 #include <project/SubsManager.h>
 #include <st/forms/StEditVarForm.h>
+#include <st/tests/reference/IecEvaluation.h>
+#include <st/tests/reference/ReferenceGenerator.h>
+#include <st/tests/reference/ReferenceShrinker.h>
+#include <plcmodel/PLC_TypeKind.h>
+#include <project/tests/UserStructureType.h>
 #include <variables/panel/FBVarEditForm.h>
 
 namespace {
@@ -199,6 +204,26 @@ protected:
         registerLadderEditor();
     }
     static void TearDownTestSuite() { StFormsEnv::clearCatalogue(); }
+
+    // The PLC's build loaded as the firmware loads a download, set running with SM0 on; false
+    // when the configuration or the code is not taken.
+    bool loadBuilt(const StFormsEnv &env)
+    {
+        storeFile("ProgCfg", env.plc->writeProgCfg().toUtf8());
+        ConfigLoader loader(ctx.get());
+        RetainedImage retained;
+        LocalBusConfig localBus;
+        loader.retained = &retained;
+        loader.localBus = &localBus;
+        if (!loader.parsingProgramConfig())
+            return false;
+        storeFile("APP", env.plc->codeWords);
+        if (!reloadProgram(*ctx))
+            return false;
+        setState(*ctx, PlcRun);
+        plcBitSet(Device::sm(0));
+        return true;
+    }
 };
 
 TEST_F(StProjectRun, FunctionBlockComputesItsOutputOnThePlc)
@@ -206,23 +231,99 @@ TEST_F(StProjectRun, FunctionBlockComputesItsOutputOnThePlc)
     StFormsEnv env;
     ASSERT_NE(buildFb1CalledFromMain(env), nullptr);
     ASSERT_FALSE(HasFailure());
-    storeFile("ProgCfg", env.plc->writeProgCfg().toUtf8());
-    ConfigLoader loader(ctx.get());
-    RetainedImage retained;
-    LocalBusConfig localBus;
-    loader.retained = &retained;
-    loader.localBus = &localBus;
-    ASSERT_TRUE(loader.parsingProgramConfig()) << diagnosis().join('\n').toStdString();
-    storeFile("APP", env.plc->codeWords);
-    ASSERT_TRUE(reloadProgram(*ctx));
-    setState(*ctx, PlcRun);
-    plcBitSet(Device::sm(0));
+    ASSERT_TRUE(loadBuilt(env)) << diagnosis().join('\n').toStdString();
     plcWriteU16(Device::dOffset(0), 5);
     vmRunScan(*ctx, ctx->programBegin);
     EXPECT_EQ(plcReadU16(Device::dOffset(1)), 11) << diagnosis().join('\n').toStdString();
     plcWriteU16(Device::dOffset(0), 500);
     vmRunScan(*ctx, ctx->programBegin);
     EXPECT_EQ(plcReadU16(Device::dOffset(1)), 0);
+}
+
+// The reference's random programs as blocks of their own, their variables spread over the block's
+// inputs, outputs, in-outs, locals and temporaries: a function block whose instance FB1 calls twice
+// a scan, or a function whose result FB1 keeps. Built with the whole PLC from the ladder Main,
+// loaded by the firmware and scanned once: the checks count the values that hold, and an index
+// outside its array raises the operand error. The first program that differs is shrunk to the
+// smallest that still does. QuorvantisSIM's road runs a few of the same;
+// ST_REFERENCE_BLOCK_PROGRAMS and ST_REFERENCE_BLOCK_SEED ask for others.
+class ReferenceAsBlocks : public StProjectRun
+{
+protected:
+    // What differs after one scan of the program as a block; empty when all agree.
+    QStringList differences(const ReferenceProgram &program, bool function)
+    {
+        const std::optional<ReferenceBlock> called = program.asBlock(QStringLiteral("Part"), function, 200);
+        if (!called)
+            return {QStringLiteral("the reference gives the calls no result")};
+        const ReferenceBlock &block = *called;
+        const UserStructureType members(kMembersType, block.members);
+        StFormsEnv env;
+        StEditor *part = env.addBlock(function ? 4 : 3, QStringLiteral("Part"));
+        if (!part)
+            return {QStringLiteral("no block")};
+        if (function)
+            part->setReturnType(PLC_TypeKind::Int);
+        part->varEditForm()->setDeclarationText(block.declarations);
+        if (!part->varEditForm()->textForm()->parseDeclarations(true))
+            return {QStringLiteral("declarations refused")};
+        part->editForm()->setTextSilently(block.body);
+        if (!placeFb1InMain(env, QStringLiteral("\nVAR\n") + block.callerLocals + QStringLiteral("END_VAR"),
+                            QStringLiteral("b := a;\n") + block.callerBody))
+            return {QStringLiteral("no call")};
+        if (env.plc->convert() != QString())
+            return QStringList{QStringLiteral("the build refuses the program")} + env.messages;
+        if (!loadBuilt(env))
+            return QStringList{QStringLiteral("not loaded")} + diagnosis();
+        for (int reg = 200; reg <= 202; ++reg)
+            plcWriteU16(Device::dOffset(reg), 0);
+        plcWriteU16(Device::sdOffset(Device::SD_ErrorCode), 0);
+        vmRunScan(*ctx, ctx->programBegin);
+        const int held = qint16(plcReadU16(Device::dOffset(200)));
+        const int last = qint16(plcReadU16(Device::dOffset(201)));
+        const int result = qint16(plcReadU16(Device::dOffset(202)));
+        const int error = plcReadU16(Device::sdOffset(Device::SD_ErrorCode));
+        const int dueError = block.operandErrors > 0 ? 6706 : 0;
+        QStringList differ;
+        if (held != block.checked.size() || last != -1)
+            differ << QStringLiteral("%1 of %2 values hold; not %3").arg(held).arg(block.checked.size())
+                          .arg(block.checked.value(last));
+        if (function && result != block.checked.size())
+            differ << QStringLiteral("the function's result is %1, not %2").arg(result).arg(block.checked.size());
+        if (error != dueError)
+            differ << QStringLiteral("SD67 = %1, not %2").arg(error).arg(dueError);
+        return differ;
+    }
+};
+
+TEST_F(ReferenceAsBlocks, ComputeWhatTheReferenceDoes)
+{
+    const quint64 programs = qEnvironmentVariableIsSet("ST_REFERENCE_BLOCK_PROGRAMS")
+                                 ? quint64(qEnvironmentVariableIntValue("ST_REFERENCE_BLOCK_PROGRAMS"))
+                                 : 40;
+    const quint64 first = quint64(qEnvironmentVariableIntValue("ST_REFERENCE_BLOCK_SEED")) + 1;
+    int failed = 0;
+    for (quint64 seed = first; seed < first + programs; ++seed) {
+        const ReferenceProgram program = ReferenceGenerator(seed).generate(16);
+        const bool function = seed % 2 == 0;
+        if (!program.asBlock(QStringLiteral("Part"), function, 200))
+            continue; // a second call reaches what the first left open
+        const QStringList differ = differences(program, function);
+        if (differ.isEmpty())
+            continue;
+        ADD_FAILURE() << "seed " << seed << ": " << differ.mid(0, 3).join("; ").toStdString();
+        if (failed++ == 0) {
+            const ReferenceProgram smallest = ReferenceShrinker::shrink(
+                program, [&](const ReferenceProgram &p) {
+                    return p.asBlock(QStringLiteral("Part"), function, 200) && !differences(p, function).isEmpty();
+                });
+            ADD_FAILURE() << "seed " << seed << ": the smallest failing program:\n"
+                          << smallest.localDeclarations().toStdString()
+                          << smallest.body().toStdString() << "\n"
+                          << differences(smallest, function).join('\n').toStdString();
+        }
+    }
+    EXPECT_EQ(failed, 0) << failed << " of " << programs << " programs differ";
 }
 
 } // namespace

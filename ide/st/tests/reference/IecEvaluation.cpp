@@ -1,5 +1,8 @@
 #include "IecEvaluation.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 using Outcome = IecEvaluation::Outcome;
@@ -9,6 +12,13 @@ std::optional<Value> fail(Outcome *why, Outcome outcome = Outcome::Undefined)
 {
     *why = outcome;
     return std::nullopt;
+}
+
+// A form no type of the language takes: the build refuses it.
+std::optional<Value> refuse(Outcome *why, const ReferenceState &state, ReferenceForm reason)
+{
+    state.forms |= unsigned(reason);
+    return fail(why, Outcome::Refused);
 }
 
 quint64 maskOf(IecType type)
@@ -67,6 +77,56 @@ std::optional<qint64> arithmetic(const QString &op, qint64 a, qint64 b)
     return op == QLatin1String("/") ? a / b : a % b;
 }
 
+// A literal, or an expression of literals alone, which the build may fold.
+bool constantAlone(const ExpressionPtr &e)
+{
+    if (e->kind == ReferenceExpression::Literal)
+        return true;
+    if (e->kind == ReferenceExpression::Variable)
+        return false;
+    return std::all_of(e->args.begin(), e->args.end(), constantAlone);
+}
+
+// REAL operands on both sides, computed in single precision; a result that is no finite
+// number has no value.
+std::optional<Value> realBinary(const QString &op, const Value &l, const Value &r, const ReferenceState &state,
+                                Outcome *why)
+{
+    if (l.type != IecType::Real || r.type != IecType::Real)
+        return refuse(why, state, ReferenceForm::RefusedRealMix);
+    const float a = iec::real(l.value);
+    const float b = iec::real(r.value);
+    if (isComparison(op)) {
+        const double size = std::max({1.0, std::fabs(double(a)), std::fabs(double(b))});
+        if ((op == QLatin1String("=") || op == QLatin1String("<>")) && a != b
+            && std::fabs(double(a) - double(b)) <= 4e-6 * size)
+            state.forms |= unsigned(ReferenceForm::RealEqualityOfNearValues);
+        const bool holds = op == QLatin1String("=")    ? a == b
+                           : op == QLatin1String("<>") ? a != b
+                           : op == QLatin1String("<")  ? a < b
+                           : op == QLatin1String(">")  ? a > b
+                           : op == QLatin1String("<=") ? a <= b
+                                                       : a >= b;
+        return Value{holds ? 1 : 0, IecType::Bool};
+    }
+    float result = 0;
+    if (op == QLatin1String("+"))
+        result = a + b;
+    else if (op == QLatin1String("-"))
+        result = a - b;
+    else if (op == QLatin1String("*"))
+        result = a * b;
+    else if (op == QLatin1String("/") && b != 0)
+        result = a / b;
+    else if (op == QLatin1String("/"))
+        return fail(why);
+    else
+        return refuse(why, state, ReferenceForm::RefusedRealMix);
+    if (!std::isfinite(result))
+        return fail(why);
+    return Value{iec::ofReal(result), IecType::Real};
+}
+
 } // namespace
 
 ReferenceState::ReferenceState(const ReferenceProgram &program)
@@ -86,6 +146,22 @@ IecEvaluation::Outcome IecEvaluation::run(ReferenceState *state) const
     return Outcome::Done;
 }
 
+IecEvaluation::Outcome IecEvaluation::runCalls(ReferenceState *state, int calls) const
+{
+    for (int call = 0; call < calls; ++call) {
+        for (size_t i = 0; i < m_program.variables.size(); ++i) {
+            if (m_program.variables[i].section == QLatin1String("VAR_TEMP")) {
+                state->values[i] = 0;
+                state->known[i] = true;
+            }
+        }
+        const Outcome outcome = run(state);
+        if (outcome != Outcome::Done)
+            return outcome;
+    }
+    return Outcome::Done;
+}
+
 std::optional<Value> IecEvaluation::evaluate(const ExpressionPtr &expression, IecType context,
                                              const ReferenceState &state, Outcome *why) const
 {
@@ -97,18 +173,10 @@ std::optional<Value> IecEvaluation::evaluate(const ExpressionPtr &expression, Ie
         return Value{state.values[size_t(e.variable)], m_program.variables[size_t(e.variable)].type};
     case ReferenceExpression::Literal:
         if (e.type != IecType::Untyped && !iec::holds(e.type, e.value))
-            return fail(why, Outcome::Refused);
+            return refuse(why, state, ReferenceForm::RefusedConstant);
         return Value{e.value, e.type};
-    case ReferenceExpression::Negate: {
-        const std::optional<Value> a = evaluate(e.args[0], IecType::Untyped, state, why);
-        if (!a)
-            return a;
-        if (a->type == IecType::Untyped)
-            return Value{-a->value, IecType::Untyped};
-        if (!iec::isSigned(a->type))
-            return fail(why);
-        return Value{iec::wrap(a->type, -a->value), a->type};
-    }
+    case ReferenceExpression::Negate:
+        return negation(e, state, why);
     case ReferenceExpression::Not: {
         const std::optional<Value> a = evaluate(e.args[0], context, state, why);
         if (!a)
@@ -117,7 +185,7 @@ std::optional<Value> IecEvaluation::evaluate(const ExpressionPtr &expression, Ie
             return Value{a->value ? 0 : 1, IecType::Bool};
         const IecType type = a->type == IecType::Untyped ? context : a->type;
         if (!iec::isBitString(type) || type == IecType::Bool || !iec::holds(type, a->value))
-            return fail(why);
+            return refuse(why, state, ReferenceForm::RefusedBitOperand);
         return Value{qint64(~quint64(a->value) & maskOf(type)), type};
     }
     case ReferenceExpression::Binary:
@@ -126,8 +194,150 @@ std::optional<Value> IecEvaluation::evaluate(const ExpressionPtr &expression, Ie
         return shift(e, context, state, why);
     case ReferenceExpression::Conversion:
         return conversion(e, state, why);
+    case ReferenceExpression::Call:
+        return call(e, state, why);
     }
     return fail(why);
+}
+
+std::optional<Value> IecEvaluation::negation(const ReferenceExpression &e, const ReferenceState &state,
+                                             Outcome *why) const
+{
+    const std::optional<Value> a = evaluate(e.args[0], IecType::Untyped, state, why);
+    if (!a)
+        return a;
+    if (a->type == IecType::Untyped)
+        return Value{-a->value, IecType::Untyped};
+    if (a->type == IecType::Real)
+        return Value{iec::ofReal(-iec::real(a->value)), IecType::Real};
+    if (a->type == IecType::Bool || iec::isBitString(a->type))
+        return refuse(why, state, ReferenceForm::RefusedArithmeticOperand);
+    if (!iec::isSigned(a->type))
+        state.forms |= unsigned(ReferenceForm::UnsignedNegation);
+    return Value{iec::wrap(a->type, -a->value), a->type};
+}
+
+namespace {
+
+// The type every operand of a selection is read in; none where no type holds them all.
+std::optional<IecType> selectionType(const std::vector<Value> &operands)
+{
+    std::optional<IecType> typed;
+    bool real = false;
+    bool boolean = false;
+    bool bits = false;
+    qint64 low = INT64_MAX;
+    qint64 high = INT64_MIN;
+    int bitWidth = 0;
+    for (const Value &v : operands) {
+        real |= v.type == IecType::Real;
+        boolean |= v.type == IecType::Bool;
+        if (v.type == IecType::Untyped) {
+            low = std::min(low, v.value);
+            high = std::max(high, v.value);
+            continue;
+        }
+        typed = v.type;
+        if (iec::isInteger(v.type)) {
+            bits |= iec::isBitString(v.type);
+            bitWidth = std::max(bitWidth, iec::bits(v.type));
+            low = std::min(low, iec::low(v.type));
+            high = std::max(high, iec::high(v.type));
+        }
+    }
+    for (const Value &v : operands) {
+        if (v.type != *typed && (real || boolean))
+            return std::nullopt;
+        if (bits && v.type != IecType::Untyped && !iec::isBitString(v.type))
+            return std::nullopt;
+    }
+    if (real || boolean)
+        return typed;
+    if (bits) {
+        for (const IecType type : iec::kIntegerTypes) {
+            if (iec::isBitString(type) && iec::bits(type) == bitWidth && iec::holds(type, low) && iec::holds(type, high))
+                return type;
+        }
+        return std::nullopt;
+    }
+    return iec::commonArithmeticType(low, high, low, high);
+}
+
+bool less(const IecEvaluation::Value &a, const IecEvaluation::Value &b)
+{
+    if (a.type == IecType::Real)
+        return iec::real(a.value) < iec::real(b.value);
+    return a.value < b.value;
+}
+
+} // namespace
+
+std::optional<Value> IecEvaluation::call(const ReferenceExpression &e, const ReferenceState &state, Outcome *why) const
+{
+    std::vector<Value> args;
+    for (const ExpressionPtr &a : e.args) {
+        const std::optional<Value> v = evaluate(a, IecType::Untyped, state, why);
+        if (!v)
+            return v;
+        args.push_back(*v);
+    }
+    if (e.op == QLatin1String("MOVE")) {
+        state.forms |= unsigned(ReferenceForm::MoveFunction);
+        return args[0];
+    }
+    if (e.op == QLatin1String("ABS")) {
+        const Value &a = args[0];
+        if (iec::isInteger(a.type) && (constantAlone(e.args[0]) || !iec::isSigned(a.type)))
+            state.forms |= unsigned(ReferenceForm::AbsOfUnsignedOrConstant);
+        if (a.type == IecType::Real)
+            return Value{iec::ofReal(std::fabs(iec::real(a.value))), IecType::Real};
+        if (a.type == IecType::Bool || (a.type != IecType::Untyped && iec::isBitString(a.type)))
+            return refuse(why, state, ReferenceForm::RefusedArithmeticOperand);
+        if (a.type != IecType::Untyped && -a.value > iec::high(a.type))
+            return fail(why);
+        return Value{std::abs(a.value), a.type};
+    }
+    // The selector of SEL and MUX is no operand of the selection.
+    const bool selects = e.op == QLatin1String("SEL") || e.op == QLatin1String("MUX");
+    const std::vector<Value> operands(args.begin() + (selects ? 1 : 0), args.end());
+    const std::optional<IecType> type = selectionType(operands);
+    if (!type)
+        return refuse(why, state, ReferenceForm::RefusedSelection);
+    state.forms |= unsigned(ReferenceForm::Selection);
+    for (const Value &v : operands) {
+        if (v.type == IecType::Untyped && !iec::holds(*type, v.value))
+            return refuse(why, state, ReferenceForm::RefusedSelection);
+    }
+    auto as = [&](const Value &v) { return Value{v.value, *type}; };
+    if (e.op == QLatin1String("SEL")) {
+        if (args[0].type != IecType::Bool)
+            return refuse(why, state, ReferenceForm::RefusedSelection);
+        return as(args[args[0].value ? 2 : 1]);
+    }
+    if (e.op == QLatin1String("MUX")) {
+        const Value &k = args[0];
+        if (!iec::isInteger(k.type))
+            return refuse(why, state, ReferenceForm::RefusedSelection);
+        if (k.value < 0 || k.value >= qint64(operands.size()))
+            return fail(why);
+        return as(operands[size_t(k.value)]);
+    }
+    if (*type == IecType::Bool)
+        return fail(why);
+    if (e.op == QLatin1String("LIMIT")) {
+        const Value &low = operands[0];
+        const Value &in = operands[1];
+        const Value &high = operands[2];
+        if (less(high, low))
+            return fail(why);
+        return as(less(in, low) ? low : less(high, in) ? high : in);
+    }
+    Value best = operands[0];
+    for (const Value &v : operands) {
+        if (e.op == QLatin1String("MAX") ? less(best, v) : less(v, best))
+            best = v;
+    }
+    return as(best);
 }
 
 std::optional<Value> IecEvaluation::binary(const ReferenceExpression &e, IecType context, const ReferenceState &state,
@@ -143,10 +353,14 @@ std::optional<Value> IecEvaluation::binary(const ReferenceExpression &e, IecType
     const bool boolL = l->type == IecType::Bool;
     const bool boolR = r->type == IecType::Bool;
     if (boolL != boolR)
-        return fail(why);
+        return refuse(why, state, ReferenceForm::RefusedBoolMix);
+    if (l->type == IecType::Real || r->type == IecType::Real) {
+        if (constantAlone(e.args[0]) && constantAlone(e.args[1]))
+            state.forms |= unsigned(ReferenceForm::RealConstantArithmetic);
+        return realBinary(e.op, *l, *r, state, why);
+    }
     if (isComparison(e.op)) {
-        if (boolL && e.op != QLatin1String("=") && e.op != QLatin1String("<>"))
-            return fail(why);
+        // FALSE is less than TRUE.
         return Value{compare(e.op, l->value, r->value) ? 1 : 0, IecType::Bool};
     }
     if (bits) {
@@ -157,27 +371,28 @@ std::optional<Value> IecEvaluation::binary(const ReferenceExpression &e, IecType
         IecType type = l->type == IecType::Untyped ? r->type : l->type;
         if (r->type != IecType::Untyped && iec::bits(r->type) > iec::bits(type))
             type = r->type;
-        if (!iec::isBitString(type) || !iec::holds(type, l->value) || !iec::holds(type, r->value)
-            || (l->type != IecType::Untyped && !iec::isBitString(l->type))
+        if (!iec::isBitString(type) || (l->type != IecType::Untyped && !iec::isBitString(l->type))
             || (r->type != IecType::Untyped && !iec::isBitString(r->type)))
-            return fail(why);
+            return refuse(why, state, ReferenceForm::RefusedBitOperand);
+        if (!iec::holds(type, l->value) || !iec::holds(type, r->value))
+            return refuse(why, state, ReferenceForm::RefusedBitOperand);
         return Value{bitwise(e.op, l->value, r->value), type};
     }
     if (boolL || (l->type != IecType::Untyped && iec::isBitString(l->type))
         || (r->type != IecType::Untyped && iec::isBitString(r->type)))
-        return fail(why);
+        return refuse(why, state, ReferenceForm::RefusedArithmeticOperand);
     if (l->type == IecType::Untyped && r->type == IecType::Untyped) {
         // The machine holds no constant past 32 bits: the build refuses one computed.
         const std::optional<qint64> exact = arithmetic(e.op, l->value, r->value);
         if (!exact || *exact < iec::low(IecType::Dint) || *exact > iec::high(IecType::Udint))
-            return fail(why, Outcome::Refused);
+            return refuse(why, state, ReferenceForm::RefusedConstant);
         return Value{*exact, IecType::Untyped};
     }
     auto lowOf = [](const Value &v) { return v.type == IecType::Untyped ? v.value : iec::low(v.type); };
     auto highOf = [](const Value &v) { return v.type == IecType::Untyped ? v.value : iec::high(v.type); };
     const std::optional<IecType> common = iec::commonArithmeticType(lowOf(*l), highOf(*l), lowOf(*r), highOf(*r));
     if (!common)
-        return fail(why);
+        return refuse(why, state, ReferenceForm::RefusedNoCommonType);
     const std::optional<qint64> exact = arithmetic(e.op, l->value, r->value);
     if (!exact) {
         // Only the one quotient past the type wraps; a division by zero has no value.
@@ -198,8 +413,12 @@ std::optional<Value> IecEvaluation::shift(const ReferenceExpression &e, IecType 
     if (!count)
         return count;
     const IecType type = in->type == IecType::Untyped ? context : in->type;
-    if (type == IecType::Untyped || type == IecType::Bool || !iec::isBitString(type) || !iec::holds(type, in->value)
-        || count->type == IecType::Bool || count->value < 0)
+    if (type == IecType::Untyped || type == IecType::Bool || !iec::isBitString(type) || count->type == IecType::Bool
+        || count->type == IecType::Real)
+        return refuse(why, state, ReferenceForm::RefusedBitOperand);
+    if (!iec::holds(type, in->value))
+        return refuse(why, state, ReferenceForm::RefusedBitOperand);
+    if (count->value < 0)
         return fail(why);
     const int width = iec::bits(type);
     const quint64 value = quint64(in->value);
@@ -222,10 +441,28 @@ std::optional<Value> IecEvaluation::conversion(const ReferenceExpression &e, con
     const std::optional<Value> a = evaluate(e.args[0], e.type, state, why);
     if (!a)
         return a;
+    if (e.type == IecType::Real) {
+        if (a->type != IecType::Real || iec::isBitString(e.target) || e.target == IecType::Bool)
+            return refuse(why, state, ReferenceForm::RefusedNarrowing);
+        const double rounded = std::round(double(iec::real(a->value)));
+        if (e.target == IecType::Real)
+            return *a;
+        if (rounded < double(iec::low(e.target)) || rounded > double(iec::high(e.target)))
+            return fail(why);
+        return Value{qint64(rounded), e.target};
+    }
     if (a->type == IecType::Untyped ? !iec::holds(e.type, a->value) : !iec::widensTo(a->type, e.type))
-        return fail(why);
+        return refuse(why, state, a->type == IecType::Untyped ? ReferenceForm::RefusedConstant
+                                                              : ReferenceForm::RefusedNarrowing);
     if (e.target == IecType::Bool)
         return Value{a->value != 0 ? 1 : 0, IecType::Bool};
+    if (e.target == IecType::Real) {
+        if (e.type == IecType::Bool || iec::isBitString(e.type))
+            return refuse(why, state, ReferenceForm::RefusedNarrowing);
+        if (a->type == IecType::Untyped)
+            state.forms |= unsigned(ReferenceForm::ConstantConvertedToReal);
+        return Value{iec::ofReal(float(a->value)), IecType::Real};
+    }
     return Value{iec::wrap(e.target, a->value), e.target};
 }
 
@@ -236,14 +473,23 @@ std::optional<qint64> IecEvaluation::assigned(const ExpressionPtr &expression, I
     if (!v)
         return std::nullopt;
     if (v->type == IecType::Untyped) {
+        if (type == IecType::Real) {
+            refuse(why, state, ReferenceForm::RefusedRealMix);
+            return std::nullopt;
+        }
         if (type == IecType::Bool || !iec::holds(type, v->value)) {
-            *why = Outcome::Refused;
+            if (expression->kind == ReferenceExpression::Negate)
+                state.forms |= unsigned(ReferenceForm::NegatedConstantPastItsPlace);
+            refuse(why, state, ReferenceForm::RefusedConstant);
             return std::nullopt;
         }
         return v->value;
     }
     if (!iec::widensTo(v->type, type)) {
-        *why = Outcome::Undefined;
+        refuse(why, state,
+               v->type == IecType::Bool || type == IecType::Bool ? ReferenceForm::RefusedBoolMix
+               : v->type == IecType::Real || type == IecType::Real ? ReferenceForm::RefusedRealMix
+                                                                   : ReferenceForm::RefusedNarrowing);
         return std::nullopt;
     }
     return v->value;
@@ -265,10 +511,17 @@ IecEvaluation::Outcome IecEvaluation::execute(const ReferenceStatement &s, Refer
                 why = Outcome::Undefined;
             return nullptr;
         }
+        if (a.type == IecType::Bool && s.index->kind != ReferenceExpression::Literal)
+            state->forms |= unsigned(ReferenceForm::BoolArrayElementByVariableIndex);
         if (index->value < a.low || index->value > a.high) {
+            if (a.type == IecType::Bool || iec::bits(a.type) == 8)
+                state->forms |= unsigned(ReferenceForm::ReadOutsideBitOrByteArray);
             ++state->operandErrors;
             return slot;
         }
+        if (iec::bits(a.type) == 8 && a.length() % 2 == 0 && index->value == a.high
+            && s.index->kind != ReferenceExpression::Literal)
+            state->forms |= unsigned(ReferenceForm::ByteArrayLastElementByVariableIndex);
         return &state->arrays[size_t(s.array)][size_t(index->value - a.low)];
     };
     switch (s.kind) {
@@ -283,15 +536,17 @@ IecEvaluation::Outcome IecEvaluation::execute(const ReferenceStatement &s, Refer
         const std::optional<Value> c = evaluate(s.value, IecType::Untyped, *state, &why);
         if (!c)
             return why;
-        if (c->type != IecType::Bool)
-            return Outcome::Undefined;
+        if (c->type != IecType::Bool) {
+            refuse(&why, *state, ReferenceForm::RefusedCondition);
+            return why;
+        }
         set(s.target, c->value ? 1 : 2);
         return Outcome::Done;
     }
     case ReferenceStatement::ForLoop:
         return forLoop(s, state);
     case ReferenceStatement::ArrayWrite: {
-        const std::optional<qint64> v = assigned(s.value, IecType::Int, *state, &why);
+        const std::optional<qint64> v = assigned(s.value, m_program.arrays[size_t(s.array)].type, *state, &why);
         if (!v)
             return why;
         qint64 nowhere = 0;
@@ -302,15 +557,105 @@ IecEvaluation::Outcome IecEvaluation::execute(const ReferenceStatement &s, Refer
         return Outcome::Done;
     }
     case ReferenceStatement::ArrayRead: {
-        qint64 kept = -7;
+        qint64 kept = ReferenceProgram::untouched(m_program.arrays[size_t(s.array)].type);
         const qint64 *slot = element(&kept);
         if (!slot)
             return why;
         set(s.target, *slot);
         return Outcome::Done;
     }
+    case ReferenceStatement::Case:
+        return caseOf(s, state);
+    case ReferenceStatement::While:
+    case ReferenceStatement::Repeat:
+        return conditionalLoop(s, state);
     }
     return Outcome::Undefined;
+}
+
+std::optional<bool> IecEvaluation::truth(const ExpressionPtr &condition, const ReferenceState &state,
+                                         Outcome *why) const
+{
+    const std::optional<Value> c = evaluate(condition, IecType::Untyped, state, why);
+    if (!c)
+        return std::nullopt;
+    if (c->type != IecType::Bool) {
+        refuse(why, state, ReferenceForm::RefusedCondition);
+        return std::nullopt;
+    }
+    return c->value != 0;
+}
+
+// The first branch with a label that holds the selector's value, else the ELSE branch, else
+// none: the target keeps its value. Labels outside the selector's type have no meaning.
+IecEvaluation::Outcome IecEvaluation::caseOf(const ReferenceStatement &s, ReferenceState *state) const
+{
+    Outcome why = Outcome::Done;
+    const std::optional<Value> selector = evaluate(s.value, IecType::Untyped, *state, &why);
+    if (!selector)
+        return why;
+    if (!iec::isInteger(selector->type) || selector->type == IecType::Untyped) {
+        refuse(&why, *state, ReferenceForm::RefusedCondition);
+        return why;
+    }
+    int taken = s.hasElse ? int(s.labels.size()) + 1 : 0;
+    for (size_t b = s.labels.size(); b-- > 0;) {
+        for (const auto &[lo, hi] : s.labels[b]) {
+            if (!iec::holds(selector->type, lo) || !iec::holds(selector->type, hi) || lo > hi) {
+                refuse(&why, *state, ReferenceForm::RefusedConstant);
+                return why;
+            }
+            if (selector->value >= lo && selector->value <= hi)
+                taken = int(b) + 1;
+        }
+    }
+    if (taken > 0) {
+        state->values[size_t(s.target)] = taken;
+        state->known[size_t(s.target)] = true;
+    }
+    return Outcome::Done;
+}
+
+// WHILE tests its condition before each pass, REPEAT its end after each; each pass counts, then
+// assigns the stepped variable, then leaves by EXIT once the count reaches exitAfter.
+IecEvaluation::Outcome IecEvaluation::conditionalLoop(const ReferenceStatement &s, ReferenceState *state) const
+{
+    Outcome why = Outcome::Done;
+    const bool isWhile = s.kind == ReferenceStatement::While;
+    const IecType type = m_program.variables[size_t(s.counter)].type;
+    // The build types the body whether it runs or not.
+    if (!assigned(s.value, type, *state, &why))
+        return why;
+    qint64 passes = 0;
+    state->values[size_t(s.target)] = 0;
+    state->known[size_t(s.target)] = true;
+    for (;;) {
+        if (isWhile) {
+            const std::optional<bool> goesOn = truth(s.to, *state, &why);
+            if (!goesOn)
+                return why;
+            if (!*goesOn)
+                break;
+        }
+        state->values[size_t(s.target)] = ++passes;
+        const std::optional<qint64> next = assigned(s.value, type, *state, &why);
+        if (!next)
+            return why;
+        state->values[size_t(s.counter)] = *next;
+        state->known[size_t(s.counter)] = true;
+        if (passes >= s.exitAfter)
+            break;
+        if (!isWhile) {
+            const std::optional<bool> ends = truth(s.to, *state, &why);
+            if (!ends)
+                return why;
+            if (*ends)
+                break;
+        }
+    }
+    state->values[size_t(s.target)] = passes;
+    state->known[size_t(s.target)] = true;
+    return Outcome::Done;
 }
 
 // The end value and the step are read once before the first pass; the loop ends when the
@@ -331,9 +676,16 @@ IecEvaluation::Outcome IecEvaluation::forLoop(const ReferenceStatement &s, Refer
         const std::optional<Value> v = evaluate(s.step, type, *state, &why);
         if (!v)
             return why;
-        if (v->type == IecType::Bool || v->value == 0)
+        if (s.step->kind == ReferenceExpression::Variable && iec::isInteger(v->type)
+            && iec::bits(v->type) > iec::bits(type)) {
+            refuse(&why, *state, ReferenceForm::RefusedWiderStep);
+            return why;
+        }
+        if (!iec::isInteger(v->type) || v->value == 0)
             return Outcome::Undefined;
         step = v->value;
+        if (step < 0 && !iec::isSigned(type) && s.step->kind != ReferenceExpression::Literal)
+            state->forms |= unsigned(ReferenceForm::UnsignedCounterFallingStep);
     }
     qint64 counter = *from;
     qint64 passes = 0;

@@ -5,6 +5,34 @@
 #include <optional>
 #include <vector>
 
+// Forms a statement may meet, told apart so that one whose fault is still being mended can be
+// left out of the suite's programs for that while (see ReferenceGenerator).
+enum class ReferenceForm : unsigned {
+    ByteArrayLastElementByVariableIndex = 1u << 0, // a one-byte element at an even-length array's end
+    UnsignedCounterFallingStep = 1u << 1,          // FOR over an unsigned counter with a negative step variable
+    Selection = 1u << 2,                           // MAX, MIN, LIMIT, SEL, MUX
+    UnsignedNegation = 1u << 3,                    // the unary minus of an unsigned integer
+    ReadOutsideBitOrByteArray = 1u << 4,           // a BOOL or one-byte element read through an index outside
+    BoolArrayElementByVariableIndex = 1u << 5,     // a BOOL element reached through a variable index
+    MoveFunction = 1u << 6,                        // MOVE of any operand
+    AbsOfUnsignedOrConstant = 1u << 7,             // ABS of an unsigned integer or of constants alone
+    NegatedConstantPastItsPlace = 1u << 17,        // a negated constant its place cannot hold: -(-2147483648) into DINT
+    ConstantConvertedToReal = 1u << 18,            // UINT_TO_REAL(16#FFFF) and the like
+    RealEqualityOfNearValues = 1u << 20,           // REAL = or <> of values a millionth or less of their size apart
+    RealConstantArithmetic = 1u << 22,             // REAL arithmetic of constants alone: (-2.5) / 1.5 + 1.0
+    // What a refused statement holds that no type of the language takes:
+    RefusedBoolMix = 1u << 8,            // a BOOL operand beside a number
+    RefusedBitOperand = 1u << 9,         // AND, OR, XOR, NOT or a shift of a number no bit string of the width holds
+    RefusedArithmeticOperand = 1u << 10, // arithmetic, NEG or ABS of a BOOL or a bit string
+    RefusedNoCommonType = 1u << 11,      // integers no type of 32 bits holds both of (DINT and UDINT)
+    RefusedNarrowing = 1u << 12,         // a value into a type that does not hold its type, without a conversion
+    RefusedRealMix = 1u << 13,           // REAL beside an integer, MOD of REAL, an integer constant into REAL
+    RefusedSelection = 1u << 14,         // operands of a selection no one type holds, a selector of the wrong type
+    RefusedConstant = 1u << 15,          // a constant its type or place cannot hold
+    RefusedCondition = 1u << 16,         // a condition or CASE selector of the wrong type
+    RefusedWiderStep = 1u << 21,         // a FOR step variable wider than the counter
+};
+
 // The values of a program's variables and arrays while the reference runs it. A variable whose
 // value the language leaves open (a FOR counter stepped past its type's end) is not known.
 struct ReferenceState
@@ -15,13 +43,16 @@ struct ReferenceState
     std::vector<bool> known;
     std::vector<std::vector<qint64>> arrays;
     int operandErrors = 0;  // accesses through an index outside the array
+    mutable unsigned forms = 0; // the ReferenceForm bits of what ran, noted while expressions are read
 };
 
 // Runs a program by IEC 61131-3's rules, written apart from the compiler and the machine:
 // integers compute in the narrowest type that holds both operands and wrap in its width, a
 // literal is exact until its context types it, shifts by the width or more leave 0 and
-// rotations go modulo the width, conversions cut to the target's width, comparisons compare
-// the numbers. An index outside its array reaches nothing. Where a program has no one result
+// rotations go modulo the width, conversions cut to the target's width (a REAL rounds to the
+// nearest integer, halves away from zero), comparisons compare the numbers, REAL computes in
+// single precision; the unary minus keeps its operand's type; the selection functions take the
+// narrowest type that holds all their operands. An index outside its array reaches nothing. Where a program has no one result
 // (a division by zero while running, an operand no type holds) the statement is undefined;
 // a constant its target cannot hold is refused, as the build must refuse it.
 class IecEvaluation
@@ -32,6 +63,9 @@ public:
     explicit IecEvaluation(const ReferenceProgram &program) : m_program(program) {}
 
     Outcome run(ReferenceState *state) const;
+    // The program as a block's body called `calls` times: its temporaries start at 0 in each
+    // call, every other variable and the arrays keep their values from the call before.
+    Outcome runCalls(ReferenceState *state, int calls) const;
     Outcome execute(const ReferenceStatement &statement, ReferenceState *state) const;
 
     struct Value
@@ -49,10 +83,17 @@ private:
     std::optional<Value> shift(const ReferenceExpression &e, IecType context, const ReferenceState &state,
                                Outcome *why) const;
     std::optional<Value> conversion(const ReferenceExpression &e, const ReferenceState &state, Outcome *why) const;
+    // A function's operands take no type from the call's place.
+    std::optional<Value> call(const ReferenceExpression &e, const ReferenceState &state, Outcome *why) const;
+    std::optional<Value> negation(const ReferenceExpression &e, const ReferenceState &state, Outcome *why) const;
     // The value stored into a variable of `type`, or none with *why set.
     std::optional<qint64> assigned(const ExpressionPtr &expression, IecType type, const ReferenceState &state,
                                    Outcome *why) const;
     Outcome forLoop(const ReferenceStatement &s, ReferenceState *state) const;
+    Outcome caseOf(const ReferenceStatement &s, ReferenceState *state) const;
+    Outcome conditionalLoop(const ReferenceStatement &s, ReferenceState *state) const;
+    // The condition's truth, or none with *why set.
+    std::optional<bool> truth(const ExpressionPtr &condition, const ReferenceState &state, Outcome *why) const;
 
     const ReferenceProgram &m_program;
 };

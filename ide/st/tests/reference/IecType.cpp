@@ -1,11 +1,16 @@
 #include "IecType.h"
 
+#include <cstring>
+
 namespace iec {
 
 const IecType kIntegerTypes[9] = {IecType::Sint, IecType::Usint, IecType::Byte, IecType::Int,  IecType::Uint,
                                   IecType::Word, IecType::Dint,  IecType::Udint, IecType::Dword};
 const IecType kArithmeticTypes[6] = {IecType::Sint, IecType::Usint, IecType::Int,
                                      IecType::Uint, IecType::Dint,  IecType::Udint};
+const IecType kElementTypes[11] = {IecType::Bool, IecType::Sint,  IecType::Usint, IecType::Byte,
+                                   IecType::Int,  IecType::Uint,  IecType::Word,  IecType::Dint,
+                                   IecType::Udint, IecType::Dword, IecType::Real};
 
 namespace {
 
@@ -23,7 +28,7 @@ const Info &info(IecType type)
         {"BOOL", 1, false, true},   {"SINT", 8, true, false},   {"USINT", 8, false, false},
         {"BYTE", 8, false, true},   {"INT", 16, true, false},   {"UINT", 16, false, false},
         {"WORD", 16, false, true},  {"DINT", 32, true, false},  {"UDINT", 32, false, false},
-        {"DWORD", 32, false, true}, {"ANY_INT", 64, true, false},
+        {"DWORD", 32, false, true}, {"REAL", 32, true, false},  {"ANY_INT", 64, true, false},
     };
     return table[int(type)];
 }
@@ -50,6 +55,42 @@ bool isBitString(IecType type)
     return info(type).bitString;
 }
 
+bool isInteger(IecType type)
+{
+    return type != IecType::Bool && type != IecType::Real;
+}
+
+float real(qint64 value)
+{
+    const quint32 bits = quint32(value);
+    float f = 0;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}
+
+qint64 ofReal(float value)
+{
+    quint32 bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return qint64(bits);
+}
+
+QString literalText(IecType type, qint64 value)
+{
+    if (type == IecType::Bool)
+        return value ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    if (type == IecType::Real) {
+        // Nine digits give every REAL back exactly; ST wants a point before an exponent.
+        QString text = QString::number(double(real(value)), 'g', 9).toUpper();
+        const int exponent = text.indexOf(QLatin1Char('E'));
+        const QString mantissa = exponent < 0 ? text : text.left(exponent);
+        if (!mantissa.contains(QLatin1Char('.')))
+            text.insert(mantissa.size(), QStringLiteral(".0"));
+        return text;
+    }
+    return value < 0 ? QString::number(value) : QStringLiteral("%1#%2").arg(name(type)).arg(value);
+}
+
 qint64 low(IecType type)
 {
     if (type == IecType::Untyped)
@@ -66,6 +107,8 @@ qint64 high(IecType type)
 
 bool holds(IecType type, qint64 value)
 {
+    if (type == IecType::Real)
+        return value >= 0 && value <= qint64(UINT32_MAX);
     return value >= low(type) && value <= high(type);
 }
 
@@ -73,6 +116,8 @@ qint64 wrap(IecType type, qint64 value)
 {
     if (type == IecType::Untyped)
         return value;
+    if (type == IecType::Real)
+        return qint64(quint32(value));
     const int width = bits(type);
     const quint64 mask = (quint64(1) << width) - 1;
     const quint64 cut = quint64(value) & mask;
@@ -96,7 +141,7 @@ bool widensTo(IecType from, IecType to)
 {
     if (from == to)
         return true;
-    if (from == IecType::Bool || to == IecType::Bool || isBitString(from) != isBitString(to))
+    if (!isInteger(from) || !isInteger(to) || isBitString(from) != isBitString(to))
         return false;
     return low(to) <= low(from) && high(from) <= high(to);
 }

@@ -7,12 +7,19 @@ namespace {
 const int kFirstRegister = 200;
 const int kFirstBit = 100;
 const int kAttempts = 30;
+const size_t kRefusalsKept = 3;
 const QString kArithmetic[] = {QStringLiteral("+"), QStringLiteral("-"), QStringLiteral("*"), QStringLiteral("/"),
                                QStringLiteral("MOD")};
 const QString kBitwise[] = {QStringLiteral("AND"), QStringLiteral("OR"), QStringLiteral("XOR")};
 const QString kComparisons[] = {QStringLiteral("="),  QStringLiteral("<>"), QStringLiteral("<"),
                                 QStringLiteral(">"),  QStringLiteral("<="), QStringLiteral(">=")};
 const QString kShifts[] = {QStringLiteral("SHL"), QStringLiteral("SHR"), QStringLiteral("ROL"), QStringLiteral("ROR")};
+const QString kSelections[] = {QStringLiteral("MAX"), QStringLiteral("MIN"), QStringLiteral("LIMIT"),
+                               QStringLiteral("SEL"), QStringLiteral("MUX"), QStringLiteral("MOVE"),
+                               QStringLiteral("ABS")};
+// REAL values exact in a few decimals, of both signs and far apart in size.
+const float kReals[] = {0.0f,   0.5f,    1.0f,      1.5f,     -1.5f,     2.25f,   -2.5f,  3.75f, 100.0f,
+                        -0.25f, 1024.5f, -32768.0f, 65535.0f, 123456.0f, 0.125f,  -7.0f,  2.5f,  1e6f};
 
 ExpressionPtr node(ReferenceExpression e)
 {
@@ -38,7 +45,17 @@ ExpressionPtr unaryOf(ReferenceExpression::Kind kind, ExpressionPtr a)
 
 } // namespace
 
-ReferenceGenerator::ReferenceGenerator(quint64 seed) : m_random(seed) {}
+ReferenceGenerator::ReferenceGenerator(quint64 seed, unsigned leftOut) : m_leftOut(leftOut), m_random(seed) {}
+
+unsigned ReferenceGenerator::formsLeftOut()
+{
+    if (qEnvironmentVariableIntValue("ST_REFERENCE_EVERY_FORM") != 0)
+        return 0;
+    // The ReferenceForm bits to make anyway, as a number (16#... or decimal).
+    bool given = false;
+    const unsigned made = qEnvironmentVariable("ST_REFERENCE_FORMS").toUInt(&given, 0);
+    return given ? kFormsAwaitingMends & ~made : kFormsAwaitingMends;
+}
 
 int ReferenceGenerator::addVariable(const QString &name, IecType type)
 {
@@ -98,6 +115,12 @@ ExpressionPtr ReferenceGenerator::untyped(qint64 value, bool hex)
 
 ExpressionPtr ReferenceGenerator::literal(IecType type)
 {
+    if (type == IecType::Real) {
+        ReferenceExpression e;
+        e.type = IecType::Real;
+        e.value = iec::ofReal(kReals[pick(int(std::size(kReals)))]);
+        return node(std::move(e));
+    }
     if (type == IecType::Bool) {
         ReferenceExpression e;
         e.type = IecType::Bool;
@@ -130,10 +153,20 @@ ExpressionPtr ReferenceGenerator::variableOf(IecType type)
     return node(std::move(e));
 }
 
+ExpressionPtr ReferenceGenerator::variableNamed(int variable)
+{
+    ReferenceExpression e;
+    e.kind = ReferenceExpression::Variable;
+    e.variable = variable;
+    return node(std::move(e));
+}
+
 ExpressionPtr ReferenceGenerator::of(IecType type, int depth)
 {
     if (type == IecType::Bool)
         return boolean(depth);
+    if (type == IecType::Real)
+        return real(depth);
     return iec::isBitString(type) ? bitString(type, depth) : integer(type, depth);
 }
 
@@ -157,6 +190,11 @@ ExpressionPtr ReferenceGenerator::conversionInto(IecType type, int depth)
     ReferenceExpression e;
     e.kind = ReferenceExpression::Conversion;
     e.type = chance(10) ? IecType::Bool : anyInteger();
+    if (type == IecType::Real) {
+        e.type = iec::kArithmeticTypes[pick(6)];
+    } else if (!iec::isBitString(type) && chance(15)) {
+        e.type = IecType::Real;
+    }
     e.target = type;
     e.args = {of(e.type, depth)};
     return node(std::move(e));
@@ -166,7 +204,11 @@ ExpressionPtr ReferenceGenerator::integer(IecType type, int depth)
 {
     if (depth <= 0 || chance(25))
         return chance(60) ? variableOf(type) : literal(type);
-    switch (pick(6)) {
+    switch (pick(8)) {
+    case 6:
+        return selection(type, depth - 1);
+    case 7:
+        return negation(type, depth - 1);
     case 0:
     case 1:
         return binaryOf(kArithmetic[pick(5)], integer(type, depth - 1), integer(type, depth - 1));
@@ -197,12 +239,75 @@ ExpressionPtr ReferenceGenerator::integer(IecType type, int depth)
         return chance(50) ? binaryOf(kArithmetic[pick(5)], integer(operand, depth - 1), constant)
                           : binaryOf(kArithmetic[pick(3)], constant, integer(operand, depth - 1));
     }
-    case 4:
-        if (iec::isSigned(type))
-            return unaryOf(ReferenceExpression::Negate, integer(type, depth - 1));
-        [[fallthrough]];
     default:
         return conversionInto(type, depth - 1);
+    }
+}
+
+// The unary minus of an operand of the type, or of a narrower one the type holds.
+ExpressionPtr ReferenceGenerator::negation(IecType type, int depth)
+{
+    IecType operand = type;
+    if (type != IecType::Real && chance(30)) {
+        const IecType narrower = iec::kArithmeticTypes[pick(6)];
+        if (iec::widensTo(narrower, type))
+            operand = narrower;
+    }
+    return unaryOf(ReferenceExpression::Negate, of(operand, depth));
+}
+
+// A selection function whose result has the type: its operands of the type, or now and then of
+// narrower types it holds.
+ExpressionPtr ReferenceGenerator::selection(IecType type, int depth)
+{
+    ReferenceExpression e;
+    e.kind = ReferenceExpression::Call;
+    e.op = kSelections[pick(int(std::size(kSelections)))];
+    if (e.op == QLatin1String("ABS") && (iec::isBitString(type) || type == IecType::Bool))
+        e.op = QStringLiteral("MOVE");
+    auto operand = [&] {
+        if (type != IecType::Real && type != IecType::Bool && chance(25)) {
+            const IecType narrower = anyInteger();
+            if (iec::widensTo(narrower, type))
+                return of(narrower, depth);
+        }
+        return chance(50) ? variableOf(type) : of(type, depth);
+    };
+    int operands = 1;
+    if (e.op == QLatin1String("MAX") || e.op == QLatin1String("MIN"))
+        operands = 2 + (chance(20) ? 1 : 0);
+    else if (e.op == QLatin1String("LIMIT"))
+        operands = 3;
+    else if (e.op == QLatin1String("SEL"))
+        operands = 2;
+    else if (e.op == QLatin1String("MUX"))
+        operands = 2 + pick(3);
+    if (e.op == QLatin1String("SEL"))
+        e.args.push_back(boolean(1));
+    if (e.op == QLatin1String("MUX")) {
+        const IecType selector = iec::kArithmeticTypes[pick(6)];
+        e.args.push_back(chance(50) ? untyped(pick(operands)) : variableOf(selector));
+    }
+    for (int n = 0; n < operands; ++n)
+        e.args.push_back(operand());
+    return node(std::move(e));
+}
+
+// REAL arithmetic, negation, selections and conversions from the integers.
+ExpressionPtr ReferenceGenerator::real(int depth)
+{
+    if (depth <= 0 || chance(25))
+        return chance(60) ? variableOf(IecType::Real) : literal(IecType::Real);
+    switch (pick(6)) {
+    case 0:
+    case 1:
+        return binaryOf(kArithmetic[pick(4)], real(depth - 1), real(depth - 1));
+    case 2:
+        return negation(IecType::Real, depth - 1);
+    case 3:
+        return selection(IecType::Real, depth - 1);
+    default:
+        return conversionInto(IecType::Real, depth - 1);
     }
 }
 
@@ -243,6 +348,10 @@ ExpressionPtr ReferenceGenerator::bitString(IecType type, int depth)
         e.args = {chance(30) ? constantBits(type, 2) : bitString(type, depth - 1), count(type)};
         return node(std::move(e));
     }
+    case 4:
+        if (chance(50))
+            return selection(type, depth - 1);
+        [[fallthrough]];
     default:
         return conversionInto(type, depth - 1);
     }
@@ -279,6 +388,10 @@ ExpressionPtr ReferenceGenerator::boolean(int depth)
         return chance(50) ? binaryOf(kComparisons[pick(6)], operand, constant)
                           : binaryOf(kComparisons[pick(6)], constant, operand);
     }
+    case 5:
+        if (chance(40))
+            return binaryOf(kComparisons[pick(6)], real(depth - 1), real(depth - 1));
+        [[fallthrough]];
     default: {
         // Any two types.
         const IecType a = anyInteger();
@@ -289,13 +402,20 @@ ExpressionPtr ReferenceGenerator::boolean(int depth)
     }
 }
 
-void ReferenceGenerator::keep(ReferenceStatement statement)
+bool ReferenceGenerator::keep(ReferenceStatement statement)
 {
     ReferenceState trial = *m_state;
-    if (IecEvaluation(m_program).execute(statement, &trial) != IecEvaluation::Outcome::Done)
-        return;
+    const IecEvaluation::Outcome outcome = IecEvaluation(m_program).execute(statement, &trial);
+    if (outcome == IecEvaluation::Outcome::Refused && (trial.forms & m_leftOut) == 0
+        && m_refusals.size() < kRefusalsKept) {
+        m_refusals.push_back(m_program);
+        m_refusals.back().statements.push_back(statement);
+    }
+    if (outcome != IecEvaluation::Outcome::Done || (trial.forms & m_leftOut) != 0)
+        return false;
     *m_state = std::move(trial);
     m_program.statements.push_back(std::move(statement));
+    return true;
 }
 
 void ReferenceGenerator::assignLiteral(int variable, qint64 value)
@@ -305,31 +425,31 @@ void ReferenceGenerator::assignLiteral(int variable, qint64 value)
     s.target = variable;
     ReferenceExpression e;
     e.value = value;
-    e.type = m_program.variables[size_t(variable)].type == IecType::Bool ? IecType::Bool : IecType::Untyped;
-    e.hex = value >= 0 && chance(20);
+    const IecType type = m_program.variables[size_t(variable)].type;
+    e.type = type == IecType::Bool || type == IecType::Real ? type : IecType::Untyped;
+    e.hex = value >= 0 && type != IecType::Real && chance(20);
     s.value = node(std::move(e));
     keep(std::move(s));
 }
 
-void ReferenceGenerator::keepWithResult(IecType type, const std::function<ReferenceStatement()> &make)
+bool ReferenceGenerator::keepWithResult(IecType type, const std::function<ReferenceStatement()> &make)
 {
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         ReferenceStatement s = make();
         s.target = result(type);
-        const size_t before = m_program.statements.size();
-        keep(std::move(s));
-        if (m_program.statements.size() > before)
-            return;
+        if (keep(std::move(s)))
+            return true;
         m_program.variables.pop_back();
         m_state->values.pop_back();
         m_state->known.pop_back();
     }
+    return false;
 }
 
-void ReferenceGenerator::assignment()
+bool ReferenceGenerator::assignment()
 {
-    const IecType type = chance(15) ? IecType::Bool : anyInteger();
-    keepWithResult(type, [&] {
+    const IecType type = chance(15) ? IecType::Bool : anyNumber();
+    return keepWithResult(type, [&] {
         ReferenceStatement s;
         s.kind = ReferenceStatement::Assign;
         s.value = of(type, 1 + pick(3));
@@ -337,9 +457,9 @@ void ReferenceGenerator::assignment()
     });
 }
 
-void ReferenceGenerator::condition()
+bool ReferenceGenerator::condition()
 {
-    keepWithResult(IecType::Int, [&] {
+    return keepWithResult(IecType::Int, [&] {
         ReferenceStatement s;
         s.kind = ReferenceStatement::Condition;
         s.value = boolean(1 + pick(2));
@@ -347,7 +467,7 @@ void ReferenceGenerator::condition()
     });
 }
 
-void ReferenceGenerator::forLoop()
+bool ReferenceGenerator::forLoop()
 {
     const IecType type = anyInteger();
     const QString suffix = iec::name(type).toLower();
@@ -381,7 +501,7 @@ void ReferenceGenerator::forLoop()
     default: {
         // Over an array, inside its bounds or a little past them, the pass count written at the
         // counter.
-        array = pick(int(m_program.arrays.size()));
+        array = anyArray(IecType::Int);
         const ReferenceArray &a = m_program.arrays[size_t(array)];
         auto near = [&](qint64 bound) { return std::clamp<qint64>(bound + pick(5) - 2, low, high); };
         from = up ? near(a.low) : near(a.high);
@@ -409,17 +529,160 @@ void ReferenceGenerator::forLoop()
     s.counter = counter;
     s.value = bound(from);
     s.to = bound(to);
+    // A step variable of the counter's type or of any other no wider that holds the step: signed
+    // steps of unsigned counters, unsigned ones of signed counters; now and then a wider one, which
+    // the build refuses.
+    const bool wider = chance(10);
+    auto stepVariable = [&]() -> ExpressionPtr {
+        IecType stepType = type;
+        for (int tries = 0; tries < 4 && (stepType == type || !iec::holds(stepType, step)); ++tries) {
+            stepType = anyInteger();
+            if (iec::bits(stepType) > iec::bits(type) && !wider)
+                stepType = type;
+        }
+        if (!iec::holds(stepType, step))
+            stepType = type;
+        if (!iec::holds(stepType, step))
+            return untyped(step);
+        const int variable = addVariable(QStringLiteral("b%1").arg(m_program.variables.size()), stepType);
+        assignLiteral(variable, step);
+        return variableNamed(variable);
+    };
     if (!(step == 1 && chance(30)))
-        s.step = (step < 0 && !iec::isSigned(type)) || chance(50) ? untyped(step) : bound(step);
+        s.step = chance(50) ? untyped(step) : chance(50) ? bound(step) : stepVariable();
     s.exitAfter = chance(25) ? 1 + pick(4) : 40;
     s.bumpsCounter = bumps;
     s.array = array;
     s.target = result(IecType::Int);
     s.counterAfter = result(type);
-    keep(std::move(s));
+    return keep(std::move(s));
 }
 
-void ReferenceGenerator::arrayAccess()
+int ReferenceGenerator::anyArray(IecType type)
+{
+    std::vector<int> found;
+    for (size_t n = 0; n < m_program.arrays.size(); ++n) {
+        if (m_program.arrays[n].type == type)
+            found.push_back(int(n));
+    }
+    return found.empty() ? -1 : found[size_t(pick(int(found.size())))];
+}
+
+// CASE over a selector of any integer type: branches of single labels and ranges that do not
+// overlap, near the selector's value and the type's ends, each writing its number.
+bool ReferenceGenerator::caseOf()
+{
+    const IecType type = anyInteger();
+    const ExpressionPtr selector = chance(60) ? variableOf(type) : of(type, 1);
+    IecEvaluation::Outcome why = IecEvaluation::Outcome::Done;
+    const std::optional<IecEvaluation::Value> now =
+        IecEvaluation(m_program).evaluate(selector, IecType::Untyped, *m_state, &why);
+    if (!now || now->type == IecType::Untyped || !iec::isInteger(now->type))
+        return false;
+    const IecType selected = now->type;
+    const qint64 low = iec::low(selected);
+    const qint64 high = iec::high(selected);
+    std::vector<std::pair<qint64, qint64>> taken;
+    auto free = [&](qint64 lo, qint64 hi) {
+        for (const auto &[a, b] : taken) {
+            if (lo <= b && a <= hi)
+                return false;
+        }
+        return true;
+    };
+    ReferenceStatement s;
+    s.kind = ReferenceStatement::Case;
+    s.value = selector;
+    const int branches = 1 + pick(4);
+    for (int b = 0; b < branches; ++b) {
+        std::vector<std::pair<qint64, qint64>> labels;
+        for (int n = 1 + pick(3); n-- > 0;) {
+            qint64 lo = chance(40) ? now->value + pick(5) - 2 : edgeValue(selected, false);
+            lo = std::clamp(lo, low, high);
+            const qint64 hi = chance(40) ? std::min(high, lo + pick(4)) : lo;
+            if (free(lo, hi)) {
+                taken.emplace_back(lo, hi);
+                labels.emplace_back(lo, hi);
+            }
+        }
+        if (!labels.empty())
+            s.labels.push_back(labels);
+    }
+    if (s.labels.empty())
+        return false;
+    s.hasElse = chance(50);
+    s.target = result(IecType::Int);
+    return keep(std::move(s));
+}
+
+// WHILE or REPEAT over a variable of any integer type stepped by a constant or a variable,
+// compared with a bound some passes away, or none, and left by EXIT after a few passes.
+bool ReferenceGenerator::conditionalLoop()
+{
+    const IecType type = iec::kArithmeticTypes[pick(6)];
+    const int stepped = addVariable(QStringLiteral("w%1").arg(m_program.variables.size()), type);
+    const qint64 start = edgeValue(type, false);
+    assignLiteral(stepped, start);
+    const qint64 step = 1 + pick(4);
+    const bool up = chance(50);
+    ExpressionPtr by = untyped(step);
+    if (chance(30)) {
+        const int variable = input(anyInteger());
+        if (variable >= 0 && m_state->values[size_t(variable)] > 0 && m_state->values[size_t(variable)] < 100)
+            by = variableNamed(variable);
+    }
+    const qint64 distance = (chance(20) ? -1 : 1) * step * pick(8) + pick(3) - 1;
+    const qint64 bound = std::clamp(up ? start + distance : start - distance, iec::low(type), iec::high(type));
+    ReferenceStatement s;
+    s.kind = chance(50) ? ReferenceStatement::While : ReferenceStatement::Repeat;
+    s.counter = stepped;
+    s.value = binaryOf(up ? QStringLiteral("+") : QStringLiteral("-"), variableNamed(stepped), by);
+    s.to = binaryOf(kComparisons[pick(6)], variableNamed(stepped), untyped(bound));
+    s.exitAfter = chance(30) ? 1 + pick(4) : 40;
+    s.target = result(IecType::Int);
+    return keep(std::move(s));
+}
+
+void ReferenceGenerator::illFormed()
+{
+    const IecType type = anyInteger();
+    ReferenceStatement s;
+    s.kind = ReferenceStatement::Assign;
+    switch (pick(5)) {
+    case 0:
+        s.value = binaryOf(kArithmetic[pick(4)], of(type, 1), boolean(1));
+        break;
+    case 1:
+        s.value = binaryOf(kArithmetic[pick(4)], real(1), iec::isBitString(type) ? literal(IecType::Int) : of(type, 1));
+        break;
+    case 2:
+        s.kind = ReferenceStatement::Condition;
+        s.value = of(type, 1);
+        break;
+    case 3: {
+        ReferenceExpression e;
+        e.type = type;
+        e.value = iec::high(type) + 1 + pick(3);
+        s.value = binaryOf(kArithmetic[pick(4)], of(type, 1), node(std::move(e)));
+        break;
+    }
+    default:
+        s.value = untyped(iec::high(type) + 1 + pick(100));
+        s.target = result(type);
+        keep(s);
+        m_program.variables.pop_back();
+        m_state->values.pop_back();
+        m_state->known.pop_back();
+        return;
+    }
+    s.target = result(s.kind == ReferenceStatement::Condition ? IecType::Int : chance(50) ? type : IecType::Real);
+    keep(s);
+    m_program.variables.pop_back();
+    m_state->values.pop_back();
+    m_state->known.pop_back();
+}
+
+bool ReferenceGenerator::arrayAccess()
 {
     const int array = pick(int(m_program.arrays.size()));
     const ReferenceArray &a = m_program.arrays[size_t(array)];
@@ -443,32 +706,41 @@ void ReferenceGenerator::arrayAccess()
     s.index = at;
     if (chance(50)) {
         s.kind = ReferenceStatement::ArrayWrite;
-        s.value = integer(IecType::Int, pick(2));
+        s.value = of(a.type, pick(2));
     } else {
         s.kind = ReferenceStatement::ArrayRead;
-        s.target = result(IecType::Int);
+        s.target = result(a.type);
     }
-    keep(std::move(s));
+    return keep(std::move(s));
 }
 
 ReferenceProgram ReferenceGenerator::generate(int statements)
 {
     m_program = ReferenceProgram();
+    m_refusals.clear();
     m_nextRegister = 0;
     m_nextBit = 0;
     const qint64 lows[] = {0, 1, 5, 100};
-    m_program.arrays.push_back({QStringLiteral("a0"), 0, 9, 0});
+    m_program.arrays.push_back({QStringLiteral("a0"), IecType::Int, 0, 9, 0});
     const qint64 low = lows[pick(4)];
-    m_program.arrays.push_back({QStringLiteral("a1"), low, low + 9, 0});
+    m_program.arrays.push_back({QStringLiteral("a1"), IecType::Int, low, low + 9, 0});
+    // Arrays of the other element types, of odd and even lengths.
+    for (int n = 2; n < 5; ++n) {
+        const IecType type = iec::kElementTypes[pick(int(std::size(iec::kElementTypes)))];
+        const qint64 first = lows[pick(4)];
+        m_program.arrays.push_back({QStringLiteral("a%1").arg(n), type, first, first + pick(12), 0});
+    }
     m_state = std::make_unique<ReferenceState>(m_program);
-    for (const IecType type : iec::kIntegerTypes) {
+    for (const IecType type : iec::kElementTypes) {
         for (int n = 0; n < 2; ++n)
             addVariable(QStringLiteral("v%1%2").arg(iec::name(type).toLower()).arg(n), type);
     }
-    for (int n = 0; n < 2; ++n)
-        addVariable(QStringLiteral("vbool%1").arg(n), IecType::Bool);
     for (size_t i = 0; i < m_program.variables.size(); ++i) {
         const IecType type = m_program.variables[i].type;
+        if (type == IecType::Real) {
+            assignLiteral(int(i), iec::ofReal(kReals[pick(int(std::size(kReals)))]));
+            continue;
+        }
         qint64 value = type == IecType::Bool ? pick(2) : edgeValue(type, false);
         // The count variables hold shift counts now and then.
         if (type != IecType::Bool && chance(30))
@@ -477,22 +749,49 @@ ReferenceProgram ReferenceGenerator::generate(int statements)
     }
     const size_t wanted = m_program.statements.size() + size_t(statements);
     for (int tries = 0; m_program.statements.size() < wanted && tries < 20 * statements; ++tries) {
+        // A statement not kept leaves nothing behind: neither its variables nor their values.
+        const ReferenceProgram before = m_program;
+        const ReferenceState stateBefore = *m_state;
         const int kind = pick(100);
-        if (kind < 40)
-            assignment();
-        else if (kind < 65)
-            condition();
-        else if (kind < 80)
-            forLoop();
-        else
-            arrayAccess();
+        const bool kept = kind < 34   ? assignment()
+                          : kind < 52 ? condition()
+                          : kind < 64 ? forLoop()
+                          : kind < 80 ? arrayAccess()
+                          : kind < 90 ? caseOf()
+                                      : conditionalLoop();
+        if (!kept) {
+            m_program = before;
+            *m_state = stateBefore;
+        }
+        if (chance(5))
+            illFormed();
     }
-    // The arrays lie behind the variables, with two unused words on each side.
+    // As a block's body: the inputs set at the start may be the block's inputs; every other
+    // variable starts at 0 as a local, a temporary or an output does.
+    for (ReferenceVariable &v : m_program.variables) {
+        const int section = pick(100);
+        v.section = section < 10                                          ? QStringLiteral("STRUCT")
+                    : section < 20                                        ? QStringLiteral("VAR_TEMP")
+                    : section < 35                                        ? QStringLiteral("VAR_OUTPUT")
+                    : section < 45                                        ? QStringLiteral("VAR_IN_OUT")
+                    : section < 60 && v.name.startsWith(QLatin1Char('v')) ? QStringLiteral("VAR_INPUT")
+                                                                          : QStringLiteral("VAR");
+    }
+    m_program.arraysFirst = chance(50);
+    // The arrays lie behind the variables, with two unused words (bits) on each side.
     int next = kFirstRegister + m_nextRegister + 2;
+    int nextBit = kFirstBit + m_nextBit + 2;
     for (ReferenceArray &a : m_program.arrays) {
-        a.address = next;
-        next += int(a.high - a.low + 1) + 4;
+        if (a.type == IecType::Bool) {
+            a.address = nextBit;
+            nextBit += a.length() + 4;
+        } else {
+            a.address = next;
+            next += a.words() + 4;
+        }
     }
+    for (ReferenceProgram &refused : m_refusals)
+        refused.arrays = m_program.arrays;
     m_state.reset();
     return m_program;
 }

@@ -1,5 +1,9 @@
 #include "ReferenceProgram.h"
 
+#include "IecEvaluation.h"
+
+#include <QStringList>
+
 #include <algorithm>
 
 QString ReferenceProgram::declarations() const
@@ -10,20 +14,100 @@ QString ReferenceProgram::declarations() const
         text += QStringLiteral("    ") + v.name + QStringLiteral(" : ") + iec::name(v.type) + area
                 + QString::number(v.address) + QStringLiteral(";\n");
     }
-    for (const ReferenceArray &a : arrays)
-        text += QStringLiteral("    %1 : ARRAY[%2..%3] OF INT").arg(a.name).arg(a.low).arg(a.high)
-                + QStringLiteral(" AT %D") + QString::number(a.address) + QStringLiteral(";\n");
+    for (const ReferenceArray &a : arrays) {
+        const QString area = a.type == IecType::Bool ? QStringLiteral(" AT %M") : QStringLiteral(" AT %D");
+        text += QStringLiteral("    %1 : ARRAY[%2..%3] OF %4").arg(a.name).arg(a.low).arg(a.high).arg(iec::name(a.type))
+                + area + QString::number(a.address) + QStringLiteral(";\n");
+    }
     return text + QStringLiteral("END_VAR");
 }
 
 QString ReferenceProgram::localDeclarations() const
 {
-    QString text = QStringLiteral("VAR\n");
-    for (const ReferenceVariable &v : variables)
-        text += QStringLiteral("    %1 : %2;\n").arg(v.name, iec::name(v.type));
-    for (const ReferenceArray &a : arrays)
-        text += QStringLiteral("    %1 : ARRAY[%2..%3] OF INT;\n").arg(a.name).arg(a.low).arg(a.high);
-    return text + QStringLiteral("END_VAR");
+    QString text;
+    for (const QString &section : {QStringLiteral("VAR_INPUT"), QStringLiteral("VAR_OUTPUT"),
+                                   QStringLiteral("VAR_IN_OUT"), QStringLiteral("VAR"), QStringLiteral("VAR_TEMP")}) {
+        QString scalars;
+        for (const ReferenceVariable &v : variables) {
+            if (v.section == section)
+                scalars += QStringLiteral("    %1 : %2;\n").arg(v.name, iec::name(v.type));
+        }
+        QString arrayLines;
+        const bool members = std::any_of(variables.begin(), variables.end(), [](const ReferenceVariable &v) {
+            return v.section == QLatin1String("STRUCT");
+        });
+        if (section == QLatin1String("VAR") && members)
+            arrayLines += QStringLiteral("    st : %1;\n").arg(kMembersType);
+        for (const ReferenceArray &a : arrays) {
+            if (section == QLatin1String("VAR"))
+                arrayLines += QStringLiteral("    %1 : ARRAY[%2..%3] OF %4;\n").arg(a.name).arg(a.low).arg(a.high).arg(iec::name(a.type));
+        }
+        const QString lines = arraysFirst ? arrayLines + scalars : scalars + arrayLines;
+        if (!lines.isEmpty())
+            text += section + QLatin1Char('\n') + lines + QStringLiteral("END_VAR\n");
+    }
+    return text;
+}
+
+QString ReferenceProgram::checks(const ReferenceState &due, int reg, QStringList *checked) const
+{
+    QString text = QStringLiteral("D%1 := 0; D%2 := -1;\n").arg(reg).arg(reg + 1);
+    auto check = [&](const QString &place, IecType type, qint64 value) {
+        text += QStringLiteral("IF %1 = %2 THEN D%3 := D%3 + 1; ELSE D%4 := %5; END_IF;\n")
+                    .arg(place, iec::literalText(type, value))
+                    .arg(reg)
+                    .arg(reg + 1)
+                    .arg(checked->size());
+        *checked << QStringLiteral("%1 = %2").arg(place, iec::literalText(type, value));
+    };
+    for (size_t i = 0; i < variables.size(); ++i) {
+        if (due.known[i])
+            check(variables[i].name, variables[i].type, due.values[i]);
+    }
+    for (size_t n = 0; n < arrays.size(); ++n) {
+        const ReferenceArray &a = arrays[n];
+        for (qint64 e = a.low; e <= a.high; ++e)
+            check(QStringLiteral("%1[%2]").arg(a.name).arg(e), a.type, due.arrays[n][size_t(e - a.low)]);
+    }
+    return text;
+}
+
+std::optional<ReferenceBlock> ReferenceProgram::asBlock(const QString &name, bool function, int reg) const
+{
+    ReferenceState due(*this);
+    if (IecEvaluation(*this).runCalls(&due, function ? 1 : 2) != IecEvaluation::Outcome::Done)
+        return std::nullopt;
+    ReferenceBlock block;
+    block.operandErrors = due.operandErrors;
+    // The members are named through the structure's instance.
+    ReferenceProgram text = *this;
+    for (ReferenceVariable &v : text.variables) {
+        if (v.section != QLatin1String("STRUCT"))
+            continue;
+        block.members.emplace_back(v.name, iec::name(v.type));
+        v.name = QStringLiteral("st.") + v.name;
+    }
+    block.declarations = text.localDeclarations();
+    block.body = text.body() + text.checks(due, reg, &block.checked);
+    QStringList arguments;
+    for (const ReferenceVariable &v : variables) {
+        if (v.section == QLatin1String("VAR_IN_OUT") || (function && v.section == QLatin1String("VAR_OUTPUT"))) {
+            block.callerLocals += QStringLiteral("    io_%1 : %2;\n").arg(v.name, iec::name(v.type));
+            const QString bind = v.section == QLatin1String("VAR_IN_OUT") ? QStringLiteral(" := ") : QStringLiteral(" => ");
+            arguments << v.name + bind + QStringLiteral("io_") + v.name;
+        } else if (function && v.section == QLatin1String("VAR_INPUT")) {
+            arguments << QStringLiteral("%1 := %2").arg(v.name, iec::literalText(v.type, 0));
+        }
+    }
+    const QString call = QStringLiteral("(%1)").arg(arguments.join(QStringLiteral(", ")));
+    if (function) {
+        block.body += QStringLiteral("%1 := D%2;\n").arg(name).arg(reg);
+        block.callerBody = QStringLiteral("D%1 := %2%3;\n").arg(reg + 2).arg(name, call);
+    } else {
+        block.callerLocals += QStringLiteral("    inner : %1;\n").arg(name);
+        block.callerBody = QStringLiteral("inner%1;\ninner%1;\n").arg(call);
+    }
+    return block;
 }
 
 QString ReferenceProgram::body() const
@@ -42,6 +126,10 @@ QString ReferenceProgram::expressionText(const ExpressionPtr &e) const
     case ReferenceExpression::Literal: {
         if (e->type == IecType::Bool)
             return e->value ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+        if (e->type == IecType::Real) {
+            const QString text = iec::literalText(IecType::Real, e->value);
+            return text.startsWith(QLatin1Char('-')) ? QStringLiteral("(%1)").arg(text) : text;
+        }
         if (e->value < 0)
             return QStringLiteral("(%1)").arg(e->value);
         const QString digits = e->hex ? QStringLiteral("16#") + QString::number(e->value, 16).toUpper()
@@ -58,6 +146,12 @@ QString ReferenceProgram::expressionText(const ExpressionPtr &e) const
         return QStringLiteral("%1(%2, %3)").arg(e->op, expressionText(e->args[0]), expressionText(e->args[1]));
     case ReferenceExpression::Conversion:
         return QStringLiteral("%1_TO_%2(%3)").arg(iec::name(e->type), iec::name(e->target), expressionText(e->args[0]));
+    case ReferenceExpression::Call: {
+        QStringList args;
+        for (const ExpressionPtr &a : e->args)
+            args << expressionText(a);
+        return QStringLiteral("%1(%2)").arg(e->op, args.join(QStringLiteral(", ")));
+    }
     }
     return QString();
 }
@@ -88,11 +182,44 @@ QString ReferenceProgram::statementText(const ReferenceStatement &s) const
     case ReferenceStatement::ArrayWrite:
         return QStringLiteral("%1[%2] := %3;").arg(arrays[size_t(s.array)].name, expressionText(s.index),
                                                     expressionText(s.value));
-    case ReferenceStatement::ArrayRead:
-        return QStringLiteral("%1 := -7; %1 := %2[%3];").arg(name(s.target), arrays[size_t(s.array)].name,
-                                                             expressionText(s.index));
+    case ReferenceStatement::ArrayRead: {
+        const ReferenceArray &a = arrays[size_t(s.array)];
+        return QStringLiteral("%1 := %2; %1 := %3[%4];")
+            .arg(name(s.target), iec::literalText(a.type, untouched(a.type)), a.name, expressionText(s.index));
+    }
+    case ReferenceStatement::Case: {
+        QString text = QStringLiteral("CASE %1 OF").arg(expressionText(s.value));
+        for (size_t b = 0; b < s.labels.size(); ++b) {
+            QStringList labels;
+            for (const auto &[lo, hi] : s.labels[b])
+                labels << (lo == hi ? QString::number(lo) : QStringLiteral("%1..%2").arg(lo).arg(hi));
+            text += QStringLiteral(" %1: %2 := %3;").arg(labels.join(QStringLiteral(", ")), name(s.target)).arg(b + 1);
+        }
+        if (s.hasElse)
+            text += QStringLiteral(" ELSE %1 := %2;").arg(name(s.target)).arg(s.labels.size() + 1);
+        return text + QStringLiteral(" END_CASE;");
+    }
+    case ReferenceStatement::While:
+    case ReferenceStatement::Repeat: {
+        const QString body = QStringLiteral(" %1 := %1 + 1; %2 := %3; IF %1 >= %4 THEN EXIT; END_IF;")
+                                 .arg(name(s.target), name(s.counter), expressionText(s.value))
+                                 .arg(s.exitAfter);
+        const QString start = QStringLiteral("%1 := 0; ").arg(name(s.target));
+        if (s.kind == ReferenceStatement::While)
+            return start + QStringLiteral("WHILE %1 DO%2 END_WHILE;").arg(expressionText(s.to), body);
+        return start + QStringLiteral("REPEAT%1 UNTIL %2 END_REPEAT;").arg(body, expressionText(s.to));
+    }
     }
     return QString();
+}
+
+qint64 ReferenceProgram::untouched(IecType type)
+{
+    if (type == IecType::Bool)
+        return 1;
+    if (type == IecType::Real)
+        return iec::ofReal(-7.5f);
+    return iec::isSigned(type) ? -7 : 7;
 }
 
 int ReferenceProgram::firstRegister() const
@@ -102,8 +229,10 @@ int ReferenceProgram::firstRegister() const
         if (v.type != IecType::Bool)
             first = std::min(first, v.address);
     }
-    for (const ReferenceArray &a : arrays)
-        first = std::min(first, a.address - 2);
+    for (const ReferenceArray &a : arrays) {
+        if (a.type != IecType::Bool)
+            first = std::min(first, a.address - 2);
+    }
     return first;
 }
 
@@ -114,7 +243,9 @@ int ReferenceProgram::lastRegister() const
         if (v.type != IecType::Bool)
             last = std::max(last, v.address + (iec::bits(v.type) > 16 ? 1 : 0));
     }
-    for (const ReferenceArray &a : arrays)
-        last = std::max(last, a.address + int(a.high - a.low) + 2);
+    for (const ReferenceArray &a : arrays) {
+        if (a.type != IecType::Bool)
+            last = std::max(last, a.address + a.words() + 1);
+    }
     return last;
 }

@@ -3,23 +3,26 @@
 #include "IecType.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 // An ST program the reference generates and evaluates: global variables at fixed D registers
-// (BOOL ones at M bits), arrays of INT with unused words on both sides, and a list of statements
-// over expression trees. Its text is what the compiler is given.
+// (BOOL ones at M bits), arrays of every element type with unused words (bits) on both sides,
+// and a list of statements over expression trees. Its text is what the compiler is given.
 struct ReferenceExpression;
+struct ReferenceState;
 using ExpressionPtr = std::shared_ptr<const ReferenceExpression>;
 
 struct ReferenceExpression
 {
-    enum Kind { Variable, Literal, Binary, Not, Negate, Shift, Conversion };
+    enum Kind { Variable, Literal, Binary, Not, Negate, Shift, Conversion, Call };
     Kind kind = Literal;
-    QString op;                       // "+", "AND", "<", "SHL", ...; the target type's name for a conversion
+    QString op;                       // "+", "AND", "<", "SHL", ...; Call: the function, "MAX", "SEL", ...
     int variable = -1;                // Variable: the program's variable
-    qint64 value = 0;                 // Literal
+    qint64 value = 0;                 // Literal; a REAL as its bits
     IecType type = IecType::Untyped;  // Literal: its type prefix, Untyped for none; Conversion: the source type
     IecType target = IecType::Untyped; // Conversion: the target type
     bool hex = false;                 // Literal written 16#...
@@ -31,27 +34,43 @@ struct ReferenceVariable
     QString name;
     IecType type;
     int address;  // the D register, or the M bit of a BOOL
+    // The block's section it is declared in when the program is a block's body: "VAR",
+    // "VAR_TEMP", "VAR_OUTPUT", "VAR_INPUT", "VAR_IN_OUT" (the caller binds one of its own), or
+    // "STRUCT": a member of the block's structure `st`.
+    QString section = QStringLiteral("VAR");
 };
 
 struct ReferenceArray
 {
     QString name;
+    IecType type;
     qint64 low;
     qint64 high;
-    int address;  // D register of the first element
+    int address;  // D register of the first element, the M bit of a BOOL one
+
+    int length() const { return int(high - low + 1); }
+    int words() const { return (length() * iec::bits(type) + 15) / 16; }
 };
 
 struct ReferenceStatement
 {
-    enum Kind { Assign, Condition, ForLoop, ArrayWrite, ArrayRead };
+    enum Kind { Assign, Condition, ForLoop, ArrayWrite, ArrayRead, Case, While, Repeat };
     Kind kind = Assign;
-    int target = -1;     // Assign, Condition, ArrayRead: the variable written; ForLoop: the pass counter
-    ExpressionPtr value; // Assign; Condition: the condition; ArrayWrite: the value; ForLoop: the start
-    // ForLoop
+    // Assign, Condition, ArrayRead: the variable written; ForLoop, While, Repeat: the pass
+    // counter; Case: the variable the branch taken writes its number into
+    int target = -1;
+    // Assign; Condition: the condition; ArrayWrite: the value; ForLoop: the start; Case: the selector
+    ExpressionPtr value;
+    // ForLoop: the counter, end value and step; While, Repeat: the variable the body assigns
+    // `value` to, and in `to` the condition that goes on (While) or ends (Repeat)
     int counter = -1;
     ExpressionPtr to;
     ExpressionPtr step;    // null: no BY
     int exitAfter = 0;     // EXIT once the pass counter reaches it
+    // Case: each branch's labels, a range lo..hi each (a single value has lo = hi); the last
+    // branch number is the ELSE's when there is one
+    std::vector<std::vector<std::pair<qint64, qint64>>> labels;
+    bool hasElse = false;
     bool bumpsCounter = false; // the body adds 1 to the counter
     int counterAfter = -1; // variable the counter's value is copied into after the loop, or -1
     // ArrayWrite, ArrayRead; ForLoop: the array the body writes the pass count into at the
@@ -60,18 +79,50 @@ struct ReferenceStatement
     ExpressionPtr index;
 };
 
+// A program as the body of a block of its own that a caller calls: the block's declarations and
+// body (the program and its checks), what the caller declares and the statements that call it.
+// A function block's instance is called twice; a function's result is the number of values that
+// hold. The caller binds each in-out and a function's outputs to a local of its own, and gives a
+// function's inputs a zero, which the body's first assignments replace.
+struct ReferenceBlock
+{
+    QString declarations;
+    QString body;
+    QString callerLocals; // declarations of the caller's VAR section
+    QString callerBody;
+    QStringList checked;  // what each number of the checks stands for
+    // Due after the calls: D<reg> holds checked.size() and D<reg + 1> holds -1; a function's
+    // result is in D<reg + 2>.
+    int operandErrors = 0; // accesses outside an array in the calls
+    // The members (name, type) of the structure type kMembersType whose instance `st` the block
+    // declares in VAR.
+    std::vector<std::pair<QString, QString>> members;
+};
+
+inline const QString kMembersType = QStringLiteral("ReferenceMembers");
+
 struct ReferenceProgram
 {
     std::vector<ReferenceVariable> variables;
     std::vector<ReferenceArray> arrays;
     std::vector<ReferenceStatement> statements;
+    bool arraysFirst = false; // a block's arrays declared before its scalars, which then end its values
 
     QString declarations() const;
-    // The variables and arrays as locals of a block, without addresses.
+    // The variables and arrays as locals of a block, in their sections, without addresses.
     QString localDeclarations() const;
+    // Statements that count in D<reg> the known variables and array elements that hold their
+    // due values and leave in D<reg + 1> the number of the last that does not (-1 when all do);
+    // what each number checks in *checked.
+    QString checks(const ReferenceState &due, int reg, QStringList *checked) const;
+    // The block `name`, a FUNCTION (result INT) or a FUNCTION_BLOCK, with the checks at D<reg>;
+    // none when the reference gives its calls no result.
+    std::optional<ReferenceBlock> asBlock(const QString &name, bool function, int reg) const;
     QString body() const;
     QString expressionText(const ExpressionPtr &expression) const;
     QString statementText(const ReferenceStatement &statement) const;
+    // What an array read leaves in its target when the index reaches nothing.
+    static qint64 untouched(IecType type);
     // The D registers the program's variables and arrays take, the words beside each array included.
     int firstRegister() const;
     int lastRegister() const;

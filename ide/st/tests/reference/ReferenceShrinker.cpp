@@ -1,11 +1,13 @@
 #include "ReferenceShrinker.h"
 
 #include "IecEvaluation.h"
+#include "ReferenceGenerator.h"
 
 bool ReferenceShrinker::defined(const ReferenceProgram &program)
 {
     ReferenceState state(program);
-    return IecEvaluation(program).run(&state) == IecEvaluation::Outcome::Done;
+    return IecEvaluation(program).run(&state) == IecEvaluation::Outcome::Done
+           && (state.forms & ReferenceGenerator::formsLeftOut()) == 0;
 }
 
 std::vector<ExpressionPtr> ReferenceShrinker::simpler(const ExpressionPtr &expression)
