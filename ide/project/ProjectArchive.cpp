@@ -809,19 +809,24 @@ qint64 savedProjectBytes(const ProjectMag::FolderSave &save)
     return bytes;
 }
 
-// Removes every link below folder, by its path there.
-QStringList removeLinksBelow(const QString &folder)
+// The kept files a protected project's archive could not take (links, hidden files) go beside it in clear,
+// as they lie, into a folder that does not hold them yet (another folder than the project's): a copy of the
+// project elsewhere leaves none of them behind. Where the folder holds one already it stays as it lies.
+bool stageBesideArchive(const QString &copy, const QString &staging, const QString &target, const QStringList &files,
+                        QString *failure)
 {
-    QStringList links;
-    const QDir root(folder);
-    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        if (it.fileInfo().isSymLink() && QFile::remove(path))
-            links.append(root.relativeFilePath(path));
+    for (const QString &file : files) {
+        if (presentEntry(target + QLatin1Char('/') + file))
+            continue;
+        const QString why = makeParentBelow(staging, file)
+                                ? ProjectInventory::copyEntry(copy + QLatin1Char('/') + file, staging + QLatin1Char('/') + file)
+                                : QString::fromLocal8Bit(std::strerror(errno));
+        if (!why.isEmpty()) {
+            *failure = ProjectMag::tr("Cannot write %1: %2").arg(QDir::toNativeSeparators(target + QLatin1Char('/') + file), why);
+            return false;
+        }
     }
-    return links;
+    return true;
 }
 
 // A save over the folder's archive (Ctrl+S of a protected project, a Decrypt): every file the archive holds
@@ -949,23 +954,29 @@ bool ProjectMag::writeSavedCopy(const FolderSave &save, const QString &copyFolde
         return false;
     }
     const StagingMark mark(staging.path());
-    // An archive holds no link as a link: a kept one stays where it lies rather than come back as a copy.
-    const QStringList links = save.password.isEmpty() ? QStringList() : removeLinksBelow(copyFolder);
-    const bool staged = save.password.isEmpty()
-                            ? stageCopy(withoutSlash(copyFolder), staging.path(), target, save, &told, progress)
-                            : compressDirectory(copyFolder, staging.path() + QStringLiteral("/prj.data"), save.password,
-                                                save.publishInfo);
+    // An archive holds no link as a link: a kept one stays a link beside it rather than come back as a copy.
+    QStringList links;
+    bool staged = save.password.isEmpty()
+                      ? stageCopy(withoutSlash(copyFolder), staging.path(), target, save, &told, progress)
+                      : compressDirectory(copyFolder, staging.path() + QStringLiteral("/prj.data"), save.password,
+                                          save.publishInfo, &told.failure, &links);
     // A protected project's plain files go as well where its archive holds them now (the pack takes no
-    // hidden file): what it could not take stays where it lies, and is named.
+    // hidden file): what it could not take lies beside it in clear, and is named.
     const QSet<QString> copied = filesBelow(copyFolder, QString());
-    const QSet<QString> expected = save.password.isEmpty() ? copied : QSet<QString>{QStringLiteral("prj.data")};
+    QSet<QString> expected = save.password.isEmpty() ? copied : QSet<QString>{QStringLiteral("prj.data")};
     FolderSave swapped = save;
     if (!save.password.isEmpty()) {
         const QStringList packed = collectFolderFiles(copyFolder).keys();
         swapped.ownFiles += QSet<QString>(packed.cbegin(), packed.cend());
         QStringList notPacked = (copied - swapped.ownFiles).values() + links;
+        notPacked.removeDuplicates();
         notPacked.sort();
         told.notPacked = notPacked;
+        staged = staged && stageBesideArchive(withoutSlash(copyFolder), staging.path(), target, notPacked, &told.failure);
+        for (const QString &file : qAsConst(notPacked)) {
+            if (presentEntry(staging.path() + QLatin1Char('/') + file))
+                expected.insert(file);
+        }
     }
     return staged
            && swapInStaged(target, staging.path(), swapped, &told, [&mark, &expected](const QStringList &linked) { return mark.holds(expected, linked); });
@@ -1079,7 +1090,7 @@ bool ProjectMag::finishSave(const SaveOutcome &outcome)
     if (!outcome.notes.notPacked.isEmpty())
         ModernMessageBox::warning(nullptr, tr("Save Project"),
                                   tr("A protected project's archive holds no hidden files nor links: these files of "
-                                     "the project are not in it and were left where they lie, unprotected:\n%1")
+                                     "the project are not in it and lie beside it in clear, unprotected:\n%1")
                                       .arg(outcome.notes.notPacked.join(QLatin1Char('\n'))));
     for (const QString &name : outcome.notes.replacedLinks)
         ModernMessageBox::information(nullptr, tr("Save Project"),

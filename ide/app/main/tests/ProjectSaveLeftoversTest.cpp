@@ -2243,6 +2243,63 @@ TEST_F(ProtectedProjectRoads, ASaveTakesFromTheArchiveWhatItsHeldCopyLost)
     }
 }
 
+// Save As and Project Settings of a protected project onto another disk: the files that lay in clear beside
+// its archive go into the new archive, and links, which an archive cannot hold, lie beside the new archive as
+// the same links, named. Save As leaves the old folder as it was; the move leaves nothing of it behind and no
+// word of entries that did not go.
+TEST_F(ProtectedProjectRoads, SaveAsAndAMoveOntoAnotherDiskTakeWhatLiesBesideTheArchive)
+{
+    SmallDisk otherDisk(qint64(256) << 20);
+    if (!otherDisk.mounted())
+        QUORVANTIS_MISSING_PEER("a tmpfs mounted as the other disk (root)");
+    const std::map<QString, QByteArray> beside = {{QStringLiteral("beside.txt"), "the user's, beside the archive"},
+                                                  {QStringLiteral("PLC_0/FB/beside.txt"), "the user's, in clear"}};
+    const QStringList links{QStringLiteral("PLC_0/FB/beside.lnk"), QStringLiteral("beside.lnk")};
+    const QString linksNamed = QStringLiteral("Save Project|A protected project's archive holds no hidden files nor "
+                                              "links: these files of the project are not in it and lie beside it in "
+                                              "clear, unprotected:\n")
+                               + links.join(QLatin1Char('\n'));
+    for (const bool move : {false, true}) {
+        QDir(folder).removeRecursively();
+        MainWindow window;
+        openProtected(window);
+        ASSERT_TRUE(window.project());
+        for (const auto &[path, bytes] : beside) {
+            ASSERT_TRUE(writeBytes(folder + path, bytes));
+            before[path] = bytes;
+        }
+        for (const QString &link : links)
+            ASSERT_TRUE(QFile::link(QStringLiteral("beside.txt"), folder + link));
+        const std::map<QString, QByteArray> oldFolder = filesOf(folder);
+        const QString target = otherDisk.filePath(move ? QStringLiteral("Moved") : QStringLiteral("Copy"));
+        QStringList told;
+        {
+            ModalAnswerer answerer(move ? projectDialogAnswer(target, QString()) : projectDialogAnswer(otherDisk.path(), QStringLiteral("Copy")));
+            window.findChild<QAction *>(move ? QStringLiteral("actionProject_Settings") : QStringLiteral("actionSaveAsPrj"))->trigger();
+            told = answerer.texts;
+        }
+        EXPECT_EQ(said(told), said({linksNamed})) << "move " << move;
+        ASSERT_EQ(window.project()->folder, target + QLatin1Char('/')) << "move " << move;
+        EXPECT_EQ(lostFiles(before, filesOfArchive(target + QStringLiteral("/prj.data"), password)), QStringList()) << "move " << move;
+        for (const QString &link : links)
+            EXPECT_EQ(linkText(target + QLatin1Char('/') + link), QStringLiteral("beside.txt")) << "move " << move << ": " << link.toStdString();
+        if (move) {
+            EXPECT_FALSE(QFileInfo::exists(folder)) << QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).join(' ').toStdString();
+        } else {
+            EXPECT_EQ(lostFiles(oldFolder, filesOf(folder)), QStringList());
+            for (const QString &link : links)
+                EXPECT_EQ(linkText(folder + link), QStringLiteral("beside.txt")) << link.toStdString();
+        }
+        // The next Ctrl+S there keeps them so.
+        EXPECT_EQ(saveWithCtrlS(window), QStringList()) << "move " << move;
+        EXPECT_EQ(lostFiles(before, filesOfArchive(target + QStringLiteral("/prj.data"), password)), QStringList()) << "move " << move;
+        for (const QString &link : links)
+            EXPECT_EQ(linkText(target + QLatin1Char('/') + link), QStringLiteral("beside.txt")) << "move " << move << ": " << link.toStdString();
+        EXPECT_TRUE(window.closeProject(false));
+        QDir(target).removeRecursively();
+    }
+}
+
 // A block removed and saved, then its files put back by hand at the paths it had: they are the user's now,
 // and every later Ctrl+S keeps them.
 TEST_F(ProjectFolderRoads, FilesPutBackAtARemovedBlocksPathsAreKept)
