@@ -2211,12 +2211,15 @@ TEST_F(ProtectedProjectRoads, SaveAsOfAProtectedProjectThenDecryptKeepsEveryFile
     EXPECT_TRUE(window.closeProject(false));
 }
 
-// Decrypt or Ctrl+S after the private copy held of a protected project's kept files went (a cleaner of
-// temporary folders in a long session): the save takes them from the archive before the archive goes, every
-// time.
+// Decrypt, Ctrl+S or the assistant's turn backup after the private copy held of a protected project's kept
+// files went (a cleaner of temporary folders in a long session): the save takes them from the archive before
+// the archive goes, every time, and the turn's backup holds them too.
 TEST_F(ProtectedProjectRoads, ASaveTakesFromTheArchiveWhatItsHeldCopyLost)
 {
-    for (const bool decrypt : {true, false}) {
+    enum class Road { Decrypt, CtrlS, TurnBackup };
+    for (const Road road : {Road::Decrypt, Road::CtrlS, Road::TurnBackup}) {
+        const bool decrypt = road == Road::Decrypt;
+        const std::string at = road == Road::Decrypt ? "Decrypt" : road == Road::CtrlS ? "Ctrl+S" : "turn backup";
         QDir(folder).removeRecursively();
         MainWindow window;
         openProtected(window);
@@ -2232,12 +2235,20 @@ TEST_F(ProtectedProjectRoads, ASaveTakesFromTheArchiveWhatItsHeldCopyLost)
             return decrypt ? filesOf(folder) : filesOfArchive(folder + QStringLiteral("prj.data"), password);
         };
         EXPECT_EQ(QFileInfo::exists(folder + QStringLiteral("prj.data")), !decrypt);
-        EXPECT_EQ(lostFiles(before, kept()), QStringList()) << "decrypt " << decrypt;
+        EXPECT_EQ(lostFiles(before, kept()), QStringList()) << at;
         SubsManager *fbs = window.project()->plcs.front()->getFBs();
         for (int round = 1; round <= 2; ++round) {
             ASSERT_TRUE(fbs->newBlock(QStringLiteral("Edit%1").arg(round), fbs->pathPrefix(), 1, QString()));
-            EXPECT_EQ(saveWithCtrlS(window), QStringList());
-            EXPECT_EQ(lostFiles(before, kept()), QStringList()) << "decrypt " << decrypt << ", round " << round;
+            if (road == Road::TurnBackup) {
+                const QString turn = box.filePath(QStringLiteral("turn-%1.prj.data").arg(round));
+                ASSERT_TRUE(snapshotToArchive(window.project(), turn)) << at << ", round " << round;
+                window.project()->waitForHeldSave();
+                EXPECT_EQ(lostFiles(before, filesOfArchive(turn, password)), QStringList()) << at << ", round " << round;
+            } else {
+                EXPECT_EQ(saveWithCtrlS(window), QStringList());
+            }
+            EXPECT_EQ(lostFiles(before, kept()), QStringList()) << at << ", round " << round;
+            EXPECT_TRUE(kept().count(QStringLiteral("PLC_0/FB/Edit%1.info").arg(round))) << at << ", round " << round;
         }
         EXPECT_TRUE(window.closeProject(false));
     }
