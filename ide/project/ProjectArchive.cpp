@@ -401,6 +401,18 @@ QStringList namesNotText(const QString &root, const QStringList &names = {})
     return found;
 }
 
+// Such entries of every folder the kept files of a project are read from: its folder, or a protected
+// project's held copy and the folder beside its archive.
+QStringList keptNamesNotText(const ProjectInventory &inventory)
+{
+    QStringList found = namesNotText(inventory.folder());
+    if (inventory.holdsKeptFiles())
+        found += namesNotText(inventory.besideArchiveFolder());
+    found.removeDuplicates();
+    found.sort();
+    return found;
+}
+
 // The failure of a save that would leave such names behind: Qt cannot carry them.
 QString namesNotTextFailure(const QStringList &names)
 {
@@ -1017,9 +1029,12 @@ std::optional<ProjectMag::SavedCopy> ProjectMag::makeSavedCopy(bool holdFiles)
     // A project protected now keeps its folder's kept files in its archive alone: they are held first, so
     // that this save and every later one packs them. Those beside the project's own entries stay in clear.
     QString failure;
-    if (!password.isEmpty() && !m_inventory.holdsKeptFiles() && !m_inventory.holdKeptFiles(&failure, target, ownEntryNames())) {
-        warnSaveFailed(tr("A file the project keeps could not be taken into its protected archive: %1").arg(failure));
-        return std::nullopt;
+    if (!password.isEmpty() && !m_inventory.holdsKeptFiles()) {
+        if (!m_inventory.holdKeptFiles(&failure, target, ownEntryNames())) {
+            warnSaveFailed(tr("A file the project keeps could not be taken into its protected archive: %1").arg(failure));
+            return std::nullopt;
+        }
+        m_heldForSave = true;
     }
     SavedCopy copy{folderSave(), nullptr, std::make_shared<HeldScratchFiles>(), m_inventory};
     copy.folder =
@@ -1030,6 +1045,8 @@ std::optional<ProjectMag::SavedCopy> ProjectMag::makeSavedCopy(bool holdFiles)
         ok = saveProjectFile(copy.folder->path() + QLatin1Char('/'));
     }
     if (!ok) {
+        if (std::exchange(m_heldForSave, false))
+            m_inventory.releaseHeld();
         warnSaveFailed(copy.folder->isValid() ? saveProblems()
                                               : tr("The save's copy could not be made: %1").arg(copy.folder->errorString()));
         return std::nullopt;
@@ -1045,8 +1062,10 @@ ProjectMag::SaveOutcome ProjectMag::writeCopyIntoFolder(const SavedCopy &copy, c
         return outcome;
     // Into another folder every kept file goes: one Qt cannot name would stay behind with no word.
     const QString source = copy.inventory.folder();
-    if (QFileInfo(withoutSlash(copy.save.folder)).canonicalFilePath() != QFileInfo(source).canonicalFilePath()) {
-        const QStringList unnamed = namesNotText(source);
+    const QString into = QFileInfo(withoutSlash(copy.save.folder)).canonicalFilePath();
+    if (into != QFileInfo(source).canonicalFilePath()
+        && (!copy.inventory.holdsKeptFiles() || into != QFileInfo(copy.inventory.besideArchiveFolder()).canonicalFilePath())) {
+        const QStringList unnamed = keptNamesNotText(copy.inventory);
         if (!unnamed.isEmpty()) {
             outcome.written = false;
             outcome.notes.failure = namesNotTextFailure(unnamed);
@@ -1073,6 +1092,8 @@ ProjectMag::SaveOutcome ProjectMag::writeCopyIntoFolder(const SavedCopy &copy, c
 
 bool ProjectMag::finishSave(const SaveOutcome &outcome)
 {
+    if (std::exchange(m_heldForSave, false) && !outcome.written)
+        m_inventory.releaseHeld();
     if (!outcome.written) {
         warnSaveFailed(outcome.notes.failure);
         return false;
@@ -1297,6 +1318,8 @@ QFuture<ProjectMag::ExportOutcome> ProjectMag::exportArchiveInBackground(const Q
         QStringList links;
         outcome.exported = compressDirectory(temporary->path(), target, password, info, &outcome.failure, &links);
         outcome.leftOut = carried.notCarried + hiddenOutsideOfPackage(temporary->path(), kept) + namedAsLinks(links);
+        for (const QString &name : keptNamesNotText(inventory))
+            outcome.leftOut.append(ProjectMag::tr("%1 (its name is no text of this system's encoding)").arg(name));
         return outcome;
     });
 }

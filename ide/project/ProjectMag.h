@@ -406,6 +406,9 @@ private:
     QStringList m_entriesOnDisk;
     // The password the folder's archive was read or written with; empty while the folder is plain.
     QString m_archivePassword;
+    // The kept files were held by the save under way (the project is being protected): a save that fails
+    // leaves them the folder's again.
+    bool m_heldForSave = false;
     // Takes the mark of the project's folder as it is now.
     void markFolder();
     std::optional<FolderMark> m_folderMark;

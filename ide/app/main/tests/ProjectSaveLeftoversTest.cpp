@@ -1655,6 +1655,11 @@ TEST_F(ProjectFolderRoads, AFolderOnADiskThatIgnoresLetterCaseLosesNoneOfTwoName
     }
 }
 
+namespace {
+QStringList triggerProjectMenuEntry(MainWindow &window, const QString &entry, const std::function<void(QWidget *)> &handler);
+std::function<void(QWidget *)> passwordAnswer(const QString &password, const QString &folder);
+} // namespace
+
 // A user's file whose name is no text of this system's encoding (as unzip leaves an older archive's names):
 // Ctrl+S of a folder that holds it below the project's own folders, and Save As of any such folder, refuse
 // and name it; the file stays where it was, and no save's folder is left. One beside the project's folders
@@ -1672,6 +1677,8 @@ TEST_F(ProjectFolderRoads, ANameThatIsNoTextIsNamedAndNeverMovedAside)
         {"PLC_0/FB", "Ctrl+S", true},
         {"", "Ctrl+S", false},
         {"", "Save As", true},
+        {"PLC_0", "Encrypt", true},
+        {"GLOBAL", "Export", true},
     };
     int number = 0;
     for (const auto &c : cases) {
@@ -1690,6 +1697,15 @@ TEST_F(ProjectFolderRoads, ANameThatIsNoTextIsNamedAndNeverMovedAside)
             ModalAnswerer answerer(projectDialogAnswer(box.path(), QStringLiteral("names-copy")));
             window.findChild<QAction *>(QStringLiteral("actionSaveAsPrj"))->trigger();
             told = answerer.texts;
+        } else if (QLatin1String(c.road) == QLatin1String("Encrypt")) {
+            told = triggerProjectMenuEntry(window, QStringLiteral("Change password/encrypt"), passwordAnswer(QStringLiteral("secret"), QString()));
+            // The protection did not happen: the folder keeps the kept files, plain, and nothing holds them apart.
+            EXPECT_FALSE(QFileInfo::exists(source + QStringLiteral("prj.data")));
+            EXPECT_TRUE(window.project()->password.isEmpty());
+            EXPECT_FALSE(window.project()->inventory().holdsKeptFiles());
+        } else if (QLatin1String(c.road) == QLatin1String("Export")) {
+            // The package cannot hold the name: it is named among what could not go.
+            told = exportThroughMenu(window, box.filePath(QStringLiteral("names.QvProjzip")));
         } else {
             told = saveWithCtrlS(window);
         }
@@ -2551,6 +2567,7 @@ struct FolderModel
     {
         EntryState state;
         bool modeKept = true;
+        bool nameIsText = true;
     };
     QString folder;
     bool protectedNow = false;
@@ -2608,6 +2625,65 @@ struct FolderModel
         return said(others);
     }
 
+    // Whether a kept file's name is no UTF-8 and lies where a save refuses it: anywhere, or below the
+    // project's own folders, which an in-place save's swap replaces.
+    static bool refusedName(const QByteArray &path, const Kept &file, bool anywhere)
+    {
+        const QByteArray top = path.left(path.indexOf('/'));
+        return !file.nameIsText && (anywhere || top == "GLOBAL" || top.startsWith("PLC_"));
+    }
+
+    // Those names as the save names them: a byte that is no text as \xNN.
+    QStringList namesNotText(bool anywhere) const
+    {
+        QStringList names;
+        for (const auto &[path, file] : kept) {
+            if (!refusedName(path, file, anywhere))
+                continue;
+            QString shown;
+            for (const char byte : path)
+                shown += uchar(byte) < 0x80 ? QString(QLatin1Char(byte)) : QStringLiteral("\\x%1").arg(uchar(byte), 2, 16, QLatin1Char('0'));
+            names.append(shown);
+        }
+        names.sort();
+        return names;
+    }
+
+    // Whether the texts a save showed refuse it for such names; then the model does as the message asks and
+    // renames them. A save refused naming others, or none, is a fault; so is a copy elsewhere (required) that
+    // was not refused. A save in place that changes nothing below those folders need not refuse: it keeps them.
+    bool refusedForNames(QStringList &texts, bool anywhere, bool required, const std::string &at)
+    {
+        const QStringList names = namesNotText(anywhere);
+        const bool refused = std::any_of(texts.cbegin(), texts.cend(), [](const QString &text) {
+            return text.contains(QStringLiteral("names that are not text"));
+        });
+        if (names.isEmpty() || (!required && !refused)) {
+            EXPECT_FALSE(refused) << at << ": " << said(texts);
+            return false;
+        }
+        const QString refusal =
+            QStringLiteral("Save Project|The project could not be saved. The project folder keeps its previous content.\n"
+                           "These entries of the project folder have names that are not text of this system's "
+                           "encoding, so the save cannot carry them; rename them and save again:\n")
+            + names.join(QLatin1Char('\n'));
+        EXPECT_TRUE(texts.removeAll(refusal) == 1) << at << ": " << said(texts);
+        const QByteArray root = QFile::encodeName(folder);
+        std::map<QByteArray, Kept> renamed;
+        for (auto it = kept.begin(); it != kept.end();) {
+            if (!refusedName(it->first, it->second, anywhere)) {
+                ++it;
+                continue;
+            }
+            const QByteArray text = QByteArray(it->first).replace('\xfc', "ue");
+            EXPECT_EQ(::rename((root + it->first).constData(), (root + text).constData()), 0) << at << ": " << text.constData();
+            renamed[text] = {it->second.state, it->second.modeKept, true};
+            it = kept.erase(it);
+        }
+        kept.merge(renamed);
+        return true;
+    }
+
     // What went into a protected archive comes back with the mode its extraction gives.
     void protect()
     {
@@ -2635,12 +2711,11 @@ TEST_F(ProjectFolderRoads, TheFolderKeepsWhatItMustThroughRandomRoads)
 {
     const QStringList places{QString(), QStringLiteral("GLOBAL/"), QStringLiteral("GLOBAL/FB/"), QStringLiteral("PLC_0/"),
                              QStringLiteral("PLC_0/FB/"), QStringLiteral("manuals/"), QStringLiteral("PLC_0/HMI/")};
-    // The roads by letter, those of the fixed seeds unless QUORVANTIS_FOLDER_MODEL_ROADS names others (names
-    // that are no UTF-8 "n" as well: the save refuses them, which the oracle does not follow yet); the files
-    // planted of any mode and some of another account unless QUORVANTIS_FOLDER_MODEL_MODES is "plain" (0644,
-    // this account's).
+    // The roads by letter, those of the fixed seeds unless QUORVANTIS_FOLDER_MODEL_ROADS names others; the
+    // files planted of any mode and some of another account unless QUORVANTIS_FOLDER_MODEL_MODES is "plain"
+    // (0644, this account's).
     const QString roadsAsked = QString::fromLatin1(qgetenv("QUORVANTIS_FOLDER_MODEL_ROADS"));
-    const QString roads = roadsAsked.isEmpty() ? QStringLiteral("eeksbsarxuutlpo") : roadsAsked;
+    const QString roads = roadsAsked.isEmpty() ? QStringLiteral("eeksbsarxuutlnpo") : roadsAsked;
     const bool anyMode = qgetenv("QUORVANTIS_FOLDER_MODEL_MODES") != "plain";
     const std::vector<mode_t> modes = anyMode ? std::vector<mode_t>{0644, 0600, 0755, 0640} : std::vector<mode_t>{0644};
     const QuorvantisTest::OtherAccount other;
@@ -2687,13 +2762,17 @@ TEST_F(ProjectFolderRoads, TheFolderKeepsWhatItMustThroughRandomRoads)
                 const QRegularExpression ofBlock(QStringLiteral("^PLC_0/FB/%1[._]").arg(block));
                 const QStringList files = model.protectedNow ? QStringList() : pathsOf(filesOf(model.folder)).filter(ofBlock);
                 ASSERT_TRUE(fbs->removeBlock(fbs->findBlockByPath(fbs->pathPrefix() + QLatin1Char('/') + block))) << at;
-                EXPECT_EQ(model.unexpected(saveWithCtrlS(window)), std::string()) << at;
+                QStringList told = saveWithCtrlS(window);
+                const bool refused = model.refusedForNames(told, false, false, at);
+                EXPECT_EQ(model.unexpected(told), std::string()) << at;
                 model.blocks.removeAll(block);
-                model.saved = model.blocks;
-                for (const QString &file : files)
-                    EXPECT_FALSE(QFileInfo::exists(model.folder + file)) << at << ": " << file.toStdString();
-                if (!files.isEmpty())
-                    model.removedFiles[block] = files;
+                if (!refused) {
+                    model.saved = model.blocks;
+                    for (const QString &file : files)
+                        EXPECT_FALSE(QFileInfo::exists(model.folder + file)) << at << ": " << file.toStdString();
+                    if (!files.isEmpty())
+                        model.removedFiles[block] = files;
+                }
             } else if (step == QLatin1Char('b') && !model.removedFiles.empty()) {
                 auto back = model.removedFiles.begin();
                 std::advance(back, pick(int(model.removedFiles.size())));
@@ -2701,8 +2780,10 @@ TEST_F(ProjectFolderRoads, TheFolderKeepsWhatItMustThroughRandomRoads)
                     plant(QFile::encodeName(file), EntryState{planted + " at " + file.toUtf8(), 0644, 0, false});
                 model.removedFiles.erase(back);
             } else if (step == QLatin1Char('s')) {
-                EXPECT_EQ(model.unexpected(saveWithCtrlS(window)), std::string()) << at;
-                model.saved = model.blocks;
+                QStringList told = saveWithCtrlS(window);
+                if (!model.refusedForNames(told, false, false, at))
+                    model.saved = model.blocks;
+                EXPECT_EQ(model.unexpected(told), std::string()) << at;
             } else if (step == QLatin1Char('a') || step == QLatin1Char('r')) {
                 const QString target = root + QLatin1Char('/') + name;
                 ModalAnswerer answerer(step == QLatin1Char('a') ? projectDialogAnswer(root, name)
@@ -2710,11 +2791,16 @@ TEST_F(ProjectFolderRoads, TheFolderKeepsWhatItMustThroughRandomRoads)
                 window.findChild<QAction *>(step == QLatin1Char('a') ? QStringLiteral("actionSaveAsPrj")
                                                                      : QStringLiteral("actionProject_Settings"))
                     ->trigger();
-                EXPECT_EQ(model.unexpected(answerer.texts), std::string()) << at;
-                if (step == QLatin1Char('r')) {
+                QStringList told = answerer.texts;
+                // Save As copies every file; a move on the same disk renames the folder, then saves there.
+                const bool refused = model.refusedForNames(told, step == QLatin1Char('a'), step == QLatin1Char('a'), at);
+                if (refused)
+                    told.removeAll(QStringLiteral("Warning|The project could not be saved into %1/.").arg(target));
+                EXPECT_EQ(model.unexpected(told), std::string()) << at;
+                if (step == QLatin1Char('r') && !refused) {
                     EXPECT_FALSE(QFileInfo::exists(model.folder)) << at << ": the old folder went whole";
                 }
-                EXPECT_EQ(window.project()->folder.toStdString(), (target + QLatin1Char('/')).toStdString()) << at;
+                EXPECT_EQ(window.project()->folder.toStdString(), (refused ? model.folder : target + QLatin1Char('/')).toStdString()) << at;
                 // A road that failed leaves the project where it was: the model goes on from there.
                 if (window.project()->folder == target + QLatin1Char('/')) {
                     model.folder = target + QLatin1Char('/');
@@ -2723,12 +2809,14 @@ TEST_F(ProjectFolderRoads, TheFolderKeepsWhatItMustThroughRandomRoads)
             } else if (step == QLatin1Char('x')) {
                 const QString package = root + QLatin1Char('/') + name + QStringLiteral(".QvProjzip");
                 const QString unpacked = root + QLatin1Char('/') + name + QStringLiteral("-imported");
-                // A package holds no link: the export names each one as left out.
+                // A package holds no link nor a name that is no text: the export names each one as left out.
                 QStringList links;
                 for (const auto &[path, file] : model.kept) {
                     if (file.state.link)
                         links.append(QString::fromUtf8(path) + QStringLiteral(" (a link)"));
                 }
+                for (const QString &name : model.namesNotText(true))
+                    links.append(name + QStringLiteral(" (its name is no text of this system's encoding)"));
                 const QStringList told = links.isEmpty()
                                              ? QStringList{"Information|Project package exported successfully:\n" + package}
                                              : QStringList{"Export Project Package|The project package was exported:\n" + package
@@ -2739,7 +2827,7 @@ TEST_F(ProjectFolderRoads, TheFolderKeepsWhatItMustThroughRandomRoads)
                 const std::map<QString, QByteArray> inPackage = filesOf(unpacked);
                 for (const auto &[path, file] : model.kept) {
                     const auto found = inPackage.find(QString::fromUtf8(path));
-                    if (!file.state.link) {
+                    if (!file.state.link && file.nameIsText) {
                         EXPECT_TRUE(found != inPackage.end() && found->second == file.state.bytes)
                             << at << ": the package lacks " << path.constData();
                     }
@@ -2766,20 +2854,23 @@ TEST_F(ProjectFolderRoads, TheFolderKeepsWhatItMustThroughRandomRoads)
                 plant(place + "users-" + name.toUtf8() + ".lnk", EntryState{target, 0777, 0, true});
             } else if (step == QLatin1Char('n')) {
                 const QByteArray place = QFile::encodeName(places.at(pick(places.size())));
-                plant(place + "users-" + name.toUtf8() + "-Pr\xfc" "fung.txt", EntryState{planted, someMode(pick(4)), 0, false});
+                const QByteArray path = place + "users-" + name.toUtf8() + "-Pr\xfc" "fung.txt";
+                plant(path, EntryState{planted, someMode(pick(4)), 0, false});
+                model.kept[path].nameIsText = false;
             } else if (step == QLatin1Char('p')) {
                 const bool decrypt = model.protectedNow;
-                EXPECT_EQ(model.unexpected(triggerProjectMenuEntry(
-                              window, decrypt ? QStringLiteral("Decrypt\u200c") : QStringLiteral("Change password/encrypt"),
-                              passwordAnswer(kModelPassword))),
-                          std::string())
-                    << at;
-                if (decrypt)
+                QStringList told = triggerProjectMenuEntry(
+                    window, decrypt ? QStringLiteral("Decrypt\u200c") : QStringLiteral("Change password/encrypt"),
+                    passwordAnswer(kModelPassword));
+                const bool refused = model.refusedForNames(told, false, false, at);
+                EXPECT_EQ(model.unexpected(told), std::string()) << at;
+                if (!refused && decrypt)
                     model.protectedNow = false;
-                else
+                else if (!refused)
                     model.protect();
                 EXPECT_EQ(QFileInfo::exists(model.folder + QStringLiteral("prj.data")), model.protectedNow) << at;
-                model.saved = model.blocks;
+                if (!refused)
+                    model.saved = model.blocks;
             } else if (step == QLatin1Char('o')) {
                 ASSERT_TRUE(window.closeProject(false)) << at;
                 if (model.protectedNow)

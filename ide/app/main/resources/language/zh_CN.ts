@@ -6598,6 +6598,10 @@ What would you like to do?</source>
 %1</translation>
     </message>
     <message>
+        <source>%1 (its name is no text of this system&apos;s encoding)</source>
+        <translation>%1（其名称不是本系统编码的文本）</translation>
+    </message>
+    <message>
         <source>A file the project keeps could not be taken into its protected archive: %1</source>
         <translation>项目保留的一个文件无法放入其受保护的压缩包：%1</translation>
     </message>
