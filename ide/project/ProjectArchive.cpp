@@ -458,6 +458,19 @@ bool carryOverUnwritten(const QString &target, const QString &staging, const QSt
             const bool folder = info.isDir() && !info.isSymLink();
             if (folder && !listable(path))
                 return refuse(path, QT_TR_NOOP("The folder %1 cannot be read by this user."));
+            // A folder of the project that the user made a link to one out of it (a shared HMI): the save
+            // writes through it, and the link stays as it is.
+            const QFileInfo stagedEntry(staged);
+            if (info.isSymLink() && info.isDir() && stagedEntry.isDir() && !stagedEntry.isSymLink()
+                && !isInsideFolder(target, info.canonicalFilePath())) {
+                if (!writeThroughLink(staged, info.canonicalFilePath()) || !QDir(staged).removeRecursively()
+                    || !carryEntry(path, staged)) {
+                    notes->failure = ProjectMag::tr("Cannot write through the link %1 to %2.")
+                                         .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(info.canonicalFilePath()));
+                    return false;
+                }
+                continue;
+            }
             QString carried = relative;
             if (presentEntry(staged)) {
                 // A file a save wrote since is the project's, though it was the user's at the open.

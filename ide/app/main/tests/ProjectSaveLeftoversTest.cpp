@@ -1436,6 +1436,41 @@ TEST_F(ProjectFolderRoads, ALostProjectFolderIsNotMadeAgainByCtrlSNorPackedByThe
         QUORVANTIS_MISSING_PEER("a tmpfs mounted for the unmounted disk's case (root)");
 }
 
+// PLC_0/HMI made by the user a link to a shared folder: Ctrl+S writes the HMI through it, so its files land
+// in the shared folder (one removed there by hand comes back), the link stays a link, nothing is set aside,
+// and what else the shared folder holds stays; the project opens again from there.
+TEST_F(ProjectFolderRoads, CtrlSWritesTheHmiThroughAFolderLinkTheUserMade)
+{
+    const QString folder = box.filePath(QStringLiteral("linked-hmi")) + QLatin1Char('/');
+    ASSERT_TRUE(copyFolderFiles(m_original, folder));
+    const QString shared = box.filePath(QStringLiteral("shared/hmi"));
+    ASSERT_TRUE(QDir().mkpath(box.filePath(QStringLiteral("shared"))));
+    ASSERT_TRUE(QDir().rename(folder + QStringLiteral("PLC_0/HMI"), shared));
+    ASSERT_TRUE(QFile::link(shared, folder + QStringLiteral("PLC_0/HMI")));
+    ASSERT_TRUE(writeBytes(shared + QStringLiteral("/readme.txt"), "the shared folder's own"));
+    const std::map<QString, QByteArray> before = filesOf(shared);
+    ASSERT_TRUE(before.count(m_screenFile.mid(int(qstrlen("PLC_0/HMI/")))));
+    MainWindow window;
+    window.show();
+    ASSERT_EQ(openThroughMenu(window, folder), QStringList());
+    ASSERT_TRUE(window.project());
+    const QString removed = shared + QLatin1Char('/') + m_screenFile.mid(int(qstrlen("PLC_0/HMI/")));
+    ASSERT_TRUE(QFile::remove(removed));
+    SubsManager *fbs = window.project()->plcs.front()->getFBs();
+    ASSERT_TRUE(fbs->newBlock(QStringLiteral("Edit1"), fbs->pathPrefix(), 1, QString()));
+    EXPECT_EQ(saveWithCtrlS(window).join(" | ").toStdString(), std::string());
+    EXPECT_EQ(linkText(folder + QStringLiteral("PLC_0/HMI")).toStdString(), shared.toStdString());
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("PLC_0/HMI.kept")));
+    EXPECT_EQ(lostFiles(before, filesOf(shared)).join(' ').toStdString(), std::string());
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("PLC_0/FB/Edit1.info")));
+    EXPECT_TRUE(window.closeProject(false));
+    MainWindow reopened;
+    reopened.show();
+    EXPECT_EQ(openThroughMenu(reopened, folder), QStringList());
+    ASSERT_TRUE(reopened.project());
+    EXPECT_TRUE(reopened.closeProject(false));
+}
+
 // Save As and Project Settings onto another disk carry the user's links as links (their text as it was), a
 // file of another account with its 0600 and its owner, a script with its 0755, and the empty folders with
 // their modes; the move leaves nothing of the old folder behind.
