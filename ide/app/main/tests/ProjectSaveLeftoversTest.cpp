@@ -1771,6 +1771,21 @@ TEST_F(ProjectFolderRoads, ExportProjectPackagePacksEveryFileTheFolderKeeps)
     EXPECT_EQ(exportThroughMenu(window, package), QStringList{"Information|Project package exported successfully:\n" + package});
     EXPECT_EQ(lostFiles(before, filesOfArchive(package, QString())), QStringList());
     EXPECT_TRUE(window.closeProject(false));
+    // A project whose HMI is read whole: the package holds every file of its folder, the font pack's licence
+    // among them, though the save writes the HMI anew.
+    const QString whole = box.filePath(QStringLiteral("whole")) + QLatin1Char('/');
+    ASSERT_TRUE(copyFolderFiles(m_original, whole));
+    const std::map<QString, QByteArray> wholeFiles = filesOf(whole);
+    ASSERT_TRUE(wholeFiles.count(QStringLiteral("PLC_0/HMI/fonts/OFL.txt")));
+    MainWindow reader;
+    reader.show();
+    ASSERT_EQ(openThroughMenu(reader, whole), QStringList());
+    const QString wholePackage = box.filePath(QStringLiteral("whole.QvProjzip"));
+    EXPECT_EQ(exportThroughMenu(reader, wholePackage), QStringList{"Information|Project package exported successfully:\n" + wholePackage});
+    const std::map<QString, QByteArray> packed = filesOfArchive(wholePackage, QString());
+    for (const auto &[path, bytes] : wholeFiles)
+        EXPECT_TRUE(packed.count(path)) << path.toStdString();
+    EXPECT_TRUE(reader.closeProject(false));
 }
 
 // Save As writes on the save's worker while the window stays drawn: a close asked for meanwhile (a timer's,
