@@ -1178,10 +1178,12 @@ bool ProjectMag::saveProject()
 bool ProjectMag::saveProjectOnWorker()
 {
     waitForHeldSave();
-    const std::optional<SavedCopy> copy = makeSavedCopy(true);
+    std::optional<SavedCopy> copy = makeSavedCopy(true);
     if (!copy)
         return false;
-    const QFuture<SaveOutcome> written = QtConcurrent::run([copy = *copy] { return writeCopyIntoFolder(copy); });
+    // The copy goes with the worker: its thousands of files are removed there once written, not on the
+    // window's thread.
+    const QFuture<SaveOutcome> written = QtConcurrent::run([copy = std::move(*copy)] { return writeCopyIntoFolder(copy); });
     m_heldSave = written;
     return finishSave(waitWithWindowDrawn(written));
 }
@@ -1194,7 +1196,7 @@ void ProjectMag::saveProjectInBackground()
     }
     // A turn's backup that still writes the folder goes first.
     waitForHeldSave();
-    const std::optional<SavedCopy> copy = makeSavedCopy(true);
+    std::optional<SavedCopy> copy = makeSavedCopy(true);
     if (!copy)
         return;
     if (!m_saveWatcher) {
@@ -1211,7 +1213,7 @@ void ProjectMag::saveProjectInBackground()
     m_backgroundSave = true;
     emit StatusBarManager::instance()->statusBarMessageChanged(tr("Saving the project…"), 0);
     const QFuture<SaveOutcome> written =
-        QtConcurrent::run([copy = *copy, staged = stagedFilesOnStatusBar()] { return writeCopyIntoFolder(copy, staged); });
+        QtConcurrent::run([copy = std::move(*copy), staged = stagedFilesOnStatusBar()] { return writeCopyIntoFolder(copy, staged); });
     // The other saves, the restore and the end of the project wait for it.
     m_heldSave = written;
     m_saveWatcher->setFuture(written);
