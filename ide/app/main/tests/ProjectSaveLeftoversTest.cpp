@@ -2734,6 +2734,15 @@ struct FolderModel
         return true;
     }
 
+    // Every kept file but links went into a protected archive: each comes back with the mode its extraction gives.
+    void packAll()
+    {
+        for (auto &[path, file] : kept) {
+            if (!file.state.link)
+                file.modeKept = false;
+        }
+    }
+
     // What went into a protected archive comes back with the mode its extraction gives.
     void protect()
     {
@@ -2855,6 +2864,9 @@ TEST_F(ProjectFolderRoads, TheFolderKeepsWhatItMustThroughRandomRoads)
                 if (window.project()->folder == target + QLatin1Char('/')) {
                     model.folder = target + QLatin1Char('/');
                     model.saved = model.blocks;
+                    // A protected project's copy packs what lay beside its archive into the new one.
+                    if (step == QLatin1Char('a') && model.protectedNow)
+                        model.packAll();
                 }
             } else if (step == QLatin1Char('x')) {
                 const QString package = root + QLatin1Char('/') + name + QStringLiteral(".QvProjzip");
