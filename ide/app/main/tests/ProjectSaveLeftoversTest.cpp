@@ -1438,7 +1438,8 @@ TEST_F(ProjectFolderRoads, ALostProjectFolderIsNotMadeAgainByCtrlSNorPackedByThe
 
 // PLC_0/HMI made by the user a link to a shared folder: Ctrl+S writes the HMI through it, so its files land
 // in the shared folder (one removed there by hand comes back), the link stays a link, nothing is set aside,
-// and what else the shared folder holds stays; the project opens again from there.
+// and what else the shared folder holds stays; the project opens again from there. While the shared folder
+// takes no file the save fails naming the link and changes nothing.
 TEST_F(ProjectFolderRoads, CtrlSWritesTheHmiThroughAFolderLinkTheUserMade)
 {
     const QString folder = box.filePath(QStringLiteral("linked-hmi")) + QLatin1Char('/');
@@ -1458,6 +1459,18 @@ TEST_F(ProjectFolderRoads, CtrlSWritesTheHmiThroughAFolderLinkTheUserMade)
     ASSERT_TRUE(QFile::remove(removed));
     SubsManager *fbs = window.project()->plcs.front()->getFBs();
     ASSERT_TRUE(fbs->newBlock(QStringLiteral("Edit1"), fbs->pathPrefix(), 1, QString()));
+    {
+        // A shared folder that takes no file: the save fails naming the link, and the folder is as it was.
+        const ReadOnlyFolder readOnly(shared);
+        if (readOnly.mounted()) {
+            const QString told = saveWithCtrlS(window).join(QLatin1Char('\n'));
+            EXPECT_TRUE(told.contains(QStringLiteral("Cannot write through the link")) && told.contains(shared)) << told.toStdString();
+            EXPECT_EQ(linkText(folder + QStringLiteral("PLC_0/HMI")).toStdString(), shared.toStdString());
+            EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("PLC_0/HMI.kept")));
+            EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("PLC_0/FB/Edit1.info")));
+            EXPECT_EQ(saveLeftovers(folder), QStringList());
+        }
+    }
     EXPECT_EQ(saveWithCtrlS(window).join(" | ").toStdString(), std::string());
     EXPECT_EQ(linkText(folder + QStringLiteral("PLC_0/HMI")).toStdString(), shared.toStdString());
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("PLC_0/HMI.kept")));
