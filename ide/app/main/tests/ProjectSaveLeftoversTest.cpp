@@ -2738,7 +2738,7 @@ struct FolderModel
                 ++it;
                 continue;
             }
-            const QByteArray text = QByteArray(it->first).replace('\xfc', "ue");
+            const QByteArray text = QString::fromLatin1(it->first).toUtf8();
             EXPECT_EQ(::rename((root + it->first).constData(), (root + text).constData()), 0) << at << ": " << text.constData();
             renamed[text] = {it->second.state, it->second.modeKept, true};
             it = kept.erase(it);
@@ -2822,7 +2822,8 @@ TEST_F(ProjectFolderRoads, TheFolderKeepsWhatItMustThroughRandomRoads)
                 }
                 struct stat status {};
                 ASSERT_EQ(::lstat((folderBytes + path).constData(), &status), 0) << at;
-                model.kept[path] = {EntryState{state.bytes, status.st_mode & 07777, status.st_uid, state.link}, true};
+                const bool nameIsText = QString::fromUtf8(path).toUtf8() == path;
+                model.kept[path] = {EntryState{state.bytes, status.st_mode & 07777, status.st_uid, state.link}, true, nameIsText};
             };
             SubsManager *fbs = window.project()->plcs.front()->getFBs();
             QApplication::setActiveWindow(&window);
@@ -2929,9 +2930,7 @@ TEST_F(ProjectFolderRoads, TheFolderKeepsWhatItMustThroughRandomRoads)
                 plant(place + "users-" + name.toUtf8() + ".lnk", EntryState{target, 0777, 0, true});
             } else if (step == QLatin1Char('n')) {
                 const QByteArray place = QFile::encodeName(places.at(pick(places.size())));
-                const QByteArray path = place + "users-" + name.toUtf8() + "-Pr\xfc" "fung.txt";
-                plant(path, EntryState{planted, someMode(pick(4)), 0, false});
-                model.kept[path].nameIsText = false;
+                plant(place + "users-" + name.toUtf8() + "-Pr\xfc" "fung.txt", EntryState{planted, someMode(pick(4)), 0, false});
             } else if (step == QLatin1Char('p')) {
                 const bool decrypt = model.protectedNow;
                 QStringList told = triggerProjectMenuEntry(
