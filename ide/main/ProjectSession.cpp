@@ -136,15 +136,18 @@ void removalStep(int &number)
 }
 
 // Whether the new folder holds the old folder's entry at relative: the project's own file by its path (the
-// save wrote it anew), a kept one (the user's, one that could not be read) as it was, a link with its text.
-// A disk that ignores letter case answers for notes.txt with Notes.txt: the bytes tell the two apart.
+// save wrote it anew, a protected project's archive too), a kept one (the user's, one that could not be read)
+// as it was, a link with its text; a file that lay beside a protected project's archive as the new archive
+// took it, which the inventory holds since. A disk that ignores letter case answers for notes.txt with
+// Notes.txt: the bytes tell the two apart.
 bool wentWith(const QString &oldPath, const QString &newPath, const QString &relative, const ProjectInventory &inventory)
 {
     const QString old = oldPath + QLatin1Char('/') + relative;
     const QFileInfo went(newPath + QLatin1Char('/') + relative);
     if (!(went.exists() || went.isSymLink()))
-        return false;
-    if (inventory.entry(relative) == ProjectInventory::Entry::Own)
+        return inventory.holdsKeptFiles() && QFileInfo::exists(newPath + QStringLiteral("/prj.data"))
+               && ProjectInventory::sameRegularFiles(old, inventory.folder() + QLatin1Char('/') + relative);
+    if (inventory.entry(relative) == ProjectInventory::Entry::Own || relative == QLatin1String("prj.data"))
         return true;
     if (QFileInfo(old).isSymLink())
         return went.isSymLink() && ProjectInventory::linkText(went.filePath()) == ProjectInventory::linkText(old);

@@ -401,6 +401,18 @@ QStringList namesNotText(const QString &root, const QStringList &names = {})
     return found;
 }
 
+// Such entries of every folder the kept files of a project are read from: its folder, or a protected
+// project's held copy and the folder beside its archive.
+QStringList keptNamesNotText(const ProjectInventory &inventory)
+{
+    QStringList found = namesNotText(inventory.folder());
+    if (inventory.holdsKeptFiles())
+        found += namesNotText(inventory.besideArchiveFolder());
+    found.removeDuplicates();
+    found.sort();
+    return found;
+}
+
 // The failure of a save that would leave such names behind: Qt cannot carry them.
 QString namesNotTextFailure(const QStringList &names)
 {
@@ -446,6 +458,19 @@ bool carryOverUnwritten(const QString &target, const QString &staging, const QSt
             const bool folder = info.isDir() && !info.isSymLink();
             if (folder && !listable(path))
                 return refuse(path, QT_TR_NOOP("The folder %1 cannot be read by this user."));
+            // A folder of the project that the user made a link to one out of it (a shared HMI): the save
+            // writes through it, and the link stays as it is.
+            const QFileInfo stagedEntry(staged);
+            if (info.isSymLink() && info.isDir() && stagedEntry.isDir() && !stagedEntry.isSymLink()
+                && !isInsideFolder(target, info.canonicalFilePath())) {
+                if (!writeThroughLink(staged, info.canonicalFilePath()) || !QDir(staged).removeRecursively()
+                    || !carryEntry(path, staged)) {
+                    notes->failure = ProjectMag::tr("Cannot write through the link %1 to %2.")
+                                         .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(info.canonicalFilePath()));
+                    return false;
+                }
+                continue;
+            }
             QString carried = relative;
             if (presentEntry(staged)) {
                 // A file a save wrote since is the project's, though it was the user's at the open.
@@ -809,19 +834,24 @@ qint64 savedProjectBytes(const ProjectMag::FolderSave &save)
     return bytes;
 }
 
-// Removes every link below folder, by its path there.
-QStringList removeLinksBelow(const QString &folder)
+// The kept files a protected project's archive could not take (links, hidden files) go beside it in clear,
+// as they lie, into a folder that does not hold them yet (another folder than the project's): a copy of the
+// project elsewhere leaves none of them behind. Where the folder holds one already it stays as it lies.
+bool stageBesideArchive(const QString &copy, const QString &staging, const QString &target, const QStringList &files,
+                        QString *failure)
 {
-    QStringList links;
-    const QDir root(folder);
-    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        if (it.fileInfo().isSymLink() && QFile::remove(path))
-            links.append(root.relativeFilePath(path));
+    for (const QString &file : files) {
+        if (presentEntry(target + QLatin1Char('/') + file))
+            continue;
+        const QString why = makeParentBelow(staging, file)
+                                ? ProjectInventory::copyEntry(copy + QLatin1Char('/') + file, staging + QLatin1Char('/') + file)
+                                : QString::fromLocal8Bit(std::strerror(errno));
+        if (!why.isEmpty()) {
+            *failure = ProjectMag::tr("Cannot write %1: %2").arg(QDir::toNativeSeparators(target + QLatin1Char('/') + file), why);
+            return false;
+        }
     }
-    return links;
+    return true;
 }
 
 // A save over the folder's archive (Ctrl+S of a protected project, a Decrypt): every file the archive holds
@@ -949,23 +979,29 @@ bool ProjectMag::writeSavedCopy(const FolderSave &save, const QString &copyFolde
         return false;
     }
     const StagingMark mark(staging.path());
-    // An archive holds no link as a link: a kept one stays where it lies rather than come back as a copy.
-    const QStringList links = save.password.isEmpty() ? QStringList() : removeLinksBelow(copyFolder);
-    const bool staged = save.password.isEmpty()
-                            ? stageCopy(withoutSlash(copyFolder), staging.path(), target, save, &told, progress)
-                            : compressDirectory(copyFolder, staging.path() + QStringLiteral("/prj.data"), save.password,
-                                                save.publishInfo);
+    // An archive holds no link as a link: a kept one stays a link beside it rather than come back as a copy.
+    QStringList links;
+    bool staged = save.password.isEmpty()
+                      ? stageCopy(withoutSlash(copyFolder), staging.path(), target, save, &told, progress)
+                      : compressDirectory(copyFolder, staging.path() + QStringLiteral("/prj.data"), save.password,
+                                          save.publishInfo, &told.failure, &links);
     // A protected project's plain files go as well where its archive holds them now (the pack takes no
-    // hidden file): what it could not take stays where it lies, and is named.
+    // hidden file): what it could not take lies beside it in clear, and is named.
     const QSet<QString> copied = filesBelow(copyFolder, QString());
-    const QSet<QString> expected = save.password.isEmpty() ? copied : QSet<QString>{QStringLiteral("prj.data")};
+    QSet<QString> expected = save.password.isEmpty() ? copied : QSet<QString>{QStringLiteral("prj.data")};
     FolderSave swapped = save;
     if (!save.password.isEmpty()) {
         const QStringList packed = collectFolderFiles(copyFolder).keys();
         swapped.ownFiles += QSet<QString>(packed.cbegin(), packed.cend());
         QStringList notPacked = (copied - swapped.ownFiles).values() + links;
+        notPacked.removeDuplicates();
         notPacked.sort();
         told.notPacked = notPacked;
+        staged = staged && stageBesideArchive(withoutSlash(copyFolder), staging.path(), target, notPacked, &told.failure);
+        for (const QString &file : qAsConst(notPacked)) {
+            if (presentEntry(staging.path() + QLatin1Char('/') + file))
+                expected.insert(file);
+        }
     }
     return staged
            && swapInStaged(target, staging.path(), swapped, &told, [&mark, &expected](const QStringList &linked) { return mark.holds(expected, linked); });
@@ -1006,9 +1042,12 @@ std::optional<ProjectMag::SavedCopy> ProjectMag::makeSavedCopy(bool holdFiles)
     // A project protected now keeps its folder's kept files in its archive alone: they are held first, so
     // that this save and every later one packs them. Those beside the project's own entries stay in clear.
     QString failure;
-    if (!password.isEmpty() && !m_inventory.holdsKeptFiles() && !m_inventory.holdKeptFiles(&failure, target, ownEntryNames())) {
-        warnSaveFailed(tr("A file the project keeps could not be taken into its protected archive: %1").arg(failure));
-        return std::nullopt;
+    if (!password.isEmpty() && !m_inventory.holdsKeptFiles()) {
+        if (!m_inventory.holdKeptFiles(&failure, target, ownEntryNames())) {
+            warnSaveFailed(tr("A file the project keeps could not be taken into its protected archive: %1").arg(failure));
+            return std::nullopt;
+        }
+        m_heldForSave = true;
     }
     SavedCopy copy{folderSave(), nullptr, std::make_shared<HeldScratchFiles>(), m_inventory};
     copy.folder =
@@ -1019,6 +1058,8 @@ std::optional<ProjectMag::SavedCopy> ProjectMag::makeSavedCopy(bool holdFiles)
         ok = saveProjectFile(copy.folder->path() + QLatin1Char('/'));
     }
     if (!ok) {
+        if (std::exchange(m_heldForSave, false))
+            m_inventory.releaseHeld();
         warnSaveFailed(copy.folder->isValid() ? saveProblems()
                                               : tr("The save's copy could not be made: %1").arg(copy.folder->errorString()));
         return std::nullopt;
@@ -1034,8 +1075,10 @@ ProjectMag::SaveOutcome ProjectMag::writeCopyIntoFolder(const SavedCopy &copy, c
         return outcome;
     // Into another folder every kept file goes: one Qt cannot name would stay behind with no word.
     const QString source = copy.inventory.folder();
-    if (QFileInfo(withoutSlash(copy.save.folder)).canonicalFilePath() != QFileInfo(source).canonicalFilePath()) {
-        const QStringList unnamed = namesNotText(source);
+    const QString into = QFileInfo(withoutSlash(copy.save.folder)).canonicalFilePath();
+    if (into != QFileInfo(source).canonicalFilePath()
+        && (!copy.inventory.holdsKeptFiles() || into != QFileInfo(copy.inventory.besideArchiveFolder()).canonicalFilePath())) {
+        const QStringList unnamed = keptNamesNotText(copy.inventory);
         if (!unnamed.isEmpty()) {
             outcome.written = false;
             outcome.notes.failure = namesNotTextFailure(unnamed);
@@ -1062,6 +1105,8 @@ ProjectMag::SaveOutcome ProjectMag::writeCopyIntoFolder(const SavedCopy &copy, c
 
 bool ProjectMag::finishSave(const SaveOutcome &outcome)
 {
+    if (std::exchange(m_heldForSave, false) && !outcome.written)
+        m_inventory.releaseHeld();
     if (!outcome.written) {
         warnSaveFailed(outcome.notes.failure);
         return false;
@@ -1079,7 +1124,7 @@ bool ProjectMag::finishSave(const SaveOutcome &outcome)
     if (!outcome.notes.notPacked.isEmpty())
         ModernMessageBox::warning(nullptr, tr("Save Project"),
                                   tr("A protected project's archive holds no hidden files nor links: these files of "
-                                     "the project are not in it and were left where they lie, unprotected:\n%1")
+                                     "the project are not in it and lie beside it in clear, unprotected:\n%1")
                                       .arg(outcome.notes.notPacked.join(QLatin1Char('\n'))));
     for (const QString &name : outcome.notes.replacedLinks)
         ModernMessageBox::information(nullptr, tr("Save Project"),
@@ -1133,10 +1178,12 @@ bool ProjectMag::saveProject()
 bool ProjectMag::saveProjectOnWorker()
 {
     waitForHeldSave();
-    const std::optional<SavedCopy> copy = makeSavedCopy(true);
+    std::optional<SavedCopy> copy = makeSavedCopy(true);
     if (!copy)
         return false;
-    const QFuture<SaveOutcome> written = QtConcurrent::run([copy = *copy] { return writeCopyIntoFolder(copy); });
+    // The copy goes with the worker: its thousands of files are removed there once written, not on the
+    // window's thread.
+    const QFuture<SaveOutcome> written = QtConcurrent::run([copy = std::move(*copy)] { return writeCopyIntoFolder(copy); });
     m_heldSave = written;
     return finishSave(waitWithWindowDrawn(written));
 }
@@ -1149,7 +1196,7 @@ void ProjectMag::saveProjectInBackground()
     }
     // A turn's backup that still writes the folder goes first.
     waitForHeldSave();
-    const std::optional<SavedCopy> copy = makeSavedCopy(true);
+    std::optional<SavedCopy> copy = makeSavedCopy(true);
     if (!copy)
         return;
     if (!m_saveWatcher) {
@@ -1166,7 +1213,7 @@ void ProjectMag::saveProjectInBackground()
     m_backgroundSave = true;
     emit StatusBarManager::instance()->statusBarMessageChanged(tr("Saving the project…"), 0);
     const QFuture<SaveOutcome> written =
-        QtConcurrent::run([copy = *copy, staged = stagedFilesOnStatusBar()] { return writeCopyIntoFolder(copy, staged); });
+        QtConcurrent::run([copy = std::move(*copy), staged = stagedFilesOnStatusBar()] { return writeCopyIntoFolder(copy, staged); });
     // The other saves, the restore and the end of the project wait for it.
     m_heldSave = written;
     m_saveWatcher->setFuture(written);
@@ -1286,6 +1333,8 @@ QFuture<ProjectMag::ExportOutcome> ProjectMag::exportArchiveInBackground(const Q
         QStringList links;
         outcome.exported = compressDirectory(temporary->path(), target, password, info, &outcome.failure, &links);
         outcome.leftOut = carried.notCarried + hiddenOutsideOfPackage(temporary->path(), kept) + namedAsLinks(links);
+        for (const QString &name : keptNamesNotText(inventory))
+            outcome.leftOut.append(ProjectMag::tr("%1 (its name is no text of this system's encoding)").arg(name));
         return outcome;
     });
 }

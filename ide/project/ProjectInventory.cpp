@@ -292,6 +292,14 @@ bool ProjectInventory::holdKeptFiles(QString *failure, const QString &projectFol
     return true;
 }
 
+void ProjectInventory::releaseHeld()
+{
+    m_held.reset();
+    m_projectFolder.clear();
+    m_besideArchive.clear();
+    scan();
+}
+
 void ProjectInventory::holdCarried(const QStringList &besideArchive)
 {
     if (!m_held)

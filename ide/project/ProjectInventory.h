@@ -55,6 +55,10 @@ public:
     // names the file.
     bool holdKeptFiles(QString *failure, const QString &projectFolder, const QStringList &topLevelNames = {});
     bool holdsKeptFiles() const { return bool(m_held); }
+    // A protection that did not happen: the kept files are the folder's again, as the folder holds them.
+    void releaseHeld();
+    // A held project's folder, where its archive and what lies beside it are; empty while nothing is held.
+    QString besideArchiveFolder() const { return m_projectFolder; }
     // The names of the entries every project folder has, beside a folder per device.
     static QStringList projectEntryNames();
     // A save wrote these files into folder (the project folder from now on): they are the project's own, but

@@ -294,6 +294,25 @@ public:
     using StagedFiles = std::function<void(int done, int total)>;
     static bool writeSavedCopy(const FolderSave &save, const QString &copyFolder, SaveNotes *notes = nullptr,
                                const StagedFiles &progress = {});
+    // A save's private copy: its folder, and the editors' files held for the writer to put there.
+    struct SavedCopy
+    {
+        FolderSave save;
+        std::shared_ptr<QTemporaryDir> folder;
+        std::shared_ptr<HeldScratchFiles> heldFiles;
+        ProjectInventory inventory;
+    };
+    struct SaveOutcome
+    {
+        bool written = false;
+        QString packedWith; // the password of the protected project's archive written; empty for a plain save
+        SaveNotes notes;
+        QStringList besideArchive; // files from beside a protected archive that went into the copy
+        QSet<QString> files; // what the copy held: the project's own files from now on
+    };
+    // The one writer of every save, on any thread: the held files into the copy, the kept files carried (for
+    // a protected project's archive also those only its old archive still holds), then writeSavedCopy.
+    static SaveOutcome writeCopyIntoFolder(const SavedCopy &copy, const StagedFiles &staged = {});
     void holdSavesUntil(const QFuture<void> &write);
     void waitForHeldSave();
     // Ctrl+S of the window: the copy is made here, the folder written and synced on a worker while the
@@ -348,24 +367,7 @@ private:
     };
     static ProjectXmlRead readProjectXml(const QString &path, QDomDocument &document,
                                          ProjectXmlRefusal *refusal = nullptr);
-    // A save's private copy: its folder, and the editors' files held for the writer to put there.
-    struct SavedCopy
-    {
-        FolderSave save;
-        std::shared_ptr<QTemporaryDir> folder;
-        std::shared_ptr<HeldScratchFiles> heldFiles;
-        ProjectInventory inventory;
-    };
-    struct SaveOutcome
-    {
-        bool written = false;
-        QString packedWith; // the password of the protected project's archive written; empty for a plain save
-        SaveNotes notes;
-        QStringList besideArchive; // files from beside a protected archive that went into the copy
-        QSet<QString> files; // what the copy held: the project's own files from now on
-    };
     std::optional<SavedCopy> makeSavedCopy(bool holdFiles);
-    static SaveOutcome writeCopyIntoFolder(const SavedCopy &copy, const StagedFiles &staged = {});
     // Tells on the status bar, from the worker and at most a few times a second, how far Ctrl+S is.
     StagedFiles stagedFilesOnStatusBar();
     bool finishSave(const SaveOutcome &outcome);
@@ -404,6 +406,9 @@ private:
     QStringList m_entriesOnDisk;
     // The password the folder's archive was read or written with; empty while the folder is plain.
     QString m_archivePassword;
+    // The kept files were held by the save under way (the project is being protected): a save that fails
+    // leaves them the folder's again.
+    bool m_heldForSave = false;
     // Takes the mark of the project's folder as it is now.
     void markFolder();
     std::optional<FolderMark> m_folderMark;

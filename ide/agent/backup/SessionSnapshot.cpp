@@ -5,7 +5,6 @@
 #include "TreePathMerge.h"
 
 #include <app/FolderArchive.h>
-#include <app/FolderOps.h>
 #include <foundation/files/FileBytes.h>
 #include <project/ProjectInventory.h>
 #include <project/ProjectMag.h>
@@ -120,11 +119,11 @@ bool writeTreePathsMergeFile(const QString &archivePath, const QJsonArray &opera
 struct SnapshotCopy::Parts
 {
     QString archivePath;
-    ProjectMag::FolderSave save;
-    std::unique_ptr<QTemporaryDir> copy;
-    HeldScratchFiles heldFiles; // the editors' files of the copy, written by write()
-    ProjectInventory inventory; // the folder's files as the copy was taken
+    // The project's save, its copy, the editors' files written by write() and the folder's files as the copy
+    // was taken.
+    ProjectMag::SavedCopy saved;
     QSet<QString> savedFiles;   // what write() put into the project folder as the project's own
+    QString failure;            // why write() did not save the folder
     QStringList linksLeftOut;   // what the archive left out
     QJsonObject treePaths;
     QJsonObject aiLd;
@@ -145,20 +144,22 @@ std::unique_ptr<SnapshotCopy> SnapshotCopy::take(ProjectMag *project, const QStr
     std::unique_ptr<SnapshotCopy> snapshot(new SnapshotCopy);
     Parts &parts = *snapshot->m;
     parts.archivePath = archivePath;
-    parts.save = project->folderSave();
-    parts.inventory = project->inventory();
+    const ProjectMag::FolderSave save = project->folderSave();
+    parts.saved = ProjectMag::SavedCopy{
+        save,
+        std::make_shared<QTemporaryDir>(
+            ProjectSaveSwap::copyTemplate(ProjectMag::savedCopyParent(save), QStringLiteral("snapshot"))),
+        std::make_shared<HeldScratchFiles>(), project->inventory()};
     parts.treePaths =
         treePathsDocument(collectProjectTreePathKeys(project), collectPlcObjectIds(project), project->folder);
-    parts.copy = std::make_unique<QTemporaryDir>(
-        ProjectSaveSwap::copyTemplate(ProjectMag::savedCopyParent(parts.save), QStringLiteral("snapshot")));
-    if (!parts.copy->isValid())
+    if (!parts.saved.folder->isValid())
         return nullptr;
     bool saved = false;
     {
         // The copy is private until the worker reads it: its files need no move into place, and the
         // editors' files are written by the worker.
-        const ScratchWriteScope scratch(parts.copy->path(), &parts.heldFiles);
-        saved = project->saveProjectFile(parts.copy->path() + QLatin1Char('/'));
+        const ScratchWriteScope scratch(parts.saved.folder->path(), parts.saved.heldFiles.get());
+        saved = project->saveProjectFile(parts.saved.folder->path() + QLatin1Char('/'));
     }
     if (!saved) {
         ProjectMag::warnSaveFailed(project->saveProblems());
@@ -173,21 +174,17 @@ SnapshotCopy::Written SnapshotCopy::write()
 {
     Parts &parts = *m;
     const QString &archive = parts.archivePath;
-    const QString copy = parts.copy->path();
-    if (!parts.heldFiles.writeAll())
+    const QString copy = parts.saved.folder->path();
+    const ProjectMag::FolderSave &save = parts.saved.save;
+    // The folder is saved by Ctrl+S's own writer: what the open could not read stays there as it lies, and a
+    // protected project's archive takes every kept file, those only its old archive holds too.
+    const ProjectMag::SaveOutcome outcome = ProjectMag::writeCopyIntoFolder(parts.saved);
+    if (!outcome.written || !outcome.notes.notCarried.isEmpty()) {
+        parts.failure = outcome.notes.failure;
         return Written::FolderNotSaved;
-    // The folder is saved as Ctrl+S saves it: what the open could not read stays there as it lies, and a
-    // protected project's archive takes every kept file.
-    ProjectInventory::Carried carried;
-    parts.inventory.prepareCopy(copy, parts.save.folder, &carried);
-    if (!carried.notCarried.isEmpty() || !ProjectMag::writeSavedCopy(parts.save, copy))
-        return Written::FolderNotSaved;
-    const QMap<QString, QString> written = collectFolderFiles(copy);
-    for (auto it = written.cbegin(); it != written.cend(); ++it) {
-        if (!carried.files.contains(it.key()))
-            parts.savedFiles.insert(it.key());
     }
-    if (!parts.save.password.isEmpty()) {
+    parts.savedFiles = outcome.files;
+    if (!save.password.isEmpty()) {
         // A protected project: its plain files and its side files packed together with its password.
         const bool sides =
             writeJsonInto(copy, backupInnerSideEntry(treePathsSuffix), parts.treePaths, QJsonDocument::Indented)
@@ -195,14 +192,14 @@ SnapshotCopy::Written SnapshotCopy::write()
                              QJsonDocument::Compact)
             && writeJsonInto(copy, backupInnerSideEntry(QStringLiteral(".ai_json.json")), parts.aiJson,
                              QJsonDocument::Compact);
-        return sides && compressDirectory(copy, archive, parts.save.password, parts.save.publishInfo, nullptr,
+        return sides && compressDirectory(copy, archive, save.password, save.publishInfo, nullptr,
                                           &parts.linksLeftOut)
                    ? Written::Whole
                    : Written::NotPacked;
     }
     // The archive holds what the open could not read and the user's files as they lie in the folder.
     ProjectInventory::Carried packedAlso;
-    parts.inventory.carryInto(copy, &packedAlso);
+    parts.saved.inventory.carryInto(copy, &packedAlso);
     for (const QString &left : qAsConst(packedAlso.notCarried))
         qWarning().noquote() << "turn backup: not in the archive:" << left;
     // What the project is, never the backups and other files its folder keeps
@@ -225,13 +222,18 @@ QStringList SnapshotCopy::linksLeftOut() const
     return m->linksLeftOut;
 }
 
+QString SnapshotCopy::saveFailure() const
+{
+    return m->failure;
+}
+
 void SnapshotCopy::noteSavedFiles(const QPointer<ProjectMag> &project) const
 {
     if (!project || m->savedFiles.isEmpty())
         return;
     QMetaObject::invokeMethod(
         project.data(),
-        [target = project, folder = m->save.folder, files = m->savedFiles] {
+        [target = project, folder = m->saved.save.folder, files = m->savedFiles] {
             if (target && normalizeProjectFolder(target->folder) == normalizeProjectFolder(folder))
                 target->inventory().noteSaved(target->folder, files);
         },
@@ -250,6 +252,6 @@ bool snapshotToArchive(ProjectMag *project, const QString &archivePath)
     const SnapshotCopy::Written written = snapshot->write();
     snapshot->noteSavedFiles(QPointer<ProjectMag>(project));
     if (written == SnapshotCopy::Written::FolderNotSaved)
-        ProjectMag::warnSaveFailed();
+        ProjectMag::warnSaveFailed(snapshot->saveFailure());
     return written == SnapshotCopy::Written::Whole;
 }

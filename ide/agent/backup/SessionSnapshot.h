@@ -60,6 +60,8 @@ public:
     // After write(): the links of the project folder the archive left out (no archive holds a link or what it
     // points at), by their paths in the folder.
     QStringList linksLeftOut() const;
+    // After a write() that did not save the folder: why, where the save knows it.
+    QString saveFailure() const;
     // After write(), on any thread: the files it put into the project folder become the project's own in the
     // project's inventory, on the project's thread, unless the project lies elsewhere by then.
     void noteSavedFiles(const QPointer<ProjectMag> &project) const;

@@ -1436,6 +1436,54 @@ TEST_F(ProjectFolderRoads, ALostProjectFolderIsNotMadeAgainByCtrlSNorPackedByThe
         QUORVANTIS_MISSING_PEER("a tmpfs mounted for the unmounted disk's case (root)");
 }
 
+// PLC_0/HMI made by the user a link to a shared folder: Ctrl+S writes the HMI through it, so its files land
+// in the shared folder (one removed there by hand comes back), the link stays a link, nothing is set aside,
+// and what else the shared folder holds stays; the project opens again from there. While the shared folder
+// takes no file the save fails naming the link and changes nothing.
+TEST_F(ProjectFolderRoads, CtrlSWritesTheHmiThroughAFolderLinkTheUserMade)
+{
+    const QString folder = box.filePath(QStringLiteral("linked-hmi")) + QLatin1Char('/');
+    ASSERT_TRUE(copyFolderFiles(m_original, folder));
+    const QString shared = box.filePath(QStringLiteral("shared/hmi"));
+    ASSERT_TRUE(QDir().mkpath(box.filePath(QStringLiteral("shared"))));
+    ASSERT_TRUE(QDir().rename(folder + QStringLiteral("PLC_0/HMI"), shared));
+    ASSERT_TRUE(QFile::link(shared, folder + QStringLiteral("PLC_0/HMI")));
+    ASSERT_TRUE(writeBytes(shared + QStringLiteral("/readme.txt"), "the shared folder's own"));
+    const std::map<QString, QByteArray> before = filesOf(shared);
+    ASSERT_TRUE(before.count(m_screenFile.mid(int(qstrlen("PLC_0/HMI/")))));
+    MainWindow window;
+    window.show();
+    ASSERT_EQ(openThroughMenu(window, folder), QStringList());
+    ASSERT_TRUE(window.project());
+    const QString removed = shared + QLatin1Char('/') + m_screenFile.mid(int(qstrlen("PLC_0/HMI/")));
+    ASSERT_TRUE(QFile::remove(removed));
+    SubsManager *fbs = window.project()->plcs.front()->getFBs();
+    ASSERT_TRUE(fbs->newBlock(QStringLiteral("Edit1"), fbs->pathPrefix(), 1, QString()));
+    {
+        // A shared folder that takes no file: the save fails naming the link, and the folder is as it was.
+        const ReadOnlyFolder readOnly(shared);
+        if (readOnly.mounted()) {
+            const QString told = saveWithCtrlS(window).join(QLatin1Char('\n'));
+            EXPECT_TRUE(told.contains(QStringLiteral("Cannot write through the link")) && told.contains(shared)) << told.toStdString();
+            EXPECT_EQ(linkText(folder + QStringLiteral("PLC_0/HMI")).toStdString(), shared.toStdString());
+            EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("PLC_0/HMI.kept")));
+            EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("PLC_0/FB/Edit1.info")));
+            EXPECT_EQ(saveLeftovers(folder), QStringList());
+        }
+    }
+    EXPECT_EQ(saveWithCtrlS(window).join(" | ").toStdString(), std::string());
+    EXPECT_EQ(linkText(folder + QStringLiteral("PLC_0/HMI")).toStdString(), shared.toStdString());
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("PLC_0/HMI.kept")));
+    EXPECT_EQ(lostFiles(before, filesOf(shared)).join(' ').toStdString(), std::string());
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("PLC_0/FB/Edit1.info")));
+    EXPECT_TRUE(window.closeProject(false));
+    MainWindow reopened;
+    reopened.show();
+    EXPECT_EQ(openThroughMenu(reopened, folder), QStringList());
+    ASSERT_TRUE(reopened.project());
+    EXPECT_TRUE(reopened.closeProject(false));
+}
+
 // Save As and Project Settings onto another disk carry the user's links as links (their text as it was), a
 // file of another account with its 0600 and its owner, a script with its 0755, and the empty folders with
 // their modes; the move leaves nothing of the old folder behind.
@@ -1655,6 +1703,11 @@ TEST_F(ProjectFolderRoads, AFolderOnADiskThatIgnoresLetterCaseLosesNoneOfTwoName
     }
 }
 
+namespace {
+QStringList triggerProjectMenuEntry(MainWindow &window, const QString &entry, const std::function<void(QWidget *)> &handler);
+std::function<void(QWidget *)> passwordAnswer(const QString &password, const QString &folder);
+} // namespace
+
 // A user's file whose name is no text of this system's encoding (as unzip leaves an older archive's names):
 // Ctrl+S of a folder that holds it below the project's own folders, and Save As of any such folder, refuse
 // and name it; the file stays where it was, and no save's folder is left. One beside the project's folders
@@ -1672,6 +1725,8 @@ TEST_F(ProjectFolderRoads, ANameThatIsNoTextIsNamedAndNeverMovedAside)
         {"PLC_0/FB", "Ctrl+S", true},
         {"", "Ctrl+S", false},
         {"", "Save As", true},
+        {"PLC_0", "Encrypt", true},
+        {"GLOBAL", "Export", true},
     };
     int number = 0;
     for (const auto &c : cases) {
@@ -1690,6 +1745,15 @@ TEST_F(ProjectFolderRoads, ANameThatIsNoTextIsNamedAndNeverMovedAside)
             ModalAnswerer answerer(projectDialogAnswer(box.path(), QStringLiteral("names-copy")));
             window.findChild<QAction *>(QStringLiteral("actionSaveAsPrj"))->trigger();
             told = answerer.texts;
+        } else if (QLatin1String(c.road) == QLatin1String("Encrypt")) {
+            told = triggerProjectMenuEntry(window, QStringLiteral("Change password/encrypt"), passwordAnswer(QStringLiteral("secret"), QString()));
+            // The protection did not happen: the folder keeps the kept files, plain, and nothing holds them apart.
+            EXPECT_FALSE(QFileInfo::exists(source + QStringLiteral("prj.data")));
+            EXPECT_TRUE(window.project()->password.isEmpty());
+            EXPECT_FALSE(window.project()->inventory().holdsKeptFiles());
+        } else if (QLatin1String(c.road) == QLatin1String("Export")) {
+            // The package cannot hold the name: it is named among what could not go.
+            told = exportThroughMenu(window, box.filePath(QStringLiteral("names.QvProjzip")));
         } else {
             told = saveWithCtrlS(window);
         }
@@ -1720,6 +1784,21 @@ TEST_F(ProjectFolderRoads, ExportProjectPackagePacksEveryFileTheFolderKeeps)
     EXPECT_EQ(exportThroughMenu(window, package), QStringList{"Information|Project package exported successfully:\n" + package});
     EXPECT_EQ(lostFiles(before, filesOfArchive(package, QString())), QStringList());
     EXPECT_TRUE(window.closeProject(false));
+    // A project whose HMI is read whole: the package holds every file of its folder, the font pack's licence
+    // among them, though the save writes the HMI anew.
+    const QString whole = box.filePath(QStringLiteral("whole")) + QLatin1Char('/');
+    ASSERT_TRUE(copyFolderFiles(m_original, whole));
+    const std::map<QString, QByteArray> wholeFiles = filesOf(whole);
+    ASSERT_TRUE(wholeFiles.count(QStringLiteral("PLC_0/HMI/fonts/OFL.txt")));
+    MainWindow reader;
+    reader.show();
+    ASSERT_EQ(openThroughMenu(reader, whole), QStringList());
+    const QString wholePackage = box.filePath(QStringLiteral("whole.QvProjzip"));
+    EXPECT_EQ(exportThroughMenu(reader, wholePackage), QStringList{"Information|Project package exported successfully:\n" + wholePackage});
+    const std::map<QString, QByteArray> packed = filesOfArchive(wholePackage, QString());
+    for (const auto &[path, bytes] : wholeFiles)
+        EXPECT_TRUE(packed.count(path)) << path.toStdString();
+    EXPECT_TRUE(reader.closeProject(false));
 }
 
 // Save As writes on the save's worker while the window stays drawn: a close asked for meanwhile (a timer's,
@@ -2211,12 +2290,15 @@ TEST_F(ProtectedProjectRoads, SaveAsOfAProtectedProjectThenDecryptKeepsEveryFile
     EXPECT_TRUE(window.closeProject(false));
 }
 
-// Decrypt or Ctrl+S after the private copy held of a protected project's kept files went (a cleaner of
-// temporary folders in a long session): the save takes them from the archive before the archive goes, every
-// time.
+// Decrypt, Ctrl+S or the assistant's turn backup after the private copy held of a protected project's kept
+// files went (a cleaner of temporary folders in a long session): the save takes them from the archive before
+// the archive goes, every time, and the turn's backup holds them too.
 TEST_F(ProtectedProjectRoads, ASaveTakesFromTheArchiveWhatItsHeldCopyLost)
 {
-    for (const bool decrypt : {true, false}) {
+    enum class Road { Decrypt, CtrlS, TurnBackup };
+    for (const Road road : {Road::Decrypt, Road::CtrlS, Road::TurnBackup}) {
+        const bool decrypt = road == Road::Decrypt;
+        const std::string at = road == Road::Decrypt ? "Decrypt" : road == Road::CtrlS ? "Ctrl+S" : "turn backup";
         QDir(folder).removeRecursively();
         MainWindow window;
         openProtected(window);
@@ -2232,14 +2314,79 @@ TEST_F(ProtectedProjectRoads, ASaveTakesFromTheArchiveWhatItsHeldCopyLost)
             return decrypt ? filesOf(folder) : filesOfArchive(folder + QStringLiteral("prj.data"), password);
         };
         EXPECT_EQ(QFileInfo::exists(folder + QStringLiteral("prj.data")), !decrypt);
-        EXPECT_EQ(lostFiles(before, kept()), QStringList()) << "decrypt " << decrypt;
+        EXPECT_EQ(lostFiles(before, kept()), QStringList()) << at;
         SubsManager *fbs = window.project()->plcs.front()->getFBs();
         for (int round = 1; round <= 2; ++round) {
             ASSERT_TRUE(fbs->newBlock(QStringLiteral("Edit%1").arg(round), fbs->pathPrefix(), 1, QString()));
-            EXPECT_EQ(saveWithCtrlS(window), QStringList());
-            EXPECT_EQ(lostFiles(before, kept()), QStringList()) << "decrypt " << decrypt << ", round " << round;
+            if (road == Road::TurnBackup) {
+                const QString turn = box.filePath(QStringLiteral("turn-%1.prj.data").arg(round));
+                ASSERT_TRUE(snapshotToArchive(window.project(), turn)) << at << ", round " << round;
+                window.project()->waitForHeldSave();
+                EXPECT_EQ(lostFiles(before, filesOfArchive(turn, password)), QStringList()) << at << ", round " << round;
+            } else {
+                EXPECT_EQ(saveWithCtrlS(window), QStringList());
+            }
+            EXPECT_EQ(lostFiles(before, kept()), QStringList()) << at << ", round " << round;
+            EXPECT_TRUE(kept().count(QStringLiteral("PLC_0/FB/Edit%1.info").arg(round))) << at << ", round " << round;
         }
         EXPECT_TRUE(window.closeProject(false));
+    }
+}
+
+// Save As and Project Settings of a protected project onto another disk: the files that lay in clear beside
+// its archive go into the new archive, and links, which an archive cannot hold, lie beside the new archive as
+// the same links, named. Save As leaves the old folder as it was; the move leaves nothing of it behind and no
+// word of entries that did not go.
+TEST_F(ProtectedProjectRoads, SaveAsAndAMoveOntoAnotherDiskTakeWhatLiesBesideTheArchive)
+{
+    SmallDisk otherDisk(qint64(256) << 20);
+    if (!otherDisk.mounted())
+        QUORVANTIS_MISSING_PEER("a tmpfs mounted as the other disk (root)");
+    const std::map<QString, QByteArray> beside = {{QStringLiteral("beside.txt"), "the user's, beside the archive"},
+                                                  {QStringLiteral("PLC_0/FB/beside.txt"), "the user's, in clear"}};
+    const QStringList links{QStringLiteral("PLC_0/FB/beside.lnk"), QStringLiteral("beside.lnk")};
+    const QString linksNamed = QStringLiteral("Save Project|A protected project's archive holds no hidden files nor "
+                                              "links: these files of the project are not in it and lie beside it in "
+                                              "clear, unprotected:\n")
+                               + links.join(QLatin1Char('\n'));
+    for (const bool move : {false, true}) {
+        QDir(folder).removeRecursively();
+        MainWindow window;
+        openProtected(window);
+        ASSERT_TRUE(window.project());
+        for (const auto &[path, bytes] : beside) {
+            ASSERT_TRUE(writeBytes(folder + path, bytes));
+            before[path] = bytes;
+        }
+        for (const QString &link : links)
+            ASSERT_TRUE(QFile::link(QStringLiteral("beside.txt"), folder + link));
+        const std::map<QString, QByteArray> oldFolder = filesOf(folder);
+        const QString target = otherDisk.filePath(move ? QStringLiteral("Moved") : QStringLiteral("Copy"));
+        QStringList told;
+        {
+            ModalAnswerer answerer(move ? projectDialogAnswer(target, QString()) : projectDialogAnswer(otherDisk.path(), QStringLiteral("Copy")));
+            window.findChild<QAction *>(move ? QStringLiteral("actionProject_Settings") : QStringLiteral("actionSaveAsPrj"))->trigger();
+            told = answerer.texts;
+        }
+        EXPECT_EQ(said(told), said({linksNamed})) << "move " << move;
+        ASSERT_EQ(window.project()->folder, target + QLatin1Char('/')) << "move " << move;
+        EXPECT_EQ(lostFiles(before, filesOfArchive(target + QStringLiteral("/prj.data"), password)), QStringList()) << "move " << move;
+        for (const QString &link : links)
+            EXPECT_EQ(linkText(target + QLatin1Char('/') + link), QStringLiteral("beside.txt")) << "move " << move << ": " << link.toStdString();
+        if (move) {
+            EXPECT_FALSE(QFileInfo::exists(folder)) << QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).join(' ').toStdString();
+        } else {
+            EXPECT_EQ(lostFiles(oldFolder, filesOf(folder)), QStringList());
+            for (const QString &link : links)
+                EXPECT_EQ(linkText(folder + link), QStringLiteral("beside.txt")) << link.toStdString();
+        }
+        // The next Ctrl+S there keeps them so.
+        EXPECT_EQ(saveWithCtrlS(window), QStringList()) << "move " << move;
+        EXPECT_EQ(lostFiles(before, filesOfArchive(target + QStringLiteral("/prj.data"), password)), QStringList()) << "move " << move;
+        for (const QString &link : links)
+            EXPECT_EQ(linkText(target + QLatin1Char('/') + link), QStringLiteral("beside.txt")) << "move " << move << ": " << link.toStdString();
+        EXPECT_TRUE(window.closeProject(false));
+        QDir(target).removeRecursively();
     }
 }
 
@@ -2483,6 +2630,7 @@ struct FolderModel
     {
         EntryState state;
         bool modeKept = true;
+        bool nameIsText = true;
     };
     QString folder;
     bool protectedNow = false;
@@ -2540,6 +2688,74 @@ struct FolderModel
         return said(others);
     }
 
+    // Whether a kept file's name is no UTF-8 and lies where a save refuses it: anywhere, or below the
+    // project's own folders, which an in-place save's swap replaces.
+    static bool refusedName(const QByteArray &path, const Kept &file, bool anywhere)
+    {
+        const QByteArray top = path.left(path.indexOf('/'));
+        return !file.nameIsText && (anywhere || top == "GLOBAL" || top.startsWith("PLC_"));
+    }
+
+    // Those names as the save names them: a byte that is no text as \xNN.
+    QStringList namesNotText(bool anywhere) const
+    {
+        QStringList names;
+        for (const auto &[path, file] : kept) {
+            if (!refusedName(path, file, anywhere))
+                continue;
+            QString shown;
+            for (const char byte : path)
+                shown += uchar(byte) < 0x80 ? QString(QLatin1Char(byte)) : QStringLiteral("\\x%1").arg(uchar(byte), 2, 16, QLatin1Char('0'));
+            names.append(shown);
+        }
+        names.sort();
+        return names;
+    }
+
+    // Whether the texts a save showed refuse it for such names; then the model does as the message asks and
+    // renames them. A save refused naming others, or none, is a fault; so is a copy elsewhere (required) that
+    // was not refused. A save in place that changes nothing below those folders need not refuse: it keeps them.
+    bool refusedForNames(QStringList &texts, bool anywhere, bool required, const std::string &at)
+    {
+        const QStringList names = namesNotText(anywhere);
+        const bool refused = std::any_of(texts.cbegin(), texts.cend(), [](const QString &text) {
+            return text.contains(QStringLiteral("names that are not text"));
+        });
+        if (names.isEmpty() || (!required && !refused)) {
+            EXPECT_FALSE(refused) << at << ": " << said(texts);
+            return false;
+        }
+        const QString refusal =
+            QStringLiteral("Save Project|The project could not be saved. The project folder keeps its previous content.\n"
+                           "These entries of the project folder have names that are not text of this system's "
+                           "encoding, so the save cannot carry them; rename them and save again:\n")
+            + names.join(QLatin1Char('\n'));
+        EXPECT_TRUE(texts.removeAll(refusal) == 1) << at << ": " << said(texts);
+        const QByteArray root = QFile::encodeName(folder);
+        std::map<QByteArray, Kept> renamed;
+        for (auto it = kept.begin(); it != kept.end();) {
+            if (!refusedName(it->first, it->second, anywhere)) {
+                ++it;
+                continue;
+            }
+            const QByteArray text = QString::fromLatin1(it->first).toUtf8();
+            EXPECT_EQ(::rename((root + it->first).constData(), (root + text).constData()), 0) << at << ": " << text.constData();
+            renamed[text] = {it->second.state, it->second.modeKept, true};
+            it = kept.erase(it);
+        }
+        kept.merge(renamed);
+        return true;
+    }
+
+    // Every kept file but links went into a protected archive: each comes back with the mode its extraction gives.
+    void packAll()
+    {
+        for (auto &[path, file] : kept) {
+            if (!file.state.link)
+                file.modeKept = false;
+        }
+    }
+
     // What went into a protected archive comes back with the mode its extraction gives.
     void protect()
     {
@@ -2567,12 +2783,11 @@ TEST_F(ProjectFolderRoads, TheFolderKeepsWhatItMustThroughRandomRoads)
 {
     const QStringList places{QString(), QStringLiteral("GLOBAL/"), QStringLiteral("GLOBAL/FB/"), QStringLiteral("PLC_0/"),
                              QStringLiteral("PLC_0/FB/"), QStringLiteral("manuals/"), QStringLiteral("PLC_0/HMI/")};
-    // The roads by letter, those of the fixed seeds unless QUORVANTIS_FOLDER_MODEL_ROADS names others (names
-    // that are no UTF-8 "n" as well: the save refuses them, which the oracle does not follow yet); the files
-    // planted of any mode and some of another account unless QUORVANTIS_FOLDER_MODEL_MODES is "plain" (0644,
-    // this account's).
+    // The roads by letter, those of the fixed seeds unless QUORVANTIS_FOLDER_MODEL_ROADS names others; the
+    // files planted of any mode and some of another account unless QUORVANTIS_FOLDER_MODEL_MODES is "plain"
+    // (0644, this account's).
     const QString roadsAsked = QString::fromLatin1(qgetenv("QUORVANTIS_FOLDER_MODEL_ROADS"));
-    const QString roads = roadsAsked.isEmpty() ? QStringLiteral("eeksbsarxuutlpo") : roadsAsked;
+    const QString roads = roadsAsked.isEmpty() ? QStringLiteral("eeksbsarxuutlnpo") : roadsAsked;
     const bool anyMode = qgetenv("QUORVANTIS_FOLDER_MODEL_MODES") != "plain";
     const std::vector<mode_t> modes = anyMode ? std::vector<mode_t>{0644, 0600, 0755, 0640} : std::vector<mode_t>{0644};
     const QuorvantisTest::OtherAccount other;
@@ -2607,7 +2822,8 @@ TEST_F(ProjectFolderRoads, TheFolderKeepsWhatItMustThroughRandomRoads)
                 }
                 struct stat status {};
                 ASSERT_EQ(::lstat((folderBytes + path).constData(), &status), 0) << at;
-                model.kept[path] = {EntryState{state.bytes, status.st_mode & 07777, status.st_uid, state.link}, true};
+                const bool nameIsText = QString::fromUtf8(path).toUtf8() == path;
+                model.kept[path] = {EntryState{state.bytes, status.st_mode & 07777, status.st_uid, state.link}, true, nameIsText};
             };
             SubsManager *fbs = window.project()->plcs.front()->getFBs();
             QApplication::setActiveWindow(&window);
@@ -2619,13 +2835,17 @@ TEST_F(ProjectFolderRoads, TheFolderKeepsWhatItMustThroughRandomRoads)
                 const QRegularExpression ofBlock(QStringLiteral("^PLC_0/FB/%1[._]").arg(block));
                 const QStringList files = model.protectedNow ? QStringList() : pathsOf(filesOf(model.folder)).filter(ofBlock);
                 ASSERT_TRUE(fbs->removeBlock(fbs->findBlockByPath(fbs->pathPrefix() + QLatin1Char('/') + block))) << at;
-                EXPECT_EQ(model.unexpected(saveWithCtrlS(window)), std::string()) << at;
+                QStringList told = saveWithCtrlS(window);
+                const bool refused = model.refusedForNames(told, false, false, at);
+                EXPECT_EQ(model.unexpected(told), std::string()) << at;
                 model.blocks.removeAll(block);
-                model.saved = model.blocks;
-                for (const QString &file : files)
-                    EXPECT_FALSE(QFileInfo::exists(model.folder + file)) << at << ": " << file.toStdString();
-                if (!files.isEmpty())
-                    model.removedFiles[block] = files;
+                if (!refused) {
+                    model.saved = model.blocks;
+                    for (const QString &file : files)
+                        EXPECT_FALSE(QFileInfo::exists(model.folder + file)) << at << ": " << file.toStdString();
+                    if (!files.isEmpty())
+                        model.removedFiles[block] = files;
+                }
             } else if (step == QLatin1Char('b') && !model.removedFiles.empty()) {
                 auto back = model.removedFiles.begin();
                 std::advance(back, pick(int(model.removedFiles.size())));
@@ -2633,8 +2853,10 @@ TEST_F(ProjectFolderRoads, TheFolderKeepsWhatItMustThroughRandomRoads)
                     plant(QFile::encodeName(file), EntryState{planted + " at " + file.toUtf8(), 0644, 0, false});
                 model.removedFiles.erase(back);
             } else if (step == QLatin1Char('s')) {
-                EXPECT_EQ(model.unexpected(saveWithCtrlS(window)), std::string()) << at;
-                model.saved = model.blocks;
+                QStringList told = saveWithCtrlS(window);
+                if (!model.refusedForNames(told, false, false, at))
+                    model.saved = model.blocks;
+                EXPECT_EQ(model.unexpected(told), std::string()) << at;
             } else if (step == QLatin1Char('a') || step == QLatin1Char('r')) {
                 const QString target = root + QLatin1Char('/') + name;
                 ModalAnswerer answerer(step == QLatin1Char('a') ? projectDialogAnswer(root, name)
@@ -2642,25 +2864,35 @@ TEST_F(ProjectFolderRoads, TheFolderKeepsWhatItMustThroughRandomRoads)
                 window.findChild<QAction *>(step == QLatin1Char('a') ? QStringLiteral("actionSaveAsPrj")
                                                                      : QStringLiteral("actionProject_Settings"))
                     ->trigger();
-                EXPECT_EQ(model.unexpected(answerer.texts), std::string()) << at;
-                if (step == QLatin1Char('r')) {
+                QStringList told = answerer.texts;
+                // Save As copies every file; a move on the same disk renames the folder, then saves there.
+                const bool refused = model.refusedForNames(told, step == QLatin1Char('a'), step == QLatin1Char('a'), at);
+                if (refused)
+                    told.removeAll(QStringLiteral("Warning|The project could not be saved into %1/.").arg(target));
+                EXPECT_EQ(model.unexpected(told), std::string()) << at;
+                if (step == QLatin1Char('r') && !refused) {
                     EXPECT_FALSE(QFileInfo::exists(model.folder)) << at << ": the old folder went whole";
                 }
-                EXPECT_EQ(window.project()->folder.toStdString(), (target + QLatin1Char('/')).toStdString()) << at;
+                EXPECT_EQ(window.project()->folder.toStdString(), (refused ? model.folder : target + QLatin1Char('/')).toStdString()) << at;
                 // A road that failed leaves the project where it was: the model goes on from there.
                 if (window.project()->folder == target + QLatin1Char('/')) {
                     model.folder = target + QLatin1Char('/');
                     model.saved = model.blocks;
+                    // A protected project's copy packs what lay beside its archive into the new one.
+                    if (step == QLatin1Char('a') && model.protectedNow)
+                        model.packAll();
                 }
             } else if (step == QLatin1Char('x')) {
                 const QString package = root + QLatin1Char('/') + name + QStringLiteral(".QvProjzip");
                 const QString unpacked = root + QLatin1Char('/') + name + QStringLiteral("-imported");
-                // A package holds no link: the export names each one as left out.
+                // A package holds no link nor a name that is no text: the export names each one as left out.
                 QStringList links;
                 for (const auto &[path, file] : model.kept) {
                     if (file.state.link)
                         links.append(QString::fromUtf8(path) + QStringLiteral(" (a link)"));
                 }
+                for (const QString &name : model.namesNotText(true))
+                    links.append(name + QStringLiteral(" (its name is no text of this system's encoding)"));
                 const QStringList told = links.isEmpty()
                                              ? QStringList{"Information|Project package exported successfully:\n" + package}
                                              : QStringList{"Export Project Package|The project package was exported:\n" + package
@@ -2671,7 +2903,7 @@ TEST_F(ProjectFolderRoads, TheFolderKeepsWhatItMustThroughRandomRoads)
                 const std::map<QString, QByteArray> inPackage = filesOf(unpacked);
                 for (const auto &[path, file] : model.kept) {
                     const auto found = inPackage.find(QString::fromUtf8(path));
-                    if (!file.state.link) {
+                    if (!file.state.link && file.nameIsText) {
                         EXPECT_TRUE(found != inPackage.end() && found->second == file.state.bytes)
                             << at << ": the package lacks " << path.constData();
                     }
@@ -2701,17 +2933,18 @@ TEST_F(ProjectFolderRoads, TheFolderKeepsWhatItMustThroughRandomRoads)
                 plant(place + "users-" + name.toUtf8() + "-Pr\xfc" "fung.txt", EntryState{planted, someMode(pick(4)), 0, false});
             } else if (step == QLatin1Char('p')) {
                 const bool decrypt = model.protectedNow;
-                EXPECT_EQ(model.unexpected(triggerProjectMenuEntry(
-                              window, decrypt ? QStringLiteral("Decrypt\u200c") : QStringLiteral("Change password/encrypt"),
-                              passwordAnswer(kModelPassword))),
-                          std::string())
-                    << at;
-                if (decrypt)
+                QStringList told = triggerProjectMenuEntry(
+                    window, decrypt ? QStringLiteral("Decrypt\u200c") : QStringLiteral("Change password/encrypt"),
+                    passwordAnswer(kModelPassword));
+                const bool refused = model.refusedForNames(told, false, false, at);
+                EXPECT_EQ(model.unexpected(told), std::string()) << at;
+                if (!refused && decrypt)
                     model.protectedNow = false;
-                else
+                else if (!refused)
                     model.protect();
                 EXPECT_EQ(QFileInfo::exists(model.folder + QStringLiteral("prj.data")), model.protectedNow) << at;
-                model.saved = model.blocks;
+                if (!refused)
+                    model.saved = model.blocks;
             } else if (step == QLatin1Char('o')) {
                 ASSERT_TRUE(window.closeProject(false)) << at;
                 if (model.protectedNow)

@@ -6592,10 +6592,14 @@ What would you like to do?</source>
         <translation>无法从项目的压缩包 %1 中取出项目保留的文件，因此不会在缺少这些文件的情况下写入项目。</translation>
     </message>
     <message>
-        <source>A protected project&apos;s archive holds no hidden files nor links: these files of the project are not in it and were left where they lie, unprotected:
+        <source>A protected project&apos;s archive holds no hidden files nor links: these files of the project are not in it and lie beside it in clear, unprotected:
 %1</source>
-        <translation>受保护项目的压缩包不包含隐藏文件和链接：项目的以下文件不在其中，已保留在原处，未受保护：
+        <translation>受保护项目的压缩包不包含隐藏文件和链接：项目的以下文件不在其中，以明文形式放在压缩包旁边，未受保护：
 %1</translation>
+    </message>
+    <message>
+        <source>%1 (its name is no text of this system&apos;s encoding)</source>
+        <translation>%1（其名称不是本系统编码的文本）</translation>
     </message>
     <message>
         <source>A file the project keeps could not be taken into its protected archive: %1</source>
