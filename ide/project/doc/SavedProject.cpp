@@ -137,7 +137,13 @@ bool readPlc(const QString &base, const QDomElement &device, ProjectLookup *look
         const QDomElement entries = device.firstChildElement(QString::fromLatin1(list));
         for (QDomElement entry = entries.firstChildElement(QStringLiteral("SubFun")); !entry.isNull();
              entry = entry.nextSiblingElement(QStringLiteral("SubFun"))) {
-            const QString path = confinedPath(entry.attribute(QStringLiteral("file")), name, error);
+            const QString listed = entry.attribute(QStringLiteral("file"));
+            if (listed.isEmpty()) {
+                *error = tr_("An entry of \"%1\" in the project file names no block file.")
+                             .arg(QString::fromLatin1(list));
+                return false;
+            }
+            const QString path = confinedPath(listed, name, error);
             if (path.isEmpty())
                 return false;
             paths.emplace_back(path, type);

@@ -19732,6 +19732,10 @@ Line budget: %4 (last %5 lines included)
 <context>
     <name>SavedProject</name>
     <message>
+        <source>An entry of &quot;%1&quot; in the project file names no block file.</source>
+        <translation>项目文件中“%1”的一个条目没有指明程序块文件。</translation>
+    </message>
+    <message>
         <source>&quot;%1&quot; of the project file is not a path below the project: &quot;%2&quot; is not a plain name.</source>
         <translation>项目文件中的“%1”不是项目下的路径：“%2”不是普通名称。</translation>
     </message>

@@ -177,6 +177,8 @@ TEST_F(SavedProjectRoad, AFileThatCannotBeReadRefusesTheOpenAndSaysWhich)
         {"a project file that is no XML", "PRJ/Project.xml", "<devices>", "<devices", "Open file format error: "},
         {"a block path out of the project", "PRJ/Project.xml", "Plc1/FB/FB1", "Plc1/../../FB1",
          "\"..\" is not a plain name"},
+        {"an entry naming no block file", "PRJ/Project.xml", "<SubFun file=\"Plc1/FB/FB1\"/>", "<SubFun/>",
+         "An entry of \"FBs\" in the project file names no block file."},
         {"a device without a plain name", "PRJ/Project.xml", "name=\"Plc2\"", "name=\"../Plc2\"",
          "A device of the project file has no plain name: \"../Plc2\"."},
         {"an HMI folder out of the project", "PRJ/Project.xml", "path=\"Plc1/HMI\"", "path=\"Plc1/../..\"",
