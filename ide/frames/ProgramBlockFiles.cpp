@@ -27,24 +27,6 @@ QString withSlash(const QString &folder)
 // editors hold a block's text whole.
 constexpr qint64 kMostBlockFileBytes = qint64(16) << 20;
 
-// Why the file relative names below base is not read, or nothing: a FIFO (which an editor's open would
-// wait on for ever), a device or a folder in its place, or more bytes than the bound. A file that is
-// absent or unreadable is the reader's to report.
-QString refusedBlockFile(const QString &base, const QString &relative)
-{
-    switch (readRegularFile(base + relative, kMostBlockFileBytes, nullptr)) {
-    case RegularFileRead::NotAFile:
-        return ProgramEditorFrame::tr("\"%1\" is not a regular file").arg(relative);
-    case RegularFileRead::TooLarge:
-        return ProgramEditorFrame::tr("\"%1\" is larger than %2 MiB").arg(relative).arg(kMostBlockFileBytes >> 20);
-    case RegularFileRead::Absent:
-    case RegularFileRead::Unreadable:
-    case RegularFileRead::Read:
-        break;
-    }
-    return QString();
-}
-
 int intAttribute(const QDomElement &root, const char *name, int fallback)
 {
     bool ok = false;
@@ -53,6 +35,24 @@ int intAttribute(const QDomElement &root, const char *name, int fallback)
 }
 
 } // namespace
+
+// Why the file relative names below base is not read, or nothing: a FIFO (which an editor's open would
+// wait on for ever), a device or a folder in its place, or more bytes than the bound. A file that is
+// absent or unreadable is the reader's to report.
+QString ProgramEditorFrame::refusedBlockFile(const QString &base, const QString &relative)
+{
+    switch (readRegularFile(base + relative, kMostBlockFileBytes, nullptr)) {
+    case RegularFileRead::NotAFile:
+        return tr("\"%1\" is not a regular file").arg(relative);
+    case RegularFileRead::TooLarge:
+        return tr("\"%1\" is larger than %2 MiB").arg(relative).arg(kMostBlockFileBytes >> 20);
+    case RegularFileRead::Absent:
+    case RegularFileRead::Unreadable:
+    case RegularFileRead::Read:
+        break;
+    }
+    return QString();
+}
 
 bool ProgramEditorFrame::writeInfoFile(const QString &baseFolder)
 {

@@ -26,3 +26,14 @@ public:
     // Queues the parse of the text a build's compile is about to read, where the content has one.
     virtual void queueParse(STParseAhead &ahead) { (void)ahead; }
 };
+
+// A block's IL as a build compiles it: for the build's PLC, with the parses it queued ahead. A failure
+// sets *error and a success leaves it as it was, so one flag gathers the blocks of a section.
+inline QString compileInBuild(ProgramDocument &document, PLC *plc, STParseAhead *ahead, bool *error)
+{
+    bool failed = false;
+    const QString il = document.compile({plc, ahead, 0}, &failed);
+    if (failed)
+        *error = true;
+    return il;
+}

@@ -71,6 +71,8 @@ public:
 
     QString filePath() const;
     static QString languageExtension(int language);
+    // Why the block file relative names below base is not read, or nothing.
+    static QString refusedBlockFile(const QString &base, const QString &relative);
     QString locationText() const;
     void setReadOnly(bool on);
     bool isLocked() const { return m_locked; }

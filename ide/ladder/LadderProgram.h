@@ -46,7 +46,7 @@ struct ProgramEditorDiagnostics
 // steps that change them, whether it changed since it was read or saved, the
 // record it is saved as and its compile. The ladder editor is a view of it;
 // what reads or writes a program without showing it talks to this class.
-class LadderProgram : public QObject
+class LadderProgram : public QObject, public ProgramDocument
 {
     Q_OBJECT
 public:
@@ -133,6 +133,11 @@ public:
     // ---- Compile
     // The IL of the included networks; empty and `failed` set when one fails.
     QString compile(bool *failed, PLC *plc, int mode);
+    // ProgramDocument: the same compile for the target's PLC and mode.
+    QString compile(const ProgramBuildTarget &target, bool *error) override
+    {
+        return compile(error, target.plc, target.mode);
+    }
     ProgramEditorDiagnostics compileDiagnostics(PLC *plc);
     // The block calls resolved while the program compiles; empty otherwise.
     const QList<BlockCall> &compileBlockCalls() const { return m_compileBlockCalls; }

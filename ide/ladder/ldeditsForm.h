@@ -73,6 +73,8 @@ public:
     void open(const QString &path) override;
     QString compile(bool *failed, PLC_Project *plc, int mode) override;
     QString compile(bool *failed, PLC *plc, int mode);
+    // The build compiles the program the editor shows, with its unsaved edits.
+    ProgramDocument *document() override { return m_program.get(); }
     bool hasLocation(int position) const override { return networkCanBreak(position); }
     void copy() override;
     void paste() override;

@@ -52,15 +52,11 @@ void setCallNumber(const FunctionBlockCallPath &instance, int number)
 // edits; a frame whose editor keeps no document yet answers itself. Global blocks have no PLC of their own.
 QString compileBlock(userfunbase *block, PLC_Project *plc, bool *error)
 {
-    bool failed = false;
-    QString il;
     auto *frame = dynamic_cast<ProgramEditorFrame *>(block);
     if (ProgramDocument *document = frame ? frame->document() : nullptr)
-        il = document->compile({plc, plc->parseAhead(), 0}, &failed);
-    else if (frame)
-        il = frame->compile(&failed, plc, 0);
-    else
-        il = block->compile(&failed);
+        return compileInBuild(*document, plc, plc->parseAhead(), error);
+    bool failed = false;
+    const QString il = frame ? frame->compile(&failed, plc, 0) : block->compile(&failed);
     if (failed)
         *error = true;
     return il;

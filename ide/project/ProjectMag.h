@@ -59,6 +59,8 @@ class ProjectMag : public QObject, public ProjectLookup
 {
     // Its texts under its own name, not under QObject's.
     Q_DECLARE_TR_FUNCTIONS(ProjectMag)
+    // Reads the project file as an open does, without a project.
+    friend class SavedProject;
 
 public:
     // A container for compilers and tools: the caller manages the instruction catalogue.

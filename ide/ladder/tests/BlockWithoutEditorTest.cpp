@@ -24,14 +24,9 @@ QString network(const char *name, const char *logic)
         .arg(QLatin1String(name), QLatin1String(logic));
 }
 
-// The IL lines of a compiled program, without the network banners.
 QStringList ilLines(const QString &il)
 {
-    QStringList lines;
-    for (const QString &line : il.split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts))
-        if (!line.startsWith(QLatin1String("/*")))
-            lines << line.trimmed();
-    return lines;
+    return ladderIlLines(il);
 }
 } // namespace
 

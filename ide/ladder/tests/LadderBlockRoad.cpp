@@ -5,6 +5,8 @@
 #include <plcmodel/userfunbase.h>
 #include <project/PLC_Project.h>
 
+#include <QRegularExpression>
+
 LadderBlockRoad writeAndCompileLadderBlock(ProjectMag *project, PLC_Project *plc, userfunbase *block,
                                            const QString &programFile, const QString &content)
 {
@@ -30,4 +32,13 @@ LadderBlockRoad writeAndCompileLadderBlock(ProjectMag *project, PLC_Project *plc
     road.il = program.compile(&failed, plc, 0);
     road.compiled = !failed;
     return road;
+}
+
+QStringList ladderIlLines(const QString &il)
+{
+    QStringList lines;
+    for (const QString &line : il.split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts))
+        if (!line.startsWith(QLatin1String("/*")))
+            lines << line.trimmed();
+    return lines;
 }

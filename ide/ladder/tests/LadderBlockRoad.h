@@ -3,6 +3,7 @@
 #include <ladder/LadderWrite.h>
 
 #include <QString>
+#include <QStringList>
 
 class PLC_Project;
 class ProjectMag;
@@ -27,3 +28,6 @@ struct LadderBlockRoad
 // agent/ldbridge); no widget is made.
 LadderBlockRoad writeAndCompileLadderBlock(ProjectMag *project, PLC_Project *plc, userfunbase *block,
                                            const QString &programFile, const QString &content);
+
+// The IL lines of a compiled ladder program, trimmed, without its network banners.
+QStringList ladderIlLines(const QString &il);

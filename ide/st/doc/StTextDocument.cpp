@@ -287,6 +287,11 @@ bool readPouFile(const QString &path, QString *text)
     return true;
 }
 
+QByteArray pouFileBytes(const QString &source)
+{
+    return (source + QLatin1Char('\n')).toUtf8();
+}
+
 StTextImport StTextDocument::applyWrite(const QString &text)
 {
     const StTextImport outcome = importText(text);

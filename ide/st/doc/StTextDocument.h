@@ -126,6 +126,8 @@ private:
 
 // The text of an ST block's program file (UTF-8 as written); false when it cannot be opened.
 bool readPouFile(const QString &path, QString *text);
+// The bytes of an ST block's program file for its source, as its editor saves it.
+QByteArray pouFileBytes(const QString &source);
 
 // An ST block of a project folder read without an editor.
 struct StBlockSource

@@ -467,7 +467,7 @@ bool StEditor::save(const QString &path, bool)
     (void)takeTypedDeclarations();
     (void)makeDirForFile(path);
     // Written whole or not at all: a failed write keeps the POU that is on disk.
-    if (writeFileBytes(path, (fullSourceText() + QLatin1Char('\n')).toUtf8()))
+    if (writeFileBytes(path, pouFileBytes(fullSourceText())))
         return true;
     ModernMessageBox::warning(nullptr, tr("File Open"), tr("Can't open: %1").arg(path),
                               QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);

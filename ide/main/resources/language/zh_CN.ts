@@ -19746,6 +19746,53 @@ Line budget: %4 (last %5 lines included)
     </message>
 </context>
 <context>
+    <name>SavedProject</name>
+    <message>
+        <source>An entry of &quot;%1&quot; in the project file names no block file.</source>
+        <translation>项目文件中“%1”的一个条目没有指明程序块文件。</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; of the project file is not a path below the project: &quot;%2&quot; is not a plain name.</source>
+        <translation>项目文件中的“%1”不是项目下的路径：“%2”不是普通名称。</translation>
+    </message>
+    <message>
+        <source>A device of the project file has no plain name: &quot;%1&quot;.</source>
+        <translation>项目文件中的一个设备没有普通名称：“%1”。</translation>
+    </message>
+    <message>
+        <source>Can&apos;t open: %1</source>
+        <translation>无法打开：%1</translation>
+    </message>
+    <message>
+        <source>Can&apos;t write %1</source>
+        <translation>无法写入 %1</translation>
+    </message>
+    <message>
+        <source>Open file format error: %1 (line %2): %3</source>
+        <translation>打开文件格式错误：%1（第 %2 行）：%3</translation>
+    </message>
+    <message>
+        <source>The block &quot;%1&quot; could not be read: %2.</source>
+        <translation>无法读取程序块“%1”：%2。</translation>
+    </message>
+    <message>
+        <source>The block &quot;%1&quot; could not be read: cannot open %2.</source>
+        <translation>无法读取程序块“%1”：无法打开 %2。</translation>
+    </message>
+    <message>
+        <source>The block &quot;%1&quot; is protected by a password and is read by its editor only.</source>
+        <translation>程序块“%1”受密码保护，只能由其编辑器读取。</translation>
+    </message>
+    <message>
+        <source>The block &quot;%1&quot; is written in a language (%2) read by its editor only.</source>
+        <translation>程序块“%1”使用的语言（%2）只能由其编辑器读取。</translation>
+    </message>
+    <message>
+        <source>cannot open %1</source>
+        <translation>无法打开 %1</translation>
+    </message>
+</context>
+<context>
     <name>ProgramEditorFrame</name>
     <message>
         <source>&quot;%1&quot; is not a regular file</source>

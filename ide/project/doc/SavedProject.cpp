@@ -1,0 +1,258 @@
+// The generated grammar first: Qt's keyword macros would break its declarations.
+#include <st/grammar/STParseAhead.h>
+#include "SavedProject.h"
+
+#include <app/ArchiveContainer.h>
+#include <foundation/files/ConfinedPath.h>
+#include <foundation/files/FileBytes.h>
+#include <foundation/xml/DomReader.h>
+#include <frames/ProgramEditorFrame.h>
+#include <ladder/LadderProgram.h>
+#include <plcmodel/BlockTable.h>
+#include <plcmodel/PLC.h>
+#include <project/ProjectMag.h>
+#include <st/doc/StTextDocument.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDomDocument>
+
+#include <algorithm>
+
+namespace {
+
+QString tr_(const char *text)
+{
+    return QCoreApplication::translate("SavedProject", text);
+}
+
+// The PLC's lists of blocks in the project file, in the build's order after the main program.
+constexpr std::pair<const char *, int> kBlockLists[] = {{"SubFuns", 2}, {"FBs", 3}, {"FCs", 4}, {"inqrs", 5}};
+
+// A path of the project file read as the IDE reads it: its first part the PLC's name, each part a plain
+// name below the project folder. Empty, with the reason, when a part is not.
+QString confinedPath(const QString &listed, const QString &plcName, QString *error)
+{
+    QStringList parts = listed.split(QLatin1Char('/'));
+    parts[0] = plcName;
+    const auto odd =
+        std::find_if(parts.cbegin(), parts.cend(), [](const QString &part) { return !isPlainFileName(part); });
+    if (odd != parts.cend()) {
+        *error = tr_("\"%1\" of the project file is not a path below the project: \"%2\" is not a plain name.")
+                     .arg(listed, *odd);
+        return QString();
+    }
+    return parts.join(QLatin1Char('/'));
+}
+
+// The language the block's info file names; -1, with the reason, when it cannot be read here.
+int blockLanguage(const QString &base, const QString &path, QString *error)
+{
+    const QString relative = path + QStringLiteral(".info");
+    if (const QString why = ProgramEditorFrame::refusedBlockFile(base, relative); !why.isEmpty()) {
+        *error = tr_("The block \"%1\" could not be read: %2.").arg(path, why);
+        return -1;
+    }
+    QByteArray content;
+    bool container = false;
+    QDomDocument info;
+    if (!readProtectedFile(base + relative, content, nullptr, &container) || !setBoundedDomContent(info, content)) {
+        *error = tr_("The block \"%1\" could not be read: cannot open %2.").arg(path, relative);
+        return -1;
+    }
+    // Its program files are enciphered: only its editor, with the password, reads them.
+    if (container) {
+        *error = tr_("The block \"%1\" is protected by a password and is read by its editor only.").arg(path);
+        return -1;
+    }
+    bool ok = false;
+    const int language = info.documentElement().attribute(QStringLiteral("Language")).toInt(&ok);
+    return ok ? language : 0;
+}
+
+bool readBlock(const QString &base, const QString &plcName, SavedBlock &block, ProjectLookup *lookup,
+               const StTextServices *services, QString *error)
+{
+    block.language = blockLanguage(base, block.path, error);
+    if (block.language < 0)
+        return false;
+    block.programFile =
+        ProgramEditorFrame::collapsePath(block.path + ProgramEditorFrame::languageExtension(block.language));
+    if (const QString why = ProgramEditorFrame::refusedBlockFile(base, block.programFile); !why.isEmpty()) {
+        *error = tr_("The block \"%1\" could not be read: %2.").arg(block.path, why);
+        return false;
+    }
+    const QString file = base + block.programFile;
+    if (block.language == 0) {
+        // A block's own variables are its editor's panel; the build of a program reads the PLC's.
+        block.ladder = std::make_unique<LadderProgram>(nullptr, nullptr, block.programType, nullptr);
+        QString why;
+        switch (block.ladder->readFile(file, &why)) {
+        case LadderProgram::FileRead::Read:
+            return true;
+        case LadderProgram::FileRead::NotOpened:
+            why = tr_("cannot open %1").arg(block.programFile);
+            break;
+        case LadderProgram::FileRead::Damaged:
+            break;
+        }
+        *error = tr_("The block \"%1\" could not be read: %2.").arg(block.path, why);
+        return false;
+    }
+    if (block.language == 1) {
+        StBlockSource source;
+        source.programFile = file;
+        // Sub-programs and interrupts are programs: their variables are the PLC's.
+        source.programType = block.programType == 3 || block.programType == 4 ? block.programType : 1;
+        source.plcName = plcName;
+        source.blockPath = block.path;
+        source.lookup = lookup;
+        source.services = services;
+        QString why;
+        block.text = openStBlock(source, &why);
+        if (!block.text)
+            *error = tr_("The block \"%1\" could not be read: %2.").arg(block.path, why);
+        return block.text != nullptr;
+    }
+    *error = tr_("The block \"%1\" is written in a language (%2) read by its editor only.")
+                 .arg(block.path)
+                 .arg(block.language);
+    return false;
+}
+
+bool readPlc(const QString &base, const QDomElement &device, ProjectLookup *lookup, const StTextServices *services,
+             SavedPlc &saved, QString *error)
+{
+    const QString name = device.attribute(QStringLiteral("name"));
+    if (!isPlainFileName(name)) {
+        *error = tr_("A device of the project file has no plain name: \"%1\".").arg(name);
+        return false;
+    }
+    saved.plc = std::make_unique<PLC>(nullptr, device.attribute(QStringLiteral("family")),
+                                      device.attribute(QStringLiteral("type")),
+                                      device.attribute(QStringLiteral("productcode")).toInt());
+    saved.plc->name = name;
+    std::vector<std::pair<QString, int>> paths{{name + QStringLiteral("/Main"), 1}};
+    for (const auto &[list, type] : kBlockLists) {
+        const QDomElement entries = device.firstChildElement(QString::fromLatin1(list));
+        for (QDomElement entry = entries.firstChildElement(QStringLiteral("SubFun")); !entry.isNull();
+             entry = entry.nextSiblingElement(QStringLiteral("SubFun"))) {
+            const QString listed = entry.attribute(QStringLiteral("file"));
+            if (listed.isEmpty()) {
+                *error = tr_("An entry of \"%1\" in the project file names no block file.")
+                             .arg(QString::fromLatin1(list));
+                return false;
+            }
+            const QString path = confinedPath(listed, name, error);
+            if (path.isEmpty())
+                return false;
+            paths.emplace_back(path, type);
+        }
+    }
+    for (const auto &[path, type] : paths) {
+        SavedBlock block;
+        block.path = path;
+        block.programType = type;
+        if (!readBlock(base, name, block, lookup, services, error))
+            return false;
+        saved.blocks.push_back(std::move(block));
+    }
+    const QDomElement hmi = device.firstChildElement(QStringLiteral("HMI"));
+    if (!hmi.isNull()) {
+        saved.hmiFolder = confinedPath(hmi.attribute(QStringLiteral("path")), name, error);
+        if (saved.hmiFolder.isEmpty())
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+SavedBlock::SavedBlock() = default;
+SavedBlock::SavedBlock(SavedBlock &&) noexcept = default;
+SavedBlock &SavedBlock::operator=(SavedBlock &&) noexcept = default;
+SavedBlock::~SavedBlock() = default;
+
+ProgramDocument *SavedBlock::document() const
+{
+    if (ladder)
+        return ladder.get();
+    return text.get();
+}
+
+bool SavedBlock::save(const QString &projectFolder, QString *error) const
+{
+    const QString file = QDir(projectFolder).filePath(programFile);
+    const bool written = ladder ? ladder->writeFile(file, false)
+                                : text && writeFileBytes(file, pouFileBytes(text->fullSourceText()), error);
+    if (!written && error && error->isEmpty())
+        *error = tr_("Can't write %1").arg(programFile);
+    return written;
+}
+
+SavedPlc::SavedPlc() = default;
+SavedPlc::SavedPlc(SavedPlc &&) noexcept = default;
+SavedPlc &SavedPlc::operator=(SavedPlc &&) noexcept = default;
+SavedPlc::~SavedPlc() = default;
+
+SavedBlock *SavedPlc::block(const QString &path)
+{
+    const auto found =
+        std::find_if(blocks.begin(), blocks.end(), [&path](const SavedBlock &b) { return b.path == path; });
+    return found == blocks.end() ? nullptr : &*found;
+}
+
+SavedProject::SavedProject() : m_lookup(std::make_unique<BlockTable>()) {}
+
+SavedProject::~SavedProject() = default;
+
+bool SavedProject::open(const QString &folder, const StTextServices *services, QString *error)
+{
+    m_plcs.clear();
+    m_folder = QDir(folder).absolutePath() + QLatin1Char('/');
+    QDomDocument project;
+    ProjectMag::ProjectXmlRefusal refusal;
+    const QString file = m_folder + QStringLiteral("PRJ/Project.xml");
+    if (ProjectMag::readProjectXml(file, project, &refusal) != ProjectMag::ProjectXmlRead::Read) {
+        *error = refusal.reason.isEmpty() ? tr_("Can't open: %1").arg(file)
+                                          : tr_("Open file format error: %1 (line %2): %3")
+                                                .arg(file)
+                                                .arg(refusal.line)
+                                                .arg(refusal.reason);
+        return false;
+    }
+    const QDomElement devices = project.documentElement().firstChildElement(QStringLiteral("devices"));
+    std::vector<SavedPlc> plcs;
+    for (QDomElement device = devices.firstChildElement(QStringLiteral("device")); !device.isNull();
+         device = device.nextSiblingElement(QStringLiteral("device"))) {
+        SavedPlc saved;
+        if (!readPlc(m_folder, device, m_lookup.get(), services, saved, error))
+            return false;
+        plcs.push_back(std::move(saved));
+    }
+    m_plcs = std::move(plcs);
+    return true;
+}
+
+SavedPlc *SavedProject::plc(const QString &name)
+{
+    const auto found =
+        std::find_if(m_plcs.begin(), m_plcs.end(), [&name](const SavedPlc &p) { return p.plc->name == name; });
+    return found == m_plcs.end() ? nullptr : &*found;
+}
+
+std::vector<BlockBuild> buildBlocks(SavedPlc &plc)
+{
+    plc.plc->resetTempAllocation();
+    STParseAhead ahead;
+    for (const SavedBlock &block : plc.blocks)
+        block.document()->queueParse(ahead);
+    std::vector<BlockBuild> built;
+    for (const SavedBlock &block : plc.blocks) {
+        BlockBuild result;
+        result.path = block.path;
+        result.il = compileInBuild(*block.document(), plc.plc.get(), &ahead, &result.failed);
+        built.push_back(std::move(result));
+    }
+    return built;
+}

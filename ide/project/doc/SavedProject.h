@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class BlockTable;
+class LadderProgram;
+class PLC;
+class ProgramDocument;
+class StTextDocument;
+class StTextServices;
+
+// One program block of a saved project read from its files into the document the build compiles and
+// the assistant's writes change: a ladder program or an ST text.
+struct SavedBlock
+{
+    SavedBlock();
+    SavedBlock(SavedBlock &&) noexcept;
+    SavedBlock &operator=(SavedBlock &&) noexcept;
+    ~SavedBlock();
+
+    QString path;        // its full path, the PLC's name first and its name last
+    int programType = 1; // 1 main program, 2 sub-program, 3 function block, 4 function, 5 interrupt
+    int language = 0;    // 0 ladder, 1 ST
+    QString programFile; // below the project folder
+    std::unique_ptr<LadderProgram> ladder;
+    std::unique_ptr<StTextDocument> text;
+
+    ProgramDocument *document() const;
+    // The document written to its program file as its editor saves it; false with the reason.
+    bool save(const QString &projectFolder, QString *error) const;
+};
+
+// A PLC of a saved project: its model, its blocks in the order the build compiles them (main program,
+// sub-programs, function blocks, functions, interrupts) and the folder of its HMI, if it has one.
+struct SavedPlc
+{
+    SavedPlc();
+    SavedPlc(SavedPlc &&) noexcept;
+    SavedPlc &operator=(SavedPlc &&) noexcept;
+    ~SavedPlc();
+
+    std::unique_ptr<PLC> plc;
+    std::vector<SavedBlock> blocks;
+    QString hmiFolder; // below the project folder; empty without an HMI
+
+    SavedBlock *block(const QString &path);
+};
+
+// A saved project folder read without a window: the devices of "PRJ/Project.xml" and each PLC's own
+// program blocks with their documents. A file that cannot be read refuses the whole open, named.
+// The PLCs read their device descriptions through the host's services, installed as the IDE does at start.
+class SavedProject
+{
+public:
+    SavedProject();
+    ~SavedProject();
+
+    // services: the ST editor's parser for the text blocks, or null for none.
+    bool open(const QString &folder, const StTextServices *services, QString *error);
+
+    QString folder() const { return m_folder; }
+    std::vector<SavedPlc> &plcs() { return m_plcs; }
+    SavedPlc *plc(const QString &name);
+
+private:
+    QString m_folder;
+    // What the text blocks' compiles resolve names in: no block of the project is listed in it yet, so
+    // a block calling another's instance does not build here.
+    std::unique_ptr<BlockTable> m_lookup;
+    std::vector<SavedPlc> m_plcs;
+};
+
+// What the build of one block gave.
+struct BlockBuild
+{
+    QString path;
+    QString il;
+    bool failed = false;
+};
+
+// Each block's document compiled for its PLC with the build's own compile: the text blocks' parses
+// queued ahead in order, then every block compiled in order. Not the whole program: no call instances,
+// sections, hardware or fieldbus checks, IL link or assembly.
+std::vector<BlockBuild> buildBlocks(SavedPlc &plc);

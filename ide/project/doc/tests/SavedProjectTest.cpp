@@ -1,0 +1,215 @@
+// A saved project opened, built and changed by the assistant's writes to a ladder block, an HMI screen
+// and an ST block, with no widget made at any step.
+// The generated grammar first: Qt's keyword macros would break its declarations.
+#include <st/tests/StCompileFixture.h>
+#include <project/doc/SavedProject.h>
+
+#include <agent/ldbridge/LdSafeLadderBridge.h>
+#include <app/FolderOps.h>
+#include <foundation/files/FileBytes.h>
+#include <ladder/LadderProgram.h>
+#include <ladder/tests/LadderBlockRoad.h>
+#include <plcmodel/PLC.h>
+#include <st/doc/StTextDocument.h>
+#include <st/forms/PouText.h>
+#include <tavrel/model/HmiScreenWrite.h>
+#include <tavrel/store/HmiProjectStore.h>
+
+#include <PrintQt.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kFixture = QStringLiteral(QUORVANTIS_TEST_DATA_DIR "/saved-project");
+
+QStringList pathsOf(const SavedPlc &plc)
+{
+    QStringList paths;
+    for (const SavedBlock &block : plc.blocks)
+        paths << block.path;
+    return paths;
+}
+
+// The project's blocks built, each by path; a failed block fails the test.
+std::map<QString, QString> builtIl(SavedPlc &plc)
+{
+    std::map<QString, QString> il;
+    for (const BlockBuild &built : buildBlocks(plc)) {
+        EXPECT_FALSE(built.failed) << built.path.toStdString();
+        il[built.path] = built.il;
+    }
+    return il;
+}
+
+class SavedProjectRoad : public ::testing::Test
+{
+protected:
+    // The installation's instruction catalogue and device descriptions, as the IDE loads them at start.
+    static void SetUpTestSuite() { StCompile::loadCatalogue(); }
+    static void TearDownTestSuite() { StCompile::clearCatalogue(); }
+    void SetUp() override
+    {
+        ASSERT_TRUE(box.isValid());
+        folder = box.filePath(QStringLiteral("project"));
+        ASSERT_TRUE(copyFolderFiles(kFixture, folder));
+        EXPECT_TRUE(QApplication::allWidgets().isEmpty());
+    }
+    void TearDown() override { EXPECT_TRUE(QApplication::allWidgets().isEmpty()) << "a step made a widget"; }
+
+    QString open(SavedProject &project)
+    {
+        QString error;
+        return project.open(folder, &stEditorTextServices(), &error) ? QString() : error;
+    }
+
+    QTemporaryDir box;
+    QString folder;
+};
+
+} // namespace
+
+TEST_F(SavedProjectRoad, OpensBuildsTakesTheThreeWritesAndBuildsAgain)
+{
+    SavedProject project;
+    ASSERT_EQ(open(project), QString());
+    ASSERT_EQ(project.plcs().size(), 2u);
+    SavedPlc *plc = project.plc(QStringLiteral("Plc1"));
+    ASSERT_NE(plc, nullptr);
+    EXPECT_EQ(pathsOf(*plc), QStringList({"Plc1/Main", "Plc1/SUB/Motor", "Plc1/FB/FB1"}));
+    EXPECT_EQ(plc->hmiFolder, QStringLiteral("Plc1/HMI"));
+    EXPECT_EQ(plc->plc->type, QStringLiteral("QV110"));
+
+    const std::map<QString, QString> before = builtIl(*plc);
+    EXPECT_EQ(ladderIlLines(before.at("Plc1/Main")), QStringList({"LD X0", "OUT Y0", "LD X1", "OUT Y1"}));
+    EXPECT_FALSE(before.at("Plc1/FB/FB1").isEmpty());
+    EXPECT_TRUE(QApplication::allWidgets().isEmpty());
+
+    // The ladder block: the assistant rewrites its second network.
+    {
+        ScopedLadderAiBridge bridge;
+        LadderProgram *main = plc->block(QStringLiteral("Plc1/Main"))->ladder.get();
+        ASSERT_NE(main, nullptr);
+        const ProgramEditorReadResult read = main->aiReadContent(plc->plc.get(), 1, 0);
+        ASSERT_TRUE(read.ok);
+        const LadderWriteResult write = main->applyAssistantWrite(
+            plc->plc.get(), read.content,
+            QStringLiteral(R"({"networks":[{"network":"Network_2","logic_st":"Y2 := X2 AND NOT X3;"}]})"));
+        ASSERT_TRUE(write.ok) << write.error.toStdString();
+        EXPECT_EQ(write.changedNetworks, QStringList({"Network_2"}));
+    }
+    // The ST block: a whole POU with an output more.
+    const QString pou = QStringLiteral("FUNCTION_BLOCK FB1\nVAR_INPUT\n    a : INT;\nEND_VAR\nVAR_OUTPUT\n"
+                                       "    b : INT;\n    c : INT;\nEND_VAR\n\nb := a + 1;\nc := a * 3;\n"
+                                       "END_FUNCTION_BLOCK\n");
+    const StTextImport st = plc->block(QStringLiteral("Plc1/FB/FB1"))->text->applyWrite(pou);
+    ASSERT_TRUE(st.refusal.isEmpty()) << st.refusal.toStdString();
+    EXPECT_TRUE(st.changed);
+    QString error;
+    for (const QString &path : {QStringLiteral("Plc1/Main"), QStringLiteral("Plc1/FB/FB1")})
+        ASSERT_TRUE(plc->block(path)->save(project.folder(), &error)) << error.toStdString();
+
+    // The HMI screen: an upsert of a label into the listed screen, saved with the HMI.
+    const QString hmiFolder = QDir(project.folder()).filePath(plc->hmiFolder);
+    {
+        HmiProjectStore store;
+        ASSERT_TRUE(store.loadFromFolder(hmiFolder, &error)) << error.toStdString();
+        const QJsonObject payload =
+            QJsonDocument::fromJson(R"({"elements":[{"id":"BuildNote","type":"Label","x":40,"y":48,"w":120,"h":30,)"
+                                    R"("props":{"text":"Built"}}]})")
+                .object();
+        const HmiScreenWriteOutcome written =
+            hmiWriteScreen(&store, QStringLiteral("main"), QStringLiteral("page"), payload, true, plc->hmiFolder);
+        ASSERT_TRUE(written.ok) << written.code.toStdString() << " " << written.message.toStdString();
+        ASSERT_TRUE(store.saveToFolder(hmiFolder, &error, true)) << error.toStdString();
+    }
+    EXPECT_TRUE(QApplication::allWidgets().isEmpty());
+
+    // Read again from the files the writes left: every write is there and the project builds with it.
+    SavedProject reopened;
+    ASSERT_EQ(open(reopened), QString());
+    SavedPlc *again = reopened.plc(QStringLiteral("Plc1"));
+    ASSERT_NE(again, nullptr);
+    const std::map<QString, QString> after = builtIl(*again);
+    EXPECT_EQ(ladderIlLines(after.at("Plc1/Main")), QStringList({"LD X0", "OUT Y0", "LD X2", "ANI X3", "OUT Y2"}));
+    EXPECT_EQ(after.at("Plc1/SUB/Motor"), before.at("Plc1/SUB/Motor"));
+    EXPECT_NE(after.at("Plc1/FB/FB1"), before.at("Plc1/FB/FB1"));
+    EXPECT_EQ(again->block(QStringLiteral("Plc1/FB/FB1"))->text->fullSourceText(), pou);
+    HmiProjectStore saved;
+    ASSERT_TRUE(saved.loadFromFolder(hmiFolder, &error)) << error.toStdString();
+    const HmiElement *note = saved.documents.value(QStringLiteral("main")).elementById(QStringLiteral("BuildNote"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->x, 40);
+}
+
+TEST_F(SavedProjectRoad, ABlockThatFailsItsBuildIsNamedAndTheOthersStillBuild)
+{
+    SavedProject project;
+    ASSERT_EQ(open(project), QString());
+    SavedPlc *plc = project.plc(QStringLiteral("Plc1"));
+    ASSERT_NE(plc, nullptr);
+    plc->block(QStringLiteral("Plc1/FB/FB1"))->text->applyWrite(QStringLiteral("b := ;"));
+    std::map<QString, bool> failed;
+    for (const BlockBuild &built : buildBlocks(*plc))
+        failed[built.path] = built.failed;
+    const std::map<QString, bool> expected{{"Plc1/Main", false}, {"Plc1/SUB/Motor", false}, {"Plc1/FB/FB1", true}};
+    EXPECT_EQ(failed, expected);
+}
+
+// What the open trusts, each at its worst: the project file, the paths it lists, the block files.
+TEST_F(SavedProjectRoad, AFileThatCannotBeReadRefusesTheOpenAndSaysWhich)
+{
+    struct Case
+    {
+        const char *name;
+        const char *file;
+        const char *from;
+        const char *to;
+        const char *reason;
+    };
+    const Case cases[] = {
+        {"no project file", "PRJ/Project.xml", nullptr, nullptr, "Can't open: "},
+        {"a project file that is no XML", "PRJ/Project.xml", "<devices>", "<devices", "Open file format error: "},
+        {"a block path out of the project", "PRJ/Project.xml", "Plc1/FB/FB1", "Plc1/../../FB1",
+         "\"..\" is not a plain name"},
+        {"an entry naming no block file", "PRJ/Project.xml", "<SubFun file=\"Plc1/FB/FB1\"/>", "<SubFun/>",
+         "An entry of \"FBs\" in the project file names no block file."},
+        {"a device without a plain name", "PRJ/Project.xml", "name=\"Plc2\"", "name=\"../Plc2\"",
+         "A device of the project file has no plain name: \"../Plc2\"."},
+        {"an HMI folder out of the project", "PRJ/Project.xml", "path=\"Plc1/HMI\"", "path=\"Plc1/../..\"",
+         "\"..\" is not a plain name"},
+        {"a listed block without its files", "PRJ/Project.xml", "Plc1/SUB/Motor", "Plc1/SUB/Gone",
+         "The block \"Plc1/SUB/Gone\" could not be read: cannot open Plc1/SUB/Gone.info."},
+        {"an info file that is no XML", "Plc1/SUB/Motor.info", "<root", "<<root",
+         "The block \"Plc1/SUB/Motor\" could not be read: cannot open Plc1/SUB/Motor.info."},
+        {"a language no editor here reads", "Plc1/SUB/Motor.info", "Language=\"0\"", "Language=\"3\"",
+         "The block \"Plc1/SUB/Motor\" is written in a language (3) read by its editor only."},
+        {"a damaged ladder file", "Plc1/Main.xml", "<", "", "The block \"Plc1/Main\" could not be read: "},
+        {"an ST block without its program file", "Plc1/FB/FB1.st", nullptr, nullptr,
+         "The block \"Plc1/FB/FB1\" could not be read: "},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(folder).removeRecursively();
+        ASSERT_TRUE(copyFolderFiles(kFixture, folder));
+        const QString path = QDir(folder).filePath(QString::fromLatin1(c.file));
+        if (c.from) {
+            QByteArray bytes;
+            ASSERT_TRUE(readFileBytes(path, bytes));
+            ASSERT_TRUE(bytes.contains(c.from));
+            bytes.replace(c.from, c.to);
+            ASSERT_TRUE(writeFileBytes(path, bytes));
+        } else {
+            ASSERT_TRUE(QFile::remove(path));
+        }
+        SavedProject project;
+        const QString error = open(project);
+        EXPECT_TRUE(error.contains(QString::fromLatin1(c.reason))) << error.toStdString();
+        EXPECT_TRUE(project.plcs().empty());
+    }
+}
