@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include <plcmodel/ConstantSyntax.h>
+#include <plcmodel/DeviceArea.h>
 #include <plcmodel/OperandSyntax.h>
 #include <plcmodel/PLC.h>
 #include <plcmodel/PLCFun.h>
@@ -84,7 +85,7 @@ PLC_VAR_PTR ILCodeGenerator::plcVariableNamed(const QString &name) const
     const PLC_VAR_PTR global = plc->findVar(name, false);
     if (global) {
         const QString address = global->address().trimmed();
-        if (address.isEmpty() || address == QLatin1String("<??\?>"))
+        if (address.isEmpty() || address == QLatin1String("<??\?>") || !plc->operandInRange(address))
             return nullptr;
         return plcAddressVariable(global->name(), address, global->dataType());
     }
@@ -158,11 +159,33 @@ bool ILCodeGenerator::resolveRootName(const QString &name, VarAccessPath &path, 
     return false;
 }
 
+// The end of the area an operand names, written as the area numbers it (X and Y in octal).
+QString ILCodeGenerator::outsideAreaMessage(const QString &operand) const
+{
+    int digits = 0;
+    while (digits < operand.size() && operand.at(digits).isLetter())
+        ++digits;
+    const QString letters = operand.left(digits);
+    const DeviceArea *area = plc ? plc->area(letters) : nullptr;
+    const QString message = tr("Address %1 lies outside the device areas of the PLC").arg(operand);
+    if (!area || area->length <= 0)
+        return message;
+    const bool octal = letters == QLatin1String("X") || letters == QLatin1String("Y");
+    return message + tr(": the %1 area ends at %1%2").arg(letters, QString::number(area->length - 1, octal ? 8 : 10));
+}
+
 QString ILCodeGenerator::undeclaredNameMessage(const QString &name) const
 {
     const QString operand = name.toUpper();
     if (plc && isDeviceOperand(operand) && !plc->operandInRange(operand))
-        return tr("Address %1 lies outside the device areas of the PLC").arg(operand);
+        return outsideAreaMessage(operand);
+    if (const PLC_VAR_PTR global = plc ? plc->findVar(name, false) : nullptr) {
+        const QString address = global->address().trimmed().toUpper();
+        if (address.isEmpty() || address == QLatin1String("<??\?>"))
+            return tr("Variable %1 of the PLC's user variable table has no address: give it a device address "
+                      "such as D0 in the table").arg(global->name());
+        return tr("Variable %1 of the PLC's user variable table: %2").arg(global->name(), outsideAreaMessage(address));
+    }
     const QString notFound = tr("Variable ") + name + tr(" not found");
     if (programType == 3 || programType == 4)
         return notFound + tr(": declare it in the block's variable panel or in the PLC's user variable table, "

@@ -272,12 +272,17 @@ antlrcpp::Any ILCodeGenerator::visitVarDecl(STParser::VarDeclContext *ctx)
         return visitChildren(ctx);
     }
 
-    // A block's variables live in its instance: an address given them was ignored unseen.
-    if (ctx->AT() && ctx->ADDRESS() && (programType == 3 || programType == 4)) {
+    // A block's variables live in its instance and the main program's in its own values: an
+    // address given them was ignored unseen.
+    if (ctx->AT() && ctx->ADDRESS() && (programType == 1 || programType == 3 || programType == 4)) {
+        const QString owner = programType == 1 ? tr("a variable of the main program lives in the program's own "
+                                                    "values")
+                                               : tr("a variable of a function block or function lives in the "
+                                                    "block's instance");
         reportError(QStringLiteral("Error"),
-                    tr("AT %1 of %2 is not supported: a variable of a function block or function lives in the "
-                       "block's instance; declare it in the PLC's user variable table to place it at an address")
-                        .arg(textOf(ctx->ADDRESS()).trimmed(), names.join(QStringLiteral(", "))),
+                    tr("AT %1 of %2 is not supported: %3; declare it in the PLC's user variable table to place it "
+                       "at an address")
+                        .arg(textOf(ctx->ADDRESS()).trimmed(), names.join(QStringLiteral(", ")), owner),
                     line);
     }
     QString directAddress;
