@@ -11,6 +11,7 @@
 #include <plcmodel/PLCFun.h>
 #include <plcmodel/ProjectLookup.h>
 #include <plcmodel/TypeTable.h>
+#include <plcmodel/VarDeclarationText.h>
 #include "StConstants.h"
 #include "StSemanticChecks.h"
 #include <st/grammar/StTree.h>
@@ -137,6 +138,13 @@ PLC_VAR_PTR ILCodeGenerator::resolveVariable(STParser::VariableContext *ctx)
 bool ILCodeGenerator::resolveRootName(const QString &name, VarAccessPath &path, antlr4::ParserRuleContext *ctx)
 {
     if (const PLC_VAR_PTR variable = blockVariableNamed(name)) {
+        const QString address = variable->address().trimmed().toUpper();
+        if (plc && variable->kind() != PLC_VarKind::Constant && isDirectPlcAddress(address)
+            && !plc->operandInRange(address)) {
+            reportError(QStringLiteral("Error"), tr("Variable %1: %2").arg(variable->name(), outsideAreaMessage(address)),
+                        sourceLine(ctx));
+            return false;
+        }
         path.base = variable;
         path.type = variable->dataType();
         path.indirect = path.type.kind() == PLC_TypeKind::Pointer || path.type.kind() == PLC_TypeKind::Reference;

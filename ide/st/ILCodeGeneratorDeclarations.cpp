@@ -14,6 +14,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kMaxStringLength = 128;
@@ -47,6 +49,26 @@ qint32 varKindOfBlock(STParser::VarBlockContext *block)
 QString textOf(antlr4::tree::ParseTree *node)
 {
     return node ? QString::fromStdString(node->getText()) : QString();
+}
+
+// Digits written on, without a gap, after an address token: the lexer ends an address number at
+// its fourth digit and the rest follows as a token of its own.
+QString digitsPastAddress(antlr4::BufferedTokenStream *stream, antlr4::Token *address)
+{
+    if (!stream || !address)
+        return QString();
+    QString digits;
+    size_t next = address->getStopIndex() + 1;
+    for (size_t i = address->getTokenIndex() + 1; i < stream->size(); ++i) {
+        antlr4::Token *token = stream->get(i);
+        const QString text = QString::fromStdString(token->getText());
+        if (token->getStartIndex() != next || text.isEmpty()
+            || !std::all_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); }))
+            break;
+        digits += text;
+        next = token->getStopIndex() + 1;
+    }
+    return digits;
 }
 
 bool readDecimal(const QString &text, qint64 &value)
@@ -288,7 +310,14 @@ antlrcpp::Any ILCodeGenerator::visitVarDecl(STParser::VarDeclContext *ctx)
     QString directAddress;
     if (ctx->AT() && ctx->ADDRESS() && programType != 1 && programType != 3 && programType != 4) {
         const QString address = textOf(ctx->ADDRESS()).trimmed().toUpper();
-        if (isDirectPlcAddress(address)) {
+        if (const QString cut = digitsPastAddress(tokenStream, ctx->ADDRESS()->getSymbol()); !cut.isEmpty()) {
+            // The address token takes four digits at most: the rest would leave a shorter address.
+            reportError(QStringLiteral("Error"),
+                        tr("Address %1 of %2 has more digits than an address of the PLC takes: an address number "
+                           "has at most four digits")
+                            .arg(address + cut, names.join(QStringLiteral(", "))),
+                        line);
+        } else if (isDirectPlcAddress(address)) {
             directAddress = address.startsWith(QLatin1Char('%')) ? address.mid(1) : address;
         } else {
             reportError(QStringLiteral("Error"),

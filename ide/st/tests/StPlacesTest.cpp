@@ -40,15 +40,16 @@ protected:
         return variable;
     }
 
-    // The main program's declaration text read as its editor reads it; the errors.
-    QStringList mainDeclarationErrors(const QString &declarations)
+    // A declaration text read as the editors read it (the main program 1, the user variable
+    // table 2); the errors, syntax errors first.
+    QStringList declarationErrors(const QString &declarations, int programType)
     {
         STErrorListener listener(QStringLiteral("Main"), 0);
         STParseSession session(declarations, &listener);
         STParser::VarSectionStrictContext *root = session.parser().varSectionStrict();
         BlockTable project;
         ILCodeGenerator reader(&project, nullptr, QStringLiteral("Main"), 0, false);
-        reader.programType = 1;
+        reader.programType = programType;
         reader.setTokenStream(&session.tokens());
         reader.visit(root);
         return listener.syntaxErrors + reader.errors();
@@ -96,7 +97,7 @@ TEST_F(StPlaces, UserVariablesNeedAnAddressInsideTheirArea)
 // line, as in a block; the user variable table's declarations keep theirs.
 TEST_F(StPlaces, AtInTheMainProgramIsRefusedAtItsLine)
 {
-    const QStringList main = mainDeclarationErrors(QStringLiteral("VAR\n n : INT;\n x : INT AT %D0;\nEND_VAR"));
+    const QStringList main = declarationErrors(QStringLiteral("VAR\n n : INT;\n x : INT AT %D0;\nEND_VAR"), 1);
     ASSERT_EQ(main.size(), 1) << main.join('\n').toStdString();
     EXPECT_EQ(main[0].toStdString(), "Error: AT %D0 of x is not supported: a variable of the main program lives in "
                                      "the program's own values; declare it in the PLC's user variable table to place "
@@ -105,6 +106,31 @@ TEST_F(StPlaces, AtInTheMainProgramIsRefusedAtItsLine)
     ASSERT_TRUE(run(plc.get(), QStringLiteral("VAR_GLOBAL x : INT AT %D0; END_VAR"), QStringLiteral("x := 7;")))
         << errors.join('\n').toStdString();
     EXPECT_EQ(d(0), 7);
+}
+
+// An address past its area, or with more digits than an address takes, is refused at its line
+// with the area's end; the last word of the area is read and written.
+TEST_F(StPlaces, AtAddressesPastTheirAreaAreRefusedAtTheirLine)
+{
+    const QStringList cut = declarationErrors(QStringLiteral("VAR_GLOBAL\n n : INT;\n g : INT AT %D14120;\nEND_VAR"), 2);
+    EXPECT_TRUE(cut.contains(QStringLiteral("Error: Address %D14120 of g has more digits than an address of the PLC "
+                                            "takes: an address number has at most four digits line: 3")))
+        << cut.join('\n').toStdString();
+    for (const char *address : {"%D14120", "%MW123456", "%M80000"}) {
+        SCOPED_TRACE(address);
+        EXPECT_FALSE(declarationErrors(QStringLiteral("VAR_GLOBAL g : INT AT %1; END_VAR").arg(QLatin1String(address)), 2)
+                         .filter(QStringLiteral("has more digits")).isEmpty());
+    }
+    EXPECT_TRUE(declarationErrors(QStringLiteral("VAR_GLOBAL g : INT AT %D7999; h : INT AT %D1412 ; END_VAR"), 2).isEmpty());
+
+    const std::unique_ptr<PLC> plc = StCompile::installedPlc();
+    EXPECT_FALSE(run(plc.get(), QStringLiteral("VAR_GLOBAL g : INT AT %D9000; END_VAR"), QStringLiteral("D1 := 1;\ng := 3;")));
+    EXPECT_EQ(errors.join('\n').toStdString(), "Error: Variable g: Address D9000 lies outside the device areas of the "
+                                               "PLC: the D area ends at D7999 line: 2");
+    ASSERT_TRUE(run(plc.get(), QStringLiteral("VAR_GLOBAL g : INT AT %D7999; END_VAR"), QStringLiteral("g := 3; D1 := g + 1;")))
+        << errors.join('\n').toStdString();
+    EXPECT_EQ(d(7999), 3);
+    EXPECT_EQ(d(1), 4);
 }
 
 } // namespace
