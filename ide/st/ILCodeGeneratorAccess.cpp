@@ -208,12 +208,23 @@ QString calleeName(const userFunInfo &record)
     return slash < 0 ? record.funpath : record.funpath.mid(slash + 1);
 }
 
+// The block an instance names, by its path first: PLCs of one project may each hold a block of
+// that name.
+userfunbase *ILCodeGenerator::calledBlock(const userFunInfo &record) const
+{
+    if (!project)
+        return nullptr;
+    if (userfunbase *block = project->findFunctionBlock(record.funpath, true))
+        return block;
+    return project->findFunctionBlock(calleeName(record), false);
+}
+
 bool ILCodeGenerator::fbMemberVariables(const std::shared_ptr<userFunInfo> &instance,
                                         std::vector<PLC_VAR_PTR> &variables) const
 {
     if (!project || !instance)
         return false;
-    userfunbase *block = project->findFunctionBlock(calleeName(*instance), false);
+    userfunbase *block = calledBlock(*instance);
     if (!block)
         return false;
     variables = block->variables();

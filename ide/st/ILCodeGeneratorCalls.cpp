@@ -796,7 +796,8 @@ userfunbase *ILCodeGenerator::findUserFunction(const QString &name, int stLine, 
 {
     if (!project)
         return nullptr;
-    const QStringList names = project->blockPathsOfType(name, 4, nullptr);
+    // The functions of this PLC and the project's shared ones; another PLC's of the name are not.
+    const QStringList names = project->blockPathsOfType(name, 4, plc);
     if (names.isEmpty())
         return nullptr;
     if (names.size() > 1) {
@@ -804,7 +805,9 @@ userfunbase *ILCodeGenerator::findUserFunction(const QString &name, int stLine, 
             reportError(kError, tr("Multiple function definitions found for: ") + name, stLine);
         return nullptr;
     }
-    userfunbase *function = project->findFunction(name, false);
+    userfunbase *function = project->findFunction(names.first(), true);
+    if (!function)
+        function = project->findFunction(name, false);
     if (!function)
         return nullptr;
     *handled = true;

@@ -225,4 +225,46 @@ TEST_F(StProjectRun, FunctionBlockComputesItsOutputOnThePlc)
     EXPECT_EQ(plcReadU16(Device::dOffset(1)), 0);
 }
 
+// Two PLCs of one project each with a function block Part and a function Twice of their own:
+// FB1 of the second PLC holds an instance of Part and calls Twice, and the second PLC's build
+// and run take the second PLC's blocks, their bodies and their members.
+TEST_F(StProjectRun, EachPlcBuildsItsOwnBlocksOfAName)
+{
+    StFormsEnv env;
+    const auto addBlocks = [&env](const char *inputs, const char *partBody, const char *twiceBody) {
+        StEditor *part = env.addBlock(3, QStringLiteral("Part"));
+        StEditor *twice = env.addBlock(4, QStringLiteral("Twice"));
+        ASSERT_TRUE(part && twice);
+        part->varEditForm()->setDeclarationText(QStringLiteral("VAR_INPUT\n%1END_VAR\nVAR_OUTPUT\n    b : INT;\nEND_VAR")
+                                                    .arg(QLatin1String(inputs)));
+        EXPECT_TRUE(part->varEditForm()->textForm()->parseDeclarations(true));
+        part->editForm()->setTextSilently(QString::fromLatin1(partBody));
+        twice->editForm()->importText(QStringLiteral("FUNCTION Twice : INT\nVAR_INPUT x : INT; END_VAR\n%1\nEND_FUNCTION")
+                                          .arg(QLatin1String(twiceBody)));
+    };
+    addBlocks("    z : INT;\n    a : INT;\n", "b := a + z + 1;", "Twice := x + 1000;");
+    env.plc = env.project->addPlc(QStringLiteral("PLC2"), QStringLiteral("QV100"), QStringLiteral("QV110"), 0x110);
+    ASSERT_NE(env.plc, nullptr);
+    addBlocks("    a : INT;\n", "b := a * 3;", "Twice := x * 2;");
+    ASSERT_NE(placeFb1InMain(env, QStringLiteral("\nVAR\n    inner : Part;\nEND_VAR"),
+                             QStringLiteral("inner(a := a);\nb := inner.b + Twice(a);")),
+              nullptr);
+    ASSERT_FALSE(HasFailure());
+    ASSERT_EQ(env.plc->convert(), QString()) << env.messages.join('\n').toStdString();
+    storeFile("ProgCfg", env.plc->writeProgCfg().toUtf8());
+    ConfigLoader loader(ctx.get());
+    RetainedImage retained;
+    LocalBusConfig localBus;
+    loader.retained = &retained;
+    loader.localBus = &localBus;
+    ASSERT_TRUE(loader.parsingProgramConfig()) << diagnosis().join('\n').toStdString();
+    storeFile("APP", env.plc->codeWords);
+    ASSERT_TRUE(reloadProgram(*ctx));
+    setState(*ctx, PlcRun);
+    plcBitSet(Device::sm(0));
+    plcWriteU16(Device::dOffset(0), 5);
+    vmRunScan(*ctx, ctx->programBegin);
+    EXPECT_EQ(plcReadU16(Device::dOffset(1)), 25) << QString(env.plc->ilText).replace('\r', '\n').toStdString();
+}
+
 } // namespace
