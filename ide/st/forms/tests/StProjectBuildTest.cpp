@@ -199,6 +199,22 @@ protected:
         registerLadderEditor();
     }
     static void TearDownTestSuite() { StFormsEnv::clearCatalogue(); }
+
+    // The PLC's configuration and code loaded by the firmware, running with SM0 on.
+    void loadAndRun(PLC_Project &plc)
+    {
+        storeFile("ProgCfg", plc.writeProgCfg().toUtf8());
+        ConfigLoader loader(ctx.get());
+        RetainedImage retained;
+        LocalBusConfig localBus;
+        loader.retained = &retained;
+        loader.localBus = &localBus;
+        ASSERT_TRUE(loader.parsingProgramConfig()) << diagnosis().join('\n').toStdString();
+        storeFile("APP", plc.codeWords);
+        ASSERT_TRUE(reloadProgram(*ctx));
+        setState(*ctx, PlcRun);
+        plcBitSet(Device::sm(0));
+    }
 };
 
 TEST_F(StProjectRun, FunctionBlockComputesItsOutputOnThePlc)
@@ -206,17 +222,8 @@ TEST_F(StProjectRun, FunctionBlockComputesItsOutputOnThePlc)
     StFormsEnv env;
     ASSERT_NE(buildFb1CalledFromMain(env), nullptr);
     ASSERT_FALSE(HasFailure());
-    storeFile("ProgCfg", env.plc->writeProgCfg().toUtf8());
-    ConfigLoader loader(ctx.get());
-    RetainedImage retained;
-    LocalBusConfig localBus;
-    loader.retained = &retained;
-    loader.localBus = &localBus;
-    ASSERT_TRUE(loader.parsingProgramConfig()) << diagnosis().join('\n').toStdString();
-    storeFile("APP", env.plc->codeWords);
-    ASSERT_TRUE(reloadProgram(*ctx));
-    setState(*ctx, PlcRun);
-    plcBitSet(Device::sm(0));
+    loadAndRun(*env.plc);
+    ASSERT_FALSE(HasFatalFailure());
     plcWriteU16(Device::dOffset(0), 5);
     vmRunScan(*ctx, ctx->programBegin);
     EXPECT_EQ(plcReadU16(Device::dOffset(1)), 11) << diagnosis().join('\n').toStdString();
@@ -251,17 +258,8 @@ TEST_F(StProjectRun, EachPlcBuildsItsOwnBlocksOfAName)
               nullptr);
     ASSERT_FALSE(HasFailure());
     ASSERT_EQ(env.plc->convert(), QString()) << env.messages.join('\n').toStdString();
-    storeFile("ProgCfg", env.plc->writeProgCfg().toUtf8());
-    ConfigLoader loader(ctx.get());
-    RetainedImage retained;
-    LocalBusConfig localBus;
-    loader.retained = &retained;
-    loader.localBus = &localBus;
-    ASSERT_TRUE(loader.parsingProgramConfig()) << diagnosis().join('\n').toStdString();
-    storeFile("APP", env.plc->codeWords);
-    ASSERT_TRUE(reloadProgram(*ctx));
-    setState(*ctx, PlcRun);
-    plcBitSet(Device::sm(0));
+    loadAndRun(*env.plc);
+    ASSERT_FALSE(HasFatalFailure());
     plcWriteU16(Device::dOffset(0), 5);
     vmRunScan(*ctx, ctx->programBegin);
     EXPECT_EQ(plcReadU16(Device::dOffset(1)), 25) << QString(env.plc->ilText).replace('\r', '\n').toStdString();
