@@ -5,6 +5,7 @@
 #include <plcmodel/BlockCalls.h>
 #include <plcmodel/ConstantSyntax.h>
 #include <plcmodel/OperandSyntax.h>
+#include <plcmodel/ProjectLookup.h>
 #include "StSemanticChecks.h"
 #include <plcmodel/TypeTable.h>
 #include <plcmodel/TypeText.h>
@@ -414,7 +415,16 @@ PLC_DataType ILCodeGenerator::buildArrayType(STParser::ArrayTypeSpecContext *spe
         dimensions << QStringLiteral("%1..%2").arg(lower).arg(upper);
     }
     if (!element.isValid()) {
-        reportError(QStringLiteral("Error"), tr("Invalid array data type"), line);
+        const QString elementName = elementSpec ? textOf(elementSpec) : QString();
+        const bool instances = !elementName.isEmpty()
+                               && ((project && project->findFunctionBlock(elementName, false))
+                                   || findCatalogueDefinition(elementName, InstructionFamily::FunctionBlock));
+        reportError(QStringLiteral("Error"),
+                    instances ? tr("ARRAY OF %1: an array of function block instances is not supported; declare each "
+                                   "instance on its own, such as name : %1;")
+                                    .arg(elementName)
+                              : tr("Invalid array data type"),
+                    line);
         return PLC_DataType::invalid();
     }
     // The shared builder also refuses arrays larger than any PLC's data memory.

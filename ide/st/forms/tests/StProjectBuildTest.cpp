@@ -189,6 +189,27 @@ TEST_F(StProjectBuild, AssistantContentReachesTheNewBlocksEditor)
     EXPECT_TRUE(st->fullSourceText().contains("Calc := a + 1;")) << st->fullSourceText().toStdString();
 }
 
+// An array of function block instances, of a block of the project or of the catalogue, is
+// refused at its line with the reason; an element type that is nothing known keeps its message.
+TEST_F(StProjectBuild, ArraysOfFunctionBlockInstancesAreRefusedAtTheirLine)
+{
+    StEditor *part = env->addBlock(3, QStringLiteral("Part"));
+    ASSERT_NE(part, nullptr);
+    part->varEditForm()->setDeclarationText(QStringLiteral("VAR_INPUT\n    a : INT;\nEND_VAR"));
+    ASSERT_TRUE(part->varEditForm()->textForm()->parseDeclarations(true));
+    StEditor *fb = env->addBlock(3, QStringLiteral("FB2"));
+    ASSERT_NE(fb, nullptr);
+    fb->varEditForm()->setDeclarationText(QStringLiteral(
+        "VAR\n    n : INT;\n    inner : ARRAY[0..2] OF Part;\n    t : ARRAY[0..1] OF TON;\n    w : ARRAY[0..1] OF Nothing;\nEND_VAR"));
+    EXPECT_FALSE(fb->varEditForm()->textForm()->parseDeclarations(true));
+    EXPECT_EQ(fb->varEditForm()->textForm()->refusal().toStdString(),
+              "Error: ARRAY OF Part: an array of function block instances is not supported; declare each instance on "
+              "its own, such as name : Part; line: 3\n"
+              "Error: ARRAY OF TON: an array of function block instances is not supported; declare each instance on "
+              "its own, such as name : TON; line: 4\n"
+              "Error: Invalid array data type line: 5");
+}
+
 // The built program and its configuration loaded by the simulated PLC's firmware and scanned.
 class StProjectRun : public FirmwareTest
 {
