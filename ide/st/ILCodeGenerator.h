@@ -218,6 +218,8 @@ public:
     // operand inside the PLC's areas; null when it is neither.
     PLC_VAR_PTR plcVariableNamed(const QString &name) const;
     QString undeclaredNameMessage(const QString &name) const;
+    QString outsideAreaMessage(const QString &operand) const;
+    userfunbase *calledBlock(const userFunInfo &record) const;
     bool resolveMember(const QString &member, VarAccessPath &path, antlr4::ParserRuleContext *ctx);
     PLC_VAR_PTR finishAccess(VarAccessPath &path, const QString &pathText, antlr4::ParserRuleContext *ctx);
     QString accessOffsetOperand(VarAccessPath &path, antlr4::ParserRuleContext *ctx);

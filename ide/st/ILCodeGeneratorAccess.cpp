@@ -5,11 +5,13 @@
 #include <algorithm>
 
 #include <plcmodel/ConstantSyntax.h>
+#include <plcmodel/DeviceArea.h>
 #include <plcmodel/OperandSyntax.h>
 #include <plcmodel/PLC.h>
 #include <plcmodel/PLCFun.h>
 #include <plcmodel/ProjectLookup.h>
 #include <plcmodel/TypeTable.h>
+#include <plcmodel/VarDeclarationText.h>
 #include "StConstants.h"
 #include "StSemanticChecks.h"
 #include <st/grammar/StTree.h>
@@ -84,7 +86,7 @@ PLC_VAR_PTR ILCodeGenerator::plcVariableNamed(const QString &name) const
     const PLC_VAR_PTR global = plc->findVar(name, false);
     if (global) {
         const QString address = global->address().trimmed();
-        if (address.isEmpty() || address == QLatin1String("<??\?>"))
+        if (address.isEmpty() || address == QLatin1String("<??\?>") || !plc->operandInRange(address))
             return nullptr;
         return plcAddressVariable(global->name(), address, global->dataType());
     }
@@ -136,6 +138,13 @@ PLC_VAR_PTR ILCodeGenerator::resolveVariable(STParser::VariableContext *ctx)
 bool ILCodeGenerator::resolveRootName(const QString &name, VarAccessPath &path, antlr4::ParserRuleContext *ctx)
 {
     if (const PLC_VAR_PTR variable = blockVariableNamed(name)) {
+        const QString address = variable->address().trimmed().toUpper();
+        if (plc && variable->kind() != PLC_VarKind::Constant && isDirectPlcAddress(address)
+            && !plc->operandInRange(address)) {
+            reportError(QStringLiteral("Error"), tr("Variable %1: %2").arg(variable->name(), outsideAreaMessage(address)),
+                        sourceLine(ctx));
+            return false;
+        }
         path.base = variable;
         path.type = variable->dataType();
         path.indirect = path.type.kind() == PLC_TypeKind::Pointer || path.type.kind() == PLC_TypeKind::Reference;
@@ -158,11 +167,33 @@ bool ILCodeGenerator::resolveRootName(const QString &name, VarAccessPath &path, 
     return false;
 }
 
+// The end of the area an operand names, written as the area numbers it (X and Y in octal).
+QString ILCodeGenerator::outsideAreaMessage(const QString &operand) const
+{
+    int digits = 0;
+    while (digits < operand.size() && operand.at(digits).isLetter())
+        ++digits;
+    const QString letters = operand.left(digits);
+    const DeviceArea *area = plc ? plc->area(letters) : nullptr;
+    const QString message = tr("Address %1 lies outside the device areas of the PLC").arg(operand);
+    if (!area || area->length <= 0)
+        return message;
+    const bool octal = letters == QLatin1String("X") || letters == QLatin1String("Y");
+    return message + tr(": the %1 area ends at %1%2").arg(letters, QString::number(area->length - 1, octal ? 8 : 10));
+}
+
 QString ILCodeGenerator::undeclaredNameMessage(const QString &name) const
 {
     const QString operand = name.toUpper();
     if (plc && isDeviceOperand(operand) && !plc->operandInRange(operand))
-        return tr("Address %1 lies outside the device areas of the PLC").arg(operand);
+        return outsideAreaMessage(operand);
+    if (const PLC_VAR_PTR global = plc ? plc->findVar(name, false) : nullptr) {
+        const QString address = global->address().trimmed().toUpper();
+        if (address.isEmpty() || address == QLatin1String("<??\?>"))
+            return tr("Variable %1 of the PLC's user variable table has no address: give it a device address "
+                      "such as D0 in the table").arg(global->name());
+        return tr("Variable %1 of the PLC's user variable table: %2").arg(global->name(), outsideAreaMessage(address));
+    }
     const QString notFound = tr("Variable ") + name + tr(" not found");
     if (programType == 3 || programType == 4)
         return notFound + tr(": declare it in the block's variable panel or in the PLC's user variable table, "
@@ -177,12 +208,23 @@ QString calleeName(const userFunInfo &record)
     return slash < 0 ? record.funpath : record.funpath.mid(slash + 1);
 }
 
+// The block an instance names, by its path first: PLCs of one project may each hold a block of
+// that name.
+userfunbase *ILCodeGenerator::calledBlock(const userFunInfo &record) const
+{
+    if (!project)
+        return nullptr;
+    if (userfunbase *block = project->findFunctionBlock(record.funpath, true))
+        return block;
+    return project->findFunctionBlock(calleeName(record), false);
+}
+
 bool ILCodeGenerator::fbMemberVariables(const std::shared_ptr<userFunInfo> &instance,
                                         std::vector<PLC_VAR_PTR> &variables) const
 {
     if (!project || !instance)
         return false;
-    userfunbase *block = project->findFunctionBlock(calleeName(*instance), false);
+    userfunbase *block = calledBlock(*instance);
     if (!block)
         return false;
     variables = block->variables();

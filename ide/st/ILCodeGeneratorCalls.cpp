@@ -796,7 +796,8 @@ userfunbase *ILCodeGenerator::findUserFunction(const QString &name, int stLine, 
 {
     if (!project)
         return nullptr;
-    const QStringList names = project->blockPathsOfType(name, 4, nullptr);
+    // The functions of this PLC and the project's shared ones; another PLC's of the name are not.
+    const QStringList names = project->blockPathsOfType(name, 4, plc);
     if (names.isEmpty())
         return nullptr;
     if (names.size() > 1) {
@@ -804,7 +805,9 @@ userfunbase *ILCodeGenerator::findUserFunction(const QString &name, int stLine, 
             reportError(kError, tr("Multiple function definitions found for: ") + name, stLine);
         return nullptr;
     }
-    userfunbase *function = project->findFunction(name, false);
+    userfunbase *function = project->findFunction(names.first(), true);
+    if (!function)
+        function = project->findFunction(name, false);
     if (!function)
         return nullptr;
     *handled = true;
@@ -907,18 +910,14 @@ PLC_VAR_PTR ILCodeGenerator::emitUserFunctionCall(const QString &name, const std
     std::vector<PLC_VAR_PTR> operands;
     std::vector<size_t> inOutSlots;
     size_t next = 0;
-    int valueCount = 0;
+    // Outputs stay unbound in a call by position; the call's value is the return value, or the
+    // last output of a function without one.
     qint32 returnKind = PLC_TypeKind::Invalid;
     qint32 outputKind = PLC_TypeKind::Invalid;
     for (const PLC_VAR_PTR &variable : variables) {
         const qint32 kind = variable->kind();
         if (kind == PLC_VarKind::Output || kind == PLC_VarKind::ReturnValue) {
             (kind == PLC_VarKind::ReturnValue ? returnKind : outputKind) = variable->typeKind();
-            if (++valueCount > 1) {
-                reportError(kError, tr("VAR_OUTPUT parameter ") + variable->name() + tr(" requires strict type match"),
-                            stLine);
-                return nullptr;
-            }
         } else if (kind == PLC_VarKind::InOut) {
             const PLC_VAR_PTR argument = args[next++];
             if (argument->typeKind() != variable->typeKind()) {

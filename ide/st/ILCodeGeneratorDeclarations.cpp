@@ -5,6 +5,7 @@
 #include <plcmodel/BlockCalls.h>
 #include <plcmodel/ConstantSyntax.h>
 #include <plcmodel/OperandSyntax.h>
+#include <plcmodel/ProjectLookup.h>
 #include "StSemanticChecks.h"
 #include <plcmodel/TypeTable.h>
 #include <plcmodel/TypeText.h>
@@ -13,6 +14,8 @@
 #include <BufferedTokenStream.h>
 
 #include <QSet>
+
+#include <algorithm>
 
 namespace {
 
@@ -47,6 +50,26 @@ qint32 varKindOfBlock(STParser::VarBlockContext *block)
 QString textOf(antlr4::tree::ParseTree *node)
 {
     return node ? QString::fromStdString(node->getText()) : QString();
+}
+
+// Digits written on, without a gap, after an address token: the lexer ends an address number at
+// its fourth digit and the rest follows as a token of its own.
+QString digitsPastAddress(antlr4::BufferedTokenStream *stream, antlr4::Token *address)
+{
+    if (!stream || !address)
+        return QString();
+    QString digits;
+    size_t next = address->getStopIndex() + 1;
+    for (size_t i = address->getTokenIndex() + 1; i < stream->size(); ++i) {
+        antlr4::Token *token = stream->get(i);
+        const QString text = QString::fromStdString(token->getText());
+        if (token->getStartIndex() != next || text.isEmpty()
+            || !std::all_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); }))
+            break;
+        digits += text;
+        next = token->getStopIndex() + 1;
+    }
+    return digits;
 }
 
 bool readDecimal(const QString &text, qint64 &value)
@@ -272,18 +295,30 @@ antlrcpp::Any ILCodeGenerator::visitVarDecl(STParser::VarDeclContext *ctx)
         return visitChildren(ctx);
     }
 
-    // A block's variables live in its instance: an address given them was ignored unseen.
-    if (ctx->AT() && ctx->ADDRESS() && (programType == 3 || programType == 4)) {
+    // A block's variables live in its instance and the main program's in its own values: an
+    // address given them was ignored unseen.
+    if (ctx->AT() && ctx->ADDRESS() && (programType == 1 || programType == 3 || programType == 4)) {
+        const QString owner = programType == 1 ? tr("a variable of the main program lives in the program's own "
+                                                    "values")
+                                               : tr("a variable of a function block or function lives in the "
+                                                    "block's instance");
         reportError(QStringLiteral("Error"),
-                    tr("AT %1 of %2 is not supported: a variable of a function block or function lives in the "
-                       "block's instance; declare it in the PLC's user variable table to place it at an address")
-                        .arg(textOf(ctx->ADDRESS()).trimmed(), names.join(QStringLiteral(", "))),
+                    tr("AT %1 of %2 is not supported: %3; declare it in the PLC's user variable table to place it "
+                       "at an address")
+                        .arg(textOf(ctx->ADDRESS()).trimmed(), names.join(QStringLiteral(", ")), owner),
                     line);
     }
     QString directAddress;
     if (ctx->AT() && ctx->ADDRESS() && programType != 1 && programType != 3 && programType != 4) {
         const QString address = textOf(ctx->ADDRESS()).trimmed().toUpper();
-        if (isDirectPlcAddress(address)) {
+        if (const QString cut = digitsPastAddress(tokenStream, ctx->ADDRESS()->getSymbol()); !cut.isEmpty()) {
+            // The address token takes four digits at most: the rest would leave a shorter address.
+            reportError(QStringLiteral("Error"),
+                        tr("Address %1 of %2 has more digits than an address of the PLC takes: an address number "
+                           "has at most four digits")
+                            .arg(address + cut, names.join(QStringLiteral(", "))),
+                        line);
+        } else if (isDirectPlcAddress(address)) {
             directAddress = address.startsWith(QLatin1Char('%')) ? address.mid(1) : address;
         } else {
             reportError(QStringLiteral("Error"),
@@ -380,7 +415,16 @@ PLC_DataType ILCodeGenerator::buildArrayType(STParser::ArrayTypeSpecContext *spe
         dimensions << QStringLiteral("%1..%2").arg(lower).arg(upper);
     }
     if (!element.isValid()) {
-        reportError(QStringLiteral("Error"), tr("Invalid array data type"), line);
+        const QString elementName = elementSpec ? textOf(elementSpec) : QString();
+        const bool instances = !elementName.isEmpty()
+                               && ((project && project->findFunctionBlock(elementName, false))
+                                   || findCatalogueDefinition(elementName, InstructionFamily::FunctionBlock));
+        reportError(QStringLiteral("Error"),
+                    instances ? tr("ARRAY OF %1: an array of function block instances is not supported; declare each "
+                                   "instance on its own, such as name : %1;")
+                                    .arg(elementName)
+                              : tr("Invalid array data type"),
+                    line);
         return PLC_DataType::invalid();
     }
     // The shared builder also refuses arrays larger than any PLC's data memory.

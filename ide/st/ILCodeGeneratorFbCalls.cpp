@@ -117,7 +117,7 @@ void ILCodeGenerator::emitFbCallWithoutArguments(const QString &name, int stLine
         emitLine(line, stLine);
         return;
     }
-    if (project && project->findFunctionBlock(calleeName(*record), false)) {
+    if (calledBlock(*record)) {
         const int instance = instanceNumber(record);
         TempFrameMark frame = takeFrameMark();
         emitLine(callFrameLine(QStringLiteral("FB"), record->blockNumber, instance, frame, 0), stLine);
@@ -134,7 +134,7 @@ userfunbase *ILCodeGenerator::startUserFbCall(const QString &name, int stLine, b
     if (!generateCode || !project)
         return nullptr;
     record = findInstance(name);
-    userfunbase *block = record ? project->findFunctionBlock(calleeName(*record), false) : nullptr;
+    userfunbase *block = record ? calledBlock(*record) : nullptr;
     if (!block)
         return nullptr;
     *handled = true;

@@ -547,7 +547,7 @@ QList<BlockCall> StEditor::resolveBlockCalls()
     const QString path = blockPath();
     const QString scope = plcName();
     auto pathsOf = [this](const QString &name, int programType, quint32 family) {
-        QStringList paths = m_project ? m_project->blockPathsOfType(name, programType, nullptr) : QStringList();
+        QStringList paths = m_project ? m_project->blockPathsOfType(name, programType, m_plcProject) : QStringList();
         if (paths.isEmpty() && m_project) {
             if (PLCFun *definition = findInstruction(name, family))
                 if (userfunbase *builtIn = m_project->blockForInstruction(definition, programType == 3))

@@ -100,6 +100,10 @@ std::vector<BlockCase> blockCases()
             cases.push_back(c);
         }
     }
+    // A function's output may stay unbound: the call's value is the function's result.
+    cases.push_back({"function_output_left_unbound", 4, QStringLiteral("VAR_OUTPUT q : INT; r : SINT; END_VAR"),
+                     QStringLiteral("q := 5; r := SINT#-3; Blk := 7;"),
+                     QStringLiteral("D101 := Blk() + 1;"), {{101, 8}}});
     return cases;
 }
 

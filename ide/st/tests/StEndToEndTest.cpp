@@ -267,10 +267,12 @@ TEST_F(StOnVm, UndeclaredNamesReachGlobalsAndDevicesOrSayWhereToDeclare)
         {{3, "x := d7999;", nullptr}, QStringLiteral("MOV D7999 #0")},
         {{3, "IF sm0 AND T3 THEN x := 1; END_IF;", nullptr}, QStringLiteral("AND@(id:37227) K2 SM0 T3 SM500")},
         {{3, "D1 := -d7999 + sd2239;", nullptr}, QStringLiteral("ADD@(id:37187) K2 SD500 SD2239 D1")},
-        {{3, "x := D8000;", nullptr}, QStringLiteral("Error: Address D8000 lies outside the device areas of the PLC "
-                                                      "Program Edit line:1")},
+        {{3, "x := D8000;", nullptr}, QStringLiteral("Error: Address D8000 lies outside the device areas of the PLC: "
+                                                      "the D area ends at D7999 Program Edit line:1")},
         {{3, "x := X8;", nullptr}, QStringLiteral("Error: Variable X8 not found") + fbHint},
-        {{3, "x := Loose;", nullptr}, QStringLiteral("Error: Variable Loose not found") + fbHint},
+        {{3, "x := Loose;", nullptr}, QStringLiteral("Error: Variable Loose of the PLC's user variable table has no "
+                                                      "address: give it a device address such as D0 in the table "
+                                                      "Program Edit line:1")},
         {{4, "x := nothing;", nullptr}, QStringLiteral("Error: Variable nothing not found") + fbHint},
         {{1, "x := nothing;", nullptr}, QStringLiteral("Error: Variable nothing not found") + mainHint},
     };

@@ -194,6 +194,27 @@ TEST_F(StProjectBuild, AssistantContentReachesTheNewBlocksEditor)
     EXPECT_TRUE(st->fullSourceText().contains("Calc := a + 1;")) << st->fullSourceText().toStdString();
 }
 
+// An array of function block instances, of a block of the project or of the catalogue, is
+// refused at its line with the reason; an element type that is nothing known keeps its message.
+TEST_F(StProjectBuild, ArraysOfFunctionBlockInstancesAreRefusedAtTheirLine)
+{
+    StEditor *part = env->addBlock(3, QStringLiteral("Part"));
+    ASSERT_NE(part, nullptr);
+    part->varEditForm()->setDeclarationText(QStringLiteral("VAR_INPUT\n    a : INT;\nEND_VAR"));
+    ASSERT_TRUE(part->varEditForm()->textForm()->parseDeclarations(true));
+    StEditor *fb = env->addBlock(3, QStringLiteral("FB2"));
+    ASSERT_NE(fb, nullptr);
+    fb->varEditForm()->setDeclarationText(QStringLiteral(
+        "VAR\n    n : INT;\n    inner : ARRAY[0..2] OF Part;\n    t : ARRAY[0..1] OF TON;\n    w : ARRAY[0..1] OF Nothing;\nEND_VAR"));
+    EXPECT_FALSE(fb->varEditForm()->textForm()->parseDeclarations(true));
+    EXPECT_EQ(fb->varEditForm()->textForm()->refusal().toStdString(),
+              "Error: ARRAY OF Part: an array of function block instances is not supported; declare each instance on "
+              "its own, such as name : Part; line: 3\n"
+              "Error: ARRAY OF TON: an array of function block instances is not supported; declare each instance on "
+              "its own, such as name : TON; line: 4\n"
+              "Error: Invalid array data type line: 5");
+}
+
 // The built program and its configuration loaded by the simulated PLC's firmware and scanned.
 class StProjectRun : public FirmwareTest
 {
@@ -324,6 +345,38 @@ TEST_F(ReferenceAsBlocks, ComputeWhatTheReferenceDoes)
         }
     }
     EXPECT_EQ(failed, 0) << failed << " of " << programs << " programs differ";
+}
+
+// Two PLCs of one project each with a function block Part and a function Twice of their own:
+// FB1 of the second PLC holds an instance of Part and calls Twice, and the second PLC's build
+// and run take the second PLC's blocks, their bodies and their members.
+TEST_F(StProjectRun, EachPlcBuildsItsOwnBlocksOfAName)
+{
+    StFormsEnv env;
+    const auto addBlocks = [&env](const char *inputs, const char *partBody, const char *twiceBody) {
+        StEditor *part = env.addBlock(3, QStringLiteral("Part"));
+        StEditor *twice = env.addBlock(4, QStringLiteral("Twice"));
+        ASSERT_TRUE(part && twice);
+        part->varEditForm()->setDeclarationText(QStringLiteral("VAR_INPUT\n%1END_VAR\nVAR_OUTPUT\n    b : INT;\nEND_VAR")
+                                                    .arg(QLatin1String(inputs)));
+        EXPECT_TRUE(part->varEditForm()->textForm()->parseDeclarations(true));
+        part->editForm()->setTextSilently(QString::fromLatin1(partBody));
+        twice->editForm()->importText(QStringLiteral("FUNCTION Twice : INT\nVAR_INPUT x : INT; END_VAR\n%1\nEND_FUNCTION")
+                                          .arg(QLatin1String(twiceBody)));
+    };
+    addBlocks("    z : INT;\n    a : INT;\n", "b := a + z + 1;", "Twice := x + 1000;");
+    env.plc = env.project->addPlc(QStringLiteral("PLC2"), QStringLiteral("QV100"), QStringLiteral("QV110"), 0x110);
+    ASSERT_NE(env.plc, nullptr);
+    addBlocks("    a : INT;\n", "b := a * 3;", "Twice := x * 2;");
+    ASSERT_NE(placeFb1InMain(env, QStringLiteral("\nVAR\n    inner : Part;\nEND_VAR"),
+                             QStringLiteral("inner(a := a);\nb := inner.b + Twice(a);")),
+              nullptr);
+    ASSERT_FALSE(HasFailure());
+    ASSERT_EQ(env.plc->convert(), QString()) << env.messages.join('\n').toStdString();
+    ASSERT_TRUE(loadBuilt(env)) << diagnosis().join('\n').toStdString();
+    plcWriteU16(Device::dOffset(0), 5);
+    vmRunScan(*ctx, ctx->programBegin);
+    EXPECT_EQ(plcReadU16(Device::dOffset(1)), 25) << QString(env.plc->ilText).replace('\r', '\n').toStdString();
 }
 
 } // namespace
