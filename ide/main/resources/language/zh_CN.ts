@@ -15182,6 +15182,42 @@ Description: %2</source>
 <context>
     <name>ILCodeGenerator</name>
     <message>
+        <source>a variable of the main program lives in the program&apos;s own values</source>
+        <translation>主程序的变量位于程序自己的值中</translation>
+    </message>
+    <message>
+        <source>a variable of a function block or function lives in the block&apos;s instance</source>
+        <translation>功能块或函数的变量位于该块的实例中</translation>
+    </message>
+    <message>
+        <source>Variable %1: %2</source>
+        <translation>变量 %1：%2</translation>
+    </message>
+    <message>
+        <source>Variable %1 of the PLC&apos;s user variable table: %2</source>
+        <translation>PLC 用户变量表中的变量 %1：%2</translation>
+    </message>
+    <message>
+        <source>Variable %1 of the PLC&apos;s user variable table has no address: give it a device address such as D0 in the table</source>
+        <translation>PLC 用户变量表中的变量 %1 没有地址：请在表中给它一个设备地址，例如 D0</translation>
+    </message>
+    <message>
+        <source>Address %1 of %2 has more digits than an address of the PLC takes: an address number has at most four digits</source>
+        <translation>%2 的地址 %1 的位数超过 PLC 地址所能接受的：地址编号最多四位</translation>
+    </message>
+    <message>
+        <source>AT %1 of %2 is not supported: %3; declare it in the PLC&apos;s user variable table to place it at an address</source>
+        <translation>%2 的 AT %1 不受支持：%3；要把它放在某个地址，请在 PLC 的用户变量表中声明它</translation>
+    </message>
+    <message>
+        <source>ARRAY OF %1: an array of function block instances is not supported; declare each instance on its own, such as name : %1;</source>
+        <translation>ARRAY OF %1：不支持功能块实例的数组；请逐个声明每个实例，例如 name : %1;</translation>
+    </message>
+    <message>
+        <source>: the %1 area ends at %1%2</source>
+        <translation>：%1 区结束于 %1%2</translation>
+    </message>
+    <message>
         <source>The FOR step %1 is %2, which the counter %3 of %4 does not take: give the step the counter&apos;s type</source>
         <translation>FOR 步长 %1 是 %2，%4 类型的计数器 %3 不接受它：请让步长使用计数器的类型</translation>
     </message>
