@@ -246,7 +246,8 @@ TEST_F(StWidthRulesOnVm, SelectionsTakeWhatIecsOverloadsTake)
     const QString declarations = QStringLiteral(
         "VAR_GLOBAL s : SINT AT %D100; us : USINT AT %D101; i : INT AT %D102; ui : UINT AT %D103; d : DINT AT %D104; "
         "ud : UDINT AT %D106; bt : BYTE AT %D108; w : WORD AT %D109; dw : DWORD AT %D110; k : INT AT %D112; "
-        "g : BOOL AT %M0; ta : TIME AT %D114; tb : TIME AT %D116; r : DINT AT %D120; END_VAR");
+        "g : BOOL AT %M0; ta : TIME AT %D114; tb : TIME AT %D116; r : DINT AT %D120; "
+        "ar : ARRAY[0..3] OF INT AT %D122; END_VAR");
     const QString setup = QStringLiteral("s := -5; us := 200; i := -300; ui := 60000; d := -70000; ud := 4000000000; "
                                          "bt := 16#F0; w := 16#1234; dw := 16#80000000; k := 2; g := TRUE; "
                                          "ta := T#1500ms; tb := T#2s; ");
@@ -303,6 +304,18 @@ TEST_F(StWidthRulesOnVm, SelectionsTakeWhatIecsOverloadsTake)
         {"r := UDINT_TO_DINT(ABS(ud) / 1000000);", 120, kDint, 4000},
         {"ui := 65535 / ABS(1);", 103, kUint, 65535},
         {"r := ABS(s) + ABS(SINT#-7) + ABS(-9);", 120, kDint, 21},
+        // Literals alone select in the narrowest type that holds them, selector known or not.
+        {"ui := MIN(32767, 65535);", 103, kUint, 32767},
+        {"ui := 16#48 * MIN(32767, 65535);", 103, kUint, 65464},
+        {"r := MUX(0, (-1), 585585805);", 120, kDint, -1},
+        {"r := 0; IF MUX(0, (-1), 585585805) < 0 THEN r := 1; END_IF;", 120, kDint, 1},
+        {"r := 0; IF us = MUX(1, (-1), 200) THEN r := 1; END_IF;", 120, kDint, 1},
+        {"r := 0; IF SEL(g, 0, 5) > 3 THEN r := 1; END_IF;", 120, kDint, 1},
+        {"r := SEL(g, (-92), 2);", 120, kDint, 2},
+        {"r := MUX(k, 1, 2, 300);", 120, kDint, 300},
+        {"r := MAX(s, MIN(3, 70000));", 120, kDint, 3},
+        {"k := 2; ar[k] := SEL(g, (-92), 2); r := ar[2];", 120, kDint, 2},
+        {"k := 1; ar[k] := MUX(k, 100, (-30000)); r := ar[1];", 120, kDint, -30000},
     };
     for (const SelectionCase &c : cases) {
         SCOPED_TRACE(c.code);
