@@ -543,4 +543,69 @@ TEST_F(StWidthRulesOnVm, ACounterTheBodyAssignsKeepsItsIndexChecked)
     }
 }
 
+// REAL arithmetic of constants alone is folded as the machine computes the same expression of
+// variables, in single precision: (-2.5) / 1.5 + 1.0 is -0.666666627, not the double's quotient
+// rounded once. Seeded literals of a few decimals, the oracle in plain C++ float.
+TEST_F(StWidthRulesOnVm, RealConstantsFoldInSinglePrecisionAsTheMachineComputes)
+{
+    const int perProgram = 16;
+    QString declarations = QStringLiteral("VAR_GLOBAL va : REAL AT %D100; vb : REAL AT %D102; vc : REAL AT %D104; ");
+    for (int i = 0; i < perProgram; ++i)
+        declarations += QStringLiteral("f%1 : REAL AT %D%2; v%1 : REAL AT %D%3; ").arg(i).arg(200 + 2 * i).arg(300 + 2 * i);
+    declarations += QStringLiteral("END_VAR");
+
+    std::mt19937 random(20270102);
+    auto literal = [&](QString *text) {
+        const int whole = int(random() % 2000) - 1000;
+        const int decimals = int(random() % 4);
+        int fraction = int(random() % 1000);
+        QString digits = QString::number(fraction).rightJustified(3, QLatin1Char('0')).left(std::max(decimals, 1));
+        if (whole == 0 && fraction == 0)
+            digits = QStringLiteral("5");
+        *text = QStringLiteral("%1%2.%3").arg(whole < 0 ? QStringLiteral("-") : QString()).arg(std::abs(whole)).arg(digits);
+        const float value = float(text->toDouble());
+        if (text->startsWith(QLatin1Char('-')))
+            *text = QStringLiteral("(%1)").arg(*text);
+        return value;
+    };
+    const char ops[] = {'+', '-', '*', '/'};
+    auto apply = [](char op, float x, float y) {
+        switch (op) {
+        case '+': return x + y;
+        case '-': return x - y;
+        case '*': return x * y;
+        default: return x / y;
+        }
+    };
+    auto bitsOf = [](float f) {
+        quint32 bits = 0;
+        std::memcpy(&bits, &f, sizeof bits);
+        return bits;
+    };
+    for (int program = 0; program < 12; ++program) {
+        QString code;
+        std::vector<float> expected;
+        std::vector<QString> written;
+        for (int i = 0; i < perProgram; ++i) {
+            QString a, b, c;
+            const float x = literal(&a), y = literal(&b), z = literal(&c);
+            const char first = ops[random() % 4], second = ops[random() % 4];
+            const QString folded = QStringLiteral("(%1 %2 %3) %4 %5").arg(a).arg(first).arg(b).arg(second).arg(c);
+            code += QStringLiteral("f%1 := %2; va := %3; vb := %4; vc := %5; v%1 := (va %6 vb) %7 vc;\n")
+                        .arg(i).arg(folded, a, b, c).arg(first).arg(second);
+            expected.push_back(apply(second, apply(first, x, y), z));
+            written.push_back(folded);
+        }
+        if (!build(declarations, code))
+            continue;
+        scan(1);
+        for (int i = 0; i < perProgram; ++i) {
+            SCOPED_TRACE(written[size_t(i)].toStdString());
+            EXPECT_EQ(quint32(d32(200 + 2 * i)), bitsOf(expected[size_t(i)])) << "folded";
+            EXPECT_EQ(quint32(d32(300 + 2 * i)), bitsOf(expected[size_t(i)])) << "of variables";
+        }
+        expectNoError();
+    }
+}
+
 } // namespace

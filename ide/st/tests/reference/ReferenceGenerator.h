@@ -12,7 +12,6 @@
 constexpr unsigned kFormsAwaitingMends = unsigned(ReferenceForm::ReadOutsideBitOrByteArray)
                                          | unsigned(ReferenceForm::BoolArrayElementByVariableIndex)
                                          | unsigned(ReferenceForm::RealEqualityOfNearValues)
-                                         | unsigned(ReferenceForm::RealConstantArithmetic)
                                          // Forms the build takes with a warning at most, where the
                                          // language gives no result: refusals awaiting a decision.
                                          | unsigned(ReferenceForm::RefusedBitOperand)
