@@ -256,7 +256,7 @@ antlrcpp::Any ILCodeGenerator::visitFunctionCall(STParser::FunctionCallContext *
 // MAX, MIN, LIMIT, SEL and MUX compute in one type that holds every value operand, as arithmetic
 // does: an INT -1 against a UINT 65535 in DINT. *common is that type, in which the result is
 // read, so that a SINT selected into an INT keeps its sign; Invalid where the operands are left
-// as they are (REAL, constants alone). False, told at the line, where no type of the machine
+// as they are (REAL). False, told at the line, where no type of the machine
 // holds them all.
 bool ILCodeGenerator::widenSelectionOperands(const QString &name, std::vector<PLC_VAR_PTR> &positional,
                                              StNamedArguments &inputs, bool named, qint32 *common, int stLine)
@@ -303,9 +303,8 @@ bool ILCodeGenerator::widenSelectionOperands(const QString &name, std::vector<PL
     std::vector<PLC_VAR_PTR> owned;
     std::copy_if(operands.begin(), operands.end(), std::back_inserter(owned),
                  [this](const PLC_VAR_PTR &v) { return !hasConstantValue(v) || isTypedConstant(v); });
-    if (owned.empty())
-        return true;
-    // Bit strings select in the widest of them, which a literal beside them must fit.
+    // Bit strings select in the widest of them, which a literal beside them must fit; literals
+    // alone select in the narrowest type that holds them all (MIN(32767, 65535) is a UINT).
     qint32 kind = commonBitKind(owned);
     qint64 low = 0, high = 0;
     if (kind != PLC_TypeKind::Invalid && integerKindRange(kind, &low, &high)) {

@@ -233,8 +233,10 @@ PLC_VAR_PTR ILCodeGenerator::foldConstants(const PLC_VAR_PTR &l, size_t op, cons
 {
     const qint64 a = constIntValue(l);
     const qint64 b = constIntValue(r);
-    const double x = constRealValue(l);
-    const double y = constRealValue(r);
+    // REAL folds in single precision as the machine computes it: each operand and the result is
+    // a float (a double holds the exact sum, difference, product or quotient of two floats).
+    const double x = float(constRealValue(l));
+    const double y = float(constRealValue(r));
     const bool real = isKind(l, PLC_TypeKind::Real) || isKind(r, PLC_TypeKind::Real);
     const bool booleans = isKind(l, PLC_TypeKind::Bool) && isKind(r, PLC_TypeKind::Bool);
     auto boolean = [](bool value) { return makeIntConstant(value ? 1 : 0, PLC_TypeKind::Bool); };
@@ -267,7 +269,7 @@ PLC_VAR_PTR ILCodeGenerator::foldConstants(const PLC_VAR_PTR &l, size_t op, cons
     const qint32 common = typed ? commonIntegerKind(l, r) : qint32(PLC_TypeKind::Invalid);
     auto arithmetic = [&](qint64 integer, double floating) -> PLC_VAR_PTR {
         if (real)
-            return makeRealConstant(floating, PLC_TypeKind::Real);
+            return makeRealConstant(float(floating), PLC_TypeKind::Real);
         if (common != PLC_TypeKind::Invalid)
             return typedConstant(atWidth(integer, common), common);
         if (!typed && isIntegerLike(l->dataType()) && isIntegerLike(r->dataType())) {

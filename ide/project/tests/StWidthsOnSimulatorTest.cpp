@@ -734,13 +734,18 @@ TEST_F(StWidthsOnSimulator, SelectionsNegationsAndStepsOfMixedTypesComputeInThei
         {"rd := REAL_TO_DINT(UINT_TO_REAL(16#FFFF));", "rd = 65535"},
         {"ri := MOVE(s);", "ri = -7"},
         {"rd := USINT_TO_DINT(ABS(us));", "rd = 200"},
+        {"ru := MIN(32767, 65535);", "ru = UINT#32767"},
+        {"rd := MUX(0, (-1), 585585805);", "rd = -1"},
+        {"ri := 0; IF SEL(g, 0, 5) < 3 THEN ri := 1; END_IF;", "ri = 1"},
+        {"rv := 2.5; rw := 1.5; rd := REAL_TO_DINT((((-2.5) / 1.5) + 1.0) * 100000000.0);",
+         "rd = REAL_TO_DINT((((-rv) / rw) + 1.0) * 100000000.0)"},
     };
     const QString declarations = kFb1Declarations
                                  + QStringLiteral("\nVAR\n    i : INT;\n    u : UINT;\n    s : SINT;\n    us : USINT;\n"
                                                   "    u2 : UINT;\n    us2 : USINT;\n    g : BOOL;\n    n : INT;\n"
                                                   "    ri : INT;\n    ru : UINT;\n    rd : DINT;\n    ku : UINT;\n"
                                                   "    kb : BYTE;\n    kd : UDINT;\n    f : UINT;\n    e : UINT;\n"
-                                                  "    st : INT;\n    ss : SINT;\nEND_VAR");
+                                                  "    st : INT;\n    ss : SINT;\n    rv : REAL;\n    rw : REAL;\nEND_VAR");
     QString body = QStringLiteral("b := a;\n");
     std::map<int, qint16> expected;
     int reg = 200;

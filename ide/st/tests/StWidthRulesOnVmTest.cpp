@@ -246,7 +246,8 @@ TEST_F(StWidthRulesOnVm, SelectionsTakeWhatIecsOverloadsTake)
     const QString declarations = QStringLiteral(
         "VAR_GLOBAL s : SINT AT %D100; us : USINT AT %D101; i : INT AT %D102; ui : UINT AT %D103; d : DINT AT %D104; "
         "ud : UDINT AT %D106; bt : BYTE AT %D108; w : WORD AT %D109; dw : DWORD AT %D110; k : INT AT %D112; "
-        "g : BOOL AT %M0; ta : TIME AT %D114; tb : TIME AT %D116; r : DINT AT %D120; END_VAR");
+        "g : BOOL AT %M0; ta : TIME AT %D114; tb : TIME AT %D116; r : DINT AT %D120; "
+        "ar : ARRAY[0..3] OF INT AT %D122; END_VAR");
     const QString setup = QStringLiteral("s := -5; us := 200; i := -300; ui := 60000; d := -70000; ud := 4000000000; "
                                          "bt := 16#F0; w := 16#1234; dw := 16#80000000; k := 2; g := TRUE; "
                                          "ta := T#1500ms; tb := T#2s; ");
@@ -303,6 +304,18 @@ TEST_F(StWidthRulesOnVm, SelectionsTakeWhatIecsOverloadsTake)
         {"r := UDINT_TO_DINT(ABS(ud) / 1000000);", 120, kDint, 4000},
         {"ui := 65535 / ABS(1);", 103, kUint, 65535},
         {"r := ABS(s) + ABS(SINT#-7) + ABS(-9);", 120, kDint, 21},
+        // Literals alone select in the narrowest type that holds them, selector known or not.
+        {"ui := MIN(32767, 65535);", 103, kUint, 32767},
+        {"ui := 16#48 * MIN(32767, 65535);", 103, kUint, 65464},
+        {"r := MUX(0, (-1), 585585805);", 120, kDint, -1},
+        {"r := 0; IF MUX(0, (-1), 585585805) < 0 THEN r := 1; END_IF;", 120, kDint, 1},
+        {"r := 0; IF us = MUX(1, (-1), 200) THEN r := 1; END_IF;", 120, kDint, 1},
+        {"r := 0; IF SEL(g, 0, 5) > 3 THEN r := 1; END_IF;", 120, kDint, 1},
+        {"r := SEL(g, (-92), 2);", 120, kDint, 2},
+        {"r := MUX(k, 1, 2, 300);", 120, kDint, 300},
+        {"r := MAX(s, MIN(3, 70000));", 120, kDint, 3},
+        {"k := 2; ar[k] := SEL(g, (-92), 2); r := ar[2];", 120, kDint, 2},
+        {"k := 1; ar[k] := MUX(k, 100, (-30000)); r := ar[1];", 120, kDint, -30000},
     };
     for (const SelectionCase &c : cases) {
         SCOPED_TRACE(c.code);
@@ -527,6 +540,71 @@ TEST_F(StWidthRulesOnVm, ACounterTheBodyAssignsKeepsItsIndexChecked)
         for (int reg = 104; reg <= 123; ++reg)
             EXPECT_EQ(d(reg), 0) << "D" << reg << "\n" << il.toStdString();
         EXPECT_FALSE(host.errors.empty()) << il.toStdString();
+    }
+}
+
+// REAL arithmetic of constants alone is folded as the machine computes the same expression of
+// variables, in single precision: (-2.5) / 1.5 + 1.0 is -0.666666627, not the double's quotient
+// rounded once. Seeded literals of a few decimals, the oracle in plain C++ float.
+TEST_F(StWidthRulesOnVm, RealConstantsFoldInSinglePrecisionAsTheMachineComputes)
+{
+    const int perProgram = 16;
+    QString declarations = QStringLiteral("VAR_GLOBAL va : REAL AT %D100; vb : REAL AT %D102; vc : REAL AT %D104; ");
+    for (int i = 0; i < perProgram; ++i)
+        declarations += QStringLiteral("f%1 : REAL AT %D%2; v%1 : REAL AT %D%3; ").arg(i).arg(200 + 2 * i).arg(300 + 2 * i);
+    declarations += QStringLiteral("END_VAR");
+
+    std::mt19937 random(20270102);
+    auto literal = [&](QString *text) {
+        const int whole = int(random() % 2000) - 1000;
+        const int decimals = int(random() % 4);
+        int fraction = int(random() % 1000);
+        QString digits = QString::number(fraction).rightJustified(3, QLatin1Char('0')).left(std::max(decimals, 1));
+        if (whole == 0 && fraction == 0)
+            digits = QStringLiteral("5");
+        *text = QStringLiteral("%1%2.%3").arg(whole < 0 ? QStringLiteral("-") : QString()).arg(std::abs(whole)).arg(digits);
+        const float value = float(text->toDouble());
+        if (text->startsWith(QLatin1Char('-')))
+            *text = QStringLiteral("(%1)").arg(*text);
+        return value;
+    };
+    const char ops[] = {'+', '-', '*', '/'};
+    auto apply = [](char op, float x, float y) {
+        switch (op) {
+        case '+': return x + y;
+        case '-': return x - y;
+        case '*': return x * y;
+        default: return x / y;
+        }
+    };
+    auto bitsOf = [](float f) {
+        quint32 bits = 0;
+        std::memcpy(&bits, &f, sizeof bits);
+        return bits;
+    };
+    for (int program = 0; program < 12; ++program) {
+        QString code;
+        std::vector<float> expected;
+        std::vector<QString> written;
+        for (int i = 0; i < perProgram; ++i) {
+            QString a, b, c;
+            const float x = literal(&a), y = literal(&b), z = literal(&c);
+            const char first = ops[random() % 4], second = ops[random() % 4];
+            const QString folded = QStringLiteral("(%1 %2 %3) %4 %5").arg(a).arg(first).arg(b).arg(second).arg(c);
+            code += QStringLiteral("f%1 := %2; va := %3; vb := %4; vc := %5; v%1 := (va %6 vb) %7 vc;\n")
+                        .arg(i).arg(folded, a, b, c).arg(first).arg(second);
+            expected.push_back(apply(second, apply(first, x, y), z));
+            written.push_back(folded);
+        }
+        if (!build(declarations, code))
+            continue;
+        scan(1);
+        for (int i = 0; i < perProgram; ++i) {
+            SCOPED_TRACE(written[size_t(i)].toStdString());
+            EXPECT_EQ(quint32(d32(200 + 2 * i)), bitsOf(expected[size_t(i)])) << "folded";
+            EXPECT_EQ(quint32(d32(300 + 2 * i)), bitsOf(expected[size_t(i)])) << "of variables";
+        }
+        expectNoError();
     }
 }
 
