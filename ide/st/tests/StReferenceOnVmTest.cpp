@@ -13,6 +13,7 @@
 #include <quillon/IL_compiled.h>
 #include <vm/tests/VmFixture.h>
 
+#include <cmath>
 #include <cstring>
 #include <set>
 
@@ -330,5 +331,80 @@ TEST_F(StReferenceOnVm, CountersTheBodyMayChangeKeepTheirIndexChecked)
         for (int reg = 100; reg <= 120; ++reg)
             EXPECT_EQ(d(reg), 0) << "D" << reg << "\n" << lastIl.toStdString();
         EXPECT_FALSE(host.errors.empty()) << lastIl.toStdString();
+    }
+}
+
+// REAL = and <> at the machine's tolerance (four units of the last place of the larger operand,
+// of 1.0 at least): pairs just inside and just outside it, of small and large sizes, compared in
+// an assignment, an IF, a WHILE and a REPEAT condition; the reference and the machine agree on
+// each, and the pairs inside are equal in the reference, so the tolerance is what both hold.
+TEST_F(StReferenceOnVm, RealEqualityHoldsTheMachinesToleranceInEveryPlace)
+{
+    struct Pair
+    {
+        float a;
+        float b;
+        bool equal;
+    };
+    const float tiny = std::ldexp(1.0f, -23);
+    const Pair pairs[] = {
+        {1.0f, 1.0f + 4 * tiny, true},   {1.0f, 1.0f + 5 * tiny, false},  {0.0f, 4.0e-7f, true},
+        {0.0f, 5.0e-7f, false},          {0.0f, 0.00000002f, true},       {1e6f, 999999.75f, true},
+        {1e6f, 999999.375f, false},      {-2.5f, std::nextafter(-2.5f, 0.0f), true},
+        {-32768.0f, -32767.9844f, true}, {-32768.0f, -32767.9805f, false}, {0.5f, 0.5f, true},
+    };
+    auto literal = [](float f) {
+        ReferenceExpression e;
+        e.type = IecType::Real;
+        e.value = iec::ofReal(f);
+        return ExpressionPtr(std::make_shared<const ReferenceExpression>(e));
+    };
+    auto variable = [](int n) {
+        ReferenceExpression e;
+        e.kind = ReferenceExpression::Variable;
+        e.variable = n;
+        return ExpressionPtr(std::make_shared<const ReferenceExpression>(e));
+    };
+    auto compared = [&](const QString &op) {
+        ReferenceExpression e;
+        e.kind = ReferenceExpression::Binary;
+        e.op = op;
+        e.args = {variable(0), variable(1)};
+        return ExpressionPtr(std::make_shared<const ReferenceExpression>(e));
+    };
+    for (const Pair &pair : pairs) {
+        ReferenceProgram program;
+        program.variables = {{QStringLiteral("r"), IecType::Real, 200},   {QStringLiteral("q"), IecType::Real, 202},
+                             {QStringLiteral("e"), IecType::Bool, 100},   {QStringLiteral("ne"), IecType::Bool, 101},
+                             {QStringLiteral("c"), IecType::Int, 204},    {QStringLiteral("cn"), IecType::Int, 206},
+                             {QStringLiteral("w"), IecType::Int, 208},    {QStringLiteral("p"), IecType::Int, 210}};
+        auto statement = [](ReferenceStatement::Kind kind, int target, ExpressionPtr value) {
+            ReferenceStatement s;
+            s.kind = kind;
+            s.target = target;
+            s.value = std::move(value);
+            return s;
+        };
+        program.statements = {statement(ReferenceStatement::Assign, 0, literal(pair.a)),
+                              statement(ReferenceStatement::Assign, 1, literal(pair.b)),
+                              statement(ReferenceStatement::Assign, 2, compared(QStringLiteral("="))),
+                              statement(ReferenceStatement::Assign, 3, compared(QStringLiteral("<>"))),
+                              statement(ReferenceStatement::Condition, 4, compared(QStringLiteral("="))),
+                              statement(ReferenceStatement::Condition, 5, compared(QStringLiteral("<>")))};
+        for (const auto &[kind, op] : {std::pair{ReferenceStatement::While, QStringLiteral("=")},
+                                       std::pair{ReferenceStatement::Repeat, QStringLiteral("<>")}}) {
+            ReferenceStatement loop = statement(kind, kind == ReferenceStatement::While ? 6 : 7, literal(pair.b));
+            loop.counter = 1;
+            loop.to = compared(op);
+            loop.exitAfter = 3;
+            program.statements.push_back(loop);
+        }
+        const std::string text = program.body().toStdString();
+        ReferenceState due(program);
+        ASSERT_EQ(IecEvaluation(program).run(&due), IecEvaluation::Outcome::Done) << text;
+        EXPECT_EQ(due.values[2], pair.equal ? 1 : 0) << text;
+        EXPECT_EQ(due.values[6], pair.equal ? 3 : 0) << text;
+        const QStringList differ = differences(program);
+        EXPECT_TRUE(differ.isEmpty()) << text << "\n" << differ.join('\n').toStdString();
     }
 }

@@ -98,11 +98,14 @@ std::optional<Value> realBinary(const QString &op, const Value &l, const Value &
     const float b = iec::real(r.value);
     if (isComparison(op)) {
         const double size = std::max({1.0, std::fabs(double(a)), std::fabs(double(b))});
-        if ((op == QLatin1String("=") || op == QLatin1String("<>")) && a != b
-            && std::fabs(double(a) - double(b)) <= 4e-6 * size)
+        const double apart = std::fabs(double(a) - double(b));
+        if ((op == QLatin1String("=") || op == QLatin1String("<>")) && a != b && apart <= 4e-6 * size)
             state.forms |= unsigned(ReferenceForm::RealEqualityOfNearValues);
-        const bool holds = op == QLatin1String("=")    ? a == b
-                           : op == QLatin1String("<>") ? a != b
+        // The machine's equality of REAL: values apart by no more than four units of the last
+        // place of the larger of them (of 1.0 at least) are equal.
+        const bool equal = apart <= size * 4.0 * std::ldexp(1.0, -23);
+        const bool holds = op == QLatin1String("=")    ? equal
+                           : op == QLatin1String("<>") ? !equal
                            : op == QLatin1String("<")  ? a < b
                            : op == QLatin1String(">")  ? a > b
                            : op == QLatin1String("<=") ? a <= b

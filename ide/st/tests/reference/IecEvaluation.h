@@ -50,8 +50,8 @@ struct ReferenceState
 // integers compute in the narrowest type that holds both operands and wrap in its width, a
 // literal is exact until its context types it, shifts by the width or more leave 0 and
 // rotations go modulo the width, conversions cut to the target's width (a REAL rounds to the
-// nearest integer, halves away from zero), comparisons compare the numbers, REAL computes in
-// single precision; the unary minus keeps its operand's type; the selection functions take the
+// nearest integer, halves away from zero), comparisons compare the numbers (two REAL are equal
+// within the machine's tolerance of four units of the last place), REAL computes in single precision; the unary minus keeps its operand's type; the selection functions take the
 // narrowest type that holds all their operands. An index outside its array reaches nothing. Where a program has no one result
 // (a division by zero while running, an operand no type holds) the statement is undefined;
 // a constant its target cannot hold is refused, as the build must refuse it.
