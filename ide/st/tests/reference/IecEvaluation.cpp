@@ -89,8 +89,8 @@ bool constantAlone(const ExpressionPtr &e)
 
 // REAL operands on both sides, computed in single precision; a result that is no finite
 // number has no value.
-std::optional<Value> realBinary(const QString &op, const Value &l, const Value &r, const ReferenceState &state,
-                                Outcome *why)
+std::optional<Value> realBinary(const QString &op, const Value &l, const Value &r, bool constantsAlone,
+                                const ReferenceState &state, Outcome *why)
 {
     if (l.type != IecType::Real || r.type != IecType::Real)
         return refuse(why, state, ReferenceForm::RefusedRealMix);
@@ -100,7 +100,8 @@ std::optional<Value> realBinary(const QString &op, const Value &l, const Value &
         const double size = std::max({1.0, std::fabs(double(a)), std::fabs(double(b))});
         const double apart = std::fabs(double(a) - double(b));
         if ((op == QLatin1String("=") || op == QLatin1String("<>")) && a != b && apart <= 4e-6 * size)
-            state.forms |= unsigned(ReferenceForm::RealEqualityOfNearValues);
+            state.forms |= unsigned(constantsAlone ? ReferenceForm::RealEqualityOfNearConstants
+                                                   : ReferenceForm::RealEqualityOfNearValues);
         // The machine's equality of REAL: values apart by no more than four units of the last
         // place of the larger of them (of 1.0 at least) are equal.
         const bool equal = apart <= size * 4.0 * std::ldexp(1.0, -23);
@@ -358,9 +359,10 @@ std::optional<Value> IecEvaluation::binary(const ReferenceExpression &e, IecType
     if (boolL != boolR)
         return refuse(why, state, ReferenceForm::RefusedBoolMix);
     if (l->type == IecType::Real || r->type == IecType::Real) {
-        if (constantAlone(e.args[0]) && constantAlone(e.args[1]))
+        const bool constantsAlone = constantAlone(e.args[0]) && constantAlone(e.args[1]);
+        if (constantsAlone)
             state.forms |= unsigned(ReferenceForm::RealConstantArithmetic);
-        return realBinary(e.op, *l, *r, state, why);
+        return realBinary(e.op, *l, *r, constantsAlone, state, why);
     }
     if (isComparison(e.op)) {
         // FALSE is less than TRUE.

@@ -20,6 +20,7 @@ enum class ReferenceForm : unsigned {
     ConstantConvertedToReal = 1u << 18,            // UINT_TO_REAL(16#FFFF) and the like
     RealEqualityOfNearValues = 1u << 20,           // REAL = or <> of values a millionth or less of their size apart
     RealConstantArithmetic = 1u << 22,             // REAL arithmetic of constants alone: (-2.5) / 1.5 + 1.0
+    RealEqualityOfNearConstants = 1u << 23,        // REAL = or <> of near constants alone: 1.0 = 1.0000004
     // What a refused statement holds that no type of the language takes:
     RefusedBoolMix = 1u << 8,            // a BOOL operand beside a number
     RefusedBitOperand = 1u << 9,         // AND, OR, XOR, NOT or a shift of a number no bit string of the width holds

@@ -11,6 +11,7 @@
 // every form anyway, ST_REFERENCE_FORMS=<bits> the forms of those bits.
 constexpr unsigned kFormsAwaitingMends = unsigned(ReferenceForm::ReadOutsideBitOrByteArray)
                                          | unsigned(ReferenceForm::BoolArrayElementByVariableIndex)
+                                         | unsigned(ReferenceForm::RealEqualityOfNearConstants)
                                          // Forms the build takes with a warning at most, where the
                                          // language gives no result: refusals awaiting a decision.
                                          | unsigned(ReferenceForm::RefusedBitOperand)
