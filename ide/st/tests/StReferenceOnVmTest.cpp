@@ -291,7 +291,8 @@ TEST(ReferenceGenerator, MakesEveryPlaceAndForm)
     using F = ReferenceForm;
     for (const F form : {F::ByteArrayLastElementByVariableIndex, F::UnsignedCounterFallingStep, F::Selection,
                          F::UnsignedNegation, F::ReadOutsideBitOrByteArray, F::BoolArrayElementByVariableIndex,
-                         F::MoveFunction, F::AbsOfUnsignedOrConstant, F::ConstantConvertedToReal})
+                         F::MoveFunction, F::AbsOfUnsignedOrConstant, F::ConstantConvertedToReal,
+                         F::BitStringArithmetic})
         EXPECT_NE(met & unsigned(form), 0u) << "form " << unsigned(form);
     for (const F reason : {F::RefusedBoolMix, F::RefusedBitOperand, F::RefusedArithmeticOperand,
                            F::RefusedNoCommonType, F::RefusedNarrowing, F::RefusedRealMix, F::RefusedSelection,

@@ -131,6 +131,18 @@ std::optional<Value> realBinary(const QString &op, const Value &l, const Value &
     return Value{iec::ofReal(result), IecType::Real};
 }
 
+// The bit string two arithmetic operands share: both of it, or one of it beside a literal it holds.
+std::optional<IecType> sameBitString(const Value &l, const Value &r)
+{
+    const IecType type = l.type == IecType::Untyped ? r.type : l.type;
+    if (type == IecType::Untyped || !iec::isBitString(type))
+        return std::nullopt;
+    const Value &other = l.type == IecType::Untyped ? l : r;
+    if (other.type == type || (other.type == IecType::Untyped && iec::holds(type, other.value)))
+        return type;
+    return std::nullopt;
+}
+
 } // namespace
 
 ReferenceState::ReferenceState(const ReferenceProgram &program)
@@ -382,6 +394,16 @@ std::optional<Value> IecEvaluation::binary(const ReferenceExpression &e, IecType
         if (!iec::holds(type, l->value) || !iec::holds(type, r->value))
             return refuse(why, state, ReferenceForm::RefusedBitOperand);
         return Value{bitwise(e.op, l->value, r->value), type};
+    }
+    const std::optional<IecType> bitString = sameBitString(*l, *r);
+    if (bitString && !(constantAlone(e.args[0]) && constantAlone(e.args[1]))) {
+        // A bit string is one kind with the unsigned integer of its width: the two compute as
+        // that integer and wrap in the width. (The build folds constants alone exactly.)
+        state.forms |= unsigned(ReferenceForm::BitStringArithmetic);
+        const std::optional<qint64> exact = arithmetic(e.op, l->value, r->value);
+        if (!exact)
+            return fail(why);
+        return Value{iec::wrap(*bitString, *exact), *bitString};
     }
     if (boolL || (l->type != IecType::Untyped && iec::isBitString(l->type))
         || (r->type != IecType::Untyped && iec::isBitString(r->type)))

@@ -21,6 +21,7 @@ enum class ReferenceForm : unsigned {
     RealEqualityOfNearValues = 1u << 20,           // REAL = or <> of values a millionth or less of their size apart
     RealConstantArithmetic = 1u << 22,             // REAL arithmetic of constants alone: (-2.5) / 1.5 + 1.0
     RealEqualityOfNearConstants = 1u << 23,        // REAL = or <> of near constants alone: 1.0 = 1.0000004
+    BitStringArithmetic = 1u << 24,                // arithmetic of a bit string with its own type or a literal: w + 1
     // What a refused statement holds that no type of the language takes:
     RefusedBoolMix = 1u << 8,            // a BOOL operand beside a number
     RefusedBitOperand = 1u << 9,         // AND, OR, XOR, NOT or a shift of a number no bit string of the width holds
@@ -48,7 +49,8 @@ struct ReferenceState
 };
 
 // Runs a program by IEC 61131-3's rules, written apart from the compiler and the machine:
-// integers compute in the narrowest type that holds both operands and wrap in its width, a
+// integers compute in the narrowest type that holds both operands and wrap in its width (a bit
+// string beside its own type or a literal computes as the unsigned integer of its width), a
 // literal is exact until its context types it, shifts by the width or more leave 0 and
 // rotations go modulo the width, conversions cut to the target's width (a REAL rounds to the
 // nearest integer, halves away from zero), comparisons compare the numbers (two REAL are equal

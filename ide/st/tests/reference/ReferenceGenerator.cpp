@@ -339,6 +339,9 @@ ExpressionPtr ReferenceGenerator::bitString(IecType type, int depth)
         return binaryOf(kBitwise[pick(3)], bitString(type, depth - 1),
                         chance(30) ? untyped(edgeValue(type, false) & iec::high(type), true) : bitString(type, depth - 1));
     case 1:
+        if (chance(40))
+            return binaryOf(kArithmetic[pick(5)], bitString(type, depth - 1),
+                            chance(40) ? untyped(edgeValue(type, false) & iec::high(type)) : bitString(type, depth - 1));
         return unaryOf(ReferenceExpression::Not, bitString(type, depth - 1));
     case 2:
     case 3: {
