@@ -750,3 +750,49 @@ TEST_F(StWidthRulesOnVm, ArraysOfEveryElementTypeTakeAVariableIndexAsIntArraysDo
 // target keeps its value and the operand error is reported, for inputs of every width; a
 
 } // namespace
+
+namespace {
+
+// A BOOL array at a bit place of every bit area, at a bit inside its word and across words (M7,
+// M1000, Y13 octal, X2), reached through a variable index: each element is written and read at its
+// own bit, and no bit beside the array changes. The bits are read here by their bit addresses.
+TEST_F(StWidthRulesOnVm, BoolArraysAtEveryBitAreaTakeTheirElementsByAVariableIndex)
+{
+    constexpr int kLength = 20;
+    const struct
+    {
+        const char *place;
+        quint16 first;
+    } places[] = {{"M7", Asm::M(7)}, {"M1000", Asm::M(1000)}, {"Y13", Asm::Y(Asm::oct(13))}, {"X2", Asm::X(2)}};
+    auto wanted = [](int e) { return e % 3 == 0 || e == kLength - 1; };
+    for (const auto &p : places) {
+        SCOPED_TRACE(p.place);
+        QString declarations = QStringLiteral("VAR_GLOBAL i : INT AT %D0; a : ARRAY[1..%1] OF BOOL AT %%2; ")
+                                   .arg(kLength)
+                                   .arg(QLatin1String(p.place));
+        QString code;
+        for (int e = 0; e < kLength; ++e) {
+            declarations += QStringLiteral("r%1 : BOOL AT %M%2; ").arg(e).arg(2000 + e);
+            code += QStringLiteral("i := %1; a[i] := %2; ").arg(e + 1).arg(wanted(e) ? "TRUE" : "FALSE");
+        }
+        for (int e = 0; e < kLength; ++e)
+            code += QStringLiteral("i := %1; r%2 := a[i]; ").arg(e + 1).arg(e);
+        ASSERT_TRUE(build(declarations + QStringLiteral("END_VAR"), code));
+        // Every bit of the array and of four on each side starts as the opposite of what is due.
+        for (int b = -4; b < kLength + 4; ++b)
+            setBit(quint16(p.first + b), b < 0 || b >= kLength ? b % 2 != 0 : !wanted(b));
+        for (int e = 0; e < kLength; ++e)
+            setBit(Asm::M(2000 + e), !wanted(e));
+        host.errors.clear();
+        scan(1);
+        EXPECT_TRUE(host.errors.empty()) << il.toStdString();
+        for (int b = -4; b < kLength + 4; ++b) {
+            const bool due = b < 0 || b >= kLength ? b % 2 != 0 : wanted(b);
+            EXPECT_EQ(bit(quint16(p.first + b)), due) << "bit " << b << " from the first";
+        }
+        for (int e = 0; e < kLength; ++e)
+            EXPECT_EQ(bit(Asm::M(2000 + e)), wanted(e)) << "r" << e;
+    }
+}
+
+} // namespace
