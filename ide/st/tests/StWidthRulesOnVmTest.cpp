@@ -754,9 +754,9 @@ TEST_F(StWidthRulesOnVm, ArraysOfEveryElementTypeTakeAVariableIndexAsIntArraysDo
 namespace {
 
 // A BOOL array at a bit place of every bit area, at a bit inside its word and across words (M7,
-// M1000, Y13 octal, X2), reached through a variable index: each element is written and read at its
-// own bit, and no bit beside the array changes. The bits are read here by their bit addresses.
-TEST_F(StWidthRulesOnVm, BoolArraysAtEveryBitAreaTakeTheirElementsByAVariableIndex)
+// M1000, Y13 octal, X2), reached through a variable index and a constant one: each element is
+// written and read at its own bit, and no bit beside the array changes. The bits are read here by their bit addresses.
+TEST_F(StWidthRulesOnVm, BoolArraysAtEveryBitAreaTakeTheirElementsByAnyIndex)
 {
     constexpr int kLength = 20;
     const struct
@@ -773,10 +773,13 @@ TEST_F(StWidthRulesOnVm, BoolArraysAtEveryBitAreaTakeTheirElementsByAVariableInd
         QString code;
         for (int e = 0; e < kLength; ++e) {
             declarations += QStringLiteral("r%1 : BOOL AT %M%2; ").arg(e).arg(2000 + e);
-            code += QStringLiteral("i := %1; a[i] := %2; ").arg(e + 1).arg(wanted(e) ? "TRUE" : "FALSE");
+            // Every fourth element by a constant index, which is folded into the address.
+            code += e % 4 == 2 ? QStringLiteral("a[%1] := %2; ").arg(e + 1).arg(wanted(e) ? "TRUE" : "FALSE")
+                               : QStringLiteral("i := %1; a[i] := %2; ").arg(e + 1).arg(wanted(e) ? "TRUE" : "FALSE");
         }
         for (int e = 0; e < kLength; ++e)
-            code += QStringLiteral("i := %1; r%2 := a[i]; ").arg(e + 1).arg(e);
+            code += e % 4 == 1 ? QStringLiteral("r%2 := a[%1]; ").arg(e + 1).arg(e)
+                               : QStringLiteral("i := %1; r%2 := a[i]; ").arg(e + 1).arg(e);
         ASSERT_TRUE(build(declarations + QStringLiteral("END_VAR"), code));
         // Every bit of the array and of four on each side starts as the opposite of what is due.
         for (int b = -4; b < kLength + 4; ++b)
