@@ -241,16 +241,19 @@ void ILCodeGenerator::endSkippedStore(const QString &outside, const PLC_VAR_PTR 
 {
     if (outside.isEmpty())
         return;
-    const QString stored = newLabel();
-    emitLine(QStringLiteral("JMP SM0 ") + stored, line);
-    emitLine(outside + QLatin1Char(':'), line);
     // A value read straight through the element's pointer has not been read yet: the word move
     // reads it, reports the operand error and writes nothing. Any other value was computed by
     // instructions that reported it already.
     const QString from = operandText(source, line);
     const PLC_VAR_PTR scratch = from.startsWith(QLatin1Char('*')) ? allocTempOfKind(PLC_TypeKind::Int, line) : nullptr;
-    if (scratch)
-        emitLine(QStringLiteral("MOV %1 %2").arg(from, scratch->address()), line);
+    if (!scratch) {
+        emitLine(outside + QLatin1Char(':'), line);
+        return;
+    }
+    const QString stored = newLabel();
+    emitLine(QStringLiteral("JMP SM0 ") + stored, line);
+    emitLine(outside + QLatin1Char(':'), line);
+    emitLine(QStringLiteral("MOV %1 %2").arg(from, scratch->address()), line);
     emitLine(stored + QLatin1Char(':'), line);
 }
 
