@@ -233,6 +233,9 @@ public:
     bool emitOutOfBoundsTest(const PLC_VAR_PTR &rebased, qint64 count, std::vector<PLC_VAR_PTR> *outOfBounds,
                              int line);
     void spoilOutOfBounds(VarAccessPath &path, const QString &pointer, int line);
+    void emitBitElementAddress(const QString &bit, const QString &offset, const QString &target, int line);
+    QString skipStoreWhereOutside(const std::vector<PLC_VAR_PTR> &checks, int line);
+    void endSkippedStore(const QString &outside, const PLC_VAR_PTR &source, int line);
     bool emitDereference(VarAccessPath &path, antlr4::ParserRuleContext *ctx);
     bool emitAssign(const PLC_VAR_PTR &source, const PLC_VAR_PTR &destination, int line);
     bool emitBlockCopy(const PLC_VAR_PTR &source, const PLC_VAR_PTR &destination, int line);
@@ -405,6 +408,9 @@ private:
     PLC *plc;
     ProjectLookup *project;
     std::vector<PLC_VAR_PTR> variableList;
+    // The index checks of the accesses formed since the value being assigned began: where one is
+    // set, the assignment stores nothing.
+    std::vector<PLC_VAR_PTR> indexChecks;
     // The first variable of each name, by its name in upper case: a block of many variables
     // resolves each reference at once.
     QHash<QString, PLC_VAR_PTR> variablesByName;

@@ -143,7 +143,9 @@ antlrcpp::Any ILCodeGenerator::visitAssignmentStmt(STParser::AssignmentStmtConte
     }
 
     const qint32 outerKind = std::exchange(expectedKind, effectiveTypeKind(destination->dataType()));
+    indexChecks.clear();
     const antlrcpp::Any result = expression ? visit(expression) : antlrcpp::Any();
+    const std::vector<PLC_VAR_PTR> checks = std::exchange(indexChecks, {});
     expectedKind = outerKind;
     if (result.isNull()) {
         reportError(kError, tr("Expression evaluation has no result, assigning to ") + destination->name(), line);
@@ -166,8 +168,11 @@ antlrcpp::Any ILCodeGenerator::visitAssignmentStmt(STParser::AssignmentStmtConte
             reportError(kError,
                         tr("Structure assignment is on invalid structure type, assigning to ") + destination->name(),
                         line);
-        else
+        else {
+            const QString outside = skipStoreWhereOutside(checks, line);
             (void)emitBlockCopy(source, destination, line);
+            endSkippedStore(outside, source, line);
+        }
         releaseTemps();
         return done;
     }
@@ -177,6 +182,7 @@ antlrcpp::Any ILCodeGenerator::visitAssignmentStmt(STParser::AssignmentStmtConte
         const bool literal =
             parseIntegerLiteral(source->address(), &value)
             && (source->typeKind() == PLC_TypeKind::Bool || (hasConstantValue(source) && (value == 0 || value == 1)));
+        const QString outside = skipStoreWhereOutside(checks, line);
         if (literal)
             emitLine((value != 0 ? QStringLiteral("SET ") : QStringLiteral("RST ")) + destination->address(), line);
         else if (source->typeKind() == PLC_TypeKind::Bool)
@@ -187,6 +193,7 @@ antlrcpp::Any ILCodeGenerator::visitAssignmentStmt(STParser::AssignmentStmtConte
         else
             reportError(kError,
                         tr("Invalid data type assigning to %1 from %2").arg(destination->name(), source->name()), line);
+        endSkippedStore(outside, source, line);
         releaseTemps();
         return done;
     }
@@ -205,11 +212,49 @@ antlrcpp::Any ILCodeGenerator::visitAssignmentStmt(STParser::AssignmentStmtConte
     if (!move.isEmpty()) {
         const QString from = operandText(source, line);
         const QString to = operandText(destination, line);
-        if (!retargetLastLine(move, source, from, to))
+        if (!checks.empty()) {
+            const QString outside = skipStoreWhereOutside(checks, line);
             emitLine(move, line);
+            endSkippedStore(outside, source, line);
+        } else if (!retargetLastLine(move, source, from, to)) {
+            emitLine(move, line);
+        }
     }
     releaseTemps();
     return done;
+}
+
+// An index outside its array leaves the value read through it undefined: the target keeps what it
+// held, as a word read through the pointer to nowhere leaves its destination. Returns the label
+// the store is skipped to, empty where no index was checked.
+QString ILCodeGenerator::skipStoreWhereOutside(const std::vector<PLC_VAR_PTR> &checks, int line)
+{
+    if (checks.empty())
+        return QString();
+    const QString outside = newLabel();
+    for (const PLC_VAR_PTR &flag : checks)
+        emitLine(QStringLiteral("JMP %1 %2").arg(flag->address(), outside), line);
+    return outside;
+}
+
+void ILCodeGenerator::endSkippedStore(const QString &outside, const PLC_VAR_PTR &source, int line)
+{
+    if (outside.isEmpty())
+        return;
+    // A value read straight through the element's pointer has not been read yet: the word move
+    // reads it, reports the operand error and writes nothing. Any other value was computed by
+    // instructions that reported it already.
+    const QString from = operandText(source, line);
+    const PLC_VAR_PTR scratch = from.startsWith(QLatin1Char('*')) ? allocTempOfKind(PLC_TypeKind::Int, line) : nullptr;
+    if (!scratch) {
+        emitLine(outside + QLatin1Char(':'), line);
+        return;
+    }
+    const QString stored = newLabel();
+    emitLine(QStringLiteral("JMP SM0 ") + stored, line);
+    emitLine(outside + QLatin1Char(':'), line);
+    emitLine(QStringLiteral("MOV %1 %2").arg(from, scratch->address()), line);
+    emitLine(stored + QLatin1Char(':'), line);
 }
 
 // A constant and an output of a block instance written from outside would compile to a store the

@@ -554,6 +554,32 @@ TEST_F(StWidthsOnSimulator, OneByteValuesAtTheEndOfTheirValuesAreWritten)
         << (wrong + shown).join('\n').toStdString();
 }
 
+// Arrays of one-byte and BOOL elements through a variable index: elements inside are written and
+// read; a read below or past the bounds, alone or inside an expression, leaves its target as it
+// was, and the PLC reports the operand error.
+TEST_F(StWidthsOnSimulator, ReadsOutsideSmallElementArraysKeepTheirTargets)
+{
+    const QString declarations =
+        kFb1Declarations
+        + QStringLiteral("\nVAR\n    bytes : ARRAY[0..4] OF BYTE;\n    flags : ARRAY[0..9] OF BOOL;\n"
+                         "    small : ARRAY[0..2] OF SINT;\n    i : INT;\n    r : BYTE;\n    f : BOOL;\n"
+                         "    s : SINT;\nEND_VAR");
+    const QString body = QStringLiteral(
+        "b := a;\ni := 3;\nflags[i] := TRUE;\ni := 4;\nflags[i] := FALSE;\n"
+        "r := BYTE#7;\ni := 5;\nr := bytes[i];\nD300 := r;\n"
+        "i := 3;\nf := flags[i];\nD301 := BOOL_TO_INT(f);\n"
+        "f := TRUE;\ni := 10;\nf := flags[i];\nD302 := BOOL_TO_INT(f);\n"
+        "s := -9;\ni := -1;\ns := small[i];\nD303 := s;\n"
+        "s := -5;\ni := 3;\ns := small[i] + 1;\nD304 := s;\n"
+        "D305 := BOOL_TO_INT(flags[3]) + BOOL_TO_INT(flags[4]) * 2;\n");
+    QStringList wrong;
+    QStringList shown;
+    int operandError = 6706;
+    EXPECT_TRUE(runs(declarations, body, {{300, 7}, {301, 1}, {302, 1}, {303, -9}, {304, -5}, {305, 1}}, &wrong,
+                     &shown, &operandError))
+        << (wrong + shown).join('\n').toStdString();
+}
+
 // A DINT variable compared with UDINT and DWORD variables, either side, with the DINT at 5, at
 // -5 and at its ends, and a WHILE whose guard compares them: each compared as the numbers are.
 TEST_F(StWidthsOnSimulator, DintVariablesCompareWithUnsignedDoubleWords)

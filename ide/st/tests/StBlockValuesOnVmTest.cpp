@@ -2,7 +2,8 @@
 // the end of a block's values and the last elements of one-byte arrays, written by the block's own
 // code and by its caller, compiled, assembled, loaded with a program configuration written from
 // the compiled declarations and run on the virtual machine. Each write fits by its own width; a
-// write that truly goes past its value still stops with the operand error.
+// write that truly goes past its value still stops with the operand error, and a read outside an
+// array of one-byte or BOOL elements leaves its target as it was.
 #include "StBlocksOnVmFixture.h"
 
 #include <plcmodel/PLC_Var.h>
@@ -98,7 +99,37 @@ std::vector<BlockCase> blockCases()
             c.words = {{101, kind.first}};
             c.operandError = true;
             cases.push_back(c);
+            // Read one past the end and below the start: the target keeps its value.
+            for (const int outside : {length, -1}) {
+                c.name = QStringLiteral("%1_array_of_%2_read_at_%3")
+                             .arg(lower)
+                             .arg(length)
+                             .arg(outside < 0 ? "minus_1" : "its_end")
+                             .toStdString();
+                c.declarations =
+                    QStringLiteral("VAR a : ARRAY[0..%1] OF %2; i : INT; r : %2; END_VAR").arg(length - 1).arg(k);
+                c.code = QStringLiteral("a[0] := %1; r := %2; i := %3; r := a[i]; D101 := r;").arg(b, a).arg(outside);
+                c.words = {{101, kind.first}};
+                cases.push_back(c);
+            }
         }
+    }
+    // BOOL arrays: each element through a variable index, and a read outside that keeps its target.
+    for (const int length : {9, 16, 17}) {
+        BlockCase c{QStringLiteral("bool_array_of_%1").arg(length).toStdString(), 3,
+                    QStringLiteral("VAR a : ARRAY[0..%1] OF BOOL; i : INT; r : BOOL; END_VAR").arg(length - 1),
+                    QStringLiteral("FOR i := 0 TO %1 DO a[i] := (i MOD 3) = 1; END_FOR;\n").arg(length - 1),
+                    QStringLiteral("inst();"), {}};
+        for (int e = 0; e < length; ++e) {
+            c.code += QStringLiteral("i := %1; r := a[i]; D%2 := BOOL_TO_INT(r);\n").arg(e).arg(100 + e);
+            c.words.emplace_back(100 + e, qint16(e % 3 == 1));
+        }
+        cases.push_back(c);
+        c.name = QStringLiteral("bool_array_of_%1_read_past_its_end").arg(length).toStdString();
+        c.code = QStringLiteral("r := TRUE; i := %1; r := a[i]; D101 := BOOL_TO_INT(r);").arg(length);
+        c.words = {{101, 1}};
+        c.operandError = true;
+        cases.push_back(c);
     }
     // A function's output may stay unbound: the call's value is the function's result.
     cases.push_back({"function_output_left_unbound", 4, QStringLiteral("VAR_OUTPUT q : INT; r : SINT; END_VAR"),

@@ -608,4 +608,194 @@ TEST_F(StWidthRulesOnVm, RealConstantsFoldInSinglePrecisionAsTheMachineComputes)
     }
 }
 
+struct ElementType
+{
+    const char *name;
+    int bytes;  // 0: a BOOL, one bit
+    // The literal written into element e and the bytes it leaves, little end first.
+    QString literal(int e) const
+    {
+        if (bytes == 0)
+            return e % 2 ? QStringLiteral("FALSE") : QStringLiteral("TRUE");
+        if (QLatin1String(name) == QLatin1String("REAL"))
+            return QStringLiteral("REAL#%1.5").arg(e);
+        return QStringLiteral("%1#%2").arg(QLatin1String(name)).arg(raw(e) & ((quint64(1) << (8 * bytes - 1)) - 1));
+    }
+    // An expression of a[i] and a one of the element's type, by an operator the type takes.
+    QString withOne() const
+    {
+        const QLatin1String type(name);
+        if (bytes == 0)
+            return QStringLiteral("a[i] AND TRUE");
+        if (type == QLatin1String("REAL"))
+            return QStringLiteral("a[i] + 1.0");
+        const bool bitString = type == QLatin1String("BYTE") || type == QLatin1String("WORD") || type == QLatin1String("DWORD");
+        return QStringLiteral("a[i] %1 %2#1").arg(bitString ? QStringLiteral("OR") : QStringLiteral("+"), type);
+    }
+    quint32 raw(int e) const
+    {
+        if (bytes == 0)
+            return e % 2 ? 0 : 1;
+        if (QLatin1String(name) == QLatin1String("REAL")) {
+            const float f = float(e) + 0.5f;
+            quint32 bits;
+            std::memcpy(&bits, &f, 4);
+            return bits;
+        }
+        return quint32(0x21 + 0x1234567 * quint32(e)) & ((quint64(1) << (8 * bytes - 1)) - 1);
+    }
+};
+
+const ElementType kElementTypes[] = {
+    {"BOOL", 0}, {"SINT", 1},  {"USINT", 1}, {"BYTE", 1},  {"INT", 2},  {"UINT", 2},
+    {"WORD", 2}, {"DINT", 4},  {"UDINT", 4}, {"DWORD", 4}, {"REAL", 4},
+};
+
+// An array of every element type, odd and even in length, from 0 and from 100, reached through
+// an INT index: every element inside is written and read through it; an index below or past the
+// bounds reads nothing (the target keeps its value) and writes nothing (no element or byte
+// beside the array changes), with the operand error, as for INT arrays. The memory is read here
+// byte by byte and bit by bit, apart from the compiler.
+TEST_F(StWidthRulesOnVm, ArraysOfEveryElementTypeTakeAVariableIndexAsIntArraysDo)
+{
+    constexpr int kArray = 20, kReads = 100, kTarget = 4;  // D registers; BOOLs at M200, M300, M0
+    const int arrayByte = Device::dOffset(kArray);
+    auto elementBits = [&](const ElementType &t, int e) -> quint32 {
+        if (t.bytes == 0)
+            return bit(Asm::M(200 + e));
+        quint32 v = 0;
+        std::memcpy(&v, vmImage() + arrayByte + e * t.bytes, size_t(t.bytes));
+        return v;
+    };
+    for (const ElementType &t : kElementTypes) {
+        const bool boolean = t.bytes == 0;
+        const QString place = boolean ? QStringLiteral("%M") : QStringLiteral("%D");
+        for (const int length : {5, 6}) {
+            for (const int low : {0, 100}) {
+                SCOPED_TRACE(QStringLiteral("%1 [%2..%3]").arg(QLatin1String(t.name)).arg(low).arg(low + length - 1)
+                                 .toStdString());
+                const QString declarations =
+                    QStringLiteral("VAR_GLOBAL i : INT AT %D0; r : %1 AT %2%3; a : ARRAY[%4..%5] OF %1 AT %2%6; ")
+                        .arg(QLatin1String(t.name), place)
+                        .arg(boolean ? 0 : kTarget)
+                        .arg(low)
+                        .arg(low + length - 1)
+                        .arg(boolean ? 200 : kArray);
+                QString vars, code;
+                for (int e = 0; e < length; ++e) {
+                    vars += QStringLiteral("r%1 : %2 AT %3%4; ")
+                                .arg(e)
+                                .arg(QLatin1String(t.name), place)
+                                .arg(boolean ? 300 + e : kReads + 2 * e);
+                    code += QStringLiteral("i := %1; a[i] := %2; ").arg(low + e).arg(t.literal(e));
+                }
+                for (int e = 0; e < length; ++e)
+                    code += QStringLiteral("i := %1; r%2 := a[i]; ").arg(low + e).arg(e);
+                ASSERT_TRUE(build(declarations + vars + QStringLiteral("END_VAR"), code));
+                host.errors.clear();
+                scan(1);
+                EXPECT_TRUE(host.errors.empty()) << il.toStdString();
+                for (int e = 0; e < length; ++e) {
+                    EXPECT_EQ(elementBits(t, e), t.raw(e)) << "a[" << low + e << "]";
+                    const quint32 read = boolean ? bit(Asm::M(300 + e))
+                                                 : (t.bytes == 4 ? quint32(d32(kReads + 2 * e))
+                                                                 : quint32(d(kReads + 2 * e)));
+                    const quint32 mask = t.bytes == 0 ? 1 : quint32((quint64(1) << (8 * t.bytes)) - 1);
+                    EXPECT_EQ(read & mask, t.raw(e)) << "r" << e;
+                }
+
+                // Outside: the same memory before and after, the target as it was.
+                const QString keep = t.literal(1);
+                for (const int outside : {low - 1, low + length, -1, 32767, -32768}) {
+                    SCOPED_TRACE(outside);
+                    const QString outsideCode = QStringLiteral("r := %1; i := %2; r := a[i]; i := %2; a[i] := %3;")
+                                                    .arg(keep)
+                                                    .arg(outside)
+                                                    .arg(t.literal(2));
+                    ASSERT_TRUE(build(declarations + QStringLiteral("END_VAR"), outsideCode));
+                    std::vector<quint8> before(vmImage() + arrayByte - 4, vmImage() + arrayByte + 4 * 13 + 4);
+                    std::vector<bool> bitsBefore;
+                    for (int m = 196; m < 220; ++m)
+                        bitsBefore.push_back(bit(Asm::M(m)));
+                    host.errors.clear();
+                    scan(1);
+                    std::vector<int> codes;
+                    for (const auto &error : host.errors)
+                        codes.push_back(error.code);
+                    EXPECT_EQ(codes, std::vector<int>({6706, 6706})) << il.toStdString();
+                    const quint32 target = boolean ? bit(Asm::M(0)) : quint32(d32(kTarget));
+                    const quint32 mask = t.bytes == 0 ? 1 : quint32((quint64(1) << (8 * t.bytes)) - 1);
+                    EXPECT_EQ(target & mask, t.raw(1)) << il.toStdString();
+                    EXPECT_TRUE(std::equal(before.begin(), before.end(), vmImage() + arrayByte - 4));
+                    for (int m = 196; m < 220; ++m)
+                        EXPECT_EQ(bit(Asm::M(m)), bitsBefore[size_t(m - 196)]) << "M" << m;
+
+                    // Read inside an expression: the value computed from it is not stored either.
+                    ASSERT_TRUE(build(declarations + QStringLiteral("END_VAR"),
+                                      QStringLiteral("r := %1; i := %2; r := %3;").arg(keep).arg(outside).arg(t.withOne())));
+                    host.errors.clear();
+                    scan(1);
+                    EXPECT_FALSE(host.errors.empty());
+                    for (const auto &error : host.errors)
+                        EXPECT_EQ(error.code, 6706);
+                    const quint32 computed = boolean ? bit(Asm::M(0)) : quint32(d32(kTarget));
+                    EXPECT_EQ(computed & mask, t.raw(1)) << il.toStdString();
+                }
+            }
+        }
+    }
+}
+
+// A MUX selector that names none of the inputs (below 0 or past the last) selects nothing: the
+// target keeps its value and the operand error is reported, for inputs of every width; a
+
+} // namespace
+
+namespace {
+
+// A BOOL array at a bit place of every bit area, at a bit inside its word and across words (M7,
+// M1000, Y13 octal, X2), reached through a variable index and a constant one: each element is
+// written and read at its own bit, and no bit beside the array changes. The bits are read here by their bit addresses.
+TEST_F(StWidthRulesOnVm, BoolArraysAtEveryBitAreaTakeTheirElementsByAnyIndex)
+{
+    constexpr int kLength = 20;
+    const struct
+    {
+        const char *place;
+        quint16 first;
+    } places[] = {{"M7", Asm::M(7)}, {"M1000", Asm::M(1000)}, {"Y13", Asm::Y(Asm::oct(13))}, {"X2", Asm::X(2)}};
+    auto wanted = [](int e) { return e % 3 == 0 || e == kLength - 1; };
+    for (const auto &p : places) {
+        SCOPED_TRACE(p.place);
+        QString declarations = QStringLiteral("VAR_GLOBAL i : INT AT %D0; a : ARRAY[1..%1] OF BOOL AT %%2; ")
+                                   .arg(kLength)
+                                   .arg(QLatin1String(p.place));
+        QString code;
+        for (int e = 0; e < kLength; ++e) {
+            declarations += QStringLiteral("r%1 : BOOL AT %M%2; ").arg(e).arg(2000 + e);
+            // Every fourth element by a constant index, which is folded into the address.
+            code += e % 4 == 2 ? QStringLiteral("a[%1] := %2; ").arg(e + 1).arg(wanted(e) ? "TRUE" : "FALSE")
+                               : QStringLiteral("i := %1; a[i] := %2; ").arg(e + 1).arg(wanted(e) ? "TRUE" : "FALSE");
+        }
+        for (int e = 0; e < kLength; ++e)
+            code += e % 4 == 1 ? QStringLiteral("r%2 := a[%1]; ").arg(e + 1).arg(e)
+                               : QStringLiteral("i := %1; r%2 := a[i]; ").arg(e + 1).arg(e);
+        ASSERT_TRUE(build(declarations + QStringLiteral("END_VAR"), code));
+        // Every bit of the array and of four on each side starts as the opposite of what is due.
+        for (int b = -4; b < kLength + 4; ++b)
+            setBit(quint16(p.first + b), b < 0 || b >= kLength ? b % 2 != 0 : !wanted(b));
+        for (int e = 0; e < kLength; ++e)
+            setBit(Asm::M(2000 + e), !wanted(e));
+        host.errors.clear();
+        scan(1);
+        EXPECT_TRUE(host.errors.empty()) << il.toStdString();
+        for (int b = -4; b < kLength + 4; ++b) {
+            const bool due = b < 0 || b >= kLength ? b % 2 != 0 : wanted(b);
+            EXPECT_EQ(bit(quint16(p.first + b)), due) << "bit " << b << " from the first";
+        }
+        for (int e = 0; e < kLength; ++e)
+            EXPECT_EQ(bit(Asm::M(2000 + e)), wanted(e)) << "r" << e;
+    }
+}
+
 } // namespace
