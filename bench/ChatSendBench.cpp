@@ -12,6 +12,7 @@
 
 #include "BenchStats.h"
 #include "CounterBlocks.h"
+#include "IdeBenchStart.h"
 #include "QtBenchMain.h"
 
 #include <agent/backup/SessionSnapshot.h>
@@ -206,14 +207,7 @@ struct SendRoad
 {
     SendRoad()
     {
-        Global::instance()->params.setFilePath(box.filePath(QStringLiteral("global_params.xml")));
-        (void)Global::instance()->params.setValue(QStringLiteral("LANGUAGE"), 0);
-        qputenv("XDG_DATA_HOME", box.filePath(QStringLiteral("data")).toUtf8());
-        (void)Global::instance()->params.setValue(QStringLiteral("AI_CHART_FOLDER"), box.filePath(QStringLiteral("data/ai")));
-        installIdeParts();
-        for (const QString &problem : installIdeEditors())
-            std::fprintf(stderr, "catalogue: %s\n", qPrintable(problem));
-        applyIdeLook(*qApp);
+        startIdeParts(box, true);
         ChartIdeContext::setBuilder([](QWidget *window) { return buildIdeContext(qobject_cast<MainWindow *>(window)); });
         ChartUserRegistry::saveLogin(QStringLiteral("bench"), QStringLiteral("bench-account-key"), QString(), 1);
     }

@@ -6,6 +6,7 @@
 // only, the heap grows by less than 100 KB a turn.
 
 #include "CounterBlocks.h"
+#include "IdeBenchStart.h"
 #include "QtBenchMain.h"
 
 #include <agent/chat/AiChatDialog.h>
@@ -69,14 +70,7 @@ struct TurnsRoad
 {
     TurnsRoad()
     {
-        Global::instance()->params.setFilePath(box.filePath(QStringLiteral("global_params.xml")));
-        (void)Global::instance()->params.setValue(QStringLiteral("LANGUAGE"), 0);
-        qputenv("XDG_DATA_HOME", box.filePath(QStringLiteral("data")).toUtf8());
-        (void)Global::instance()->params.setValue(QStringLiteral("AI_CHART_FOLDER"), box.filePath(QStringLiteral("data/ai")));
-        installIdeParts();
-        for (const QString &problem : installIdeEditors())
-            std::fprintf(stderr, "catalogue: %s\n", qPrintable(problem));
-        applyIdeLook(*qApp);
+        startIdeParts(box, true);
         AiServiceSettings service;
         service.platformBaseUrl = server.url(QStringLiteral("/platform"));
         service.platformHost = QStringLiteral("127.0.0.1:%1/platform").arg(server.port());

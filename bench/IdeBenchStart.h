@@ -1,6 +1,7 @@
 #pragma once
 
-// The IDE's editors, catalogue and look as its start installs them, its parameters kept in the bench's box.
+// The IDE's editors, catalogue and look as its start installs them, its parameters kept in the bench's box;
+// with userDataInBox the user's data and the assistant's chart folder lie there too.
 #include <app/Global.h>
 #include <main/IdeStartup.h>
 
@@ -9,10 +10,14 @@
 
 #include <cstdio>
 
-inline void startIdeParts(const QTemporaryDir &box)
+inline void startIdeParts(const QTemporaryDir &box, bool userDataInBox = false)
 {
     Global::instance()->params.setFilePath(box.filePath(QStringLiteral("global_params.xml")));
     (void)Global::instance()->params.setValue(QStringLiteral("LANGUAGE"), 0);
+    if (userDataInBox) {
+        qputenv("XDG_DATA_HOME", box.filePath(QStringLiteral("data")).toUtf8());
+        (void)Global::instance()->params.setValue(QStringLiteral("AI_CHART_FOLDER"), box.filePath(QStringLiteral("data/ai")));
+    }
     installIdeParts();
     for (const QString &problem : installIdeEditors())
         std::fprintf(stderr, "catalogue: %s\n", qPrintable(problem));
