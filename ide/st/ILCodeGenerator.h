@@ -176,6 +176,7 @@ public:
     bool widenSelectionOperands(const QString &name, std::vector<PLC_VAR_PTR> &positional, StNamedArguments &inputs,
                                 bool named, qint32 *common, int stLine);
     PLC_VAR_PTR foldedSelection(const QString &name, const std::vector<PLC_VAR_PTR> &args, qint32 common);
+    bool holdSelectionOfConstants(const QString &name, std::vector<PLC_VAR_PTR> &args, qint32 common, int stLine);
     bool prepareMuxOperands(std::vector<PLC_VAR_PTR> &args, int stLine);
     PLC_VAR_PTR muxSelector(const PLC_VAR_PTR &selector, int stLine);
     PLC_VAR_PTR logicWithConstant(const PLC_VAR_PTR &left, size_t op, const PLC_VAR_PTR &right, int stLine);

@@ -765,13 +765,16 @@ TEST_F(StWidthsOnSimulator, SelectionsNegationsAndStepsOfMixedTypesComputeInThei
         {"ri := 0; IF SEL(g, 0, 5) < 3 THEN ri := 1; END_IF;", "ri = 1"},
         {"rv := 2.5; rw := 1.5; rd := REAL_TO_DINT((((-2.5) / 1.5) + 1.0) * 100000000.0);",
          "rd = REAL_TO_DINT((((-rv) / rw) + 1.0) * 100000000.0)"},
+        {"ri := SEL(NOT g, (-1), INT#2);", "ri = 2"},
+        {"rdw := NOT SEL(NOT g, DWORD#16#1, DWORD#16#1);", "rdw = DWORD#16#FFFFFFFE"},
     };
     const QString declarations = kFb1Declarations
                                  + QStringLiteral("\nVAR\n    i : INT;\n    u : UINT;\n    s : SINT;\n    us : USINT;\n"
                                                   "    u2 : UINT;\n    us2 : USINT;\n    g : BOOL;\n    n : INT;\n"
                                                   "    ri : INT;\n    ru : UINT;\n    rd : DINT;\n    ku : UINT;\n"
                                                   "    kb : BYTE;\n    kd : UDINT;\n    f : UINT;\n    e : UINT;\n"
-                                                  "    st : INT;\n    ss : SINT;\n    rv : REAL;\n    rw : REAL;\nEND_VAR");
+                                                  "    st : INT;\n    ss : SINT;\n    rv : REAL;\n    rw : REAL;\n    rdw : DWORD;\n"
+                                                  "END_VAR");
     QString body = QStringLiteral("b := a;\n");
     std::map<int, qint16> expected;
     int reg = 200;
