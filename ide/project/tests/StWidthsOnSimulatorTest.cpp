@@ -767,6 +767,7 @@ TEST_F(StWidthsOnSimulator, SelectionsNegationsAndStepsOfMixedTypesComputeInThei
          "rd = REAL_TO_DINT((((-rv) / rw) + 1.0) * 100000000.0)"},
         {"ri := SEL(NOT g, (-1), INT#2);", "ri = 2"},
         {"rdw := NOT SEL(NOT g, DWORD#16#1, DWORD#16#1);", "rdw = DWORD#16#FFFFFFFE"},
+        {"n := 0; IF 1.0 = 1.0000004 THEN n := 1; END_IF;", "n = 1"},
     };
     const QString declarations = kFb1Declarations
                                  + QStringLiteral("\nVAR\n    i : INT;\n    u : UINT;\n    s : SINT;\n    us : USINT;\n"

@@ -337,8 +337,9 @@ TEST_F(StReferenceOnVm, CountersTheBodyMayChangeKeepTheirIndexChecked)
 
 // REAL = and <> at the machine's tolerance (four units of the last place of the larger operand,
 // of 1.0 at least): pairs just inside and just outside it, of small and large sizes, compared in
-// an assignment, an IF, a WHILE and a REPEAT condition; the reference and the machine agree on
-// each, and the pairs inside are equal in the reference, so the tolerance is what both hold.
+// an assignment, an IF, a WHILE and a REPEAT condition, and as constants alone, which the build
+// folds; the reference and the machine agree on each, and the pairs inside are equal in the
+// reference, so the tolerance is what both hold.
 TEST_F(StReferenceOnVm, RealEqualityHoldsTheMachinesToleranceInEveryPlace)
 {
     struct Pair
@@ -366,19 +367,24 @@ TEST_F(StReferenceOnVm, RealEqualityHoldsTheMachinesToleranceInEveryPlace)
         e.variable = n;
         return ExpressionPtr(std::make_shared<const ReferenceExpression>(e));
     };
-    auto compared = [&](const QString &op) {
+    auto comparedOf = [&](const QString &op, ExpressionPtr a, ExpressionPtr b) {
         ReferenceExpression e;
         e.kind = ReferenceExpression::Binary;
         e.op = op;
-        e.args = {variable(0), variable(1)};
+        e.args = {std::move(a), std::move(b)};
         return ExpressionPtr(std::make_shared<const ReferenceExpression>(e));
     };
+    auto compared = [&](const QString &op) { return comparedOf(op, variable(0), variable(1)); };
     for (const Pair &pair : pairs) {
+        // The same pair of constants alone, which the build folds.
+        auto constants = [&](const QString &op) { return comparedOf(op, literal(pair.a), literal(pair.b)); };
         ReferenceProgram program;
         program.variables = {{QStringLiteral("r"), IecType::Real, 200},   {QStringLiteral("q"), IecType::Real, 202},
                              {QStringLiteral("e"), IecType::Bool, 100},   {QStringLiteral("ne"), IecType::Bool, 101},
                              {QStringLiteral("c"), IecType::Int, 204},    {QStringLiteral("cn"), IecType::Int, 206},
-                             {QStringLiteral("w"), IecType::Int, 208},    {QStringLiteral("p"), IecType::Int, 210}};
+                             {QStringLiteral("w"), IecType::Int, 208},    {QStringLiteral("p"), IecType::Int, 210},
+                             {QStringLiteral("fe"), IecType::Bool, 102},  {QStringLiteral("fne"), IecType::Bool, 103},
+                             {QStringLiteral("fc"), IecType::Int, 212},   {QStringLiteral("fcn"), IecType::Int, 214}};
         auto statement = [](ReferenceStatement::Kind kind, int target, ExpressionPtr value) {
             ReferenceStatement s;
             s.kind = kind;
@@ -391,7 +397,11 @@ TEST_F(StReferenceOnVm, RealEqualityHoldsTheMachinesToleranceInEveryPlace)
                               statement(ReferenceStatement::Assign, 2, compared(QStringLiteral("="))),
                               statement(ReferenceStatement::Assign, 3, compared(QStringLiteral("<>"))),
                               statement(ReferenceStatement::Condition, 4, compared(QStringLiteral("="))),
-                              statement(ReferenceStatement::Condition, 5, compared(QStringLiteral("<>")))};
+                              statement(ReferenceStatement::Condition, 5, compared(QStringLiteral("<>"))),
+                              statement(ReferenceStatement::Assign, 8, constants(QStringLiteral("="))),
+                              statement(ReferenceStatement::Assign, 9, constants(QStringLiteral("<>"))),
+                              statement(ReferenceStatement::Condition, 10, constants(QStringLiteral("="))),
+                              statement(ReferenceStatement::Condition, 11, constants(QStringLiteral("<>")))};
         for (const auto &[kind, op] : {std::pair{ReferenceStatement::While, QStringLiteral("=")},
                                        std::pair{ReferenceStatement::Repeat, QStringLiteral("<>")}}) {
             ReferenceStatement loop = statement(kind, kind == ReferenceStatement::While ? 6 : 7, literal(pair.b));
@@ -405,6 +415,7 @@ TEST_F(StReferenceOnVm, RealEqualityHoldsTheMachinesToleranceInEveryPlace)
         ASSERT_EQ(IecEvaluation(program).run(&due), IecEvaluation::Outcome::Done) << text;
         EXPECT_EQ(due.values[2], pair.equal ? 1 : 0) << text;
         EXPECT_EQ(due.values[6], pair.equal ? 3 : 0) << text;
+        EXPECT_EQ(due.values[8], pair.equal ? 1 : 0) << text;
         const QStringList differ = differences(program);
         EXPECT_TRUE(differ.isEmpty()) << text << "\n" << differ.join('\n').toStdString();
     }

@@ -9,10 +9,9 @@
 // The forms whose faults are still being mended: the suite's programs leave them out until the
 // mends land. Take a form out of this list once its mend has; ST_REFERENCE_EVERY_FORM=1 makes
 // every form anyway, ST_REFERENCE_FORMS=<bits> the forms of those bits.
-constexpr unsigned kFormsAwaitingMends = unsigned(ReferenceForm::RealEqualityOfNearConstants)
-                                         // Forms the build takes with a warning at most, where the
+constexpr unsigned kFormsAwaitingMends = // Forms the build takes with a warning at most, where the
                                          // language gives no result: refusals awaiting a decision.
-                                         | unsigned(ReferenceForm::RefusedBitOperand)
+                                         unsigned(ReferenceForm::RefusedBitOperand)
                                          | unsigned(ReferenceForm::RefusedArithmeticOperand)
                                          | unsigned(ReferenceForm::RefusedNoCommonType)
                                          | unsigned(ReferenceForm::RefusedNarrowing)
