@@ -209,6 +209,12 @@ void collectForms(const ExpressionPtr &e, const ReferenceProgram &p, std::set<QS
         return;
     switch (e->kind) {
     case ReferenceExpression::Call:
+        forms->insert(e->op);
+        if ((e->op == QLatin1String("SEL") || e->op == QLatin1String("MUX"))
+            && std::all_of(e->args.begin() + 1, e->args.end(),
+                           [](const ExpressionPtr &a) { return a->kind == ReferenceExpression::Literal; }))
+            forms->insert(e->op + QStringLiteral(" of constants alone"));
+        break;
     case ReferenceExpression::Shift:
     case ReferenceExpression::Binary:
         forms->insert(e->op);
@@ -277,6 +283,7 @@ TEST(ReferenceGenerator, MakesEveryPlaceAndForm)
                                 "CASE ELSE", "CASE without ELSE", "EXIT", "FOR step of the counter's type",
                                 "FOR step of another type", "arrays first", "unary minus", "literal REAL",
                                 "MAX", "MIN", "LIMIT", "SEL", "MUX", "MOVE", "ABS", "SHL", "SHR", "ROL", "ROR",
+                                "SEL of constants alone", "MUX of constants alone",
                                 "+", "-", "*", "/", "MOD", "AND", "OR", "XOR", "<", "<=", ">", ">=", "=", "<>",
                                 "INT_TO_REAL", "REAL_TO_DINT", "BOOL_TO_INT", "SINT_TO_BYTE"};
     for (const IecType type : iec::kElementTypes) {
@@ -292,7 +299,7 @@ TEST(ReferenceGenerator, MakesEveryPlaceAndForm)
     for (const F form : {F::ByteArrayLastElementByVariableIndex, F::UnsignedCounterFallingStep, F::Selection,
                          F::UnsignedNegation, F::ReadOutsideBitOrByteArray, F::BoolArrayElementByVariableIndex,
                          F::MoveFunction, F::AbsOfUnsignedOrConstant, F::ConstantConvertedToReal,
-                         F::BitStringArithmetic})
+                         F::BitStringArithmetic, F::RealEqualityOfNearValues, F::RealEqualityOfNearConstants})
         EXPECT_NE(met & unsigned(form), 0u) << "form " << unsigned(form);
     for (const F reason : {F::RefusedBoolMix, F::RefusedBitOperand, F::RefusedArithmeticOperand,
                            F::RefusedNoCommonType, F::RefusedNarrowing, F::RefusedRealMix, F::RefusedSelection,

@@ -20,6 +20,8 @@ const QString kSelections[] = {QStringLiteral("MAX"), QStringLiteral("MIN"), QSt
 // REAL values exact in a few decimals, of both signs and far apart in size.
 const float kReals[] = {0.0f,   0.5f,    1.0f,      1.5f,     -1.5f,     2.25f,   -2.5f,  3.75f, 100.0f,
                         -0.25f, 1024.5f, -32768.0f, 65535.0f, 123456.0f, 0.125f,  -7.0f,  2.5f,  1e6f};
+// Steps just inside, at and past the machine's REAL equality tolerance at the sizes of kReals.
+const float kNudges[] = {1e-7f, 2.5e-7f, 4.5e-7f, 6e-7f, 1e-6f, 0.0078125f, 0.0625f, 0.25f, 0.5f, 1.0f};
 
 ExpressionPtr node(ReferenceExpression e)
 {
@@ -265,7 +267,16 @@ ExpressionPtr ReferenceGenerator::selection(IecType type, int depth)
     e.op = kSelections[pick(int(std::size(kSelections)))];
     if (e.op == QLatin1String("ABS") && (iec::isBitString(type) || type == IecType::Bool))
         e.op = QStringLiteral("MOVE");
+    // Now and then every value is a constant, typed or not, of the type or a narrower one, or one
+    // past the type: with a selector known at run time only, the build cannot fold the call.
+    const bool constants = type != IecType::Bool && chance(15);
     auto operand = [&] {
+        if (constants) {
+            const IecType narrower = anyInteger();
+            if (type != IecType::Real && chance(20))
+                return untyped(edgeValue(type, true));
+            return literal(type != IecType::Real && chance(30) && iec::widensTo(narrower, type) ? narrower : type);
+        }
         if (type != IecType::Real && type != IecType::Bool && chance(25)) {
             const IecType narrower = anyInteger();
             if (iec::widensTo(narrower, type))
@@ -291,6 +302,18 @@ ExpressionPtr ReferenceGenerator::selection(IecType type, int depth)
     for (int n = 0; n < operands; ++n)
         e.args.push_back(operand());
     return node(std::move(e));
+}
+
+// A REAL against itself moved by about the machine's equality tolerance, = or <>: of constants
+// alone too, which the build folds.
+ExpressionPtr ReferenceGenerator::nearReals(int depth)
+{
+    const ExpressionPtr value = chance(50) ? literal(IecType::Real) : real(depth);
+    ReferenceExpression nudge;
+    nudge.type = IecType::Real;
+    nudge.value = iec::ofReal(kNudges[pick(int(std::size(kNudges)))]);
+    const ExpressionPtr moved = binaryOf(chance(50) ? QStringLiteral("+") : QStringLiteral("-"), value, node(nudge));
+    return chance(50) ? binaryOf(kComparisons[pick(2)], value, moved) : binaryOf(kComparisons[pick(2)], moved, value);
 }
 
 // REAL arithmetic, negation, selections and conversions from the integers.
@@ -392,6 +415,8 @@ ExpressionPtr ReferenceGenerator::boolean(int depth)
                           : binaryOf(kComparisons[pick(6)], constant, operand);
     }
     case 5:
+        if (chance(10))
+            return nearReals(depth - 1);
         if (chance(40))
             return binaryOf(kComparisons[pick(6)], real(depth - 1), real(depth - 1));
         [[fallthrough]];

@@ -58,6 +58,7 @@ private:
     ExpressionPtr integer(IecType type, int depth);
     ExpressionPtr bitString(IecType type, int depth);
     ExpressionPtr real(int depth);
+    ExpressionPtr nearReals(int depth);
     ExpressionPtr selection(IecType type, int depth);
     ExpressionPtr negation(IecType type, int depth);
     ExpressionPtr boolean(int depth);
