@@ -376,8 +376,9 @@ PLC_VAR_PTR ILCodeGenerator::foldedSelection(const QString &name, const std::vec
 
 // A selection of constants alone whose selector is known at run time only: the catalogue takes the
 // overload of the narrowest type that holds the constants' values, whose result has that width
-// (NOT SEL(g, DWORD#16#1, DWORD#16#1) in 8 bits), or none where they fit no one overload. The
-// first value held in a temporary of the common type makes it take that type's overload.
+// (NOT SEL(g, DWORD#16#1, DWORD#16#1) in 8 bits), or none where no one overload takes them all
+// (SEL(g, (-1), INT#2)). The first value held in a temporary of its type, which the widening made
+// the common one (DINT for TIME), makes it take that type's overload.
 bool ILCodeGenerator::holdSelectionOfConstants(const QString &name, std::vector<PLC_VAR_PTR> &args, qint32 common,
                                                int stLine)
 {

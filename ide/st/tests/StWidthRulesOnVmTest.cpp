@@ -326,6 +326,9 @@ TEST_F(StWidthRulesOnVm, SelectionsTakeWhatIecsOverloadsTake)
         {"dw := ROL(SEL(g, DWORD#16#3, 16#3), 45);", 110, kDword, 24576},
         {"dw := NOT SEL(g, DWORD#16#1, DWORD#16#1);", 110, kDword, 0xFFFFFFFELL},
         {"r := UINT_TO_DINT(DWORD_TO_UINT(ROR(SEL(g, 16#0, DWORD#16#1), 45)));", 120, kDint, 0},
+        {"r := TIME_TO_DINT(SEL(NOT g, T#40s, T#1s));", 120, kDint, 40000},
+        {"r := TIME_TO_DINT(MAX(T#1s, T#40s, T#2s));", 120, kDint, 40000},
+        {"r := TIME_TO_DINT(MUX(k, T#1s, T#2s, T#50s));", 120, kDint, 50000},
     };
     for (const SelectionCase &c : cases) {
         SCOPED_TRACE(c.code);
