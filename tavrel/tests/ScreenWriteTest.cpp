@@ -314,7 +314,7 @@ TEST(ScreenWrite, TheChecksOfEveryComponentRunWithNoPaintingLoaded)
         EXPECT_EQ(outcome.code, QStringLiteral("hmi_validate_failed"));
         EXPECT_TRUE(outcome.diagnostics.contains(QLatin1String(c.finding))) << outcome.diagnostics.join('\n').toStdString();
         EXPECT_EQ(store.documents.value(QStringLiteral("main")).toJson(), main);
-        savedAndRead(store);
+        EXPECT_EQ(savedAndRead(store).documents.value(QStringLiteral("main")).toJson(), main);
     }
     const QStringList loaded = loadedObjects();
     EXPECT_TRUE(loaded.contains(QStringLiteral("libtavrel_model.so"))) << loaded.join(' ').toStdString();
