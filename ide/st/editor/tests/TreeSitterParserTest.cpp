@@ -247,6 +247,31 @@ QString freshAnswersOf(const QString &text)
     return answers;
 }
 
+// The warnings written while it lives: an edit of a kept text that does not fit it is warned of.
+class WarningsSeen
+{
+public:
+    WarningsSeen()
+    {
+        texts().clear();
+        previous = qInstallMessageHandler(record);
+    }
+    ~WarningsSeen() { qInstallMessageHandler(previous); }
+    static QStringList &texts()
+    {
+        static QStringList seen;
+        return seen;
+    }
+
+private:
+    static void record(QtMsgType type, const QMessageLogContext &, const QString &message)
+    {
+        if (type == QtWarningMsg)
+            texts() << message;
+    }
+    QtMessageHandler previous = nullptr;
+};
+
 // A function block of `steps` lines made from `step` (with %1 for the line's number).
 QString bigBlock(const QString &step, int steps)
 {
@@ -260,7 +285,8 @@ QString bigBlock(const QString &step, int steps)
 } // namespace
 
 // Texts parsed lately are kept with their trees, and a small edit of one is parsed from its
-// tree: the answers are those of a parse from nothing, also where the edit breaks the text.
+// tree: the answers are those of a parse from nothing, also where the edit breaks the text,
+// and every edit fits the kept text.
 TEST(TreeSitterParser, AnEditedTextAnswersAsAParseFromNothing)
 {
     const QString base = bigBlock(QStringLiteral("x := x + %1; (* step ä%1 *)\n"), 40);
@@ -284,6 +310,7 @@ TEST(TreeSitterParser, AnEditedTextAnswersAsAParseFromNothing)
          QStringLiteral("IF x > 3 THEN t(IN := TRUE, PT := T#1s); END_IF;")},
         {"a line split in two", QStringLiteral("x := x + 30;"), QStringLiteral("x := x\n    + 30;")},
     };
+    WarningsSeen warnings;
     for (const auto &edit : edits) {
         ASSERT_TRUE(base.contains(edit.from)) << edit.name;
         const QString edited = QString(base).replace(edit.from, edit.to);
@@ -293,6 +320,7 @@ TEST(TreeSitterParser, AnEditedTextAnswersAsAParseFromNothing)
         // And back: the earlier text is answered from what was kept.
         EXPECT_EQ(answersOf(p, base).toStdString(), freshAnswersOf(base).toStdString()) << edit.name;
     }
+    EXPECT_EQ(WarningsSeen::texts(), QStringList());
 }
 
 // Random edits of a text parsed before: a span removed and a piece of text with or without line
@@ -307,6 +335,7 @@ TEST(TreeSitterParser, RandomEditsAnswerAsAParseFromNothing)
                               QStringLiteral("(* ö *)"), QStringLiteral("\n    x := 1;")};
     const QString blanks[] = {QString(), QStringLiteral("\n"), QStringLiteral("\n\n    "), QStringLiteral("  ")};
     std::mt19937 random(7);
+    WarningsSeen warnings;
     for (int n = 0; n < 120; ++n) {
         int start = int(random() % quint32(base.size()));
         int removed = std::min(int(random() % 90), int(base.size()) - start);
@@ -327,4 +356,5 @@ TEST(TreeSitterParser, RandomEditsAnswerAsAParseFromNothing)
         EXPECT_EQ(answersOf(p, edited).toStdString(), freshAnswersOf(edited).toStdString())
             << "edit " << n << " at " << start << ", " << removed << " removed";
     }
+    EXPECT_EQ(WarningsSeen::texts(), QStringList());
 }
