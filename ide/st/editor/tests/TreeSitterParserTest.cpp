@@ -1,6 +1,7 @@
 // The parsing service: parse results and their signals, syntax diagnostics, the semicolon
 // repair, word queries, vocabulary, completions and breakpoints.
 #include <st/editor/TreeSitterParser.h>
+#include <st/editor/tests/ParseAnswers.h>
 
 #include <PrintQt.h>
 #include <gtest/gtest.h>
@@ -8,19 +9,6 @@
 #include <QSignalSpy>
 
 #include <random>
-#include <thread>
-
-namespace {
-
-QString messages(const QList<SyntaxDiagnostic> &list)
-{
-    QStringList out;
-    for (const SyntaxDiagnostic &d : list)
-        out << QStringLiteral("%1:%2+%3 %4").arg(d.line).arg(d.column).arg(d.length).arg(d.message);
-    return out.join(QLatin1Char('\n'));
-}
-
-} // namespace
 
 TEST(TreeSitterParser, EmptyTextParsesCleanAndSignalsInOrder)
 {
@@ -213,65 +201,6 @@ TEST(TreeSitterParser, HostileTextsAreAnsweredWithoutHarm)
 
 namespace {
 
-// Everything a parse answers from its tree, as text.
-QString answersOf(TreeSitterParser &p, const QString &text)
-{
-    QStringList out;
-    out << QString::number(p.parseDocument(text)) << messages(p.diagnostics());
-    for (const auto &fold : p.foldRanges())
-        out << QStringLiteral("fold %1-%2").arg(fold.first).arg(fold.second);
-    for (const auto &declaration : p.variableDeclarations())
-        out << QStringLiteral("var %1 : %2").arg(declaration.first, declaration.second);
-    out << QStringLiteral("calls ") + p.calledNames().join(QLatin1Char(','));
-    for (const HighlightRange &range : p.highlightRanges())
-        out << QStringLiteral("paint %1:%2+%3 %4")
-                   .arg(range.line)
-                   .arg(range.column)
-                   .arg(range.length)
-                   .arg(range.format.foreground().color().name());
-    for (int line = 1; line <= text.count(QLatin1Char('\n')) + 1; ++line) {
-        const QPair<int, int> statement = p.statementRangeAt(line);
-        out << QStringLiteral("line %1 %2 %3-%4").arg(line).arg(p.statementKindAt(line)).arg(statement.first).arg(statement.second);
-    }
-    return out.join(QLatin1Char('\n'));
-}
-
-// A thread of its own has parsed nothing before: its parse starts from no earlier tree.
-QString freshAnswersOf(const QString &text)
-{
-    QString answers;
-    std::thread([&] {
-        TreeSitterParser p;
-        answers = answersOf(p, text);
-    }).join();
-    return answers;
-}
-
-// The warnings written while it lives: an edit of a kept text that does not fit it is warned of.
-class WarningsSeen
-{
-public:
-    WarningsSeen()
-    {
-        texts().clear();
-        previous = qInstallMessageHandler(record);
-    }
-    ~WarningsSeen() { qInstallMessageHandler(previous); }
-    static QStringList &texts()
-    {
-        static QStringList seen;
-        return seen;
-    }
-
-private:
-    static void record(QtMsgType type, const QMessageLogContext &, const QString &message)
-    {
-        if (type == QtWarningMsg)
-            texts() << message;
-    }
-    QtMessageHandler previous = nullptr;
-};
-
 // A function block of `steps` lines made from `step` (with %1 for the line's number).
 QString bigBlock(const QString &step, int steps)
 {
@@ -320,7 +249,7 @@ TEST(TreeSitterParser, AnEditedTextAnswersAsAParseFromNothing)
         // And back: the earlier text is answered from what was kept.
         EXPECT_EQ(answersOf(p, base).toStdString(), freshAnswersOf(base).toStdString()) << edit.name;
     }
-    EXPECT_EQ(WarningsSeen::texts(), QStringList());
+    EXPECT_EQ(WarningsSeen::all(), "");
 }
 
 // Random edits of a text parsed before: a span removed and a piece of text with or without line
@@ -356,5 +285,5 @@ TEST(TreeSitterParser, RandomEditsAnswerAsAParseFromNothing)
         EXPECT_EQ(answersOf(p, edited).toStdString(), freshAnswersOf(edited).toStdString())
             << "edit " << n << " at " << start << ", " << removed << " removed";
     }
-    EXPECT_EQ(WarningsSeen::texts(), QStringList());
+    EXPECT_EQ(WarningsSeen::all(), "");
 }
