@@ -1255,6 +1255,23 @@ QString identifierAround(const QString &text, int index)
 
 } // namespace
 
+int TreeSitterParser::characterColumn(QStringView lineText, int byteColumn)
+{
+    int column = 1;
+    int bytes = 1;
+    for (int i = 0; i < lineText.size() && bytes < byteColumn; ++i, ++column) {
+        const char16_t unit = lineText.at(i).unicode();
+        if (QChar::isHighSurrogate(unit) && i + 1 < lineText.size() && QChar::isLowSurrogate(lineText.at(i + 1).unicode())) {
+            bytes += 4;
+            ++i;
+            ++column;
+        } else {
+            bytes += unit < 0x80 ? 1 : unit < 0x800 ? 2 : 3;
+        }
+    }
+    return column + std::max(0, byteColumn - bytes);
+}
+
 QString TreeSitterParser::wordAtColumn(const QString &lineText, int column)
 {
     if (column < 1 || column > lineText.size() + 1)

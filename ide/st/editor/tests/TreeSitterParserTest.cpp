@@ -103,6 +103,24 @@ TEST(TreeSitterParser, WordsAtColumnsAndWholeWordOccurrences)
     EXPECT_TRUE(p.symbolOccurrences(1, 5).isEmpty());
 }
 
+TEST(TreeSitterParser, ByteColumnsInCharacters)
+{
+    const struct
+    {
+        const char *line;
+        int byteColumn;
+        int column;
+    } cases[] = {
+        {"abc", 1, 1}, {"abc", 3, 3}, {"\xC3\xA9" "a", 3, 2}, {"\xE2\x82\xAC" "a", 4, 2},
+        {"\xF0\x9D\x84\x9E" "a", 5, 3}, {"\xF0\x9D\x84\x9E" "a", 6, 4},
+        // A column within a character is the next one's; bytes past the line count one each.
+        {"\xC3\xA9" "a", 2, 2}, {"\xC3\xA9", 5, 4}, {"", 1, 1}, {"", 0, 1}, {"", 4, 4},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(TreeSitterParser::characterColumn(QString::fromUtf8(c.line), c.byteColumn), c.column)
+            << c.line << " " << c.byteColumn;
+}
+
 TEST(TreeSitterParser, VocabularyDeclarationsAndCalls)
 {
     EXPECT_TRUE(TreeSitterParser::isKeyword(QStringLiteral("end_if")));

@@ -462,3 +462,30 @@ TEST_F(StEditFormTest, TypedEditsAreParsedAsTheTextFromNothing)
     }
     EXPECT_EQ(WarningsSeen::all(), "");
 }
+
+// The colours and the error marks of a line stand on the same characters whatever letters a
+// string before them holds: a line with two letters of one, two, three or four UTF-8 bytes
+// (the last one character of two UTF-16 units) is marked as the same line in ASCII.
+TEST_F(StEditFormTest, ColoursAndErrorMarksStandOnTheirWordsAfterWideLetters)
+{
+    const char *const strings[] = {"ab", "\xC3\xA9\xC3\xA9", "\xE2\x82\xAC\xE2\x82\xAC", "\xF0\x9D\x84\x9E"};
+    for (const char *line : {"s := '%1'; x := 1; (* c %1 *) IF x THEN y := ABS(x); END_IF;", "s := '%1'; y := ;"}) {
+        QStringList marksOfLines;
+        for (const char *string : strings) {
+            auto e = makeEditor(1, QString::fromLatin1(line).arg(QString::fromUtf8(string)));
+            QStringList marks;
+            for (const QTextEdit::ExtraSelection &s : e->extraSelections()) {
+                const int from = s.cursor.selectionStart() - s.cursor.block().position();
+                marks << QStringLiteral("%1+%2 %3 %4")
+                             .arg(from)
+                             .arg(s.cursor.selectionEnd() - s.cursor.selectionStart())
+                             .arg(s.format.foreground().color().name())
+                             .arg(s.format.underlineStyle());
+            }
+            marksOfLines << marks.join(QLatin1Char(','));
+        }
+        ASSERT_FALSE(marksOfLines.at(0).isEmpty()) << line;
+        for (int i = 1; i < marksOfLines.size(); ++i)
+            EXPECT_EQ(marksOfLines.at(i).toStdString(), marksOfLines.at(0).toStdString()) << line << " with " << strings[i];
+    }
+}
