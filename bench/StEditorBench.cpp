@@ -1,7 +1,8 @@
 // The ST editor's parsing on a generated 10,000-line program: a full parse, a re-parse after
-// a one-character edit, and the editor's pass of parse, diagnostics and highlight ranges
-// over the whole text (and the highlight ranges alone).
-// Targets (one core): full parse under 50 ms, re-parse under 2 ms, services under 50 ms.
+// a one-character edit (by the runtime alone and by the service's road), and the editor's pass
+// of parse, diagnostics and highlight ranges over the whole text (and the highlight ranges alone).
+// Targets (one core): full parse under 50 ms, the runtime's re-parse under 2 ms, the service's passes
+// (its re-parse included) under 50 ms.
 #include <st/editor/TextChange.h>
 #include <st/editor/TreeSitterParser.h>
 #include <st/grammar/StructuredTextLanguage.h>
@@ -78,6 +79,21 @@ void reparseAfterOneCharacter(benchmark::State &state)
     ts_parser_delete(parser);
 }
 BENCHMARK(reparseAfterOneCharacter)->Unit(benchmark::kMillisecond);
+
+// The service's road for a keystroke: the text with one digit changed, parsed from the kept
+// tree of the text before (the digit cycles through more texts than the service keeps).
+void serviceReparseAfterOneCharacter(benchmark::State &state)
+{
+    TreeSitterParser service;
+    QString text = QString::fromStdString(source());
+    const int at = text.indexOf(QStringLiteral("n := 10;"), text.size() / 2) + 5;
+    service.parseDocument(text);
+    for (auto _ : state) {
+        text[at] = QChar(u'1' + (text.at(at).unicode() - u'0') % 9);
+        benchmark::DoNotOptimize(service.parseDocument(text));
+    }
+}
+BENCHMARK(serviceReparseAfterOneCharacter)->Unit(benchmark::kMillisecond);
 
 void diagnosticsAndHighlighting(benchmark::State &state)
 {
