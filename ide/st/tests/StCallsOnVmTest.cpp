@@ -393,4 +393,47 @@ TEST_F(StProgramOnVm, AValueReadOutsideItsArrayLeavesItsStatementWithoutEffect)
     }
 }
 
+// A FOR counter between constants moved by a constant indexes its array with no check where every
+// value it gives lies inside, and with the check where one may not: the element past the end is
+// neither written nor read, with the operand error.
+TEST_F(StProgramOnVm, ACountedIndexMovedByAConstantIsCheckedWhereItMayLeaveItsArray)
+{
+    struct Row
+    {
+        const char *code;
+        std::vector<qint16> arr;  // arr[0..3] after the scan
+        qint16 c;
+        bool checked;  // an index check is compiled
+        bool outside;  // and an index fails it
+    };
+    const Row rows[] = {
+        {"FOR b := 0 TO 3 DO arr[3 - b] := b; END_FOR;", {3, 2, 1, 0}, 9, false, false},
+        {"FOR b := 1 TO 4 DO arr[b - 1] := b; END_FOR;", {1, 2, 3, 4}, 9, false, false},
+        {"FOR b := 3 TO 0 BY -1 DO c := arr[b+0]; END_FOR;", {11, 12, 13, 14}, 11, false, false},
+        {"FOR b := 0 TO 3 DO arr[b + 1] := 5; END_FOR;", {11, 5, 5, 5}, 9, true, true},
+        {"FOR b := 0 TO 3 DO c := arr[4 - b]; END_FOR;", {11, 12, 13, 14}, 12, true, true},
+        {"FOR b := 0 TO 4 DO arr[b - 1] := b; END_FOR;", {1, 2, 3, 4}, 9, true, true},
+        // A counter the body changes leaves its range.
+        {"FOR b := 0 TO 3 DO arr[b] := 1; b := b + 1; arr[3 - b] := 2; END_FOR;", {2, 12, 1, 14}, 9, true, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.code);
+        const QByteArray assembled =
+            assemble(QStringLiteral("arr[0] := 11; arr[1] := 12; arr[2] := 13; arr[3] := 14; c := 9; ") + QLatin1String(row.code));
+        ASSERT_FALSE(assembled.isEmpty());
+        loadWithConfiguration(assembled);
+        host.errors.clear();
+        scan();
+        for (int e = 0; e < 4; ++e)
+            EXPECT_EQ(qint16(d(60 + e)), row.arr[size_t(e)]) << "arr[" << e << "]\n" << ilLines();
+        EXPECT_EQ(qint16(d(2)), row.c);
+        EXPECT_EQ(!host.errors.empty(), row.outside) << ilLines();
+        for (const auto &error : host.errors)
+            EXPECT_EQ(error.code, 6706);
+        // The main program's checks: a bound check leaves its pointer nowhere where it fails.
+        EXPECT_EQ(QString::fromStdString(ilLines()).section(QStringLiteral("FEND"), 0, 0).contains(QLatin1String("DMOV K-1")),
+                  row.checked);
+    }
+}
+
 } // namespace
