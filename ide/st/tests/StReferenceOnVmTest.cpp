@@ -222,6 +222,9 @@ void collectForms(const ExpressionPtr &e, const ReferenceProgram &p, std::set<QS
     case ReferenceExpression::Literal:
         forms->insert(QStringLiteral("literal %1").arg(iec::name(e->type)));
         break;
+    case ReferenceExpression::Element:
+        forms->insert(QStringLiteral("element of %1").arg(iec::name(p.arrays[size_t(e->variable)].type)));
+        break;
     default:
         break;
     }
@@ -238,12 +241,14 @@ TEST(ReferenceGenerator, MakesEveryPlaceAndForm)
     std::set<QString> forms;
     unsigned met = 0;
     unsigned refusedFor = 0;
+    unsigned readOutside = 0;
     for (quint64 seed = 1; seed <= 300; ++seed) {
         ReferenceGenerator generator(seed, 0);
         const ReferenceProgram program = generator.generate(kStatements);
         ReferenceState state(program);
         ASSERT_EQ(IecEvaluation(program).run(&state), IecEvaluation::Outcome::Done);
         met |= state.forms;
+        readOutside |= state.readsOutside;
         for (const ReferenceProgram &refused : generator.refusals()) {
             ReferenceState trial(refused);
             IecEvaluation(refused).run(&trial);
@@ -285,8 +290,15 @@ TEST(ReferenceGenerator, MakesEveryPlaceAndForm)
         for (const char *section : {"VAR", "VAR_TEMP", "VAR_OUTPUT", "VAR_INPUT", "VAR_IN_OUT", "STRUCT"})
             due.push_back(QLatin1String(section) + QLatin1Char(' ') + iec::name(type));
     }
+    for (const IecType type : iec::kElementTypes)
+        due.push_back(QStringLiteral("element of %1").arg(iec::name(type)));
     for (const QString &form : due)
         EXPECT_TRUE(forms.count(form)) << form.toStdString();
+    // A value read outside its array in every place a statement reads one.
+    using P = ReadPlace;
+    for (const P place : {P::Assignment, P::IfCondition, P::CaseSelector, P::ForBound, P::ForStep, P::WhileCondition,
+                          P::RepeatCondition, P::LoopBody, P::FunctionInput, P::Index})
+        EXPECT_NE(readOutside & unsigned(place), 0u) << "read outside an array at place " << unsigned(place);
     // Every form a statement may meet, those awaiting mends included, and every reason of a refusal.
     using F = ReferenceForm;
     for (const F form : {F::ByteArrayLastElementByVariableIndex, F::UnsignedCounterFallingStep, F::Selection,

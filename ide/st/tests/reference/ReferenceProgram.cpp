@@ -146,6 +146,8 @@ QString ReferenceProgram::expressionText(const ExpressionPtr &e) const
         return QStringLiteral("%1(%2, %3)").arg(e->op, expressionText(e->args[0]), expressionText(e->args[1]));
     case ReferenceExpression::Conversion:
         return QStringLiteral("%1_TO_%2(%3)").arg(iec::name(e->type), iec::name(e->target), expressionText(e->args[0]));
+    case ReferenceExpression::Element:
+        return QStringLiteral("%1[%2]").arg(arrays[size_t(e->variable)].name, expressionText(e->args[0]));
     case ReferenceExpression::Call: {
         QStringList args;
         for (const ExpressionPtr &a : e->args)

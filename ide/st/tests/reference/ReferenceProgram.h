@@ -18,10 +18,10 @@ using ExpressionPtr = std::shared_ptr<const ReferenceExpression>;
 
 struct ReferenceExpression
 {
-    enum Kind { Variable, Literal, Binary, Not, Negate, Shift, Conversion, Call };
+    enum Kind { Variable, Literal, Binary, Not, Negate, Shift, Conversion, Call, Element };
     Kind kind = Literal;
     QString op;                       // "+", "AND", "<", "SHL", ...; Call: the function, "MAX", "SEL", ...
-    int variable = -1;                // Variable: the program's variable
+    int variable = -1;                // Variable: the program's variable; Element: the array, args[0] the index
     qint64 value = 0;                 // Literal; a REAL as its bits
     IecType type = IecType::Untyped;  // Literal: its type prefix, Untyped for none; Conversion: the source type
     IecType target = IecType::Untyped; // Conversion: the target type
