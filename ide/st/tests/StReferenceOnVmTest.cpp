@@ -249,6 +249,9 @@ TEST(ReferenceGenerator, MakesEveryPlaceAndForm)
         ASSERT_EQ(IecEvaluation(program).run(&state), IecEvaluation::Outcome::Done);
         met |= state.forms;
         readOutside |= state.readsOutside;
+        if (const std::optional<ReferenceBlock> block = program.asBlock(QStringLiteral("Part"), seed % 2 == 0, 200);
+            block && !block->called)
+            readOutside |= unsigned(ReadPlace::BlockInput);
         for (const ReferenceProgram &refused : generator.refusals()) {
             ReferenceState trial(refused);
             IecEvaluation(refused).run(&trial);
@@ -297,7 +300,7 @@ TEST(ReferenceGenerator, MakesEveryPlaceAndForm)
     // A value read outside its array in every place a statement reads one.
     using P = ReadPlace;
     for (const P place : {P::Assignment, P::IfCondition, P::CaseSelector, P::ForBound, P::ForStep, P::WhileCondition,
-                          P::RepeatCondition, P::LoopBody, P::FunctionInput, P::Index})
+                          P::RepeatCondition, P::LoopBody, P::FunctionInput, P::Index, P::BlockInput})
         EXPECT_NE(readOutside & unsigned(place), 0u) << "read outside an array at place " << unsigned(place);
     // Every form a statement may meet, those awaiting mends included, and every reason of a refusal.
     using F = ReferenceForm;

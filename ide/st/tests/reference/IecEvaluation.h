@@ -47,6 +47,7 @@ enum class ReadPlace : unsigned {
     LoopBody = 1u << 7,        // an assignment in a WHILE or REPEAT body, the loop going on
     FunctionInput = 1u << 8,   // an input of a standard function, wherever the call is
     Index = 1u << 9,           // the index of another array, read or written
+    BlockInput = 1u << 10,     // an input of the block the program is the body of, given by its caller
 };
 
 // The values of a program's variables and arrays while the reference runs it. A variable whose

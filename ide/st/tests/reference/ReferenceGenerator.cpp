@@ -832,6 +832,7 @@ ReferenceProgram ReferenceGenerator::generate(int statements)
                                                                           : QStringLiteral("VAR");
     }
     m_program.arraysFirst = chance(50);
+    m_program.callInputOutside = chance(15);
     // The arrays lie behind the variables, with two unused words (bits) on each side.
     int next = kFirstRegister + m_nextRegister + 2;
     int nextBit = kFirstBit + m_nextBit + 2;

@@ -90,7 +90,24 @@ std::optional<ReferenceBlock> ReferenceProgram::asBlock(const QString &name, boo
     block.declarations = text.localDeclarations();
     block.body = text.body() + text.checks(due, reg, &block.checked);
     QStringList arguments;
+    // The first input takes an element of the caller's array (0, which the body's first
+    // assignments replace), or one past it, where no call is made.
+    const auto fed = std::find_if(variables.begin(), variables.end(), [](const ReferenceVariable &v) {
+        return v.section == QLatin1String("VAR_INPUT");
+    });
+    QString feeding;
+    if (fed != variables.end()) {
+        block.callerLocals += QStringLiteral("    ca : ARRAY[0..1] OF %1;\n    ci : INT;\n").arg(iec::name(fed->type));
+        feeding = QStringLiteral("ci := %1;\n").arg(callInputOutside ? 2 : 1);
+        arguments << fed->name + QStringLiteral(" := ca[ci]");
+        if (callInputOutside) {
+            block.called = false;
+            block.operandErrors = function ? 1 : 2;
+        }
+    }
     for (const ReferenceVariable &v : variables) {
+        if (fed != variables.end() && &v == &*fed)
+            continue;
         if (v.section == QLatin1String("VAR_IN_OUT") || (function && v.section == QLatin1String("VAR_OUTPUT"))) {
             block.callerLocals += QStringLiteral("    io_%1 : %2;\n").arg(v.name, iec::name(v.type));
             const QString bind = v.section == QLatin1String("VAR_IN_OUT") ? QStringLiteral(" := ") : QStringLiteral(" => ");
@@ -102,10 +119,10 @@ std::optional<ReferenceBlock> ReferenceProgram::asBlock(const QString &name, boo
     const QString call = QStringLiteral("(%1)").arg(arguments.join(QStringLiteral(", ")));
     if (function) {
         block.body += QStringLiteral("%1 := D%2;\n").arg(name).arg(reg);
-        block.callerBody = QStringLiteral("D%1 := %2%3;\n").arg(reg + 2).arg(name, call);
+        block.callerBody = feeding + QStringLiteral("D%1 := %2%3;\n").arg(reg + 2).arg(name, call);
     } else {
         block.callerLocals += QStringLiteral("    inner : %1;\n").arg(name);
-        block.callerBody = QStringLiteral("inner%1;\ninner%1;\n").arg(call);
+        block.callerBody = feeding + QStringLiteral("inner%1;\ninner%1;\n").arg(call);
     }
     return block;
 }

@@ -94,6 +94,9 @@ struct ReferenceBlock
     // Due after the calls: D<reg> holds checked.size() and D<reg + 1> holds -1; a function's
     // result is in D<reg + 2>.
     int operandErrors = 0; // accesses outside an array in the calls
+    // False where the caller gives a block input an element outside its array: no call is made,
+    // and the checks never run.
+    bool called = true;
     // The members (name, type) of the structure type kMembersType whose instance `st` the block
     // declares in VAR.
     std::vector<std::pair<QString, QString>> members;
@@ -107,6 +110,8 @@ struct ReferenceProgram
     std::vector<ReferenceArray> arrays;
     std::vector<ReferenceStatement> statements;
     bool arraysFirst = false; // a block's arrays declared before its scalars, which then end its values
+    // As a block's body: the caller gives the block's first input an element outside its array.
+    bool callInputOutside = false;
 
     QString declarations() const;
     // The variables and arrays as locals of a block, in their sections, without addresses.
