@@ -89,7 +89,7 @@ protected:
                                       "x : BOOL AT %X0; y : BOOL AT %M1; z : BOOL AT %M2; "
                                       "tm : TIME AT %D10; e : DINT AT %D12; r : REAL AT %D14; g : DINT AT %D16; q : REAL AT %D18; "
                                       "arr : ARRAY[0..3] OF INT AT %D60; i : INT AT %D70; "
-                                      "flags : ARRAY[0..3] OF BOOL AT %M60; END_VAR"),
+                                      "flags : ARRAY[0..3] OF BOOL AT %M60; pa : ARRAY[0..1] OF POINTER TO INT AT %D80; END_VAR"),
                        plc.get());
         addProjectBlocks(main.project);
         // Instance numbers and block numbers as the fixture's FBInstS lists them.
@@ -352,6 +352,9 @@ TEST_F(StProgramOnVm, AValueReadOutsideItsArrayLeavesItsStatementWithoutEffect)
          {{2, 12}, {3, 1}}},
         {"user function input", "c := 9; e := 8; e := Mix(R := 1.0, D := arr[i], HALF => c);", {{2, 9}, {12, 8}}},
         {"user function as a statement", "c := 9; Mix(R := 1.0, D := arr[i], HALF => c);", {{2, 9}}},
+        {"user function in-out", "b := 2; y := Swap(arr[i], b);", {{1, 2}}},
+        {"pointer read from an array and written through", "pa[0] := ADR(c); pa[1] := ADR(c); c := 9; pa[i]^ := 5;",
+         {{2, 9}}},
         {"system function block input", "c := 9; c1(CU := NOT flags[i], R := FALSE, PV := 5, CV => c);", {{2, 9}}},
         {"IF condition", "c := 9; IF arr[i] = 0 THEN c := 1; ELSE c := 2; END_IF;", {{2, 9}}},
         {"ELSIF condition", "c := 9; IF a > 100 THEN c := 1; ELSIF arr[i] = 0 THEN c := 2; ELSE c := 3; END_IF;",
