@@ -335,7 +335,7 @@ INSTANTIATE_TEST_SUITE_P(St, MixedNumericCalls, ::testing::Values(
 // A value read outside its array, in every place a statement reads one: the statement takes no
 // effect (an assignment stores nothing, a call is not made, an IF or CASE takes no branch, a FOR
 // is not entered, a WHILE or REPEAT ends) and the operand error is reported; the statements after
-// it run. arr holds 11, 12, 13, 14 and i indexes past it (7) or below it (-1).
+// it run. arr holds 11, 12, 13, 14 and i indexes one past it, past it, below it and at the ends of INT.
 TEST_F(StProgramOnVm, AValueReadOutsideItsArrayLeavesItsStatementWithoutEffect)
 {
     struct Row
@@ -375,7 +375,7 @@ TEST_F(StProgramOnVm, AValueReadOutsideItsArrayLeavesItsStatementWithoutEffect)
          "n := 0; c := 9; FOR b := 0 TO 3 DO c := arr[i + b * 8]; n := n + 1; END_FOR;", {{2, 9}, {3, 4}}},
     };
     for (const Row &row : rows) {
-        for (const int outside : {7, -1}) {
+        for (const int outside : {7, -1, 4, 32767, -32768}) {
             SCOPED_TRACE(QStringLiteral("%1, index %2: %3").arg(QLatin1String(row.place)).arg(outside).arg(QLatin1String(row.code)).toStdString());
             const QString code = QStringLiteral("arr[0] := 11; arr[1] := 12; arr[2] := 13; arr[3] := 14; i := %1; %2")
                                      .arg(outside)
