@@ -270,6 +270,8 @@ TEST(ReferenceGenerator, MakesEveryPlaceAndForm)
                 collectForms(e, program, &forms);
             if (s.kind == ReferenceStatement::Case)
                 forms.insert(s.hasElse ? QStringLiteral("CASE ELSE") : QStringLiteral("CASE without ELSE"));
+            if (s.kind == ReferenceStatement::Condition && s.to)
+                forms.insert(QStringLiteral("ELSIF"));
             if (s.kind == ReferenceStatement::ForLoop && s.step && s.step->kind == ReferenceExpression::Variable) {
                 const IecType step = program.variables[size_t(s.step->variable)].type;
                 const IecType counter = program.variables[size_t(s.counter)].type;
@@ -282,7 +284,7 @@ TEST(ReferenceGenerator, MakesEveryPlaceAndForm)
         }
     }
     std::vector<QString> due = {"assign", "IF", "FOR", "array write", "array read", "CASE", "WHILE", "REPEAT",
-                                "CASE ELSE", "CASE without ELSE", "EXIT", "FOR step of the counter's type",
+                                "CASE ELSE", "CASE without ELSE", "ELSIF", "EXIT", "FOR step of the counter's type",
                                 "FOR step of another type", "arrays first", "unary minus", "literal REAL",
                                 "MAX", "MIN", "LIMIT", "SEL", "MUX", "MOVE", "ABS", "SHL", "SHR", "ROL", "ROR",
                                 "+", "-", "*", "/", "MOD", "AND", "OR", "XOR", "<", "<=", ">", ">=", "=", "<>",

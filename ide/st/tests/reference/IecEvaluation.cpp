@@ -619,9 +619,22 @@ IecEvaluation::Outcome IecEvaluation::execute(const ReferenceStatement &s, Refer
     }
     case ReferenceStatement::Condition: {
         const std::optional<bool> c = truth(s.value, ReadPlace::IfCondition, *state, &why);
+        const Outcome first = std::exchange(why, Outcome::Done);
+        // The ELSIF's condition is compiled whether it is tested or not: a refusal holds.
+        std::optional<bool> elsif;
+        if (s.to)
+            elsif = truth(s.to, c && !*c ? ReadPlace::IfCondition : ReadPlace(0), *state, &why);
+        if (first == Outcome::Refused || why == Outcome::Refused)
+            return Outcome::Refused;
         if (!c)
+            return first == Outcome::Outside ? stopped() : first;
+        if (*c || !s.to) {
+            set(s.target, *c ? 1 : 2);
+            return Outcome::Done;
+        }
+        if (!elsif)
             return why == Outcome::Outside ? stopped() : why;
-        set(s.target, *c ? 1 : 2);
+        set(s.target, *elsif ? 3 : 2);
         return Outcome::Done;
     }
     case ReferenceStatement::ForLoop:

@@ -496,6 +496,8 @@ bool ReferenceGenerator::condition()
         ReferenceStatement s;
         s.kind = ReferenceStatement::Condition;
         s.value = boolean(1 + pick(2));
+        if (chance(30))
+            s.to = boolean(1 + pick(2));
         return s;
     });
 }

@@ -182,6 +182,9 @@ QString ReferenceProgram::statementText(const ReferenceStatement &s) const
     case ReferenceStatement::Assign:
         return QStringLiteral("%1 := %2;").arg(name(s.target), expressionText(s.value));
     case ReferenceStatement::Condition:
+        if (s.to)
+            return QStringLiteral("IF %1 THEN %2 := 1; ELSIF %3 THEN %2 := 3; ELSE %2 := 2; END_IF;")
+                .arg(expressionText(s.value), name(s.target), expressionText(s.to));
         return QStringLiteral("IF %1 THEN %2 := 1; ELSE %2 := 2; END_IF;").arg(expressionText(s.value), name(s.target));
     case ReferenceStatement::ForLoop: {
         QString text = QStringLiteral("%1 := 0; FOR %2 := %3 TO %4").arg(name(s.target), name(s.counter),

@@ -62,7 +62,8 @@ struct ReferenceStatement
     // Assign; Condition: the condition; ArrayWrite: the value; ForLoop: the start; Case: the selector
     ExpressionPtr value;
     // ForLoop: the counter, end value and step; While, Repeat: the variable the body assigns
-    // `value` to, and in `to` the condition that goes on (While) or ends (Repeat)
+    // `value` to, and in `to` the condition that goes on (While) or ends (Repeat); Condition: in
+    // `to` an ELSIF's condition, or null
     int counter = -1;
     ExpressionPtr to;
     ExpressionPtr step;    // null: no BY
