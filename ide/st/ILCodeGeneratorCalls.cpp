@@ -133,7 +133,7 @@ bool ILCodeGenerator::collectCallArguments(STParser::ParameterListContext *list,
             else if (!result.isNull())
                 value = result.as<PLC_VAR_PTR>();
         } else if (argument->variable()) {
-            value = resolveVariable(argument->variable());
+            value = resolveVariable(argument->variable(), AccessUse::Place);
             if (!value) {
                 reportError(kError, tr("Variable resolution failed"), stLine);
             } else if (refuseForbiddenTarget(value, argument->variable(), stLine)) {

@@ -51,6 +51,8 @@ antlrcpp::Any ILCodeGenerator::visitCallStmt(STParser::CallStmtContext *ctx)
     if (!generateCode)
         return done;
     const int stLine = sourceLine(ctx);
+    // An input read outside an array leaves the call not made: its outputs and instance as they were.
+    const StatementScope statement(*this, statementLineOf(ctx->getStop()));
     if (ctx->SUPER()) {
         reportError(kError, tr("SUPER call is not supported"), stLine);
         return done;

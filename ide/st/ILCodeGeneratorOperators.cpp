@@ -1045,7 +1045,7 @@ PLC_VAR_PTR ILCodeGenerator::sizeOrBound(STParser::PrimaryExprContext *ctx)
         return nullptr;
     PLC_DataType type = PLC_DataType::invalid();
     if (target->variable()) {
-        if (const PLC_VAR_PTR variable = resolveVariable(target->variable()))
+        if (const PLC_VAR_PTR variable = resolveVariable(target->variable(), AccessUse::Place))
             type = variable->dataType();
     } else if (target->builtinTypeName()) {
         type = findTypeByName(QString::fromStdString(target->builtinTypeName()->getText()).toUpper());

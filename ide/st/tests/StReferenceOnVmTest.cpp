@@ -228,6 +228,9 @@ void collectForms(const ExpressionPtr &e, const ReferenceProgram &p, std::set<QS
     case ReferenceExpression::Literal:
         forms->insert(QStringLiteral("literal %1").arg(iec::name(e->type)));
         break;
+    case ReferenceExpression::Element:
+        forms->insert(QStringLiteral("element of %1").arg(iec::name(p.arrays[size_t(e->variable)].type)));
+        break;
     default:
         break;
     }
@@ -244,12 +247,17 @@ TEST(ReferenceGenerator, MakesEveryPlaceAndForm)
     std::set<QString> forms;
     unsigned met = 0;
     unsigned refusedFor = 0;
+    unsigned readOutside = 0;
     for (quint64 seed = 1; seed <= 300; ++seed) {
         ReferenceGenerator generator(seed, 0);
         const ReferenceProgram program = generator.generate(kStatements);
         ReferenceState state(program);
         ASSERT_EQ(IecEvaluation(program).run(&state), IecEvaluation::Outcome::Done);
         met |= state.forms;
+        readOutside |= state.readsOutside;
+        if (const std::optional<ReferenceBlock> block = program.asBlock(QStringLiteral("Part"), seed % 2 == 0, 200);
+            block && !block->called)
+            readOutside |= unsigned(ReadPlace::BlockInput);
         for (const ReferenceProgram &refused : generator.refusals()) {
             ReferenceState trial(refused);
             IecEvaluation(refused).run(&trial);
@@ -268,6 +276,8 @@ TEST(ReferenceGenerator, MakesEveryPlaceAndForm)
                 collectForms(e, program, &forms);
             if (s.kind == ReferenceStatement::Case)
                 forms.insert(s.hasElse ? QStringLiteral("CASE ELSE") : QStringLiteral("CASE without ELSE"));
+            if (s.kind == ReferenceStatement::Condition && s.to)
+                forms.insert(QStringLiteral("ELSIF"));
             if (s.kind == ReferenceStatement::ForLoop && s.step && s.step->kind == ReferenceExpression::Variable) {
                 const IecType step = program.variables[size_t(s.step->variable)].type;
                 const IecType counter = program.variables[size_t(s.counter)].type;
@@ -280,7 +290,7 @@ TEST(ReferenceGenerator, MakesEveryPlaceAndForm)
         }
     }
     std::vector<QString> due = {"assign", "IF", "FOR", "array write", "array read", "CASE", "WHILE", "REPEAT",
-                                "CASE ELSE", "CASE without ELSE", "EXIT", "FOR step of the counter's type",
+                                "CASE ELSE", "CASE without ELSE", "ELSIF", "EXIT", "FOR step of the counter's type",
                                 "FOR step of another type", "arrays first", "unary minus", "literal REAL",
                                 "MAX", "MIN", "LIMIT", "SEL", "MUX", "MOVE", "ABS", "SHL", "SHR", "ROL", "ROR",
                                 "SEL of constants alone", "MUX of constants alone",
@@ -292,8 +302,15 @@ TEST(ReferenceGenerator, MakesEveryPlaceAndForm)
         for (const char *section : {"VAR", "VAR_TEMP", "VAR_OUTPUT", "VAR_INPUT", "VAR_IN_OUT", "STRUCT"})
             due.push_back(QLatin1String(section) + QLatin1Char(' ') + iec::name(type));
     }
+    for (const IecType type : iec::kElementTypes)
+        due.push_back(QStringLiteral("element of %1").arg(iec::name(type)));
     for (const QString &form : due)
         EXPECT_TRUE(forms.count(form)) << form.toStdString();
+    // A value read outside its array in every place a statement reads one.
+    using P = ReadPlace;
+    for (const P place : {P::Assignment, P::IfCondition, P::CaseSelector, P::ForBound, P::ForStep, P::WhileCondition,
+                          P::RepeatCondition, P::LoopBody, P::FunctionInput, P::Index, P::BlockInput})
+        EXPECT_NE(readOutside & unsigned(place), 0u) << "read outside an array at place " << unsigned(place);
     // Every form a statement may meet, those awaiting mends included, and every reason of a refusal.
     using F = ReferenceForm;
     for (const F form : {F::ByteArrayLastElementByVariableIndex, F::UnsignedCounterFallingStep, F::Selection,

@@ -140,6 +140,10 @@ ExpressionPtr ReferenceGenerator::literal(IecType type)
 
 ExpressionPtr ReferenceGenerator::variableOf(IecType type)
 {
+    if (chance(5)) {
+        if (ExpressionPtr e = element(type, 1))
+            return e;
+    }
     std::vector<int> found;
     for (size_t i = 0; i < m_program.variables.size(); ++i) {
         const ReferenceVariable &v = m_program.variables[i];
@@ -152,6 +156,32 @@ ExpressionPtr ReferenceGenerator::variableOf(IecType type)
     ReferenceExpression e;
     e.kind = ReferenceExpression::Variable;
     e.variable = found[size_t(pick(int(found.size())))];
+    return node(std::move(e));
+}
+
+// An element of an array of the type (or of one the type holds) through an index of a variable
+// of any integer type, now and then moved by a literal or itself an element: inside the array,
+// at its ends or past them. None when no array fits.
+ExpressionPtr ReferenceGenerator::element(IecType type, int depth)
+{
+    std::vector<int> found;
+    for (size_t n = 0; n < m_program.arrays.size(); ++n) {
+        const IecType held = m_program.arrays[n].type;
+        if (held == type || (type != IecType::Bool && held != IecType::Bool && iec::widensTo(held, type)))
+            found.push_back(int(n));
+    }
+    if (found.empty())
+        return nullptr;
+    ReferenceExpression e;
+    e.kind = ReferenceExpression::Element;
+    e.variable = found[size_t(pick(int(found.size())))];
+    ExpressionPtr index = depth > 0 && chance(15) ? element(anyInteger(), depth - 1) : nullptr;
+    if (!index) {
+        index = variableNamed(input(anyInteger()));
+        if (chance(25))
+            index = binaryOf(chance(50) ? QStringLiteral("+") : QStringLiteral("-"), index, untyped(1 + pick(2)));
+    }
+    e.args = {std::move(index)};
     return node(std::move(e));
 }
 
@@ -491,6 +521,8 @@ bool ReferenceGenerator::condition()
         ReferenceStatement s;
         s.kind = ReferenceStatement::Condition;
         s.value = boolean(1 + pick(2));
+        if (chance(30))
+            s.to = boolean(1 + pick(2));
         return s;
     });
 }
@@ -543,6 +575,10 @@ bool ReferenceGenerator::forLoop()
     }
     }
     auto bound = [&](qint64 value) -> ExpressionPtr {
+        if (chance(10)) {
+            if (ExpressionPtr read = element(type, 1))
+                return read;
+        }
         if (chance(50))
             return untyped(value);
         const int variable = addVariable(QStringLiteral("b%1").arg(m_program.variables.size()), type);
@@ -578,6 +614,10 @@ bool ReferenceGenerator::forLoop()
     };
     if (!(step == 1 && chance(30)))
         s.step = chance(50) ? untyped(step) : chance(50) ? bound(step) : stepVariable();
+    if (s.step && chance(10)) {
+        if (ExpressionPtr read = element(type, 1))
+            s.step = read;
+    }
     s.exitAfter = chance(25) ? 1 + pick(4) : 40;
     s.bumpsCounter = bumps;
     s.array = array;
@@ -664,8 +704,17 @@ bool ReferenceGenerator::conditionalLoop()
     ReferenceStatement s;
     s.kind = chance(50) ? ReferenceStatement::While : ReferenceStatement::Repeat;
     s.counter = stepped;
+    if (chance(15)) {
+        if (ExpressionPtr read = element(type, 1))
+            by = read;
+    }
     s.value = binaryOf(up ? QStringLiteral("+") : QStringLiteral("-"), variableNamed(stepped), by);
-    s.to = binaryOf(kComparisons[pick(6)], variableNamed(stepped), untyped(bound));
+    ExpressionPtr against = untyped(bound);
+    if (chance(25)) {
+        if (ExpressionPtr read = element(anyInteger(), 1))
+            against = read;
+    }
+    s.to = binaryOf(kComparisons[pick(6)], variableNamed(stepped), against);
     s.exitAfter = chance(30) ? 1 + pick(4) : 40;
     s.target = result(IecType::Int);
     return keep(std::move(s));
@@ -729,6 +778,10 @@ bool ReferenceGenerator::arrayAccess()
     ExpressionPtr at = node(std::move(e));
     if (chance(20))
         at = binaryOf(chance(50) ? QStringLiteral("+") : QStringLiteral("-"), at, untyped(1 + pick(2)));
+    if (chance(15)) {
+        if (ExpressionPtr read = element(anyInteger(), 1))
+            at = read;
+    }
     ReferenceStatement s;
     s.array = array;
     s.index = at;
@@ -806,6 +859,7 @@ ReferenceProgram ReferenceGenerator::generate(int statements)
                                                                           : QStringLiteral("VAR");
     }
     m_program.arraysFirst = chance(50);
+    m_program.callInputOutside = chance(15);
     // The arrays lie behind the variables, with two unused words (bits) on each side.
     int next = kFirstRegister + m_nextRegister + 2;
     int nextBit = kFirstBit + m_nextBit + 2;

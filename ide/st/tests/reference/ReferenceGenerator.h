@@ -26,7 +26,9 @@ constexpr unsigned kFormsAwaitingMends = // Forms the build takes with a warning
 // type's ends; FOR loops of every counter type with constant steps and step variables of every
 // integer type no wider than the counter, bodies that change the counter and EXIT; WHILE and
 // REPEAT loops with EXIT; CASE of single labels and ranges with and without ELSE; array accesses
-// inside and past the bounds. Each variable also gets the section of a block it is declared in
+// inside and past the bounds, and elements read in every place a value is read (assignments,
+// conditions, CASE selectors, FOR bounds and steps, loop bodies, function inputs, indexes of other
+// arrays) through indexes inside and past the bounds. Each variable also gets the section of a block it is declared in
 // when the program is a block's body (inputs, outputs, in-outs, locals, temporaries, members of
 // a structure); statements the build must refuse are kept apart (refusals()).
 class ReferenceGenerator
@@ -80,6 +82,7 @@ private:
     // beside an integer, a condition that is no BOOL, a constant past its type.
     void illFormed();
     ExpressionPtr variableNamed(int variable);
+    ExpressionPtr element(IecType type, int depth);
     int anyArray(IecType type);  // an array of the type, or -1
 
     int pick(int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(m_random)); }
