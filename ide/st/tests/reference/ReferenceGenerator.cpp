@@ -349,8 +349,14 @@ ExpressionPtr ReferenceGenerator::nearReals(int depth)
 // REAL arithmetic, negation, selections and conversions from the integers.
 ExpressionPtr ReferenceGenerator::real(int depth)
 {
-    if (depth <= 0 || chance(25))
+    if (depth <= 0 || chance(25)) {
+        // REAL arrays are few beside the integer ones: reach their elements more often.
+        if (chance(10)) {
+            if (ExpressionPtr read = element(IecType::Real, 1))
+                return read;
+        }
         return chance(60) ? variableOf(IecType::Real) : literal(IecType::Real);
+    }
     switch (pick(6)) {
     case 0:
     case 1:
