@@ -466,8 +466,25 @@ ExpressionPtr ReferenceGenerator::boolean(int depth)
     }
 }
 
+// Whether the expression divides by a literal zero somewhere: the build refuses that at its line
+// whether or not the statement ever reaches it (a branch never taken).
+static bool dividesByLiteralZero(const ExpressionPtr &e)
+{
+    if (!e)
+        return false;
+    if (e->kind == ReferenceExpression::Binary && (e->op == QLatin1String("/") || e->op == QLatin1String("MOD"))
+        && e->args[1]->kind == ReferenceExpression::Literal
+        && (e->args[1]->type == IecType::Real ? iec::real(e->args[1]->value) == 0.0f : e->args[1]->value == 0))
+        return true;
+    return std::any_of(e->args.begin(), e->args.end(), dividesByLiteralZero);
+}
+
 bool ReferenceGenerator::keep(ReferenceStatement statement)
 {
+    for (const ExpressionPtr &e : {statement.value, statement.to, statement.step, statement.index}) {
+        if (dividesByLiteralZero(e))
+            return false;
+    }
     ReferenceState trial = *m_state;
     const IecEvaluation::Outcome outcome = IecEvaluation(m_program).execute(statement, &trial);
     if (outcome == IecEvaluation::Outcome::Refused && (trial.forms & m_leftOut) == 0
