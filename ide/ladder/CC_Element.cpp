@@ -23,7 +23,7 @@ QString trText(const char *text)
 } // namespace
 
 CC_Element::CC_Element(int col, int row, int width)
-    : Element(col, row, width, 1)
+    : ElementItem(col, row, width, 1)
 {
     type = CC_TYPE;
 }

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <ladder/cells/Element.h>
+#include "ElementItem.h"
 
 #include <plcmodel/PLCFun.h>
 
 // The comparison contact: a head column with the comparison symbol and one
 // column per operand.
-class CC_Element : public Element
+class CC_Element : public ElementItem
 {
 public:
     CC_Element(int col = 0, int row = 0, int width = 3);

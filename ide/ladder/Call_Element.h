@@ -1,13 +1,13 @@
 #pragma once
 
-#include <ladder/cells/Element.h>
+#include "ElementItem.h"
 
 class ProjectMag;
 class userfunbase;
 
 // The box that calls a sub-program: its operand becomes the sub-program's
 // P pointer label when the box is checked.
-class Call_Element : public Element
+class Call_Element : public ElementItem
 {
 public:
     Call_Element(int col = 0, int row = 0, int width = 3);

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <ladder/cells/Element.h>
+#include "ElementItem.h"
 
 // The output coil: writes the rung's result to a bit, or drives a timer or
 // counter with its preset.
-class Coil_Element : public Element
+class Coil_Element : public ElementItem
 {
 public:
     Coil_Element(int col = 0, int row = 0);

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <ladder/cells/Element.h>
+#include "ElementItem.h"
 
 // The contact cells: one Boolean operand, one grid cell.
-class ContactElement : public Element
+class ContactElement : public ElementItem
 {
 public:
     bool setOperands(const QStringList &operands) override;

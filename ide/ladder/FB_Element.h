@@ -1,6 +1,6 @@
 #pragma once
 
-#include <ladder/cells/Element.h>
+#include "ElementItem.h"
 
 #include <plcmodel/PLCFun.h>
 
@@ -10,7 +10,7 @@ class UserCallPin;
 
 // The instruction box: one instruction or system function with its operands,
 // the mnemonic in the head column and one column per operand.
-class FB_Element : public Element
+class FB_Element : public ElementItem
 {
 public:
     FB_Element(int col = 0, int row = 0, int width = 1);

@@ -736,7 +736,7 @@ void LDEditbaseForm::visibleMonitorCells(QList<Element *> &cells)
     QGraphicsView *view = this->view();
     const QRectF shown = view->mapToScene(view->viewport()->rect()).boundingRect();
     for (QGraphicsItem *item : ldScene()->items(shown)) {
-        auto *cell = dynamic_cast<Element *>(item);
+        auto *cell = dynamic_cast<ElementItem *>(item);
         if (!cell || !cell->isVisible())
             continue;
         const int kind = cell->type;

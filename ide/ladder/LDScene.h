@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ElementItem.h"
 #include <ladder/cells/ElementHost.h>
 
 #include <QGraphicsScene>

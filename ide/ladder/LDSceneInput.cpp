@@ -145,7 +145,7 @@ void LDScene::mousePressEvent(QGraphicsSceneMouseEvent *event)
         return;
     }
     QGraphicsItem *item = itemAt(event->scenePos(), QTransform());
-    auto *cell = dynamic_cast<Element *>(item);
+    auto *cell = dynamic_cast<ElementItem *>(item);
     if (cell && (cell == cursorCell || railCells.contains(cell)))
         cell = nullptr;
     if (!cell) {
@@ -200,7 +200,7 @@ void LDScene::mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event)
         return;
     QGraphicsScene::mouseDoubleClickEvent(event);
     for (Element *e : selectedElements()) {
-        if (!e->sceneBoundingRect().contains(event->scenePos()))
+        if (!ElementItem::of(e)->sceneBoundingRect().contains(event->scenePos()))
             continue;
         if (auto *box = dynamic_cast<UserFunc_Element *>(e)) {
             if (box->pinDoubleClick(event))
@@ -217,7 +217,7 @@ namespace {
 
 // The bound variable and operand of a monitored cell under a scene position;
 // false when the position holds no operand that can be forced.
-bool forceTargetAt(Element *e, const QPointF &scenePos, PLC_VAR_PTR *var, QString *operand)
+bool forceTargetAt(ElementItem *e, const QPointF &scenePos, PLC_VAR_PTR *var, QString *operand)
 {
     const QPointF at = e->mapFromScene(scenePos);
     if (auto *box = dynamic_cast<UserFunc_Element *>(e)) {
@@ -270,7 +270,8 @@ bool forceTargetAt(Element *e, const QPointF &scenePos, PLC_VAR_PTR *var, QStrin
 
 bool LDScene::openForcePopup(const QPointF &scenePos, const QPoint &screenPos)
 {
-    for (Element *e : elementList) {
+    for (Element *cell : elementList) {
+        ElementItem *e = ElementItem::of(cell);
         if (!e->sceneBoundingRect().contains(scenePos))
             continue;
         PLC_VAR_PTR var;
@@ -474,7 +475,7 @@ void LDScene::fillContextMenu(QMenu *menu, const QPointF &scenePos)
     LDEditbaseForm *form = networkForm();
     const bool reviewCopy = ownerForm && ownerForm->isReviewCopy();
     for (Element *e : selected) {
-        if (isCallBox(e) && e->sceneBoundingRect().contains(scenePos)) {
+        if (isCallBox(e) && ElementItem::of(e)->sceneBoundingRect().contains(scenePos)) {
             contextElement = e;
             break;
         }

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <ladder/cells/Element.h>
+#include "ElementItem.h"
 
 // Cells without operands: edges, inversion, lines, the cursor and the rail.
 
-class OperandlessCell : public Element
+class OperandlessCell : public ElementItem
 {
 public:
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
@@ -68,7 +68,7 @@ protected:
 };
 
 // The link on the left edge of its cell up to the middle of the row above.
-class Vline_element : public Element
+class Vline_element : public ElementItem
 {
 public:
     Vline_element(int col = 0, int row = 0);
@@ -80,7 +80,7 @@ public:
 };
 
 // The cursor cell of a network.
-class NCRect : public Element
+class NCRect : public ElementItem
 {
 public:
     NCRect(int col = 0, int row = 0);
@@ -89,7 +89,7 @@ public:
 };
 
 // The piece of the left power rail beside one row.
-class Erect_Element : public Element
+class Erect_Element : public ElementItem
 {
 public:
     explicit Erect_Element(int row = 0);

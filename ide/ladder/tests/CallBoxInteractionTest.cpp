@@ -481,12 +481,12 @@ TEST_F(UserCallBoxEditing, F11AndGoToDefinitionOpenTheCalledBlock)
     QGraphicsView *view = net(1)->view();
 
     // F11 acts on a lone selected call box only; on a contact it opens nothing.
-    auto clickOn = [&](Element *e) {
+    auto clickOn = [&](ElementItem *e) {
         QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
                           view->mapFromScene(e->sceneBoundingRect().center()));
         ASSERT_EQ(sc()->selectedElements(), QList<Element *>({e}));
     };
-    clickOn(sc()->elementAt(0, 0));
+    clickOn(ElementItem::of(sc()->elementAt(0, 0)));
     QTest::keyClick(view, Qt::Key_F11);
     EXPECT_TRUE(host.shown.isEmpty());
     clickOn(cell);

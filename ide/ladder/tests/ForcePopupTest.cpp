@@ -39,7 +39,7 @@ protected:
     }
 
     // The middle of operand column i of a box (the columns start one cell after the box's head).
-    static QPointF column(const Element *e, int i)
+    static QPointF column(const ElementItem *e, int i)
     {
         const LadderParams &p = LadderParams::current();
         const QRectF r = e->sceneBoundingRect();

@@ -185,7 +185,7 @@ public:
         sc()->clearSelection();
     }
     QStringList cells() const { return layout(sc()); }
-    Element *at(int col, int row) const { return sc()->elementAt(col, row); }
+    ElementItem *at(int col, int row) const { return ElementItem::of(sc()->elementAt(col, row)); }
     QString operandsAt(int col, int row) const
     {
         const Element *e = at(col, row);

@@ -119,8 +119,8 @@ TEST_F(Undo, ReadOnlySceneNeitherUndoesNorAppliesAChangeTwice)
 TEST_F(Undo, MoveInsideANetworkIsOneStep)
 {
     sixRows();
-    Element *x1 = scene->elementAt(0, 1);
-    Element *x2 = scene->elementAt(0, 2);
+    ElementItem *x1 = ElementItem::of(scene->elementAt(0, 1));
+    ElementItem *x2 = ElementItem::of(scene->elementAt(0, 2));
     const QStringList before = layout();
     x1->setSelected(true);
     x2->setSelected(true);
@@ -143,7 +143,7 @@ TEST_F(Undo, DropOntoALockedNetworkRestoresTheSource)
 {
     sixRows();
     const QStringList before = layout();
-    Element *x3 = scene->elementAt(0, 3);
+    ElementItem *x3 = ElementItem::of(scene->elementAt(0, 3));
     x3->setSelected(true);
     std::unique_ptr<QMimeData> data(scene->elementsToMimeData({x3}));
     auto *removal = new delLDitems({x3}, scene.get());
@@ -157,7 +157,7 @@ TEST_F(Undo, DropOntoALockedNetworkRestoresTheSource)
 
 TEST_F(Undo, DragStartsOnlyPastTheDistanceAndTheDelay)
 {
-    Element *cell = contact(2, 0);
+    ElementItem *cell = ElementItem::of(contact(2, 0));
     put({cell});
     cell->setSelected(true);
     const QDateTime pressed = QDateTime::currentDateTime();

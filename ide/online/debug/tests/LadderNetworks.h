@@ -121,7 +121,7 @@ inline QImage painted(LDScene *scene)
 }
 
 // The fill of a contact's or a coil's monitor box.
-inline QString boxColour(Element *cell)
+inline QString boxColour(ElementItem *cell)
 {
     const LadderParams &p = LadderParams::current();
     const QRectF r = cell->rect();

@@ -1,0 +1,86 @@
+#include "ElementItem.h"
+
+#include <ladder/cells/ElementHost.h>
+
+#include <QGraphicsScene>
+#include <QGraphicsSceneMouseEvent>
+#include <QPainter>
+
+#include <cmath>
+
+ElementItem::ElementItem(int col, int row, int widthCells, int heightCells)
+    : Element(col, row, widthCells, heightCells)
+{
+    setRect(gridRect());
+    initItem();
+}
+
+ElementItem::ElementItem()
+{
+    initItem();
+}
+
+void ElementItem::initItem()
+{
+    setZValue(10);
+    setFlag(ItemIsSelectable);
+    setAcceptHoverEvents(true);
+}
+
+void ElementItem::clone(Element **out)
+{
+    if (!out || *out)
+        return;
+    finishClone(out, new ElementItem(col, row, widthCells, 1));
+}
+
+void ElementItem::drawText(QPainter *painter)
+{
+    const QString text = cmd.operandAt(0);
+    if (text.isEmpty())
+        return;
+    const QRectF r = rect();
+    const QRectF above(r.left(), r.top(), r.width(), r.height() / 2);
+    painter->drawText(above, Qt::AlignHCenter | Qt::AlignVCenter,
+                      painter->fontMetrics().elidedText(text, Qt::ElideRight, int(above.width())));
+}
+
+ElementHost *ElementItem::host() const
+{
+    return dynamic_cast<ElementHost *>(scene());
+}
+
+void ElementItem::gridChanged()
+{
+    setRect(gridRect());
+}
+
+void ElementItem::mousePressEvent(QGraphicsSceneMouseEvent *event)
+{
+    pressPos = event->scenePos();
+    pressTime = QDateTime::currentDateTime();
+    QGraphicsRectItem::mousePressEvent(event);
+}
+
+bool ElementItem::dragWanted(const QPointF &scenePos, Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons,
+                             const QDateTime &now) const
+{
+    const ElementHost *h = host();
+    if (!h || !h->allowsDrag() || (modifiers & Qt::ControlModifier) || buttons == Qt::NoButton || !isSelected())
+        return false;
+    const CellMetrics m = metrics();
+    const float dx = std::fabs(float(scenePos.x() - pressPos.x()));
+    const float dy = std::fabs(float(scenePos.y() - pressPos.y()));
+    if (dx < 1.5f * m.cellWidth && dy < 1.5f * m.cellHeight)
+        return false;
+    return pressTime.isValid() && pressTime.msecsTo(now) > 499;
+}
+
+void ElementItem::mouseMoveEvent(QGraphicsSceneMouseEvent *event)
+{
+    if (!dragWanted(event->scenePos(), event->modifiers(), event->buttons(), QDateTime::currentDateTime())) {
+        event->ignore();
+        return;
+    }
+    host()->startElementDrag(this, event);
+}
