@@ -23,7 +23,7 @@ QString trText(const char *text)
 } // namespace
 
 CC_Element::CC_Element(int col, int row, int width)
-    : ElementItem(col, row, width, 1)
+    : PlainCellItem(col, row, width, 1)
 {
     type = CC_TYPE;
 }

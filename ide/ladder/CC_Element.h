@@ -6,7 +6,7 @@
 
 // The comparison contact: a head column with the comparison symbol and one
 // column per operand.
-class CC_Element : public ElementItem
+class CC_Element : public PlainCellItem
 {
 public:
     CC_Element(int col = 0, int row = 0, int width = 3);

@@ -9,7 +9,7 @@
 #include <QPainter>
 
 Call_Element::Call_Element(int col, int row, int width)
-    : ElementItem(col, row, width, 1)
+    : PlainCellItem(col, row, width, 1)
 {
     type = CALLFB_TYPE;
     cmd.mnemonic = QStringLiteral("CALL");

@@ -7,7 +7,7 @@ class userfunbase;
 
 // The box that calls a sub-program: its operand becomes the sub-program's
 // P pointer label when the box is checked.
-class Call_Element : public ElementItem
+class Call_Element : public PlainCellItem
 {
 public:
     Call_Element(int col = 0, int row = 0, int width = 3);

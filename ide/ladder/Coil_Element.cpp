@@ -16,7 +16,7 @@
 namespace K = PLC_TypeKind;
 
 Coil_Element::Coil_Element(int col, int row)
-    : ElementItem(col, row, 1, 1)
+    : PlainCellItem(col, row, 1, 1)
 {
     type = COIL_TYPE;
     cmd.mnemonic = QStringLiteral("OUT");

@@ -4,7 +4,7 @@
 
 // The output coil: writes the rung's result to a bit, or drives a timer or
 // counter with its preset.
-class Coil_Element : public ElementItem
+class Coil_Element : public PlainCellItem
 {
 public:
     Coil_Element(int col = 0, int row = 0);

@@ -29,7 +29,7 @@ bool operandBitState(const PLC_VAR_PTR &var, const QString &operand)
 }
 
 ContactElement::ContactElement(int col, int row, int typeCode, const char *mnemonic)
-    : ElementItem(col, row, 1, 1)
+    : PlainCellItem(col, row, 1, 1)
 {
     type = typeCode;
     cmd.mnemonic = QString::fromLatin1(mnemonic);

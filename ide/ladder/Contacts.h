@@ -3,7 +3,7 @@
 #include "ElementItem.h"
 
 // The contact cells: one Boolean operand, one grid cell.
-class ContactElement : public ElementItem
+class ContactElement : public PlainCellItem
 {
 public:
     bool setOperands(const QStringList &operands) override;

@@ -8,35 +8,16 @@
 
 #include <cmath>
 
-ElementItem::ElementItem(int col, int row, int widthCells, int heightCells)
-    : Element(col, row, widthCells, heightCells)
-{
-    setRect(gridRect());
-    initItem();
-}
-
 ElementItem::ElementItem()
-{
-    initItem();
-}
-
-void ElementItem::initItem()
 {
     setZValue(10);
     setFlag(ItemIsSelectable);
     setAcceptHoverEvents(true);
 }
 
-void ElementItem::clone(Element **out)
-{
-    if (!out || *out)
-        return;
-    finishClone(out, new ElementItem(col, row, widthCells, 1));
-}
-
 void ElementItem::drawText(QPainter *painter)
 {
-    const QString text = cmd.operandAt(0);
+    const QString text = cell()->cmd.operandAt(0);
     if (text.isEmpty())
         return;
     const QRectF r = rect();
@@ -45,14 +26,16 @@ void ElementItem::drawText(QPainter *painter)
                       painter->fontMetrics().elidedText(text, Qt::ElideRight, int(above.width())));
 }
 
-ElementHost *ElementItem::host() const
+void PlainCellItem::clone(Element **out)
 {
-    return dynamic_cast<ElementHost *>(scene());
+    if (!out || *out)
+        return;
+    finishClone(out, new PlainCellItem(col, row, widthCells, 1));
 }
 
-void ElementItem::gridChanged()
+ElementHost *ElementItem::sceneHost() const
 {
-    setRect(gridRect());
+    return dynamic_cast<ElementHost *>(scene());
 }
 
 void ElementItem::mousePressEvent(QGraphicsSceneMouseEvent *event)
@@ -65,10 +48,10 @@ void ElementItem::mousePressEvent(QGraphicsSceneMouseEvent *event)
 bool ElementItem::dragWanted(const QPointF &scenePos, Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons,
                              const QDateTime &now) const
 {
-    const ElementHost *h = host();
+    const ElementHost *h = sceneHost();
     if (!h || !h->allowsDrag() || (modifiers & Qt::ControlModifier) || buttons == Qt::NoButton || !isSelected())
         return false;
-    const CellMetrics m = metrics();
+    const CellMetrics m = Element::metrics();
     const float dx = std::fabs(float(scenePos.x() - pressPos.x()));
     const float dy = std::fabs(float(scenePos.y() - pressPos.y()));
     if (dx < 1.5f * m.cellWidth && dy < 1.5f * m.cellHeight)
@@ -82,5 +65,5 @@ void ElementItem::mouseMoveEvent(QGraphicsSceneMouseEvent *event)
         event->ignore();
         return;
     }
-    host()->startElementDrag(this, event);
+    sceneHost()->startElementDrag(cell(), event);
 }

@@ -171,10 +171,11 @@ const OperandTraits &operandTraits(const QString &operand)
     return known.insert(operand, traits).value();
 }
 
-QString operandLabel(const ElementItem *cell, int index)
+QString operandLabel(const ElementItem *item, int index)
 {
+    const Element *cell = item->cell();
     const QString operand = cell->cmd.operandAt(index);
-    const bool inScene = cell->scene() && dynamic_cast<LDScene *>(cell->scene());
+    const bool inScene = item->scene() && dynamic_cast<LDScene *>(item->scene());
     if (index < int(cell->boundVars.size()) && (!inScene || !cell->isLabelDisplayOff())) {
         if (const PLC_VAR_PTR &var = cell->boundVars[size_t(index)]) {
             QString text = var->address().isEmpty() ? var->name() : var->address();
@@ -222,7 +223,7 @@ CellGeometry beginCellPaint(QPainter *painter, const ElementItem *cell)
 
 void drawCellComment(QPainter *painter, const ElementItem *cell)
 {
-    const QString comment = cell->cmd.comment;
+    const QString comment = cell->cell()->cmd.comment;
     auto *context = dynamic_cast<LDScene *>(cell->scene());
     if (comment.isEmpty() || !context || !context->showComments)
         return;
@@ -249,7 +250,7 @@ void drawCellComment(QPainter *painter, const ElementItem *cell)
 
 void drawOperandAbove(QPainter *painter, const ElementItem *cell)
 {
-    if (cell->cmd.hasNoOperands())
+    if (cell->cell()->cmd.hasNoOperands())
         return;
     const LadderParams &p = LadderParams::current();
     const QRect r = cell->rect().toRect();

@@ -86,7 +86,7 @@ QString deviceAreaOf(const QString &operand, PLC *plc)
 } // namespace
 
 FB_Element::FB_Element(int col, int row, int width)
-    : ElementItem(col, row, width, 1)
+    : PlainCellItem(col, row, width, 1)
 {
     type = FB_TYPE;
 }

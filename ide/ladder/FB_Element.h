@@ -10,7 +10,7 @@ class UserCallPin;
 
 // The instruction box: one instruction or system function with its operands,
 // the mnemonic in the head column and one column per operand.
-class FB_Element : public ElementItem
+class FB_Element : public PlainCellItem
 {
 public:
     FB_Element(int col = 0, int row = 0, int width = 1);

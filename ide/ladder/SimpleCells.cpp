@@ -56,7 +56,7 @@ bool CursorMoveBlocker::blocked()
 }
 
 OperandlessCell::OperandlessCell(int col, int row, int width, int typeCode)
-    : ElementItem(col, row, width, 1)
+    : PlainCellItem(col, row, width, 1)
 {
     type = typeCode;
 }
@@ -129,7 +129,7 @@ void line_element::clone(Element **out)
 }
 
 Vline_element::Vline_element(int col, int row)
-    : ElementItem(col, row, 1, 1)
+    : PlainCellItem(col, row, 1, 1)
 {
     type = VLINE_TYPE;
     setZValue(-100);
@@ -191,7 +191,7 @@ void Vline_element::clone(Element **out)
 }
 
 NCRect::NCRect(int col, int row)
-    : ElementItem(col, row, 1, 1)
+    : PlainCellItem(col, row, 1, 1)
 {
     setFlag(ItemIsSelectable, false);
     setAcceptHoverEvents(false);
@@ -219,7 +219,7 @@ void NCRect::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget 
 }
 
 Erect_Element::Erect_Element(int newRow)
-    : ElementItem(-1, newRow, 0, 1)
+    : PlainCellItem(-1, newRow, 0, 1)
 {
     type = ERECT_TYPE;
     setGridPos(-1, newRow);

@@ -4,7 +4,7 @@
 
 // Cells without operands: edges, inversion, lines, the cursor and the rail.
 
-class OperandlessCell : public ElementItem
+class OperandlessCell : public PlainCellItem
 {
 public:
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
@@ -68,7 +68,7 @@ protected:
 };
 
 // The link on the left edge of its cell up to the middle of the row above.
-class Vline_element : public ElementItem
+class Vline_element : public PlainCellItem
 {
 public:
     Vline_element(int col = 0, int row = 0);
@@ -80,7 +80,7 @@ public:
 };
 
 // The cursor cell of a network.
-class NCRect : public ElementItem
+class NCRect : public PlainCellItem
 {
 public:
     NCRect(int col = 0, int row = 0);
@@ -89,7 +89,7 @@ public:
 };
 
 // The piece of the left power rail beside one row.
-class Erect_Element : public ElementItem
+class Erect_Element : public PlainCellItem
 {
 public:
     explicit Erect_Element(int row = 0);

@@ -481,12 +481,12 @@ TEST_F(UserCallBoxEditing, F11AndGoToDefinitionOpenTheCalledBlock)
     QGraphicsView *view = net(1)->view();
 
     // F11 acts on a lone selected call box only; on a contact it opens nothing.
-    auto clickOn = [&](ElementItem *e) {
+    auto clickOn = [&](Element *e) {
         QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
-                          view->mapFromScene(e->sceneBoundingRect().center()));
+                          view->mapFromScene(ElementItem::of(e)->sceneBoundingRect().center()));
         ASSERT_EQ(sc()->selectedElements(), QList<Element *>({e}));
     };
-    clickOn(ElementItem::of(sc()->elementAt(0, 0)));
+    clickOn(sc()->elementAt(0, 0));
     QTest::keyClick(view, Qt::Key_F11);
     EXPECT_TRUE(host.shown.isEmpty());
     clickOn(cell);

@@ -107,7 +107,7 @@ TEST(Element, TypeNames)
 
 TEST(Element, GridRectangleFromMetrics)
 {
-    ElementItem cell(2, 1, 3, 1);
+    PlainCellItem cell(2, 1, 3, 1);
     EXPECT_EQ(cell.rect(), QRectF(180, 60, 240, 40));
     Element::setMetricsSource([] { return CellMetrics{100, 50, 10}; });
     cell.setGridPos(1, 2);
@@ -131,7 +131,7 @@ TEST(Element, ContextFallsBackOutsideALadderScene)
 TEST(Element, DiagnosticsReachTheScene)
 {
     RecordingScene scene;
-    auto *cell = new ElementItem(4, 2);
+    auto *cell = new PlainCellItem(4, 2);
     cell->type = COIL_TYPE;
     scene.addItem(cell);
     EXPECT_EQ(cell->displayFormat(), 2);

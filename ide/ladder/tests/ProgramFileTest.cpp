@@ -473,11 +473,10 @@ TEST(VerticalLink, GeometryFollowsTheRowAbove)
     }
     Vline_element tall(1, 2);
     tall.heightCells = 3;
-    Element *cloned = nullptr;
-    tall.clone(&cloned);
-    ElementItem *copy = ElementItem::of(cloned);
+    Element *copy = nullptr;
+    tall.clone(&copy);
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->heightCells, 3);
-    EXPECT_EQ(copy->rect().height(), 40);
+    EXPECT_EQ(ElementItem::of(copy)->rect().height(), 40);
     delete copy;
 }

@@ -467,7 +467,7 @@ TEST_F(DebugOnSimulator, TheOnlineLadderShowsThePlcsValuesAndACellsValueReachesT
     struct Shown
     {
         const char *name;
-        ElementItem *cell;
+        Element *cell;
         const char *colour;
     };
     const Shown lit[] = {
