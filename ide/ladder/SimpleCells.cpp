@@ -80,9 +80,8 @@ void paintOperandless(QPainter *painter, ElementItem *item, int type)
 }
 
 Vline_element::Vline_element(int col, int row)
-    : PlainCellItem(col, row, 1, 1)
+    : DrawnCell<VerticalLinkCell>(col, row)
 {
-    type = VLINE_TYPE;
     setZValue(-100);
     Vline_element::setGridPos(col, row);
 }

@@ -35,8 +35,9 @@ using falling_element = OperandlessItem<FallingEdgeCell>;
 using reverser_element = OperandlessItem<InversionCell>;
 using line_element = OperandlessItem<LineCell>;
 
-// The link on the left edge of its cell up to the middle of the row above.
-class Vline_element : public PlainCellItem
+// The vertical link as the editor shows it: its rectangle lies one row above
+// an ordinary cell's.
+class Vline_element : public DrawnCell<VerticalLinkCell>
 {
 public:
     Vline_element(int col = 0, int row = 0);

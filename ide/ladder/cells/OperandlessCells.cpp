@@ -46,3 +46,18 @@ void LineCell::clone(Element **out)
     if (out && !*out)
         finishClone(out, new LineCell(col, row, widthCells));
 }
+
+VerticalLinkCell::VerticalLinkCell(int col, int row)
+    : Element(col, row, 1, 1)
+{
+    type = VLINE_TYPE;
+}
+
+void VerticalLinkCell::clone(Element **out)
+{
+    if (!out || *out)
+        return;
+    auto *copy = new VerticalLinkCell(col, row);
+    finishClone(out, copy);
+    copy->heightCells = heightCells;
+}

@@ -2,7 +2,8 @@
 
 #include "Element.h"
 
-// Cells without operands: the edges, the inversion and the horizontal line.
+// Cells without operands: the edges, the inversion, the horizontal line and
+// the vertical link.
 
 class OperandlessCell : public Element
 {
@@ -48,5 +49,14 @@ class LineCell : public OperandlessCell
 {
 public:
     LineCell(int col = 0, int row = 0, int width = 1);
+    void clone(Element **out) override;
+};
+
+// The link on the left edge of its cell up to the middle of the row above;
+// it spans heightCells rows.
+class VerticalLinkCell : public Element
+{
+public:
+    VerticalLinkCell(int col = 0, int row = 0);
     void clone(Element **out) override;
 };
