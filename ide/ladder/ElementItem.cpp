@@ -1,6 +1,6 @@
 #include "ElementItem.h"
 
-#include <ladder/cells/ElementHost.h>
+#include "LDScene.h"
 
 #include <QGraphicsScene>
 #include <QGraphicsSceneMouseEvent>
@@ -48,8 +48,8 @@ void ElementItem::mousePressEvent(QGraphicsSceneMouseEvent *event)
 bool ElementItem::dragWanted(const QPointF &scenePos, Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons,
                              const QDateTime &now) const
 {
-    const ElementHost *h = sceneHost();
-    if (!h || !h->allowsDrag() || (modifiers & Qt::ControlModifier) || buttons == Qt::NoButton || !isSelected())
+    const auto *network = dynamic_cast<const LDScene *>(scene());
+    if (!network || !network->allowsDrag() || (modifiers & Qt::ControlModifier) || buttons == Qt::NoButton || !isSelected())
         return false;
     const CellMetrics m = Element::metrics();
     const float dx = std::fabs(float(scenePos.x() - pressPos.x()));
@@ -65,5 +65,5 @@ void ElementItem::mouseMoveEvent(QGraphicsSceneMouseEvent *event)
         event->ignore();
         return;
     }
-    sceneHost()->startElementDrag(cell(), event);
+    static_cast<LDScene *>(scene())->startElementDrag(cell(), event);
 }
