@@ -169,6 +169,9 @@ TEST_F(ProgramFile, EveryCellKindIsWrittenAsBeforeAndReadsBackToTheSameBytes)
 TEST_F(ProgramFile, EveryCellKindDrawsInItsCell)
 {
     const QList<Element *> cells = placeEveryCellKind();
+    // A selected cell is filled whatever it draws.
+    for (LDEditbaseForm *network : editor->networkList())
+        network->ldScene()->clearSelection();
     frame->resize(1100, 900);
     frame->show();
     for (int i = 0; i < 20; ++i)
