@@ -4,8 +4,7 @@
 #include <plcmodel/PLC.h>
 #include <plcmodel/PLCFun.h>
 
-#include <QApplication>
-#include <QMessageBox>
+#include <QCoreApplication>
 
 #include <cstring>
 
@@ -96,11 +95,7 @@ void Quillon::unsupported(int w)
 {
     const QString text = tr("发现未支持的指令 FNC %1").arg((w - 16) / 2);
     m_error = text;
-    // A box needs a widget application; without one the text stays in errorText.
-    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
-        return;
-    QMessageBox box(QMessageBox::Information, tr("指令转换失败"), text, QMessageBox::Ok);
-    box.exec();
+    m_errorTitle = tr("指令转换失败");
 }
 
 bool Quillon::decodeNext(QStringList &out)

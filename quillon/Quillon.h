@@ -24,6 +24,8 @@ public:
 
     // Empty when the code decoded to its end or to END.
     QString errorText() const { return m_error; }
+    // The title a message box of the error shows; empty when there is none.
+    QString errorTitle() const { return m_errorTitle; }
 
 private:
     bool decodeNext(QStringList &out);
@@ -45,4 +47,5 @@ private:
     PLC *plc = nullptr;
     const uchar *m_end = nullptr;
     QString m_error;
+    QString m_errorTitle;
 };

@@ -141,10 +141,7 @@ GUI_MODULES = {"Qt5::Gui", "Qt5::Widgets", "Qt5::PrintSupport", "Qt5::Svg", "Qt5
                "Qt5::Quick", "Qt5::QuickWidgets", "QCustomPlot::QCustomPlot"}
 # The libraries below the compiler core and the documents that may use a GUI
 # module, and why.
-CORE_GUI_EXCEPTIONS = {
-    "ladder_cells_shared": "the ladder cells the compiler reads are graphics items",
-    "Quillon": "its decoder shows a message box when a widget application runs",
-}
+CORE_GUI_EXCEPTIONS = {}
 
 
 def module_problems(targets, tops, modules, title, kind):

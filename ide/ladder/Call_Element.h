@@ -1,22 +1,16 @@
 #pragma once
 
-#include <ladder/cells/Element.h>
+#include "ElementItem.h"
 
-class ProjectMag;
-class userfunbase;
+#include <ladder/cells/SubroutineCallCell.h>
 
-// The box that calls a sub-program: its operand becomes the sub-program's
-// P pointer label when the box is checked.
-class Call_Element : public Element
+// The sub-program call box as the editor shows it: CALL in its head and the
+// called sub-program's name.
+class Call_Element : public DrawnCell<SubroutineCallCell>
 {
 public:
     Call_Element(int col = 0, int row = 0, int width = 3);
 
-    bool checkOperands(PLC *plc) override;
     void clone(Element **out) override;
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
-
-    QString functionName() const;
-
-    QString calleePath;
 };

@@ -1,6 +1,6 @@
 #include "ElementText.h"
 
-#include <ladder/cells/Element.h>
+#include "ElementItem.h"
 #include "LadderParams.h"
 #include "LDScene.h"
 
@@ -171,10 +171,11 @@ const OperandTraits &operandTraits(const QString &operand)
     return known.insert(operand, traits).value();
 }
 
-QString operandLabel(const Element *cell, int index)
+QString operandLabel(const ElementItem *item, int index)
 {
+    const Element *cell = item->cell();
     const QString operand = cell->cmd.operandAt(index);
-    const bool inScene = cell->scene() && dynamic_cast<LDScene *>(cell->scene());
+    const bool inScene = item->scene() && dynamic_cast<LDScene *>(item->scene());
     if (index < int(cell->boundVars.size()) && (!inScene || !cell->isLabelDisplayOff())) {
         if (const PLC_VAR_PTR &var = cell->boundVars[size_t(index)]) {
             QString text = var->address().isEmpty() ? var->name() : var->address();
@@ -196,7 +197,7 @@ bool isConstantColumn(const Element *cell, int index)
     return false;
 }
 
-void applyCellPen(QPainter *painter, const Element *cell)
+void applyCellPen(QPainter *painter, const ElementItem *cell)
 {
     const LadderParams &p = LadderParams::current();
     if (cell->isSelected()) {
@@ -207,22 +208,22 @@ void applyCellPen(QPainter *painter, const Element *cell)
     }
 }
 
-CellGeometry cellGeometry(const Element *cell)
+CellGeometry cellGeometry(const ElementItem *cell)
 {
     const QRect r = cell->rect().toRect();
     return CellGeometry{r.x(), r.y(), r.width(), r.height()};
 }
 
-CellGeometry beginCellPaint(QPainter *painter, const Element *cell)
+CellGeometry beginCellPaint(QPainter *painter, const ElementItem *cell)
 {
     painter->save();
     applyCellPen(painter, cell);
     return cellGeometry(cell);
 }
 
-void drawCellComment(QPainter *painter, const Element *cell)
+void drawCellComment(QPainter *painter, const ElementItem *cell)
 {
-    const QString comment = cell->cmd.comment;
+    const QString comment = cell->cell()->cmd.comment;
     auto *context = dynamic_cast<LDScene *>(cell->scene());
     if (comment.isEmpty() || !context || !context->showComments)
         return;
@@ -247,9 +248,9 @@ void drawCellComment(QPainter *painter, const Element *cell)
     painter->restore();
 }
 
-void drawOperandAbove(QPainter *painter, const Element *cell)
+void drawOperandAbove(QPainter *painter, const ElementItem *cell)
 {
-    if (cell->cmd.hasNoOperands())
+    if (cell->cell()->cmd.hasNoOperands())
         return;
     const LadderParams &p = LadderParams::current();
     const QRect r = cell->rect().toRect();

@@ -9,6 +9,7 @@
 #include <vector>
 
 class Element;
+class ElementItem;
 class QPainter;
 
 // One value label above a pin column of a box.
@@ -45,12 +46,12 @@ const OperandTraits &operandTraits(const QString &operand);
 // What a cell shows for operand i: the operand as typed, or with the label
 // switch on its bound variable's address (its name when it has none), with
 // the bit part of a bit-of-word operand.
-QString operandLabel(const Element *cell, int index);
+QString operandLabel(const ElementItem *cell, int index);
 // Constants and constant-typed variables are drawn in the constant colour.
 bool isConstantColumn(const Element *cell, int index);
 
 // The pen and selection fill every cell shares.
-void applyCellPen(QPainter *painter, const Element *cell);
+void applyCellPen(QPainter *painter, const ElementItem *cell);
 
 // A cell's rectangle in whole pixels.
 struct CellGeometry
@@ -60,10 +61,10 @@ struct CellGeometry
     int w;
     int h;
 };
-CellGeometry cellGeometry(const Element *cell);
+CellGeometry cellGeometry(const ElementItem *cell);
 // Saves the painter state and sets the cell pen; the caller restores.
-CellGeometry beginCellPaint(QPainter *painter, const Element *cell);
+CellGeometry beginCellPaint(QPainter *painter, const ElementItem *cell);
 // The cell comment below the cell while the scene shows notes.
-void drawCellComment(QPainter *painter, const Element *cell);
+void drawCellComment(QPainter *painter, const ElementItem *cell);
 // The operand text centred above the middle band (contacts).
-void drawOperandAbove(QPainter *painter, const Element *cell);
+void drawOperandAbove(QPainter *painter, const ElementItem *cell);

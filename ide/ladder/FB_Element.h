@@ -1,58 +1,21 @@
 #pragma once
 
-#include <ladder/cells/Element.h>
+#include "ElementItem.h"
 
-#include <plcmodel/PLCFun.h>
+#include <ladder/cells/InstructionCell.h>
 
-#include <QMap>
-
-class UserCallPin;
-
-// The instruction box: one instruction or system function with its operands,
-// the mnemonic in the head column and one column per operand.
-class FB_Element : public Element
+// The instruction box as the editor shows it: the mnemonic in its head
+// column, each operand in a column of its own and, while monitored, the
+// operands' values above them.
+class FB_Element : public DrawnCell<InstructionCell>
 {
 public:
     FB_Element(int col = 0, int row = 0, int width = 1);
 
-    bool checkOperands(PLC *plc) override;
-    bool setOperands(const QStringList &operands) override;
-    void setInstruction(const QString &text) override;
-    void bindOperands(PLC *plc) override;
     void drawText(QPainter *painter) override;
     void clone(Element **out) override;
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 
-    QStringList cachedOperands();
     // The monitor label of operand k; empty when it shows none.
     QString valueLabel(int k) const;
-
-    InstructionDef *definition = nullptr;
-    QStringList operandCache;
-    bool cacheValid = false;
-    QMap<QString, PLC_DataType> operandTypes;
-
-private:
-    bool fail(int code, const QString &message);
-    bool checkJump(PLC *plc);
-    bool checkAddress(PLC *plc);
-    bool checkRange(PLC *plc);
-    bool checkConversion(PLC *plc);
-    bool checkGeneral(PLC *plc);
-    PLC_DataType bindingType(const QString &operand, const QList<PLC_DataType> &types) const;
 };
-
-// Pins and interface variables in the order a call passes them: inputs,
-// in-outs, outputs, then return values; other kinds are left out.
-template<class T, class Attribute>
-QList<T> orderForCall(const QList<T> &items, Attribute attributeOf)
-{
-    QList<T> ordered;
-    for (int wanted : {0, 2, 1, 7}) {
-        for (const T &item : items) {
-            if (attributeOf(item) == wanted)
-                ordered << item;
-        }
-    }
-    return ordered;
-}

@@ -41,7 +41,7 @@ LDScene::~LDScene()
     qDeleteAll(railCells);
     railCells.clear();
     for (Element *e : elementList)
-        removeItem(e);
+        removeItem(ElementItem::of(e));
     qDeleteAll(elementList);
     qDeleteAll(removedElements);
     elementList.clear();
@@ -163,7 +163,7 @@ void LDScene::setLocked(bool on)
     locked = on;
     // A selection left over from editing would still offer its cut and delete entries.
     for (Element *e : elementList)
-        e->setSelected(false);
+        ElementItem::of(e)->setSelected(false);
     update();
 }
 
@@ -214,7 +214,7 @@ void LDScene::addElement(Element *element)
     if (auto *box = dynamic_cast<UserFunc_Element *>(element); box && box->extensibleInputs)
         connect(box, &UserFunc_Element::sigExtendInputParamClick, this, &LDScene::onExtendInputParamClick,
                 Qt::UniqueConnection);
-    addItem(element);
+    addItem(ElementItem::of(element));
     elementList << element;
     removedElements.removeAll(element);
     element->monitored = monitoring;
@@ -235,7 +235,7 @@ void LDScene::removeElement(Element *element)
     if (auto *box = dynamic_cast<UserFunc_Element *>(element))
         disconnect(box, &UserFunc_Element::sigExtendInputParamClick, this, &LDScene::onExtendInputParamClick);
     elementList.removeAll(element);
-    removeItem(element);
+    removeItem(ElementItem::of(element));
     if (!removedElements.contains(element))
         removedElements << element;
     if (ownerForm)
@@ -285,7 +285,7 @@ void LDScene::insertRows(QList<int> rows, const QList<Element *> &restored)
         if (elementList.contains(e))
             continue;
         elementList << e;
-        addItem(e);
+        addItem(ElementItem::of(e));
         removedElements.removeAll(e);
     }
     if (n > 0) {
@@ -324,13 +324,13 @@ QList<Element *> LDScene::removeRows(QList<int> rows)
         if (!removedElements.contains(e))
             removedElements << e;
         elementList.removeAll(e);
-        removeItem(e);
+        removeItem(ElementItem::of(e));
     }
     for (int i = railCells.size() - 1; i >= 0; --i) {
         Element *rail = railCells.at(i);
         if (rail->row >= rowCount - n) {
             railCells.removeAt(i);
-            removeItem(rail);
+            removeItem(ElementItem::of(rail));
             delete rail;
         }
     }

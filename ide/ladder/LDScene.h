@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ElementItem.h"
 #include <ladder/cells/ElementHost.h>
 
 #include <QGraphicsScene>
@@ -180,10 +181,11 @@ public:
     bool rebuildFromAiJson(const QString &json, PLC *plc, QString *message);
     bool rebuildFromIl(const QStringList &lines, QString *message);
 
-    // Dragging cells out of this network. The view that accepts a drop names
-    // its scene as the drop target.
-    bool allowsDrag() const override;
-    void startElementDrag(Element *cell, QGraphicsSceneMouseEvent *event) override;
+    // Dragging cells out of this network: whether cells may be dragged now,
+    // and the drag itself. The view that accepts a drop names its scene as
+    // the drop target.
+    bool allowsDrag() const;
+    void startElementDrag(Element *cell, QGraphicsSceneMouseEvent *event);
     // Completes a move whose cells the removal already took out: the cells land
     // at the target's cursor as one undo step, or come back when the target refuses.
     bool finishElementMove(delLDitems *removal, LDScene *target, const QMimeData *data);

@@ -310,7 +310,7 @@ LDScene::EntryResult LDScene::enterInstruction(const QString &mnemonic, const QS
     if (!elementList.contains(main))
         return result;
     main->setComment(comment);
-    main->update();
+    ElementItem::of(main)->update();
     result.ok = true;
     result.row = main->row;
     result.nextColumn = next;
@@ -354,7 +354,7 @@ bool LDScene::editElement(Element *e)
         const QString current = e->instruction().isEmpty() ? QStringLiteral("LD") : e->instruction();
         if (entry.instruction == current && entry.operands == e->operands()) {
             e->setComment(entry.comment);
-            e->update();
+            ElementItem::of(e)->update();
             return true;
         }
         Element *cell = nullptr;
@@ -377,7 +377,7 @@ bool LDScene::editElement(Element *e)
             return false;
         if (entry.instruction == e->instruction().toUpper() && entry.operands == e->operands()) {
             e->setComment(entry.comment);
-            e->update();
+            ElementItem::of(e)->update();
             return true;
         }
         replaceWithInstruction(e, entry.instruction, entry.operands, entry.comment);
@@ -394,7 +394,7 @@ bool LDScene::editElement(Element *e)
             Element *copy = nullptr;
             call->clone(&copy);
             static_cast<Call_Element *>(copy)->calleePath = path;
-            copy->setSelected(true);
+            ElementItem::of(copy)->setSelected(true);
             pushCommand(new modfiyitem(e, copy, this));
         }
         return true;

@@ -130,7 +130,7 @@ void LDScene::onDelVectLine()
         const QSignalBlocker block(this);
         moveCursor(r + 1, c);
         clearSelection();
-        next->setSelected(true);
+        ElementItem::of(next)->setSelected(true);
     }
     update();
 }
@@ -422,7 +422,7 @@ void LDScene::onSelectAll()
 {
     const QList<Element *> all = elementList;
     for (Element *e : all)
-        e->setSelected(true);
+        ElementItem::of(e)->setSelected(true);
 }
 
 QList<Element *> LDScene::oncopyItems()
@@ -595,5 +595,5 @@ void LDScene::selectAtCursor()
             chosen = e;
     }
     if (chosen)
-        chosen->setSelected(true);
+        ElementItem::of(chosen)->setSelected(true);
 }

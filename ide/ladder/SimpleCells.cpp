@@ -55,83 +55,33 @@ bool CursorMoveBlocker::blocked()
     return blockCount > 0;
 }
 
-OperandlessCell::OperandlessCell(int col, int row, int width, int typeCode)
-    : Element(col, row, width, 1)
-{
-    type = typeCode;
-}
-
-void OperandlessCell::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
+void paintOperandless(QPainter *painter, ElementItem *item, int type)
 {
     painter->save();
-    applyCellPen(painter, this);
-    const QRect r = rect().toRect();
+    applyCellPen(painter, item);
+    const QRect r = item->rect().toRect();
     drawRung(painter, r);
-    drawMark(painter, r);
+    switch (type) {
+    case MEP_TYPE:
+        drawArrow(painter, r, true);
+        break;
+    case MEF_TYPE:
+        drawArrow(painter, r, false);
+        break;
+    case INV_TYPE: {
+        const int mw = LadderParams::current().middleWidth;
+        painter->drawLine(r.x() + r.width() - mw, r.y() + mw / 2, r.x() + mw, r.y() + r.height() - mw / 2);
+        break;
+    }
+    default:
+        break;
+    }
     painter->restore();
 }
 
-ModifierCell::ModifierCell(int col, int row, int width, int typeCode, const char *word)
-    : OperandlessCell(col, row, width, typeCode)
-    , m_word(word)
-{
-}
-
-bool ModifierCell::checkOperands(PLC *)
-{
-    cmd.ilOperandText = QString::fromLatin1(m_word);
-    return true;
-}
-
-rising_element::rising_element(int col, int row, int width) : ModifierCell(col, row, width, MEP_TYPE, "MEP") {}
-falling_element::falling_element(int col, int row, int width) : ModifierCell(col, row, width, MEF_TYPE, "MEF") {}
-reverser_element::reverser_element(int col, int row, int width) : ModifierCell(col, row, width, INV_TYPE, "INV") {}
-line_element::line_element(int col, int row, int width) : OperandlessCell(col, row, width, LINE_TYPE) {}
-
-void rising_element::drawMark(QPainter *painter, const QRect &r) const
-{
-    drawArrow(painter, r, true);
-}
-
-void falling_element::drawMark(QPainter *painter, const QRect &r) const
-{
-    drawArrow(painter, r, false);
-}
-
-void reverser_element::drawMark(QPainter *painter, const QRect &r) const
-{
-    const int mw = LadderParams::current().middleWidth;
-    painter->drawLine(r.x() + r.width() - mw, r.y() + mw / 2, r.x() + mw, r.y() + r.height() - mw / 2);
-}
-
-void rising_element::clone(Element **out)
-{
-    if (out && !*out)
-        finishClone(out, new rising_element(col, row, widthCells));
-}
-
-void falling_element::clone(Element **out)
-{
-    if (out && !*out)
-        finishClone(out, new falling_element(col, row, widthCells));
-}
-
-void reverser_element::clone(Element **out)
-{
-    if (out && !*out)
-        finishClone(out, new reverser_element(col, row, widthCells));
-}
-
-void line_element::clone(Element **out)
-{
-    if (out && !*out)
-        finishClone(out, new line_element(col, row, widthCells));
-}
-
 Vline_element::Vline_element(int col, int row)
-    : Element(col, row, 1, 1)
+    : DrawnCell<VerticalLinkCell>(col, row)
 {
-    type = VLINE_TYPE;
     setZValue(-100);
     Vline_element::setGridPos(col, row);
 }
@@ -191,7 +141,7 @@ void Vline_element::clone(Element **out)
 }
 
 NCRect::NCRect(int col, int row)
-    : Element(col, row, 1, 1)
+    : PlainCellItem(col, row, 1, 1)
 {
     setFlag(ItemIsSelectable, false);
     setAcceptHoverEvents(false);
@@ -219,7 +169,7 @@ void NCRect::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget 
 }
 
 Erect_Element::Erect_Element(int newRow)
-    : Element(-1, newRow, 0, 1)
+    : PlainCellItem(-1, newRow, 0, 1)
 {
     type = ERECT_TYPE;
     setGridPos(-1, newRow);

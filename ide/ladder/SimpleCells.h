@@ -1,74 +1,43 @@
 #pragma once
 
-#include <ladder/cells/Element.h>
+#include "ElementItem.h"
 
-// Cells without operands: edges, inversion, lines, the cursor and the rail.
+#include <ladder/cells/OperandlessCells.h>
 
-class OperandlessCell : public Element
+// Cells without operands as the editor shows them: the edges, the inversion
+// and the line; the link, the cursor and the rail.
+
+// Draws the rung through an operandless cell with the kind's mark.
+void paintOperandless(QPainter *painter, ElementItem *item, int type);
+
+template<class Cell>
+class OperandlessItem : public DrawnCell<Cell>
 {
 public:
-    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
+    OperandlessItem(int col = 0, int row = 0, int width = 1)
+        : DrawnCell<Cell>(col, row, width)
+    {
+    }
 
-protected:
-    OperandlessCell(int col, int row, int width, int typeCode);
-    virtual void drawMark(QPainter *painter, const QRect &r) const = 0;
+    void clone(Element **out) override
+    {
+        if (out && !*out)
+            this->finishClone(out, new OperandlessItem<Cell>(this->col, this->row, this->widthCells));
+    }
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) override
+    {
+        paintOperandless(painter, this, this->type);
+    }
 };
 
-// An edge or inversion cell: its check writes its IL word and never fails.
-class ModifierCell : public OperandlessCell
-{
-public:
-    bool checkOperands(PLC *plc) override;
+using rising_element = OperandlessItem<RisingEdgeCell>;
+using falling_element = OperandlessItem<FallingEdgeCell>;
+using reverser_element = OperandlessItem<InversionCell>;
+using line_element = OperandlessItem<LineCell>;
 
-protected:
-    ModifierCell(int col, int row, int width, int typeCode, const char *word);
-
-private:
-    const char *m_word;
-};
-
-class rising_element : public ModifierCell
-{
-public:
-    rising_element(int col = 0, int row = 0, int width = 1);
-    void clone(Element **out) override;
-
-protected:
-    void drawMark(QPainter *painter, const QRect &r) const override;
-};
-
-class falling_element : public ModifierCell
-{
-public:
-    falling_element(int col = 0, int row = 0, int width = 1);
-    void clone(Element **out) override;
-
-protected:
-    void drawMark(QPainter *painter, const QRect &r) const override;
-};
-
-class reverser_element : public ModifierCell
-{
-public:
-    reverser_element(int col = 0, int row = 0, int width = 1);
-    void clone(Element **out) override;
-
-protected:
-    void drawMark(QPainter *painter, const QRect &r) const override;
-};
-
-class line_element : public OperandlessCell
-{
-public:
-    line_element(int col = 0, int row = 0, int width = 1);
-    void clone(Element **out) override;
-
-protected:
-    void drawMark(QPainter *, const QRect &) const override {}
-};
-
-// The link on the left edge of its cell up to the middle of the row above.
-class Vline_element : public Element
+// The vertical link as the editor shows it: its rectangle lies one row above
+// an ordinary cell's.
+class Vline_element : public DrawnCell<VerticalLinkCell>
 {
 public:
     Vline_element(int col = 0, int row = 0);
@@ -80,7 +49,7 @@ public:
 };
 
 // The cursor cell of a network.
-class NCRect : public Element
+class NCRect : public PlainCellItem
 {
 public:
     NCRect(int col = 0, int row = 0);
@@ -89,7 +58,7 @@ public:
 };
 
 // The piece of the left power rail beside one row.
-class Erect_Element : public Element
+class Erect_Element : public PlainCellItem
 {
 public:
     explicit Erect_Element(int row = 0);

@@ -90,7 +90,7 @@ QString memberCandidate(const PortPtr &pin, const QString &text)
 } // namespace
 
 UserFunc_Element::UserFunc_Element(int kind, int col, int row, int width, int height)
-    : Element(col, row, width, height), userFunInfo(std::make_shared<::userFunInfo>()), callKind(kind)
+    : PlainCellItem(col, row, width, height), userFunInfo(std::make_shared<::userFunInfo>()), callKind(kind)
 {
     type = USERFB_TYPE;
     userFunInfo->isFB = kind == 0;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <ladder/cells/Element.h>
+#include "ElementItem.h"
 #include <ladder/cells/UserCallCell.h>
 #include <ladder/cells/userFunInfo.h>
 
@@ -41,7 +41,7 @@ using PortPtr = std::shared_ptr<userFuncPortItem>;
 // The call box of a function block or function of the project or of the
 // instruction catalogue: one pin per interface variable, inputs and in-outs
 // on the left, outputs and a return value on the right.
-class UserFunc_Element : public Element, public UserCallCell
+class UserFunc_Element : public PlainCellItem, public UserCallCell
 {
     Q_OBJECT
 public:

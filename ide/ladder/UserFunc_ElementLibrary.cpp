@@ -316,7 +316,7 @@ void UserFunc_Element::mousePressEvent(QGraphicsSceneMouseEvent *event)
             return;
         }
     }
-    Element::mousePressEvent(event);
+    PlainCellItem::mousePressEvent(event);
 }
 
 bool UserFunc_Element::updateHover(const QPointF &pos)
@@ -346,7 +346,7 @@ bool UserFunc_Element::updateHover(const QPointF &pos)
 void UserFunc_Element::hoverMoveEvent(QGraphicsSceneHoverEvent *event)
 {
     updateHover(event->pos());
-    Element::hoverMoveEvent(event);
+    PlainCellItem::hoverMoveEvent(event);
 }
 
 void UserFunc_Element::hoverLeaveEvent(QGraphicsSceneHoverEvent *event)
@@ -358,5 +358,5 @@ void UserFunc_Element::hoverLeaveEvent(QGraphicsSceneHoverEvent *event)
         unsetCursor();
         update();
     }
-    Element::hoverLeaveEvent(event);
+    PlainCellItem::hoverLeaveEvent(event);
 }

@@ -3,10 +3,6 @@
 #include <quillon/Quillon.h>
 #include "TestCatalogue.h"
 
-#include <QApplication>
-#include <QMessageBox>
-#include <QTimer>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -86,27 +82,11 @@ TEST(Decoder, UnknownOperandTagGivesAnEmptyOperand)
 
 TEST(Decoder, UnsupportedWordShowsTheMessageAndEnds)
 {
-    QString title;
-    QString text;
-    int polls = 0;
-    QTimer closer;
-    closer.setInterval(10);
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (++polls > 500)
-            closer.stop();
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        title = box->windowTitle();
-        text = box->text();
-        box->accept();
-        closer.stop();
-    });
-    closer.start();
-
     TestCatalogue catalogue;
     QStringList lines;
     Quillon decoder(catalogue.plc(), bytesOf({0xFFFA, 0x0100, 0xFFFB}), lines);
+    const QString title = decoder.errorTitle();
+    const QString text = decoder.errorText();
     EXPECT_EQ(lines, QStringList{QStringLiteral("MPS")});
     EXPECT_EQ(title, QStringLiteral("指令转换失败"));
     EXPECT_EQ(text, QStringLiteral("发现未支持的指令 FNC 120"));

@@ -40,6 +40,17 @@ class CompilerCoreRule(unittest.TestCase):
         self.assertIn("compiler core ide_plcmodel is a GUI library (Qt5::Widgets)", problems)
         self.assertIn("compiler core ide_st reaches ide_plcmodel, a GUI library (Qt5::Widgets)", problems)
 
+    def test_ladder_cells_or_a_decoder_with_widgets_fail_the_core(self):
+        cases = {
+            "ladder_cells_shared": "compiler core Quillon reaches ladder_cells_shared, a GUI library (Qt5::Widgets)",
+            "Quillon": "compiler core Quillon is a GUI library (Qt5::Widgets)",
+        }
+        for name, problem in cases.items():
+            with self.subTest(name=name):
+                targets = copy.deepcopy(load_targets())
+                next(t for t in targets if t["name"] == name)["depends"].append("Qt5::Widgets")
+                self.assertIn(problem, checker.compiler_core_problems(targets))
+
     def test_the_check_fails_on_the_map_and_prints_the_problem(self):
         run = subprocess.run([sys.executable, SCRIPT, GUI_MAP], capture_output=True, text=True)
         self.assertEqual(run.returncode, 1)

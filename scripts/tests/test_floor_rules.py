@@ -87,8 +87,8 @@ class DocumentWidgets(unittest.TestCase):
 
     def test_a_document_over_the_shared_declarations_and_gui_passes(self):
         targets = [
-            library("ladder_cells_shared", "ide/ladder/cells", depends=["Qt5::Widgets"]),
-            library("Quillon", "quillon", depends=["ladder_cells_shared", "Qt5::Widgets"]),
+            library("ladder_cells_shared", "ide/ladder/cells", depends=["Qt5::Core"]),
+            library("Quillon", "quillon", depends=["ladder_cells_shared", "Qt5::Core"]),
             library("doc", "ide/doc", depends=["Quillon", "Qt5::Core", "Qt5::Gui", "Qt5::Svg"]),
         ]
         self.assertEqual(self.problems(targets, {"doc": "why"}), [])

@@ -7,12 +7,6 @@
 #include <plcmodel/PLC.h>
 #include <plcmodel/PLC_TypeKind.h>
 
-#include <QGraphicsScene>
-#include <QGraphicsSceneMouseEvent>
-#include <QPainter>
-
-#include <cmath>
-
 namespace {
 
 qint32 nextElementId = 0;
@@ -63,31 +57,16 @@ Element::Element(int col, int row, int widthCells, int heightCells)
     , col(col)
     , widthCells(widthCells)
     , heightCells(heightCells)
+    , id(nextElementId++)
 {
-    setRect(gridRect());
-    initItem();
-}
-
-Element::Element(qreal x, qreal y, qreal w, qreal h)
-    : QGraphicsRectItem(x, y, w, h)
-{
-    initItem();
 }
 
 Element::Element()
+    : id(nextElementId++)
 {
-    initItem();
 }
 
 Element::~Element() = default;
-
-void Element::initItem()
-{
-    setZValue(10);
-    setFlag(ItemIsSelectable);
-    setAcceptHoverEvents(true);
-    id = nextElementId++;
-}
 
 QRectF Element::gridRect() const
 {
@@ -96,22 +75,17 @@ QRectF Element::gridRect() const
                   heightCells * m.cellHeight);
 }
 
-void Element::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget)
-{
-    QGraphicsRectItem::paint(painter, option, widget);
-}
-
 void Element::refreshGeometry()
 {
     if (host())
-        setRect(gridRect());
+        gridChanged();
 }
 
 void Element::setGridPos(int newCol, int newRow)
 {
     col = newCol;
     row = newRow;
-    setRect(gridRect());
+    gridChanged();
 }
 
 bool Element::checkOperands(PLC *plc)
@@ -169,17 +143,6 @@ void Element::unbindOperands()
     boundVars.clear();
 }
 
-void Element::drawText(QPainter *painter)
-{
-    const QString text = cmd.operandAt(0);
-    if (text.isEmpty())
-        return;
-    const QRectF r = rect();
-    const QRectF above(r.left(), r.top(), r.width(), r.height() / 2);
-    painter->drawText(above, Qt::AlignHCenter | Qt::AlignVCenter,
-                      painter->fontMetrics().elidedText(text, Qt::ElideRight, int(above.width())));
-}
-
 void Element::clone(Element **out)
 {
     if (!out || *out)
@@ -194,7 +157,7 @@ void Element::finishClone(Element **out, Element *copy) const
     copy->cmd = cmd;
     copy->widthCells = widthCells;
     copy->type = type;
-    copy->setRect(copy->gridRect());
+    copy->gridChanged();
     *out = copy;
 }
 
@@ -213,11 +176,6 @@ void Element::addBinding(const PLC_VAR_PTR &var)
 QString Element::instructionLine() const
 {
     return (cmd.mnemonic + QLatin1Char(' ') + cmd.operands.join(QLatin1Char(' '))).simplified();
-}
-
-ElementHost *Element::host() const
-{
-    return dynamic_cast<ElementHost *>(scene());
 }
 
 LDEditbaseForm *Element::networkForm() const
@@ -313,34 +271,4 @@ void Element::post(int code, const QString &severity, const QString &text, bool 
     d.typeName = elementTypeName(type);
     d.needsEditorFix = editorFix;
     h->postDiagnostic(d);
-}
-
-void Element::mousePressEvent(QGraphicsSceneMouseEvent *event)
-{
-    pressPos = event->scenePos();
-    pressTime = QDateTime::currentDateTime();
-    QGraphicsRectItem::mousePressEvent(event);
-}
-
-bool Element::dragWanted(const QPointF &scenePos, Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons,
-                         const QDateTime &now) const
-{
-    const ElementHost *h = host();
-    if (!h || !h->allowsDrag() || (modifiers & Qt::ControlModifier) || buttons == Qt::NoButton || !isSelected())
-        return false;
-    const CellMetrics m = metrics();
-    const float dx = std::fabs(float(scenePos.x() - pressPos.x()));
-    const float dy = std::fabs(float(scenePos.y() - pressPos.y()));
-    if (dx < 1.5f * m.cellWidth && dy < 1.5f * m.cellHeight)
-        return false;
-    return pressTime.isValid() && pressTime.msecsTo(now) > 499;
-}
-
-void Element::mouseMoveEvent(QGraphicsSceneMouseEvent *event)
-{
-    if (!dragWanted(event->scenePos(), event->modifiers(), event->buttons(), QDateTime::currentDateTime())) {
-        event->ignore();
-        return;
-    }
-    host()->startElementDrag(this, event);
 }

@@ -4,10 +4,8 @@
 #include <plcmodel/InstructionLineChecks.h>
 #include <plcmodel/PLC_Var.h>
 
-#include <QDateTime>
-#include <QGraphicsRectItem>
 #include <QObject>
-#include <QPointF>
+#include <QRectF>
 
 #include <vector>
 
@@ -23,7 +21,9 @@ class ldeditsForm;
 enum ElementTypeCode : int {
     INVENTFB_TYPE = 0xFFFE,
     INVENT_TYPE = 0xFFFF,
-    NC_TYPE = QGraphicsItem::UserType + 0,
+    // The first code a graphics item type may take; the editor's items show
+    // the cells' codes as their types.
+    NC_TYPE = 0x10000,
     ERECT_TYPE,
     LINE_TYPE,
     VLINE_TYPE,
@@ -57,19 +57,18 @@ struct CellMetrics
     int border = 20;       // "BORDER_WIGHT"
 };
 
-// The base of every ladder cell. The compiler library reads the fields in
-// place and calls clone and the destructor, so the order of the bases, of
-// the fields and of the virtual operations is one declaration for the IDE
-// and the library: change it on both sides or not at all.
-class Element : public QGraphicsRectItem, public QObject
+// The base of every ladder cell: its place on the grid, its command record,
+// its wiring and its checks. The compiler library reads the fields in place
+// and calls clone and the destructor, so the order of the fields and of the
+// virtual operations is one declaration for the IDE and the library: change
+// it on both sides or not at all. The editor draws a cell through its items;
+// a cell is an object so that what points at it learns when it is deleted.
+class Element : public QObject
 {
 public:
     Element(int col, int row, int widthCells = 1, int heightCells = 1);
-    Element(qreal x, qreal y, qreal w, qreal h);
     Element();
     ~Element() override;
-
-    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 
     virtual void refreshGeometry();
     virtual void setGridPos(int col, int row);
@@ -78,7 +77,6 @@ public:
     virtual void setInstruction(const QString &text);
     virtual void bindOperands(PLC *plc);
     virtual void unbindOperands();
-    virtual void drawText(QPainter *painter);
     virtual void clone(Element **out);
     virtual QString instructionLine() const;
 
@@ -112,12 +110,6 @@ public:
 
     QRectF gridRect() const;
 
-    // A move starts a drag only past one and a half cells from the press,
-    // more than half a second after it, without Ctrl, on a selected cell of
-    // a scene that allows dragging.
-    bool dragWanted(const QPointF &scenePos, Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons,
-                    const QDateTime &now) const;
-
     // The grid metrics come from the global settings in the IDE; the
     // compiler library keeps the defaults.
     using MetricsSource = CellMetrics (*)();
@@ -135,19 +127,15 @@ public:
     bool monitored = false;
     std::vector<PLC_VAR_PTR> boundVars;
     qint32 id = 0;
-    QPointF pressPos;
-    QDateTime pressTime;
 
 protected:
-    void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
-    void mouseMoveEvent(QGraphicsSceneMouseEvent *event) override;
-
-    ElementHost *host() const;
+    // The scene that holds the cell, when one does.
+    virtual ElementHost *host() const { return nullptr; }
+    // Called when the cell's place or span changed; the drawn cell follows it.
+    virtual void gridChanged() {}
     // Copies the wiring, command record, width and type into a fresh clone
     // and hands it out; the kinds' clones end here.
     void finishClone(Element **out, Element *copy) const;
-    // Shared by the constructors and the kinds' clones.
-    void initItem();
 
 private:
     void post(int code, const QString &severity, const QString &text, bool needsEditorFix,

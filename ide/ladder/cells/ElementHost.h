@@ -7,10 +7,8 @@
 
 #include <vector>
 
-class Element;
 class LDEditbaseForm;
 class LadderProgram;
-class QGraphicsSceneMouseEvent;
 class ldeditsForm;
 
 // A diagnostic of one cell as the scene hands it to the build output.
@@ -51,7 +49,4 @@ public:
     // Adds the PLC name and the frame path and posts the build message;
     // drops it while the scene has no network widget or program editor.
     virtual void postDiagnostic(const ElementDiagnostic &diagnostic) = 0;
-    // Whether cells may be dragged out of the scene now, and the drag itself.
-    virtual bool allowsDrag() const { return false; }
-    virtual void startElementDrag(Element *, QGraphicsSceneMouseEvent *) {}
 };

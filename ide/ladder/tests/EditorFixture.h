@@ -25,6 +25,8 @@ protected:
     // Places a cell in a network through the scene's placement.
     void place(int position, Element *cell);
     Element *box(int col, int row, const char *mnemonic, const QStringList &operands);
+    // A call of the function block GLOBAL/FB/Mixer as instance mixer1, its four pins bound.
+    Element *mixerCall(int col, int row);
 
     // Holds the called blocks of call boxes; outlives the frame.
     std::unique_ptr<ProjectMag> project;

@@ -435,20 +435,8 @@ TEST_F(Editor, ScreenshotOfAProgramWithNetworks)
     place(3, coil(1, 0, "Y1"));
     place(3, contact(0, 1, "M1"));
     place(3, new Vline_element(1, 1));
-    auto *call = new UserFunc_Element(0, 1, 0, 4, 4);
-    call->userFunInfo->funpath = QStringLiteral("GLOBAL/FB/Mixer");
-    call->userFunInfo->instname = QStringLiteral("mixer1");
-    for (const auto &p : {std::make_tuple("Start", 0, "X3"), std::make_tuple("Speed", 0, "D10"),
-                          std::make_tuple("Level", 2, "D12"), std::make_tuple("Done", 1, "Y4")}) {
-        auto pin = std::make_shared<userFuncPortItem>();
-        pin->name = QString::fromLatin1(std::get<0>(p));
-        pin->varattribute = std::get<1>(p);
-        pin->Refvar = QString::fromLatin1(std::get<2>(p));
-        call->addPin(pin);
-    }
-    call->heightCells = callBoxRows(call->allPortItems());
     place(4, contact(0, 0, "M5"));
-    place(4, call);
+    place(4, mixerCall(1, 0));
     net(1)->setNote(QStringLiteral("Start the pump when the tank is low and the valve is closed"));
     net(2)->setExcluded(true);
     net(3)->setLocked(true);

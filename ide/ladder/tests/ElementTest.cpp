@@ -1,4 +1,5 @@
 #include <ladder/cells/Element.h>
+#include <ladder/ElementItem.h>
 #include <ladder/cells/ElementHost.h>
 #include <ladder/cells/Point.h>
 
@@ -106,7 +107,7 @@ TEST(Element, TypeNames)
 
 TEST(Element, GridRectangleFromMetrics)
 {
-    Element cell(2, 1, 3, 1);
+    PlainCellItem cell(2, 1, 3, 1);
     EXPECT_EQ(cell.rect(), QRectF(180, 60, 240, 40));
     Element::setMetricsSource([] { return CellMetrics{100, 50, 10}; });
     cell.setGridPos(1, 2);
@@ -130,7 +131,7 @@ TEST(Element, ContextFallsBackOutsideALadderScene)
 TEST(Element, DiagnosticsReachTheScene)
 {
     RecordingScene scene;
-    auto *cell = new Element(4, 2);
+    auto *cell = new PlainCellItem(4, 2);
     cell->type = COIL_TYPE;
     scene.addItem(cell);
     EXPECT_EQ(cell->displayFormat(), 2);

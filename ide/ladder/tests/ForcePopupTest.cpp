@@ -42,7 +42,7 @@ protected:
     static QPointF column(const Element *e, int i)
     {
         const LadderParams &p = LadderParams::current();
-        const QRectF r = e->sceneBoundingRect();
+        const QRectF r = ElementItem::of(e)->sceneBoundingRect();
         return QPointF(r.x() + p.cellWidth * (i + 1) + p.fbRectHeight / 2.0 + p.cellWidth / 2.0, r.center().y());
     }
 };

@@ -186,6 +186,7 @@ public:
     }
     QStringList cells() const { return layout(sc()); }
     Element *at(int col, int row) const { return sc()->elementAt(col, row); }
+    ElementItem *drawn(int col, int row) const { return ElementItem::of(at(col, row)); }
     QString operandsAt(int col, int row) const
     {
         const Element *e = at(col, row);
@@ -381,8 +382,8 @@ TEST_F(Editing, RowsAndColumns)
          [](Editing &t) {
              t.putIn({t.contact(0, 2), t.contact(0, 5)});
              t.cursor(0, 4);
-             t.at(0, 2)->setSelected(true);
-             t.at(0, 5)->setSelected(true);
+             t.drawn(0, 2)->setSelected(true);
+             t.drawn(0, 5)->setSelected(true);
              t.sc()->onAppendRow();
          },
          {"LD_TYPE@0,2", "LD_TYPE@0,6"}, 7},
@@ -446,8 +447,8 @@ TEST_F(Editing, DeletingRowsAndClearingComeBackInOneUndo)
     seven << new Vline_element(1, 3) << coil(2, 5);
     putIn(seven);
     const QStringList before = cells();
-    at(0, 2)->setSelected(true);
-    at(0, 5)->setSelected(true);
+    drawn(0, 2)->setSelected(true);
+    drawn(0, 5)->setSelected(true);
     sc()->ondelrow();
     EXPECT_EQ(sc()->rowCount, 5);
     editor->undoStack()->undo();
@@ -473,7 +474,7 @@ TEST_F(Editing, DeletingRowsAndClearingComeBackInOneUndo)
 TEST_F(Editing, DeletionTakesTheLinkAlongAndPlacesTheCursor)
 {
     putIn({contact(2, 1), contact(3, 1), contact(4, 2), new Vline_element(4, 2)});
-    at(4, 2)->setSelected(true);
+    drawn(4, 2)->setSelected(true);
     sc()->ondelitem();
     EXPECT_EQ(cells(), QStringList({"LD_TYPE@2,1", "LD_TYPE@3,1"})) << "the link on its left edge goes too";
 
@@ -481,7 +482,7 @@ TEST_F(Editing, DeletionTakesTheLinkAlongAndPlacesTheCursor)
     sc()->ondelitem();
     EXPECT_EQ(cells(), QStringList({"LD_TYPE@2,1"}));
     EXPECT_EQ(sc()->cursorCell->col, 2);
-    EXPECT_TRUE(at(2, 1)->isSelected());
+    EXPECT_TRUE(drawn(2, 1)->isSelected());
 
     // Nothing at the cursor: an empty undo step, the cursor stays.
     cursor(7, 0);
@@ -608,7 +609,7 @@ TEST_F(Editing, ALockedOrMonitoredNetworkRefusesEveryEdit)
         monitor ? sc()->setMonitoring(true) : net(1)->setLocked(true);
         ASSERT_TRUE(sc()->isReadOnly());
         cursor(0, 0);
-        at(0, 0)->setSelected(true);
+        drawn(0, 0)->setSelected(true);
         ModalAnswerer answerer(pressButton(QDialogButtonBox::Yes));
         sc()->onInsertRow();
         sc()->onAppendRow();
@@ -642,8 +643,8 @@ TEST_F(Editing, ContextMenuOffersWhatApplies)
                                  "insert column at front", "insert column at back"};
 
     // A right click on an unselected contact while two others are selected selects it alone.
-    at(0, 0)->setSelected(true);
-    at(1, 0)->setSelected(true);
+    drawn(0, 0)->setSelected(true);
+    drawn(1, 0)->setSelected(true);
     QStringList shown;
     QTimer::singleShot(0, [&shown] {
         if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
@@ -652,7 +653,7 @@ TEST_F(Editing, ContextMenuOffersWhatApplies)
         }
     });
     QGraphicsSceneMouseEvent press(QEvent::GraphicsSceneMousePress);
-    press.setScenePos(at(2, 0)->sceneBoundingRect().center());
+    press.setScenePos(drawn(2, 0)->sceneBoundingRect().center());
     press.setButton(Qt::RightButton);
     press.setButtons(Qt::RightButton);
     QApplication::sendEvent(sc(), &press);
@@ -660,8 +661,8 @@ TEST_F(Editing, ContextMenuOffersWhatApplies)
     for (const QString &entry : inserts + QStringList{"Edit item", "Delete item"})
         EXPECT_TRUE(shown.contains(entry)) << entry.toStdString();
 
-    at(1, 0)->setSelected(true);
-    const QStringList two = menuFor(at(1, 0)->sceneBoundingRect().center());
+    drawn(1, 0)->setSelected(true);
+    const QStringList two = menuFor(drawn(1, 0)->sceneBoundingRect().center());
     for (const QString &entry : inserts + QStringList{"Edit item"})
         EXPECT_FALSE(two.contains(entry)) << entry.toStdString();
     for (const char *entry : {"Delete item", "Cut", "Copy"})
@@ -676,10 +677,10 @@ TEST_F(Editing, ContextMenuOffersWhatApplies)
 
     {
         // The menu as the user sees it over the edited network.
-        at(1, 0)->setSelected(true);
+        drawn(1, 0)->setSelected(true);
         QMenu menu;
         menu.setObjectName(QStringLiteral("blackmenu"));
-        sc()->fillContextMenu(&menu, at(1, 0)->sceneBoundingRect().center());
+        sc()->fillContextMenu(&menu, drawn(1, 0)->sceneBoundingRect().center());
         frame->resize(900, 500);
         frame->show();
         for (int i = 0; i < 20; ++i)
@@ -1148,7 +1149,7 @@ TEST_F(Editing, KeysAndMouseOnTheShownNetworkReachTheirCommands)
         bar->show();
     QGraphicsView *view = net(1)->view();
     QWidget *port = view->viewport();
-    auto centre = [&](int col, int row) { return view->mapFromScene(at(col, row)->sceneBoundingRect().center()); };
+    auto centre = [&](int col, int row) { return view->mapFromScene(drawn(col, row)->sceneBoundingRect().center()); };
 
     putIn({contact(0, 0, "X0"), contact(1, 0, "X1"), contact(2, 0, "X2"), coil(3, 0, "Y0")});
     const QStringList full = cells();
@@ -1210,9 +1211,9 @@ TEST_F(Editing, KeysAndMouseOnTheShownNetworkReachTheirCommands)
                             Qt::ControlModifier);
         QApplication::sendEvent(port, &release);
     };
-    const QPoint before = view->mapFromScene(at(0, 0)->sceneBoundingRect().topLeft() - QPointF(4, 4));
+    const QPoint before = view->mapFromScene(drawn(0, 0)->sceneBoundingRect().topLeft() - QPointF(4, 4));
     sc()->clearSelection();
-    at(3, 0)->setSelected(true);
+    drawn(3, 0)->setSelected(true);
     ctrlDrag(before, centre(1, 0));
     QList<Element *> picked = sc()->selectedElements();
     std::sort(picked.begin(), picked.end(), [](Element *a, Element *b) { return a->col < b->col; });
@@ -1264,8 +1265,8 @@ TEST_F(Editing, MenuClipboardEntriesCopyCutAndPasteAtTheCursor)
     putIn({contact(0, 0, "X0"), coil(1, 0, "Y0")});
     sc()->insertEmptyRows(1, 1);
     const QStringList first = cells();
-    at(0, 0)->setSelected(true);
-    at(1, 0)->setSelected(true);
+    drawn(0, 0)->setSelected(true);
+    drawn(1, 0)->setSelected(true);
     ASSERT_TRUE(trigger("Copy"));
     ASSERT_TRUE(QApplication::clipboard()->mimeData()->hasFormat(QStringLiteral("DRAG_MOVE")));
 
@@ -1282,7 +1283,7 @@ TEST_F(Editing, MenuClipboardEntriesCopyCutAndPasteAtTheCursor)
     EXPECT_EQ(cells(), first);
 
     // Cut keeps the cells on the clipboard; a locked network takes no paste.
-    at(1, 0)->setSelected(true);
+    drawn(1, 0)->setSelected(true);
     ASSERT_TRUE(trigger("Cut"));
     EXPECT_EQ(at(1, 0), nullptr);
     cursor(1, 1);
@@ -1457,8 +1458,8 @@ TEST_F(Editing, RowEntriesTakeTheirCountFromTheCountDialog)
 TEST_F(Editing, LockingDropsTheSelection)
 {
     putIn({contact(0, 0), coil(1, 0)});
-    at(0, 0)->setSelected(true);
-    at(1, 0)->setSelected(true);
+    drawn(0, 0)->setSelected(true);
+    drawn(1, 0)->setSelected(true);
     net(1)->setLocked(true);
     EXPECT_TRUE(sc()->selectedElements().isEmpty());
     QMenu menu;

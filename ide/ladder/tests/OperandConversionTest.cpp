@@ -161,7 +161,7 @@ TEST_F(OperandConversion, ContactBindsTheCanonicalDeviceVariable)
 
 TEST_F(OperandConversion, FailingSecondOperandPostsOnceAndKeepsTheCommandText)
 {
-    auto *cell = new Element(0, 0);
+    auto *cell = new PlainCellItem(0, 0);
     cell->type = LD_TYPE;
     scene->addElement(cell);
     cell->cmd.ilOperandText = QStringLiteral("earlier");

@@ -41,7 +41,7 @@ protected:
     // The colour in the middle of a contact's monitor box.
     static QColor boxColour(const QImage &image, const Element *cell)
     {
-        const QRectF r = cell->rect();
+        const QRectF r = ElementItem::of(cell)->rect();
         return image.pixelColor(int(r.center().x()) - 6, int(r.center().y()) + 3);
     }
 

@@ -2,9 +2,15 @@
 
 #include <frames/tests/ModalAnswerer.h>
 
+#include <TestScreenshots.h>
+
+#include <ladder/CC_Element.h>
+#include <ladder/CallBoxRules.h>
+#include <ladder/Call_Element.h>
 #include <ladder/Coil_Element.h>
 #include <ladder/Contacts.h>
 #include <ladder/FB_Element.h>
+#include <ladder/UserFunc_Element.h>
 #include <ladder/LDScene.h>
 #include <ladder/LadderDialogs.h>
 #include <ladder/SimpleCells.h>
@@ -18,12 +24,14 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QGraphicsRectItem>
 #include <QKeyEvent>
 #include <QDomDocument>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QStyleOptionGraphicsItem>
 #include <QTemporaryDir>
 #include <QUndoStack>
 
@@ -57,8 +65,47 @@ class ProgramFile : public EditorFixture
 {
 protected:
     QString path(const char *name) const { return dir.filePath(QString::fromLatin1(name)); }
+    // One cell of every kind the editor places, over three networks, the cells as placed.
+    QList<Element *> placeEveryCellKind();
     QTemporaryDir dir;
 };
+
+QList<Element *> ProgramFile::placeEveryCellKind()
+{
+    QList<Element *> cells;
+    auto put = [&](int network, Element *cell) {
+        place(network, cell);
+        cells << cell;
+    };
+    put(1, contact(0, 0, "X0"));
+    put(1, contact(1, 0, "X1", LDI_TYPE));
+    auto *rising = new LDP_Element(2, 0);
+    rising->setOperands({QStringLiteral("X2")});
+    put(1, rising);
+    auto *falling = new LDF_Element(3, 0);
+    falling->setOperands({QStringLiteral("X3")});
+    put(1, falling);
+    put(1, new rising_element(4, 0));
+    put(1, new falling_element(5, 0));
+    put(1, new reverser_element(6, 0));
+    put(1, new line_element(7, 0));
+    put(1, coil(8, 0, "Y0"));
+    put(1, contact(0, 1, "M1"));
+    put(1, new Vline_element(1, 1));
+    auto *compare = new CC_Element(0, 0, 3);
+    compare->setInstruction(QStringLiteral("LDD>"));
+    compare->setOperands({QStringLiteral("D0"), QStringLiteral("K10")});
+    put(2, compare);
+    put(2, box(3, 0, "MOV", {"K5", "D0"}));
+    put(2, contact(0, 1, "M2"));
+    auto *subCall = new Call_Element(1, 1, 3);
+    subCall->calleePath = QStringLiteral("QV110/SUB/Motor");
+    subCall->setOperands({QStringLiteral("P0")});
+    put(2, subCall);
+    put(3, contact(0, 0, "M5"));
+    put(3, mixerCall(1, 0));
+    return cells;
+}
 
 TEST_F(ProgramFile, NoNetworksWriteAnEmptyRootAndReopenAsNone)
 {
@@ -99,6 +146,51 @@ TEST_F(ProgramFile, NetworksSurviveARoundTripWithLabelsByPosition)
     EXPECT_FALSE(net(3)->isExcluded());
     EXPECT_TRUE(net(4)->isExcluded());
     EXPECT_FALSE(editor->undoStack()->canUndo());
+}
+
+// The file the editor wrote of every cell kind before the cells' data and drawing were
+// split (tests/data/every-cell-kind.xml) is the file it writes now, and reading it back
+// writes the same bytes again.
+TEST_F(ProgramFile, EveryCellKindIsWrittenAsBeforeAndReadsBackToTheSameBytes)
+{
+    placeEveryCellKind();
+    editor->save(path("every.xml"), false);
+    const QByteArray expected = fileBytes(QStringLiteral(QUORVANTIS_TEST_DATA_DIR "/every-cell-kind.xml"));
+    ASSERT_FALSE(expected.isEmpty());
+    EXPECT_EQ(fileBytes(path("every.xml")), expected);
+
+    openFrame(1);
+    editor->open(QStringLiteral(QUORVANTIS_TEST_DATA_DIR "/every-cell-kind.xml"));
+    editor->save(path("again.xml"), false);
+    EXPECT_EQ(fileBytes(path("again.xml")), expected);
+}
+
+// Every kind draws inside its own cell in the shown editor.
+TEST_F(ProgramFile, EveryCellKindDrawsInItsCell)
+{
+    const QList<Element *> cells = placeEveryCellKind();
+    // A selected cell is filled whatever it draws.
+    for (LDEditbaseForm *network : editor->networkList())
+        network->ldScene()->clearSelection();
+    frame->resize(1100, 900);
+    frame->show();
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    QuorvantisTest::keepScreenshot(editor->grab().toImage(), QStringLiteral("ladder/every-cell-kind.png"));
+    for (Element *cell : cells) {
+        SCOPED_TRACE(elementTypeName(cell->type).toStdString());
+        auto *item = dynamic_cast<QGraphicsRectItem *>(cell);
+        ASSERT_NE(item, nullptr);
+        const QRectF area = item->sceneBoundingRect();
+        QImage image(area.size().toSize(), QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        QStyleOptionGraphicsItem option;
+        painter.translate(-area.topLeft());
+        item->paint(&painter, &option, nullptr);
+        painter.end();
+        EXPECT_GT(QuorvantisTest::distinctColours(image, image.rect()), 1);
+    }
 }
 
 TEST_F(ProgramFile, SkipExcludedLeavesOutExactlyTheExcludedNetworks)
@@ -388,6 +480,6 @@ TEST(VerticalLink, GeometryFollowsTheRowAbove)
     tall.clone(&copy);
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->heightCells, 3);
-    EXPECT_EQ(copy->rect().height(), 40);
+    EXPECT_EQ(ElementItem::of(copy)->rect().height(), 40);
     delete copy;
 }

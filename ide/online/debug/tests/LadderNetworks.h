@@ -124,8 +124,8 @@ inline QImage painted(LDScene *scene)
 inline QString boxColour(Element *cell)
 {
     const LadderParams &p = LadderParams::current();
-    const QRectF r = cell->rect();
-    const QImage image = painted(static_cast<LDScene *>(cell->scene()));
+    const QRectF r = ElementItem::of(cell)->rect();
+    const QImage image = painted(static_cast<LDScene *>(ElementItem::of(cell)->scene()));
     if (dynamic_cast<Coil_Element *>(cell)) {
         // Left of the operand text that the box holds.
         const qreal left = r.x() + (r.width() + p.middleHeight - p.middleWidth) / 2;
