@@ -66,6 +66,8 @@ struct VarAccessPath
     QString instanceName;
     std::shared_ptr<userFunInfo> fbInstance;
     qint32 memberKind = -1;  // the variable kind of the instance member passed through, if any
+    QString instanceArray;    // an array of instances named, its index not yet read
+    PLC_VAR_PTR instanceIndex; // a variable index into the elements of fbInstance's array
     // Flags set at run time where an index lies outside its array's bounds: the pointer formed
     // then points nowhere, so that the access is refused and never lands on another element.
     std::vector<PLC_VAR_PTR> outOfBounds;
@@ -162,6 +164,8 @@ public:
     PLC_VAR_PTR coerceToType(const PLC_VAR_PTR &value, const PLC_DataType &target, int stLine);
 
     PLC_DataType buildArrayType(STParser::ArrayTypeSpecContext *spec, int line);
+    QString instanceArrayElementType(STParser::DataTypeSpecContext *spec) const;
+    qint64 declaredInstanceCount() const;
 
     // Statements and expressions.
     PLC_VAR_PTR spillForBound(const PLC_VAR_PTR &value, int line);
@@ -328,6 +332,16 @@ private:
                         bool withOutputs, const std::vector<PLC_VAR_PTR> &operands, const PLC_VAR_PTR &result,
                         int stLine);
     std::shared_ptr<userFunInfo> findInstance(const QString &name) const;
+    std::map<qint64, std::shared_ptr<userFunInfo>> instanceElements(const QString &arrayName) const;
+    bool emitInstanceIndex(STParser::ArrayAccessContext *access, VarAccessPath &path, QString &pathText);
+    bool emitInstanceMemberAddress(VarAccessPath &path, const PLC_VAR_PTR &member, int line);
+    bool emitElementChoice(const PLC_VAR_PTR &index, const std::map<qint64, std::shared_ptr<userFunInfo>> &elements,
+                           std::vector<PLC_VAR_PTR> *outOfBounds, int line,
+                           const std::function<bool(const std::shared_ptr<userFunInfo> &)> &body,
+                           const std::function<void()> &none = nullptr);
+    void emitIndexedInstanceCall(STParser::ArrayAccessContext *access, const QString &arrayName,
+                                 const std::function<void(const QString &)> &call, int stLine);
+    void emitOutsideArrayFault(int line);
     void reportCallTargetNotFound(const QString &name, bool isInstance, int stLine);
     userfunbase *startUserFbCall(const QString &name, int stLine, bool *handled, std::shared_ptr<userFunInfo> &record);
     const PLCFun *systemFbDefinition(const QString &name, std::shared_ptr<userFunInfo> &record, bool *handled);

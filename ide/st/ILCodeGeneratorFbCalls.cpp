@@ -70,31 +70,65 @@ antlrcpp::Any ILCodeGenerator::visitCallStmt(STParser::CallStmtContext *ctx)
     bool allNamed = false;
     if (!collectCallArguments(ctx->parameterList(), stLine, inputs, outputs, positional, allNamed))
         return done;
-    const bool isInstance = findInstance(name) != nullptr;
-    if (inputs.empty() && outputs.empty() && positional.empty()) {
-        emitFbCallWithoutArguments(name, stLine);
-        releaseTemps();
-        return done;
-    }
-    bool handled = false;
-    if (allNamed && isInstance)
-        emitSystemFbCallFormal(name, inputs, outputs, stLine, &handled);
-    else if (allNamed)
-        (void)emitStandardCallFormal(name, inputs, outputs, stLine, &handled, true);
-    else if (isInstance)
-        emitSystemFbCall(name, positional, stLine, &handled);
-    if (!handled) {
+    const auto call = [&](const QString &target) {
+        const bool isInstance = findInstance(target) != nullptr;
+        if (inputs.empty() && outputs.empty() && positional.empty()) {
+            emitFbCallWithoutArguments(target, stLine);
+            return;
+        }
+        bool handled = false;
         if (allNamed && isInstance)
-            emitUserFbCallFormal(name, inputs, outputs, stLine, &handled);
+            emitSystemFbCallFormal(target, inputs, outputs, stLine, &handled);
         else if (allNamed)
-            (void)emitUserFunctionCallFormal(name, inputs, outputs, stLine, &handled, false);
+            (void)emitStandardCallFormal(target, inputs, outputs, stLine, &handled, true);
         else if (isInstance)
-            emitUserFbCall(name, positional, stLine, &handled);
-    }
-    if (!handled)
-        reportCallTargetNotFound(name, isInstance, stLine);
+            emitSystemFbCall(target, positional, stLine, &handled);
+        if (!handled) {
+            if (allNamed && isInstance)
+                emitUserFbCallFormal(target, inputs, outputs, stLine, &handled);
+            else if (allNamed)
+                (void)emitUserFunctionCallFormal(target, inputs, outputs, stLine, &handled, false);
+            else if (isInstance)
+                emitUserFbCall(target, positional, stLine, &handled);
+        }
+        if (!handled)
+            reportCallTargetNotFound(target, isInstance, stLine);
+    };
+    if (ctx->arrayAccess())
+        emitIndexedInstanceCall(ctx->arrayAccess(), name, call, stLine);
+    else
+        call(name);
     releaseTemps();
     return done;
+}
+
+// A call of an element of an array of instances: by a constant index the element's own call; by a
+// variable index the call of the element the index names, and none with the operand error for an
+// index outside the array.
+void ILCodeGenerator::emitIndexedInstanceCall(STParser::ArrayAccessContext *access, const QString &arrayName,
+                                              const std::function<void(const QString &)> &call, int stLine)
+{
+    const std::map<qint64, std::shared_ptr<userFunInfo>> elements = instanceElements(arrayName);
+    if (elements.empty()) {
+        reportCallTargetNotFound(arrayName, true, stLine);
+        return;
+    }
+    VarAccessPath path;
+    path.instanceArray = arrayName;
+    QString pathText = arrayName;
+    if (!emitInstanceIndex(access, path, pathText))
+        return;
+    if (!path.instanceIndex) {
+        call(path.fbInstance->instname);
+        return;
+    }
+    (void)emitElementChoice(
+        path.instanceIndex, elements, nullptr, stLine,
+        [&](const std::shared_ptr<userFunInfo> &element) {
+            call(element->instname);
+            return !hasErrors();
+        },
+        [&] { emitOutsideArrayFault(stLine); });
 }
 
 void ILCodeGenerator::emitFbCallWithoutArguments(const QString &name, int stLine)

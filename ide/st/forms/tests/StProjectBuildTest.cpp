@@ -194,9 +194,11 @@ TEST_F(StProjectBuild, AssistantContentReachesTheNewBlocksEditor)
     EXPECT_TRUE(st->fullSourceText().contains("Calc := a + 1;")) << st->fullSourceText().toStdString();
 }
 
-// An array of function block instances, of a block of the project or of the catalogue, is
-// refused at its line with the reason; an element type that is nothing known keeps its message.
-TEST_F(StProjectBuild, ArraysOfFunctionBlockInstancesAreRefusedAtTheirLine)
+// An array of function block instances, of a block of the project or of the catalogue, is declared
+// as the block's instances are, one instance an element, and its declaration comes back from the
+// table as written; one of two dimensions, or past the block's 255 instances, is refused at its
+// line; an element type that is nothing known keeps its message.
+TEST_F(StProjectBuild, ArraysOfFunctionBlockInstancesAreDeclaredAsInstances)
 {
     StEditor *part = env->addBlock(3, QStringLiteral("Part"));
     ASSERT_NE(part, nullptr);
@@ -205,14 +207,47 @@ TEST_F(StProjectBuild, ArraysOfFunctionBlockInstancesAreRefusedAtTheirLine)
     StEditor *fb = env->addBlock(3, QStringLiteral("FB2"));
     ASSERT_NE(fb, nullptr);
     fb->varEditForm()->setDeclarationText(QStringLiteral(
-        "VAR\n    n : INT;\n    inner : ARRAY[0..2] OF Part;\n    t : ARRAY[0..1] OF TON;\n    w : ARRAY[0..1] OF Nothing;\nEND_VAR"));
-    EXPECT_FALSE(fb->varEditForm()->textForm()->parseDeclarations(true));
-    EXPECT_EQ(fb->varEditForm()->textForm()->refusal().toStdString(),
-              "Error: ARRAY OF Part: an array of function block instances is not supported; declare each instance on "
-              "its own, such as name : Part; line: 3\n"
-              "Error: ARRAY OF TON: an array of function block instances is not supported; declare each instance on "
-              "its own, such as name : TON; line: 4\n"
-              "Error: Invalid array data type line: 5");
+        "VAR\n    n : INT;\n    inner : ARRAY[0..2] OF Part;\n    t : ARRAY [ 1 .. 2 ] OF TON;\nEND_VAR"));
+    ASSERT_TRUE(fb->varEditForm()->textForm()->parseDeclarations(true))
+        << fb->varEditForm()->textForm()->refusal().toStdString();
+    std::vector<PLC_VAR_PTR> variables;
+    std::vector<ExtraVarEntry> instances;
+    ASSERT_TRUE(fb->varEditForm()->textForm()->parsedDeclarations(variables, instances));
+    ASSERT_EQ(instances.size(), 2u);
+    EXPECT_EQ(instances[0].name + " : " + instances[0].typeText, "inner : ARRAY [0..2] OF Part");
+    EXPECT_EQ(instances[1].name + " : " + instances[1].typeText, "t : ARRAY [1..2] OF TON");
+    // Table and text: the table's text is the declaration read back.
+    fb->varEditForm()->model()->setVariables(variables, QList<ExtraVarEntry>(instances.begin(), instances.end()));
+    const QString table = buildVarDeclarationText(fb->varEditForm()->model()->pouVariables(),
+                                                  fb->varEditForm()->model()->fbInstanceEntries());
+    EXPECT_TRUE(table.contains("inner : ARRAY [0..2] OF Part;")) << table.toStdString();
+    EXPECT_TRUE(table.contains("t : ARRAY [1..2] OF TON;")) << table.toStdString();
+
+    const QString many = [] {
+        QString text = QStringLiteral("VAR\n    a : ARRAY[0..249] OF Part;\n");
+        for (int i = 0; i < 3; ++i)
+            text += QStringLiteral("    s%1 : Part;\n").arg(i);
+        return text + QStringLiteral("    b : ARRAY[0..9] OF TON;\nEND_VAR");
+    }();
+    const struct
+    {
+        QString declarations;
+        const char *refusal;
+    } refused[] = {
+        {"VAR\n    n : INT;\n    grid : ARRAY[0..1, 0..1] OF Part;\nEND_VAR",
+         "Error: ARRAY [0..1, 0..1] OF Part: an array of function block instances takes one dimension with constant "
+         "bounds from 0 up, such as ARRAY[0..3] OF Part line: 3"},
+        {"VAR\n    big : ARRAY[0..300] OF TON;\nEND_VAR",
+         "Error: Instance big[255] is one too many: a block holds at most 255 function block instances line: 2"},
+        {many, "Error: Instance b[2] is one too many: a block holds at most 255 function block instances line: 6"},
+        {"VAR\n    w : ARRAY[0..1] OF Nothing;\nEND_VAR", "Error: Invalid array data type line: 2"},
+    };
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.refusal);
+        fb->varEditForm()->setDeclarationText(c.declarations);
+        EXPECT_FALSE(fb->varEditForm()->textForm()->parseDeclarations(true));
+        EXPECT_EQ(fb->varEditForm()->textForm()->refusal().toStdString(), c.refusal);
+    }
 }
 
 // The built program and its configuration loaded by the simulated PLC's firmware and scanned.
@@ -259,6 +294,63 @@ TEST_F(StProjectRun, FunctionBlockComputesItsOutputOnThePlc)
     plcWriteU16(Device::dOffset(0), 500);
     vmRunScan(*ctx, ctx->programBegin);
     EXPECT_EQ(plcReadU16(Device::dOffset(1)), 0);
+}
+
+// An array of instances in FB1's VAR holds an instance an element: each called by a variable index
+// in a FOR and by a constant index (one twice a scan), its outputs read by both, an array of a
+// catalogue block (R_TRIG) with its output bound in the call. Scan 1 calls trig[1] (D2 = 1), scan 2
+// names trig[7], outside the array: no call, the operand error 6706, and b := parts[i].b keeps b.
+TEST_F(StProjectRun, ArraysOfFunctionBlockInstancesHoldAnInstanceAnElement)
+{
+    StFormsEnv env;
+    StEditor *part = env.addBlock(3, QStringLiteral("Part"));
+    ASSERT_NE(part, nullptr);
+    part->varEditForm()->setDeclarationText(
+        QStringLiteral("VAR_INPUT\n    a : INT;\nEND_VAR\nVAR_OUTPUT\n    b : INT;\n    calls : INT;\nEND_VAR"));
+    ASSERT_TRUE(part->varEditForm()->textForm()->parseDeclarations(true));
+    part->editForm()->setTextSilently(QStringLiteral("calls := calls + 1;\nb := a * 2;"));
+    ASSERT_NE(placeFb1InMain(env,
+                             QStringLiteral("\nVAR\n    parts : ARRAY[0..3] OF Part;\n    trig : ARRAY[0..2] OF R_TRIG;\n"
+                                            "    i : INT;\n    s : INT;\n    q : BOOL;\nEND_VAR"),
+                             QStringLiteral("FOR i := 0 TO 3 DO\n    parts[i](a := a + i);\nEND_FOR;\n"
+                                            "parts[2](a := 100);\n"
+                                            "D10 := parts[0].b; D11 := parts[1].b; D12 := parts[2].b; D13 := parts[3].b;\n"
+                                            "D14 := parts[2].calls; D15 := parts[3].calls;\n"
+                                            "s := 0;\nFOR i := 0 TO 3 DO\n    s := s + parts[i].calls * 10 + parts[i].b;\n"
+                                            "END_FOR;\nD16 := s;\n"
+                                            "i := D2;\nq := FALSE;\ntrig[i](CLK := TRUE, Q => q);\n"
+                                            "IF q THEN D17 := D17 + 1; END_IF;\n"
+                                            "b := parts[i].b;")),
+              nullptr);
+    ASSERT_FALSE(HasFailure());
+    ASSERT_EQ(env.plc->convert(), QString()) << env.messages.join('\n').toStdString();
+    ASSERT_TRUE(loadBuilt(env)) << diagnosis().join('\n').toStdString();
+    const QString il = QString(env.plc->ilText).replace('\r', '\n');
+    plcWriteU16(Device::dOffset(0), 5);
+    const struct
+    {
+        int index;     // D2
+        int due[8];    // D10 to D17
+        int b;         // D1
+        int error;     // SD67
+    } scans[] = {
+        {1, {10, 12, 200, 16, 2, 1, 20 + 22 + 220 + 26, 1}, 12, 0},
+        {7, {10, 12, 200, 16, 4, 2, 30 + 32 + 240 + 36, 1}, 12, 6706},
+    };
+    for (const auto &scan : scans) {
+        SCOPED_TRACE(scan.index);
+        plcWriteU16(Device::dOffset(2), quint16(scan.index));
+        plcWriteU16(Device::sdOffset(Device::SD_ErrorCode), 0);
+        vmRunScan(*ctx, ctx->programBegin);
+        for (int r = 0; r < 8; ++r)
+            EXPECT_EQ(qint16(plcReadU16(Device::dOffset(10 + r))), scan.due[r]) << "D" << 10 + r << "\n" << il.toStdString();
+        EXPECT_EQ(qint16(plcReadU16(Device::dOffset(1))), scan.b);
+        EXPECT_EQ(plcReadU16(Device::sdOffset(Device::SD_ErrorCode)), scan.error);
+    }
+    // Each element is an instance of its own in the program configuration, numbered in its order.
+    const QString progCfg = env.plc->writeProgCfg();
+    for (const char *element : {"parts[0]\" Path=\"0,1,1", "parts[3]\" Path=\"0,1,4", "trig[2]\" Path=\"0,1,7"})
+        EXPECT_TRUE(progCfg.contains(QLatin1String(element))) << element << "\n" << progCfg.toStdString();
 }
 
 // The reference's random programs as blocks of their own, their variables spread over the block's
