@@ -333,6 +333,7 @@ private:
                         int stLine);
     std::shared_ptr<userFunInfo> findInstance(const QString &name) const;
     std::map<qint64, std::shared_ptr<userFunInfo>> instanceElements(const QString &arrayName) const;
+    static QString instanceArrayMessage(const QString &arrayName);
     bool emitInstanceIndex(STParser::ArrayAccessContext *access, VarAccessPath &path, QString &pathText);
     bool emitInstanceMemberAddress(VarAccessPath &path, const PLC_VAR_PTR &member, int line);
     bool emitElementChoice(const PLC_VAR_PTR &index, const std::map<qint64, std::shared_ptr<userFunInfo>> &elements,
@@ -445,6 +446,7 @@ PLC_VAR_PTR newPlcVar(const QString &name, qint32 varKind);
 PLC_VAR_PTR newPlcVar(const QString &name, qint32 varKind, const PLC_DataType &type);
 // The name a call record's callee has in the text: its path's last part.
 QString calleeName(const userFunInfo &record);
+QString declaredArrayName(const userFunInfo &element);
 // The same storage read as another type: no code, only the operand's type changes.
 PLC_VAR_PTR viewAs(const PLC_VAR_PTR &variable, qint32 kind);
 // A catalogue result read as `kind` where it has that kind's width: an overload gives one type of

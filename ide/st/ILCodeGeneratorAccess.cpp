@@ -128,6 +128,12 @@ PLC_VAR_PTR ILCodeGenerator::resolveVariable(STParser::VariableContext *ctx)
                 return nullptr;
         } else if (sttree::ruleIndex(child) == STParser::RuleArrayAccess) {
             auto *access = static_cast<STParser::ArrayAccessContext *>(child);
+            if (path.isFbInstance && path.instanceArray.isEmpty()) {
+                reportError(QStringLiteral("Error"),
+                            tr("%1 takes no index: it is a function block instance").arg(pathText),
+                            sourceLine(access));
+                return nullptr;
+            }
             if (!path.instanceArray.isEmpty() ? !emitInstanceIndex(access, path, pathText)
                                               : !emitArrayIndex(access, path, pathText, ctx))
                 return nullptr;
@@ -161,8 +167,8 @@ bool ILCodeGenerator::resolveRootName(const QString &name, VarAccessPath &path, 
             return true;
         }
     }
-    if (!instanceElements(name).empty()) {
-        path.instanceArray = name;
+    if (const auto elements = instanceElements(name); !elements.empty()) {
+        path.instanceArray = declaredArrayName(*elements.begin()->second);
         return true;
     }
     if (const PLC_VAR_PTR variable = plcVariableNamed(name)) {
@@ -249,6 +255,10 @@ int ILCodeGenerator::instanceNumber(const std::shared_ptr<userFunInfo> &instance
 bool ILCodeGenerator::resolveMember(const QString &member, VarAccessPath &path, antlr4::ParserRuleContext *ctx)
 {
     const int line = sourceLine(ctx);
+    if (!path.instanceArray.isEmpty() && !path.isFbInstance) {
+        reportError(QStringLiteral("Error"), instanceArrayMessage(path.instanceArray), line);
+        return false;
+    }
     if (path.isFbInstance) {
         std::vector<PLC_VAR_PTR> members;
         PLC_VAR_PTR found;
@@ -402,6 +412,12 @@ PLC_VAR_PTR ILCodeGenerator::finishAccess(VarAccessPath &path, const QString &pa
     return result;
 }
 
+QString ILCodeGenerator::instanceArrayMessage(const QString &arrayName)
+{
+    return tr("%1 is an array of function block instances of one dimension: name one element, such as %1[0]")
+        .arg(arrayName);
+}
+
 std::map<qint64, std::shared_ptr<userFunInfo>> ILCodeGenerator::instanceElements(const QString &arrayName) const
 {
     std::map<qint64, std::shared_ptr<userFunInfo>> elements;
@@ -420,11 +436,8 @@ bool ILCodeGenerator::emitInstanceIndex(STParser::ArrayAccessContext *access, Va
     const int line = sourceLine(access);
     const std::map<qint64, std::shared_ptr<userFunInfo>> elements = instanceElements(path.instanceArray);
     const std::vector<STParser::ExpressionContext *> indexes = access->expression();
-    if (elements.empty() || indexes.size() != 1) {
-        reportError(QStringLiteral("Error"),
-                    tr("%1 is an array of function block instances of one dimension: name one element, such as "
-                       "%1[0]").arg(path.instanceArray),
-                    line);
+    if (elements.empty() || indexes.size() != 1 || path.isFbInstance) {
+        reportError(QStringLiteral("Error"), instanceArrayMessage(path.instanceArray), line);
         return false;
     }
     const PLC_VAR_PTR index = valueOfResult(visit(indexes.front()));
@@ -447,6 +460,7 @@ bool ILCodeGenerator::emitInstanceIndex(STParser::ArrayAccessContext *access, Va
         }
         path.fbInstance = element->second;
         path.instanceName = element->second->instname;
+        path.instanceArray.clear();
     } else {
         path.fbInstance = elements.begin()->second;
         path.instanceIndex = index;
@@ -490,6 +504,7 @@ bool ILCodeGenerator::emitInstanceMemberAddress(VarAccessPath &path, const PLC_V
     path.indirect = true;
     path.isFbInstance = false;
     path.instanceIndex = nullptr;
+    path.instanceArray.clear();
     return true;
 }
 

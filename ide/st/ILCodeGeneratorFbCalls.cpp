@@ -19,6 +19,12 @@ const QString kError = QStringLiteral("Error");
 
 } // namespace
 
+// The array's name as declared, from the name of one of its elements.
+QString declaredArrayName(const userFunInfo &element)
+{
+    return element.instname.left(element.instname.indexOf(QLatin1Char('[')));
+}
+
 std::shared_ptr<userFunInfo> ILCodeGenerator::findInstance(const QString &name) const
 {
     for (const std::shared_ptr<userFunInfo> &record : fbInstances) {
@@ -96,6 +102,8 @@ antlrcpp::Any ILCodeGenerator::visitCallStmt(STParser::CallStmtContext *ctx)
     };
     if (ctx->arrayAccess())
         emitIndexedInstanceCall(ctx->arrayAccess(), name, call, stLine);
+    else if (const auto elements = instanceElements(name); !findInstance(name) && !elements.empty())
+        reportError(kError, instanceArrayMessage(declaredArrayName(*elements.begin()->second)), stLine);
     else
         call(name);
     releaseTemps();
@@ -110,12 +118,15 @@ void ILCodeGenerator::emitIndexedInstanceCall(STParser::ArrayAccessContext *acce
 {
     const std::map<qint64, std::shared_ptr<userFunInfo>> elements = instanceElements(arrayName);
     if (elements.empty()) {
-        reportCallTargetNotFound(arrayName, true, stLine);
+        if (const std::shared_ptr<userFunInfo> single = findInstance(arrayName))
+            reportError(kError, tr("%1 takes no index: it is a function block instance").arg(single->instname), stLine);
+        else
+            reportCallTargetNotFound(arrayName, true, stLine);
         return;
     }
     VarAccessPath path;
-    path.instanceArray = arrayName;
-    QString pathText = arrayName;
+    path.instanceArray = declaredArrayName(*elements.begin()->second);
+    QString pathText = path.instanceArray;
     if (!emitInstanceIndex(access, path, pathText))
         return;
     if (!path.instanceIndex) {

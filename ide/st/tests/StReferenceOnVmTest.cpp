@@ -255,6 +255,8 @@ TEST(ReferenceGenerator, MakesEveryPlaceAndForm)
             forms.insert(QStringLiteral("ARRAY OF %1, %2 elements").arg(iec::name(a.type), a.length() % 2 ? "odd" : "even"));
         if (program.arraysFirst)
             forms.insert(QStringLiteral("arrays first"));
+        forms.insert(program.instances > 0 ? QStringLiteral("an array of instances called by index")
+                                           : QStringLiteral("a single instance"));
         for (const ReferenceStatement &s : program.statements) {
             const char *kinds[] = {"assign", "IF", "FOR", "array write", "array read", "CASE", "WHILE", "REPEAT"};
             forms.insert(QLatin1String(kinds[s.kind]));
@@ -275,7 +277,8 @@ TEST(ReferenceGenerator, MakesEveryPlaceAndForm)
     }
     std::vector<QString> due = {"assign", "IF", "FOR", "array write", "array read", "CASE", "WHILE", "REPEAT",
                                 "CASE ELSE", "CASE without ELSE", "EXIT", "FOR step of the counter's type",
-                                "FOR step of another type", "arrays first", "unary minus", "literal REAL",
+                                "FOR step of another type", "arrays first", "an array of instances called by index",
+                                "a single instance", "unary minus", "literal REAL",
                                 "MAX", "MIN", "LIMIT", "SEL", "MUX", "MOVE", "ABS", "SHL", "SHR", "ROL", "ROR",
                                 "+", "-", "*", "/", "MOD", "AND", "OR", "XOR", "<", "<=", ">", ">=", "=", "<>",
                                 "INT_TO_REAL", "REAL_TO_DINT", "BOOL_TO_INT", "SINT_TO_BYTE"};

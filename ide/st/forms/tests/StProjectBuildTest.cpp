@@ -298,8 +298,10 @@ TEST_F(StProjectRun, FunctionBlockComputesItsOutputOnThePlc)
 
 // An array of instances in FB1's VAR holds an instance an element: each called by a variable index
 // in a FOR and by a constant index (one twice a scan), its outputs read by both, an array of a
-// catalogue block (R_TRIG) with its output bound in the call. Scan 1 calls trig[1] (D2 = 1), scan 2
-// names trig[7], outside the array: no call, the operand error 6706, and b := parts[i].b keeps b.
+// catalogue block (R_TRIG, from 1 up) with its output bound in the call: trig[2] sees its edge by a
+// constant index first, so a variable index naming it again gives no edge, one naming trig[3] one.
+// Scan 2 names index 7, outside both arrays: no call, the operand error 6706, and b := parts[i].b
+// keeps b.
 TEST_F(StProjectRun, ArraysOfFunctionBlockInstancesHoldAnInstanceAnElement)
 {
     StFormsEnv env;
@@ -310,7 +312,7 @@ TEST_F(StProjectRun, ArraysOfFunctionBlockInstancesHoldAnInstanceAnElement)
     ASSERT_TRUE(part->varEditForm()->textForm()->parseDeclarations(true));
     part->editForm()->setTextSilently(QStringLiteral("calls := calls + 1;\nb := a * 2;"));
     ASSERT_NE(placeFb1InMain(env,
-                             QStringLiteral("\nVAR\n    parts : ARRAY[0..3] OF Part;\n    trig : ARRAY[0..2] OF R_TRIG;\n"
+                             QStringLiteral("\nVAR\n    parts : ARRAY[0..3] OF Part;\n    trig : ARRAY[1..3] OF R_TRIG;\n"
                                             "    i : INT;\n    s : INT;\n    q : BOOL;\nEND_VAR"),
                              QStringLiteral("FOR i := 0 TO 3 DO\n    parts[i](a := a + i);\nEND_FOR;\n"
                                             "parts[2](a := 100);\n"
@@ -318,9 +320,10 @@ TEST_F(StProjectRun, ArraysOfFunctionBlockInstancesHoldAnInstanceAnElement)
                                             "D14 := parts[2].calls; D15 := parts[3].calls;\n"
                                             "s := 0;\nFOR i := 0 TO 3 DO\n    s := s + parts[i].calls * 10 + parts[i].b;\n"
                                             "END_FOR;\nD16 := s;\n"
-                                            "i := D2;\nq := FALSE;\ntrig[i](CLK := TRUE, Q => q);\n"
-                                            "IF q THEN D17 := D17 + 1; END_IF;\n"
-                                            "b := parts[i].b;")),
+                                            "trig[2](CLK := TRUE);\n"
+                                            "i := D2;\nq := FALSE;\ntrig[i](CLK := TRUE, Q => q);\nD17 := BOOL_TO_INT(q);\n"
+                                            "i := D3;\nq := FALSE;\ntrig[i](CLK := TRUE, Q => q);\nD18 := BOOL_TO_INT(q);\n"
+                                            "i := D2;\nb := parts[i].b;")),
               nullptr);
     ASSERT_FALSE(HasFailure());
     ASSERT_EQ(env.plc->convert(), QString()) << env.messages.join('\n').toStdString();
@@ -330,27 +333,72 @@ TEST_F(StProjectRun, ArraysOfFunctionBlockInstancesHoldAnInstanceAnElement)
     const struct
     {
         int index;     // D2
-        int due[8];    // D10 to D17
+        int fresh;     // D3
+        int due[9];    // D10 to D18
         int b;         // D1
         int error;     // SD67
     } scans[] = {
-        {1, {10, 12, 200, 16, 2, 1, 20 + 22 + 220 + 26, 1}, 12, 0},
-        {7, {10, 12, 200, 16, 4, 2, 30 + 32 + 240 + 36, 1}, 12, 6706},
+        {2, 3, {10, 12, 200, 16, 2, 1, 20 + 22 + 220 + 26, 0, 1}, 200, 0},
+        {7, 7, {10, 12, 200, 16, 4, 2, 30 + 32 + 240 + 36, 0, 0}, 200, 6706},
     };
     for (const auto &scan : scans) {
         SCOPED_TRACE(scan.index);
         plcWriteU16(Device::dOffset(2), quint16(scan.index));
+        plcWriteU16(Device::dOffset(3), quint16(scan.fresh));
         plcWriteU16(Device::sdOffset(Device::SD_ErrorCode), 0);
         vmRunScan(*ctx, ctx->programBegin);
-        for (int r = 0; r < 8; ++r)
+        for (int r = 0; r < 9; ++r)
             EXPECT_EQ(qint16(plcReadU16(Device::dOffset(10 + r))), scan.due[r]) << "D" << 10 + r << "\n" << il.toStdString();
         EXPECT_EQ(qint16(plcReadU16(Device::dOffset(1))), scan.b);
         EXPECT_EQ(plcReadU16(Device::sdOffset(Device::SD_ErrorCode)), scan.error);
     }
     // Each element is an instance of its own in the program configuration, numbered in its order.
     const QString progCfg = env.plc->writeProgCfg();
-    for (const char *element : {"parts[0]\" Path=\"0,1,1", "parts[3]\" Path=\"0,1,4", "trig[2]\" Path=\"0,1,7"})
+    for (const char *element : {"parts[0]\" Path=\"0,1,1", "parts[3]\" Path=\"0,1,4", "trig[3]\" Path=\"0,1,7"})
         EXPECT_TRUE(progCfg.contains(QLatin1String(element))) << element << "\n" << progCfg.toStdString();
+}
+
+// An index into an array of instances that names no element is refused at its line: a constant
+// past the bounds, two indexes, none, an index of no integer type, an index given a single
+// instance or an element.
+TEST_F(StProjectRun, IndexesNamingNoElementOfAnInstanceArrayAreRefusedAtTheirLine)
+{
+    const struct
+    {
+        const char *body;
+        const char *refusal;
+    } cases[] = {
+        {"parts[4](a := 1);", "Array index 4 is out of the bounds [0..3] Program Edit line:2"},
+        {"b := parts[1, 2].b;", "parts is an array of function block instances of one dimension: name one element, "
+                                "such as parts[0] Program Edit line:2"},
+        {"b := parts.b;", "parts is an array of function block instances of one dimension: name one element, such as "
+                          "parts[0] Program Edit line:2"},
+        {"parts(a := 1);", "parts is an array of function block instances of one dimension: name one element, such "
+                           "as parts[0] Program Edit line:2"},
+        {"r := 1.5;\nparts[r](a := 1);",
+         "Array index r is of type REAL: an index must be an integer of at most 32 bits Program Edit line:3"},
+        {"b := one[1].b;", "one takes no index: it is a function block instance Program Edit line:2"},
+        {"one[1](a := 1);", "one takes no index: it is a function block instance Program Edit line:2"},
+        {"b := parts[1][2].b;", "takes no index: it is a function block instance Program Edit line:2"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.body);
+        StFormsEnv env;
+        StEditor *part = env.addBlock(3, QStringLiteral("Part"));
+        ASSERT_NE(part, nullptr);
+        part->varEditForm()->setDeclarationText(
+            QStringLiteral("VAR_INPUT\n    a : INT;\nEND_VAR\nVAR_OUTPUT\n    b : INT;\nEND_VAR"));
+        ASSERT_TRUE(part->varEditForm()->textForm()->parseDeclarations(true));
+        part->editForm()->setTextSilently(QStringLiteral("b := a;"));
+        ASSERT_NE(placeFb1InMain(env,
+                                 QStringLiteral("\nVAR\n    parts : ARRAY[0..3] OF Part;\n    one : Part;\n"
+                                                "    r : REAL;\nEND_VAR"),
+                                 QStringLiteral("b := a;\n") + QLatin1String(c.body)),
+                  nullptr);
+        EXPECT_NE(env.plc->convert(), QString());
+        const QString shown = env.messages.join('\n');
+        EXPECT_TRUE(shown.contains(QLatin1String(c.refusal))) << shown.toStdString();
+    }
 }
 
 // The reference's random programs as blocks of their own, their variables spread over the block's

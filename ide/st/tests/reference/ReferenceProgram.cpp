@@ -103,6 +103,13 @@ std::optional<ReferenceBlock> ReferenceProgram::asBlock(const QString &name, boo
     if (function) {
         block.body += QStringLiteral("%1 := D%2;\n").arg(name).arg(reg);
         block.callerBody = QStringLiteral("D%1 := %2%3;\n").arg(reg + 2).arg(name, call);
+    } else if (instances > 0) {
+        const int element = instanceLow + instanceElement;
+        block.callerLocals += QStringLiteral("    inner : ARRAY[%1..%2] OF %3;\n    ix : INT;\n")
+                                  .arg(instanceLow)
+                                  .arg(instanceLow + instances - 1)
+                                  .arg(name);
+        block.callerBody = QStringLiteral("inner[%1]%2;\nix := %1;\ninner[ix]%2;\n").arg(element).arg(call);
     } else {
         block.callerLocals += QStringLiteral("    inner : %1;\n").arg(name);
         block.callerBody = QStringLiteral("inner%1;\ninner%1;\n").arg(call);

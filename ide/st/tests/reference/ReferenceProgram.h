@@ -81,8 +81,8 @@ struct ReferenceStatement
 
 // A program as the body of a block of its own that a caller calls: the block's declarations and
 // body (the program and its checks), what the caller declares and the statements that call it.
-// A function block's instance is called twice; a function's result is the number of values that
-// hold. The caller binds each in-out and a function's outputs to a local of its own, and gives a
+// A function block's instance, alone or an element of an array, is called twice; a function's
+// result is the number of values that hold. The caller binds each in-out and a function's outputs to a local of its own, and gives a
 // function's inputs a zero, which the body's first assignments replace.
 struct ReferenceBlock
 {
@@ -107,6 +107,12 @@ struct ReferenceProgram
     std::vector<ReferenceArray> arrays;
     std::vector<ReferenceStatement> statements;
     bool arraysFirst = false; // a block's arrays declared before its scalars, which then end its values
+    // A function block's caller holds its instance as the element instanceLow + instanceElement of
+    // an array of `instances` instances, which it calls by a constant and by a variable index; a
+    // single instance when 0.
+    int instances = 0;
+    int instanceLow = 0;
+    int instanceElement = 0;
 
     QString declarations() const;
     // The variables and arrays as locals of a block, in their sections, without addresses.
