@@ -296,6 +296,20 @@ TEST_F(StProjectRun, FunctionBlockComputesItsOutputOnThePlc)
     EXPECT_EQ(plcReadU16(Device::dOffset(1)), 0);
 }
 
+// The function block Part (input a, output b and the further outputs given) with its body.
+bool addPart(StFormsEnv &env, const QString &outputs, const QString &body)
+{
+    StEditor *part = env.addBlock(3, QStringLiteral("Part"));
+    if (!part)
+        return false;
+    part->varEditForm()->setDeclarationText(
+        QStringLiteral("VAR_INPUT\n    a : INT;\nEND_VAR\nVAR_OUTPUT\n    b : INT;\n%1END_VAR").arg(outputs));
+    if (!part->varEditForm()->textForm()->parseDeclarations(true))
+        return false;
+    part->editForm()->setTextSilently(body);
+    return true;
+}
+
 // An array of instances in FB1's VAR holds an instance an element: each called by a variable index
 // in a FOR and by a constant index (one twice a scan), its outputs read by both, an array of a
 // catalogue block (R_TRIG, from 1 up) with its output bound in the call: trig[2] sees its edge by a
@@ -305,12 +319,7 @@ TEST_F(StProjectRun, FunctionBlockComputesItsOutputOnThePlc)
 TEST_F(StProjectRun, ArraysOfFunctionBlockInstancesHoldAnInstanceAnElement)
 {
     StFormsEnv env;
-    StEditor *part = env.addBlock(3, QStringLiteral("Part"));
-    ASSERT_NE(part, nullptr);
-    part->varEditForm()->setDeclarationText(
-        QStringLiteral("VAR_INPUT\n    a : INT;\nEND_VAR\nVAR_OUTPUT\n    b : INT;\n    calls : INT;\nEND_VAR"));
-    ASSERT_TRUE(part->varEditForm()->textForm()->parseDeclarations(true));
-    part->editForm()->setTextSilently(QStringLiteral("calls := calls + 1;\nb := a * 2;"));
+    ASSERT_TRUE(addPart(env, QStringLiteral("    calls : INT;\n"), QStringLiteral("calls := calls + 1;\nb := a * 2;")));
     ASSERT_NE(placeFb1InMain(env,
                              QStringLiteral("\nVAR\n    parts : ARRAY[0..3] OF Part;\n    trig : ARRAY[1..3] OF R_TRIG;\n"
                                             "    i : INT;\n    s : INT;\n    q : BOOL;\nEND_VAR"),
@@ -384,12 +393,7 @@ TEST_F(StProjectRun, IndexesNamingNoElementOfAnInstanceArrayAreRefusedAtTheirLin
     for (const auto &c : cases) {
         SCOPED_TRACE(c.body);
         StFormsEnv env;
-        StEditor *part = env.addBlock(3, QStringLiteral("Part"));
-        ASSERT_NE(part, nullptr);
-        part->varEditForm()->setDeclarationText(
-            QStringLiteral("VAR_INPUT\n    a : INT;\nEND_VAR\nVAR_OUTPUT\n    b : INT;\nEND_VAR"));
-        ASSERT_TRUE(part->varEditForm()->textForm()->parseDeclarations(true));
-        part->editForm()->setTextSilently(QStringLiteral("b := a;"));
+        ASSERT_TRUE(addPart(env, QString(), QStringLiteral("b := a;")));
         ASSERT_NE(placeFb1InMain(env,
                                  QStringLiteral("\nVAR\n    parts : ARRAY[0..3] OF Part;\n    one : Part;\n"
                                                 "    r : REAL;\nEND_VAR"),
