@@ -12,6 +12,7 @@
 #include <frames/tests/ModalAnswerer.h>
 #include <plcmodel/PLC_TypeKind.h>
 #include <project/PLC_Project.h>
+#include <project/ProjectToolPaths.h>
 #include <project/tests/OnlineTestSupport.h>
 
 #include <QJsonArray>
@@ -109,6 +110,74 @@ TEST_F(ProgramBlockFixture, WriteRepairReplaceBuildAndReadBack)
     EXPECT_EQ(main["networks"].toArray()[0].toObject()["logic_st"], "IF SM0 THEN MOV(K7, D10); END_IF;")
         << compact(main).toStdString();
     EXPECT_TRUE(read("PLC0/Main", 2, 2)["content"].toString().contains("calc1"));
+}
+
+// User variables written without an address get one from the PLC's M and D start, past the
+// registers the program already uses (the ladder's D100); an ST block writes them by name, and the
+// values are read back at those addresses from the simulated PLC.
+TEST_F(ProgramBlockFixture, UserVariablesWithoutAnAddressAreGivenFreeOnesTheProgramReaches)
+{
+    ASSERT_TRUE(patch("PLC0/Main", {{"network", "Network_1"}, {"old_string", ""}, {"new_string", "D100 := 5;"}})["ok"]
+                    .toBool());
+    ToolPathTarget table;
+    ASSERT_EQ(project->resolveToolPath(QStringLiteral("PLC0/User variable/Plant"), table), QString());
+    ASSERT_NE(table.frame, nullptr);
+    const AiFrameWriteResult written = table.frame->aiWriteContent(
+        R"({"vars":[{"name":"Total","type":"INT"},{"name":"Seen","type":"BOOL"},{"name":"Big","type":"DINT"}]})",
+        AiFrameContext());
+    ASSERT_TRUE(written.ok) << written.message.toStdString();
+    QStringList given;
+    for (const QJsonValue &row : written.data["user_var_tab_entry"].toObject()["vars"].toArray())
+        given << row.toObject()["name"].toString() + "=" + row.toObject()["at"].toString();
+    EXPECT_EQ(given, QStringList({"Total=D101", "Seen=M100", "Big=D102"}));
+
+    stBlock("Calc", QString());
+    const QJsonObject calc = write("PLC0/FB/Calc", "FUNCTION_BLOCK Calc\nVAR_INPUT\n    a : INT;\nEND_VAR\n"
+                                                   "VAR_OUTPUT\n    q : INT;\nEND_VAR\n"
+                                                   "Total := a + 1;\nBig := DINT#100000 + a;\nSeen := TRUE;\n"
+                                                   "q := Total * 2;\nEND_FUNCTION_BLOCK");
+    ASSERT_TRUE(calc["ok"].toBool()) << compact(calc).toStdString();
+    ASSERT_TRUE(patch("PLC0/Main", {{"network", "Network_2"},
+                                    {"old_string", ""},
+                                    {"new_string", "calc1(a := 7, q => D12);"},
+                                    {"variables_st", "VAR\n    calc1 : Calc;\nEND_VAR"}})["ok"]
+                    .toBool());
+
+    IdeSimulator simulator;
+    ASSERT_TRUE(simulator.simulator.installed) << "QuorvantisSIM is built with the tests";
+    StandInMainWindow window(project.get());
+    QStringList output;
+    QString error;
+    {
+        BuildMessageCapture capture(&output, nullptr);
+        ModalAnswerer answerer;
+        ASSERT_TRUE(plc->startVirUvuulation(&error)) << (QStringList(error) + answerer.texts + output).join('\n').toStdString();
+    }
+    const struct
+    {
+        const char *address;
+        qint32 kind;
+        QByteArray due;
+    } values[] = {
+        {"D100", PLC_TypeKind::Int, QByteArray("\x05\x00", 2)},
+        {"D101", PLC_TypeKind::Int, QByteArray("\x08\x00", 2)},
+        {"D102", PLC_TypeKind::Dint, QByteArray("\xa7\x86\x01\x00", 4)},
+        {"D12", PLC_TypeKind::Int, QByteArray("\x10\x00", 2)},
+        {"M100", PLC_TypeKind::Bool, QByteArray("\x01", 1)},
+    };
+    std::vector<PLC_VAR_PTR> read;
+    std::vector<std::unique_ptr<WatchFrame>> watches;
+    for (const auto &v : values) {
+        read.push_back(std::make_shared<PLC_Var>(plc, QLatin1String(v.address), PLC_DataType(v.kind)));
+        read.back()->setAddress(QLatin1String(v.address));
+        watches.push_back(std::make_unique<WatchFrame>(plc, read.back()));
+        window.open.append(watches.back().get());
+    }
+    for (size_t i = 0; i < read.size(); ++i)
+        EXPECT_TRUE(waitUntil([&] { return read[i]->valueBytes() == values[i].due; }))
+            << values[i].address << " = " << read[i]->valueBytes().toHex().constData();
+    plc->onPLCCloseConnest(false);
+    window.open.clear();
 }
 
 TEST_F(ProgramBlockFixture, LadderReplacementsAndInterfaceReports)
