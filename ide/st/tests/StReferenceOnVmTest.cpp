@@ -257,6 +257,8 @@ TEST(ReferenceGenerator, MakesEveryPlaceAndForm)
             forms.insert(QStringLiteral("arrays first"));
         forms.insert(program.instances > 0 ? QStringLiteral("an array of instances called by index")
                                            : QStringLiteral("a single instance"));
+        for (const auto &[name, type] : program.userVariables())
+            forms.insert(QStringLiteral("user variable without address ") + type.section(QLatin1Char(' '), -1));
         for (const ReferenceStatement &s : program.statements) {
             const char *kinds[] = {"assign", "IF", "FOR", "array write", "array read", "CASE", "WHILE", "REPEAT"};
             forms.insert(QLatin1String(kinds[s.kind]));
@@ -287,6 +289,7 @@ TEST(ReferenceGenerator, MakesEveryPlaceAndForm)
             due.push_back(QStringLiteral("ARRAY OF %1, %2 elements").arg(iec::name(type), QLatin1String(length)));
         for (const char *section : {"VAR", "VAR_TEMP", "VAR_OUTPUT", "VAR_INPUT", "VAR_IN_OUT", "STRUCT"})
             due.push_back(QLatin1String(section) + QLatin1Char(' ') + iec::name(type));
+        due.push_back(QStringLiteral("user variable without address ") + iec::name(type));
     }
     for (const QString &form : due)
         EXPECT_TRUE(forms.count(form)) << form.toStdString();

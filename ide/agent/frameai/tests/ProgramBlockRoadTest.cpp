@@ -13,6 +13,8 @@
 #include <plcmodel/PLC_TypeKind.h>
 #include <project/PLC_Project.h>
 #include <project/ProjectToolPaths.h>
+#include <st/tests/reference/IecEvaluation.h>
+#include <st/tests/reference/ReferenceGenerator.h>
 #include <project/tests/OnlineTestSupport.h>
 
 #include <QJsonArray>
@@ -65,24 +67,15 @@ TEST_F(ProgramBlockFixture, WriteRepairReplaceBuildAndReadBack)
     ASSERT_TRUE(replaced["ok"].toBool()) << compact(replaced).toStdString();
     EXPECT_EQ(replaced["replacements"], 1);
     EXPECT_FALSE(replaced["data"].toObject().contains("lint_clean")) << "a ladder replacement runs no lint";
-    const QJsonObject call = patch("PLC0/Main", {{"network", "Network_2"},
-                                                 {"old_string", ""},
-                                                 {"new_string", "calc1(a := D10, q => D12);"},
-                                                 {"variables_st", "VAR\n    calc1 : Calc;\nEND_VAR"}});
-    ASSERT_TRUE(call["ok"].toBool()) << compact(call).toStdString();
+    ASSERT_TRUE(callCalcFromMain("Network_2", "calc1(a := D10, q => D12);"));
 
     // Built, downloaded to the simulator and run: the values come back.
     {
         IdeSimulator simulator;
         ASSERT_TRUE(simulator.simulator.installed) << "QuorvantisSIM is built with the tests";
         StandInMainWindow window(project.get());
-        QStringList output;
-        QString error;
-        {
-            BuildMessageCapture capture(&output, nullptr);
-            ModalAnswerer answerer;
-            ASSERT_TRUE(plc->startVirUvuulation(&error)) << (QStringList(error) + answerer.texts + output).join('\n').toStdString();
-        }
+        const QString refused = startSimulation();
+        ASSERT_EQ(refused, QString()) << refused.toStdString();
         ASSERT_TRUE(plc->online);
         auto d10 = std::make_shared<PLC_Var>(plc, QStringLiteral("D10"), PLC_DataType(PLC_TypeKind::Int));
         d10->setAddress(QStringLiteral("D10"));
@@ -137,22 +130,13 @@ TEST_F(ProgramBlockFixture, UserVariablesWithoutAnAddressAreGivenFreeOnesTheProg
                                                    "Total := a + 1;\nBig := DINT#100000 + a;\nSeen := TRUE;\n"
                                                    "q := Total * 2;\nEND_FUNCTION_BLOCK");
     ASSERT_TRUE(calc["ok"].toBool()) << compact(calc).toStdString();
-    ASSERT_TRUE(patch("PLC0/Main", {{"network", "Network_2"},
-                                    {"old_string", ""},
-                                    {"new_string", "calc1(a := 7, q => D12);"},
-                                    {"variables_st", "VAR\n    calc1 : Calc;\nEND_VAR"}})["ok"]
-                    .toBool());
+    ASSERT_TRUE(callCalcFromMain("Network_2", "calc1(a := 7, q => D12);"));
 
     IdeSimulator simulator;
     ASSERT_TRUE(simulator.simulator.installed) << "QuorvantisSIM is built with the tests";
     StandInMainWindow window(project.get());
-    QStringList output;
-    QString error;
-    {
-        BuildMessageCapture capture(&output, nullptr);
-        ModalAnswerer answerer;
-        ASSERT_TRUE(plc->startVirUvuulation(&error)) << (QStringList(error) + answerer.texts + output).join('\n').toStdString();
-    }
+    const QString refused = startSimulation();
+    ASSERT_EQ(refused, QString()) << refused.toStdString();
     const struct
     {
         const char *address;
@@ -178,6 +162,67 @@ TEST_F(ProgramBlockFixture, UserVariablesWithoutAnAddressAreGivenFreeOnesTheProg
             << values[i].address << " = " << read[i]->valueBytes().toHex().constData();
     plc->onPLCCloseConnest(false);
     window.open.clear();
+}
+
+// The reference's random programs over user variables the assistant writes without addresses:
+// the table gives each a free register, an ST block called from Main computes the program and its
+// checks, and on the simulated PLC the checks count in D5000 the values that hold (D5001: the last
+// that does not, -1 when all do); the table knows no register an ST block names, so the checks'
+// lie far past what it gives. ST_REFERENCE_TABLE_PROGRAMS asks for more than the suite's few.
+TEST_F(ProgramBlockFixture, ReferenceProgramsOverUserVariablesWithoutAddresses)
+{
+    const int programs = qEnvironmentVariableIsSet("ST_REFERENCE_TABLE_PROGRAMS")
+                             ? qEnvironmentVariableIntValue("ST_REFERENCE_TABLE_PROGRAMS")
+                             : 3;
+    for (int seed = 1; seed <= programs; ++seed) {
+        SCOPED_TRACE(seed);
+        ReferenceProgram program = ReferenceGenerator(quint64(seed)).generate(16);
+        // Every user variable keeps its value from scan to scan.
+        for (ReferenceVariable &v : program.variables)
+            v.section = QStringLiteral("VAR");
+        ReferenceState due(program);
+        if (IecEvaluation(program).runCalls(&due, 2) != IecEvaluation::Outcome::Done)
+            continue;
+        project = newProject();
+        plc = addPlc(*project, QStringLiteral("PLC0"));
+        ASSERT_NE(plc, nullptr);
+        ToolPathTarget table;
+        ASSERT_EQ(project->resolveToolPath(QStringLiteral("PLC0/User variable/Program"), table), QString());
+        QJsonArray rows;
+        for (const auto &[name, type] : program.userVariables())
+            rows.append(QJsonObject{{"name", name}, {"type", type}});
+        const AiFrameWriteResult written = table.frame->aiWriteContent(
+            QString::fromUtf8(QJsonDocument(QJsonObject{{"vars", rows}}).toJson(QJsonDocument::Compact)),
+            AiFrameContext());
+        ASSERT_TRUE(written.ok) << written.message.toStdString();
+
+        QStringList checked;
+        const QString checks = program.checks(due, 5000, &checked);
+        stBlock("Calc", QString());
+        const QJsonObject calc = write("PLC0/FB/Calc", "FUNCTION_BLOCK Calc\nVAR_INPUT\n    a : INT;\nEND_VAR\n"
+                                                       + program.body() + checks + "END_FUNCTION_BLOCK");
+        ASSERT_TRUE(calc["ok"].toBool()) << compact(calc).toStdString();
+        ASSERT_TRUE(callCalcFromMain("Network_1", "calc1(a := 0);"));
+
+        IdeSimulator simulator;
+        StandInMainWindow window(project.get());
+        const QString refused = startSimulation();
+        ASSERT_EQ(refused, QString()) << refused.toStdString();
+        auto held = std::make_shared<PLC_Var>(plc, QStringLiteral("D5000"), PLC_DataType(PLC_TypeKind::Dint));
+        held->setAddress(QStringLiteral("D5000"));
+        WatchFrame watch(plc, held);
+        window.open = {&watch};
+        // D5000 and D5001, read as the two words of one double word.
+        const auto word = [&](int at) {
+            const QByteArray bytes = held->valueBytes();
+            return bytes.size() < at + 2 ? qint16(0) : qint16(quint8(bytes.at(at)) | quint8(bytes.at(at + 1)) << 8);
+        };
+        const bool all = waitUntil([&] { return word(0) == checked.size() && word(2) == -1; });
+        EXPECT_TRUE(all) << word(0) << " of " << checked.size() << " hold; not " << checked.value(word(2)).toStdString()
+                         << "\n" << program.body().toStdString();
+        plc->onPLCCloseConnest(false);
+        window.open.clear();
+    }
 }
 
 TEST_F(ProgramBlockFixture, LadderReplacementsAndInterfaceReports)

@@ -49,6 +49,16 @@ QString ReferenceProgram::localDeclarations() const
     return text;
 }
 
+std::vector<std::pair<QString, QString>> ReferenceProgram::userVariables() const
+{
+    std::vector<std::pair<QString, QString>> rows;
+    for (const ReferenceVariable &v : variables)
+        rows.emplace_back(v.name, iec::name(v.type));
+    for (const ReferenceArray &a : arrays)
+        rows.emplace_back(a.name, QStringLiteral("ARRAY[%1..%2] OF %3").arg(a.low).arg(a.high).arg(iec::name(a.type)));
+    return rows;
+}
+
 QString ReferenceProgram::checks(const ReferenceState &due, int reg, QStringList *checked) const
 {
     QString text = QStringLiteral("D%1 := 0; D%2 := -1;\n").arg(reg).arg(reg + 1);

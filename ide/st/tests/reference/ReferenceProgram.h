@@ -117,6 +117,8 @@ struct ReferenceProgram
     QString declarations() const;
     // The variables and arrays as locals of a block, in their sections, without addresses.
     QString localDeclarations() const;
+    // The variables and arrays as the PLC's user variables without addresses: (name, type) each.
+    std::vector<std::pair<QString, QString>> userVariables() const;
     // Statements that count in D<reg> the known variables and array elements that hold their
     // due values and leave in D<reg + 1> the number of the last that does not (-1 when all do);
     // what each number checks in *checked.
