@@ -11,6 +11,10 @@
 #include <ladder/LDEditbaseForm.h>
 #include <ladder/UserFunc_Element.h>
 #include <ladder/ldeditsForm.h>
+#include <project/FBVarMonitorForm.h>
+
+#include <QComboBox>
+#include <QTest>
 #include <project/ProjectToolPaths.h>
 #include <project/SubsManager.h>
 #include <st/forms/StEditVarForm.h>
@@ -20,6 +24,7 @@
 #include <plcmodel/PLC_TypeKind.h>
 #include <project/tests/UserStructureType.h>
 #include <variables/panel/FBVarEditForm.h>
+#include <variables/tables/FBVarTreeModel.h>
 
 namespace {
 
@@ -222,6 +227,18 @@ TEST_F(StProjectBuild, ArraysOfFunctionBlockInstancesAreDeclaredAsInstances)
                                                   fb->varEditForm()->model()->fbInstanceEntries());
     EXPECT_TRUE(table.contains("inner : ARRAY [0..2] OF Part;")) << table.toStdString();
     EXPECT_TRUE(table.contains("t : ARRAY [1..2] OF TON;")) << table.toStdString();
+    // The table shows each array of instances as it shows an instance, its type among the known.
+    FBVarTreeModel *model = fb->varEditForm()->model();
+    QStringList known;
+    for (int section = 0; section < model->rowCount(); ++section) {
+        const QModelIndex parent = model->index(section, 0);
+        for (int row = 0; row < model->rowCount(parent); ++row) {
+            const QModelIndex at = model->index(row, 0, parent);
+            if (at.data().toString() == QLatin1String("inner") || at.data().toString() == QLatin1String("t"))
+                known << at.data().toString() + (model->isKnownFbType(at) ? " known" : " unknown");
+        }
+    }
+    EXPECT_EQ(known, QStringList({"inner known", "t known"}));
 
     const QString many = [] {
         QString text = QStringLiteral("VAR\n    a : ARRAY[0..249] OF Part;\n");
@@ -320,7 +337,8 @@ TEST_F(StProjectRun, ArraysOfFunctionBlockInstancesHoldAnInstanceAnElement)
 {
     StFormsEnv env;
     ASSERT_TRUE(addPart(env, QStringLiteral("    calls : INT;\n"), QStringLiteral("calls := calls + 1;\nb := a * 2;")));
-    ASSERT_NE(placeFb1InMain(env,
+    ProgramEditorFrame *fb1 = nullptr;
+    ASSERT_NE(fb1 = placeFb1InMain(env,
                              QStringLiteral("\nVAR\n    parts : ARRAY[0..3] OF Part;\n    trig : ARRAY[1..3] OF R_TRIG;\n"
                                             "    i : INT;\n    s : INT;\n    q : BOOL;\nEND_VAR"),
                              QStringLiteral("FOR i := 0 TO 3 DO\n    parts[i](a := a + i);\nEND_FOR;\n"
@@ -365,6 +383,20 @@ TEST_F(StProjectRun, ArraysOfFunctionBlockInstancesHoldAnInstanceAnElement)
     const QString progCfg = env.plc->writeProgCfg();
     for (const char *element : {"parts[0]\" Path=\"0,1,1", "parts[3]\" Path=\"0,1,4", "trig[3]\" Path=\"0,1,7"})
         EXPECT_TRUE(progCfg.contains(QLatin1String(element))) << element << "\n" << progCfg.toStdString();
+    // The instance monitor lists the elements as it lists a block's single instances, each by its
+    // call path; the path chosen with the keys is the one monitored.
+    FBVarMonitorForm *monitor = dynamic_cast<StEditor *>(fb1->editor())->openCallMonitorFrame(QStringLiteral("parts[1]"));
+    ASSERT_NE(monitor, nullptr);
+    EXPECT_EQ(monitor->name(), QStringLiteral("Part(FBMonitor)"));
+    QStringList listed;
+    for (int i = 0; i < monitor->callPathBox()->count(); ++i)
+        listed << monitor->callPathBox()->itemText(i);
+    EXPECT_EQ(listed.join(" | ").toStdString(),
+              "Main > fb1 > parts[0] | Main > fb1 > parts[1] | Main > fb1 > parts[2] | Main > fb1 > parts[3]");
+    QTest::keyClick(monitor->callPathBox(), Qt::Key_Down);
+    QTest::keyClick(monitor->callPathBox(), Qt::Key_Down);
+    EXPECT_EQ(monitor->callPathText(), QStringLiteral("Main > fb1 > parts[2]"));
+    EXPECT_EQ(monitor->currentCallPathIds(), (std::vector<quint16>{0, 1, 3}));
 }
 
 // An index into an array of instances that names no element is refused at its line: a constant
