@@ -256,6 +256,8 @@ TEST_F(StProjectBuild, ArraysOfFunctionBlockInstancesAreDeclaredAsInstances)
          "bounds from 0 up, such as ARRAY[0..3] OF Part line: 3"},
         {"VAR\n    big : ARRAY[0..300] OF TON;\nEND_VAR",
          "Error: Instance big[255] is one too many: a block holds at most 255 function block instances line: 2"},
+        {"VAR\n    huge : ARRAY[0..999999999] OF Part;\nEND_VAR",
+         "Error: Instance huge[255] is one too many: a block holds at most 255 function block instances line: 2"},
         {many, "Error: Instance b[2] is one too many: a block holds at most 255 function block instances line: 6"},
         {"VAR\n    w : ARRAY[0..1] OF Nothing;\nEND_VAR", "Error: Invalid array data type line: 2"},
     };
@@ -265,6 +267,13 @@ TEST_F(StProjectBuild, ArraysOfFunctionBlockInstancesAreDeclaredAsInstances)
         EXPECT_FALSE(fb->varEditForm()->textForm()->parseDeclarations(true));
         EXPECT_EQ(fb->varEditForm()->textForm()->refusal().toStdString(), c.refusal);
     }
+    // The build of a block declaring a billion instances fails with the reason, laying none out.
+    ASSERT_NE(placeFb1InMain(*env, QStringLiteral("\nVAR\n    huge : ARRAY[0..999999999] OF TON;\nEND_VAR"),
+                             QStringLiteral("b := a;"), false),
+              nullptr);
+    EXPECT_NE(env->plc->convert(), QString());
+    EXPECT_TRUE(env->messages.join('\n').contains("Instance huge[255] is one too many")) << env->messages.join('\n').toStdString();
+    EXPECT_TRUE(env->plc->fbInstances.size() <= 2u) << env->plc->fbInstances.size();
 }
 
 // The built program and its configuration loaded by the simulated PLC's firmware and scanned.
@@ -397,6 +406,44 @@ TEST_F(StProjectRun, ArraysOfFunctionBlockInstancesHoldAnInstanceAnElement)
     QTest::keyClick(monitor->callPathBox(), Qt::Key_Down);
     EXPECT_EQ(monitor->callPathText(), QStringLiteral("Main > fb1 > parts[2]"));
     EXPECT_EQ(monitor->currentCallPathIds(), (std::vector<quint16>{0, 1, 3}));
+}
+
+// Indexes of every integer type at their ends and just past the array call nothing and report the
+// operand error; the one inside calls its element once. What the index holds is any value of its type.
+TEST_F(StProjectRun, IndexesOfEveryIntegerTypeOutsideAnInstanceArrayCallNothing)
+{
+    StFormsEnv env;
+    ASSERT_TRUE(addPart(env, QStringLiteral("    calls : INT;\n"), QStringLiteral("calls := calls + 1;")));
+    const struct
+    {
+        const char *type;
+        const char *value;
+    } outside[] = {{"SINT", "-1"},          {"SINT", "-128"},  {"INT", "-32768"},   {"INT", "32767"},
+                   {"INT", "4"},            {"DINT", "-2147483648"}, {"DINT", "2147483647"}, {"UDINT", "4294967295"},
+                   {"USINT", "255"},        {"WORD", "16#FFFF"}, {"BYTE", "16#04"},  {"UINT", "65535"}};
+    QString locals = QStringLiteral("\nVAR\n    parts : ARRAY[0..3] OF Part;\n    n : INT;\n");
+    QString body;
+    int k = 0;
+    for (const auto &o : outside) {
+        locals += QStringLiteral("    i%1 : %2;\n").arg(k).arg(QLatin1String(o.type));
+        body += QStringLiteral("i%1 := %2;\nparts[i%1](a := 1);\nn := 9;\nn := parts[i%1].calls;\nD%3 := n;\n")
+                    .arg(k)
+                    .arg(QLatin1String(o.value))
+                    .arg(30 + k);
+        ++k;
+    }
+    body += QStringLiteral("i0 := 3;\nparts[i0](a := 1);\nD20 := parts[0].calls + parts[1].calls + parts[2].calls;\n"
+                           "D21 := parts[3].calls;\n");
+    ASSERT_NE(placeFb1InMain(env, locals + QStringLiteral("END_VAR"), body), nullptr);
+    ASSERT_EQ(env.plc->convert(), QString()) << env.messages.join('\n').toStdString();
+    ASSERT_TRUE(loadBuilt(env)) << diagnosis().join('\n').toStdString();
+    plcWriteU16(Device::sdOffset(Device::SD_ErrorCode), 0);
+    vmRunScan(*ctx, ctx->programBegin);
+    for (int n = 0; n < k; ++n)
+        EXPECT_EQ(plcReadU16(Device::dOffset(30 + n)), 9) << outside[n].type << " " << outside[n].value;
+    EXPECT_EQ(plcReadU16(Device::dOffset(20)), 0);
+    EXPECT_EQ(plcReadU16(Device::dOffset(21)), 1);
+    EXPECT_EQ(plcReadU16(Device::sdOffset(Device::SD_ErrorCode)), 6706);
 }
 
 // An index into an array of instances that names no element is refused at its line: a constant
