@@ -408,6 +408,34 @@ TEST_F(StProjectRun, ArraysOfFunctionBlockInstancesHoldAnInstanceAnElement)
     EXPECT_EQ(monitor->currentCallPathIds(), (std::vector<quint16>{0, 1, 3}));
 }
 
+// Arrays nested in the instances of an array: FB1's outers[0] and outers[1] each hold parts[0..2]
+// of their own, called by a variable index in a FOR; each element of each reaches its own values.
+TEST_F(StProjectRun, ArraysOfInstancesNestInsideTheElementsOfAnArray)
+{
+    StFormsEnv env;
+    ASSERT_TRUE(addPart(env, QString(), QStringLiteral("b := a;")));
+    StEditor *outer = env.addBlock(3, QStringLiteral("Outer"));
+    ASSERT_NE(outer, nullptr);
+    outer->varEditForm()->setDeclarationText(QStringLiteral(
+        "VAR_INPUT\n    a : INT;\nEND_VAR\nVAR_OUTPUT\n    b : INT;\nEND_VAR\n"
+        "VAR\n    parts : ARRAY[0..2] OF Part;\n    i : INT;\nEND_VAR"));
+    ASSERT_TRUE(outer->varEditForm()->textForm()->parseDeclarations(true));
+    outer->editForm()->setTextSilently(QStringLiteral(
+        "FOR i := 0 TO 2 DO\n    parts[i](a := a + i);\nEND_FOR;\nb := parts[0].b + parts[1].b * 10 + parts[2].b * 100;"));
+    ASSERT_NE(placeFb1InMain(env, QStringLiteral("\nVAR\n    outers : ARRAY[0..1] OF Outer;\n    j : INT;\nEND_VAR"),
+                             QStringLiteral("outers[0](a := 1);\nj := 1;\nouters[j](a := 5);\n"
+                                            "D40 := outers[0].b;\nD41 := outers[j].b;\nb := a;")),
+              nullptr);
+    ASSERT_EQ(env.plc->convert(), QString()) << env.messages.join('\n').toStdString();
+    ASSERT_TRUE(loadBuilt(env)) << diagnosis().join('\n').toStdString();
+    vmRunScan(*ctx, ctx->programBegin);
+    EXPECT_EQ(plcReadU16(Device::dOffset(40)), 1 + 2 * 10 + 3 * 100);
+    EXPECT_EQ(plcReadU16(Device::dOffset(41)), 5 + 6 * 10 + 7 * 100);
+    const QString progCfg = env.plc->writeProgCfg();
+    for (const char *element : {"outers[1]\" Path=\"0,1,2", "parts[2]\" Path=\"0,1,2,3"})
+        EXPECT_TRUE(progCfg.contains(QLatin1String(element))) << element << "\n" << progCfg.toStdString();
+}
+
 // Indexes of every integer type at their ends and just past the array call nothing and report the
 // operand error; the one inside calls its element once. What the index holds is any value of its type.
 TEST_F(StProjectRun, IndexesOfEveryIntegerTypeOutsideAnInstanceArrayCallNothing)
