@@ -394,8 +394,11 @@ TEST_F(StProjectRun, ArraysOfFunctionBlockInstancesHoldAnInstanceAnElement)
         EXPECT_TRUE(progCfg.contains(QLatin1String(element))) << element << "\n" << progCfg.toStdString();
     // The instance monitor lists the elements as it lists a block's single instances, each by its
     // call path; the path chosen with the keys is the one monitored.
-    FBVarMonitorForm *monitor = dynamic_cast<StEditor *>(fb1->editor())->openCallMonitorFrame(QStringLiteral("parts[1]"));
+    auto *fb1Editor = dynamic_cast<StEditor *>(fb1->editor());
+    FBVarMonitorForm *monitor = fb1Editor->openCallMonitorFrame(QStringLiteral("parts[1]"));
     ASSERT_NE(monitor, nullptr);
+    EXPECT_EQ(fb1Editor->openCallMonitorFrame(QStringLiteral("parts")), monitor) << "the array's name opens it too";
+    EXPECT_EQ(fb1Editor->openCallMonitorFrame(QStringLiteral("part")), nullptr);
     EXPECT_EQ(monitor->name(), QStringLiteral("Part(FBMonitor)"));
     QStringList listed;
     for (int i = 0; i < monitor->callPathBox()->count(); ++i)
