@@ -411,6 +411,35 @@ TEST_F(StProjectRun, ArraysOfFunctionBlockInstancesHoldAnInstanceAnElement)
     EXPECT_EQ(monitor->currentCallPathIds(), (std::vector<quint16>{0, 1, 3}));
 }
 
+// Members of every width read and written through a variable index: a BOOL, a BYTE, a DINT and a
+// REAL output read, an input written before the call; each element keeps its own.
+TEST_F(StProjectRun, MembersOfEveryWidthAreReachedThroughAVariableIndex)
+{
+    StFormsEnv env;
+    ASSERT_TRUE(addPart(env, QStringLiteral("    bo : BOOL;\n    bt : BYTE;\n    di : DINT;\n    re : REAL;\n"),
+                        QStringLiteral("b := a;\nbo := a > 1;\nbt := INT_TO_BYTE(a * 3);\n"
+                                       "di := INT_TO_DINT(a) * 100000;\nre := INT_TO_REAL(a) / 4.0;")));
+    ASSERT_NE(placeFb1InMain(env, QStringLiteral("\nVAR\n    parts : ARRAY[0..2] OF Part;\n    i : INT;\nEND_VAR"),
+                             QStringLiteral("FOR i := 0 TO 2 DO\n    parts[i].a := i + 1;\n    parts[i]();\nEND_FOR;\n"
+                                            "i := D2;\nD50 := BOOL_TO_INT(parts[i].bo);\nD51 := BYTE_TO_INT(parts[i].bt);\n"
+                                            "D52 := DINT_TO_INT(parts[i].di / 1000);\nD53 := REAL_TO_INT(parts[i].re * 100.0);\n"
+                                            "D54 := parts[i].b;\nb := a;")),
+              nullptr);
+    ASSERT_EQ(env.plc->convert(), QString()) << env.messages.join('\n').toStdString();
+    ASSERT_TRUE(loadBuilt(env)) << diagnosis().join('\n').toStdString();
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        plcWriteU16(Device::dOffset(2), quint16(i));
+        vmRunScan(*ctx, ctx->programBegin);
+        const int a = i + 1;
+        EXPECT_EQ(plcReadU16(Device::dOffset(50)), a > 1 ? 1 : 0);
+        EXPECT_EQ(plcReadU16(Device::dOffset(51)), a * 3);
+        EXPECT_EQ(plcReadU16(Device::dOffset(52)), a * 100);
+        EXPECT_EQ(plcReadU16(Device::dOffset(53)), a * 25);
+        EXPECT_EQ(plcReadU16(Device::dOffset(54)), a);
+    }
+}
+
 // Arrays nested in the instances of an array: FB1's outers[0] and outers[1] each hold parts[0..2]
 // of their own, called by a variable index in a FOR; each element of each reaches its own values.
 TEST_F(StProjectRun, ArraysOfInstancesNestInsideTheElementsOfAnArray)
