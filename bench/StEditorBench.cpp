@@ -1,7 +1,9 @@
 // The ST editor's parsing on a generated 10,000-line program: a full parse, a re-parse after
-// a one-character edit, and the editor's pass of parse, diagnostics and highlight ranges
-// over the whole text (and the highlight ranges alone).
-// Targets (one core): full parse under 50 ms, re-parse under 2 ms, services under 50 ms.
+// a one-character edit (by the runtime alone and by the service's road), and the editor's pass
+// of parse, diagnostics and highlight ranges over the whole text (and the highlight ranges alone).
+// Targets (one core): full parse under 50 ms, the runtime's re-parse under 2 ms, the service's passes
+// (its re-parse included) under 50 ms.
+#include <st/editor/TextChange.h>
 #include <st/editor/TreeSitterParser.h>
 #include <st/grammar/StructuredTextLanguage.h>
 
@@ -54,32 +56,44 @@ void reparseAfterOneCharacter(benchmark::State &state)
 {
     TSParser *parser = ts_parser_new();
     ts_parser_set_language(parser, tree_sitter_structured_text());
-    std::string text = source();
-    TSTree *tree = ts_parser_parse_string(parser, nullptr, text.data(), uint32_t(text.size()));
-    // Replace the digit of "n := 10;" in the middle of the text, back and forth.
-    const size_t at = text.find("n := 10;", text.size() / 2) + 5;
-    uint32_t row = 0, column = 0;
-    for (size_t i = 0; i < at; ++i) {
-        if (text[i] == '\n') {
-            ++row;
-            column = 0;
-        } else {
-            ++column;
-        }
+    // The digit of "n := 10;" in the middle of the text, replaced back and forth.
+    const QByteArray one = QByteArray::fromStdString(source());
+    QByteArray two = one;
+    two[int(source().find("n := 10;", source().size() / 2) + 5)] = '2';
+    const QByteArray texts[] = {one, two};
+    TSInputEdit edits[2]{};
+    if (!TextChange(one, two).edit(&edits[1]) || !TextChange(two, one).edit(&edits[0])) {
+        state.SkipWithError("the edit does not fit its texts");
+        return;
     }
+    TSTree *tree = ts_parser_parse_string(parser, nullptr, one.constData(), uint32_t(one.size()));
+    int next = 1;
     for (auto _ : state) {
-        text[at] = text[at] == '1' ? '2' : '1';
-        TSInputEdit edit{uint32_t(at), uint32_t(at + 1), uint32_t(at + 1), {row, column}, {row, column + 1},
-                         {row, column + 1}};
-        ts_tree_edit(tree, &edit);
-        TSTree *next = ts_parser_parse_string(parser, tree, text.data(), uint32_t(text.size()));
+        ts_tree_edit(tree, &edits[next]);
+        TSTree *parsed = ts_parser_parse_string(parser, tree, texts[next].constData(), uint32_t(texts[next].size()));
         ts_tree_delete(tree);
-        tree = next;
+        tree = parsed;
+        next = 1 - next;
     }
     ts_tree_delete(tree);
     ts_parser_delete(parser);
 }
 BENCHMARK(reparseAfterOneCharacter)->Unit(benchmark::kMillisecond);
+
+// The service's road for a keystroke: the text with one digit changed, parsed from the kept
+// tree of the text before (the digit cycles through more texts than the service keeps).
+void serviceReparseAfterOneCharacter(benchmark::State &state)
+{
+    TreeSitterParser service;
+    QString text = QString::fromStdString(source());
+    const int at = text.indexOf(QStringLiteral("n := 10;"), text.size() / 2) + 5;
+    service.parseDocument(text);
+    for (auto _ : state) {
+        text[at] = QChar(u'1' + (text.at(at).unicode() - u'0') % 9);
+        benchmark::DoNotOptimize(service.parseDocument(text));
+    }
+}
+BENCHMARK(serviceReparseAfterOneCharacter)->Unit(benchmark::kMillisecond);
 
 void diagnosticsAndHighlighting(benchmark::State &state)
 {

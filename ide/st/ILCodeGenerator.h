@@ -68,9 +68,19 @@ struct VarAccessPath
     qint32 memberKind = -1;  // the variable kind of the instance member passed through, if any
     QString instanceArray;    // an array of instances named, its index not yet read
     PLC_VAR_PTR instanceIndex; // a variable index into the elements of fbInstance's array
-    // Flags set at run time where an index lies outside its array's bounds: the pointer formed
-    // then points nowhere, so that the access is refused and never lands on another element.
+    // The place the statement writes (or only measures), not a value it reads: an element
+    // outside its array takes nothing there, the statement still runs.
+    bool place = false;
+    // Flags set at run time where an index lies outside its array's bounds, until the address is
+    // formed: a value read there leaves the statement, a place written points nowhere.
     std::vector<PLC_VAR_PTR> outOfBounds;
+};
+
+// What a statement does where a value it reads lies outside its array: it takes no effect, and
+// goes past all it would do. Each statement being compiled holds one; statements nest.
+struct StatementExit
+{
+    QString label;  // made when a read first needs it
 };
 
 // The ST compiler: a visitor over the parse tree of one program organisation unit that
@@ -180,6 +190,7 @@ public:
     bool widenSelectionOperands(const QString &name, std::vector<PLC_VAR_PTR> &positional, StNamedArguments &inputs,
                                 bool named, qint32 *common, int stLine);
     PLC_VAR_PTR foldedSelection(const QString &name, const std::vector<PLC_VAR_PTR> &args, qint32 common);
+    bool holdSelectionOfConstants(const QString &name, std::vector<PLC_VAR_PTR> &args, qint32 common, int stLine);
     bool prepareMuxOperands(std::vector<PLC_VAR_PTR> &args, int stLine);
     PLC_VAR_PTR muxSelector(const PLC_VAR_PTR &selector, int stLine);
     PLC_VAR_PTR logicWithConstant(const PLC_VAR_PTR &left, size_t op, const PLC_VAR_PTR &right, int stLine);
@@ -213,8 +224,13 @@ public:
                                 int stLine, bool *handled);
     void emitSystemFbCall(const QString &name, const std::vector<PLC_VAR_PTR> &args, int stLine, bool *handled);
 
-    // Variable access and address code.
-    PLC_VAR_PTR resolveVariable(STParser::VariableContext *ctx);
+    // Variable access and address code. A place is written or measured, not read.
+    enum class AccessUse { Value, Place };
+    PLC_VAR_PTR resolveVariable(STParser::VariableContext *ctx, AccessUse use = AccessUse::Value);
+    // Where the flag is set, the statement being compiled takes no effect: the operand error is
+    // reported as a read through the pointer to nowhere reports it, and the code goes past the
+    // statement. `pointer` is a DINT register free to spoil (one is taken when empty).
+    void leaveStatementWhere(const PLC_VAR_PTR &flag, QString pointer, int line);
     // The target's text is read only for the error.
     bool refuseForbiddenTarget(const PLC_VAR_PTR &destination, antlr4::tree::ParseTree *target, int stLine);
     bool resolveRootName(const QString &name, VarAccessPath &path, antlr4::ParserRuleContext *ctx);
@@ -236,10 +252,9 @@ public:
                                 std::vector<PLC_VAR_PTR> *outOfBounds, int line);
     bool emitOutOfBoundsTest(const PLC_VAR_PTR &rebased, qint64 count, std::vector<PLC_VAR_PTR> *outOfBounds,
                              int line);
-    void spoilOutOfBounds(VarAccessPath &path, const QString &pointer, int line);
+    void endIndexChecks(VarAccessPath &path, bool read, const QString &pointer, int line);
+    void pointNowhereWhere(const PLC_VAR_PTR &flag, const QString &pointer, StatementExit *exit, int line);
     void emitBitElementAddress(const QString &bit, const QString &offset, const QString &target, int line);
-    QString skipStoreWhereOutside(const std::vector<PLC_VAR_PTR> &checks, int line);
-    void endSkippedStore(const QString &outside, const PLC_VAR_PTR &source, int line);
     bool emitDereference(VarAccessPath &path, antlr4::ParserRuleContext *ctx);
     bool emitAssign(const PLC_VAR_PTR &source, const PLC_VAR_PTR &destination, int line);
     bool emitBlockCopy(const PLC_VAR_PTR &source, const PLC_VAR_PTR &destination, int line);
@@ -338,11 +353,9 @@ private:
     bool emitInstanceMemberAddress(VarAccessPath &path, const PLC_VAR_PTR &member, int line);
     bool emitElementChoice(const PLC_VAR_PTR &index, const std::map<qint64, std::shared_ptr<userFunInfo>> &elements,
                            std::vector<PLC_VAR_PTR> *outOfBounds, int line,
-                           const std::function<bool(const std::shared_ptr<userFunInfo> &)> &body,
-                           const std::function<void()> &none = nullptr);
+                           const std::function<bool(const std::shared_ptr<userFunInfo> &)> &body);
     void emitIndexedInstanceCall(STParser::ArrayAccessContext *access, const QString &arrayName,
                                  const std::function<void(const QString &)> &call, int stLine);
-    void emitOutsideArrayFault(int line);
     void reportCallTargetNotFound(const QString &name, bool isInstance, int stLine);
     userfunbase *startUserFbCall(const QString &name, int stLine, bool *handled, std::shared_ptr<userFunInfo> &record);
     const PLCFun *systemFbDefinition(const QString &name, std::shared_ptr<userFunInfo> &record, bool *handled);
@@ -381,6 +394,7 @@ private:
     };
     std::vector<CountedRange> countedRanges;
     bool withinCountedRange(const PLC_VAR_PTR &index, qint64 low, qint64 high) const;
+    bool shiftedCounterWithin(antlr4::tree::ParseTree *index, qint64 low, qint64 high) const;
     bool mayWriteCounter(const QString &target, const PLC_VAR_PTR &counter) const;
     bool isTypedConstant(const PLC_VAR_PTR &constant) const;
     PLC_VAR_PTR typedConstant(qint64 value, qint32 kind);
@@ -423,9 +437,9 @@ private:
     PLC *plc;
     ProjectLookup *project;
     std::vector<PLC_VAR_PTR> variableList;
-    // The index checks of the accesses formed since the value being assigned began: where one is
-    // set, the assignment stores nothing.
-    std::vector<PLC_VAR_PTR> indexChecks;
+    // The statement being compiled; null outside any.
+    StatementExit *statementExit = nullptr;
+    friend class StatementScope;
     // The first variable of each name, by its name in upper case: a block of many variables
     // resolves each reference at once.
     QHash<QString, PLC_VAR_PTR> variablesByName;
@@ -437,6 +451,24 @@ private:
     bool instanceLimitReported = false;
     QStringList errorLines;
     QStringList ilLines;
+};
+
+// One statement being compiled, from its first line to its end: a value it reads outside an
+// array goes to the exit placed at its end, past all it would do. The enclosing statement's exit
+// holds again after it.
+class StatementScope
+{
+public:
+    StatementScope(ILCodeGenerator &generator, int endLine);
+    ~StatementScope();
+    StatementScope(const StatementScope &) = delete;
+    StatementScope &operator=(const StatementScope &) = delete;
+
+private:
+    ILCodeGenerator &m_generator;
+    StatementExit m_exit;
+    StatementExit *m_outer;
+    int m_endLine;
 };
 
 // A visit result holding an operand; valueOfResult is null for any other result.

@@ -2,6 +2,8 @@
 // with the address arithmetic they need; block copies, address loads and call frames.
 #include "ILCodeGenerator.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 
 #include <plcmodel/BlockCalls.h>
@@ -98,11 +100,12 @@ PLC_VAR_PTR ILCodeGenerator::plcVariableNamed(const QString &name) const
     return type.isValid() ? plcAddressVariable(operand, operand, type) : nullptr;
 }
 
-PLC_VAR_PTR ILCodeGenerator::resolveVariable(STParser::VariableContext *ctx)
+PLC_VAR_PTR ILCodeGenerator::resolveVariable(STParser::VariableContext *ctx, AccessUse use)
 {
     if (!ctx)
         return nullptr;
     VarAccessPath path;
+    path.place = use == AccessUse::Place;
     QString pathText;
     bool first = true;
     for (antlr4::tree::ParseTree *child : ctx->children) {
@@ -338,7 +341,7 @@ void ILCodeGenerator::emitAccessAddress(VarAccessPath &path, const QString &offs
     }
     if (!path.indirect && isBitOperand(base)) {
         emitBitElementAddress(base, offsetOperand, t, sourceLine(ctx));
-        spoilOutOfBounds(path, t, sourceLine(ctx));
+        endIndexChecks(path, !path.place, t, sourceLine(ctx));
         return;
     }
     QString line;
@@ -349,7 +352,7 @@ void ILCodeGenerator::emitAccessAddress(VarAccessPath &path, const QString &offs
     else
         line = QStringLiteral("DADD %1 %2 %3").arg(withoutOneStar(base), offsetOperand, t);
     emitLine(line, sourceLine(ctx));
-    spoilOutOfBounds(path, t, sourceLine(ctx));
+    endIndexChecks(path, !path.place, t, sourceLine(ctx));
 }
 
 // LEA takes no bit for its base: the address of a bit is that of its word (ADR) and the bit's
@@ -367,16 +370,43 @@ void ILCodeGenerator::emitBitElementAddress(const QString &bit, const QString &o
         emitLine(QStringLiteral("DADD %1 %2 %1").arg(target, offset), line);
 }
 
-void ILCodeGenerator::spoilOutOfBounds(VarAccessPath &path, const QString &pointer, int line)
+// The index checks of an access once its address is formed: a value read outside its array
+// leaves the statement; a place written there points nowhere, so that the write reports the
+// operand error and lands on no other element.
+void ILCodeGenerator::endIndexChecks(VarAccessPath &path, bool read, const QString &pointer, int line)
 {
-    for (const PLC_VAR_PTR &flag : path.outOfBounds) {
-        const QString inside = newLabel();
-        emitLine(QStringLiteral("JMPN %1 %2").arg(flag->address(), inside), line);
-        emitLine(QStringLiteral("DMOV K-1 ") + pointer, line);
-        emitLine(inside + QLatin1Char(':'), line);
-    }
-    indexChecks.insert(indexChecks.end(), path.outOfBounds.begin(), path.outOfBounds.end());
+    for (const PLC_VAR_PTR &flag : path.outOfBounds)
+        pointNowhereWhere(flag, pointer, read ? statementExit : nullptr, line);
     path.outOfBounds.clear();
+}
+
+void ILCodeGenerator::leaveStatementWhere(const PLC_VAR_PTR &flag, QString pointer, int line)
+{
+    if (pointer.isEmpty()) {
+        const PLC_VAR_PTR scratch = allocTempOfKind(PLC_TypeKind::Dint, line);
+        if (!scratch)
+            return;
+        pointer = scratch->address();
+    }
+    // Outside any statement (a text compiled for its expression alone) the access itself reports it.
+    pointNowhereWhere(flag, pointer, statementExit, line);
+}
+
+// Where the flag is set the pointer points nowhere; with an exit, a word read through it reports
+// the operand error and the code goes to the exit.
+void ILCodeGenerator::pointNowhereWhere(const PLC_VAR_PTR &flag, const QString &pointer, StatementExit *exit,
+                                        int line)
+{
+    const QString inside = newLabel();
+    emitLine(QStringLiteral("JMPN %1 %2").arg(flag->address(), inside), line);
+    emitLine(QStringLiteral("DMOV K-1 ") + pointer, line);
+    if (exit) {
+        if (exit->label.isEmpty())
+            exit->label = newLabel();
+        emitLine(QStringLiteral("MOV *%1 %1").arg(pointer), line);
+        emitLine(QStringLiteral("JMP SM0 ") + exit->label, line);
+    }
+    emitLine(inside + QLatin1Char(':'), line);
 }
 
 PLC_VAR_PTR ILCodeGenerator::finishAccess(VarAccessPath &path, const QString &pathText, antlr4::ParserRuleContext *ctx)
@@ -472,7 +502,8 @@ bool ILCodeGenerator::emitInstanceIndex(STParser::ArrayAccessContext *access, Va
 
 // A member of the element a variable index chooses, reached through its address: each element's
 // instance is a number in the code, so the index is compared with each element's in turn. An
-// index outside the array leaves the address pointing nowhere, and the access is refused.
+// index outside the array is one outside any array: a read leaves the statement, a place written
+// points nowhere.
 bool ILCodeGenerator::emitInstanceMemberAddress(VarAccessPath &path, const PLC_VAR_PTR &member, int line)
 {
     const std::map<qint64, std::shared_ptr<userFunInfo>> elements = instanceElements(path.instanceArray);
@@ -492,7 +523,7 @@ bool ILCodeGenerator::emitInstanceMemberAddress(VarAccessPath &path, const PLC_V
                                           });
     if (!chosen)
         return false;
-    spoilOutOfBounds(path, pointer->address(), line);
+    endIndexChecks(path, !path.place, pointer->address(), line);
     PLC_VAR_PTR target = newPlcVar(QStringLiteral("%1[%2].%3").arg(path.instanceArray, path.instanceIndex->name(),
                                                                     member->name()),
                                    PLC_VarKind::Temp);
@@ -509,13 +540,11 @@ bool ILCodeGenerator::emitInstanceMemberAddress(VarAccessPath &path, const PLC_V
 }
 
 // Runs `body` for the element the index names, compared with each element's index in turn; an
-// index that names none runs `none` when given. With outOfBounds, a flag set where the index lies
-// outside.
+// index that names none runs nothing. With outOfBounds, a flag set where the index lies outside.
 bool ILCodeGenerator::emitElementChoice(const PLC_VAR_PTR &index,
                                         const std::map<qint64, std::shared_ptr<userFunInfo>> &elements,
                                         std::vector<PLC_VAR_PTR> *outOfBounds, int line,
-                                        const std::function<bool(const std::shared_ptr<userFunInfo> &)> &body,
-                                        const std::function<void()> &none)
+                                        const std::function<bool(const std::shared_ptr<userFunInfo> &)> &body)
 {
     const qint64 low = elements.begin()->first;
     const qint64 high = elements.rbegin()->first;
@@ -548,22 +577,8 @@ bool ILCodeGenerator::emitElementChoice(const PLC_VAR_PTR &index,
         emitLine(QStringLiteral("JMP SM0 ") + end, line);
         emitLine(next + QLatin1Char(':'), line);
     }
-    if (none)
-        none();
     emitLine(end + QLatin1Char(':'), line);
     return true;
-}
-
-// The operand error of an index outside its array where nothing is read or written: a read
-// through a pointer to nowhere.
-void ILCodeGenerator::emitOutsideArrayFault(int line)
-{
-    const PLC_VAR_PTR pointer = allocTempOfKind(PLC_TypeKind::Dint, line);
-    const PLC_VAR_PTR value = pointer ? allocTempOfKind(PLC_TypeKind::Int, line) : nullptr;
-    if (!value)
-        return;
-    emitLine(QStringLiteral("DMOV K-1 ") + pointer->address(), line);
-    emitLine(QStringLiteral("MOV *%1 %2").arg(pointer->address(), value->address()), line);
 }
 
 bool ILCodeGenerator::withinCountedRange(const PLC_VAR_PTR &index, qint64 low, qint64 high) const
@@ -571,6 +586,35 @@ bool ILCodeGenerator::withinCountedRange(const PLC_VAR_PTR &index, qint64 low, q
     for (auto it = countedRanges.rbegin(); it != countedRanges.rend(); ++it) {
         if (it->counter->name() == index->name() && it->counter->address() == index->address())
             return low <= it->low && it->high <= high;
+    }
+    return false;
+}
+
+// A counter of a counted range moved by a constant (i + 1, 15 - i) where its own type holds every
+// value that gives, so that no type the sum is computed in wraps.
+bool ILCodeGenerator::shiftedCounterWithin(antlr4::tree::ParseTree *index, qint64 low, qint64 high) const
+{
+    static const QRegularExpression shifted(
+        QStringLiteral("^(?:([A-Za-z_]\\w*)([+-])(\\d{1,9})|(\\d{1,9})([+-])([A-Za-z_]\\w*))$"));
+    if (countedRanges.empty())
+        return false;
+    const QRegularExpressionMatch match = shifted.match(QString::fromStdString(sttree::joinedText(index)));
+    if (!match.hasMatch())
+        return false;
+    const bool counterFirst = match.capturedLength(1) > 0;
+    const QString name = match.captured(counterFirst ? 1 : 6);
+    const bool minus = match.captured(counterFirst ? 2 : 5) == QLatin1String("-");
+    const qint64 constant = match.captured(counterFirst ? 3 : 4).toLongLong();
+    for (auto it = countedRanges.rbegin(); it != countedRanges.rend(); ++it) {
+        if (it->counter->name().compare(name, Qt::CaseInsensitive) != 0)
+            continue;
+        qint64 typeLow = 0;
+        qint64 typeHigh = 0;
+        if (!integerKindRange(effectiveTypeKind(withoutReference(it->counter->dataType())), &typeLow, &typeHigh))
+            return false;
+        const qint64 first = !minus ? it->low + constant : counterFirst ? it->low - constant : constant - it->high;
+        const qint64 last = !minus ? it->high + constant : counterFirst ? it->high - constant : constant - it->low;
+        return typeLow <= first && last <= typeHigh && low <= first && last <= high;
     }
     return false;
 }
@@ -611,7 +655,8 @@ bool ILCodeGenerator::emitArrayIndex(STParser::ArrayAccessContext *access, VarAc
             pathText += text;
         } else {
             const bool bounded = path.type.kind() == PLC_TypeKind::Array && !path.type.members().isEmpty()
-                                 && !withinCountedRange(index, low, path.type.arrayUpperBound());
+                                 && !withinCountedRange(index, low, path.type.arrayUpperBound())
+                                 && !shiftedCounterWithin(indexes[i], low, path.type.arrayUpperBound());
             const PLC_VAR_PTR scaled = emitIndexOffset(index, low, path.type.arrayUpperBound(), size,
                                                        bounded ? &path.outOfBounds : nullptr, line);
             if (!scaled)
@@ -739,7 +784,8 @@ bool ILCodeGenerator::emitDereference(VarAccessPath &path, antlr4::ParserRuleCon
             emitLine(QStringLiteral("DADD %1 %2 %3").arg(withoutOneStar(pointer), offsetOperand, location->address()), line);
         else
             emitLine(QStringLiteral("LEA %1 %2 %3").arg(pointer, offsetOperand, location->address()), line);
-        spoilOutOfBounds(path, location->address(), line);
+        // The pointer is read from the element, whatever place it leads to.
+        endIndexChecks(path, true, location->address(), line);
         emitLine(QStringLiteral("DMOV *%1 %2").arg(location->address(), value->address()), line);
         operand = QStringLiteral("*") + value->address();
     } else if (path.indirect && pointer.startsWith(QLatin1Char('*'))) {

@@ -133,7 +133,7 @@ bool ILCodeGenerator::collectCallArguments(STParser::ParameterListContext *list,
             else if (!result.isNull())
                 value = result.as<PLC_VAR_PTR>();
         } else if (argument->variable()) {
-            value = resolveVariable(argument->variable());
+            value = resolveVariable(argument->variable(), AccessUse::Place);
             if (!value) {
                 reportError(kError, tr("Variable resolution failed"), stLine);
             } else if (refuseForbiddenTarget(value, argument->variable(), stLine)) {
@@ -227,6 +227,8 @@ antlrcpp::Any ILCodeGenerator::visitFunctionCall(STParser::FunctionCallContext *
     if (!allNamed) {
         if (const PLC_VAR_PTR folded = foldedSelection(name, positional, selected))
             return makeValueResult(folded);
+        if (!holdSelectionOfConstants(name, positional, selected, stLine))
+            return fail();
         if (name == QLatin1String("MUX") && !prepareMuxOperands(positional, stLine))
             return fail();
     }
@@ -370,6 +372,26 @@ PLC_VAR_PTR ILCodeGenerator::foldedSelection(const QString &name, const std::vec
         return nullptr;
     }
     return typedConstant(value, common);
+}
+
+// A selection of constants alone whose selector is known at run time only: the catalogue takes the
+// overload of the narrowest type that holds the constants' values, whose result has that width
+// (NOT SEL(g, DWORD#16#1, DWORD#16#1) in 8 bits), or none where no one overload takes them all
+// (SEL(g, (-1), INT#2)). The first value held in a temporary of its type, which the widening made
+// the common one (DINT for TIME), makes it take that type's overload.
+bool ILCodeGenerator::holdSelectionOfConstants(const QString &name, std::vector<PLC_VAR_PTR> &args, qint32 common,
+                                               int stLine)
+{
+    const size_t first = selectorOf(name).isEmpty() ? 0 : 1;
+    if (common == PLC_TypeKind::Invalid || !isSelection(name) || args.size() <= first + 1
+        || !std::all_of(args.begin() + first, args.end(), [](const PLC_VAR_PTR &v) { return v && hasConstantValue(v); }))
+        return true;
+    PLC_VAR_PTR &value = args[first];
+    const PLC_VAR_PTR held = allocTempOfKind(effectiveTypeKind(value->dataType()), stLine);
+    if (!held || !emitAssign(value, held, stLine))
+        return false;
+    value = held;
+    return true;
 }
 
 namespace {

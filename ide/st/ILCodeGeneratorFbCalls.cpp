@@ -57,6 +57,8 @@ antlrcpp::Any ILCodeGenerator::visitCallStmt(STParser::CallStmtContext *ctx)
     if (!generateCode)
         return done;
     const int stLine = sourceLine(ctx);
+    // An input read outside an array leaves the call not made: its outputs and instance as they were.
+    const StatementScope statement(*this, statementLineOf(ctx->getStop()));
     if (ctx->SUPER()) {
         reportError(kError, tr("SUPER call is not supported"), stLine);
         return done;
@@ -133,13 +135,17 @@ void ILCodeGenerator::emitIndexedInstanceCall(STParser::ArrayAccessContext *acce
         call(path.fbInstance->instname);
         return;
     }
-    (void)emitElementChoice(
-        path.instanceIndex, elements, nullptr, stLine,
-        [&](const std::shared_ptr<userFunInfo> &element) {
-            call(element->instname);
-            return !hasErrors();
-        },
-        [&] { emitOutsideArrayFault(stLine); });
+    std::vector<PLC_VAR_PTR> outside;
+    if (!emitElementChoice(path.instanceIndex, elements, &outside, stLine,
+                           [&](const std::shared_ptr<userFunInfo> &element) {
+                               call(element->instname);
+                               return !hasErrors();
+                           }))
+        return;
+    // An index outside called no element: the statement is left with the operand error, as where
+    // it reads outside an array.
+    for (const PLC_VAR_PTR &flag : outside)
+        leaveStatementWhere(flag, QString(), stLine);
 }
 
 void ILCodeGenerator::emitFbCallWithoutArguments(const QString &name, int stLine)

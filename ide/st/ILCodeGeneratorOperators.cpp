@@ -9,6 +9,7 @@
 #include <plcmodel/PLC.h>
 #include <plcmodel/TypeCompatibility.h>
 #include <plcmodel/TypeTable.h>
+#include <quillon/codewords/RealEquality.h>
 #include <st/grammar/StTree.h>
 
 #include <algorithm>
@@ -295,8 +296,9 @@ PLC_VAR_PTR ILCodeGenerator::foldConstants(const PLC_VAR_PTR &l, size_t op, cons
     case STParser::OR: return bitwise(a | b);
     case STParser::XOR: return bitwise(a ^ b);
     case STParser::AND: return bitwise(a & b);
-    case STParser::EQ: return boolean(real ? x == y : a == b);
-    case STParser::NEQ: return boolean(real ? !(x == y) : a != b);
+    // REAL equality as the machine's compare tests it, within its tolerance.
+    case STParser::EQ: return boolean(real ? CodeWord::realsEqual(float(x), float(y)) : a == b);
+    case STParser::NEQ: return boolean(real ? CodeWord::realsDiffer(float(x), float(y)) : a != b);
     case STParser::LT: return boolean(real ? x < y : a < b);
     case STParser::GT: return boolean(real ? x > y : a > b);
     case STParser::LTE: return boolean(real ? x <= y : a <= b);
@@ -1043,7 +1045,7 @@ PLC_VAR_PTR ILCodeGenerator::sizeOrBound(STParser::PrimaryExprContext *ctx)
         return nullptr;
     PLC_DataType type = PLC_DataType::invalid();
     if (target->variable()) {
-        if (const PLC_VAR_PTR variable = resolveVariable(target->variable()))
+        if (const PLC_VAR_PTR variable = resolveVariable(target->variable(), AccessUse::Place))
             type = variable->dataType();
     } else if (target->builtinTypeName()) {
         type = findTypeByName(QString::fromStdString(target->builtinTypeName()->getText()).toUpper());

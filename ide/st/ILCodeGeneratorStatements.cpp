@@ -69,6 +69,19 @@ int ILCodeGenerator::endLine(antlr4::ParserRuleContext *ctx) const
     return ctx ? statementLineOf(ctx->getStop()) : 0;
 }
 
+StatementScope::StatementScope(ILCodeGenerator &generator, int endLine)
+    : m_generator(generator), m_outer(std::exchange(generator.statementExit, &m_exit)), m_endLine(endLine)
+{
+}
+
+StatementScope::~StatementScope()
+{
+    m_generator.statementExit = m_outer;
+    // A compile that threw is given up whole.
+    if (!m_exit.label.isEmpty() && std::uncaught_exceptions() == 0)
+        m_generator.emitLine(m_exit.label + QLatin1Char(':'), m_endLine);
+}
+
 // A tree the parser recovered from an error may lack a part; there is nothing to visit then.
 void ILCodeGenerator::visitPresent(antlr4::ParserRuleContext *ctx)
 {
@@ -122,6 +135,7 @@ antlrcpp::Any ILCodeGenerator::visitAssignmentStmt(STParser::AssignmentStmtConte
         return done;
     }
     const int line = sourceLine(ctx);
+    const StatementScope statement(*this, endLine(ctx));
     static const QRegularExpression directAddress(QStringLiteral("^%[A-Za-z]?[IWQMXYDT]"),
                                                   QRegularExpression::CaseInsensitiveOption);
     STParser::ExpressionContext *expression = ctx->expression();
@@ -134,7 +148,7 @@ antlrcpp::Any ILCodeGenerator::visitAssignmentStmt(STParser::AssignmentStmtConte
                     line);
         return done;
     }
-    const PLC_VAR_PTR destination = resolveVariable(ctx->variable());
+    const PLC_VAR_PTR destination = resolveVariable(ctx->variable(), AccessUse::Place);
     if (!destination || refuseForbiddenTarget(destination, ctx->variable(), line))
         return done;
     if (ctx->REF_ASSIGN()) {
@@ -143,9 +157,7 @@ antlrcpp::Any ILCodeGenerator::visitAssignmentStmt(STParser::AssignmentStmtConte
     }
 
     const qint32 outerKind = std::exchange(expectedKind, effectiveTypeKind(destination->dataType()));
-    indexChecks.clear();
     const antlrcpp::Any result = expression ? visit(expression) : antlrcpp::Any();
-    const std::vector<PLC_VAR_PTR> checks = std::exchange(indexChecks, {});
     expectedKind = outerKind;
     if (result.isNull()) {
         reportError(kError, tr("Expression evaluation has no result, assigning to ") + destination->name(), line);
@@ -168,11 +180,8 @@ antlrcpp::Any ILCodeGenerator::visitAssignmentStmt(STParser::AssignmentStmtConte
             reportError(kError,
                         tr("Structure assignment is on invalid structure type, assigning to ") + destination->name(),
                         line);
-        else {
-            const QString outside = skipStoreWhereOutside(checks, line);
+        else
             (void)emitBlockCopy(source, destination, line);
-            endSkippedStore(outside, source, line);
-        }
         releaseTemps();
         return done;
     }
@@ -182,7 +191,6 @@ antlrcpp::Any ILCodeGenerator::visitAssignmentStmt(STParser::AssignmentStmtConte
         const bool literal =
             parseIntegerLiteral(source->address(), &value)
             && (source->typeKind() == PLC_TypeKind::Bool || (hasConstantValue(source) && (value == 0 || value == 1)));
-        const QString outside = skipStoreWhereOutside(checks, line);
         if (literal)
             emitLine((value != 0 ? QStringLiteral("SET ") : QStringLiteral("RST ")) + destination->address(), line);
         else if (source->typeKind() == PLC_TypeKind::Bool)
@@ -193,7 +201,6 @@ antlrcpp::Any ILCodeGenerator::visitAssignmentStmt(STParser::AssignmentStmtConte
         else
             reportError(kError,
                         tr("Invalid data type assigning to %1 from %2").arg(destination->name(), source->name()), line);
-        endSkippedStore(outside, source, line);
         releaseTemps();
         return done;
     }
@@ -212,49 +219,11 @@ antlrcpp::Any ILCodeGenerator::visitAssignmentStmt(STParser::AssignmentStmtConte
     if (!move.isEmpty()) {
         const QString from = operandText(source, line);
         const QString to = operandText(destination, line);
-        if (!checks.empty()) {
-            const QString outside = skipStoreWhereOutside(checks, line);
+        if (!retargetLastLine(move, source, from, to))
             emitLine(move, line);
-            endSkippedStore(outside, source, line);
-        } else if (!retargetLastLine(move, source, from, to)) {
-            emitLine(move, line);
-        }
     }
     releaseTemps();
     return done;
-}
-
-// An index outside its array leaves the value read through it undefined: the target keeps what it
-// held, as a word read through the pointer to nowhere leaves its destination. Returns the label
-// the store is skipped to, empty where no index was checked.
-QString ILCodeGenerator::skipStoreWhereOutside(const std::vector<PLC_VAR_PTR> &checks, int line)
-{
-    if (checks.empty())
-        return QString();
-    const QString outside = newLabel();
-    for (const PLC_VAR_PTR &flag : checks)
-        emitLine(QStringLiteral("JMP %1 %2").arg(flag->address(), outside), line);
-    return outside;
-}
-
-void ILCodeGenerator::endSkippedStore(const QString &outside, const PLC_VAR_PTR &source, int line)
-{
-    if (outside.isEmpty())
-        return;
-    // A value read straight through the element's pointer has not been read yet: the word move
-    // reads it, reports the operand error and writes nothing. Any other value was computed by
-    // instructions that reported it already.
-    const QString from = operandText(source, line);
-    const PLC_VAR_PTR scratch = from.startsWith(QLatin1Char('*')) ? allocTempOfKind(PLC_TypeKind::Int, line) : nullptr;
-    if (!scratch) {
-        emitLine(outside + QLatin1Char(':'), line);
-        return;
-    }
-    const QString stored = newLabel();
-    emitLine(QStringLiteral("JMP SM0 ") + stored, line);
-    emitLine(outside + QLatin1Char(':'), line);
-    emitLine(QStringLiteral("MOV %1 %2").arg(from, scratch->address()), line);
-    emitLine(stored + QLatin1Char(':'), line);
 }
 
 // A constant and an output of a block instance written from outside would compile to a store the
@@ -381,6 +350,8 @@ antlrcpp::Any ILCodeGenerator::visitIfStmt(STParser::IfStmtContext *ctx)
     if (!generateCode || !ctx)
         return done;
     const int line = sourceLine(ctx);
+    // A condition read outside an array takes no branch.
+    const StatementScope statement(*this, endLine(ctx));
     const QString end = newLabel();
     // The rule's children are listed once: asking for the i-th expression walks them all again.
     const std::vector<STParser::ExpressionContext *> conditions = ctx->expression();
@@ -433,6 +404,8 @@ antlrcpp::Any ILCodeGenerator::visitCaseStmt(STParser::CaseStmtContext *ctx)
     if (!ctx || !generateCode)
         return done;
     const int line = sourceLine(ctx);
+    // A selector read outside an array takes no branch.
+    const StatementScope statement(*this, endLine(ctx));
     const QString end = newLabel();
     const QString elseLabel = newLabel();
     if (!ctx->expression()) {
@@ -972,6 +945,8 @@ antlrcpp::Any ILCodeGenerator::visitForStmt(STParser::ForStmtContext *ctx)
     const int line = sourceLine(ctx);
     if (!generateCode)
         return done;
+    // A bound or step read outside an array leaves the loop not entered, its counter as it was.
+    const StatementScope statement(*this, endLine(ctx));
     const PLC_VAR_PTR control = resolveVariable(ctx->variable());
     if (!control || !ctx->expression(0) || !ctx->expression(1)
         || refuseForbiddenTarget(control, ctx->variable(), line))
@@ -1133,6 +1108,8 @@ antlrcpp::Any ILCodeGenerator::visitWhileStmt(STParser::WhileStmtContext *ctx)
     if (!generateCode || !ctx)
         return done;
     const int line = sourceLine(ctx);
+    // A condition read outside an array ends the loop.
+    const StatementScope statement(*this, endLine(ctx));
     const QString head = newLabel();
     const QString exit = newLabel();
     exitLabels.push_back(exit);
@@ -1171,6 +1148,8 @@ antlrcpp::Any ILCodeGenerator::visitRepeatStmt(STParser::RepeatStmtContext *ctx)
     if (!generateCode || !ctx)
         return done;
     const int line = sourceLine(ctx);
+    // An end condition read outside an array ends the loop after the pass that ran.
+    const StatementScope statement(*this, endLine(ctx));
     const QString head = newLabel();
     const QString exit = newLabel();
     const QString cont = newLabel();
@@ -1225,6 +1204,8 @@ antlrcpp::Any ILCodeGenerator::visitReturnStmt(STParser::ReturnStmtContext *ctx)
 {
     const int line = sourceLine(ctx);
     if (STParser::ExpressionContext *expression = ctx->expression(); expression && generateCode) {
+        // A value read outside an array is not stored; the block still returns.
+        const StatementScope statement(*this, line);
         // The value of RETURN x is the function's result: it is stored before the block returns.
         const auto returnVariable = std::find_if(variableList.begin(), variableList.end(), [](const PLC_VAR_PTR &v) {
             return v && v->kind() == PLC_VarKind::ReturnValue;

@@ -395,6 +395,20 @@ TAVREL_MODEL_EXPORT QJsonArray hmiAlarmHistoryToJson(const QVector<HmiAlarmRecor
 TAVREL_MODEL_EXPORT bool hmiAlarmIsActive(const HmiAlarmDef &alarm, const QHash<QString, QString> *values);
 TAVREL_MODEL_EXPORT int hmiIndexOfId(const QVector<HmiAlarmDef> &alarms, const QString &id);
 
+namespace Hmi {
+
+struct AlarmLine
+{
+    QString id;
+    QString severity;
+    QString message;
+};
+
+// The "alarms" prop of an alarm view: "id|severity|message" or "id|message" per ';'.
+TAVREL_MODEL_EXPORT QVector<AlarmLine> parseAlarmLines(const QString &text);
+
+} // namespace Hmi
+
 // ---------------------------------------------------------------- recipes and trends
 
 struct TAVREL_MODEL_EXPORT HmiRecipeParam

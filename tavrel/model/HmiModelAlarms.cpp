@@ -166,3 +166,33 @@ int hmiIndexOfId(const QVector<HmiAlarmDef> &alarms, const QString &id)
 {
     return indexOfIdIn(alarms, id);
 }
+
+namespace Hmi {
+
+QVector<AlarmLine> parseAlarmLines(const QString &text)
+{
+    QVector<AlarmLine> out;
+    for (const QString &piece : text.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QString t = piece.trimmed();
+        if (t.isEmpty())
+            continue;
+        const QStringList parts = t.split(QLatin1Char('|'));
+        AlarmLine line;
+        if (parts.size() >= 3) {
+            line.id = parts.at(0).trimmed();
+            line.severity = parts.at(1).trimmed();
+            line.message = parts.at(2).trimmed();
+        } else if (parts.size() == 2) {
+            line.id = parts.at(0).trimmed();
+            line.severity = QStringLiteral("alarm");
+            line.message = parts.at(1).trimmed();
+        } else {
+            continue;
+        }
+        if (!line.id.isEmpty())
+            out.append(line);
+    }
+    return out;
+}
+
+} // namespace Hmi

@@ -2,7 +2,7 @@
 
 #include "HmiBindingResolve.h"
 
-#include <tavrel/paint/HmiPaintHelpers.h>
+#include <tavrel/store/HmiAssets.h>
 #include <tavrel/store/HmiProjectStore.h>
 
 #include <QCoreApplication>

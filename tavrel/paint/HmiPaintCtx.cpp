@@ -79,36 +79,6 @@ QString HmiPaintCtx::localeText(const QString &key, const QString &fallback) con
     return hmiLookupLocale(*locales, key, previewLang ? *previewLang : locales->defaultLang, fallback);
 }
 
-namespace Hmi {
-
-QVector<AlarmLine> parseAlarmLines(const QString &text)
-{
-    QVector<AlarmLine> out;
-    for (const QString &piece : text.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        const QString t = piece.trimmed();
-        if (t.isEmpty())
-            continue;
-        const QStringList parts = t.split(QLatin1Char('|'));
-        AlarmLine line;
-        if (parts.size() >= 3) {
-            line.id = parts.at(0).trimmed();
-            line.severity = parts.at(1).trimmed();
-            line.message = parts.at(2).trimmed();
-        } else if (parts.size() == 2) {
-            line.id = parts.at(0).trimmed();
-            line.severity = QStringLiteral("alarm");
-            line.message = parts.at(1).trimmed();
-        } else {
-            continue;
-        }
-        if (!line.id.isEmpty())
-            out.append(line);
-    }
-    return out;
-}
-
-} // namespace Hmi
-
 bool hmiPropIsTrue(const HmiElement &element, const QString &prop)
 {
     return element.propString(prop).compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <tavrel/TavrelModelExport.h>
+#include <tavrel/TavrelPaintExport.h>
 #include <tavrel/model/HmiModel.h>
 
 #include <hmi-schema/HmiSchema.h>
@@ -19,7 +19,7 @@ struct HmiTheme;
 
 // Everything one renderer call may draw from. Every pointer is borrowed for
 // the duration of the call; null means "not known here".
-struct TAVREL_MODEL_EXPORT HmiPaintCtx
+struct TAVREL_PAINT_EXPORT HmiPaintCtx
 {
     QPainter *painter = nullptr;
     QRectF rect;
@@ -57,34 +57,20 @@ struct TAVREL_MODEL_EXPORT HmiPaintCtx
     QString localeText(const QString &key, const QString &fallback) const;
 };
 
-namespace Hmi {
-
-struct AlarmLine
-{
-    QString id;
-    QString severity;
-    QString message;
-};
-
-// The "alarms" prop of an alarm view: "id|severity|message" or "id|message" per ';'.
-TAVREL_MODEL_EXPORT QVector<AlarmLine> parseAlarmLines(const QString &text);
-
-} // namespace Hmi
-
-TAVREL_MODEL_EXPORT bool hmiPropIsTrue(const HmiElement &element, const QString &prop);
-TAVREL_MODEL_EXPORT bool hmiResolveStateAppearance(const HmiPaintCtx &ctx, QString *color, QString *image, QString *text);
-TAVREL_MODEL_EXPORT QColor hmiValueBandColor(const HmiTheme *theme, const HmiElement &element, double value,
+TAVREL_PAINT_EXPORT bool hmiPropIsTrue(const HmiElement &element, const QString &prop);
+TAVREL_PAINT_EXPORT bool hmiResolveStateAppearance(const HmiPaintCtx &ctx, QString *color, QString *image, QString *text);
+TAVREL_PAINT_EXPORT QColor hmiValueBandColor(const HmiTheme *theme, const HmiElement &element, double value,
                                        const QColor &fallback);
-TAVREL_MODEL_EXPORT QColor hmiStateColor(const HmiTheme *theme, const HmiElement &element, bool on, const QString &onDefault,
+TAVREL_PAINT_EXPORT QColor hmiStateColor(const HmiTheme *theme, const HmiElement &element, bool on, const QString &onDefault,
                                    const QString &offDefault);
-TAVREL_MODEL_EXPORT QColor hmiJarLevelColor(const HmiTheme *theme, const HmiElement &element, double level);
-TAVREL_MODEL_EXPORT QColor hmiSeverityColor(const QString &severity);
-TAVREL_MODEL_EXPORT QVector<HmiAlarmDef> hmiCollectAlarmRows(const HmiElement &element,
+TAVREL_PAINT_EXPORT QColor hmiJarLevelColor(const HmiTheme *theme, const HmiElement &element, double level);
+TAVREL_PAINT_EXPORT QColor hmiSeverityColor(const QString &severity);
+TAVREL_PAINT_EXPORT QVector<HmiAlarmDef> hmiCollectAlarmRows(const HmiElement &element,
                                                        const QVector<HmiAlarmDef> *definitions,
                                                        const QHash<QString, QString> *values,
                                                        const QSet<QString> *acknowledged, bool live);
-TAVREL_MODEL_EXPORT QVector<Hmi::NameValue> hmiResolveTrendPens(const HmiElement &element,
+TAVREL_PAINT_EXPORT QVector<Hmi::NameValue> hmiResolveTrendPens(const HmiElement &element,
                                                           const QVector<HmiTrendDef> *trends, double *low,
                                                           double *high);
-TAVREL_MODEL_EXPORT QVector<Hmi::NameValue> hmiResolveNavItems(const HmiElement &element, const HmiNav *nav);
-TAVREL_MODEL_EXPORT const HmiRecipe *hmiFindRecipe(const QVector<HmiRecipe> *recipes, const QString &id);
+TAVREL_PAINT_EXPORT QVector<Hmi::NameValue> hmiResolveNavItems(const HmiElement &element, const HmiNav *nav);
+TAVREL_PAINT_EXPORT const HmiRecipe *hmiFindRecipe(const QVector<HmiRecipe> *recipes, const QString &id);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <tavrel/TavrelModelExport.h>
+#include <tavrel/TavrelPaintExport.h>
 #include <tavrel/model/HmiModel.h>
 
 #include <hmi-schema/HmiSchema.h>
@@ -12,7 +12,7 @@
 
 // What a running preview lets a renderer do. Renderers act on the preview
 // only through this interface; the editor's preview session implements it.
-class TAVREL_MODEL_EXPORT HmiPreviewHost
+class TAVREL_PAINT_EXPORT HmiPreviewHost
 {
 public:
     virtual ~HmiPreviewHost();

@@ -3,7 +3,6 @@
 #include "HmiPaintCtx.h"
 #include "HmiPreviewHost.h"
 
-#include <tavrel/catalog/HmiCatalog.h>
 #include <tavrel/render/HmiRenderers.h>
 
 #include <QHash>
@@ -14,30 +13,6 @@ QHash<QString, const HmiRenderer *> &registry()
 {
     static QHash<QString, const HmiRenderer *> map;
     return map;
-}
-
-const QHash<QString, QString> &typeTable()
-{
-    static const QHash<QString, QString> table = [] {
-        QHash<QString, QString> t;
-        const char *const lowered[] = {
-            "Rectangle", "Ellipse", "Line", "Arrow", "Triangle", "Polyline", "Polygon", "Pipe", "Label",
-            "EnumText", "Clock", "AnalogClock", "MovingText", "Image", "Scene", "Arc", "Lamp", "Switch",
-            "CheckBox", "ToggleButton", "Numeric", "Stepper", "Led", "Input", "StringInput", "Roller", "Slider",
-            "Bar", "ProgressBar", "ValueStick", "Gauge", "Jar", "Button", "Hotspot", "GroupBox", "TextArea",
-            "ListView", "Calendar", "QrCode", "Barcode", "AlarmBanner", "AlarmTable", "Table", "Trend", "Chart",
-            "AuditLog", "MenuBar"};
-        for (const char *type : lowered)
-            t.insert(QLatin1String(type), QStringLiteral("builtin:") + QString::fromLatin1(type).toLower());
-        const char *const other[][2] = {
-            {"Gif", "image"},          {"RadioButton", "radio"},    {"ComboBox", "combo"},
-            {"NavButton", "button"},   {"BackButton", "button"},    {"ImageButton", "button"},
-            {"RecipePanel", "recipe"}, {"LoginPanel", "login"}};
-        for (const auto &pair : other)
-            t.insert(QLatin1String(pair[0]), QStringLiteral("builtin:") + QLatin1String(pair[1]));
-        return t;
-    }();
-    return table;
 }
 
 } // namespace
@@ -130,15 +105,6 @@ const HmiRenderer *HmiRendererRegistry::find(const QString &id)
     if (id.isEmpty())
         return nullptr;
     return registry().value(id, nullptr);
-}
-
-QString hmiRendererId(const HmiComponentInfo *info, const HmiElement &element)
-{
-    if (info && !info->renderer.isEmpty())
-        return info->renderer;
-    if (info && info->kind.compare(QLatin1String("symbol"), Qt::CaseInsensitive) == 0)
-        return QStringLiteral("svg");
-    return typeTable().value(element.type);
 }
 
 const HmiRenderer *hmiFindRenderer(const HmiComponentInfo *info, const HmiElement &element)

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <tavrel/TavrelModelExport.h>
+#include <tavrel/TavrelPaintExport.h>
+#include <tavrel/catalog/HmiRendererIds.h>
 #include <tavrel/model/HmiModel.h>
 
 #include <QPainterPath>
@@ -13,7 +14,7 @@ class HmiPreviewHost;
 
 // Draws one component type and answers for it in the editor's running
 // preview. Renderers hold no data: one process-wide instance per class.
-class TAVREL_MODEL_EXPORT HmiRenderer
+class TAVREL_PAINT_EXPORT HmiRenderer
 {
 public:
     virtual ~HmiRenderer();
@@ -36,16 +37,15 @@ public:
 
 // Renderer ids to renderers; owns nothing. The built-in renderers are
 // registered by the first find().
-class TAVREL_MODEL_EXPORT HmiRendererRegistry
+class TAVREL_PAINT_EXPORT HmiRendererRegistry
 {
 public:
     static void add(const QString &id, const HmiRenderer *renderer);
     static const HmiRenderer *find(const QString &id);
 };
 
-// The catalogue's renderer, "svg" for a symbol, else the type's built-in id.
-TAVREL_MODEL_EXPORT QString hmiRendererId(const HmiComponentInfo *info, const HmiElement &element);
-TAVREL_MODEL_EXPORT const HmiRenderer *hmiFindRenderer(const HmiComponentInfo *info, const HmiElement &element);
-TAVREL_MODEL_EXPORT bool hmiPreviewToggleActive(HmiPreviewHost &host, const HmiElement &element);
+// The registered renderer of hmiRendererId(info, element); null when none.
+TAVREL_PAINT_EXPORT const HmiRenderer *hmiFindRenderer(const HmiComponentInfo *info, const HmiElement &element);
+TAVREL_PAINT_EXPORT bool hmiPreviewToggleActive(HmiPreviewHost &host, const HmiElement &element);
 // Runs the built-in start-up once; called by every look-up.
-TAVREL_MODEL_EXPORT void hmiEnsureBuiltinRenderers();
+TAVREL_PAINT_EXPORT void hmiEnsureBuiltinRenderers();

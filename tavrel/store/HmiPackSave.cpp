@@ -1,5 +1,6 @@
 // Writing a store out as a pack folder.
 
+#include "HmiAssets.h"
 #include "HmiPackFiles.h"
 #include "HmiPackWriter.h"
 #include "HmiProjectStore.h"
@@ -7,7 +8,6 @@
 #include "HmiUiFontPack.h"
 
 #include <tavrel/catalog/HmiCatalog.h>
-#include <tavrel/paint/HmiPaintHelpers.h>
 #include <tavrel/script/HmiScriptFiles.h>
 
 #include <QFile>

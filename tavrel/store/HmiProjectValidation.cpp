@@ -4,12 +4,12 @@
 #include "HmiProjectStore.h"
 #include "HmiStoreHelpers.h"
 
+#include "HmiAssets.h"
+
 #include <tavrel/HmiTheme.h>
+#include <tavrel/catalog/HmiRendererIds.h>
 #include <tavrel/model/HmiBindingResolve.h>
 #include <tavrel/model/HmiWidgetLimits.h>
-#include <tavrel/paint/HmiPaintCtx.h>
-#include <tavrel/paint/HmiPaintHelpers.h>
-#include <tavrel/paint/HmiRenderer.h>
 #include <hmi-schema/HmiPackBounds.h>
 #include <hmi-schema/HmiSchema.h>
 #include <hmi-schema/scene/SceneSvg.h>
@@ -292,13 +292,12 @@ private:
             if (writesVariable(a.cmd) && !a.var.isEmpty() && !known.contains(a.var))
                 out << tr("%1: unknown variable %2 (element %3)").arg(label, a.var, e.id);
         }
-        if (const HmiRenderer *renderer = hmiFindRenderer(nullptr, e)) {
-            if (renderer->checksNavTargets())
-                navTargets(label, e);
-            const QString trendId = e.propString(QStringLiteral("trendId"));
-            if (renderer->samplesTrendHistory() && !trendId.isEmpty() && hmiIndexOfId(s.trends, trendId) < 0)
-                out << tr("%1: unknown trend %2 (element %3)").arg(label, trendId, e.id);
-        }
+        const QString rendererId = hmiRendererId(nullptr, e);
+        if (hmiRendererChecksNavTargets(rendererId))
+            navTargets(label, e);
+        const QString trendId = e.propString(QStringLiteral("trendId"));
+        if (hmiRendererSamplesTrendHistory(rendererId) && !trendId.isEmpty() && hmiIndexOfId(s.trends, trendId) < 0)
+            out << tr("%1: unknown trend %2 (element %3)").arg(label, trendId, e.id);
         const QString textKey = e.propString(QStringLiteral("textKey")).trimmed();
         if (!textKey.isEmpty()) {
             if (!s.locales.strings.contains(textKey))

@@ -61,6 +61,27 @@ TEST(RendererRegistry, RendererIds)
     EXPECT_NE(hmiFindRenderer(&symbol, typed(QStringLiteral("Pump"))), nullptr);
 }
 
+// The project's checks run without painting and read what a component names elsewhere from the
+// documents' own answers; every renderer of the catalogue, found with or without its entry, agrees.
+TEST(RendererRegistry, TheChecksReadWhatEveryRendererAnswers)
+{
+    const HmiCatalog catalog = HmiCatalog::loadProduct();
+    int renderers = 0;
+    for (const HmiComponentInfo &info : catalog.components()) {
+        const HmiElement e = elementFromCatalog(info);
+        for (const HmiComponentInfo *entry : {&info, static_cast<const HmiComponentInfo *>(nullptr)}) {
+            const HmiRenderer *renderer = hmiFindRenderer(entry, e);
+            if (!renderer)
+                continue;
+            ++renderers;
+            const QString id = hmiRendererId(entry, e);
+            EXPECT_EQ(hmiRendererChecksNavTargets(id), renderer->checksNavTargets()) << id.toStdString();
+            EXPECT_EQ(hmiRendererSamplesTrendHistory(id), renderer->samplesTrendHistory()) << id.toStdString();
+        }
+    }
+    EXPECT_GT(renderers, 40);
+}
+
 TEST(RendererRegistry, AddAndFind)
 {
     static const PlainRenderer mine;

@@ -8,12 +8,15 @@
 #include <PrintQt.h>
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QRandomGenerator>
 #include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <link.h>
 
 namespace {
 
@@ -69,6 +72,19 @@ HmiProjectStore savedAndRead(HmiProjectStore store)
     HmiProjectStore read;
     EXPECT_TRUE(read.loadFromFolder(folder.path(), &error)) << error.toStdString();
     return read;
+}
+
+// The file names of the shared objects loaded in this process.
+QStringList loadedObjects()
+{
+    QStringList names;
+    dl_iterate_phdr(
+        [](dl_phdr_info *info, size_t, void *data) {
+            static_cast<QStringList *>(data)->append(QFileInfo(QString::fromLocal8Bit(info->dlpi_name)).fileName());
+            return 0;
+        },
+        &names);
+    return names;
 }
 
 } // namespace
@@ -265,4 +281,43 @@ TEST(ScreenWrite, ManyWritesKeepEveryScreenListed)
     EXPECT_GT(kept, 0);
     EXPECT_GT(refusedTwins, 0);
     expectScreensAsListed(savedAndRead(store));
+}
+
+// The checks of what a component names elsewhere in the HMI refuse the write with the painting
+// neither linked nor loaded, and the whole road loads no widget library.
+TEST(ScreenWrite, TheChecksOfEveryComponentRunWithNoPaintingLoaded)
+{
+    struct Case
+    {
+        const char *name;
+        const char *element;
+        const char *finding;
+    };
+    const Case cases[] = {
+        {"a menu bar's item names a screen",
+         R"({"id":"Menu","type":"MenuBar","x":0,"y":0,"w":320,"h":40,"props":{"items":"Setup=setup"}})",
+         "main: gotoScreen target setup does not exist (element Menu)"},
+        {"a trend names a trend", R"({"id":"Chart","type":"Trend","x":0,"y":48,"w":320,"h":160,"props":{"trendId":"nope"}})",
+         "main: unknown trend nope (element Chart)"},
+        {"an alarm view names alarms",
+         R"({"id":"Alarms","type":"AlarmTable","x":0,"y":216,"w":320,"h":160,"props":{"alarms":"A9|alarm|High"}})",
+         "main: unknown alarm A9 (element Alarms)"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        HmiProjectStore store = roadStore();
+        const QJsonObject main = store.documents.value(QStringLiteral("main")).toJson();
+        const QByteArray payload = QByteArray(R"({"elements":[)") + c.element + "]}";
+        const HmiScreenWriteOutcome outcome = hmiWriteScreen(&store, QStringLiteral("main"), QStringLiteral("page"),
+                                                             json(payload.constData()), true, kRoot);
+        EXPECT_FALSE(outcome.ok);
+        EXPECT_EQ(outcome.code, QStringLiteral("hmi_validate_failed"));
+        EXPECT_TRUE(outcome.diagnostics.contains(QLatin1String(c.finding))) << outcome.diagnostics.join('\n').toStdString();
+        EXPECT_EQ(store.documents.value(QStringLiteral("main")).toJson(), main);
+        EXPECT_EQ(savedAndRead(store).documents.value(QStringLiteral("main")).toJson(), main);
+    }
+    const QStringList loaded = loadedObjects();
+    EXPECT_TRUE(loaded.contains(QStringLiteral("libtavrel_model.so"))) << loaded.join(' ').toStdString();
+    for (const char *library : {"libQt5Widgets.so.5", "libQt5Svg.so.5", "libtavrel_paint.so", "libTavrel.so"})
+        EXPECT_FALSE(loaded.contains(QLatin1String(library))) << library;
 }

@@ -611,6 +611,32 @@ TEST_F(StWidthsOnSimulator, ReadsOutsideSmallElementArraysKeepTheirTargets)
         << (wrong + shown).join('\n').toStdString();
 }
 
+// A value read outside its array in each place a statement reads one, typed into the editor, built
+// by the IDE and run on QuorvantisSIM: an IF and a CASE take no branch, a FOR is not entered and
+// keeps its counter, a WHILE ends, a standard function is not called, a write through an index
+// read outside writes nothing; the PLC reports the operand error.
+TEST_F(StWidthsOnSimulator, AValueReadOutsideItsArrayLeavesItsStatementWithoutEffect)
+{
+    const QString declarations =
+        kFb1Declarations
+        + QStringLiteral("\nVAR\n    arr : ARRAY[0..3] OF INT;\n    i : INT;\n    n : INT;\n    k : INT;\n"
+                         "    c : INT;\nEND_VAR");
+    const QString body = QStringLiteral(
+        "b := a;\narr[0] := 11; arr[1] := 12; arr[2] := 13; arr[3] := 14;\ni := 7;\n"
+        "D300 := 9;\nIF arr[i] = 0 THEN D300 := 1; ELSE D300 := 2; END_IF;\n"
+        "D301 := 9;\nCASE arr[i] OF 0: D301 := 1; ELSE D301 := 2; END_CASE;\n"
+        "n := 0; k := 50;\nFOR k := 0 TO arr[i] DO n := n + 1; END_FOR;\nD302 := n; D303 := k;\n"
+        "n := 0;\nWHILE arr[i] = 0 AND n < 5 DO n := n + 1; END_WHILE;\nD304 := n;\n"
+        "c := 9;\nMAX(IN1 := arr[i] + 1, IN2 := 3, OUT => c);\nD305 := c;\n"
+        "arr[arr[i] + 1] := 77;\nD306 := arr[1];\n");
+    QStringList wrong;
+    QStringList shown;
+    int operandError = 6706;
+    EXPECT_TRUE(runs(declarations, body, {{300, 9}, {301, 9}, {302, 0}, {303, 50}, {304, 0}, {305, 9}, {306, 12}},
+                     &wrong, &shown, &operandError))
+        << (wrong + shown).join('\n').toStdString();
+}
+
 // A DINT variable compared with UDINT and DWORD variables, either side, with the DINT at 5, at
 // -5 and at its ends, and a WHILE whose guard compares them: each compared as the numbers are.
 TEST_F(StWidthsOnSimulator, DintVariablesCompareWithUnsignedDoubleWords)
@@ -796,13 +822,17 @@ TEST_F(StWidthsOnSimulator, SelectionsNegationsAndStepsOfMixedTypesComputeInThei
         {"ri := 0; IF SEL(g, 0, 5) < 3 THEN ri := 1; END_IF;", "ri = 1"},
         {"rv := 2.5; rw := 1.5; rd := REAL_TO_DINT((((-2.5) / 1.5) + 1.0) * 100000000.0);",
          "rd = REAL_TO_DINT((((-rv) / rw) + 1.0) * 100000000.0)"},
+        {"ri := SEL(NOT g, (-1), INT#2);", "ri = 2"},
+        {"rdw := NOT SEL(NOT g, DWORD#16#1, DWORD#16#1);", "rdw = DWORD#16#FFFFFFFE"},
+        {"n := 0; IF 1.0 = 1.0000004 THEN n := 1; END_IF;", "n = 1"},
     };
     const QString declarations = kFb1Declarations
                                  + QStringLiteral("\nVAR\n    i : INT;\n    u : UINT;\n    s : SINT;\n    us : USINT;\n"
                                                   "    u2 : UINT;\n    us2 : USINT;\n    g : BOOL;\n    n : INT;\n"
                                                   "    ri : INT;\n    ru : UINT;\n    rd : DINT;\n    ku : UINT;\n"
                                                   "    kb : BYTE;\n    kd : UDINT;\n    f : UINT;\n    e : UINT;\n"
-                                                  "    st : INT;\n    ss : SINT;\n    rv : REAL;\n    rw : REAL;\nEND_VAR");
+                                                  "    st : INT;\n    ss : SINT;\n    rv : REAL;\n    rw : REAL;\n    rdw : DWORD;\n"
+                                                  "END_VAR");
     QString body = QStringLiteral("b := a;\n");
     std::map<int, qint16> expected;
     int reg = 200;
@@ -920,9 +950,11 @@ TEST_F(StWidthsOnSimulator, RandomProgramsComputeWhatTheReferenceDoes)
         const ReferenceBlock &block = *called;
         const UserStructureType members(kMembersType, block.members);
         const Part part{block.declarations, block.body, function};
-        std::map<int, qint16> expected = {{200, qint16(block.checked.size())}, {201, -1}};
+        // Calls not made (a block input read outside its array) leave the checks' registers at 0.
+        const qint16 dueHeld = block.called ? qint16(block.checked.size()) : 0;
+        std::map<int, qint16> expected = {{200, dueHeld}, {201, qint16(block.called ? -1 : 0)}};
         if (function)
-            expected[202] = qint16(block.checked.size());
+            expected[202] = dueHeld;
         const QString declarations =
             kFb1Declarations + QStringLiteral("\nVAR\n") + block.callerLocals + QStringLiteral("END_VAR");
         const QString calls = QStringLiteral("b := a;\n") + block.callerBody;

@@ -1,5 +1,7 @@
 #include "TreeSitterParser.h"
 
+#include "TextChange.h"
+
 #include <app/Global.h>
 #include <app/StKeywordTables.h>
 #include <st/grammar/StructuredTextLanguage.h>
@@ -12,6 +14,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -373,21 +376,6 @@ QList<QTextCharFormat> TreeSitterParser::formats() const
 
 namespace {
 
-TSPoint pointAt(const QByteArray &utf8, int offset)
-{
-    TSPoint point{0, 0};
-    const char *data = utf8.constData();
-    for (int i = 0; i < offset; ++i) {
-        if (data[i] == '\n') {
-            ++point.row;
-            point.column = 0;
-        } else {
-            ++point.column;
-        }
-    }
-    return point;
-}
-
 // One text parsed on this thread, with what follows from it alone.
 struct ParsedText
 {
@@ -442,21 +430,25 @@ public:
     TSTree *reparsed(TSParser *parser, const QByteArray &next) const
     {
         const ParsedText *base = nullptr;
-        TSInputEdit edit{};
+        std::optional<TextChange> change;
         int leastChanged = next.size() / 4 + 1;
         for (const ParsedText &entry : m_entries) {
             if (ts_node_has_error(ts_tree_root_node(entry.tree)))
                 continue;
-            TSInputEdit candidate{};
-            const int changed = editBetween(entry.utf8, next, &candidate);
-            if (changed < leastChanged) {
-                leastChanged = changed;
+            TextChange candidate(entry.utf8, next);
+            if (candidate.changedBytes() < leastChanged) {
+                leastChanged = candidate.changedBytes();
                 base = &entry;
-                edit = candidate;
+                change = candidate;
             }
         }
         if (!base)
             return nullptr;
+        TSInputEdit edit{};
+        if (!change->edit(&edit)) {
+            qWarning() << "The edit of the kept text does not fit it; the text is parsed afresh";
+            return nullptr;
+        }
         TSTree *edited = ts_tree_copy(base->tree);
         ts_tree_edit(edited, &edit);
         TSTree *parsed = ts_parser_parse_string(parser, edited, next.constData(), uint32_t(next.size()));
@@ -479,32 +471,6 @@ public:
 
 private:
     static constexpr size_t kKept = 3;
-
-    // The one span in which the texts differ, as an edit of `before`; answers its bytes.
-    static int editBetween(const QByteArray &before, const QByteArray &after, TSInputEdit *edit)
-    {
-        const int oldSize = before.size();
-        const int newSize = after.size();
-        const int shorter = std::min(oldSize, newSize);
-        int prefix = 0;
-        while (prefix < shorter && before.at(prefix) == after.at(prefix))
-            ++prefix;
-        int suffix = 0;
-        while (suffix < shorter - prefix && before.at(oldSize - 1 - suffix) == after.at(newSize - 1 - suffix))
-            ++suffix;
-        // Edits start and end on whole characters.
-        while (prefix > 0 && prefix < newSize && (uchar(after.at(prefix)) & 0xC0) == 0x80)
-            --prefix;
-        while (suffix > 0 && (uchar(after.at(newSize - suffix)) & 0xC0) == 0x80)
-            --suffix;
-        edit->start_byte = uint32_t(prefix);
-        edit->old_end_byte = uint32_t(oldSize - suffix);
-        edit->new_end_byte = uint32_t(newSize - suffix);
-        edit->start_point = pointAt(after, prefix);
-        edit->old_end_point = pointAt(before, oldSize - suffix);
-        edit->new_end_point = pointAt(after, newSize - suffix);
-        return std::max(oldSize, newSize) - prefix - suffix;
-    }
 
     std::vector<ParsedText> m_entries;
 };
@@ -560,7 +526,7 @@ bool TreeSitterParser::parseDocument(const QString &newText)
             }
         }
         rebuildFoldRanges();
-        recent.keep({text, utf8, ts_tree_copy(tree), m_diagnostics, m_foldRanges, wholeTextError});
+        recent.keep({text, utf8, ts_tree_copy(tree), m_diagnostics, m_foldRanges, wholeTextError, nullptr, nullptr});
     }
     emit parseCompleted();
     emit diagnosticsChanged();
@@ -1288,6 +1254,23 @@ QString identifierAround(const QString &text, int index)
 }
 
 } // namespace
+
+int TreeSitterParser::characterColumn(QStringView lineText, int byteColumn)
+{
+    int column = 1;
+    int bytes = 1;
+    for (int i = 0; i < lineText.size() && bytes < byteColumn; ++i, ++column) {
+        const char16_t unit = lineText.at(i).unicode();
+        if (QChar::isHighSurrogate(unit) && i + 1 < lineText.size() && QChar::isLowSurrogate(lineText.at(i + 1).unicode())) {
+            bytes += 4;
+            ++i;
+            ++column;
+        } else {
+            bytes += unit < 0x80 ? 1 : unit < 0x800 ? 2 : 3;
+        }
+    }
+    return column + std::max(0, byteColumn - bytes);
+}
 
 QString TreeSitterParser::wordAtColumn(const QString &lineText, int column)
 {

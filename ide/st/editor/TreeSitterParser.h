@@ -10,6 +10,7 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <QTextCharFormat>
 
 #include <tree_sitter/api.h>
@@ -75,6 +76,10 @@ public:
 
     QString wordAt(int line, int column) const;
     static QString wordAtColumn(const QString &lineText, int column);
+    // The 1-based column in the line's characters of a 1-based column counted in its UTF-8
+    // bytes, as the columns of highlight ranges and diagnostics are; bytes past the line's end
+    // count one column each.
+    static int characterColumn(QStringView lineText, int byteColumn);
     QList<QPair<int, int>> symbolOccurrences(int line, int column) const;
 
     static bool isTypeWord(const QString &word);

@@ -131,6 +131,13 @@ std::vector<BlockCase> blockCases()
         c.operandError = true;
         cases.push_back(c);
     }
+    // RETURN of a value read outside an array stores no result, and the function still returns.
+    BlockCase returned{"function_returns_a_value_read_outside_an_array", 4,
+                       QStringLiteral("VAR a : ARRAY[0..2] OF INT; i : INT; END_VAR"),
+                       QStringLiteral("Blk := 5; a[0] := 3; i := 7; RETURN a[i] + 1; Blk := 9;"),
+                       QStringLiteral("D101 := Blk() + 1;"), {{101, 6}}};
+    returned.operandError = true;
+    cases.push_back(returned);
     // A function's output may stay unbound: the call's value is the function's result.
     cases.push_back({"function_output_left_unbound", 4, QStringLiteral("VAR_OUTPUT q : INT; r : SINT; END_VAR"),
                      QStringLiteral("q := 5; r := SINT#-3; Blk := 7;"),

@@ -88,7 +88,8 @@ protected:
         StCompile main(QStringLiteral("VAR_GLOBAL a : INT AT %D0; b : INT AT %D1; c : INT AT %D2; n : INT AT %D3; "
                                       "x : BOOL AT %X0; y : BOOL AT %M1; z : BOOL AT %M2; "
                                       "tm : TIME AT %D10; e : DINT AT %D12; r : REAL AT %D14; g : DINT AT %D16; q : REAL AT %D18; "
-                                      "END_VAR"),
+                                      "arr : ARRAY[0..3] OF INT AT %D60; i : INT AT %D70; "
+                                      "flags : ARRAY[0..3] OF BOOL AT %M60; pa : ARRAY[0..1] OF POINTER TO INT AT %D80; END_VAR"),
                        plc.get());
         addProjectBlocks(main.project);
         // Instance numbers and block numbers as the fixture's FBInstS lists them.
@@ -330,5 +331,112 @@ INSTANTIATE_TEST_SUITE_P(St, MixedNumericCalls, ::testing::Values(
                   {{12, 70000}}, {{2, 5}}},
     MixedCallCase{"min_of_int_and_dint_stays_integer", "a := 5; e := 7; g := MIN(a, e);", {}, {{16, 5}}}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// A value read outside its array, in every place a statement reads one: the statement takes no
+// effect (an assignment stores nothing, a call is not made, an IF or CASE takes no branch, a FOR
+// is not entered, a WHILE or REPEAT ends) and the operand error is reported; the statements after
+// it run. arr holds 11, 12, 13, 14 and i indexes one past it, past it, below it and at the ends of INT.
+TEST_F(StProgramOnVm, AValueReadOutsideItsArrayLeavesItsStatementWithoutEffect)
+{
+    struct Row
+    {
+        const char *place;
+        const char *code;
+        std::vector<std::pair<int, qint16>> words;  // D register and its value after the scan
+    };
+    const Row rows[] = {
+        {"assignment", "c := 9; c := arr[i] + 1;", {{2, 9}}},
+        {"standard function input", "c := 9; c := MAX(arr[i], 5);", {{2, 9}}},
+        {"standard function as a statement", "c := 9; MAX(IN1 := arr[i], IN2 := 3, OUT => c);", {{2, 9}}},
+        {"user function block input", "m1(IN1 := 1, IN2 := 2, Q => c, N => n); m1(IN1 := arr[i] + 1, IN2 := 2, Q => c, N => n);",
+         {{2, 12}, {3, 1}}},
+        {"user function input", "c := 9; e := 8; e := Mix(R := 1.0, D := arr[i], HALF => c);", {{2, 9}, {12, 8}}},
+        {"user function as a statement", "c := 9; Mix(R := 1.0, D := arr[i], HALF => c);", {{2, 9}}},
+        {"user function in-out", "b := 2; y := Swap(arr[i], b);", {{1, 2}}},
+        {"pointer read from an array and written through", "pa[0] := ADR(c); pa[1] := ADR(c); c := 9; pa[i]^ := 5;",
+         {{2, 9}}},
+        {"system function block input", "c := 9; c1(CU := NOT flags[i], R := FALSE, PV := 5, CV => c);", {{2, 9}}},
+        {"IF condition", "c := 9; IF arr[i] = 0 THEN c := 1; ELSE c := 2; END_IF;", {{2, 9}}},
+        {"ELSIF condition", "c := 9; IF a > 100 THEN c := 1; ELSIF arr[i] = 0 THEN c := 2; ELSE c := 3; END_IF;",
+         {{2, 9}}},
+        {"CASE selector", "c := 9; CASE arr[i] OF 0: c := 1; ELSE c := 2; END_CASE;", {{2, 9}}},
+        {"FOR start", "n := 0; b := 50; FOR b := arr[i] + 1 TO 2 DO n := n + 1; END_FOR;", {{1, 50}, {3, 0}}},
+        {"FOR end", "n := 0; b := 50; FOR b := 0 TO arr[i] DO n := n + 1; END_FOR;", {{1, 50}, {3, 0}}},
+        {"FOR step", "n := 0; b := 50; FOR b := 0 TO 2 BY arr[i] DO n := n + 1; END_FOR;", {{1, 50}, {3, 0}}},
+        {"WHILE condition, first test", "n := 0; WHILE arr[i] = 0 AND n < 5 DO n := n + 1; END_WHILE;", {{3, 0}}},
+        {"WHILE condition, a later test", "n := 0; b := 0; WHILE arr[b] < 100 AND n < 9 DO n := n + 1; b := b + 1; "
+         "END_WHILE;", {{3, 4}, {1, 4}}},
+        {"REPEAT condition", "n := 0; b := 0; REPEAT n := n + 1; b := b + 1; UNTIL arr[b] > 100 OR n >= 9 END_REPEAT;",
+         {{3, 4}, {1, 4}}},
+        {"index of an array read", "c := 9; c := arr[arr[i] + 1];", {{2, 9}}},
+        {"index of an array written", "arr[arr[i] + 1] := 77;", {{60, 11}}},
+        {"index of an array written by a call", "c1(CU := TRUE, R := FALSE, PV := 5, CV => arr[arr[i] + 1]);", {{60, 11}}},
+        {"a statement in a loop's body, the loop going on",
+         "n := 0; c := 9; FOR b := 0 TO 3 DO c := arr[i + b * 8]; n := n + 1; END_FOR;", {{2, 9}, {3, 4}}},
+    };
+    for (const Row &row : rows) {
+        for (const int outside : {7, -1, 4, 32767, -32768}) {
+            SCOPED_TRACE(QStringLiteral("%1, index %2: %3").arg(QLatin1String(row.place)).arg(outside).arg(QLatin1String(row.code)).toStdString());
+            const QString code = QStringLiteral("arr[0] := 11; arr[1] := 12; arr[2] := 13; arr[3] := 14; i := %1; %2")
+                                     .arg(outside)
+                                     .arg(QLatin1String(row.code));
+            const QByteArray assembled = assemble(code);
+            ASSERT_FALSE(assembled.isEmpty());
+            loadWithConfiguration(assembled);
+            host.errors.clear();
+            scan();
+            for (const auto &[reg, value] : row.words)
+                EXPECT_EQ(qint16(d(reg)), value) << "D" << reg << "\n" << ilLines();
+            for (int e = 0; e < 4; ++e)
+                EXPECT_EQ(d(60 + e), 11 + e) << "arr[" << e << "]";
+            EXPECT_FALSE(host.errors.empty());
+            for (const auto &error : host.errors)
+                EXPECT_EQ(error.code, 6706);
+        }
+    }
+}
+
+// A FOR counter between constants moved by a constant indexes its array with no check where every
+// value it gives lies inside, and with the check where one may not: the element past the end is
+// neither written nor read, with the operand error.
+TEST_F(StProgramOnVm, ACountedIndexMovedByAConstantIsCheckedWhereItMayLeaveItsArray)
+{
+    struct Row
+    {
+        const char *code;
+        std::vector<qint16> arr;  // arr[0..3] after the scan
+        qint16 c;
+        bool checked;  // an index check is compiled
+        bool outside;  // and an index fails it
+    };
+    const Row rows[] = {
+        {"FOR b := 0 TO 3 DO arr[3 - b] := b; END_FOR;", {3, 2, 1, 0}, 9, false, false},
+        {"FOR b := 1 TO 4 DO arr[b - 1] := b; END_FOR;", {1, 2, 3, 4}, 9, false, false},
+        {"FOR b := 3 TO 0 BY -1 DO c := arr[b+0]; END_FOR;", {11, 12, 13, 14}, 11, false, false},
+        {"FOR b := 0 TO 3 DO arr[b + 1] := 5; END_FOR;", {11, 5, 5, 5}, 9, true, true},
+        {"FOR b := 0 TO 3 DO c := arr[4 - b]; END_FOR;", {11, 12, 13, 14}, 12, true, true},
+        {"FOR b := 0 TO 4 DO arr[b - 1] := b; END_FOR;", {1, 2, 3, 4}, 9, true, true},
+        // A counter the body changes leaves its range.
+        {"FOR b := 0 TO 3 DO arr[b] := 1; b := b + 1; arr[3 - b] := 2; END_FOR;", {2, 12, 1, 14}, 9, true, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.code);
+        const QByteArray assembled =
+            assemble(QStringLiteral("arr[0] := 11; arr[1] := 12; arr[2] := 13; arr[3] := 14; c := 9; ") + QLatin1String(row.code));
+        ASSERT_FALSE(assembled.isEmpty());
+        loadWithConfiguration(assembled);
+        host.errors.clear();
+        scan();
+        for (int e = 0; e < 4; ++e)
+            EXPECT_EQ(qint16(d(60 + e)), row.arr[size_t(e)]) << "arr[" << e << "]\n" << ilLines();
+        EXPECT_EQ(qint16(d(2)), row.c);
+        EXPECT_EQ(!host.errors.empty(), row.outside) << ilLines();
+        for (const auto &error : host.errors)
+            EXPECT_EQ(error.code, 6706);
+        // The main program's checks: a bound check leaves its pointer nowhere where it fails.
+        EXPECT_EQ(QString::fromStdString(ilLines()).section(QStringLiteral("FEND"), 0, 0).contains(QLatin1String("DMOV K-1")),
+                  row.checked);
+    }
+}
 
 } // namespace

@@ -209,6 +209,12 @@ void collectForms(const ExpressionPtr &e, const ReferenceProgram &p, std::set<QS
         return;
     switch (e->kind) {
     case ReferenceExpression::Call:
+        forms->insert(e->op);
+        if ((e->op == QLatin1String("SEL") || e->op == QLatin1String("MUX"))
+            && std::all_of(e->args.begin() + 1, e->args.end(),
+                           [](const ExpressionPtr &a) { return a->kind == ReferenceExpression::Literal; }))
+            forms->insert(e->op + QStringLiteral(" of constants alone"));
+        break;
     case ReferenceExpression::Shift:
     case ReferenceExpression::Binary:
         forms->insert(e->op);
@@ -221,6 +227,9 @@ void collectForms(const ExpressionPtr &e, const ReferenceProgram &p, std::set<QS
         break;
     case ReferenceExpression::Literal:
         forms->insert(QStringLiteral("literal %1").arg(iec::name(e->type)));
+        break;
+    case ReferenceExpression::Element:
+        forms->insert(QStringLiteral("element of %1").arg(iec::name(p.arrays[size_t(e->variable)].type)));
         break;
     default:
         break;
@@ -238,12 +247,17 @@ TEST(ReferenceGenerator, MakesEveryPlaceAndForm)
     std::set<QString> forms;
     unsigned met = 0;
     unsigned refusedFor = 0;
+    unsigned readOutside = 0;
     for (quint64 seed = 1; seed <= 300; ++seed) {
         ReferenceGenerator generator(seed, 0);
         const ReferenceProgram program = generator.generate(kStatements);
         ReferenceState state(program);
         ASSERT_EQ(IecEvaluation(program).run(&state), IecEvaluation::Outcome::Done);
         met |= state.forms;
+        readOutside |= state.readsOutside;
+        if (const std::optional<ReferenceBlock> block = program.asBlock(QStringLiteral("Part"), seed % 2 == 0, 200);
+            block && !block->called)
+            readOutside |= unsigned(ReadPlace::BlockInput);
         for (const ReferenceProgram &refused : generator.refusals()) {
             ReferenceState trial(refused);
             IecEvaluation(refused).run(&trial);
@@ -266,6 +280,8 @@ TEST(ReferenceGenerator, MakesEveryPlaceAndForm)
                 collectForms(e, program, &forms);
             if (s.kind == ReferenceStatement::Case)
                 forms.insert(s.hasElse ? QStringLiteral("CASE ELSE") : QStringLiteral("CASE without ELSE"));
+            if (s.kind == ReferenceStatement::Condition && s.to)
+                forms.insert(QStringLiteral("ELSIF"));
             if (s.kind == ReferenceStatement::ForLoop && s.step && s.step->kind == ReferenceExpression::Variable) {
                 const IecType step = program.variables[size_t(s.step->variable)].type;
                 const IecType counter = program.variables[size_t(s.counter)].type;
@@ -278,10 +294,11 @@ TEST(ReferenceGenerator, MakesEveryPlaceAndForm)
         }
     }
     std::vector<QString> due = {"assign", "IF", "FOR", "array write", "array read", "CASE", "WHILE", "REPEAT",
-                                "CASE ELSE", "CASE without ELSE", "EXIT", "FOR step of the counter's type",
+                                "CASE ELSE", "CASE without ELSE", "ELSIF", "EXIT", "FOR step of the counter's type",
                                 "FOR step of another type", "arrays first", "an array of instances called by index",
                                 "a single instance", "unary minus", "literal REAL",
                                 "MAX", "MIN", "LIMIT", "SEL", "MUX", "MOVE", "ABS", "SHL", "SHR", "ROL", "ROR",
+                                "SEL of constants alone", "MUX of constants alone",
                                 "+", "-", "*", "/", "MOD", "AND", "OR", "XOR", "<", "<=", ">", ">=", "=", "<>",
                                 "INT_TO_REAL", "REAL_TO_DINT", "BOOL_TO_INT", "SINT_TO_BYTE"};
     for (const IecType type : iec::kElementTypes) {
@@ -291,14 +308,21 @@ TEST(ReferenceGenerator, MakesEveryPlaceAndForm)
             due.push_back(QLatin1String(section) + QLatin1Char(' ') + iec::name(type));
         due.push_back(QStringLiteral("user variable without address ") + iec::name(type));
     }
+    for (const IecType type : iec::kElementTypes)
+        due.push_back(QStringLiteral("element of %1").arg(iec::name(type)));
     for (const QString &form : due)
         EXPECT_TRUE(forms.count(form)) << form.toStdString();
+    // A value read outside its array in every place a statement reads one.
+    using P = ReadPlace;
+    for (const P place : {P::Assignment, P::IfCondition, P::CaseSelector, P::ForBound, P::ForStep, P::WhileCondition,
+                          P::RepeatCondition, P::LoopBody, P::FunctionInput, P::Index, P::BlockInput})
+        EXPECT_NE(readOutside & unsigned(place), 0u) << "read outside an array at place " << unsigned(place);
     // Every form a statement may meet, those awaiting mends included, and every reason of a refusal.
     using F = ReferenceForm;
     for (const F form : {F::ByteArrayLastElementByVariableIndex, F::UnsignedCounterFallingStep, F::Selection,
                          F::UnsignedNegation, F::ReadOutsideBitOrByteArray, F::BoolArrayElementByVariableIndex,
                          F::MoveFunction, F::AbsOfUnsignedOrConstant, F::ConstantConvertedToReal,
-                         F::BitStringArithmetic})
+                         F::BitStringArithmetic, F::RealEqualityOfNearValues, F::RealEqualityOfNearConstants})
         EXPECT_NE(met & unsigned(form), 0u) << "form " << unsigned(form);
     for (const F reason : {F::RefusedBoolMix, F::RefusedBitOperand, F::RefusedArithmeticOperand,
                            F::RefusedNoCommonType, F::RefusedNarrowing, F::RefusedRealMix, F::RefusedSelection,
@@ -343,8 +367,9 @@ TEST_F(StReferenceOnVm, CountersTheBodyMayChangeKeepTheirIndexChecked)
 
 // REAL = and <> at the machine's tolerance (four units of the last place of the larger operand,
 // of 1.0 at least): pairs just inside and just outside it, of small and large sizes, compared in
-// an assignment, an IF, a WHILE and a REPEAT condition; the reference and the machine agree on
-// each, and the pairs inside are equal in the reference, so the tolerance is what both hold.
+// an assignment, an IF, a WHILE and a REPEAT condition, and as constants alone, which the build
+// folds; the reference and the machine agree on each, and the pairs inside are equal in the
+// reference, so the tolerance is what both hold.
 TEST_F(StReferenceOnVm, RealEqualityHoldsTheMachinesToleranceInEveryPlace)
 {
     struct Pair
@@ -372,19 +397,24 @@ TEST_F(StReferenceOnVm, RealEqualityHoldsTheMachinesToleranceInEveryPlace)
         e.variable = n;
         return ExpressionPtr(std::make_shared<const ReferenceExpression>(e));
     };
-    auto compared = [&](const QString &op) {
+    auto comparedOf = [&](const QString &op, ExpressionPtr a, ExpressionPtr b) {
         ReferenceExpression e;
         e.kind = ReferenceExpression::Binary;
         e.op = op;
-        e.args = {variable(0), variable(1)};
+        e.args = {std::move(a), std::move(b)};
         return ExpressionPtr(std::make_shared<const ReferenceExpression>(e));
     };
+    auto compared = [&](const QString &op) { return comparedOf(op, variable(0), variable(1)); };
     for (const Pair &pair : pairs) {
+        // The same pair of constants alone, which the build folds.
+        auto constants = [&](const QString &op) { return comparedOf(op, literal(pair.a), literal(pair.b)); };
         ReferenceProgram program;
         program.variables = {{QStringLiteral("r"), IecType::Real, 200},   {QStringLiteral("q"), IecType::Real, 202},
                              {QStringLiteral("e"), IecType::Bool, 100},   {QStringLiteral("ne"), IecType::Bool, 101},
                              {QStringLiteral("c"), IecType::Int, 204},    {QStringLiteral("cn"), IecType::Int, 206},
-                             {QStringLiteral("w"), IecType::Int, 208},    {QStringLiteral("p"), IecType::Int, 210}};
+                             {QStringLiteral("w"), IecType::Int, 208},    {QStringLiteral("p"), IecType::Int, 210},
+                             {QStringLiteral("fe"), IecType::Bool, 102},  {QStringLiteral("fne"), IecType::Bool, 103},
+                             {QStringLiteral("fc"), IecType::Int, 212},   {QStringLiteral("fcn"), IecType::Int, 214}};
         auto statement = [](ReferenceStatement::Kind kind, int target, ExpressionPtr value) {
             ReferenceStatement s;
             s.kind = kind;
@@ -397,7 +427,11 @@ TEST_F(StReferenceOnVm, RealEqualityHoldsTheMachinesToleranceInEveryPlace)
                               statement(ReferenceStatement::Assign, 2, compared(QStringLiteral("="))),
                               statement(ReferenceStatement::Assign, 3, compared(QStringLiteral("<>"))),
                               statement(ReferenceStatement::Condition, 4, compared(QStringLiteral("="))),
-                              statement(ReferenceStatement::Condition, 5, compared(QStringLiteral("<>")))};
+                              statement(ReferenceStatement::Condition, 5, compared(QStringLiteral("<>"))),
+                              statement(ReferenceStatement::Assign, 8, constants(QStringLiteral("="))),
+                              statement(ReferenceStatement::Assign, 9, constants(QStringLiteral("<>"))),
+                              statement(ReferenceStatement::Condition, 10, constants(QStringLiteral("="))),
+                              statement(ReferenceStatement::Condition, 11, constants(QStringLiteral("<>")))};
         for (const auto &[kind, op] : {std::pair{ReferenceStatement::While, QStringLiteral("=")},
                                        std::pair{ReferenceStatement::Repeat, QStringLiteral("<>")}}) {
             ReferenceStatement loop = statement(kind, kind == ReferenceStatement::While ? 6 : 7, literal(pair.b));
@@ -411,6 +445,7 @@ TEST_F(StReferenceOnVm, RealEqualityHoldsTheMachinesToleranceInEveryPlace)
         ASSERT_EQ(IecEvaluation(program).run(&due), IecEvaluation::Outcome::Done) << text;
         EXPECT_EQ(due.values[2], pair.equal ? 1 : 0) << text;
         EXPECT_EQ(due.values[6], pair.equal ? 3 : 0) << text;
+        EXPECT_EQ(due.values[8], pair.equal ? 1 : 0) << text;
         const QStringList differ = differences(program);
         EXPECT_TRUE(differ.isEmpty()) << text << "\n" << differ.join('\n').toStdString();
     }

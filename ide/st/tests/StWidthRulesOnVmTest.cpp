@@ -316,6 +316,19 @@ TEST_F(StWidthRulesOnVm, SelectionsTakeWhatIecsOverloadsTake)
         {"r := MAX(s, MIN(3, 70000));", 120, kDint, 3},
         {"k := 2; ar[k] := SEL(g, (-92), 2); r := ar[2];", 120, kDint, 2},
         {"k := 1; ar[k] := MUX(k, 100, (-30000)); r := ar[1];", 120, kDint, -30000},
+        {"i := SEL(g, (-1), INT#2);", 102, kInt, 2},
+        {"r := SEL(g, (-128), 16#FE);", 120, kDint, 254},
+        {"r := SEL(NOT g, (-128), 16#FE);", 120, kDint, -128},
+        {"r := SEL(g, DINT_TO_INT(2147483647), USINT#127);", 120, kDint, 127},
+        {"r := SEL(NOT g, DINT_TO_INT(2147483647), USINT#127);", 120, kDint, -1},
+        {"r := SEL(g, DINT#1, (-128));", 120, kDint, -128},
+        {"r := BOOL_TO_DINT(DINT_TO_BOOL(SEL(g, DINT#1, (-1))));", 120, kDint, 1},
+        {"dw := ROL(SEL(g, DWORD#16#3, 16#3), 45);", 110, kDword, 24576},
+        {"dw := NOT SEL(g, DWORD#16#1, DWORD#16#1);", 110, kDword, 0xFFFFFFFELL},
+        {"r := UINT_TO_DINT(DWORD_TO_UINT(ROR(SEL(g, 16#0, DWORD#16#1), 45)));", 120, kDint, 0},
+        {"r := TIME_TO_DINT(SEL(NOT g, T#40s, T#1s));", 120, kDint, 40000},
+        {"r := TIME_TO_DINT(MAX(T#1s, T#40s, T#2s));", 120, kDint, 40000},
+        {"r := TIME_TO_DINT(MUX(k, T#1s, T#2s, T#50s));", 120, kDint, 50000},
     };
     for (const SelectionCase &c : cases) {
         SCOPED_TRACE(c.code);
@@ -323,6 +336,60 @@ TEST_F(StWidthRulesOnVm, SelectionsTakeWhatIecsOverloadsTake)
             continue;
         scan(1);
         EXPECT_EQ(valueAt(c.reg, c.type), c.expected);
+        expectNoError();
+    }
+}
+
+// Selections of typed constants of every width, with a selector known at run time only and
+// folded: the result keeps the constants' type, so that NOT of a bit string and the negation of an
+// integer work in its width. The values would fit a narrower type; a signed one is its lowest.
+TEST_F(StWidthRulesOnVm, SelectionsOfTypedConstantsKeepTheirType)
+{
+    using Pick = qint64 (*)(qint64, qint64, qint64);
+    const std::pair<const char *, Pick> forms[] = {
+        {"SEL(g, %1, %2)", [](qint64, qint64 y, qint64) { return y; }},
+        {"SEL(NOT g, %1, %2)", [](qint64 x, qint64, qint64) { return x; }},
+        {"SEL(g, %4, %2)", [](qint64, qint64 y, qint64) { return y; }},
+        {"SEL(g, %1, %5)", [](qint64, qint64 y, qint64) { return y; }},
+        {"MUX(k, %1, %2, %3)", [](qint64, qint64 y, qint64) { return y; }},
+        {"MUX(k, %4, %2, %6)", [](qint64, qint64 y, qint64) { return y; }},
+        {"MAX(%1, %2)", [](qint64 x, qint64 y, qint64) { return std::max(x, y); }},
+        {"MIN(%3, %1)", [](qint64 x, qint64, qint64 z) { return std::min(x, z); }},
+        {"LIMIT(%1, %3, %2)", [](qint64 x, qint64 y, qint64 z) { return std::min(std::max(z, x), y); }},
+        {"MOVE(%2)", [](qint64, qint64 y, qint64) { return y; }},
+    };
+    const IntegerType bitStrings[] = {kByte, kWord, kDword};
+    for (const IntegerType &type : kIntegers) {
+        SCOPED_TRACE(type.name);
+        const bool bits = std::find_if(std::begin(bitStrings), std::end(bitStrings), [&](const IntegerType &b) {
+                              return std::strcmp(b.name, type.name) == 0;
+                          }) != std::end(bitStrings);
+        const IntegerType &target = type.bits == 32 ? type : kDint;
+        const qint64 x = type.isSigned ? type.low() : 1;
+        const qint64 y = type.isSigned ? type.low() : 2;
+        const qint64 z = type.isSigned ? type.low() + 1 : 3;
+        auto typed = [&](qint64 value) { return QStringLiteral("%1#%2").arg(type.name).arg(value); };
+        auto literal = [](qint64 value) {
+            return value < 0 ? QStringLiteral("(%1)").arg(value) : QString::number(value);
+        };
+        QString declarations = QStringLiteral("VAR_GLOBAL g : BOOL AT %M0; k : INT AT %D100; ");
+        QString code = QStringLiteral("g := TRUE; k := 1; ");
+        std::vector<qint64> expected;
+        for (size_t i = 0; i < std::size(forms); ++i) {
+            QString call = QString::fromLatin1(forms[i].first);
+            const QString operands[] = {typed(x), typed(y), typed(z), literal(x), literal(y), literal(z)};
+            for (int n = 0; n < 6; ++n)
+                call.replace(QStringLiteral("%%1").arg(n + 1), operands[n]);
+            declarations += QStringLiteral("v%1 : %2 AT %D%3; ").arg(i).arg(bits ? type.name : target.name).arg(110 + 2 * i);
+            code += QStringLiteral("v%1 := %2%3;\n").arg(i).arg(bits ? QStringLiteral("NOT ") : QStringLiteral("-"), call);
+            const qint64 picked = forms[i].second(x, y, z);
+            expected.push_back(type.wrapped(bits ? ~picked : -picked));
+        }
+        if (!build(declarations + QStringLiteral("END_VAR"), code))
+            continue;
+        scan(1);
+        for (size_t i = 0; i < std::size(forms); ++i)
+            EXPECT_EQ(valueAt(int(110 + 2 * i), bits ? type : target), expected[i]) << forms[i].first << "\n" << il.toStdString();
         expectNoError();
     }
 }

@@ -25,6 +25,24 @@ const PairWord kPairWords[] = {{"END_WHILE", 11}, {"END_FOR", 9}, {"END_IF", 4},
                                {"WHILE", 10},     {"ELSE", 3},    {"THEN", 1},   {"FOR", 5},
                                {"IF", 0},         {"DO", 8},      {"TO", 6},     {"BY", 7}};
 
+// The parser counts the columns of the ranges it reads from its tree in UTF-8 bytes; the
+// document's lines count characters.
+void countColumnsInCharacters(QList<HighlightRange> &ranges, const QString &text)
+{
+    if (std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; }))
+        return;
+    const QVector<QStringRef> lines = text.splitRef(QLatin1Char('\n'));
+    for (HighlightRange &range : ranges) {
+        if (range.line < 1 || range.line > lines.size())
+            continue;
+        const QStringView line(lines.at(range.line - 1));
+        const int start = TreeSitterParser::characterColumn(line, range.column);
+        if (range.length != 1000)
+            range.length = TreeSitterParser::characterColumn(line, range.column + range.length) - start;
+        range.column = start;
+    }
+}
+
 bool isOpener(int kind)
 {
     return kind == 0 || kind == 5 || kind == 10;
@@ -130,8 +148,10 @@ void StEditForm::parseForHighlighting()
 {
     highlighting = true;
     parseBehindText = false;
-    parser->parseDocument(toPlainText());
+    const QString parsed = toPlainText();
+    parser->parseDocument(parsed);
     highlightSpans = parser->highlightRanges();
+    countColumnsInCharacters(highlightSpans, parsed);
     typeLinkSpans = parser->userTypeRanges();
     foldRegions.clear();
     foldRanges.clear();
@@ -396,11 +416,9 @@ void StEditForm::updateVisibleAreaHighlight()
         return sel;
     };
     const bool skipPairWords = pairColorizationEnabled && !keywordPairTokens.isEmpty();
-    // A line's text (and its UTF-8 form, in which some spans count their columns) is taken once for all
-    // its spans.
+    // A line's text is taken once for all its spans.
     int textLine = -1;
     QString lineText;
-    QByteArray lineBytes;
     const auto syntax = spanRange(highlightSpans);
     for (auto it = syntax.first; it != syntax.second; ++it) {
         if (!columnsShown(it->line, it->column, it->length))
@@ -412,12 +430,8 @@ void StEditForm::updateVisibleAreaHighlight()
             if (textLine != it->line) {
                 textLine = it->line;
                 lineText = b.text();
-                lineBytes = lineText.toUtf8();
             }
             if (isPairKeyword(lineText.mid(it->column - 1, it->length)))
-                continue;
-            if (it->column - 1 < lineBytes.size()
-                && isPairKeyword(QString::fromUtf8(lineBytes.mid(it->column - 1, it->length))))
                 continue;
         }
         visibleAreaSelections.append(selectionFor(it->line, it->column, it->length, it->format));
@@ -610,15 +624,20 @@ void StEditForm::updateExtraSelections()
         const QColor underline = stEditColour("STEDIT_ERROR_UNDERLINE_COLOR");
         for (const SyntaxDiagnostic &d : parser->diagnostics()) {
             const QTextBlock b = doc->findBlockByNumber(d.line - 1);
-            if (!b.isValid() || !columnsShown(d.line, d.column, d.length))
+            if (!b.isValid())
+                continue;
+            // A diagnostic's column and length count UTF-8 bytes.
+            const QString text = b.text();
+            const int column = TreeSitterParser::characterColumn(text, d.column);
+            const int length = TreeSitterParser::characterColumn(text, d.column + qMax(d.length, 0)) - column;
+            if (!columnsShown(d.line, column, length))
                 continue;
             const int lineLength = b.length() - 1;
-            const int from = qBound(0, d.column - 1, lineLength);
+            const int from = qBound(0, column - 1, lineLength);
             QTextEdit::ExtraSelection sel;
             sel.cursor = QTextCursor(b);
             sel.cursor.setPosition(b.position() + from);
-            sel.cursor.setPosition(b.position() + qMin(lineLength, from + qMax(d.length, 0)),
-                                   QTextCursor::KeepAnchor);
+            sel.cursor.setPosition(b.position() + qMin(lineLength, from + length), QTextCursor::KeepAnchor);
             sel.format.setUnderlineColor(underline);
             sel.format.setUnderlineStyle(QTextCharFormat::WaveUnderline);
             out.append(sel);

@@ -1,21 +1,9 @@
 #include "Comparisons.h"
 
 #include <vm/core/Operands.h>
-
-#include <cmath>
+#include <quillon/codewords/RealEquality.h>
 
 namespace {
-
-// Equality tolerance of the REAL comparisons that write bits.
-double realTolerance(float a, float b)
-{
-    return std::max({std::fabs(double(a)), std::fabs(double(b)), 1.0}) * 1.1920928955078125e-07 * 4.0;
-}
-
-bool realEqual(float a, float b)
-{
-    return realTolerance(a, b) >= std::fabs(double(a) - double(b));  // false with a NaN
-}
 
 template <typename T>
 bool relationOf(quint16 word, T a, T b)
@@ -62,8 +50,8 @@ void compareThree(VmContext &ctx, quint16)
     (void)vmDecodeEach(ctx, slots, 3);
     bool flags[3];
     if constexpr (kind == IecKind::Real) {
-        flags[0] = double(a) - double(b) > realTolerance(a, b);
-        flags[1] = !flags[0] && realEqual(a, b);
+        flags[0] = double(a) - double(b) > CodeWord::realEqualityTolerance(a, b);
+        flags[1] = !flags[0] && CodeWord::realsEqual(a, b);
         flags[2] = !flags[0] && !flags[1];
     } else {
         flags[0] = a > b;
@@ -107,10 +95,10 @@ bool vmRealRelationHolds(quint16 word, float a, float b)
     switch ((word & 0xF) >> 1) {
     case 0: return a < b;
     case 1: return a > b;
-    case 2: return !std::isnan(a) && !std::isnan(b) && !realEqual(a, b);
+    case 2: return CodeWord::realsDiffer(a, b);
     case 3: return a <= b;
     case 4: return a >= b;
-    default: return realEqual(a, b);
+    default: return CodeWord::realsEqual(a, b);
     }
 }
 

@@ -1,6 +1,7 @@
 // The parsing service: parse results and their signals, syntax diagnostics, the semicolon
 // repair, word queries, vocabulary, completions and breakpoints.
 #include <st/editor/TreeSitterParser.h>
+#include <st/editor/tests/ParseAnswers.h>
 
 #include <PrintQt.h>
 #include <gtest/gtest.h>
@@ -8,19 +9,6 @@
 #include <QSignalSpy>
 
 #include <random>
-#include <thread>
-
-namespace {
-
-QString messages(const QList<SyntaxDiagnostic> &list)
-{
-    QStringList out;
-    for (const SyntaxDiagnostic &d : list)
-        out << QStringLiteral("%1:%2+%3 %4").arg(d.line).arg(d.column).arg(d.length).arg(d.message);
-    return out.join(QLatin1Char('\n'));
-}
-
-} // namespace
 
 TEST(TreeSitterParser, EmptyTextParsesCleanAndSignalsInOrder)
 {
@@ -113,6 +101,24 @@ TEST(TreeSitterParser, WordsAtColumnsAndWholeWordOccurrences)
     EXPECT_EQ(p.wordAt(3, 1), QString());
     EXPECT_EQ(p.symbolOccurrences(1, 2), (QList<QPair<int, int>>{{1, 1}, {2, 8}}));
     EXPECT_TRUE(p.symbolOccurrences(1, 5).isEmpty());
+}
+
+TEST(TreeSitterParser, ByteColumnsInCharacters)
+{
+    const struct
+    {
+        const char *line;
+        int byteColumn;
+        int column;
+    } cases[] = {
+        {"abc", 1, 1}, {"abc", 3, 3}, {"\xC3\xA9" "a", 3, 2}, {"\xE2\x82\xAC" "a", 4, 2},
+        {"\xF0\x9D\x84\x9E" "a", 5, 3}, {"\xF0\x9D\x84\x9E" "a", 6, 4},
+        // A column within a character is the next one's; bytes past the line count one each.
+        {"\xC3\xA9" "a", 2, 2}, {"\xC3\xA9", 5, 4}, {"", 1, 1}, {"", 0, 1}, {"", 4, 4},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(TreeSitterParser::characterColumn(QString::fromUtf8(c.line), c.byteColumn), c.column)
+            << c.line << " " << c.byteColumn;
 }
 
 TEST(TreeSitterParser, VocabularyDeclarationsAndCalls)
@@ -213,40 +219,6 @@ TEST(TreeSitterParser, HostileTextsAreAnsweredWithoutHarm)
 
 namespace {
 
-// Everything a parse answers from its tree, as text.
-QString answersOf(TreeSitterParser &p, const QString &text)
-{
-    QStringList out;
-    out << QString::number(p.parseDocument(text)) << messages(p.diagnostics());
-    for (const auto &fold : p.foldRanges())
-        out << QStringLiteral("fold %1-%2").arg(fold.first).arg(fold.second);
-    for (const auto &declaration : p.variableDeclarations())
-        out << QStringLiteral("var %1 : %2").arg(declaration.first, declaration.second);
-    out << QStringLiteral("calls ") + p.calledNames().join(QLatin1Char(','));
-    for (const HighlightRange &range : p.highlightRanges())
-        out << QStringLiteral("paint %1:%2+%3 %4")
-                   .arg(range.line)
-                   .arg(range.column)
-                   .arg(range.length)
-                   .arg(range.format.foreground().color().name());
-    for (int line = 1; line <= text.count(QLatin1Char('\n')) + 1; ++line) {
-        const QPair<int, int> statement = p.statementRangeAt(line);
-        out << QStringLiteral("line %1 %2 %3-%4").arg(line).arg(p.statementKindAt(line)).arg(statement.first).arg(statement.second);
-    }
-    return out.join(QLatin1Char('\n'));
-}
-
-// A thread of its own has parsed nothing before: its parse starts from no earlier tree.
-QString freshAnswersOf(const QString &text)
-{
-    QString answers;
-    std::thread([&] {
-        TreeSitterParser p;
-        answers = answersOf(p, text);
-    }).join();
-    return answers;
-}
-
 // A function block of `steps` lines made from `step` (with %1 for the line's number).
 QString bigBlock(const QString &step, int steps)
 {
@@ -260,7 +232,8 @@ QString bigBlock(const QString &step, int steps)
 } // namespace
 
 // Texts parsed lately are kept with their trees, and a small edit of one is parsed from its
-// tree: the answers are those of a parse from nothing, also where the edit breaks the text.
+// tree: the answers are those of a parse from nothing, also where the edit breaks the text,
+// and every edit fits the kept text.
 TEST(TreeSitterParser, AnEditedTextAnswersAsAParseFromNothing)
 {
     const QString base = bigBlock(QStringLiteral("x := x + %1; (* step ä%1 *)\n"), 40);
@@ -284,6 +257,7 @@ TEST(TreeSitterParser, AnEditedTextAnswersAsAParseFromNothing)
          QStringLiteral("IF x > 3 THEN t(IN := TRUE, PT := T#1s); END_IF;")},
         {"a line split in two", QStringLiteral("x := x + 30;"), QStringLiteral("x := x\n    + 30;")},
     };
+    WarningsSeen warnings;
     for (const auto &edit : edits) {
         ASSERT_TRUE(base.contains(edit.from)) << edit.name;
         const QString edited = QString(base).replace(edit.from, edit.to);
@@ -293,6 +267,7 @@ TEST(TreeSitterParser, AnEditedTextAnswersAsAParseFromNothing)
         // And back: the earlier text is answered from what was kept.
         EXPECT_EQ(answersOf(p, base).toStdString(), freshAnswersOf(base).toStdString()) << edit.name;
     }
+    EXPECT_EQ(WarningsSeen::all(), "");
 }
 
 // Random edits of a text parsed before: a span removed and a piece of text with or without line
@@ -307,6 +282,7 @@ TEST(TreeSitterParser, RandomEditsAnswerAsAParseFromNothing)
                               QStringLiteral("(* ö *)"), QStringLiteral("\n    x := 1;")};
     const QString blanks[] = {QString(), QStringLiteral("\n"), QStringLiteral("\n\n    "), QStringLiteral("  ")};
     std::mt19937 random(7);
+    WarningsSeen warnings;
     for (int n = 0; n < 120; ++n) {
         int start = int(random() % quint32(base.size()));
         int removed = std::min(int(random() % 90), int(base.size()) - start);
@@ -327,4 +303,5 @@ TEST(TreeSitterParser, RandomEditsAnswerAsAParseFromNothing)
         EXPECT_EQ(answersOf(p, edited).toStdString(), freshAnswersOf(edited).toStdString())
             << "edit " << n << " at " << start << ", " << removed << " removed";
     }
+    EXPECT_EQ(WarningsSeen::all(), "");
 }

@@ -588,12 +588,14 @@ protected:
         const int result = qint16(plcReadU16(Device::dOffset(202)));
         const int error = plcReadU16(Device::sdOffset(Device::SD_ErrorCode));
         const int dueError = block.operandErrors > 0 ? 6706 : 0;
+        // Calls not made leave the checks' registers as they were set.
+        const int dueHeld = block.called ? block.checked.size() : 0;
         QStringList differ;
-        if (held != block.checked.size() || last != -1)
-            differ << QStringLiteral("%1 of %2 values hold; not %3").arg(held).arg(block.checked.size())
+        if (held != dueHeld || last != (block.called ? -1 : 0))
+            differ << QStringLiteral("%1 of %2 values hold; not %3").arg(held).arg(dueHeld)
                           .arg(block.checked.value(last));
-        if (function && result != block.checked.size())
-            differ << QStringLiteral("the function's result is %1, not %2").arg(result).arg(block.checked.size());
+        if (function && result != dueHeld)
+            differ << QStringLiteral("the function's result is %1, not %2").arg(result).arg(dueHeld);
         if (error != dueError)
             differ << QStringLiteral("SD67 = %1, not %2").arg(error).arg(dueError);
         return differ;

@@ -212,8 +212,58 @@ std::optional<Value> IecEvaluation::evaluate(const ExpressionPtr &expression, Ie
         return conversion(e, state, why);
     case ReferenceExpression::Call:
         return call(e, state, why);
+    case ReferenceExpression::Element:
+        return element(e, state, why);
     }
     return fail(why);
+}
+
+std::optional<Value> IecEvaluation::element(const ReferenceExpression &e, const ReferenceState &state,
+                                            Outcome *why) const
+{
+    const ReferenceArray &a = m_program.arrays[size_t(e.variable)];
+    ++m_inIndexes;
+    const std::optional<Value> index = evaluate(e.args[0], IecType::Untyped, state, why);
+    --m_inIndexes;
+    if (!index)
+        return index;
+    if (!iec::isInteger(index->type) || index->type == IecType::Untyped)
+        return fail(why);
+    if (const std::optional<size_t> at = slot(a, e.args[0], *index, state))
+        return Value{state.arrays[size_t(e.variable)][*at], a.type};
+    // The statement stops here; the rest is read on for its types, with a value no operation
+    // refuses (a divisor, a count, a selector).
+    m_outside = true;
+    if (m_place != 0)
+        state.readsOutside |= m_place | (m_inCalls > 0 ? unsigned(ReadPlace::FunctionInput) : 0u)
+                              | (m_inIndexes > 0 ? unsigned(ReadPlace::Index) : 0u);
+    return Value{a.type == IecType::Real ? iec::ofReal(1.0f) : 1, a.type};
+}
+
+std::optional<size_t> IecEvaluation::slot(const ReferenceArray &a, const ExpressionPtr &indexExpression,
+                                          const Value &index, const ReferenceState &state) const
+{
+    if (a.type == IecType::Bool && indexExpression->kind != ReferenceExpression::Literal)
+        state.forms |= unsigned(ReferenceForm::BoolArrayElementByVariableIndex);
+    if (index.value < a.low || index.value > a.high) {
+        if (a.type == IecType::Bool || iec::bits(a.type) == 8)
+            state.forms |= unsigned(ReferenceForm::ReadOutsideBitOrByteArray);
+        return std::nullopt;
+    }
+    if (iec::bits(a.type) == 8 && a.length() % 2 == 0 && index.value == a.high
+        && indexExpression->kind != ReferenceExpression::Literal)
+        state.forms |= unsigned(ReferenceForm::ByteArrayLastElementByVariableIndex);
+    return size_t(index.value - a.low);
+}
+
+std::optional<Value> IecEvaluation::read(const ExpressionPtr &expression, IecType context, ReadPlace place,
+                                         const ReferenceState &state, Outcome *why) const
+{
+    m_place = unsigned(place);
+    m_outside = false;
+    const std::optional<Value> value = evaluate(expression, context, state, why);
+    m_place = 0;
+    return value;
 }
 
 std::optional<Value> IecEvaluation::negation(const ReferenceExpression &e, const ReferenceState &state,
@@ -291,12 +341,16 @@ bool less(const IecEvaluation::Value &a, const IecEvaluation::Value &b)
 std::optional<Value> IecEvaluation::call(const ReferenceExpression &e, const ReferenceState &state, Outcome *why) const
 {
     std::vector<Value> args;
+    ++m_inCalls;
     for (const ExpressionPtr &a : e.args) {
         const std::optional<Value> v = evaluate(a, IecType::Untyped, state, why);
-        if (!v)
+        if (!v) {
+            --m_inCalls;
             return v;
+        }
         args.push_back(*v);
     }
+    --m_inCalls;
     if (e.op == QLatin1String("MOVE")) {
         state.forms |= unsigned(ReferenceForm::MoveFunction);
         return args[0];
@@ -433,10 +487,10 @@ std::optional<Value> IecEvaluation::binary(const ReferenceExpression &e, IecType
 std::optional<Value> IecEvaluation::shift(const ReferenceExpression &e, IecType context, const ReferenceState &state,
                                           Outcome *why) const
 {
+    ++m_inCalls;
     const std::optional<Value> in = evaluate(e.args[0], context, state, why);
-    if (!in)
-        return in;
-    const std::optional<Value> count = evaluate(e.args[1], IecType::Untyped, state, why);
+    const std::optional<Value> count = in ? evaluate(e.args[1], IecType::Untyped, state, why) : std::nullopt;
+    --m_inCalls;
     if (!count)
         return count;
     const IecType type = in->type == IecType::Untyped ? context : in->type;
@@ -493,10 +547,10 @@ std::optional<Value> IecEvaluation::conversion(const ReferenceExpression &e, con
     return Value{iec::wrap(e.target, a->value), e.target};
 }
 
-std::optional<qint64> IecEvaluation::assigned(const ExpressionPtr &expression, IecType type,
+std::optional<qint64> IecEvaluation::assigned(const ExpressionPtr &expression, IecType type, ReadPlace place,
                                               const ReferenceState &state, Outcome *why) const
 {
-    const std::optional<Value> v = evaluate(expression, type, state, why);
+    const std::optional<Value> v = read(expression, type, place, state, why);
     if (!v)
         return std::nullopt;
     if (v->type == IecType::Untyped) {
@@ -519,6 +573,10 @@ std::optional<qint64> IecEvaluation::assigned(const ExpressionPtr &expression, I
                                                                    : ReferenceForm::RefusedNarrowing);
         return std::nullopt;
     }
+    if (m_outside) {
+        *why = Outcome::Outside;
+        return std::nullopt;
+    }
     return v->value;
 }
 
@@ -530,65 +588,91 @@ IecEvaluation::Outcome IecEvaluation::execute(const ReferenceStatement &s, Refer
         state->values[size_t(variable)] = value;
         state->known[size_t(variable)] = true;
     };
-    auto element = [&](qint64 *slot) -> qint64 * {
+    // The element of the statement's array at its index, null outside it; *stopped where a read
+    // outside an array in the index stopped the statement.
+    auto element = [&](bool *stopped) -> qint64 * {
         const ReferenceArray &a = m_program.arrays[size_t(s.array)];
-        const std::optional<Value> index = evaluate(s.index, IecType::Untyped, *state, &why);
+        const std::optional<Value> index = read(s.index, IecType::Untyped, ReadPlace::Index, *state, &why);
+        *stopped = m_outside;
         if (!index || index->type == IecType::Bool || index->type == IecType::Untyped) {
             if (why == Outcome::Done)
                 why = Outcome::Undefined;
             return nullptr;
         }
-        if (a.type == IecType::Bool && s.index->kind != ReferenceExpression::Literal)
-            state->forms |= unsigned(ReferenceForm::BoolArrayElementByVariableIndex);
-        if (index->value < a.low || index->value > a.high) {
-            if (a.type == IecType::Bool || iec::bits(a.type) == 8)
-                state->forms |= unsigned(ReferenceForm::ReadOutsideBitOrByteArray);
-            ++state->operandErrors;
-            return slot;
-        }
-        if (iec::bits(a.type) == 8 && a.length() % 2 == 0 && index->value == a.high
-            && s.index->kind != ReferenceExpression::Literal)
-            state->forms |= unsigned(ReferenceForm::ByteArrayLastElementByVariableIndex);
-        return &state->arrays[size_t(s.array)][size_t(index->value - a.low)];
+        if (*stopped)
+            return nullptr;
+        const std::optional<size_t> at = slot(a, s.index, *index, *state);
+        return at ? &state->arrays[size_t(s.array)][*at] : nullptr;
+    };
+    // The statement takes no effect: the operand error of the read outside is reported.
+    auto stopped = [&] {
+        ++state->operandErrors;
+        return Outcome::Done;
     };
     switch (s.kind) {
     case ReferenceStatement::Assign: {
-        const std::optional<qint64> v = assigned(s.value, typeOf(s.target), *state, &why);
+        const std::optional<qint64> v = assigned(s.value, typeOf(s.target), ReadPlace::Assignment, *state, &why);
         if (!v)
-            return why;
+            return why == Outcome::Outside ? stopped() : why;
         set(s.target, *v);
         return Outcome::Done;
     }
     case ReferenceStatement::Condition: {
-        const std::optional<Value> c = evaluate(s.value, IecType::Untyped, *state, &why);
+        const std::optional<bool> c = truth(s.value, ReadPlace::IfCondition, *state, &why);
+        const Outcome first = std::exchange(why, Outcome::Done);
+        // The ELSIF's condition is compiled whether it is tested or not: a refusal holds.
+        std::optional<bool> elsif;
+        if (s.to)
+            elsif = truth(s.to, c && !*c ? ReadPlace::IfCondition : ReadPlace(0), *state, &why);
+        if (first == Outcome::Refused || why == Outcome::Refused)
+            return Outcome::Refused;
         if (!c)
-            return why;
-        if (c->type != IecType::Bool) {
-            refuse(&why, *state, ReferenceForm::RefusedCondition);
-            return why;
+            return first == Outcome::Outside ? stopped() : first;
+        if (*c || !s.to) {
+            set(s.target, *c ? 1 : 2);
+            return Outcome::Done;
         }
-        set(s.target, c->value ? 1 : 2);
+        if (!elsif)
+            return why == Outcome::Outside ? stopped() : why;
+        set(s.target, *elsif ? 3 : 2);
         return Outcome::Done;
     }
     case ReferenceStatement::ForLoop:
         return forLoop(s, state);
     case ReferenceStatement::ArrayWrite: {
-        const std::optional<qint64> v = assigned(s.value, m_program.arrays[size_t(s.array)].type, *state, &why);
-        if (!v)
-            return why;
-        qint64 nowhere = 0;
-        qint64 *slot = element(&nowhere);
-        if (!slot)
-            return why;
-        *slot = *v;
+        // The value and the index are both compiled: a refusal of either holds.
+        const std::optional<qint64> v =
+            assigned(s.value, m_program.arrays[size_t(s.array)].type, ReadPlace::Assignment, *state, &why);
+        const Outcome valueWhy = std::exchange(why, Outcome::Done);
+        bool indexStopped = false;
+        qint64 *target = element(&indexStopped);
+        if (valueWhy == Outcome::Refused || why == Outcome::Refused)
+            return Outcome::Refused;
+        if (valueWhy == Outcome::Undefined || why == Outcome::Undefined)
+            return Outcome::Undefined;
+        if (valueWhy == Outcome::Outside || indexStopped)
+            return stopped();
+        if (!target) {
+            // The element's own index outside: nothing is written.
+            ++state->operandErrors;
+            return Outcome::Done;
+        }
+        *target = *v;
         return Outcome::Done;
     }
     case ReferenceStatement::ArrayRead: {
-        qint64 kept = ReferenceProgram::untouched(m_program.arrays[size_t(s.array)].type);
-        const qint64 *slot = element(&kept);
-        if (!slot)
+        set(s.target, ReferenceProgram::untouched(m_program.arrays[size_t(s.array)].type));
+        bool indexStopped = false;
+        const qint64 *source = element(&indexStopped);
+        if (why != Outcome::Done)
             return why;
-        set(s.target, *slot);
+        if (indexStopped)
+            return stopped();
+        if (!source) {
+            ++state->operandErrors;
+            return Outcome::Done;
+        }
+        set(s.target, *source);
         return Outcome::Done;
     }
     case ReferenceStatement::Case:
@@ -600,14 +684,18 @@ IecEvaluation::Outcome IecEvaluation::execute(const ReferenceStatement &s, Refer
     return Outcome::Undefined;
 }
 
-std::optional<bool> IecEvaluation::truth(const ExpressionPtr &condition, const ReferenceState &state,
+std::optional<bool> IecEvaluation::truth(const ExpressionPtr &condition, ReadPlace place, const ReferenceState &state,
                                          Outcome *why) const
 {
-    const std::optional<Value> c = evaluate(condition, IecType::Untyped, state, why);
+    const std::optional<Value> c = read(condition, IecType::Untyped, place, state, why);
     if (!c)
         return std::nullopt;
     if (c->type != IecType::Bool) {
         refuse(why, state, ReferenceForm::RefusedCondition);
+        return std::nullopt;
+    }
+    if (m_outside) {
+        *why = Outcome::Outside;
         return std::nullopt;
     }
     return c->value != 0;
@@ -618,9 +706,10 @@ std::optional<bool> IecEvaluation::truth(const ExpressionPtr &condition, const R
 IecEvaluation::Outcome IecEvaluation::caseOf(const ReferenceStatement &s, ReferenceState *state) const
 {
     Outcome why = Outcome::Done;
-    const std::optional<Value> selector = evaluate(s.value, IecType::Untyped, *state, &why);
+    const std::optional<Value> selector = read(s.value, IecType::Untyped, ReadPlace::CaseSelector, *state, &why);
     if (!selector)
         return why;
+    const bool outside = m_outside;
     if (!iec::isInteger(selector->type) || selector->type == IecType::Untyped) {
         refuse(&why, *state, ReferenceForm::RefusedCondition);
         return why;
@@ -636,6 +725,10 @@ IecEvaluation::Outcome IecEvaluation::caseOf(const ReferenceStatement &s, Refere
                 taken = int(b) + 1;
         }
     }
+    if (outside) {
+        ++state->operandErrors;
+        return Outcome::Done;
+    }
     if (taken > 0) {
         state->values[size_t(s.target)] = taken;
         state->known[size_t(s.target)] = true;
@@ -644,40 +737,57 @@ IecEvaluation::Outcome IecEvaluation::caseOf(const ReferenceStatement &s, Refere
 }
 
 // WHILE tests its condition before each pass, REPEAT its end after each; each pass counts, then
-// assigns the stepped variable, then leaves by EXIT once the count reaches exitAfter.
+// assigns the stepped variable, then leaves by EXIT once the count reaches exitAfter. A condition
+// read outside an array ends the loop; an assignment that reads outside stores nothing, and the
+// loop goes on.
 IecEvaluation::Outcome IecEvaluation::conditionalLoop(const ReferenceStatement &s, ReferenceState *state) const
 {
     Outcome why = Outcome::Done;
     const bool isWhile = s.kind == ReferenceStatement::While;
     const IecType type = m_program.variables[size_t(s.counter)].type;
-    // The build types the body whether it runs or not.
-    if (!assigned(s.value, type, *state, &why))
+    // The build types the body whether it runs or not; what it reads now is no read of a pass.
+    if (!assigned(s.value, type, ReadPlace(0), *state, &why) && why != Outcome::Outside)
         return why;
+    why = Outcome::Done;
     qint64 passes = 0;
     state->values[size_t(s.target)] = 0;
     state->known[size_t(s.target)] = true;
+    // A condition that cannot be read ends the loop with the operand error.
+    auto ends = [&](const std::optional<bool> &value, bool endsWhen) {
+        if (!value && why == Outcome::Outside) {
+            ++state->operandErrors;
+            why = Outcome::Done;
+            return true;
+        }
+        return value && *value == endsWhen;
+    };
     for (;;) {
         if (isWhile) {
-            const std::optional<bool> goesOn = truth(s.to, *state, &why);
+            const std::optional<bool> goesOn = truth(s.to, ReadPlace::WhileCondition, *state, &why);
+            if (ends(goesOn, false))
+                break;
             if (!goesOn)
                 return why;
-            if (!*goesOn)
-                break;
         }
         state->values[size_t(s.target)] = ++passes;
-        const std::optional<qint64> next = assigned(s.value, type, *state, &why);
-        if (!next)
+        const std::optional<qint64> next = assigned(s.value, type, ReadPlace::LoopBody, *state, &why);
+        if (next) {
+            state->values[size_t(s.counter)] = *next;
+            state->known[size_t(s.counter)] = true;
+        } else if (why == Outcome::Outside) {
+            ++state->operandErrors;
+            why = Outcome::Done;
+        } else {
             return why;
-        state->values[size_t(s.counter)] = *next;
-        state->known[size_t(s.counter)] = true;
+        }
         if (passes >= s.exitAfter)
             break;
         if (!isWhile) {
-            const std::optional<bool> ends = truth(s.to, *state, &why);
-            if (!ends)
-                return why;
-            if (*ends)
+            const std::optional<bool> done = truth(s.to, ReadPlace::RepeatCondition, *state, &why);
+            if (ends(done, true))
                 break;
+            if (!done)
+                return why;
         }
     }
     state->values[size_t(s.target)] = passes;
@@ -687,65 +797,78 @@ IecEvaluation::Outcome IecEvaluation::conditionalLoop(const ReferenceStatement &
 
 // The end value and the step are read once before the first pass; the loop ends when the
 // counter passes the end value, or when the step would carry it past its type's end (after the
-// pass at the end value), where its value is left open.
+// pass at the end value), where its value is left open. A start, end or step read outside an
+// array leaves the loop not entered: its counter keeps its value.
 IecEvaluation::Outcome IecEvaluation::forLoop(const ReferenceStatement &s, ReferenceState *state) const
 {
-    Outcome why = Outcome::Done;
     const IecType type = m_program.variables[size_t(s.counter)].type;
-    const std::optional<qint64> from = assigned(s.value, type, *state, &why);
-    if (!from)
-        return why;
-    const std::optional<qint64> to = assigned(s.to, type, *state, &why);
-    if (!to)
-        return why;
+    Outcome fromWhy = Outcome::Done;
+    Outcome toWhy = Outcome::Done;
+    Outcome stepWhy = Outcome::Done;
+    const std::optional<qint64> from = assigned(s.value, type, ReadPlace::ForBound, *state, &fromWhy);
+    const std::optional<qint64> to = assigned(s.to, type, ReadPlace::ForBound, *state, &toWhy);
     qint64 step = 1;
     if (s.step) {
-        const std::optional<Value> v = evaluate(s.step, type, *state, &why);
-        if (!v)
-            return why;
-        if (s.step->kind == ReferenceExpression::Variable && iec::isInteger(v->type)
-            && iec::bits(v->type) > iec::bits(type)) {
-            refuse(&why, *state, ReferenceForm::RefusedWiderStep);
-            return why;
+        const std::optional<Value> v = read(s.step, type, ReadPlace::ForStep, *state, &stepWhy);
+        if (!v) {
+        } else if (s.step->kind == ReferenceExpression::Variable && iec::isInteger(v->type)
+                   && iec::bits(v->type) > iec::bits(type)) {
+            refuse(&stepWhy, *state, ReferenceForm::RefusedWiderStep);
+        } else if (!iec::isInteger(v->type)) {
+            stepWhy = Outcome::Undefined;
+        } else if (m_outside) {
+            stepWhy = Outcome::Outside;
+        } else if (v->value == 0) {
+            stepWhy = Outcome::Undefined;
+        } else {
+            step = v->value;
+            if (step < 0 && !iec::isSigned(type) && s.step->kind != ReferenceExpression::Literal)
+                state->forms |= unsigned(ReferenceForm::UnsignedCounterFallingStep);
         }
-        if (!iec::isInteger(v->type) || v->value == 0)
-            return Outcome::Undefined;
-        step = v->value;
-        if (step < 0 && !iec::isSigned(type) && s.step->kind != ReferenceExpression::Literal)
-            state->forms |= unsigned(ReferenceForm::UnsignedCounterFallingStep);
     }
-    qint64 counter = *from;
+    for (const Outcome outcome : {Outcome::Refused, Outcome::Undefined}) {
+        if (fromWhy == outcome || toWhy == outcome || stepWhy == outcome)
+            return outcome;
+    }
+    qint64 counter = state->values[size_t(s.counter)];
     qint64 passes = 0;
-    bool open = false;
-    for (;;) {
-        if (step > 0 ? counter > *to : counter < *to)
-            break;
-        ++passes;
-        if (s.bumpsCounter)
-            counter = iec::wrap(type, counter + 1);
-        if (s.array >= 0) {
-            const ReferenceArray &a = m_program.arrays[size_t(s.array)];
-            if (counter < a.low || counter > a.high)
-                ++state->operandErrors;
-            else
-                state->arrays[size_t(s.array)][size_t(counter - a.low)] = passes;
+    bool open = !state->known[size_t(s.counter)];
+    if (fromWhy == Outcome::Outside || toWhy == Outcome::Outside || stepWhy == Outcome::Outside) {
+        ++state->operandErrors;
+    } else {
+        open = false;
+        counter = *from;
+        for (;;) {
+            if (step > 0 ? counter > *to : counter < *to)
+                break;
+            ++passes;
+            if (s.bumpsCounter)
+                counter = iec::wrap(type, counter + 1);
+            if (s.array >= 0) {
+                const ReferenceArray &a = m_program.arrays[size_t(s.array)];
+                if (counter < a.low || counter > a.high)
+                    ++state->operandErrors;
+                else
+                    state->arrays[size_t(s.array)][size_t(counter - a.low)] = passes;
+            }
+            if (passes >= s.exitAfter)
+                break;
+            const qint64 next = counter + step;
+            if (!iec::holds(type, next)) {
+                open = true;
+                break;
+            }
+            counter = next;
         }
-        if (passes >= s.exitAfter)
-            break;
-        const qint64 next = counter + step;
-        if (!iec::holds(type, next)) {
-            open = true;
-            break;
-        }
-        counter = next;
     }
+    const bool known = !open;
     state->values[size_t(s.target)] = passes;
     state->known[size_t(s.target)] = true;
     state->values[size_t(s.counter)] = counter;
-    state->known[size_t(s.counter)] = !open;
+    state->known[size_t(s.counter)] = known;
     if (s.counterAfter >= 0) {
         state->values[size_t(s.counterAfter)] = counter;
-        state->known[size_t(s.counterAfter)] = !open;
+        state->known[size_t(s.counterAfter)] = known;
     }
     return Outcome::Done;
 }

@@ -35,6 +35,21 @@ enum class ReferenceForm : unsigned {
     RefusedWiderStep = 1u << 21,         // a FOR step variable wider than the counter
 };
 
+// The places a statement reads a value in: each must meet reads outside an array.
+enum class ReadPlace : unsigned {
+    Assignment = 1u << 0,      // the value assigned to a variable or an element
+    IfCondition = 1u << 1,
+    CaseSelector = 1u << 2,
+    ForBound = 1u << 3,        // a FOR's start or end
+    ForStep = 1u << 4,
+    WhileCondition = 1u << 5,
+    RepeatCondition = 1u << 6,
+    LoopBody = 1u << 7,        // an assignment in a WHILE or REPEAT body, the loop going on
+    FunctionInput = 1u << 8,   // an input of a standard function, wherever the call is
+    Index = 1u << 9,           // the index of another array, read or written
+    BlockInput = 1u << 10,     // an input of the block the program is the body of, given by its caller
+};
+
 // The values of a program's variables and arrays while the reference runs it. A variable whose
 // value the language leaves open (a FOR counter stepped past its type's end) is not known.
 struct ReferenceState
@@ -46,6 +61,7 @@ struct ReferenceState
     std::vector<std::vector<qint64>> arrays;
     int operandErrors = 0;  // accesses through an index outside the array
     mutable unsigned forms = 0; // the ReferenceForm bits of what ran, noted while expressions are read
+    mutable unsigned readsOutside = 0; // the ReadPlace bits of the reads outside an array that ran
 };
 
 // Runs a program by IEC 61131-3's rules, written apart from the compiler and the machine:
@@ -55,13 +71,17 @@ struct ReferenceState
 // rotations go modulo the width, conversions cut to the target's width (a REAL rounds to the
 // nearest integer, halves away from zero), comparisons compare the numbers (two REAL are equal
 // within the machine's tolerance of four units of the last place), REAL computes in single precision; the unary minus keeps its operand's type; the selection functions take the
-// narrowest type that holds all their operands. An index outside its array reaches nothing. Where a program has no one result
+// narrowest type that holds all their operands. An index outside its array reaches nothing: a
+// value read there stops the statement that reads it where it is read, which then takes no
+// effect (an assignment stores nothing, an IF or CASE takes no branch, a FOR is not entered, a
+// WHILE or REPEAT ends, a call is not made). Where a program has no one result
 // (a division by zero while running, an operand no type holds) the statement is undefined;
 // a constant its target cannot hold is refused, as the build must refuse it.
 class IecEvaluation
 {
 public:
-    enum class Outcome { Done, Refused, Undefined };
+    // Outside: a read outside an array stopped the statement (within a statement only).
+    enum class Outcome { Done, Refused, Undefined, Outside };
 
     explicit IecEvaluation(const ReferenceProgram &program) : m_program(program) {}
 
@@ -89,14 +109,30 @@ private:
     // A function's operands take no type from the call's place.
     std::optional<Value> call(const ReferenceExpression &e, const ReferenceState &state, Outcome *why) const;
     std::optional<Value> negation(const ReferenceExpression &e, const ReferenceState &state, Outcome *why) const;
+    // A value a statement reads at the place: none with *why set, Outside where a read outside
+    // an array stopped the statement there. The forms no type takes are still told Refused, as
+    // the build refuses the statement whatever it reads at run time.
+    std::optional<Value> read(const ExpressionPtr &expression, IecType context, ReadPlace place,
+                              const ReferenceState &state, Outcome *why) const;
+    std::optional<Value> element(const ReferenceExpression &e, const ReferenceState &state, Outcome *why) const;
+    // The element's place in its array for the index, or none outside it; the forms met noted.
+    std::optional<size_t> slot(const ReferenceArray &a, const ExpressionPtr &indexExpression, const Value &index,
+                               const ReferenceState &state) const;
     // The value stored into a variable of `type`, or none with *why set.
-    std::optional<qint64> assigned(const ExpressionPtr &expression, IecType type, const ReferenceState &state,
-                                   Outcome *why) const;
+    std::optional<qint64> assigned(const ExpressionPtr &expression, IecType type, ReadPlace place,
+                                   const ReferenceState &state, Outcome *why) const;
     Outcome forLoop(const ReferenceStatement &s, ReferenceState *state) const;
     Outcome caseOf(const ReferenceStatement &s, ReferenceState *state) const;
     Outcome conditionalLoop(const ReferenceStatement &s, ReferenceState *state) const;
     // The condition's truth, or none with *why set.
-    std::optional<bool> truth(const ExpressionPtr &condition, const ReferenceState &state, Outcome *why) const;
+    std::optional<bool> truth(const ExpressionPtr &condition, ReadPlace place, const ReferenceState &state,
+                              Outcome *why) const;
 
     const ReferenceProgram &m_program;
+    // While a statement's part is read: its place (none for a check of types alone), whether a
+    // read outside an array was met, and how deep in calls and indexes the reading is.
+    mutable unsigned m_place = 0;
+    mutable bool m_outside = false;
+    mutable int m_inCalls = 0;
+    mutable int m_inIndexes = 0;
 };

@@ -20,6 +20,8 @@ const QString kSelections[] = {QStringLiteral("MAX"), QStringLiteral("MIN"), QSt
 // REAL values exact in a few decimals, of both signs and far apart in size.
 const float kReals[] = {0.0f,   0.5f,    1.0f,      1.5f,     -1.5f,     2.25f,   -2.5f,  3.75f, 100.0f,
                         -0.25f, 1024.5f, -32768.0f, 65535.0f, 123456.0f, 0.125f,  -7.0f,  2.5f,  1e6f};
+// Steps just inside, at and past the machine's REAL equality tolerance at the sizes of kReals.
+const float kNudges[] = {1e-7f, 2.5e-7f, 4.5e-7f, 6e-7f, 1e-6f, 0.0078125f, 0.0625f, 0.25f, 0.5f, 1.0f};
 
 ExpressionPtr node(ReferenceExpression e)
 {
@@ -141,6 +143,10 @@ ExpressionPtr ReferenceGenerator::literal(IecType type)
 
 ExpressionPtr ReferenceGenerator::variableOf(IecType type)
 {
+    if (chance(5)) {
+        if (ExpressionPtr e = element(type, 1))
+            return e;
+    }
     std::vector<int> found;
     for (size_t i = 0; i < m_program.variables.size(); ++i) {
         const ReferenceVariable &v = m_program.variables[i];
@@ -153,6 +159,32 @@ ExpressionPtr ReferenceGenerator::variableOf(IecType type)
     ReferenceExpression e;
     e.kind = ReferenceExpression::Variable;
     e.variable = found[size_t(pick(int(found.size())))];
+    return node(std::move(e));
+}
+
+// An element of an array of the type (or of one the type holds) through an index of a variable
+// of any integer type, now and then moved by a literal or itself an element: inside the array,
+// at its ends or past them. None when no array fits.
+ExpressionPtr ReferenceGenerator::element(IecType type, int depth)
+{
+    std::vector<int> found;
+    for (size_t n = 0; n < m_program.arrays.size(); ++n) {
+        const IecType held = m_program.arrays[n].type;
+        if (held == type || (type != IecType::Bool && held != IecType::Bool && iec::widensTo(held, type)))
+            found.push_back(int(n));
+    }
+    if (found.empty())
+        return nullptr;
+    ReferenceExpression e;
+    e.kind = ReferenceExpression::Element;
+    e.variable = found[size_t(pick(int(found.size())))];
+    ExpressionPtr index = depth > 0 && chance(15) ? element(anyInteger(), depth - 1) : nullptr;
+    if (!index) {
+        index = variableNamed(input(anyInteger()));
+        if (chance(25))
+            index = binaryOf(chance(50) ? QStringLiteral("+") : QStringLiteral("-"), index, untyped(1 + pick(2)));
+    }
+    e.args = {std::move(index)};
     return node(std::move(e));
 }
 
@@ -268,7 +300,16 @@ ExpressionPtr ReferenceGenerator::selection(IecType type, int depth)
     e.op = kSelections[pick(int(std::size(kSelections)))];
     if (e.op == QLatin1String("ABS") && (iec::isBitString(type) || type == IecType::Bool))
         e.op = QStringLiteral("MOVE");
+    // Now and then every value is a constant, typed or not, of the type or a narrower one, or one
+    // past the type: with a selector known at run time only, the build cannot fold the call.
+    const bool constants = type != IecType::Bool && chance(15);
     auto operand = [&] {
+        if (constants) {
+            const IecType narrower = anyInteger();
+            if (type != IecType::Real && chance(20))
+                return untyped(edgeValue(type, true));
+            return literal(type != IecType::Real && chance(30) && iec::widensTo(narrower, type) ? narrower : type);
+        }
         if (type != IecType::Real && type != IecType::Bool && chance(25)) {
             const IecType narrower = anyInteger();
             if (iec::widensTo(narrower, type))
@@ -296,11 +337,29 @@ ExpressionPtr ReferenceGenerator::selection(IecType type, int depth)
     return node(std::move(e));
 }
 
+// A REAL against itself moved by about the machine's equality tolerance, = or <>: of constants
+// alone too, which the build folds.
+ExpressionPtr ReferenceGenerator::nearReals(int depth)
+{
+    const ExpressionPtr value = chance(50) ? literal(IecType::Real) : real(depth);
+    ReferenceExpression nudge;
+    nudge.type = IecType::Real;
+    nudge.value = iec::ofReal(kNudges[pick(int(std::size(kNudges)))]);
+    const ExpressionPtr moved = binaryOf(chance(50) ? QStringLiteral("+") : QStringLiteral("-"), value, node(nudge));
+    return chance(50) ? binaryOf(kComparisons[pick(2)], value, moved) : binaryOf(kComparisons[pick(2)], moved, value);
+}
+
 // REAL arithmetic, negation, selections and conversions from the integers.
 ExpressionPtr ReferenceGenerator::real(int depth)
 {
-    if (depth <= 0 || chance(25))
+    if (depth <= 0 || chance(25)) {
+        // REAL arrays are few beside the integer ones: reach their elements more often.
+        if (chance(10)) {
+            if (ExpressionPtr read = element(IecType::Real, 1))
+                return read;
+        }
         return chance(60) ? variableOf(IecType::Real) : literal(IecType::Real);
+    }
     switch (pick(6)) {
     case 0:
     case 1:
@@ -395,6 +454,8 @@ ExpressionPtr ReferenceGenerator::boolean(int depth)
                           : binaryOf(kComparisons[pick(6)], constant, operand);
     }
     case 5:
+        if (chance(10))
+            return nearReals(depth - 1);
         if (chance(40))
             return binaryOf(kComparisons[pick(6)], real(depth - 1), real(depth - 1));
         [[fallthrough]];
@@ -469,6 +530,8 @@ bool ReferenceGenerator::condition()
         ReferenceStatement s;
         s.kind = ReferenceStatement::Condition;
         s.value = boolean(1 + pick(2));
+        if (chance(30))
+            s.to = boolean(1 + pick(2));
         return s;
     });
 }
@@ -521,6 +584,10 @@ bool ReferenceGenerator::forLoop()
     }
     }
     auto bound = [&](qint64 value) -> ExpressionPtr {
+        if (chance(10)) {
+            if (ExpressionPtr read = element(type, 1))
+                return read;
+        }
         if (chance(50))
             return untyped(value);
         const int variable = addVariable(QStringLiteral("b%1").arg(m_program.variables.size()), type);
@@ -556,6 +623,10 @@ bool ReferenceGenerator::forLoop()
     };
     if (!(step == 1 && chance(30)))
         s.step = chance(50) ? untyped(step) : chance(50) ? bound(step) : stepVariable();
+    if (s.step && chance(10)) {
+        if (ExpressionPtr read = element(type, 1))
+            s.step = read;
+    }
     s.exitAfter = chance(25) ? 1 + pick(4) : 40;
     s.bumpsCounter = bumps;
     s.array = array;
@@ -642,8 +713,17 @@ bool ReferenceGenerator::conditionalLoop()
     ReferenceStatement s;
     s.kind = chance(50) ? ReferenceStatement::While : ReferenceStatement::Repeat;
     s.counter = stepped;
+    if (chance(15)) {
+        if (ExpressionPtr read = element(type, 1))
+            by = read;
+    }
     s.value = binaryOf(up ? QStringLiteral("+") : QStringLiteral("-"), variableNamed(stepped), by);
-    s.to = binaryOf(kComparisons[pick(6)], variableNamed(stepped), untyped(bound));
+    ExpressionPtr against = untyped(bound);
+    if (chance(25)) {
+        if (ExpressionPtr read = element(anyInteger(), 1))
+            against = read;
+    }
+    s.to = binaryOf(kComparisons[pick(6)], variableNamed(stepped), against);
     s.exitAfter = chance(30) ? 1 + pick(4) : 40;
     s.target = result(IecType::Int);
     return keep(std::move(s));
@@ -707,6 +787,10 @@ bool ReferenceGenerator::arrayAccess()
     ExpressionPtr at = node(std::move(e));
     if (chance(20))
         at = binaryOf(chance(50) ? QStringLiteral("+") : QStringLiteral("-"), at, untyped(1 + pick(2)));
+    if (chance(15)) {
+        if (ExpressionPtr read = element(anyInteger(), 1))
+            at = read;
+    }
     ReferenceStatement s;
     s.array = array;
     s.index = at;
@@ -784,6 +868,7 @@ ReferenceProgram ReferenceGenerator::generate(int statements)
                                                                           : QStringLiteral("VAR");
     }
     m_program.arraysFirst = chance(50);
+    m_program.callInputOutside = chance(15);
     // Half the callers hold the block's instance in an array of one to four instances.
     if (m_layout() % 2 == 0) {
         m_program.instances = 1 + int(m_layout() % 4);

@@ -9,10 +9,9 @@
 // The forms whose faults are still being mended: the suite's programs leave them out until the
 // mends land. Take a form out of this list once its mend has; ST_REFERENCE_EVERY_FORM=1 makes
 // every form anyway, ST_REFERENCE_FORMS=<bits> the forms of those bits.
-constexpr unsigned kFormsAwaitingMends = unsigned(ReferenceForm::RealEqualityOfNearConstants)
-                                         // Forms the build takes with a warning at most, where the
+constexpr unsigned kFormsAwaitingMends = // Forms the build takes with a warning at most, where the
                                          // language gives no result: refusals awaiting a decision.
-                                         | unsigned(ReferenceForm::RefusedBitOperand)
+                                         unsigned(ReferenceForm::RefusedBitOperand)
                                          | unsigned(ReferenceForm::RefusedArithmeticOperand)
                                          | unsigned(ReferenceForm::RefusedNoCommonType)
                                          | unsigned(ReferenceForm::RefusedNarrowing)
@@ -27,7 +26,9 @@ constexpr unsigned kFormsAwaitingMends = unsigned(ReferenceForm::RealEqualityOfN
 // type's ends; FOR loops of every counter type with constant steps and step variables of every
 // integer type no wider than the counter, bodies that change the counter and EXIT; WHILE and
 // REPEAT loops with EXIT; CASE of single labels and ranges with and without ELSE; array accesses
-// inside and past the bounds. Each variable also gets the section of a block it is declared in
+// inside and past the bounds, and elements read in every place a value is read (assignments,
+// conditions, CASE selectors, FOR bounds and steps, loop bodies, function inputs, indexes of other
+// arrays) through indexes inside and past the bounds. Each variable also gets the section of a block it is declared in
 // when the program is a block's body (inputs, outputs, in-outs, locals, temporaries, members of
 // a structure); statements the build must refuse are kept apart (refusals()).
 class ReferenceGenerator
@@ -59,6 +60,7 @@ private:
     ExpressionPtr integer(IecType type, int depth);
     ExpressionPtr bitString(IecType type, int depth);
     ExpressionPtr real(int depth);
+    ExpressionPtr nearReals(int depth);
     ExpressionPtr selection(IecType type, int depth);
     ExpressionPtr negation(IecType type, int depth);
     ExpressionPtr boolean(int depth);
@@ -80,6 +82,7 @@ private:
     // beside an integer, a condition that is no BOOL, a constant past its type.
     void illFormed();
     ExpressionPtr variableNamed(int variable);
+    ExpressionPtr element(IecType type, int depth);
     int anyArray(IecType type);  // an array of the type, or -1
 
     int pick(int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(m_random)); }

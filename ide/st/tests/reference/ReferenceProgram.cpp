@@ -100,7 +100,24 @@ std::optional<ReferenceBlock> ReferenceProgram::asBlock(const QString &name, boo
     block.declarations = text.localDeclarations();
     block.body = text.body() + text.checks(due, reg, &block.checked);
     QStringList arguments;
+    // The first input takes an element of the caller's array (0, which the body's first
+    // assignments replace), or one past it, where no call is made.
+    const auto fed = std::find_if(variables.begin(), variables.end(), [](const ReferenceVariable &v) {
+        return v.section == QLatin1String("VAR_INPUT");
+    });
+    QString feeding;
+    if (fed != variables.end()) {
+        block.callerLocals += QStringLiteral("    ca : ARRAY[0..1] OF %1;\n    ci : INT;\n").arg(iec::name(fed->type));
+        feeding = QStringLiteral("ci := %1;\n").arg(callInputOutside ? 2 : 1);
+        arguments << fed->name + QStringLiteral(" := ca[ci]");
+        if (callInputOutside) {
+            block.called = false;
+            block.operandErrors = function ? 1 : 2;
+        }
+    }
     for (const ReferenceVariable &v : variables) {
+        if (fed != variables.end() && &v == &*fed)
+            continue;
         if (v.section == QLatin1String("VAR_IN_OUT") || (function && v.section == QLatin1String("VAR_OUTPUT"))) {
             block.callerLocals += QStringLiteral("    io_%1 : %2;\n").arg(v.name, iec::name(v.type));
             const QString bind = v.section == QLatin1String("VAR_IN_OUT") ? QStringLiteral(" := ") : QStringLiteral(" => ");
@@ -112,17 +129,18 @@ std::optional<ReferenceBlock> ReferenceProgram::asBlock(const QString &name, boo
     const QString call = QStringLiteral("(%1)").arg(arguments.join(QStringLiteral(", ")));
     if (function) {
         block.body += QStringLiteral("%1 := D%2;\n").arg(name).arg(reg);
-        block.callerBody = QStringLiteral("D%1 := %2%3;\n").arg(reg + 2).arg(name, call);
+        block.callerBody = feeding + QStringLiteral("D%1 := %2%3;\n").arg(reg + 2).arg(name, call);
     } else if (instances > 0) {
         const int element = instanceLow + instanceElement;
         block.callerLocals += QStringLiteral("    inner : ARRAY[%1..%2] OF %3;\n    ix : INT;\n")
                                   .arg(instanceLow)
                                   .arg(instanceLow + instances - 1)
                                   .arg(name);
-        block.callerBody = QStringLiteral("inner[%1]%2;\nix := %1;\ninner[ix]%2;\n").arg(element).arg(call);
+        block.callerBody =
+            feeding + QStringLiteral("inner[%1]%2;\nix := %1;\ninner[ix]%2;\n").arg(element).arg(call);
     } else {
         block.callerLocals += QStringLiteral("    inner : %1;\n").arg(name);
-        block.callerBody = QStringLiteral("inner%1;\ninner%1;\n").arg(call);
+        block.callerBody = feeding + QStringLiteral("inner%1;\ninner%1;\n").arg(call);
     }
     return block;
 }
@@ -163,6 +181,8 @@ QString ReferenceProgram::expressionText(const ExpressionPtr &e) const
         return QStringLiteral("%1(%2, %3)").arg(e->op, expressionText(e->args[0]), expressionText(e->args[1]));
     case ReferenceExpression::Conversion:
         return QStringLiteral("%1_TO_%2(%3)").arg(iec::name(e->type), iec::name(e->target), expressionText(e->args[0]));
+    case ReferenceExpression::Element:
+        return QStringLiteral("%1[%2]").arg(arrays[size_t(e->variable)].name, expressionText(e->args[0]));
     case ReferenceExpression::Call: {
         QStringList args;
         for (const ExpressionPtr &a : e->args)
@@ -180,6 +200,9 @@ QString ReferenceProgram::statementText(const ReferenceStatement &s) const
     case ReferenceStatement::Assign:
         return QStringLiteral("%1 := %2;").arg(name(s.target), expressionText(s.value));
     case ReferenceStatement::Condition:
+        if (s.to)
+            return QStringLiteral("IF %1 THEN %2 := 1; ELSIF %3 THEN %2 := 3; ELSE %2 := 2; END_IF;")
+                .arg(expressionText(s.value), name(s.target), expressionText(s.to));
         return QStringLiteral("IF %1 THEN %2 := 1; ELSE %2 := 2; END_IF;").arg(expressionText(s.value), name(s.target));
     case ReferenceStatement::ForLoop: {
         QString text = QStringLiteral("%1 := 0; FOR %2 := %3 TO %4").arg(name(s.target), name(s.counter),

@@ -18,10 +18,10 @@ using ExpressionPtr = std::shared_ptr<const ReferenceExpression>;
 
 struct ReferenceExpression
 {
-    enum Kind { Variable, Literal, Binary, Not, Negate, Shift, Conversion, Call };
+    enum Kind { Variable, Literal, Binary, Not, Negate, Shift, Conversion, Call, Element };
     Kind kind = Literal;
     QString op;                       // "+", "AND", "<", "SHL", ...; Call: the function, "MAX", "SEL", ...
-    int variable = -1;                // Variable: the program's variable
+    int variable = -1;                // Variable: the program's variable; Element: the array, args[0] the index
     qint64 value = 0;                 // Literal; a REAL as its bits
     IecType type = IecType::Untyped;  // Literal: its type prefix, Untyped for none; Conversion: the source type
     IecType target = IecType::Untyped; // Conversion: the target type
@@ -62,7 +62,8 @@ struct ReferenceStatement
     // Assign; Condition: the condition; ArrayWrite: the value; ForLoop: the start; Case: the selector
     ExpressionPtr value;
     // ForLoop: the counter, end value and step; While, Repeat: the variable the body assigns
-    // `value` to, and in `to` the condition that goes on (While) or ends (Repeat)
+    // `value` to, and in `to` the condition that goes on (While) or ends (Repeat); Condition: in
+    // `to` an ELSIF's condition, or null
     int counter = -1;
     ExpressionPtr to;
     ExpressionPtr step;    // null: no BY
@@ -94,6 +95,9 @@ struct ReferenceBlock
     // Due after the calls: D<reg> holds checked.size() and D<reg + 1> holds -1; a function's
     // result is in D<reg + 2>.
     int operandErrors = 0; // accesses outside an array in the calls
+    // False where the caller gives a block input an element outside its array: no call is made,
+    // and the checks never run.
+    bool called = true;
     // The members (name, type) of the structure type kMembersType whose instance `st` the block
     // declares in VAR.
     std::vector<std::pair<QString, QString>> members;
@@ -113,6 +117,8 @@ struct ReferenceProgram
     int instances = 0;
     int instanceLow = 0;
     int instanceElement = 0;
+    // As a block's body: the caller gives the block's first input an element outside its array.
+    bool callInputOutside = false;
 
     QString declarations() const;
     // The variables and arrays as locals of a block, in their sections, without addresses.

@@ -2,8 +2,10 @@
 #include "StEditFormFixture.h"
 
 #include <app/Global.h>
+#include <st/editor/tests/ParseAnswers.h>
 
 #include <algorithm>
+#include <functional>
 
 #include <QApplication>
 #include <QScrollBar>
@@ -370,4 +372,120 @@ TEST_F(StEditFormTest, AnEditorOutOfViewShowsTheSameColoursOnceShown)
     EXPECT_EQ(pairsOf(*behind), pairsOf(*inView));
     EXPECT_EQ(coloursOf(*behind), coloursOf(*inView));
     EXPECT_FALSE(coloursOf(*behind).isEmpty());
+}
+
+// Edits typed into the editor, each from the text the one before left: the editor's parse of
+// each text (made from the tree of the text before) answers as a parse from nothing, where an
+// edit joins, splits or removes lines, ends on another line than it starts, lies within a
+// token, at the text's end, among wide letters or brings CR LF line ends, and every edit fits
+// the text it was made from.
+TEST_F(StEditFormTest, TypedEditsAreParsedAsTheTextFromNothing)
+{
+    // Lines enough after the edited ones that each edit is a small part of the text.
+    QString steps;
+    for (int i = 0; i < 30; ++i)
+        steps += QString::fromUtf8("v%1 := %1; (* step \xC3\xA4%1 *)\n").arg(i);
+    auto e = makeEditor(1, QString::fromUtf8("x := 0; (* \xC3\xA4\xC3\xB6\xC3\xBC start *)\n"
+                                             "IF x > 0 THEN\n"
+                                             "    y := x + 1;\n"
+                                             "    z := 2;\n"
+                                             "END_IF;\n"
+                                             "FOR i := 1 TO 10 DO\n"
+                                             "    s := '\xC3\xA9'; (* \xC3\xA9 *)\n"
+                                             "    a := a + i;\n"
+                                             "END_FOR;\n")
+                                + steps + QStringLiteral("b := 1;\n"));
+    auto select = [&](int line, int column, int toLine, int toColumn) {
+        QTextCursor c(e->document()->findBlockByNumber(line - 1));
+        c.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, column);
+        const QTextBlock to = e->document()->findBlockByNumber(toLine - 1);
+        c.setPosition(to.position() + toColumn, QTextCursor::KeepAnchor);
+        e->setTextCursor(c);
+    };
+    const struct
+    {
+        const char *name;
+        std::function<void()> type;
+    } edits[] = {
+        {"Return within a statement", [&] { placeCursor(*e, 3, 10); QTest::keyClick(e.get(), Qt::Key_Return); }},
+        {"Backspace at a line's start", [&] { placeCursor(*e, 5, 0); QTest::keyClick(e.get(), Qt::Key_Backspace); }},
+        {"two lines deleted", [&] { select(3, 0, 5, 0); QTest::keyClick(e.get(), Qt::Key_Delete); }},
+        {"a selection over three lines typed over",
+         [&] {
+             select(1, 7, 4, 0);
+             QTest::keyClicks(e.get(), QStringLiteral(" w := 5;"));
+             QTest::keyClick(e.get(), Qt::Key_Return);
+         }},
+        {"lines with CR LF ends pasted",
+         [&] {
+             placeCursor(*e, 1, 7);
+             e->textCursor().insertText(QStringLiteral("\r\nIF b > 1 THEN\r\n    c := 1;\r\nEND_IF;"));
+         }},
+        {"wide letters typed into a comment",
+         [&] {
+             placeCursor(*e, 6, 17);
+             // Keys of letters past ASCII, as a keyboard layout sends them.
+             for (const QChar letter : QString::fromUtf8("\xE2\x82\xAC\xC3\xA4 "))
+                 QTest::sendKeyEvent(QTest::Click, e.get(), Qt::Key_unknown, QString(letter), Qt::NoModifier);
+         }},
+        {"a digit typed within a word", [&] { placeCursor(*e, 7, 5); QTest::keyClicks(e.get(), QStringLiteral("1")); }},
+        {"a line typed after the text",
+         [&] {
+             e->moveCursor(QTextCursor::End);
+             QTest::keyClicks(e.get(), QStringLiteral("c := 9;"));
+         }},
+        {"the text's last characters removed",
+         [&] {
+             e->moveCursor(QTextCursor::End);
+             for (int i = 0; i < 2; ++i)
+                 QTest::keyClick(e.get(), Qt::Key_Backspace);
+         }},
+        {"the text's end put back", [&] { QTest::keyClicks(e.get(), QStringLiteral("7;")); }},
+        {"the first line joined to the second",
+         [&] {
+             placeCursor(*e, 1, 0);
+             QTest::keyClick(e.get(), Qt::Key_End);
+             QTest::keyClick(e.get(), Qt::Key_Delete);
+         }},
+    };
+    WarningsSeen warnings;
+    QString before = e->toPlainText();
+    for (const auto &edit : edits) {
+        edit.type();
+        highlightNow(*e);
+        const QString text = e->toPlainText();
+        EXPECT_NE(text, before) << edit.name;
+        before = text;
+        EXPECT_EQ(parsedAnswers(*e->syntaxParser(), text).toStdString(),
+                  freshAnswersOf(text, e->editorMode()).toStdString())
+            << edit.name << "\n" << text.toStdString();
+    }
+    EXPECT_EQ(WarningsSeen::all(), "");
+}
+
+// The colours and the error marks of a line stand on the same characters whatever letters a
+// string before them holds: a line with two letters of one, two, three or four UTF-8 bytes
+// (the last one character of two UTF-16 units) is marked as the same line in ASCII.
+TEST_F(StEditFormTest, ColoursAndErrorMarksStandOnTheirWordsAfterWideLetters)
+{
+    const char *const strings[] = {"ab", "\xC3\xA9\xC3\xA9", "\xE2\x82\xAC\xE2\x82\xAC", "\xF0\x9D\x84\x9E"};
+    for (const char *line : {"s := '%1'; x := 1; (* c %1 *) IF x THEN y := ABS(x); END_IF;", "s := '%1'; y := ;"}) {
+        QStringList marksOfLines;
+        for (const char *string : strings) {
+            auto e = makeEditor(1, QString::fromLatin1(line).arg(QString::fromUtf8(string)));
+            QStringList marks;
+            for (const QTextEdit::ExtraSelection &s : e->extraSelections()) {
+                const int from = s.cursor.selectionStart() - s.cursor.block().position();
+                marks << QStringLiteral("%1+%2 %3 %4")
+                             .arg(from)
+                             .arg(s.cursor.selectionEnd() - s.cursor.selectionStart())
+                             .arg(s.format.foreground().color().name())
+                             .arg(s.format.underlineStyle());
+            }
+            marksOfLines << marks.join(QLatin1Char(','));
+        }
+        ASSERT_FALSE(marksOfLines.at(0).isEmpty()) << line;
+        for (int i = 1; i < marksOfLines.size(); ++i)
+            EXPECT_EQ(marksOfLines.at(i).toStdString(), marksOfLines.at(0).toStdString()) << line << " with " << strings[i];
+    }
 }

@@ -24,7 +24,7 @@ TEST_F(StEditFormTest, ScreenshotShowsFoldsBreakpointAndExecutionLine)
                                         "    count := count + 1;\n"
                                         "    total := total + count;\n"
                                         "END_WHILE;\n"
-                                        "name := 'belt 1'; // label\n"
+                                        "name := 'Förderband 1'; // label\n"
                                         "motor(IN := start, PT := T#5s);\n");
     auto e = makeEditor(1, text);
     e->resize(720, 360);
