@@ -136,7 +136,8 @@ void ILCodeGenerator::emitIndexedInstanceCall(STParser::ArrayAccessContext *acce
         return;
     }
     std::vector<PLC_VAR_PTR> outside;
-    if (!emitElementChoice(path.instanceIndex, elements, &outside, stLine,
+    const bool bounded = !withinCountedRange(path.instanceIndex, elements.begin()->first, elements.rbegin()->first);
+    if (!emitElementChoice(path.instanceIndex, elements, bounded ? &outside : nullptr, stLine,
                            [&](const std::shared_ptr<userFunInfo> &element) {
                                call(element->instname);
                                return !hasErrors();

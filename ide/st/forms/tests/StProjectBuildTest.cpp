@@ -469,7 +469,8 @@ TEST_F(StProjectRun, ArraysOfInstancesNestInsideTheElementsOfAnArray)
 }
 
 // Indexes of every integer type at their ends and just past the array call nothing and report the
-// operand error; the one inside calls its element once. What the index holds is any value of its type.
+// operand error; the one inside calls its element once, as do the passes of a FOR inside the array.
+// What the index holds is any value of its type.
 TEST_F(StProjectRun, IndexesOfEveryIntegerTypeOutsideAnInstanceArrayCallNothing)
 {
     StFormsEnv env;
@@ -492,8 +493,9 @@ TEST_F(StProjectRun, IndexesOfEveryIntegerTypeOutsideAnInstanceArrayCallNothing)
                     .arg(30 + k);
         ++k;
     }
-    body += QStringLiteral("i0 := 3;\nparts[i0](a := 1);\nD20 := parts[0].calls + parts[1].calls + parts[2].calls;\n"
-                           "D21 := parts[3].calls;\n");
+    // A FOR whose range passes the array's end: the passes past it call nothing.
+    body += QStringLiteral("i0 := 3;\nparts[i0](a := 1);\nFOR n := 2 TO 5 DO\n    parts[n](a := 1);\nEND_FOR;\n"
+                           "D20 := parts[0].calls + parts[1].calls;\nD21 := parts[3].calls;\nD22 := parts[2].calls;\n");
     ASSERT_NE(placeFb1InMain(env, locals + QStringLiteral("END_VAR"), body), nullptr);
     ASSERT_EQ(env.plc->convert(), QString()) << env.messages.join('\n').toStdString();
     ASSERT_TRUE(loadBuilt(env)) << diagnosis().join('\n').toStdString();
@@ -502,7 +504,8 @@ TEST_F(StProjectRun, IndexesOfEveryIntegerTypeOutsideAnInstanceArrayCallNothing)
     for (int n = 0; n < k; ++n)
         EXPECT_EQ(plcReadU16(Device::dOffset(30 + n)), 9) << outside[n].type << " " << outside[n].value;
     EXPECT_EQ(plcReadU16(Device::dOffset(20)), 0);
-    EXPECT_EQ(plcReadU16(Device::dOffset(21)), 1);
+    EXPECT_EQ(plcReadU16(Device::dOffset(21)), 2);
+    EXPECT_EQ(plcReadU16(Device::dOffset(22)), 1);
     EXPECT_EQ(plcReadU16(Device::sdOffset(Device::SD_ErrorCode)), 6706);
 }
 
