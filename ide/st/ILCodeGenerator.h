@@ -66,6 +66,8 @@ struct VarAccessPath
     QString instanceName;
     std::shared_ptr<userFunInfo> fbInstance;
     qint32 memberKind = -1;  // the variable kind of the instance member passed through, if any
+    QString instanceArray;    // an array of instances named, its index not yet read
+    PLC_VAR_PTR instanceIndex; // a variable index into the elements of fbInstance's array
     // The place the statement writes (or only measures), not a value it reads: an element
     // outside its array takes nothing there, the statement still runs.
     bool place = false;
@@ -172,6 +174,8 @@ public:
     PLC_VAR_PTR coerceToType(const PLC_VAR_PTR &value, const PLC_DataType &target, int stLine);
 
     PLC_DataType buildArrayType(STParser::ArrayTypeSpecContext *spec, int line);
+    QString instanceArrayElementType(STParser::DataTypeSpecContext *spec) const;
+    qint64 declaredInstanceCount() const;
 
     // Statements and expressions.
     PLC_VAR_PTR spillForBound(const PLC_VAR_PTR &value, int line);
@@ -343,6 +347,15 @@ private:
                         bool withOutputs, const std::vector<PLC_VAR_PTR> &operands, const PLC_VAR_PTR &result,
                         int stLine);
     std::shared_ptr<userFunInfo> findInstance(const QString &name) const;
+    std::map<qint64, std::shared_ptr<userFunInfo>> instanceElements(const QString &arrayName) const;
+    static QString instanceArrayMessage(const QString &arrayName);
+    bool emitInstanceIndex(STParser::ArrayAccessContext *access, VarAccessPath &path, QString &pathText);
+    bool emitInstanceMemberAddress(VarAccessPath &path, const PLC_VAR_PTR &member, int line);
+    bool emitElementChoice(const PLC_VAR_PTR &index, const std::map<qint64, std::shared_ptr<userFunInfo>> &elements,
+                           std::vector<PLC_VAR_PTR> *outOfBounds, int line,
+                           const std::function<bool(const std::shared_ptr<userFunInfo> &)> &body);
+    void emitIndexedInstanceCall(STParser::ArrayAccessContext *access, const QString &arrayName,
+                                 const std::function<void(const QString &)> &call, int stLine);
     void reportCallTargetNotFound(const QString &name, bool isInstance, int stLine);
     userfunbase *startUserFbCall(const QString &name, int stLine, bool *handled, std::shared_ptr<userFunInfo> &record);
     const PLCFun *systemFbDefinition(const QString &name, std::shared_ptr<userFunInfo> &record, bool *handled);
@@ -465,6 +478,7 @@ PLC_VAR_PTR newPlcVar(const QString &name, qint32 varKind);
 PLC_VAR_PTR newPlcVar(const QString &name, qint32 varKind, const PLC_DataType &type);
 // The name a call record's callee has in the text: its path's last part.
 QString calleeName(const userFunInfo &record);
+QString declaredArrayName(const userFunInfo &element);
 // The same storage read as another type: no code, only the operand's type changes.
 PLC_VAR_PTR viewAs(const PLC_VAR_PTR &variable, qint32 kind);
 // A catalogue result read as `kind` where it has that kind's width: an overload gives one type of

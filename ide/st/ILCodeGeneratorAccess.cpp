@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include <plcmodel/BlockCalls.h>
 #include <plcmodel/ConstantSyntax.h>
 #include <plcmodel/DeviceArea.h>
 #include <plcmodel/OperandSyntax.h>
@@ -129,7 +130,15 @@ PLC_VAR_PTR ILCodeGenerator::resolveVariable(STParser::VariableContext *ctx, Acc
             if (!ok)
                 return nullptr;
         } else if (sttree::ruleIndex(child) == STParser::RuleArrayAccess) {
-            if (!emitArrayIndex(static_cast<STParser::ArrayAccessContext *>(child), path, pathText, ctx))
+            auto *access = static_cast<STParser::ArrayAccessContext *>(child);
+            if (path.isFbInstance && path.instanceArray.isEmpty()) {
+                reportError(QStringLiteral("Error"),
+                            tr("%1 takes no index: it is a function block instance").arg(pathText),
+                            sourceLine(access));
+                return nullptr;
+            }
+            if (!path.instanceArray.isEmpty() ? !emitInstanceIndex(access, path, pathText)
+                                              : !emitArrayIndex(access, path, pathText, ctx))
                 return nullptr;
         }
     }
@@ -160,6 +169,10 @@ bool ILCodeGenerator::resolveRootName(const QString &name, VarAccessPath &path, 
             path.fbInstance = instance;
             return true;
         }
+    }
+    if (const auto elements = instanceElements(name); !elements.empty()) {
+        path.instanceArray = declaredArrayName(*elements.begin()->second);
+        return true;
     }
     if (const PLC_VAR_PTR variable = plcVariableNamed(name)) {
         path.base = variable;
@@ -245,6 +258,10 @@ int ILCodeGenerator::instanceNumber(const std::shared_ptr<userFunInfo> &instance
 bool ILCodeGenerator::resolveMember(const QString &member, VarAccessPath &path, antlr4::ParserRuleContext *ctx)
 {
     const int line = sourceLine(ctx);
+    if (!path.instanceArray.isEmpty() && !path.isFbInstance) {
+        reportError(QStringLiteral("Error"), instanceArrayMessage(path.instanceArray), line);
+        return false;
+    }
     if (path.isFbInstance) {
         std::vector<PLC_VAR_PTR> members;
         PLC_VAR_PTR found;
@@ -276,6 +293,8 @@ bool ILCodeGenerator::resolveMember(const QString &member, VarAccessPath &path, 
             return false;
         }
         path.memberKind = kind;
+        if (path.instanceIndex)
+            return emitInstanceMemberAddress(path, found, line);
         PLC_VAR_PTR operand = newPlcVar(member, PLC_VarKind::FbInstance);
         operand->setAddress(QStringLiteral("@%1.%2").arg(instanceNumber(path.fbInstance)).arg(found->id()));
         operand->setDataType(found->dataType());
@@ -421,6 +440,145 @@ PLC_VAR_PTR ILCodeGenerator::finishAccess(VarAccessPath &path, const QString &pa
     result->setId(path.base->id());
     result->setComment(path.base->comment());
     return result;
+}
+
+QString ILCodeGenerator::instanceArrayMessage(const QString &arrayName)
+{
+    return tr("%1 is an array of function block instances of one dimension: name one element, such as %1[0]")
+        .arg(arrayName);
+}
+
+std::map<qint64, std::shared_ptr<userFunInfo>> ILCodeGenerator::instanceElements(const QString &arrayName) const
+{
+    std::map<qint64, std::shared_ptr<userFunInfo>> elements;
+    for (const std::shared_ptr<userFunInfo> &record : fbInstances) {
+        qint64 index = 0;
+        if (record && record->isFB && instanceElementIndex(record->instname, arrayName, &index))
+            elements.emplace(index, record);
+    }
+    return elements;
+}
+
+// An element of an array of instances: by a constant index the element's own instance; by a
+// variable index the element is chosen where its member is reached.
+bool ILCodeGenerator::emitInstanceIndex(STParser::ArrayAccessContext *access, VarAccessPath &path, QString &pathText)
+{
+    const int line = sourceLine(access);
+    const std::map<qint64, std::shared_ptr<userFunInfo>> elements = instanceElements(path.instanceArray);
+    const std::vector<STParser::ExpressionContext *> indexes = access->expression();
+    if (elements.empty() || indexes.size() != 1 || path.isFbInstance) {
+        reportError(QStringLiteral("Error"), instanceArrayMessage(path.instanceArray), line);
+        return false;
+    }
+    const PLC_VAR_PTR index = valueOfResult(visit(indexes.front()));
+    if (!index) {
+        reportError(QStringLiteral("Error"), tr("Array index failed"), line);
+        return false;
+    }
+    path.isFbInstance = true;
+    if (hasConstantValue(index)) {
+        const qint64 value = parseKHConstant(operandText(index, line));
+        const auto element = elements.find(value);
+        if (element == elements.end()) {
+            reportError(QStringLiteral("Error"),
+                        tr("Array index %1 is out of the bounds [%2..%3]")
+                            .arg(value)
+                            .arg(elements.begin()->first)
+                            .arg(elements.rbegin()->first),
+                        line);
+            return false;
+        }
+        path.fbInstance = element->second;
+        path.instanceName = element->second->instname;
+        path.instanceArray.clear();
+    } else {
+        path.fbInstance = elements.begin()->second;
+        path.instanceIndex = index;
+        path.instanceName = path.instanceArray;
+    }
+    pathText += QStringLiteral("[%1]").arg(index->name());
+    return true;
+}
+
+// A member of the element a variable index chooses, reached through its address: each element's
+// instance is a number in the code, so the index is compared with each element's in turn. An
+// index outside the array is one outside any array: a read leaves the statement, a place written
+// points nowhere.
+bool ILCodeGenerator::emitInstanceMemberAddress(VarAccessPath &path, const PLC_VAR_PTR &member, int line)
+{
+    const std::map<qint64, std::shared_ptr<userFunInfo>> elements = instanceElements(path.instanceArray);
+    const PLC_VAR_PTR pointer = allocTempOfKind(PLC_TypeKind::Dint, line);
+    if (!pointer)
+        return false;
+    emitLine(QStringLiteral("DMOV K-1 ") + pointer->address(), line);
+    const bool bounded = !withinCountedRange(path.instanceIndex, elements.begin()->first, elements.rbegin()->first);
+    const bool chosen = emitElementChoice(path.instanceIndex, elements, bounded ? &path.outOfBounds : nullptr, line,
+                                          [&](const std::shared_ptr<userFunInfo> &element) {
+                                              emitLine(QStringLiteral("LEA @%1.%2 K0 %3")
+                                                           .arg(instanceNumber(element))
+                                                           .arg(member->id())
+                                                           .arg(pointer->address()),
+                                                       line);
+                                              return true;
+                                          });
+    if (!chosen)
+        return false;
+    endIndexChecks(path, !path.place, pointer->address(), line);
+    PLC_VAR_PTR target = newPlcVar(QStringLiteral("%1[%2].%3").arg(path.instanceArray, path.instanceIndex->name(),
+                                                                    member->name()),
+                                   PLC_VarKind::Temp);
+    target->setAddress(QStringLiteral("*") + pointer->address());
+    target->setDataType(member->dataType());
+    target->setId(-1);
+    path.base = target;
+    path.type = member->dataType();
+    path.indirect = true;
+    path.isFbInstance = false;
+    path.instanceIndex = nullptr;
+    path.instanceArray.clear();
+    return true;
+}
+
+// Runs `body` for the element the index names, compared with each element's index in turn; an
+// index that names none runs nothing. With outOfBounds, a flag set where the index lies outside.
+bool ILCodeGenerator::emitElementChoice(const PLC_VAR_PTR &index,
+                                        const std::map<qint64, std::shared_ptr<userFunInfo>> &elements,
+                                        std::vector<PLC_VAR_PTR> *outOfBounds, int line,
+                                        const std::function<bool(const std::shared_ptr<userFunInfo> &)> &body)
+{
+    const qint64 low = elements.begin()->first;
+    const qint64 high = elements.rbegin()->first;
+    const PLC_VAR_PTR rebased = emitIndexOffset(index, low, high, 1, outOfBounds, line);
+    if (!rebased)
+        return false;
+    const qint32 kind = effectiveTypeKind(rebased->dataType());
+    const QString end = newLabel();
+    for (const auto &[value, element] : elements) {
+        const int words = plc ? plc->tempCursor() : tempWordCursor;
+        const int flags = plc ? plc->tempFlagCursor() : tempFlagCursor;
+        bool handled = false;
+        const PLC_VAR_PTR other =
+            emitStandardCall(QStringLiteral("NE"), {rebased, makeIntConstant(value - low, kind)}, line, &handled, false);
+        if (!handled || !other) {
+            reportError(QStringLiteral("Error"), tr("Array index failed"), line);
+            return false;
+        }
+        const QString next = newLabel();
+        emitLine(QStringLiteral("JMP %1 %2").arg(other->address(), next), line);
+        // The flag is spent by its jump: the next element's test takes its place.
+        if (plc) {
+            plc->rewindTemps(words, flags);
+        } else {
+            tempWordCursor = words;
+            tempFlagCursor = flags;
+        }
+        if (!body(element))
+            return false;
+        emitLine(QStringLiteral("JMP SM0 ") + end, line);
+        emitLine(next + QLatin1Char(':'), line);
+    }
+    emitLine(end + QLatin1Char(':'), line);
+    return true;
 }
 
 bool ILCodeGenerator::withinCountedRange(const PLC_VAR_PTR &index, qint64 low, qint64 high) const

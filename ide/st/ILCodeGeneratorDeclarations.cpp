@@ -250,21 +250,44 @@ antlrcpp::Any ILCodeGenerator::visitVarDecl(STParser::VarDeclContext *ctx)
 
     PLC_DataType type;
     bool userType = false;
-    if (!resolveDeclaredType(ctx->dataTypeSpec(), line, type, userType))
+    QString typeText;
+    if (const QString element = instanceArrayElementType(ctx->dataTypeSpec()); !element.isEmpty()) {
+        // Each element is an instance of its own, kept with the block's other instances.
+        typeText = dataTypeSpecText(ctx->dataTypeSpec());
+        InstanceArray array;
+        if (!readInstanceArray(typeText, &array)) {
+            reportError(QStringLiteral("Error"),
+                        tr("%1: an array of function block instances takes one dimension with constant bounds from "
+                           "0 up, such as ARRAY[0..3] OF %2")
+                            .arg(typeText, element),
+                        line);
+            return visitChildren(ctx);
+        }
+        userType = true;
+    } else if (!resolveDeclaredType(ctx->dataTypeSpec(), line, type, userType)) {
         return visitChildren(ctx);
+    } else if (userType) {
+        typeText = textOf(ctx->dataTypeSpec());
+    }
     const QString comment = declarationComment(ctx);
     std::vector<antlr4::tree::TerminalNode *> identifiers;
     if (ctx->identifierList())
         identifiers = ctx->identifierList()->ID();
     if (userType) {
-        const QString typeText = textOf(ctx->dataTypeSpec());
         for (antlr4::tree::TerminalNode *id : identifiers) {
             const QString name = textOf(id);
-            if (programType != 2 && !userTypeDecls.count(name) && userTypeDecls.size() >= size_t(kMostBlockInstances)) {
-                if (!instanceLimitReported)
-                    reportError(QStringLiteral("Error"), instanceLimitError(name), line);
-                instanceLimitReported = true;
-                continue;
+            if (programType != 2 && !userTypeDecls.count(name)) {
+                const qint64 room = kMostBlockInstances - declaredInstanceCount();
+                InstanceArray array;
+                const bool isArray = readInstanceArray(typeText, &array);
+                if ((isArray ? array.count() : 1) > room) {
+                    if (!instanceLimitReported)
+                        reportError(QStringLiteral("Error"),
+                                    instanceLimitError(isArray ? instanceElementName(name, array.low + room) : name),
+                                    line);
+                    instanceLimitReported = true;
+                    continue;
+                }
             }
             userTypeDecls[name] = {typeText, comment};
         }
@@ -373,6 +396,30 @@ antlrcpp::Any ILCodeGenerator::visitVarDecl(STParser::VarDeclContext *ctx)
     return visitChildren(ctx);
 }
 
+// The block an array's elements are instances of, when the type is an array of a function block of
+// the project or the catalogue; empty otherwise.
+QString ILCodeGenerator::instanceArrayElementType(STParser::DataTypeSpecContext *spec) const
+{
+    STParser::ArrayTypeSpecContext *array = spec ? spec->arrayTypeSpec() : nullptr;
+    STParser::DataTypeSpecContext *element = array ? array->dataTypeSpec() : nullptr;
+    if (!element || !element->typeName() || findTypeByName(textOf(element)).isValid())
+        return QString();
+    const QString name = textOf(element);
+    const bool block = (project && project->findFunctionBlock(name, false))
+                       || findCatalogueDefinition(name, InstructionFamily::FunctionBlock);
+    return block ? name : QString();
+}
+
+qint64 ILCodeGenerator::declaredInstanceCount() const
+{
+    qint64 count = 0;
+    for (const auto &entry : userTypeDecls) {
+        InstanceArray array;
+        count += readInstanceArray(entry.second.first, &array) ? array.count() : 1;
+    }
+    return count;
+}
+
 PLC_DataType ILCodeGenerator::buildArrayType(STParser::ArrayTypeSpecContext *spec, int line)
 {
     STParser::DataTypeSpecContext *elementSpec = spec->dataTypeSpec();
@@ -415,16 +462,7 @@ PLC_DataType ILCodeGenerator::buildArrayType(STParser::ArrayTypeSpecContext *spe
         dimensions << QStringLiteral("%1..%2").arg(lower).arg(upper);
     }
     if (!element.isValid()) {
-        const QString elementName = elementSpec ? textOf(elementSpec) : QString();
-        const bool instances = !elementName.isEmpty()
-                               && ((project && project->findFunctionBlock(elementName, false))
-                                   || findCatalogueDefinition(elementName, InstructionFamily::FunctionBlock));
-        reportError(QStringLiteral("Error"),
-                    instances ? tr("ARRAY OF %1: an array of function block instances is not supported; declare each "
-                                   "instance on its own, such as name : %1;")
-                                    .arg(elementName)
-                              : tr("Invalid array data type"),
-                    line);
+        reportError(QStringLiteral("Error"), tr("Invalid array data type"), line);
         return PLC_DataType::invalid();
     }
     // The shared builder also refuses arrays larger than any PLC's data memory.

@@ -19,6 +19,12 @@ const QString kError = QStringLiteral("Error");
 
 } // namespace
 
+// The array's name as declared, from the name of one of its elements.
+QString declaredArrayName(const userFunInfo &element)
+{
+    return element.instname.left(element.instname.indexOf(QLatin1Char('[')));
+}
+
 std::shared_ptr<userFunInfo> ILCodeGenerator::findInstance(const QString &name) const
 {
     for (const std::shared_ptr<userFunInfo> &record : fbInstances) {
@@ -72,31 +78,75 @@ antlrcpp::Any ILCodeGenerator::visitCallStmt(STParser::CallStmtContext *ctx)
     bool allNamed = false;
     if (!collectCallArguments(ctx->parameterList(), stLine, inputs, outputs, positional, allNamed))
         return done;
-    const bool isInstance = findInstance(name) != nullptr;
-    if (inputs.empty() && outputs.empty() && positional.empty()) {
-        emitFbCallWithoutArguments(name, stLine);
-        releaseTemps();
-        return done;
-    }
-    bool handled = false;
-    if (allNamed && isInstance)
-        emitSystemFbCallFormal(name, inputs, outputs, stLine, &handled);
-    else if (allNamed)
-        (void)emitStandardCallFormal(name, inputs, outputs, stLine, &handled, true);
-    else if (isInstance)
-        emitSystemFbCall(name, positional, stLine, &handled);
-    if (!handled) {
+    const auto call = [&](const QString &target) {
+        const bool isInstance = findInstance(target) != nullptr;
+        if (inputs.empty() && outputs.empty() && positional.empty()) {
+            emitFbCallWithoutArguments(target, stLine);
+            return;
+        }
+        bool handled = false;
         if (allNamed && isInstance)
-            emitUserFbCallFormal(name, inputs, outputs, stLine, &handled);
+            emitSystemFbCallFormal(target, inputs, outputs, stLine, &handled);
         else if (allNamed)
-            (void)emitUserFunctionCallFormal(name, inputs, outputs, stLine, &handled, false);
+            (void)emitStandardCallFormal(target, inputs, outputs, stLine, &handled, true);
         else if (isInstance)
-            emitUserFbCall(name, positional, stLine, &handled);
-    }
-    if (!handled)
-        reportCallTargetNotFound(name, isInstance, stLine);
+            emitSystemFbCall(target, positional, stLine, &handled);
+        if (!handled) {
+            if (allNamed && isInstance)
+                emitUserFbCallFormal(target, inputs, outputs, stLine, &handled);
+            else if (allNamed)
+                (void)emitUserFunctionCallFormal(target, inputs, outputs, stLine, &handled, false);
+            else if (isInstance)
+                emitUserFbCall(target, positional, stLine, &handled);
+        }
+        if (!handled)
+            reportCallTargetNotFound(target, isInstance, stLine);
+    };
+    if (ctx->arrayAccess())
+        emitIndexedInstanceCall(ctx->arrayAccess(), name, call, stLine);
+    else if (const auto elements = instanceElements(name); !findInstance(name) && !elements.empty())
+        reportError(kError, instanceArrayMessage(declaredArrayName(*elements.begin()->second)), stLine);
+    else
+        call(name);
     releaseTemps();
     return done;
+}
+
+// A call of an element of an array of instances: by a constant index the element's own call; by a
+// variable index the call of the element the index names, and none with the operand error for an
+// index outside the array.
+void ILCodeGenerator::emitIndexedInstanceCall(STParser::ArrayAccessContext *access, const QString &arrayName,
+                                              const std::function<void(const QString &)> &call, int stLine)
+{
+    const std::map<qint64, std::shared_ptr<userFunInfo>> elements = instanceElements(arrayName);
+    if (elements.empty()) {
+        if (const std::shared_ptr<userFunInfo> single = findInstance(arrayName))
+            reportError(kError, tr("%1 takes no index: it is a function block instance").arg(single->instname), stLine);
+        else
+            reportCallTargetNotFound(arrayName, true, stLine);
+        return;
+    }
+    VarAccessPath path;
+    path.instanceArray = declaredArrayName(*elements.begin()->second);
+    QString pathText = path.instanceArray;
+    if (!emitInstanceIndex(access, path, pathText))
+        return;
+    if (!path.instanceIndex) {
+        call(path.fbInstance->instname);
+        return;
+    }
+    std::vector<PLC_VAR_PTR> outside;
+    const bool bounded = !withinCountedRange(path.instanceIndex, elements.begin()->first, elements.rbegin()->first);
+    if (!emitElementChoice(path.instanceIndex, elements, bounded ? &outside : nullptr, stLine,
+                           [&](const std::shared_ptr<userFunInfo> &element) {
+                               call(element->instname);
+                               return !hasErrors();
+                           }))
+        return;
+    // An index outside called no element: the statement is left with the operand error, as where
+    // it reads outside an array.
+    for (const PLC_VAR_PTR &flag : outside)
+        leaveStatementWhere(flag, QString(), stLine);
 }
 
 void ILCodeGenerator::emitFbCallWithoutArguments(const QString &name, int stLine)

@@ -554,6 +554,37 @@ TEST_F(StWidthsOnSimulator, OneByteValuesAtTheEndOfTheirValuesAreWritten)
         << (wrong + shown).join('\n').toStdString();
 }
 
+// Arrays of function block instances in Calc, an instance an element: the project's block called by
+// a variable index in a FOR and by a constant index (parts[2] twice a scan, its `last` the first
+// call's result), outputs read by both; a catalogue block's elements (SR) each keep their own
+// state; an index past the array calls nothing, keeps its target and the PLC reports the operand
+// error.
+TEST_F(StWidthsOnSimulator, ArraysOfFunctionBlockInstancesHoldAnInstanceAnElement)
+{
+    const Part part{QStringLiteral("VAR_INPUT\n    a : INT;\nEND_VAR\nVAR_OUTPUT\n    b : INT;\n    last : INT;\nEND_VAR"),
+                    QStringLiteral("last := b;\nb := a * 2;"), false};
+    const QString name = QStringLiteral("Part%1").arg(plcs + 1);
+    const QString declarations = kFb1Declarations
+                                 + QStringLiteral("\nVAR\n    parts : ARRAY[0..3] OF %1;\n    latch : ARRAY[0..2] OF SR;\n"
+                                                  "    i : INT;\n    s : INT;\n    q : BOOL;\nEND_VAR")
+                                       .arg(name);
+    const QString body = QStringLiteral(
+        "b := a;\nFOR i := 0 TO 3 DO\n    parts[i](a := i * 10);\nEND_FOR;\nparts[2](a := 7);\n"
+        "D300 := parts[0].b;\nD301 := parts[1].b;\nD302 := parts[2].b;\nD303 := parts[2].last;\n"
+        "i := 3;\nD304 := parts[i].b;\n"
+        "s := 0;\nFOR i := 0 TO 3 DO\n    s := s + parts[i].b;\nEND_FOR;\nD305 := s;\n"
+        "i := 1;\nlatch[i](S1 := TRUE, R := FALSE);\ns := 0;\n"
+        "FOR i := 0 TO 2 DO\n    latch[i](S1 := FALSE, R := FALSE, Q1 => q);\n    s := s * 10 + BOOL_TO_INT(q);\nEND_FOR;\n"
+        "D306 := s;\ni := 9;\nparts[i](a := 1);\nD307 := 5;\nD307 := parts[i].b;\n");
+    QStringList wrong;
+    QStringList shown;
+    int operandError = 6706;
+    EXPECT_TRUE(runs(declarations, body,
+                     {{300, 0}, {301, 20}, {302, 14}, {303, 40}, {304, 60}, {305, 94}, {306, 10}, {307, 5}}, &wrong,
+                     &shown, &operandError, &part))
+        << (wrong + shown).join('\n').toStdString();
+}
+
 // Arrays of one-byte and BOOL elements through a variable index: elements inside are written and
 // read; a read below or past the bounds, alone or inside an expression, leaves its target as it
 // was, and the PLC reports the operand error.

@@ -8,6 +8,7 @@
 #include <frames/FrameHost.h>
 #include <frames/FunTabForm.h>
 #include <frames/ProgramEditorFrame.h>
+#include <plcmodel/BlockCalls.h>
 #include <plcmodel/userfunbase.h>
 #include <ladder/cells/userFunInfo.h>
 #include <plcmodel/InstructionParam.h>
@@ -335,7 +336,10 @@ FBVarMonitorForm *StEditor::openCallMonitorFrame(const QString &symbol)
     if (!plc || symbol.isEmpty())
         return nullptr;
     for (const auto &entry : m_callEntries) {
-        if (!entry || entryName(*entry).compare(symbol, Qt::CaseInsensitive) != 0)
+        // An array's name opens the monitor of its elements' block, as an element's name does.
+        qint64 element = 0;
+        if (!entry || (entryName(*entry).compare(symbol, Qt::CaseInsensitive) != 0
+                       && !(entry->isFB && instanceElementIndex(entry->instname, symbol, &element))))
             continue;
         if (!plc->hasCallPath(entry))
             continue;

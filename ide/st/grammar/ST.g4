@@ -204,7 +204,7 @@ whileStmt : WHILE expression DO statementList END_WHILE SEMI ;
 
 repeatStmt : REPEAT statementList UNTIL expression END_REPEAT SEMI ;
 
-callStmt : (CALL? ID | SUPER) LPAREN parameterList? RPAREN SEMI ;
+callStmt : (CALL? ID arrayAccess? | SUPER) LPAREN parameterList? RPAREN SEMI ;
 
 parameterList : argument (COMMA argument)* ;
 

@@ -43,3 +43,23 @@ TEST_F(CatalogueTest, FormattedProgramsCompileToTheSameIl)
         EXPECT_EQ(after.il.toStdString(), before.il.toStdString()) << program << "\n=>\n" << formatted.toStdString();
     }
 }
+
+// An element of an array of instances called by its index keeps its call through the format.
+TEST_F(CatalogueTest, FormattedCallsOfInstanceArrayElementsCompileToTheSameIl)
+{
+    StCodeFormatter formatter;
+    for (const char *program : {"t[i](IN:=x,PT:=T#1s,Q=>y);", "t[1](IN:=x,PT:=tm);\nIF x THEN t[i+1](IN:=y,PT:=tm); END_IF;"}) {
+        const QString code = QString::fromUtf8(program);
+        QString il[2];
+        const QString texts[2] = {code, formatter.format(code)};
+        for (int n = 0; n < 2; ++n) {
+            StCompile st(QString::fromLatin1(kDeclarations));
+            st.instances = {instanceRecord("t[0]", "TON", true, 1), instanceRecord("t[1]", "TON", true, 2),
+                            instanceRecord("t[2]", "TON", true, 3)};
+            EXPECT_TRUE(st.compile(texts[n])) << texts[n].toStdString() << "\n" << st.errors.join('\n').toStdString();
+            il[n] = st.il;
+        }
+        EXPECT_EQ(il[1].toStdString(), il[0].toStdString()) << program << "\n=>\n" << texts[1].toStdString();
+        EXPECT_TRUE(il[0].contains("TON@")) << il[0].toStdString();
+    }
+}

@@ -269,6 +269,10 @@ TEST(ReferenceGenerator, MakesEveryPlaceAndForm)
             forms.insert(QStringLiteral("ARRAY OF %1, %2 elements").arg(iec::name(a.type), a.length() % 2 ? "odd" : "even"));
         if (program.arraysFirst)
             forms.insert(QStringLiteral("arrays first"));
+        forms.insert(program.instances > 0 ? QStringLiteral("an array of instances called by index")
+                                           : QStringLiteral("a single instance"));
+        for (const auto &[name, type] : program.userVariables())
+            forms.insert(QStringLiteral("user variable without address ") + type.section(QLatin1Char(' '), -1));
         for (const ReferenceStatement &s : program.statements) {
             const char *kinds[] = {"assign", "IF", "FOR", "array write", "array read", "CASE", "WHILE", "REPEAT"};
             forms.insert(QLatin1String(kinds[s.kind]));
@@ -291,7 +295,8 @@ TEST(ReferenceGenerator, MakesEveryPlaceAndForm)
     }
     std::vector<QString> due = {"assign", "IF", "FOR", "array write", "array read", "CASE", "WHILE", "REPEAT",
                                 "CASE ELSE", "CASE without ELSE", "ELSIF", "EXIT", "FOR step of the counter's type",
-                                "FOR step of another type", "arrays first", "unary minus", "literal REAL",
+                                "FOR step of another type", "arrays first", "an array of instances called by index",
+                                "a single instance", "unary minus", "literal REAL",
                                 "MAX", "MIN", "LIMIT", "SEL", "MUX", "MOVE", "ABS", "SHL", "SHR", "ROL", "ROR",
                                 "SEL of constants alone", "MUX of constants alone",
                                 "+", "-", "*", "/", "MOD", "AND", "OR", "XOR", "<", "<=", ">", ">=", "=", "<>",
@@ -301,6 +306,7 @@ TEST(ReferenceGenerator, MakesEveryPlaceAndForm)
             due.push_back(QStringLiteral("ARRAY OF %1, %2 elements").arg(iec::name(type), QLatin1String(length)));
         for (const char *section : {"VAR", "VAR_TEMP", "VAR_OUTPUT", "VAR_INPUT", "VAR_IN_OUT", "STRUCT"})
             due.push_back(QLatin1String(section) + QLatin1Char(' ') + iec::name(type));
+        due.push_back(QStringLiteral("user variable without address ") + iec::name(type));
     }
     for (const IecType type : iec::kElementTypes)
         due.push_back(QStringLiteral("element of %1").arg(iec::name(type)));

@@ -1,5 +1,7 @@
 #include "StEditForm.h"
 
+#include <plcmodel/BlockCalls.h>
+
 #include "StEditGutters.h"
 #include "StEditSettings.h"
 
@@ -274,15 +276,25 @@ bool StEditForm::prepareMonitorCalls(ProjectMag *project)
     if (project) {
         ProgramEditorFrame *frame = ownerFrame();
         PLC_Project *plc = frame ? frame->plcProject() : nullptr;
-        for (const auto &decl : callOutline.declarations()) {
+        const auto addInstance = [&](const QString &type, const QString &name) {
             QStringList names;
-            project->blockNamesOfType(names, decl.second, 3, plc);
+            project->blockNamesOfType(names, type, 3, plc);
             if (!names.isEmpty()) {
-                monitorFbInstances.emplace_back(QString(), decl.second, decl.first);
-            } else if (findInstruction(decl.second, InstructionFamily::FunctionBlock)) {
+                monitorFbInstances.emplace_back(QString(), type, name);
+            } else if (findInstruction(type, InstructionFamily::FunctionBlock)) {
                 monitorFbInstances.emplace_back(QStringLiteral("%1/%2").arg(QStringLiteral("INNER"), programTypeName(3)),
-                                                decl.second, decl.first);
+                                                type, name);
             }
+        };
+        for (const auto &decl : callOutline.declarations()) {
+            InstanceArray array;
+            if (!readInstanceArray(decl.second, &array)) {
+                addInstance(decl.second, decl.first);
+                continue;
+            }
+            // The declaration's reading refuses more; the elements are instances of their own.
+            for (qint64 i = array.low; i <= array.high && array.count() <= kMostBlockInstances; ++i)
+                addInstance(array.elementType, instanceElementName(decl.first, i));
         }
     }
     for (const QString &name : callOutline.calledNames())

@@ -1,5 +1,7 @@
 #include "FBVarTreeModel.h"
 
+#include <plcmodel/BlockCalls.h>
+
 #include "PouSectionCommands.h"
 #include "TypeStandardItem.h"
 #include "VarTreeOps.h"
@@ -171,7 +173,10 @@ bool FBVarTreeModel::isNvmApplicable(const QModelIndex &index) const
 
 bool FBVarTreeModel::isKnownFbType(const QModelIndex &index) const
 {
-    const QString text = cellDataByHeader(this, index, typeTitle, Qt::EditRole).toString();
+    QString text = cellDataByHeader(this, index, typeTitle, Qt::EditRole).toString();
+    // An array of instances is known where its elements' block is.
+    if (InstanceArray array; readInstanceArray(text, &array))
+        text = array.elementType;
     if (text.isEmpty())
         return false;
     if (systemFbNames.contains(text))

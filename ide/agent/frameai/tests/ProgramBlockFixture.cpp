@@ -2,7 +2,9 @@
 
 #include <agent/ldbridge/LdSafeLadderBridge.h>
 #include <frames/ProgramEditorFrame.h>
+#include <frames/tests/ModalAnswerer.h>
 #include <ladder/ldeditsForm.h>
+#include <plcmodel/BuildMessage.h>
 #include <plcmodel/InstructionCatalogue.h>
 #include <project/IdePlcServices.h>
 #include <project/PLC_Project.h>
@@ -89,4 +91,24 @@ QJsonObject ProgramBlockFixture::lint(const QString &path, bool build) const
         messages.append(QJsonObject{{"severity", message.severity}, {"text", message.text}, {"network", message.network}});
     return {{"ok", r.ok},           {"supported", r.lintSupported}, {"error", r.errorCode},
             {"data", r.details}, {"build_messages", messages}};
+}
+
+bool ProgramBlockFixture::callCalcFromMain(const QString &network, const QString &call) const
+{
+    return patch("PLC0/Main", {{"network", network},
+                               {"old_string", ""},
+                               {"new_string", call},
+                               {"variables_st", "VAR\n    calc1 : Calc;\nEND_VAR"}})["ok"]
+        .toBool();
+}
+
+QString ProgramBlockFixture::startSimulation() const
+{
+    QStringList output;
+    QString error;
+    BuildMessageCapture capture(&output, nullptr);
+    ModalAnswerer answerer;
+    if (plc->startVirUvuulation(&error))
+        return QString();
+    return (QStringList(error) + answerer.texts + output).join('\n');
 }

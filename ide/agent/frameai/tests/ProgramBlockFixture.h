@@ -24,6 +24,10 @@ protected:
     QJsonObject read(const QString &path, int start, int end) const;
     QJsonObject patch(const QString &path, const QJsonObject &args) const;
     QJsonObject lint(const QString &path, bool build) const;
+    // The instance calc1 of the block Calc declared in Main and called in the network.
+    bool callCalcFromMain(const QString &network, const QString &call) const;
+    // "Start simulation" on the PLC: empty when it runs, else what the build and the dialogs said.
+    QString startSimulation() const;
 
     PLC_Project *plc = nullptr;
 };

@@ -12,6 +12,9 @@
 #include <frames/tests/ModalAnswerer.h>
 #include <plcmodel/PLC_TypeKind.h>
 #include <project/PLC_Project.h>
+#include <project/ProjectToolPaths.h>
+#include <st/tests/reference/IecEvaluation.h>
+#include <st/tests/reference/ReferenceGenerator.h>
 #include <project/tests/OnlineTestSupport.h>
 
 #include <QJsonArray>
@@ -64,24 +67,15 @@ TEST_F(ProgramBlockFixture, WriteRepairReplaceBuildAndReadBack)
     ASSERT_TRUE(replaced["ok"].toBool()) << compact(replaced).toStdString();
     EXPECT_EQ(replaced["replacements"], 1);
     EXPECT_FALSE(replaced["data"].toObject().contains("lint_clean")) << "a ladder replacement runs no lint";
-    const QJsonObject call = patch("PLC0/Main", {{"network", "Network_2"},
-                                                 {"old_string", ""},
-                                                 {"new_string", "calc1(a := D10, q => D12);"},
-                                                 {"variables_st", "VAR\n    calc1 : Calc;\nEND_VAR"}});
-    ASSERT_TRUE(call["ok"].toBool()) << compact(call).toStdString();
+    ASSERT_TRUE(callCalcFromMain("Network_2", "calc1(a := D10, q => D12);"));
 
     // Built, downloaded to the simulator and run: the values come back.
     {
         IdeSimulator simulator;
         ASSERT_TRUE(simulator.simulator.installed) << "QuorvantisSIM is built with the tests";
         StandInMainWindow window(project.get());
-        QStringList output;
-        QString error;
-        {
-            BuildMessageCapture capture(&output, nullptr);
-            ModalAnswerer answerer;
-            ASSERT_TRUE(plc->startVirUvuulation(&error)) << (QStringList(error) + answerer.texts + output).join('\n').toStdString();
-        }
+        const QString refused = startSimulation();
+        ASSERT_EQ(refused, QString()) << refused.toStdString();
         ASSERT_TRUE(plc->online);
         auto d10 = std::make_shared<PLC_Var>(plc, QStringLiteral("D10"), PLC_DataType(PLC_TypeKind::Int));
         d10->setAddress(QStringLiteral("D10"));
@@ -109,6 +103,126 @@ TEST_F(ProgramBlockFixture, WriteRepairReplaceBuildAndReadBack)
     EXPECT_EQ(main["networks"].toArray()[0].toObject()["logic_st"], "IF SM0 THEN MOV(K7, D10); END_IF;")
         << compact(main).toStdString();
     EXPECT_TRUE(read("PLC0/Main", 2, 2)["content"].toString().contains("calc1"));
+}
+
+// User variables written without an address get one from the PLC's M and D start, past the
+// registers the program already uses (the ladder's D100); an ST block writes them by name, and the
+// values are read back at those addresses from the simulated PLC.
+TEST_F(ProgramBlockFixture, UserVariablesWithoutAnAddressAreGivenFreeOnesTheProgramReaches)
+{
+    ASSERT_TRUE(patch("PLC0/Main", {{"network", "Network_1"}, {"old_string", ""}, {"new_string", "D100 := 5;"}})["ok"]
+                    .toBool());
+    ToolPathTarget table;
+    ASSERT_EQ(project->resolveToolPath(QStringLiteral("PLC0/User variable/Plant"), table), QString());
+    ASSERT_NE(table.frame, nullptr);
+    const AiFrameWriteResult written = table.frame->aiWriteContent(
+        R"({"vars":[{"name":"Total","type":"INT"},{"name":"Seen","type":"BOOL"},{"name":"Big","type":"DINT"}]})",
+        AiFrameContext());
+    ASSERT_TRUE(written.ok) << written.message.toStdString();
+    QStringList given;
+    for (const QJsonValue &row : written.data["user_var_tab_entry"].toObject()["vars"].toArray())
+        given << row.toObject()["name"].toString() + "=" + row.toObject()["at"].toString();
+    EXPECT_EQ(given, QStringList({"Total=D101", "Seen=M100", "Big=D102"}));
+
+    stBlock("Calc", QString());
+    const QJsonObject calc = write("PLC0/FB/Calc", "FUNCTION_BLOCK Calc\nVAR_INPUT\n    a : INT;\nEND_VAR\n"
+                                                   "VAR_OUTPUT\n    q : INT;\nEND_VAR\n"
+                                                   "Total := a + 1;\nBig := DINT#100000 + a;\nSeen := TRUE;\n"
+                                                   "q := Total * 2;\nEND_FUNCTION_BLOCK");
+    ASSERT_TRUE(calc["ok"].toBool()) << compact(calc).toStdString();
+    ASSERT_TRUE(callCalcFromMain("Network_2", "calc1(a := 7, q => D12);"));
+
+    IdeSimulator simulator;
+    ASSERT_TRUE(simulator.simulator.installed) << "QuorvantisSIM is built with the tests";
+    StandInMainWindow window(project.get());
+    const QString refused = startSimulation();
+    ASSERT_EQ(refused, QString()) << refused.toStdString();
+    const struct
+    {
+        const char *address;
+        qint32 kind;
+        QByteArray due;
+    } values[] = {
+        {"D100", PLC_TypeKind::Int, QByteArray("\x05\x00", 2)},
+        {"D101", PLC_TypeKind::Int, QByteArray("\x08\x00", 2)},
+        {"D102", PLC_TypeKind::Dint, QByteArray("\xa7\x86\x01\x00", 4)},
+        {"D12", PLC_TypeKind::Int, QByteArray("\x10\x00", 2)},
+        {"M100", PLC_TypeKind::Bool, QByteArray("\x01", 1)},
+    };
+    std::vector<PLC_VAR_PTR> read;
+    std::vector<std::unique_ptr<WatchFrame>> watches;
+    for (const auto &v : values) {
+        read.push_back(std::make_shared<PLC_Var>(plc, QLatin1String(v.address), PLC_DataType(v.kind)));
+        read.back()->setAddress(QLatin1String(v.address));
+        watches.push_back(std::make_unique<WatchFrame>(plc, read.back()));
+        window.open.append(watches.back().get());
+    }
+    for (size_t i = 0; i < read.size(); ++i)
+        EXPECT_TRUE(waitUntil([&] { return read[i]->valueBytes() == values[i].due; }))
+            << values[i].address << " = " << read[i]->valueBytes().toHex().constData();
+    plc->onPLCCloseConnest(false);
+    window.open.clear();
+}
+
+// The reference's random programs over user variables the assistant writes without addresses:
+// the table gives each a free register, an ST block called from Main computes the program and its
+// checks, and on the simulated PLC the checks count in D5000 the values that hold (D5001: the last
+// that does not, -1 when all do); the table knows no register an ST block names, so the checks'
+// lie far past what it gives. ST_REFERENCE_TABLE_PROGRAMS asks for more than the suite's few.
+TEST_F(ProgramBlockFixture, ReferenceProgramsOverUserVariablesWithoutAddresses)
+{
+    const int programs = qEnvironmentVariableIsSet("ST_REFERENCE_TABLE_PROGRAMS")
+                             ? qEnvironmentVariableIntValue("ST_REFERENCE_TABLE_PROGRAMS")
+                             : 3;
+    for (int seed = 1; seed <= programs; ++seed) {
+        SCOPED_TRACE(seed);
+        ReferenceProgram program = ReferenceGenerator(quint64(seed)).generate(16);
+        // Every user variable keeps its value from scan to scan.
+        for (ReferenceVariable &v : program.variables)
+            v.section = QStringLiteral("VAR");
+        ReferenceState due(program);
+        if (IecEvaluation(program).runCalls(&due, 2) != IecEvaluation::Outcome::Done)
+            continue;
+        project = newProject();
+        plc = addPlc(*project, QStringLiteral("PLC0"));
+        ASSERT_NE(plc, nullptr);
+        ToolPathTarget table;
+        ASSERT_EQ(project->resolveToolPath(QStringLiteral("PLC0/User variable/Program"), table), QString());
+        QJsonArray rows;
+        for (const auto &[name, type] : program.userVariables())
+            rows.append(QJsonObject{{"name", name}, {"type", type}});
+        const AiFrameWriteResult written = table.frame->aiWriteContent(
+            QString::fromUtf8(QJsonDocument(QJsonObject{{"vars", rows}}).toJson(QJsonDocument::Compact)),
+            AiFrameContext());
+        ASSERT_TRUE(written.ok) << written.message.toStdString();
+
+        QStringList checked;
+        const QString checks = program.checks(due, 5000, &checked);
+        stBlock("Calc", QString());
+        const QJsonObject calc = write("PLC0/FB/Calc", "FUNCTION_BLOCK Calc\nVAR_INPUT\n    a : INT;\nEND_VAR\n"
+                                                       + program.body() + checks + "END_FUNCTION_BLOCK");
+        ASSERT_TRUE(calc["ok"].toBool()) << compact(calc).toStdString();
+        ASSERT_TRUE(callCalcFromMain("Network_1", "calc1(a := 0);"));
+
+        IdeSimulator simulator;
+        StandInMainWindow window(project.get());
+        const QString refused = startSimulation();
+        ASSERT_EQ(refused, QString()) << refused.toStdString();
+        auto held = std::make_shared<PLC_Var>(plc, QStringLiteral("D5000"), PLC_DataType(PLC_TypeKind::Dint));
+        held->setAddress(QStringLiteral("D5000"));
+        WatchFrame watch(plc, held);
+        window.open = {&watch};
+        // D5000 and D5001, read as the two words of one double word.
+        const auto word = [&](int at) {
+            const QByteArray bytes = held->valueBytes();
+            return bytes.size() < at + 2 ? qint16(0) : qint16(quint8(bytes.at(at)) | quint8(bytes.at(at + 1)) << 8);
+        };
+        const bool all = waitUntil([&] { return word(0) == checked.size() && word(2) == -1; });
+        EXPECT_TRUE(all) << word(0) << " of " << checked.size() << " hold; not " << checked.value(word(2)).toStdString()
+                         << "\n" << program.body().toStdString();
+        plc->onPLCCloseConnest(false);
+        window.open.clear();
+    }
 }
 
 TEST_F(ProgramBlockFixture, LadderReplacementsAndInterfaceReports)

@@ -252,6 +252,13 @@ bool LdSafeStParser::assignSelectionCall(const QString &target, STParser::Functi
 antlrcpp::Any LdSafeStParser::visitCallStmt(STParser::CallStmtContext *ctx)
 {
     const QString name = ctx->SUPER() ? QStringLiteral("SUPER") : upperTokenText(ctx->ID());
+    if (ctx->arrayAccess()) {
+        // A rung's call box names one instance: the element an index chooses has no box.
+        reportError(tr("%1[...]: an element of an array of instances cannot be called in a ladder network; call it "
+                       "from an ST block")
+                        .arg(name));
+        return antlrcpp::Any();
+    }
     LdAction action;
     if (!name.isEmpty() && callAction(name, ctx->parameterList(), &action))
         appendAction(action);

@@ -257,6 +257,9 @@ TEST(LdSafeStDialect, LowersEachTextIntoItsRungsOrRefusesIt)
         {"FOR", "FOR j := 1 TO 3 DO SET(x); END_FOR;", true, {msg("FOR is forbidden")}},
         {"WHILE", "WHILE a DO SET(x); END_WHILE;", true, {msg("WHILE is forbidden")}},
         {"REPEAT", "REPEAT SET(x); UNTIL a END_REPEAT;", true, {msg("REPEAT is forbidden")}},
+        {"an element of an array of instances", "timers[i](IN := a, PT := T#1s);", true,
+         {msg("TIMERS[...]: an element of an array of instances cannot be called in a ladder network; call it from "
+              "an ST block")}},
         {"a lone semicolon", ";", true,
          {msg("Unsupported statement type in logic_st (only assignment / IF / CASE / function call allowed)")}},
         {"RETURN", "RETURN;", true,

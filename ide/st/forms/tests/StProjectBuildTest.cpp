@@ -11,6 +11,10 @@
 #include <ladder/LDEditbaseForm.h>
 #include <ladder/UserFunc_Element.h>
 #include <ladder/ldeditsForm.h>
+#include <project/FBVarMonitorForm.h>
+
+#include <QComboBox>
+#include <QTest>
 #include <project/ProjectToolPaths.h>
 #include <project/SubsManager.h>
 #include <st/forms/StEditVarForm.h>
@@ -20,6 +24,7 @@
 #include <plcmodel/PLC_TypeKind.h>
 #include <project/tests/UserStructureType.h>
 #include <variables/panel/FBVarEditForm.h>
+#include <variables/tables/FBVarTreeModel.h>
 
 namespace {
 
@@ -194,9 +199,11 @@ TEST_F(StProjectBuild, AssistantContentReachesTheNewBlocksEditor)
     EXPECT_TRUE(st->fullSourceText().contains("Calc := a + 1;")) << st->fullSourceText().toStdString();
 }
 
-// An array of function block instances, of a block of the project or of the catalogue, is
-// refused at its line with the reason; an element type that is nothing known keeps its message.
-TEST_F(StProjectBuild, ArraysOfFunctionBlockInstancesAreRefusedAtTheirLine)
+// An array of function block instances, of a block of the project or of the catalogue, is declared
+// as the block's instances are, one instance an element, and its declaration comes back from the
+// table as written; one of two dimensions, or past the block's 255 instances, is refused at its
+// line; an element type that is nothing known keeps its message.
+TEST_F(StProjectBuild, ArraysOfFunctionBlockInstancesAreDeclaredAsInstances)
 {
     StEditor *part = env->addBlock(3, QStringLiteral("Part"));
     ASSERT_NE(part, nullptr);
@@ -205,14 +212,68 @@ TEST_F(StProjectBuild, ArraysOfFunctionBlockInstancesAreRefusedAtTheirLine)
     StEditor *fb = env->addBlock(3, QStringLiteral("FB2"));
     ASSERT_NE(fb, nullptr);
     fb->varEditForm()->setDeclarationText(QStringLiteral(
-        "VAR\n    n : INT;\n    inner : ARRAY[0..2] OF Part;\n    t : ARRAY[0..1] OF TON;\n    w : ARRAY[0..1] OF Nothing;\nEND_VAR"));
-    EXPECT_FALSE(fb->varEditForm()->textForm()->parseDeclarations(true));
-    EXPECT_EQ(fb->varEditForm()->textForm()->refusal().toStdString(),
-              "Error: ARRAY OF Part: an array of function block instances is not supported; declare each instance on "
-              "its own, such as name : Part; line: 3\n"
-              "Error: ARRAY OF TON: an array of function block instances is not supported; declare each instance on "
-              "its own, such as name : TON; line: 4\n"
-              "Error: Invalid array data type line: 5");
+        "VAR\n    n : INT;\n    inner : ARRAY[0..2] OF Part;\n    t : ARRAY [ 1 .. 2 ] OF TON;\nEND_VAR"));
+    ASSERT_TRUE(fb->varEditForm()->textForm()->parseDeclarations(true))
+        << fb->varEditForm()->textForm()->refusal().toStdString();
+    std::vector<PLC_VAR_PTR> variables;
+    std::vector<ExtraVarEntry> instances;
+    ASSERT_TRUE(fb->varEditForm()->textForm()->parsedDeclarations(variables, instances));
+    ASSERT_EQ(instances.size(), 2u);
+    EXPECT_EQ(instances[0].name + " : " + instances[0].typeText, "inner : ARRAY [0..2] OF Part");
+    EXPECT_EQ(instances[1].name + " : " + instances[1].typeText, "t : ARRAY [1..2] OF TON");
+    // Table and text: the table's text is the declaration read back.
+    fb->varEditForm()->model()->setVariables(variables, QList<ExtraVarEntry>(instances.begin(), instances.end()));
+    const QString table = buildVarDeclarationText(fb->varEditForm()->model()->pouVariables(),
+                                                  fb->varEditForm()->model()->fbInstanceEntries());
+    EXPECT_TRUE(table.contains("inner : ARRAY [0..2] OF Part;")) << table.toStdString();
+    EXPECT_TRUE(table.contains("t : ARRAY [1..2] OF TON;")) << table.toStdString();
+    // The table shows each array of instances as it shows an instance, its type among the known.
+    FBVarTreeModel *model = fb->varEditForm()->model();
+    QStringList known;
+    for (int section = 0; section < model->rowCount(); ++section) {
+        const QModelIndex parent = model->index(section, 0);
+        for (int row = 0; row < model->rowCount(parent); ++row) {
+            const QModelIndex at = model->index(row, 0, parent);
+            if (at.data().toString() == QLatin1String("inner") || at.data().toString() == QLatin1String("t"))
+                known << at.data().toString() + (model->isKnownFbType(at) ? " known" : " unknown");
+        }
+    }
+    EXPECT_EQ(known, QStringList({"inner known", "t known"}));
+
+    const QString many = [] {
+        QString text = QStringLiteral("VAR\n    a : ARRAY[0..249] OF Part;\n");
+        for (int i = 0; i < 3; ++i)
+            text += QStringLiteral("    s%1 : Part;\n").arg(i);
+        return text + QStringLiteral("    b : ARRAY[0..9] OF TON;\nEND_VAR");
+    }();
+    const struct
+    {
+        QString declarations;
+        const char *refusal;
+    } refused[] = {
+        {"VAR\n    n : INT;\n    grid : ARRAY[0..1, 0..1] OF Part;\nEND_VAR",
+         "Error: ARRAY [0..1, 0..1] OF Part: an array of function block instances takes one dimension with constant "
+         "bounds from 0 up, such as ARRAY[0..3] OF Part line: 3"},
+        {"VAR\n    big : ARRAY[0..300] OF TON;\nEND_VAR",
+         "Error: Instance big[255] is one too many: a block holds at most 255 function block instances line: 2"},
+        {"VAR\n    huge : ARRAY[0..999999999] OF Part;\nEND_VAR",
+         "Error: Instance huge[255] is one too many: a block holds at most 255 function block instances line: 2"},
+        {many, "Error: Instance b[2] is one too many: a block holds at most 255 function block instances line: 6"},
+        {"VAR\n    w : ARRAY[0..1] OF Nothing;\nEND_VAR", "Error: Invalid array data type line: 2"},
+    };
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.refusal);
+        fb->varEditForm()->setDeclarationText(c.declarations);
+        EXPECT_FALSE(fb->varEditForm()->textForm()->parseDeclarations(true));
+        EXPECT_EQ(fb->varEditForm()->textForm()->refusal().toStdString(), c.refusal);
+    }
+    // The build of a block declaring a billion instances fails with the reason, laying none out.
+    ASSERT_NE(placeFb1InMain(*env, QStringLiteral("\nVAR\n    huge : ARRAY[0..999999999] OF TON;\nEND_VAR"),
+                             QStringLiteral("b := a;"), false),
+              nullptr);
+    EXPECT_NE(env->plc->convert(), QString());
+    EXPECT_TRUE(env->messages.join('\n').contains("Instance huge[255] is one too many")) << env->messages.join('\n').toStdString();
+    EXPECT_TRUE(env->plc->fbInstances.size() <= 2u) << env->plc->fbInstances.size();
 }
 
 // The built program and its configuration loaded by the simulated PLC's firmware and scanned.
@@ -259,6 +320,231 @@ TEST_F(StProjectRun, FunctionBlockComputesItsOutputOnThePlc)
     plcWriteU16(Device::dOffset(0), 500);
     vmRunScan(*ctx, ctx->programBegin);
     EXPECT_EQ(plcReadU16(Device::dOffset(1)), 0);
+}
+
+// The function block Part (input a, output b and the further outputs given) with its body.
+bool addPart(StFormsEnv &env, const QString &outputs, const QString &body)
+{
+    StEditor *part = env.addBlock(3, QStringLiteral("Part"));
+    if (!part)
+        return false;
+    part->varEditForm()->setDeclarationText(
+        QStringLiteral("VAR_INPUT\n    a : INT;\nEND_VAR\nVAR_OUTPUT\n    b : INT;\n%1END_VAR").arg(outputs));
+    if (!part->varEditForm()->textForm()->parseDeclarations(true))
+        return false;
+    part->editForm()->setTextSilently(body);
+    return true;
+}
+
+// An array of instances in FB1's VAR holds an instance an element: each called by a variable index
+// in a FOR and by a constant index (one twice a scan), its outputs read by both, an array of a
+// catalogue block (R_TRIG, from 1 up) with its output bound in the call: trig[2] sees its edge by a
+// constant index first, so a variable index naming it again gives no edge, one naming trig[3] one.
+// Scan 2 names index 7, outside both arrays: no call, the operand error 6706, and b := parts[i].b
+// keeps b.
+TEST_F(StProjectRun, ArraysOfFunctionBlockInstancesHoldAnInstanceAnElement)
+{
+    StFormsEnv env;
+    ASSERT_TRUE(addPart(env, QStringLiteral("    calls : INT;\n"), QStringLiteral("calls := calls + 1;\nb := a * 2;")));
+    ProgramEditorFrame *fb1 = nullptr;
+    ASSERT_NE(fb1 = placeFb1InMain(env,
+                             QStringLiteral("\nVAR\n    parts : ARRAY[0..3] OF Part;\n    trig : ARRAY[1..3] OF R_TRIG;\n"
+                                            "    i : INT;\n    s : INT;\n    q : BOOL;\nEND_VAR"),
+                             QStringLiteral("FOR i := 0 TO 3 DO\n    parts[i](a := a + i);\nEND_FOR;\n"
+                                            "parts[2](a := 100);\n"
+                                            "D10 := parts[0].b; D11 := parts[1].b; D12 := parts[2].b; D13 := parts[3].b;\n"
+                                            "D14 := parts[2].calls; D15 := parts[3].calls;\n"
+                                            "s := 0;\nFOR i := 0 TO 3 DO\n    s := s + parts[i].calls * 10 + parts[i].b;\n"
+                                            "END_FOR;\nD16 := s;\n"
+                                            "trig[2](CLK := TRUE);\n"
+                                            "i := D2;\nq := FALSE;\ntrig[i](CLK := TRUE, Q => q);\nD17 := BOOL_TO_INT(q);\n"
+                                            "i := D3;\nq := FALSE;\ntrig[i](CLK := TRUE, Q => q);\nD18 := BOOL_TO_INT(q);\n"
+                                            "i := D2;\nb := parts[i].b;")),
+              nullptr);
+    ASSERT_FALSE(HasFailure());
+    ASSERT_EQ(env.plc->convert(), QString()) << env.messages.join('\n').toStdString();
+    ASSERT_TRUE(loadBuilt(env)) << diagnosis().join('\n').toStdString();
+    const QString il = QString(env.plc->ilText).replace('\r', '\n');
+    plcWriteU16(Device::dOffset(0), 5);
+    const struct
+    {
+        int index;     // D2
+        int fresh;     // D3
+        int due[9];    // D10 to D18
+        int b;         // D1
+        int error;     // SD67
+    } scans[] = {
+        {2, 3, {10, 12, 200, 16, 2, 1, 20 + 22 + 220 + 26, 0, 1}, 200, 0},
+        {7, 7, {10, 12, 200, 16, 4, 2, 30 + 32 + 240 + 36, 0, 0}, 200, 6706},
+    };
+    for (const auto &scan : scans) {
+        SCOPED_TRACE(scan.index);
+        plcWriteU16(Device::dOffset(2), quint16(scan.index));
+        plcWriteU16(Device::dOffset(3), quint16(scan.fresh));
+        plcWriteU16(Device::sdOffset(Device::SD_ErrorCode), 0);
+        vmRunScan(*ctx, ctx->programBegin);
+        for (int r = 0; r < 9; ++r)
+            EXPECT_EQ(qint16(plcReadU16(Device::dOffset(10 + r))), scan.due[r]) << "D" << 10 + r << "\n" << il.toStdString();
+        EXPECT_EQ(qint16(plcReadU16(Device::dOffset(1))), scan.b);
+        EXPECT_EQ(plcReadU16(Device::sdOffset(Device::SD_ErrorCode)), scan.error);
+    }
+    // Each element is an instance of its own in the program configuration, numbered in its order.
+    const QString progCfg = env.plc->writeProgCfg();
+    for (const char *element : {"parts[0]\" Path=\"0,1,1", "parts[3]\" Path=\"0,1,4", "trig[3]\" Path=\"0,1,7"})
+        EXPECT_TRUE(progCfg.contains(QLatin1String(element))) << element << "\n" << progCfg.toStdString();
+    // The instance monitor lists the elements as it lists a block's single instances, each by its
+    // call path; the path chosen with the keys is the one monitored.
+    auto *fb1Editor = dynamic_cast<StEditor *>(fb1->editor());
+    FBVarMonitorForm *monitor = fb1Editor->openCallMonitorFrame(QStringLiteral("parts[1]"));
+    ASSERT_NE(monitor, nullptr);
+    EXPECT_EQ(fb1Editor->openCallMonitorFrame(QStringLiteral("parts")), monitor) << "the array's name opens it too";
+    EXPECT_EQ(fb1Editor->openCallMonitorFrame(QStringLiteral("part")), nullptr);
+    EXPECT_EQ(monitor->name(), QStringLiteral("Part(FBMonitor)"));
+    QStringList listed;
+    for (int i = 0; i < monitor->callPathBox()->count(); ++i)
+        listed << monitor->callPathBox()->itemText(i);
+    EXPECT_EQ(listed.join(" | ").toStdString(),
+              "Main > fb1 > parts[0] | Main > fb1 > parts[1] | Main > fb1 > parts[2] | Main > fb1 > parts[3]");
+    QTest::keyClick(monitor->callPathBox(), Qt::Key_Down);
+    QTest::keyClick(monitor->callPathBox(), Qt::Key_Down);
+    EXPECT_EQ(monitor->callPathText(), QStringLiteral("Main > fb1 > parts[2]"));
+    EXPECT_EQ(monitor->currentCallPathIds(), (std::vector<quint16>{0, 1, 3}));
+}
+
+// Members of every width read and written through a variable index: a BOOL, a BYTE, a DINT and a
+// REAL output read, an input written before the call; each element keeps its own.
+TEST_F(StProjectRun, MembersOfEveryWidthAreReachedThroughAVariableIndex)
+{
+    StFormsEnv env;
+    ASSERT_TRUE(addPart(env, QStringLiteral("    bo : BOOL;\n    bt : BYTE;\n    di : DINT;\n    re : REAL;\n"),
+                        QStringLiteral("b := a;\nbo := a > 1;\nbt := INT_TO_BYTE(a * 3);\n"
+                                       "di := INT_TO_DINT(a) * 100000;\nre := INT_TO_REAL(a) / 4.0;")));
+    ASSERT_NE(placeFb1InMain(env, QStringLiteral("\nVAR\n    parts : ARRAY[0..2] OF Part;\n    i : INT;\nEND_VAR"),
+                             QStringLiteral("FOR i := 0 TO 2 DO\n    parts[i].a := i + 1;\n    parts[i]();\nEND_FOR;\n"
+                                            "i := D2;\nD50 := BOOL_TO_INT(parts[i].bo);\nD51 := BYTE_TO_INT(parts[i].bt);\n"
+                                            "D52 := DINT_TO_INT(parts[i].di / 1000);\nD53 := REAL_TO_INT(parts[i].re * 100.0);\n"
+                                            "D54 := parts[i].b;\nb := a;")),
+              nullptr);
+    ASSERT_EQ(env.plc->convert(), QString()) << env.messages.join('\n').toStdString();
+    ASSERT_TRUE(loadBuilt(env)) << diagnosis().join('\n').toStdString();
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        plcWriteU16(Device::dOffset(2), quint16(i));
+        vmRunScan(*ctx, ctx->programBegin);
+        const int a = i + 1;
+        EXPECT_EQ(plcReadU16(Device::dOffset(50)), a > 1 ? 1 : 0);
+        EXPECT_EQ(plcReadU16(Device::dOffset(51)), a * 3);
+        EXPECT_EQ(plcReadU16(Device::dOffset(52)), a * 100);
+        EXPECT_EQ(plcReadU16(Device::dOffset(53)), a * 25);
+        EXPECT_EQ(plcReadU16(Device::dOffset(54)), a);
+    }
+}
+
+// Arrays nested in the instances of an array: FB1's outers[0] and outers[1] each hold parts[0..2]
+// of their own, called by a variable index in a FOR; each element of each reaches its own values.
+TEST_F(StProjectRun, ArraysOfInstancesNestInsideTheElementsOfAnArray)
+{
+    StFormsEnv env;
+    ASSERT_TRUE(addPart(env, QString(), QStringLiteral("b := a;")));
+    StEditor *outer = env.addBlock(3, QStringLiteral("Outer"));
+    ASSERT_NE(outer, nullptr);
+    outer->varEditForm()->setDeclarationText(QStringLiteral(
+        "VAR_INPUT\n    a : INT;\nEND_VAR\nVAR_OUTPUT\n    b : INT;\nEND_VAR\n"
+        "VAR\n    parts : ARRAY[0..2] OF Part;\n    i : INT;\nEND_VAR"));
+    ASSERT_TRUE(outer->varEditForm()->textForm()->parseDeclarations(true));
+    outer->editForm()->setTextSilently(QStringLiteral(
+        "FOR i := 0 TO 2 DO\n    parts[i](a := a + i);\nEND_FOR;\nb := parts[0].b + parts[1].b * 10 + parts[2].b * 100;"));
+    ASSERT_NE(placeFb1InMain(env, QStringLiteral("\nVAR\n    outers : ARRAY[0..1] OF Outer;\n    j : INT;\nEND_VAR"),
+                             QStringLiteral("outers[0](a := 1);\nj := 1;\nouters[j](a := 5);\n"
+                                            "D40 := outers[0].b;\nD41 := outers[j].b;\nb := a;")),
+              nullptr);
+    ASSERT_EQ(env.plc->convert(), QString()) << env.messages.join('\n').toStdString();
+    ASSERT_TRUE(loadBuilt(env)) << diagnosis().join('\n').toStdString();
+    vmRunScan(*ctx, ctx->programBegin);
+    EXPECT_EQ(plcReadU16(Device::dOffset(40)), 1 + 2 * 10 + 3 * 100);
+    EXPECT_EQ(plcReadU16(Device::dOffset(41)), 5 + 6 * 10 + 7 * 100);
+    const QString progCfg = env.plc->writeProgCfg();
+    for (const char *element : {"outers[1]\" Path=\"0,1,2", "parts[2]\" Path=\"0,1,2,3"})
+        EXPECT_TRUE(progCfg.contains(QLatin1String(element))) << element << "\n" << progCfg.toStdString();
+}
+
+// Indexes of every integer type at their ends and just past the array call nothing and report the
+// operand error; the one inside calls its element once, as do the passes of a FOR inside the array.
+// What the index holds is any value of its type.
+TEST_F(StProjectRun, IndexesOfEveryIntegerTypeOutsideAnInstanceArrayCallNothing)
+{
+    StFormsEnv env;
+    ASSERT_TRUE(addPart(env, QStringLiteral("    calls : INT;\n"), QStringLiteral("calls := calls + 1;")));
+    const struct
+    {
+        const char *type;
+        const char *value;
+    } outside[] = {{"SINT", "-1"},          {"SINT", "-128"},  {"INT", "-32768"},   {"INT", "32767"},
+                   {"INT", "4"},            {"DINT", "-2147483648"}, {"DINT", "2147483647"}, {"UDINT", "4294967295"},
+                   {"USINT", "255"},        {"WORD", "16#FFFF"}, {"BYTE", "16#04"},  {"UINT", "65535"}};
+    QString locals = QStringLiteral("\nVAR\n    parts : ARRAY[0..3] OF Part;\n    n : INT;\n");
+    QString body;
+    int k = 0;
+    for (const auto &o : outside) {
+        locals += QStringLiteral("    i%1 : %2;\n").arg(k).arg(QLatin1String(o.type));
+        body += QStringLiteral("i%1 := %2;\nparts[i%1](a := 1);\nn := 9;\nn := parts[i%1].calls;\nD%3 := n;\n")
+                    .arg(k)
+                    .arg(QLatin1String(o.value))
+                    .arg(30 + k);
+        ++k;
+    }
+    // A FOR whose range passes the array's end: the passes past it call nothing.
+    body += QStringLiteral("i0 := 3;\nparts[i0](a := 1);\nFOR n := 2 TO 5 DO\n    parts[n](a := 1);\nEND_FOR;\n"
+                           "D20 := parts[0].calls + parts[1].calls;\nD21 := parts[3].calls;\nD22 := parts[2].calls;\n");
+    ASSERT_NE(placeFb1InMain(env, locals + QStringLiteral("END_VAR"), body), nullptr);
+    ASSERT_EQ(env.plc->convert(), QString()) << env.messages.join('\n').toStdString();
+    ASSERT_TRUE(loadBuilt(env)) << diagnosis().join('\n').toStdString();
+    plcWriteU16(Device::sdOffset(Device::SD_ErrorCode), 0);
+    vmRunScan(*ctx, ctx->programBegin);
+    for (int n = 0; n < k; ++n)
+        EXPECT_EQ(plcReadU16(Device::dOffset(30 + n)), 9) << outside[n].type << " " << outside[n].value;
+    EXPECT_EQ(plcReadU16(Device::dOffset(20)), 0);
+    EXPECT_EQ(plcReadU16(Device::dOffset(21)), 2);
+    EXPECT_EQ(plcReadU16(Device::dOffset(22)), 1);
+    EXPECT_EQ(plcReadU16(Device::sdOffset(Device::SD_ErrorCode)), 6706);
+}
+
+// An index into an array of instances that names no element is refused at its line: a constant
+// past the bounds, two indexes, none, an index of no integer type, an index given a single
+// instance or an element.
+TEST_F(StProjectRun, IndexesNamingNoElementOfAnInstanceArrayAreRefusedAtTheirLine)
+{
+    const struct
+    {
+        const char *body;
+        const char *refusal;
+    } cases[] = {
+        {"parts[4](a := 1);", "Array index 4 is out of the bounds [0..3] Program Edit line:2"},
+        {"b := parts[1, 2].b;", "parts is an array of function block instances of one dimension: name one element, "
+                                "such as parts[0] Program Edit line:2"},
+        {"b := parts.b;", "parts is an array of function block instances of one dimension: name one element, such as "
+                          "parts[0] Program Edit line:2"},
+        {"parts(a := 1);", "parts is an array of function block instances of one dimension: name one element, such "
+                           "as parts[0] Program Edit line:2"},
+        {"r := 1.5;\nparts[r](a := 1);",
+         "Array index r is of type REAL: an index must be an integer of at most 32 bits Program Edit line:3"},
+        {"b := one[1].b;", "one takes no index: it is a function block instance Program Edit line:2"},
+        {"one[1](a := 1);", "one takes no index: it is a function block instance Program Edit line:2"},
+        {"b := parts[1][2].b;", "takes no index: it is a function block instance Program Edit line:2"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.body);
+        StFormsEnv env;
+        ASSERT_TRUE(addPart(env, QString(), QStringLiteral("b := a;")));
+        ASSERT_NE(placeFb1InMain(env,
+                                 QStringLiteral("\nVAR\n    parts : ARRAY[0..3] OF Part;\n    one : Part;\n"
+                                                "    r : REAL;\nEND_VAR"),
+                                 QStringLiteral("b := a;\n") + QLatin1String(c.body)),
+                  nullptr);
+        EXPECT_NE(env.plc->convert(), QString());
+        const QString shown = env.messages.join('\n');
+        EXPECT_TRUE(shown.contains(QLatin1String(c.refusal))) << shown.toStdString();
+    }
 }
 
 // The reference's random programs as blocks of their own, their variables spread over the block's

@@ -7,8 +7,8 @@
 #endif
 
 #define LANGUAGE_VERSION 14
-#define STATE_COUNT 1015
-#define LARGE_STATE_COUNT 145
+#define STATE_COUNT 1057
+#define LARGE_STATE_COUNT 152
 #define SYMBOL_COUNT 258
 #define ALIAS_COUNT 1
 #define TOKEN_COUNT 149
@@ -980,7 +980,9 @@ static const TSStateId ts_primary_state_ids[STATE_COUNT] = {
   940, 941, 942, 943, 944, 945, 946, 947, 948, 949, 950, 951, 952, 953, 954, 955, 956, 957, 958, 959,
   960, 961, 962, 963, 964, 965, 966, 967, 968, 969, 970, 971, 972, 973, 974, 975, 976, 977, 978, 979,
   980, 981, 982, 983, 984, 985, 986, 987, 988, 989, 990, 991, 992, 993, 994, 995, 996, 997, 998, 999,
-  1000, 1001, 1002, 1003, 1004, 1005, 1006, 1007, 1008, 1009, 1010, 1011, 1012, 1013, 1014,
+  1000, 1001, 1002, 1003, 1004, 1005, 1006, 1007, 1008, 1009, 1010, 1011, 1012, 1013, 1014, 1015, 1016, 1017, 1018, 1019,
+  1020, 1021, 1022, 1023, 1024, 1025, 1026, 1027, 1028, 1029, 1030, 1031, 1032, 1033, 1034, 1035, 1036, 1037, 1038, 1039,
+  1040, 1041, 1042, 1043, 1044, 1045, 1046, 1047, 1048, 1049, 1050, 1051, 1052, 1053, 1054, 1055, 1056,
 };
 
 static bool ts_lex(TSLexer *lexer, TSStateId state) {
@@ -988,1974 +990,2001 @@ static bool ts_lex(TSLexer *lexer, TSStateId state) {
   eof = lexer->eof(lexer);
   switch (state) {
     case 0:
-      if (eof) ADVANCE(322);
+      if (eof) ADVANCE(324);
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(0);
-      if (lookahead == 34) ADVANCE(68);
-      if (lookahead == 35) ADVANCE(69);
-      if (lookahead == 37) ADVANCE(70);
-      if (lookahead == 38) ADVANCE(71);
-      if (lookahead == 39) ADVANCE(72);
-      if (lookahead == 40) ADVANCE(73);
-      if (lookahead == 41) ADVANCE(74);
-      if (lookahead == 42) ADVANCE(75);
-      if (lookahead == 43) ADVANCE(76);
-      if (lookahead == 44) ADVANCE(77);
-      if (lookahead == 45) ADVANCE(78);
-      if (lookahead == 46) ADVANCE(79);
-      if (lookahead == 47) ADVANCE(80);
-      if (lookahead == 48) ADVANCE(81);
-      if (lookahead == 49) ADVANCE(82);
-      if (lookahead == 50) ADVANCE(83);
-      if ((51 <= lookahead && lookahead <= 55) || lookahead == 57) ADVANCE(84);
-      if (lookahead == 56) ADVANCE(85);
-      if (lookahead == 58) ADVANCE(86);
-      if (lookahead == 59) ADVANCE(87);
-      if (lookahead == 60) ADVANCE(88);
-      if (lookahead == 61) ADVANCE(89);
-      if (lookahead == 62) ADVANCE(90);
-      if ((65 <= lookahead && lookahead <= 67) || (69 <= lookahead && lookahead <= 75) || (77 <= lookahead && lookahead <= 81) || (85 <= lookahead && lookahead <= 86) || (88 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(91);
-      if (lookahead == 68) ADVANCE(92);
-      if (lookahead == 76) ADVANCE(93);
-      if (lookahead == 82) ADVANCE(94);
-      if (lookahead == 83) ADVANCE(95);
-      if (lookahead == 84) ADVANCE(96);
-      if (lookahead == 87) ADVANCE(97);
-      if (lookahead == 91) ADVANCE(98);
-      if (lookahead == 93) ADVANCE(99);
-      if (lookahead == 94) ADVANCE(100);
-      if (lookahead == 123) ADVANCE(101);
+      if (lookahead == 34) ADVANCE(70);
+      if (lookahead == 35) ADVANCE(71);
+      if (lookahead == 37) ADVANCE(72);
+      if (lookahead == 38) ADVANCE(73);
+      if (lookahead == 39) ADVANCE(74);
+      if (lookahead == 40) ADVANCE(75);
+      if (lookahead == 41) ADVANCE(76);
+      if (lookahead == 42) ADVANCE(77);
+      if (lookahead == 43) ADVANCE(78);
+      if (lookahead == 44) ADVANCE(79);
+      if (lookahead == 45) ADVANCE(80);
+      if (lookahead == 46) ADVANCE(81);
+      if (lookahead == 47) ADVANCE(82);
+      if (lookahead == 48) ADVANCE(83);
+      if (lookahead == 49) ADVANCE(84);
+      if (lookahead == 50) ADVANCE(85);
+      if ((51 <= lookahead && lookahead <= 55) || lookahead == 57) ADVANCE(86);
+      if (lookahead == 56) ADVANCE(87);
+      if (lookahead == 58) ADVANCE(88);
+      if (lookahead == 59) ADVANCE(89);
+      if (lookahead == 60) ADVANCE(90);
+      if (lookahead == 61) ADVANCE(91);
+      if (lookahead == 62) ADVANCE(92);
+      if ((65 <= lookahead && lookahead <= 67) || (69 <= lookahead && lookahead <= 75) || (77 <= lookahead && lookahead <= 81) || (85 <= lookahead && lookahead <= 86) || (88 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(93);
+      if (lookahead == 68) ADVANCE(94);
+      if (lookahead == 76) ADVANCE(95);
+      if (lookahead == 82) ADVANCE(96);
+      if (lookahead == 83) ADVANCE(97);
+      if (lookahead == 84) ADVANCE(98);
+      if (lookahead == 87) ADVANCE(99);
+      if (lookahead == 91) ADVANCE(100);
+      if (lookahead == 93) ADVANCE(101);
+      if (lookahead == 94) ADVANCE(102);
+      if (lookahead == 123) ADVANCE(103);
       END_STATE();
     case 1:
-      if (eof) ADVANCE(322);
+      if (eof) ADVANCE(324);
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(1);
-      if (lookahead == 37) ADVANCE(70);
-      if (lookahead == 40) ADVANCE(73);
-      if (lookahead == 47) ADVANCE(102);
-      if (lookahead == 59) ADVANCE(87);
-      if ((65 <= lookahead && lookahead <= 82) || (84 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(91);
-      if (lookahead == 83) ADVANCE(95);
-      if (lookahead == 123) ADVANCE(101);
+      if (lookahead == 37) ADVANCE(72);
+      if (lookahead == 40) ADVANCE(75);
+      if (lookahead == 47) ADVANCE(104);
+      if (lookahead == 59) ADVANCE(89);
+      if ((65 <= lookahead && lookahead <= 82) || (84 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(93);
+      if (lookahead == 83) ADVANCE(97);
+      if (lookahead == 123) ADVANCE(103);
       END_STATE();
     case 2:
-      if (eof) ADVANCE(322);
+      if (eof) ADVANCE(324);
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(2);
-      if (lookahead == 37) ADVANCE(70);
-      if (lookahead == 40) ADVANCE(73);
-      if (lookahead == 43 || lookahead == 45) ADVANCE(103);
-      if (lookahead == 47) ADVANCE(102);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(104);
-      if (lookahead == 59) ADVANCE(87);
-      if ((65 <= lookahead && lookahead <= 75) || (77 <= lookahead && lookahead <= 82) || (84 <= lookahead && lookahead <= 86) || (88 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(91);
-      if (lookahead == 76) ADVANCE(93);
-      if (lookahead == 83) ADVANCE(95);
-      if (lookahead == 87) ADVANCE(97);
-      if (lookahead == 123) ADVANCE(101);
+      if (lookahead == 37) ADVANCE(72);
+      if (lookahead == 40) ADVANCE(75);
+      if (lookahead == 43 || lookahead == 45) ADVANCE(105);
+      if (lookahead == 47) ADVANCE(104);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(106);
+      if (lookahead == 59) ADVANCE(89);
+      if ((65 <= lookahead && lookahead <= 75) || (77 <= lookahead && lookahead <= 82) || (84 <= lookahead && lookahead <= 86) || (88 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(93);
+      if (lookahead == 76) ADVANCE(95);
+      if (lookahead == 83) ADVANCE(97);
+      if (lookahead == 87) ADVANCE(99);
+      if (lookahead == 123) ADVANCE(103);
       END_STATE();
     case 3:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(3);
-      if (lookahead == 34) ADVANCE(68);
-      if (lookahead == 37) ADVANCE(70);
-      if (lookahead == 39) ADVANCE(72);
-      if (lookahead == 40) ADVANCE(73);
-      if (lookahead == 43) ADVANCE(105);
-      if (lookahead == 45) ADVANCE(106);
-      if (lookahead == 47) ADVANCE(102);
-      if (lookahead == 48) ADVANCE(107);
-      if (lookahead == 49) ADVANCE(108);
-      if (lookahead == 50) ADVANCE(109);
-      if ((51 <= lookahead && lookahead <= 55) || lookahead == 57) ADVANCE(110);
-      if (lookahead == 56) ADVANCE(111);
-      if (lookahead == 59) ADVANCE(87);
-      if ((65 <= lookahead && lookahead <= 67) || (69 <= lookahead && lookahead <= 75) || (77 <= lookahead && lookahead <= 83) || (85 <= lookahead && lookahead <= 86) || (88 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(91);
-      if (lookahead == 68) ADVANCE(92);
-      if (lookahead == 76) ADVANCE(93);
-      if (lookahead == 84) ADVANCE(96);
-      if (lookahead == 87) ADVANCE(97);
-      if (lookahead == 123) ADVANCE(101);
+      if (lookahead == 34) ADVANCE(70);
+      if (lookahead == 37) ADVANCE(72);
+      if (lookahead == 39) ADVANCE(74);
+      if (lookahead == 40) ADVANCE(75);
+      if (lookahead == 43) ADVANCE(107);
+      if (lookahead == 45) ADVANCE(108);
+      if (lookahead == 47) ADVANCE(104);
+      if (lookahead == 48) ADVANCE(109);
+      if (lookahead == 49) ADVANCE(110);
+      if (lookahead == 50) ADVANCE(111);
+      if ((51 <= lookahead && lookahead <= 55) || lookahead == 57) ADVANCE(112);
+      if (lookahead == 56) ADVANCE(113);
+      if (lookahead == 59) ADVANCE(89);
+      if ((65 <= lookahead && lookahead <= 67) || (69 <= lookahead && lookahead <= 75) || (77 <= lookahead && lookahead <= 83) || (85 <= lookahead && lookahead <= 86) || (88 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(93);
+      if (lookahead == 68) ADVANCE(94);
+      if (lookahead == 76) ADVANCE(95);
+      if (lookahead == 84) ADVANCE(98);
+      if (lookahead == 87) ADVANCE(99);
+      if (lookahead == 123) ADVANCE(103);
       END_STATE();
     case 4:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(4);
-      if (lookahead == 34) ADVANCE(68);
-      if (lookahead == 37) ADVANCE(70);
-      if (lookahead == 39) ADVANCE(72);
-      if (lookahead == 40) ADVANCE(73);
-      if (lookahead == 43) ADVANCE(105);
-      if (lookahead == 45) ADVANCE(106);
-      if (lookahead == 47) ADVANCE(102);
-      if (lookahead == 48) ADVANCE(107);
-      if (lookahead == 49) ADVANCE(108);
-      if (lookahead == 50) ADVANCE(109);
-      if ((51 <= lookahead && lookahead <= 55) || lookahead == 57) ADVANCE(110);
-      if (lookahead == 56) ADVANCE(111);
-      if ((65 <= lookahead && lookahead <= 67) || (69 <= lookahead && lookahead <= 75) || (77 <= lookahead && lookahead <= 83) || (85 <= lookahead && lookahead <= 86) || (88 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(91);
-      if (lookahead == 68) ADVANCE(92);
-      if (lookahead == 76) ADVANCE(93);
-      if (lookahead == 84) ADVANCE(96);
-      if (lookahead == 87) ADVANCE(97);
-      if (lookahead == 123) ADVANCE(101);
+      if (lookahead == 34) ADVANCE(70);
+      if (lookahead == 37) ADVANCE(72);
+      if (lookahead == 39) ADVANCE(74);
+      if (lookahead == 40) ADVANCE(75);
+      if (lookahead == 43) ADVANCE(107);
+      if (lookahead == 45) ADVANCE(108);
+      if (lookahead == 47) ADVANCE(104);
+      if (lookahead == 48) ADVANCE(109);
+      if (lookahead == 49) ADVANCE(110);
+      if (lookahead == 50) ADVANCE(111);
+      if ((51 <= lookahead && lookahead <= 55) || lookahead == 57) ADVANCE(112);
+      if (lookahead == 56) ADVANCE(113);
+      if ((65 <= lookahead && lookahead <= 67) || (69 <= lookahead && lookahead <= 75) || (77 <= lookahead && lookahead <= 83) || (85 <= lookahead && lookahead <= 86) || (88 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(93);
+      if (lookahead == 68) ADVANCE(94);
+      if (lookahead == 76) ADVANCE(95);
+      if (lookahead == 84) ADVANCE(98);
+      if (lookahead == 87) ADVANCE(99);
+      if (lookahead == 123) ADVANCE(103);
       END_STATE();
     case 5:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(5);
-      if (lookahead == 34) ADVANCE(68);
-      if (lookahead == 37) ADVANCE(70);
-      if (lookahead == 39) ADVANCE(72);
-      if (lookahead == 40) ADVANCE(73);
-      if (lookahead == 41) ADVANCE(74);
-      if (lookahead == 43) ADVANCE(105);
-      if (lookahead == 45) ADVANCE(106);
-      if (lookahead == 47) ADVANCE(102);
-      if (lookahead == 48) ADVANCE(107);
-      if (lookahead == 49) ADVANCE(108);
-      if (lookahead == 50) ADVANCE(109);
-      if ((51 <= lookahead && lookahead <= 55) || lookahead == 57) ADVANCE(110);
-      if (lookahead == 56) ADVANCE(111);
-      if ((65 <= lookahead && lookahead <= 67) || (69 <= lookahead && lookahead <= 75) || (77 <= lookahead && lookahead <= 83) || (85 <= lookahead && lookahead <= 86) || (88 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(91);
-      if (lookahead == 68) ADVANCE(92);
-      if (lookahead == 76) ADVANCE(93);
-      if (lookahead == 84) ADVANCE(96);
-      if (lookahead == 87) ADVANCE(97);
-      if (lookahead == 123) ADVANCE(101);
+      if (lookahead == 34) ADVANCE(70);
+      if (lookahead == 37) ADVANCE(72);
+      if (lookahead == 39) ADVANCE(74);
+      if (lookahead == 40) ADVANCE(75);
+      if (lookahead == 41) ADVANCE(76);
+      if (lookahead == 43) ADVANCE(107);
+      if (lookahead == 45) ADVANCE(108);
+      if (lookahead == 47) ADVANCE(104);
+      if (lookahead == 48) ADVANCE(109);
+      if (lookahead == 49) ADVANCE(110);
+      if (lookahead == 50) ADVANCE(111);
+      if ((51 <= lookahead && lookahead <= 55) || lookahead == 57) ADVANCE(112);
+      if (lookahead == 56) ADVANCE(113);
+      if ((65 <= lookahead && lookahead <= 67) || (69 <= lookahead && lookahead <= 75) || (77 <= lookahead && lookahead <= 83) || (85 <= lookahead && lookahead <= 86) || (88 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(93);
+      if (lookahead == 68) ADVANCE(94);
+      if (lookahead == 76) ADVANCE(95);
+      if (lookahead == 84) ADVANCE(98);
+      if (lookahead == 87) ADVANCE(99);
+      if (lookahead == 123) ADVANCE(103);
       END_STATE();
     case 6:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(6);
-      if (lookahead == 37) ADVANCE(70);
-      if (lookahead == 40) ADVANCE(112);
-      if (lookahead == 47) ADVANCE(102);
-      if (lookahead == 59) ADVANCE(87);
-      if ((65 <= lookahead && lookahead <= 82) || (84 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(91);
-      if (lookahead == 83) ADVANCE(95);
-      if (lookahead == 123) ADVANCE(101);
+      if (lookahead == 37) ADVANCE(72);
+      if (lookahead == 40) ADVANCE(114);
+      if (lookahead == 47) ADVANCE(104);
+      if (lookahead == 59) ADVANCE(89);
+      if ((65 <= lookahead && lookahead <= 82) || (84 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(93);
+      if (lookahead == 83) ADVANCE(97);
+      if (lookahead == 123) ADVANCE(103);
       END_STATE();
     case 7:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(7);
-      if (lookahead == 37) ADVANCE(70);
-      if (lookahead == 40) ADVANCE(112);
-      if (lookahead == 47) ADVANCE(102);
-      if (lookahead == 58) ADVANCE(113);
-      if (lookahead == 59) ADVANCE(87);
-      if ((65 <= lookahead && lookahead <= 82) || (84 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(91);
-      if (lookahead == 83) ADVANCE(95);
-      if (lookahead == 123) ADVANCE(101);
+      if (lookahead == 37) ADVANCE(72);
+      if (lookahead == 40) ADVANCE(114);
+      if (lookahead == 47) ADVANCE(104);
+      if (lookahead == 58) ADVANCE(115);
+      if (lookahead == 59) ADVANCE(89);
+      if ((65 <= lookahead && lookahead <= 82) || (84 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(93);
+      if (lookahead == 83) ADVANCE(97);
+      if (lookahead == 123) ADVANCE(103);
       END_STATE();
     case 8:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(8);
-      if (lookahead == 34) ADVANCE(68);
-      if (lookahead == 37) ADVANCE(70);
-      if (lookahead == 39) ADVANCE(72);
-      if (lookahead == 40) ADVANCE(73);
-      if (lookahead == 43) ADVANCE(105);
-      if (lookahead == 45) ADVANCE(106);
-      if (lookahead == 47) ADVANCE(102);
-      if (lookahead == 48) ADVANCE(107);
-      if (lookahead == 49) ADVANCE(108);
-      if (lookahead == 50) ADVANCE(109);
-      if ((51 <= lookahead && lookahead <= 55) || lookahead == 57) ADVANCE(110);
-      if (lookahead == 56) ADVANCE(111);
-      if ((65 <= lookahead && lookahead <= 67) || (69 <= lookahead && lookahead <= 75) || (77 <= lookahead && lookahead <= 83) || (85 <= lookahead && lookahead <= 86) || (88 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(91);
-      if (lookahead == 68) ADVANCE(92);
-      if (lookahead == 76) ADVANCE(93);
-      if (lookahead == 84) ADVANCE(96);
-      if (lookahead == 87) ADVANCE(97);
-      if (lookahead == 91) ADVANCE(98);
-      if (lookahead == 123) ADVANCE(101);
+      if (lookahead == 34) ADVANCE(70);
+      if (lookahead == 37) ADVANCE(72);
+      if (lookahead == 39) ADVANCE(74);
+      if (lookahead == 40) ADVANCE(75);
+      if (lookahead == 43) ADVANCE(107);
+      if (lookahead == 45) ADVANCE(108);
+      if (lookahead == 47) ADVANCE(104);
+      if (lookahead == 48) ADVANCE(109);
+      if (lookahead == 49) ADVANCE(110);
+      if (lookahead == 50) ADVANCE(111);
+      if ((51 <= lookahead && lookahead <= 55) || lookahead == 57) ADVANCE(112);
+      if (lookahead == 56) ADVANCE(113);
+      if ((65 <= lookahead && lookahead <= 67) || (69 <= lookahead && lookahead <= 75) || (77 <= lookahead && lookahead <= 83) || (85 <= lookahead && lookahead <= 86) || (88 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(93);
+      if (lookahead == 68) ADVANCE(94);
+      if (lookahead == 76) ADVANCE(95);
+      if (lookahead == 84) ADVANCE(98);
+      if (lookahead == 87) ADVANCE(99);
+      if (lookahead == 91) ADVANCE(100);
+      if (lookahead == 123) ADVANCE(103);
       END_STATE();
     case 9:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(9);
-      if (lookahead == 37) ADVANCE(70);
-      if (lookahead == 40) ADVANCE(112);
-      if (lookahead == 43 || lookahead == 45) ADVANCE(103);
-      if (lookahead == 47) ADVANCE(102);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(104);
-      if (lookahead == 59) ADVANCE(87);
-      if ((65 <= lookahead && lookahead <= 75) || (77 <= lookahead && lookahead <= 82) || (84 <= lookahead && lookahead <= 86) || (88 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(91);
-      if (lookahead == 76) ADVANCE(93);
-      if (lookahead == 83) ADVANCE(95);
-      if (lookahead == 87) ADVANCE(97);
-      if (lookahead == 123) ADVANCE(101);
+      if (lookahead == 37) ADVANCE(72);
+      if (lookahead == 40) ADVANCE(114);
+      if (lookahead == 43 || lookahead == 45) ADVANCE(105);
+      if (lookahead == 47) ADVANCE(104);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(106);
+      if (lookahead == 59) ADVANCE(89);
+      if ((65 <= lookahead && lookahead <= 75) || (77 <= lookahead && lookahead <= 82) || (84 <= lookahead && lookahead <= 86) || (88 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(93);
+      if (lookahead == 76) ADVANCE(95);
+      if (lookahead == 83) ADVANCE(97);
+      if (lookahead == 87) ADVANCE(99);
+      if (lookahead == 123) ADVANCE(103);
       END_STATE();
     case 10:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(10);
-      if (lookahead == 40) ADVANCE(73);
-      if (lookahead == 46) ADVANCE(114);
-      if (lookahead == 47) ADVANCE(102);
-      if (lookahead == 58) ADVANCE(86);
-      if (lookahead == 59) ADVANCE(87);
-      if (lookahead == 82) ADVANCE(115);
-      if (lookahead == 91) ADVANCE(98);
-      if (lookahead == 94) ADVANCE(100);
-      if (lookahead == 123) ADVANCE(101);
+      if (lookahead == 40) ADVANCE(75);
+      if (lookahead == 46) ADVANCE(116);
+      if (lookahead == 47) ADVANCE(104);
+      if (lookahead == 58) ADVANCE(88);
+      if (lookahead == 59) ADVANCE(89);
+      if (lookahead == 82) ADVANCE(117);
+      if (lookahead == 91) ADVANCE(100);
+      if (lookahead == 94) ADVANCE(102);
+      if (lookahead == 123) ADVANCE(103);
       END_STATE();
     case 11:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(11);
-      if (lookahead == 38) ADVANCE(71);
-      if (lookahead == 40) ADVANCE(73);
-      if (lookahead == 41) ADVANCE(74);
-      if (lookahead == 42) ADVANCE(75);
-      if (lookahead == 43) ADVANCE(105);
-      if (lookahead == 44) ADVANCE(77);
-      if (lookahead == 45) ADVANCE(106);
-      if (lookahead == 46) ADVANCE(79);
-      if (lookahead == 47) ADVANCE(80);
-      if (lookahead == 58) ADVANCE(116);
-      if (lookahead == 59) ADVANCE(87);
-      if (lookahead == 60) ADVANCE(88);
-      if (lookahead == 61) ADVANCE(117);
-      if (lookahead == 62) ADVANCE(90);
-      if ((65 <= lookahead && lookahead <= 81) || (83 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(91);
-      if (lookahead == 82) ADVANCE(94);
-      if (lookahead == 91) ADVANCE(98);
-      if (lookahead == 93) ADVANCE(99);
-      if (lookahead == 94) ADVANCE(100);
-      if (lookahead == 123) ADVANCE(101);
+      if (lookahead == 38) ADVANCE(73);
+      if (lookahead == 40) ADVANCE(75);
+      if (lookahead == 41) ADVANCE(76);
+      if (lookahead == 42) ADVANCE(77);
+      if (lookahead == 43) ADVANCE(107);
+      if (lookahead == 44) ADVANCE(79);
+      if (lookahead == 45) ADVANCE(108);
+      if (lookahead == 46) ADVANCE(81);
+      if (lookahead == 47) ADVANCE(82);
+      if (lookahead == 58) ADVANCE(118);
+      if (lookahead == 59) ADVANCE(89);
+      if (lookahead == 60) ADVANCE(90);
+      if (lookahead == 61) ADVANCE(119);
+      if (lookahead == 62) ADVANCE(92);
+      if ((65 <= lookahead && lookahead <= 81) || (83 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(93);
+      if (lookahead == 82) ADVANCE(96);
+      if (lookahead == 91) ADVANCE(100);
+      if (lookahead == 93) ADVANCE(101);
+      if (lookahead == 94) ADVANCE(102);
+      if (lookahead == 123) ADVANCE(103);
       END_STATE();
     case 12:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(12);
-      if (lookahead == 40) ADVANCE(112);
-      if (lookahead == 47) ADVANCE(102);
-      if ((65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(91);
-      if (lookahead == 123) ADVANCE(101);
+      if (lookahead == 40) ADVANCE(114);
+      if (lookahead == 47) ADVANCE(104);
+      if ((65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(93);
+      if (lookahead == 123) ADVANCE(103);
       END_STATE();
     case 13:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(13);
-      if (lookahead == 37) ADVANCE(70);
-      if (lookahead == 40) ADVANCE(112);
-      if (lookahead == 47) ADVANCE(102);
-      if ((65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(91);
-      if (lookahead == 123) ADVANCE(101);
+      if (lookahead == 37) ADVANCE(72);
+      if (lookahead == 40) ADVANCE(114);
+      if (lookahead == 47) ADVANCE(104);
+      if ((65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(93);
+      if (lookahead == 123) ADVANCE(103);
       END_STATE();
     case 14:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(14);
-      if (lookahead == 40) ADVANCE(112);
-      if (lookahead == 47) ADVANCE(102);
-      if ((65 <= lookahead && lookahead <= 82) || (84 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(91);
-      if (lookahead == 83) ADVANCE(95);
-      if (lookahead == 123) ADVANCE(101);
+      if (lookahead == 40) ADVANCE(114);
+      if (lookahead == 47) ADVANCE(104);
+      if ((65 <= lookahead && lookahead <= 82) || (84 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(93);
+      if (lookahead == 83) ADVANCE(97);
+      if (lookahead == 123) ADVANCE(103);
       END_STATE();
     case 15:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(15);
-      if (lookahead == 40) ADVANCE(112);
-      if (lookahead == 47) ADVANCE(102);
-      if (lookahead == 59) ADVANCE(87);
-      if (lookahead == 123) ADVANCE(101);
+      if (lookahead == 40) ADVANCE(114);
+      if (lookahead == 47) ADVANCE(104);
+      if (lookahead == 59) ADVANCE(89);
+      if (lookahead == 123) ADVANCE(103);
       END_STATE();
     case 16:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(16);
-      if (lookahead == 40) ADVANCE(73);
-      if (lookahead == 47) ADVANCE(102);
-      if (lookahead == 123) ADVANCE(101);
+      if (lookahead == 40) ADVANCE(75);
+      if (lookahead == 47) ADVANCE(104);
+      if (lookahead == 91) ADVANCE(100);
+      if (lookahead == 123) ADVANCE(103);
       END_STATE();
     case 17:
-      if (eof) ADVANCE(322);
+      if (eof) ADVANCE(324);
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(17);
-      if (lookahead == 40) ADVANCE(112);
-      if (lookahead == 47) ADVANCE(102);
-      if (lookahead == 123) ADVANCE(101);
+      if (lookahead == 40) ADVANCE(114);
+      if (lookahead == 47) ADVANCE(104);
+      if (lookahead == 123) ADVANCE(103);
       END_STATE();
     case 18:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(18);
-      if (lookahead == 40) ADVANCE(112);
-      if (lookahead == 47) ADVANCE(102);
-      if (lookahead == 58) ADVANCE(116);
-      if (lookahead == 59) ADVANCE(87);
-      if (lookahead == 82) ADVANCE(115);
-      if (lookahead == 123) ADVANCE(101);
+      if (lookahead == 40) ADVANCE(114);
+      if (lookahead == 47) ADVANCE(104);
+      if (lookahead == 58) ADVANCE(118);
+      if (lookahead == 59) ADVANCE(89);
+      if (lookahead == 82) ADVANCE(117);
+      if (lookahead == 123) ADVANCE(103);
       END_STATE();
     case 19:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(19);
-      if (lookahead == 40) ADVANCE(112);
-      if (lookahead == 47) ADVANCE(102);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(118);
-      if ((65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(91);
-      if (lookahead == 123) ADVANCE(101);
+      if (lookahead == 40) ADVANCE(114);
+      if (lookahead == 47) ADVANCE(104);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(120);
+      if ((65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(93);
+      if (lookahead == 123) ADVANCE(103);
       END_STATE();
     case 20:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(20);
-      if (lookahead == 40) ADVANCE(112);
-      if (lookahead == 47) ADVANCE(102);
-      if (lookahead == 58) ADVANCE(113);
-      if (lookahead == 123) ADVANCE(101);
+      if (lookahead == 40) ADVANCE(114);
+      if (lookahead == 47) ADVANCE(104);
+      if (lookahead == 58) ADVANCE(115);
+      if (lookahead == 123) ADVANCE(103);
       END_STATE();
     case 21:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(21);
-      if (lookahead == 40) ADVANCE(112);
-      if (lookahead == 44) ADVANCE(77);
-      if (lookahead == 47) ADVANCE(102);
-      if (lookahead == 58) ADVANCE(113);
-      if (lookahead == 123) ADVANCE(101);
+      if (lookahead == 40) ADVANCE(114);
+      if (lookahead == 44) ADVANCE(79);
+      if (lookahead == 47) ADVANCE(104);
+      if (lookahead == 58) ADVANCE(115);
+      if (lookahead == 123) ADVANCE(103);
       END_STATE();
     case 22:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(22);
-      if (lookahead == 40) ADVANCE(112);
-      if (lookahead == 41) ADVANCE(74);
-      if (lookahead == 44) ADVANCE(77);
-      if (lookahead == 47) ADVANCE(102);
-      if (lookahead == 58) ADVANCE(116);
-      if (lookahead == 123) ADVANCE(101);
+      if (lookahead == 40) ADVANCE(114);
+      if (lookahead == 41) ADVANCE(76);
+      if (lookahead == 44) ADVANCE(79);
+      if (lookahead == 47) ADVANCE(104);
+      if (lookahead == 58) ADVANCE(118);
+      if (lookahead == 123) ADVANCE(103);
       END_STATE();
     case 23:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(23);
-      if (lookahead == 40) ADVANCE(112);
-      if (lookahead == 44) ADVANCE(77);
-      if (lookahead == 47) ADVANCE(102);
-      if (lookahead == 58) ADVANCE(113);
-      if ((65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(91);
-      if (lookahead == 123) ADVANCE(101);
+      if (lookahead == 40) ADVANCE(114);
+      if (lookahead == 44) ADVANCE(79);
+      if (lookahead == 47) ADVANCE(104);
+      if (lookahead == 58) ADVANCE(115);
+      if ((65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(93);
+      if (lookahead == 123) ADVANCE(103);
       END_STATE();
     case 24:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(24);
-      if (lookahead == 40) ADVANCE(112);
-      if (lookahead == 47) ADVANCE(102);
-      if (lookahead == 58) ADVANCE(113);
-      if ((65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(91);
-      if (lookahead == 123) ADVANCE(101);
+      if (lookahead == 40) ADVANCE(114);
+      if (lookahead == 47) ADVANCE(104);
+      if (lookahead == 58) ADVANCE(115);
+      if ((65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(93);
+      if (lookahead == 123) ADVANCE(103);
       END_STATE();
     case 25:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(25);
-      if (lookahead == 35) ADVANCE(69);
-      if (lookahead == 38) ADVANCE(71);
-      if (lookahead == 40) ADVANCE(73);
-      if (lookahead == 41) ADVANCE(74);
-      if (lookahead == 42) ADVANCE(75);
-      if (lookahead == 43) ADVANCE(105);
-      if (lookahead == 44) ADVANCE(77);
-      if (lookahead == 45) ADVANCE(106);
-      if (lookahead == 46) ADVANCE(79);
-      if (lookahead == 47) ADVANCE(80);
-      if (lookahead == 59) ADVANCE(87);
-      if (lookahead == 60) ADVANCE(88);
-      if (lookahead == 61) ADVANCE(117);
-      if (lookahead == 62) ADVANCE(90);
-      if ((65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(91);
-      if (lookahead == 91) ADVANCE(98);
-      if (lookahead == 93) ADVANCE(99);
-      if (lookahead == 94) ADVANCE(100);
-      if (lookahead == 123) ADVANCE(101);
+      if (lookahead == 35) ADVANCE(71);
+      if (lookahead == 38) ADVANCE(73);
+      if (lookahead == 40) ADVANCE(75);
+      if (lookahead == 41) ADVANCE(76);
+      if (lookahead == 42) ADVANCE(77);
+      if (lookahead == 43) ADVANCE(107);
+      if (lookahead == 44) ADVANCE(79);
+      if (lookahead == 45) ADVANCE(108);
+      if (lookahead == 46) ADVANCE(81);
+      if (lookahead == 47) ADVANCE(82);
+      if (lookahead == 59) ADVANCE(89);
+      if (lookahead == 60) ADVANCE(90);
+      if (lookahead == 61) ADVANCE(119);
+      if (lookahead == 62) ADVANCE(92);
+      if ((65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(93);
+      if (lookahead == 91) ADVANCE(100);
+      if (lookahead == 93) ADVANCE(101);
+      if (lookahead == 94) ADVANCE(102);
+      if (lookahead == 123) ADVANCE(103);
       END_STATE();
     case 26:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(26);
-      if (lookahead == 38) ADVANCE(71);
-      if (lookahead == 40) ADVANCE(73);
-      if (lookahead == 41) ADVANCE(74);
-      if (lookahead == 42) ADVANCE(75);
-      if (lookahead == 43) ADVANCE(105);
-      if (lookahead == 44) ADVANCE(77);
-      if (lookahead == 45) ADVANCE(106);
-      if (lookahead == 46) ADVANCE(119);
-      if (lookahead == 47) ADVANCE(80);
-      if (lookahead == 58) ADVANCE(113);
-      if (lookahead == 59) ADVANCE(87);
-      if (lookahead == 60) ADVANCE(88);
-      if (lookahead == 61) ADVANCE(117);
-      if (lookahead == 62) ADVANCE(90);
-      if ((65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(91);
-      if (lookahead == 93) ADVANCE(99);
-      if (lookahead == 123) ADVANCE(101);
+      if (lookahead == 38) ADVANCE(73);
+      if (lookahead == 40) ADVANCE(75);
+      if (lookahead == 41) ADVANCE(76);
+      if (lookahead == 42) ADVANCE(77);
+      if (lookahead == 43) ADVANCE(107);
+      if (lookahead == 44) ADVANCE(79);
+      if (lookahead == 45) ADVANCE(108);
+      if (lookahead == 46) ADVANCE(121);
+      if (lookahead == 47) ADVANCE(82);
+      if (lookahead == 58) ADVANCE(115);
+      if (lookahead == 59) ADVANCE(89);
+      if (lookahead == 60) ADVANCE(90);
+      if (lookahead == 61) ADVANCE(119);
+      if (lookahead == 62) ADVANCE(92);
+      if ((65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(93);
+      if (lookahead == 93) ADVANCE(101);
+      if (lookahead == 123) ADVANCE(103);
       END_STATE();
     case 27:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(27);
-      if (lookahead == 38) ADVANCE(71);
-      if (lookahead == 40) ADVANCE(73);
-      if (lookahead == 41) ADVANCE(74);
-      if (lookahead == 42) ADVANCE(75);
-      if (lookahead == 43) ADVANCE(105);
-      if (lookahead == 44) ADVANCE(77);
-      if (lookahead == 45) ADVANCE(106);
-      if (lookahead == 46) ADVANCE(119);
-      if (lookahead == 47) ADVANCE(80);
-      if (lookahead == 59) ADVANCE(87);
-      if (lookahead == 60) ADVANCE(88);
-      if (lookahead == 61) ADVANCE(117);
-      if (lookahead == 62) ADVANCE(90);
-      if ((65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(91);
-      if (lookahead == 93) ADVANCE(99);
-      if (lookahead == 123) ADVANCE(101);
+      if (lookahead == 38) ADVANCE(73);
+      if (lookahead == 40) ADVANCE(75);
+      if (lookahead == 41) ADVANCE(76);
+      if (lookahead == 42) ADVANCE(77);
+      if (lookahead == 43) ADVANCE(107);
+      if (lookahead == 44) ADVANCE(79);
+      if (lookahead == 45) ADVANCE(108);
+      if (lookahead == 46) ADVANCE(121);
+      if (lookahead == 47) ADVANCE(82);
+      if (lookahead == 59) ADVANCE(89);
+      if (lookahead == 60) ADVANCE(90);
+      if (lookahead == 61) ADVANCE(119);
+      if (lookahead == 62) ADVANCE(92);
+      if ((65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(93);
+      if (lookahead == 91) ADVANCE(100);
+      if (lookahead == 93) ADVANCE(101);
+      if (lookahead == 123) ADVANCE(103);
       END_STATE();
     case 28:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(28);
-      if (lookahead == 35) ADVANCE(69);
-      if (lookahead == 37) ADVANCE(70);
-      if (lookahead == 40) ADVANCE(73);
-      if (lookahead == 41) ADVANCE(74);
-      if (lookahead == 44) ADVANCE(77);
-      if (lookahead == 47) ADVANCE(102);
-      if (lookahead == 58) ADVANCE(116);
-      if (lookahead == 59) ADVANCE(87);
-      if ((65 <= lookahead && lookahead <= 82) || (84 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(91);
-      if (lookahead == 83) ADVANCE(95);
-      if (lookahead == 123) ADVANCE(101);
+      if (lookahead == 40) ADVANCE(75);
+      if (lookahead == 47) ADVANCE(104);
+      if (lookahead == 123) ADVANCE(103);
       END_STATE();
     case 29:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(29);
-      if (lookahead == 38) ADVANCE(71);
-      if (lookahead == 40) ADVANCE(112);
-      if (lookahead == 42) ADVANCE(75);
-      if (lookahead == 43) ADVANCE(105);
-      if (lookahead == 45) ADVANCE(106);
-      if (lookahead == 47) ADVANCE(80);
-      if (lookahead == 59) ADVANCE(87);
-      if (lookahead == 60) ADVANCE(88);
-      if (lookahead == 61) ADVANCE(117);
-      if (lookahead == 62) ADVANCE(90);
-      if ((65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(91);
-      if (lookahead == 123) ADVANCE(101);
+      if (lookahead == 35) ADVANCE(71);
+      if (lookahead == 37) ADVANCE(72);
+      if (lookahead == 40) ADVANCE(75);
+      if (lookahead == 41) ADVANCE(76);
+      if (lookahead == 44) ADVANCE(79);
+      if (lookahead == 47) ADVANCE(104);
+      if (lookahead == 58) ADVANCE(118);
+      if (lookahead == 59) ADVANCE(89);
+      if ((65 <= lookahead && lookahead <= 82) || (84 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(93);
+      if (lookahead == 83) ADVANCE(97);
+      if (lookahead == 123) ADVANCE(103);
       END_STATE();
     case 30:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(30);
-      if (lookahead == 38) ADVANCE(71);
-      if (lookahead == 40) ADVANCE(73);
-      if (lookahead == 41) ADVANCE(74);
-      if (lookahead == 42) ADVANCE(75);
-      if (lookahead == 43) ADVANCE(105);
-      if (lookahead == 44) ADVANCE(77);
-      if (lookahead == 45) ADVANCE(106);
-      if (lookahead == 46) ADVANCE(119);
-      if (lookahead == 47) ADVANCE(80);
-      if (lookahead == 59) ADVANCE(87);
-      if (lookahead == 60) ADVANCE(88);
-      if (lookahead == 61) ADVANCE(117);
-      if (lookahead == 62) ADVANCE(90);
-      if ((65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(91);
-      if (lookahead == 93) ADVANCE(99);
-      if (lookahead == 94) ADVANCE(100);
-      if (lookahead == 123) ADVANCE(101);
+      if (lookahead == 38) ADVANCE(73);
+      if (lookahead == 40) ADVANCE(75);
+      if (lookahead == 41) ADVANCE(76);
+      if (lookahead == 42) ADVANCE(77);
+      if (lookahead == 43) ADVANCE(107);
+      if (lookahead == 44) ADVANCE(79);
+      if (lookahead == 45) ADVANCE(108);
+      if (lookahead == 46) ADVANCE(121);
+      if (lookahead == 47) ADVANCE(82);
+      if (lookahead == 59) ADVANCE(89);
+      if (lookahead == 60) ADVANCE(90);
+      if (lookahead == 61) ADVANCE(119);
+      if (lookahead == 62) ADVANCE(92);
+      if ((65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(93);
+      if (lookahead == 93) ADVANCE(101);
+      if (lookahead == 123) ADVANCE(103);
       END_STATE();
     case 31:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(31);
-      if (lookahead == 35) ADVANCE(69);
-      if (lookahead == 40) ADVANCE(112);
-      if (lookahead == 47) ADVANCE(102);
-      if (lookahead == 123) ADVANCE(101);
+      if (lookahead == 38) ADVANCE(73);
+      if (lookahead == 40) ADVANCE(114);
+      if (lookahead == 42) ADVANCE(77);
+      if (lookahead == 43) ADVANCE(107);
+      if (lookahead == 45) ADVANCE(108);
+      if (lookahead == 47) ADVANCE(82);
+      if (lookahead == 59) ADVANCE(89);
+      if (lookahead == 60) ADVANCE(90);
+      if (lookahead == 61) ADVANCE(119);
+      if (lookahead == 62) ADVANCE(92);
+      if ((65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(93);
+      if (lookahead == 123) ADVANCE(103);
       END_STATE();
     case 32:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(32);
-      if (lookahead == 38) ADVANCE(71);
-      if (lookahead == 40) ADVANCE(112);
-      if (lookahead == 42) ADVANCE(75);
-      if (lookahead == 43) ADVANCE(105);
-      if (lookahead == 45) ADVANCE(106);
-      if (lookahead == 47) ADVANCE(80);
-      if (lookahead == 60) ADVANCE(88);
-      if (lookahead == 61) ADVANCE(117);
-      if (lookahead == 62) ADVANCE(90);
-      if ((65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(91);
-      if (lookahead == 123) ADVANCE(101);
+      if (lookahead == 38) ADVANCE(73);
+      if (lookahead == 40) ADVANCE(75);
+      if (lookahead == 41) ADVANCE(76);
+      if (lookahead == 42) ADVANCE(77);
+      if (lookahead == 43) ADVANCE(107);
+      if (lookahead == 44) ADVANCE(79);
+      if (lookahead == 45) ADVANCE(108);
+      if (lookahead == 46) ADVANCE(121);
+      if (lookahead == 47) ADVANCE(82);
+      if (lookahead == 59) ADVANCE(89);
+      if (lookahead == 60) ADVANCE(90);
+      if (lookahead == 61) ADVANCE(119);
+      if (lookahead == 62) ADVANCE(92);
+      if ((65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(93);
+      if (lookahead == 93) ADVANCE(101);
+      if (lookahead == 94) ADVANCE(102);
+      if (lookahead == 123) ADVANCE(103);
       END_STATE();
     case 33:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(33);
-      if (lookahead == 40) ADVANCE(112);
-      if (lookahead == 41) ADVANCE(74);
-      if (lookahead == 46) ADVANCE(114);
-      if (lookahead == 47) ADVANCE(102);
-      if (lookahead == 58) ADVANCE(116);
-      if (lookahead == 91) ADVANCE(98);
-      if (lookahead == 94) ADVANCE(100);
-      if (lookahead == 123) ADVANCE(101);
+      if (lookahead == 35) ADVANCE(71);
+      if (lookahead == 40) ADVANCE(114);
+      if (lookahead == 47) ADVANCE(104);
+      if (lookahead == 123) ADVANCE(103);
       END_STATE();
     case 34:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(34);
-      if (lookahead == 40) ADVANCE(112);
-      if (lookahead == 47) ADVANCE(102);
-      if (lookahead == 58) ADVANCE(116);
-      if (lookahead == 123) ADVANCE(101);
+      if (lookahead == 38) ADVANCE(73);
+      if (lookahead == 40) ADVANCE(114);
+      if (lookahead == 42) ADVANCE(77);
+      if (lookahead == 43) ADVANCE(107);
+      if (lookahead == 45) ADVANCE(108);
+      if (lookahead == 47) ADVANCE(82);
+      if (lookahead == 60) ADVANCE(90);
+      if (lookahead == 61) ADVANCE(119);
+      if (lookahead == 62) ADVANCE(92);
+      if ((65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(93);
+      if (lookahead == 123) ADVANCE(103);
       END_STATE();
     case 35:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(35);
-      if (lookahead == 35) ADVANCE(69);
-      if (lookahead == 38) ADVANCE(71);
-      if (lookahead == 40) ADVANCE(73);
-      if (lookahead == 41) ADVANCE(74);
-      if (lookahead == 42) ADVANCE(75);
-      if (lookahead == 43) ADVANCE(105);
-      if (lookahead == 44) ADVANCE(77);
-      if (lookahead == 45) ADVANCE(106);
-      if (lookahead == 46) ADVANCE(114);
-      if (lookahead == 47) ADVANCE(80);
-      if (lookahead == 58) ADVANCE(116);
-      if (lookahead == 60) ADVANCE(88);
-      if (lookahead == 61) ADVANCE(89);
-      if (lookahead == 62) ADVANCE(90);
-      if ((65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(91);
-      if (lookahead == 91) ADVANCE(98);
-      if (lookahead == 94) ADVANCE(100);
-      if (lookahead == 123) ADVANCE(101);
+      if (lookahead == 40) ADVANCE(114);
+      if (lookahead == 41) ADVANCE(76);
+      if (lookahead == 46) ADVANCE(116);
+      if (lookahead == 47) ADVANCE(104);
+      if (lookahead == 58) ADVANCE(118);
+      if (lookahead == 91) ADVANCE(100);
+      if (lookahead == 94) ADVANCE(102);
+      if (lookahead == 123) ADVANCE(103);
       END_STATE();
     case 36:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(36);
-      if (lookahead == 38) ADVANCE(71);
-      if (lookahead == 40) ADVANCE(112);
-      if (lookahead == 41) ADVANCE(74);
-      if (lookahead == 42) ADVANCE(75);
-      if (lookahead == 43) ADVANCE(105);
-      if (lookahead == 44) ADVANCE(77);
-      if (lookahead == 45) ADVANCE(106);
-      if (lookahead == 47) ADVANCE(80);
-      if (lookahead == 60) ADVANCE(88);
-      if (lookahead == 61) ADVANCE(117);
-      if (lookahead == 62) ADVANCE(90);
-      if ((65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(91);
-      if (lookahead == 123) ADVANCE(101);
+      if (lookahead == 40) ADVANCE(114);
+      if (lookahead == 47) ADVANCE(104);
+      if (lookahead == 58) ADVANCE(118);
+      if (lookahead == 123) ADVANCE(103);
       END_STATE();
     case 37:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(37);
-      if (lookahead == 40) ADVANCE(112);
-      if (lookahead == 41) ADVANCE(74);
-      if (lookahead == 44) ADVANCE(77);
-      if (lookahead == 47) ADVANCE(102);
-      if (lookahead == 123) ADVANCE(101);
+      if (lookahead == 35) ADVANCE(71);
+      if (lookahead == 38) ADVANCE(73);
+      if (lookahead == 40) ADVANCE(75);
+      if (lookahead == 41) ADVANCE(76);
+      if (lookahead == 42) ADVANCE(77);
+      if (lookahead == 43) ADVANCE(107);
+      if (lookahead == 44) ADVANCE(79);
+      if (lookahead == 45) ADVANCE(108);
+      if (lookahead == 46) ADVANCE(116);
+      if (lookahead == 47) ADVANCE(82);
+      if (lookahead == 58) ADVANCE(118);
+      if (lookahead == 60) ADVANCE(90);
+      if (lookahead == 61) ADVANCE(91);
+      if (lookahead == 62) ADVANCE(92);
+      if ((65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(93);
+      if (lookahead == 91) ADVANCE(100);
+      if (lookahead == 94) ADVANCE(102);
+      if (lookahead == 123) ADVANCE(103);
       END_STATE();
     case 38:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(38);
-      if (lookahead == 38) ADVANCE(71);
-      if (lookahead == 40) ADVANCE(112);
-      if (lookahead == 42) ADVANCE(75);
-      if (lookahead == 43) ADVANCE(105);
-      if (lookahead == 44) ADVANCE(77);
-      if (lookahead == 45) ADVANCE(106);
-      if (lookahead == 47) ADVANCE(80);
-      if (lookahead == 60) ADVANCE(88);
-      if (lookahead == 61) ADVANCE(117);
-      if (lookahead == 62) ADVANCE(90);
-      if ((65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(91);
-      if (lookahead == 93) ADVANCE(99);
-      if (lookahead == 123) ADVANCE(101);
+      if (lookahead == 38) ADVANCE(73);
+      if (lookahead == 40) ADVANCE(114);
+      if (lookahead == 41) ADVANCE(76);
+      if (lookahead == 42) ADVANCE(77);
+      if (lookahead == 43) ADVANCE(107);
+      if (lookahead == 44) ADVANCE(79);
+      if (lookahead == 45) ADVANCE(108);
+      if (lookahead == 47) ADVANCE(82);
+      if (lookahead == 60) ADVANCE(90);
+      if (lookahead == 61) ADVANCE(119);
+      if (lookahead == 62) ADVANCE(92);
+      if ((65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(93);
+      if (lookahead == 123) ADVANCE(103);
       END_STATE();
     case 39:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(39);
-      if (lookahead == 40) ADVANCE(112);
-      if (lookahead == 47) ADVANCE(102);
-      if ((65 <= lookahead && lookahead <= 75) || (77 <= lookahead && lookahead <= 86) || (88 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(91);
-      if (lookahead == 76) ADVANCE(93);
-      if (lookahead == 87) ADVANCE(97);
-      if (lookahead == 123) ADVANCE(101);
+      if (lookahead == 40) ADVANCE(114);
+      if (lookahead == 41) ADVANCE(76);
+      if (lookahead == 44) ADVANCE(79);
+      if (lookahead == 47) ADVANCE(104);
+      if (lookahead == 123) ADVANCE(103);
       END_STATE();
     case 40:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(40);
-      if (lookahead == 40) ADVANCE(73);
-      if (lookahead == 47) ADVANCE(102);
-      if ((65 <= lookahead && lookahead <= 75) || (77 <= lookahead && lookahead <= 86) || (88 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(91);
-      if (lookahead == 76) ADVANCE(93);
-      if (lookahead == 87) ADVANCE(97);
-      if (lookahead == 123) ADVANCE(101);
+      if (lookahead == 38) ADVANCE(73);
+      if (lookahead == 40) ADVANCE(114);
+      if (lookahead == 42) ADVANCE(77);
+      if (lookahead == 43) ADVANCE(107);
+      if (lookahead == 44) ADVANCE(79);
+      if (lookahead == 45) ADVANCE(108);
+      if (lookahead == 47) ADVANCE(82);
+      if (lookahead == 60) ADVANCE(90);
+      if (lookahead == 61) ADVANCE(119);
+      if (lookahead == 62) ADVANCE(92);
+      if ((65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(93);
+      if (lookahead == 93) ADVANCE(101);
+      if (lookahead == 123) ADVANCE(103);
       END_STATE();
     case 41:
-      if (eof) ADVANCE(322);
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(41);
-      if (lookahead == 37) ADVANCE(70);
-      if (lookahead == 40) ADVANCE(73);
-      if (lookahead == 41) ADVANCE(74);
-      if (lookahead == 44) ADVANCE(77);
-      if (lookahead == 47) ADVANCE(102);
-      if (lookahead == 58) ADVANCE(116);
-      if (lookahead == 59) ADVANCE(87);
-      if ((65 <= lookahead && lookahead <= 82) || (84 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(91);
-      if (lookahead == 83) ADVANCE(95);
-      if (lookahead == 123) ADVANCE(101);
+      if (lookahead == 40) ADVANCE(114);
+      if (lookahead == 47) ADVANCE(104);
+      if ((65 <= lookahead && lookahead <= 75) || (77 <= lookahead && lookahead <= 86) || (88 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(93);
+      if (lookahead == 76) ADVANCE(95);
+      if (lookahead == 87) ADVANCE(99);
+      if (lookahead == 123) ADVANCE(103);
       END_STATE();
     case 42:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(42);
-      if (lookahead == 37) ADVANCE(70);
-      if (lookahead == 40) ADVANCE(112);
-      if (lookahead == 47) ADVANCE(102);
-      if (lookahead == 123) ADVANCE(101);
+      if (lookahead == 40) ADVANCE(75);
+      if (lookahead == 47) ADVANCE(104);
+      if ((65 <= lookahead && lookahead <= 75) || (77 <= lookahead && lookahead <= 86) || (88 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(93);
+      if (lookahead == 76) ADVANCE(95);
+      if (lookahead == 87) ADVANCE(99);
+      if (lookahead == 123) ADVANCE(103);
       END_STATE();
     case 43:
+      if (eof) ADVANCE(324);
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(43);
-      if (lookahead == 34) ADVANCE(68);
-      if (lookahead == 39) ADVANCE(72);
-      if (lookahead == 40) ADVANCE(112);
-      if (lookahead == 47) ADVANCE(102);
-      if (lookahead == 48) ADVANCE(107);
-      if (lookahead == 49) ADVANCE(108);
-      if (lookahead == 50) ADVANCE(109);
-      if ((51 <= lookahead && lookahead <= 55) || lookahead == 57) ADVANCE(110);
-      if (lookahead == 56) ADVANCE(111);
-      if ((65 <= lookahead && lookahead <= 67) || (69 <= lookahead && lookahead <= 83) || (85 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(91);
-      if (lookahead == 68) ADVANCE(92);
-      if (lookahead == 84) ADVANCE(96);
-      if (lookahead == 123) ADVANCE(101);
+      if (lookahead == 37) ADVANCE(72);
+      if (lookahead == 40) ADVANCE(75);
+      if (lookahead == 41) ADVANCE(76);
+      if (lookahead == 44) ADVANCE(79);
+      if (lookahead == 47) ADVANCE(104);
+      if (lookahead == 58) ADVANCE(118);
+      if (lookahead == 59) ADVANCE(89);
+      if ((65 <= lookahead && lookahead <= 82) || (84 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(93);
+      if (lookahead == 83) ADVANCE(97);
+      if (lookahead == 123) ADVANCE(103);
       END_STATE();
     case 44:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(44);
-      if (lookahead == 35) ADVANCE(69);
-      if (lookahead == 38) ADVANCE(71);
-      if (lookahead == 40) ADVANCE(73);
-      if (lookahead == 41) ADVANCE(74);
-      if (lookahead == 42) ADVANCE(75);
-      if (lookahead == 43) ADVANCE(105);
-      if (lookahead == 45) ADVANCE(106);
-      if (lookahead == 46) ADVANCE(114);
-      if (lookahead == 47) ADVANCE(80);
-      if (lookahead == 58) ADVANCE(116);
-      if (lookahead == 60) ADVANCE(88);
-      if (lookahead == 61) ADVANCE(117);
-      if (lookahead == 62) ADVANCE(90);
-      if ((65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(91);
-      if (lookahead == 91) ADVANCE(98);
-      if (lookahead == 94) ADVANCE(100);
-      if (lookahead == 123) ADVANCE(101);
+      if (lookahead == 37) ADVANCE(72);
+      if (lookahead == 40) ADVANCE(114);
+      if (lookahead == 47) ADVANCE(104);
+      if (lookahead == 123) ADVANCE(103);
       END_STATE();
     case 45:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(45);
-      if (lookahead == 38) ADVANCE(71);
-      if (lookahead == 40) ADVANCE(112);
-      if (lookahead == 41) ADVANCE(74);
-      if (lookahead == 42) ADVANCE(75);
-      if (lookahead == 43) ADVANCE(105);
-      if (lookahead == 45) ADVANCE(106);
-      if (lookahead == 47) ADVANCE(80);
-      if (lookahead == 60) ADVANCE(88);
-      if (lookahead == 61) ADVANCE(117);
-      if (lookahead == 62) ADVANCE(90);
-      if ((65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(91);
-      if (lookahead == 123) ADVANCE(101);
+      if (lookahead == 34) ADVANCE(70);
+      if (lookahead == 39) ADVANCE(74);
+      if (lookahead == 40) ADVANCE(114);
+      if (lookahead == 47) ADVANCE(104);
+      if (lookahead == 48) ADVANCE(109);
+      if (lookahead == 49) ADVANCE(110);
+      if (lookahead == 50) ADVANCE(111);
+      if ((51 <= lookahead && lookahead <= 55) || lookahead == 57) ADVANCE(112);
+      if (lookahead == 56) ADVANCE(113);
+      if ((65 <= lookahead && lookahead <= 67) || (69 <= lookahead && lookahead <= 83) || (85 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(93);
+      if (lookahead == 68) ADVANCE(94);
+      if (lookahead == 84) ADVANCE(98);
+      if (lookahead == 123) ADVANCE(103);
       END_STATE();
     case 46:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(46);
-      if (lookahead == 37) ADVANCE(70);
-      if (lookahead == 40) ADVANCE(112);
-      if (lookahead == 47) ADVANCE(102);
-      if ((65 <= lookahead && lookahead <= 75) || (77 <= lookahead && lookahead <= 86) || (88 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(91);
-      if (lookahead == 76) ADVANCE(93);
-      if (lookahead == 87) ADVANCE(97);
-      if (lookahead == 123) ADVANCE(101);
+      if (lookahead == 35) ADVANCE(71);
+      if (lookahead == 38) ADVANCE(73);
+      if (lookahead == 40) ADVANCE(75);
+      if (lookahead == 41) ADVANCE(76);
+      if (lookahead == 42) ADVANCE(77);
+      if (lookahead == 43) ADVANCE(107);
+      if (lookahead == 45) ADVANCE(108);
+      if (lookahead == 46) ADVANCE(116);
+      if (lookahead == 47) ADVANCE(82);
+      if (lookahead == 58) ADVANCE(118);
+      if (lookahead == 60) ADVANCE(90);
+      if (lookahead == 61) ADVANCE(119);
+      if (lookahead == 62) ADVANCE(92);
+      if ((65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(93);
+      if (lookahead == 91) ADVANCE(100);
+      if (lookahead == 94) ADVANCE(102);
+      if (lookahead == 123) ADVANCE(103);
       END_STATE();
     case 47:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(47);
-      if (lookahead == 38) ADVANCE(71);
-      if (lookahead == 40) ADVANCE(73);
-      if (lookahead == 41) ADVANCE(74);
-      if (lookahead == 42) ADVANCE(75);
-      if (lookahead == 43) ADVANCE(105);
-      if (lookahead == 44) ADVANCE(77);
-      if (lookahead == 45) ADVANCE(106);
-      if (lookahead == 46) ADVANCE(79);
-      if (lookahead == 47) ADVANCE(80);
-      if (lookahead == 59) ADVANCE(87);
-      if (lookahead == 60) ADVANCE(88);
-      if (lookahead == 61) ADVANCE(117);
-      if (lookahead == 62) ADVANCE(90);
-      if ((65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(91);
-      if (lookahead == 91) ADVANCE(98);
-      if (lookahead == 93) ADVANCE(99);
-      if (lookahead == 123) ADVANCE(101);
+      if (lookahead == 38) ADVANCE(73);
+      if (lookahead == 40) ADVANCE(114);
+      if (lookahead == 41) ADVANCE(76);
+      if (lookahead == 42) ADVANCE(77);
+      if (lookahead == 43) ADVANCE(107);
+      if (lookahead == 45) ADVANCE(108);
+      if (lookahead == 47) ADVANCE(82);
+      if (lookahead == 60) ADVANCE(90);
+      if (lookahead == 61) ADVANCE(119);
+      if (lookahead == 62) ADVANCE(92);
+      if ((65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(93);
+      if (lookahead == 123) ADVANCE(103);
       END_STATE();
     case 48:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(48);
-      if (lookahead == 40) ADVANCE(112);
-      if (lookahead == 43 || lookahead == 45) ADVANCE(103);
-      if (lookahead == 47) ADVANCE(102);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(104);
-      if ((65 <= lookahead && lookahead <= 75) || (77 <= lookahead && lookahead <= 86) || (88 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(91);
-      if (lookahead == 76) ADVANCE(93);
-      if (lookahead == 87) ADVANCE(97);
-      if (lookahead == 123) ADVANCE(101);
+      if (lookahead == 37) ADVANCE(72);
+      if (lookahead == 40) ADVANCE(114);
+      if (lookahead == 47) ADVANCE(104);
+      if ((65 <= lookahead && lookahead <= 75) || (77 <= lookahead && lookahead <= 86) || (88 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(93);
+      if (lookahead == 76) ADVANCE(95);
+      if (lookahead == 87) ADVANCE(99);
+      if (lookahead == 123) ADVANCE(103);
       END_STATE();
     case 49:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(49);
-      if (lookahead == 40) ADVANCE(112);
-      if (lookahead == 44) ADVANCE(77);
-      if (lookahead == 47) ADVANCE(102);
-      if (lookahead == 93) ADVANCE(99);
-      if (lookahead == 123) ADVANCE(101);
+      if (lookahead == 38) ADVANCE(73);
+      if (lookahead == 40) ADVANCE(75);
+      if (lookahead == 41) ADVANCE(76);
+      if (lookahead == 42) ADVANCE(77);
+      if (lookahead == 43) ADVANCE(107);
+      if (lookahead == 44) ADVANCE(79);
+      if (lookahead == 45) ADVANCE(108);
+      if (lookahead == 46) ADVANCE(81);
+      if (lookahead == 47) ADVANCE(82);
+      if (lookahead == 59) ADVANCE(89);
+      if (lookahead == 60) ADVANCE(90);
+      if (lookahead == 61) ADVANCE(119);
+      if (lookahead == 62) ADVANCE(92);
+      if ((65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(93);
+      if (lookahead == 91) ADVANCE(100);
+      if (lookahead == 93) ADVANCE(101);
+      if (lookahead == 123) ADVANCE(103);
       END_STATE();
     case 50:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(50);
-      if (lookahead == 37) ADVANCE(70);
-      if (lookahead == 40) ADVANCE(112);
-      if (lookahead == 41) ADVANCE(74);
-      if (lookahead == 44) ADVANCE(77);
-      if (lookahead == 47) ADVANCE(102);
-      if (lookahead == 58) ADVANCE(116);
-      if (lookahead == 59) ADVANCE(87);
-      if ((65 <= lookahead && lookahead <= 82) || (84 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(91);
-      if (lookahead == 83) ADVANCE(95);
-      if (lookahead == 123) ADVANCE(101);
+      if (lookahead == 40) ADVANCE(114);
+      if (lookahead == 43 || lookahead == 45) ADVANCE(105);
+      if (lookahead == 47) ADVANCE(104);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(106);
+      if ((65 <= lookahead && lookahead <= 75) || (77 <= lookahead && lookahead <= 86) || (88 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(93);
+      if (lookahead == 76) ADVANCE(95);
+      if (lookahead == 87) ADVANCE(99);
+      if (lookahead == 123) ADVANCE(103);
       END_STATE();
     case 51:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(51);
-      if (lookahead == 37) ADVANCE(70);
-      if (lookahead == 40) ADVANCE(112);
-      if (lookahead == 41) ADVANCE(74);
-      if (lookahead == 44) ADVANCE(77);
-      if (lookahead == 47) ADVANCE(102);
-      if (lookahead == 58) ADVANCE(116);
-      if (lookahead == 59) ADVANCE(87);
-      if ((65 <= lookahead && lookahead <= 82) || (84 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(91);
-      if (lookahead == 83) ADVANCE(95);
-      if (lookahead == 91) ADVANCE(98);
-      if (lookahead == 123) ADVANCE(101);
+      if (lookahead == 38) ADVANCE(73);
+      if (lookahead == 40) ADVANCE(114);
+      if (lookahead == 42) ADVANCE(77);
+      if (lookahead == 43) ADVANCE(107);
+      if (lookahead == 45) ADVANCE(108);
+      if (lookahead == 47) ADVANCE(82);
+      if (lookahead == 60) ADVANCE(90);
+      if (lookahead == 61) ADVANCE(119);
+      if (lookahead == 62) ADVANCE(92);
+      if ((65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(93);
+      if (lookahead == 93) ADVANCE(101);
+      if (lookahead == 123) ADVANCE(103);
       END_STATE();
     case 52:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(52);
-      if (lookahead == 40) ADVANCE(112);
-      if (lookahead == 47) ADVANCE(102);
-      if (lookahead == 91) ADVANCE(98);
-      if (lookahead == 123) ADVANCE(101);
+      if (lookahead == 40) ADVANCE(114);
+      if (lookahead == 44) ADVANCE(79);
+      if (lookahead == 47) ADVANCE(104);
+      if (lookahead == 93) ADVANCE(101);
+      if (lookahead == 123) ADVANCE(103);
       END_STATE();
     case 53:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(53);
-      if (lookahead == 37) ADVANCE(70);
-      if (lookahead == 40) ADVANCE(73);
-      if (lookahead == 41) ADVANCE(74);
-      if (lookahead == 44) ADVANCE(77);
-      if (lookahead == 47) ADVANCE(102);
-      if (lookahead == 58) ADVANCE(116);
-      if (lookahead == 59) ADVANCE(87);
-      if ((65 <= lookahead && lookahead <= 82) || (84 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(91);
-      if (lookahead == 83) ADVANCE(95);
-      if (lookahead == 123) ADVANCE(101);
+      if (lookahead == 37) ADVANCE(72);
+      if (lookahead == 40) ADVANCE(114);
+      if (lookahead == 41) ADVANCE(76);
+      if (lookahead == 44) ADVANCE(79);
+      if (lookahead == 47) ADVANCE(104);
+      if (lookahead == 58) ADVANCE(118);
+      if (lookahead == 59) ADVANCE(89);
+      if ((65 <= lookahead && lookahead <= 82) || (84 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(93);
+      if (lookahead == 83) ADVANCE(97);
+      if (lookahead == 123) ADVANCE(103);
       END_STATE();
     case 54:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(54);
-      if (lookahead == 40) ADVANCE(112);
-      if (lookahead == 47) ADVANCE(102);
-      if (lookahead == 58) ADVANCE(116);
-      if (lookahead == 59) ADVANCE(87);
-      if (lookahead == 123) ADVANCE(101);
+      if (lookahead == 37) ADVANCE(72);
+      if (lookahead == 40) ADVANCE(114);
+      if (lookahead == 41) ADVANCE(76);
+      if (lookahead == 44) ADVANCE(79);
+      if (lookahead == 47) ADVANCE(104);
+      if (lookahead == 58) ADVANCE(118);
+      if (lookahead == 59) ADVANCE(89);
+      if ((65 <= lookahead && lookahead <= 82) || (84 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(93);
+      if (lookahead == 83) ADVANCE(97);
+      if (lookahead == 91) ADVANCE(100);
+      if (lookahead == 123) ADVANCE(103);
       END_STATE();
     case 55:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(55);
-      if (lookahead == 40) ADVANCE(112);
-      if (lookahead == 47) ADVANCE(102);
-      if (lookahead == 58) ADVANCE(116);
-      if (lookahead == 59) ADVANCE(87);
-      if ((65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(91);
-      if (lookahead == 123) ADVANCE(101);
+      if (lookahead == 40) ADVANCE(114);
+      if (lookahead == 47) ADVANCE(104);
+      if (lookahead == 91) ADVANCE(100);
+      if (lookahead == 123) ADVANCE(103);
       END_STATE();
     case 56:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(56);
-      if (lookahead == 40) ADVANCE(112);
-      if (lookahead == 41) ADVANCE(74);
-      if (lookahead == 47) ADVANCE(102);
-      if (lookahead == 123) ADVANCE(101);
+      if (lookahead == 37) ADVANCE(72);
+      if (lookahead == 40) ADVANCE(75);
+      if (lookahead == 41) ADVANCE(76);
+      if (lookahead == 44) ADVANCE(79);
+      if (lookahead == 47) ADVANCE(104);
+      if (lookahead == 58) ADVANCE(118);
+      if (lookahead == 59) ADVANCE(89);
+      if ((65 <= lookahead && lookahead <= 82) || (84 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(93);
+      if (lookahead == 83) ADVANCE(97);
+      if (lookahead == 123) ADVANCE(103);
       END_STATE();
     case 57:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(57);
-      if (lookahead == 40) ADVANCE(112);
-      if (lookahead == 41) ADVANCE(74);
-      if (lookahead == 44) ADVANCE(77);
-      if (lookahead == 46) ADVANCE(114);
-      if (lookahead == 47) ADVANCE(102);
-      if (lookahead == 91) ADVANCE(98);
-      if (lookahead == 94) ADVANCE(100);
-      if (lookahead == 123) ADVANCE(101);
+      if (lookahead == 40) ADVANCE(114);
+      if (lookahead == 47) ADVANCE(104);
+      if (lookahead == 58) ADVANCE(118);
+      if (lookahead == 59) ADVANCE(89);
+      if (lookahead == 123) ADVANCE(103);
       END_STATE();
     case 58:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(58);
-      if (lookahead == 40) ADVANCE(112);
-      if (lookahead == 44) ADVANCE(77);
-      if (lookahead == 47) ADVANCE(102);
-      if (lookahead == 123) ADVANCE(101);
+      if (lookahead == 40) ADVANCE(114);
+      if (lookahead == 47) ADVANCE(104);
+      if (lookahead == 58) ADVANCE(118);
+      if (lookahead == 59) ADVANCE(89);
+      if ((65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(93);
+      if (lookahead == 123) ADVANCE(103);
       END_STATE();
     case 59:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(59);
-      if (lookahead == 35) ADVANCE(69);
-      if (lookahead == 40) ADVANCE(112);
-      if (lookahead == 44) ADVANCE(77);
-      if (lookahead == 46) ADVANCE(119);
-      if (lookahead == 47) ADVANCE(102);
-      if (lookahead == 58) ADVANCE(113);
-      if (lookahead == 123) ADVANCE(101);
+      if (lookahead == 40) ADVANCE(114);
+      if (lookahead == 41) ADVANCE(76);
+      if (lookahead == 47) ADVANCE(104);
+      if (lookahead == 123) ADVANCE(103);
       END_STATE();
     case 60:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(60);
-      if (lookahead == 40) ADVANCE(112);
-      if (lookahead == 44) ADVANCE(77);
-      if (lookahead == 46) ADVANCE(119);
-      if (lookahead == 47) ADVANCE(102);
-      if (lookahead == 58) ADVANCE(113);
-      if (lookahead == 123) ADVANCE(101);
+      if (lookahead == 40) ADVANCE(114);
+      if (lookahead == 41) ADVANCE(76);
+      if (lookahead == 44) ADVANCE(79);
+      if (lookahead == 46) ADVANCE(116);
+      if (lookahead == 47) ADVANCE(104);
+      if (lookahead == 91) ADVANCE(100);
+      if (lookahead == 94) ADVANCE(102);
+      if (lookahead == 123) ADVANCE(103);
       END_STATE();
     case 61:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(61);
-      if (lookahead == 38) ADVANCE(71);
-      if (lookahead == 40) ADVANCE(73);
-      if (lookahead == 42) ADVANCE(75);
-      if (lookahead == 43) ADVANCE(105);
-      if (lookahead == 44) ADVANCE(77);
-      if (lookahead == 45) ADVANCE(106);
-      if (lookahead == 47) ADVANCE(80);
-      if (lookahead == 60) ADVANCE(88);
-      if (lookahead == 61) ADVANCE(117);
-      if (lookahead == 62) ADVANCE(90);
-      if ((65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(91);
-      if (lookahead == 93) ADVANCE(99);
-      if (lookahead == 123) ADVANCE(101);
+      if (lookahead == 40) ADVANCE(114);
+      if (lookahead == 44) ADVANCE(79);
+      if (lookahead == 47) ADVANCE(104);
+      if (lookahead == 123) ADVANCE(103);
       END_STATE();
     case 62:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(62);
-      if (lookahead == 40) ADVANCE(112);
-      if (lookahead == 43 || lookahead == 45) ADVANCE(103);
-      if (lookahead == 47) ADVANCE(102);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(104);
-      if ((65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(91);
-      if (lookahead == 123) ADVANCE(101);
+      if (lookahead == 35) ADVANCE(71);
+      if (lookahead == 40) ADVANCE(114);
+      if (lookahead == 44) ADVANCE(79);
+      if (lookahead == 46) ADVANCE(121);
+      if (lookahead == 47) ADVANCE(104);
+      if (lookahead == 58) ADVANCE(115);
+      if (lookahead == 123) ADVANCE(103);
       END_STATE();
     case 63:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(63);
-      if (lookahead == 40) ADVANCE(112);
-      if (lookahead == 41) ADVANCE(74);
-      if (lookahead == 44) ADVANCE(77);
-      if (lookahead == 47) ADVANCE(102);
-      if (lookahead == 59) ADVANCE(87);
-      if (lookahead == 93) ADVANCE(99);
-      if (lookahead == 123) ADVANCE(101);
+      if (lookahead == 40) ADVANCE(114);
+      if (lookahead == 44) ADVANCE(79);
+      if (lookahead == 46) ADVANCE(121);
+      if (lookahead == 47) ADVANCE(104);
+      if (lookahead == 58) ADVANCE(115);
+      if (lookahead == 123) ADVANCE(103);
       END_STATE();
     case 64:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(64);
-      if (lookahead == 38) ADVANCE(71);
-      if (lookahead == 40) ADVANCE(112);
-      if (lookahead == 42) ADVANCE(75);
-      if (lookahead == 43) ADVANCE(105);
-      if (lookahead == 45) ADVANCE(106);
-      if (lookahead == 47) ADVANCE(80);
-      if (lookahead == 60) ADVANCE(88);
-      if (lookahead == 61) ADVANCE(117);
-      if (lookahead == 62) ADVANCE(90);
-      if ((65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(91);
-      if (lookahead == 93) ADVANCE(99);
-      if (lookahead == 123) ADVANCE(101);
+      if (lookahead == 38) ADVANCE(73);
+      if (lookahead == 40) ADVANCE(75);
+      if (lookahead == 42) ADVANCE(77);
+      if (lookahead == 43) ADVANCE(107);
+      if (lookahead == 44) ADVANCE(79);
+      if (lookahead == 45) ADVANCE(108);
+      if (lookahead == 47) ADVANCE(82);
+      if (lookahead == 60) ADVANCE(90);
+      if (lookahead == 61) ADVANCE(119);
+      if (lookahead == 62) ADVANCE(92);
+      if ((65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(93);
+      if (lookahead == 93) ADVANCE(101);
+      if (lookahead == 123) ADVANCE(103);
       END_STATE();
     case 65:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(65);
-      if (lookahead == 38) ADVANCE(71);
-      if (lookahead == 40) ADVANCE(112);
-      if (lookahead == 42) ADVANCE(75);
-      if (lookahead == 43) ADVANCE(105);
-      if (lookahead == 45) ADVANCE(106);
-      if (lookahead == 46) ADVANCE(119);
-      if (lookahead == 47) ADVANCE(80);
-      if (lookahead == 60) ADVANCE(88);
-      if (lookahead == 61) ADVANCE(117);
-      if (lookahead == 62) ADVANCE(90);
-      if ((65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(91);
-      if (lookahead == 123) ADVANCE(101);
+      if (lookahead == 40) ADVANCE(114);
+      if (lookahead == 43 || lookahead == 45) ADVANCE(105);
+      if (lookahead == 47) ADVANCE(104);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(106);
+      if ((65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(93);
+      if (lookahead == 123) ADVANCE(103);
       END_STATE();
     case 66:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(66);
-      if (lookahead == 40) ADVANCE(112);
-      if (lookahead == 46) ADVANCE(114);
-      if (lookahead == 47) ADVANCE(102);
-      if (lookahead == 123) ADVANCE(101);
+      if (lookahead == 40) ADVANCE(114);
+      if (lookahead == 41) ADVANCE(76);
+      if (lookahead == 44) ADVANCE(79);
+      if (lookahead == 47) ADVANCE(104);
+      if (lookahead == 59) ADVANCE(89);
+      if (lookahead == 93) ADVANCE(101);
+      if (lookahead == 123) ADVANCE(103);
       END_STATE();
     case 67:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(67);
-      if (lookahead == 40) ADVANCE(112);
-      if (lookahead == 46) ADVANCE(114);
-      if (lookahead == 47) ADVANCE(102);
-      if ((65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(91);
-      if (lookahead == 123) ADVANCE(101);
+      if (lookahead == 38) ADVANCE(73);
+      if (lookahead == 40) ADVANCE(114);
+      if (lookahead == 42) ADVANCE(77);
+      if (lookahead == 43) ADVANCE(107);
+      if (lookahead == 45) ADVANCE(108);
+      if (lookahead == 46) ADVANCE(121);
+      if (lookahead == 47) ADVANCE(82);
+      if (lookahead == 60) ADVANCE(90);
+      if (lookahead == 61) ADVANCE(119);
+      if (lookahead == 62) ADVANCE(92);
+      if ((65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(93);
+      if (lookahead == 123) ADVANCE(103);
       END_STATE();
     case 68:
-      if ((1 <= lookahead && lookahead <= 33) || lookahead >= 35) ADVANCE(120);
-      if (lookahead == 34) ADVANCE(121);
+      if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(68);
+      if (lookahead == 40) ADVANCE(114);
+      if (lookahead == 46) ADVANCE(116);
+      if (lookahead == 47) ADVANCE(104);
+      if (lookahead == 123) ADVANCE(103);
       END_STATE();
     case 69:
-      ACCEPT_TOKEN(148);
+      if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(69);
+      if (lookahead == 40) ADVANCE(114);
+      if (lookahead == 46) ADVANCE(116);
+      if (lookahead == 47) ADVANCE(104);
+      if ((65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(93);
+      if (lookahead == 123) ADVANCE(103);
       END_STATE();
     case 70:
-      if (lookahead == 68) ADVANCE(122);
-      if (lookahead == 73 || lookahead == 77 || lookahead == 81) ADVANCE(123);
-      if ((88 <= lookahead && lookahead <= 89)) ADVANCE(124);
+      if ((1 <= lookahead && lookahead <= 33) || lookahead >= 35) ADVANCE(122);
+      if (lookahead == 34) ADVANCE(123);
       END_STATE();
     case 71:
-      ACCEPT_TOKEN(114);
+      ACCEPT_TOKEN(148);
       END_STATE();
     case 72:
-      if ((1 <= lookahead && lookahead <= 38) || lookahead >= 40) ADVANCE(125);
-      if (lookahead == 39) ADVANCE(126);
+      if (lookahead == 68) ADVANCE(124);
+      if (lookahead == 73 || lookahead == 77 || lookahead == 81) ADVANCE(125);
+      if ((88 <= lookahead && lookahead <= 89)) ADVANCE(126);
       END_STATE();
     case 73:
-      ACCEPT_TOKEN(50);
-      if (lookahead == 42) ADVANCE(127);
+      ACCEPT_TOKEN(114);
       END_STATE();
     case 74:
-      ACCEPT_TOKEN(51);
+      if ((1 <= lookahead && lookahead <= 38) || lookahead >= 40) ADVANCE(127);
+      if (lookahead == 39) ADVANCE(128);
       END_STATE();
     case 75:
-      ACCEPT_TOKEN(104);
-      if (lookahead == 42) ADVANCE(128);
+      ACCEPT_TOKEN(50);
+      if (lookahead == 42) ADVANCE(129);
       END_STATE();
     case 76:
-      ACCEPT_TOKEN(94);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(104);
+      ACCEPT_TOKEN(51);
       END_STATE();
     case 77:
-      ACCEPT_TOKEN(49);
+      ACCEPT_TOKEN(104);
+      if (lookahead == 42) ADVANCE(130);
       END_STATE();
     case 78:
-      ACCEPT_TOKEN(95);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(104);
+      ACCEPT_TOKEN(94);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(106);
       END_STATE();
     case 79:
-      ACCEPT_TOKEN(41);
-      if (lookahead == 46) ADVANCE(129);
+      ACCEPT_TOKEN(49);
       END_STATE();
     case 80:
-      ACCEPT_TOKEN(105);
-      if (lookahead == 47) ADVANCE(130);
+      ACCEPT_TOKEN(95);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(106);
       END_STATE();
     case 81:
-      ACCEPT_TOKEN(2);
+      ACCEPT_TOKEN(41);
       if (lookahead == 46) ADVANCE(131);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(132);
-      if (lookahead == 69 || lookahead == 101) ADVANCE(133);
-      if (lookahead == 95) ADVANCE(134);
-      if (lookahead == 120) ADVANCE(135);
       END_STATE();
     case 82:
-      ACCEPT_TOKEN(2);
-      if (lookahead == 46) ADVANCE(131);
-      if ((48 <= lookahead && lookahead <= 53) || (55 <= lookahead && lookahead <= 57)) ADVANCE(132);
-      if (lookahead == 54) ADVANCE(136);
-      if (lookahead == 69 || lookahead == 101) ADVANCE(133);
-      if (lookahead == 95) ADVANCE(134);
+      ACCEPT_TOKEN(105);
+      if (lookahead == 47) ADVANCE(132);
       END_STATE();
     case 83:
       ACCEPT_TOKEN(2);
-      if (lookahead == 35) ADVANCE(137);
-      if (lookahead == 46) ADVANCE(131);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(132);
-      if (lookahead == 69 || lookahead == 101) ADVANCE(133);
-      if (lookahead == 95) ADVANCE(134);
+      if (lookahead == 46) ADVANCE(133);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(134);
+      if (lookahead == 69 || lookahead == 101) ADVANCE(135);
+      if (lookahead == 95) ADVANCE(136);
+      if (lookahead == 120) ADVANCE(137);
       END_STATE();
     case 84:
       ACCEPT_TOKEN(2);
-      if (lookahead == 46) ADVANCE(131);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(132);
-      if (lookahead == 69 || lookahead == 101) ADVANCE(133);
-      if (lookahead == 95) ADVANCE(134);
+      if (lookahead == 46) ADVANCE(133);
+      if ((48 <= lookahead && lookahead <= 53) || (55 <= lookahead && lookahead <= 57)) ADVANCE(134);
+      if (lookahead == 54) ADVANCE(138);
+      if (lookahead == 69 || lookahead == 101) ADVANCE(135);
+      if (lookahead == 95) ADVANCE(136);
       END_STATE();
     case 85:
       ACCEPT_TOKEN(2);
-      if (lookahead == 35) ADVANCE(138);
-      if (lookahead == 46) ADVANCE(131);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(132);
-      if (lookahead == 69 || lookahead == 101) ADVANCE(133);
-      if (lookahead == 95) ADVANCE(134);
+      if (lookahead == 35) ADVANCE(139);
+      if (lookahead == 46) ADVANCE(133);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(134);
+      if (lookahead == 69 || lookahead == 101) ADVANCE(135);
+      if (lookahead == 95) ADVANCE(136);
       END_STATE();
     case 86:
-      ACCEPT_TOKEN(23);
-      if (lookahead == 61) ADVANCE(139);
+      ACCEPT_TOKEN(2);
+      if (lookahead == 46) ADVANCE(133);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(134);
+      if (lookahead == 69 || lookahead == 101) ADVANCE(135);
+      if (lookahead == 95) ADVANCE(136);
       END_STATE();
     case 87:
-      ACCEPT_TOKEN(44);
+      ACCEPT_TOKEN(2);
+      if (lookahead == 35) ADVANCE(140);
+      if (lookahead == 46) ADVANCE(133);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(134);
+      if (lookahead == 69 || lookahead == 101) ADVANCE(135);
+      if (lookahead == 95) ADVANCE(136);
       END_STATE();
     case 88:
-      ACCEPT_TOKEN(107);
-      if (lookahead == 61) ADVANCE(140);
-      if (lookahead == 62) ADVANCE(141);
+      ACCEPT_TOKEN(23);
+      if (lookahead == 61) ADVANCE(141);
       END_STATE();
     case 89:
-      ACCEPT_TOKEN(111);
-      if (lookahead == 62) ADVANCE(142);
+      ACCEPT_TOKEN(44);
       END_STATE();
     case 90:
-      ACCEPT_TOKEN(108);
-      if (lookahead == 61) ADVANCE(143);
+      ACCEPT_TOKEN(107);
+      if (lookahead == 61) ADVANCE(142);
+      if (lookahead == 62) ADVANCE(143);
       END_STATE();
     case 91:
-      ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(144);
+      ACCEPT_TOKEN(111);
+      if (lookahead == 62) ADVANCE(144);
       END_STATE();
     case 92:
-      ACCEPT_TOKEN(1);
-      if (lookahead == 35) ADVANCE(145);
-      if ((48 <= lookahead && lookahead <= 57) || (66 <= lookahead && lookahead <= 83) || (85 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(144);
-      if (lookahead == 65) ADVANCE(146);
-      if (lookahead == 84) ADVANCE(147);
+      ACCEPT_TOKEN(108);
+      if (lookahead == 61) ADVANCE(145);
       END_STATE();
     case 93:
       ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 86) || (88 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(144);
-      if (lookahead == 87) ADVANCE(148);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(146);
       END_STATE();
     case 94:
       ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 68) || (70 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(144);
-      if (lookahead == 69) ADVANCE(149);
+      if (lookahead == 35) ADVANCE(147);
+      if ((48 <= lookahead && lookahead <= 57) || (66 <= lookahead && lookahead <= 83) || (85 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(146);
+      if (lookahead == 65) ADVANCE(148);
+      if (lookahead == 84) ADVANCE(149);
       END_STATE();
     case 95:
       ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 84) || (86 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(144);
-      if (lookahead == 85) ADVANCE(150);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 86) || (88 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(146);
+      if (lookahead == 87) ADVANCE(150);
       END_STATE();
     case 96:
       ACCEPT_TOKEN(1);
-      if (lookahead == 35) ADVANCE(151);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 72) || (74 <= lookahead && lookahead <= 78) || (80 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(144);
-      if (lookahead == 73) ADVANCE(152);
-      if (lookahead == 79) ADVANCE(153);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 68) || (70 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(146);
+      if (lookahead == 69) ADVANCE(151);
       END_STATE();
     case 97:
       ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 78) || (80 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(144);
-      if (lookahead == 79) ADVANCE(154);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 84) || (86 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(146);
+      if (lookahead == 85) ADVANCE(152);
       END_STATE();
     case 98:
-      ACCEPT_TOKEN(65);
+      ACCEPT_TOKEN(1);
+      if (lookahead == 35) ADVANCE(153);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 72) || (74 <= lookahead && lookahead <= 78) || (80 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(146);
+      if (lookahead == 73) ADVANCE(154);
+      if (lookahead == 79) ADVANCE(155);
       END_STATE();
     case 99:
-      ACCEPT_TOKEN(66);
+      ACCEPT_TOKEN(1);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 78) || (80 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(146);
+      if (lookahead == 79) ADVANCE(156);
       END_STATE();
     case 100:
-      ACCEPT_TOKEN(97);
+      ACCEPT_TOKEN(65);
       END_STATE();
     case 101:
-      if ((1 <= lookahead && lookahead <= 124) || lookahead >= 126) ADVANCE(155);
-      if (lookahead == 125) ADVANCE(156);
+      ACCEPT_TOKEN(66);
       END_STATE();
     case 102:
-      if (lookahead == 47) ADVANCE(130);
+      ACCEPT_TOKEN(97);
       END_STATE();
     case 103:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(104);
+      if ((1 <= lookahead && lookahead <= 124) || lookahead >= 126) ADVANCE(157);
+      if (lookahead == 125) ADVANCE(158);
       END_STATE();
     case 104:
-      ACCEPT_TOKEN(3);
-      if ((48 <= lookahead && lookahead <= 57) || lookahead == 95) ADVANCE(157);
+      if (lookahead == 47) ADVANCE(132);
       END_STATE();
     case 105:
-      ACCEPT_TOKEN(94);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(106);
       END_STATE();
     case 106:
-      ACCEPT_TOKEN(95);
+      ACCEPT_TOKEN(3);
+      if ((48 <= lookahead && lookahead <= 57) || lookahead == 95) ADVANCE(159);
       END_STATE();
     case 107:
-      ACCEPT_TOKEN(2);
-      if (lookahead == 46) ADVANCE(131);
-      if ((48 <= lookahead && lookahead <= 57) || lookahead == 95) ADVANCE(158);
-      if (lookahead == 69 || lookahead == 101) ADVANCE(133);
-      if (lookahead == 120) ADVANCE(135);
+      ACCEPT_TOKEN(94);
       END_STATE();
     case 108:
-      ACCEPT_TOKEN(2);
-      if (lookahead == 46) ADVANCE(131);
-      if ((48 <= lookahead && lookahead <= 53) || (55 <= lookahead && lookahead <= 57) || lookahead == 95) ADVANCE(158);
-      if (lookahead == 54) ADVANCE(159);
-      if (lookahead == 69 || lookahead == 101) ADVANCE(133);
+      ACCEPT_TOKEN(95);
       END_STATE();
     case 109:
       ACCEPT_TOKEN(2);
-      if (lookahead == 35) ADVANCE(137);
-      if (lookahead == 46) ADVANCE(131);
-      if ((48 <= lookahead && lookahead <= 57) || lookahead == 95) ADVANCE(158);
-      if (lookahead == 69 || lookahead == 101) ADVANCE(133);
+      if (lookahead == 46) ADVANCE(133);
+      if ((48 <= lookahead && lookahead <= 57) || lookahead == 95) ADVANCE(160);
+      if (lookahead == 69 || lookahead == 101) ADVANCE(135);
+      if (lookahead == 120) ADVANCE(137);
       END_STATE();
     case 110:
       ACCEPT_TOKEN(2);
-      if (lookahead == 46) ADVANCE(131);
-      if ((48 <= lookahead && lookahead <= 57) || lookahead == 95) ADVANCE(158);
-      if (lookahead == 69 || lookahead == 101) ADVANCE(133);
+      if (lookahead == 46) ADVANCE(133);
+      if ((48 <= lookahead && lookahead <= 53) || (55 <= lookahead && lookahead <= 57) || lookahead == 95) ADVANCE(160);
+      if (lookahead == 54) ADVANCE(161);
+      if (lookahead == 69 || lookahead == 101) ADVANCE(135);
       END_STATE();
     case 111:
       ACCEPT_TOKEN(2);
-      if (lookahead == 35) ADVANCE(138);
-      if (lookahead == 46) ADVANCE(131);
-      if ((48 <= lookahead && lookahead <= 57) || lookahead == 95) ADVANCE(158);
-      if (lookahead == 69 || lookahead == 101) ADVANCE(133);
+      if (lookahead == 35) ADVANCE(139);
+      if (lookahead == 46) ADVANCE(133);
+      if ((48 <= lookahead && lookahead <= 57) || lookahead == 95) ADVANCE(160);
+      if (lookahead == 69 || lookahead == 101) ADVANCE(135);
       END_STATE();
     case 112:
-      if (lookahead == 42) ADVANCE(127);
+      ACCEPT_TOKEN(2);
+      if (lookahead == 46) ADVANCE(133);
+      if ((48 <= lookahead && lookahead <= 57) || lookahead == 95) ADVANCE(160);
+      if (lookahead == 69 || lookahead == 101) ADVANCE(135);
       END_STATE();
     case 113:
-      ACCEPT_TOKEN(23);
+      ACCEPT_TOKEN(2);
+      if (lookahead == 35) ADVANCE(140);
+      if (lookahead == 46) ADVANCE(133);
+      if ((48 <= lookahead && lookahead <= 57) || lookahead == 95) ADVANCE(160);
+      if (lookahead == 69 || lookahead == 101) ADVANCE(135);
       END_STATE();
     case 114:
-      ACCEPT_TOKEN(41);
+      if (lookahead == 42) ADVANCE(129);
       END_STATE();
     case 115:
-      if (lookahead == 69) ADVANCE(160);
+      ACCEPT_TOKEN(23);
       END_STATE();
     case 116:
-      if (lookahead == 61) ADVANCE(139);
+      ACCEPT_TOKEN(41);
       END_STATE();
     case 117:
-      ACCEPT_TOKEN(111);
+      if (lookahead == 69) ADVANCE(162);
       END_STATE();
     case 118:
-      ACCEPT_TOKEN(19);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(118);
+      if (lookahead == 61) ADVANCE(141);
       END_STATE();
     case 119:
-      if (lookahead == 46) ADVANCE(129);
+      ACCEPT_TOKEN(111);
       END_STATE();
     case 120:
-      if ((1 <= lookahead && lookahead <= 33) || lookahead >= 35) ADVANCE(120);
-      if (lookahead == 34) ADVANCE(121);
+      ACCEPT_TOKEN(19);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(120);
       END_STATE();
     case 121:
-      ACCEPT_TOKEN(14);
+      if (lookahead == 46) ADVANCE(131);
       END_STATE();
     case 122:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(161);
+      if ((1 <= lookahead && lookahead <= 33) || lookahead >= 35) ADVANCE(122);
+      if (lookahead == 34) ADVANCE(123);
       END_STATE();
     case 123:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(162);
-      if (lookahead == 66 || lookahead == 68 || lookahead == 76 || (87 <= lookahead && lookahead <= 88)) ADVANCE(163);
+      ACCEPT_TOKEN(14);
       END_STATE();
     case 124:
-      if ((48 <= lookahead && lookahead <= 55)) ADVANCE(164);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(163);
       END_STATE();
     case 125:
-      if ((1 <= lookahead && lookahead <= 38) || lookahead >= 40) ADVANCE(125);
-      if (lookahead == 39) ADVANCE(126);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(164);
+      if (lookahead == 66 || lookahead == 68 || lookahead == 76 || (87 <= lookahead && lookahead <= 88)) ADVANCE(165);
       END_STATE();
     case 126:
-      ACCEPT_TOKEN(13);
+      if ((48 <= lookahead && lookahead <= 55)) ADVANCE(166);
       END_STATE();
     case 127:
-      if ((1 <= lookahead && lookahead <= 41) || lookahead >= 43) ADVANCE(165);
-      if (lookahead == 42) ADVANCE(166);
+      if ((1 <= lookahead && lookahead <= 38) || lookahead >= 40) ADVANCE(127);
+      if (lookahead == 39) ADVANCE(128);
       END_STATE();
     case 128:
-      ACCEPT_TOKEN(103);
+      ACCEPT_TOKEN(13);
       END_STATE();
     case 129:
-      ACCEPT_TOKEN(52);
+      if ((1 <= lookahead && lookahead <= 41) || lookahead >= 43) ADVANCE(167);
+      if (lookahead == 42) ADVANCE(168);
       END_STATE();
     case 130:
-      ACCEPT_TOKEN(16);
-      if ((1 <= lookahead && lookahead <= 9) || lookahead >= 11) ADVANCE(167);
+      ACCEPT_TOKEN(103);
       END_STATE();
     case 131:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(168);
+      ACCEPT_TOKEN(52);
       END_STATE();
     case 132:
-      ACCEPT_TOKEN(2);
-      if (lookahead == 46) ADVANCE(131);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(132);
-      if (lookahead == 69 || lookahead == 101) ADVANCE(133);
-      if (lookahead == 95) ADVANCE(134);
+      ACCEPT_TOKEN(16);
+      if ((1 <= lookahead && lookahead <= 9) || lookahead >= 11) ADVANCE(169);
       END_STATE();
     case 133:
-      if (lookahead == 43 || lookahead == 45) ADVANCE(169);
       if ((48 <= lookahead && lookahead <= 57)) ADVANCE(170);
       END_STATE();
     case 134:
       ACCEPT_TOKEN(2);
-      if (lookahead == 46) ADVANCE(131);
-      if ((48 <= lookahead && lookahead <= 57) || lookahead == 95) ADVANCE(134);
-      if (lookahead == 69 || lookahead == 101) ADVANCE(133);
+      if (lookahead == 46) ADVANCE(133);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(134);
+      if (lookahead == 69 || lookahead == 101) ADVANCE(135);
+      if (lookahead == 95) ADVANCE(136);
       END_STATE();
     case 135:
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 70) || (97 <= lookahead && lookahead <= 102)) ADVANCE(171);
-      if (lookahead == 95) ADVANCE(172);
+      if (lookahead == 43 || lookahead == 45) ADVANCE(171);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(172);
       END_STATE();
     case 136:
       ACCEPT_TOKEN(2);
-      if (lookahead == 35) ADVANCE(173);
-      if (lookahead == 46) ADVANCE(131);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(132);
-      if (lookahead == 69 || lookahead == 101) ADVANCE(133);
-      if (lookahead == 95) ADVANCE(134);
+      if (lookahead == 46) ADVANCE(133);
+      if ((48 <= lookahead && lookahead <= 57) || lookahead == 95) ADVANCE(136);
+      if (lookahead == 69 || lookahead == 101) ADVANCE(135);
       END_STATE();
     case 137:
-      if ((48 <= lookahead && lookahead <= 49)) ADVANCE(174);
-      if (lookahead == 95) ADVANCE(175);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 70) || (97 <= lookahead && lookahead <= 102)) ADVANCE(173);
+      if (lookahead == 95) ADVANCE(174);
       END_STATE();
     case 138:
-      if ((48 <= lookahead && lookahead <= 55)) ADVANCE(176);
-      if (lookahead == 95) ADVANCE(177);
+      ACCEPT_TOKEN(2);
+      if (lookahead == 35) ADVANCE(175);
+      if (lookahead == 46) ADVANCE(133);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(134);
+      if (lookahead == 69 || lookahead == 101) ADVANCE(135);
+      if (lookahead == 95) ADVANCE(136);
       END_STATE();
     case 139:
-      ACCEPT_TOKEN(43);
+      if ((48 <= lookahead && lookahead <= 49)) ADVANCE(176);
+      if (lookahead == 95) ADVANCE(177);
       END_STATE();
     case 140:
-      ACCEPT_TOKEN(109);
+      if ((48 <= lookahead && lookahead <= 55)) ADVANCE(178);
+      if (lookahead == 95) ADVANCE(179);
       END_STATE();
     case 141:
-      ACCEPT_TOKEN(112);
+      ACCEPT_TOKEN(43);
       END_STATE();
     case 142:
-      ACCEPT_TOKEN(118);
+      ACCEPT_TOKEN(109);
       END_STATE();
     case 143:
-      ACCEPT_TOKEN(110);
+      ACCEPT_TOKEN(112);
       END_STATE();
     case 144:
-      ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(144);
+      ACCEPT_TOKEN(118);
       END_STATE();
     case 145:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(178);
+      ACCEPT_TOKEN(110);
       END_STATE();
     case 146:
       ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 83) || (85 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(144);
-      if (lookahead == 84) ADVANCE(179);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(146);
       END_STATE();
     case 147:
-      ACCEPT_TOKEN(1);
-      if (lookahead == 35) ADVANCE(180);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(144);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(180);
       END_STATE();
     case 148:
       ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 78) || (80 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(144);
-      if (lookahead == 79) ADVANCE(181);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 83) || (85 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(146);
+      if (lookahead == 84) ADVANCE(181);
       END_STATE();
     case 149:
       ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 69) || (71 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(144);
-      if (lookahead == 70) ADVANCE(182);
+      if (lookahead == 35) ADVANCE(182);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(146);
       END_STATE();
     case 150:
       ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 79) || (81 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(144);
-      if (lookahead == 80) ADVANCE(183);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 78) || (80 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(146);
+      if (lookahead == 79) ADVANCE(183);
       END_STATE();
     case 151:
-      if (lookahead == 45) ADVANCE(184);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(185);
+      ACCEPT_TOKEN(1);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 69) || (71 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(146);
+      if (lookahead == 70) ADVANCE(184);
       END_STATE();
     case 152:
       ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 76) || (78 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(144);
-      if (lookahead == 77) ADVANCE(186);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 79) || (81 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(146);
+      if (lookahead == 80) ADVANCE(185);
       END_STATE();
     case 153:
-      ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 67) || (69 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(144);
-      if (lookahead == 68) ADVANCE(187);
+      if (lookahead == 45) ADVANCE(186);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(187);
       END_STATE();
     case 154:
       ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 81) || (83 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(144);
-      if (lookahead == 82) ADVANCE(188);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 76) || (78 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(146);
+      if (lookahead == 77) ADVANCE(188);
       END_STATE();
     case 155:
-      if ((1 <= lookahead && lookahead <= 124) || lookahead >= 126) ADVANCE(155);
-      if (lookahead == 125) ADVANCE(156);
+      ACCEPT_TOKEN(1);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 67) || (69 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(146);
+      if (lookahead == 68) ADVANCE(189);
       END_STATE();
     case 156:
-      ACCEPT_TOKEN(18);
+      ACCEPT_TOKEN(1);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 81) || (83 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(146);
+      if (lookahead == 82) ADVANCE(190);
       END_STATE();
     case 157:
-      ACCEPT_TOKEN(3);
-      if ((48 <= lookahead && lookahead <= 57) || lookahead == 95) ADVANCE(157);
+      if ((1 <= lookahead && lookahead <= 124) || lookahead >= 126) ADVANCE(157);
+      if (lookahead == 125) ADVANCE(158);
       END_STATE();
     case 158:
-      ACCEPT_TOKEN(2);
-      if (lookahead == 46) ADVANCE(131);
-      if ((48 <= lookahead && lookahead <= 57) || lookahead == 95) ADVANCE(158);
-      if (lookahead == 69 || lookahead == 101) ADVANCE(133);
+      ACCEPT_TOKEN(18);
       END_STATE();
     case 159:
-      ACCEPT_TOKEN(2);
-      if (lookahead == 35) ADVANCE(173);
-      if (lookahead == 46) ADVANCE(131);
-      if ((48 <= lookahead && lookahead <= 57) || lookahead == 95) ADVANCE(158);
-      if (lookahead == 69 || lookahead == 101) ADVANCE(133);
+      ACCEPT_TOKEN(3);
+      if ((48 <= lookahead && lookahead <= 57) || lookahead == 95) ADVANCE(159);
       END_STATE();
     case 160:
-      if (lookahead == 70) ADVANCE(189);
+      ACCEPT_TOKEN(2);
+      if (lookahead == 46) ADVANCE(133);
+      if ((48 <= lookahead && lookahead <= 57) || lookahead == 95) ADVANCE(160);
+      if (lookahead == 69 || lookahead == 101) ADVANCE(135);
       END_STATE();
     case 161:
-      ACCEPT_TOKEN(15);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(190);
+      ACCEPT_TOKEN(2);
+      if (lookahead == 35) ADVANCE(175);
+      if (lookahead == 46) ADVANCE(133);
+      if ((48 <= lookahead && lookahead <= 57) || lookahead == 95) ADVANCE(160);
+      if (lookahead == 69 || lookahead == 101) ADVANCE(135);
       END_STATE();
     case 162:
-      ACCEPT_TOKEN(15);
-      if (lookahead == 46) ADVANCE(191);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(192);
+      if (lookahead == 70) ADVANCE(191);
       END_STATE();
     case 163:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(162);
+      ACCEPT_TOKEN(15);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(192);
       END_STATE();
     case 164:
       ACCEPT_TOKEN(15);
-      if ((48 <= lookahead && lookahead <= 55)) ADVANCE(193);
+      if (lookahead == 46) ADVANCE(193);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(194);
       END_STATE();
     case 165:
-      if ((1 <= lookahead && lookahead <= 41) || lookahead >= 43) ADVANCE(165);
-      if (lookahead == 42) ADVANCE(166);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(164);
       END_STATE();
     case 166:
-      if ((1 <= lookahead && lookahead <= 40) || lookahead >= 43) ADVANCE(194);
-      if (lookahead == 41) ADVANCE(195);
-      if (lookahead == 42) ADVANCE(166);
+      ACCEPT_TOKEN(15);
+      if ((48 <= lookahead && lookahead <= 55)) ADVANCE(195);
       END_STATE();
     case 167:
-      ACCEPT_TOKEN(16);
-      if ((1 <= lookahead && lookahead <= 9) || lookahead >= 11) ADVANCE(167);
+      if ((1 <= lookahead && lookahead <= 41) || lookahead >= 43) ADVANCE(167);
+      if (lookahead == 42) ADVANCE(168);
       END_STATE();
     case 168:
-      ACCEPT_TOKEN(4);
-      if ((48 <= lookahead && lookahead <= 57) || lookahead == 95) ADVANCE(196);
-      if (lookahead == 69 || lookahead == 101) ADVANCE(197);
+      if ((1 <= lookahead && lookahead <= 40) || lookahead >= 43) ADVANCE(196);
+      if (lookahead == 41) ADVANCE(197);
+      if (lookahead == 42) ADVANCE(168);
       END_STATE();
     case 169:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(170);
+      ACCEPT_TOKEN(16);
+      if ((1 <= lookahead && lookahead <= 9) || lookahead >= 11) ADVANCE(169);
       END_STATE();
     case 170:
       ACCEPT_TOKEN(4);
       if ((48 <= lookahead && lookahead <= 57) || lookahead == 95) ADVANCE(198);
+      if (lookahead == 69 || lookahead == 101) ADVANCE(199);
       END_STATE();
     case 171:
-      ACCEPT_TOKEN(7);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 70) || lookahead == 95 || (97 <= lookahead && lookahead <= 102)) ADVANCE(199);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(172);
       END_STATE();
     case 172:
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 70) || (97 <= lookahead && lookahead <= 102)) ADVANCE(171);
-      if (lookahead == 95) ADVANCE(172);
+      ACCEPT_TOKEN(4);
+      if ((48 <= lookahead && lookahead <= 57) || lookahead == 95) ADVANCE(200);
       END_STATE();
     case 173:
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 70) || (97 <= lookahead && lookahead <= 102)) ADVANCE(171);
-      if (lookahead == 95) ADVANCE(172);
+      ACCEPT_TOKEN(7);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 70) || lookahead == 95 || (97 <= lookahead && lookahead <= 102)) ADVANCE(201);
       END_STATE();
     case 174:
-      ACCEPT_TOKEN(5);
-      if ((48 <= lookahead && lookahead <= 49) || lookahead == 95) ADVANCE(200);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 70) || (97 <= lookahead && lookahead <= 102)) ADVANCE(173);
+      if (lookahead == 95) ADVANCE(174);
       END_STATE();
     case 175:
-      if ((48 <= lookahead && lookahead <= 49)) ADVANCE(174);
-      if (lookahead == 95) ADVANCE(175);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 70) || (97 <= lookahead && lookahead <= 102)) ADVANCE(173);
+      if (lookahead == 95) ADVANCE(174);
       END_STATE();
     case 176:
-      ACCEPT_TOKEN(6);
-      if ((48 <= lookahead && lookahead <= 55) || lookahead == 95) ADVANCE(201);
+      ACCEPT_TOKEN(5);
+      if ((48 <= lookahead && lookahead <= 49) || lookahead == 95) ADVANCE(202);
       END_STATE();
     case 177:
-      if ((48 <= lookahead && lookahead <= 55)) ADVANCE(176);
+      if ((48 <= lookahead && lookahead <= 49)) ADVANCE(176);
       if (lookahead == 95) ADVANCE(177);
       END_STATE();
     case 178:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(202);
+      ACCEPT_TOKEN(6);
+      if ((48 <= lookahead && lookahead <= 55) || lookahead == 95) ADVANCE(203);
       END_STATE();
     case 179:
-      ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 68) || (70 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(144);
-      if (lookahead == 69) ADVANCE(203);
+      if ((48 <= lookahead && lookahead <= 55)) ADVANCE(178);
+      if (lookahead == 95) ADVANCE(179);
       END_STATE();
     case 180:
       if ((48 <= lookahead && lookahead <= 57)) ADVANCE(204);
       END_STATE();
     case 181:
       ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 81) || (83 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(144);
-      if (lookahead == 82) ADVANCE(205);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 68) || (70 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(146);
+      if (lookahead == 69) ADVANCE(205);
       END_STATE();
     case 182:
-      ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(144);
-      if (lookahead == 61) ADVANCE(206);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(206);
       END_STATE();
     case 183:
       ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 68) || (70 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(144);
-      if (lookahead == 69) ADVANCE(207);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 81) || (83 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(146);
+      if (lookahead == 82) ADVANCE(207);
       END_STATE();
     case 184:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(185);
+      ACCEPT_TOKEN(1);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(146);
+      if (lookahead == 61) ADVANCE(208);
       END_STATE();
     case 185:
-      if (lookahead == 46) ADVANCE(208);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(185);
-      if (lookahead == 68) ADVANCE(209);
-      if (lookahead == 72) ADVANCE(210);
-      if (lookahead == 77) ADVANCE(211);
-      if (lookahead == 78) ADVANCE(212);
-      if (lookahead == 83) ADVANCE(213);
-      if (lookahead == 85) ADVANCE(214);
-      if (lookahead == 100) ADVANCE(215);
-      if (lookahead == 104) ADVANCE(216);
-      if (lookahead == 109) ADVANCE(217);
-      if (lookahead == 110) ADVANCE(218);
-      if (lookahead == 115) ADVANCE(219);
-      if (lookahead == 117) ADVANCE(220);
+      ACCEPT_TOKEN(1);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 68) || (70 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(146);
+      if (lookahead == 69) ADVANCE(209);
       END_STATE();
     case 186:
-      ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 68) || (70 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(144);
-      if (lookahead == 69) ADVANCE(221);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(187);
       END_STATE();
     case 187:
-      ACCEPT_TOKEN(1);
-      if (lookahead == 35) ADVANCE(222);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(144);
+      if (lookahead == 46) ADVANCE(210);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(187);
+      if (lookahead == 68) ADVANCE(211);
+      if (lookahead == 72) ADVANCE(212);
+      if (lookahead == 77) ADVANCE(213);
+      if (lookahead == 78) ADVANCE(214);
+      if (lookahead == 83) ADVANCE(215);
+      if (lookahead == 85) ADVANCE(216);
+      if (lookahead == 100) ADVANCE(217);
+      if (lookahead == 104) ADVANCE(218);
+      if (lookahead == 109) ADVANCE(219);
+      if (lookahead == 110) ADVANCE(220);
+      if (lookahead == 115) ADVANCE(221);
+      if (lookahead == 117) ADVANCE(222);
       END_STATE();
     case 188:
       ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 67) || (69 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(144);
-      if (lookahead == 68) ADVANCE(223);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 68) || (70 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(146);
+      if (lookahead == 69) ADVANCE(223);
       END_STATE();
     case 189:
-      if (lookahead == 61) ADVANCE(206);
+      ACCEPT_TOKEN(1);
+      if (lookahead == 35) ADVANCE(224);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(146);
       END_STATE();
     case 190:
-      ACCEPT_TOKEN(15);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(224);
+      ACCEPT_TOKEN(1);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 67) || (69 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(146);
+      if (lookahead == 68) ADVANCE(225);
       END_STATE();
     case 191:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(225);
+      if (lookahead == 61) ADVANCE(208);
       END_STATE();
     case 192:
       ACCEPT_TOKEN(15);
-      if (lookahead == 46) ADVANCE(191);
       if ((48 <= lookahead && lookahead <= 57)) ADVANCE(226);
       END_STATE();
     case 193:
-      ACCEPT_TOKEN(15);
-      if ((48 <= lookahead && lookahead <= 55)) ADVANCE(227);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(227);
       END_STATE();
     case 194:
-      if ((1 <= lookahead && lookahead <= 41) || lookahead >= 43) ADVANCE(165);
-      if (lookahead == 42) ADVANCE(166);
+      ACCEPT_TOKEN(15);
+      if (lookahead == 46) ADVANCE(193);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(228);
       END_STATE();
     case 195:
-      ACCEPT_TOKEN(17);
+      ACCEPT_TOKEN(15);
+      if ((48 <= lookahead && lookahead <= 55)) ADVANCE(229);
       END_STATE();
     case 196:
-      ACCEPT_TOKEN(4);
-      if ((48 <= lookahead && lookahead <= 57) || lookahead == 95) ADVANCE(196);
-      if (lookahead == 69 || lookahead == 101) ADVANCE(197);
+      if ((1 <= lookahead && lookahead <= 41) || lookahead >= 43) ADVANCE(167);
+      if (lookahead == 42) ADVANCE(168);
       END_STATE();
     case 197:
-      if (lookahead == 43 || lookahead == 45) ADVANCE(228);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(229);
+      ACCEPT_TOKEN(17);
       END_STATE();
     case 198:
       ACCEPT_TOKEN(4);
       if ((48 <= lookahead && lookahead <= 57) || lookahead == 95) ADVANCE(198);
+      if (lookahead == 69 || lookahead == 101) ADVANCE(199);
       END_STATE();
     case 199:
-      ACCEPT_TOKEN(7);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 70) || lookahead == 95 || (97 <= lookahead && lookahead <= 102)) ADVANCE(199);
+      if (lookahead == 43 || lookahead == 45) ADVANCE(230);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(231);
       END_STATE();
     case 200:
-      ACCEPT_TOKEN(5);
-      if ((48 <= lookahead && lookahead <= 49) || lookahead == 95) ADVANCE(200);
+      ACCEPT_TOKEN(4);
+      if ((48 <= lookahead && lookahead <= 57) || lookahead == 95) ADVANCE(200);
       END_STATE();
     case 201:
-      ACCEPT_TOKEN(6);
-      if ((48 <= lookahead && lookahead <= 55) || lookahead == 95) ADVANCE(201);
+      ACCEPT_TOKEN(7);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 70) || lookahead == 95 || (97 <= lookahead && lookahead <= 102)) ADVANCE(201);
       END_STATE();
     case 202:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(230);
+      ACCEPT_TOKEN(5);
+      if ((48 <= lookahead && lookahead <= 49) || lookahead == 95) ADVANCE(202);
       END_STATE();
     case 203:
-      ACCEPT_TOKEN(1);
-      if (lookahead == 35) ADVANCE(145);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 90) || (97 <= lookahead && lookahead <= 122)) ADVANCE(144);
-      if (lookahead == 95) ADVANCE(231);
+      ACCEPT_TOKEN(6);
+      if ((48 <= lookahead && lookahead <= 55) || lookahead == 95) ADVANCE(203);
       END_STATE();
     case 204:
       if ((48 <= lookahead && lookahead <= 57)) ADVANCE(232);
       END_STATE();
     case 205:
       ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 67) || (69 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(144);
-      if (lookahead == 68) ADVANCE(233);
+      if (lookahead == 35) ADVANCE(147);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 90) || (97 <= lookahead && lookahead <= 122)) ADVANCE(146);
+      if (lookahead == 95) ADVANCE(233);
       END_STATE();
     case 206:
-      ACCEPT_TOKEN(67);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(234);
       END_STATE();
     case 207:
       ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 81) || (83 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(144);
-      if (lookahead == 82) ADVANCE(234);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 67) || (69 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(146);
+      if (lookahead == 68) ADVANCE(235);
       END_STATE();
     case 208:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(235);
+      ACCEPT_TOKEN(67);
       END_STATE();
     case 209:
-      ACCEPT_TOKEN(9);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(236);
-      if (lookahead == 95) ADVANCE(237);
+      ACCEPT_TOKEN(1);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 81) || (83 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(146);
+      if (lookahead == 82) ADVANCE(236);
       END_STATE();
     case 210:
-      ACCEPT_TOKEN(9);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(236);
-      if (lookahead == 95) ADVANCE(237);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(237);
       END_STATE();
     case 211:
       ACCEPT_TOKEN(9);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(236);
-      if (lookahead == 83) ADVANCE(238);
-      if (lookahead == 95) ADVANCE(237);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(238);
+      if (lookahead == 95) ADVANCE(239);
       END_STATE();
     case 212:
-      if (lookahead == 83) ADVANCE(239);
+      ACCEPT_TOKEN(9);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(238);
+      if (lookahead == 95) ADVANCE(239);
       END_STATE();
     case 213:
       ACCEPT_TOKEN(9);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(236);
-      if (lookahead == 95) ADVANCE(237);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(238);
+      if (lookahead == 83) ADVANCE(240);
+      if (lookahead == 95) ADVANCE(239);
       END_STATE();
     case 214:
-      if (lookahead == 83) ADVANCE(240);
+      if (lookahead == 83) ADVANCE(241);
       END_STATE();
     case 215:
       ACCEPT_TOKEN(9);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(236);
-      if (lookahead == 95) ADVANCE(237);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(238);
+      if (lookahead == 95) ADVANCE(239);
       END_STATE();
     case 216:
-      ACCEPT_TOKEN(9);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(236);
-      if (lookahead == 95) ADVANCE(237);
+      if (lookahead == 83) ADVANCE(242);
       END_STATE();
     case 217:
       ACCEPT_TOKEN(9);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(236);
-      if (lookahead == 95) ADVANCE(237);
-      if (lookahead == 115) ADVANCE(241);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(238);
+      if (lookahead == 95) ADVANCE(239);
       END_STATE();
     case 218:
-      if (lookahead == 115) ADVANCE(242);
+      ACCEPT_TOKEN(9);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(238);
+      if (lookahead == 95) ADVANCE(239);
       END_STATE();
     case 219:
       ACCEPT_TOKEN(9);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(236);
-      if (lookahead == 95) ADVANCE(237);
-      END_STATE();
-    case 220:
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(238);
+      if (lookahead == 95) ADVANCE(239);
       if (lookahead == 115) ADVANCE(243);
       END_STATE();
+    case 220:
+      if (lookahead == 115) ADVANCE(244);
+      END_STATE();
     case 221:
-      ACCEPT_TOKEN(1);
-      if (lookahead == 35) ADVANCE(151);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 90) || (97 <= lookahead && lookahead <= 122)) ADVANCE(144);
-      if (lookahead == 95) ADVANCE(244);
+      ACCEPT_TOKEN(9);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(238);
+      if (lookahead == 95) ADVANCE(239);
       END_STATE();
     case 222:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(245);
+      if (lookahead == 115) ADVANCE(245);
       END_STATE();
     case 223:
-      ACCEPT_TOKEN(139);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(144);
+      ACCEPT_TOKEN(1);
+      if (lookahead == 35) ADVANCE(153);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 90) || (97 <= lookahead && lookahead <= 122)) ADVANCE(146);
+      if (lookahead == 95) ADVANCE(246);
       END_STATE();
     case 224:
-      ACCEPT_TOKEN(15);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(246);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(247);
       END_STATE();
     case 225:
-      ACCEPT_TOKEN(15);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(247);
+      ACCEPT_TOKEN(139);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(146);
       END_STATE();
     case 226:
       ACCEPT_TOKEN(15);
-      if (lookahead == 46) ADVANCE(191);
       if ((48 <= lookahead && lookahead <= 57)) ADVANCE(248);
       END_STATE();
     case 227:
       ACCEPT_TOKEN(15);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(249);
       END_STATE();
     case 228:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(229);
-      END_STATE();
-    case 229:
-      ACCEPT_TOKEN(4);
-      if ((48 <= lookahead && lookahead <= 57) || lookahead == 95) ADVANCE(249);
-      END_STATE();
-    case 230:
+      ACCEPT_TOKEN(15);
+      if (lookahead == 46) ADVANCE(193);
       if ((48 <= lookahead && lookahead <= 57)) ADVANCE(250);
       END_STATE();
+    case 229:
+      ACCEPT_TOKEN(15);
+      END_STATE();
+    case 230:
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(231);
+      END_STATE();
     case 231:
-      ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (66 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(144);
-      if (lookahead == 65) ADVANCE(251);
+      ACCEPT_TOKEN(4);
+      if ((48 <= lookahead && lookahead <= 57) || lookahead == 95) ADVANCE(251);
       END_STATE();
     case 232:
       if ((48 <= lookahead && lookahead <= 57)) ADVANCE(252);
       END_STATE();
     case 233:
-      ACCEPT_TOKEN(141);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(144);
+      ACCEPT_TOKEN(1);
+      if ((48 <= lookahead && lookahead <= 57) || (66 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(146);
+      if (lookahead == 65) ADVANCE(253);
       END_STATE();
     case 234:
-      ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(144);
-      if (lookahead == 94) ADVANCE(253);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(254);
       END_STATE();
     case 235:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(235);
-      if (lookahead == 68) ADVANCE(209);
-      if (lookahead == 72) ADVANCE(210);
-      if (lookahead == 77) ADVANCE(211);
-      if (lookahead == 78) ADVANCE(212);
-      if (lookahead == 83) ADVANCE(213);
-      if (lookahead == 85) ADVANCE(214);
-      if (lookahead == 100) ADVANCE(215);
-      if (lookahead == 104) ADVANCE(216);
-      if (lookahead == 109) ADVANCE(217);
-      if (lookahead == 110) ADVANCE(218);
-      if (lookahead == 115) ADVANCE(219);
-      if (lookahead == 117) ADVANCE(220);
+      ACCEPT_TOKEN(141);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(146);
       END_STATE();
     case 236:
-      if (lookahead == 46) ADVANCE(254);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(236);
-      if (lookahead == 68) ADVANCE(255);
-      if (lookahead == 72) ADVANCE(256);
-      if (lookahead == 77) ADVANCE(257);
-      if (lookahead == 78) ADVANCE(258);
-      if (lookahead == 83) ADVANCE(259);
-      if (lookahead == 85) ADVANCE(260);
-      if (lookahead == 100) ADVANCE(261);
-      if (lookahead == 104) ADVANCE(262);
-      if (lookahead == 109) ADVANCE(263);
-      if (lookahead == 110) ADVANCE(264);
-      if (lookahead == 115) ADVANCE(265);
-      if (lookahead == 117) ADVANCE(266);
+      ACCEPT_TOKEN(1);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(146);
+      if (lookahead == 94) ADVANCE(255);
       END_STATE();
     case 237:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(236);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(237);
+      if (lookahead == 68) ADVANCE(211);
+      if (lookahead == 72) ADVANCE(212);
+      if (lookahead == 77) ADVANCE(213);
+      if (lookahead == 78) ADVANCE(214);
+      if (lookahead == 83) ADVANCE(215);
+      if (lookahead == 85) ADVANCE(216);
+      if (lookahead == 100) ADVANCE(217);
+      if (lookahead == 104) ADVANCE(218);
+      if (lookahead == 109) ADVANCE(219);
+      if (lookahead == 110) ADVANCE(220);
+      if (lookahead == 115) ADVANCE(221);
+      if (lookahead == 117) ADVANCE(222);
       END_STATE();
     case 238:
-      ACCEPT_TOKEN(9);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(236);
-      if (lookahead == 95) ADVANCE(237);
+      if (lookahead == 46) ADVANCE(256);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(238);
+      if (lookahead == 68) ADVANCE(257);
+      if (lookahead == 72) ADVANCE(258);
+      if (lookahead == 77) ADVANCE(259);
+      if (lookahead == 78) ADVANCE(260);
+      if (lookahead == 83) ADVANCE(261);
+      if (lookahead == 85) ADVANCE(262);
+      if (lookahead == 100) ADVANCE(263);
+      if (lookahead == 104) ADVANCE(264);
+      if (lookahead == 109) ADVANCE(265);
+      if (lookahead == 110) ADVANCE(266);
+      if (lookahead == 115) ADVANCE(267);
+      if (lookahead == 117) ADVANCE(268);
       END_STATE();
     case 239:
-      ACCEPT_TOKEN(9);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(236);
-      if (lookahead == 95) ADVANCE(237);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(238);
       END_STATE();
     case 240:
       ACCEPT_TOKEN(9);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(236);
-      if (lookahead == 95) ADVANCE(237);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(238);
+      if (lookahead == 95) ADVANCE(239);
       END_STATE();
     case 241:
       ACCEPT_TOKEN(9);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(236);
-      if (lookahead == 95) ADVANCE(237);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(238);
+      if (lookahead == 95) ADVANCE(239);
       END_STATE();
     case 242:
       ACCEPT_TOKEN(9);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(236);
-      if (lookahead == 95) ADVANCE(237);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(238);
+      if (lookahead == 95) ADVANCE(239);
       END_STATE();
     case 243:
       ACCEPT_TOKEN(9);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(236);
-      if (lookahead == 95) ADVANCE(237);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(238);
+      if (lookahead == 95) ADVANCE(239);
       END_STATE();
     case 244:
-      ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 78) || (80 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(144);
-      if (lookahead == 79) ADVANCE(267);
+      ACCEPT_TOKEN(9);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(238);
+      if (lookahead == 95) ADVANCE(239);
       END_STATE();
     case 245:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(268);
-      if (lookahead == 58) ADVANCE(269);
+      ACCEPT_TOKEN(9);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(238);
+      if (lookahead == 95) ADVANCE(239);
       END_STATE();
     case 246:
-      ACCEPT_TOKEN(15);
+      ACCEPT_TOKEN(1);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 78) || (80 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(146);
+      if (lookahead == 79) ADVANCE(269);
       END_STATE();
     case 247:
-      ACCEPT_TOKEN(15);
       if ((48 <= lookahead && lookahead <= 57)) ADVANCE(270);
+      if (lookahead == 58) ADVANCE(271);
       END_STATE();
     case 248:
       ACCEPT_TOKEN(15);
-      if (lookahead == 46) ADVANCE(191);
       END_STATE();
     case 249:
-      ACCEPT_TOKEN(4);
-      if ((48 <= lookahead && lookahead <= 57) || lookahead == 95) ADVANCE(249);
+      ACCEPT_TOKEN(15);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(272);
       END_STATE();
     case 250:
-      if (lookahead == 45) ADVANCE(271);
+      ACCEPT_TOKEN(15);
+      if (lookahead == 46) ADVANCE(193);
       END_STATE();
     case 251:
-      ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 77) || (79 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(144);
-      if (lookahead == 78) ADVANCE(272);
+      ACCEPT_TOKEN(4);
+      if ((48 <= lookahead && lookahead <= 57) || lookahead == 95) ADVANCE(251);
       END_STATE();
     case 252:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(273);
+      if (lookahead == 45) ADVANCE(273);
       END_STATE();
     case 253:
-      ACCEPT_TOKEN(69);
+      ACCEPT_TOKEN(1);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 77) || (79 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(146);
+      if (lookahead == 78) ADVANCE(274);
       END_STATE();
     case 254:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(274);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(275);
       END_STATE();
     case 255:
-      ACCEPT_TOKEN(9);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(236);
-      if (lookahead == 95) ADVANCE(237);
+      ACCEPT_TOKEN(69);
       END_STATE();
     case 256:
-      ACCEPT_TOKEN(9);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(236);
-      if (lookahead == 95) ADVANCE(237);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(276);
       END_STATE();
     case 257:
       ACCEPT_TOKEN(9);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(236);
-      if (lookahead == 83) ADVANCE(275);
-      if (lookahead == 95) ADVANCE(237);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(238);
+      if (lookahead == 95) ADVANCE(239);
       END_STATE();
     case 258:
-      if (lookahead == 83) ADVANCE(276);
+      ACCEPT_TOKEN(9);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(238);
+      if (lookahead == 95) ADVANCE(239);
       END_STATE();
     case 259:
       ACCEPT_TOKEN(9);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(236);
-      if (lookahead == 95) ADVANCE(237);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(238);
+      if (lookahead == 83) ADVANCE(277);
+      if (lookahead == 95) ADVANCE(239);
       END_STATE();
     case 260:
-      if (lookahead == 83) ADVANCE(277);
+      if (lookahead == 83) ADVANCE(278);
       END_STATE();
     case 261:
       ACCEPT_TOKEN(9);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(236);
-      if (lookahead == 95) ADVANCE(237);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(238);
+      if (lookahead == 95) ADVANCE(239);
       END_STATE();
     case 262:
-      ACCEPT_TOKEN(9);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(236);
-      if (lookahead == 95) ADVANCE(237);
+      if (lookahead == 83) ADVANCE(279);
       END_STATE();
     case 263:
       ACCEPT_TOKEN(9);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(236);
-      if (lookahead == 95) ADVANCE(237);
-      if (lookahead == 115) ADVANCE(278);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(238);
+      if (lookahead == 95) ADVANCE(239);
       END_STATE();
     case 264:
-      if (lookahead == 115) ADVANCE(279);
+      ACCEPT_TOKEN(9);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(238);
+      if (lookahead == 95) ADVANCE(239);
       END_STATE();
     case 265:
       ACCEPT_TOKEN(9);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(236);
-      if (lookahead == 95) ADVANCE(237);
-      END_STATE();
-    case 266:
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(238);
+      if (lookahead == 95) ADVANCE(239);
       if (lookahead == 115) ADVANCE(280);
       END_STATE();
+    case 266:
+      if (lookahead == 115) ADVANCE(281);
+      END_STATE();
     case 267:
-      ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 69) || (71 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(144);
-      if (lookahead == 70) ADVANCE(281);
+      ACCEPT_TOKEN(9);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(238);
+      if (lookahead == 95) ADVANCE(239);
       END_STATE();
     case 268:
-      if (lookahead == 58) ADVANCE(269);
+      if (lookahead == 115) ADVANCE(282);
       END_STATE();
     case 269:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(282);
+      ACCEPT_TOKEN(1);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 69) || (71 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(146);
+      if (lookahead == 70) ADVANCE(283);
       END_STATE();
     case 270:
-      ACCEPT_TOKEN(15);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(283);
+      if (lookahead == 58) ADVANCE(271);
       END_STATE();
     case 271:
       if ((48 <= lookahead && lookahead <= 57)) ADVANCE(284);
       END_STATE();
     case 272:
-      ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 67) || (69 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(144);
-      if (lookahead == 68) ADVANCE(285);
+      ACCEPT_TOKEN(15);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(285);
       END_STATE();
     case 273:
-      if (lookahead == 45) ADVANCE(286);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(286);
       END_STATE();
     case 274:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(274);
-      if (lookahead == 68) ADVANCE(255);
-      if (lookahead == 72) ADVANCE(256);
-      if (lookahead == 77) ADVANCE(257);
-      if (lookahead == 78) ADVANCE(258);
-      if (lookahead == 83) ADVANCE(259);
-      if (lookahead == 85) ADVANCE(260);
-      if (lookahead == 100) ADVANCE(261);
-      if (lookahead == 104) ADVANCE(262);
-      if (lookahead == 109) ADVANCE(263);
-      if (lookahead == 110) ADVANCE(264);
-      if (lookahead == 115) ADVANCE(265);
-      if (lookahead == 117) ADVANCE(266);
+      ACCEPT_TOKEN(1);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 67) || (69 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(146);
+      if (lookahead == 68) ADVANCE(287);
       END_STATE();
     case 275:
-      ACCEPT_TOKEN(9);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(236);
-      if (lookahead == 95) ADVANCE(237);
+      if (lookahead == 45) ADVANCE(288);
       END_STATE();
     case 276:
-      ACCEPT_TOKEN(9);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(236);
-      if (lookahead == 95) ADVANCE(237);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(276);
+      if (lookahead == 68) ADVANCE(257);
+      if (lookahead == 72) ADVANCE(258);
+      if (lookahead == 77) ADVANCE(259);
+      if (lookahead == 78) ADVANCE(260);
+      if (lookahead == 83) ADVANCE(261);
+      if (lookahead == 85) ADVANCE(262);
+      if (lookahead == 100) ADVANCE(263);
+      if (lookahead == 104) ADVANCE(264);
+      if (lookahead == 109) ADVANCE(265);
+      if (lookahead == 110) ADVANCE(266);
+      if (lookahead == 115) ADVANCE(267);
+      if (lookahead == 117) ADVANCE(268);
       END_STATE();
     case 277:
       ACCEPT_TOKEN(9);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(236);
-      if (lookahead == 95) ADVANCE(237);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(238);
+      if (lookahead == 95) ADVANCE(239);
       END_STATE();
     case 278:
       ACCEPT_TOKEN(9);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(236);
-      if (lookahead == 95) ADVANCE(237);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(238);
+      if (lookahead == 95) ADVANCE(239);
       END_STATE();
     case 279:
       ACCEPT_TOKEN(9);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(236);
-      if (lookahead == 95) ADVANCE(237);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(238);
+      if (lookahead == 95) ADVANCE(239);
       END_STATE();
     case 280:
       ACCEPT_TOKEN(9);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(236);
-      if (lookahead == 95) ADVANCE(237);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(238);
+      if (lookahead == 95) ADVANCE(239);
       END_STATE();
     case 281:
-      ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 90) || (97 <= lookahead && lookahead <= 122)) ADVANCE(144);
-      if (lookahead == 95) ADVANCE(287);
+      ACCEPT_TOKEN(9);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(238);
+      if (lookahead == 95) ADVANCE(239);
       END_STATE();
     case 282:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(288);
-      if (lookahead == 58) ADVANCE(289);
+      ACCEPT_TOKEN(9);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(238);
+      if (lookahead == 95) ADVANCE(239);
       END_STATE();
     case 283:
-      ACCEPT_TOKEN(15);
+      ACCEPT_TOKEN(1);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 90) || (97 <= lookahead && lookahead <= 122)) ADVANCE(146);
+      if (lookahead == 95) ADVANCE(289);
       END_STATE();
     case 284:
       if ((48 <= lookahead && lookahead <= 57)) ADVANCE(290);
+      if (lookahead == 58) ADVANCE(291);
       END_STATE();
     case 285:
-      ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 90) || (97 <= lookahead && lookahead <= 122)) ADVANCE(144);
-      if (lookahead == 95) ADVANCE(291);
+      ACCEPT_TOKEN(15);
       END_STATE();
     case 286:
       if ((48 <= lookahead && lookahead <= 57)) ADVANCE(292);
       END_STATE();
     case 287:
       ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 67) || (69 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(144);
-      if (lookahead == 68) ADVANCE(293);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 90) || (97 <= lookahead && lookahead <= 122)) ADVANCE(146);
+      if (lookahead == 95) ADVANCE(293);
       END_STATE();
     case 288:
-      if (lookahead == 58) ADVANCE(289);
-      END_STATE();
-    case 289:
       if ((48 <= lookahead && lookahead <= 57)) ADVANCE(294);
       END_STATE();
+    case 289:
+      ACCEPT_TOKEN(1);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 67) || (69 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(146);
+      if (lookahead == 68) ADVANCE(295);
+      END_STATE();
     case 290:
-      if (lookahead == 45) ADVANCE(295);
+      if (lookahead == 58) ADVANCE(291);
       END_STATE();
     case 291:
-      ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 83) || (85 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(144);
-      if (lookahead == 84) ADVANCE(296);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(296);
       END_STATE();
     case 292:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(297);
+      if (lookahead == 45) ADVANCE(297);
       END_STATE();
     case 293:
       ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (66 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(144);
-      if (lookahead == 65) ADVANCE(298);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 83) || (85 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(146);
+      if (lookahead == 84) ADVANCE(298);
       END_STATE();
     case 294:
-      ACCEPT_TOKEN(11);
-      if (lookahead == 46) ADVANCE(299);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(300);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(299);
       END_STATE();
     case 295:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(301);
+      ACCEPT_TOKEN(1);
+      if ((48 <= lookahead && lookahead <= 57) || (66 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(146);
+      if (lookahead == 65) ADVANCE(300);
       END_STATE();
     case 296:
-      ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 72) || (74 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(144);
-      if (lookahead == 73) ADVANCE(302);
+      ACCEPT_TOKEN(11);
+      if (lookahead == 46) ADVANCE(301);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(302);
       END_STATE();
     case 297:
-      if (lookahead == 45) ADVANCE(303);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(303);
       END_STATE();
     case 298:
       ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 88) || lookahead == 90 || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(144);
-      if (lookahead == 89) ADVANCE(304);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 72) || (74 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(146);
+      if (lookahead == 73) ADVANCE(304);
       END_STATE();
     case 299:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(305);
+      if (lookahead == 45) ADVANCE(305);
       END_STATE();
     case 300:
-      ACCEPT_TOKEN(11);
-      if (lookahead == 46) ADVANCE(299);
+      ACCEPT_TOKEN(1);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 88) || lookahead == 90 || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(146);
+      if (lookahead == 89) ADVANCE(306);
       END_STATE();
     case 301:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(306);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(307);
       END_STATE();
     case 302:
-      ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 76) || (78 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(144);
-      if (lookahead == 77) ADVANCE(307);
+      ACCEPT_TOKEN(11);
+      if (lookahead == 46) ADVANCE(301);
       END_STATE();
     case 303:
       if ((48 <= lookahead && lookahead <= 57)) ADVANCE(308);
       END_STATE();
     case 304:
       ACCEPT_TOKEN(1);
-      if (lookahead == 35) ADVANCE(222);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(144);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 76) || (78 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(146);
+      if (lookahead == 77) ADVANCE(309);
       END_STATE();
     case 305:
-      ACCEPT_TOKEN(11);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(305);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(310);
       END_STATE();
     case 306:
-      ACCEPT_TOKEN(10);
+      ACCEPT_TOKEN(1);
+      if (lookahead == 35) ADVANCE(224);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(146);
       END_STATE();
     case 307:
-      ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 68) || (70 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(144);
-      if (lookahead == 69) ADVANCE(309);
+      ACCEPT_TOKEN(11);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(307);
       END_STATE();
     case 308:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(310);
+      ACCEPT_TOKEN(10);
       END_STATE();
     case 309:
       ACCEPT_TOKEN(1);
-      if (lookahead == 35) ADVANCE(180);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(144);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 68) || (70 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(146);
+      if (lookahead == 69) ADVANCE(311);
       END_STATE();
     case 310:
-      if (lookahead == 45) ADVANCE(311);
-      END_STATE();
-    case 311:
       if ((48 <= lookahead && lookahead <= 57)) ADVANCE(312);
       END_STATE();
+    case 311:
+      ACCEPT_TOKEN(1);
+      if (lookahead == 35) ADVANCE(182);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(146);
+      END_STATE();
     case 312:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(313);
-      if (lookahead == 58) ADVANCE(314);
+      if (lookahead == 45) ADVANCE(313);
       END_STATE();
     case 313:
-      if (lookahead == 58) ADVANCE(314);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(314);
       END_STATE();
     case 314:
       if ((48 <= lookahead && lookahead <= 57)) ADVANCE(315);
+      if (lookahead == 58) ADVANCE(316);
       END_STATE();
     case 315:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(316);
-      if (lookahead == 58) ADVANCE(317);
+      if (lookahead == 58) ADVANCE(316);
       END_STATE();
     case 316:
-      if (lookahead == 58) ADVANCE(317);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(317);
       END_STATE();
     case 317:
       if ((48 <= lookahead && lookahead <= 57)) ADVANCE(318);
+      if (lookahead == 58) ADVANCE(319);
       END_STATE();
     case 318:
-      ACCEPT_TOKEN(12);
-      if (lookahead == 46) ADVANCE(319);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(320);
+      if (lookahead == 58) ADVANCE(319);
       END_STATE();
     case 319:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(321);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(320);
       END_STATE();
     case 320:
       ACCEPT_TOKEN(12);
-      if (lookahead == 46) ADVANCE(319);
+      if (lookahead == 46) ADVANCE(321);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(322);
       END_STATE();
     case 321:
-      ACCEPT_TOKEN(12);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(321);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(323);
       END_STATE();
     case 322:
+      ACCEPT_TOKEN(12);
+      if (lookahead == 46) ADVANCE(321);
+      END_STATE();
+    case 323:
+      ACCEPT_TOKEN(12);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(323);
+      END_STATE();
+    case 324:
       ACCEPT_TOKEN(ts_builtin_sym_end);
       END_STATE();
     default:
@@ -4453,37 +4482,37 @@ static const TSLexMode ts_lex_modes[STATE_COUNT] = {
   [26] = {.lex_state = 2},
   [27] = {.lex_state = 5},
   [28] = {.lex_state = 4},
-  [29] = {.lex_state = 6},
-  [30] = {.lex_state = 7},
-  [31] = {.lex_state = 6},
-  [32] = {.lex_state = 2},
+  [29] = {.lex_state = 4},
+  [30] = {.lex_state = 6},
+  [31] = {.lex_state = 7},
+  [32] = {.lex_state = 6},
   [33] = {.lex_state = 2},
-  [34] = {.lex_state = 4},
+  [34] = {.lex_state = 2},
   [35] = {.lex_state = 4},
   [36] = {.lex_state = 4},
   [37] = {.lex_state = 4},
-  [38] = {.lex_state = 2},
+  [38] = {.lex_state = 4},
   [39] = {.lex_state = 2},
-  [40] = {.lex_state = 4},
-  [41] = {.lex_state = 5},
+  [40] = {.lex_state = 2},
+  [41] = {.lex_state = 4},
   [42] = {.lex_state = 5},
-  [43] = {.lex_state = 2},
-  [44] = {.lex_state = 2},
-  [45] = {.lex_state = 8},
+  [43] = {.lex_state = 4},
+  [44] = {.lex_state = 5},
+  [45] = {.lex_state = 4},
   [46] = {.lex_state = 2},
-  [47] = {.lex_state = 8},
-  [48] = {.lex_state = 4},
-  [49] = {.lex_state = 6},
-  [50] = {.lex_state = 6},
-  [51] = {.lex_state = 6},
-  [52] = {.lex_state = 4},
-  [53] = {.lex_state = 2},
-  [54] = {.lex_state = 2},
-  [55] = {.lex_state = 2},
+  [47] = {.lex_state = 2},
+  [48] = {.lex_state = 8},
+  [49] = {.lex_state = 2},
+  [50] = {.lex_state = 8},
+  [51] = {.lex_state = 4},
+  [52] = {.lex_state = 6},
+  [53] = {.lex_state = 6},
+  [54] = {.lex_state = 6},
+  [55] = {.lex_state = 4},
   [56] = {.lex_state = 4},
-  [57] = {.lex_state = 4},
-  [58] = {.lex_state = 4},
-  [59] = {.lex_state = 4},
+  [57] = {.lex_state = 2},
+  [58] = {.lex_state = 2},
+  [59] = {.lex_state = 2},
   [60] = {.lex_state = 4},
   [61] = {.lex_state = 4},
   [62] = {.lex_state = 4},
@@ -4496,452 +4525,452 @@ static const TSLexMode ts_lex_modes[STATE_COUNT] = {
   [69] = {.lex_state = 4},
   [70] = {.lex_state = 4},
   [71] = {.lex_state = 4},
-  [72] = {.lex_state = 2},
-  [73] = {.lex_state = 2},
+  [72] = {.lex_state = 4},
+  [73] = {.lex_state = 4},
   [74] = {.lex_state = 4},
   [75] = {.lex_state = 4},
-  [76] = {.lex_state = 4},
-  [77] = {.lex_state = 8},
+  [76] = {.lex_state = 2},
+  [77] = {.lex_state = 2},
   [78] = {.lex_state = 4},
   [79] = {.lex_state = 4},
   [80] = {.lex_state = 4},
-  [81] = {.lex_state = 4},
-  [82] = {.lex_state = 6},
-  [83] = {.lex_state = 6},
-  [84] = {.lex_state = 7},
-  [85] = {.lex_state = 8},
-  [86] = {.lex_state = 4},
-  [87] = {.lex_state = 4},
-  [88] = {.lex_state = 4},
-  [89] = {.lex_state = 4},
+  [81] = {.lex_state = 8},
+  [82] = {.lex_state = 4},
+  [83] = {.lex_state = 4},
+  [84] = {.lex_state = 4},
+  [85] = {.lex_state = 4},
+  [86] = {.lex_state = 6},
+  [87] = {.lex_state = 6},
+  [88] = {.lex_state = 7},
+  [89] = {.lex_state = 8},
   [90] = {.lex_state = 4},
   [91] = {.lex_state = 4},
-  [92] = {.lex_state = 6},
-  [93] = {.lex_state = 6},
-  [94] = {.lex_state = 6},
+  [92] = {.lex_state = 4},
+  [93] = {.lex_state = 5},
+  [94] = {.lex_state = 4},
   [95] = {.lex_state = 4},
   [96] = {.lex_state = 4},
-  [97] = {.lex_state = 4},
-  [98] = {.lex_state = 4},
-  [99] = {.lex_state = 8},
+  [97] = {.lex_state = 6},
+  [98] = {.lex_state = 6},
+  [99] = {.lex_state = 6},
   [100] = {.lex_state = 4},
   [101] = {.lex_state = 4},
   [102] = {.lex_state = 4},
   [103] = {.lex_state = 4},
-  [104] = {.lex_state = 4},
-  [105] = {.lex_state = 2},
-  [106] = {.lex_state = 2},
-  [107] = {.lex_state = 9},
+  [104] = {.lex_state = 8},
+  [105] = {.lex_state = 4},
+  [106] = {.lex_state = 4},
+  [107] = {.lex_state = 4},
   [108] = {.lex_state = 4},
-  [109] = {.lex_state = 2},
+  [109] = {.lex_state = 4},
   [110] = {.lex_state = 2},
-  [111] = {.lex_state = 8},
-  [112] = {.lex_state = 4},
-  [113] = {.lex_state = 6},
-  [114] = {.lex_state = 4},
-  [115] = {.lex_state = 4},
-  [116] = {.lex_state = 4},
-  [117] = {.lex_state = 2},
-  [118] = {.lex_state = 2},
-  [119] = {.lex_state = 2},
-  [120] = {.lex_state = 9},
-  [121] = {.lex_state = 2},
-  [122] = {.lex_state = 2},
-  [123] = {.lex_state = 2},
+  [111] = {.lex_state = 2},
+  [112] = {.lex_state = 9},
+  [113] = {.lex_state = 4},
+  [114] = {.lex_state = 2},
+  [115] = {.lex_state = 2},
+  [116] = {.lex_state = 5},
+  [117] = {.lex_state = 5},
+  [118] = {.lex_state = 8},
+  [119] = {.lex_state = 4},
+  [120] = {.lex_state = 6},
+  [121] = {.lex_state = 4},
+  [122] = {.lex_state = 4},
+  [123] = {.lex_state = 4},
   [124] = {.lex_state = 2},
-  [125] = {.lex_state = 8},
-  [126] = {.lex_state = 6},
-  [127] = {.lex_state = 4},
-  [128] = {.lex_state = 4},
-  [129] = {.lex_state = 4},
+  [125] = {.lex_state = 2},
+  [126] = {.lex_state = 2},
+  [127] = {.lex_state = 9},
+  [128] = {.lex_state = 2},
+  [129] = {.lex_state = 2},
   [130] = {.lex_state = 2},
   [131] = {.lex_state = 2},
-  [132] = {.lex_state = 2},
-  [133] = {.lex_state = 2},
-  [134] = {.lex_state = 2},
-  [135] = {.lex_state = 2},
-  [136] = {.lex_state = 2},
-  [137] = {.lex_state = 4},
+  [132] = {.lex_state = 8},
+  [133] = {.lex_state = 6},
+  [134] = {.lex_state = 4},
+  [135] = {.lex_state = 4},
+  [136] = {.lex_state = 4},
+  [137] = {.lex_state = 2},
   [138] = {.lex_state = 2},
-  [139] = {.lex_state = 4},
+  [139] = {.lex_state = 2},
   [140] = {.lex_state = 2},
-  [141] = {.lex_state = 4},
-  [142] = {.lex_state = 4},
-  [143] = {.lex_state = 4},
+  [141] = {.lex_state = 2},
+  [142] = {.lex_state = 2},
+  [143] = {.lex_state = 2},
   [144] = {.lex_state = 4},
-  [145] = {.lex_state = 10},
-  [146] = {.lex_state = 11},
-  [147] = {.lex_state = 12},
-  [148] = {.lex_state = 12},
-  [149] = {.lex_state = 12},
-  [150] = {.lex_state = 12},
-  [151] = {.lex_state = 12},
-  [152] = {.lex_state = 12},
-  [153] = {.lex_state = 12},
+  [145] = {.lex_state = 2},
+  [146] = {.lex_state = 4},
+  [147] = {.lex_state = 2},
+  [148] = {.lex_state = 4},
+  [149] = {.lex_state = 4},
+  [150] = {.lex_state = 4},
+  [151] = {.lex_state = 4},
+  [152] = {.lex_state = 10},
+  [153] = {.lex_state = 11},
   [154] = {.lex_state = 12},
-  [155] = {.lex_state = 13},
-  [156] = {.lex_state = 13},
-  [157] = {.lex_state = 13},
-  [158] = {.lex_state = 13},
-  [159] = {.lex_state = 13},
-  [160] = {.lex_state = 13},
-  [161] = {.lex_state = 13},
+  [155] = {.lex_state = 12},
+  [156] = {.lex_state = 12},
+  [157] = {.lex_state = 12},
+  [158] = {.lex_state = 12},
+  [159] = {.lex_state = 12},
+  [160] = {.lex_state = 12},
+  [161] = {.lex_state = 12},
   [162] = {.lex_state = 13},
   [163] = {.lex_state = 13},
-  [164] = {.lex_state = 14},
-  [165] = {.lex_state = 15},
-  [166] = {.lex_state = 15},
-  [167] = {.lex_state = 15},
-  [168] = {.lex_state = 12},
+  [164] = {.lex_state = 13},
+  [165] = {.lex_state = 13},
+  [166] = {.lex_state = 13},
+  [167] = {.lex_state = 13},
+  [168] = {.lex_state = 13},
   [169] = {.lex_state = 13},
-  [170] = {.lex_state = 6},
-  [171] = {.lex_state = 16},
-  [172] = {.lex_state = 16},
-  [173] = {.lex_state = 17},
-  [174] = {.lex_state = 1},
-  [175] = {.lex_state = 1},
-  [176] = {.lex_state = 1},
-  [177] = {.lex_state = 1},
-  [178] = {.lex_state = 1},
-  [179] = {.lex_state = 1},
-  [180] = {.lex_state = 1},
+  [170] = {.lex_state = 13},
+  [171] = {.lex_state = 14},
+  [172] = {.lex_state = 15},
+  [173] = {.lex_state = 15},
+  [174] = {.lex_state = 15},
+  [175] = {.lex_state = 12},
+  [176] = {.lex_state = 13},
+  [177] = {.lex_state = 6},
+  [178] = {.lex_state = 16},
+  [179] = {.lex_state = 16},
+  [180] = {.lex_state = 17},
   [181] = {.lex_state = 1},
   [182] = {.lex_state = 1},
   [183] = {.lex_state = 1},
   [184] = {.lex_state = 1},
-  [185] = {.lex_state = 15},
-  [186] = {.lex_state = 15},
-  [187] = {.lex_state = 18},
-  [188] = {.lex_state = 19},
-  [189] = {.lex_state = 11},
-  [190] = {.lex_state = 11},
-  [191] = {.lex_state = 11},
-  [192] = {.lex_state = 12},
-  [193] = {.lex_state = 12},
-  [194] = {.lex_state = 20},
-  [195] = {.lex_state = 21},
-  [196] = {.lex_state = 12},
-  [197] = {.lex_state = 12},
-  [198] = {.lex_state = 22},
-  [199] = {.lex_state = 23},
-  [200] = {.lex_state = 24},
-  [201] = {.lex_state = 1},
-  [202] = {.lex_state = 13},
-  [203] = {.lex_state = 13},
-  [204] = {.lex_state = 13},
-  [205] = {.lex_state = 13},
-  [206] = {.lex_state = 13},
-  [207] = {.lex_state = 1},
-  [208] = {.lex_state = 13},
+  [185] = {.lex_state = 1},
+  [186] = {.lex_state = 1},
+  [187] = {.lex_state = 1},
+  [188] = {.lex_state = 1},
+  [189] = {.lex_state = 1},
+  [190] = {.lex_state = 1},
+  [191] = {.lex_state = 1},
+  [192] = {.lex_state = 15},
+  [193] = {.lex_state = 15},
+  [194] = {.lex_state = 18},
+  [195] = {.lex_state = 19},
+  [196] = {.lex_state = 11},
+  [197] = {.lex_state = 11},
+  [198] = {.lex_state = 11},
+  [199] = {.lex_state = 12},
+  [200] = {.lex_state = 12},
+  [201] = {.lex_state = 20},
+  [202] = {.lex_state = 21},
+  [203] = {.lex_state = 12},
+  [204] = {.lex_state = 12},
+  [205] = {.lex_state = 22},
+  [206] = {.lex_state = 23},
+  [207] = {.lex_state = 24},
+  [208] = {.lex_state = 1},
   [209] = {.lex_state = 13},
   [210] = {.lex_state = 13},
-  [211] = {.lex_state = 1},
+  [211] = {.lex_state = 13},
   [212] = {.lex_state = 13},
   [213] = {.lex_state = 13},
-  [214] = {.lex_state = 13},
-  [215] = {.lex_state = 1},
+  [214] = {.lex_state = 1},
+  [215] = {.lex_state = 13},
   [216] = {.lex_state = 13},
   [217] = {.lex_state = 13},
-  [218] = {.lex_state = 13},
-  [219] = {.lex_state = 1},
+  [218] = {.lex_state = 1},
+  [219] = {.lex_state = 13},
   [220] = {.lex_state = 13},
   [221] = {.lex_state = 13},
-  [222] = {.lex_state = 13},
-  [223] = {.lex_state = 1},
+  [222] = {.lex_state = 1},
+  [223] = {.lex_state = 13},
   [224] = {.lex_state = 13},
   [225] = {.lex_state = 13},
-  [226] = {.lex_state = 13},
-  [227] = {.lex_state = 1},
+  [226] = {.lex_state = 1},
+  [227] = {.lex_state = 13},
   [228] = {.lex_state = 13},
   [229] = {.lex_state = 13},
-  [230] = {.lex_state = 13},
-  [231] = {.lex_state = 1},
+  [230] = {.lex_state = 1},
+  [231] = {.lex_state = 13},
   [232] = {.lex_state = 13},
   [233] = {.lex_state = 13},
-  [234] = {.lex_state = 13},
-  [235] = {.lex_state = 1},
+  [234] = {.lex_state = 1},
+  [235] = {.lex_state = 13},
   [236] = {.lex_state = 13},
   [237] = {.lex_state = 13},
-  [238] = {.lex_state = 13},
-  [239] = {.lex_state = 16},
-  [240] = {.lex_state = 15},
-  [241] = {.lex_state = 15},
-  [242] = {.lex_state = 25},
-  [243] = {.lex_state = 26},
-  [244] = {.lex_state = 26},
-  [245] = {.lex_state = 26},
-  [246] = {.lex_state = 26},
-  [247] = {.lex_state = 26},
-  [248] = {.lex_state = 26},
-  [249] = {.lex_state = 26},
+  [238] = {.lex_state = 1},
+  [239] = {.lex_state = 13},
+  [240] = {.lex_state = 13},
+  [241] = {.lex_state = 13},
+  [242] = {.lex_state = 1},
+  [243] = {.lex_state = 13},
+  [244] = {.lex_state = 13},
+  [245] = {.lex_state = 13},
+  [246] = {.lex_state = 16},
+  [247] = {.lex_state = 15},
+  [248] = {.lex_state = 15},
+  [249] = {.lex_state = 25},
   [250] = {.lex_state = 26},
   [251] = {.lex_state = 26},
   [252] = {.lex_state = 26},
   [253] = {.lex_state = 26},
   [254] = {.lex_state = 26},
-  [255] = {.lex_state = 27},
-  [256] = {.lex_state = 16},
-  [257] = {.lex_state = 16},
-  [258] = {.lex_state = 16},
-  [259] = {.lex_state = 16},
-  [260] = {.lex_state = 16},
-  [261] = {.lex_state = 28},
-  [262] = {.lex_state = 28},
+  [255] = {.lex_state = 26},
+  [256] = {.lex_state = 26},
+  [257] = {.lex_state = 26},
+  [258] = {.lex_state = 26},
+  [259] = {.lex_state = 26},
+  [260] = {.lex_state = 26},
+  [261] = {.lex_state = 26},
+  [262] = {.lex_state = 27},
   [263] = {.lex_state = 28},
   [264] = {.lex_state = 28},
   [265] = {.lex_state = 28},
   [266] = {.lex_state = 28},
   [267] = {.lex_state = 28},
-  [268] = {.lex_state = 28},
-  [269] = {.lex_state = 28},
-  [270] = {.lex_state = 28},
-  [271] = {.lex_state = 28},
-  [272] = {.lex_state = 28},
-  [273] = {.lex_state = 28},
-  [274] = {.lex_state = 28},
-  [275] = {.lex_state = 28},
-  [276] = {.lex_state = 28},
-  [277] = {.lex_state = 28},
-  [278] = {.lex_state = 28},
-  [279] = {.lex_state = 28},
-  [280] = {.lex_state = 28},
-  [281] = {.lex_state = 28},
-  [282] = {.lex_state = 28},
-  [283] = {.lex_state = 28},
-  [284] = {.lex_state = 28},
-  [285] = {.lex_state = 27},
+  [268] = {.lex_state = 29},
+  [269] = {.lex_state = 29},
+  [270] = {.lex_state = 29},
+  [271] = {.lex_state = 29},
+  [272] = {.lex_state = 29},
+  [273] = {.lex_state = 29},
+  [274] = {.lex_state = 29},
+  [275] = {.lex_state = 29},
+  [276] = {.lex_state = 29},
+  [277] = {.lex_state = 29},
+  [278] = {.lex_state = 29},
+  [279] = {.lex_state = 29},
+  [280] = {.lex_state = 29},
+  [281] = {.lex_state = 29},
+  [282] = {.lex_state = 29},
+  [283] = {.lex_state = 29},
+  [284] = {.lex_state = 29},
+  [285] = {.lex_state = 29},
   [286] = {.lex_state = 29},
-  [287] = {.lex_state = 27},
-  [288] = {.lex_state = 27},
-  [289] = {.lex_state = 27},
-  [290] = {.lex_state = 27},
-  [291] = {.lex_state = 27},
-  [292] = {.lex_state = 27},
-  [293] = {.lex_state = 27},
+  [287] = {.lex_state = 29},
+  [288] = {.lex_state = 29},
+  [289] = {.lex_state = 29},
+  [290] = {.lex_state = 29},
+  [291] = {.lex_state = 29},
+  [292] = {.lex_state = 30},
+  [293] = {.lex_state = 31},
   [294] = {.lex_state = 30},
-  [295] = {.lex_state = 27},
-  [296] = {.lex_state = 31},
-  [297] = {.lex_state = 27},
-  [298] = {.lex_state = 27},
-  [299] = {.lex_state = 15},
-  [300] = {.lex_state = 29},
+  [295] = {.lex_state = 30},
+  [296] = {.lex_state = 30},
+  [297] = {.lex_state = 30},
+  [298] = {.lex_state = 30},
+  [299] = {.lex_state = 30},
+  [300] = {.lex_state = 30},
   [301] = {.lex_state = 32},
-  [302] = {.lex_state = 32},
+  [302] = {.lex_state = 30},
   [303] = {.lex_state = 33},
-  [304] = {.lex_state = 12},
-  [305] = {.lex_state = 34},
-  [306] = {.lex_state = 6},
-  [307] = {.lex_state = 6},
-  [308] = {.lex_state = 32},
-  [309] = {.lex_state = 1},
-  [310] = {.lex_state = 1},
-  [311] = {.lex_state = 1},
-  [312] = {.lex_state = 11},
-  [313] = {.lex_state = 11},
-  [314] = {.lex_state = 35},
-  [315] = {.lex_state = 30},
-  [316] = {.lex_state = 36},
-  [317] = {.lex_state = 37},
-  [318] = {.lex_state = 38},
-  [319] = {.lex_state = 19},
+  [304] = {.lex_state = 30},
+  [305] = {.lex_state = 30},
+  [306] = {.lex_state = 15},
+  [307] = {.lex_state = 31},
+  [308] = {.lex_state = 34},
+  [309] = {.lex_state = 34},
+  [310] = {.lex_state = 35},
+  [311] = {.lex_state = 12},
+  [312] = {.lex_state = 36},
+  [313] = {.lex_state = 6},
+  [314] = {.lex_state = 6},
+  [315] = {.lex_state = 34},
+  [316] = {.lex_state = 1},
+  [317] = {.lex_state = 1},
+  [318] = {.lex_state = 1},
+  [319] = {.lex_state = 11},
   [320] = {.lex_state = 11},
-  [321] = {.lex_state = 1},
-  [322] = {.lex_state = 6},
-  [323] = {.lex_state = 6},
-  [324] = {.lex_state = 6},
-  [325] = {.lex_state = 39},
-  [326] = {.lex_state = 1},
-  [327] = {.lex_state = 6},
-  [328] = {.lex_state = 6},
-  [329] = {.lex_state = 6},
-  [330] = {.lex_state = 12},
-  [331] = {.lex_state = 1},
-  [332] = {.lex_state = 12},
-  [333] = {.lex_state = 12},
-  [334] = {.lex_state = 6},
+  [321] = {.lex_state = 37},
+  [322] = {.lex_state = 32},
+  [323] = {.lex_state = 38},
+  [324] = {.lex_state = 39},
+  [325] = {.lex_state = 40},
+  [326] = {.lex_state = 19},
+  [327] = {.lex_state = 11},
+  [328] = {.lex_state = 40},
+  [329] = {.lex_state = 1},
+  [330] = {.lex_state = 6},
+  [331] = {.lex_state = 6},
+  [332] = {.lex_state = 6},
+  [333] = {.lex_state = 41},
+  [334] = {.lex_state = 1},
   [335] = {.lex_state = 6},
   [336] = {.lex_state = 6},
   [337] = {.lex_state = 6},
-  [338] = {.lex_state = 6},
+  [338] = {.lex_state = 12},
   [339] = {.lex_state = 1},
-  [340] = {.lex_state = 1},
+  [340] = {.lex_state = 12},
   [341] = {.lex_state = 12},
-  [342] = {.lex_state = 12},
-  [343] = {.lex_state = 12},
-  [344] = {.lex_state = 12},
-  [345] = {.lex_state = 40},
-  [346] = {.lex_state = 40},
-  [347] = {.lex_state = 12},
-  [348] = {.lex_state = 21},
-  [349] = {.lex_state = 41},
+  [342] = {.lex_state = 6},
+  [343] = {.lex_state = 6},
+  [344] = {.lex_state = 6},
+  [345] = {.lex_state = 6},
+  [346] = {.lex_state = 6},
+  [347] = {.lex_state = 1},
+  [348] = {.lex_state = 1},
+  [349] = {.lex_state = 12},
   [350] = {.lex_state = 12},
   [351] = {.lex_state = 12},
-  [352] = {.lex_state = 41},
-  [353] = {.lex_state = 37},
-  [354] = {.lex_state = 40},
-  [355] = {.lex_state = 42},
-  [356] = {.lex_state = 12},
-  [357] = {.lex_state = 23},
-  [358] = {.lex_state = 40},
-  [359] = {.lex_state = 42},
-  [360] = {.lex_state = 1},
-  [361] = {.lex_state = 13},
-  [362] = {.lex_state = 13},
-  [363] = {.lex_state = 13},
-  [364] = {.lex_state = 1},
-  [365] = {.lex_state = 13},
-  [366] = {.lex_state = 1},
-  [367] = {.lex_state = 13},
+  [352] = {.lex_state = 12},
+  [353] = {.lex_state = 42},
+  [354] = {.lex_state = 42},
+  [355] = {.lex_state = 12},
+  [356] = {.lex_state = 21},
+  [357] = {.lex_state = 43},
+  [358] = {.lex_state = 12},
+  [359] = {.lex_state = 12},
+  [360] = {.lex_state = 43},
+  [361] = {.lex_state = 39},
+  [362] = {.lex_state = 42},
+  [363] = {.lex_state = 44},
+  [364] = {.lex_state = 12},
+  [365] = {.lex_state = 23},
+  [366] = {.lex_state = 42},
+  [367] = {.lex_state = 44},
   [368] = {.lex_state = 1},
   [369] = {.lex_state = 13},
-  [370] = {.lex_state = 1},
+  [370] = {.lex_state = 13},
   [371] = {.lex_state = 13},
   [372] = {.lex_state = 1},
   [373] = {.lex_state = 13},
   [374] = {.lex_state = 1},
-  [375] = {.lex_state = 1},
-  [376] = {.lex_state = 13},
-  [377] = {.lex_state = 1},
-  [378] = {.lex_state = 13},
-  [379] = {.lex_state = 1},
+  [375] = {.lex_state = 13},
+  [376] = {.lex_state = 1},
+  [377] = {.lex_state = 13},
+  [378] = {.lex_state = 1},
+  [379] = {.lex_state = 13},
   [380] = {.lex_state = 1},
   [381] = {.lex_state = 13},
   [382] = {.lex_state = 1},
-  [383] = {.lex_state = 13},
-  [384] = {.lex_state = 1},
+  [383] = {.lex_state = 1},
+  [384] = {.lex_state = 13},
   [385] = {.lex_state = 1},
   [386] = {.lex_state = 13},
   [387] = {.lex_state = 1},
-  [388] = {.lex_state = 13},
-  [389] = {.lex_state = 1},
+  [388] = {.lex_state = 1},
+  [389] = {.lex_state = 13},
   [390] = {.lex_state = 1},
   [391] = {.lex_state = 13},
   [392] = {.lex_state = 1},
-  [393] = {.lex_state = 13},
-  [394] = {.lex_state = 1},
+  [393] = {.lex_state = 1},
+  [394] = {.lex_state = 13},
   [395] = {.lex_state = 1},
   [396] = {.lex_state = 13},
   [397] = {.lex_state = 1},
-  [398] = {.lex_state = 13},
-  [399] = {.lex_state = 1},
+  [398] = {.lex_state = 1},
+  [399] = {.lex_state = 13},
   [400] = {.lex_state = 1},
   [401] = {.lex_state = 13},
   [402] = {.lex_state = 1},
-  [403] = {.lex_state = 13},
-  [404] = {.lex_state = 1},
+  [403] = {.lex_state = 1},
+  [404] = {.lex_state = 13},
   [405] = {.lex_state = 1},
   [406] = {.lex_state = 13},
   [407] = {.lex_state = 1},
-  [408] = {.lex_state = 13},
-  [409] = {.lex_state = 1},
-  [410] = {.lex_state = 43},
-  [411] = {.lex_state = 44},
-  [412] = {.lex_state = 37},
-  [413] = {.lex_state = 45},
-  [414] = {.lex_state = 27},
-  [415] = {.lex_state = 27},
-  [416] = {.lex_state = 27},
-  [417] = {.lex_state = 13},
-  [418] = {.lex_state = 13},
+  [408] = {.lex_state = 1},
+  [409] = {.lex_state = 13},
+  [410] = {.lex_state = 1},
+  [411] = {.lex_state = 13},
+  [412] = {.lex_state = 1},
+  [413] = {.lex_state = 1},
+  [414] = {.lex_state = 13},
+  [415] = {.lex_state = 1},
+  [416] = {.lex_state = 13},
+  [417] = {.lex_state = 1},
+  [418] = {.lex_state = 45},
   [419] = {.lex_state = 46},
-  [420] = {.lex_state = 46},
-  [421] = {.lex_state = 46},
-  [422] = {.lex_state = 47},
-  [423] = {.lex_state = 43},
-  [424] = {.lex_state = 6},
-  [425] = {.lex_state = 48},
-  [426] = {.lex_state = 32},
-  [427] = {.lex_state = 6},
-  [428] = {.lex_state = 6},
-  [429] = {.lex_state = 30},
-  [430] = {.lex_state = 36},
-  [431] = {.lex_state = 37},
-  [432] = {.lex_state = 30},
-  [433] = {.lex_state = 36},
-  [434] = {.lex_state = 37},
-  [435] = {.lex_state = 15},
-  [436] = {.lex_state = 29},
-  [437] = {.lex_state = 15},
-  [438] = {.lex_state = 29},
-  [439] = {.lex_state = 30},
-  [440] = {.lex_state = 37},
-  [441] = {.lex_state = 30},
-  [442] = {.lex_state = 37},
-  [443] = {.lex_state = 11},
-  [444] = {.lex_state = 49},
-  [445] = {.lex_state = 11},
-  [446] = {.lex_state = 11},
-  [447] = {.lex_state = 38},
-  [448] = {.lex_state = 1},
-  [449] = {.lex_state = 6},
-  [450] = {.lex_state = 6},
-  [451] = {.lex_state = 1},
-  [452] = {.lex_state = 6},
-  [453] = {.lex_state = 50},
-  [454] = {.lex_state = 51},
-  [455] = {.lex_state = 51},
-  [456] = {.lex_state = 12},
-  [457] = {.lex_state = 12},
-  [458] = {.lex_state = 50},
-  [459] = {.lex_state = 50},
-  [460] = {.lex_state = 50},
-  [461] = {.lex_state = 50},
+  [420] = {.lex_state = 39},
+  [421] = {.lex_state = 47},
+  [422] = {.lex_state = 30},
+  [423] = {.lex_state = 30},
+  [424] = {.lex_state = 30},
+  [425] = {.lex_state = 13},
+  [426] = {.lex_state = 13},
+  [427] = {.lex_state = 48},
+  [428] = {.lex_state = 48},
+  [429] = {.lex_state = 48},
+  [430] = {.lex_state = 49},
+  [431] = {.lex_state = 45},
+  [432] = {.lex_state = 6},
+  [433] = {.lex_state = 50},
+  [434] = {.lex_state = 34},
+  [435] = {.lex_state = 6},
+  [436] = {.lex_state = 6},
+  [437] = {.lex_state = 32},
+  [438] = {.lex_state = 38},
+  [439] = {.lex_state = 39},
+  [440] = {.lex_state = 51},
+  [441] = {.lex_state = 32},
+  [442] = {.lex_state = 38},
+  [443] = {.lex_state = 39},
+  [444] = {.lex_state = 51},
+  [445] = {.lex_state = 15},
+  [446] = {.lex_state = 31},
+  [447] = {.lex_state = 15},
+  [448] = {.lex_state = 31},
+  [449] = {.lex_state = 32},
+  [450] = {.lex_state = 39},
+  [451] = {.lex_state = 32},
+  [452] = {.lex_state = 39},
+  [453] = {.lex_state = 11},
+  [454] = {.lex_state = 52},
+  [455] = {.lex_state = 11},
+  [456] = {.lex_state = 11},
+  [457] = {.lex_state = 40},
+  [458] = {.lex_state = 11},
+  [459] = {.lex_state = 1},
+  [460] = {.lex_state = 6},
+  [461] = {.lex_state = 6},
   [462] = {.lex_state = 1},
   [463] = {.lex_state = 6},
-  [464] = {.lex_state = 6},
-  [465] = {.lex_state = 1},
-  [466] = {.lex_state = 6},
-  [467] = {.lex_state = 20},
-  [468] = {.lex_state = 1},
-  [469] = {.lex_state = 6},
-  [470] = {.lex_state = 6},
-  [471] = {.lex_state = 6},
-  [472] = {.lex_state = 6},
+  [464] = {.lex_state = 53},
+  [465] = {.lex_state = 54},
+  [466] = {.lex_state = 54},
+  [467] = {.lex_state = 12},
+  [468] = {.lex_state = 12},
+  [469] = {.lex_state = 53},
+  [470] = {.lex_state = 53},
+  [471] = {.lex_state = 53},
+  [472] = {.lex_state = 53},
   [473] = {.lex_state = 1},
   [474] = {.lex_state = 6},
-  [475] = {.lex_state = 12},
+  [475] = {.lex_state = 6},
   [476] = {.lex_state = 1},
-  [477] = {.lex_state = 12},
-  [478] = {.lex_state = 12},
-  [479] = {.lex_state = 52},
-  [480] = {.lex_state = 12},
-  [481] = {.lex_state = 50},
-  [482] = {.lex_state = 50},
-  [483] = {.lex_state = 50},
-  [484] = {.lex_state = 50},
-  [485] = {.lex_state = 53},
-  [486] = {.lex_state = 50},
-  [487] = {.lex_state = 54},
-  [488] = {.lex_state = 21},
-  [489] = {.lex_state = 40},
-  [490] = {.lex_state = 12},
-  [491] = {.lex_state = 36},
-  [492] = {.lex_state = 22},
-  [493] = {.lex_state = 12},
-  [494] = {.lex_state = 41},
-  [495] = {.lex_state = 55},
-  [496] = {.lex_state = 20},
-  [497] = {.lex_state = 23},
-  [498] = {.lex_state = 40},
-  [499] = {.lex_state = 42},
-  [500] = {.lex_state = 12},
-  [501] = {.lex_state = 55},
-  [502] = {.lex_state = 20},
-  [503] = {.lex_state = 1},
-  [504] = {.lex_state = 13},
-  [505] = {.lex_state = 1},
-  [506] = {.lex_state = 13},
-  [507] = {.lex_state = 1},
-  [508] = {.lex_state = 1},
-  [509] = {.lex_state = 1},
-  [510] = {.lex_state = 1},
-  [511] = {.lex_state = 1},
-  [512] = {.lex_state = 1},
-  [513] = {.lex_state = 1},
+  [477] = {.lex_state = 6},
+  [478] = {.lex_state = 20},
+  [479] = {.lex_state = 1},
+  [480] = {.lex_state = 6},
+  [481] = {.lex_state = 6},
+  [482] = {.lex_state = 6},
+  [483] = {.lex_state = 6},
+  [484] = {.lex_state = 1},
+  [485] = {.lex_state = 6},
+  [486] = {.lex_state = 12},
+  [487] = {.lex_state = 1},
+  [488] = {.lex_state = 12},
+  [489] = {.lex_state = 12},
+  [490] = {.lex_state = 55},
+  [491] = {.lex_state = 12},
+  [492] = {.lex_state = 53},
+  [493] = {.lex_state = 53},
+  [494] = {.lex_state = 53},
+  [495] = {.lex_state = 53},
+  [496] = {.lex_state = 56},
+  [497] = {.lex_state = 53},
+  [498] = {.lex_state = 57},
+  [499] = {.lex_state = 21},
+  [500] = {.lex_state = 42},
+  [501] = {.lex_state = 12},
+  [502] = {.lex_state = 38},
+  [503] = {.lex_state = 22},
+  [504] = {.lex_state = 12},
+  [505] = {.lex_state = 43},
+  [506] = {.lex_state = 58},
+  [507] = {.lex_state = 20},
+  [508] = {.lex_state = 23},
+  [509] = {.lex_state = 42},
+  [510] = {.lex_state = 44},
+  [511] = {.lex_state = 12},
+  [512] = {.lex_state = 58},
+  [513] = {.lex_state = 20},
   [514] = {.lex_state = 1},
-  [515] = {.lex_state = 1},
+  [515] = {.lex_state = 13},
   [516] = {.lex_state = 1},
-  [517] = {.lex_state = 1},
+  [517] = {.lex_state = 13},
   [518] = {.lex_state = 1},
   [519] = {.lex_state = 1},
   [520] = {.lex_state = 1},
@@ -4950,506 +4979,548 @@ static const TSLexMode ts_lex_modes[STATE_COUNT] = {
   [523] = {.lex_state = 1},
   [524] = {.lex_state = 1},
   [525] = {.lex_state = 1},
-  [526] = {.lex_state = 26},
-  [527] = {.lex_state = 26},
-  [528] = {.lex_state = 12},
-  [529] = {.lex_state = 27},
-  [530] = {.lex_state = 37},
-  [531] = {.lex_state = 27},
-  [532] = {.lex_state = 56},
-  [533] = {.lex_state = 56},
-  [534] = {.lex_state = 57},
-  [535] = {.lex_state = 56},
-  [536] = {.lex_state = 56},
-  [537] = {.lex_state = 58},
-  [538] = {.lex_state = 58},
-  [539] = {.lex_state = 58},
-  [540] = {.lex_state = 58},
-  [541] = {.lex_state = 27},
-  [542] = {.lex_state = 27},
-  [543] = {.lex_state = 27},
-  [544] = {.lex_state = 27},
-  [545] = {.lex_state = 27},
-  [546] = {.lex_state = 27},
-  [547] = {.lex_state = 27},
-  [548] = {.lex_state = 27},
-  [549] = {.lex_state = 27},
-  [550] = {.lex_state = 27},
-  [551] = {.lex_state = 27},
-  [552] = {.lex_state = 27},
-  [553] = {.lex_state = 27},
-  [554] = {.lex_state = 27},
-  [555] = {.lex_state = 27},
-  [556] = {.lex_state = 27},
-  [557] = {.lex_state = 19},
-  [558] = {.lex_state = 47},
-  [559] = {.lex_state = 26},
-  [560] = {.lex_state = 26},
-  [561] = {.lex_state = 15},
-  [562] = {.lex_state = 6},
-  [563] = {.lex_state = 6},
-  [564] = {.lex_state = 12},
-  [565] = {.lex_state = 12},
-  [566] = {.lex_state = 6},
-  [567] = {.lex_state = 12},
-  [568] = {.lex_state = 59},
-  [569] = {.lex_state = 60},
-  [570] = {.lex_state = 6},
-  [571] = {.lex_state = 15},
-  [572] = {.lex_state = 48},
-  [573] = {.lex_state = 20},
-  [574] = {.lex_state = 12},
-  [575] = {.lex_state = 21},
-  [576] = {.lex_state = 21},
-  [577] = {.lex_state = 48},
-  [578] = {.lex_state = 32},
-  [579] = {.lex_state = 32},
-  [580] = {.lex_state = 15},
-  [581] = {.lex_state = 32},
-  [582] = {.lex_state = 15},
-  [583] = {.lex_state = 6},
-  [584] = {.lex_state = 6},
-  [585] = {.lex_state = 30},
-  [586] = {.lex_state = 37},
-  [587] = {.lex_state = 30},
-  [588] = {.lex_state = 37},
-  [589] = {.lex_state = 30},
-  [590] = {.lex_state = 37},
-  [591] = {.lex_state = 30},
-  [592] = {.lex_state = 37},
-  [593] = {.lex_state = 49},
-  [594] = {.lex_state = 61},
-  [595] = {.lex_state = 49},
-  [596] = {.lex_state = 36},
-  [597] = {.lex_state = 36},
-  [598] = {.lex_state = 36},
-  [599] = {.lex_state = 37},
-  [600] = {.lex_state = 30},
-  [601] = {.lex_state = 30},
-  [602] = {.lex_state = 38},
-  [603] = {.lex_state = 11},
-  [604] = {.lex_state = 11},
-  [605] = {.lex_state = 49},
-  [606] = {.lex_state = 1},
-  [607] = {.lex_state = 40},
-  [608] = {.lex_state = 40},
-  [609] = {.lex_state = 1},
-  [610] = {.lex_state = 6},
-  [611] = {.lex_state = 1},
-  [612] = {.lex_state = 1},
-  [613] = {.lex_state = 6},
-  [614] = {.lex_state = 39},
-  [615] = {.lex_state = 6},
-  [616] = {.lex_state = 6},
-  [617] = {.lex_state = 6},
-  [618] = {.lex_state = 6},
-  [619] = {.lex_state = 39},
+  [526] = {.lex_state = 1},
+  [527] = {.lex_state = 1},
+  [528] = {.lex_state = 1},
+  [529] = {.lex_state = 1},
+  [530] = {.lex_state = 1},
+  [531] = {.lex_state = 1},
+  [532] = {.lex_state = 1},
+  [533] = {.lex_state = 1},
+  [534] = {.lex_state = 1},
+  [535] = {.lex_state = 1},
+  [536] = {.lex_state = 1},
+  [537] = {.lex_state = 51},
+  [538] = {.lex_state = 26},
+  [539] = {.lex_state = 26},
+  [540] = {.lex_state = 12},
+  [541] = {.lex_state = 30},
+  [542] = {.lex_state = 39},
+  [543] = {.lex_state = 30},
+  [544] = {.lex_state = 59},
+  [545] = {.lex_state = 59},
+  [546] = {.lex_state = 60},
+  [547] = {.lex_state = 59},
+  [548] = {.lex_state = 59},
+  [549] = {.lex_state = 61},
+  [550] = {.lex_state = 61},
+  [551] = {.lex_state = 61},
+  [552] = {.lex_state = 61},
+  [553] = {.lex_state = 30},
+  [554] = {.lex_state = 30},
+  [555] = {.lex_state = 30},
+  [556] = {.lex_state = 30},
+  [557] = {.lex_state = 30},
+  [558] = {.lex_state = 30},
+  [559] = {.lex_state = 30},
+  [560] = {.lex_state = 30},
+  [561] = {.lex_state = 30},
+  [562] = {.lex_state = 30},
+  [563] = {.lex_state = 30},
+  [564] = {.lex_state = 30},
+  [565] = {.lex_state = 30},
+  [566] = {.lex_state = 30},
+  [567] = {.lex_state = 30},
+  [568] = {.lex_state = 30},
+  [569] = {.lex_state = 19},
+  [570] = {.lex_state = 49},
+  [571] = {.lex_state = 26},
+  [572] = {.lex_state = 26},
+  [573] = {.lex_state = 15},
+  [574] = {.lex_state = 6},
+  [575] = {.lex_state = 6},
+  [576] = {.lex_state = 12},
+  [577] = {.lex_state = 12},
+  [578] = {.lex_state = 6},
+  [579] = {.lex_state = 12},
+  [580] = {.lex_state = 62},
+  [581] = {.lex_state = 63},
+  [582] = {.lex_state = 6},
+  [583] = {.lex_state = 15},
+  [584] = {.lex_state = 50},
+  [585] = {.lex_state = 20},
+  [586] = {.lex_state = 12},
+  [587] = {.lex_state = 21},
+  [588] = {.lex_state = 21},
+  [589] = {.lex_state = 50},
+  [590] = {.lex_state = 34},
+  [591] = {.lex_state = 34},
+  [592] = {.lex_state = 15},
+  [593] = {.lex_state = 34},
+  [594] = {.lex_state = 15},
+  [595] = {.lex_state = 6},
+  [596] = {.lex_state = 6},
+  [597] = {.lex_state = 32},
+  [598] = {.lex_state = 39},
+  [599] = {.lex_state = 32},
+  [600] = {.lex_state = 39},
+  [601] = {.lex_state = 28},
+  [602] = {.lex_state = 32},
+  [603] = {.lex_state = 39},
+  [604] = {.lex_state = 32},
+  [605] = {.lex_state = 39},
+  [606] = {.lex_state = 28},
+  [607] = {.lex_state = 52},
+  [608] = {.lex_state = 64},
+  [609] = {.lex_state = 52},
+  [610] = {.lex_state = 38},
+  [611] = {.lex_state = 38},
+  [612] = {.lex_state = 38},
+  [613] = {.lex_state = 39},
+  [614] = {.lex_state = 32},
+  [615] = {.lex_state = 32},
+  [616] = {.lex_state = 40},
+  [617] = {.lex_state = 11},
+  [618] = {.lex_state = 11},
+  [619] = {.lex_state = 52},
   [620] = {.lex_state = 1},
-  [621] = {.lex_state = 12},
-  [622] = {.lex_state = 15},
-  [623] = {.lex_state = 12},
-  [624] = {.lex_state = 54},
-  [625] = {.lex_state = 21},
-  [626] = {.lex_state = 41},
-  [627] = {.lex_state = 37},
-  [628] = {.lex_state = 22},
-  [629] = {.lex_state = 42},
-  [630] = {.lex_state = 13},
-  [631] = {.lex_state = 55},
-  [632] = {.lex_state = 55},
-  [633] = {.lex_state = 15},
-  [634] = {.lex_state = 40},
-  [635] = {.lex_state = 55},
-  [636] = {.lex_state = 20},
-  [637] = {.lex_state = 23},
-  [638] = {.lex_state = 42},
-  [639] = {.lex_state = 13},
-  [640] = {.lex_state = 55},
-  [641] = {.lex_state = 55},
-  [642] = {.lex_state = 15},
-  [643] = {.lex_state = 40},
-  [644] = {.lex_state = 1},
-  [645] = {.lex_state = 1},
-  [646] = {.lex_state = 37},
-  [647] = {.lex_state = 36},
-  [648] = {.lex_state = 34},
-  [649] = {.lex_state = 37},
-  [650] = {.lex_state = 12},
-  [651] = {.lex_state = 27},
-  [652] = {.lex_state = 27},
-  [653] = {.lex_state = 27},
-  [654] = {.lex_state = 27},
-  [655] = {.lex_state = 27},
-  [656] = {.lex_state = 47},
-  [657] = {.lex_state = 47},
-  [658] = {.lex_state = 38},
-  [659] = {.lex_state = 19},
-  [660] = {.lex_state = 32},
-  [661] = {.lex_state = 6},
-  [662] = {.lex_state = 6},
-  [663] = {.lex_state = 15},
-  [664] = {.lex_state = 15},
-  [665] = {.lex_state = 6},
-  [666] = {.lex_state = 12},
-  [667] = {.lex_state = 12},
-  [668] = {.lex_state = 15},
-  [669] = {.lex_state = 12},
-  [670] = {.lex_state = 12},
-  [671] = {.lex_state = 48},
-  [672] = {.lex_state = 62},
-  [673] = {.lex_state = 21},
-  [674] = {.lex_state = 62},
-  [675] = {.lex_state = 21},
+  [621] = {.lex_state = 42},
+  [622] = {.lex_state = 42},
+  [623] = {.lex_state = 1},
+  [624] = {.lex_state = 6},
+  [625] = {.lex_state = 1},
+  [626] = {.lex_state = 1},
+  [627] = {.lex_state = 6},
+  [628] = {.lex_state = 41},
+  [629] = {.lex_state = 6},
+  [630] = {.lex_state = 6},
+  [631] = {.lex_state = 6},
+  [632] = {.lex_state = 6},
+  [633] = {.lex_state = 41},
+  [634] = {.lex_state = 1},
+  [635] = {.lex_state = 12},
+  [636] = {.lex_state = 15},
+  [637] = {.lex_state = 12},
+  [638] = {.lex_state = 57},
+  [639] = {.lex_state = 21},
+  [640] = {.lex_state = 43},
+  [641] = {.lex_state = 39},
+  [642] = {.lex_state = 22},
+  [643] = {.lex_state = 44},
+  [644] = {.lex_state = 13},
+  [645] = {.lex_state = 58},
+  [646] = {.lex_state = 58},
+  [647] = {.lex_state = 15},
+  [648] = {.lex_state = 42},
+  [649] = {.lex_state = 58},
+  [650] = {.lex_state = 20},
+  [651] = {.lex_state = 23},
+  [652] = {.lex_state = 44},
+  [653] = {.lex_state = 13},
+  [654] = {.lex_state = 58},
+  [655] = {.lex_state = 58},
+  [656] = {.lex_state = 15},
+  [657] = {.lex_state = 42},
+  [658] = {.lex_state = 1},
+  [659] = {.lex_state = 1},
+  [660] = {.lex_state = 28},
+  [661] = {.lex_state = 39},
+  [662] = {.lex_state = 38},
+  [663] = {.lex_state = 36},
+  [664] = {.lex_state = 39},
+  [665] = {.lex_state = 12},
+  [666] = {.lex_state = 30},
+  [667] = {.lex_state = 30},
+  [668] = {.lex_state = 30},
+  [669] = {.lex_state = 30},
+  [670] = {.lex_state = 30},
+  [671] = {.lex_state = 49},
+  [672] = {.lex_state = 49},
+  [673] = {.lex_state = 40},
+  [674] = {.lex_state = 19},
+  [675] = {.lex_state = 34},
   [676] = {.lex_state = 6},
   [677] = {.lex_state = 6},
   [678] = {.lex_state = 15},
-  [679] = {.lex_state = 21},
-  [680] = {.lex_state = 21},
-  [681] = {.lex_state = 15},
-  [682] = {.lex_state = 48},
-  [683] = {.lex_state = 12},
-  [684] = {.lex_state = 6},
-  [685] = {.lex_state = 15},
-  [686] = {.lex_state = 15},
-  [687] = {.lex_state = 6},
-  [688] = {.lex_state = 30},
-  [689] = {.lex_state = 30},
-  [690] = {.lex_state = 30},
-  [691] = {.lex_state = 30},
-  [692] = {.lex_state = 63},
-  [693] = {.lex_state = 49},
-  [694] = {.lex_state = 63},
-  [695] = {.lex_state = 49},
-  [696] = {.lex_state = 63},
-  [697] = {.lex_state = 49},
-  [698] = {.lex_state = 36},
-  [699] = {.lex_state = 37},
-  [700] = {.lex_state = 38},
-  [701] = {.lex_state = 11},
-  [702] = {.lex_state = 64},
-  [703] = {.lex_state = 64},
-  [704] = {.lex_state = 50},
-  [705] = {.lex_state = 50},
-  [706] = {.lex_state = 1},
-  [707] = {.lex_state = 6},
-  [708] = {.lex_state = 1},
-  [709] = {.lex_state = 1},
-  [710] = {.lex_state = 6},
-  [711] = {.lex_state = 1},
-  [712] = {.lex_state = 6},
-  [713] = {.lex_state = 6},
-  [714] = {.lex_state = 6},
-  [715] = {.lex_state = 6},
-  [716] = {.lex_state = 6},
-  [717] = {.lex_state = 12},
-  [718] = {.lex_state = 12},
-  [719] = {.lex_state = 65},
-  [720] = {.lex_state = 1},
-  [721] = {.lex_state = 65},
-  [722] = {.lex_state = 29},
-  [723] = {.lex_state = 12},
-  [724] = {.lex_state = 41},
-  [725] = {.lex_state = 36},
-  [726] = {.lex_state = 54},
-  [727] = {.lex_state = 15},
-  [728] = {.lex_state = 29},
-  [729] = {.lex_state = 42},
-  [730] = {.lex_state = 13},
-  [731] = {.lex_state = 15},
-  [732] = {.lex_state = 42},
-  [733] = {.lex_state = 13},
-  [734] = {.lex_state = 15},
-  [735] = {.lex_state = 13},
-  [736] = {.lex_state = 55},
-  [737] = {.lex_state = 42},
-  [738] = {.lex_state = 13},
-  [739] = {.lex_state = 55},
-  [740] = {.lex_state = 55},
-  [741] = {.lex_state = 15},
-  [742] = {.lex_state = 40},
-  [743] = {.lex_state = 54},
-  [744] = {.lex_state = 42},
-  [745] = {.lex_state = 13},
-  [746] = {.lex_state = 15},
-  [747] = {.lex_state = 42},
+  [679] = {.lex_state = 15},
+  [680] = {.lex_state = 6},
+  [681] = {.lex_state = 12},
+  [682] = {.lex_state = 12},
+  [683] = {.lex_state = 15},
+  [684] = {.lex_state = 12},
+  [685] = {.lex_state = 12},
+  [686] = {.lex_state = 50},
+  [687] = {.lex_state = 65},
+  [688] = {.lex_state = 21},
+  [689] = {.lex_state = 65},
+  [690] = {.lex_state = 21},
+  [691] = {.lex_state = 6},
+  [692] = {.lex_state = 6},
+  [693] = {.lex_state = 15},
+  [694] = {.lex_state = 21},
+  [695] = {.lex_state = 21},
+  [696] = {.lex_state = 15},
+  [697] = {.lex_state = 50},
+  [698] = {.lex_state = 12},
+  [699] = {.lex_state = 6},
+  [700] = {.lex_state = 15},
+  [701] = {.lex_state = 15},
+  [702] = {.lex_state = 6},
+  [703] = {.lex_state = 32},
+  [704] = {.lex_state = 32},
+  [705] = {.lex_state = 32},
+  [706] = {.lex_state = 32},
+  [707] = {.lex_state = 66},
+  [708] = {.lex_state = 52},
+  [709] = {.lex_state = 66},
+  [710] = {.lex_state = 52},
+  [711] = {.lex_state = 66},
+  [712] = {.lex_state = 52},
+  [713] = {.lex_state = 38},
+  [714] = {.lex_state = 39},
+  [715] = {.lex_state = 32},
+  [716] = {.lex_state = 38},
+  [717] = {.lex_state = 39},
+  [718] = {.lex_state = 40},
+  [719] = {.lex_state = 11},
+  [720] = {.lex_state = 51},
+  [721] = {.lex_state = 51},
+  [722] = {.lex_state = 53},
+  [723] = {.lex_state = 53},
+  [724] = {.lex_state = 1},
+  [725] = {.lex_state = 6},
+  [726] = {.lex_state = 1},
+  [727] = {.lex_state = 1},
+  [728] = {.lex_state = 6},
+  [729] = {.lex_state = 1},
+  [730] = {.lex_state = 6},
+  [731] = {.lex_state = 6},
+  [732] = {.lex_state = 6},
+  [733] = {.lex_state = 6},
+  [734] = {.lex_state = 6},
+  [735] = {.lex_state = 12},
+  [736] = {.lex_state = 12},
+  [737] = {.lex_state = 67},
+  [738] = {.lex_state = 1},
+  [739] = {.lex_state = 67},
+  [740] = {.lex_state = 31},
+  [741] = {.lex_state = 12},
+  [742] = {.lex_state = 43},
+  [743] = {.lex_state = 38},
+  [744] = {.lex_state = 57},
+  [745] = {.lex_state = 15},
+  [746] = {.lex_state = 31},
+  [747] = {.lex_state = 44},
   [748] = {.lex_state = 13},
   [749] = {.lex_state = 15},
-  [750] = {.lex_state = 13},
-  [751] = {.lex_state = 55},
-  [752] = {.lex_state = 37},
-  [753] = {.lex_state = 45},
-  [754] = {.lex_state = 45},
-  [755] = {.lex_state = 45},
-  [756] = {.lex_state = 45},
-  [757] = {.lex_state = 47},
-  [758] = {.lex_state = 49},
-  [759] = {.lex_state = 47},
-  [760] = {.lex_state = 47},
-  [761] = {.lex_state = 38},
-  [762] = {.lex_state = 6},
-  [763] = {.lex_state = 6},
+  [750] = {.lex_state = 44},
+  [751] = {.lex_state = 13},
+  [752] = {.lex_state = 15},
+  [753] = {.lex_state = 13},
+  [754] = {.lex_state = 58},
+  [755] = {.lex_state = 44},
+  [756] = {.lex_state = 13},
+  [757] = {.lex_state = 58},
+  [758] = {.lex_state = 58},
+  [759] = {.lex_state = 15},
+  [760] = {.lex_state = 42},
+  [761] = {.lex_state = 57},
+  [762] = {.lex_state = 44},
+  [763] = {.lex_state = 13},
   [764] = {.lex_state = 15},
-  [765] = {.lex_state = 15},
-  [766] = {.lex_state = 12},
+  [765] = {.lex_state = 44},
+  [766] = {.lex_state = 13},
   [767] = {.lex_state = 15},
-  [768] = {.lex_state = 59},
-  [769] = {.lex_state = 60},
-  [770] = {.lex_state = 21},
-  [771] = {.lex_state = 21},
-  [772] = {.lex_state = 21},
-  [773] = {.lex_state = 21},
-  [774] = {.lex_state = 48},
-  [775] = {.lex_state = 21},
-  [776] = {.lex_state = 21},
-  [777] = {.lex_state = 6},
-  [778] = {.lex_state = 9},
-  [779] = {.lex_state = 15},
-  [780] = {.lex_state = 32},
-  [781] = {.lex_state = 15},
-  [782] = {.lex_state = 6},
-  [783] = {.lex_state = 6},
-  [784] = {.lex_state = 49},
-  [785] = {.lex_state = 61},
-  [786] = {.lex_state = 49},
+  [768] = {.lex_state = 13},
+  [769] = {.lex_state = 58},
+  [770] = {.lex_state = 39},
+  [771] = {.lex_state = 47},
+  [772] = {.lex_state = 47},
+  [773] = {.lex_state = 47},
+  [774] = {.lex_state = 47},
+  [775] = {.lex_state = 49},
+  [776] = {.lex_state = 52},
+  [777] = {.lex_state = 49},
+  [778] = {.lex_state = 49},
+  [779] = {.lex_state = 40},
+  [780] = {.lex_state = 6},
+  [781] = {.lex_state = 6},
+  [782] = {.lex_state = 15},
+  [783] = {.lex_state = 15},
+  [784] = {.lex_state = 12},
+  [785] = {.lex_state = 15},
+  [786] = {.lex_state = 62},
   [787] = {.lex_state = 63},
-  [788] = {.lex_state = 45},
-  [789] = {.lex_state = 63},
-  [790] = {.lex_state = 63},
-  [791] = {.lex_state = 50},
+  [788] = {.lex_state = 21},
+  [789] = {.lex_state = 21},
+  [790] = {.lex_state = 21},
+  [791] = {.lex_state = 21},
   [792] = {.lex_state = 50},
-  [793] = {.lex_state = 1},
-  [794] = {.lex_state = 1},
+  [793] = {.lex_state = 21},
+  [794] = {.lex_state = 21},
   [795] = {.lex_state = 6},
-  [796] = {.lex_state = 6},
-  [797] = {.lex_state = 6},
-  [798] = {.lex_state = 6},
-  [799] = {.lex_state = 12},
-  [800] = {.lex_state = 12},
-  [801] = {.lex_state = 12},
-  [802] = {.lex_state = 12},
-  [803] = {.lex_state = 12},
-  [804] = {.lex_state = 12},
-  [805] = {.lex_state = 12},
-  [806] = {.lex_state = 12},
-  [807] = {.lex_state = 29},
-  [808] = {.lex_state = 36},
-  [809] = {.lex_state = 13},
-  [810] = {.lex_state = 15},
-  [811] = {.lex_state = 54},
-  [812] = {.lex_state = 13},
-  [813] = {.lex_state = 54},
-  [814] = {.lex_state = 13},
-  [815] = {.lex_state = 42},
-  [816] = {.lex_state = 13},
-  [817] = {.lex_state = 55},
-  [818] = {.lex_state = 55},
-  [819] = {.lex_state = 15},
-  [820] = {.lex_state = 54},
-  [821] = {.lex_state = 42},
-  [822] = {.lex_state = 13},
-  [823] = {.lex_state = 15},
-  [824] = {.lex_state = 42},
-  [825] = {.lex_state = 13},
-  [826] = {.lex_state = 15},
-  [827] = {.lex_state = 13},
-  [828] = {.lex_state = 55},
-  [829] = {.lex_state = 13},
-  [830] = {.lex_state = 15},
-  [831] = {.lex_state = 54},
-  [832] = {.lex_state = 13},
-  [833] = {.lex_state = 54},
-  [834] = {.lex_state = 13},
-  [835] = {.lex_state = 42},
-  [836] = {.lex_state = 13},
-  [837] = {.lex_state = 55},
-  [838] = {.lex_state = 55},
-  [839] = {.lex_state = 15},
-  [840] = {.lex_state = 27},
-  [841] = {.lex_state = 27},
-  [842] = {.lex_state = 27},
-  [843] = {.lex_state = 27},
-  [844] = {.lex_state = 38},
-  [845] = {.lex_state = 47},
-  [846] = {.lex_state = 47},
-  [847] = {.lex_state = 49},
-  [848] = {.lex_state = 6},
-  [849] = {.lex_state = 6},
-  [850] = {.lex_state = 15},
-  [851] = {.lex_state = 59},
-  [852] = {.lex_state = 60},
-  [853] = {.lex_state = 21},
-  [854] = {.lex_state = 21},
-  [855] = {.lex_state = 9},
-  [856] = {.lex_state = 6},
-  [857] = {.lex_state = 15},
-  [858] = {.lex_state = 6},
-  [859] = {.lex_state = 49},
-  [860] = {.lex_state = 61},
-  [861] = {.lex_state = 49},
-  [862] = {.lex_state = 49},
-  [863] = {.lex_state = 6},
-  [864] = {.lex_state = 6},
-  [865] = {.lex_state = 6},
-  [866] = {.lex_state = 20},
-  [867] = {.lex_state = 66},
-  [868] = {.lex_state = 12},
-  [869] = {.lex_state = 12},
-  [870] = {.lex_state = 12},
-  [871] = {.lex_state = 12},
-  [872] = {.lex_state = 12},
-  [873] = {.lex_state = 12},
-  [874] = {.lex_state = 38},
-  [875] = {.lex_state = 45},
-  [876] = {.lex_state = 12},
-  [877] = {.lex_state = 13},
-  [878] = {.lex_state = 13},
-  [879] = {.lex_state = 15},
-  [880] = {.lex_state = 13},
-  [881] = {.lex_state = 15},
-  [882] = {.lex_state = 54},
-  [883] = {.lex_state = 42},
-  [884] = {.lex_state = 13},
+  [796] = {.lex_state = 9},
+  [797] = {.lex_state = 15},
+  [798] = {.lex_state = 34},
+  [799] = {.lex_state = 15},
+  [800] = {.lex_state = 6},
+  [801] = {.lex_state = 6},
+  [802] = {.lex_state = 32},
+  [803] = {.lex_state = 38},
+  [804] = {.lex_state = 39},
+  [805] = {.lex_state = 32},
+  [806] = {.lex_state = 38},
+  [807] = {.lex_state = 39},
+  [808] = {.lex_state = 52},
+  [809] = {.lex_state = 64},
+  [810] = {.lex_state = 52},
+  [811] = {.lex_state = 66},
+  [812] = {.lex_state = 47},
+  [813] = {.lex_state = 66},
+  [814] = {.lex_state = 66},
+  [815] = {.lex_state = 32},
+  [816] = {.lex_state = 39},
+  [817] = {.lex_state = 32},
+  [818] = {.lex_state = 39},
+  [819] = {.lex_state = 53},
+  [820] = {.lex_state = 53},
+  [821] = {.lex_state = 1},
+  [822] = {.lex_state = 1},
+  [823] = {.lex_state = 6},
+  [824] = {.lex_state = 6},
+  [825] = {.lex_state = 6},
+  [826] = {.lex_state = 6},
+  [827] = {.lex_state = 12},
+  [828] = {.lex_state = 12},
+  [829] = {.lex_state = 12},
+  [830] = {.lex_state = 12},
+  [831] = {.lex_state = 12},
+  [832] = {.lex_state = 12},
+  [833] = {.lex_state = 12},
+  [834] = {.lex_state = 12},
+  [835] = {.lex_state = 31},
+  [836] = {.lex_state = 38},
+  [837] = {.lex_state = 13},
+  [838] = {.lex_state = 15},
+  [839] = {.lex_state = 57},
+  [840] = {.lex_state = 13},
+  [841] = {.lex_state = 57},
+  [842] = {.lex_state = 13},
+  [843] = {.lex_state = 44},
+  [844] = {.lex_state = 13},
+  [845] = {.lex_state = 58},
+  [846] = {.lex_state = 58},
+  [847] = {.lex_state = 15},
+  [848] = {.lex_state = 57},
+  [849] = {.lex_state = 44},
+  [850] = {.lex_state = 13},
+  [851] = {.lex_state = 15},
+  [852] = {.lex_state = 44},
+  [853] = {.lex_state = 13},
+  [854] = {.lex_state = 15},
+  [855] = {.lex_state = 13},
+  [856] = {.lex_state = 58},
+  [857] = {.lex_state = 13},
+  [858] = {.lex_state = 15},
+  [859] = {.lex_state = 57},
+  [860] = {.lex_state = 13},
+  [861] = {.lex_state = 57},
+  [862] = {.lex_state = 13},
+  [863] = {.lex_state = 44},
+  [864] = {.lex_state = 13},
+  [865] = {.lex_state = 58},
+  [866] = {.lex_state = 58},
+  [867] = {.lex_state = 15},
+  [868] = {.lex_state = 30},
+  [869] = {.lex_state = 30},
+  [870] = {.lex_state = 30},
+  [871] = {.lex_state = 30},
+  [872] = {.lex_state = 40},
+  [873] = {.lex_state = 49},
+  [874] = {.lex_state = 49},
+  [875] = {.lex_state = 52},
+  [876] = {.lex_state = 6},
+  [877] = {.lex_state = 6},
+  [878] = {.lex_state = 15},
+  [879] = {.lex_state = 62},
+  [880] = {.lex_state = 63},
+  [881] = {.lex_state = 21},
+  [882] = {.lex_state = 21},
+  [883] = {.lex_state = 9},
+  [884] = {.lex_state = 6},
   [885] = {.lex_state = 15},
-  [886] = {.lex_state = 42},
-  [887] = {.lex_state = 13},
-  [888] = {.lex_state = 15},
-  [889] = {.lex_state = 13},
-  [890] = {.lex_state = 13},
-  [891] = {.lex_state = 15},
-  [892] = {.lex_state = 54},
-  [893] = {.lex_state = 13},
-  [894] = {.lex_state = 54},
-  [895] = {.lex_state = 13},
-  [896] = {.lex_state = 42},
-  [897] = {.lex_state = 13},
-  [898] = {.lex_state = 55},
-  [899] = {.lex_state = 55},
-  [900] = {.lex_state = 15},
-  [901] = {.lex_state = 13},
-  [902] = {.lex_state = 13},
-  [903] = {.lex_state = 15},
-  [904] = {.lex_state = 13},
-  [905] = {.lex_state = 15},
-  [906] = {.lex_state = 54},
-  [907] = {.lex_state = 42},
-  [908] = {.lex_state = 13},
-  [909] = {.lex_state = 15},
-  [910] = {.lex_state = 42},
-  [911] = {.lex_state = 13},
-  [912] = {.lex_state = 15},
-  [913] = {.lex_state = 13},
-  [914] = {.lex_state = 38},
-  [915] = {.lex_state = 47},
-  [916] = {.lex_state = 6},
+  [886] = {.lex_state = 6},
+  [887] = {.lex_state = 32},
+  [888] = {.lex_state = 39},
+  [889] = {.lex_state = 32},
+  [890] = {.lex_state = 39},
+  [891] = {.lex_state = 32},
+  [892] = {.lex_state = 39},
+  [893] = {.lex_state = 32},
+  [894] = {.lex_state = 39},
+  [895] = {.lex_state = 52},
+  [896] = {.lex_state = 64},
+  [897] = {.lex_state = 52},
+  [898] = {.lex_state = 52},
+  [899] = {.lex_state = 32},
+  [900] = {.lex_state = 32},
+  [901] = {.lex_state = 6},
+  [902] = {.lex_state = 6},
+  [903] = {.lex_state = 6},
+  [904] = {.lex_state = 20},
+  [905] = {.lex_state = 68},
+  [906] = {.lex_state = 12},
+  [907] = {.lex_state = 12},
+  [908] = {.lex_state = 12},
+  [909] = {.lex_state = 12},
+  [910] = {.lex_state = 12},
+  [911] = {.lex_state = 12},
+  [912] = {.lex_state = 40},
+  [913] = {.lex_state = 47},
+  [914] = {.lex_state = 12},
+  [915] = {.lex_state = 13},
+  [916] = {.lex_state = 13},
   [917] = {.lex_state = 15},
-  [918] = {.lex_state = 6},
-  [919] = {.lex_state = 6},
-  [920] = {.lex_state = 12},
-  [921] = {.lex_state = 12},
-  [922] = {.lex_state = 66},
-  [923] = {.lex_state = 12},
-  [924] = {.lex_state = 12},
-  [925] = {.lex_state = 12},
-  [926] = {.lex_state = 49},
-  [927] = {.lex_state = 50},
+  [918] = {.lex_state = 13},
+  [919] = {.lex_state = 15},
+  [920] = {.lex_state = 57},
+  [921] = {.lex_state = 44},
+  [922] = {.lex_state = 13},
+  [923] = {.lex_state = 15},
+  [924] = {.lex_state = 44},
+  [925] = {.lex_state = 13},
+  [926] = {.lex_state = 15},
+  [927] = {.lex_state = 13},
   [928] = {.lex_state = 13},
-  [929] = {.lex_state = 13},
-  [930] = {.lex_state = 13},
-  [931] = {.lex_state = 15},
-  [932] = {.lex_state = 54},
+  [929] = {.lex_state = 15},
+  [930] = {.lex_state = 57},
+  [931] = {.lex_state = 13},
+  [932] = {.lex_state = 57},
   [933] = {.lex_state = 13},
-  [934] = {.lex_state = 54},
+  [934] = {.lex_state = 44},
   [935] = {.lex_state = 13},
-  [936] = {.lex_state = 13},
-  [937] = {.lex_state = 13},
+  [936] = {.lex_state = 58},
+  [937] = {.lex_state = 58},
   [938] = {.lex_state = 15},
   [939] = {.lex_state = 13},
-  [940] = {.lex_state = 15},
-  [941] = {.lex_state = 54},
-  [942] = {.lex_state = 42},
-  [943] = {.lex_state = 13},
-  [944] = {.lex_state = 15},
-  [945] = {.lex_state = 42},
+  [940] = {.lex_state = 13},
+  [941] = {.lex_state = 15},
+  [942] = {.lex_state = 13},
+  [943] = {.lex_state = 15},
+  [944] = {.lex_state = 57},
+  [945] = {.lex_state = 44},
   [946] = {.lex_state = 13},
   [947] = {.lex_state = 15},
-  [948] = {.lex_state = 13},
+  [948] = {.lex_state = 44},
   [949] = {.lex_state = 13},
-  [950] = {.lex_state = 13},
+  [950] = {.lex_state = 15},
   [951] = {.lex_state = 13},
-  [952] = {.lex_state = 15},
-  [953] = {.lex_state = 54},
-  [954] = {.lex_state = 13},
-  [955] = {.lex_state = 54},
-  [956] = {.lex_state = 13},
-  [957] = {.lex_state = 15},
-  [958] = {.lex_state = 15},
-  [959] = {.lex_state = 67},
-  [960] = {.lex_state = 12},
-  [961] = {.lex_state = 65},
-  [962] = {.lex_state = 40},
+  [952] = {.lex_state = 40},
+  [953] = {.lex_state = 49},
+  [954] = {.lex_state = 6},
+  [955] = {.lex_state = 15},
+  [956] = {.lex_state = 6},
+  [957] = {.lex_state = 32},
+  [958] = {.lex_state = 32},
+  [959] = {.lex_state = 32},
+  [960] = {.lex_state = 32},
+  [961] = {.lex_state = 6},
+  [962] = {.lex_state = 12},
   [963] = {.lex_state = 12},
-  [964] = {.lex_state = 13},
-  [965] = {.lex_state = 13},
-  [966] = {.lex_state = 15},
-  [967] = {.lex_state = 13},
-  [968] = {.lex_state = 15},
-  [969] = {.lex_state = 13},
+  [964] = {.lex_state = 68},
+  [965] = {.lex_state = 12},
+  [966] = {.lex_state = 12},
+  [967] = {.lex_state = 12},
+  [968] = {.lex_state = 52},
+  [969] = {.lex_state = 53},
   [970] = {.lex_state = 13},
   [971] = {.lex_state = 13},
-  [972] = {.lex_state = 15},
-  [973] = {.lex_state = 54},
-  [974] = {.lex_state = 13},
-  [975] = {.lex_state = 54},
-  [976] = {.lex_state = 13},
+  [972] = {.lex_state = 13},
+  [973] = {.lex_state = 15},
+  [974] = {.lex_state = 57},
+  [975] = {.lex_state = 13},
+  [976] = {.lex_state = 57},
   [977] = {.lex_state = 13},
   [978] = {.lex_state = 13},
-  [979] = {.lex_state = 15},
-  [980] = {.lex_state = 13},
-  [981] = {.lex_state = 15},
-  [982] = {.lex_state = 12},
-  [983] = {.lex_state = 42},
-  [984] = {.lex_state = 67},
-  [985] = {.lex_state = 50},
-  [986] = {.lex_state = 65},
-  [987] = {.lex_state = 40},
+  [979] = {.lex_state = 13},
+  [980] = {.lex_state = 15},
+  [981] = {.lex_state = 13},
+  [982] = {.lex_state = 15},
+  [983] = {.lex_state = 57},
+  [984] = {.lex_state = 44},
+  [985] = {.lex_state = 13},
+  [986] = {.lex_state = 15},
+  [987] = {.lex_state = 44},
   [988] = {.lex_state = 13},
-  [989] = {.lex_state = 13},
+  [989] = {.lex_state = 15},
   [990] = {.lex_state = 13},
   [991] = {.lex_state = 13},
-  [992] = {.lex_state = 15},
+  [992] = {.lex_state = 13},
   [993] = {.lex_state = 13},
   [994] = {.lex_state = 15},
-  [995] = {.lex_state = 13},
+  [995] = {.lex_state = 57},
   [996] = {.lex_state = 13},
-  [997] = {.lex_state = 20},
-  [998] = {.lex_state = 42},
-  [999] = {.lex_state = 38},
-  [1000] = {.lex_state = 50},
-  [1001] = {.lex_state = 13},
-  [1002] = {.lex_state = 13},
-  [1003] = {.lex_state = 39},
-  [1004] = {.lex_state = 20},
-  [1005] = {.lex_state = 38},
-  [1006] = {.lex_state = 54},
-  [1007] = {.lex_state = 39},
-  [1008] = {.lex_state = 12},
-  [1009] = {.lex_state = 54},
-  [1010] = {.lex_state = 29},
-  [1011] = {.lex_state = 12},
-  [1012] = {.lex_state = 12},
-  [1013] = {.lex_state = 29},
-  [1014] = {.lex_state = 12},
+  [997] = {.lex_state = 57},
+  [998] = {.lex_state = 13},
+  [999] = {.lex_state = 15},
+  [1000] = {.lex_state = 15},
+  [1001] = {.lex_state = 69},
+  [1002] = {.lex_state = 12},
+  [1003] = {.lex_state = 67},
+  [1004] = {.lex_state = 42},
+  [1005] = {.lex_state = 12},
+  [1006] = {.lex_state = 13},
+  [1007] = {.lex_state = 13},
+  [1008] = {.lex_state = 15},
+  [1009] = {.lex_state = 13},
+  [1010] = {.lex_state = 15},
+  [1011] = {.lex_state = 13},
+  [1012] = {.lex_state = 13},
+  [1013] = {.lex_state = 13},
+  [1014] = {.lex_state = 15},
+  [1015] = {.lex_state = 57},
+  [1016] = {.lex_state = 13},
+  [1017] = {.lex_state = 57},
+  [1018] = {.lex_state = 13},
+  [1019] = {.lex_state = 13},
+  [1020] = {.lex_state = 13},
+  [1021] = {.lex_state = 15},
+  [1022] = {.lex_state = 13},
+  [1023] = {.lex_state = 15},
+  [1024] = {.lex_state = 12},
+  [1025] = {.lex_state = 44},
+  [1026] = {.lex_state = 69},
+  [1027] = {.lex_state = 53},
+  [1028] = {.lex_state = 67},
+  [1029] = {.lex_state = 42},
+  [1030] = {.lex_state = 13},
+  [1031] = {.lex_state = 13},
+  [1032] = {.lex_state = 13},
+  [1033] = {.lex_state = 13},
+  [1034] = {.lex_state = 15},
+  [1035] = {.lex_state = 13},
+  [1036] = {.lex_state = 15},
+  [1037] = {.lex_state = 13},
+  [1038] = {.lex_state = 13},
+  [1039] = {.lex_state = 20},
+  [1040] = {.lex_state = 44},
+  [1041] = {.lex_state = 40},
+  [1042] = {.lex_state = 53},
+  [1043] = {.lex_state = 13},
+  [1044] = {.lex_state = 13},
+  [1045] = {.lex_state = 41},
+  [1046] = {.lex_state = 20},
+  [1047] = {.lex_state = 40},
+  [1048] = {.lex_state = 57},
+  [1049] = {.lex_state = 41},
+  [1050] = {.lex_state = 12},
+  [1051] = {.lex_state = 57},
+  [1052] = {.lex_state = 31},
+  [1053] = {.lex_state = 12},
+  [1054] = {.lex_state = 12},
+  [1055] = {.lex_state = 31},
+  [1056] = {.lex_state = 12},
 };
 
 static const uint16_t ts_parse_table[LARGE_STATE_COUNT][SYMBOL_COUNT] = {
   [0] = {[0] = 1, [1] = 1, [2] = 1, [3] = 1, [4] = 1, [5] = 1, [6] = 1, [7] = 1, [8] = 1, [9] = 1, [10] = 1, [11] = 1, [12] = 1, [13] = 1, [14] = 1, [15] = 1, [16] = 3, [17] = 3, [18] = 3, [19] = 1, [20] = 1, [21] = 1, [22] = 1, [23] = 1, [24] = 1, [25] = 1, [26] = 1, [27] = 1, [28] = 1, [29] = 1, [30] = 1, [31] = 1, [32] = 1, [33] = 1, [34] = 1, [35] = 1, [36] = 1, [37] = 1, [38] = 1, [39] = 1, [40] = 1, [41] = 1, [42] = 1, [43] = 1, [44] = 1, [45] = 1, [46] = 1, [47] = 1, [48] = 1, [49] = 1, [50] = 1, [51] = 1, [52] = 1, [53] = 1, [54] = 1, [55] = 1, [56] = 1, [57] = 1, [58] = 1, [59] = 1, [60] = 1, [61] = 1, [62] = 1, [63] = 1, [64] = 1, [65] = 1, [66] = 1, [67] = 1, [68] = 1, [69] = 1, [70] = 1, [71] = 1, [72] = 1, [73] = 1, [74] = 1, [75] = 1, [76] = 1, [77] = 1, [78] = 1, [79] = 1, [80] = 1, [81] = 1, [82] = 1, [83] = 1, [84] = 1, [85] = 1, [86] = 1, [87] = 1, [88] = 1, [89] = 1, [90] = 1, [91] = 1, [92] = 1, [93] = 1, [94] = 1, [95] = 1, [96] = 1, [97] = 1, [98] = 1, [99] = 1, [100] = 1, [101] = 1, [102] = 1, [103] = 1, [104] = 1, [105] = 1, [106] = 1, [107] = 1, [108] = 1, [109] = 1, [110] = 1, [111] = 1, [112] = 1, [113] = 1, [114] = 1, [115] = 1, [116] = 1, [117] = 1, [118] = 1, [119] = 1, [120] = 1, [121] = 1, [122] = 1, [123] = 1, [124] = 1, [125] = 1, [126] = 1, [127] = 1, [128] = 1, [129] = 1, [130] = 1, [131] = 1, [132] = 1, [133] = 1, [134] = 1, [135] = 1, [136] = 1, [137] = 1, [138] = 1, [139] = 1, [140] = 1, [141] = 1, [142] = 1, [143] = 1, [144] = 1, [145] = 1, [146] = 1, [147] = 1, [148] = 1},
-  [1] = {[0] = 5, [1] = 7, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [20] = 11, [22] = 13, [25] = 15, [32] = 17, [34] = 19, [44] = 21, [45] = 23, [47] = 25, [50] = 27, [53] = 29, [55] = 31, [56] = 33, [57] = 35, [58] = 37, [59] = 39, [60] = 41, [61] = 43, [62] = 45, [68] = 47, [69] = 49, [70] = 51, [71] = 53, [72] = 55, [73] = 57, [74] = 59, [75] = 61, [80] = 63, [83] = 65, [88] = 67, [91] = 69, [93] = 71, [117] = 73, [149] = 173, [150] = 174, [151] = 175, [152] = 176, [153] = 177, [156] = 178, [157] = 179, [162] = 180, [164] = 181, [166] = 182, [168] = 183, [174] = 184, [175] = 8, [176] = 9, [177] = 10, [178] = 11, [179] = 185, [180] = 12, [181] = 13, [182] = 14, [183] = 15, [184] = 16, [185] = 17, [186] = 18, [187] = 19, [188] = 20, [191] = 21, [195] = 22, [197] = 23, [198] = 24, [207] = 186, [210] = 187, [220] = 25},
+  [1] = {[0] = 5, [1] = 7, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [20] = 11, [22] = 13, [25] = 15, [32] = 17, [34] = 19, [44] = 21, [45] = 23, [47] = 25, [50] = 27, [53] = 29, [55] = 31, [56] = 33, [57] = 35, [58] = 37, [59] = 39, [60] = 41, [61] = 43, [62] = 45, [68] = 47, [69] = 49, [70] = 51, [71] = 53, [72] = 55, [73] = 57, [74] = 59, [75] = 61, [80] = 63, [83] = 65, [88] = 67, [91] = 69, [93] = 71, [117] = 73, [149] = 180, [150] = 181, [151] = 182, [152] = 183, [153] = 184, [156] = 185, [157] = 186, [162] = 187, [164] = 188, [166] = 189, [168] = 190, [174] = 191, [175] = 8, [176] = 9, [177] = 10, [178] = 11, [179] = 192, [180] = 12, [181] = 13, [182] = 14, [183] = 15, [184] = 16, [185] = 17, [186] = 18, [187] = 19, [188] = 20, [191] = 21, [195] = 22, [197] = 23, [198] = 24, [207] = 193, [210] = 194, [220] = 25},
   [2] = {[0] = 75, [1] = 75, [3] = 75, [15] = 75, [16] = 3, [17] = 3, [18] = 3, [20] = 75, [21] = 75, [22] = 75, [24] = 75, [25] = 75, [27] = 75, [29] = 75, [32] = 75, [34] = 75, [44] = 75, [45] = 75, [47] = 75, [50] = 75, [53] = 75, [55] = 75, [56] = 75, [57] = 75, [58] = 75, [59] = 75, [60] = 75, [61] = 75, [62] = 75, [68] = 75, [69] = 75, [70] = 75, [71] = 75, [72] = 75, [73] = 75, [74] = 75, [75] = 75, [77] = 75, [78] = 75, [79] = 75, [80] = 75, [82] = 75, [83] = 75, [87] = 75, [88] = 75, [89] = 75, [91] = 75, [92] = 75, [93] = 75, [117] = 75, [119] = 75, [120] = 75, [121] = 75, [122] = 75, [123] = 75, [124] = 75, [125] = 75, [126] = 75, [127] = 75, [128] = 75, [129] = 75, [130] = 75, [131] = 75, [132] = 75, [133] = 75, [134] = 75, [135] = 75, [136] = 75, [137] = 75, [138] = 75, [139] = 75, [140] = 75, [141] = 75, [142] = 75},
-  [3] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [44] = 103, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 285, [199] = 286, [200] = 287, [201] = 288, [202] = 289, [203] = 290, [204] = 291, [205] = 292, [206] = 293, [207] = 294, [210] = 295, [213] = 296, [218] = 297, [219] = 298},
-  [4] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 285, [199] = 300, [200] = 287, [201] = 288, [202] = 289, [203] = 290, [204] = 291, [205] = 292, [206] = 293, [207] = 294, [210] = 295, [213] = 296, [218] = 297, [219] = 298},
-  [5] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 285, [199] = 301, [200] = 287, [201] = 288, [202] = 289, [203] = 290, [204] = 291, [205] = 292, [206] = 293, [207] = 294, [210] = 295, [213] = 296, [218] = 297, [219] = 298},
-  [6] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 285, [199] = 302, [200] = 287, [201] = 288, [202] = 289, [203] = 290, [204] = 291, [205] = 292, [206] = 293, [207] = 294, [210] = 295, [213] = 296, [218] = 297, [219] = 298},
-  [7] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 285, [199] = 308, [200] = 287, [201] = 288, [202] = 289, [203] = 290, [204] = 291, [205] = 292, [206] = 293, [207] = 294, [210] = 295, [213] = 296, [218] = 297, [219] = 298},
+  [3] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [44] = 103, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 292, [199] = 293, [200] = 294, [201] = 295, [202] = 296, [203] = 297, [204] = 298, [205] = 299, [206] = 300, [207] = 301, [210] = 302, [213] = 303, [218] = 304, [219] = 305},
+  [4] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 292, [199] = 307, [200] = 294, [201] = 295, [202] = 296, [203] = 297, [204] = 298, [205] = 299, [206] = 300, [207] = 301, [210] = 302, [213] = 303, [218] = 304, [219] = 305},
+  [5] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 292, [199] = 308, [200] = 294, [201] = 295, [202] = 296, [203] = 297, [204] = 298, [205] = 299, [206] = 300, [207] = 301, [210] = 302, [213] = 303, [218] = 304, [219] = 305},
+  [6] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 292, [199] = 309, [200] = 294, [201] = 295, [202] = 296, [203] = 297, [204] = 298, [205] = 299, [206] = 300, [207] = 301, [210] = 302, [213] = 303, [218] = 304, [219] = 305},
+  [7] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 292, [199] = 315, [200] = 294, [201] = 295, [202] = 296, [203] = 297, [204] = 298, [205] = 299, [206] = 300, [207] = 301, [210] = 302, [213] = 303, [218] = 304, [219] = 305},
   [8] = {[0] = 173, [1] = 173, [3] = 173, [15] = 173, [16] = 3, [17] = 3, [18] = 3, [20] = 173, [21] = 173, [22] = 173, [24] = 173, [25] = 173, [27] = 173, [29] = 173, [32] = 173, [34] = 173, [44] = 173, [45] = 173, [47] = 173, [50] = 173, [53] = 173, [55] = 173, [56] = 173, [57] = 173, [58] = 173, [59] = 173, [60] = 173, [61] = 173, [62] = 173, [68] = 173, [69] = 173, [70] = 173, [71] = 173, [72] = 173, [73] = 173, [74] = 173, [75] = 173, [77] = 173, [78] = 173, [79] = 173, [80] = 173, [82] = 173, [83] = 173, [87] = 173, [88] = 173, [89] = 173, [91] = 173, [92] = 173, [93] = 173, [117] = 173, [119] = 173, [120] = 173, [121] = 173, [122] = 173, [123] = 173, [124] = 173, [125] = 173, [126] = 173, [127] = 173, [128] = 173, [129] = 173, [130] = 173, [131] = 173, [132] = 173, [133] = 173, [134] = 173, [135] = 173, [136] = 173, [137] = 173, [138] = 173, [139] = 173, [140] = 173, [141] = 173, [142] = 173},
   [9] = {[0] = 175, [1] = 175, [3] = 175, [15] = 175, [16] = 3, [17] = 3, [18] = 3, [20] = 175, [21] = 175, [22] = 175, [24] = 175, [25] = 175, [27] = 175, [29] = 175, [32] = 175, [34] = 175, [44] = 175, [45] = 175, [47] = 175, [50] = 175, [53] = 175, [55] = 175, [56] = 175, [57] = 175, [58] = 175, [59] = 175, [60] = 175, [61] = 175, [62] = 175, [68] = 175, [69] = 175, [70] = 175, [71] = 175, [72] = 175, [73] = 175, [74] = 175, [75] = 175, [77] = 175, [78] = 175, [79] = 175, [80] = 175, [82] = 175, [83] = 175, [87] = 175, [88] = 175, [89] = 175, [91] = 175, [92] = 175, [93] = 175, [117] = 175, [119] = 175, [120] = 175, [121] = 175, [122] = 175, [123] = 175, [124] = 175, [125] = 175, [126] = 175, [127] = 175, [128] = 175, [129] = 175, [130] = 175, [131] = 175, [132] = 175, [133] = 175, [134] = 175, [135] = 175, [136] = 175, [137] = 175, [138] = 175, [139] = 175, [140] = 175, [141] = 175, [142] = 175},
   [10] = {[0] = 177, [1] = 177, [3] = 177, [15] = 177, [16] = 3, [17] = 3, [18] = 3, [20] = 177, [21] = 177, [22] = 177, [24] = 177, [25] = 177, [27] = 177, [29] = 177, [32] = 177, [34] = 177, [44] = 177, [45] = 177, [47] = 177, [50] = 177, [53] = 177, [55] = 177, [56] = 177, [57] = 177, [58] = 177, [59] = 177, [60] = 177, [61] = 177, [62] = 177, [68] = 177, [69] = 177, [70] = 177, [71] = 177, [72] = 177, [73] = 177, [74] = 177, [75] = 177, [77] = 177, [78] = 177, [79] = 177, [80] = 177, [82] = 177, [83] = 177, [87] = 177, [88] = 177, [89] = 177, [91] = 177, [92] = 177, [93] = 177, [117] = 177, [119] = 177, [120] = 177, [121] = 177, [122] = 177, [123] = 177, [124] = 177, [125] = 177, [126] = 177, [127] = 177, [128] = 177, [129] = 177, [130] = 177, [131] = 177, [132] = 177, [133] = 177, [134] = 177, [135] = 177, [136] = 177, [137] = 177, [138] = 177, [139] = 177, [140] = 177, [141] = 177, [142] = 177},
@@ -5467,1382 +5538,1440 @@ static const uint16_t ts_parse_table[LARGE_STATE_COUNT][SYMBOL_COUNT] = {
   [22] = {[0] = 201, [1] = 201, [3] = 201, [15] = 201, [16] = 3, [17] = 3, [18] = 3, [20] = 201, [21] = 201, [22] = 201, [24] = 201, [25] = 201, [27] = 201, [29] = 201, [32] = 201, [34] = 201, [44] = 201, [45] = 201, [47] = 201, [50] = 201, [53] = 201, [55] = 201, [56] = 201, [57] = 201, [58] = 201, [59] = 201, [60] = 201, [61] = 201, [62] = 201, [68] = 201, [69] = 201, [70] = 201, [71] = 201, [72] = 201, [73] = 201, [74] = 201, [75] = 201, [77] = 201, [78] = 201, [79] = 201, [80] = 201, [82] = 201, [83] = 201, [87] = 201, [88] = 201, [89] = 201, [91] = 201, [92] = 201, [93] = 201, [117] = 201, [119] = 201, [120] = 201, [121] = 201, [122] = 201, [123] = 201, [124] = 201, [125] = 201, [126] = 201, [127] = 201, [128] = 201, [129] = 201, [130] = 201, [131] = 201, [132] = 201, [133] = 201, [134] = 201, [135] = 201, [136] = 201, [137] = 201, [138] = 201, [139] = 201, [140] = 201, [141] = 201, [142] = 201},
   [23] = {[0] = 203, [1] = 203, [3] = 203, [15] = 203, [16] = 3, [17] = 3, [18] = 3, [20] = 203, [21] = 203, [22] = 203, [24] = 203, [25] = 203, [27] = 203, [29] = 203, [32] = 203, [34] = 203, [44] = 203, [45] = 203, [47] = 203, [50] = 203, [53] = 203, [55] = 203, [56] = 203, [57] = 203, [58] = 203, [59] = 203, [60] = 203, [61] = 203, [62] = 203, [68] = 203, [69] = 203, [70] = 203, [71] = 203, [72] = 203, [73] = 203, [74] = 203, [75] = 203, [77] = 203, [78] = 203, [79] = 203, [80] = 203, [82] = 203, [83] = 203, [87] = 203, [88] = 203, [89] = 203, [91] = 203, [92] = 203, [93] = 203, [117] = 203, [119] = 203, [120] = 203, [121] = 203, [122] = 203, [123] = 203, [124] = 203, [125] = 203, [126] = 203, [127] = 203, [128] = 203, [129] = 203, [130] = 203, [131] = 203, [132] = 203, [133] = 203, [134] = 203, [135] = 203, [136] = 203, [137] = 203, [138] = 203, [139] = 203, [140] = 203, [141] = 203, [142] = 203},
   [24] = {[0] = 205, [1] = 205, [3] = 205, [15] = 205, [16] = 3, [17] = 3, [18] = 3, [20] = 205, [21] = 205, [22] = 205, [24] = 205, [25] = 205, [27] = 205, [29] = 205, [32] = 205, [34] = 205, [44] = 205, [45] = 205, [47] = 205, [50] = 205, [53] = 205, [55] = 205, [56] = 205, [57] = 205, [58] = 205, [59] = 205, [60] = 205, [61] = 205, [62] = 205, [68] = 205, [69] = 205, [70] = 205, [71] = 205, [72] = 205, [73] = 205, [74] = 205, [75] = 205, [77] = 205, [78] = 205, [79] = 205, [80] = 205, [82] = 205, [83] = 205, [87] = 205, [88] = 205, [89] = 205, [91] = 205, [92] = 205, [93] = 205, [117] = 205, [119] = 205, [120] = 205, [121] = 205, [122] = 205, [123] = 205, [124] = 205, [125] = 205, [126] = 205, [127] = 205, [128] = 205, [129] = 205, [130] = 205, [131] = 205, [132] = 205, [133] = 205, [134] = 205, [135] = 205, [136] = 205, [137] = 205, [138] = 205, [139] = 205, [140] = 205, [141] = 205, [142] = 205},
-  [25] = {[0] = 207, [1] = 7, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [20] = 11, [22] = 13, [25] = 15, [32] = 17, [34] = 19, [44] = 21, [45] = 23, [47] = 25, [50] = 27, [53] = 29, [55] = 31, [56] = 33, [57] = 35, [58] = 37, [59] = 39, [60] = 41, [61] = 43, [62] = 45, [68] = 47, [69] = 49, [70] = 51, [71] = 53, [72] = 55, [73] = 57, [74] = 59, [75] = 61, [80] = 63, [83] = 65, [88] = 67, [91] = 69, [93] = 71, [117] = 73, [150] = 309, [151] = 175, [152] = 176, [153] = 177, [156] = 178, [157] = 179, [162] = 180, [164] = 181, [166] = 182, [168] = 310, [174] = 311, [175] = 8, [176] = 9, [177] = 10, [178] = 11, [179] = 185, [180] = 12, [181] = 13, [182] = 14, [183] = 15, [184] = 16, [185] = 17, [186] = 18, [187] = 19, [188] = 20, [191] = 21, [195] = 22, [197] = 23, [198] = 24, [207] = 186, [210] = 187},
+  [25] = {[0] = 207, [1] = 7, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [20] = 11, [22] = 13, [25] = 15, [32] = 17, [34] = 19, [44] = 21, [45] = 23, [47] = 25, [50] = 27, [53] = 29, [55] = 31, [56] = 33, [57] = 35, [58] = 37, [59] = 39, [60] = 41, [61] = 43, [62] = 45, [68] = 47, [69] = 49, [70] = 51, [71] = 53, [72] = 55, [73] = 57, [74] = 59, [75] = 61, [80] = 63, [83] = 65, [88] = 67, [91] = 69, [93] = 71, [117] = 73, [150] = 316, [151] = 182, [152] = 183, [153] = 184, [156] = 185, [157] = 186, [162] = 187, [164] = 188, [166] = 189, [168] = 317, [174] = 318, [175] = 8, [176] = 9, [177] = 10, [178] = 11, [179] = 192, [180] = 12, [181] = 13, [182] = 14, [183] = 15, [184] = 16, [185] = 17, [186] = 18, [187] = 19, [188] = 20, [191] = 21, [195] = 22, [197] = 23, [198] = 24, [207] = 193, [210] = 194},
   [26] = {[0] = 209, [1] = 209, [3] = 209, [15] = 209, [16] = 3, [17] = 3, [18] = 3, [20] = 209, [21] = 209, [22] = 209, [24] = 209, [25] = 209, [27] = 209, [29] = 209, [32] = 209, [34] = 209, [44] = 209, [45] = 209, [47] = 209, [50] = 209, [53] = 209, [55] = 209, [56] = 209, [57] = 209, [58] = 209, [59] = 209, [60] = 209, [61] = 209, [62] = 209, [68] = 209, [69] = 209, [70] = 209, [71] = 209, [72] = 209, [73] = 209, [74] = 209, [75] = 209, [77] = 209, [78] = 209, [79] = 209, [80] = 209, [82] = 209, [83] = 209, [87] = 209, [88] = 209, [89] = 209, [91] = 209, [92] = 209, [93] = 209, [117] = 209, [119] = 209, [120] = 209, [121] = 209, [122] = 209, [123] = 209, [124] = 209, [125] = 209, [126] = 209, [127] = 209, [128] = 209, [129] = 209, [130] = 209, [131] = 209, [132] = 209, [133] = 209, [134] = 209, [135] = 209, [136] = 209, [137] = 209, [138] = 209, [139] = 209, [140] = 209, [141] = 209, [142] = 209},
-  [27] = {[1] = 211, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [51] = 213, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 285, [199] = 316, [200] = 287, [201] = 288, [202] = 289, [203] = 290, [204] = 291, [205] = 292, [206] = 293, [207] = 294, [208] = 317, [210] = 295, [213] = 296, [218] = 297, [219] = 298},
-  [28] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 285, [199] = 318, [200] = 287, [201] = 288, [202] = 289, [203] = 290, [204] = 291, [205] = 292, [206] = 293, [207] = 294, [210] = 295, [213] = 296, [218] = 297, [219] = 298},
-  [29] = {[1] = 7, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [21] = 215, [44] = 21, [53] = 29, [55] = 31, [56] = 33, [57] = 35, [58] = 37, [59] = 39, [60] = 41, [61] = 43, [62] = 45, [68] = 47, [69] = 49, [70] = 51, [71] = 53, [72] = 55, [73] = 57, [74] = 59, [75] = 61, [80] = 63, [83] = 65, [88] = 67, [91] = 69, [93] = 71, [117] = 73, [168] = 322, [174] = 323, [175] = 8, [176] = 9, [177] = 10, [178] = 11, [179] = 185, [180] = 12, [181] = 13, [182] = 14, [183] = 15, [184] = 16, [185] = 17, [186] = 18, [187] = 19, [188] = 20, [191] = 21, [195] = 22, [197] = 23, [198] = 24, [207] = 186, [210] = 187, [221] = 49, [222] = 324},
-  [30] = {[1] = 7, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [23] = 217, [24] = 219, [44] = 21, [53] = 29, [55] = 31, [56] = 33, [57] = 35, [58] = 37, [59] = 39, [60] = 41, [61] = 43, [62] = 45, [68] = 47, [69] = 49, [70] = 51, [71] = 53, [72] = 55, [73] = 57, [74] = 59, [75] = 61, [80] = 63, [83] = 65, [88] = 67, [91] = 69, [93] = 71, [117] = 73, [168] = 327, [174] = 328, [175] = 8, [176] = 9, [177] = 10, [178] = 11, [179] = 185, [180] = 12, [181] = 13, [182] = 14, [183] = 15, [184] = 16, [185] = 17, [186] = 18, [187] = 19, [188] = 20, [191] = 21, [195] = 22, [197] = 23, [198] = 24, [207] = 186, [210] = 187, [223] = 50, [224] = 329},
-  [31] = {[1] = 7, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [26] = 221, [27] = 223, [28] = 225, [30] = 227, [44] = 21, [53] = 29, [55] = 31, [56] = 33, [57] = 35, [58] = 37, [59] = 39, [60] = 41, [61] = 43, [62] = 45, [68] = 47, [69] = 49, [70] = 51, [71] = 53, [72] = 55, [73] = 57, [74] = 59, [75] = 61, [80] = 63, [83] = 65, [88] = 67, [91] = 69, [93] = 71, [117] = 73, [154] = 334, [155] = 335, [168] = 336, [174] = 337, [175] = 8, [176] = 9, [177] = 10, [178] = 11, [179] = 185, [180] = 12, [181] = 13, [182] = 14, [183] = 15, [184] = 16, [185] = 17, [186] = 18, [187] = 19, [188] = 20, [191] = 21, [195] = 22, [197] = 23, [198] = 24, [207] = 186, [210] = 187, [225] = 51, [226] = 338},
-  [32] = {[0] = 229, [1] = 229, [3] = 229, [15] = 229, [16] = 3, [17] = 3, [18] = 3, [20] = 229, [21] = 229, [22] = 229, [24] = 229, [25] = 229, [27] = 229, [29] = 229, [32] = 229, [34] = 229, [44] = 229, [45] = 229, [47] = 229, [50] = 229, [53] = 229, [55] = 229, [56] = 229, [57] = 229, [58] = 229, [59] = 229, [60] = 229, [61] = 229, [62] = 229, [68] = 229, [69] = 229, [70] = 229, [71] = 229, [72] = 229, [73] = 229, [74] = 229, [75] = 229, [77] = 229, [78] = 229, [79] = 229, [80] = 229, [82] = 229, [83] = 229, [87] = 229, [88] = 229, [89] = 229, [91] = 229, [92] = 229, [93] = 229, [117] = 229, [119] = 229, [120] = 229, [121] = 229, [122] = 229, [123] = 229, [124] = 229, [125] = 229, [126] = 229, [127] = 229, [128] = 229, [129] = 229, [130] = 229, [131] = 229, [132] = 229, [133] = 229, [134] = 229, [135] = 229, [136] = 229, [137] = 229, [138] = 229, [139] = 229, [140] = 229, [141] = 229, [142] = 229},
-  [33] = {[0] = 231, [1] = 231, [3] = 231, [15] = 231, [16] = 3, [17] = 3, [18] = 3, [20] = 231, [21] = 231, [22] = 231, [24] = 231, [25] = 231, [27] = 231, [29] = 231, [32] = 231, [34] = 231, [44] = 231, [45] = 231, [47] = 231, [50] = 231, [53] = 231, [55] = 231, [56] = 231, [57] = 231, [58] = 231, [59] = 231, [60] = 231, [61] = 231, [62] = 231, [68] = 231, [69] = 231, [70] = 231, [71] = 231, [72] = 231, [73] = 231, [74] = 231, [75] = 231, [77] = 231, [78] = 231, [79] = 231, [80] = 231, [82] = 231, [83] = 231, [87] = 231, [88] = 231, [89] = 231, [91] = 231, [92] = 231, [93] = 231, [117] = 231, [119] = 231, [120] = 231, [121] = 231, [122] = 231, [123] = 231, [124] = 231, [125] = 231, [126] = 231, [127] = 231, [128] = 231, [129] = 231, [130] = 231, [131] = 231, [132] = 231, [133] = 231, [134] = 231, [135] = 231, [136] = 231, [137] = 231, [138] = 231, [139] = 231, [140] = 231, [141] = 231, [142] = 231},
-  [34] = {[1] = 233, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 285, [173] = 412, [199] = 413, [200] = 287, [201] = 288, [202] = 289, [203] = 290, [204] = 291, [205] = 292, [206] = 293, [207] = 294, [210] = 295, [213] = 296, [218] = 297, [219] = 298},
-  [35] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 285, [199] = 414, [200] = 287, [201] = 288, [202] = 289, [203] = 290, [204] = 291, [205] = 292, [206] = 293, [207] = 294, [210] = 295, [213] = 296, [218] = 297, [219] = 298},
-  [36] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 285, [199] = 415, [200] = 287, [201] = 288, [202] = 289, [203] = 290, [204] = 291, [205] = 292, [206] = 293, [207] = 294, [210] = 295, [213] = 296, [218] = 297, [219] = 298},
-  [37] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 285, [199] = 416, [200] = 287, [201] = 288, [202] = 289, [203] = 290, [204] = 291, [205] = 292, [206] = 293, [207] = 294, [210] = 295, [213] = 296, [218] = 297, [219] = 298},
-  [38] = {[0] = 235, [1] = 235, [3] = 235, [15] = 235, [16] = 3, [17] = 3, [18] = 3, [20] = 235, [21] = 235, [22] = 235, [24] = 235, [25] = 235, [27] = 235, [29] = 235, [32] = 235, [34] = 235, [44] = 235, [45] = 235, [47] = 235, [50] = 235, [53] = 235, [55] = 235, [56] = 235, [57] = 235, [58] = 235, [59] = 235, [60] = 235, [61] = 235, [62] = 235, [68] = 235, [69] = 235, [70] = 235, [71] = 235, [72] = 235, [73] = 235, [74] = 235, [75] = 235, [77] = 235, [78] = 235, [79] = 235, [80] = 235, [82] = 235, [83] = 235, [87] = 235, [88] = 235, [89] = 235, [91] = 235, [92] = 235, [93] = 235, [117] = 235, [119] = 235, [120] = 235, [121] = 235, [122] = 235, [123] = 235, [124] = 235, [125] = 235, [126] = 235, [127] = 235, [128] = 235, [129] = 235, [130] = 235, [131] = 235, [132] = 235, [133] = 235, [134] = 235, [135] = 235, [136] = 235, [137] = 235, [138] = 235, [139] = 235, [140] = 235, [141] = 235, [142] = 235},
-  [39] = {[0] = 237, [1] = 237, [3] = 237, [15] = 237, [16] = 3, [17] = 3, [18] = 3, [20] = 237, [21] = 237, [22] = 237, [24] = 237, [25] = 237, [27] = 237, [29] = 237, [32] = 237, [34] = 237, [44] = 237, [45] = 237, [47] = 237, [50] = 237, [53] = 237, [55] = 237, [56] = 237, [57] = 237, [58] = 237, [59] = 237, [60] = 237, [61] = 237, [62] = 237, [68] = 237, [69] = 237, [70] = 237, [71] = 237, [72] = 237, [73] = 237, [74] = 237, [75] = 237, [77] = 237, [78] = 237, [79] = 237, [80] = 237, [82] = 237, [83] = 237, [87] = 237, [88] = 237, [89] = 237, [91] = 237, [92] = 237, [93] = 237, [117] = 237, [119] = 237, [120] = 237, [121] = 237, [122] = 237, [123] = 237, [124] = 237, [125] = 237, [126] = 237, [127] = 237, [128] = 237, [129] = 237, [130] = 237, [131] = 237, [132] = 237, [133] = 237, [134] = 237, [135] = 237, [136] = 237, [137] = 237, [138] = 237, [139] = 237, [140] = 237, [141] = 237, [142] = 237},
-  [40] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 285, [199] = 426, [200] = 287, [201] = 288, [202] = 289, [203] = 290, [204] = 291, [205] = 292, [206] = 293, [207] = 294, [210] = 295, [213] = 296, [218] = 297, [219] = 298},
-  [41] = {[1] = 211, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [51] = 239, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 285, [199] = 430, [200] = 287, [201] = 288, [202] = 289, [203] = 290, [204] = 291, [205] = 292, [206] = 293, [207] = 294, [208] = 431, [210] = 295, [213] = 296, [218] = 297, [219] = 298},
-  [42] = {[1] = 211, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [51] = 241, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 285, [199] = 433, [200] = 287, [201] = 288, [202] = 289, [203] = 290, [204] = 291, [205] = 292, [206] = 293, [207] = 294, [208] = 434, [210] = 295, [213] = 296, [218] = 297, [219] = 298},
-  [43] = {[0] = 243, [1] = 243, [3] = 243, [15] = 243, [16] = 3, [17] = 3, [18] = 3, [20] = 243, [21] = 243, [22] = 243, [24] = 243, [25] = 243, [27] = 243, [29] = 243, [32] = 243, [34] = 243, [44] = 243, [45] = 243, [47] = 243, [50] = 243, [53] = 243, [55] = 243, [56] = 243, [57] = 243, [58] = 243, [59] = 243, [60] = 243, [61] = 243, [62] = 243, [68] = 243, [69] = 243, [70] = 243, [71] = 243, [72] = 243, [73] = 243, [74] = 243, [75] = 243, [77] = 243, [78] = 243, [79] = 243, [80] = 243, [82] = 243, [83] = 243, [87] = 243, [88] = 243, [89] = 243, [91] = 243, [92] = 243, [93] = 243, [117] = 243, [119] = 243, [120] = 243, [121] = 243, [122] = 243, [123] = 243, [124] = 243, [125] = 243, [126] = 243, [127] = 243, [128] = 243, [129] = 243, [130] = 243, [131] = 243, [132] = 243, [133] = 243, [134] = 243, [135] = 243, [136] = 243, [137] = 243, [138] = 243, [139] = 243, [140] = 243, [141] = 243, [142] = 243},
-  [44] = {[0] = 245, [1] = 245, [3] = 245, [15] = 245, [16] = 3, [17] = 3, [18] = 3, [20] = 245, [21] = 245, [22] = 245, [24] = 245, [25] = 245, [27] = 245, [29] = 245, [32] = 245, [34] = 245, [44] = 245, [45] = 245, [47] = 245, [50] = 245, [53] = 245, [55] = 245, [56] = 245, [57] = 245, [58] = 245, [59] = 245, [60] = 245, [61] = 245, [62] = 245, [68] = 245, [69] = 245, [70] = 245, [71] = 245, [72] = 245, [73] = 245, [74] = 245, [75] = 245, [77] = 245, [78] = 245, [79] = 245, [80] = 245, [82] = 245, [83] = 245, [87] = 245, [88] = 245, [89] = 245, [91] = 245, [92] = 245, [93] = 245, [117] = 245, [119] = 245, [120] = 245, [121] = 245, [122] = 245, [123] = 245, [124] = 245, [125] = 245, [126] = 245, [127] = 245, [128] = 245, [129] = 245, [130] = 245, [131] = 245, [132] = 245, [133] = 245, [134] = 245, [135] = 245, [136] = 245, [137] = 245, [138] = 245, [139] = 245, [140] = 245, [141] = 245, [142] = 245},
-  [45] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [65] = 247, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [171] = 435, [172] = 285, [199] = 436, [200] = 287, [201] = 288, [202] = 289, [203] = 290, [204] = 291, [205] = 292, [206] = 293, [207] = 294, [210] = 295, [213] = 296, [218] = 297, [219] = 298},
-  [46] = {[0] = 249, [1] = 249, [3] = 249, [15] = 249, [16] = 3, [17] = 3, [18] = 3, [20] = 249, [21] = 249, [22] = 249, [24] = 249, [25] = 249, [27] = 249, [29] = 249, [32] = 249, [34] = 249, [44] = 249, [45] = 249, [47] = 249, [50] = 249, [53] = 249, [55] = 249, [56] = 249, [57] = 249, [58] = 249, [59] = 249, [60] = 249, [61] = 249, [62] = 249, [68] = 249, [69] = 249, [70] = 249, [71] = 249, [72] = 249, [73] = 249, [74] = 249, [75] = 249, [77] = 249, [78] = 249, [79] = 249, [80] = 249, [82] = 249, [83] = 249, [87] = 249, [88] = 249, [89] = 249, [91] = 249, [92] = 249, [93] = 249, [117] = 249, [119] = 249, [120] = 249, [121] = 249, [122] = 249, [123] = 249, [124] = 249, [125] = 249, [126] = 249, [127] = 249, [128] = 249, [129] = 249, [130] = 249, [131] = 249, [132] = 249, [133] = 249, [134] = 249, [135] = 249, [136] = 249, [137] = 249, [138] = 249, [139] = 249, [140] = 249, [141] = 249, [142] = 249},
-  [47] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [65] = 247, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [171] = 437, [172] = 285, [199] = 438, [200] = 287, [201] = 288, [202] = 289, [203] = 290, [204] = 291, [205] = 292, [206] = 293, [207] = 294, [210] = 295, [213] = 296, [218] = 297, [219] = 298},
-  [48] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 285, [199] = 447, [200] = 287, [201] = 288, [202] = 289, [203] = 290, [204] = 291, [205] = 292, [206] = 293, [207] = 294, [210] = 295, [213] = 296, [218] = 297, [219] = 298},
-  [49] = {[1] = 7, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [21] = 251, [44] = 21, [53] = 29, [55] = 31, [56] = 33, [57] = 35, [58] = 37, [59] = 39, [60] = 41, [61] = 43, [62] = 45, [68] = 47, [69] = 49, [70] = 51, [71] = 53, [72] = 55, [73] = 57, [74] = 59, [75] = 61, [80] = 63, [83] = 65, [88] = 67, [91] = 69, [93] = 71, [117] = 73, [168] = 449, [174] = 323, [175] = 8, [176] = 9, [177] = 10, [178] = 11, [179] = 185, [180] = 12, [181] = 13, [182] = 14, [183] = 15, [184] = 16, [185] = 17, [186] = 18, [187] = 19, [188] = 20, [191] = 21, [195] = 22, [197] = 23, [198] = 24, [207] = 186, [210] = 187, [222] = 450},
-  [50] = {[1] = 7, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [24] = 253, [44] = 21, [53] = 29, [55] = 31, [56] = 33, [57] = 35, [58] = 37, [59] = 39, [60] = 41, [61] = 43, [62] = 45, [68] = 47, [69] = 49, [70] = 51, [71] = 53, [72] = 55, [73] = 57, [74] = 59, [75] = 61, [80] = 63, [83] = 65, [88] = 67, [91] = 69, [93] = 71, [117] = 73, [168] = 463, [174] = 328, [175] = 8, [176] = 9, [177] = 10, [178] = 11, [179] = 185, [180] = 12, [181] = 13, [182] = 14, [183] = 15, [184] = 16, [185] = 17, [186] = 18, [187] = 19, [188] = 20, [191] = 21, [195] = 22, [197] = 23, [198] = 24, [207] = 186, [210] = 187, [224] = 464},
-  [51] = {[1] = 7, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [27] = 255, [28] = 225, [30] = 227, [44] = 21, [53] = 29, [55] = 31, [56] = 33, [57] = 35, [58] = 37, [59] = 39, [60] = 41, [61] = 43, [62] = 45, [68] = 47, [69] = 49, [70] = 51, [71] = 53, [72] = 55, [73] = 57, [74] = 59, [75] = 61, [80] = 63, [83] = 65, [88] = 67, [91] = 69, [93] = 71, [117] = 73, [154] = 469, [155] = 470, [168] = 471, [174] = 337, [175] = 8, [176] = 9, [177] = 10, [178] = 11, [179] = 185, [180] = 12, [181] = 13, [182] = 14, [183] = 15, [184] = 16, [185] = 17, [186] = 18, [187] = 19, [188] = 20, [191] = 21, [195] = 22, [197] = 23, [198] = 24, [207] = 186, [210] = 187, [226] = 472},
-  [52] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 285, [199] = 491, [200] = 287, [201] = 288, [202] = 289, [203] = 290, [204] = 291, [205] = 292, [206] = 293, [207] = 294, [210] = 295, [213] = 296, [218] = 297, [219] = 298},
-  [53] = {[0] = 257, [1] = 257, [3] = 257, [15] = 257, [16] = 3, [17] = 3, [18] = 3, [20] = 257, [21] = 257, [22] = 257, [24] = 257, [25] = 257, [27] = 257, [29] = 257, [32] = 257, [34] = 257, [44] = 257, [45] = 257, [47] = 257, [50] = 257, [53] = 257, [55] = 257, [56] = 257, [57] = 257, [58] = 257, [59] = 257, [60] = 257, [61] = 257, [62] = 257, [68] = 257, [69] = 257, [70] = 257, [71] = 257, [72] = 257, [73] = 257, [74] = 257, [75] = 257, [77] = 257, [78] = 257, [79] = 257, [80] = 257, [82] = 257, [83] = 257, [87] = 257, [88] = 257, [89] = 257, [91] = 257, [92] = 257, [93] = 257, [117] = 257, [119] = 257, [120] = 257, [121] = 257, [122] = 257, [123] = 257, [124] = 257, [125] = 257, [126] = 257, [127] = 257, [128] = 257, [129] = 257, [130] = 257, [131] = 257, [132] = 257, [133] = 257, [134] = 257, [135] = 257, [136] = 257, [137] = 257, [138] = 257, [139] = 257, [140] = 257, [141] = 257, [142] = 257},
-  [54] = {[0] = 259, [1] = 259, [3] = 259, [15] = 259, [16] = 3, [17] = 3, [18] = 3, [20] = 259, [21] = 259, [22] = 259, [24] = 259, [25] = 259, [27] = 259, [29] = 259, [32] = 259, [34] = 259, [44] = 259, [45] = 259, [47] = 259, [50] = 259, [53] = 259, [55] = 259, [56] = 259, [57] = 259, [58] = 259, [59] = 259, [60] = 259, [61] = 259, [62] = 259, [68] = 259, [69] = 259, [70] = 259, [71] = 259, [72] = 259, [73] = 259, [74] = 259, [75] = 259, [77] = 259, [78] = 259, [79] = 259, [80] = 259, [82] = 259, [83] = 259, [87] = 259, [88] = 259, [89] = 259, [91] = 259, [92] = 259, [93] = 259, [117] = 259, [119] = 259, [120] = 259, [121] = 259, [122] = 259, [123] = 259, [124] = 259, [125] = 259, [126] = 259, [127] = 259, [128] = 259, [129] = 259, [130] = 259, [131] = 259, [132] = 259, [133] = 259, [134] = 259, [135] = 259, [136] = 259, [137] = 259, [138] = 259, [139] = 259, [140] = 259, [141] = 259, [142] = 259},
-  [55] = {[0] = 261, [1] = 261, [3] = 261, [15] = 261, [16] = 3, [17] = 3, [18] = 3, [20] = 261, [21] = 261, [22] = 261, [24] = 261, [25] = 261, [27] = 261, [29] = 261, [32] = 261, [34] = 261, [44] = 261, [45] = 261, [47] = 261, [50] = 261, [53] = 261, [55] = 261, [56] = 261, [57] = 261, [58] = 261, [59] = 261, [60] = 261, [61] = 261, [62] = 261, [68] = 261, [69] = 261, [70] = 261, [71] = 261, [72] = 261, [73] = 261, [74] = 261, [75] = 261, [77] = 261, [78] = 261, [79] = 261, [80] = 261, [82] = 261, [83] = 261, [87] = 261, [88] = 261, [89] = 261, [91] = 261, [92] = 261, [93] = 261, [117] = 261, [119] = 261, [120] = 261, [121] = 261, [122] = 261, [123] = 261, [124] = 261, [125] = 261, [126] = 261, [127] = 261, [128] = 261, [129] = 261, [130] = 261, [131] = 261, [132] = 261, [133] = 261, [134] = 261, [135] = 261, [136] = 261, [137] = 261, [138] = 261, [139] = 261, [140] = 261, [141] = 261, [142] = 261},
-  [56] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 285, [199] = 541, [200] = 287, [201] = 288, [202] = 289, [203] = 290, [204] = 291, [205] = 292, [206] = 293, [207] = 294, [210] = 295, [213] = 296, [218] = 297, [219] = 298},
-  [57] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 285, [199] = 542, [200] = 287, [201] = 288, [202] = 289, [203] = 290, [204] = 291, [205] = 292, [206] = 293, [207] = 294, [210] = 295, [213] = 296, [218] = 297, [219] = 298},
-  [58] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 285, [199] = 543, [200] = 287, [201] = 288, [202] = 289, [203] = 290, [204] = 291, [205] = 292, [206] = 293, [207] = 294, [210] = 295, [213] = 296, [218] = 297, [219] = 298},
-  [59] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 285, [199] = 544, [200] = 287, [201] = 288, [202] = 289, [203] = 290, [204] = 291, [205] = 292, [206] = 293, [207] = 294, [210] = 295, [213] = 296, [218] = 297, [219] = 298},
-  [60] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 285, [199] = 545, [200] = 287, [201] = 288, [202] = 289, [203] = 290, [204] = 291, [205] = 292, [206] = 293, [207] = 294, [210] = 295, [213] = 296, [218] = 297, [219] = 298},
-  [61] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 285, [199] = 546, [200] = 287, [201] = 288, [202] = 289, [203] = 290, [204] = 291, [205] = 292, [206] = 293, [207] = 294, [210] = 295, [213] = 296, [218] = 297, [219] = 298},
-  [62] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 285, [199] = 547, [200] = 287, [201] = 288, [202] = 289, [203] = 290, [204] = 291, [205] = 292, [206] = 293, [207] = 294, [210] = 295, [213] = 296, [218] = 297, [219] = 298},
-  [63] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 285, [199] = 548, [200] = 287, [201] = 288, [202] = 289, [203] = 290, [204] = 291, [205] = 292, [206] = 293, [207] = 294, [210] = 295, [213] = 296, [218] = 297, [219] = 298},
-  [64] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 285, [199] = 549, [200] = 287, [201] = 288, [202] = 289, [203] = 290, [204] = 291, [205] = 292, [206] = 293, [207] = 294, [210] = 295, [213] = 296, [218] = 297, [219] = 298},
-  [65] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 285, [199] = 550, [200] = 287, [201] = 288, [202] = 289, [203] = 290, [204] = 291, [205] = 292, [206] = 293, [207] = 294, [210] = 295, [213] = 296, [218] = 297, [219] = 298},
-  [66] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 285, [199] = 551, [200] = 287, [201] = 288, [202] = 289, [203] = 290, [204] = 291, [205] = 292, [206] = 293, [207] = 294, [210] = 295, [213] = 296, [218] = 297, [219] = 298},
-  [67] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 285, [199] = 552, [200] = 287, [201] = 288, [202] = 289, [203] = 290, [204] = 291, [205] = 292, [206] = 293, [207] = 294, [210] = 295, [213] = 296, [218] = 297, [219] = 298},
-  [68] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 285, [199] = 553, [200] = 287, [201] = 288, [202] = 289, [203] = 290, [204] = 291, [205] = 292, [206] = 293, [207] = 294, [210] = 295, [213] = 296, [218] = 297, [219] = 298},
-  [69] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 285, [199] = 554, [200] = 287, [201] = 288, [202] = 289, [203] = 290, [204] = 291, [205] = 292, [206] = 293, [207] = 294, [210] = 295, [213] = 296, [218] = 297, [219] = 298},
-  [70] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 285, [199] = 555, [200] = 287, [201] = 288, [202] = 289, [203] = 290, [204] = 291, [205] = 292, [206] = 293, [207] = 294, [210] = 295, [213] = 296, [218] = 297, [219] = 298},
-  [71] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 285, [199] = 556, [200] = 287, [201] = 288, [202] = 289, [203] = 290, [204] = 291, [205] = 292, [206] = 293, [207] = 294, [210] = 295, [213] = 296, [218] = 297, [219] = 298},
-  [72] = {[0] = 263, [1] = 263, [3] = 263, [15] = 263, [16] = 3, [17] = 3, [18] = 3, [20] = 263, [21] = 263, [22] = 263, [24] = 263, [25] = 263, [27] = 263, [29] = 263, [32] = 263, [34] = 263, [44] = 263, [45] = 263, [47] = 263, [50] = 263, [53] = 263, [55] = 263, [56] = 263, [57] = 263, [58] = 263, [59] = 263, [60] = 263, [61] = 263, [62] = 263, [68] = 263, [69] = 263, [70] = 263, [71] = 263, [72] = 263, [73] = 263, [74] = 263, [75] = 263, [77] = 263, [78] = 263, [79] = 263, [80] = 263, [82] = 263, [83] = 263, [87] = 263, [88] = 263, [89] = 263, [91] = 263, [92] = 263, [93] = 263, [117] = 263, [119] = 263, [120] = 263, [121] = 263, [122] = 263, [123] = 263, [124] = 263, [125] = 263, [126] = 263, [127] = 263, [128] = 263, [129] = 263, [130] = 263, [131] = 263, [132] = 263, [133] = 263, [134] = 263, [135] = 263, [136] = 263, [137] = 263, [138] = 263, [139] = 263, [140] = 263, [141] = 263, [142] = 263},
-  [73] = {[0] = 265, [1] = 265, [3] = 265, [15] = 265, [16] = 3, [17] = 3, [18] = 3, [20] = 265, [21] = 265, [22] = 265, [24] = 265, [25] = 265, [27] = 265, [29] = 265, [32] = 265, [34] = 265, [44] = 265, [45] = 265, [47] = 265, [50] = 265, [53] = 265, [55] = 265, [56] = 265, [57] = 265, [58] = 265, [59] = 265, [60] = 265, [61] = 265, [62] = 265, [68] = 265, [69] = 265, [70] = 265, [71] = 265, [72] = 265, [73] = 265, [74] = 265, [75] = 265, [77] = 265, [78] = 265, [79] = 265, [80] = 265, [82] = 265, [83] = 265, [87] = 265, [88] = 265, [89] = 265, [91] = 265, [92] = 265, [93] = 265, [117] = 265, [119] = 265, [120] = 265, [121] = 265, [122] = 265, [123] = 265, [124] = 265, [125] = 265, [126] = 265, [127] = 265, [128] = 265, [129] = 265, [130] = 265, [131] = 265, [132] = 265, [133] = 265, [134] = 265, [135] = 265, [136] = 265, [137] = 265, [138] = 265, [139] = 265, [140] = 265, [141] = 265, [142] = 265},
-  [74] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 285, [199] = 578, [200] = 287, [201] = 288, [202] = 289, [203] = 290, [204] = 291, [205] = 292, [206] = 293, [207] = 294, [210] = 295, [213] = 296, [218] = 297, [219] = 298},
-  [75] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 285, [199] = 579, [200] = 287, [201] = 288, [202] = 289, [203] = 290, [204] = 291, [205] = 292, [206] = 293, [207] = 294, [210] = 295, [213] = 296, [218] = 297, [219] = 298},
-  [76] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 285, [199] = 581, [200] = 287, [201] = 288, [202] = 289, [203] = 290, [204] = 291, [205] = 292, [206] = 293, [207] = 294, [210] = 295, [213] = 296, [218] = 297, [219] = 298},
-  [77] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [65] = 247, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [171] = 593, [172] = 285, [199] = 594, [200] = 287, [201] = 288, [202] = 289, [203] = 290, [204] = 291, [205] = 292, [206] = 293, [207] = 294, [209] = 595, [210] = 295, [213] = 296, [218] = 297, [219] = 298},
-  [78] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 285, [199] = 596, [200] = 287, [201] = 288, [202] = 289, [203] = 290, [204] = 291, [205] = 292, [206] = 293, [207] = 294, [210] = 295, [213] = 296, [218] = 297, [219] = 298},
-  [79] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 285, [199] = 597, [200] = 287, [201] = 288, [202] = 289, [203] = 290, [204] = 291, [205] = 292, [206] = 293, [207] = 294, [210] = 295, [213] = 296, [218] = 297, [219] = 298},
-  [80] = {[1] = 211, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 285, [199] = 598, [200] = 287, [201] = 288, [202] = 289, [203] = 290, [204] = 291, [205] = 292, [206] = 293, [207] = 294, [208] = 599, [210] = 295, [213] = 296, [218] = 297, [219] = 298},
-  [81] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 285, [199] = 602, [200] = 287, [201] = 288, [202] = 289, [203] = 290, [204] = 291, [205] = 292, [206] = 293, [207] = 294, [210] = 295, [213] = 296, [218] = 297, [219] = 298},
-  [82] = {[1] = 7, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [24] = 267, [44] = 21, [53] = 29, [55] = 31, [56] = 33, [57] = 35, [58] = 37, [59] = 39, [60] = 41, [61] = 43, [62] = 45, [68] = 47, [69] = 49, [70] = 51, [71] = 53, [72] = 55, [73] = 57, [74] = 59, [75] = 61, [80] = 63, [83] = 65, [88] = 67, [91] = 69, [93] = 71, [117] = 73, [168] = 327, [174] = 328, [175] = 8, [176] = 9, [177] = 10, [178] = 11, [179] = 185, [180] = 12, [181] = 13, [182] = 14, [183] = 15, [184] = 16, [185] = 17, [186] = 18, [187] = 19, [188] = 20, [191] = 21, [195] = 22, [197] = 23, [198] = 24, [207] = 186, [210] = 187, [223] = 92, [224] = 610},
-  [83] = {[1] = 7, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [27] = 269, [28] = 225, [30] = 227, [44] = 21, [53] = 29, [55] = 31, [56] = 33, [57] = 35, [58] = 37, [59] = 39, [60] = 41, [61] = 43, [62] = 45, [68] = 47, [69] = 49, [70] = 51, [71] = 53, [72] = 55, [73] = 57, [74] = 59, [75] = 61, [80] = 63, [83] = 65, [88] = 67, [91] = 69, [93] = 71, [117] = 73, [154] = 334, [155] = 335, [168] = 336, [174] = 337, [175] = 8, [176] = 9, [177] = 10, [178] = 11, [179] = 185, [180] = 12, [181] = 13, [182] = 14, [183] = 15, [184] = 16, [185] = 17, [186] = 18, [187] = 19, [188] = 20, [191] = 21, [195] = 22, [197] = 23, [198] = 24, [207] = 186, [210] = 187, [225] = 93, [226] = 613},
-  [84] = {[1] = 7, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [23] = 271, [29] = 273, [44] = 21, [53] = 29, [55] = 31, [56] = 33, [57] = 35, [58] = 37, [59] = 39, [60] = 41, [61] = 43, [62] = 45, [68] = 47, [69] = 49, [70] = 51, [71] = 53, [72] = 55, [73] = 57, [74] = 59, [75] = 61, [80] = 63, [83] = 65, [88] = 67, [91] = 69, [93] = 71, [117] = 73, [168] = 616, [174] = 617, [175] = 8, [176] = 9, [177] = 10, [178] = 11, [179] = 185, [180] = 12, [181] = 13, [182] = 14, [183] = 15, [184] = 16, [185] = 17, [186] = 18, [187] = 19, [188] = 20, [191] = 21, [195] = 22, [197] = 23, [198] = 24, [207] = 186, [210] = 187, [227] = 94, [228] = 618},
-  [85] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [65] = 247, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [171] = 646, [172] = 285, [199] = 647, [200] = 287, [201] = 288, [202] = 289, [203] = 290, [204] = 291, [205] = 292, [206] = 293, [207] = 294, [210] = 295, [213] = 296, [218] = 297, [219] = 298},
-  [86] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 285, [199] = 658, [200] = 287, [201] = 288, [202] = 289, [203] = 290, [204] = 291, [205] = 292, [206] = 293, [207] = 294, [210] = 295, [213] = 296, [218] = 297, [219] = 298},
-  [87] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 285, [199] = 660, [200] = 287, [201] = 288, [202] = 289, [203] = 290, [204] = 291, [205] = 292, [206] = 293, [207] = 294, [210] = 295, [213] = 296, [218] = 297, [219] = 298},
-  [88] = {[1] = 211, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 285, [199] = 698, [200] = 287, [201] = 288, [202] = 289, [203] = 290, [204] = 291, [205] = 292, [206] = 293, [207] = 294, [208] = 699, [210] = 295, [213] = 296, [218] = 297, [219] = 298},
-  [89] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 285, [199] = 700, [200] = 287, [201] = 288, [202] = 289, [203] = 290, [204] = 291, [205] = 292, [206] = 293, [207] = 294, [210] = 295, [213] = 296, [218] = 297, [219] = 298},
-  [90] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 285, [199] = 702, [200] = 287, [201] = 288, [202] = 289, [203] = 290, [204] = 291, [205] = 292, [206] = 293, [207] = 294, [210] = 295, [213] = 296, [218] = 297, [219] = 298},
-  [91] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 285, [199] = 703, [200] = 287, [201] = 288, [202] = 289, [203] = 290, [204] = 291, [205] = 292, [206] = 293, [207] = 294, [210] = 295, [213] = 296, [218] = 297, [219] = 298},
-  [92] = {[1] = 7, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [24] = 275, [44] = 21, [53] = 29, [55] = 31, [56] = 33, [57] = 35, [58] = 37, [59] = 39, [60] = 41, [61] = 43, [62] = 45, [68] = 47, [69] = 49, [70] = 51, [71] = 53, [72] = 55, [73] = 57, [74] = 59, [75] = 61, [80] = 63, [83] = 65, [88] = 67, [91] = 69, [93] = 71, [117] = 73, [168] = 463, [174] = 328, [175] = 8, [176] = 9, [177] = 10, [178] = 11, [179] = 185, [180] = 12, [181] = 13, [182] = 14, [183] = 15, [184] = 16, [185] = 17, [186] = 18, [187] = 19, [188] = 20, [191] = 21, [195] = 22, [197] = 23, [198] = 24, [207] = 186, [210] = 187, [224] = 707},
-  [93] = {[1] = 7, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [27] = 277, [28] = 225, [30] = 227, [44] = 21, [53] = 29, [55] = 31, [56] = 33, [57] = 35, [58] = 37, [59] = 39, [60] = 41, [61] = 43, [62] = 45, [68] = 47, [69] = 49, [70] = 51, [71] = 53, [72] = 55, [73] = 57, [74] = 59, [75] = 61, [80] = 63, [83] = 65, [88] = 67, [91] = 69, [93] = 71, [117] = 73, [154] = 469, [155] = 470, [168] = 471, [174] = 337, [175] = 8, [176] = 9, [177] = 10, [178] = 11, [179] = 185, [180] = 12, [181] = 13, [182] = 14, [183] = 15, [184] = 16, [185] = 17, [186] = 18, [187] = 19, [188] = 20, [191] = 21, [195] = 22, [197] = 23, [198] = 24, [207] = 186, [210] = 187, [226] = 710},
-  [94] = {[1] = 7, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [29] = 279, [44] = 21, [53] = 29, [55] = 31, [56] = 33, [57] = 35, [58] = 37, [59] = 39, [60] = 41, [61] = 43, [62] = 45, [68] = 47, [69] = 49, [70] = 51, [71] = 53, [72] = 55, [73] = 57, [74] = 59, [75] = 61, [80] = 63, [83] = 65, [88] = 67, [91] = 69, [93] = 71, [117] = 73, [168] = 713, [174] = 617, [175] = 8, [176] = 9, [177] = 10, [178] = 11, [179] = 185, [180] = 12, [181] = 13, [182] = 14, [183] = 15, [184] = 16, [185] = 17, [186] = 18, [187] = 19, [188] = 20, [191] = 21, [195] = 22, [197] = 23, [198] = 24, [207] = 186, [210] = 187, [228] = 714},
-  [95] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 285, [199] = 719, [200] = 287, [201] = 288, [202] = 289, [203] = 290, [204] = 291, [205] = 292, [206] = 293, [207] = 294, [210] = 295, [213] = 296, [218] = 297, [219] = 298},
-  [96] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 285, [199] = 721, [200] = 287, [201] = 288, [202] = 289, [203] = 290, [204] = 291, [205] = 292, [206] = 293, [207] = 294, [210] = 295, [213] = 296, [218] = 297, [219] = 298},
-  [97] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 285, [199] = 722, [200] = 287, [201] = 288, [202] = 289, [203] = 290, [204] = 291, [205] = 292, [206] = 293, [207] = 294, [210] = 295, [213] = 296, [218] = 297, [219] = 298},
-  [98] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 285, [199] = 725, [200] = 287, [201] = 288, [202] = 289, [203] = 290, [204] = 291, [205] = 292, [206] = 293, [207] = 294, [210] = 295, [213] = 296, [218] = 297, [219] = 298},
-  [99] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [65] = 247, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [171] = 727, [172] = 285, [199] = 728, [200] = 287, [201] = 288, [202] = 289, [203] = 290, [204] = 291, [205] = 292, [206] = 293, [207] = 294, [210] = 295, [213] = 296, [218] = 297, [219] = 298},
-  [100] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 285, [199] = 753, [200] = 287, [201] = 288, [202] = 289, [203] = 290, [204] = 291, [205] = 292, [206] = 293, [207] = 294, [210] = 295, [213] = 296, [218] = 297, [219] = 298},
-  [101] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 285, [199] = 754, [200] = 287, [201] = 288, [202] = 289, [203] = 290, [204] = 291, [205] = 292, [206] = 293, [207] = 294, [210] = 295, [213] = 296, [218] = 297, [219] = 298},
-  [102] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 285, [199] = 755, [200] = 287, [201] = 288, [202] = 289, [203] = 290, [204] = 291, [205] = 292, [206] = 293, [207] = 294, [210] = 295, [213] = 296, [218] = 297, [219] = 298},
-  [103] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 285, [199] = 756, [200] = 287, [201] = 288, [202] = 289, [203] = 290, [204] = 291, [205] = 292, [206] = 293, [207] = 294, [210] = 295, [213] = 296, [218] = 297, [219] = 298},
-  [104] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 285, [199] = 761, [200] = 287, [201] = 288, [202] = 289, [203] = 290, [204] = 291, [205] = 292, [206] = 293, [207] = 294, [210] = 295, [213] = 296, [218] = 297, [219] = 298},
-  [105] = {[0] = 281, [1] = 281, [3] = 281, [15] = 281, [16] = 3, [17] = 3, [18] = 3, [20] = 281, [21] = 281, [22] = 281, [24] = 281, [25] = 281, [27] = 281, [29] = 281, [32] = 281, [34] = 281, [44] = 281, [45] = 281, [47] = 281, [50] = 281, [53] = 281, [55] = 281, [56] = 281, [57] = 281, [58] = 281, [59] = 281, [60] = 281, [61] = 281, [62] = 281, [68] = 281, [69] = 281, [70] = 281, [71] = 281, [72] = 281, [73] = 281, [74] = 281, [75] = 281, [77] = 281, [78] = 281, [79] = 281, [80] = 281, [82] = 281, [83] = 281, [87] = 281, [88] = 281, [89] = 281, [91] = 281, [92] = 281, [93] = 281, [117] = 281, [119] = 281, [120] = 281, [121] = 281, [122] = 281, [123] = 281, [124] = 281, [125] = 281, [126] = 281, [127] = 281, [128] = 281, [129] = 281, [130] = 281, [131] = 281, [132] = 281, [133] = 281, [134] = 281, [135] = 281, [136] = 281, [137] = 281, [138] = 281, [139] = 281, [140] = 281, [141] = 281, [142] = 281},
-  [106] = {[0] = 283, [1] = 283, [3] = 283, [15] = 283, [16] = 3, [17] = 3, [18] = 3, [20] = 283, [21] = 283, [22] = 283, [24] = 283, [25] = 283, [27] = 283, [29] = 283, [32] = 283, [34] = 283, [44] = 283, [45] = 283, [47] = 283, [50] = 283, [53] = 283, [55] = 283, [56] = 283, [57] = 283, [58] = 283, [59] = 283, [60] = 283, [61] = 283, [62] = 283, [68] = 283, [69] = 283, [70] = 283, [71] = 283, [72] = 283, [73] = 283, [74] = 283, [75] = 283, [77] = 283, [78] = 283, [79] = 283, [80] = 283, [82] = 283, [83] = 283, [87] = 283, [88] = 283, [89] = 283, [91] = 283, [92] = 283, [93] = 283, [117] = 283, [119] = 283, [120] = 283, [121] = 283, [122] = 283, [123] = 283, [124] = 283, [125] = 283, [126] = 283, [127] = 283, [128] = 283, [129] = 283, [130] = 283, [131] = 283, [132] = 283, [133] = 283, [134] = 283, [135] = 283, [136] = 283, [137] = 283, [138] = 283, [139] = 283, [140] = 283, [141] = 283, [142] = 283},
-  [107] = {[1] = 285, [3] = 288, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [44] = 21, [68] = 47, [69] = 49, [70] = 51, [71] = 53, [72] = 55, [73] = 57, [74] = 59, [75] = 61, [79] = 288, [80] = 63, [82] = 288, [83] = 65, [88] = 67, [91] = 69, [93] = 71, [117] = 73, [119] = 288, [120] = 288, [121] = 288, [122] = 288, [123] = 288, [124] = 288, [125] = 288, [126] = 288, [127] = 288, [128] = 288, [129] = 288, [130] = 288, [131] = 288, [132] = 288, [133] = 288, [134] = 288, [135] = 288, [136] = 288, [137] = 288, [138] = 288, [139] = 288, [140] = 288, [141] = 288, [142] = 288, [174] = 778, [175] = 8, [176] = 9, [177] = 10, [178] = 11, [179] = 185, [180] = 12, [181] = 13, [182] = 14, [183] = 15, [184] = 16, [185] = 17, [186] = 18, [187] = 19, [188] = 20, [191] = 21, [195] = 22, [197] = 23, [198] = 24, [207] = 186, [210] = 187, [245] = 120},
-  [108] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 285, [199] = 780, [200] = 287, [201] = 288, [202] = 289, [203] = 290, [204] = 291, [205] = 292, [206] = 293, [207] = 294, [210] = 295, [213] = 296, [218] = 297, [219] = 298},
-  [109] = {[0] = 290, [1] = 290, [3] = 290, [15] = 290, [16] = 3, [17] = 3, [18] = 3, [20] = 290, [21] = 290, [22] = 290, [24] = 290, [25] = 290, [27] = 290, [29] = 290, [32] = 290, [34] = 290, [44] = 290, [45] = 290, [47] = 290, [50] = 290, [53] = 290, [55] = 290, [56] = 290, [57] = 290, [58] = 290, [59] = 290, [60] = 290, [61] = 290, [62] = 290, [68] = 290, [69] = 290, [70] = 290, [71] = 290, [72] = 290, [73] = 290, [74] = 290, [75] = 290, [77] = 290, [78] = 290, [79] = 290, [80] = 290, [82] = 290, [83] = 290, [87] = 290, [88] = 290, [89] = 290, [91] = 290, [92] = 290, [93] = 290, [117] = 290, [119] = 290, [120] = 290, [121] = 290, [122] = 290, [123] = 290, [124] = 290, [125] = 290, [126] = 290, [127] = 290, [128] = 290, [129] = 290, [130] = 290, [131] = 290, [132] = 290, [133] = 290, [134] = 290, [135] = 290, [136] = 290, [137] = 290, [138] = 290, [139] = 290, [140] = 290, [141] = 290, [142] = 290},
-  [110] = {[0] = 292, [1] = 292, [3] = 292, [15] = 292, [16] = 3, [17] = 3, [18] = 3, [20] = 292, [21] = 292, [22] = 292, [24] = 292, [25] = 292, [27] = 292, [29] = 292, [32] = 292, [34] = 292, [44] = 292, [45] = 292, [47] = 292, [50] = 292, [53] = 292, [55] = 292, [56] = 292, [57] = 292, [58] = 292, [59] = 292, [60] = 292, [61] = 292, [62] = 292, [68] = 292, [69] = 292, [70] = 292, [71] = 292, [72] = 292, [73] = 292, [74] = 292, [75] = 292, [77] = 292, [78] = 292, [79] = 292, [80] = 292, [82] = 292, [83] = 292, [87] = 292, [88] = 292, [89] = 292, [91] = 292, [92] = 292, [93] = 292, [117] = 292, [119] = 292, [120] = 292, [121] = 292, [122] = 292, [123] = 292, [124] = 292, [125] = 292, [126] = 292, [127] = 292, [128] = 292, [129] = 292, [130] = 292, [131] = 292, [132] = 292, [133] = 292, [134] = 292, [135] = 292, [136] = 292, [137] = 292, [138] = 292, [139] = 292, [140] = 292, [141] = 292, [142] = 292},
-  [111] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [65] = 247, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [171] = 784, [172] = 285, [199] = 785, [200] = 287, [201] = 288, [202] = 289, [203] = 290, [204] = 291, [205] = 292, [206] = 293, [207] = 294, [209] = 786, [210] = 295, [213] = 296, [218] = 297, [219] = 298},
-  [112] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 285, [199] = 788, [200] = 287, [201] = 288, [202] = 289, [203] = 290, [204] = 291, [205] = 292, [206] = 293, [207] = 294, [210] = 295, [213] = 296, [218] = 297, [219] = 298},
-  [113] = {[1] = 7, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [29] = 294, [44] = 21, [53] = 29, [55] = 31, [56] = 33, [57] = 35, [58] = 37, [59] = 39, [60] = 41, [61] = 43, [62] = 45, [68] = 47, [69] = 49, [70] = 51, [71] = 53, [72] = 55, [73] = 57, [74] = 59, [75] = 61, [80] = 63, [83] = 65, [88] = 67, [91] = 69, [93] = 71, [117] = 73, [168] = 616, [174] = 617, [175] = 8, [176] = 9, [177] = 10, [178] = 11, [179] = 185, [180] = 12, [181] = 13, [182] = 14, [183] = 15, [184] = 16, [185] = 17, [186] = 18, [187] = 19, [188] = 20, [191] = 21, [195] = 22, [197] = 23, [198] = 24, [207] = 186, [210] = 187, [227] = 126, [228] = 796},
-  [114] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 285, [199] = 807, [200] = 287, [201] = 288, [202] = 289, [203] = 290, [204] = 291, [205] = 292, [206] = 293, [207] = 294, [210] = 295, [213] = 296, [218] = 297, [219] = 298},
-  [115] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 285, [199] = 808, [200] = 287, [201] = 288, [202] = 289, [203] = 290, [204] = 291, [205] = 292, [206] = 293, [207] = 294, [210] = 295, [213] = 296, [218] = 297, [219] = 298},
-  [116] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 285, [199] = 844, [200] = 287, [201] = 288, [202] = 289, [203] = 290, [204] = 291, [205] = 292, [206] = 293, [207] = 294, [210] = 295, [213] = 296, [218] = 297, [219] = 298},
-  [117] = {[0] = 296, [1] = 296, [3] = 296, [15] = 296, [16] = 3, [17] = 3, [18] = 3, [20] = 296, [21] = 296, [22] = 296, [24] = 296, [25] = 296, [27] = 296, [29] = 296, [32] = 296, [34] = 296, [44] = 296, [45] = 296, [47] = 296, [50] = 296, [53] = 296, [55] = 296, [56] = 296, [57] = 296, [58] = 296, [59] = 296, [60] = 296, [61] = 296, [62] = 296, [68] = 296, [69] = 296, [70] = 296, [71] = 296, [72] = 296, [73] = 296, [74] = 296, [75] = 296, [77] = 296, [78] = 296, [79] = 296, [80] = 296, [82] = 296, [83] = 296, [87] = 296, [88] = 296, [89] = 296, [91] = 296, [92] = 296, [93] = 296, [117] = 296, [119] = 296, [120] = 296, [121] = 296, [122] = 296, [123] = 296, [124] = 296, [125] = 296, [126] = 296, [127] = 296, [128] = 296, [129] = 296, [130] = 296, [131] = 296, [132] = 296, [133] = 296, [134] = 296, [135] = 296, [136] = 296, [137] = 296, [138] = 296, [139] = 296, [140] = 296, [141] = 296, [142] = 296},
-  [118] = {[0] = 298, [1] = 298, [3] = 298, [15] = 298, [16] = 3, [17] = 3, [18] = 3, [20] = 298, [21] = 298, [22] = 298, [24] = 298, [25] = 298, [27] = 298, [29] = 298, [32] = 298, [34] = 298, [44] = 298, [45] = 298, [47] = 298, [50] = 298, [53] = 298, [55] = 298, [56] = 298, [57] = 298, [58] = 298, [59] = 298, [60] = 298, [61] = 298, [62] = 298, [68] = 298, [69] = 298, [70] = 298, [71] = 298, [72] = 298, [73] = 298, [74] = 298, [75] = 298, [77] = 298, [78] = 298, [79] = 298, [80] = 298, [82] = 298, [83] = 298, [87] = 298, [88] = 298, [89] = 298, [91] = 298, [92] = 298, [93] = 298, [117] = 298, [119] = 298, [120] = 298, [121] = 298, [122] = 298, [123] = 298, [124] = 298, [125] = 298, [126] = 298, [127] = 298, [128] = 298, [129] = 298, [130] = 298, [131] = 298, [132] = 298, [133] = 298, [134] = 298, [135] = 298, [136] = 298, [137] = 298, [138] = 298, [139] = 298, [140] = 298, [141] = 298, [142] = 298},
-  [119] = {[0] = 300, [1] = 300, [3] = 300, [15] = 300, [16] = 3, [17] = 3, [18] = 3, [20] = 300, [21] = 300, [22] = 300, [24] = 300, [25] = 300, [27] = 300, [29] = 300, [32] = 300, [34] = 300, [44] = 300, [45] = 300, [47] = 300, [50] = 300, [53] = 300, [55] = 300, [56] = 300, [57] = 300, [58] = 300, [59] = 300, [60] = 300, [61] = 300, [62] = 300, [68] = 300, [69] = 300, [70] = 300, [71] = 300, [72] = 300, [73] = 300, [74] = 300, [75] = 300, [77] = 300, [78] = 300, [79] = 300, [80] = 300, [82] = 300, [83] = 300, [87] = 300, [88] = 300, [89] = 300, [91] = 300, [92] = 300, [93] = 300, [117] = 300, [119] = 300, [120] = 300, [121] = 300, [122] = 300, [123] = 300, [124] = 300, [125] = 300, [126] = 300, [127] = 300, [128] = 300, [129] = 300, [130] = 300, [131] = 300, [132] = 300, [133] = 300, [134] = 300, [135] = 300, [136] = 300, [137] = 300, [138] = 300, [139] = 300, [140] = 300, [141] = 300, [142] = 300},
-  [120] = {[1] = 302, [3] = 305, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [44] = 21, [68] = 47, [69] = 49, [70] = 51, [71] = 53, [72] = 55, [73] = 57, [74] = 59, [75] = 61, [79] = 305, [80] = 63, [82] = 305, [83] = 65, [88] = 67, [91] = 69, [93] = 71, [117] = 73, [119] = 305, [120] = 305, [121] = 305, [122] = 305, [123] = 305, [124] = 305, [125] = 305, [126] = 305, [127] = 305, [128] = 305, [129] = 305, [130] = 305, [131] = 305, [132] = 305, [133] = 305, [134] = 305, [135] = 305, [136] = 305, [137] = 305, [138] = 305, [139] = 305, [140] = 305, [141] = 305, [142] = 305, [174] = 855, [175] = 8, [176] = 9, [177] = 10, [178] = 11, [179] = 185, [180] = 12, [181] = 13, [182] = 14, [183] = 15, [184] = 16, [185] = 17, [186] = 18, [187] = 19, [188] = 20, [191] = 21, [195] = 22, [197] = 23, [198] = 24, [207] = 186, [210] = 187},
-  [121] = {[0] = 307, [1] = 307, [3] = 307, [15] = 307, [16] = 3, [17] = 3, [18] = 3, [20] = 307, [21] = 307, [22] = 307, [24] = 307, [25] = 307, [27] = 307, [29] = 307, [32] = 307, [34] = 307, [44] = 307, [45] = 307, [47] = 307, [50] = 307, [53] = 307, [55] = 307, [56] = 307, [57] = 307, [58] = 307, [59] = 307, [60] = 307, [61] = 307, [62] = 307, [68] = 307, [69] = 307, [70] = 307, [71] = 307, [72] = 307, [73] = 307, [74] = 307, [75] = 307, [77] = 307, [78] = 307, [79] = 307, [80] = 307, [82] = 307, [83] = 307, [87] = 307, [88] = 307, [89] = 307, [91] = 307, [92] = 307, [93] = 307, [117] = 307, [119] = 307, [120] = 307, [121] = 307, [122] = 307, [123] = 307, [124] = 307, [125] = 307, [126] = 307, [127] = 307, [128] = 307, [129] = 307, [130] = 307, [131] = 307, [132] = 307, [133] = 307, [134] = 307, [135] = 307, [136] = 307, [137] = 307, [138] = 307, [139] = 307, [140] = 307, [141] = 307, [142] = 307},
-  [122] = {[0] = 309, [1] = 309, [3] = 309, [15] = 309, [16] = 3, [17] = 3, [18] = 3, [20] = 309, [21] = 309, [22] = 309, [24] = 309, [25] = 309, [27] = 309, [29] = 309, [32] = 309, [34] = 309, [44] = 309, [45] = 309, [47] = 309, [50] = 309, [53] = 309, [55] = 309, [56] = 309, [57] = 309, [58] = 309, [59] = 309, [60] = 309, [61] = 309, [62] = 309, [68] = 309, [69] = 309, [70] = 309, [71] = 309, [72] = 309, [73] = 309, [74] = 309, [75] = 309, [77] = 309, [78] = 309, [79] = 309, [80] = 309, [82] = 309, [83] = 309, [87] = 309, [88] = 309, [89] = 309, [91] = 309, [92] = 309, [93] = 309, [117] = 309, [119] = 309, [120] = 309, [121] = 309, [122] = 309, [123] = 309, [124] = 309, [125] = 309, [126] = 309, [127] = 309, [128] = 309, [129] = 309, [130] = 309, [131] = 309, [132] = 309, [133] = 309, [134] = 309, [135] = 309, [136] = 309, [137] = 309, [138] = 309, [139] = 309, [140] = 309, [141] = 309, [142] = 309},
-  [123] = {[0] = 311, [1] = 311, [3] = 311, [15] = 311, [16] = 3, [17] = 3, [18] = 3, [20] = 311, [21] = 311, [22] = 311, [24] = 311, [25] = 311, [27] = 311, [29] = 311, [32] = 311, [34] = 311, [44] = 311, [45] = 311, [47] = 311, [50] = 311, [53] = 311, [55] = 311, [56] = 311, [57] = 311, [58] = 311, [59] = 311, [60] = 311, [61] = 311, [62] = 311, [68] = 311, [69] = 311, [70] = 311, [71] = 311, [72] = 311, [73] = 311, [74] = 311, [75] = 311, [77] = 311, [78] = 311, [79] = 311, [80] = 311, [82] = 311, [83] = 311, [87] = 311, [88] = 311, [89] = 311, [91] = 311, [92] = 311, [93] = 311, [117] = 311, [119] = 311, [120] = 311, [121] = 311, [122] = 311, [123] = 311, [124] = 311, [125] = 311, [126] = 311, [127] = 311, [128] = 311, [129] = 311, [130] = 311, [131] = 311, [132] = 311, [133] = 311, [134] = 311, [135] = 311, [136] = 311, [137] = 311, [138] = 311, [139] = 311, [140] = 311, [141] = 311, [142] = 311},
-  [124] = {[0] = 313, [1] = 313, [3] = 313, [15] = 313, [16] = 3, [17] = 3, [18] = 3, [20] = 313, [21] = 313, [22] = 313, [24] = 313, [25] = 313, [27] = 313, [29] = 313, [32] = 313, [34] = 313, [44] = 313, [45] = 313, [47] = 313, [50] = 313, [53] = 313, [55] = 313, [56] = 313, [57] = 313, [58] = 313, [59] = 313, [60] = 313, [61] = 313, [62] = 313, [68] = 313, [69] = 313, [70] = 313, [71] = 313, [72] = 313, [73] = 313, [74] = 313, [75] = 313, [77] = 313, [78] = 313, [79] = 313, [80] = 313, [82] = 313, [83] = 313, [87] = 313, [88] = 313, [89] = 313, [91] = 313, [92] = 313, [93] = 313, [117] = 313, [119] = 313, [120] = 313, [121] = 313, [122] = 313, [123] = 313, [124] = 313, [125] = 313, [126] = 313, [127] = 313, [128] = 313, [129] = 313, [130] = 313, [131] = 313, [132] = 313, [133] = 313, [134] = 313, [135] = 313, [136] = 313, [137] = 313, [138] = 313, [139] = 313, [140] = 313, [141] = 313, [142] = 313},
-  [125] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [65] = 247, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [171] = 859, [172] = 285, [199] = 860, [200] = 287, [201] = 288, [202] = 289, [203] = 290, [204] = 291, [205] = 292, [206] = 293, [207] = 294, [209] = 861, [210] = 295, [213] = 296, [218] = 297, [219] = 298},
-  [126] = {[1] = 7, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [29] = 315, [44] = 21, [53] = 29, [55] = 31, [56] = 33, [57] = 35, [58] = 37, [59] = 39, [60] = 41, [61] = 43, [62] = 45, [68] = 47, [69] = 49, [70] = 51, [71] = 53, [72] = 55, [73] = 57, [74] = 59, [75] = 61, [80] = 63, [83] = 65, [88] = 67, [91] = 69, [93] = 71, [117] = 73, [168] = 713, [174] = 617, [175] = 8, [176] = 9, [177] = 10, [178] = 11, [179] = 185, [180] = 12, [181] = 13, [182] = 14, [183] = 15, [184] = 16, [185] = 17, [186] = 18, [187] = 19, [188] = 20, [191] = 21, [195] = 22, [197] = 23, [198] = 24, [207] = 186, [210] = 187, [228] = 864},
-  [127] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 285, [199] = 874, [200] = 287, [201] = 288, [202] = 289, [203] = 290, [204] = 291, [205] = 292, [206] = 293, [207] = 294, [210] = 295, [213] = 296, [218] = 297, [219] = 298},
-  [128] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 285, [199] = 875, [200] = 287, [201] = 288, [202] = 289, [203] = 290, [204] = 291, [205] = 292, [206] = 293, [207] = 294, [210] = 295, [213] = 296, [218] = 297, [219] = 298},
-  [129] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 285, [199] = 914, [200] = 287, [201] = 288, [202] = 289, [203] = 290, [204] = 291, [205] = 292, [206] = 293, [207] = 294, [210] = 295, [213] = 296, [218] = 297, [219] = 298},
+  [27] = {[1] = 211, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [51] = 213, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 292, [199] = 323, [200] = 294, [201] = 295, [202] = 296, [203] = 297, [204] = 298, [205] = 299, [206] = 300, [207] = 301, [208] = 324, [210] = 302, [213] = 303, [218] = 304, [219] = 305},
+  [28] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 292, [199] = 325, [200] = 294, [201] = 295, [202] = 296, [203] = 297, [204] = 298, [205] = 299, [206] = 300, [207] = 301, [210] = 302, [213] = 303, [218] = 304, [219] = 305},
+  [29] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 292, [199] = 328, [200] = 294, [201] = 295, [202] = 296, [203] = 297, [204] = 298, [205] = 299, [206] = 300, [207] = 301, [210] = 302, [213] = 303, [218] = 304, [219] = 305},
+  [30] = {[1] = 7, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [21] = 215, [44] = 21, [53] = 29, [55] = 31, [56] = 33, [57] = 35, [58] = 37, [59] = 39, [60] = 41, [61] = 43, [62] = 45, [68] = 47, [69] = 49, [70] = 51, [71] = 53, [72] = 55, [73] = 57, [74] = 59, [75] = 61, [80] = 63, [83] = 65, [88] = 67, [91] = 69, [93] = 71, [117] = 73, [168] = 330, [174] = 331, [175] = 8, [176] = 9, [177] = 10, [178] = 11, [179] = 192, [180] = 12, [181] = 13, [182] = 14, [183] = 15, [184] = 16, [185] = 17, [186] = 18, [187] = 19, [188] = 20, [191] = 21, [195] = 22, [197] = 23, [198] = 24, [207] = 193, [210] = 194, [221] = 52, [222] = 332},
+  [31] = {[1] = 7, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [23] = 217, [24] = 219, [44] = 21, [53] = 29, [55] = 31, [56] = 33, [57] = 35, [58] = 37, [59] = 39, [60] = 41, [61] = 43, [62] = 45, [68] = 47, [69] = 49, [70] = 51, [71] = 53, [72] = 55, [73] = 57, [74] = 59, [75] = 61, [80] = 63, [83] = 65, [88] = 67, [91] = 69, [93] = 71, [117] = 73, [168] = 335, [174] = 336, [175] = 8, [176] = 9, [177] = 10, [178] = 11, [179] = 192, [180] = 12, [181] = 13, [182] = 14, [183] = 15, [184] = 16, [185] = 17, [186] = 18, [187] = 19, [188] = 20, [191] = 21, [195] = 22, [197] = 23, [198] = 24, [207] = 193, [210] = 194, [223] = 53, [224] = 337},
+  [32] = {[1] = 7, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [26] = 221, [27] = 223, [28] = 225, [30] = 227, [44] = 21, [53] = 29, [55] = 31, [56] = 33, [57] = 35, [58] = 37, [59] = 39, [60] = 41, [61] = 43, [62] = 45, [68] = 47, [69] = 49, [70] = 51, [71] = 53, [72] = 55, [73] = 57, [74] = 59, [75] = 61, [80] = 63, [83] = 65, [88] = 67, [91] = 69, [93] = 71, [117] = 73, [154] = 342, [155] = 343, [168] = 344, [174] = 345, [175] = 8, [176] = 9, [177] = 10, [178] = 11, [179] = 192, [180] = 12, [181] = 13, [182] = 14, [183] = 15, [184] = 16, [185] = 17, [186] = 18, [187] = 19, [188] = 20, [191] = 21, [195] = 22, [197] = 23, [198] = 24, [207] = 193, [210] = 194, [225] = 54, [226] = 346},
+  [33] = {[0] = 229, [1] = 229, [3] = 229, [15] = 229, [16] = 3, [17] = 3, [18] = 3, [20] = 229, [21] = 229, [22] = 229, [24] = 229, [25] = 229, [27] = 229, [29] = 229, [32] = 229, [34] = 229, [44] = 229, [45] = 229, [47] = 229, [50] = 229, [53] = 229, [55] = 229, [56] = 229, [57] = 229, [58] = 229, [59] = 229, [60] = 229, [61] = 229, [62] = 229, [68] = 229, [69] = 229, [70] = 229, [71] = 229, [72] = 229, [73] = 229, [74] = 229, [75] = 229, [77] = 229, [78] = 229, [79] = 229, [80] = 229, [82] = 229, [83] = 229, [87] = 229, [88] = 229, [89] = 229, [91] = 229, [92] = 229, [93] = 229, [117] = 229, [119] = 229, [120] = 229, [121] = 229, [122] = 229, [123] = 229, [124] = 229, [125] = 229, [126] = 229, [127] = 229, [128] = 229, [129] = 229, [130] = 229, [131] = 229, [132] = 229, [133] = 229, [134] = 229, [135] = 229, [136] = 229, [137] = 229, [138] = 229, [139] = 229, [140] = 229, [141] = 229, [142] = 229},
+  [34] = {[0] = 231, [1] = 231, [3] = 231, [15] = 231, [16] = 3, [17] = 3, [18] = 3, [20] = 231, [21] = 231, [22] = 231, [24] = 231, [25] = 231, [27] = 231, [29] = 231, [32] = 231, [34] = 231, [44] = 231, [45] = 231, [47] = 231, [50] = 231, [53] = 231, [55] = 231, [56] = 231, [57] = 231, [58] = 231, [59] = 231, [60] = 231, [61] = 231, [62] = 231, [68] = 231, [69] = 231, [70] = 231, [71] = 231, [72] = 231, [73] = 231, [74] = 231, [75] = 231, [77] = 231, [78] = 231, [79] = 231, [80] = 231, [82] = 231, [83] = 231, [87] = 231, [88] = 231, [89] = 231, [91] = 231, [92] = 231, [93] = 231, [117] = 231, [119] = 231, [120] = 231, [121] = 231, [122] = 231, [123] = 231, [124] = 231, [125] = 231, [126] = 231, [127] = 231, [128] = 231, [129] = 231, [130] = 231, [131] = 231, [132] = 231, [133] = 231, [134] = 231, [135] = 231, [136] = 231, [137] = 231, [138] = 231, [139] = 231, [140] = 231, [141] = 231, [142] = 231},
+  [35] = {[1] = 233, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 292, [173] = 420, [199] = 421, [200] = 294, [201] = 295, [202] = 296, [203] = 297, [204] = 298, [205] = 299, [206] = 300, [207] = 301, [210] = 302, [213] = 303, [218] = 304, [219] = 305},
+  [36] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 292, [199] = 422, [200] = 294, [201] = 295, [202] = 296, [203] = 297, [204] = 298, [205] = 299, [206] = 300, [207] = 301, [210] = 302, [213] = 303, [218] = 304, [219] = 305},
+  [37] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 292, [199] = 423, [200] = 294, [201] = 295, [202] = 296, [203] = 297, [204] = 298, [205] = 299, [206] = 300, [207] = 301, [210] = 302, [213] = 303, [218] = 304, [219] = 305},
+  [38] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 292, [199] = 424, [200] = 294, [201] = 295, [202] = 296, [203] = 297, [204] = 298, [205] = 299, [206] = 300, [207] = 301, [210] = 302, [213] = 303, [218] = 304, [219] = 305},
+  [39] = {[0] = 235, [1] = 235, [3] = 235, [15] = 235, [16] = 3, [17] = 3, [18] = 3, [20] = 235, [21] = 235, [22] = 235, [24] = 235, [25] = 235, [27] = 235, [29] = 235, [32] = 235, [34] = 235, [44] = 235, [45] = 235, [47] = 235, [50] = 235, [53] = 235, [55] = 235, [56] = 235, [57] = 235, [58] = 235, [59] = 235, [60] = 235, [61] = 235, [62] = 235, [68] = 235, [69] = 235, [70] = 235, [71] = 235, [72] = 235, [73] = 235, [74] = 235, [75] = 235, [77] = 235, [78] = 235, [79] = 235, [80] = 235, [82] = 235, [83] = 235, [87] = 235, [88] = 235, [89] = 235, [91] = 235, [92] = 235, [93] = 235, [117] = 235, [119] = 235, [120] = 235, [121] = 235, [122] = 235, [123] = 235, [124] = 235, [125] = 235, [126] = 235, [127] = 235, [128] = 235, [129] = 235, [130] = 235, [131] = 235, [132] = 235, [133] = 235, [134] = 235, [135] = 235, [136] = 235, [137] = 235, [138] = 235, [139] = 235, [140] = 235, [141] = 235, [142] = 235},
+  [40] = {[0] = 237, [1] = 237, [3] = 237, [15] = 237, [16] = 3, [17] = 3, [18] = 3, [20] = 237, [21] = 237, [22] = 237, [24] = 237, [25] = 237, [27] = 237, [29] = 237, [32] = 237, [34] = 237, [44] = 237, [45] = 237, [47] = 237, [50] = 237, [53] = 237, [55] = 237, [56] = 237, [57] = 237, [58] = 237, [59] = 237, [60] = 237, [61] = 237, [62] = 237, [68] = 237, [69] = 237, [70] = 237, [71] = 237, [72] = 237, [73] = 237, [74] = 237, [75] = 237, [77] = 237, [78] = 237, [79] = 237, [80] = 237, [82] = 237, [83] = 237, [87] = 237, [88] = 237, [89] = 237, [91] = 237, [92] = 237, [93] = 237, [117] = 237, [119] = 237, [120] = 237, [121] = 237, [122] = 237, [123] = 237, [124] = 237, [125] = 237, [126] = 237, [127] = 237, [128] = 237, [129] = 237, [130] = 237, [131] = 237, [132] = 237, [133] = 237, [134] = 237, [135] = 237, [136] = 237, [137] = 237, [138] = 237, [139] = 237, [140] = 237, [141] = 237, [142] = 237},
+  [41] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 292, [199] = 434, [200] = 294, [201] = 295, [202] = 296, [203] = 297, [204] = 298, [205] = 299, [206] = 300, [207] = 301, [210] = 302, [213] = 303, [218] = 304, [219] = 305},
+  [42] = {[1] = 211, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [51] = 239, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 292, [199] = 438, [200] = 294, [201] = 295, [202] = 296, [203] = 297, [204] = 298, [205] = 299, [206] = 300, [207] = 301, [208] = 439, [210] = 302, [213] = 303, [218] = 304, [219] = 305},
+  [43] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 292, [199] = 440, [200] = 294, [201] = 295, [202] = 296, [203] = 297, [204] = 298, [205] = 299, [206] = 300, [207] = 301, [210] = 302, [213] = 303, [218] = 304, [219] = 305},
+  [44] = {[1] = 211, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [51] = 241, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 292, [199] = 442, [200] = 294, [201] = 295, [202] = 296, [203] = 297, [204] = 298, [205] = 299, [206] = 300, [207] = 301, [208] = 443, [210] = 302, [213] = 303, [218] = 304, [219] = 305},
+  [45] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 292, [199] = 444, [200] = 294, [201] = 295, [202] = 296, [203] = 297, [204] = 298, [205] = 299, [206] = 300, [207] = 301, [210] = 302, [213] = 303, [218] = 304, [219] = 305},
+  [46] = {[0] = 243, [1] = 243, [3] = 243, [15] = 243, [16] = 3, [17] = 3, [18] = 3, [20] = 243, [21] = 243, [22] = 243, [24] = 243, [25] = 243, [27] = 243, [29] = 243, [32] = 243, [34] = 243, [44] = 243, [45] = 243, [47] = 243, [50] = 243, [53] = 243, [55] = 243, [56] = 243, [57] = 243, [58] = 243, [59] = 243, [60] = 243, [61] = 243, [62] = 243, [68] = 243, [69] = 243, [70] = 243, [71] = 243, [72] = 243, [73] = 243, [74] = 243, [75] = 243, [77] = 243, [78] = 243, [79] = 243, [80] = 243, [82] = 243, [83] = 243, [87] = 243, [88] = 243, [89] = 243, [91] = 243, [92] = 243, [93] = 243, [117] = 243, [119] = 243, [120] = 243, [121] = 243, [122] = 243, [123] = 243, [124] = 243, [125] = 243, [126] = 243, [127] = 243, [128] = 243, [129] = 243, [130] = 243, [131] = 243, [132] = 243, [133] = 243, [134] = 243, [135] = 243, [136] = 243, [137] = 243, [138] = 243, [139] = 243, [140] = 243, [141] = 243, [142] = 243},
+  [47] = {[0] = 245, [1] = 245, [3] = 245, [15] = 245, [16] = 3, [17] = 3, [18] = 3, [20] = 245, [21] = 245, [22] = 245, [24] = 245, [25] = 245, [27] = 245, [29] = 245, [32] = 245, [34] = 245, [44] = 245, [45] = 245, [47] = 245, [50] = 245, [53] = 245, [55] = 245, [56] = 245, [57] = 245, [58] = 245, [59] = 245, [60] = 245, [61] = 245, [62] = 245, [68] = 245, [69] = 245, [70] = 245, [71] = 245, [72] = 245, [73] = 245, [74] = 245, [75] = 245, [77] = 245, [78] = 245, [79] = 245, [80] = 245, [82] = 245, [83] = 245, [87] = 245, [88] = 245, [89] = 245, [91] = 245, [92] = 245, [93] = 245, [117] = 245, [119] = 245, [120] = 245, [121] = 245, [122] = 245, [123] = 245, [124] = 245, [125] = 245, [126] = 245, [127] = 245, [128] = 245, [129] = 245, [130] = 245, [131] = 245, [132] = 245, [133] = 245, [134] = 245, [135] = 245, [136] = 245, [137] = 245, [138] = 245, [139] = 245, [140] = 245, [141] = 245, [142] = 245},
+  [48] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [65] = 247, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [171] = 445, [172] = 292, [199] = 446, [200] = 294, [201] = 295, [202] = 296, [203] = 297, [204] = 298, [205] = 299, [206] = 300, [207] = 301, [210] = 302, [213] = 303, [218] = 304, [219] = 305},
+  [49] = {[0] = 249, [1] = 249, [3] = 249, [15] = 249, [16] = 3, [17] = 3, [18] = 3, [20] = 249, [21] = 249, [22] = 249, [24] = 249, [25] = 249, [27] = 249, [29] = 249, [32] = 249, [34] = 249, [44] = 249, [45] = 249, [47] = 249, [50] = 249, [53] = 249, [55] = 249, [56] = 249, [57] = 249, [58] = 249, [59] = 249, [60] = 249, [61] = 249, [62] = 249, [68] = 249, [69] = 249, [70] = 249, [71] = 249, [72] = 249, [73] = 249, [74] = 249, [75] = 249, [77] = 249, [78] = 249, [79] = 249, [80] = 249, [82] = 249, [83] = 249, [87] = 249, [88] = 249, [89] = 249, [91] = 249, [92] = 249, [93] = 249, [117] = 249, [119] = 249, [120] = 249, [121] = 249, [122] = 249, [123] = 249, [124] = 249, [125] = 249, [126] = 249, [127] = 249, [128] = 249, [129] = 249, [130] = 249, [131] = 249, [132] = 249, [133] = 249, [134] = 249, [135] = 249, [136] = 249, [137] = 249, [138] = 249, [139] = 249, [140] = 249, [141] = 249, [142] = 249},
+  [50] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [65] = 247, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [171] = 447, [172] = 292, [199] = 448, [200] = 294, [201] = 295, [202] = 296, [203] = 297, [204] = 298, [205] = 299, [206] = 300, [207] = 301, [210] = 302, [213] = 303, [218] = 304, [219] = 305},
+  [51] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 292, [199] = 457, [200] = 294, [201] = 295, [202] = 296, [203] = 297, [204] = 298, [205] = 299, [206] = 300, [207] = 301, [210] = 302, [213] = 303, [218] = 304, [219] = 305},
+  [52] = {[1] = 7, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [21] = 251, [44] = 21, [53] = 29, [55] = 31, [56] = 33, [57] = 35, [58] = 37, [59] = 39, [60] = 41, [61] = 43, [62] = 45, [68] = 47, [69] = 49, [70] = 51, [71] = 53, [72] = 55, [73] = 57, [74] = 59, [75] = 61, [80] = 63, [83] = 65, [88] = 67, [91] = 69, [93] = 71, [117] = 73, [168] = 460, [174] = 331, [175] = 8, [176] = 9, [177] = 10, [178] = 11, [179] = 192, [180] = 12, [181] = 13, [182] = 14, [183] = 15, [184] = 16, [185] = 17, [186] = 18, [187] = 19, [188] = 20, [191] = 21, [195] = 22, [197] = 23, [198] = 24, [207] = 193, [210] = 194, [222] = 461},
+  [53] = {[1] = 7, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [24] = 253, [44] = 21, [53] = 29, [55] = 31, [56] = 33, [57] = 35, [58] = 37, [59] = 39, [60] = 41, [61] = 43, [62] = 45, [68] = 47, [69] = 49, [70] = 51, [71] = 53, [72] = 55, [73] = 57, [74] = 59, [75] = 61, [80] = 63, [83] = 65, [88] = 67, [91] = 69, [93] = 71, [117] = 73, [168] = 474, [174] = 336, [175] = 8, [176] = 9, [177] = 10, [178] = 11, [179] = 192, [180] = 12, [181] = 13, [182] = 14, [183] = 15, [184] = 16, [185] = 17, [186] = 18, [187] = 19, [188] = 20, [191] = 21, [195] = 22, [197] = 23, [198] = 24, [207] = 193, [210] = 194, [224] = 475},
+  [54] = {[1] = 7, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [27] = 255, [28] = 225, [30] = 227, [44] = 21, [53] = 29, [55] = 31, [56] = 33, [57] = 35, [58] = 37, [59] = 39, [60] = 41, [61] = 43, [62] = 45, [68] = 47, [69] = 49, [70] = 51, [71] = 53, [72] = 55, [73] = 57, [74] = 59, [75] = 61, [80] = 63, [83] = 65, [88] = 67, [91] = 69, [93] = 71, [117] = 73, [154] = 480, [155] = 481, [168] = 482, [174] = 345, [175] = 8, [176] = 9, [177] = 10, [178] = 11, [179] = 192, [180] = 12, [181] = 13, [182] = 14, [183] = 15, [184] = 16, [185] = 17, [186] = 18, [187] = 19, [188] = 20, [191] = 21, [195] = 22, [197] = 23, [198] = 24, [207] = 193, [210] = 194, [226] = 483},
+  [55] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 292, [199] = 502, [200] = 294, [201] = 295, [202] = 296, [203] = 297, [204] = 298, [205] = 299, [206] = 300, [207] = 301, [210] = 302, [213] = 303, [218] = 304, [219] = 305},
+  [56] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 292, [199] = 537, [200] = 294, [201] = 295, [202] = 296, [203] = 297, [204] = 298, [205] = 299, [206] = 300, [207] = 301, [210] = 302, [213] = 303, [218] = 304, [219] = 305},
+  [57] = {[0] = 257, [1] = 257, [3] = 257, [15] = 257, [16] = 3, [17] = 3, [18] = 3, [20] = 257, [21] = 257, [22] = 257, [24] = 257, [25] = 257, [27] = 257, [29] = 257, [32] = 257, [34] = 257, [44] = 257, [45] = 257, [47] = 257, [50] = 257, [53] = 257, [55] = 257, [56] = 257, [57] = 257, [58] = 257, [59] = 257, [60] = 257, [61] = 257, [62] = 257, [68] = 257, [69] = 257, [70] = 257, [71] = 257, [72] = 257, [73] = 257, [74] = 257, [75] = 257, [77] = 257, [78] = 257, [79] = 257, [80] = 257, [82] = 257, [83] = 257, [87] = 257, [88] = 257, [89] = 257, [91] = 257, [92] = 257, [93] = 257, [117] = 257, [119] = 257, [120] = 257, [121] = 257, [122] = 257, [123] = 257, [124] = 257, [125] = 257, [126] = 257, [127] = 257, [128] = 257, [129] = 257, [130] = 257, [131] = 257, [132] = 257, [133] = 257, [134] = 257, [135] = 257, [136] = 257, [137] = 257, [138] = 257, [139] = 257, [140] = 257, [141] = 257, [142] = 257},
+  [58] = {[0] = 259, [1] = 259, [3] = 259, [15] = 259, [16] = 3, [17] = 3, [18] = 3, [20] = 259, [21] = 259, [22] = 259, [24] = 259, [25] = 259, [27] = 259, [29] = 259, [32] = 259, [34] = 259, [44] = 259, [45] = 259, [47] = 259, [50] = 259, [53] = 259, [55] = 259, [56] = 259, [57] = 259, [58] = 259, [59] = 259, [60] = 259, [61] = 259, [62] = 259, [68] = 259, [69] = 259, [70] = 259, [71] = 259, [72] = 259, [73] = 259, [74] = 259, [75] = 259, [77] = 259, [78] = 259, [79] = 259, [80] = 259, [82] = 259, [83] = 259, [87] = 259, [88] = 259, [89] = 259, [91] = 259, [92] = 259, [93] = 259, [117] = 259, [119] = 259, [120] = 259, [121] = 259, [122] = 259, [123] = 259, [124] = 259, [125] = 259, [126] = 259, [127] = 259, [128] = 259, [129] = 259, [130] = 259, [131] = 259, [132] = 259, [133] = 259, [134] = 259, [135] = 259, [136] = 259, [137] = 259, [138] = 259, [139] = 259, [140] = 259, [141] = 259, [142] = 259},
+  [59] = {[0] = 261, [1] = 261, [3] = 261, [15] = 261, [16] = 3, [17] = 3, [18] = 3, [20] = 261, [21] = 261, [22] = 261, [24] = 261, [25] = 261, [27] = 261, [29] = 261, [32] = 261, [34] = 261, [44] = 261, [45] = 261, [47] = 261, [50] = 261, [53] = 261, [55] = 261, [56] = 261, [57] = 261, [58] = 261, [59] = 261, [60] = 261, [61] = 261, [62] = 261, [68] = 261, [69] = 261, [70] = 261, [71] = 261, [72] = 261, [73] = 261, [74] = 261, [75] = 261, [77] = 261, [78] = 261, [79] = 261, [80] = 261, [82] = 261, [83] = 261, [87] = 261, [88] = 261, [89] = 261, [91] = 261, [92] = 261, [93] = 261, [117] = 261, [119] = 261, [120] = 261, [121] = 261, [122] = 261, [123] = 261, [124] = 261, [125] = 261, [126] = 261, [127] = 261, [128] = 261, [129] = 261, [130] = 261, [131] = 261, [132] = 261, [133] = 261, [134] = 261, [135] = 261, [136] = 261, [137] = 261, [138] = 261, [139] = 261, [140] = 261, [141] = 261, [142] = 261},
+  [60] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 292, [199] = 553, [200] = 294, [201] = 295, [202] = 296, [203] = 297, [204] = 298, [205] = 299, [206] = 300, [207] = 301, [210] = 302, [213] = 303, [218] = 304, [219] = 305},
+  [61] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 292, [199] = 554, [200] = 294, [201] = 295, [202] = 296, [203] = 297, [204] = 298, [205] = 299, [206] = 300, [207] = 301, [210] = 302, [213] = 303, [218] = 304, [219] = 305},
+  [62] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 292, [199] = 555, [200] = 294, [201] = 295, [202] = 296, [203] = 297, [204] = 298, [205] = 299, [206] = 300, [207] = 301, [210] = 302, [213] = 303, [218] = 304, [219] = 305},
+  [63] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 292, [199] = 556, [200] = 294, [201] = 295, [202] = 296, [203] = 297, [204] = 298, [205] = 299, [206] = 300, [207] = 301, [210] = 302, [213] = 303, [218] = 304, [219] = 305},
+  [64] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 292, [199] = 557, [200] = 294, [201] = 295, [202] = 296, [203] = 297, [204] = 298, [205] = 299, [206] = 300, [207] = 301, [210] = 302, [213] = 303, [218] = 304, [219] = 305},
+  [65] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 292, [199] = 558, [200] = 294, [201] = 295, [202] = 296, [203] = 297, [204] = 298, [205] = 299, [206] = 300, [207] = 301, [210] = 302, [213] = 303, [218] = 304, [219] = 305},
+  [66] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 292, [199] = 559, [200] = 294, [201] = 295, [202] = 296, [203] = 297, [204] = 298, [205] = 299, [206] = 300, [207] = 301, [210] = 302, [213] = 303, [218] = 304, [219] = 305},
+  [67] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 292, [199] = 560, [200] = 294, [201] = 295, [202] = 296, [203] = 297, [204] = 298, [205] = 299, [206] = 300, [207] = 301, [210] = 302, [213] = 303, [218] = 304, [219] = 305},
+  [68] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 292, [199] = 561, [200] = 294, [201] = 295, [202] = 296, [203] = 297, [204] = 298, [205] = 299, [206] = 300, [207] = 301, [210] = 302, [213] = 303, [218] = 304, [219] = 305},
+  [69] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 292, [199] = 562, [200] = 294, [201] = 295, [202] = 296, [203] = 297, [204] = 298, [205] = 299, [206] = 300, [207] = 301, [210] = 302, [213] = 303, [218] = 304, [219] = 305},
+  [70] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 292, [199] = 563, [200] = 294, [201] = 295, [202] = 296, [203] = 297, [204] = 298, [205] = 299, [206] = 300, [207] = 301, [210] = 302, [213] = 303, [218] = 304, [219] = 305},
+  [71] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 292, [199] = 564, [200] = 294, [201] = 295, [202] = 296, [203] = 297, [204] = 298, [205] = 299, [206] = 300, [207] = 301, [210] = 302, [213] = 303, [218] = 304, [219] = 305},
+  [72] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 292, [199] = 565, [200] = 294, [201] = 295, [202] = 296, [203] = 297, [204] = 298, [205] = 299, [206] = 300, [207] = 301, [210] = 302, [213] = 303, [218] = 304, [219] = 305},
+  [73] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 292, [199] = 566, [200] = 294, [201] = 295, [202] = 296, [203] = 297, [204] = 298, [205] = 299, [206] = 300, [207] = 301, [210] = 302, [213] = 303, [218] = 304, [219] = 305},
+  [74] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 292, [199] = 567, [200] = 294, [201] = 295, [202] = 296, [203] = 297, [204] = 298, [205] = 299, [206] = 300, [207] = 301, [210] = 302, [213] = 303, [218] = 304, [219] = 305},
+  [75] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 292, [199] = 568, [200] = 294, [201] = 295, [202] = 296, [203] = 297, [204] = 298, [205] = 299, [206] = 300, [207] = 301, [210] = 302, [213] = 303, [218] = 304, [219] = 305},
+  [76] = {[0] = 263, [1] = 263, [3] = 263, [15] = 263, [16] = 3, [17] = 3, [18] = 3, [20] = 263, [21] = 263, [22] = 263, [24] = 263, [25] = 263, [27] = 263, [29] = 263, [32] = 263, [34] = 263, [44] = 263, [45] = 263, [47] = 263, [50] = 263, [53] = 263, [55] = 263, [56] = 263, [57] = 263, [58] = 263, [59] = 263, [60] = 263, [61] = 263, [62] = 263, [68] = 263, [69] = 263, [70] = 263, [71] = 263, [72] = 263, [73] = 263, [74] = 263, [75] = 263, [77] = 263, [78] = 263, [79] = 263, [80] = 263, [82] = 263, [83] = 263, [87] = 263, [88] = 263, [89] = 263, [91] = 263, [92] = 263, [93] = 263, [117] = 263, [119] = 263, [120] = 263, [121] = 263, [122] = 263, [123] = 263, [124] = 263, [125] = 263, [126] = 263, [127] = 263, [128] = 263, [129] = 263, [130] = 263, [131] = 263, [132] = 263, [133] = 263, [134] = 263, [135] = 263, [136] = 263, [137] = 263, [138] = 263, [139] = 263, [140] = 263, [141] = 263, [142] = 263},
+  [77] = {[0] = 265, [1] = 265, [3] = 265, [15] = 265, [16] = 3, [17] = 3, [18] = 3, [20] = 265, [21] = 265, [22] = 265, [24] = 265, [25] = 265, [27] = 265, [29] = 265, [32] = 265, [34] = 265, [44] = 265, [45] = 265, [47] = 265, [50] = 265, [53] = 265, [55] = 265, [56] = 265, [57] = 265, [58] = 265, [59] = 265, [60] = 265, [61] = 265, [62] = 265, [68] = 265, [69] = 265, [70] = 265, [71] = 265, [72] = 265, [73] = 265, [74] = 265, [75] = 265, [77] = 265, [78] = 265, [79] = 265, [80] = 265, [82] = 265, [83] = 265, [87] = 265, [88] = 265, [89] = 265, [91] = 265, [92] = 265, [93] = 265, [117] = 265, [119] = 265, [120] = 265, [121] = 265, [122] = 265, [123] = 265, [124] = 265, [125] = 265, [126] = 265, [127] = 265, [128] = 265, [129] = 265, [130] = 265, [131] = 265, [132] = 265, [133] = 265, [134] = 265, [135] = 265, [136] = 265, [137] = 265, [138] = 265, [139] = 265, [140] = 265, [141] = 265, [142] = 265},
+  [78] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 292, [199] = 590, [200] = 294, [201] = 295, [202] = 296, [203] = 297, [204] = 298, [205] = 299, [206] = 300, [207] = 301, [210] = 302, [213] = 303, [218] = 304, [219] = 305},
+  [79] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 292, [199] = 591, [200] = 294, [201] = 295, [202] = 296, [203] = 297, [204] = 298, [205] = 299, [206] = 300, [207] = 301, [210] = 302, [213] = 303, [218] = 304, [219] = 305},
+  [80] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 292, [199] = 593, [200] = 294, [201] = 295, [202] = 296, [203] = 297, [204] = 298, [205] = 299, [206] = 300, [207] = 301, [210] = 302, [213] = 303, [218] = 304, [219] = 305},
+  [81] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [65] = 247, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [171] = 607, [172] = 292, [199] = 608, [200] = 294, [201] = 295, [202] = 296, [203] = 297, [204] = 298, [205] = 299, [206] = 300, [207] = 301, [209] = 609, [210] = 302, [213] = 303, [218] = 304, [219] = 305},
+  [82] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 292, [199] = 610, [200] = 294, [201] = 295, [202] = 296, [203] = 297, [204] = 298, [205] = 299, [206] = 300, [207] = 301, [210] = 302, [213] = 303, [218] = 304, [219] = 305},
+  [83] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 292, [199] = 611, [200] = 294, [201] = 295, [202] = 296, [203] = 297, [204] = 298, [205] = 299, [206] = 300, [207] = 301, [210] = 302, [213] = 303, [218] = 304, [219] = 305},
+  [84] = {[1] = 211, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 292, [199] = 612, [200] = 294, [201] = 295, [202] = 296, [203] = 297, [204] = 298, [205] = 299, [206] = 300, [207] = 301, [208] = 613, [210] = 302, [213] = 303, [218] = 304, [219] = 305},
+  [85] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 292, [199] = 616, [200] = 294, [201] = 295, [202] = 296, [203] = 297, [204] = 298, [205] = 299, [206] = 300, [207] = 301, [210] = 302, [213] = 303, [218] = 304, [219] = 305},
+  [86] = {[1] = 7, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [24] = 267, [44] = 21, [53] = 29, [55] = 31, [56] = 33, [57] = 35, [58] = 37, [59] = 39, [60] = 41, [61] = 43, [62] = 45, [68] = 47, [69] = 49, [70] = 51, [71] = 53, [72] = 55, [73] = 57, [74] = 59, [75] = 61, [80] = 63, [83] = 65, [88] = 67, [91] = 69, [93] = 71, [117] = 73, [168] = 335, [174] = 336, [175] = 8, [176] = 9, [177] = 10, [178] = 11, [179] = 192, [180] = 12, [181] = 13, [182] = 14, [183] = 15, [184] = 16, [185] = 17, [186] = 18, [187] = 19, [188] = 20, [191] = 21, [195] = 22, [197] = 23, [198] = 24, [207] = 193, [210] = 194, [223] = 97, [224] = 624},
+  [87] = {[1] = 7, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [27] = 269, [28] = 225, [30] = 227, [44] = 21, [53] = 29, [55] = 31, [56] = 33, [57] = 35, [58] = 37, [59] = 39, [60] = 41, [61] = 43, [62] = 45, [68] = 47, [69] = 49, [70] = 51, [71] = 53, [72] = 55, [73] = 57, [74] = 59, [75] = 61, [80] = 63, [83] = 65, [88] = 67, [91] = 69, [93] = 71, [117] = 73, [154] = 342, [155] = 343, [168] = 344, [174] = 345, [175] = 8, [176] = 9, [177] = 10, [178] = 11, [179] = 192, [180] = 12, [181] = 13, [182] = 14, [183] = 15, [184] = 16, [185] = 17, [186] = 18, [187] = 19, [188] = 20, [191] = 21, [195] = 22, [197] = 23, [198] = 24, [207] = 193, [210] = 194, [225] = 98, [226] = 627},
+  [88] = {[1] = 7, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [23] = 271, [29] = 273, [44] = 21, [53] = 29, [55] = 31, [56] = 33, [57] = 35, [58] = 37, [59] = 39, [60] = 41, [61] = 43, [62] = 45, [68] = 47, [69] = 49, [70] = 51, [71] = 53, [72] = 55, [73] = 57, [74] = 59, [75] = 61, [80] = 63, [83] = 65, [88] = 67, [91] = 69, [93] = 71, [117] = 73, [168] = 630, [174] = 631, [175] = 8, [176] = 9, [177] = 10, [178] = 11, [179] = 192, [180] = 12, [181] = 13, [182] = 14, [183] = 15, [184] = 16, [185] = 17, [186] = 18, [187] = 19, [188] = 20, [191] = 21, [195] = 22, [197] = 23, [198] = 24, [207] = 193, [210] = 194, [227] = 99, [228] = 632},
+  [89] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [65] = 247, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [171] = 661, [172] = 292, [199] = 662, [200] = 294, [201] = 295, [202] = 296, [203] = 297, [204] = 298, [205] = 299, [206] = 300, [207] = 301, [210] = 302, [213] = 303, [218] = 304, [219] = 305},
+  [90] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 292, [199] = 673, [200] = 294, [201] = 295, [202] = 296, [203] = 297, [204] = 298, [205] = 299, [206] = 300, [207] = 301, [210] = 302, [213] = 303, [218] = 304, [219] = 305},
+  [91] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 292, [199] = 675, [200] = 294, [201] = 295, [202] = 296, [203] = 297, [204] = 298, [205] = 299, [206] = 300, [207] = 301, [210] = 302, [213] = 303, [218] = 304, [219] = 305},
+  [92] = {[1] = 211, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 292, [199] = 713, [200] = 294, [201] = 295, [202] = 296, [203] = 297, [204] = 298, [205] = 299, [206] = 300, [207] = 301, [208] = 714, [210] = 302, [213] = 303, [218] = 304, [219] = 305},
+  [93] = {[1] = 211, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [51] = 275, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 292, [199] = 716, [200] = 294, [201] = 295, [202] = 296, [203] = 297, [204] = 298, [205] = 299, [206] = 300, [207] = 301, [208] = 717, [210] = 302, [213] = 303, [218] = 304, [219] = 305},
+  [94] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 292, [199] = 718, [200] = 294, [201] = 295, [202] = 296, [203] = 297, [204] = 298, [205] = 299, [206] = 300, [207] = 301, [210] = 302, [213] = 303, [218] = 304, [219] = 305},
+  [95] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 292, [199] = 720, [200] = 294, [201] = 295, [202] = 296, [203] = 297, [204] = 298, [205] = 299, [206] = 300, [207] = 301, [210] = 302, [213] = 303, [218] = 304, [219] = 305},
+  [96] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 292, [199] = 721, [200] = 294, [201] = 295, [202] = 296, [203] = 297, [204] = 298, [205] = 299, [206] = 300, [207] = 301, [210] = 302, [213] = 303, [218] = 304, [219] = 305},
+  [97] = {[1] = 7, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [24] = 277, [44] = 21, [53] = 29, [55] = 31, [56] = 33, [57] = 35, [58] = 37, [59] = 39, [60] = 41, [61] = 43, [62] = 45, [68] = 47, [69] = 49, [70] = 51, [71] = 53, [72] = 55, [73] = 57, [74] = 59, [75] = 61, [80] = 63, [83] = 65, [88] = 67, [91] = 69, [93] = 71, [117] = 73, [168] = 474, [174] = 336, [175] = 8, [176] = 9, [177] = 10, [178] = 11, [179] = 192, [180] = 12, [181] = 13, [182] = 14, [183] = 15, [184] = 16, [185] = 17, [186] = 18, [187] = 19, [188] = 20, [191] = 21, [195] = 22, [197] = 23, [198] = 24, [207] = 193, [210] = 194, [224] = 725},
+  [98] = {[1] = 7, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [27] = 279, [28] = 225, [30] = 227, [44] = 21, [53] = 29, [55] = 31, [56] = 33, [57] = 35, [58] = 37, [59] = 39, [60] = 41, [61] = 43, [62] = 45, [68] = 47, [69] = 49, [70] = 51, [71] = 53, [72] = 55, [73] = 57, [74] = 59, [75] = 61, [80] = 63, [83] = 65, [88] = 67, [91] = 69, [93] = 71, [117] = 73, [154] = 480, [155] = 481, [168] = 482, [174] = 345, [175] = 8, [176] = 9, [177] = 10, [178] = 11, [179] = 192, [180] = 12, [181] = 13, [182] = 14, [183] = 15, [184] = 16, [185] = 17, [186] = 18, [187] = 19, [188] = 20, [191] = 21, [195] = 22, [197] = 23, [198] = 24, [207] = 193, [210] = 194, [226] = 728},
+  [99] = {[1] = 7, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [29] = 281, [44] = 21, [53] = 29, [55] = 31, [56] = 33, [57] = 35, [58] = 37, [59] = 39, [60] = 41, [61] = 43, [62] = 45, [68] = 47, [69] = 49, [70] = 51, [71] = 53, [72] = 55, [73] = 57, [74] = 59, [75] = 61, [80] = 63, [83] = 65, [88] = 67, [91] = 69, [93] = 71, [117] = 73, [168] = 731, [174] = 631, [175] = 8, [176] = 9, [177] = 10, [178] = 11, [179] = 192, [180] = 12, [181] = 13, [182] = 14, [183] = 15, [184] = 16, [185] = 17, [186] = 18, [187] = 19, [188] = 20, [191] = 21, [195] = 22, [197] = 23, [198] = 24, [207] = 193, [210] = 194, [228] = 732},
+  [100] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 292, [199] = 737, [200] = 294, [201] = 295, [202] = 296, [203] = 297, [204] = 298, [205] = 299, [206] = 300, [207] = 301, [210] = 302, [213] = 303, [218] = 304, [219] = 305},
+  [101] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 292, [199] = 739, [200] = 294, [201] = 295, [202] = 296, [203] = 297, [204] = 298, [205] = 299, [206] = 300, [207] = 301, [210] = 302, [213] = 303, [218] = 304, [219] = 305},
+  [102] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 292, [199] = 740, [200] = 294, [201] = 295, [202] = 296, [203] = 297, [204] = 298, [205] = 299, [206] = 300, [207] = 301, [210] = 302, [213] = 303, [218] = 304, [219] = 305},
+  [103] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 292, [199] = 743, [200] = 294, [201] = 295, [202] = 296, [203] = 297, [204] = 298, [205] = 299, [206] = 300, [207] = 301, [210] = 302, [213] = 303, [218] = 304, [219] = 305},
+  [104] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [65] = 247, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [171] = 745, [172] = 292, [199] = 746, [200] = 294, [201] = 295, [202] = 296, [203] = 297, [204] = 298, [205] = 299, [206] = 300, [207] = 301, [210] = 302, [213] = 303, [218] = 304, [219] = 305},
+  [105] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 292, [199] = 771, [200] = 294, [201] = 295, [202] = 296, [203] = 297, [204] = 298, [205] = 299, [206] = 300, [207] = 301, [210] = 302, [213] = 303, [218] = 304, [219] = 305},
+  [106] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 292, [199] = 772, [200] = 294, [201] = 295, [202] = 296, [203] = 297, [204] = 298, [205] = 299, [206] = 300, [207] = 301, [210] = 302, [213] = 303, [218] = 304, [219] = 305},
+  [107] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 292, [199] = 773, [200] = 294, [201] = 295, [202] = 296, [203] = 297, [204] = 298, [205] = 299, [206] = 300, [207] = 301, [210] = 302, [213] = 303, [218] = 304, [219] = 305},
+  [108] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 292, [199] = 774, [200] = 294, [201] = 295, [202] = 296, [203] = 297, [204] = 298, [205] = 299, [206] = 300, [207] = 301, [210] = 302, [213] = 303, [218] = 304, [219] = 305},
+  [109] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 292, [199] = 779, [200] = 294, [201] = 295, [202] = 296, [203] = 297, [204] = 298, [205] = 299, [206] = 300, [207] = 301, [210] = 302, [213] = 303, [218] = 304, [219] = 305},
+  [110] = {[0] = 283, [1] = 283, [3] = 283, [15] = 283, [16] = 3, [17] = 3, [18] = 3, [20] = 283, [21] = 283, [22] = 283, [24] = 283, [25] = 283, [27] = 283, [29] = 283, [32] = 283, [34] = 283, [44] = 283, [45] = 283, [47] = 283, [50] = 283, [53] = 283, [55] = 283, [56] = 283, [57] = 283, [58] = 283, [59] = 283, [60] = 283, [61] = 283, [62] = 283, [68] = 283, [69] = 283, [70] = 283, [71] = 283, [72] = 283, [73] = 283, [74] = 283, [75] = 283, [77] = 283, [78] = 283, [79] = 283, [80] = 283, [82] = 283, [83] = 283, [87] = 283, [88] = 283, [89] = 283, [91] = 283, [92] = 283, [93] = 283, [117] = 283, [119] = 283, [120] = 283, [121] = 283, [122] = 283, [123] = 283, [124] = 283, [125] = 283, [126] = 283, [127] = 283, [128] = 283, [129] = 283, [130] = 283, [131] = 283, [132] = 283, [133] = 283, [134] = 283, [135] = 283, [136] = 283, [137] = 283, [138] = 283, [139] = 283, [140] = 283, [141] = 283, [142] = 283},
+  [111] = {[0] = 285, [1] = 285, [3] = 285, [15] = 285, [16] = 3, [17] = 3, [18] = 3, [20] = 285, [21] = 285, [22] = 285, [24] = 285, [25] = 285, [27] = 285, [29] = 285, [32] = 285, [34] = 285, [44] = 285, [45] = 285, [47] = 285, [50] = 285, [53] = 285, [55] = 285, [56] = 285, [57] = 285, [58] = 285, [59] = 285, [60] = 285, [61] = 285, [62] = 285, [68] = 285, [69] = 285, [70] = 285, [71] = 285, [72] = 285, [73] = 285, [74] = 285, [75] = 285, [77] = 285, [78] = 285, [79] = 285, [80] = 285, [82] = 285, [83] = 285, [87] = 285, [88] = 285, [89] = 285, [91] = 285, [92] = 285, [93] = 285, [117] = 285, [119] = 285, [120] = 285, [121] = 285, [122] = 285, [123] = 285, [124] = 285, [125] = 285, [126] = 285, [127] = 285, [128] = 285, [129] = 285, [130] = 285, [131] = 285, [132] = 285, [133] = 285, [134] = 285, [135] = 285, [136] = 285, [137] = 285, [138] = 285, [139] = 285, [140] = 285, [141] = 285, [142] = 285},
+  [112] = {[1] = 287, [3] = 290, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [44] = 21, [68] = 47, [69] = 49, [70] = 51, [71] = 53, [72] = 55, [73] = 57, [74] = 59, [75] = 61, [79] = 290, [80] = 63, [82] = 290, [83] = 65, [88] = 67, [91] = 69, [93] = 71, [117] = 73, [119] = 290, [120] = 290, [121] = 290, [122] = 290, [123] = 290, [124] = 290, [125] = 290, [126] = 290, [127] = 290, [128] = 290, [129] = 290, [130] = 290, [131] = 290, [132] = 290, [133] = 290, [134] = 290, [135] = 290, [136] = 290, [137] = 290, [138] = 290, [139] = 290, [140] = 290, [141] = 290, [142] = 290, [174] = 796, [175] = 8, [176] = 9, [177] = 10, [178] = 11, [179] = 192, [180] = 12, [181] = 13, [182] = 14, [183] = 15, [184] = 16, [185] = 17, [186] = 18, [187] = 19, [188] = 20, [191] = 21, [195] = 22, [197] = 23, [198] = 24, [207] = 193, [210] = 194, [245] = 127},
+  [113] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 292, [199] = 798, [200] = 294, [201] = 295, [202] = 296, [203] = 297, [204] = 298, [205] = 299, [206] = 300, [207] = 301, [210] = 302, [213] = 303, [218] = 304, [219] = 305},
+  [114] = {[0] = 292, [1] = 292, [3] = 292, [15] = 292, [16] = 3, [17] = 3, [18] = 3, [20] = 292, [21] = 292, [22] = 292, [24] = 292, [25] = 292, [27] = 292, [29] = 292, [32] = 292, [34] = 292, [44] = 292, [45] = 292, [47] = 292, [50] = 292, [53] = 292, [55] = 292, [56] = 292, [57] = 292, [58] = 292, [59] = 292, [60] = 292, [61] = 292, [62] = 292, [68] = 292, [69] = 292, [70] = 292, [71] = 292, [72] = 292, [73] = 292, [74] = 292, [75] = 292, [77] = 292, [78] = 292, [79] = 292, [80] = 292, [82] = 292, [83] = 292, [87] = 292, [88] = 292, [89] = 292, [91] = 292, [92] = 292, [93] = 292, [117] = 292, [119] = 292, [120] = 292, [121] = 292, [122] = 292, [123] = 292, [124] = 292, [125] = 292, [126] = 292, [127] = 292, [128] = 292, [129] = 292, [130] = 292, [131] = 292, [132] = 292, [133] = 292, [134] = 292, [135] = 292, [136] = 292, [137] = 292, [138] = 292, [139] = 292, [140] = 292, [141] = 292, [142] = 292},
+  [115] = {[0] = 294, [1] = 294, [3] = 294, [15] = 294, [16] = 3, [17] = 3, [18] = 3, [20] = 294, [21] = 294, [22] = 294, [24] = 294, [25] = 294, [27] = 294, [29] = 294, [32] = 294, [34] = 294, [44] = 294, [45] = 294, [47] = 294, [50] = 294, [53] = 294, [55] = 294, [56] = 294, [57] = 294, [58] = 294, [59] = 294, [60] = 294, [61] = 294, [62] = 294, [68] = 294, [69] = 294, [70] = 294, [71] = 294, [72] = 294, [73] = 294, [74] = 294, [75] = 294, [77] = 294, [78] = 294, [79] = 294, [80] = 294, [82] = 294, [83] = 294, [87] = 294, [88] = 294, [89] = 294, [91] = 294, [92] = 294, [93] = 294, [117] = 294, [119] = 294, [120] = 294, [121] = 294, [122] = 294, [123] = 294, [124] = 294, [125] = 294, [126] = 294, [127] = 294, [128] = 294, [129] = 294, [130] = 294, [131] = 294, [132] = 294, [133] = 294, [134] = 294, [135] = 294, [136] = 294, [137] = 294, [138] = 294, [139] = 294, [140] = 294, [141] = 294, [142] = 294},
+  [116] = {[1] = 211, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [51] = 296, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 292, [199] = 803, [200] = 294, [201] = 295, [202] = 296, [203] = 297, [204] = 298, [205] = 299, [206] = 300, [207] = 301, [208] = 804, [210] = 302, [213] = 303, [218] = 304, [219] = 305},
+  [117] = {[1] = 211, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [51] = 298, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 292, [199] = 806, [200] = 294, [201] = 295, [202] = 296, [203] = 297, [204] = 298, [205] = 299, [206] = 300, [207] = 301, [208] = 807, [210] = 302, [213] = 303, [218] = 304, [219] = 305},
+  [118] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [65] = 247, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [171] = 808, [172] = 292, [199] = 809, [200] = 294, [201] = 295, [202] = 296, [203] = 297, [204] = 298, [205] = 299, [206] = 300, [207] = 301, [209] = 810, [210] = 302, [213] = 303, [218] = 304, [219] = 305},
+  [119] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 292, [199] = 812, [200] = 294, [201] = 295, [202] = 296, [203] = 297, [204] = 298, [205] = 299, [206] = 300, [207] = 301, [210] = 302, [213] = 303, [218] = 304, [219] = 305},
+  [120] = {[1] = 7, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [29] = 300, [44] = 21, [53] = 29, [55] = 31, [56] = 33, [57] = 35, [58] = 37, [59] = 39, [60] = 41, [61] = 43, [62] = 45, [68] = 47, [69] = 49, [70] = 51, [71] = 53, [72] = 55, [73] = 57, [74] = 59, [75] = 61, [80] = 63, [83] = 65, [88] = 67, [91] = 69, [93] = 71, [117] = 73, [168] = 630, [174] = 631, [175] = 8, [176] = 9, [177] = 10, [178] = 11, [179] = 192, [180] = 12, [181] = 13, [182] = 14, [183] = 15, [184] = 16, [185] = 17, [186] = 18, [187] = 19, [188] = 20, [191] = 21, [195] = 22, [197] = 23, [198] = 24, [207] = 193, [210] = 194, [227] = 133, [228] = 824},
+  [121] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 292, [199] = 835, [200] = 294, [201] = 295, [202] = 296, [203] = 297, [204] = 298, [205] = 299, [206] = 300, [207] = 301, [210] = 302, [213] = 303, [218] = 304, [219] = 305},
+  [122] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 292, [199] = 836, [200] = 294, [201] = 295, [202] = 296, [203] = 297, [204] = 298, [205] = 299, [206] = 300, [207] = 301, [210] = 302, [213] = 303, [218] = 304, [219] = 305},
+  [123] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 292, [199] = 872, [200] = 294, [201] = 295, [202] = 296, [203] = 297, [204] = 298, [205] = 299, [206] = 300, [207] = 301, [210] = 302, [213] = 303, [218] = 304, [219] = 305},
+  [124] = {[0] = 302, [1] = 302, [3] = 302, [15] = 302, [16] = 3, [17] = 3, [18] = 3, [20] = 302, [21] = 302, [22] = 302, [24] = 302, [25] = 302, [27] = 302, [29] = 302, [32] = 302, [34] = 302, [44] = 302, [45] = 302, [47] = 302, [50] = 302, [53] = 302, [55] = 302, [56] = 302, [57] = 302, [58] = 302, [59] = 302, [60] = 302, [61] = 302, [62] = 302, [68] = 302, [69] = 302, [70] = 302, [71] = 302, [72] = 302, [73] = 302, [74] = 302, [75] = 302, [77] = 302, [78] = 302, [79] = 302, [80] = 302, [82] = 302, [83] = 302, [87] = 302, [88] = 302, [89] = 302, [91] = 302, [92] = 302, [93] = 302, [117] = 302, [119] = 302, [120] = 302, [121] = 302, [122] = 302, [123] = 302, [124] = 302, [125] = 302, [126] = 302, [127] = 302, [128] = 302, [129] = 302, [130] = 302, [131] = 302, [132] = 302, [133] = 302, [134] = 302, [135] = 302, [136] = 302, [137] = 302, [138] = 302, [139] = 302, [140] = 302, [141] = 302, [142] = 302},
+  [125] = {[0] = 304, [1] = 304, [3] = 304, [15] = 304, [16] = 3, [17] = 3, [18] = 3, [20] = 304, [21] = 304, [22] = 304, [24] = 304, [25] = 304, [27] = 304, [29] = 304, [32] = 304, [34] = 304, [44] = 304, [45] = 304, [47] = 304, [50] = 304, [53] = 304, [55] = 304, [56] = 304, [57] = 304, [58] = 304, [59] = 304, [60] = 304, [61] = 304, [62] = 304, [68] = 304, [69] = 304, [70] = 304, [71] = 304, [72] = 304, [73] = 304, [74] = 304, [75] = 304, [77] = 304, [78] = 304, [79] = 304, [80] = 304, [82] = 304, [83] = 304, [87] = 304, [88] = 304, [89] = 304, [91] = 304, [92] = 304, [93] = 304, [117] = 304, [119] = 304, [120] = 304, [121] = 304, [122] = 304, [123] = 304, [124] = 304, [125] = 304, [126] = 304, [127] = 304, [128] = 304, [129] = 304, [130] = 304, [131] = 304, [132] = 304, [133] = 304, [134] = 304, [135] = 304, [136] = 304, [137] = 304, [138] = 304, [139] = 304, [140] = 304, [141] = 304, [142] = 304},
+  [126] = {[0] = 306, [1] = 306, [3] = 306, [15] = 306, [16] = 3, [17] = 3, [18] = 3, [20] = 306, [21] = 306, [22] = 306, [24] = 306, [25] = 306, [27] = 306, [29] = 306, [32] = 306, [34] = 306, [44] = 306, [45] = 306, [47] = 306, [50] = 306, [53] = 306, [55] = 306, [56] = 306, [57] = 306, [58] = 306, [59] = 306, [60] = 306, [61] = 306, [62] = 306, [68] = 306, [69] = 306, [70] = 306, [71] = 306, [72] = 306, [73] = 306, [74] = 306, [75] = 306, [77] = 306, [78] = 306, [79] = 306, [80] = 306, [82] = 306, [83] = 306, [87] = 306, [88] = 306, [89] = 306, [91] = 306, [92] = 306, [93] = 306, [117] = 306, [119] = 306, [120] = 306, [121] = 306, [122] = 306, [123] = 306, [124] = 306, [125] = 306, [126] = 306, [127] = 306, [128] = 306, [129] = 306, [130] = 306, [131] = 306, [132] = 306, [133] = 306, [134] = 306, [135] = 306, [136] = 306, [137] = 306, [138] = 306, [139] = 306, [140] = 306, [141] = 306, [142] = 306},
+  [127] = {[1] = 308, [3] = 311, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [44] = 21, [68] = 47, [69] = 49, [70] = 51, [71] = 53, [72] = 55, [73] = 57, [74] = 59, [75] = 61, [79] = 311, [80] = 63, [82] = 311, [83] = 65, [88] = 67, [91] = 69, [93] = 71, [117] = 73, [119] = 311, [120] = 311, [121] = 311, [122] = 311, [123] = 311, [124] = 311, [125] = 311, [126] = 311, [127] = 311, [128] = 311, [129] = 311, [130] = 311, [131] = 311, [132] = 311, [133] = 311, [134] = 311, [135] = 311, [136] = 311, [137] = 311, [138] = 311, [139] = 311, [140] = 311, [141] = 311, [142] = 311, [174] = 883, [175] = 8, [176] = 9, [177] = 10, [178] = 11, [179] = 192, [180] = 12, [181] = 13, [182] = 14, [183] = 15, [184] = 16, [185] = 17, [186] = 18, [187] = 19, [188] = 20, [191] = 21, [195] = 22, [197] = 23, [198] = 24, [207] = 193, [210] = 194},
+  [128] = {[0] = 313, [1] = 313, [3] = 313, [15] = 313, [16] = 3, [17] = 3, [18] = 3, [20] = 313, [21] = 313, [22] = 313, [24] = 313, [25] = 313, [27] = 313, [29] = 313, [32] = 313, [34] = 313, [44] = 313, [45] = 313, [47] = 313, [50] = 313, [53] = 313, [55] = 313, [56] = 313, [57] = 313, [58] = 313, [59] = 313, [60] = 313, [61] = 313, [62] = 313, [68] = 313, [69] = 313, [70] = 313, [71] = 313, [72] = 313, [73] = 313, [74] = 313, [75] = 313, [77] = 313, [78] = 313, [79] = 313, [80] = 313, [82] = 313, [83] = 313, [87] = 313, [88] = 313, [89] = 313, [91] = 313, [92] = 313, [93] = 313, [117] = 313, [119] = 313, [120] = 313, [121] = 313, [122] = 313, [123] = 313, [124] = 313, [125] = 313, [126] = 313, [127] = 313, [128] = 313, [129] = 313, [130] = 313, [131] = 313, [132] = 313, [133] = 313, [134] = 313, [135] = 313, [136] = 313, [137] = 313, [138] = 313, [139] = 313, [140] = 313, [141] = 313, [142] = 313},
+  [129] = {[0] = 315, [1] = 315, [3] = 315, [15] = 315, [16] = 3, [17] = 3, [18] = 3, [20] = 315, [21] = 315, [22] = 315, [24] = 315, [25] = 315, [27] = 315, [29] = 315, [32] = 315, [34] = 315, [44] = 315, [45] = 315, [47] = 315, [50] = 315, [53] = 315, [55] = 315, [56] = 315, [57] = 315, [58] = 315, [59] = 315, [60] = 315, [61] = 315, [62] = 315, [68] = 315, [69] = 315, [70] = 315, [71] = 315, [72] = 315, [73] = 315, [74] = 315, [75] = 315, [77] = 315, [78] = 315, [79] = 315, [80] = 315, [82] = 315, [83] = 315, [87] = 315, [88] = 315, [89] = 315, [91] = 315, [92] = 315, [93] = 315, [117] = 315, [119] = 315, [120] = 315, [121] = 315, [122] = 315, [123] = 315, [124] = 315, [125] = 315, [126] = 315, [127] = 315, [128] = 315, [129] = 315, [130] = 315, [131] = 315, [132] = 315, [133] = 315, [134] = 315, [135] = 315, [136] = 315, [137] = 315, [138] = 315, [139] = 315, [140] = 315, [141] = 315, [142] = 315},
   [130] = {[0] = 317, [1] = 317, [3] = 317, [15] = 317, [16] = 3, [17] = 3, [18] = 3, [20] = 317, [21] = 317, [22] = 317, [24] = 317, [25] = 317, [27] = 317, [29] = 317, [32] = 317, [34] = 317, [44] = 317, [45] = 317, [47] = 317, [50] = 317, [53] = 317, [55] = 317, [56] = 317, [57] = 317, [58] = 317, [59] = 317, [60] = 317, [61] = 317, [62] = 317, [68] = 317, [69] = 317, [70] = 317, [71] = 317, [72] = 317, [73] = 317, [74] = 317, [75] = 317, [77] = 317, [78] = 317, [79] = 317, [80] = 317, [82] = 317, [83] = 317, [87] = 317, [88] = 317, [89] = 317, [91] = 317, [92] = 317, [93] = 317, [117] = 317, [119] = 317, [120] = 317, [121] = 317, [122] = 317, [123] = 317, [124] = 317, [125] = 317, [126] = 317, [127] = 317, [128] = 317, [129] = 317, [130] = 317, [131] = 317, [132] = 317, [133] = 317, [134] = 317, [135] = 317, [136] = 317, [137] = 317, [138] = 317, [139] = 317, [140] = 317, [141] = 317, [142] = 317},
   [131] = {[0] = 319, [1] = 319, [3] = 319, [15] = 319, [16] = 3, [17] = 3, [18] = 3, [20] = 319, [21] = 319, [22] = 319, [24] = 319, [25] = 319, [27] = 319, [29] = 319, [32] = 319, [34] = 319, [44] = 319, [45] = 319, [47] = 319, [50] = 319, [53] = 319, [55] = 319, [56] = 319, [57] = 319, [58] = 319, [59] = 319, [60] = 319, [61] = 319, [62] = 319, [68] = 319, [69] = 319, [70] = 319, [71] = 319, [72] = 319, [73] = 319, [74] = 319, [75] = 319, [77] = 319, [78] = 319, [79] = 319, [80] = 319, [82] = 319, [83] = 319, [87] = 319, [88] = 319, [89] = 319, [91] = 319, [92] = 319, [93] = 319, [117] = 319, [119] = 319, [120] = 319, [121] = 319, [122] = 319, [123] = 319, [124] = 319, [125] = 319, [126] = 319, [127] = 319, [128] = 319, [129] = 319, [130] = 319, [131] = 319, [132] = 319, [133] = 319, [134] = 319, [135] = 319, [136] = 319, [137] = 319, [138] = 319, [139] = 319, [140] = 319, [141] = 319, [142] = 319},
-  [132] = {[0] = 321, [1] = 321, [3] = 321, [15] = 321, [16] = 3, [17] = 3, [18] = 3, [20] = 321, [21] = 321, [22] = 321, [24] = 321, [25] = 321, [27] = 321, [29] = 321, [32] = 321, [34] = 321, [44] = 321, [45] = 321, [47] = 321, [50] = 321, [53] = 321, [55] = 321, [56] = 321, [57] = 321, [58] = 321, [59] = 321, [60] = 321, [61] = 321, [62] = 321, [68] = 321, [69] = 321, [70] = 321, [71] = 321, [72] = 321, [73] = 321, [74] = 321, [75] = 321, [77] = 321, [78] = 321, [79] = 321, [80] = 321, [82] = 321, [83] = 321, [87] = 321, [88] = 321, [89] = 321, [91] = 321, [92] = 321, [93] = 321, [117] = 321, [119] = 321, [120] = 321, [121] = 321, [122] = 321, [123] = 321, [124] = 321, [125] = 321, [126] = 321, [127] = 321, [128] = 321, [129] = 321, [130] = 321, [131] = 321, [132] = 321, [133] = 321, [134] = 321, [135] = 321, [136] = 321, [137] = 321, [138] = 321, [139] = 321, [140] = 321, [141] = 321, [142] = 321},
-  [133] = {[0] = 323, [1] = 323, [3] = 323, [15] = 323, [16] = 3, [17] = 3, [18] = 3, [20] = 323, [21] = 323, [22] = 323, [24] = 323, [25] = 323, [27] = 323, [29] = 323, [32] = 323, [34] = 323, [44] = 323, [45] = 323, [47] = 323, [50] = 323, [53] = 323, [55] = 323, [56] = 323, [57] = 323, [58] = 323, [59] = 323, [60] = 323, [61] = 323, [62] = 323, [68] = 323, [69] = 323, [70] = 323, [71] = 323, [72] = 323, [73] = 323, [74] = 323, [75] = 323, [77] = 323, [78] = 323, [79] = 323, [80] = 323, [82] = 323, [83] = 323, [87] = 323, [88] = 323, [89] = 323, [91] = 323, [92] = 323, [93] = 323, [117] = 323, [119] = 323, [120] = 323, [121] = 323, [122] = 323, [123] = 323, [124] = 323, [125] = 323, [126] = 323, [127] = 323, [128] = 323, [129] = 323, [130] = 323, [131] = 323, [132] = 323, [133] = 323, [134] = 323, [135] = 323, [136] = 323, [137] = 323, [138] = 323, [139] = 323, [140] = 323, [141] = 323, [142] = 323},
-  [134] = {[0] = 325, [1] = 325, [3] = 325, [15] = 325, [16] = 3, [17] = 3, [18] = 3, [20] = 325, [21] = 325, [22] = 325, [24] = 325, [25] = 325, [27] = 325, [29] = 325, [32] = 325, [34] = 325, [44] = 325, [45] = 325, [47] = 325, [50] = 325, [53] = 325, [55] = 325, [56] = 325, [57] = 325, [58] = 325, [59] = 325, [60] = 325, [61] = 325, [62] = 325, [68] = 325, [69] = 325, [70] = 325, [71] = 325, [72] = 325, [73] = 325, [74] = 325, [75] = 325, [77] = 325, [78] = 325, [79] = 325, [80] = 325, [82] = 325, [83] = 325, [87] = 325, [88] = 325, [89] = 325, [91] = 325, [92] = 325, [93] = 325, [117] = 325, [119] = 325, [120] = 325, [121] = 325, [122] = 325, [123] = 325, [124] = 325, [125] = 325, [126] = 325, [127] = 325, [128] = 325, [129] = 325, [130] = 325, [131] = 325, [132] = 325, [133] = 325, [134] = 325, [135] = 325, [136] = 325, [137] = 325, [138] = 325, [139] = 325, [140] = 325, [141] = 325, [142] = 325},
-  [135] = {[0] = 327, [1] = 327, [3] = 327, [15] = 327, [16] = 3, [17] = 3, [18] = 3, [20] = 327, [21] = 327, [22] = 327, [24] = 327, [25] = 327, [27] = 327, [29] = 327, [32] = 327, [34] = 327, [44] = 327, [45] = 327, [47] = 327, [50] = 327, [53] = 327, [55] = 327, [56] = 327, [57] = 327, [58] = 327, [59] = 327, [60] = 327, [61] = 327, [62] = 327, [68] = 327, [69] = 327, [70] = 327, [71] = 327, [72] = 327, [73] = 327, [74] = 327, [75] = 327, [77] = 327, [78] = 327, [79] = 327, [80] = 327, [82] = 327, [83] = 327, [87] = 327, [88] = 327, [89] = 327, [91] = 327, [92] = 327, [93] = 327, [117] = 327, [119] = 327, [120] = 327, [121] = 327, [122] = 327, [123] = 327, [124] = 327, [125] = 327, [126] = 327, [127] = 327, [128] = 327, [129] = 327, [130] = 327, [131] = 327, [132] = 327, [133] = 327, [134] = 327, [135] = 327, [136] = 327, [137] = 327, [138] = 327, [139] = 327, [140] = 327, [141] = 327, [142] = 327},
-  [136] = {[0] = 329, [1] = 329, [3] = 329, [15] = 329, [16] = 3, [17] = 3, [18] = 3, [20] = 329, [21] = 329, [22] = 329, [24] = 329, [25] = 329, [27] = 329, [29] = 329, [32] = 329, [34] = 329, [44] = 329, [45] = 329, [47] = 329, [50] = 329, [53] = 329, [55] = 329, [56] = 329, [57] = 329, [58] = 329, [59] = 329, [60] = 329, [61] = 329, [62] = 329, [68] = 329, [69] = 329, [70] = 329, [71] = 329, [72] = 329, [73] = 329, [74] = 329, [75] = 329, [77] = 329, [78] = 329, [79] = 329, [80] = 329, [82] = 329, [83] = 329, [87] = 329, [88] = 329, [89] = 329, [91] = 329, [92] = 329, [93] = 329, [117] = 329, [119] = 329, [120] = 329, [121] = 329, [122] = 329, [123] = 329, [124] = 329, [125] = 329, [126] = 329, [127] = 329, [128] = 329, [129] = 329, [130] = 329, [131] = 329, [132] = 329, [133] = 329, [134] = 329, [135] = 329, [136] = 329, [137] = 329, [138] = 329, [139] = 329, [140] = 329, [141] = 329, [142] = 329},
-  [137] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 285, [199] = 961, [200] = 287, [201] = 288, [202] = 289, [203] = 290, [204] = 291, [205] = 292, [206] = 293, [207] = 294, [210] = 295, [213] = 296, [218] = 297, [219] = 298},
-  [138] = {[0] = 331, [1] = 331, [3] = 331, [15] = 331, [16] = 3, [17] = 3, [18] = 3, [20] = 331, [21] = 331, [22] = 331, [24] = 331, [25] = 331, [27] = 331, [29] = 331, [32] = 331, [34] = 331, [44] = 331, [45] = 331, [47] = 331, [50] = 331, [53] = 331, [55] = 331, [56] = 331, [57] = 331, [58] = 331, [59] = 331, [60] = 331, [61] = 331, [62] = 331, [68] = 331, [69] = 331, [70] = 331, [71] = 331, [72] = 331, [73] = 331, [74] = 331, [75] = 331, [77] = 331, [78] = 331, [79] = 331, [80] = 331, [82] = 331, [83] = 331, [87] = 331, [88] = 331, [89] = 331, [91] = 331, [92] = 331, [93] = 331, [117] = 331, [119] = 331, [120] = 331, [121] = 331, [122] = 331, [123] = 331, [124] = 331, [125] = 331, [126] = 331, [127] = 331, [128] = 331, [129] = 331, [130] = 331, [131] = 331, [132] = 331, [133] = 331, [134] = 331, [135] = 331, [136] = 331, [137] = 331, [138] = 331, [139] = 331, [140] = 331, [141] = 331, [142] = 331},
-  [139] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 285, [199] = 986, [200] = 287, [201] = 288, [202] = 289, [203] = 290, [204] = 291, [205] = 292, [206] = 293, [207] = 294, [210] = 295, [213] = 296, [218] = 297, [219] = 298},
-  [140] = {[0] = 333, [1] = 333, [3] = 333, [15] = 333, [16] = 3, [17] = 3, [18] = 3, [20] = 333, [21] = 333, [22] = 333, [24] = 333, [25] = 333, [27] = 333, [29] = 333, [32] = 333, [34] = 333, [44] = 333, [45] = 333, [47] = 333, [50] = 333, [53] = 333, [55] = 333, [56] = 333, [57] = 333, [58] = 333, [59] = 333, [60] = 333, [61] = 333, [62] = 333, [68] = 333, [69] = 333, [70] = 333, [71] = 333, [72] = 333, [73] = 333, [74] = 333, [75] = 333, [77] = 333, [78] = 333, [79] = 333, [80] = 333, [82] = 333, [83] = 333, [87] = 333, [88] = 333, [89] = 333, [91] = 333, [92] = 333, [93] = 333, [117] = 333, [119] = 333, [120] = 333, [121] = 333, [122] = 333, [123] = 333, [124] = 333, [125] = 333, [126] = 333, [127] = 333, [128] = 333, [129] = 333, [130] = 333, [131] = 333, [132] = 333, [133] = 333, [134] = 333, [135] = 333, [136] = 333, [137] = 333, [138] = 333, [139] = 333, [140] = 333, [141] = 333, [142] = 333},
-  [141] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 285, [199] = 999, [200] = 287, [201] = 288, [202] = 289, [203] = 290, [204] = 291, [205] = 292, [206] = 293, [207] = 294, [210] = 295, [213] = 296, [218] = 297, [219] = 298},
-  [142] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 285, [199] = 1005, [200] = 287, [201] = 288, [202] = 289, [203] = 290, [204] = 291, [205] = 292, [206] = 293, [207] = 294, [210] = 295, [213] = 296, [218] = 297, [219] = 298},
-  [143] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 285, [199] = 1010, [200] = 287, [201] = 288, [202] = 289, [203] = 290, [204] = 291, [205] = 292, [206] = 293, [207] = 294, [210] = 295, [213] = 296, [218] = 297, [219] = 298},
-  [144] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 285, [199] = 1013, [200] = 287, [201] = 288, [202] = 289, [203] = 290, [204] = 291, [205] = 292, [206] = 293, [207] = 294, [210] = 295, [213] = 296, [218] = 297, [219] = 298},
+  [132] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [65] = 247, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [171] = 895, [172] = 292, [199] = 896, [200] = 294, [201] = 295, [202] = 296, [203] = 297, [204] = 298, [205] = 299, [206] = 300, [207] = 301, [209] = 897, [210] = 302, [213] = 303, [218] = 304, [219] = 305},
+  [133] = {[1] = 7, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [29] = 321, [44] = 21, [53] = 29, [55] = 31, [56] = 33, [57] = 35, [58] = 37, [59] = 39, [60] = 41, [61] = 43, [62] = 45, [68] = 47, [69] = 49, [70] = 51, [71] = 53, [72] = 55, [73] = 57, [74] = 59, [75] = 61, [80] = 63, [83] = 65, [88] = 67, [91] = 69, [93] = 71, [117] = 73, [168] = 731, [174] = 631, [175] = 8, [176] = 9, [177] = 10, [178] = 11, [179] = 192, [180] = 12, [181] = 13, [182] = 14, [183] = 15, [184] = 16, [185] = 17, [186] = 18, [187] = 19, [188] = 20, [191] = 21, [195] = 22, [197] = 23, [198] = 24, [207] = 193, [210] = 194, [228] = 902},
+  [134] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 292, [199] = 912, [200] = 294, [201] = 295, [202] = 296, [203] = 297, [204] = 298, [205] = 299, [206] = 300, [207] = 301, [210] = 302, [213] = 303, [218] = 304, [219] = 305},
+  [135] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 292, [199] = 913, [200] = 294, [201] = 295, [202] = 296, [203] = 297, [204] = 298, [205] = 299, [206] = 300, [207] = 301, [210] = 302, [213] = 303, [218] = 304, [219] = 305},
+  [136] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 292, [199] = 952, [200] = 294, [201] = 295, [202] = 296, [203] = 297, [204] = 298, [205] = 299, [206] = 300, [207] = 301, [210] = 302, [213] = 303, [218] = 304, [219] = 305},
+  [137] = {[0] = 323, [1] = 323, [3] = 323, [15] = 323, [16] = 3, [17] = 3, [18] = 3, [20] = 323, [21] = 323, [22] = 323, [24] = 323, [25] = 323, [27] = 323, [29] = 323, [32] = 323, [34] = 323, [44] = 323, [45] = 323, [47] = 323, [50] = 323, [53] = 323, [55] = 323, [56] = 323, [57] = 323, [58] = 323, [59] = 323, [60] = 323, [61] = 323, [62] = 323, [68] = 323, [69] = 323, [70] = 323, [71] = 323, [72] = 323, [73] = 323, [74] = 323, [75] = 323, [77] = 323, [78] = 323, [79] = 323, [80] = 323, [82] = 323, [83] = 323, [87] = 323, [88] = 323, [89] = 323, [91] = 323, [92] = 323, [93] = 323, [117] = 323, [119] = 323, [120] = 323, [121] = 323, [122] = 323, [123] = 323, [124] = 323, [125] = 323, [126] = 323, [127] = 323, [128] = 323, [129] = 323, [130] = 323, [131] = 323, [132] = 323, [133] = 323, [134] = 323, [135] = 323, [136] = 323, [137] = 323, [138] = 323, [139] = 323, [140] = 323, [141] = 323, [142] = 323},
+  [138] = {[0] = 325, [1] = 325, [3] = 325, [15] = 325, [16] = 3, [17] = 3, [18] = 3, [20] = 325, [21] = 325, [22] = 325, [24] = 325, [25] = 325, [27] = 325, [29] = 325, [32] = 325, [34] = 325, [44] = 325, [45] = 325, [47] = 325, [50] = 325, [53] = 325, [55] = 325, [56] = 325, [57] = 325, [58] = 325, [59] = 325, [60] = 325, [61] = 325, [62] = 325, [68] = 325, [69] = 325, [70] = 325, [71] = 325, [72] = 325, [73] = 325, [74] = 325, [75] = 325, [77] = 325, [78] = 325, [79] = 325, [80] = 325, [82] = 325, [83] = 325, [87] = 325, [88] = 325, [89] = 325, [91] = 325, [92] = 325, [93] = 325, [117] = 325, [119] = 325, [120] = 325, [121] = 325, [122] = 325, [123] = 325, [124] = 325, [125] = 325, [126] = 325, [127] = 325, [128] = 325, [129] = 325, [130] = 325, [131] = 325, [132] = 325, [133] = 325, [134] = 325, [135] = 325, [136] = 325, [137] = 325, [138] = 325, [139] = 325, [140] = 325, [141] = 325, [142] = 325},
+  [139] = {[0] = 327, [1] = 327, [3] = 327, [15] = 327, [16] = 3, [17] = 3, [18] = 3, [20] = 327, [21] = 327, [22] = 327, [24] = 327, [25] = 327, [27] = 327, [29] = 327, [32] = 327, [34] = 327, [44] = 327, [45] = 327, [47] = 327, [50] = 327, [53] = 327, [55] = 327, [56] = 327, [57] = 327, [58] = 327, [59] = 327, [60] = 327, [61] = 327, [62] = 327, [68] = 327, [69] = 327, [70] = 327, [71] = 327, [72] = 327, [73] = 327, [74] = 327, [75] = 327, [77] = 327, [78] = 327, [79] = 327, [80] = 327, [82] = 327, [83] = 327, [87] = 327, [88] = 327, [89] = 327, [91] = 327, [92] = 327, [93] = 327, [117] = 327, [119] = 327, [120] = 327, [121] = 327, [122] = 327, [123] = 327, [124] = 327, [125] = 327, [126] = 327, [127] = 327, [128] = 327, [129] = 327, [130] = 327, [131] = 327, [132] = 327, [133] = 327, [134] = 327, [135] = 327, [136] = 327, [137] = 327, [138] = 327, [139] = 327, [140] = 327, [141] = 327, [142] = 327},
+  [140] = {[0] = 329, [1] = 329, [3] = 329, [15] = 329, [16] = 3, [17] = 3, [18] = 3, [20] = 329, [21] = 329, [22] = 329, [24] = 329, [25] = 329, [27] = 329, [29] = 329, [32] = 329, [34] = 329, [44] = 329, [45] = 329, [47] = 329, [50] = 329, [53] = 329, [55] = 329, [56] = 329, [57] = 329, [58] = 329, [59] = 329, [60] = 329, [61] = 329, [62] = 329, [68] = 329, [69] = 329, [70] = 329, [71] = 329, [72] = 329, [73] = 329, [74] = 329, [75] = 329, [77] = 329, [78] = 329, [79] = 329, [80] = 329, [82] = 329, [83] = 329, [87] = 329, [88] = 329, [89] = 329, [91] = 329, [92] = 329, [93] = 329, [117] = 329, [119] = 329, [120] = 329, [121] = 329, [122] = 329, [123] = 329, [124] = 329, [125] = 329, [126] = 329, [127] = 329, [128] = 329, [129] = 329, [130] = 329, [131] = 329, [132] = 329, [133] = 329, [134] = 329, [135] = 329, [136] = 329, [137] = 329, [138] = 329, [139] = 329, [140] = 329, [141] = 329, [142] = 329},
+  [141] = {[0] = 331, [1] = 331, [3] = 331, [15] = 331, [16] = 3, [17] = 3, [18] = 3, [20] = 331, [21] = 331, [22] = 331, [24] = 331, [25] = 331, [27] = 331, [29] = 331, [32] = 331, [34] = 331, [44] = 331, [45] = 331, [47] = 331, [50] = 331, [53] = 331, [55] = 331, [56] = 331, [57] = 331, [58] = 331, [59] = 331, [60] = 331, [61] = 331, [62] = 331, [68] = 331, [69] = 331, [70] = 331, [71] = 331, [72] = 331, [73] = 331, [74] = 331, [75] = 331, [77] = 331, [78] = 331, [79] = 331, [80] = 331, [82] = 331, [83] = 331, [87] = 331, [88] = 331, [89] = 331, [91] = 331, [92] = 331, [93] = 331, [117] = 331, [119] = 331, [120] = 331, [121] = 331, [122] = 331, [123] = 331, [124] = 331, [125] = 331, [126] = 331, [127] = 331, [128] = 331, [129] = 331, [130] = 331, [131] = 331, [132] = 331, [133] = 331, [134] = 331, [135] = 331, [136] = 331, [137] = 331, [138] = 331, [139] = 331, [140] = 331, [141] = 331, [142] = 331},
+  [142] = {[0] = 333, [1] = 333, [3] = 333, [15] = 333, [16] = 3, [17] = 3, [18] = 3, [20] = 333, [21] = 333, [22] = 333, [24] = 333, [25] = 333, [27] = 333, [29] = 333, [32] = 333, [34] = 333, [44] = 333, [45] = 333, [47] = 333, [50] = 333, [53] = 333, [55] = 333, [56] = 333, [57] = 333, [58] = 333, [59] = 333, [60] = 333, [61] = 333, [62] = 333, [68] = 333, [69] = 333, [70] = 333, [71] = 333, [72] = 333, [73] = 333, [74] = 333, [75] = 333, [77] = 333, [78] = 333, [79] = 333, [80] = 333, [82] = 333, [83] = 333, [87] = 333, [88] = 333, [89] = 333, [91] = 333, [92] = 333, [93] = 333, [117] = 333, [119] = 333, [120] = 333, [121] = 333, [122] = 333, [123] = 333, [124] = 333, [125] = 333, [126] = 333, [127] = 333, [128] = 333, [129] = 333, [130] = 333, [131] = 333, [132] = 333, [133] = 333, [134] = 333, [135] = 333, [136] = 333, [137] = 333, [138] = 333, [139] = 333, [140] = 333, [141] = 333, [142] = 333},
+  [143] = {[0] = 335, [1] = 335, [3] = 335, [15] = 335, [16] = 3, [17] = 3, [18] = 3, [20] = 335, [21] = 335, [22] = 335, [24] = 335, [25] = 335, [27] = 335, [29] = 335, [32] = 335, [34] = 335, [44] = 335, [45] = 335, [47] = 335, [50] = 335, [53] = 335, [55] = 335, [56] = 335, [57] = 335, [58] = 335, [59] = 335, [60] = 335, [61] = 335, [62] = 335, [68] = 335, [69] = 335, [70] = 335, [71] = 335, [72] = 335, [73] = 335, [74] = 335, [75] = 335, [77] = 335, [78] = 335, [79] = 335, [80] = 335, [82] = 335, [83] = 335, [87] = 335, [88] = 335, [89] = 335, [91] = 335, [92] = 335, [93] = 335, [117] = 335, [119] = 335, [120] = 335, [121] = 335, [122] = 335, [123] = 335, [124] = 335, [125] = 335, [126] = 335, [127] = 335, [128] = 335, [129] = 335, [130] = 335, [131] = 335, [132] = 335, [133] = 335, [134] = 335, [135] = 335, [136] = 335, [137] = 335, [138] = 335, [139] = 335, [140] = 335, [141] = 335, [142] = 335},
+  [144] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 292, [199] = 1003, [200] = 294, [201] = 295, [202] = 296, [203] = 297, [204] = 298, [205] = 299, [206] = 300, [207] = 301, [210] = 302, [213] = 303, [218] = 304, [219] = 305},
+  [145] = {[0] = 337, [1] = 337, [3] = 337, [15] = 337, [16] = 3, [17] = 3, [18] = 3, [20] = 337, [21] = 337, [22] = 337, [24] = 337, [25] = 337, [27] = 337, [29] = 337, [32] = 337, [34] = 337, [44] = 337, [45] = 337, [47] = 337, [50] = 337, [53] = 337, [55] = 337, [56] = 337, [57] = 337, [58] = 337, [59] = 337, [60] = 337, [61] = 337, [62] = 337, [68] = 337, [69] = 337, [70] = 337, [71] = 337, [72] = 337, [73] = 337, [74] = 337, [75] = 337, [77] = 337, [78] = 337, [79] = 337, [80] = 337, [82] = 337, [83] = 337, [87] = 337, [88] = 337, [89] = 337, [91] = 337, [92] = 337, [93] = 337, [117] = 337, [119] = 337, [120] = 337, [121] = 337, [122] = 337, [123] = 337, [124] = 337, [125] = 337, [126] = 337, [127] = 337, [128] = 337, [129] = 337, [130] = 337, [131] = 337, [132] = 337, [133] = 337, [134] = 337, [135] = 337, [136] = 337, [137] = 337, [138] = 337, [139] = 337, [140] = 337, [141] = 337, [142] = 337},
+  [146] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 292, [199] = 1028, [200] = 294, [201] = 295, [202] = 296, [203] = 297, [204] = 298, [205] = 299, [206] = 300, [207] = 301, [210] = 302, [213] = 303, [218] = 304, [219] = 305},
+  [147] = {[0] = 339, [1] = 339, [3] = 339, [15] = 339, [16] = 3, [17] = 3, [18] = 3, [20] = 339, [21] = 339, [22] = 339, [24] = 339, [25] = 339, [27] = 339, [29] = 339, [32] = 339, [34] = 339, [44] = 339, [45] = 339, [47] = 339, [50] = 339, [53] = 339, [55] = 339, [56] = 339, [57] = 339, [58] = 339, [59] = 339, [60] = 339, [61] = 339, [62] = 339, [68] = 339, [69] = 339, [70] = 339, [71] = 339, [72] = 339, [73] = 339, [74] = 339, [75] = 339, [77] = 339, [78] = 339, [79] = 339, [80] = 339, [82] = 339, [83] = 339, [87] = 339, [88] = 339, [89] = 339, [91] = 339, [92] = 339, [93] = 339, [117] = 339, [119] = 339, [120] = 339, [121] = 339, [122] = 339, [123] = 339, [124] = 339, [125] = 339, [126] = 339, [127] = 339, [128] = 339, [129] = 339, [130] = 339, [131] = 339, [132] = 339, [133] = 339, [134] = 339, [135] = 339, [136] = 339, [137] = 339, [138] = 339, [139] = 339, [140] = 339, [141] = 339, [142] = 339},
+  [148] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 292, [199] = 1041, [200] = 294, [201] = 295, [202] = 296, [203] = 297, [204] = 298, [205] = 299, [206] = 300, [207] = 301, [210] = 302, [213] = 303, [218] = 304, [219] = 305},
+  [149] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 292, [199] = 1047, [200] = 294, [201] = 295, [202] = 296, [203] = 297, [204] = 298, [205] = 299, [206] = 300, [207] = 301, [210] = 302, [213] = 303, [218] = 304, [219] = 305},
+  [150] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 292, [199] = 1052, [200] = 294, [201] = 295, [202] = 296, [203] = 297, [204] = 298, [205] = 299, [206] = 300, [207] = 301, [210] = 302, [213] = 303, [218] = 304, [219] = 305},
+  [151] = {[1] = 77, [2] = 79, [4] = 81, [5] = 83, [6] = 85, [7] = 87, [8] = 89, [9] = 91, [10] = 93, [11] = 95, [12] = 97, [13] = 99, [14] = 101, [15] = 9, [16] = 3, [17] = 3, [18] = 3, [50] = 105, [93] = 107, [94] = 109, [95] = 111, [96] = 113, [98] = 115, [99] = 117, [100] = 119, [101] = 121, [102] = 123, [117] = 73, [119] = 125, [120] = 127, [121] = 129, [122] = 131, [123] = 133, [124] = 135, [125] = 137, [126] = 139, [127] = 141, [128] = 143, [129] = 145, [130] = 147, [131] = 149, [132] = 151, [133] = 153, [134] = 155, [135] = 157, [136] = 159, [137] = 161, [138] = 163, [139] = 165, [140] = 167, [141] = 169, [142] = 171, [172] = 292, [199] = 1055, [200] = 294, [201] = 295, [202] = 296, [203] = 297, [204] = 298, [205] = 299, [206] = 300, [207] = 301, [210] = 302, [213] = 303, [218] = 304, [219] = 305},
 };
 
 static const uint16_t ts_small_parse_table[] = {
-  8, 3, 3, 16, 17, 18, 335, 1, 23, 337, 1, 41, 339, 3, 43, 44, 67, 341, 1, 50, 343, 1, 65, 345,
-  1, 97, 190, 1, 254, 6, 3, 3, 16, 17, 18, 337, 1, 41, 347, 30, 43, 44, 49, 50, 51, 52, 66, 67,
-  76, 81, 84, 85, 86, 90, 94, 95, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 343, 1,
-  65, 345, 1, 97, 191, 1, 254, 2, 349, 1, 1, 3, 3, 16, 17, 18, 2, 351, 1, 1, 3, 3, 16, 17,
-  18, 2, 353, 1, 1, 3, 3, 16, 17, 18, 2, 355, 1, 1, 3, 3, 16, 17, 18, 2, 357, 1, 1, 3,
-  3, 16, 17, 18, 2, 359, 1, 1, 3, 3, 16, 17, 18, 4, 361, 1, 1, 3, 3, 16, 17, 18, 196, 1,
-  165, 197, 1, 233, 2, 363, 1, 1, 3, 3, 16, 17, 18, 9, 365, 1, 1, 367, 1, 15, 3, 3, 16, 17,
-  18, 369, 1, 40, 371, 1, 54, 373, 1, 63, 375, 1, 64, 205, 1, 169, 206, 1, 236, 8, 365, 1, 1, 367,
-  1, 15, 3, 3, 16, 17, 18, 377, 1, 40, 379, 1, 63, 381, 1, 64, 205, 1, 169, 210, 1, 236, 8, 365,
-  1, 1, 367, 1, 15, 3, 3, 16, 17, 18, 383, 1, 40, 385, 1, 63, 387, 1, 64, 205, 1, 169, 214, 1,
-  236, 8, 365, 1, 1, 367, 1, 15, 3, 3, 16, 17, 18, 389, 1, 40, 391, 1, 63, 393, 1, 64, 205, 1,
-  169, 218, 1, 236, 8, 365, 1, 1, 367, 1, 15, 3, 3, 16, 17, 18, 395, 1, 40, 397, 1, 63, 399, 1,
-  64, 205, 1, 169, 222, 1, 236, 8, 365, 1, 1, 367, 1, 15, 3, 3, 16, 17, 18, 401, 1, 40, 403, 1,
-  63, 405, 1, 64, 205, 1, 169, 226, 1, 236, 8, 365, 1, 1, 367, 1, 15, 3, 3, 16, 17, 18, 407, 1,
-  40, 409, 1, 63, 411, 1, 64, 205, 1, 169, 230, 1, 236, 8, 365, 1, 1, 367, 1, 15, 3, 3, 16, 17,
-  18, 413, 1, 40, 415, 1, 63, 417, 1, 64, 205, 1, 169, 234, 1, 236, 8, 365, 1, 1, 367, 1, 15, 3,
-  3, 16, 17, 18, 419, 1, 40, 421, 1, 63, 423, 1, 64, 205, 1, 169, 238, 1, 236, 6, 425, 1, 1, 3,
-  3, 16, 17, 18, 427, 1, 69, 71, 1, 93, 73, 1, 117, 241, 1, 207, 2, 3, 3, 16, 17, 18, 429, 1,
-  44, 2, 3, 3, 16, 17, 18, 431, 1, 44, 2, 3, 3, 16, 17, 18, 433, 1, 44, 2, 435, 1, 1, 3,
-  3, 16, 17, 18, 5, 437, 1, 1, 9, 1, 15, 3, 3, 16, 17, 18, 304, 1, 196, 305, 1, 210, 39, 7,
+  8, 3, 3, 16, 17, 18, 341, 1, 23, 343, 1, 41, 345, 3, 43, 44, 67, 347, 1, 50, 349, 1, 65, 351,
+  1, 97, 197, 1, 254, 6, 3, 3, 16, 17, 18, 343, 1, 41, 353, 30, 43, 44, 49, 50, 51, 52, 66, 67,
+  76, 81, 84, 85, 86, 90, 94, 95, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 355, 1,
+  65, 351, 1, 97, 198, 1, 254, 2, 357, 1, 1, 3, 3, 16, 17, 18, 2, 359, 1, 1, 3, 3, 16, 17,
+  18, 2, 361, 1, 1, 3, 3, 16, 17, 18, 2, 363, 1, 1, 3, 3, 16, 17, 18, 2, 365, 1, 1, 3,
+  3, 16, 17, 18, 2, 367, 1, 1, 3, 3, 16, 17, 18, 4, 369, 1, 1, 3, 3, 16, 17, 18, 203, 1,
+  165, 204, 1, 233, 2, 371, 1, 1, 3, 3, 16, 17, 18, 9, 373, 1, 1, 375, 1, 15, 3, 3, 16, 17,
+  18, 377, 1, 40, 379, 1, 54, 381, 1, 63, 383, 1, 64, 212, 1, 169, 213, 1, 236, 8, 373, 1, 1, 375,
+  1, 15, 3, 3, 16, 17, 18, 385, 1, 40, 387, 1, 63, 389, 1, 64, 212, 1, 169, 217, 1, 236, 8, 373,
+  1, 1, 375, 1, 15, 3, 3, 16, 17, 18, 391, 1, 40, 393, 1, 63, 395, 1, 64, 212, 1, 169, 221, 1,
+  236, 8, 373, 1, 1, 375, 1, 15, 3, 3, 16, 17, 18, 397, 1, 40, 399, 1, 63, 401, 1, 64, 212, 1,
+  169, 225, 1, 236, 8, 373, 1, 1, 375, 1, 15, 3, 3, 16, 17, 18, 403, 1, 40, 405, 1, 63, 407, 1,
+  64, 212, 1, 169, 229, 1, 236, 8, 373, 1, 1, 375, 1, 15, 3, 3, 16, 17, 18, 409, 1, 40, 411, 1,
+  63, 413, 1, 64, 212, 1, 169, 233, 1, 236, 8, 373, 1, 1, 375, 1, 15, 3, 3, 16, 17, 18, 415, 1,
+  40, 417, 1, 63, 419, 1, 64, 212, 1, 169, 237, 1, 236, 8, 373, 1, 1, 375, 1, 15, 3, 3, 16, 17,
+  18, 421, 1, 40, 423, 1, 63, 425, 1, 64, 212, 1, 169, 241, 1, 236, 8, 373, 1, 1, 375, 1, 15, 3,
+  3, 16, 17, 18, 427, 1, 40, 429, 1, 63, 431, 1, 64, 212, 1, 169, 245, 1, 236, 6, 433, 1, 1, 3,
+  3, 16, 17, 18, 435, 1, 69, 71, 1, 93, 73, 1, 117, 248, 1, 207, 2, 3, 3, 16, 17, 18, 437, 1,
+  44, 2, 3, 3, 16, 17, 18, 439, 1, 44, 2, 3, 3, 16, 17, 18, 441, 1, 44, 2, 443, 1, 1, 3,
+  3, 16, 17, 18, 5, 445, 1, 1, 9, 1, 15, 3, 3, 16, 17, 18, 311, 1, 196, 312, 1, 210, 39, 7,
   1, 1, 9, 2, 15, 176, 3, 3, 16, 17, 18, 21, 2, 44, 191, 47, 1, 68, 49, 1, 69, 51, 1, 70,
   53, 1, 71, 55, 1, 72, 57, 1, 73, 59, 1, 74, 61, 1, 75, 63, 1, 80, 65, 1, 83, 67, 1, 88,
-  439, 1, 89, 69, 1, 91, 71, 1, 93, 73, 1, 117, 306, 1, 174, 8, 1, 175, 10, 1, 177, 11, 1, 178,
-  185, 1, 179, 12, 1, 180, 13, 1, 181, 14, 1, 182, 15, 1, 183, 16, 1, 184, 17, 1, 185, 18, 1, 186,
-  19, 1, 187, 20, 1, 188, 22, 1, 195, 23, 1, 197, 24, 1, 198, 186, 1, 207, 187, 1, 210, 307, 1, 249,
-  2, 3, 3, 16, 17, 18, 441, 1, 50, 2, 3, 3, 16, 17, 18, 443, 1, 50, 2, 445, 1, 0, 3, 3,
-  16, 17, 18, 2, 447, 35, 0, 1, 15, 20, 22, 25, 32, 34, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59,
-  60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 2, 449,
-  35, 0, 1, 15, 20, 22, 25, 32, 34, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69,
-  70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 2, 451, 35, 0, 1, 15, 20,
-  22, 25, 32, 34, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74,
-  75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 2, 453, 35, 0, 1, 15, 20, 22, 25, 32, 34, 44,
-  45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91,
-  93, 117, 3, 3, 16, 17, 18, 2, 455, 35, 0, 1, 15, 20, 22, 25, 32, 34, 44, 45, 47, 50, 53, 55,
-  56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16,
-  17, 18, 2, 457, 35, 0, 1, 15, 20, 22, 25, 32, 34, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60,
-  61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 2, 459, 35,
-  0, 1, 15, 20, 22, 25, 32, 34, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70,
-  71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 2, 461, 35, 0, 1, 15, 20, 22,
-  25, 32, 34, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75,
-  80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 2, 463, 35, 0, 1, 15, 20, 22, 25, 32, 34, 44, 45,
-  47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93,
-  117, 3, 3, 16, 17, 18, 2, 465, 35, 0, 1, 15, 20, 22, 25, 32, 34, 44, 45, 47, 50, 53, 55, 56,
-  57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17,
-  18, 2, 467, 35, 0, 1, 15, 20, 22, 25, 32, 34, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61,
-  62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 2, 3, 3, 16,
-  17, 18, 469, 1, 44, 2, 3, 3, 16, 17, 18, 471, 1, 44, 4, 3, 3, 16, 17, 18, 473, 1, 43, 475,
-  1, 44, 477, 1, 67, 3, 479, 1, 1, 3, 3, 16, 17, 18, 481, 1, 19, 2, 3, 3, 16, 17, 18, 483,
-  33, 41, 43, 44, 49, 50, 51, 52, 65, 66, 67, 76, 81, 84, 85, 86, 90, 94, 95, 97, 103, 104, 105, 106,
-  107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 5, 3, 3, 16, 17, 18, 485, 1, 41, 487, 30, 43, 44, 49,
-  50, 51, 52, 66, 67, 76, 81, 84, 85, 86, 90, 94, 95, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113,
-  114, 115, 116, 489, 1, 65, 491, 1, 97, 5, 3, 3, 16, 17, 18, 485, 1, 41, 493, 30, 43, 44, 49, 50,
-  51, 52, 66, 67, 76, 81, 84, 85, 86, 90, 94, 95, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114,
-  115, 116, 489, 1, 65, 491, 1, 97, 2, 3, 3, 16, 17, 18, 495, 1, 33, 15, 3, 3, 16, 17, 18, 497,
-  1, 35, 499, 1, 36, 29, 1, 53, 31, 1, 55, 33, 1, 56, 35, 1, 57, 37, 1, 58, 39, 1, 59, 41,
-  1, 60, 43, 1, 61, 45, 1, 62, 342, 1, 158, 343, 1, 168, 344, 1, 229, 2, 3, 3, 16, 17, 18, 501,
-  1, 23, 4, 3, 3, 16, 17, 18, 503, 1, 23, 505, 1, 49, 348, 1, 234, 2, 507, 2, 1, 48, 3, 3,
-  16, 17, 18, 4, 361, 1, 1, 3, 3, 16, 17, 18, 509, 1, 48, 350, 1, 165, 5, 3, 3, 16, 17, 18,
-  511, 1, 43, 513, 1, 49, 515, 1, 51, 353, 1, 235, 5, 3, 3, 16, 17, 18, 517, 1, 23, 519, 1, 42,
-  521, 1, 49, 357, 1, 237, 3, 3, 3, 16, 17, 18, 523, 1, 23, 525, 1, 42, 2, 527, 45, 0, 1, 15,
-  20, 21, 22, 24, 25, 27, 28, 29, 30, 32, 34, 35, 36, 38, 39, 44, 45, 47, 50, 53, 55, 56, 57, 58,
-  59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 8,
-  365, 1, 1, 367, 1, 15, 3, 3, 16, 17, 18, 529, 1, 40, 531, 1, 63, 533, 1, 64, 205, 1, 169, 363,
-  1, 236, 5, 365, 2, 1, 236, 367, 1, 15, 3, 3, 16, 17, 18, 535, 1, 40, 205, 1, 169, 5, 365, 1,
-  1, 367, 2, 15, 236, 3, 3, 16, 17, 18, 537, 1, 40, 205, 1, 169, 2, 539, 3, 1, 15, 40, 3, 3,
-  16, 17, 18, 5, 365, 1, 1, 367, 1, 15, 3, 3, 16, 17, 18, 541, 1, 40, 369, 1, 169, 2, 543, 45,
-  0, 1, 15, 20, 21, 22, 24, 25, 27, 28, 29, 30, 32, 34, 35, 36, 38, 39, 44, 45, 47, 50, 53, 55,
-  56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16,
-  17, 18, 6, 365, 1, 1, 367, 1, 15, 3, 3, 16, 17, 18, 545, 1, 40, 205, 1, 169, 371, 1, 236, 6,
-  365, 1, 1, 367, 1, 15, 3, 3, 16, 17, 18, 547, 1, 40, 205, 1, 169, 373, 1, 236, 5, 365, 1, 1,
-  367, 1, 15, 3, 3, 16, 17, 18, 549, 1, 40, 369, 1, 169, 2, 551, 45, 0, 1, 15, 20, 21, 22, 24,
-  25, 27, 28, 29, 30, 32, 34, 35, 36, 38, 39, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62,
-  68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 6, 365, 1, 1, 367,
-  1, 15, 3, 3, 16, 17, 18, 553, 1, 40, 205, 1, 169, 376, 1, 236, 6, 365, 1, 1, 367, 1, 15, 3,
-  3, 16, 17, 18, 555, 1, 40, 205, 1, 169, 378, 1, 236, 5, 365, 1, 1, 367, 1, 15, 3, 3, 16, 17,
-  18, 557, 1, 40, 369, 1, 169, 2, 559, 45, 0, 1, 15, 20, 21, 22, 24, 25, 27, 28, 29, 30, 32, 34,
-  35, 36, 38, 39, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74,
-  75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 6, 365, 1, 1, 367, 1, 15, 3, 3, 16, 17, 18,
-  561, 1, 40, 205, 1, 169, 381, 1, 236, 6, 365, 1, 1, 367, 1, 15, 3, 3, 16, 17, 18, 563, 1, 40,
-  205, 1, 169, 383, 1, 236, 5, 365, 1, 1, 367, 1, 15, 3, 3, 16, 17, 18, 565, 1, 40, 369, 1, 169,
-  2, 567, 45, 0, 1, 15, 20, 21, 22, 24, 25, 27, 28, 29, 30, 32, 34, 35, 36, 38, 39, 44, 45, 47,
-  50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117,
-  3, 3, 16, 17, 18, 6, 365, 1, 1, 367, 1, 15, 3, 3, 16, 17, 18, 569, 1, 40, 205, 1, 169, 386,
-  1, 236, 6, 365, 1, 1, 367, 1, 15, 3, 3, 16, 17, 18, 571, 1, 40, 205, 1, 169, 388, 1, 236, 5,
-  365, 1, 1, 367, 1, 15, 3, 3, 16, 17, 18, 573, 1, 40, 369, 1, 169, 2, 575, 45, 0, 1, 15, 20,
-  21, 22, 24, 25, 27, 28, 29, 30, 32, 34, 35, 36, 38, 39, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59,
-  60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 6, 365,
-  1, 1, 367, 1, 15, 3, 3, 16, 17, 18, 577, 1, 40, 205, 1, 169, 391, 1, 236, 6, 365, 1, 1, 367,
-  1, 15, 3, 3, 16, 17, 18, 579, 1, 40, 205, 1, 169, 393, 1, 236, 5, 365, 1, 1, 367, 1, 15, 3,
-  3, 16, 17, 18, 581, 1, 40, 369, 1, 169, 2, 583, 45, 0, 1, 15, 20, 21, 22, 24, 25, 27, 28, 29,
-  30, 32, 34, 35, 36, 38, 39, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71,
-  72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 6, 365, 1, 1, 367, 1, 15, 3, 3,
-  16, 17, 18, 585, 1, 40, 205, 1, 169, 396, 1, 236, 6, 365, 1, 1, 367, 1, 15, 3, 3, 16, 17, 18,
-  587, 1, 40, 205, 1, 169, 398, 1, 236, 5, 365, 1, 1, 367, 1, 15, 3, 3, 16, 17, 18, 589, 1, 40,
-  369, 1, 169, 2, 591, 45, 0, 1, 15, 20, 21, 22, 24, 25, 27, 28, 29, 30, 32, 34, 35, 36, 38, 39,
-  44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88,
-  91, 93, 117, 3, 3, 16, 17, 18, 6, 365, 1, 1, 367, 1, 15, 3, 3, 16, 17, 18, 593, 1, 40, 205,
-  1, 169, 401, 1, 236, 6, 365, 1, 1, 367, 1, 15, 3, 3, 16, 17, 18, 595, 1, 40, 205, 1, 169, 403,
-  1, 236, 5, 365, 1, 1, 367, 1, 15, 3, 3, 16, 17, 18, 597, 1, 40, 369, 1, 169, 2, 599, 45, 0,
-  1, 15, 20, 21, 22, 24, 25, 27, 28, 29, 30, 32, 34, 35, 36, 38, 39, 44, 45, 47, 50, 53, 55, 56,
-  57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17,
-  18, 6, 365, 1, 1, 367, 1, 15, 3, 3, 16, 17, 18, 601, 1, 40, 205, 1, 169, 406, 1, 236, 6, 365,
-  1, 1, 367, 1, 15, 3, 3, 16, 17, 18, 603, 1, 40, 205, 1, 169, 408, 1, 236, 5, 365, 1, 1, 367,
-  1, 15, 3, 3, 16, 17, 18, 605, 1, 40, 369, 1, 169, 2, 3, 3, 16, 17, 18, 341, 1, 50, 2, 3,
-  3, 16, 17, 18, 607, 1, 44, 2, 3, 3, 16, 17, 18, 609, 1, 44, 8, 3, 3, 16, 17, 18, 337, 1,
-  41, 339, 27, 44, 49, 51, 52, 66, 76, 81, 84, 85, 86, 90, 94, 95, 103, 104, 105, 106, 107, 108, 109, 110,
-  111, 112, 113, 114, 115, 116, 341, 1, 50, 343, 1, 65, 345, 1, 97, 611, 1, 148, 190, 1, 254, 2, 3, 3,
-  16, 17, 18, 613, 29, 23, 44, 49, 50, 51, 52, 66, 76, 81, 84, 85, 86, 90, 94, 95, 103, 104, 105, 106,
-  107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 2, 3, 3, 16, 17, 18, 615, 29, 23, 44, 49, 50, 51, 52,
-  66, 76, 81, 84, 85, 86, 90, 94, 95, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 2,
-  3, 3, 16, 17, 18, 617, 29, 23, 44, 49, 50, 51, 52, 66, 76, 81, 84, 85, 86, 90, 94, 95, 103, 104,
-  105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 2, 3, 3, 16, 17, 18, 619, 29, 23, 44, 49, 50,
-  51, 52, 66, 76, 81, 84, 85, 86, 90, 94, 95, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115,
-  116, 2, 3, 3, 16, 17, 18, 621, 29, 23, 44, 49, 50, 51, 52, 66, 76, 81, 84, 85, 86, 90, 94, 95,
-  103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 2, 3, 3, 16, 17, 18, 623, 29, 23, 44,
-  49, 50, 51, 52, 66, 76, 81, 84, 85, 86, 90, 94, 95, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113,
-  114, 115, 116, 2, 3, 3, 16, 17, 18, 625, 29, 23, 44, 49, 50, 51, 52, 66, 76, 81, 84, 85, 86, 90,
-  94, 95, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 2, 3, 3, 16, 17, 18, 627, 29,
-  23, 44, 49, 50, 51, 52, 66, 76, 81, 84, 85, 86, 90, 94, 95, 103, 104, 105, 106, 107, 108, 109, 110, 111,
-  112, 113, 114, 115, 116, 2, 3, 3, 16, 17, 18, 629, 29, 23, 44, 49, 50, 51, 52, 66, 76, 81, 84, 85,
-  86, 90, 94, 95, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 2, 3, 3, 16, 17, 18,
-  631, 29, 23, 44, 49, 50, 51, 52, 66, 76, 81, 84, 85, 86, 90, 94, 95, 103, 104, 105, 106, 107, 108, 109,
-  110, 111, 112, 113, 114, 115, 116, 2, 3, 3, 16, 17, 18, 633, 29, 23, 44, 49, 50, 51, 52, 66, 76, 81,
-  84, 85, 86, 90, 94, 95, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 2, 3, 3, 16,
-  17, 18, 635, 29, 23, 44, 49, 50, 51, 52, 66, 76, 81, 84, 85, 86, 90, 94, 95, 103, 104, 105, 106, 107,
-  108, 109, 110, 111, 112, 113, 114, 115, 116, 3, 3, 3, 16, 17, 18, 637, 27, 44, 49, 51, 52, 66, 76, 81,
-  84, 85, 86, 90, 94, 95, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 441, 1, 50, 2,
-  3, 3, 16, 17, 18, 639, 1, 50, 2, 3, 3, 16, 17, 18, 641, 1, 50, 2, 3, 3, 16, 17, 18, 643,
-  1, 50, 2, 3, 3, 16, 17, 18, 645, 1, 50, 2, 3, 3, 16, 17, 18, 647, 1, 50, 2, 649, 38, 1,
-  15, 24, 29, 31, 42, 43, 44, 46, 49, 50, 51, 53, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 68, 69,
-  70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 148, 3, 3, 16, 17, 18, 2, 651, 38, 1, 15, 24,
-  29, 31, 42, 43, 44, 46, 49, 50, 51, 53, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 68, 69, 70, 71,
-  72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 148, 3, 3, 16, 17, 18, 2, 653, 38, 1, 15, 24, 29, 31,
-  42, 43, 44, 46, 49, 50, 51, 53, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 68, 69, 70, 71, 72, 73,
-  74, 75, 80, 83, 88, 91, 93, 117, 148, 3, 3, 16, 17, 18, 2, 655, 38, 1, 15, 24, 29, 31, 42, 43,
-  44, 46, 49, 50, 51, 53, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 68, 69, 70, 71, 72, 73, 74, 75,
-  80, 83, 88, 91, 93, 117, 148, 3, 3, 16, 17, 18, 2, 657, 38, 1, 15, 24, 29, 31, 42, 43, 44, 46,
-  49, 50, 51, 53, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83,
-  88, 91, 93, 117, 148, 3, 3, 16, 17, 18, 2, 659, 38, 1, 15, 24, 29, 31, 42, 43, 44, 46, 49, 50,
-  51, 53, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91,
-  93, 117, 148, 3, 3, 16, 17, 18, 2, 661, 38, 1, 15, 24, 29, 31, 42, 43, 44, 46, 49, 50, 51, 53,
-  55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117,
-  148, 3, 3, 16, 17, 18, 2, 663, 38, 1, 15, 24, 29, 31, 42, 43, 44, 46, 49, 50, 51, 53, 55, 56,
-  57, 58, 59, 60, 61, 62, 63, 64, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 148, 3,
-  3, 16, 17, 18, 2, 665, 38, 1, 15, 24, 29, 31, 42, 43, 44, 46, 49, 50, 51, 53, 55, 56, 57, 58,
-  59, 60, 61, 62, 63, 64, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 148, 3, 3, 16,
-  17, 18, 2, 667, 38, 1, 15, 24, 29, 31, 42, 43, 44, 46, 49, 50, 51, 53, 55, 56, 57, 58, 59, 60,
-  61, 62, 63, 64, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 148, 3, 3, 16, 17, 18,
-  2, 669, 38, 1, 15, 24, 29, 31, 42, 43, 44, 46, 49, 50, 51, 53, 55, 56, 57, 58, 59, 60, 61, 62,
-  63, 64, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 148, 3, 3, 16, 17, 18, 2, 671,
-  38, 1, 15, 24, 29, 31, 42, 43, 44, 46, 49, 50, 51, 53, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64,
-  68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 148, 3, 3, 16, 17, 18, 2, 673, 38, 1,
-  15, 24, 29, 31, 42, 43, 44, 46, 49, 50, 51, 53, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 68, 69,
-  70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 148, 3, 3, 16, 17, 18, 2, 675, 38, 1, 15, 24,
-  29, 31, 42, 43, 44, 46, 49, 50, 51, 53, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 68, 69, 70, 71,
-  72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 148, 3, 3, 16, 17, 18, 2, 677, 38, 1, 15, 24, 29, 31,
-  42, 43, 44, 46, 49, 50, 51, 53, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 68, 69, 70, 71, 72, 73,
-  74, 75, 80, 83, 88, 91, 93, 117, 148, 3, 3, 16, 17, 18, 2, 679, 38, 1, 15, 24, 29, 31, 42, 43,
-  44, 46, 49, 50, 51, 53, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 68, 69, 70, 71, 72, 73, 74, 75,
-  80, 83, 88, 91, 93, 117, 148, 3, 3, 16, 17, 18, 2, 681, 38, 1, 15, 24, 29, 31, 42, 43, 44, 46,
-  49, 50, 51, 53, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83,
-  88, 91, 93, 117, 148, 3, 3, 16, 17, 18, 2, 683, 38, 1, 15, 24, 29, 31, 42, 43, 44, 46, 49, 50,
-  51, 53, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91,
-  93, 117, 148, 3, 3, 16, 17, 18, 2, 685, 38, 1, 15, 24, 29, 31, 42, 43, 44, 46, 49, 50, 51, 53,
-  55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117,
-  148, 3, 3, 16, 17, 18, 2, 687, 38, 1, 15, 24, 29, 31, 42, 43, 44, 46, 49, 50, 51, 53, 55, 56,
-  57, 58, 59, 60, 61, 62, 63, 64, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 148, 3,
-  3, 16, 17, 18, 2, 689, 38, 1, 15, 24, 29, 31, 42, 43, 44, 46, 49, 50, 51, 53, 55, 56, 57, 58,
-  59, 60, 61, 62, 63, 64, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 148, 3, 3, 16,
-  17, 18, 2, 691, 38, 1, 15, 24, 29, 31, 42, 43, 44, 46, 49, 50, 51, 53, 55, 56, 57, 58, 59, 60,
-  61, 62, 63, 64, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 148, 3, 3, 16, 17, 18,
-  2, 693, 38, 1, 15, 24, 29, 31, 42, 43, 44, 46, 49, 50, 51, 53, 55, 56, 57, 58, 59, 60, 61, 62,
-  63, 64, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 148, 3, 3, 16, 17, 18, 2, 695,
-  38, 1, 15, 24, 29, 31, 42, 43, 44, 46, 49, 50, 51, 53, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64,
-  68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 148, 3, 3, 16, 17, 18, 2, 3, 3, 16,
-  17, 18, 697, 28, 44, 49, 50, 51, 52, 66, 76, 81, 84, 85, 86, 90, 94, 95, 103, 104, 105, 106, 107, 108,
-  109, 110, 111, 112, 113, 114, 115, 116, 18, 3, 3, 16, 17, 18, 699, 1, 44, 701, 1, 94, 703, 1, 95, 705,
-  1, 103, 707, 1, 104, 709, 1, 105, 711, 1, 106, 713, 1, 107, 715, 1, 108, 717, 1, 109, 719, 1, 110, 721,
-  1, 111, 723, 1, 112, 725, 1, 113, 727, 1, 114, 729, 1, 115, 731, 1, 116, 2, 3, 3, 16, 17, 18, 733,
-  28, 44, 49, 50, 51, 52, 66, 76, 81, 84, 85, 86, 90, 94, 95, 103, 104, 105, 106, 107, 108, 109, 110, 111,
-  112, 113, 114, 115, 116, 2, 3, 3, 16, 17, 18, 735, 28, 44, 49, 50, 51, 52, 66, 76, 81, 84, 85, 86,
-  90, 94, 95, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 2, 3, 3, 16, 17, 18, 737,
-  28, 44, 49, 50, 51, 52, 66, 76, 81, 84, 85, 86, 90, 94, 95, 103, 104, 105, 106, 107, 108, 109, 110, 111,
-  112, 113, 114, 115, 116, 2, 3, 3, 16, 17, 18, 739, 28, 44, 49, 50, 51, 52, 66, 76, 81, 84, 85, 86,
-  90, 94, 95, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 2, 3, 3, 16, 17, 18, 741,
-  28, 44, 49, 50, 51, 52, 66, 76, 81, 84, 85, 86, 90, 94, 95, 103, 104, 105, 106, 107, 108, 109, 110, 111,
-  112, 113, 114, 115, 116, 2, 3, 3, 16, 17, 18, 743, 28, 44, 49, 50, 51, 52, 66, 76, 81, 84, 85, 86,
-  90, 94, 95, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 2, 3, 3, 16, 17, 18, 745,
-  28, 44, 49, 50, 51, 52, 66, 76, 81, 84, 85, 86, 90, 94, 95, 103, 104, 105, 106, 107, 108, 109, 110, 111,
-  112, 113, 114, 115, 116, 3, 3, 3, 16, 17, 18, 747, 28, 44, 49, 50, 51, 52, 66, 76, 81, 84, 85, 86,
-  90, 94, 95, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 749, 1, 97, 2, 3, 3, 16,
-  17, 18, 751, 28, 44, 49, 50, 51, 52, 66, 76, 81, 84, 85, 86, 90, 94, 95, 103, 104, 105, 106, 107, 108,
-  109, 110, 111, 112, 113, 114, 115, 116, 2, 3, 3, 16, 17, 18, 753, 1, 148, 2, 3, 3, 16, 17, 18, 755,
-  28, 44, 49, 50, 51, 52, 66, 76, 81, 84, 85, 86, 90, 94, 95, 103, 104, 105, 106, 107, 108, 109, 110, 111,
-  112, 113, 114, 115, 116, 2, 3, 3, 16, 17, 18, 757, 28, 44, 49, 50, 51, 52, 66, 76, 81, 84, 85, 86,
-  90, 94, 95, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 2, 3, 3, 16, 17, 18, 759,
-  1, 44, 18, 3, 3, 16, 17, 18, 761, 1, 44, 701, 1, 94, 703, 1, 95, 705, 1, 103, 707, 1, 104, 709,
-  1, 105, 711, 1, 106, 713, 1, 107, 715, 1, 108, 717, 1, 109, 719, 1, 110, 721, 1, 111, 723, 1, 112, 725,
-  1, 113, 727, 1, 114, 729, 1, 115, 731, 1, 116, 18, 3, 3, 16, 17, 18, 763, 1, 76, 701, 1, 94, 703,
-  1, 95, 705, 1, 103, 707, 1, 104, 709, 1, 105, 711, 1, 106, 713, 1, 107, 715, 1, 108, 717, 1, 109, 719,
-  1, 110, 721, 1, 111, 723, 1, 112, 725, 1, 113, 727, 1, 114, 729, 1, 115, 731, 1, 116, 18, 3, 3, 16,
-  17, 18, 765, 1, 81, 701, 1, 94, 703, 1, 95, 705, 1, 103, 707, 1, 104, 709, 1, 105, 711, 1, 106, 713,
-  1, 107, 715, 1, 108, 717, 1, 109, 719, 1, 110, 721, 1, 111, 723, 1, 112, 725, 1, 113, 727, 1, 114, 729,
-  1, 115, 731, 1, 116, 6, 3, 3, 16, 17, 18, 337, 1, 41, 339, 2, 43, 51, 343, 1, 65, 345, 1, 97,
-  190, 1, 254, 2, 3, 3, 16, 17, 18, 767, 1, 84, 2, 3, 3, 16, 17, 18, 769, 1, 43, 2, 771, 18,
-  1, 15, 44, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 89, 91, 93, 117, 3, 3, 16, 17, 18, 38,
-  7, 1, 1, 9, 2, 15, 176, 3, 3, 16, 17, 18, 21, 2, 44, 191, 47, 1, 68, 49, 1, 69, 51, 1,
-  70, 53, 1, 71, 55, 1, 72, 57, 1, 73, 59, 1, 74, 61, 1, 75, 63, 1, 80, 65, 1, 83, 67, 1,
-  88, 773, 1, 89, 69, 1, 91, 71, 1, 93, 73, 1, 117, 427, 1, 174, 8, 1, 175, 10, 1, 177, 11, 1,
-  178, 185, 1, 179, 12, 1, 180, 13, 1, 181, 14, 1, 182, 15, 1, 183, 16, 1, 184, 17, 1, 185, 18, 1,
-  186, 19, 1, 187, 20, 1, 188, 22, 1, 195, 23, 1, 197, 24, 1, 198, 186, 1, 207, 187, 1, 210, 18, 3,
-  3, 16, 17, 18, 775, 1, 86, 701, 1, 94, 703, 1, 95, 705, 1, 103, 707, 1, 104, 709, 1, 105, 711, 1,
-  106, 713, 1, 107, 715, 1, 108, 717, 1, 109, 719, 1, 110, 721, 1, 111, 723, 1, 112, 725, 1, 113, 727, 1,
-  114, 729, 1, 115, 731, 1, 116, 2, 777, 35, 0, 1, 15, 20, 22, 25, 32, 34, 44, 45, 47, 50, 53, 55,
-  56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16,
-  17, 18, 2, 779, 35, 0, 1, 15, 20, 22, 25, 32, 34, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60,
-  61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 2, 781, 35,
-  0, 1, 15, 20, 22, 25, 32, 34, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70,
-  71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 783, 33,
-  41, 43, 44, 49, 50, 51, 52, 65, 66, 67, 76, 81, 84, 85, 86, 90, 94, 95, 97, 103, 104, 105, 106, 107,
-  108, 109, 110, 111, 112, 113, 114, 115, 116, 2, 3, 3, 16, 17, 18, 785, 33, 41, 43, 44, 49, 50, 51, 52,
-  65, 66, 67, 76, 81, 84, 85, 86, 90, 94, 95, 97, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114,
-  115, 116, 10, 3, 3, 16, 17, 18, 337, 1, 41, 787, 1, 43, 339, 18, 49, 51, 94, 95, 103, 104, 105, 106,
-  107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 341, 1, 50, 343, 1, 65, 345, 1, 97, 789, 1, 118, 611, 1,
-  148, 190, 1, 254, 2, 3, 3, 16, 17, 18, 791, 29, 44, 49, 50, 51, 52, 66, 76, 81, 84, 85, 86, 90,
-  94, 95, 97, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 20, 3, 3, 16, 17, 18, 793,
-  1, 49, 795, 1, 51, 701, 1, 94, 703, 1, 95, 705, 1, 103, 707, 1, 104, 709, 1, 105, 711, 1, 106, 713,
-  1, 107, 715, 1, 108, 717, 1, 109, 719, 1, 110, 721, 1, 111, 723, 1, 112, 725, 1, 113, 727, 1, 114, 729,
-  1, 115, 731, 1, 116, 440, 1, 253, 4, 3, 3, 16, 17, 18, 793, 1, 49, 797, 1, 51, 442, 1, 253, 20,
-  3, 3, 16, 17, 18, 799, 1, 49, 801, 1, 66, 701, 1, 94, 703, 1, 95, 705, 1, 103, 707, 1, 104, 709,
-  1, 105, 711, 1, 106, 713, 1, 107, 715, 1, 108, 717, 1, 109, 719, 1, 110, 721, 1, 111, 723, 1, 112, 725,
-  1, 113, 727, 1, 114, 729, 1, 115, 731, 1, 116, 444, 1, 255, 3, 803, 1, 1, 3, 3, 16, 17, 18, 805,
-  1, 19, 2, 3, 3, 16, 17, 18, 807, 33, 41, 43, 44, 49, 50, 51, 52, 65, 66, 67, 76, 81, 84, 85,
-  86, 90, 94, 95, 97, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 2, 809, 35, 0, 1,
-  15, 20, 22, 25, 32, 34, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72,
-  73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 2, 811, 27, 1, 15, 21, 44, 53, 55, 56,
-  57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17,
-  18, 2, 813, 18, 1, 15, 21, 44, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3,
-  16, 17, 18, 38, 7, 1, 1, 9, 2, 15, 176, 3, 3, 16, 17, 18, 815, 1, 21, 21, 2, 44, 191, 47,
-  1, 68, 49, 1, 69, 51, 1, 70, 53, 1, 71, 55, 1, 72, 57, 1, 73, 59, 1, 74, 61, 1, 75, 63,
-  1, 80, 65, 1, 83, 67, 1, 88, 69, 1, 91, 71, 1, 93, 73, 1, 117, 452, 1, 174, 8, 1, 175, 10,
-  1, 177, 11, 1, 178, 185, 1, 179, 12, 1, 180, 13, 1, 181, 14, 1, 182, 15, 1, 183, 16, 1, 184, 17,
-  1, 185, 18, 1, 186, 19, 1, 187, 20, 1, 188, 22, 1, 195, 23, 1, 197, 24, 1, 198, 186, 1, 207, 187,
-  1, 210, 35, 817, 1, 1, 3, 3, 16, 17, 18, 125, 1, 119, 127, 1, 120, 129, 1, 121, 131, 1, 122, 133,
-  1, 123, 135, 1, 124, 137, 1, 125, 139, 1, 126, 141, 1, 127, 143, 1, 128, 145, 1, 129, 147, 1, 130, 149,
-  1, 131, 151, 1, 132, 153, 1, 133, 155, 1, 134, 157, 1, 135, 159, 1, 136, 161, 1, 137, 163, 1, 138, 165,
-  1, 139, 167, 1, 140, 169, 1, 141, 171, 1, 142, 819, 1, 143, 821, 1, 144, 823, 1, 146, 825, 1, 147, 82,
-  1, 212, 458, 1, 213, 459, 1, 214, 460, 1, 216, 461, 1, 217, 2, 827, 35, 0, 1, 15, 20, 22, 25, 32,
-  34, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83,
-  88, 91, 93, 117, 3, 3, 16, 17, 18, 2, 829, 27, 1, 15, 24, 44, 53, 55, 56, 57, 58, 59, 60, 61,
-  62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 2, 831, 18, 1,
-  15, 24, 44, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 38, 7,
-  1, 1, 9, 2, 15, 176, 3, 3, 16, 17, 18, 833, 1, 24, 21, 2, 44, 191, 47, 1, 68, 49, 1, 69,
-  51, 1, 70, 53, 1, 71, 55, 1, 72, 57, 1, 73, 59, 1, 74, 61, 1, 75, 63, 1, 80, 65, 1, 83,
-  67, 1, 88, 69, 1, 91, 71, 1, 93, 73, 1, 117, 466, 1, 174, 8, 1, 175, 10, 1, 177, 11, 1, 178,
-  185, 1, 179, 12, 1, 180, 13, 1, 181, 14, 1, 182, 15, 1, 183, 16, 1, 184, 17, 1, 185, 18, 1, 186,
-  19, 1, 187, 20, 1, 188, 22, 1, 195, 23, 1, 197, 24, 1, 198, 186, 1, 207, 187, 1, 210, 2, 835, 1,
-  1, 3, 3, 16, 17, 18, 2, 837, 35, 0, 1, 15, 20, 22, 25, 32, 34, 44, 45, 47, 50, 53, 55, 56,
-  57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17,
-  18, 2, 839, 1, 1, 3, 3, 16, 17, 18, 2, 841, 1, 1, 3, 3, 16, 17, 18, 2, 843, 29, 1, 15,
-  27, 28, 30, 44, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88,
-  91, 93, 117, 3, 3, 16, 17, 18, 2, 845, 29, 1, 15, 27, 28, 30, 44, 53, 55, 56, 57, 58, 59, 60,
-  61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 2, 847, 29,
-  1, 15, 27, 28, 30, 44, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80,
-  83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 2, 849, 18, 1, 15, 27, 44, 68, 69, 70, 71, 72, 73, 74,
-  75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 38, 7, 1, 1, 9, 2, 15, 176, 3, 3, 16, 17,
-  18, 851, 1, 27, 21, 2, 44, 191, 47, 1, 68, 49, 1, 69, 51, 1, 70, 53, 1, 71, 55, 1, 72, 57,
-  1, 73, 59, 1, 74, 61, 1, 75, 63, 1, 80, 65, 1, 83, 67, 1, 88, 69, 1, 91, 71, 1, 93, 73,
-  1, 117, 474, 1, 174, 8, 1, 175, 10, 1, 177, 11, 1, 178, 185, 1, 179, 12, 1, 180, 13, 1, 181, 14,
-  1, 182, 15, 1, 183, 16, 1, 184, 17, 1, 185, 18, 1, 186, 19, 1, 187, 20, 1, 188, 22, 1, 195, 23,
-  1, 197, 24, 1, 198, 186, 1, 207, 187, 1, 210, 2, 853, 35, 0, 1, 15, 20, 22, 25, 32, 34, 44, 45,
-  47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93,
-  117, 3, 3, 16, 17, 18, 2, 855, 35, 0, 1, 15, 20, 22, 25, 32, 34, 44, 45, 47, 50, 53, 55, 56,
-  57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17,
-  18, 2, 857, 1, 1, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 859, 11, 35, 36, 53, 55, 56, 57,
-  58, 59, 60, 61, 62, 2, 3, 3, 16, 17, 18, 861, 11, 35, 36, 53, 55, 56, 57, 58, 59, 60, 61, 62,
-  14, 3, 3, 16, 17, 18, 863, 1, 35, 499, 1, 36, 29, 1, 53, 31, 1, 55, 33, 1, 56, 35, 1, 57,
-  37, 1, 58, 39, 1, 59, 41, 1, 60, 43, 1, 61, 45, 1, 62, 477, 1, 158, 478, 1, 168, 43, 817, 1,
-  1, 3, 3, 16, 17, 18, 25, 1, 47, 27, 1, 50, 125, 1, 119, 127, 1, 120, 129, 1, 121, 131, 1, 122,
-  133, 1, 123, 135, 1, 124, 137, 1, 125, 139, 1, 126, 141, 1, 127, 143, 1, 128, 145, 1, 129, 147, 1, 130,
-  149, 1, 131, 151, 1, 132, 153, 1, 133, 155, 1, 134, 157, 1, 135, 159, 1, 136, 161, 1, 137, 163, 1, 138,
-  165, 1, 139, 167, 1, 140, 169, 1, 141, 171, 1, 142, 819, 1, 143, 821, 1, 144, 865, 1, 145, 823, 1, 146,
-  825, 1, 147, 480, 1, 163, 481, 1, 164, 482, 1, 166, 483, 1, 167, 484, 1, 212, 485, 1, 213, 459, 1, 214,
-  486, 1, 215, 460, 1, 216, 461, 1, 217, 43, 817, 1, 1, 3, 3, 16, 17, 18, 25, 1, 47, 27, 1, 50,
-  125, 1, 119, 127, 1, 120, 129, 1, 121, 131, 1, 122, 133, 1, 123, 135, 1, 124, 137, 1, 125, 139, 1, 126,
-  141, 1, 127, 143, 1, 128, 145, 1, 129, 147, 1, 130, 149, 1, 131, 151, 1, 132, 153, 1, 133, 155, 1, 134,
-  157, 1, 135, 159, 1, 136, 161, 1, 137, 163, 1, 138, 165, 1, 139, 167, 1, 140, 169, 1, 141, 171, 1, 142,
-  819, 1, 143, 821, 1, 144, 865, 1, 145, 823, 1, 146, 825, 1, 147, 487, 1, 163, 481, 1, 164, 482, 1, 166,
-  483, 1, 167, 484, 1, 212, 485, 1, 213, 459, 1, 214, 486, 1, 215, 460, 1, 216, 461, 1, 217, 2, 867, 1,
-  1, 3, 3, 16, 17, 18, 3, 3, 3, 16, 17, 18, 869, 1, 23, 871, 1, 49, 2, 873, 45, 0, 1, 15,
-  20, 22, 24, 25, 29, 31, 32, 34, 42, 43, 44, 45, 46, 47, 49, 50, 51, 53, 55, 56, 57, 58, 59, 60,
-  61, 62, 63, 64, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 2,
-  875, 2, 1, 48, 3, 3, 16, 17, 18, 2, 877, 1, 1, 3, 3, 16, 17, 18, 2, 879, 45, 0, 1, 15,
-  20, 22, 24, 25, 29, 31, 32, 34, 42, 43, 44, 45, 46, 47, 49, 50, 51, 53, 55, 56, 57, 58, 59, 60,
-  61, 62, 63, 64, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 3,
-  3, 3, 16, 17, 18, 881, 1, 49, 883, 1, 51, 43, 817, 1, 1, 3, 3, 16, 17, 18, 25, 1, 47, 27,
-  1, 50, 125, 1, 119, 127, 1, 120, 129, 1, 121, 131, 1, 122, 133, 1, 123, 135, 1, 124, 137, 1, 125, 139,
-  1, 126, 141, 1, 127, 143, 1, 128, 145, 1, 129, 147, 1, 130, 149, 1, 131, 151, 1, 132, 153, 1, 133, 155,
-  1, 134, 157, 1, 135, 159, 1, 136, 161, 1, 137, 163, 1, 138, 165, 1, 139, 167, 1, 140, 169, 1, 141, 171,
-  1, 142, 819, 1, 143, 821, 1, 144, 865, 1, 145, 823, 1, 146, 825, 1, 147, 495, 1, 163, 481, 1, 164, 482,
-  1, 166, 483, 1, 167, 484, 1, 212, 485, 1, 213, 459, 1, 214, 486, 1, 215, 460, 1, 216, 461, 1, 217, 2,
-  885, 1, 15, 3, 3, 16, 17, 18, 2, 887, 1, 1, 3, 3, 16, 17, 18, 4, 3, 3, 16, 17, 18, 889,
-  1, 23, 891, 1, 42, 893, 1, 49, 43, 817, 1, 1, 3, 3, 16, 17, 18, 25, 1, 47, 27, 1, 50, 125,
-  1, 119, 127, 1, 120, 129, 1, 121, 131, 1, 122, 133, 1, 123, 135, 1, 124, 137, 1, 125, 139, 1, 126, 141,
-  1, 127, 143, 1, 128, 145, 1, 129, 147, 1, 130, 149, 1, 131, 151, 1, 132, 153, 1, 133, 155, 1, 134, 157,
-  1, 135, 159, 1, 136, 161, 1, 137, 163, 1, 138, 165, 1, 139, 167, 1, 140, 169, 1, 141, 171, 1, 142, 819,
-  1, 143, 821, 1, 144, 865, 1, 145, 823, 1, 146, 825, 1, 147, 501, 1, 163, 481, 1, 164, 482, 1, 166, 483,
-  1, 167, 484, 1, 212, 485, 1, 213, 459, 1, 214, 486, 1, 215, 460, 1, 216, 461, 1, 217, 2, 895, 1, 15,
-  3, 3, 16, 17, 18, 2, 897, 45, 0, 1, 15, 20, 21, 22, 24, 25, 27, 28, 29, 30, 32, 34, 35, 36,
-  38, 39, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80,
-  83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 6, 365, 1, 1, 367, 1, 15, 3, 3, 16, 17, 18, 899, 1,
-  40, 205, 1, 169, 504, 1, 236, 6, 365, 1, 1, 367, 1, 15, 3, 3, 16, 17, 18, 901, 1, 40, 205, 1,
-  169, 506, 1, 236, 5, 365, 1, 1, 367, 1, 15, 3, 3, 16, 17, 18, 903, 1, 40, 369, 1, 169, 2, 905,
-  45, 0, 1, 15, 20, 21, 22, 24, 25, 27, 28, 29, 30, 32, 34, 35, 36, 38, 39, 44, 45, 47, 50, 53,
-  55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3,
-  16, 17, 18, 5, 365, 1, 1, 367, 1, 15, 3, 3, 16, 17, 18, 907, 1, 40, 369, 1, 169, 2, 909, 45,
-  0, 1, 15, 20, 21, 22, 24, 25, 27, 28, 29, 30, 32, 34, 35, 36, 38, 39, 44, 45, 47, 50, 53, 55,
-  56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16,
-  17, 18, 5, 365, 1, 1, 367, 1, 15, 3, 3, 16, 17, 18, 911, 1, 40, 369, 1, 169, 2, 913, 45, 0,
-  1, 15, 20, 21, 22, 24, 25, 27, 28, 29, 30, 32, 34, 35, 36, 38, 39, 44, 45, 47, 50, 53, 55, 56,
-  57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17,
-  18, 2, 915, 3, 1, 15, 40, 3, 3, 16, 17, 18, 2, 917, 45, 0, 1, 15, 20, 21, 22, 24, 25, 27,
-  28, 29, 30, 32, 34, 35, 36, 38, 39, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69,
-  70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 5, 365, 1, 1, 367, 1, 15,
-  3, 3, 16, 17, 18, 919, 1, 40, 369, 1, 169, 2, 921, 45, 0, 1, 15, 20, 21, 22, 24, 25, 27, 28,
-  29, 30, 32, 34, 35, 36, 38, 39, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70,
-  71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 5, 365, 1, 1, 367, 1, 15, 3,
-  3, 16, 17, 18, 923, 1, 40, 369, 1, 169, 2, 925, 45, 0, 1, 15, 20, 21, 22, 24, 25, 27, 28, 29,
-  30, 32, 34, 35, 36, 38, 39, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71,
-  72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 2, 927, 45, 0, 1, 15, 20, 21, 22,
-  24, 25, 27, 28, 29, 30, 32, 34, 35, 36, 38, 39, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61,
-  62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 5, 365, 1, 1,
-  367, 1, 15, 3, 3, 16, 17, 18, 929, 1, 40, 369, 1, 169, 2, 931, 45, 0, 1, 15, 20, 21, 22, 24,
-  25, 27, 28, 29, 30, 32, 34, 35, 36, 38, 39, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62,
-  68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 5, 365, 1, 1, 367,
-  1, 15, 3, 3, 16, 17, 18, 933, 1, 40, 369, 1, 169, 2, 935, 45, 0, 1, 15, 20, 21, 22, 24, 25,
-  27, 28, 29, 30, 32, 34, 35, 36, 38, 39, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68,
-  69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 2, 937, 45, 0, 1, 15,
-  20, 21, 22, 24, 25, 27, 28, 29, 30, 32, 34, 35, 36, 38, 39, 44, 45, 47, 50, 53, 55, 56, 57, 58,
-  59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 5,
-  365, 1, 1, 367, 1, 15, 3, 3, 16, 17, 18, 939, 1, 40, 369, 1, 169, 2, 941, 45, 0, 1, 15, 20,
-  21, 22, 24, 25, 27, 28, 29, 30, 32, 34, 35, 36, 38, 39, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59,
-  60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 5, 365,
-  1, 1, 367, 1, 15, 3, 3, 16, 17, 18, 943, 1, 40, 369, 1, 169, 2, 945, 45, 0, 1, 15, 20, 21,
-  22, 24, 25, 27, 28, 29, 30, 32, 34, 35, 36, 38, 39, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60,
-  61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 2, 947, 45,
-  0, 1, 15, 20, 21, 22, 24, 25, 27, 28, 29, 30, 32, 34, 35, 36, 38, 39, 44, 45, 47, 50, 53, 55,
-  56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16,
-  17, 18, 5, 365, 1, 1, 367, 1, 15, 3, 3, 16, 17, 18, 949, 1, 40, 369, 1, 169, 2, 951, 45, 0,
-  1, 15, 20, 21, 22, 24, 25, 27, 28, 29, 30, 32, 34, 35, 36, 38, 39, 44, 45, 47, 50, 53, 55, 56,
-  57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17,
-  18, 5, 365, 1, 1, 367, 1, 15, 3, 3, 16, 17, 18, 953, 1, 40, 369, 1, 169, 2, 955, 45, 0, 1,
-  15, 20, 21, 22, 24, 25, 27, 28, 29, 30, 32, 34, 35, 36, 38, 39, 44, 45, 47, 50, 53, 55, 56, 57,
-  58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18,
-  2, 957, 45, 0, 1, 15, 20, 21, 22, 24, 25, 27, 28, 29, 30, 32, 34, 35, 36, 38, 39, 44, 45, 47,
-  50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117,
-  3, 3, 16, 17, 18, 5, 365, 1, 1, 367, 1, 15, 3, 3, 16, 17, 18, 959, 1, 40, 369, 1, 169, 2,
-  961, 45, 0, 1, 15, 20, 21, 22, 24, 25, 27, 28, 29, 30, 32, 34, 35, 36, 38, 39, 44, 45, 47, 50,
+  447, 1, 89, 69, 1, 91, 71, 1, 93, 73, 1, 117, 313, 1, 174, 8, 1, 175, 10, 1, 177, 11, 1, 178,
+  192, 1, 179, 12, 1, 180, 13, 1, 181, 14, 1, 182, 15, 1, 183, 16, 1, 184, 17, 1, 185, 18, 1, 186,
+  19, 1, 187, 20, 1, 188, 22, 1, 195, 23, 1, 197, 24, 1, 198, 193, 1, 207, 194, 1, 210, 314, 1, 249,
+  3, 3, 3, 16, 17, 18, 449, 1, 50, 451, 1, 65, 3, 3, 3, 16, 17, 18, 453, 1, 50, 455, 1, 65,
+  2, 457, 1, 0, 3, 3, 16, 17, 18, 2, 459, 35, 0, 1, 15, 20, 22, 25, 32, 34, 44, 45, 47, 50,
   53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3,
-  3, 16, 17, 18, 5, 365, 1, 1, 367, 1, 15, 3, 3, 16, 17, 18, 963, 1, 40, 369, 1, 169, 2, 965,
-  45, 0, 1, 15, 20, 21, 22, 24, 25, 27, 28, 29, 30, 32, 34, 35, 36, 38, 39, 44, 45, 47, 50, 53,
-  55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3,
-  16, 17, 18, 2, 967, 45, 0, 1, 15, 20, 21, 22, 24, 25, 27, 28, 29, 30, 32, 34, 35, 36, 38, 39,
-  44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88,
-  91, 93, 117, 3, 3, 16, 17, 18, 5, 365, 1, 1, 367, 1, 15, 3, 3, 16, 17, 18, 969, 1, 40, 369,
-  1, 169, 2, 971, 45, 0, 1, 15, 20, 21, 22, 24, 25, 27, 28, 29, 30, 32, 34, 35, 36, 38, 39, 44,
-  45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91,
-  93, 117, 3, 3, 16, 17, 18, 5, 365, 1, 1, 367, 1, 15, 3, 3, 16, 17, 18, 973, 1, 40, 369, 1,
-  169, 2, 975, 45, 0, 1, 15, 20, 21, 22, 24, 25, 27, 28, 29, 30, 32, 34, 35, 36, 38, 39, 44, 45,
-  47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93,
-  117, 3, 3, 16, 17, 18, 2, 977, 45, 0, 1, 15, 20, 21, 22, 24, 25, 27, 28, 29, 30, 32, 34, 35,
-  36, 38, 39, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75,
-  80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 5, 365, 1, 1, 367, 1, 15, 3, 3, 16, 17, 18, 979,
-  1, 40, 369, 1, 169, 2, 981, 45, 0, 1, 15, 20, 21, 22, 24, 25, 27, 28, 29, 30, 32, 34, 35, 36,
-  38, 39, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80,
-  83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 5, 365, 1, 1, 367, 1, 15, 3, 3, 16, 17, 18, 983, 1,
-  40, 369, 1, 169, 2, 985, 45, 0, 1, 15, 20, 21, 22, 24, 25, 27, 28, 29, 30, 32, 34, 35, 36, 38,
-  39, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83,
-  88, 91, 93, 117, 3, 3, 16, 17, 18, 2, 987, 45, 0, 1, 15, 20, 21, 22, 24, 25, 27, 28, 29, 30,
-  32, 34, 35, 36, 38, 39, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72,
-  73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 5, 365, 1, 1, 367, 1, 15, 3, 3, 16,
-  17, 18, 989, 1, 40, 369, 1, 169, 2, 991, 45, 0, 1, 15, 20, 21, 22, 24, 25, 27, 28, 29, 30, 32,
-  34, 35, 36, 38, 39, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73,
-  74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 5, 365, 1, 1, 367, 1, 15, 3, 3, 16, 17,
-  18, 993, 1, 40, 369, 1, 169, 2, 995, 45, 0, 1, 15, 20, 21, 22, 24, 25, 27, 28, 29, 30, 32, 34,
-  35, 36, 38, 39, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74,
-  75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 15, 997, 1, 1, 79, 1, 2, 81, 1, 4, 83, 1,
-  5, 85, 1, 6, 87, 1, 7, 89, 1, 8, 91, 1, 9, 93, 1, 10, 95, 1, 11, 97, 1, 12, 99, 1,
-  13, 101, 1, 14, 3, 3, 16, 17, 18, 527, 1, 219, 9, 3, 3, 16, 17, 18, 337, 1, 41, 999, 1, 43,
-  341, 1, 50, 339, 17, 51, 94, 95, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 343, 1,
-  65, 345, 1, 97, 611, 1, 148, 190, 1, 254, 4, 3, 3, 16, 17, 18, 1001, 1, 49, 1003, 1, 51, 530, 1,
-  239, 18, 3, 3, 16, 17, 18, 1005, 1, 51, 701, 1, 94, 703, 1, 95, 705, 1, 103, 707, 1, 104, 709, 1,
-  105, 711, 1, 106, 713, 1, 107, 715, 1, 108, 717, 1, 109, 719, 1, 110, 721, 1, 111, 723, 1, 112, 725, 1,
-  113, 727, 1, 114, 729, 1, 115, 731, 1, 116, 2, 3, 3, 16, 17, 18, 1007, 28, 44, 49, 50, 51, 52, 66,
-  76, 81, 84, 85, 86, 90, 94, 95, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 2, 3,
-  3, 16, 17, 18, 1009, 28, 44, 49, 50, 51, 52, 66, 76, 81, 84, 85, 86, 90, 94, 95, 103, 104, 105, 106,
-  107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 2, 3, 3, 16, 17, 18, 1011, 28, 44, 49, 50, 51, 52, 66,
-  76, 81, 84, 85, 86, 90, 94, 95, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 4, 437,
-  1, 1, 9, 1, 15, 3, 3, 16, 17, 18, 532, 1, 210, 4, 437, 1, 1, 9, 1, 15, 3, 3, 16, 17,
-  18, 533, 1, 210, 37, 1013, 1, 1, 9, 1, 15, 3, 3, 16, 17, 18, 125, 1, 119, 127, 1, 120, 129, 1,
-  121, 131, 1, 122, 133, 1, 123, 135, 1, 124, 137, 1, 125, 139, 1, 126, 141, 1, 127, 143, 1, 128, 145, 1,
-  129, 147, 1, 130, 149, 1, 131, 151, 1, 132, 153, 1, 133, 155, 1, 134, 157, 1, 135, 159, 1, 136, 161, 1,
-  137, 163, 1, 138, 165, 1, 139, 167, 1, 140, 169, 1, 141, 171, 1, 142, 819, 1, 143, 821, 1, 144, 823, 1,
-  146, 825, 1, 147, 535, 1, 210, 536, 1, 212, 458, 1, 213, 459, 1, 214, 460, 1, 216, 461, 1, 217, 37, 1013,
-  1, 1, 9, 1, 15, 3, 3, 16, 17, 18, 125, 1, 119, 127, 1, 120, 129, 1, 121, 131, 1, 122, 133, 1,
-  123, 135, 1, 124, 137, 1, 125, 139, 1, 126, 141, 1, 127, 143, 1, 128, 145, 1, 129, 147, 1, 130, 149, 1,
-  131, 151, 1, 132, 153, 1, 133, 155, 1, 134, 157, 1, 135, 159, 1, 136, 161, 1, 137, 163, 1, 138, 165, 1,
-  139, 167, 1, 140, 169, 1, 141, 171, 1, 142, 819, 1, 143, 821, 1, 144, 823, 1, 146, 825, 1, 147, 537, 1,
-  210, 538, 1, 212, 458, 1, 213, 459, 1, 214, 460, 1, 216, 461, 1, 217, 37, 1013, 1, 1, 9, 1, 15, 3,
-  3, 16, 17, 18, 125, 1, 119, 127, 1, 120, 129, 1, 121, 131, 1, 122, 133, 1, 123, 135, 1, 124, 137, 1,
-  125, 139, 1, 126, 141, 1, 127, 143, 1, 128, 145, 1, 129, 147, 1, 130, 149, 1, 131, 151, 1, 132, 153, 1,
-  133, 155, 1, 134, 157, 1, 135, 159, 1, 136, 161, 1, 137, 163, 1, 138, 165, 1, 139, 167, 1, 140, 169, 1,
-  141, 171, 1, 142, 819, 1, 143, 821, 1, 144, 823, 1, 146, 825, 1, 147, 539, 1, 210, 540, 1, 212, 458, 1,
-  213, 459, 1, 214, 460, 1, 216, 461, 1, 217, 5, 3, 3, 16, 17, 18, 1015, 1, 41, 1017, 28, 44, 49, 50,
-  51, 52, 66, 76, 81, 84, 85, 86, 90, 94, 95, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115,
-  116, 1019, 1, 65, 558, 1, 251, 15, 1021, 1, 1, 79, 1, 2, 81, 1, 4, 83, 1, 5, 85, 1, 6, 87,
-  1, 7, 89, 1, 8, 91, 1, 9, 93, 1, 10, 95, 1, 11, 97, 1, 12, 99, 1, 13, 101, 1, 14, 3,
-  3, 16, 17, 18, 560, 1, 219, 44, 7, 1, 1, 9, 2, 15, 176, 3, 3, 16, 17, 18, 21, 2, 44, 191,
-  47, 1, 68, 49, 1, 69, 51, 1, 70, 53, 1, 71, 55, 1, 72, 57, 1, 73, 59, 1, 74, 61, 1, 75,
-  1023, 1, 77, 1025, 1, 78, 1027, 1, 79, 63, 1, 80, 65, 1, 83, 67, 1, 88, 69, 1, 91, 71, 1, 93,
-  73, 1, 117, 563, 1, 174, 8, 1, 175, 10, 1, 177, 11, 1, 178, 185, 1, 179, 12, 1, 180, 13, 1, 181,
-  14, 1, 182, 15, 1, 183, 16, 1, 184, 17, 1, 185, 18, 1, 186, 19, 1, 187, 20, 1, 188, 564, 1, 189,
-  565, 1, 190, 22, 1, 195, 23, 1, 197, 24, 1, 198, 186, 1, 207, 187, 1, 210, 566, 1, 240, 567, 1, 241,
-  36, 1029, 1, 1, 1031, 1, 3, 3, 3, 16, 17, 18, 1033, 1, 79, 1035, 1, 82, 125, 1, 119, 127, 1, 120,
-  129, 1, 121, 131, 1, 122, 133, 1, 123, 135, 1, 124, 137, 1, 125, 139, 1, 126, 141, 1, 127, 143, 1, 128,
-  145, 1, 129, 147, 1, 130, 149, 1, 131, 151, 1, 132, 153, 1, 133, 155, 1, 134, 157, 1, 135, 159, 1, 136,
-  161, 1, 137, 163, 1, 138, 165, 1, 139, 167, 1, 140, 169, 1, 141, 171, 1, 142, 572, 1, 192, 573, 1, 193,
-  574, 1, 194, 575, 1, 211, 296, 1, 213, 576, 1, 218, 577, 1, 244, 18, 3, 3, 16, 17, 18, 1037, 1, 90,
-  701, 1, 94, 703, 1, 95, 705, 1, 103, 707, 1, 104, 709, 1, 105, 711, 1, 106, 713, 1, 107, 715, 1, 108,
-  717, 1, 109, 719, 1, 110, 721, 1, 111, 723, 1, 112, 725, 1, 113, 727, 1, 114, 729, 1, 115, 731, 1, 116,
-  2, 1039, 18, 1, 15, 44, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 89, 91, 93, 117, 3, 3, 16,
-  17, 18, 39, 7, 1, 1, 9, 2, 15, 176, 3, 3, 16, 17, 18, 21, 2, 44, 191, 47, 1, 68, 49, 1,
-  69, 51, 1, 70, 53, 1, 71, 55, 1, 72, 57, 1, 73, 59, 1, 74, 61, 1, 75, 63, 1, 80, 65, 1,
-  83, 67, 1, 88, 69, 1, 91, 1041, 1, 92, 71, 1, 93, 73, 1, 117, 583, 1, 174, 8, 1, 175, 10, 1,
-  177, 11, 1, 178, 185, 1, 179, 12, 1, 180, 13, 1, 181, 14, 1, 182, 15, 1, 183, 16, 1, 184, 17, 1,
-  185, 18, 1, 186, 19, 1, 187, 20, 1, 188, 22, 1, 195, 23, 1, 197, 24, 1, 198, 186, 1, 207, 187, 1,
-  210, 584, 1, 250, 2, 3, 3, 16, 17, 18, 1043, 29, 44, 49, 50, 51, 52, 66, 76, 81, 84, 85, 86, 90,
-  94, 95, 97, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 20, 3, 3, 16, 17, 18, 793,
-  1, 49, 1045, 1, 51, 701, 1, 94, 703, 1, 95, 705, 1, 103, 707, 1, 104, 709, 1, 105, 711, 1, 106, 713,
-  1, 107, 715, 1, 108, 717, 1, 109, 719, 1, 110, 721, 1, 111, 723, 1, 112, 725, 1, 113, 727, 1, 114, 729,
-  1, 115, 731, 1, 116, 586, 1, 253, 4, 3, 3, 16, 17, 18, 793, 1, 49, 1047, 1, 51, 588, 1, 253, 2,
-  3, 3, 16, 17, 18, 1049, 29, 44, 49, 50, 51, 52, 66, 76, 81, 84, 85, 86, 90, 94, 95, 97, 103, 104,
-  105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 20, 3, 3, 16, 17, 18, 793, 1, 49, 1051, 1, 51,
-  701, 1, 94, 703, 1, 95, 705, 1, 103, 707, 1, 104, 709, 1, 105, 711, 1, 106, 713, 1, 107, 715, 1, 108,
-  717, 1, 109, 719, 1, 110, 721, 1, 111, 723, 1, 112, 725, 1, 113, 727, 1, 114, 729, 1, 115, 731, 1, 116,
-  590, 1, 253, 4, 3, 3, 16, 17, 18, 793, 1, 49, 1053, 1, 51, 592, 1, 253, 2, 3, 3, 16, 17, 18,
-  1055, 1, 44, 18, 3, 3, 16, 17, 18, 1057, 1, 44, 701, 1, 94, 703, 1, 95, 705, 1, 103, 707, 1, 104,
-  709, 1, 105, 711, 1, 106, 713, 1, 107, 715, 1, 108, 717, 1, 109, 719, 1, 110, 721, 1, 111, 723, 1, 112,
-  725, 1, 113, 727, 1, 114, 729, 1, 115, 731, 1, 116, 2, 3, 3, 16, 17, 18, 1059, 1, 44, 18, 3, 3,
-  16, 17, 18, 1061, 1, 44, 701, 1, 94, 703, 1, 95, 705, 1, 103, 707, 1, 104, 709, 1, 105, 711, 1, 106,
-  713, 1, 107, 715, 1, 108, 717, 1, 109, 719, 1, 110, 721, 1, 111, 723, 1, 112, 725, 1, 113, 727, 1, 114,
-  729, 1, 115, 731, 1, 116, 2, 3, 3, 16, 17, 18, 1063, 29, 44, 49, 50, 51, 52, 66, 76, 81, 84, 85,
-  86, 90, 94, 95, 97, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 3, 3, 3, 16, 17,
-  18, 1065, 1, 49, 1067, 1, 51, 2, 3, 3, 16, 17, 18, 1069, 29, 44, 49, 50, 51, 52, 66, 76, 81, 84,
-  85, 86, 90, 94, 95, 97, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 3, 3, 3, 16,
-  17, 18, 1065, 1, 49, 1071, 1, 51, 2, 3, 3, 16, 17, 18, 1073, 33, 41, 43, 44, 49, 50, 51, 52, 65,
-  66, 67, 76, 81, 84, 85, 86, 90, 94, 95, 97, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115,
-  116, 3, 3, 3, 16, 17, 18, 1075, 1, 49, 1077, 1, 66, 2, 3, 3, 16, 17, 18, 1079, 33, 41, 43, 44,
-  49, 50, 51, 52, 65, 66, 67, 76, 81, 84, 85, 86, 90, 94, 95, 97, 103, 104, 105, 106, 107, 108, 109, 110,
-  111, 112, 113, 114, 115, 116, 2, 3, 3, 16, 17, 18, 1081, 33, 41, 43, 44, 49, 50, 51, 52, 65, 66, 67,
-  76, 81, 84, 85, 86, 90, 94, 95, 97, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 20,
-  3, 3, 16, 17, 18, 799, 1, 49, 1083, 1, 66, 701, 1, 94, 703, 1, 95, 705, 1, 103, 707, 1, 104, 709,
-  1, 105, 711, 1, 106, 713, 1, 107, 715, 1, 108, 717, 1, 109, 719, 1, 110, 721, 1, 111, 723, 1, 112, 725,
-  1, 113, 727, 1, 114, 729, 1, 115, 731, 1, 116, 605, 1, 255, 2, 1085, 35, 0, 1, 15, 20, 22, 25, 32,
-  34, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83,
-  88, 91, 93, 117, 3, 3, 16, 17, 18, 2, 1087, 27, 1, 15, 21, 44, 53, 55, 56, 57, 58, 59, 60, 61,
-  62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 38, 7, 1, 1,
-  9, 2, 15, 176, 3, 3, 16, 17, 18, 1089, 1, 21, 21, 2, 44, 191, 47, 1, 68, 49, 1, 69, 51, 1,
-  70, 53, 1, 71, 55, 1, 72, 57, 1, 73, 59, 1, 74, 61, 1, 75, 63, 1, 80, 65, 1, 83, 67, 1,
-  88, 69, 1, 91, 71, 1, 93, 73, 1, 117, 452, 1, 174, 8, 1, 175, 10, 1, 177, 11, 1, 178, 185, 1,
-  179, 12, 1, 180, 13, 1, 181, 14, 1, 182, 15, 1, 183, 16, 1, 184, 17, 1, 185, 18, 1, 186, 19, 1,
-  187, 20, 1, 188, 22, 1, 195, 23, 1, 197, 24, 1, 198, 186, 1, 207, 187, 1, 210, 2, 1091, 35, 0, 1,
-  15, 20, 22, 25, 32, 34, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72,
-  73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 2, 1093, 18, 1, 15, 21, 44, 68, 69, 70,
-  71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 2, 1095, 36, 1, 15, 24, 29, 31,
-  42, 43, 44, 46, 49, 51, 53, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 68, 69, 70, 71, 72, 73, 74,
-  75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 3, 1097, 36, 1, 15, 24, 29, 31, 42, 43, 44, 46,
-  49, 51, 53, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88,
-  91, 93, 117, 3, 3, 16, 17, 18, 1099, 1, 65, 3, 1101, 36, 1, 15, 24, 29, 31, 42, 43, 44, 46, 49,
-  51, 53, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91,
-  93, 117, 3, 3, 16, 17, 18, 1103, 1, 65, 2, 3, 3, 16, 17, 18, 1105, 1, 84, 2, 3, 3, 16, 17,
-  18, 1107, 1, 84, 2, 1109, 32, 1, 15, 24, 29, 31, 43, 44, 49, 51, 53, 55, 56, 57, 58, 59, 60, 61,
-  62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 2, 1111, 36, 1,
-  15, 24, 29, 31, 42, 43, 44, 46, 49, 51, 53, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 68, 69, 70,
-  71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 2, 1113, 36, 1, 15, 24, 29, 31,
-  42, 43, 44, 46, 49, 51, 53, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 68, 69, 70, 71, 72, 73, 74,
-  75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 2, 1115, 36, 1, 15, 24, 29, 31, 42, 43, 44, 46,
-  49, 51, 53, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88,
-  91, 93, 117, 3, 3, 16, 17, 18, 2, 1117, 35, 0, 1, 15, 20, 22, 25, 32, 34, 44, 45, 47, 50, 53,
-  55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3,
-  16, 17, 18, 2, 1119, 27, 1, 15, 24, 44, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72,
-  73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 38, 7, 1, 1, 9, 2, 15, 176, 3, 3,
-  16, 17, 18, 1121, 1, 24, 21, 2, 44, 191, 47, 1, 68, 49, 1, 69, 51, 1, 70, 53, 1, 71, 55, 1,
-  72, 57, 1, 73, 59, 1, 74, 61, 1, 75, 63, 1, 80, 65, 1, 83, 67, 1, 88, 69, 1, 91, 71, 1,
-  93, 73, 1, 117, 466, 1, 174, 8, 1, 175, 10, 1, 177, 11, 1, 178, 185, 1, 179, 12, 1, 180, 13, 1,
-  181, 14, 1, 182, 15, 1, 183, 16, 1, 184, 17, 1, 185, 18, 1, 186, 19, 1, 187, 20, 1, 188, 22, 1,
-  195, 23, 1, 197, 24, 1, 198, 186, 1, 207, 187, 1, 210, 2, 1123, 35, 0, 1, 15, 20, 22, 25, 32, 34,
-  44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88,
-  91, 93, 117, 3, 3, 16, 17, 18, 2, 1125, 18, 1, 15, 24, 44, 68, 69, 70, 71, 72, 73, 74, 75, 80,
-  83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 1127, 1, 23, 2, 1129, 35, 0, 1,
-  15, 20, 22, 25, 32, 34, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72,
-  73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 2, 1131, 29, 1, 15, 27, 28, 30, 44, 53,
-  55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3,
-  16, 17, 18, 2, 1133, 29, 1, 15, 27, 28, 30, 44, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70,
-  71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 2, 1135, 29, 1, 15, 27, 28, 30,
-  44, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117,
-  3, 3, 16, 17, 18, 38, 7, 1, 1, 9, 2, 15, 176, 3, 3, 16, 17, 18, 1137, 1, 27, 21, 2, 44,
-  191, 47, 1, 68, 49, 1, 69, 51, 1, 70, 53, 1, 71, 55, 1, 72, 57, 1, 73, 59, 1, 74, 61, 1,
-  75, 63, 1, 80, 65, 1, 83, 67, 1, 88, 69, 1, 91, 71, 1, 93, 73, 1, 117, 474, 1, 174, 8, 1,
-  175, 10, 1, 177, 11, 1, 178, 185, 1, 179, 12, 1, 180, 13, 1, 181, 14, 1, 182, 15, 1, 183, 16, 1,
-  184, 17, 1, 185, 18, 1, 186, 19, 1, 187, 20, 1, 188, 22, 1, 195, 23, 1, 197, 24, 1, 198, 186, 1,
-  207, 187, 1, 210, 2, 1139, 35, 0, 1, 15, 20, 22, 25, 32, 34, 44, 45, 47, 50, 53, 55, 56, 57, 58,
+  3, 16, 17, 18, 2, 461, 35, 0, 1, 15, 20, 22, 25, 32, 34, 44, 45, 47, 50, 53, 55, 56, 57, 58,
   59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 2,
-  1141, 18, 1, 15, 27, 44, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17,
-  18, 2, 3, 3, 16, 17, 18, 1143, 1, 37, 2, 1145, 35, 0, 1, 15, 20, 22, 25, 32, 34, 44, 45, 47,
+  463, 35, 0, 1, 15, 20, 22, 25, 32, 34, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68,
+  69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 2, 465, 35, 0, 1, 15,
+  20, 22, 25, 32, 34, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73,
+  74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 2, 467, 35, 0, 1, 15, 20, 22, 25, 32, 34,
+  44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88,
+  91, 93, 117, 3, 3, 16, 17, 18, 2, 469, 35, 0, 1, 15, 20, 22, 25, 32, 34, 44, 45, 47, 50, 53,
+  55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3,
+  16, 17, 18, 2, 471, 35, 0, 1, 15, 20, 22, 25, 32, 34, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59,
+  60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 2, 473,
+  35, 0, 1, 15, 20, 22, 25, 32, 34, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69,
+  70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 2, 475, 35, 0, 1, 15, 20,
+  22, 25, 32, 34, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74,
+  75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 2, 477, 35, 0, 1, 15, 20, 22, 25, 32, 34, 44,
+  45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91,
+  93, 117, 3, 3, 16, 17, 18, 2, 479, 35, 0, 1, 15, 20, 22, 25, 32, 34, 44, 45, 47, 50, 53, 55,
+  56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16,
+  17, 18, 2, 3, 3, 16, 17, 18, 481, 1, 44, 2, 3, 3, 16, 17, 18, 483, 1, 44, 4, 3, 3, 16,
+  17, 18, 485, 1, 43, 487, 1, 44, 489, 1, 67, 3, 491, 1, 1, 3, 3, 16, 17, 18, 493, 1, 19, 2,
+  3, 3, 16, 17, 18, 495, 33, 41, 43, 44, 49, 50, 51, 52, 65, 66, 67, 76, 81, 84, 85, 86, 90, 94,
+  95, 97, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 5, 3, 3, 16, 17, 18, 497, 1,
+  41, 499, 30, 43, 44, 49, 50, 51, 52, 66, 67, 76, 81, 84, 85, 86, 90, 94, 95, 103, 104, 105, 106, 107,
+  108, 109, 110, 111, 112, 113, 114, 115, 116, 501, 1, 65, 503, 1, 97, 5, 3, 3, 16, 17, 18, 497, 1, 41,
+  505, 30, 43, 44, 49, 50, 51, 52, 66, 67, 76, 81, 84, 85, 86, 90, 94, 95, 103, 104, 105, 106, 107, 108,
+  109, 110, 111, 112, 113, 114, 115, 116, 501, 1, 65, 503, 1, 97, 2, 3, 3, 16, 17, 18, 507, 1, 33, 15,
+  3, 3, 16, 17, 18, 509, 1, 35, 511, 1, 36, 29, 1, 53, 31, 1, 55, 33, 1, 56, 35, 1, 57, 37,
+  1, 58, 39, 1, 59, 41, 1, 60, 43, 1, 61, 45, 1, 62, 350, 1, 158, 351, 1, 168, 352, 1, 229, 2,
+  3, 3, 16, 17, 18, 513, 1, 23, 4, 3, 3, 16, 17, 18, 515, 1, 23, 517, 1, 49, 356, 1, 234, 2,
+  519, 2, 1, 48, 3, 3, 16, 17, 18, 4, 369, 1, 1, 3, 3, 16, 17, 18, 521, 1, 48, 358, 1, 165,
+  5, 3, 3, 16, 17, 18, 523, 1, 43, 525, 1, 49, 527, 1, 51, 361, 1, 235, 5, 3, 3, 16, 17, 18,
+  529, 1, 23, 531, 1, 42, 533, 1, 49, 365, 1, 237, 3, 3, 3, 16, 17, 18, 535, 1, 23, 537, 1, 42,
+  2, 539, 45, 0, 1, 15, 20, 21, 22, 24, 25, 27, 28, 29, 30, 32, 34, 35, 36, 38, 39, 44, 45, 47,
   50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117,
-  3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 1147, 11, 35, 36, 53, 55, 56, 57, 58, 59, 60, 61, 62,
-  2, 3, 3, 16, 17, 18, 1149, 11, 35, 36, 53, 55, 56, 57, 58, 59, 60, 61, 62, 2, 3, 3, 16, 17,
-  18, 1151, 1, 65, 2, 3, 3, 16, 17, 18, 1153, 1, 46, 2, 1155, 36, 1, 15, 24, 29, 31, 42, 43, 44,
-  46, 49, 51, 53, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83,
-  88, 91, 93, 117, 3, 3, 16, 17, 18, 2, 1157, 36, 1, 15, 24, 29, 31, 42, 43, 44, 46, 49, 51, 53,
+  3, 3, 16, 17, 18, 8, 373, 1, 1, 375, 1, 15, 3, 3, 16, 17, 18, 541, 1, 40, 543, 1, 63, 545,
+  1, 64, 212, 1, 169, 371, 1, 236, 5, 373, 2, 1, 236, 375, 1, 15, 3, 3, 16, 17, 18, 547, 1, 40,
+  212, 1, 169, 5, 373, 1, 1, 375, 2, 15, 236, 3, 3, 16, 17, 18, 549, 1, 40, 212, 1, 169, 2, 551,
+  3, 1, 15, 40, 3, 3, 16, 17, 18, 5, 373, 1, 1, 375, 1, 15, 3, 3, 16, 17, 18, 553, 1, 40,
+  377, 1, 169, 2, 555, 45, 0, 1, 15, 20, 21, 22, 24, 25, 27, 28, 29, 30, 32, 34, 35, 36, 38, 39,
+  44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88,
+  91, 93, 117, 3, 3, 16, 17, 18, 6, 373, 1, 1, 375, 1, 15, 3, 3, 16, 17, 18, 557, 1, 40, 212,
+  1, 169, 379, 1, 236, 6, 373, 1, 1, 375, 1, 15, 3, 3, 16, 17, 18, 559, 1, 40, 212, 1, 169, 381,
+  1, 236, 5, 373, 1, 1, 375, 1, 15, 3, 3, 16, 17, 18, 561, 1, 40, 377, 1, 169, 2, 563, 45, 0,
+  1, 15, 20, 21, 22, 24, 25, 27, 28, 29, 30, 32, 34, 35, 36, 38, 39, 44, 45, 47, 50, 53, 55, 56,
+  57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17,
+  18, 6, 373, 1, 1, 375, 1, 15, 3, 3, 16, 17, 18, 565, 1, 40, 212, 1, 169, 384, 1, 236, 6, 373,
+  1, 1, 375, 1, 15, 3, 3, 16, 17, 18, 567, 1, 40, 212, 1, 169, 386, 1, 236, 5, 373, 1, 1, 375,
+  1, 15, 3, 3, 16, 17, 18, 569, 1, 40, 377, 1, 169, 2, 571, 45, 0, 1, 15, 20, 21, 22, 24, 25,
+  27, 28, 29, 30, 32, 34, 35, 36, 38, 39, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68,
+  69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 6, 373, 1, 1, 375, 1,
+  15, 3, 3, 16, 17, 18, 573, 1, 40, 212, 1, 169, 389, 1, 236, 6, 373, 1, 1, 375, 1, 15, 3, 3,
+  16, 17, 18, 575, 1, 40, 212, 1, 169, 391, 1, 236, 5, 373, 1, 1, 375, 1, 15, 3, 3, 16, 17, 18,
+  577, 1, 40, 377, 1, 169, 2, 579, 45, 0, 1, 15, 20, 21, 22, 24, 25, 27, 28, 29, 30, 32, 34, 35,
+  36, 38, 39, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75,
+  80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 6, 373, 1, 1, 375, 1, 15, 3, 3, 16, 17, 18, 581,
+  1, 40, 212, 1, 169, 394, 1, 236, 6, 373, 1, 1, 375, 1, 15, 3, 3, 16, 17, 18, 583, 1, 40, 212,
+  1, 169, 396, 1, 236, 5, 373, 1, 1, 375, 1, 15, 3, 3, 16, 17, 18, 585, 1, 40, 377, 1, 169, 2,
+  587, 45, 0, 1, 15, 20, 21, 22, 24, 25, 27, 28, 29, 30, 32, 34, 35, 36, 38, 39, 44, 45, 47, 50,
+  53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3,
+  3, 16, 17, 18, 6, 373, 1, 1, 375, 1, 15, 3, 3, 16, 17, 18, 589, 1, 40, 212, 1, 169, 399, 1,
+  236, 6, 373, 1, 1, 375, 1, 15, 3, 3, 16, 17, 18, 591, 1, 40, 212, 1, 169, 401, 1, 236, 5, 373,
+  1, 1, 375, 1, 15, 3, 3, 16, 17, 18, 593, 1, 40, 377, 1, 169, 2, 595, 45, 0, 1, 15, 20, 21,
+  22, 24, 25, 27, 28, 29, 30, 32, 34, 35, 36, 38, 39, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60,
+  61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 6, 373, 1,
+  1, 375, 1, 15, 3, 3, 16, 17, 18, 597, 1, 40, 212, 1, 169, 404, 1, 236, 6, 373, 1, 1, 375, 1,
+  15, 3, 3, 16, 17, 18, 599, 1, 40, 212, 1, 169, 406, 1, 236, 5, 373, 1, 1, 375, 1, 15, 3, 3,
+  16, 17, 18, 601, 1, 40, 377, 1, 169, 2, 603, 45, 0, 1, 15, 20, 21, 22, 24, 25, 27, 28, 29, 30,
+  32, 34, 35, 36, 38, 39, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72,
+  73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 6, 373, 1, 1, 375, 1, 15, 3, 3, 16,
+  17, 18, 605, 1, 40, 212, 1, 169, 409, 1, 236, 6, 373, 1, 1, 375, 1, 15, 3, 3, 16, 17, 18, 607,
+  1, 40, 212, 1, 169, 411, 1, 236, 5, 373, 1, 1, 375, 1, 15, 3, 3, 16, 17, 18, 609, 1, 40, 377,
+  1, 169, 2, 611, 45, 0, 1, 15, 20, 21, 22, 24, 25, 27, 28, 29, 30, 32, 34, 35, 36, 38, 39, 44,
+  45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91,
+  93, 117, 3, 3, 16, 17, 18, 6, 373, 1, 1, 375, 1, 15, 3, 3, 16, 17, 18, 613, 1, 40, 212, 1,
+  169, 414, 1, 236, 6, 373, 1, 1, 375, 1, 15, 3, 3, 16, 17, 18, 615, 1, 40, 212, 1, 169, 416, 1,
+  236, 5, 373, 1, 1, 375, 1, 15, 3, 3, 16, 17, 18, 617, 1, 40, 377, 1, 169, 3, 3, 3, 16, 17,
+  18, 347, 1, 50, 619, 1, 65, 2, 3, 3, 16, 17, 18, 621, 1, 44, 2, 3, 3, 16, 17, 18, 623, 1,
+  44, 8, 3, 3, 16, 17, 18, 343, 1, 41, 345, 27, 44, 49, 51, 52, 66, 76, 81, 84, 85, 86, 90, 94,
+  95, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 347, 1, 50, 349, 1, 65, 351, 1, 97,
+  625, 1, 148, 197, 1, 254, 2, 3, 3, 16, 17, 18, 627, 29, 23, 44, 49, 50, 51, 52, 66, 76, 81, 84,
+  85, 86, 90, 94, 95, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 2, 3, 3, 16, 17,
+  18, 629, 29, 23, 44, 49, 50, 51, 52, 66, 76, 81, 84, 85, 86, 90, 94, 95, 103, 104, 105, 106, 107, 108,
+  109, 110, 111, 112, 113, 114, 115, 116, 2, 3, 3, 16, 17, 18, 631, 29, 23, 44, 49, 50, 51, 52, 66, 76,
+  81, 84, 85, 86, 90, 94, 95, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 2, 3, 3,
+  16, 17, 18, 633, 29, 23, 44, 49, 50, 51, 52, 66, 76, 81, 84, 85, 86, 90, 94, 95, 103, 104, 105, 106,
+  107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 2, 3, 3, 16, 17, 18, 635, 29, 23, 44, 49, 50, 51, 52,
+  66, 76, 81, 84, 85, 86, 90, 94, 95, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 2,
+  3, 3, 16, 17, 18, 637, 29, 23, 44, 49, 50, 51, 52, 66, 76, 81, 84, 85, 86, 90, 94, 95, 103, 104,
+  105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 2, 3, 3, 16, 17, 18, 639, 29, 23, 44, 49, 50,
+  51, 52, 66, 76, 81, 84, 85, 86, 90, 94, 95, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115,
+  116, 2, 3, 3, 16, 17, 18, 641, 29, 23, 44, 49, 50, 51, 52, 66, 76, 81, 84, 85, 86, 90, 94, 95,
+  103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 2, 3, 3, 16, 17, 18, 643, 29, 23, 44,
+  49, 50, 51, 52, 66, 76, 81, 84, 85, 86, 90, 94, 95, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113,
+  114, 115, 116, 2, 3, 3, 16, 17, 18, 645, 29, 23, 44, 49, 50, 51, 52, 66, 76, 81, 84, 85, 86, 90,
+  94, 95, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 2, 3, 3, 16, 17, 18, 647, 29,
+  23, 44, 49, 50, 51, 52, 66, 76, 81, 84, 85, 86, 90, 94, 95, 103, 104, 105, 106, 107, 108, 109, 110, 111,
+  112, 113, 114, 115, 116, 2, 3, 3, 16, 17, 18, 649, 29, 23, 44, 49, 50, 51, 52, 66, 76, 81, 84, 85,
+  86, 90, 94, 95, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 4, 3, 3, 16, 17, 18,
+  651, 27, 44, 49, 51, 52, 66, 76, 81, 84, 85, 86, 90, 94, 95, 103, 104, 105, 106, 107, 108, 109, 110, 111,
+  112, 113, 114, 115, 116, 449, 1, 50, 451, 1, 65, 2, 3, 3, 16, 17, 18, 653, 1, 50, 2, 3, 3, 16,
+  17, 18, 655, 1, 50, 2, 3, 3, 16, 17, 18, 657, 1, 50, 2, 3, 3, 16, 17, 18, 659, 1, 50, 2,
+  3, 3, 16, 17, 18, 661, 1, 50, 2, 663, 38, 1, 15, 24, 29, 31, 42, 43, 44, 46, 49, 50, 51, 53,
   55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117,
-  3, 3, 16, 17, 18, 2, 1159, 36, 1, 15, 24, 29, 31, 42, 43, 44, 46, 49, 51, 53, 55, 56, 57, 58,
-  59, 60, 61, 62, 63, 64, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17,
-  18, 2, 1161, 36, 1, 15, 24, 29, 31, 42, 43, 44, 46, 49, 51, 53, 55, 56, 57, 58, 59, 60, 61, 62,
-  63, 64, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 3, 1109, 36,
-  1, 15, 24, 29, 31, 42, 43, 44, 46, 49, 51, 53, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 68, 69,
-  70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 1163, 1, 50, 2, 1165, 36, 1,
-  15, 24, 29, 31, 42, 43, 44, 46, 49, 51, 53, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 68, 69, 70,
-  71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 3, 3, 3, 16, 17, 18, 1167, 1,
-  43, 1169, 1, 44, 2, 3, 3, 16, 17, 18, 1171, 2, 23, 49, 43, 817, 1, 1, 3, 3, 16, 17, 18, 25,
+  148, 3, 3, 16, 17, 18, 2, 665, 38, 1, 15, 24, 29, 31, 42, 43, 44, 46, 49, 50, 51, 53, 55, 56,
+  57, 58, 59, 60, 61, 62, 63, 64, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 148, 3,
+  3, 16, 17, 18, 2, 667, 38, 1, 15, 24, 29, 31, 42, 43, 44, 46, 49, 50, 51, 53, 55, 56, 57, 58,
+  59, 60, 61, 62, 63, 64, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 148, 3, 3, 16,
+  17, 18, 2, 669, 38, 1, 15, 24, 29, 31, 42, 43, 44, 46, 49, 50, 51, 53, 55, 56, 57, 58, 59, 60,
+  61, 62, 63, 64, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 148, 3, 3, 16, 17, 18,
+  2, 671, 38, 1, 15, 24, 29, 31, 42, 43, 44, 46, 49, 50, 51, 53, 55, 56, 57, 58, 59, 60, 61, 62,
+  63, 64, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 148, 3, 3, 16, 17, 18, 2, 673,
+  38, 1, 15, 24, 29, 31, 42, 43, 44, 46, 49, 50, 51, 53, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64,
+  68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 148, 3, 3, 16, 17, 18, 2, 675, 38, 1,
+  15, 24, 29, 31, 42, 43, 44, 46, 49, 50, 51, 53, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 68, 69,
+  70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 148, 3, 3, 16, 17, 18, 2, 677, 38, 1, 15, 24,
+  29, 31, 42, 43, 44, 46, 49, 50, 51, 53, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 68, 69, 70, 71,
+  72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 148, 3, 3, 16, 17, 18, 2, 679, 38, 1, 15, 24, 29, 31,
+  42, 43, 44, 46, 49, 50, 51, 53, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 68, 69, 70, 71, 72, 73,
+  74, 75, 80, 83, 88, 91, 93, 117, 148, 3, 3, 16, 17, 18, 2, 681, 38, 1, 15, 24, 29, 31, 42, 43,
+  44, 46, 49, 50, 51, 53, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 68, 69, 70, 71, 72, 73, 74, 75,
+  80, 83, 88, 91, 93, 117, 148, 3, 3, 16, 17, 18, 2, 683, 38, 1, 15, 24, 29, 31, 42, 43, 44, 46,
+  49, 50, 51, 53, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83,
+  88, 91, 93, 117, 148, 3, 3, 16, 17, 18, 2, 685, 38, 1, 15, 24, 29, 31, 42, 43, 44, 46, 49, 50,
+  51, 53, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91,
+  93, 117, 148, 3, 3, 16, 17, 18, 2, 687, 38, 1, 15, 24, 29, 31, 42, 43, 44, 46, 49, 50, 51, 53,
+  55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117,
+  148, 3, 3, 16, 17, 18, 2, 689, 38, 1, 15, 24, 29, 31, 42, 43, 44, 46, 49, 50, 51, 53, 55, 56,
+  57, 58, 59, 60, 61, 62, 63, 64, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 148, 3,
+  3, 16, 17, 18, 2, 691, 38, 1, 15, 24, 29, 31, 42, 43, 44, 46, 49, 50, 51, 53, 55, 56, 57, 58,
+  59, 60, 61, 62, 63, 64, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 148, 3, 3, 16,
+  17, 18, 2, 693, 38, 1, 15, 24, 29, 31, 42, 43, 44, 46, 49, 50, 51, 53, 55, 56, 57, 58, 59, 60,
+  61, 62, 63, 64, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 148, 3, 3, 16, 17, 18,
+  2, 695, 38, 1, 15, 24, 29, 31, 42, 43, 44, 46, 49, 50, 51, 53, 55, 56, 57, 58, 59, 60, 61, 62,
+  63, 64, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 148, 3, 3, 16, 17, 18, 2, 697,
+  38, 1, 15, 24, 29, 31, 42, 43, 44, 46, 49, 50, 51, 53, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64,
+  68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 148, 3, 3, 16, 17, 18, 2, 699, 38, 1,
+  15, 24, 29, 31, 42, 43, 44, 46, 49, 50, 51, 53, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 68, 69,
+  70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 148, 3, 3, 16, 17, 18, 2, 701, 38, 1, 15, 24,
+  29, 31, 42, 43, 44, 46, 49, 50, 51, 53, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 68, 69, 70, 71,
+  72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 148, 3, 3, 16, 17, 18, 2, 703, 38, 1, 15, 24, 29, 31,
+  42, 43, 44, 46, 49, 50, 51, 53, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 68, 69, 70, 71, 72, 73,
+  74, 75, 80, 83, 88, 91, 93, 117, 148, 3, 3, 16, 17, 18, 2, 705, 38, 1, 15, 24, 29, 31, 42, 43,
+  44, 46, 49, 50, 51, 53, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 68, 69, 70, 71, 72, 73, 74, 75,
+  80, 83, 88, 91, 93, 117, 148, 3, 3, 16, 17, 18, 2, 707, 38, 1, 15, 24, 29, 31, 42, 43, 44, 46,
+  49, 50, 51, 53, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83,
+  88, 91, 93, 117, 148, 3, 3, 16, 17, 18, 2, 709, 38, 1, 15, 24, 29, 31, 42, 43, 44, 46, 49, 50,
+  51, 53, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91,
+  93, 117, 148, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 711, 28, 44, 49, 50, 51, 52, 66, 76, 81,
+  84, 85, 86, 90, 94, 95, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 18, 3, 3, 16,
+  17, 18, 713, 1, 44, 715, 1, 94, 717, 1, 95, 719, 1, 103, 721, 1, 104, 723, 1, 105, 725, 1, 106, 727,
+  1, 107, 729, 1, 108, 731, 1, 109, 733, 1, 110, 735, 1, 111, 737, 1, 112, 739, 1, 113, 741, 1, 114, 743,
+  1, 115, 745, 1, 116, 2, 3, 3, 16, 17, 18, 747, 28, 44, 49, 50, 51, 52, 66, 76, 81, 84, 85, 86,
+  90, 94, 95, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 2, 3, 3, 16, 17, 18, 749,
+  28, 44, 49, 50, 51, 52, 66, 76, 81, 84, 85, 86, 90, 94, 95, 103, 104, 105, 106, 107, 108, 109, 110, 111,
+  112, 113, 114, 115, 116, 2, 3, 3, 16, 17, 18, 751, 28, 44, 49, 50, 51, 52, 66, 76, 81, 84, 85, 86,
+  90, 94, 95, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 2, 3, 3, 16, 17, 18, 753,
+  28, 44, 49, 50, 51, 52, 66, 76, 81, 84, 85, 86, 90, 94, 95, 103, 104, 105, 106, 107, 108, 109, 110, 111,
+  112, 113, 114, 115, 116, 2, 3, 3, 16, 17, 18, 755, 28, 44, 49, 50, 51, 52, 66, 76, 81, 84, 85, 86,
+  90, 94, 95, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 2, 3, 3, 16, 17, 18, 757,
+  28, 44, 49, 50, 51, 52, 66, 76, 81, 84, 85, 86, 90, 94, 95, 103, 104, 105, 106, 107, 108, 109, 110, 111,
+  112, 113, 114, 115, 116, 2, 3, 3, 16, 17, 18, 759, 28, 44, 49, 50, 51, 52, 66, 76, 81, 84, 85, 86,
+  90, 94, 95, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 3, 3, 3, 16, 17, 18, 761,
+  28, 44, 49, 50, 51, 52, 66, 76, 81, 84, 85, 86, 90, 94, 95, 103, 104, 105, 106, 107, 108, 109, 110, 111,
+  112, 113, 114, 115, 116, 763, 1, 97, 2, 3, 3, 16, 17, 18, 765, 28, 44, 49, 50, 51, 52, 66, 76, 81,
+  84, 85, 86, 90, 94, 95, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 2, 3, 3, 16,
+  17, 18, 767, 1, 148, 2, 3, 3, 16, 17, 18, 769, 28, 44, 49, 50, 51, 52, 66, 76, 81, 84, 85, 86,
+  90, 94, 95, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 2, 3, 3, 16, 17, 18, 771,
+  28, 44, 49, 50, 51, 52, 66, 76, 81, 84, 85, 86, 90, 94, 95, 103, 104, 105, 106, 107, 108, 109, 110, 111,
+  112, 113, 114, 115, 116, 2, 3, 3, 16, 17, 18, 773, 1, 44, 18, 3, 3, 16, 17, 18, 775, 1, 44, 715,
+  1, 94, 717, 1, 95, 719, 1, 103, 721, 1, 104, 723, 1, 105, 725, 1, 106, 727, 1, 107, 729, 1, 108, 731,
+  1, 109, 733, 1, 110, 735, 1, 111, 737, 1, 112, 739, 1, 113, 741, 1, 114, 743, 1, 115, 745, 1, 116, 18,
+  3, 3, 16, 17, 18, 777, 1, 76, 715, 1, 94, 717, 1, 95, 719, 1, 103, 721, 1, 104, 723, 1, 105, 725,
+  1, 106, 727, 1, 107, 729, 1, 108, 731, 1, 109, 733, 1, 110, 735, 1, 111, 737, 1, 112, 739, 1, 113, 741,
+  1, 114, 743, 1, 115, 745, 1, 116, 18, 3, 3, 16, 17, 18, 779, 1, 81, 715, 1, 94, 717, 1, 95, 719,
+  1, 103, 721, 1, 104, 723, 1, 105, 725, 1, 106, 727, 1, 107, 729, 1, 108, 731, 1, 109, 733, 1, 110, 735,
+  1, 111, 737, 1, 112, 739, 1, 113, 741, 1, 114, 743, 1, 115, 745, 1, 116, 6, 3, 3, 16, 17, 18, 343,
+  1, 41, 345, 2, 43, 51, 355, 1, 65, 351, 1, 97, 197, 1, 254, 2, 3, 3, 16, 17, 18, 781, 1, 84,
+  2, 3, 3, 16, 17, 18, 783, 1, 43, 2, 785, 18, 1, 15, 44, 68, 69, 70, 71, 72, 73, 74, 75, 80,
+  83, 88, 89, 91, 93, 117, 3, 3, 16, 17, 18, 38, 7, 1, 1, 9, 2, 15, 176, 3, 3, 16, 17, 18,
+  21, 2, 44, 191, 47, 1, 68, 49, 1, 69, 51, 1, 70, 53, 1, 71, 55, 1, 72, 57, 1, 73, 59, 1,
+  74, 61, 1, 75, 63, 1, 80, 65, 1, 83, 67, 1, 88, 787, 1, 89, 69, 1, 91, 71, 1, 93, 73, 1,
+  117, 435, 1, 174, 8, 1, 175, 10, 1, 177, 11, 1, 178, 192, 1, 179, 12, 1, 180, 13, 1, 181, 14, 1,
+  182, 15, 1, 183, 16, 1, 184, 17, 1, 185, 18, 1, 186, 19, 1, 187, 20, 1, 188, 22, 1, 195, 23, 1,
+  197, 24, 1, 198, 193, 1, 207, 194, 1, 210, 18, 3, 3, 16, 17, 18, 789, 1, 86, 715, 1, 94, 717, 1,
+  95, 719, 1, 103, 721, 1, 104, 723, 1, 105, 725, 1, 106, 727, 1, 107, 729, 1, 108, 731, 1, 109, 733, 1,
+  110, 735, 1, 111, 737, 1, 112, 739, 1, 113, 741, 1, 114, 743, 1, 115, 745, 1, 116, 2, 791, 35, 0, 1,
+  15, 20, 22, 25, 32, 34, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72,
+  73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 2, 793, 35, 0, 1, 15, 20, 22, 25, 32,
+  34, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83,
+  88, 91, 93, 117, 3, 3, 16, 17, 18, 2, 795, 35, 0, 1, 15, 20, 22, 25, 32, 34, 44, 45, 47, 50,
+  53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3,
+  3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 797, 33, 41, 43, 44, 49, 50, 51, 52, 65, 66, 67, 76, 81,
+  84, 85, 86, 90, 94, 95, 97, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 2, 3, 3,
+  16, 17, 18, 799, 33, 41, 43, 44, 49, 50, 51, 52, 65, 66, 67, 76, 81, 84, 85, 86, 90, 94, 95, 97,
+  103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 10, 3, 3, 16, 17, 18, 343, 1, 41, 801,
+  1, 43, 345, 18, 49, 51, 94, 95, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 347, 1,
+  50, 349, 1, 65, 351, 1, 97, 803, 1, 118, 625, 1, 148, 197, 1, 254, 2, 3, 3, 16, 17, 18, 805, 29,
+  44, 49, 50, 51, 52, 66, 76, 81, 84, 85, 86, 90, 94, 95, 97, 103, 104, 105, 106, 107, 108, 109, 110, 111,
+  112, 113, 114, 115, 116, 20, 3, 3, 16, 17, 18, 807, 1, 49, 809, 1, 51, 715, 1, 94, 717, 1, 95, 719,
+  1, 103, 721, 1, 104, 723, 1, 105, 725, 1, 106, 727, 1, 107, 729, 1, 108, 731, 1, 109, 733, 1, 110, 735,
+  1, 111, 737, 1, 112, 739, 1, 113, 741, 1, 114, 743, 1, 115, 745, 1, 116, 450, 1, 253, 4, 3, 3, 16,
+  17, 18, 807, 1, 49, 811, 1, 51, 452, 1, 253, 20, 3, 3, 16, 17, 18, 813, 1, 49, 815, 1, 66, 715,
+  1, 94, 717, 1, 95, 719, 1, 103, 721, 1, 104, 723, 1, 105, 725, 1, 106, 727, 1, 107, 729, 1, 108, 731,
+  1, 109, 733, 1, 110, 735, 1, 111, 737, 1, 112, 739, 1, 113, 741, 1, 114, 743, 1, 115, 745, 1, 116, 454,
+  1, 255, 3, 817, 1, 1, 3, 3, 16, 17, 18, 819, 1, 19, 2, 3, 3, 16, 17, 18, 821, 33, 41, 43,
+  44, 49, 50, 51, 52, 65, 66, 67, 76, 81, 84, 85, 86, 90, 94, 95, 97, 103, 104, 105, 106, 107, 108, 109,
+  110, 111, 112, 113, 114, 115, 116, 20, 3, 3, 16, 17, 18, 813, 1, 49, 823, 1, 66, 715, 1, 94, 717, 1,
+  95, 719, 1, 103, 721, 1, 104, 723, 1, 105, 725, 1, 106, 727, 1, 107, 729, 1, 108, 731, 1, 109, 733, 1,
+  110, 735, 1, 111, 737, 1, 112, 739, 1, 113, 741, 1, 114, 743, 1, 115, 745, 1, 116, 454, 1, 255, 2, 825,
+  35, 0, 1, 15, 20, 22, 25, 32, 34, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69,
+  70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 2, 827, 27, 1, 15, 21, 44,
+  53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3,
+  3, 16, 17, 18, 2, 829, 18, 1, 15, 21, 44, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93,
+  117, 3, 3, 16, 17, 18, 38, 7, 1, 1, 9, 2, 15, 176, 3, 3, 16, 17, 18, 831, 1, 21, 21, 2,
+  44, 191, 47, 1, 68, 49, 1, 69, 51, 1, 70, 53, 1, 71, 55, 1, 72, 57, 1, 73, 59, 1, 74, 61,
+  1, 75, 63, 1, 80, 65, 1, 83, 67, 1, 88, 69, 1, 91, 71, 1, 93, 73, 1, 117, 463, 1, 174, 8,
+  1, 175, 10, 1, 177, 11, 1, 178, 192, 1, 179, 12, 1, 180, 13, 1, 181, 14, 1, 182, 15, 1, 183, 16,
+  1, 184, 17, 1, 185, 18, 1, 186, 19, 1, 187, 20, 1, 188, 22, 1, 195, 23, 1, 197, 24, 1, 198, 193,
+  1, 207, 194, 1, 210, 35, 833, 1, 1, 3, 3, 16, 17, 18, 125, 1, 119, 127, 1, 120, 129, 1, 121, 131,
+  1, 122, 133, 1, 123, 135, 1, 124, 137, 1, 125, 139, 1, 126, 141, 1, 127, 143, 1, 128, 145, 1, 129, 147,
+  1, 130, 149, 1, 131, 151, 1, 132, 153, 1, 133, 155, 1, 134, 157, 1, 135, 159, 1, 136, 161, 1, 137, 163,
+  1, 138, 165, 1, 139, 167, 1, 140, 169, 1, 141, 171, 1, 142, 835, 1, 143, 837, 1, 144, 839, 1, 146, 841,
+  1, 147, 86, 1, 212, 469, 1, 213, 470, 1, 214, 471, 1, 216, 472, 1, 217, 2, 843, 35, 0, 1, 15, 20,
+  22, 25, 32, 34, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74,
+  75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 2, 845, 27, 1, 15, 24, 44, 53, 55, 56, 57, 58,
+  59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 2,
+  847, 18, 1, 15, 24, 44, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17,
+  18, 38, 7, 1, 1, 9, 2, 15, 176, 3, 3, 16, 17, 18, 849, 1, 24, 21, 2, 44, 191, 47, 1, 68,
+  49, 1, 69, 51, 1, 70, 53, 1, 71, 55, 1, 72, 57, 1, 73, 59, 1, 74, 61, 1, 75, 63, 1, 80,
+  65, 1, 83, 67, 1, 88, 69, 1, 91, 71, 1, 93, 73, 1, 117, 477, 1, 174, 8, 1, 175, 10, 1, 177,
+  11, 1, 178, 192, 1, 179, 12, 1, 180, 13, 1, 181, 14, 1, 182, 15, 1, 183, 16, 1, 184, 17, 1, 185,
+  18, 1, 186, 19, 1, 187, 20, 1, 188, 22, 1, 195, 23, 1, 197, 24, 1, 198, 193, 1, 207, 194, 1, 210,
+  2, 851, 1, 1, 3, 3, 16, 17, 18, 2, 853, 35, 0, 1, 15, 20, 22, 25, 32, 34, 44, 45, 47, 50,
+  53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3,
+  3, 16, 17, 18, 2, 855, 1, 1, 3, 3, 16, 17, 18, 2, 857, 1, 1, 3, 3, 16, 17, 18, 2, 859,
+  29, 1, 15, 27, 28, 30, 44, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75,
+  80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 2, 861, 29, 1, 15, 27, 28, 30, 44, 53, 55, 56, 57,
+  58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18,
+  2, 863, 29, 1, 15, 27, 28, 30, 44, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73,
+  74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 2, 865, 18, 1, 15, 27, 44, 68, 69, 70, 71,
+  72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 38, 7, 1, 1, 9, 2, 15, 176, 3,
+  3, 16, 17, 18, 867, 1, 27, 21, 2, 44, 191, 47, 1, 68, 49, 1, 69, 51, 1, 70, 53, 1, 71, 55,
+  1, 72, 57, 1, 73, 59, 1, 74, 61, 1, 75, 63, 1, 80, 65, 1, 83, 67, 1, 88, 69, 1, 91, 71,
+  1, 93, 73, 1, 117, 485, 1, 174, 8, 1, 175, 10, 1, 177, 11, 1, 178, 192, 1, 179, 12, 1, 180, 13,
+  1, 181, 14, 1, 182, 15, 1, 183, 16, 1, 184, 17, 1, 185, 18, 1, 186, 19, 1, 187, 20, 1, 188, 22,
+  1, 195, 23, 1, 197, 24, 1, 198, 193, 1, 207, 194, 1, 210, 2, 869, 35, 0, 1, 15, 20, 22, 25, 32,
+  34, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83,
+  88, 91, 93, 117, 3, 3, 16, 17, 18, 2, 871, 35, 0, 1, 15, 20, 22, 25, 32, 34, 44, 45, 47, 50,
+  53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3,
+  3, 16, 17, 18, 2, 873, 1, 1, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 875, 11, 35, 36, 53,
+  55, 56, 57, 58, 59, 60, 61, 62, 2, 3, 3, 16, 17, 18, 877, 11, 35, 36, 53, 55, 56, 57, 58, 59,
+  60, 61, 62, 14, 3, 3, 16, 17, 18, 879, 1, 35, 511, 1, 36, 29, 1, 53, 31, 1, 55, 33, 1, 56,
+  35, 1, 57, 37, 1, 58, 39, 1, 59, 41, 1, 60, 43, 1, 61, 45, 1, 62, 488, 1, 158, 489, 1, 168,
+  43, 833, 1, 1, 3, 3, 16, 17, 18, 25, 1, 47, 27, 1, 50, 125, 1, 119, 127, 1, 120, 129, 1, 121,
+  131, 1, 122, 133, 1, 123, 135, 1, 124, 137, 1, 125, 139, 1, 126, 141, 1, 127, 143, 1, 128, 145, 1, 129,
+  147, 1, 130, 149, 1, 131, 151, 1, 132, 153, 1, 133, 155, 1, 134, 157, 1, 135, 159, 1, 136, 161, 1, 137,
+  163, 1, 138, 165, 1, 139, 167, 1, 140, 169, 1, 141, 171, 1, 142, 835, 1, 143, 837, 1, 144, 881, 1, 145,
+  839, 1, 146, 841, 1, 147, 491, 1, 163, 492, 1, 164, 493, 1, 166, 494, 1, 167, 495, 1, 212, 496, 1, 213,
+  470, 1, 214, 497, 1, 215, 471, 1, 216, 472, 1, 217, 43, 833, 1, 1, 3, 3, 16, 17, 18, 25, 1, 47,
+  27, 1, 50, 125, 1, 119, 127, 1, 120, 129, 1, 121, 131, 1, 122, 133, 1, 123, 135, 1, 124, 137, 1, 125,
+  139, 1, 126, 141, 1, 127, 143, 1, 128, 145, 1, 129, 147, 1, 130, 149, 1, 131, 151, 1, 132, 153, 1, 133,
+  155, 1, 134, 157, 1, 135, 159, 1, 136, 161, 1, 137, 163, 1, 138, 165, 1, 139, 167, 1, 140, 169, 1, 141,
+  171, 1, 142, 835, 1, 143, 837, 1, 144, 881, 1, 145, 839, 1, 146, 841, 1, 147, 498, 1, 163, 492, 1, 164,
+  493, 1, 166, 494, 1, 167, 495, 1, 212, 496, 1, 213, 470, 1, 214, 497, 1, 215, 471, 1, 216, 472, 1, 217,
+  2, 883, 1, 1, 3, 3, 16, 17, 18, 3, 3, 3, 16, 17, 18, 885, 1, 23, 887, 1, 49, 2, 889, 45,
+  0, 1, 15, 20, 22, 24, 25, 29, 31, 32, 34, 42, 43, 44, 45, 46, 47, 49, 50, 51, 53, 55, 56, 57,
+  58, 59, 60, 61, 62, 63, 64, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16,
+  17, 18, 2, 891, 2, 1, 48, 3, 3, 16, 17, 18, 2, 893, 1, 1, 3, 3, 16, 17, 18, 2, 895, 45,
+  0, 1, 15, 20, 22, 24, 25, 29, 31, 32, 34, 42, 43, 44, 45, 46, 47, 49, 50, 51, 53, 55, 56, 57,
+  58, 59, 60, 61, 62, 63, 64, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16,
+  17, 18, 3, 3, 3, 16, 17, 18, 897, 1, 49, 899, 1, 51, 43, 833, 1, 1, 3, 3, 16, 17, 18, 25,
   1, 47, 27, 1, 50, 125, 1, 119, 127, 1, 120, 129, 1, 121, 131, 1, 122, 133, 1, 123, 135, 1, 124, 137,
   1, 125, 139, 1, 126, 141, 1, 127, 143, 1, 128, 145, 1, 129, 147, 1, 130, 149, 1, 131, 151, 1, 132, 153,
   1, 133, 155, 1, 134, 157, 1, 135, 159, 1, 136, 161, 1, 137, 163, 1, 138, 165, 1, 139, 167, 1, 140, 169,
-  1, 141, 171, 1, 142, 819, 1, 143, 821, 1, 144, 865, 1, 145, 823, 1, 146, 825, 1, 147, 624, 1, 163, 481,
-  1, 164, 482, 1, 166, 483, 1, 167, 484, 1, 212, 485, 1, 213, 459, 1, 214, 486, 1, 215, 460, 1, 216, 461,
-  1, 217, 2, 1173, 1, 1, 3, 3, 16, 17, 18, 20, 3, 3, 16, 17, 18, 513, 1, 49, 1175, 1, 51, 701,
-  1, 94, 703, 1, 95, 705, 1, 103, 707, 1, 104, 709, 1, 105, 711, 1, 106, 713, 1, 107, 715, 1, 108, 717,
-  1, 109, 719, 1, 110, 721, 1, 111, 723, 1, 112, 725, 1, 113, 727, 1, 114, 729, 1, 115, 731, 1, 116, 627,
-  1, 235, 3, 3, 3, 16, 17, 18, 1177, 1, 43, 1179, 2, 49, 51, 2, 1181, 1, 1, 3, 3, 16, 17, 18,
-  2, 1183, 45, 0, 1, 15, 20, 22, 24, 25, 29, 31, 32, 34, 42, 43, 44, 45, 46, 47, 49, 50, 51, 53,
-  55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117,
-  3, 3, 16, 17, 18, 7, 3, 3, 16, 17, 18, 1185, 1, 42, 1187, 1, 43, 1189, 1, 44, 1191, 1, 63, 1193,
-  1, 64, 633, 1, 170, 2, 3, 3, 16, 17, 18, 1195, 1, 23, 2, 3, 3, 16, 17, 18, 1197, 3, 23, 42,
-  49, 43, 817, 1, 1, 3, 3, 16, 17, 18, 25, 1, 47, 27, 1, 50, 125, 1, 119, 127, 1, 120, 129, 1,
-  121, 131, 1, 122, 133, 1, 123, 135, 1, 124, 137, 1, 125, 139, 1, 126, 141, 1, 127, 143, 1, 128, 145, 1,
-  129, 147, 1, 130, 149, 1, 131, 151, 1, 132, 153, 1, 133, 155, 1, 134, 157, 1, 135, 159, 1, 136, 161, 1,
-  137, 163, 1, 138, 165, 1, 139, 167, 1, 140, 169, 1, 141, 171, 1, 142, 819, 1, 143, 821, 1, 144, 865, 1,
-  145, 823, 1, 146, 825, 1, 147, 635, 1, 163, 481, 1, 164, 482, 1, 166, 483, 1, 167, 484, 1, 212, 485, 1,
-  213, 459, 1, 214, 486, 1, 215, 460, 1, 216, 461, 1, 217, 2, 1199, 1, 15, 3, 3, 16, 17, 18, 2, 1201,
-  1, 1, 3, 3, 16, 17, 18, 7, 3, 3, 16, 17, 18, 1203, 1, 42, 1187, 1, 43, 1205, 1, 44, 1207, 1,
-  63, 1209, 1, 64, 642, 1, 170, 2, 3, 3, 16, 17, 18, 1211, 1, 23, 2, 1213, 45, 0, 1, 15, 20, 21,
-  22, 24, 25, 27, 28, 29, 30, 32, 34, 35, 36, 38, 39, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60,
-  61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 5, 365, 1,
-  1, 367, 1, 15, 3, 3, 16, 17, 18, 1215, 1, 40, 369, 1, 169, 2, 1217, 45, 0, 1, 15, 20, 21, 22,
-  24, 25, 27, 28, 29, 30, 32, 34, 35, 36, 38, 39, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61,
-  62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 5, 365, 1, 1,
-  367, 1, 15, 3, 3, 16, 17, 18, 1219, 1, 40, 369, 1, 169, 2, 1221, 45, 0, 1, 15, 20, 21, 22, 24,
-  25, 27, 28, 29, 30, 32, 34, 35, 36, 38, 39, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62,
-  68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 2, 1223, 45, 0, 1,
-  15, 20, 21, 22, 24, 25, 27, 28, 29, 30, 32, 34, 35, 36, 38, 39, 44, 45, 47, 50, 53, 55, 56, 57,
-  58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18,
-  2, 1225, 45, 0, 1, 15, 20, 21, 22, 24, 25, 27, 28, 29, 30, 32, 34, 35, 36, 38, 39, 44, 45, 47,
-  50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117,
-  3, 3, 16, 17, 18, 2, 1227, 45, 0, 1, 15, 20, 21, 22, 24, 25, 27, 28, 29, 30, 32, 34, 35, 36,
-  38, 39, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80,
-  83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 2, 1229, 45, 0, 1, 15, 20, 21, 22, 24, 25, 27, 28, 29,
-  30, 32, 34, 35, 36, 38, 39, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71,
-  72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 2, 1231, 45, 0, 1, 15, 20, 21, 22,
-  24, 25, 27, 28, 29, 30, 32, 34, 35, 36, 38, 39, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61,
-  62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 2, 1233, 45, 0,
-  1, 15, 20, 21, 22, 24, 25, 27, 28, 29, 30, 32, 34, 35, 36, 38, 39, 44, 45, 47, 50, 53, 55, 56,
-  57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17,
-  18, 2, 1235, 45, 0, 1, 15, 20, 21, 22, 24, 25, 27, 28, 29, 30, 32, 34, 35, 36, 38, 39, 44, 45,
+  1, 141, 171, 1, 142, 835, 1, 143, 837, 1, 144, 881, 1, 145, 839, 1, 146, 841, 1, 147, 506, 1, 163, 492,
+  1, 164, 493, 1, 166, 494, 1, 167, 495, 1, 212, 496, 1, 213, 470, 1, 214, 497, 1, 215, 471, 1, 216, 472,
+  1, 217, 2, 901, 1, 15, 3, 3, 16, 17, 18, 2, 903, 1, 1, 3, 3, 16, 17, 18, 4, 3, 3, 16,
+  17, 18, 905, 1, 23, 907, 1, 42, 909, 1, 49, 43, 833, 1, 1, 3, 3, 16, 17, 18, 25, 1, 47, 27,
+  1, 50, 125, 1, 119, 127, 1, 120, 129, 1, 121, 131, 1, 122, 133, 1, 123, 135, 1, 124, 137, 1, 125, 139,
+  1, 126, 141, 1, 127, 143, 1, 128, 145, 1, 129, 147, 1, 130, 149, 1, 131, 151, 1, 132, 153, 1, 133, 155,
+  1, 134, 157, 1, 135, 159, 1, 136, 161, 1, 137, 163, 1, 138, 165, 1, 139, 167, 1, 140, 169, 1, 141, 171,
+  1, 142, 835, 1, 143, 837, 1, 144, 881, 1, 145, 839, 1, 146, 841, 1, 147, 512, 1, 163, 492, 1, 164, 493,
+  1, 166, 494, 1, 167, 495, 1, 212, 496, 1, 213, 470, 1, 214, 497, 1, 215, 471, 1, 216, 472, 1, 217, 2,
+  911, 1, 15, 3, 3, 16, 17, 18, 2, 913, 45, 0, 1, 15, 20, 21, 22, 24, 25, 27, 28, 29, 30, 32,
+  34, 35, 36, 38, 39, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73,
+  74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 6, 373, 1, 1, 375, 1, 15, 3, 3, 16, 17,
+  18, 915, 1, 40, 212, 1, 169, 515, 1, 236, 6, 373, 1, 1, 375, 1, 15, 3, 3, 16, 17, 18, 917, 1,
+  40, 212, 1, 169, 517, 1, 236, 5, 373, 1, 1, 375, 1, 15, 3, 3, 16, 17, 18, 919, 1, 40, 377, 1,
+  169, 2, 921, 45, 0, 1, 15, 20, 21, 22, 24, 25, 27, 28, 29, 30, 32, 34, 35, 36, 38, 39, 44, 45,
   47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93,
-  117, 3, 3, 16, 17, 18, 2, 1237, 45, 0, 1, 15, 20, 21, 22, 24, 25, 27, 28, 29, 30, 32, 34, 35,
-  36, 38, 39, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75,
-  80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 2, 1239, 45, 0, 1, 15, 20, 21, 22, 24, 25, 27, 28,
-  29, 30, 32, 34, 35, 36, 38, 39, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70,
-  71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 2, 1241, 45, 0, 1, 15, 20, 21,
+  117, 3, 3, 16, 17, 18, 5, 373, 1, 1, 375, 1, 15, 3, 3, 16, 17, 18, 923, 1, 40, 377, 1, 169,
+  2, 925, 45, 0, 1, 15, 20, 21, 22, 24, 25, 27, 28, 29, 30, 32, 34, 35, 36, 38, 39, 44, 45, 47,
+  50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117,
+  3, 3, 16, 17, 18, 5, 373, 1, 1, 375, 1, 15, 3, 3, 16, 17, 18, 927, 1, 40, 377, 1, 169, 2,
+  929, 45, 0, 1, 15, 20, 21, 22, 24, 25, 27, 28, 29, 30, 32, 34, 35, 36, 38, 39, 44, 45, 47, 50,
+  53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3,
+  3, 16, 17, 18, 2, 931, 3, 1, 15, 40, 3, 3, 16, 17, 18, 2, 933, 45, 0, 1, 15, 20, 21, 22,
+  24, 25, 27, 28, 29, 30, 32, 34, 35, 36, 38, 39, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61,
+  62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 5, 373, 1, 1,
+  375, 1, 15, 3, 3, 16, 17, 18, 935, 1, 40, 377, 1, 169, 2, 937, 45, 0, 1, 15, 20, 21, 22, 24,
+  25, 27, 28, 29, 30, 32, 34, 35, 36, 38, 39, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62,
+  68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 5, 373, 1, 1, 375,
+  1, 15, 3, 3, 16, 17, 18, 939, 1, 40, 377, 1, 169, 2, 941, 45, 0, 1, 15, 20, 21, 22, 24, 25,
+  27, 28, 29, 30, 32, 34, 35, 36, 38, 39, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68,
+  69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 2, 943, 45, 0, 1, 15,
+  20, 21, 22, 24, 25, 27, 28, 29, 30, 32, 34, 35, 36, 38, 39, 44, 45, 47, 50, 53, 55, 56, 57, 58,
+  59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 5,
+  373, 1, 1, 375, 1, 15, 3, 3, 16, 17, 18, 945, 1, 40, 377, 1, 169, 2, 947, 45, 0, 1, 15, 20,
+  21, 22, 24, 25, 27, 28, 29, 30, 32, 34, 35, 36, 38, 39, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59,
+  60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 5, 373,
+  1, 1, 375, 1, 15, 3, 3, 16, 17, 18, 949, 1, 40, 377, 1, 169, 2, 951, 45, 0, 1, 15, 20, 21,
   22, 24, 25, 27, 28, 29, 30, 32, 34, 35, 36, 38, 39, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60,
-  61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 2, 1243, 45,
+  61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 2, 953, 45,
   0, 1, 15, 20, 21, 22, 24, 25, 27, 28, 29, 30, 32, 34, 35, 36, 38, 39, 44, 45, 47, 50, 53, 55,
   56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16,
-  17, 18, 2, 1245, 45, 0, 1, 15, 20, 21, 22, 24, 25, 27, 28, 29, 30, 32, 34, 35, 36, 38, 39, 44,
-  45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91,
-  93, 117, 3, 3, 16, 17, 18, 2, 1247, 45, 0, 1, 15, 20, 21, 22, 24, 25, 27, 28, 29, 30, 32, 34,
-  35, 36, 38, 39, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74,
-  75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 2, 1249, 45, 0, 1, 15, 20, 21, 22, 24, 25, 27,
-  28, 29, 30, 32, 34, 35, 36, 38, 39, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69,
-  70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 2, 1251, 45, 0, 1, 15, 20,
-  21, 22, 24, 25, 27, 28, 29, 30, 32, 34, 35, 36, 38, 39, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59,
-  60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 2, 1253,
+  17, 18, 5, 373, 1, 1, 375, 1, 15, 3, 3, 16, 17, 18, 955, 1, 40, 377, 1, 169, 2, 957, 45, 0,
+  1, 15, 20, 21, 22, 24, 25, 27, 28, 29, 30, 32, 34, 35, 36, 38, 39, 44, 45, 47, 50, 53, 55, 56,
+  57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17,
+  18, 5, 373, 1, 1, 375, 1, 15, 3, 3, 16, 17, 18, 959, 1, 40, 377, 1, 169, 2, 961, 45, 0, 1,
+  15, 20, 21, 22, 24, 25, 27, 28, 29, 30, 32, 34, 35, 36, 38, 39, 44, 45, 47, 50, 53, 55, 56, 57,
+  58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18,
+  2, 963, 45, 0, 1, 15, 20, 21, 22, 24, 25, 27, 28, 29, 30, 32, 34, 35, 36, 38, 39, 44, 45, 47,
+  50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117,
+  3, 3, 16, 17, 18, 5, 373, 1, 1, 375, 1, 15, 3, 3, 16, 17, 18, 965, 1, 40, 377, 1, 169, 2,
+  967, 45, 0, 1, 15, 20, 21, 22, 24, 25, 27, 28, 29, 30, 32, 34, 35, 36, 38, 39, 44, 45, 47, 50,
+  53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3,
+  3, 16, 17, 18, 5, 373, 1, 1, 375, 1, 15, 3, 3, 16, 17, 18, 969, 1, 40, 377, 1, 169, 2, 971,
   45, 0, 1, 15, 20, 21, 22, 24, 25, 27, 28, 29, 30, 32, 34, 35, 36, 38, 39, 44, 45, 47, 50, 53,
   55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3,
-  16, 17, 18, 2, 1255, 45, 0, 1, 15, 20, 21, 22, 24, 25, 27, 28, 29, 30, 32, 34, 35, 36, 38, 39,
+  16, 17, 18, 2, 973, 45, 0, 1, 15, 20, 21, 22, 24, 25, 27, 28, 29, 30, 32, 34, 35, 36, 38, 39,
   44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88,
-  91, 93, 117, 3, 3, 16, 17, 18, 2, 1257, 45, 0, 1, 15, 20, 21, 22, 24, 25, 27, 28, 29, 30, 32,
+  91, 93, 117, 3, 3, 16, 17, 18, 5, 373, 1, 1, 375, 1, 15, 3, 3, 16, 17, 18, 975, 1, 40, 377,
+  1, 169, 2, 977, 45, 0, 1, 15, 20, 21, 22, 24, 25, 27, 28, 29, 30, 32, 34, 35, 36, 38, 39, 44,
+  45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91,
+  93, 117, 3, 3, 16, 17, 18, 5, 373, 1, 1, 375, 1, 15, 3, 3, 16, 17, 18, 979, 1, 40, 377, 1,
+  169, 2, 981, 45, 0, 1, 15, 20, 21, 22, 24, 25, 27, 28, 29, 30, 32, 34, 35, 36, 38, 39, 44, 45,
+  47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93,
+  117, 3, 3, 16, 17, 18, 2, 983, 45, 0, 1, 15, 20, 21, 22, 24, 25, 27, 28, 29, 30, 32, 34, 35,
+  36, 38, 39, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75,
+  80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 5, 373, 1, 1, 375, 1, 15, 3, 3, 16, 17, 18, 985,
+  1, 40, 377, 1, 169, 2, 987, 45, 0, 1, 15, 20, 21, 22, 24, 25, 27, 28, 29, 30, 32, 34, 35, 36,
+  38, 39, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80,
+  83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 5, 373, 1, 1, 375, 1, 15, 3, 3, 16, 17, 18, 989, 1,
+  40, 377, 1, 169, 2, 991, 45, 0, 1, 15, 20, 21, 22, 24, 25, 27, 28, 29, 30, 32, 34, 35, 36, 38,
+  39, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83,
+  88, 91, 93, 117, 3, 3, 16, 17, 18, 2, 993, 45, 0, 1, 15, 20, 21, 22, 24, 25, 27, 28, 29, 30,
+  32, 34, 35, 36, 38, 39, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72,
+  73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 5, 373, 1, 1, 375, 1, 15, 3, 3, 16,
+  17, 18, 995, 1, 40, 377, 1, 169, 2, 997, 45, 0, 1, 15, 20, 21, 22, 24, 25, 27, 28, 29, 30, 32,
   34, 35, 36, 38, 39, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73,
-  74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 1259, 29, 23, 44, 49,
-  50, 51, 52, 66, 76, 81, 84, 85, 86, 90, 94, 95, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114,
-  115, 116, 2, 3, 3, 16, 17, 18, 1261, 29, 23, 44, 49, 50, 51, 52, 66, 76, 81, 84, 85, 86, 90, 94,
-  95, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 3, 1263, 1, 1, 3, 3, 16, 17, 18,
-  649, 1, 173, 2, 3, 3, 16, 17, 18, 1265, 28, 44, 49, 50, 51, 52, 66, 76, 81, 84, 85, 86, 90, 94,
-  95, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 3, 3, 3, 16, 17, 18, 1267, 1, 49,
-  1269, 1, 51, 2, 3, 3, 16, 17, 18, 1271, 28, 44, 49, 50, 51, 52, 66, 76, 81, 84, 85, 86, 90, 94,
-  95, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 2, 3, 3, 16, 17, 18, 1273, 1, 51,
-  2, 3, 3, 16, 17, 18, 1275, 1, 51, 6, 3, 3, 16, 17, 18, 337, 1, 41, 339, 2, 49, 51, 343, 1,
-  65, 345, 1, 97, 190, 1, 254, 2, 3, 3, 16, 17, 18, 1277, 1, 51, 2, 3, 3, 16, 17, 18, 1279, 1,
-  51, 2, 3, 3, 16, 17, 18, 1281, 1, 49, 2, 3, 3, 16, 17, 18, 1283, 1, 49, 2, 3, 3, 16, 17,
-  18, 1285, 1, 49, 2, 3, 3, 16, 17, 18, 1287, 1, 49, 6, 3, 3, 16, 17, 18, 1289, 24, 44, 49, 50,
-  51, 52, 66, 76, 81, 84, 85, 86, 90, 94, 95, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 705, 1, 103,
-  707, 1, 104, 709, 1, 105, 711, 1, 106, 6, 3, 3, 16, 17, 18, 1291, 24, 44, 49, 50, 51, 52, 66, 76,
-  81, 84, 85, 86, 90, 94, 95, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 705, 1, 103, 707, 1, 104, 709,
-  1, 105, 711, 1, 106, 3, 3, 3, 16, 17, 18, 1293, 27, 44, 49, 50, 51, 52, 66, 76, 81, 84, 85, 86,
-  90, 94, 95, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 705, 1, 103, 3, 3, 3, 16, 17,
-  18, 1295, 27, 44, 49, 50, 51, 52, 66, 76, 81, 84, 85, 86, 90, 94, 95, 104, 105, 106, 107, 108, 109, 110,
-  111, 112, 113, 114, 115, 116, 705, 1, 103, 3, 3, 3, 16, 17, 18, 1297, 27, 44, 49, 50, 51, 52, 66, 76,
-  81, 84, 85, 86, 90, 94, 95, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 705, 1, 103, 3,
-  3, 3, 16, 17, 18, 1299, 27, 44, 49, 50, 51, 52, 66, 76, 81, 84, 85, 86, 90, 94, 95, 104, 105, 106,
-  107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 705, 1, 103, 8, 3, 3, 16, 17, 18, 1301, 22, 44, 49, 50,
-  51, 52, 66, 76, 81, 84, 85, 86, 90, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 701, 1, 94, 703, 1,
-  95, 705, 1, 103, 707, 1, 104, 709, 1, 105, 711, 1, 106, 8, 3, 3, 16, 17, 18, 1303, 22, 44, 49, 50,
-  51, 52, 66, 76, 81, 84, 85, 86, 90, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 701, 1, 94, 703, 1,
-  95, 705, 1, 103, 707, 1, 104, 709, 1, 105, 711, 1, 106, 8, 3, 3, 16, 17, 18, 1305, 22, 44, 49, 50,
-  51, 52, 66, 76, 81, 84, 85, 86, 90, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 701, 1, 94, 703, 1,
-  95, 705, 1, 103, 707, 1, 104, 709, 1, 105, 711, 1, 106, 8, 3, 3, 16, 17, 18, 1307, 22, 44, 49, 50,
-  51, 52, 66, 76, 81, 84, 85, 86, 90, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 701, 1, 94, 703, 1,
-  95, 705, 1, 103, 707, 1, 104, 709, 1, 105, 711, 1, 106, 12, 3, 3, 16, 17, 18, 1309, 18, 44, 49, 50,
-  51, 52, 66, 76, 81, 84, 85, 86, 90, 111, 112, 113, 114, 115, 116, 701, 1, 94, 703, 1, 95, 705, 1, 103,
-  707, 1, 104, 709, 1, 105, 711, 1, 106, 713, 1, 107, 715, 1, 108, 717, 1, 109, 719, 1, 110, 12, 3, 3,
-  16, 17, 18, 1311, 18, 44, 49, 50, 51, 52, 66, 76, 81, 84, 85, 86, 90, 111, 112, 113, 114, 115, 116, 701,
-  1, 94, 703, 1, 95, 705, 1, 103, 707, 1, 104, 709, 1, 105, 711, 1, 106, 713, 1, 107, 715, 1, 108, 717,
-  1, 109, 719, 1, 110, 14, 3, 3, 16, 17, 18, 1313, 16, 44, 49, 50, 51, 52, 66, 76, 81, 84, 85, 86,
-  90, 113, 114, 115, 116, 701, 1, 94, 703, 1, 95, 705, 1, 103, 707, 1, 104, 709, 1, 105, 711, 1, 106, 713,
-  1, 107, 715, 1, 108, 717, 1, 109, 719, 1, 110, 721, 1, 111, 723, 1, 112, 14, 3, 3, 16, 17, 18, 1315,
-  16, 44, 49, 50, 51, 52, 66, 76, 81, 84, 85, 86, 90, 113, 114, 115, 116, 701, 1, 94, 703, 1, 95, 705,
-  1, 103, 707, 1, 104, 709, 1, 105, 711, 1, 106, 713, 1, 107, 715, 1, 108, 717, 1, 109, 719, 1, 110, 721,
-  1, 111, 723, 1, 112, 16, 3, 3, 16, 17, 18, 1317, 14, 44, 49, 50, 51, 52, 66, 76, 81, 84, 85, 86,
-  90, 115, 116, 701, 1, 94, 703, 1, 95, 705, 1, 103, 707, 1, 104, 709, 1, 105, 711, 1, 106, 713, 1, 107,
-  715, 1, 108, 717, 1, 109, 719, 1, 110, 721, 1, 111, 723, 1, 112, 725, 1, 113, 727, 1, 114, 17, 3, 3,
-  16, 17, 18, 1319, 13, 44, 49, 50, 51, 52, 66, 76, 81, 84, 85, 86, 90, 116, 701, 1, 94, 703, 1, 95,
-  705, 1, 103, 707, 1, 104, 709, 1, 105, 711, 1, 106, 713, 1, 107, 715, 1, 108, 717, 1, 109, 719, 1, 110,
-  721, 1, 111, 723, 1, 112, 725, 1, 113, 727, 1, 114, 729, 1, 115, 3, 1321, 1, 1, 3, 3, 16, 17, 18,
-  1323, 1, 19, 4, 3, 3, 16, 17, 18, 1325, 1, 41, 1327, 28, 44, 49, 50, 51, 52, 66, 76, 81, 84, 85,
-  86, 90, 94, 95, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 1329, 1, 65, 2, 3, 3,
-  16, 17, 18, 1331, 29, 23, 44, 49, 50, 51, 52, 66, 76, 81, 84, 85, 86, 90, 94, 95, 103, 104, 105, 106,
-  107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 2, 3, 3, 16, 17, 18, 1333, 29, 23, 44, 49, 50, 51, 52,
-  66, 76, 81, 84, 85, 86, 90, 94, 95, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 2,
-  3, 3, 16, 17, 18, 1335, 1, 44, 39, 7, 1, 1, 9, 2, 15, 176, 3, 3, 16, 17, 18, 21, 2, 44,
-  191, 47, 1, 68, 49, 1, 69, 51, 1, 70, 53, 1, 71, 55, 1, 72, 57, 1, 73, 59, 1, 74, 61, 1,
-  75, 1337, 1, 77, 63, 1, 80, 65, 1, 83, 67, 1, 88, 69, 1, 91, 71, 1, 93, 73, 1, 117, 661, 1,
-  174, 8, 1, 175, 10, 1, 177, 11, 1, 178, 185, 1, 179, 12, 1, 180, 13, 1, 181, 14, 1, 182, 15, 1,
-  183, 16, 1, 184, 17, 1, 185, 18, 1, 186, 19, 1, 187, 20, 1, 188, 22, 1, 195, 23, 1, 197, 24, 1,
-  198, 186, 1, 207, 187, 1, 210, 662, 1, 243, 2, 1339, 20, 1, 15, 44, 68, 69, 70, 71, 72, 73, 74, 75,
-  77, 78, 79, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 1341, 3, 77, 78,
-  79, 2, 3, 3, 16, 17, 18, 1343, 1, 77, 43, 7, 1, 1, 9, 2, 15, 176, 3, 3, 16, 17, 18, 21,
+  74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 5, 373, 1, 1, 375, 1, 15, 3, 3, 16, 17,
+  18, 999, 1, 40, 377, 1, 169, 2, 1001, 45, 0, 1, 15, 20, 21, 22, 24, 25, 27, 28, 29, 30, 32, 34,
+  35, 36, 38, 39, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74,
+  75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 2, 1003, 45, 0, 1, 15, 20, 21, 22, 24, 25, 27,
+  28, 29, 30, 32, 34, 35, 36, 38, 39, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69,
+  70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 5, 373, 1, 1, 375, 1, 15,
+  3, 3, 16, 17, 18, 1005, 1, 40, 377, 1, 169, 2, 1007, 45, 0, 1, 15, 20, 21, 22, 24, 25, 27, 28,
+  29, 30, 32, 34, 35, 36, 38, 39, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70,
+  71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 5, 373, 1, 1, 375, 1, 15, 3,
+  3, 16, 17, 18, 1009, 1, 40, 377, 1, 169, 2, 1011, 45, 0, 1, 15, 20, 21, 22, 24, 25, 27, 28, 29,
+  30, 32, 34, 35, 36, 38, 39, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71,
+  72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 15, 1013, 1, 1, 79, 1, 2, 81, 1,
+  4, 83, 1, 5, 85, 1, 6, 87, 1, 7, 89, 1, 8, 91, 1, 9, 93, 1, 10, 95, 1, 11, 97, 1,
+  12, 99, 1, 13, 101, 1, 14, 3, 3, 16, 17, 18, 539, 1, 219, 9, 3, 3, 16, 17, 18, 343, 1, 41,
+  1015, 1, 43, 347, 1, 50, 345, 17, 51, 94, 95, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115,
+  116, 349, 1, 65, 351, 1, 97, 625, 1, 148, 197, 1, 254, 4, 3, 3, 16, 17, 18, 1017, 1, 49, 1019, 1,
+  51, 542, 1, 239, 18, 3, 3, 16, 17, 18, 1021, 1, 51, 715, 1, 94, 717, 1, 95, 719, 1, 103, 721, 1,
+  104, 723, 1, 105, 725, 1, 106, 727, 1, 107, 729, 1, 108, 731, 1, 109, 733, 1, 110, 735, 1, 111, 737, 1,
+  112, 739, 1, 113, 741, 1, 114, 743, 1, 115, 745, 1, 116, 2, 3, 3, 16, 17, 18, 1023, 28, 44, 49, 50,
+  51, 52, 66, 76, 81, 84, 85, 86, 90, 94, 95, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115,
+  116, 2, 3, 3, 16, 17, 18, 1025, 28, 44, 49, 50, 51, 52, 66, 76, 81, 84, 85, 86, 90, 94, 95, 103,
+  104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 2, 3, 3, 16, 17, 18, 1027, 28, 44, 49, 50,
+  51, 52, 66, 76, 81, 84, 85, 86, 90, 94, 95, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115,
+  116, 4, 445, 1, 1, 9, 1, 15, 3, 3, 16, 17, 18, 544, 1, 210, 4, 445, 1, 1, 9, 1, 15, 3,
+  3, 16, 17, 18, 545, 1, 210, 37, 1029, 1, 1, 9, 1, 15, 3, 3, 16, 17, 18, 125, 1, 119, 127, 1,
+  120, 129, 1, 121, 131, 1, 122, 133, 1, 123, 135, 1, 124, 137, 1, 125, 139, 1, 126, 141, 1, 127, 143, 1,
+  128, 145, 1, 129, 147, 1, 130, 149, 1, 131, 151, 1, 132, 153, 1, 133, 155, 1, 134, 157, 1, 135, 159, 1,
+  136, 161, 1, 137, 163, 1, 138, 165, 1, 139, 167, 1, 140, 169, 1, 141, 171, 1, 142, 835, 1, 143, 837, 1,
+  144, 839, 1, 146, 841, 1, 147, 547, 1, 210, 548, 1, 212, 469, 1, 213, 470, 1, 214, 471, 1, 216, 472, 1,
+  217, 37, 1029, 1, 1, 9, 1, 15, 3, 3, 16, 17, 18, 125, 1, 119, 127, 1, 120, 129, 1, 121, 131, 1,
+  122, 133, 1, 123, 135, 1, 124, 137, 1, 125, 139, 1, 126, 141, 1, 127, 143, 1, 128, 145, 1, 129, 147, 1,
+  130, 149, 1, 131, 151, 1, 132, 153, 1, 133, 155, 1, 134, 157, 1, 135, 159, 1, 136, 161, 1, 137, 163, 1,
+  138, 165, 1, 139, 167, 1, 140, 169, 1, 141, 171, 1, 142, 835, 1, 143, 837, 1, 144, 839, 1, 146, 841, 1,
+  147, 549, 1, 210, 550, 1, 212, 469, 1, 213, 470, 1, 214, 471, 1, 216, 472, 1, 217, 37, 1029, 1, 1, 9,
+  1, 15, 3, 3, 16, 17, 18, 125, 1, 119, 127, 1, 120, 129, 1, 121, 131, 1, 122, 133, 1, 123, 135, 1,
+  124, 137, 1, 125, 139, 1, 126, 141, 1, 127, 143, 1, 128, 145, 1, 129, 147, 1, 130, 149, 1, 131, 151, 1,
+  132, 153, 1, 133, 155, 1, 134, 157, 1, 135, 159, 1, 136, 161, 1, 137, 163, 1, 138, 165, 1, 139, 167, 1,
+  140, 169, 1, 141, 171, 1, 142, 835, 1, 143, 837, 1, 144, 839, 1, 146, 841, 1, 147, 551, 1, 210, 552, 1,
+  212, 469, 1, 213, 470, 1, 214, 471, 1, 216, 472, 1, 217, 5, 3, 3, 16, 17, 18, 1031, 1, 41, 1033, 28,
+  44, 49, 50, 51, 52, 66, 76, 81, 84, 85, 86, 90, 94, 95, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112,
+  113, 114, 115, 116, 1035, 1, 65, 570, 1, 251, 15, 1037, 1, 1, 79, 1, 2, 81, 1, 4, 83, 1, 5, 85,
+  1, 6, 87, 1, 7, 89, 1, 8, 91, 1, 9, 93, 1, 10, 95, 1, 11, 97, 1, 12, 99, 1, 13, 101,
+  1, 14, 3, 3, 16, 17, 18, 572, 1, 219, 44, 7, 1, 1, 9, 2, 15, 176, 3, 3, 16, 17, 18, 21,
   2, 44, 191, 47, 1, 68, 49, 1, 69, 51, 1, 70, 53, 1, 71, 55, 1, 72, 57, 1, 73, 59, 1, 74,
-  61, 1, 75, 1345, 1, 77, 1025, 1, 78, 1027, 1, 79, 63, 1, 80, 65, 1, 83, 67, 1, 88, 69, 1, 91,
-  71, 1, 93, 73, 1, 117, 665, 1, 174, 8, 1, 175, 10, 1, 177, 11, 1, 178, 185, 1, 179, 12, 1, 180,
+  61, 1, 75, 1039, 1, 77, 1041, 1, 78, 1043, 1, 79, 63, 1, 80, 65, 1, 83, 67, 1, 88, 69, 1, 91,
+  71, 1, 93, 73, 1, 117, 575, 1, 174, 8, 1, 175, 10, 1, 177, 11, 1, 178, 192, 1, 179, 12, 1, 180,
   13, 1, 181, 14, 1, 182, 15, 1, 183, 16, 1, 184, 17, 1, 185, 18, 1, 186, 19, 1, 187, 20, 1, 188,
-  564, 1, 189, 666, 1, 190, 22, 1, 195, 23, 1, 197, 24, 1, 198, 186, 1, 207, 187, 1, 210, 667, 1, 241,
-  6, 3, 3, 16, 17, 18, 1347, 1, 77, 1025, 1, 78, 1027, 1, 79, 669, 1, 189, 670, 1, 190, 6, 3, 3,
-  16, 17, 18, 1349, 1, 23, 1351, 1, 49, 1353, 1, 52, 611, 1, 148, 673, 1, 246, 5, 3, 3, 16, 17, 18,
-  1355, 1, 23, 1351, 1, 49, 1357, 1, 52, 675, 1, 246, 39, 7, 1, 1, 9, 2, 15, 176, 3, 3, 16, 17,
-  18, 21, 2, 44, 191, 47, 1, 68, 49, 1, 69, 51, 1, 70, 53, 1, 71, 55, 1, 72, 57, 1, 73, 59,
-  1, 74, 61, 1, 75, 63, 1, 80, 1359, 1, 82, 65, 1, 83, 67, 1, 88, 69, 1, 91, 71, 1, 93, 73,
-  1, 117, 676, 1, 174, 8, 1, 175, 10, 1, 177, 11, 1, 178, 185, 1, 179, 12, 1, 180, 13, 1, 181, 14,
-  1, 182, 15, 1, 183, 16, 1, 184, 17, 1, 185, 18, 1, 186, 19, 1, 187, 20, 1, 188, 22, 1, 195, 23,
-  1, 197, 24, 1, 198, 186, 1, 207, 187, 1, 210, 677, 1, 247, 2, 3, 3, 16, 17, 18, 1361, 1, 44, 2,
-  1363, 28, 1, 3, 79, 82, 119, 120, 121, 122, 123, 124, 125, 126, 127, 128, 129, 130, 131, 132, 133, 134, 135, 136,
-  137, 138, 139, 140, 141, 142, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 1365, 1, 23, 2, 3, 3, 16,
-  17, 18, 1367, 1, 82, 4, 3, 3, 16, 17, 18, 1369, 1, 23, 1351, 1, 49, 679, 1, 246, 4, 3, 3, 16,
-  17, 18, 1371, 1, 23, 1351, 1, 49, 680, 1, 246, 35, 1029, 1, 1, 1031, 1, 3, 3, 3, 16, 17, 18, 1033,
-  1, 79, 1373, 1, 82, 125, 1, 119, 127, 1, 120, 129, 1, 121, 131, 1, 122, 133, 1, 123, 135, 1, 124, 137,
-  1, 125, 139, 1, 126, 141, 1, 127, 143, 1, 128, 145, 1, 129, 147, 1, 130, 149, 1, 131, 151, 1, 132, 153,
-  1, 133, 155, 1, 134, 157, 1, 135, 159, 1, 136, 161, 1, 137, 163, 1, 138, 165, 1, 139, 167, 1, 140, 169,
-  1, 141, 171, 1, 142, 682, 1, 192, 573, 1, 193, 683, 1, 194, 575, 1, 211, 296, 1, 213, 576, 1, 218, 19,
-  3, 3, 16, 17, 18, 1375, 1, 85, 1377, 1, 86, 701, 1, 94, 703, 1, 95, 705, 1, 103, 707, 1, 104, 709,
-  1, 105, 711, 1, 106, 713, 1, 107, 715, 1, 108, 717, 1, 109, 719, 1, 110, 721, 1, 111, 723, 1, 112, 725,
-  1, 113, 727, 1, 114, 729, 1, 115, 731, 1, 116, 18, 3, 3, 16, 17, 18, 1379, 1, 84, 701, 1, 94, 703,
-  1, 95, 705, 1, 103, 707, 1, 104, 709, 1, 105, 711, 1, 106, 713, 1, 107, 715, 1, 108, 717, 1, 109, 719,
-  1, 110, 721, 1, 111, 723, 1, 112, 725, 1, 113, 727, 1, 114, 729, 1, 115, 731, 1, 116, 2, 3, 3, 16,
-  17, 18, 1381, 1, 44, 18, 3, 3, 16, 17, 18, 1383, 1, 90, 701, 1, 94, 703, 1, 95, 705, 1, 103, 707,
-  1, 104, 709, 1, 105, 711, 1, 106, 713, 1, 107, 715, 1, 108, 717, 1, 109, 719, 1, 110, 721, 1, 111, 723,
-  1, 112, 725, 1, 113, 727, 1, 114, 729, 1, 115, 731, 1, 116, 2, 3, 3, 16, 17, 18, 1385, 1, 44, 2,
-  1387, 18, 1, 15, 44, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 92, 93, 117, 3, 3, 16, 17,
-  18, 38, 7, 1, 1, 9, 2, 15, 176, 3, 3, 16, 17, 18, 21, 2, 44, 191, 47, 1, 68, 49, 1, 69,
-  51, 1, 70, 53, 1, 71, 55, 1, 72, 57, 1, 73, 59, 1, 74, 61, 1, 75, 63, 1, 80, 65, 1, 83,
-  67, 1, 88, 69, 1, 91, 1389, 1, 92, 71, 1, 93, 73, 1, 117, 687, 1, 174, 8, 1, 175, 10, 1, 177,
-  11, 1, 178, 185, 1, 179, 12, 1, 180, 13, 1, 181, 14, 1, 182, 15, 1, 183, 16, 1, 184, 17, 1, 185,
-  18, 1, 186, 19, 1, 187, 20, 1, 188, 22, 1, 195, 23, 1, 197, 24, 1, 198, 186, 1, 207, 187, 1, 210,
-  2, 3, 3, 16, 17, 18, 1391, 29, 44, 49, 50, 51, 52, 66, 76, 81, 84, 85, 86, 90, 94, 95, 97, 103,
-  104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 3, 3, 3, 16, 17, 18, 1065, 1, 49, 1393, 1,
-  51, 2, 3, 3, 16, 17, 18, 1395, 29, 44, 49, 50, 51, 52, 66, 76, 81, 84, 85, 86, 90, 94, 95, 97,
-  103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 3, 3, 3, 16, 17, 18, 1065, 1, 49, 1397,
-  1, 51, 2, 3, 3, 16, 17, 18, 1399, 29, 44, 49, 50, 51, 52, 66, 76, 81, 84, 85, 86, 90, 94, 95,
-  97, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 3, 3, 3, 16, 17, 18, 1065, 1, 49,
-  1401, 1, 51, 2, 3, 3, 16, 17, 18, 1403, 29, 44, 49, 50, 51, 52, 66, 76, 81, 84, 85, 86, 90, 94,
-  95, 97, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 3, 3, 3, 16, 17, 18, 1065, 1,
-  49, 1405, 1, 51, 4, 3, 3, 16, 17, 18, 1407, 1, 49, 1409, 1, 66, 693, 1, 238, 21, 3, 3, 16, 17,
-  18, 1407, 1, 49, 1411, 1, 50, 1413, 1, 66, 701, 1, 94, 703, 1, 95, 705, 1, 103, 707, 1, 104, 709, 1,
-  105, 711, 1, 106, 713, 1, 107, 715, 1, 108, 717, 1, 109, 719, 1, 110, 721, 1, 111, 723, 1, 112, 725, 1,
-  113, 727, 1, 114, 729, 1, 115, 731, 1, 116, 695, 1, 238, 4, 3, 3, 16, 17, 18, 1407, 1, 49, 1415, 1,
-  66, 697, 1, 238, 18, 3, 3, 16, 17, 18, 1417, 2, 49, 51, 701, 1, 94, 703, 1, 95, 705, 1, 103, 707,
-  1, 104, 709, 1, 105, 711, 1, 106, 713, 1, 107, 715, 1, 108, 717, 1, 109, 719, 1, 110, 721, 1, 111, 723,
-  1, 112, 725, 1, 113, 727, 1, 114, 729, 1, 115, 731, 1, 116, 18, 3, 3, 16, 17, 18, 1419, 2, 49, 51,
-  701, 1, 94, 703, 1, 95, 705, 1, 103, 707, 1, 104, 709, 1, 105, 711, 1, 106, 713, 1, 107, 715, 1, 108,
-  717, 1, 109, 719, 1, 110, 721, 1, 111, 723, 1, 112, 725, 1, 113, 727, 1, 114, 729, 1, 115, 731, 1, 116,
-  18, 3, 3, 16, 17, 18, 1421, 2, 49, 51, 701, 1, 94, 703, 1, 95, 705, 1, 103, 707, 1, 104, 709, 1,
-  105, 711, 1, 106, 713, 1, 107, 715, 1, 108, 717, 1, 109, 719, 1, 110, 721, 1, 111, 723, 1, 112, 725, 1,
-  113, 727, 1, 114, 729, 1, 115, 731, 1, 116, 2, 3, 3, 16, 17, 18, 1423, 2, 49, 51, 2, 3, 3, 16,
-  17, 18, 1425, 29, 44, 49, 50, 51, 52, 66, 76, 81, 84, 85, 86, 90, 94, 95, 97, 103, 104, 105, 106, 107,
-  108, 109, 110, 111, 112, 113, 114, 115, 116, 2, 3, 3, 16, 17, 18, 1427, 29, 44, 49, 50, 51, 52, 66, 76,
-  81, 84, 85, 86, 90, 94, 95, 97, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 18, 3,
-  3, 16, 17, 18, 1429, 2, 49, 66, 701, 1, 94, 703, 1, 95, 705, 1, 103, 707, 1, 104, 709, 1, 105, 711,
-  1, 106, 713, 1, 107, 715, 1, 108, 717, 1, 109, 719, 1, 110, 721, 1, 111, 723, 1, 112, 725, 1, 113, 727,
-  1, 114, 729, 1, 115, 731, 1, 116, 2, 3, 3, 16, 17, 18, 1431, 33, 41, 43, 44, 49, 50, 51, 52, 65,
-  66, 67, 76, 81, 84, 85, 86, 90, 94, 95, 97, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115,
-  116, 2, 3, 3, 16, 17, 18, 1433, 33, 41, 43, 44, 49, 50, 51, 52, 65, 66, 67, 76, 81, 84, 85, 86,
-  90, 94, 95, 97, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 3, 3, 3, 16, 17, 18,
-  1075, 1, 49, 1435, 1, 66, 2, 1437, 35, 0, 1, 15, 20, 22, 25, 32, 34, 44, 45, 47, 50, 53, 55, 56,
-  57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17,
-  18, 43, 817, 1, 1, 3, 3, 16, 17, 18, 25, 1, 47, 27, 1, 50, 125, 1, 119, 127, 1, 120, 129, 1,
-  121, 131, 1, 122, 133, 1, 123, 135, 1, 124, 137, 1, 125, 139, 1, 126, 141, 1, 127, 143, 1, 128, 145, 1,
-  129, 147, 1, 130, 149, 1, 131, 151, 1, 132, 153, 1, 133, 155, 1, 134, 157, 1, 135, 159, 1, 136, 161, 1,
-  137, 163, 1, 138, 165, 1, 139, 167, 1, 140, 169, 1, 141, 171, 1, 142, 819, 1, 143, 821, 1, 144, 865, 1,
-  145, 823, 1, 146, 825, 1, 147, 704, 1, 163, 481, 1, 164, 482, 1, 166, 483, 1, 167, 484, 1, 212, 485, 1,
-  213, 459, 1, 214, 486, 1, 215, 460, 1, 216, 461, 1, 217, 43, 817, 1, 1, 3, 3, 16, 17, 18, 25, 1,
-  47, 27, 1, 50, 125, 1, 119, 127, 1, 120, 129, 1, 121, 131, 1, 122, 133, 1, 123, 135, 1, 124, 137, 1,
-  125, 139, 1, 126, 141, 1, 127, 143, 1, 128, 145, 1, 129, 147, 1, 130, 149, 1, 131, 151, 1, 132, 153, 1,
-  133, 155, 1, 134, 157, 1, 135, 159, 1, 136, 161, 1, 137, 163, 1, 138, 165, 1, 139, 167, 1, 140, 169, 1,
-  141, 171, 1, 142, 819, 1, 143, 821, 1, 144, 865, 1, 145, 823, 1, 146, 825, 1, 147, 705, 1, 163, 481, 1,
-  164, 482, 1, 166, 483, 1, 167, 484, 1, 212, 485, 1, 213, 459, 1, 214, 486, 1, 215, 460, 1, 216, 461, 1,
-  217, 2, 1439, 35, 0, 1, 15, 20, 22, 25, 32, 34, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61,
-  62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 38, 7, 1, 1,
-  9, 2, 15, 176, 3, 3, 16, 17, 18, 1441, 1, 24, 21, 2, 44, 191, 47, 1, 68, 49, 1, 69, 51, 1,
-  70, 53, 1, 71, 55, 1, 72, 57, 1, 73, 59, 1, 74, 61, 1, 75, 63, 1, 80, 65, 1, 83, 67, 1,
-  88, 69, 1, 91, 71, 1, 93, 73, 1, 117, 466, 1, 174, 8, 1, 175, 10, 1, 177, 11, 1, 178, 185, 1,
-  179, 12, 1, 180, 13, 1, 181, 14, 1, 182, 15, 1, 183, 16, 1, 184, 17, 1, 185, 18, 1, 186, 19, 1,
-  187, 20, 1, 188, 22, 1, 195, 23, 1, 197, 24, 1, 198, 186, 1, 207, 187, 1, 210, 2, 1443, 35, 0, 1,
-  15, 20, 22, 25, 32, 34, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72,
-  73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 2, 1445, 35, 0, 1, 15, 20, 22, 25, 32,
-  34, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83,
-  88, 91, 93, 117, 3, 3, 16, 17, 18, 38, 7, 1, 1, 9, 2, 15, 176, 3, 3, 16, 17, 18, 1447, 1,
-  27, 21, 2, 44, 191, 47, 1, 68, 49, 1, 69, 51, 1, 70, 53, 1, 71, 55, 1, 72, 57, 1, 73, 59,
-  1, 74, 61, 1, 75, 63, 1, 80, 65, 1, 83, 67, 1, 88, 69, 1, 91, 71, 1, 93, 73, 1, 117, 474,
-  1, 174, 8, 1, 175, 10, 1, 177, 11, 1, 178, 185, 1, 179, 12, 1, 180, 13, 1, 181, 14, 1, 182, 15,
-  1, 183, 16, 1, 184, 17, 1, 185, 18, 1, 186, 19, 1, 187, 20, 1, 188, 22, 1, 195, 23, 1, 197, 24,
-  1, 198, 186, 1, 207, 187, 1, 210, 35, 817, 1, 1, 3, 3, 16, 17, 18, 125, 1, 119, 127, 1, 120, 129,
-  1, 121, 131, 1, 122, 133, 1, 123, 135, 1, 124, 137, 1, 125, 139, 1, 126, 141, 1, 127, 143, 1, 128, 145,
-  1, 129, 147, 1, 130, 149, 1, 131, 151, 1, 132, 153, 1, 133, 155, 1, 134, 157, 1, 135, 159, 1, 136, 161,
-  1, 137, 163, 1, 138, 165, 1, 139, 167, 1, 140, 169, 1, 141, 171, 1, 142, 819, 1, 143, 821, 1, 144, 823,
-  1, 146, 825, 1, 147, 113, 1, 212, 458, 1, 213, 459, 1, 214, 460, 1, 216, 461, 1, 217, 2, 1449, 29, 1,
-  15, 27, 28, 30, 44, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83,
-  88, 91, 93, 117, 3, 3, 16, 17, 18, 2, 1451, 27, 1, 15, 29, 44, 53, 55, 56, 57, 58, 59, 60, 61,
-  62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 2, 1453, 18, 1,
-  15, 29, 44, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 38, 7,
-  1, 1, 9, 2, 15, 176, 3, 3, 16, 17, 18, 1455, 1, 29, 21, 2, 44, 191, 47, 1, 68, 49, 1, 69,
-  51, 1, 70, 53, 1, 71, 55, 1, 72, 57, 1, 73, 59, 1, 74, 61, 1, 75, 63, 1, 80, 65, 1, 83,
-  67, 1, 88, 69, 1, 91, 71, 1, 93, 73, 1, 117, 716, 1, 174, 8, 1, 175, 10, 1, 177, 11, 1, 178,
-  185, 1, 179, 12, 1, 180, 13, 1, 181, 14, 1, 182, 15, 1, 183, 16, 1, 184, 17, 1, 185, 18, 1, 186,
-  19, 1, 187, 20, 1, 188, 22, 1, 195, 23, 1, 197, 24, 1, 198, 186, 1, 207, 187, 1, 210, 35, 817, 1,
-  1, 3, 3, 16, 17, 18, 125, 1, 119, 127, 1, 120, 129, 1, 121, 131, 1, 122, 133, 1, 123, 135, 1, 124,
-  137, 1, 125, 139, 1, 126, 141, 1, 127, 143, 1, 128, 145, 1, 129, 147, 1, 130, 149, 1, 131, 151, 1, 132,
-  153, 1, 133, 155, 1, 134, 157, 1, 135, 159, 1, 136, 161, 1, 137, 163, 1, 138, 165, 1, 139, 167, 1, 140,
-  169, 1, 141, 171, 1, 142, 819, 1, 143, 821, 1, 144, 823, 1, 146, 825, 1, 147, 717, 1, 212, 458, 1, 213,
-  459, 1, 214, 460, 1, 216, 461, 1, 217, 2, 1457, 35, 0, 1, 15, 20, 22, 25, 32, 34, 44, 45, 47, 50,
-  53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3,
-  3, 16, 17, 18, 2, 1459, 1, 1, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 1461, 1, 44, 2, 1463,
-  2, 1, 48, 3, 3, 16, 17, 18, 3, 3, 3, 16, 17, 18, 1465, 1, 43, 1467, 1, 44, 2, 3, 3, 16,
-  17, 18, 1469, 2, 23, 49, 2, 1471, 45, 0, 1, 15, 20, 22, 24, 25, 29, 31, 32, 34, 42, 43, 44, 45,
-  46, 47, 49, 50, 51, 53, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 68, 69, 70, 71, 72, 73, 74, 75,
-  80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 3, 3, 3, 16, 17, 18, 881, 1, 49, 1473, 1, 51, 3,
-  3, 3, 16, 17, 18, 1475, 1, 43, 1477, 2, 49, 51, 2, 1479, 1, 15, 3, 3, 16, 17, 18, 2, 1481, 3,
-  1, 15, 40, 3, 3, 16, 17, 18, 5, 3, 3, 16, 17, 18, 1483, 1, 42, 1187, 1, 43, 1485, 1, 44, 731,
-  1, 170, 5, 3, 3, 16, 17, 18, 1487, 1, 42, 1187, 1, 43, 1489, 1, 44, 734, 1, 170, 2, 3, 3, 16,
-  17, 18, 1491, 1, 44, 43, 817, 1, 1, 3, 3, 16, 17, 18, 25, 1, 47, 27, 1, 50, 125, 1, 119, 127,
-  1, 120, 129, 1, 121, 131, 1, 122, 133, 1, 123, 135, 1, 124, 137, 1, 125, 139, 1, 126, 141, 1, 127, 143,
-  1, 128, 145, 1, 129, 147, 1, 130, 149, 1, 131, 151, 1, 132, 153, 1, 133, 155, 1, 134, 157, 1, 135, 159,
-  1, 136, 161, 1, 137, 163, 1, 138, 165, 1, 139, 167, 1, 140, 169, 1, 141, 171, 1, 142, 819, 1, 143, 821,
-  1, 144, 865, 1, 145, 823, 1, 146, 825, 1, 147, 736, 1, 163, 481, 1, 164, 482, 1, 166, 483, 1, 167, 484,
-  1, 212, 485, 1, 213, 459, 1, 214, 486, 1, 215, 460, 1, 216, 461, 1, 217, 7, 3, 3, 16, 17, 18, 1493,
-  1, 42, 1187, 1, 43, 1495, 1, 44, 1497, 1, 63, 1499, 1, 64, 741, 1, 170, 2, 3, 3, 16, 17, 18, 1501,
-  1, 23, 2, 3, 3, 16, 17, 18, 1503, 3, 23, 42, 49, 2, 1505, 1, 15, 3, 3, 16, 17, 18, 2, 1507,
-  3, 1, 15, 40, 3, 3, 16, 17, 18, 5, 3, 3, 16, 17, 18, 1509, 1, 42, 1187, 1, 43, 1511, 1, 44,
-  746, 1, 170, 5, 3, 3, 16, 17, 18, 1513, 1, 42, 1187, 1, 43, 1515, 1, 44, 749, 1, 170, 2, 3, 3,
-  16, 17, 18, 1517, 1, 44, 43, 817, 1, 1, 3, 3, 16, 17, 18, 25, 1, 47, 27, 1, 50, 125, 1, 119,
+  576, 1, 189, 577, 1, 190, 22, 1, 195, 23, 1, 197, 24, 1, 198, 193, 1, 207, 194, 1, 210, 578, 1, 240,
+  579, 1, 241, 36, 1045, 1, 1, 1047, 1, 3, 3, 3, 16, 17, 18, 1049, 1, 79, 1051, 1, 82, 125, 1, 119,
   127, 1, 120, 129, 1, 121, 131, 1, 122, 133, 1, 123, 135, 1, 124, 137, 1, 125, 139, 1, 126, 141, 1, 127,
   143, 1, 128, 145, 1, 129, 147, 1, 130, 149, 1, 131, 151, 1, 132, 153, 1, 133, 155, 1, 134, 157, 1, 135,
-  159, 1, 136, 161, 1, 137, 163, 1, 138, 165, 1, 139, 167, 1, 140, 169, 1, 141, 171, 1, 142, 819, 1, 143,
-  821, 1, 144, 865, 1, 145, 823, 1, 146, 825, 1, 147, 751, 1, 163, 481, 1, 164, 482, 1, 166, 483, 1, 167,
-  484, 1, 212, 485, 1, 213, 459, 1, 214, 486, 1, 215, 460, 1, 216, 461, 1, 217, 2, 1519, 45, 0, 1, 15,
+  159, 1, 136, 161, 1, 137, 163, 1, 138, 165, 1, 139, 167, 1, 140, 169, 1, 141, 171, 1, 142, 584, 1, 192,
+  585, 1, 193, 586, 1, 194, 587, 1, 211, 303, 1, 213, 588, 1, 218, 589, 1, 244, 18, 3, 3, 16, 17, 18,
+  1053, 1, 90, 715, 1, 94, 717, 1, 95, 719, 1, 103, 721, 1, 104, 723, 1, 105, 725, 1, 106, 727, 1, 107,
+  729, 1, 108, 731, 1, 109, 733, 1, 110, 735, 1, 111, 737, 1, 112, 739, 1, 113, 741, 1, 114, 743, 1, 115,
+  745, 1, 116, 2, 1055, 18, 1, 15, 44, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 89, 91, 93, 117,
+  3, 3, 16, 17, 18, 39, 7, 1, 1, 9, 2, 15, 176, 3, 3, 16, 17, 18, 21, 2, 44, 191, 47, 1,
+  68, 49, 1, 69, 51, 1, 70, 53, 1, 71, 55, 1, 72, 57, 1, 73, 59, 1, 74, 61, 1, 75, 63, 1,
+  80, 65, 1, 83, 67, 1, 88, 69, 1, 91, 1057, 1, 92, 71, 1, 93, 73, 1, 117, 595, 1, 174, 8, 1,
+  175, 10, 1, 177, 11, 1, 178, 192, 1, 179, 12, 1, 180, 13, 1, 181, 14, 1, 182, 15, 1, 183, 16, 1,
+  184, 17, 1, 185, 18, 1, 186, 19, 1, 187, 20, 1, 188, 22, 1, 195, 23, 1, 197, 24, 1, 198, 193, 1,
+  207, 194, 1, 210, 596, 1, 250, 2, 3, 3, 16, 17, 18, 1059, 29, 44, 49, 50, 51, 52, 66, 76, 81, 84,
+  85, 86, 90, 94, 95, 97, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 20, 3, 3, 16,
+  17, 18, 807, 1, 49, 1061, 1, 51, 715, 1, 94, 717, 1, 95, 719, 1, 103, 721, 1, 104, 723, 1, 105, 725,
+  1, 106, 727, 1, 107, 729, 1, 108, 731, 1, 109, 733, 1, 110, 735, 1, 111, 737, 1, 112, 739, 1, 113, 741,
+  1, 114, 743, 1, 115, 745, 1, 116, 598, 1, 253, 4, 3, 3, 16, 17, 18, 807, 1, 49, 1063, 1, 51, 600,
+  1, 253, 18, 3, 3, 16, 17, 18, 1065, 1, 66, 715, 1, 94, 717, 1, 95, 719, 1, 103, 721, 1, 104, 723,
+  1, 105, 725, 1, 106, 727, 1, 107, 729, 1, 108, 731, 1, 109, 733, 1, 110, 735, 1, 111, 737, 1, 112, 739,
+  1, 113, 741, 1, 114, 743, 1, 115, 745, 1, 116, 2, 3, 3, 16, 17, 18, 1067, 29, 44, 49, 50, 51, 52,
+  66, 76, 81, 84, 85, 86, 90, 94, 95, 97, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116,
+  20, 3, 3, 16, 17, 18, 807, 1, 49, 1069, 1, 51, 715, 1, 94, 717, 1, 95, 719, 1, 103, 721, 1, 104,
+  723, 1, 105, 725, 1, 106, 727, 1, 107, 729, 1, 108, 731, 1, 109, 733, 1, 110, 735, 1, 111, 737, 1, 112,
+  739, 1, 113, 741, 1, 114, 743, 1, 115, 745, 1, 116, 603, 1, 253, 4, 3, 3, 16, 17, 18, 807, 1, 49,
+  1071, 1, 51, 605, 1, 253, 18, 3, 3, 16, 17, 18, 1073, 1, 66, 715, 1, 94, 717, 1, 95, 719, 1, 103,
+  721, 1, 104, 723, 1, 105, 725, 1, 106, 727, 1, 107, 729, 1, 108, 731, 1, 109, 733, 1, 110, 735, 1, 111,
+  737, 1, 112, 739, 1, 113, 741, 1, 114, 743, 1, 115, 745, 1, 116, 2, 3, 3, 16, 17, 18, 1075, 1, 44,
+  18, 3, 3, 16, 17, 18, 1077, 1, 44, 715, 1, 94, 717, 1, 95, 719, 1, 103, 721, 1, 104, 723, 1, 105,
+  725, 1, 106, 727, 1, 107, 729, 1, 108, 731, 1, 109, 733, 1, 110, 735, 1, 111, 737, 1, 112, 739, 1, 113,
+  741, 1, 114, 743, 1, 115, 745, 1, 116, 2, 3, 3, 16, 17, 18, 1079, 1, 44, 18, 3, 3, 16, 17, 18,
+  1081, 1, 44, 715, 1, 94, 717, 1, 95, 719, 1, 103, 721, 1, 104, 723, 1, 105, 725, 1, 106, 727, 1, 107,
+  729, 1, 108, 731, 1, 109, 733, 1, 110, 735, 1, 111, 737, 1, 112, 739, 1, 113, 741, 1, 114, 743, 1, 115,
+  745, 1, 116, 2, 3, 3, 16, 17, 18, 1083, 29, 44, 49, 50, 51, 52, 66, 76, 81, 84, 85, 86, 90, 94,
+  95, 97, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 3, 3, 3, 16, 17, 18, 1085, 1,
+  49, 1087, 1, 51, 2, 3, 3, 16, 17, 18, 1089, 29, 44, 49, 50, 51, 52, 66, 76, 81, 84, 85, 86, 90,
+  94, 95, 97, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 3, 3, 3, 16, 17, 18, 1085,
+  1, 49, 1091, 1, 51, 3, 3, 3, 16, 17, 18, 1093, 32, 41, 43, 44, 49, 51, 52, 65, 66, 67, 76, 81,
+  84, 85, 86, 90, 94, 95, 97, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 1095, 1, 50,
+  3, 3, 3, 16, 17, 18, 1097, 1, 49, 1099, 1, 66, 2, 3, 3, 16, 17, 18, 1101, 33, 41, 43, 44, 49,
+  50, 51, 52, 65, 66, 67, 76, 81, 84, 85, 86, 90, 94, 95, 97, 103, 104, 105, 106, 107, 108, 109, 110, 111,
+  112, 113, 114, 115, 116, 2, 3, 3, 16, 17, 18, 1103, 33, 41, 43, 44, 49, 50, 51, 52, 65, 66, 67, 76,
+  81, 84, 85, 86, 90, 94, 95, 97, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 20, 3,
+  3, 16, 17, 18, 813, 1, 49, 1105, 1, 66, 715, 1, 94, 717, 1, 95, 719, 1, 103, 721, 1, 104, 723, 1,
+  105, 725, 1, 106, 727, 1, 107, 729, 1, 108, 731, 1, 109, 733, 1, 110, 735, 1, 111, 737, 1, 112, 739, 1,
+  113, 741, 1, 114, 743, 1, 115, 745, 1, 116, 619, 1, 255, 2, 3, 3, 16, 17, 18, 1093, 33, 41, 43, 44,
+  49, 50, 51, 52, 65, 66, 67, 76, 81, 84, 85, 86, 90, 94, 95, 97, 103, 104, 105, 106, 107, 108, 109, 110,
+  111, 112, 113, 114, 115, 116, 2, 1107, 35, 0, 1, 15, 20, 22, 25, 32, 34, 44, 45, 47, 50, 53, 55, 56,
+  57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17,
+  18, 2, 1109, 27, 1, 15, 21, 44, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74,
+  75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 38, 7, 1, 1, 9, 2, 15, 176, 3, 3, 16, 17,
+  18, 1111, 1, 21, 21, 2, 44, 191, 47, 1, 68, 49, 1, 69, 51, 1, 70, 53, 1, 71, 55, 1, 72, 57,
+  1, 73, 59, 1, 74, 61, 1, 75, 63, 1, 80, 65, 1, 83, 67, 1, 88, 69, 1, 91, 71, 1, 93, 73,
+  1, 117, 463, 1, 174, 8, 1, 175, 10, 1, 177, 11, 1, 178, 192, 1, 179, 12, 1, 180, 13, 1, 181, 14,
+  1, 182, 15, 1, 183, 16, 1, 184, 17, 1, 185, 18, 1, 186, 19, 1, 187, 20, 1, 188, 22, 1, 195, 23,
+  1, 197, 24, 1, 198, 193, 1, 207, 194, 1, 210, 2, 1113, 35, 0, 1, 15, 20, 22, 25, 32, 34, 44, 45,
+  47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93,
+  117, 3, 3, 16, 17, 18, 2, 1115, 18, 1, 15, 21, 44, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88,
+  91, 93, 117, 3, 3, 16, 17, 18, 2, 1117, 36, 1, 15, 24, 29, 31, 42, 43, 44, 46, 49, 51, 53, 55,
+  56, 57, 58, 59, 60, 61, 62, 63, 64, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3,
+  3, 16, 17, 18, 3, 1119, 36, 1, 15, 24, 29, 31, 42, 43, 44, 46, 49, 51, 53, 55, 56, 57, 58, 59,
+  60, 61, 62, 63, 64, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18,
+  1121, 1, 65, 3, 1123, 36, 1, 15, 24, 29, 31, 42, 43, 44, 46, 49, 51, 53, 55, 56, 57, 58, 59, 60,
+  61, 62, 63, 64, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 1125,
+  1, 65, 2, 3, 3, 16, 17, 18, 1127, 1, 84, 2, 3, 3, 16, 17, 18, 1129, 1, 84, 2, 1131, 32, 1,
+  15, 24, 29, 31, 43, 44, 49, 51, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74,
+  75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 2, 1133, 36, 1, 15, 24, 29, 31, 42, 43, 44, 46,
+  49, 51, 53, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88,
+  91, 93, 117, 3, 3, 16, 17, 18, 2, 1135, 36, 1, 15, 24, 29, 31, 42, 43, 44, 46, 49, 51, 53, 55,
+  56, 57, 58, 59, 60, 61, 62, 63, 64, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3,
+  3, 16, 17, 18, 2, 1137, 36, 1, 15, 24, 29, 31, 42, 43, 44, 46, 49, 51, 53, 55, 56, 57, 58, 59,
+  60, 61, 62, 63, 64, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18,
+  2, 1139, 35, 0, 1, 15, 20, 22, 25, 32, 34, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62,
+  68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 2, 1141, 27, 1, 15,
+  24, 44, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93,
+  117, 3, 3, 16, 17, 18, 38, 7, 1, 1, 9, 2, 15, 176, 3, 3, 16, 17, 18, 1143, 1, 24, 21, 2,
+  44, 191, 47, 1, 68, 49, 1, 69, 51, 1, 70, 53, 1, 71, 55, 1, 72, 57, 1, 73, 59, 1, 74, 61,
+  1, 75, 63, 1, 80, 65, 1, 83, 67, 1, 88, 69, 1, 91, 71, 1, 93, 73, 1, 117, 477, 1, 174, 8,
+  1, 175, 10, 1, 177, 11, 1, 178, 192, 1, 179, 12, 1, 180, 13, 1, 181, 14, 1, 182, 15, 1, 183, 16,
+  1, 184, 17, 1, 185, 18, 1, 186, 19, 1, 187, 20, 1, 188, 22, 1, 195, 23, 1, 197, 24, 1, 198, 193,
+  1, 207, 194, 1, 210, 2, 1145, 35, 0, 1, 15, 20, 22, 25, 32, 34, 44, 45, 47, 50, 53, 55, 56, 57,
+  58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18,
+  2, 1147, 18, 1, 15, 24, 44, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16,
+  17, 18, 2, 3, 3, 16, 17, 18, 1149, 1, 23, 2, 1151, 35, 0, 1, 15, 20, 22, 25, 32, 34, 44, 45,
+  47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93,
+  117, 3, 3, 16, 17, 18, 2, 1153, 29, 1, 15, 27, 28, 30, 44, 53, 55, 56, 57, 58, 59, 60, 61, 62,
+  68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 2, 1155, 29, 1, 15,
+  27, 28, 30, 44, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88,
+  91, 93, 117, 3, 3, 16, 17, 18, 2, 1157, 29, 1, 15, 27, 28, 30, 44, 53, 55, 56, 57, 58, 59, 60,
+  61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 38, 7, 1,
+  1, 9, 2, 15, 176, 3, 3, 16, 17, 18, 1159, 1, 27, 21, 2, 44, 191, 47, 1, 68, 49, 1, 69, 51,
+  1, 70, 53, 1, 71, 55, 1, 72, 57, 1, 73, 59, 1, 74, 61, 1, 75, 63, 1, 80, 65, 1, 83, 67,
+  1, 88, 69, 1, 91, 71, 1, 93, 73, 1, 117, 485, 1, 174, 8, 1, 175, 10, 1, 177, 11, 1, 178, 192,
+  1, 179, 12, 1, 180, 13, 1, 181, 14, 1, 182, 15, 1, 183, 16, 1, 184, 17, 1, 185, 18, 1, 186, 19,
+  1, 187, 20, 1, 188, 22, 1, 195, 23, 1, 197, 24, 1, 198, 193, 1, 207, 194, 1, 210, 2, 1161, 35, 0,
+  1, 15, 20, 22, 25, 32, 34, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71,
+  72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 2, 1163, 18, 1, 15, 27, 44, 68, 69,
+  70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 1165,
+  1, 37, 2, 1167, 35, 0, 1, 15, 20, 22, 25, 32, 34, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60,
+  61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 2, 3, 3,
+  16, 17, 18, 1169, 11, 35, 36, 53, 55, 56, 57, 58, 59, 60, 61, 62, 2, 3, 3, 16, 17, 18, 1171, 11,
+  35, 36, 53, 55, 56, 57, 58, 59, 60, 61, 62, 2, 3, 3, 16, 17, 18, 1173, 1, 65, 2, 3, 3, 16,
+  17, 18, 1175, 1, 46, 2, 1177, 36, 1, 15, 24, 29, 31, 42, 43, 44, 46, 49, 51, 53, 55, 56, 57, 58,
+  59, 60, 61, 62, 63, 64, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17,
+  18, 2, 1179, 36, 1, 15, 24, 29, 31, 42, 43, 44, 46, 49, 51, 53, 55, 56, 57, 58, 59, 60, 61, 62,
+  63, 64, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 2, 1181, 36,
+  1, 15, 24, 29, 31, 42, 43, 44, 46, 49, 51, 53, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 68, 69,
+  70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 2, 1183, 36, 1, 15, 24, 29,
+  31, 42, 43, 44, 46, 49, 51, 53, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 68, 69, 70, 71, 72, 73,
+  74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 3, 1131, 36, 1, 15, 24, 29, 31, 42, 43, 44,
+  46, 49, 51, 53, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83,
+  88, 91, 93, 117, 3, 3, 16, 17, 18, 1185, 1, 50, 2, 1187, 36, 1, 15, 24, 29, 31, 42, 43, 44, 46,
+  49, 51, 53, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88,
+  91, 93, 117, 3, 3, 16, 17, 18, 3, 3, 3, 16, 17, 18, 1189, 1, 43, 1191, 1, 44, 2, 3, 3, 16,
+  17, 18, 1193, 2, 23, 49, 43, 833, 1, 1, 3, 3, 16, 17, 18, 25, 1, 47, 27, 1, 50, 125, 1, 119,
+  127, 1, 120, 129, 1, 121, 131, 1, 122, 133, 1, 123, 135, 1, 124, 137, 1, 125, 139, 1, 126, 141, 1, 127,
+  143, 1, 128, 145, 1, 129, 147, 1, 130, 149, 1, 131, 151, 1, 132, 153, 1, 133, 155, 1, 134, 157, 1, 135,
+  159, 1, 136, 161, 1, 137, 163, 1, 138, 165, 1, 139, 167, 1, 140, 169, 1, 141, 171, 1, 142, 835, 1, 143,
+  837, 1, 144, 881, 1, 145, 839, 1, 146, 841, 1, 147, 638, 1, 163, 492, 1, 164, 493, 1, 166, 494, 1, 167,
+  495, 1, 212, 496, 1, 213, 470, 1, 214, 497, 1, 215, 471, 1, 216, 472, 1, 217, 2, 1195, 1, 1, 3, 3,
+  16, 17, 18, 20, 3, 3, 16, 17, 18, 525, 1, 49, 1197, 1, 51, 715, 1, 94, 717, 1, 95, 719, 1, 103,
+  721, 1, 104, 723, 1, 105, 725, 1, 106, 727, 1, 107, 729, 1, 108, 731, 1, 109, 733, 1, 110, 735, 1, 111,
+  737, 1, 112, 739, 1, 113, 741, 1, 114, 743, 1, 115, 745, 1, 116, 641, 1, 235, 3, 3, 3, 16, 17, 18,
+  1199, 1, 43, 1201, 2, 49, 51, 2, 1203, 1, 1, 3, 3, 16, 17, 18, 2, 1205, 45, 0, 1, 15, 20, 22,
+  24, 25, 29, 31, 32, 34, 42, 43, 44, 45, 46, 47, 49, 50, 51, 53, 55, 56, 57, 58, 59, 60, 61, 62,
+  63, 64, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 7, 3, 3,
+  16, 17, 18, 1207, 1, 42, 1209, 1, 43, 1211, 1, 44, 1213, 1, 63, 1215, 1, 64, 647, 1, 170, 2, 3, 3,
+  16, 17, 18, 1217, 1, 23, 2, 3, 3, 16, 17, 18, 1219, 3, 23, 42, 49, 43, 833, 1, 1, 3, 3, 16,
+  17, 18, 25, 1, 47, 27, 1, 50, 125, 1, 119, 127, 1, 120, 129, 1, 121, 131, 1, 122, 133, 1, 123, 135,
+  1, 124, 137, 1, 125, 139, 1, 126, 141, 1, 127, 143, 1, 128, 145, 1, 129, 147, 1, 130, 149, 1, 131, 151,
+  1, 132, 153, 1, 133, 155, 1, 134, 157, 1, 135, 159, 1, 136, 161, 1, 137, 163, 1, 138, 165, 1, 139, 167,
+  1, 140, 169, 1, 141, 171, 1, 142, 835, 1, 143, 837, 1, 144, 881, 1, 145, 839, 1, 146, 841, 1, 147, 649,
+  1, 163, 492, 1, 164, 493, 1, 166, 494, 1, 167, 495, 1, 212, 496, 1, 213, 470, 1, 214, 497, 1, 215, 471,
+  1, 216, 472, 1, 217, 2, 1221, 1, 15, 3, 3, 16, 17, 18, 2, 1223, 1, 1, 3, 3, 16, 17, 18, 7,
+  3, 3, 16, 17, 18, 1225, 1, 42, 1209, 1, 43, 1227, 1, 44, 1229, 1, 63, 1231, 1, 64, 656, 1, 170, 2,
+  3, 3, 16, 17, 18, 1233, 1, 23, 2, 1235, 45, 0, 1, 15, 20, 21, 22, 24, 25, 27, 28, 29, 30, 32,
+  34, 35, 36, 38, 39, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73,
+  74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 5, 373, 1, 1, 375, 1, 15, 3, 3, 16, 17,
+  18, 1237, 1, 40, 377, 1, 169, 2, 1239, 45, 0, 1, 15, 20, 21, 22, 24, 25, 27, 28, 29, 30, 32, 34,
+  35, 36, 38, 39, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74,
+  75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 5, 373, 1, 1, 375, 1, 15, 3, 3, 16, 17, 18,
+  1241, 1, 40, 377, 1, 169, 2, 1243, 45, 0, 1, 15, 20, 21, 22, 24, 25, 27, 28, 29, 30, 32, 34, 35,
+  36, 38, 39, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75,
+  80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 2, 1245, 45, 0, 1, 15, 20, 21, 22, 24, 25, 27, 28,
+  29, 30, 32, 34, 35, 36, 38, 39, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70,
+  71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 2, 1247, 45, 0, 1, 15, 20, 21,
+  22, 24, 25, 27, 28, 29, 30, 32, 34, 35, 36, 38, 39, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60,
+  61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 2, 1249, 45,
+  0, 1, 15, 20, 21, 22, 24, 25, 27, 28, 29, 30, 32, 34, 35, 36, 38, 39, 44, 45, 47, 50, 53, 55,
+  56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16,
+  17, 18, 2, 1251, 45, 0, 1, 15, 20, 21, 22, 24, 25, 27, 28, 29, 30, 32, 34, 35, 36, 38, 39, 44,
+  45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91,
+  93, 117, 3, 3, 16, 17, 18, 2, 1253, 45, 0, 1, 15, 20, 21, 22, 24, 25, 27, 28, 29, 30, 32, 34,
+  35, 36, 38, 39, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74,
+  75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 2, 1255, 45, 0, 1, 15, 20, 21, 22, 24, 25, 27,
+  28, 29, 30, 32, 34, 35, 36, 38, 39, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69,
+  70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 2, 1257, 45, 0, 1, 15, 20,
+  21, 22, 24, 25, 27, 28, 29, 30, 32, 34, 35, 36, 38, 39, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59,
+  60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 2, 1259,
+  45, 0, 1, 15, 20, 21, 22, 24, 25, 27, 28, 29, 30, 32, 34, 35, 36, 38, 39, 44, 45, 47, 50, 53,
+  55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3,
+  16, 17, 18, 2, 1261, 45, 0, 1, 15, 20, 21, 22, 24, 25, 27, 28, 29, 30, 32, 34, 35, 36, 38, 39,
+  44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88,
+  91, 93, 117, 3, 3, 16, 17, 18, 2, 1263, 45, 0, 1, 15, 20, 21, 22, 24, 25, 27, 28, 29, 30, 32,
+  34, 35, 36, 38, 39, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73,
+  74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 2, 1265, 45, 0, 1, 15, 20, 21, 22, 24, 25,
+  27, 28, 29, 30, 32, 34, 35, 36, 38, 39, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68,
+  69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 2, 1267, 45, 0, 1, 15,
   20, 21, 22, 24, 25, 27, 28, 29, 30, 32, 34, 35, 36, 38, 39, 44, 45, 47, 50, 53, 55, 56, 57, 58,
   59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 2,
-  1521, 45, 0, 1, 15, 20, 21, 22, 24, 25, 27, 28, 29, 30, 32, 34, 35, 36, 38, 39, 44, 45, 47, 50,
+  1269, 45, 0, 1, 15, 20, 21, 22, 24, 25, 27, 28, 29, 30, 32, 34, 35, 36, 38, 39, 44, 45, 47, 50,
   53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3,
-  3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 1523, 2, 49, 51, 18, 3, 3, 16, 17, 18, 1525, 2, 49, 51,
-  701, 1, 94, 703, 1, 95, 705, 1, 103, 707, 1, 104, 709, 1, 105, 711, 1, 106, 713, 1, 107, 715, 1, 108,
-  717, 1, 109, 719, 1, 110, 721, 1, 111, 723, 1, 112, 725, 1, 113, 727, 1, 114, 729, 1, 115, 731, 1, 116,
-  2, 3, 3, 16, 17, 18, 999, 1, 43, 2, 3, 3, 16, 17, 18, 1527, 2, 49, 51, 3, 1263, 1, 1, 3,
-  3, 16, 17, 18, 752, 1, 173, 2, 3, 3, 16, 17, 18, 1529, 28, 44, 49, 50, 51, 52, 66, 76, 81, 84,
-  85, 86, 90, 94, 95, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 2, 3, 3, 16, 17,
-  18, 1531, 28, 44, 49, 50, 51, 52, 66, 76, 81, 84, 85, 86, 90, 94, 95, 103, 104, 105, 106, 107, 108, 109,
-  110, 111, 112, 113, 114, 115, 116, 2, 3, 3, 16, 17, 18, 1533, 28, 44, 49, 50, 51, 52, 66, 76, 81, 84,
-  85, 86, 90, 94, 95, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 2, 3, 3, 16, 17,
-  18, 1535, 28, 44, 49, 50, 51, 52, 66, 76, 81, 84, 85, 86, 90, 94, 95, 103, 104, 105, 106, 107, 108, 109,
-  110, 111, 112, 113, 114, 115, 116, 2, 3, 3, 16, 17, 18, 1537, 28, 44, 49, 50, 51, 52, 66, 76, 81, 84,
-  85, 86, 90, 94, 95, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 2, 3, 3, 16, 17,
-  18, 1539, 30, 41, 44, 49, 50, 51, 52, 65, 66, 76, 81, 84, 85, 86, 90, 94, 95, 103, 104, 105, 106, 107,
-  108, 109, 110, 111, 112, 113, 114, 115, 116, 2, 3, 3, 16, 17, 18, 1541, 30, 41, 44, 49, 50, 51, 52, 65,
-  66, 76, 81, 84, 85, 86, 90, 94, 95, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 20,
-  3, 3, 16, 17, 18, 1543, 1, 49, 1545, 1, 66, 701, 1, 94, 703, 1, 95, 705, 1, 103, 707, 1, 104, 709,
-  1, 105, 711, 1, 106, 713, 1, 107, 715, 1, 108, 717, 1, 109, 719, 1, 110, 721, 1, 111, 723, 1, 112, 725,
-  1, 113, 727, 1, 114, 729, 1, 115, 731, 1, 116, 758, 1, 252, 3, 1547, 1, 1, 3, 3, 16, 17, 18, 1549,
-  1, 19, 18, 3, 3, 16, 17, 18, 1551, 1, 76, 701, 1, 94, 703, 1, 95, 705, 1, 103, 707, 1, 104, 709,
-  1, 105, 711, 1, 106, 713, 1, 107, 715, 1, 108, 717, 1, 109, 719, 1, 110, 721, 1, 111, 723, 1, 112, 725,
-  1, 113, 727, 1, 114, 729, 1, 115, 731, 1, 116, 2, 1553, 18, 1, 15, 44, 68, 69, 70, 71, 72, 73, 74,
-  75, 77, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 38, 7, 1, 1, 9, 2, 15, 176, 3, 3, 16,
-  17, 18, 21, 2, 44, 191, 47, 1, 68, 49, 1, 69, 51, 1, 70, 53, 1, 71, 55, 1, 72, 57, 1, 73,
-  59, 1, 74, 61, 1, 75, 1555, 1, 77, 63, 1, 80, 65, 1, 83, 67, 1, 88, 69, 1, 91, 71, 1, 93,
-  73, 1, 117, 763, 1, 174, 8, 1, 175, 10, 1, 177, 11, 1, 178, 185, 1, 179, 12, 1, 180, 13, 1, 181,
-  14, 1, 182, 15, 1, 183, 16, 1, 184, 17, 1, 185, 18, 1, 186, 19, 1, 187, 20, 1, 188, 22, 1, 195,
-  23, 1, 197, 24, 1, 198, 186, 1, 207, 187, 1, 210, 2, 3, 3, 16, 17, 18, 1557, 1, 44, 2, 3, 3,
-  16, 17, 18, 1559, 1, 44, 2, 1561, 20, 1, 15, 44, 68, 69, 70, 71, 72, 73, 74, 75, 77, 78, 79, 80,
-  83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 1563, 1, 77, 6, 3, 3, 16, 17,
-  18, 1565, 1, 77, 1025, 1, 78, 1027, 1, 79, 669, 1, 189, 766, 1, 190, 2, 3, 3, 16, 17, 18, 1567, 1,
-  44, 2, 3, 3, 16, 17, 18, 1569, 3, 77, 78, 79, 2, 3, 3, 16, 17, 18, 1571, 1, 77, 30, 1573, 1,
-  1, 1575, 1, 3, 3, 3, 16, 17, 18, 125, 1, 119, 127, 1, 120, 129, 1, 121, 131, 1, 122, 133, 1, 123,
-  135, 1, 124, 137, 1, 125, 139, 1, 126, 141, 1, 127, 143, 1, 128, 145, 1, 129, 147, 1, 130, 149, 1, 131,
-  151, 1, 132, 153, 1, 133, 155, 1, 134, 157, 1, 135, 159, 1, 136, 161, 1, 137, 163, 1, 138, 165, 1, 139,
-  167, 1, 140, 169, 1, 141, 171, 1, 142, 770, 1, 211, 296, 1, 213, 771, 1, 218, 3, 1577, 1, 1, 1579, 1,
-  3, 3, 3, 16, 17, 18, 3, 3, 3, 16, 17, 18, 1581, 1, 23, 1583, 1, 49, 3, 1585, 1, 1, 1587, 1,
-  3, 3, 3, 16, 17, 18, 3, 3, 3, 16, 17, 18, 1589, 1, 23, 1583, 1, 49, 2, 1591, 18, 1, 15, 44,
-  68, 69, 70, 71, 72, 73, 74, 75, 80, 82, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 38, 7, 1, 1,
-  9, 2, 15, 176, 3, 3, 16, 17, 18, 21, 2, 44, 191, 47, 1, 68, 49, 1, 69, 51, 1, 70, 53, 1,
-  71, 55, 1, 72, 57, 1, 73, 59, 1, 74, 61, 1, 75, 63, 1, 80, 1593, 1, 82, 65, 1, 83, 67, 1,
-  88, 69, 1, 91, 71, 1, 93, 73, 1, 117, 777, 1, 174, 8, 1, 175, 10, 1, 177, 11, 1, 178, 185, 1,
-  179, 12, 1, 180, 13, 1, 181, 14, 1, 182, 15, 1, 183, 16, 1, 184, 17, 1, 185, 18, 1, 186, 19, 1,
-  187, 20, 1, 188, 22, 1, 195, 23, 1, 197, 24, 1, 198, 186, 1, 207, 187, 1, 210, 2, 3, 3, 16, 17,
-  18, 1595, 1, 44, 3, 3, 3, 16, 17, 18, 1597, 1, 23, 1583, 1, 49, 3, 3, 3, 16, 17, 18, 1599, 1,
-  23, 1583, 1, 49, 2, 3, 3, 16, 17, 18, 1601, 1, 44, 2, 1603, 28, 1, 3, 79, 82, 119, 120, 121, 122,
-  123, 124, 125, 126, 127, 128, 129, 130, 131, 132, 133, 134, 135, 136, 137, 138, 139, 140, 141, 142, 3, 3, 16, 17,
-  18, 2, 3, 3, 16, 17, 18, 1605, 1, 82, 39, 7, 1, 1, 9, 2, 15, 176, 3, 3, 16, 17, 18, 21,
-  2, 44, 191, 47, 1, 68, 49, 1, 69, 51, 1, 70, 53, 1, 71, 55, 1, 72, 57, 1, 73, 59, 1, 74,
-  61, 1, 75, 63, 1, 80, 65, 1, 83, 1607, 1, 87, 67, 1, 88, 69, 1, 91, 71, 1, 93, 73, 1, 117,
-  782, 1, 174, 8, 1, 175, 10, 1, 177, 11, 1, 178, 185, 1, 179, 12, 1, 180, 13, 1, 181, 14, 1, 182,
-  15, 1, 183, 16, 1, 184, 17, 1, 185, 18, 1, 186, 19, 1, 187, 20, 1, 188, 22, 1, 195, 23, 1, 197,
-  24, 1, 198, 186, 1, 207, 187, 1, 210, 783, 1, 248, 2, 3, 3, 16, 17, 18, 1609, 1, 44, 2, 3, 3,
-  16, 17, 18, 1611, 1, 44, 2, 1613, 18, 1, 15, 44, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91,
-  92, 93, 117, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 1615, 29, 44, 49, 50, 51, 52, 66, 76, 81,
-  84, 85, 86, 90, 94, 95, 97, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 2, 3, 3,
-  16, 17, 18, 1617, 29, 44, 49, 50, 51, 52, 66, 76, 81, 84, 85, 86, 90, 94, 95, 97, 103, 104, 105, 106,
-  107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 2, 3, 3, 16, 17, 18, 1619, 29, 44, 49, 50, 51, 52, 66,
-  76, 81, 84, 85, 86, 90, 94, 95, 97, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 2,
-  3, 3, 16, 17, 18, 1621, 29, 44, 49, 50, 51, 52, 66, 76, 81, 84, 85, 86, 90, 94, 95, 97, 103, 104,
-  105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 2, 3, 3, 16, 17, 18, 1623, 4, 44, 49, 51, 66,
-  3, 3, 3, 16, 17, 18, 1625, 1, 49, 1627, 1, 66, 2, 3, 3, 16, 17, 18, 1629, 4, 44, 49, 51, 66,
-  3, 3, 3, 16, 17, 18, 1625, 1, 49, 1631, 1, 66, 2, 3, 3, 16, 17, 18, 1633, 4, 44, 49, 51, 66,
-  3, 3, 3, 16, 17, 18, 1625, 1, 49, 1635, 1, 66, 18, 3, 3, 16, 17, 18, 1637, 2, 49, 51, 701, 1,
-  94, 703, 1, 95, 705, 1, 103, 707, 1, 104, 709, 1, 105, 711, 1, 106, 713, 1, 107, 715, 1, 108, 717, 1,
-  109, 719, 1, 110, 721, 1, 111, 723, 1, 112, 725, 1, 113, 727, 1, 114, 729, 1, 115, 731, 1, 116, 2, 3,
-  3, 16, 17, 18, 1639, 2, 49, 51, 18, 3, 3, 16, 17, 18, 1641, 2, 49, 66, 701, 1, 94, 703, 1, 95,
-  705, 1, 103, 707, 1, 104, 709, 1, 105, 711, 1, 106, 713, 1, 107, 715, 1, 108, 717, 1, 109, 719, 1, 110,
-  721, 1, 111, 723, 1, 112, 725, 1, 113, 727, 1, 114, 729, 1, 115, 731, 1, 116, 2, 3, 3, 16, 17, 18,
-  1643, 33, 41, 43, 44, 49, 50, 51, 52, 65, 66, 67, 76, 81, 84, 85, 86, 90, 94, 95, 97, 103, 104, 105,
-  106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 18, 3, 3, 16, 17, 18, 1645, 1, 66, 701, 1, 94, 703,
-  1, 95, 705, 1, 103, 707, 1, 104, 709, 1, 105, 711, 1, 106, 713, 1, 107, 715, 1, 108, 717, 1, 109, 719,
-  1, 110, 721, 1, 111, 723, 1, 112, 725, 1, 113, 727, 1, 114, 729, 1, 115, 731, 1, 116, 18, 3, 3, 16,
-  17, 18, 1647, 1, 66, 701, 1, 94, 703, 1, 95, 705, 1, 103, 707, 1, 104, 709, 1, 105, 711, 1, 106, 713,
-  1, 107, 715, 1, 108, 717, 1, 109, 719, 1, 110, 721, 1, 111, 723, 1, 112, 725, 1, 113, 727, 1, 114, 729,
-  1, 115, 731, 1, 116, 2, 1649, 36, 1, 15, 24, 29, 31, 42, 43, 44, 46, 49, 51, 53, 55, 56, 57, 58,
-  59, 60, 61, 62, 63, 64, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17,
-  18, 2, 1651, 36, 1, 15, 24, 29, 31, 42, 43, 44, 46, 49, 51, 53, 55, 56, 57, 58, 59, 60, 61, 62,
-  63, 64, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 2, 1653, 35,
-  0, 1, 15, 20, 22, 25, 32, 34, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70,
-  71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 38, 7, 1, 1, 9, 2, 15, 176,
-  3, 3, 16, 17, 18, 1655, 1, 24, 21, 2, 44, 191, 47, 1, 68, 49, 1, 69, 51, 1, 70, 53, 1, 71,
-  55, 1, 72, 57, 1, 73, 59, 1, 74, 61, 1, 75, 63, 1, 80, 65, 1, 83, 67, 1, 88, 69, 1, 91,
-  71, 1, 93, 73, 1, 117, 466, 1, 174, 8, 1, 175, 10, 1, 177, 11, 1, 178, 185, 1, 179, 12, 1, 180,
-  13, 1, 181, 14, 1, 182, 15, 1, 183, 16, 1, 184, 17, 1, 185, 18, 1, 186, 19, 1, 187, 20, 1, 188,
-  22, 1, 195, 23, 1, 197, 24, 1, 198, 186, 1, 207, 187, 1, 210, 2, 1657, 35, 0, 1, 15, 20, 22, 25,
-  32, 34, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80,
-  83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 2, 1659, 35, 0, 1, 15, 20, 22, 25, 32, 34, 44, 45, 47,
-  50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117,
-  3, 3, 16, 17, 18, 38, 7, 1, 1, 9, 2, 15, 176, 3, 3, 16, 17, 18, 1661, 1, 27, 21, 2, 44,
-  191, 47, 1, 68, 49, 1, 69, 51, 1, 70, 53, 1, 71, 55, 1, 72, 57, 1, 73, 59, 1, 74, 61, 1,
-  75, 63, 1, 80, 65, 1, 83, 67, 1, 88, 69, 1, 91, 71, 1, 93, 73, 1, 117, 474, 1, 174, 8, 1,
-  175, 10, 1, 177, 11, 1, 178, 185, 1, 179, 12, 1, 180, 13, 1, 181, 14, 1, 182, 15, 1, 183, 16, 1,
-  184, 17, 1, 185, 18, 1, 186, 19, 1, 187, 20, 1, 188, 22, 1, 195, 23, 1, 197, 24, 1, 198, 186, 1,
-  207, 187, 1, 210, 2, 1663, 35, 0, 1, 15, 20, 22, 25, 32, 34, 44, 45, 47, 50, 53, 55, 56, 57, 58,
-  59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 2,
-  1665, 29, 1, 15, 27, 28, 30, 44, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74,
-  75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 2, 1667, 27, 1, 15, 29, 44, 53, 55, 56, 57, 58,
-  59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 38,
-  7, 1, 1, 9, 2, 15, 176, 3, 3, 16, 17, 18, 1669, 1, 29, 21, 2, 44, 191, 47, 1, 68, 49, 1,
-  69, 51, 1, 70, 53, 1, 71, 55, 1, 72, 57, 1, 73, 59, 1, 74, 61, 1, 75, 63, 1, 80, 65, 1,
-  83, 67, 1, 88, 69, 1, 91, 71, 1, 93, 73, 1, 117, 716, 1, 174, 8, 1, 175, 10, 1, 177, 11, 1,
-  178, 185, 1, 179, 12, 1, 180, 13, 1, 181, 14, 1, 182, 15, 1, 183, 16, 1, 184, 17, 1, 185, 18, 1,
-  186, 19, 1, 187, 20, 1, 188, 22, 1, 195, 23, 1, 197, 24, 1, 198, 186, 1, 207, 187, 1, 210, 2, 1671,
-  29, 1, 15, 27, 28, 30, 44, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75,
-  80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 2, 1673, 18, 1, 15, 29, 44, 68, 69, 70, 71, 72, 73,
-  74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 1675, 1, 31, 17, 3,
-  3, 16, 17, 18, 1677, 1, 20, 1679, 1, 38, 1681, 1, 39, 29, 1, 53, 31, 1, 55, 33, 1, 56, 35, 1,
-  57, 37, 1, 58, 39, 1, 59, 41, 1, 60, 43, 1, 61, 45, 1, 62, 802, 1, 159, 803, 1, 161, 804, 1,
-  168, 805, 1, 230, 18, 3, 3, 16, 17, 18, 1683, 1, 52, 701, 1, 94, 703, 1, 95, 705, 1, 103, 707, 1,
-  104, 709, 1, 105, 711, 1, 106, 713, 1, 107, 715, 1, 108, 717, 1, 109, 719, 1, 110, 721, 1, 111, 723, 1,
-  112, 725, 1, 113, 727, 1, 114, 729, 1, 115, 731, 1, 116, 2, 1685, 35, 0, 1, 15, 20, 22, 25, 32, 34,
-  44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88,
-  91, 93, 117, 3, 3, 16, 17, 18, 18, 3, 3, 16, 17, 18, 1687, 1, 52, 701, 1, 94, 703, 1, 95, 705,
-  1, 103, 707, 1, 104, 709, 1, 105, 711, 1, 106, 713, 1, 107, 715, 1, 108, 717, 1, 109, 719, 1, 110, 721,
-  1, 111, 723, 1, 112, 725, 1, 113, 727, 1, 114, 729, 1, 115, 731, 1, 116, 18, 3, 3, 16, 17, 18, 1689,
-  1, 44, 701, 1, 94, 703, 1, 95, 705, 1, 103, 707, 1, 104, 709, 1, 105, 711, 1, 106, 713, 1, 107, 715,
-  1, 108, 717, 1, 109, 719, 1, 110, 721, 1, 111, 723, 1, 112, 725, 1, 113, 727, 1, 114, 729, 1, 115, 731,
-  1, 116, 2, 1691, 2, 1, 48, 3, 3, 16, 17, 18, 2, 1693, 45, 0, 1, 15, 20, 22, 24, 25, 29, 31,
-  32, 34, 42, 43, 44, 45, 46, 47, 49, 50, 51, 53, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 68, 69,
-  70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 18, 3, 3, 16, 17, 18, 1695,
-  2, 49, 51, 701, 1, 94, 703, 1, 95, 705, 1, 103, 707, 1, 104, 709, 1, 105, 711, 1, 106, 713, 1, 107,
-  715, 1, 108, 717, 1, 109, 719, 1, 110, 721, 1, 111, 723, 1, 112, 725, 1, 113, 727, 1, 114, 729, 1, 115,
-  731, 1, 116, 4, 3, 3, 16, 17, 18, 1187, 1, 43, 1697, 1, 44, 810, 1, 170, 2, 3, 3, 16, 17, 18,
-  1699, 1, 44, 18, 3, 3, 16, 17, 18, 1701, 1, 44, 701, 1, 94, 703, 1, 95, 705, 1, 103, 707, 1, 104,
-  709, 1, 105, 711, 1, 106, 713, 1, 107, 715, 1, 108, 717, 1, 109, 719, 1, 110, 721, 1, 111, 723, 1, 112,
-  725, 1, 113, 727, 1, 114, 729, 1, 115, 731, 1, 116, 2, 1703, 1, 15, 3, 3, 16, 17, 18, 2, 1705, 3,
-  1, 15, 40, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 1707, 1, 44, 2, 1709, 1, 15, 3, 3, 16,
-  17, 18, 2, 1711, 3, 1, 15, 40, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 1713, 1, 44, 2, 1715,
-  3, 1, 15, 40, 3, 3, 16, 17, 18, 7, 3, 3, 16, 17, 18, 1717, 1, 42, 1187, 1, 43, 1719, 1, 44,
-  1721, 1, 63, 1723, 1, 64, 819, 1, 170, 2, 1725, 1, 15, 3, 3, 16, 17, 18, 2, 1727, 3, 1, 15, 40,
-  3, 3, 16, 17, 18, 5, 3, 3, 16, 17, 18, 1729, 1, 42, 1187, 1, 43, 1731, 1, 44, 823, 1, 170, 5,
-  3, 3, 16, 17, 18, 1733, 1, 42, 1187, 1, 43, 1735, 1, 44, 826, 1, 170, 2, 3, 3, 16, 17, 18, 1737,
-  1, 44, 43, 817, 1, 1, 3, 3, 16, 17, 18, 25, 1, 47, 27, 1, 50, 125, 1, 119, 127, 1, 120, 129,
-  1, 121, 131, 1, 122, 133, 1, 123, 135, 1, 124, 137, 1, 125, 139, 1, 126, 141, 1, 127, 143, 1, 128, 145,
-  1, 129, 147, 1, 130, 149, 1, 131, 151, 1, 132, 153, 1, 133, 155, 1, 134, 157, 1, 135, 159, 1, 136, 161,
-  1, 137, 163, 1, 138, 165, 1, 139, 167, 1, 140, 169, 1, 141, 171, 1, 142, 819, 1, 143, 821, 1, 144, 865,
-  1, 145, 823, 1, 146, 825, 1, 147, 828, 1, 163, 481, 1, 164, 482, 1, 166, 483, 1, 167, 484, 1, 212, 485,
-  1, 213, 459, 1, 214, 486, 1, 215, 460, 1, 216, 461, 1, 217, 4, 3, 3, 16, 17, 18, 1187, 1, 43, 1739,
-  1, 44, 830, 1, 170, 2, 1741, 1, 15, 3, 3, 16, 17, 18, 2, 1743, 3, 1, 15, 40, 3, 3, 16, 17,
-  18, 2, 3, 3, 16, 17, 18, 1745, 1, 44, 2, 1747, 1, 15, 3, 3, 16, 17, 18, 2, 1749, 3, 1, 15,
-  40, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 1751, 1, 44, 2, 1753, 3, 1, 15, 40, 3, 3, 16,
-  17, 18, 7, 3, 3, 16, 17, 18, 1755, 1, 42, 1187, 1, 43, 1757, 1, 44, 1759, 1, 63, 1761, 1, 64, 839,
-  1, 170, 2, 3, 3, 16, 17, 18, 1763, 2, 49, 51, 18, 3, 3, 16, 17, 18, 1765, 1, 51, 701, 1, 94,
-  703, 1, 95, 705, 1, 103, 707, 1, 104, 709, 1, 105, 711, 1, 106, 713, 1, 107, 715, 1, 108, 717, 1, 109,
-  719, 1, 110, 721, 1, 111, 723, 1, 112, 725, 1, 113, 727, 1, 114, 729, 1, 115, 731, 1, 116, 18, 3, 3,
-  16, 17, 18, 1767, 1, 51, 701, 1, 94, 703, 1, 95, 705, 1, 103, 707, 1, 104, 709, 1, 105, 711, 1, 106,
-  713, 1, 107, 715, 1, 108, 717, 1, 109, 719, 1, 110, 721, 1, 111, 723, 1, 112, 725, 1, 113, 727, 1, 114,
-  729, 1, 115, 731, 1, 116, 18, 3, 3, 16, 17, 18, 1769, 1, 51, 701, 1, 94, 703, 1, 95, 705, 1, 103,
-  707, 1, 104, 709, 1, 105, 711, 1, 106, 713, 1, 107, 715, 1, 108, 717, 1, 109, 719, 1, 110, 721, 1, 111,
-  723, 1, 112, 725, 1, 113, 727, 1, 114, 729, 1, 115, 731, 1, 116, 18, 3, 3, 16, 17, 18, 1771, 1, 51,
-  701, 1, 94, 703, 1, 95, 705, 1, 103, 707, 1, 104, 709, 1, 105, 711, 1, 106, 713, 1, 107, 715, 1, 108,
-  717, 1, 109, 719, 1, 110, 721, 1, 111, 723, 1, 112, 725, 1, 113, 727, 1, 114, 729, 1, 115, 731, 1, 116,
-  2, 3, 3, 16, 17, 18, 1773, 30, 41, 44, 49, 50, 51, 52, 65, 66, 76, 81, 84, 85, 86, 90, 94, 95,
-  103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 3, 3, 3, 16, 17, 18, 1775, 1, 49, 1777,
-  1, 66, 2, 3, 3, 16, 17, 18, 1779, 30, 41, 44, 49, 50, 51, 52, 65, 66, 76, 81, 84, 85, 86, 90,
-  94, 95, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 2, 3, 3, 16, 17, 18, 1781, 30,
-  41, 44, 49, 50, 51, 52, 65, 66, 76, 81, 84, 85, 86, 90, 94, 95, 103, 104, 105, 106, 107, 108, 109, 110,
-  111, 112, 113, 114, 115, 116, 20, 3, 3, 16, 17, 18, 1543, 1, 49, 1783, 1, 66, 701, 1, 94, 703, 1, 95,
-  705, 1, 103, 707, 1, 104, 709, 1, 105, 711, 1, 106, 713, 1, 107, 715, 1, 108, 717, 1, 109, 719, 1, 110,
-  721, 1, 111, 723, 1, 112, 725, 1, 113, 727, 1, 114, 729, 1, 115, 731, 1, 116, 847, 1, 252, 39, 7, 1,
-  1, 9, 2, 15, 176, 3, 3, 16, 17, 18, 21, 2, 44, 191, 47, 1, 68, 49, 1, 69, 51, 1, 70, 53,
-  1, 71, 55, 1, 72, 57, 1, 73, 59, 1, 74, 61, 1, 75, 1785, 3, 77, 78, 79, 63, 1, 80, 65, 1,
-  83, 67, 1, 88, 69, 1, 91, 71, 1, 93, 73, 1, 117, 848, 1, 174, 8, 1, 175, 10, 1, 177, 11, 1,
-  178, 185, 1, 179, 12, 1, 180, 13, 1, 181, 14, 1, 182, 15, 1, 183, 16, 1, 184, 17, 1, 185, 18, 1,
-  186, 19, 1, 187, 20, 1, 188, 22, 1, 195, 23, 1, 197, 24, 1, 198, 186, 1, 207, 187, 1, 210, 849, 1,
-  242, 2, 1787, 18, 1, 15, 44, 68, 69, 70, 71, 72, 73, 74, 75, 77, 80, 83, 88, 91, 93, 117, 3, 3,
-  16, 17, 18, 2, 3, 3, 16, 17, 18, 1789, 1, 44, 2, 3, 3, 16, 17, 18, 1791, 1, 44, 2, 3, 3,
-  16, 17, 18, 1793, 1, 77, 2, 3, 3, 16, 17, 18, 1795, 1, 44, 4, 3, 3, 16, 17, 18, 1797, 2, 23,
-  49, 1353, 1, 52, 611, 1, 148, 3, 3, 3, 16, 17, 18, 1799, 2, 23, 49, 1357, 1, 52, 2, 3, 3, 16,
-  17, 18, 1801, 2, 23, 49, 2, 3, 3, 16, 17, 18, 1803, 2, 23, 49, 2, 3, 3, 16, 17, 18, 1805, 2,
-  23, 49, 2, 3, 3, 16, 17, 18, 1807, 2, 23, 49, 30, 1809, 1, 1, 1811, 1, 3, 3, 3, 16, 17, 18,
-  125, 1, 119, 127, 1, 120, 129, 1, 121, 131, 1, 122, 133, 1, 123, 135, 1, 124, 137, 1, 125, 139, 1, 126,
-  141, 1, 127, 143, 1, 128, 145, 1, 129, 147, 1, 130, 149, 1, 131, 151, 1, 132, 153, 1, 133, 155, 1, 134,
-  157, 1, 135, 159, 1, 136, 161, 1, 137, 163, 1, 138, 165, 1, 139, 167, 1, 140, 169, 1, 141, 171, 1, 142,
-  853, 1, 211, 296, 1, 213, 854, 1, 218, 2, 3, 3, 16, 17, 18, 1813, 2, 23, 49, 2, 3, 3, 16, 17,
-  18, 1815, 2, 23, 49, 2, 1817, 18, 1, 15, 44, 68, 69, 70, 71, 72, 73, 74, 75, 80, 82, 83, 88, 91,
-  93, 117, 3, 3, 16, 17, 18, 2, 1819, 44, 1, 3, 15, 44, 68, 69, 70, 71, 72, 73, 74, 75, 79, 80,
-  82, 83, 88, 91, 93, 117, 119, 120, 121, 122, 123, 124, 125, 126, 127, 128, 129, 130, 131, 132, 133, 134, 135, 136,
-  137, 138, 139, 140, 141, 142, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 1821, 1, 44, 18, 3, 3, 16,
-  17, 18, 1823, 1, 86, 701, 1, 94, 703, 1, 95, 705, 1, 103, 707, 1, 104, 709, 1, 105, 711, 1, 106, 713,
-  1, 107, 715, 1, 108, 717, 1, 109, 719, 1, 110, 721, 1, 111, 723, 1, 112, 725, 1, 113, 727, 1, 114, 729,
-  1, 115, 731, 1, 116, 2, 3, 3, 16, 17, 18, 1825, 1, 44, 2, 1827, 18, 1, 15, 44, 68, 69, 70, 71,
-  72, 73, 74, 75, 80, 83, 87, 88, 91, 93, 117, 3, 3, 16, 17, 18, 38, 7, 1, 1, 9, 2, 15, 176,
-  3, 3, 16, 17, 18, 21, 2, 44, 191, 47, 1, 68, 49, 1, 69, 51, 1, 70, 53, 1, 71, 55, 1, 72,
-  57, 1, 73, 59, 1, 74, 61, 1, 75, 63, 1, 80, 65, 1, 83, 1829, 1, 87, 67, 1, 88, 69, 1, 91,
-  71, 1, 93, 73, 1, 117, 858, 1, 174, 8, 1, 175, 10, 1, 177, 11, 1, 178, 185, 1, 179, 12, 1, 180,
-  13, 1, 181, 14, 1, 182, 15, 1, 183, 16, 1, 184, 17, 1, 185, 18, 1, 186, 19, 1, 187, 20, 1, 188,
-  22, 1, 195, 23, 1, 197, 24, 1, 198, 186, 1, 207, 187, 1, 210, 2, 3, 3, 16, 17, 18, 1831, 2, 49,
-  66, 19, 3, 3, 16, 17, 18, 1833, 2, 49, 66, 1411, 1, 50, 701, 1, 94, 703, 1, 95, 705, 1, 103, 707,
-  1, 104, 709, 1, 105, 711, 1, 106, 713, 1, 107, 715, 1, 108, 717, 1, 109, 719, 1, 110, 721, 1, 111, 723,
-  1, 112, 725, 1, 113, 727, 1, 114, 729, 1, 115, 731, 1, 116, 2, 3, 3, 16, 17, 18, 1835, 2, 49, 66,
-  2, 3, 3, 16, 17, 18, 1837, 4, 44, 49, 51, 66, 18, 3, 3, 16, 17, 18, 1839, 1, 51, 701, 1, 94,
-  703, 1, 95, 705, 1, 103, 707, 1, 104, 709, 1, 105, 711, 1, 106, 713, 1, 107, 715, 1, 108, 717, 1, 109,
-  719, 1, 110, 721, 1, 111, 723, 1, 112, 725, 1, 113, 727, 1, 114, 729, 1, 115, 731, 1, 116, 2, 3, 3,
-  16, 17, 18, 1841, 4, 44, 49, 51, 66, 2, 3, 3, 16, 17, 18, 1843, 4, 44, 49, 51, 66, 2, 1845, 36,
-  1, 15, 24, 29, 31, 42, 43, 44, 46, 49, 51, 53, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 68, 69,
-  70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 2, 1847, 36, 1, 15, 24, 29,
-  31, 42, 43, 44, 46, 49, 51, 53, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 68, 69, 70, 71, 72, 73,
-  74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 2, 1849, 35, 0, 1, 15, 20, 22, 25, 32, 34,
-  44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88,
-  91, 93, 117, 3, 3, 16, 17, 18, 2, 1851, 35, 0, 1, 15, 20, 22, 25, 32, 34, 44, 45, 47, 50, 53,
-  55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3,
-  16, 17, 18, 2, 1853, 29, 1, 15, 27, 28, 30, 44, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70,
-  71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 38, 7, 1, 1, 9, 2, 15, 176,
-  3, 3, 16, 17, 18, 1855, 1, 29, 21, 2, 44, 191, 47, 1, 68, 49, 1, 69, 51, 1, 70, 53, 1, 71,
-  55, 1, 72, 57, 1, 73, 59, 1, 74, 61, 1, 75, 63, 1, 80, 65, 1, 83, 67, 1, 88, 69, 1, 91,
-  71, 1, 93, 73, 1, 117, 716, 1, 174, 8, 1, 175, 10, 1, 177, 11, 1, 178, 185, 1, 179, 12, 1, 180,
-  13, 1, 181, 14, 1, 182, 15, 1, 183, 16, 1, 184, 17, 1, 185, 18, 1, 186, 19, 1, 187, 20, 1, 188,
-  22, 1, 195, 23, 1, 197, 24, 1, 198, 186, 1, 207, 187, 1, 210, 2, 1857, 29, 1, 15, 27, 28, 30, 44,
-  53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3,
-  3, 16, 17, 18, 2, 1859, 29, 1, 15, 27, 28, 30, 44, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69,
-  70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 2, 1861, 1, 1, 3, 3, 16,
-  17, 18, 2, 3, 3, 16, 17, 18, 1863, 11, 35, 36, 53, 55, 56, 57, 58, 59, 60, 61, 62, 4, 1865, 1,
-  1, 3, 3, 16, 17, 18, 868, 1, 160, 869, 1, 231, 2, 3, 3, 16, 17, 18, 1867, 12, 20, 38, 39, 53,
-  55, 56, 57, 58, 59, 60, 61, 62, 2, 3, 3, 16, 17, 18, 1869, 12, 20, 38, 39, 53, 55, 56, 57, 58,
-  59, 60, 61, 62, 2, 3, 3, 16, 17, 18, 1871, 12, 20, 38, 39, 53, 55, 56, 57, 58, 59, 60, 61, 62,
-  16, 3, 3, 16, 17, 18, 1677, 1, 20, 1873, 1, 38, 1681, 1, 39, 29, 1, 53, 31, 1, 55, 33, 1, 56,
-  35, 1, 57, 37, 1, 58, 39, 1, 59, 41, 1, 60, 43, 1, 61, 45, 1, 62, 871, 1, 159, 872, 1, 161,
-  873, 1, 168, 2, 1875, 2, 1, 48, 3, 3, 16, 17, 18, 18, 3, 3, 16, 17, 18, 1877, 1, 44, 701, 1,
-  94, 703, 1, 95, 705, 1, 103, 707, 1, 104, 709, 1, 105, 711, 1, 106, 713, 1, 107, 715, 1, 108, 717, 1,
-  109, 719, 1, 110, 721, 1, 111, 723, 1, 112, 725, 1, 113, 727, 1, 114, 729, 1, 115, 731, 1, 116, 18, 3,
-  3, 16, 17, 18, 1879, 2, 49, 51, 701, 1, 94, 703, 1, 95, 705, 1, 103, 707, 1, 104, 709, 1, 105, 711,
-  1, 106, 713, 1, 107, 715, 1, 108, 717, 1, 109, 719, 1, 110, 721, 1, 111, 723, 1, 112, 725, 1, 113, 727,
-  1, 114, 729, 1, 115, 731, 1, 116, 2, 1881, 3, 1, 15, 40, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17,
-  18, 1883, 1, 44, 4, 3, 3, 16, 17, 18, 1187, 1, 43, 1885, 1, 44, 879, 1, 170, 2, 1887, 3, 1, 15,
-  40, 3, 3, 16, 17, 18, 4, 3, 3, 16, 17, 18, 1187, 1, 43, 1889, 1, 44, 881, 1, 170, 2, 1891, 3,
-  1, 15, 40, 3, 3, 16, 17, 18, 2, 1893, 1, 15, 3, 3, 16, 17, 18, 2, 1895, 3, 1, 15, 40, 3,
-  3, 16, 17, 18, 5, 3, 3, 16, 17, 18, 1897, 1, 42, 1187, 1, 43, 1899, 1, 44, 885, 1, 170, 5, 3,
-  3, 16, 17, 18, 1901, 1, 42, 1187, 1, 43, 1903, 1, 44, 888, 1, 170, 2, 3, 3, 16, 17, 18, 1905, 1,
-  44, 4, 3, 3, 16, 17, 18, 1187, 1, 43, 1907, 1, 44, 891, 1, 170, 2, 1909, 1, 15, 3, 3, 16, 17,
-  18, 2, 1911, 3, 1, 15, 40, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 1913, 1, 44, 2, 1915, 1,
-  15, 3, 3, 16, 17, 18, 2, 1917, 3, 1, 15, 40, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 1919,
-  1, 44, 2, 1921, 3, 1, 15, 40, 3, 3, 16, 17, 18, 7, 3, 3, 16, 17, 18, 1923, 1, 42, 1187, 1,
-  43, 1925, 1, 44, 1927, 1, 63, 1929, 1, 64, 900, 1, 170, 2, 1931, 3, 1, 15, 40, 3, 3, 16, 17, 18,
-  2, 3, 3, 16, 17, 18, 1933, 1, 44, 4, 3, 3, 16, 17, 18, 1187, 1, 43, 1935, 1, 44, 903, 1, 170,
-  2, 1937, 3, 1, 15, 40, 3, 3, 16, 17, 18, 4, 3, 3, 16, 17, 18, 1187, 1, 43, 1939, 1, 44, 905,
-  1, 170, 2, 1941, 3, 1, 15, 40, 3, 3, 16, 17, 18, 2, 1943, 1, 15, 3, 3, 16, 17, 18, 2, 1945,
-  3, 1, 15, 40, 3, 3, 16, 17, 18, 5, 3, 3, 16, 17, 18, 1947, 1, 42, 1187, 1, 43, 1949, 1, 44,
-  909, 1, 170, 5, 3, 3, 16, 17, 18, 1951, 1, 42, 1187, 1, 43, 1953, 1, 44, 912, 1, 170, 2, 3, 3,
-  16, 17, 18, 1955, 1, 44, 2, 3, 3, 16, 17, 18, 1957, 28, 44, 49, 50, 51, 52, 66, 76, 81, 84, 85,
-  86, 90, 94, 95, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 2, 3, 3, 16, 17, 18,
-  1959, 28, 44, 49, 50, 51, 52, 66, 76, 81, 84, 85, 86, 90, 94, 95, 103, 104, 105, 106, 107, 108, 109, 110,
-  111, 112, 113, 114, 115, 116, 2, 3, 3, 16, 17, 18, 1961, 28, 44, 49, 50, 51, 52, 66, 76, 81, 84, 85,
-  86, 90, 94, 95, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 2, 3, 3, 16, 17, 18,
-  1963, 28, 44, 49, 50, 51, 52, 66, 76, 81, 84, 85, 86, 90, 94, 95, 103, 104, 105, 106, 107, 108, 109, 110,
-  111, 112, 113, 114, 115, 116, 18, 3, 3, 16, 17, 18, 1965, 2, 49, 66, 701, 1, 94, 703, 1, 95, 705, 1,
-  103, 707, 1, 104, 709, 1, 105, 711, 1, 106, 713, 1, 107, 715, 1, 108, 717, 1, 109, 719, 1, 110, 721, 1,
-  111, 723, 1, 112, 725, 1, 113, 727, 1, 114, 729, 1, 115, 731, 1, 116, 2, 3, 3, 16, 17, 18, 1967, 30,
-  41, 44, 49, 50, 51, 52, 65, 66, 76, 81, 84, 85, 86, 90, 94, 95, 103, 104, 105, 106, 107, 108, 109, 110,
-  111, 112, 113, 114, 115, 116, 2, 3, 3, 16, 17, 18, 1969, 30, 41, 44, 49, 50, 51, 52, 65, 66, 76, 81,
-  84, 85, 86, 90, 94, 95, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 3, 3, 3, 16,
-  17, 18, 1775, 1, 49, 1971, 1, 66, 2, 1973, 20, 1, 15, 44, 68, 69, 70, 71, 72, 73, 74, 75, 77, 78,
-  79, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 38, 7, 1, 1, 9, 2, 15, 176, 3, 3, 16, 17,
-  18, 21, 2, 44, 191, 47, 1, 68, 49, 1, 69, 51, 1, 70, 53, 1, 71, 55, 1, 72, 57, 1, 73, 59,
-  1, 74, 61, 1, 75, 1975, 3, 77, 78, 79, 63, 1, 80, 65, 1, 83, 67, 1, 88, 69, 1, 91, 71, 1,
-  93, 73, 1, 117, 916, 1, 174, 8, 1, 175, 10, 1, 177, 11, 1, 178, 185, 1, 179, 12, 1, 180, 13, 1,
-  181, 14, 1, 182, 15, 1, 183, 16, 1, 184, 17, 1, 185, 18, 1, 186, 19, 1, 187, 20, 1, 188, 22, 1,
-  195, 23, 1, 197, 24, 1, 198, 186, 1, 207, 187, 1, 210, 2, 3, 3, 16, 17, 18, 1977, 1, 44, 4, 3,
-  3, 16, 17, 18, 1979, 2, 23, 49, 1353, 1, 52, 611, 1, 148, 3, 3, 3, 16, 17, 18, 1981, 2, 23, 49,
-  1357, 1, 52, 2, 3, 3, 16, 17, 18, 1983, 2, 23, 49, 2, 3, 3, 16, 17, 18, 1985, 2, 23, 49, 2,
-  1987, 44, 1, 3, 15, 44, 68, 69, 70, 71, 72, 73, 74, 75, 79, 80, 82, 83, 88, 91, 93, 117, 119, 120,
-  121, 122, 123, 124, 125, 126, 127, 128, 129, 130, 131, 132, 133, 134, 135, 136, 137, 138, 139, 140, 141, 142, 3, 3,
-  16, 17, 18, 39, 7, 1, 1, 9, 2, 15, 176, 3, 3, 16, 17, 18, 21, 2, 44, 191, 47, 1, 68, 49,
-  1, 69, 51, 1, 70, 53, 1, 71, 55, 1, 72, 57, 1, 73, 59, 1, 74, 61, 1, 75, 63, 1, 80, 65,
-  1, 83, 1989, 1, 87, 67, 1, 88, 69, 1, 91, 71, 1, 93, 73, 1, 117, 782, 1, 174, 8, 1, 175, 10,
-  1, 177, 11, 1, 178, 185, 1, 179, 12, 1, 180, 13, 1, 181, 14, 1, 182, 15, 1, 183, 16, 1, 184, 17,
-  1, 185, 18, 1, 186, 19, 1, 187, 20, 1, 188, 22, 1, 195, 23, 1, 197, 24, 1, 198, 186, 1, 207, 187,
-  1, 210, 918, 1, 248, 2, 3, 3, 16, 17, 18, 1991, 1, 44, 2, 1993, 18, 1, 15, 44, 68, 69, 70, 71,
-  72, 73, 74, 75, 80, 83, 87, 88, 91, 93, 117, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 1995, 2,
-  49, 66, 19, 3, 3, 16, 17, 18, 1997, 2, 49, 66, 1411, 1, 50, 701, 1, 94, 703, 1, 95, 705, 1, 103,
-  707, 1, 104, 709, 1, 105, 711, 1, 106, 713, 1, 107, 715, 1, 108, 717, 1, 109, 719, 1, 110, 721, 1, 111,
-  723, 1, 112, 725, 1, 113, 727, 1, 114, 729, 1, 115, 731, 1, 116, 2, 3, 3, 16, 17, 18, 1999, 2, 49,
-  66, 2, 3, 3, 16, 17, 18, 2001, 2, 49, 66, 2, 2003, 29, 1, 15, 27, 28, 30, 44, 53, 55, 56, 57,
+  3, 16, 17, 18, 2, 1271, 45, 0, 1, 15, 20, 21, 22, 24, 25, 27, 28, 29, 30, 32, 34, 35, 36, 38,
+  39, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83,
+  88, 91, 93, 117, 3, 3, 16, 17, 18, 2, 1273, 45, 0, 1, 15, 20, 21, 22, 24, 25, 27, 28, 29, 30,
+  32, 34, 35, 36, 38, 39, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72,
+  73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 2, 1275, 45, 0, 1, 15, 20, 21, 22, 24,
+  25, 27, 28, 29, 30, 32, 34, 35, 36, 38, 39, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62,
+  68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 2, 1277, 45, 0, 1,
+  15, 20, 21, 22, 24, 25, 27, 28, 29, 30, 32, 34, 35, 36, 38, 39, 44, 45, 47, 50, 53, 55, 56, 57,
   58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18,
-  38, 7, 1, 1, 9, 2, 15, 176, 3, 3, 16, 17, 18, 2005, 1, 29, 21, 2, 44, 191, 47, 1, 68, 49,
-  1, 69, 51, 1, 70, 53, 1, 71, 55, 1, 72, 57, 1, 73, 59, 1, 74, 61, 1, 75, 63, 1, 80, 65,
-  1, 83, 67, 1, 88, 69, 1, 91, 71, 1, 93, 73, 1, 117, 716, 1, 174, 8, 1, 175, 10, 1, 177, 11,
-  1, 178, 185, 1, 179, 12, 1, 180, 13, 1, 181, 14, 1, 182, 15, 1, 183, 16, 1, 184, 17, 1, 185, 18,
-  1, 186, 19, 1, 187, 20, 1, 188, 22, 1, 195, 23, 1, 197, 24, 1, 198, 186, 1, 207, 187, 1, 210, 2,
-  2007, 29, 1, 15, 27, 28, 30, 44, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74,
-  75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 2009, 1, 23, 3, 3, 3,
-  16, 17, 18, 2011, 1, 41, 922, 1, 232, 2, 2013, 2, 1, 40, 3, 3, 16, 17, 18, 4, 1865, 1, 1, 3,
-  3, 16, 17, 18, 2015, 1, 40, 924, 1, 160, 2, 3, 3, 16, 17, 18, 2017, 11, 35, 36, 53, 55, 56, 57,
-  58, 59, 60, 61, 62, 2, 3, 3, 16, 17, 18, 2019, 12, 20, 38, 39, 53, 55, 56, 57, 58, 59, 60, 61,
-  62, 2, 3, 3, 16, 17, 18, 2021, 12, 20, 38, 39, 53, 55, 56, 57, 58, 59, 60, 61, 62, 2, 3, 3,
-  16, 17, 18, 2023, 12, 20, 38, 39, 53, 55, 56, 57, 58, 59, 60, 61, 62, 20, 3, 3, 16, 17, 18, 2025,
-  1, 49, 2027, 1, 66, 701, 1, 94, 703, 1, 95, 705, 1, 103, 707, 1, 104, 709, 1, 105, 711, 1, 106, 713,
-  1, 107, 715, 1, 108, 717, 1, 109, 719, 1, 110, 721, 1, 111, 723, 1, 112, 725, 1, 113, 727, 1, 114, 729,
-  1, 115, 731, 1, 116, 926, 1, 256, 18, 3, 3, 16, 17, 18, 2029, 1, 51, 701, 1, 94, 703, 1, 95, 705,
-  1, 103, 707, 1, 104, 709, 1, 105, 711, 1, 106, 713, 1, 107, 715, 1, 108, 717, 1, 109, 719, 1, 110, 721,
-  1, 111, 723, 1, 112, 725, 1, 113, 727, 1, 114, 729, 1, 115, 731, 1, 116, 2, 2031, 2, 1, 48, 3, 3,
-  16, 17, 18, 2, 2033, 3, 1, 15, 40, 3, 3, 16, 17, 18, 2, 2035, 3, 1, 15, 40, 3, 3, 16, 17,
-  18, 2, 3, 3, 16, 17, 18, 2037, 1, 44, 2, 2039, 3, 1, 15, 40, 3, 3, 16, 17, 18, 2, 3, 3,
-  16, 17, 18, 2041, 1, 44, 4, 3, 3, 16, 17, 18, 1187, 1, 43, 2043, 1, 44, 931, 1, 170, 2, 2045, 1,
-  15, 3, 3, 16, 17, 18, 2, 2047, 3, 1, 15, 40, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 2049,
-  1, 44, 2, 2051, 1, 15, 3, 3, 16, 17, 18, 2, 2053, 3, 1, 15, 40, 3, 3, 16, 17, 18, 2, 3,
-  3, 16, 17, 18, 2055, 1, 44, 2, 2057, 3, 1, 15, 40, 3, 3, 16, 17, 18, 2, 2059, 3, 1, 15, 40,
-  3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 2061, 1, 44, 4, 3, 3, 16, 17, 18, 1187, 1, 43, 2063,
-  1, 44, 938, 1, 170, 2, 2065, 3, 1, 15, 40, 3, 3, 16, 17, 18, 4, 3, 3, 16, 17, 18, 1187, 1,
-  43, 2067, 1, 44, 940, 1, 170, 2, 2069, 3, 1, 15, 40, 3, 3, 16, 17, 18, 2, 2071, 1, 15, 3, 3,
-  16, 17, 18, 2, 2073, 3, 1, 15, 40, 3, 3, 16, 17, 18, 5, 3, 3, 16, 17, 18, 2075, 1, 42, 1187,
-  1, 43, 2077, 1, 44, 944, 1, 170, 5, 3, 3, 16, 17, 18, 2079, 1, 42, 1187, 1, 43, 2081, 1, 44, 947,
-  1, 170, 2, 3, 3, 16, 17, 18, 2083, 1, 44, 2, 2085, 3, 1, 15, 40, 3, 3, 16, 17, 18, 2, 2087,
-  3, 1, 15, 40, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 2089, 1, 44, 2, 2091, 3, 1, 15, 40,
-  3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 2093, 1, 44, 4, 3, 3, 16, 17, 18, 1187, 1, 43, 2095,
-  1, 44, 952, 1, 170, 2, 2097, 1, 15, 3, 3, 16, 17, 18, 2, 2099, 3, 1, 15, 40, 3, 3, 16, 17,
-  18, 2, 3, 3, 16, 17, 18, 2101, 1, 44, 2, 2103, 1, 15, 3, 3, 16, 17, 18, 2, 2105, 3, 1, 15,
-  40, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 2107, 1, 44, 2, 2109, 3, 1, 15, 40, 3, 3, 16,
-  17, 18, 18, 3, 3, 16, 17, 18, 2111, 2, 49, 66, 701, 1, 94, 703, 1, 95, 705, 1, 103, 707, 1, 104,
-  709, 1, 105, 711, 1, 106, 713, 1, 107, 715, 1, 108, 717, 1, 109, 719, 1, 110, 721, 1, 111, 723, 1, 112,
-  725, 1, 113, 727, 1, 114, 729, 1, 115, 731, 1, 116, 2, 3, 3, 16, 17, 18, 2113, 30, 41, 44, 49, 50,
-  51, 52, 65, 66, 76, 81, 84, 85, 86, 90, 94, 95, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114,
-  115, 116, 2, 2115, 20, 1, 15, 44, 68, 69, 70, 71, 72, 73, 74, 75, 77, 78, 79, 80, 83, 88, 91, 93,
-  117, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 2117, 1, 44, 38, 7, 1, 1, 9, 2, 15, 176, 3,
-  3, 16, 17, 18, 21, 2, 44, 191, 47, 1, 68, 49, 1, 69, 51, 1, 70, 53, 1, 71, 55, 1, 72, 57,
-  1, 73, 59, 1, 74, 61, 1, 75, 63, 1, 80, 65, 1, 83, 2119, 1, 87, 67, 1, 88, 69, 1, 91, 71,
-  1, 93, 73, 1, 117, 858, 1, 174, 8, 1, 175, 10, 1, 177, 11, 1, 178, 185, 1, 179, 12, 1, 180, 13,
+  2, 1279, 45, 0, 1, 15, 20, 21, 22, 24, 25, 27, 28, 29, 30, 32, 34, 35, 36, 38, 39, 44, 45, 47,
+  50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117,
+  3, 3, 16, 17, 18, 18, 3, 3, 16, 17, 18, 1281, 1, 66, 715, 1, 94, 717, 1, 95, 719, 1, 103, 721,
+  1, 104, 723, 1, 105, 725, 1, 106, 727, 1, 107, 729, 1, 108, 731, 1, 109, 733, 1, 110, 735, 1, 111, 737,
+  1, 112, 739, 1, 113, 741, 1, 114, 743, 1, 115, 745, 1, 116, 2, 3, 3, 16, 17, 18, 1283, 29, 23, 44,
+  49, 50, 51, 52, 66, 76, 81, 84, 85, 86, 90, 94, 95, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113,
+  114, 115, 116, 2, 3, 3, 16, 17, 18, 1285, 29, 23, 44, 49, 50, 51, 52, 66, 76, 81, 84, 85, 86, 90,
+  94, 95, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 3, 1287, 1, 1, 3, 3, 16, 17,
+  18, 664, 1, 173, 2, 3, 3, 16, 17, 18, 1289, 28, 44, 49, 50, 51, 52, 66, 76, 81, 84, 85, 86, 90,
+  94, 95, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 3, 3, 3, 16, 17, 18, 1291, 1,
+  49, 1293, 1, 51, 2, 3, 3, 16, 17, 18, 1295, 28, 44, 49, 50, 51, 52, 66, 76, 81, 84, 85, 86, 90,
+  94, 95, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 2, 3, 3, 16, 17, 18, 1297, 1,
+  51, 2, 3, 3, 16, 17, 18, 1299, 1, 51, 6, 3, 3, 16, 17, 18, 343, 1, 41, 345, 2, 49, 51, 355,
+  1, 65, 351, 1, 97, 197, 1, 254, 2, 3, 3, 16, 17, 18, 1301, 1, 51, 2, 3, 3, 16, 17, 18, 1303,
+  1, 51, 2, 3, 3, 16, 17, 18, 1305, 1, 49, 2, 3, 3, 16, 17, 18, 1307, 1, 49, 2, 3, 3, 16,
+  17, 18, 1309, 1, 49, 2, 3, 3, 16, 17, 18, 1311, 1, 49, 6, 3, 3, 16, 17, 18, 1313, 24, 44, 49,
+  50, 51, 52, 66, 76, 81, 84, 85, 86, 90, 94, 95, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 719, 1,
+  103, 721, 1, 104, 723, 1, 105, 725, 1, 106, 6, 3, 3, 16, 17, 18, 1315, 24, 44, 49, 50, 51, 52, 66,
+  76, 81, 84, 85, 86, 90, 94, 95, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 719, 1, 103, 721, 1, 104,
+  723, 1, 105, 725, 1, 106, 3, 3, 3, 16, 17, 18, 1317, 27, 44, 49, 50, 51, 52, 66, 76, 81, 84, 85,
+  86, 90, 94, 95, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 719, 1, 103, 3, 3, 3, 16,
+  17, 18, 1319, 27, 44, 49, 50, 51, 52, 66, 76, 81, 84, 85, 86, 90, 94, 95, 104, 105, 106, 107, 108, 109,
+  110, 111, 112, 113, 114, 115, 116, 719, 1, 103, 3, 3, 3, 16, 17, 18, 1321, 27, 44, 49, 50, 51, 52, 66,
+  76, 81, 84, 85, 86, 90, 94, 95, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 719, 1, 103,
+  3, 3, 3, 16, 17, 18, 1323, 27, 44, 49, 50, 51, 52, 66, 76, 81, 84, 85, 86, 90, 94, 95, 104, 105,
+  106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 719, 1, 103, 8, 3, 3, 16, 17, 18, 1325, 22, 44, 49,
+  50, 51, 52, 66, 76, 81, 84, 85, 86, 90, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 715, 1, 94, 717,
+  1, 95, 719, 1, 103, 721, 1, 104, 723, 1, 105, 725, 1, 106, 8, 3, 3, 16, 17, 18, 1327, 22, 44, 49,
+  50, 51, 52, 66, 76, 81, 84, 85, 86, 90, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 715, 1, 94, 717,
+  1, 95, 719, 1, 103, 721, 1, 104, 723, 1, 105, 725, 1, 106, 8, 3, 3, 16, 17, 18, 1329, 22, 44, 49,
+  50, 51, 52, 66, 76, 81, 84, 85, 86, 90, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 715, 1, 94, 717,
+  1, 95, 719, 1, 103, 721, 1, 104, 723, 1, 105, 725, 1, 106, 8, 3, 3, 16, 17, 18, 1331, 22, 44, 49,
+  50, 51, 52, 66, 76, 81, 84, 85, 86, 90, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 715, 1, 94, 717,
+  1, 95, 719, 1, 103, 721, 1, 104, 723, 1, 105, 725, 1, 106, 12, 3, 3, 16, 17, 18, 1333, 18, 44, 49,
+  50, 51, 52, 66, 76, 81, 84, 85, 86, 90, 111, 112, 113, 114, 115, 116, 715, 1, 94, 717, 1, 95, 719, 1,
+  103, 721, 1, 104, 723, 1, 105, 725, 1, 106, 727, 1, 107, 729, 1, 108, 731, 1, 109, 733, 1, 110, 12, 3,
+  3, 16, 17, 18, 1335, 18, 44, 49, 50, 51, 52, 66, 76, 81, 84, 85, 86, 90, 111, 112, 113, 114, 115, 116,
+  715, 1, 94, 717, 1, 95, 719, 1, 103, 721, 1, 104, 723, 1, 105, 725, 1, 106, 727, 1, 107, 729, 1, 108,
+  731, 1, 109, 733, 1, 110, 14, 3, 3, 16, 17, 18, 1337, 16, 44, 49, 50, 51, 52, 66, 76, 81, 84, 85,
+  86, 90, 113, 114, 115, 116, 715, 1, 94, 717, 1, 95, 719, 1, 103, 721, 1, 104, 723, 1, 105, 725, 1, 106,
+  727, 1, 107, 729, 1, 108, 731, 1, 109, 733, 1, 110, 735, 1, 111, 737, 1, 112, 14, 3, 3, 16, 17, 18,
+  1339, 16, 44, 49, 50, 51, 52, 66, 76, 81, 84, 85, 86, 90, 113, 114, 115, 116, 715, 1, 94, 717, 1, 95,
+  719, 1, 103, 721, 1, 104, 723, 1, 105, 725, 1, 106, 727, 1, 107, 729, 1, 108, 731, 1, 109, 733, 1, 110,
+  735, 1, 111, 737, 1, 112, 16, 3, 3, 16, 17, 18, 1341, 14, 44, 49, 50, 51, 52, 66, 76, 81, 84, 85,
+  86, 90, 115, 116, 715, 1, 94, 717, 1, 95, 719, 1, 103, 721, 1, 104, 723, 1, 105, 725, 1, 106, 727, 1,
+  107, 729, 1, 108, 731, 1, 109, 733, 1, 110, 735, 1, 111, 737, 1, 112, 739, 1, 113, 741, 1, 114, 17, 3,
+  3, 16, 17, 18, 1343, 13, 44, 49, 50, 51, 52, 66, 76, 81, 84, 85, 86, 90, 116, 715, 1, 94, 717, 1,
+  95, 719, 1, 103, 721, 1, 104, 723, 1, 105, 725, 1, 106, 727, 1, 107, 729, 1, 108, 731, 1, 109, 733, 1,
+  110, 735, 1, 111, 737, 1, 112, 739, 1, 113, 741, 1, 114, 743, 1, 115, 3, 1345, 1, 1, 3, 3, 16, 17,
+  18, 1347, 1, 19, 4, 3, 3, 16, 17, 18, 1349, 1, 41, 1351, 28, 44, 49, 50, 51, 52, 66, 76, 81, 84,
+  85, 86, 90, 94, 95, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 1353, 1, 65, 2, 3,
+  3, 16, 17, 18, 1355, 29, 23, 44, 49, 50, 51, 52, 66, 76, 81, 84, 85, 86, 90, 94, 95, 103, 104, 105,
+  106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 2, 3, 3, 16, 17, 18, 1357, 29, 23, 44, 49, 50, 51,
+  52, 66, 76, 81, 84, 85, 86, 90, 94, 95, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116,
+  2, 3, 3, 16, 17, 18, 1359, 1, 44, 39, 7, 1, 1, 9, 2, 15, 176, 3, 3, 16, 17, 18, 21, 2,
+  44, 191, 47, 1, 68, 49, 1, 69, 51, 1, 70, 53, 1, 71, 55, 1, 72, 57, 1, 73, 59, 1, 74, 61,
+  1, 75, 1361, 1, 77, 63, 1, 80, 65, 1, 83, 67, 1, 88, 69, 1, 91, 71, 1, 93, 73, 1, 117, 676,
+  1, 174, 8, 1, 175, 10, 1, 177, 11, 1, 178, 192, 1, 179, 12, 1, 180, 13, 1, 181, 14, 1, 182, 15,
+  1, 183, 16, 1, 184, 17, 1, 185, 18, 1, 186, 19, 1, 187, 20, 1, 188, 22, 1, 195, 23, 1, 197, 24,
+  1, 198, 193, 1, 207, 194, 1, 210, 677, 1, 243, 2, 1363, 20, 1, 15, 44, 68, 69, 70, 71, 72, 73, 74,
+  75, 77, 78, 79, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 1365, 3, 77,
+  78, 79, 2, 3, 3, 16, 17, 18, 1367, 1, 77, 43, 7, 1, 1, 9, 2, 15, 176, 3, 3, 16, 17, 18,
+  21, 2, 44, 191, 47, 1, 68, 49, 1, 69, 51, 1, 70, 53, 1, 71, 55, 1, 72, 57, 1, 73, 59, 1,
+  74, 61, 1, 75, 1369, 1, 77, 1041, 1, 78, 1043, 1, 79, 63, 1, 80, 65, 1, 83, 67, 1, 88, 69, 1,
+  91, 71, 1, 93, 73, 1, 117, 680, 1, 174, 8, 1, 175, 10, 1, 177, 11, 1, 178, 192, 1, 179, 12, 1,
+  180, 13, 1, 181, 14, 1, 182, 15, 1, 183, 16, 1, 184, 17, 1, 185, 18, 1, 186, 19, 1, 187, 20, 1,
+  188, 576, 1, 189, 681, 1, 190, 22, 1, 195, 23, 1, 197, 24, 1, 198, 193, 1, 207, 194, 1, 210, 682, 1,
+  241, 6, 3, 3, 16, 17, 18, 1371, 1, 77, 1041, 1, 78, 1043, 1, 79, 684, 1, 189, 685, 1, 190, 6, 3,
+  3, 16, 17, 18, 1373, 1, 23, 1375, 1, 49, 1377, 1, 52, 625, 1, 148, 688, 1, 246, 5, 3, 3, 16, 17,
+  18, 1379, 1, 23, 1375, 1, 49, 1381, 1, 52, 690, 1, 246, 39, 7, 1, 1, 9, 2, 15, 176, 3, 3, 16,
+  17, 18, 21, 2, 44, 191, 47, 1, 68, 49, 1, 69, 51, 1, 70, 53, 1, 71, 55, 1, 72, 57, 1, 73,
+  59, 1, 74, 61, 1, 75, 63, 1, 80, 1383, 1, 82, 65, 1, 83, 67, 1, 88, 69, 1, 91, 71, 1, 93,
+  73, 1, 117, 691, 1, 174, 8, 1, 175, 10, 1, 177, 11, 1, 178, 192, 1, 179, 12, 1, 180, 13, 1, 181,
+  14, 1, 182, 15, 1, 183, 16, 1, 184, 17, 1, 185, 18, 1, 186, 19, 1, 187, 20, 1, 188, 22, 1, 195,
+  23, 1, 197, 24, 1, 198, 193, 1, 207, 194, 1, 210, 692, 1, 247, 2, 3, 3, 16, 17, 18, 1385, 1, 44,
+  2, 1387, 28, 1, 3, 79, 82, 119, 120, 121, 122, 123, 124, 125, 126, 127, 128, 129, 130, 131, 132, 133, 134, 135,
+  136, 137, 138, 139, 140, 141, 142, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 1389, 1, 23, 2, 3, 3,
+  16, 17, 18, 1391, 1, 82, 4, 3, 3, 16, 17, 18, 1393, 1, 23, 1375, 1, 49, 694, 1, 246, 4, 3, 3,
+  16, 17, 18, 1395, 1, 23, 1375, 1, 49, 695, 1, 246, 35, 1045, 1, 1, 1047, 1, 3, 3, 3, 16, 17, 18,
+  1049, 1, 79, 1397, 1, 82, 125, 1, 119, 127, 1, 120, 129, 1, 121, 131, 1, 122, 133, 1, 123, 135, 1, 124,
+  137, 1, 125, 139, 1, 126, 141, 1, 127, 143, 1, 128, 145, 1, 129, 147, 1, 130, 149, 1, 131, 151, 1, 132,
+  153, 1, 133, 155, 1, 134, 157, 1, 135, 159, 1, 136, 161, 1, 137, 163, 1, 138, 165, 1, 139, 167, 1, 140,
+  169, 1, 141, 171, 1, 142, 697, 1, 192, 585, 1, 193, 698, 1, 194, 587, 1, 211, 303, 1, 213, 588, 1, 218,
+  19, 3, 3, 16, 17, 18, 1399, 1, 85, 1401, 1, 86, 715, 1, 94, 717, 1, 95, 719, 1, 103, 721, 1, 104,
+  723, 1, 105, 725, 1, 106, 727, 1, 107, 729, 1, 108, 731, 1, 109, 733, 1, 110, 735, 1, 111, 737, 1, 112,
+  739, 1, 113, 741, 1, 114, 743, 1, 115, 745, 1, 116, 18, 3, 3, 16, 17, 18, 1403, 1, 84, 715, 1, 94,
+  717, 1, 95, 719, 1, 103, 721, 1, 104, 723, 1, 105, 725, 1, 106, 727, 1, 107, 729, 1, 108, 731, 1, 109,
+  733, 1, 110, 735, 1, 111, 737, 1, 112, 739, 1, 113, 741, 1, 114, 743, 1, 115, 745, 1, 116, 2, 3, 3,
+  16, 17, 18, 1405, 1, 44, 18, 3, 3, 16, 17, 18, 1407, 1, 90, 715, 1, 94, 717, 1, 95, 719, 1, 103,
+  721, 1, 104, 723, 1, 105, 725, 1, 106, 727, 1, 107, 729, 1, 108, 731, 1, 109, 733, 1, 110, 735, 1, 111,
+  737, 1, 112, 739, 1, 113, 741, 1, 114, 743, 1, 115, 745, 1, 116, 2, 3, 3, 16, 17, 18, 1409, 1, 44,
+  2, 1411, 18, 1, 15, 44, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 92, 93, 117, 3, 3, 16,
+  17, 18, 38, 7, 1, 1, 9, 2, 15, 176, 3, 3, 16, 17, 18, 21, 2, 44, 191, 47, 1, 68, 49, 1,
+  69, 51, 1, 70, 53, 1, 71, 55, 1, 72, 57, 1, 73, 59, 1, 74, 61, 1, 75, 63, 1, 80, 65, 1,
+  83, 67, 1, 88, 69, 1, 91, 1413, 1, 92, 71, 1, 93, 73, 1, 117, 702, 1, 174, 8, 1, 175, 10, 1,
+  177, 11, 1, 178, 192, 1, 179, 12, 1, 180, 13, 1, 181, 14, 1, 182, 15, 1, 183, 16, 1, 184, 17, 1,
+  185, 18, 1, 186, 19, 1, 187, 20, 1, 188, 22, 1, 195, 23, 1, 197, 24, 1, 198, 193, 1, 207, 194, 1,
+  210, 2, 3, 3, 16, 17, 18, 1415, 29, 44, 49, 50, 51, 52, 66, 76, 81, 84, 85, 86, 90, 94, 95, 97,
+  103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 3, 3, 3, 16, 17, 18, 1085, 1, 49, 1417,
+  1, 51, 2, 3, 3, 16, 17, 18, 1419, 29, 44, 49, 50, 51, 52, 66, 76, 81, 84, 85, 86, 90, 94, 95,
+  97, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 3, 3, 3, 16, 17, 18, 1085, 1, 49,
+  1421, 1, 51, 2, 3, 3, 16, 17, 18, 1423, 1, 50, 2, 3, 3, 16, 17, 18, 1425, 29, 44, 49, 50, 51,
+  52, 66, 76, 81, 84, 85, 86, 90, 94, 95, 97, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115,
+  116, 3, 3, 3, 16, 17, 18, 1085, 1, 49, 1427, 1, 51, 2, 3, 3, 16, 17, 18, 1429, 29, 44, 49, 50,
+  51, 52, 66, 76, 81, 84, 85, 86, 90, 94, 95, 97, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114,
+  115, 116, 3, 3, 3, 16, 17, 18, 1085, 1, 49, 1431, 1, 51, 2, 3, 3, 16, 17, 18, 1433, 1, 50, 4,
+  3, 3, 16, 17, 18, 1435, 1, 49, 1437, 1, 66, 708, 1, 238, 21, 3, 3, 16, 17, 18, 1435, 1, 49, 1439,
+  1, 50, 1441, 1, 66, 715, 1, 94, 717, 1, 95, 719, 1, 103, 721, 1, 104, 723, 1, 105, 725, 1, 106, 727,
+  1, 107, 729, 1, 108, 731, 1, 109, 733, 1, 110, 735, 1, 111, 737, 1, 112, 739, 1, 113, 741, 1, 114, 743,
+  1, 115, 745, 1, 116, 710, 1, 238, 4, 3, 3, 16, 17, 18, 1435, 1, 49, 1443, 1, 66, 712, 1, 238, 18,
+  3, 3, 16, 17, 18, 1445, 2, 49, 51, 715, 1, 94, 717, 1, 95, 719, 1, 103, 721, 1, 104, 723, 1, 105,
+  725, 1, 106, 727, 1, 107, 729, 1, 108, 731, 1, 109, 733, 1, 110, 735, 1, 111, 737, 1, 112, 739, 1, 113,
+  741, 1, 114, 743, 1, 115, 745, 1, 116, 18, 3, 3, 16, 17, 18, 1447, 2, 49, 51, 715, 1, 94, 717, 1,
+  95, 719, 1, 103, 721, 1, 104, 723, 1, 105, 725, 1, 106, 727, 1, 107, 729, 1, 108, 731, 1, 109, 733, 1,
+  110, 735, 1, 111, 737, 1, 112, 739, 1, 113, 741, 1, 114, 743, 1, 115, 745, 1, 116, 18, 3, 3, 16, 17,
+  18, 1449, 2, 49, 51, 715, 1, 94, 717, 1, 95, 719, 1, 103, 721, 1, 104, 723, 1, 105, 725, 1, 106, 727,
+  1, 107, 729, 1, 108, 731, 1, 109, 733, 1, 110, 735, 1, 111, 737, 1, 112, 739, 1, 113, 741, 1, 114, 743,
+  1, 115, 745, 1, 116, 2, 3, 3, 16, 17, 18, 1451, 2, 49, 51, 2, 3, 3, 16, 17, 18, 1453, 29, 44,
+  49, 50, 51, 52, 66, 76, 81, 84, 85, 86, 90, 94, 95, 97, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112,
+  113, 114, 115, 116, 2, 3, 3, 16, 17, 18, 1455, 29, 44, 49, 50, 51, 52, 66, 76, 81, 84, 85, 86, 90,
+  94, 95, 97, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 18, 3, 3, 16, 17, 18, 1457,
+  2, 49, 66, 715, 1, 94, 717, 1, 95, 719, 1, 103, 721, 1, 104, 723, 1, 105, 725, 1, 106, 727, 1, 107,
+  729, 1, 108, 731, 1, 109, 733, 1, 110, 735, 1, 111, 737, 1, 112, 739, 1, 113, 741, 1, 114, 743, 1, 115,
+  745, 1, 116, 2, 3, 3, 16, 17, 18, 1459, 33, 41, 43, 44, 49, 50, 51, 52, 65, 66, 67, 76, 81, 84,
+  85, 86, 90, 94, 95, 97, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 2, 3, 3, 16,
+  17, 18, 1461, 33, 41, 43, 44, 49, 50, 51, 52, 65, 66, 67, 76, 81, 84, 85, 86, 90, 94, 95, 97, 103,
+  104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 3, 3, 3, 16, 17, 18, 1097, 1, 49, 1463, 1,
+  66, 2, 1465, 35, 0, 1, 15, 20, 22, 25, 32, 34, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61,
+  62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 43, 833, 1, 1,
+  3, 3, 16, 17, 18, 25, 1, 47, 27, 1, 50, 125, 1, 119, 127, 1, 120, 129, 1, 121, 131, 1, 122, 133,
+  1, 123, 135, 1, 124, 137, 1, 125, 139, 1, 126, 141, 1, 127, 143, 1, 128, 145, 1, 129, 147, 1, 130, 149,
+  1, 131, 151, 1, 132, 153, 1, 133, 155, 1, 134, 157, 1, 135, 159, 1, 136, 161, 1, 137, 163, 1, 138, 165,
+  1, 139, 167, 1, 140, 169, 1, 141, 171, 1, 142, 835, 1, 143, 837, 1, 144, 881, 1, 145, 839, 1, 146, 841,
+  1, 147, 722, 1, 163, 492, 1, 164, 493, 1, 166, 494, 1, 167, 495, 1, 212, 496, 1, 213, 470, 1, 214, 497,
+  1, 215, 471, 1, 216, 472, 1, 217, 43, 833, 1, 1, 3, 3, 16, 17, 18, 25, 1, 47, 27, 1, 50, 125,
+  1, 119, 127, 1, 120, 129, 1, 121, 131, 1, 122, 133, 1, 123, 135, 1, 124, 137, 1, 125, 139, 1, 126, 141,
+  1, 127, 143, 1, 128, 145, 1, 129, 147, 1, 130, 149, 1, 131, 151, 1, 132, 153, 1, 133, 155, 1, 134, 157,
+  1, 135, 159, 1, 136, 161, 1, 137, 163, 1, 138, 165, 1, 139, 167, 1, 140, 169, 1, 141, 171, 1, 142, 835,
+  1, 143, 837, 1, 144, 881, 1, 145, 839, 1, 146, 841, 1, 147, 723, 1, 163, 492, 1, 164, 493, 1, 166, 494,
+  1, 167, 495, 1, 212, 496, 1, 213, 470, 1, 214, 497, 1, 215, 471, 1, 216, 472, 1, 217, 2, 1467, 35, 0,
+  1, 15, 20, 22, 25, 32, 34, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71,
+  72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 38, 7, 1, 1, 9, 2, 15, 176, 3,
+  3, 16, 17, 18, 1469, 1, 24, 21, 2, 44, 191, 47, 1, 68, 49, 1, 69, 51, 1, 70, 53, 1, 71, 55,
+  1, 72, 57, 1, 73, 59, 1, 74, 61, 1, 75, 63, 1, 80, 65, 1, 83, 67, 1, 88, 69, 1, 91, 71,
+  1, 93, 73, 1, 117, 477, 1, 174, 8, 1, 175, 10, 1, 177, 11, 1, 178, 192, 1, 179, 12, 1, 180, 13,
   1, 181, 14, 1, 182, 15, 1, 183, 16, 1, 184, 17, 1, 185, 18, 1, 186, 19, 1, 187, 20, 1, 188, 22,
-  1, 195, 23, 1, 197, 24, 1, 198, 186, 1, 207, 187, 1, 210, 2, 2121, 29, 1, 15, 27, 28, 30, 44, 53,
-  55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3,
-  16, 17, 18, 2, 2123, 1, 1, 3, 3, 16, 17, 18, 2, 2125, 1, 1, 3, 3, 16, 17, 18, 2, 3, 3,
-  16, 17, 18, 2127, 1, 41, 2, 3, 3, 16, 17, 18, 2129, 12, 20, 38, 39, 53, 55, 56, 57, 58, 59, 60,
-  61, 62, 2, 2131, 2, 1, 40, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 2133, 1, 81, 3, 3, 3,
-  16, 17, 18, 2135, 1, 49, 2137, 1, 66, 2, 2139, 36, 1, 15, 24, 29, 31, 42, 43, 44, 46, 49, 51, 53,
-  55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117,
-  3, 3, 16, 17, 18, 2, 2141, 3, 1, 15, 40, 3, 3, 16, 17, 18, 2, 2143, 3, 1, 15, 40, 3, 3,
-  16, 17, 18, 2, 2145, 3, 1, 15, 40, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 2147, 1, 44, 4,
-  3, 3, 16, 17, 18, 1187, 1, 43, 2149, 1, 44, 966, 1, 170, 2, 2151, 3, 1, 15, 40, 3, 3, 16, 17,
-  18, 4, 3, 3, 16, 17, 18, 1187, 1, 43, 2153, 1, 44, 968, 1, 170, 2, 2155, 3, 1, 15, 40, 3, 3,
-  16, 17, 18, 2, 2157, 3, 1, 15, 40, 3, 3, 16, 17, 18, 2, 2159, 3, 1, 15, 40, 3, 3, 16, 17,
-  18, 2, 3, 3, 16, 17, 18, 2161, 1, 44, 2, 2163, 3, 1, 15, 40, 3, 3, 16, 17, 18, 2, 3, 3,
-  16, 17, 18, 2165, 1, 44, 4, 3, 3, 16, 17, 18, 1187, 1, 43, 2167, 1, 44, 972, 1, 170, 2, 2169, 1,
-  15, 3, 3, 16, 17, 18, 2, 2171, 3, 1, 15, 40, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 2173,
-  1, 44, 2, 2175, 1, 15, 3, 3, 16, 17, 18, 2, 2177, 3, 1, 15, 40, 3, 3, 16, 17, 18, 2, 3,
-  3, 16, 17, 18, 2179, 1, 44, 2, 2181, 3, 1, 15, 40, 3, 3, 16, 17, 18, 2, 2183, 3, 1, 15, 40,
-  3, 3, 16, 17, 18, 2, 2185, 3, 1, 15, 40, 3, 3, 16, 17, 18, 2, 2187, 3, 1, 15, 40, 3, 3,
-  16, 17, 18, 2, 3, 3, 16, 17, 18, 2189, 1, 44, 4, 3, 3, 16, 17, 18, 1187, 1, 43, 2191, 1, 44,
-  979, 1, 170, 2, 2193, 3, 1, 15, 40, 3, 3, 16, 17, 18, 4, 3, 3, 16, 17, 18, 1187, 1, 43, 2195,
-  1, 44, 981, 1, 170, 2, 2197, 3, 1, 15, 40, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 2199, 1,
-  44, 2, 3, 3, 16, 17, 18, 2201, 1, 44, 3, 3, 3, 16, 17, 18, 2203, 1, 41, 2205, 1, 42, 2, 2207,
-  1, 1, 3, 3, 16, 17, 18, 18, 3, 3, 16, 17, 18, 2209, 1, 52, 701, 1, 94, 703, 1, 95, 705, 1,
-  103, 707, 1, 104, 709, 1, 105, 711, 1, 106, 713, 1, 107, 715, 1, 108, 717, 1, 109, 719, 1, 110, 721, 1,
-  111, 723, 1, 112, 725, 1, 113, 727, 1, 114, 729, 1, 115, 731, 1, 116, 43, 817, 1, 1, 3, 3, 16, 17,
+  1, 195, 23, 1, 197, 24, 1, 198, 193, 1, 207, 194, 1, 210, 2, 1471, 35, 0, 1, 15, 20, 22, 25, 32,
+  34, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83,
+  88, 91, 93, 117, 3, 3, 16, 17, 18, 2, 1473, 35, 0, 1, 15, 20, 22, 25, 32, 34, 44, 45, 47, 50,
+  53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3,
+  3, 16, 17, 18, 38, 7, 1, 1, 9, 2, 15, 176, 3, 3, 16, 17, 18, 1475, 1, 27, 21, 2, 44, 191,
+  47, 1, 68, 49, 1, 69, 51, 1, 70, 53, 1, 71, 55, 1, 72, 57, 1, 73, 59, 1, 74, 61, 1, 75,
+  63, 1, 80, 65, 1, 83, 67, 1, 88, 69, 1, 91, 71, 1, 93, 73, 1, 117, 485, 1, 174, 8, 1, 175,
+  10, 1, 177, 11, 1, 178, 192, 1, 179, 12, 1, 180, 13, 1, 181, 14, 1, 182, 15, 1, 183, 16, 1, 184,
+  17, 1, 185, 18, 1, 186, 19, 1, 187, 20, 1, 188, 22, 1, 195, 23, 1, 197, 24, 1, 198, 193, 1, 207,
+  194, 1, 210, 35, 833, 1, 1, 3, 3, 16, 17, 18, 125, 1, 119, 127, 1, 120, 129, 1, 121, 131, 1, 122,
+  133, 1, 123, 135, 1, 124, 137, 1, 125, 139, 1, 126, 141, 1, 127, 143, 1, 128, 145, 1, 129, 147, 1, 130,
+  149, 1, 131, 151, 1, 132, 153, 1, 133, 155, 1, 134, 157, 1, 135, 159, 1, 136, 161, 1, 137, 163, 1, 138,
+  165, 1, 139, 167, 1, 140, 169, 1, 141, 171, 1, 142, 835, 1, 143, 837, 1, 144, 839, 1, 146, 841, 1, 147,
+  120, 1, 212, 469, 1, 213, 470, 1, 214, 471, 1, 216, 472, 1, 217, 2, 1477, 29, 1, 15, 27, 28, 30, 44,
+  53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3,
+  3, 16, 17, 18, 2, 1479, 27, 1, 15, 29, 44, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71,
+  72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 2, 1481, 18, 1, 15, 29, 44, 68, 69,
+  70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 38, 7, 1, 1, 9, 2, 15,
+  176, 3, 3, 16, 17, 18, 1483, 1, 29, 21, 2, 44, 191, 47, 1, 68, 49, 1, 69, 51, 1, 70, 53, 1,
+  71, 55, 1, 72, 57, 1, 73, 59, 1, 74, 61, 1, 75, 63, 1, 80, 65, 1, 83, 67, 1, 88, 69, 1,
+  91, 71, 1, 93, 73, 1, 117, 734, 1, 174, 8, 1, 175, 10, 1, 177, 11, 1, 178, 192, 1, 179, 12, 1,
+  180, 13, 1, 181, 14, 1, 182, 15, 1, 183, 16, 1, 184, 17, 1, 185, 18, 1, 186, 19, 1, 187, 20, 1,
+  188, 22, 1, 195, 23, 1, 197, 24, 1, 198, 193, 1, 207, 194, 1, 210, 35, 833, 1, 1, 3, 3, 16, 17,
+  18, 125, 1, 119, 127, 1, 120, 129, 1, 121, 131, 1, 122, 133, 1, 123, 135, 1, 124, 137, 1, 125, 139, 1,
+  126, 141, 1, 127, 143, 1, 128, 145, 1, 129, 147, 1, 130, 149, 1, 131, 151, 1, 132, 153, 1, 133, 155, 1,
+  134, 157, 1, 135, 159, 1, 136, 161, 1, 137, 163, 1, 138, 165, 1, 139, 167, 1, 140, 169, 1, 141, 171, 1,
+  142, 835, 1, 143, 837, 1, 144, 839, 1, 146, 841, 1, 147, 735, 1, 212, 469, 1, 213, 470, 1, 214, 471, 1,
+  216, 472, 1, 217, 2, 1485, 35, 0, 1, 15, 20, 22, 25, 32, 34, 44, 45, 47, 50, 53, 55, 56, 57, 58,
+  59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 2,
+  1487, 1, 1, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 1489, 1, 44, 2, 1491, 2, 1, 48, 3, 3,
+  16, 17, 18, 3, 3, 3, 16, 17, 18, 1493, 1, 43, 1495, 1, 44, 2, 3, 3, 16, 17, 18, 1497, 2, 23,
+  49, 2, 1499, 45, 0, 1, 15, 20, 22, 24, 25, 29, 31, 32, 34, 42, 43, 44, 45, 46, 47, 49, 50, 51,
+  53, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93,
+  117, 3, 3, 16, 17, 18, 3, 3, 3, 16, 17, 18, 897, 1, 49, 1501, 1, 51, 3, 3, 3, 16, 17, 18,
+  1503, 1, 43, 1505, 2, 49, 51, 2, 1507, 1, 15, 3, 3, 16, 17, 18, 2, 1509, 3, 1, 15, 40, 3, 3,
+  16, 17, 18, 5, 3, 3, 16, 17, 18, 1511, 1, 42, 1209, 1, 43, 1513, 1, 44, 749, 1, 170, 5, 3, 3,
+  16, 17, 18, 1515, 1, 42, 1209, 1, 43, 1517, 1, 44, 752, 1, 170, 2, 3, 3, 16, 17, 18, 1519, 1, 44,
+  43, 833, 1, 1, 3, 3, 16, 17, 18, 25, 1, 47, 27, 1, 50, 125, 1, 119, 127, 1, 120, 129, 1, 121,
+  131, 1, 122, 133, 1, 123, 135, 1, 124, 137, 1, 125, 139, 1, 126, 141, 1, 127, 143, 1, 128, 145, 1, 129,
+  147, 1, 130, 149, 1, 131, 151, 1, 132, 153, 1, 133, 155, 1, 134, 157, 1, 135, 159, 1, 136, 161, 1, 137,
+  163, 1, 138, 165, 1, 139, 167, 1, 140, 169, 1, 141, 171, 1, 142, 835, 1, 143, 837, 1, 144, 881, 1, 145,
+  839, 1, 146, 841, 1, 147, 754, 1, 163, 492, 1, 164, 493, 1, 166, 494, 1, 167, 495, 1, 212, 496, 1, 213,
+  470, 1, 214, 497, 1, 215, 471, 1, 216, 472, 1, 217, 7, 3, 3, 16, 17, 18, 1521, 1, 42, 1209, 1, 43,
+  1523, 1, 44, 1525, 1, 63, 1527, 1, 64, 759, 1, 170, 2, 3, 3, 16, 17, 18, 1529, 1, 23, 2, 3, 3,
+  16, 17, 18, 1531, 3, 23, 42, 49, 2, 1533, 1, 15, 3, 3, 16, 17, 18, 2, 1535, 3, 1, 15, 40, 3,
+  3, 16, 17, 18, 5, 3, 3, 16, 17, 18, 1537, 1, 42, 1209, 1, 43, 1539, 1, 44, 764, 1, 170, 5, 3,
+  3, 16, 17, 18, 1541, 1, 42, 1209, 1, 43, 1543, 1, 44, 767, 1, 170, 2, 3, 3, 16, 17, 18, 1545, 1,
+  44, 43, 833, 1, 1, 3, 3, 16, 17, 18, 25, 1, 47, 27, 1, 50, 125, 1, 119, 127, 1, 120, 129, 1,
+  121, 131, 1, 122, 133, 1, 123, 135, 1, 124, 137, 1, 125, 139, 1, 126, 141, 1, 127, 143, 1, 128, 145, 1,
+  129, 147, 1, 130, 149, 1, 131, 151, 1, 132, 153, 1, 133, 155, 1, 134, 157, 1, 135, 159, 1, 136, 161, 1,
+  137, 163, 1, 138, 165, 1, 139, 167, 1, 140, 169, 1, 141, 171, 1, 142, 835, 1, 143, 837, 1, 144, 881, 1,
+  145, 839, 1, 146, 841, 1, 147, 769, 1, 163, 492, 1, 164, 493, 1, 166, 494, 1, 167, 495, 1, 212, 496, 1,
+  213, 470, 1, 214, 497, 1, 215, 471, 1, 216, 472, 1, 217, 2, 1547, 45, 0, 1, 15, 20, 21, 22, 24, 25,
+  27, 28, 29, 30, 32, 34, 35, 36, 38, 39, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68,
+  69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 2, 1549, 45, 0, 1, 15,
+  20, 21, 22, 24, 25, 27, 28, 29, 30, 32, 34, 35, 36, 38, 39, 44, 45, 47, 50, 53, 55, 56, 57, 58,
+  59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 2,
+  3, 3, 16, 17, 18, 1095, 1, 50, 2, 3, 3, 16, 17, 18, 1551, 2, 49, 51, 18, 3, 3, 16, 17, 18,
+  1553, 2, 49, 51, 715, 1, 94, 717, 1, 95, 719, 1, 103, 721, 1, 104, 723, 1, 105, 725, 1, 106, 727, 1,
+  107, 729, 1, 108, 731, 1, 109, 733, 1, 110, 735, 1, 111, 737, 1, 112, 739, 1, 113, 741, 1, 114, 743, 1,
+  115, 745, 1, 116, 2, 3, 3, 16, 17, 18, 1015, 1, 43, 2, 3, 3, 16, 17, 18, 1555, 2, 49, 51, 3,
+  1287, 1, 1, 3, 3, 16, 17, 18, 770, 1, 173, 2, 3, 3, 16, 17, 18, 1557, 28, 44, 49, 50, 51, 52,
+  66, 76, 81, 84, 85, 86, 90, 94, 95, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 2,
+  3, 3, 16, 17, 18, 1559, 28, 44, 49, 50, 51, 52, 66, 76, 81, 84, 85, 86, 90, 94, 95, 103, 104, 105,
+  106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 2, 3, 3, 16, 17, 18, 1561, 28, 44, 49, 50, 51, 52,
+  66, 76, 81, 84, 85, 86, 90, 94, 95, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 2,
+  3, 3, 16, 17, 18, 1563, 28, 44, 49, 50, 51, 52, 66, 76, 81, 84, 85, 86, 90, 94, 95, 103, 104, 105,
+  106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 2, 3, 3, 16, 17, 18, 1565, 28, 44, 49, 50, 51, 52,
+  66, 76, 81, 84, 85, 86, 90, 94, 95, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 2,
+  3, 3, 16, 17, 18, 1567, 30, 41, 44, 49, 50, 51, 52, 65, 66, 76, 81, 84, 85, 86, 90, 94, 95, 103,
+  104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 2, 3, 3, 16, 17, 18, 1569, 30, 41, 44, 49,
+  50, 51, 52, 65, 66, 76, 81, 84, 85, 86, 90, 94, 95, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113,
+  114, 115, 116, 20, 3, 3, 16, 17, 18, 1571, 1, 49, 1573, 1, 66, 715, 1, 94, 717, 1, 95, 719, 1, 103,
+  721, 1, 104, 723, 1, 105, 725, 1, 106, 727, 1, 107, 729, 1, 108, 731, 1, 109, 733, 1, 110, 735, 1, 111,
+  737, 1, 112, 739, 1, 113, 741, 1, 114, 743, 1, 115, 745, 1, 116, 776, 1, 252, 3, 1575, 1, 1, 3, 3,
+  16, 17, 18, 1577, 1, 19, 18, 3, 3, 16, 17, 18, 1579, 1, 76, 715, 1, 94, 717, 1, 95, 719, 1, 103,
+  721, 1, 104, 723, 1, 105, 725, 1, 106, 727, 1, 107, 729, 1, 108, 731, 1, 109, 733, 1, 110, 735, 1, 111,
+  737, 1, 112, 739, 1, 113, 741, 1, 114, 743, 1, 115, 745, 1, 116, 2, 1581, 18, 1, 15, 44, 68, 69, 70,
+  71, 72, 73, 74, 75, 77, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 38, 7, 1, 1, 9, 2, 15,
+  176, 3, 3, 16, 17, 18, 21, 2, 44, 191, 47, 1, 68, 49, 1, 69, 51, 1, 70, 53, 1, 71, 55, 1,
+  72, 57, 1, 73, 59, 1, 74, 61, 1, 75, 1583, 1, 77, 63, 1, 80, 65, 1, 83, 67, 1, 88, 69, 1,
+  91, 71, 1, 93, 73, 1, 117, 781, 1, 174, 8, 1, 175, 10, 1, 177, 11, 1, 178, 192, 1, 179, 12, 1,
+  180, 13, 1, 181, 14, 1, 182, 15, 1, 183, 16, 1, 184, 17, 1, 185, 18, 1, 186, 19, 1, 187, 20, 1,
+  188, 22, 1, 195, 23, 1, 197, 24, 1, 198, 193, 1, 207, 194, 1, 210, 2, 3, 3, 16, 17, 18, 1585, 1,
+  44, 2, 3, 3, 16, 17, 18, 1587, 1, 44, 2, 1589, 20, 1, 15, 44, 68, 69, 70, 71, 72, 73, 74, 75,
+  77, 78, 79, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 1591, 1, 77, 6,
+  3, 3, 16, 17, 18, 1593, 1, 77, 1041, 1, 78, 1043, 1, 79, 684, 1, 189, 784, 1, 190, 2, 3, 3, 16,
+  17, 18, 1595, 1, 44, 2, 3, 3, 16, 17, 18, 1597, 3, 77, 78, 79, 2, 3, 3, 16, 17, 18, 1599, 1,
+  77, 30, 1601, 1, 1, 1603, 1, 3, 3, 3, 16, 17, 18, 125, 1, 119, 127, 1, 120, 129, 1, 121, 131, 1,
+  122, 133, 1, 123, 135, 1, 124, 137, 1, 125, 139, 1, 126, 141, 1, 127, 143, 1, 128, 145, 1, 129, 147, 1,
+  130, 149, 1, 131, 151, 1, 132, 153, 1, 133, 155, 1, 134, 157, 1, 135, 159, 1, 136, 161, 1, 137, 163, 1,
+  138, 165, 1, 139, 167, 1, 140, 169, 1, 141, 171, 1, 142, 788, 1, 211, 303, 1, 213, 789, 1, 218, 3, 1605,
+  1, 1, 1607, 1, 3, 3, 3, 16, 17, 18, 3, 3, 3, 16, 17, 18, 1609, 1, 23, 1611, 1, 49, 3, 1613,
+  1, 1, 1615, 1, 3, 3, 3, 16, 17, 18, 3, 3, 3, 16, 17, 18, 1617, 1, 23, 1611, 1, 49, 2, 1619,
+  18, 1, 15, 44, 68, 69, 70, 71, 72, 73, 74, 75, 80, 82, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18,
+  38, 7, 1, 1, 9, 2, 15, 176, 3, 3, 16, 17, 18, 21, 2, 44, 191, 47, 1, 68, 49, 1, 69, 51,
+  1, 70, 53, 1, 71, 55, 1, 72, 57, 1, 73, 59, 1, 74, 61, 1, 75, 63, 1, 80, 1621, 1, 82, 65,
+  1, 83, 67, 1, 88, 69, 1, 91, 71, 1, 93, 73, 1, 117, 795, 1, 174, 8, 1, 175, 10, 1, 177, 11,
+  1, 178, 192, 1, 179, 12, 1, 180, 13, 1, 181, 14, 1, 182, 15, 1, 183, 16, 1, 184, 17, 1, 185, 18,
+  1, 186, 19, 1, 187, 20, 1, 188, 22, 1, 195, 23, 1, 197, 24, 1, 198, 193, 1, 207, 194, 1, 210, 2,
+  3, 3, 16, 17, 18, 1623, 1, 44, 3, 3, 3, 16, 17, 18, 1625, 1, 23, 1611, 1, 49, 3, 3, 3, 16,
+  17, 18, 1627, 1, 23, 1611, 1, 49, 2, 3, 3, 16, 17, 18, 1629, 1, 44, 2, 1631, 28, 1, 3, 79, 82,
+  119, 120, 121, 122, 123, 124, 125, 126, 127, 128, 129, 130, 131, 132, 133, 134, 135, 136, 137, 138, 139, 140, 141, 142,
+  3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 1633, 1, 82, 39, 7, 1, 1, 9, 2, 15, 176, 3, 3,
+  16, 17, 18, 21, 2, 44, 191, 47, 1, 68, 49, 1, 69, 51, 1, 70, 53, 1, 71, 55, 1, 72, 57, 1,
+  73, 59, 1, 74, 61, 1, 75, 63, 1, 80, 65, 1, 83, 1635, 1, 87, 67, 1, 88, 69, 1, 91, 71, 1,
+  93, 73, 1, 117, 800, 1, 174, 8, 1, 175, 10, 1, 177, 11, 1, 178, 192, 1, 179, 12, 1, 180, 13, 1,
+  181, 14, 1, 182, 15, 1, 183, 16, 1, 184, 17, 1, 185, 18, 1, 186, 19, 1, 187, 20, 1, 188, 22, 1,
+  195, 23, 1, 197, 24, 1, 198, 193, 1, 207, 194, 1, 210, 801, 1, 248, 2, 3, 3, 16, 17, 18, 1637, 1,
+  44, 2, 3, 3, 16, 17, 18, 1639, 1, 44, 2, 1641, 18, 1, 15, 44, 68, 69, 70, 71, 72, 73, 74, 75,
+  80, 83, 88, 91, 92, 93, 117, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 1643, 29, 44, 49, 50, 51,
+  52, 66, 76, 81, 84, 85, 86, 90, 94, 95, 97, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115,
+  116, 2, 3, 3, 16, 17, 18, 1645, 29, 44, 49, 50, 51, 52, 66, 76, 81, 84, 85, 86, 90, 94, 95, 97,
+  103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 2, 3, 3, 16, 17, 18, 1647, 29, 44, 49,
+  50, 51, 52, 66, 76, 81, 84, 85, 86, 90, 94, 95, 97, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113,
+  114, 115, 116, 2, 3, 3, 16, 17, 18, 1649, 29, 44, 49, 50, 51, 52, 66, 76, 81, 84, 85, 86, 90, 94,
+  95, 97, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 2, 3, 3, 16, 17, 18, 1651, 4,
+  44, 49, 51, 66, 3, 3, 3, 16, 17, 18, 1653, 1, 49, 1655, 1, 66, 2, 3, 3, 16, 17, 18, 1657, 4,
+  44, 49, 51, 66, 3, 3, 3, 16, 17, 18, 1653, 1, 49, 1659, 1, 66, 2, 3, 3, 16, 17, 18, 1661, 4,
+  44, 49, 51, 66, 3, 3, 3, 16, 17, 18, 1653, 1, 49, 1663, 1, 66, 18, 3, 3, 16, 17, 18, 1665, 2,
+  49, 51, 715, 1, 94, 717, 1, 95, 719, 1, 103, 721, 1, 104, 723, 1, 105, 725, 1, 106, 727, 1, 107, 729,
+  1, 108, 731, 1, 109, 733, 1, 110, 735, 1, 111, 737, 1, 112, 739, 1, 113, 741, 1, 114, 743, 1, 115, 745,
+  1, 116, 2, 3, 3, 16, 17, 18, 1667, 2, 49, 51, 2, 3, 3, 16, 17, 18, 1669, 29, 44, 49, 50, 51,
+  52, 66, 76, 81, 84, 85, 86, 90, 94, 95, 97, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115,
+  116, 20, 3, 3, 16, 17, 18, 807, 1, 49, 1671, 1, 51, 715, 1, 94, 717, 1, 95, 719, 1, 103, 721, 1,
+  104, 723, 1, 105, 725, 1, 106, 727, 1, 107, 729, 1, 108, 731, 1, 109, 733, 1, 110, 735, 1, 111, 737, 1,
+  112, 739, 1, 113, 741, 1, 114, 743, 1, 115, 745, 1, 116, 816, 1, 253, 4, 3, 3, 16, 17, 18, 807, 1,
+  49, 1673, 1, 51, 818, 1, 253, 18, 3, 3, 16, 17, 18, 1675, 2, 49, 66, 715, 1, 94, 717, 1, 95, 719,
+  1, 103, 721, 1, 104, 723, 1, 105, 725, 1, 106, 727, 1, 107, 729, 1, 108, 731, 1, 109, 733, 1, 110, 735,
+  1, 111, 737, 1, 112, 739, 1, 113, 741, 1, 114, 743, 1, 115, 745, 1, 116, 2, 3, 3, 16, 17, 18, 1677,
+  33, 41, 43, 44, 49, 50, 51, 52, 65, 66, 67, 76, 81, 84, 85, 86, 90, 94, 95, 97, 103, 104, 105, 106,
+  107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 18, 3, 3, 16, 17, 18, 1679, 1, 66, 715, 1, 94, 717, 1,
+  95, 719, 1, 103, 721, 1, 104, 723, 1, 105, 725, 1, 106, 727, 1, 107, 729, 1, 108, 731, 1, 109, 733, 1,
+  110, 735, 1, 111, 737, 1, 112, 739, 1, 113, 741, 1, 114, 743, 1, 115, 745, 1, 116, 18, 3, 3, 16, 17,
+  18, 1681, 1, 66, 715, 1, 94, 717, 1, 95, 719, 1, 103, 721, 1, 104, 723, 1, 105, 725, 1, 106, 727, 1,
+  107, 729, 1, 108, 731, 1, 109, 733, 1, 110, 735, 1, 111, 737, 1, 112, 739, 1, 113, 741, 1, 114, 743, 1,
+  115, 745, 1, 116, 2, 1683, 36, 1, 15, 24, 29, 31, 42, 43, 44, 46, 49, 51, 53, 55, 56, 57, 58, 59,
+  60, 61, 62, 63, 64, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18,
+  2, 1685, 36, 1, 15, 24, 29, 31, 42, 43, 44, 46, 49, 51, 53, 55, 56, 57, 58, 59, 60, 61, 62, 63,
+  64, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 2, 1687, 35, 0,
+  1, 15, 20, 22, 25, 32, 34, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71,
+  72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 38, 7, 1, 1, 9, 2, 15, 176, 3,
+  3, 16, 17, 18, 1689, 1, 24, 21, 2, 44, 191, 47, 1, 68, 49, 1, 69, 51, 1, 70, 53, 1, 71, 55,
+  1, 72, 57, 1, 73, 59, 1, 74, 61, 1, 75, 63, 1, 80, 65, 1, 83, 67, 1, 88, 69, 1, 91, 71,
+  1, 93, 73, 1, 117, 477, 1, 174, 8, 1, 175, 10, 1, 177, 11, 1, 178, 192, 1, 179, 12, 1, 180, 13,
+  1, 181, 14, 1, 182, 15, 1, 183, 16, 1, 184, 17, 1, 185, 18, 1, 186, 19, 1, 187, 20, 1, 188, 22,
+  1, 195, 23, 1, 197, 24, 1, 198, 193, 1, 207, 194, 1, 210, 2, 1691, 35, 0, 1, 15, 20, 22, 25, 32,
+  34, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83,
+  88, 91, 93, 117, 3, 3, 16, 17, 18, 2, 1693, 35, 0, 1, 15, 20, 22, 25, 32, 34, 44, 45, 47, 50,
+  53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3,
+  3, 16, 17, 18, 38, 7, 1, 1, 9, 2, 15, 176, 3, 3, 16, 17, 18, 1695, 1, 27, 21, 2, 44, 191,
+  47, 1, 68, 49, 1, 69, 51, 1, 70, 53, 1, 71, 55, 1, 72, 57, 1, 73, 59, 1, 74, 61, 1, 75,
+  63, 1, 80, 65, 1, 83, 67, 1, 88, 69, 1, 91, 71, 1, 93, 73, 1, 117, 485, 1, 174, 8, 1, 175,
+  10, 1, 177, 11, 1, 178, 192, 1, 179, 12, 1, 180, 13, 1, 181, 14, 1, 182, 15, 1, 183, 16, 1, 184,
+  17, 1, 185, 18, 1, 186, 19, 1, 187, 20, 1, 188, 22, 1, 195, 23, 1, 197, 24, 1, 198, 193, 1, 207,
+  194, 1, 210, 2, 1697, 35, 0, 1, 15, 20, 22, 25, 32, 34, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59,
+  60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 2, 1699,
+  29, 1, 15, 27, 28, 30, 44, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75,
+  80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 2, 1701, 27, 1, 15, 29, 44, 53, 55, 56, 57, 58, 59,
+  60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 38, 7,
+  1, 1, 9, 2, 15, 176, 3, 3, 16, 17, 18, 1703, 1, 29, 21, 2, 44, 191, 47, 1, 68, 49, 1, 69,
+  51, 1, 70, 53, 1, 71, 55, 1, 72, 57, 1, 73, 59, 1, 74, 61, 1, 75, 63, 1, 80, 65, 1, 83,
+  67, 1, 88, 69, 1, 91, 71, 1, 93, 73, 1, 117, 734, 1, 174, 8, 1, 175, 10, 1, 177, 11, 1, 178,
+  192, 1, 179, 12, 1, 180, 13, 1, 181, 14, 1, 182, 15, 1, 183, 16, 1, 184, 17, 1, 185, 18, 1, 186,
+  19, 1, 187, 20, 1, 188, 22, 1, 195, 23, 1, 197, 24, 1, 198, 193, 1, 207, 194, 1, 210, 2, 1705, 29,
+  1, 15, 27, 28, 30, 44, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80,
+  83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 2, 1707, 18, 1, 15, 29, 44, 68, 69, 70, 71, 72, 73, 74,
+  75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 1709, 1, 31, 17, 3, 3,
+  16, 17, 18, 1711, 1, 20, 1713, 1, 38, 1715, 1, 39, 29, 1, 53, 31, 1, 55, 33, 1, 56, 35, 1, 57,
+  37, 1, 58, 39, 1, 59, 41, 1, 60, 43, 1, 61, 45, 1, 62, 830, 1, 159, 831, 1, 161, 832, 1, 168,
+  833, 1, 230, 18, 3, 3, 16, 17, 18, 1717, 1, 52, 715, 1, 94, 717, 1, 95, 719, 1, 103, 721, 1, 104,
+  723, 1, 105, 725, 1, 106, 727, 1, 107, 729, 1, 108, 731, 1, 109, 733, 1, 110, 735, 1, 111, 737, 1, 112,
+  739, 1, 113, 741, 1, 114, 743, 1, 115, 745, 1, 116, 2, 1719, 35, 0, 1, 15, 20, 22, 25, 32, 34, 44,
+  45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91,
+  93, 117, 3, 3, 16, 17, 18, 18, 3, 3, 16, 17, 18, 1721, 1, 52, 715, 1, 94, 717, 1, 95, 719, 1,
+  103, 721, 1, 104, 723, 1, 105, 725, 1, 106, 727, 1, 107, 729, 1, 108, 731, 1, 109, 733, 1, 110, 735, 1,
+  111, 737, 1, 112, 739, 1, 113, 741, 1, 114, 743, 1, 115, 745, 1, 116, 18, 3, 3, 16, 17, 18, 1723, 1,
+  44, 715, 1, 94, 717, 1, 95, 719, 1, 103, 721, 1, 104, 723, 1, 105, 725, 1, 106, 727, 1, 107, 729, 1,
+  108, 731, 1, 109, 733, 1, 110, 735, 1, 111, 737, 1, 112, 739, 1, 113, 741, 1, 114, 743, 1, 115, 745, 1,
+  116, 2, 1725, 2, 1, 48, 3, 3, 16, 17, 18, 2, 1727, 45, 0, 1, 15, 20, 22, 24, 25, 29, 31, 32,
+  34, 42, 43, 44, 45, 46, 47, 49, 50, 51, 53, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 68, 69, 70,
+  71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 18, 3, 3, 16, 17, 18, 1729, 2,
+  49, 51, 715, 1, 94, 717, 1, 95, 719, 1, 103, 721, 1, 104, 723, 1, 105, 725, 1, 106, 727, 1, 107, 729,
+  1, 108, 731, 1, 109, 733, 1, 110, 735, 1, 111, 737, 1, 112, 739, 1, 113, 741, 1, 114, 743, 1, 115, 745,
+  1, 116, 4, 3, 3, 16, 17, 18, 1209, 1, 43, 1731, 1, 44, 838, 1, 170, 2, 3, 3, 16, 17, 18, 1733,
+  1, 44, 18, 3, 3, 16, 17, 18, 1735, 1, 44, 715, 1, 94, 717, 1, 95, 719, 1, 103, 721, 1, 104, 723,
+  1, 105, 725, 1, 106, 727, 1, 107, 729, 1, 108, 731, 1, 109, 733, 1, 110, 735, 1, 111, 737, 1, 112, 739,
+  1, 113, 741, 1, 114, 743, 1, 115, 745, 1, 116, 2, 1737, 1, 15, 3, 3, 16, 17, 18, 2, 1739, 3, 1,
+  15, 40, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 1741, 1, 44, 2, 1743, 1, 15, 3, 3, 16, 17,
+  18, 2, 1745, 3, 1, 15, 40, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 1747, 1, 44, 2, 1749, 3,
+  1, 15, 40, 3, 3, 16, 17, 18, 7, 3, 3, 16, 17, 18, 1751, 1, 42, 1209, 1, 43, 1753, 1, 44, 1755,
+  1, 63, 1757, 1, 64, 847, 1, 170, 2, 1759, 1, 15, 3, 3, 16, 17, 18, 2, 1761, 3, 1, 15, 40, 3,
+  3, 16, 17, 18, 5, 3, 3, 16, 17, 18, 1763, 1, 42, 1209, 1, 43, 1765, 1, 44, 851, 1, 170, 5, 3,
+  3, 16, 17, 18, 1767, 1, 42, 1209, 1, 43, 1769, 1, 44, 854, 1, 170, 2, 3, 3, 16, 17, 18, 1771, 1,
+  44, 43, 833, 1, 1, 3, 3, 16, 17, 18, 25, 1, 47, 27, 1, 50, 125, 1, 119, 127, 1, 120, 129, 1,
+  121, 131, 1, 122, 133, 1, 123, 135, 1, 124, 137, 1, 125, 139, 1, 126, 141, 1, 127, 143, 1, 128, 145, 1,
+  129, 147, 1, 130, 149, 1, 131, 151, 1, 132, 153, 1, 133, 155, 1, 134, 157, 1, 135, 159, 1, 136, 161, 1,
+  137, 163, 1, 138, 165, 1, 139, 167, 1, 140, 169, 1, 141, 171, 1, 142, 835, 1, 143, 837, 1, 144, 881, 1,
+  145, 839, 1, 146, 841, 1, 147, 856, 1, 163, 492, 1, 164, 493, 1, 166, 494, 1, 167, 495, 1, 212, 496, 1,
+  213, 470, 1, 214, 497, 1, 215, 471, 1, 216, 472, 1, 217, 4, 3, 3, 16, 17, 18, 1209, 1, 43, 1773, 1,
+  44, 858, 1, 170, 2, 1775, 1, 15, 3, 3, 16, 17, 18, 2, 1777, 3, 1, 15, 40, 3, 3, 16, 17, 18,
+  2, 3, 3, 16, 17, 18, 1779, 1, 44, 2, 1781, 1, 15, 3, 3, 16, 17, 18, 2, 1783, 3, 1, 15, 40,
+  3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 1785, 1, 44, 2, 1787, 3, 1, 15, 40, 3, 3, 16, 17,
+  18, 7, 3, 3, 16, 17, 18, 1789, 1, 42, 1209, 1, 43, 1791, 1, 44, 1793, 1, 63, 1795, 1, 64, 867, 1,
+  170, 2, 3, 3, 16, 17, 18, 1797, 2, 49, 51, 18, 3, 3, 16, 17, 18, 1799, 1, 51, 715, 1, 94, 717,
+  1, 95, 719, 1, 103, 721, 1, 104, 723, 1, 105, 725, 1, 106, 727, 1, 107, 729, 1, 108, 731, 1, 109, 733,
+  1, 110, 735, 1, 111, 737, 1, 112, 739, 1, 113, 741, 1, 114, 743, 1, 115, 745, 1, 116, 18, 3, 3, 16,
+  17, 18, 1801, 1, 51, 715, 1, 94, 717, 1, 95, 719, 1, 103, 721, 1, 104, 723, 1, 105, 725, 1, 106, 727,
+  1, 107, 729, 1, 108, 731, 1, 109, 733, 1, 110, 735, 1, 111, 737, 1, 112, 739, 1, 113, 741, 1, 114, 743,
+  1, 115, 745, 1, 116, 18, 3, 3, 16, 17, 18, 1803, 1, 51, 715, 1, 94, 717, 1, 95, 719, 1, 103, 721,
+  1, 104, 723, 1, 105, 725, 1, 106, 727, 1, 107, 729, 1, 108, 731, 1, 109, 733, 1, 110, 735, 1, 111, 737,
+  1, 112, 739, 1, 113, 741, 1, 114, 743, 1, 115, 745, 1, 116, 18, 3, 3, 16, 17, 18, 1805, 1, 51, 715,
+  1, 94, 717, 1, 95, 719, 1, 103, 721, 1, 104, 723, 1, 105, 725, 1, 106, 727, 1, 107, 729, 1, 108, 731,
+  1, 109, 733, 1, 110, 735, 1, 111, 737, 1, 112, 739, 1, 113, 741, 1, 114, 743, 1, 115, 745, 1, 116, 2,
+  3, 3, 16, 17, 18, 1807, 30, 41, 44, 49, 50, 51, 52, 65, 66, 76, 81, 84, 85, 86, 90, 94, 95, 103,
+  104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 3, 3, 3, 16, 17, 18, 1809, 1, 49, 1811, 1,
+  66, 2, 3, 3, 16, 17, 18, 1813, 30, 41, 44, 49, 50, 51, 52, 65, 66, 76, 81, 84, 85, 86, 90, 94,
+  95, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 2, 3, 3, 16, 17, 18, 1815, 30, 41,
+  44, 49, 50, 51, 52, 65, 66, 76, 81, 84, 85, 86, 90, 94, 95, 103, 104, 105, 106, 107, 108, 109, 110, 111,
+  112, 113, 114, 115, 116, 20, 3, 3, 16, 17, 18, 1571, 1, 49, 1817, 1, 66, 715, 1, 94, 717, 1, 95, 719,
+  1, 103, 721, 1, 104, 723, 1, 105, 725, 1, 106, 727, 1, 107, 729, 1, 108, 731, 1, 109, 733, 1, 110, 735,
+  1, 111, 737, 1, 112, 739, 1, 113, 741, 1, 114, 743, 1, 115, 745, 1, 116, 875, 1, 252, 39, 7, 1, 1,
+  9, 2, 15, 176, 3, 3, 16, 17, 18, 21, 2, 44, 191, 47, 1, 68, 49, 1, 69, 51, 1, 70, 53, 1,
+  71, 55, 1, 72, 57, 1, 73, 59, 1, 74, 61, 1, 75, 1819, 3, 77, 78, 79, 63, 1, 80, 65, 1, 83,
+  67, 1, 88, 69, 1, 91, 71, 1, 93, 73, 1, 117, 876, 1, 174, 8, 1, 175, 10, 1, 177, 11, 1, 178,
+  192, 1, 179, 12, 1, 180, 13, 1, 181, 14, 1, 182, 15, 1, 183, 16, 1, 184, 17, 1, 185, 18, 1, 186,
+  19, 1, 187, 20, 1, 188, 22, 1, 195, 23, 1, 197, 24, 1, 198, 193, 1, 207, 194, 1, 210, 877, 1, 242,
+  2, 1821, 18, 1, 15, 44, 68, 69, 70, 71, 72, 73, 74, 75, 77, 80, 83, 88, 91, 93, 117, 3, 3, 16,
+  17, 18, 2, 3, 3, 16, 17, 18, 1823, 1, 44, 2, 3, 3, 16, 17, 18, 1825, 1, 44, 2, 3, 3, 16,
+  17, 18, 1827, 1, 77, 2, 3, 3, 16, 17, 18, 1829, 1, 44, 4, 3, 3, 16, 17, 18, 1831, 2, 23, 49,
+  1377, 1, 52, 625, 1, 148, 3, 3, 3, 16, 17, 18, 1833, 2, 23, 49, 1381, 1, 52, 2, 3, 3, 16, 17,
+  18, 1835, 2, 23, 49, 2, 3, 3, 16, 17, 18, 1837, 2, 23, 49, 2, 3, 3, 16, 17, 18, 1839, 2, 23,
+  49, 2, 3, 3, 16, 17, 18, 1841, 2, 23, 49, 30, 1843, 1, 1, 1845, 1, 3, 3, 3, 16, 17, 18, 125,
+  1, 119, 127, 1, 120, 129, 1, 121, 131, 1, 122, 133, 1, 123, 135, 1, 124, 137, 1, 125, 139, 1, 126, 141,
+  1, 127, 143, 1, 128, 145, 1, 129, 147, 1, 130, 149, 1, 131, 151, 1, 132, 153, 1, 133, 155, 1, 134, 157,
+  1, 135, 159, 1, 136, 161, 1, 137, 163, 1, 138, 165, 1, 139, 167, 1, 140, 169, 1, 141, 171, 1, 142, 881,
+  1, 211, 303, 1, 213, 882, 1, 218, 2, 3, 3, 16, 17, 18, 1847, 2, 23, 49, 2, 3, 3, 16, 17, 18,
+  1849, 2, 23, 49, 2, 1851, 18, 1, 15, 44, 68, 69, 70, 71, 72, 73, 74, 75, 80, 82, 83, 88, 91, 93,
+  117, 3, 3, 16, 17, 18, 2, 1853, 44, 1, 3, 15, 44, 68, 69, 70, 71, 72, 73, 74, 75, 79, 80, 82,
+  83, 88, 91, 93, 117, 119, 120, 121, 122, 123, 124, 125, 126, 127, 128, 129, 130, 131, 132, 133, 134, 135, 136, 137,
+  138, 139, 140, 141, 142, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 1855, 1, 44, 18, 3, 3, 16, 17,
+  18, 1857, 1, 86, 715, 1, 94, 717, 1, 95, 719, 1, 103, 721, 1, 104, 723, 1, 105, 725, 1, 106, 727, 1,
+  107, 729, 1, 108, 731, 1, 109, 733, 1, 110, 735, 1, 111, 737, 1, 112, 739, 1, 113, 741, 1, 114, 743, 1,
+  115, 745, 1, 116, 2, 3, 3, 16, 17, 18, 1859, 1, 44, 2, 1861, 18, 1, 15, 44, 68, 69, 70, 71, 72,
+  73, 74, 75, 80, 83, 87, 88, 91, 93, 117, 3, 3, 16, 17, 18, 38, 7, 1, 1, 9, 2, 15, 176, 3,
+  3, 16, 17, 18, 21, 2, 44, 191, 47, 1, 68, 49, 1, 69, 51, 1, 70, 53, 1, 71, 55, 1, 72, 57,
+  1, 73, 59, 1, 74, 61, 1, 75, 63, 1, 80, 65, 1, 83, 1863, 1, 87, 67, 1, 88, 69, 1, 91, 71,
+  1, 93, 73, 1, 117, 886, 1, 174, 8, 1, 175, 10, 1, 177, 11, 1, 178, 192, 1, 179, 12, 1, 180, 13,
+  1, 181, 14, 1, 182, 15, 1, 183, 16, 1, 184, 17, 1, 185, 18, 1, 186, 19, 1, 187, 20, 1, 188, 22,
+  1, 195, 23, 1, 197, 24, 1, 198, 193, 1, 207, 194, 1, 210, 2, 3, 3, 16, 17, 18, 1865, 29, 44, 49,
+  50, 51, 52, 66, 76, 81, 84, 85, 86, 90, 94, 95, 97, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113,
+  114, 115, 116, 20, 3, 3, 16, 17, 18, 807, 1, 49, 1867, 1, 51, 715, 1, 94, 717, 1, 95, 719, 1, 103,
+  721, 1, 104, 723, 1, 105, 725, 1, 106, 727, 1, 107, 729, 1, 108, 731, 1, 109, 733, 1, 110, 735, 1, 111,
+  737, 1, 112, 739, 1, 113, 741, 1, 114, 743, 1, 115, 745, 1, 116, 888, 1, 253, 4, 3, 3, 16, 17, 18,
+  807, 1, 49, 1869, 1, 51, 890, 1, 253, 2, 3, 3, 16, 17, 18, 1871, 29, 44, 49, 50, 51, 52, 66, 76,
+  81, 84, 85, 86, 90, 94, 95, 97, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 20, 3,
+  3, 16, 17, 18, 807, 1, 49, 1873, 1, 51, 715, 1, 94, 717, 1, 95, 719, 1, 103, 721, 1, 104, 723, 1,
+  105, 725, 1, 106, 727, 1, 107, 729, 1, 108, 731, 1, 109, 733, 1, 110, 735, 1, 111, 737, 1, 112, 739, 1,
+  113, 741, 1, 114, 743, 1, 115, 745, 1, 116, 892, 1, 253, 4, 3, 3, 16, 17, 18, 807, 1, 49, 1875, 1,
+  51, 894, 1, 253, 2, 3, 3, 16, 17, 18, 1877, 2, 49, 66, 19, 3, 3, 16, 17, 18, 1879, 2, 49, 66,
+  1439, 1, 50, 715, 1, 94, 717, 1, 95, 719, 1, 103, 721, 1, 104, 723, 1, 105, 725, 1, 106, 727, 1, 107,
+  729, 1, 108, 731, 1, 109, 733, 1, 110, 735, 1, 111, 737, 1, 112, 739, 1, 113, 741, 1, 114, 743, 1, 115,
+  745, 1, 116, 2, 3, 3, 16, 17, 18, 1881, 2, 49, 66, 2, 3, 3, 16, 17, 18, 1883, 4, 44, 49, 51,
+  66, 18, 3, 3, 16, 17, 18, 1885, 1, 51, 715, 1, 94, 717, 1, 95, 719, 1, 103, 721, 1, 104, 723, 1,
+  105, 725, 1, 106, 727, 1, 107, 729, 1, 108, 731, 1, 109, 733, 1, 110, 735, 1, 111, 737, 1, 112, 739, 1,
+  113, 741, 1, 114, 743, 1, 115, 745, 1, 116, 2, 3, 3, 16, 17, 18, 1887, 4, 44, 49, 51, 66, 2, 3,
+  3, 16, 17, 18, 1889, 4, 44, 49, 51, 66, 2, 3, 3, 16, 17, 18, 1891, 29, 44, 49, 50, 51, 52, 66,
+  76, 81, 84, 85, 86, 90, 94, 95, 97, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 3,
+  3, 3, 16, 17, 18, 1085, 1, 49, 1893, 1, 51, 2, 3, 3, 16, 17, 18, 1895, 29, 44, 49, 50, 51, 52,
+  66, 76, 81, 84, 85, 86, 90, 94, 95, 97, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116,
+  3, 3, 3, 16, 17, 18, 1085, 1, 49, 1897, 1, 51, 2, 1899, 36, 1, 15, 24, 29, 31, 42, 43, 44, 46,
+  49, 51, 53, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88,
+  91, 93, 117, 3, 3, 16, 17, 18, 2, 1901, 36, 1, 15, 24, 29, 31, 42, 43, 44, 46, 49, 51, 53, 55,
+  56, 57, 58, 59, 60, 61, 62, 63, 64, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3,
+  3, 16, 17, 18, 2, 1903, 35, 0, 1, 15, 20, 22, 25, 32, 34, 44, 45, 47, 50, 53, 55, 56, 57, 58,
+  59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 2,
+  1905, 35, 0, 1, 15, 20, 22, 25, 32, 34, 44, 45, 47, 50, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68,
+  69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 2, 1907, 29, 1, 15, 27,
+  28, 30, 44, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91,
+  93, 117, 3, 3, 16, 17, 18, 38, 7, 1, 1, 9, 2, 15, 176, 3, 3, 16, 17, 18, 1909, 1, 29, 21,
+  2, 44, 191, 47, 1, 68, 49, 1, 69, 51, 1, 70, 53, 1, 71, 55, 1, 72, 57, 1, 73, 59, 1, 74,
+  61, 1, 75, 63, 1, 80, 65, 1, 83, 67, 1, 88, 69, 1, 91, 71, 1, 93, 73, 1, 117, 734, 1, 174,
+  8, 1, 175, 10, 1, 177, 11, 1, 178, 192, 1, 179, 12, 1, 180, 13, 1, 181, 14, 1, 182, 15, 1, 183,
+  16, 1, 184, 17, 1, 185, 18, 1, 186, 19, 1, 187, 20, 1, 188, 22, 1, 195, 23, 1, 197, 24, 1, 198,
+  193, 1, 207, 194, 1, 210, 2, 1911, 29, 1, 15, 27, 28, 30, 44, 53, 55, 56, 57, 58, 59, 60, 61, 62,
+  68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 2, 1913, 29, 1, 15,
+  27, 28, 30, 44, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88,
+  91, 93, 117, 3, 3, 16, 17, 18, 2, 1915, 1, 1, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 1917,
+  11, 35, 36, 53, 55, 56, 57, 58, 59, 60, 61, 62, 4, 1919, 1, 1, 3, 3, 16, 17, 18, 906, 1, 160,
+  907, 1, 231, 2, 3, 3, 16, 17, 18, 1921, 12, 20, 38, 39, 53, 55, 56, 57, 58, 59, 60, 61, 62, 2,
+  3, 3, 16, 17, 18, 1923, 12, 20, 38, 39, 53, 55, 56, 57, 58, 59, 60, 61, 62, 2, 3, 3, 16, 17,
+  18, 1925, 12, 20, 38, 39, 53, 55, 56, 57, 58, 59, 60, 61, 62, 16, 3, 3, 16, 17, 18, 1711, 1, 20,
+  1927, 1, 38, 1715, 1, 39, 29, 1, 53, 31, 1, 55, 33, 1, 56, 35, 1, 57, 37, 1, 58, 39, 1, 59,
+  41, 1, 60, 43, 1, 61, 45, 1, 62, 909, 1, 159, 910, 1, 161, 911, 1, 168, 2, 1929, 2, 1, 48, 3,
+  3, 16, 17, 18, 18, 3, 3, 16, 17, 18, 1931, 1, 44, 715, 1, 94, 717, 1, 95, 719, 1, 103, 721, 1,
+  104, 723, 1, 105, 725, 1, 106, 727, 1, 107, 729, 1, 108, 731, 1, 109, 733, 1, 110, 735, 1, 111, 737, 1,
+  112, 739, 1, 113, 741, 1, 114, 743, 1, 115, 745, 1, 116, 18, 3, 3, 16, 17, 18, 1933, 2, 49, 51, 715,
+  1, 94, 717, 1, 95, 719, 1, 103, 721, 1, 104, 723, 1, 105, 725, 1, 106, 727, 1, 107, 729, 1, 108, 731,
+  1, 109, 733, 1, 110, 735, 1, 111, 737, 1, 112, 739, 1, 113, 741, 1, 114, 743, 1, 115, 745, 1, 116, 2,
+  1935, 3, 1, 15, 40, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 1937, 1, 44, 4, 3, 3, 16, 17,
+  18, 1209, 1, 43, 1939, 1, 44, 917, 1, 170, 2, 1941, 3, 1, 15, 40, 3, 3, 16, 17, 18, 4, 3, 3,
+  16, 17, 18, 1209, 1, 43, 1943, 1, 44, 919, 1, 170, 2, 1945, 3, 1, 15, 40, 3, 3, 16, 17, 18, 2,
+  1947, 1, 15, 3, 3, 16, 17, 18, 2, 1949, 3, 1, 15, 40, 3, 3, 16, 17, 18, 5, 3, 3, 16, 17,
+  18, 1951, 1, 42, 1209, 1, 43, 1953, 1, 44, 923, 1, 170, 5, 3, 3, 16, 17, 18, 1955, 1, 42, 1209, 1,
+  43, 1957, 1, 44, 926, 1, 170, 2, 3, 3, 16, 17, 18, 1959, 1, 44, 4, 3, 3, 16, 17, 18, 1209, 1,
+  43, 1961, 1, 44, 929, 1, 170, 2, 1963, 1, 15, 3, 3, 16, 17, 18, 2, 1965, 3, 1, 15, 40, 3, 3,
+  16, 17, 18, 2, 3, 3, 16, 17, 18, 1967, 1, 44, 2, 1969, 1, 15, 3, 3, 16, 17, 18, 2, 1971, 3,
+  1, 15, 40, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 1973, 1, 44, 2, 1975, 3, 1, 15, 40, 3,
+  3, 16, 17, 18, 7, 3, 3, 16, 17, 18, 1977, 1, 42, 1209, 1, 43, 1979, 1, 44, 1981, 1, 63, 1983, 1,
+  64, 938, 1, 170, 2, 1985, 3, 1, 15, 40, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 1987, 1, 44,
+  4, 3, 3, 16, 17, 18, 1209, 1, 43, 1989, 1, 44, 941, 1, 170, 2, 1991, 3, 1, 15, 40, 3, 3, 16,
+  17, 18, 4, 3, 3, 16, 17, 18, 1209, 1, 43, 1993, 1, 44, 943, 1, 170, 2, 1995, 3, 1, 15, 40, 3,
+  3, 16, 17, 18, 2, 1997, 1, 15, 3, 3, 16, 17, 18, 2, 1999, 3, 1, 15, 40, 3, 3, 16, 17, 18,
+  5, 3, 3, 16, 17, 18, 2001, 1, 42, 1209, 1, 43, 2003, 1, 44, 947, 1, 170, 5, 3, 3, 16, 17, 18,
+  2005, 1, 42, 1209, 1, 43, 2007, 1, 44, 950, 1, 170, 2, 3, 3, 16, 17, 18, 2009, 1, 44, 2, 3, 3,
+  16, 17, 18, 2011, 28, 44, 49, 50, 51, 52, 66, 76, 81, 84, 85, 86, 90, 94, 95, 103, 104, 105, 106, 107,
+  108, 109, 110, 111, 112, 113, 114, 115, 116, 2, 3, 3, 16, 17, 18, 2013, 28, 44, 49, 50, 51, 52, 66, 76,
+  81, 84, 85, 86, 90, 94, 95, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 2, 3, 3,
+  16, 17, 18, 2015, 28, 44, 49, 50, 51, 52, 66, 76, 81, 84, 85, 86, 90, 94, 95, 103, 104, 105, 106, 107,
+  108, 109, 110, 111, 112, 113, 114, 115, 116, 2, 3, 3, 16, 17, 18, 2017, 28, 44, 49, 50, 51, 52, 66, 76,
+  81, 84, 85, 86, 90, 94, 95, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 18, 3, 3,
+  16, 17, 18, 2019, 2, 49, 66, 715, 1, 94, 717, 1, 95, 719, 1, 103, 721, 1, 104, 723, 1, 105, 725, 1,
+  106, 727, 1, 107, 729, 1, 108, 731, 1, 109, 733, 1, 110, 735, 1, 111, 737, 1, 112, 739, 1, 113, 741, 1,
+  114, 743, 1, 115, 745, 1, 116, 2, 3, 3, 16, 17, 18, 2021, 30, 41, 44, 49, 50, 51, 52, 65, 66, 76,
+  81, 84, 85, 86, 90, 94, 95, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 2, 3, 3,
+  16, 17, 18, 2023, 30, 41, 44, 49, 50, 51, 52, 65, 66, 76, 81, 84, 85, 86, 90, 94, 95, 103, 104, 105,
+  106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 3, 3, 3, 16, 17, 18, 1809, 1, 49, 2025, 1, 66, 2,
+  2027, 20, 1, 15, 44, 68, 69, 70, 71, 72, 73, 74, 75, 77, 78, 79, 80, 83, 88, 91, 93, 117, 3, 3,
+  16, 17, 18, 38, 7, 1, 1, 9, 2, 15, 176, 3, 3, 16, 17, 18, 21, 2, 44, 191, 47, 1, 68, 49,
+  1, 69, 51, 1, 70, 53, 1, 71, 55, 1, 72, 57, 1, 73, 59, 1, 74, 61, 1, 75, 2029, 3, 77, 78,
+  79, 63, 1, 80, 65, 1, 83, 67, 1, 88, 69, 1, 91, 71, 1, 93, 73, 1, 117, 954, 1, 174, 8, 1,
+  175, 10, 1, 177, 11, 1, 178, 192, 1, 179, 12, 1, 180, 13, 1, 181, 14, 1, 182, 15, 1, 183, 16, 1,
+  184, 17, 1, 185, 18, 1, 186, 19, 1, 187, 20, 1, 188, 22, 1, 195, 23, 1, 197, 24, 1, 198, 193, 1,
+  207, 194, 1, 210, 2, 3, 3, 16, 17, 18, 2031, 1, 44, 4, 3, 3, 16, 17, 18, 2033, 2, 23, 49, 1377,
+  1, 52, 625, 1, 148, 3, 3, 3, 16, 17, 18, 2035, 2, 23, 49, 1381, 1, 52, 2, 3, 3, 16, 17, 18,
+  2037, 2, 23, 49, 2, 3, 3, 16, 17, 18, 2039, 2, 23, 49, 2, 2041, 44, 1, 3, 15, 44, 68, 69, 70,
+  71, 72, 73, 74, 75, 79, 80, 82, 83, 88, 91, 93, 117, 119, 120, 121, 122, 123, 124, 125, 126, 127, 128, 129,
+  130, 131, 132, 133, 134, 135, 136, 137, 138, 139, 140, 141, 142, 3, 3, 16, 17, 18, 39, 7, 1, 1, 9, 2,
+  15, 176, 3, 3, 16, 17, 18, 21, 2, 44, 191, 47, 1, 68, 49, 1, 69, 51, 1, 70, 53, 1, 71, 55,
+  1, 72, 57, 1, 73, 59, 1, 74, 61, 1, 75, 63, 1, 80, 65, 1, 83, 2043, 1, 87, 67, 1, 88, 69,
+  1, 91, 71, 1, 93, 73, 1, 117, 800, 1, 174, 8, 1, 175, 10, 1, 177, 11, 1, 178, 192, 1, 179, 12,
+  1, 180, 13, 1, 181, 14, 1, 182, 15, 1, 183, 16, 1, 184, 17, 1, 185, 18, 1, 186, 19, 1, 187, 20,
+  1, 188, 22, 1, 195, 23, 1, 197, 24, 1, 198, 193, 1, 207, 194, 1, 210, 956, 1, 248, 2, 3, 3, 16,
+  17, 18, 2045, 1, 44, 2, 2047, 18, 1, 15, 44, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 87, 88, 91,
+  93, 117, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 2049, 29, 44, 49, 50, 51, 52, 66, 76, 81, 84,
+  85, 86, 90, 94, 95, 97, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 3, 3, 3, 16,
+  17, 18, 1085, 1, 49, 2051, 1, 51, 2, 3, 3, 16, 17, 18, 2053, 29, 44, 49, 50, 51, 52, 66, 76, 81,
+  84, 85, 86, 90, 94, 95, 97, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 3, 3, 3,
+  16, 17, 18, 1085, 1, 49, 2055, 1, 51, 2, 3, 3, 16, 17, 18, 2057, 29, 44, 49, 50, 51, 52, 66, 76,
+  81, 84, 85, 86, 90, 94, 95, 97, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 3, 3,
+  3, 16, 17, 18, 1085, 1, 49, 2059, 1, 51, 2, 3, 3, 16, 17, 18, 2061, 29, 44, 49, 50, 51, 52, 66,
+  76, 81, 84, 85, 86, 90, 94, 95, 97, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 3,
+  3, 3, 16, 17, 18, 1085, 1, 49, 2063, 1, 51, 2, 3, 3, 16, 17, 18, 2065, 2, 49, 66, 19, 3, 3,
+  16, 17, 18, 2067, 2, 49, 66, 1439, 1, 50, 715, 1, 94, 717, 1, 95, 719, 1, 103, 721, 1, 104, 723, 1,
+  105, 725, 1, 106, 727, 1, 107, 729, 1, 108, 731, 1, 109, 733, 1, 110, 735, 1, 111, 737, 1, 112, 739, 1,
+  113, 741, 1, 114, 743, 1, 115, 745, 1, 116, 2, 3, 3, 16, 17, 18, 2069, 2, 49, 66, 2, 3, 3, 16,
+  17, 18, 2071, 2, 49, 66, 2, 3, 3, 16, 17, 18, 2073, 29, 44, 49, 50, 51, 52, 66, 76, 81, 84, 85,
+  86, 90, 94, 95, 97, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 2, 3, 3, 16, 17,
+  18, 2075, 29, 44, 49, 50, 51, 52, 66, 76, 81, 84, 85, 86, 90, 94, 95, 97, 103, 104, 105, 106, 107, 108,
+  109, 110, 111, 112, 113, 114, 115, 116, 2, 2077, 29, 1, 15, 27, 28, 30, 44, 53, 55, 56, 57, 58, 59, 60,
+  61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16, 17, 18, 38, 7, 1,
+  1, 9, 2, 15, 176, 3, 3, 16, 17, 18, 2079, 1, 29, 21, 2, 44, 191, 47, 1, 68, 49, 1, 69, 51,
+  1, 70, 53, 1, 71, 55, 1, 72, 57, 1, 73, 59, 1, 74, 61, 1, 75, 63, 1, 80, 65, 1, 83, 67,
+  1, 88, 69, 1, 91, 71, 1, 93, 73, 1, 117, 734, 1, 174, 8, 1, 175, 10, 1, 177, 11, 1, 178, 192,
+  1, 179, 12, 1, 180, 13, 1, 181, 14, 1, 182, 15, 1, 183, 16, 1, 184, 17, 1, 185, 18, 1, 186, 19,
+  1, 187, 20, 1, 188, 22, 1, 195, 23, 1, 197, 24, 1, 198, 193, 1, 207, 194, 1, 210, 2, 2081, 29, 1,
+  15, 27, 28, 30, 44, 53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83,
+  88, 91, 93, 117, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 2083, 1, 23, 3, 3, 3, 16, 17, 18,
+  2085, 1, 41, 964, 1, 232, 2, 2087, 2, 1, 40, 3, 3, 16, 17, 18, 4, 1919, 1, 1, 3, 3, 16, 17,
+  18, 2089, 1, 40, 966, 1, 160, 2, 3, 3, 16, 17, 18, 2091, 11, 35, 36, 53, 55, 56, 57, 58, 59, 60,
+  61, 62, 2, 3, 3, 16, 17, 18, 2093, 12, 20, 38, 39, 53, 55, 56, 57, 58, 59, 60, 61, 62, 2, 3,
+  3, 16, 17, 18, 2095, 12, 20, 38, 39, 53, 55, 56, 57, 58, 59, 60, 61, 62, 2, 3, 3, 16, 17, 18,
+  2097, 12, 20, 38, 39, 53, 55, 56, 57, 58, 59, 60, 61, 62, 20, 3, 3, 16, 17, 18, 2099, 1, 49, 2101,
+  1, 66, 715, 1, 94, 717, 1, 95, 719, 1, 103, 721, 1, 104, 723, 1, 105, 725, 1, 106, 727, 1, 107, 729,
+  1, 108, 731, 1, 109, 733, 1, 110, 735, 1, 111, 737, 1, 112, 739, 1, 113, 741, 1, 114, 743, 1, 115, 745,
+  1, 116, 968, 1, 256, 18, 3, 3, 16, 17, 18, 2103, 1, 51, 715, 1, 94, 717, 1, 95, 719, 1, 103, 721,
+  1, 104, 723, 1, 105, 725, 1, 106, 727, 1, 107, 729, 1, 108, 731, 1, 109, 733, 1, 110, 735, 1, 111, 737,
+  1, 112, 739, 1, 113, 741, 1, 114, 743, 1, 115, 745, 1, 116, 2, 2105, 2, 1, 48, 3, 3, 16, 17, 18,
+  2, 2107, 3, 1, 15, 40, 3, 3, 16, 17, 18, 2, 2109, 3, 1, 15, 40, 3, 3, 16, 17, 18, 2, 3,
+  3, 16, 17, 18, 2111, 1, 44, 2, 2113, 3, 1, 15, 40, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18,
+  2115, 1, 44, 4, 3, 3, 16, 17, 18, 1209, 1, 43, 2117, 1, 44, 973, 1, 170, 2, 2119, 1, 15, 3, 3,
+  16, 17, 18, 2, 2121, 3, 1, 15, 40, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 2123, 1, 44, 2,
+  2125, 1, 15, 3, 3, 16, 17, 18, 2, 2127, 3, 1, 15, 40, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17,
+  18, 2129, 1, 44, 2, 2131, 3, 1, 15, 40, 3, 3, 16, 17, 18, 2, 2133, 3, 1, 15, 40, 3, 3, 16,
+  17, 18, 2, 3, 3, 16, 17, 18, 2135, 1, 44, 4, 3, 3, 16, 17, 18, 1209, 1, 43, 2137, 1, 44, 980,
+  1, 170, 2, 2139, 3, 1, 15, 40, 3, 3, 16, 17, 18, 4, 3, 3, 16, 17, 18, 1209, 1, 43, 2141, 1,
+  44, 982, 1, 170, 2, 2143, 3, 1, 15, 40, 3, 3, 16, 17, 18, 2, 2145, 1, 15, 3, 3, 16, 17, 18,
+  2, 2147, 3, 1, 15, 40, 3, 3, 16, 17, 18, 5, 3, 3, 16, 17, 18, 2149, 1, 42, 1209, 1, 43, 2151,
+  1, 44, 986, 1, 170, 5, 3, 3, 16, 17, 18, 2153, 1, 42, 1209, 1, 43, 2155, 1, 44, 989, 1, 170, 2,
+  3, 3, 16, 17, 18, 2157, 1, 44, 2, 2159, 3, 1, 15, 40, 3, 3, 16, 17, 18, 2, 2161, 3, 1, 15,
+  40, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 2163, 1, 44, 2, 2165, 3, 1, 15, 40, 3, 3, 16,
+  17, 18, 2, 3, 3, 16, 17, 18, 2167, 1, 44, 4, 3, 3, 16, 17, 18, 1209, 1, 43, 2169, 1, 44, 994,
+  1, 170, 2, 2171, 1, 15, 3, 3, 16, 17, 18, 2, 2173, 3, 1, 15, 40, 3, 3, 16, 17, 18, 2, 3,
+  3, 16, 17, 18, 2175, 1, 44, 2, 2177, 1, 15, 3, 3, 16, 17, 18, 2, 2179, 3, 1, 15, 40, 3, 3,
+  16, 17, 18, 2, 3, 3, 16, 17, 18, 2181, 1, 44, 2, 2183, 3, 1, 15, 40, 3, 3, 16, 17, 18, 18,
+  3, 3, 16, 17, 18, 2185, 2, 49, 66, 715, 1, 94, 717, 1, 95, 719, 1, 103, 721, 1, 104, 723, 1, 105,
+  725, 1, 106, 727, 1, 107, 729, 1, 108, 731, 1, 109, 733, 1, 110, 735, 1, 111, 737, 1, 112, 739, 1, 113,
+  741, 1, 114, 743, 1, 115, 745, 1, 116, 2, 3, 3, 16, 17, 18, 2187, 30, 41, 44, 49, 50, 51, 52, 65,
+  66, 76, 81, 84, 85, 86, 90, 94, 95, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 2,
+  2189, 20, 1, 15, 44, 68, 69, 70, 71, 72, 73, 74, 75, 77, 78, 79, 80, 83, 88, 91, 93, 117, 3, 3,
+  16, 17, 18, 2, 3, 3, 16, 17, 18, 2191, 1, 44, 38, 7, 1, 1, 9, 2, 15, 176, 3, 3, 16, 17,
+  18, 21, 2, 44, 191, 47, 1, 68, 49, 1, 69, 51, 1, 70, 53, 1, 71, 55, 1, 72, 57, 1, 73, 59,
+  1, 74, 61, 1, 75, 63, 1, 80, 65, 1, 83, 2193, 1, 87, 67, 1, 88, 69, 1, 91, 71, 1, 93, 73,
+  1, 117, 886, 1, 174, 8, 1, 175, 10, 1, 177, 11, 1, 178, 192, 1, 179, 12, 1, 180, 13, 1, 181, 14,
+  1, 182, 15, 1, 183, 16, 1, 184, 17, 1, 185, 18, 1, 186, 19, 1, 187, 20, 1, 188, 22, 1, 195, 23,
+  1, 197, 24, 1, 198, 193, 1, 207, 194, 1, 210, 2, 3, 3, 16, 17, 18, 2195, 29, 44, 49, 50, 51, 52,
+  66, 76, 81, 84, 85, 86, 90, 94, 95, 97, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116,
+  2, 3, 3, 16, 17, 18, 2197, 29, 44, 49, 50, 51, 52, 66, 76, 81, 84, 85, 86, 90, 94, 95, 97, 103,
+  104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 2, 3, 3, 16, 17, 18, 2199, 29, 44, 49, 50,
+  51, 52, 66, 76, 81, 84, 85, 86, 90, 94, 95, 97, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114,
+  115, 116, 2, 3, 3, 16, 17, 18, 2201, 29, 44, 49, 50, 51, 52, 66, 76, 81, 84, 85, 86, 90, 94, 95,
+  97, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 115, 116, 2, 2203, 29, 1, 15, 27, 28, 30, 44,
+  53, 55, 56, 57, 58, 59, 60, 61, 62, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3,
+  3, 16, 17, 18, 2, 2205, 1, 1, 3, 3, 16, 17, 18, 2, 2207, 1, 1, 3, 3, 16, 17, 18, 2, 3,
+  3, 16, 17, 18, 2209, 1, 41, 2, 3, 3, 16, 17, 18, 2211, 12, 20, 38, 39, 53, 55, 56, 57, 58, 59,
+  60, 61, 62, 2, 2213, 2, 1, 40, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 2215, 1, 81, 3, 3,
+  3, 16, 17, 18, 2217, 1, 49, 2219, 1, 66, 2, 2221, 36, 1, 15, 24, 29, 31, 42, 43, 44, 46, 49, 51,
+  53, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93,
+  117, 3, 3, 16, 17, 18, 2, 2223, 3, 1, 15, 40, 3, 3, 16, 17, 18, 2, 2225, 3, 1, 15, 40, 3,
+  3, 16, 17, 18, 2, 2227, 3, 1, 15, 40, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 2229, 1, 44,
+  4, 3, 3, 16, 17, 18, 1209, 1, 43, 2231, 1, 44, 1008, 1, 170, 2, 2233, 3, 1, 15, 40, 3, 3, 16,
+  17, 18, 4, 3, 3, 16, 17, 18, 1209, 1, 43, 2235, 1, 44, 1010, 1, 170, 2, 2237, 3, 1, 15, 40, 3,
+  3, 16, 17, 18, 2, 2239, 3, 1, 15, 40, 3, 3, 16, 17, 18, 2, 2241, 3, 1, 15, 40, 3, 3, 16,
+  17, 18, 2, 3, 3, 16, 17, 18, 2243, 1, 44, 2, 2245, 3, 1, 15, 40, 3, 3, 16, 17, 18, 2, 3,
+  3, 16, 17, 18, 2247, 1, 44, 4, 3, 3, 16, 17, 18, 1209, 1, 43, 2249, 1, 44, 1014, 1, 170, 2, 2251,
+  1, 15, 3, 3, 16, 17, 18, 2, 2253, 3, 1, 15, 40, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18,
+  2255, 1, 44, 2, 2257, 1, 15, 3, 3, 16, 17, 18, 2, 2259, 3, 1, 15, 40, 3, 3, 16, 17, 18, 2,
+  3, 3, 16, 17, 18, 2261, 1, 44, 2, 2263, 3, 1, 15, 40, 3, 3, 16, 17, 18, 2, 2265, 3, 1, 15,
+  40, 3, 3, 16, 17, 18, 2, 2267, 3, 1, 15, 40, 3, 3, 16, 17, 18, 2, 2269, 3, 1, 15, 40, 3,
+  3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 2271, 1, 44, 4, 3, 3, 16, 17, 18, 1209, 1, 43, 2273, 1,
+  44, 1021, 1, 170, 2, 2275, 3, 1, 15, 40, 3, 3, 16, 17, 18, 4, 3, 3, 16, 17, 18, 1209, 1, 43,
+  2277, 1, 44, 1023, 1, 170, 2, 2279, 3, 1, 15, 40, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 2281,
+  1, 44, 2, 3, 3, 16, 17, 18, 2283, 1, 44, 3, 3, 3, 16, 17, 18, 2285, 1, 41, 2287, 1, 42, 2,
+  2289, 1, 1, 3, 3, 16, 17, 18, 18, 3, 3, 16, 17, 18, 2291, 1, 52, 715, 1, 94, 717, 1, 95, 719,
+  1, 103, 721, 1, 104, 723, 1, 105, 725, 1, 106, 727, 1, 107, 729, 1, 108, 731, 1, 109, 733, 1, 110, 735,
+  1, 111, 737, 1, 112, 739, 1, 113, 741, 1, 114, 743, 1, 115, 745, 1, 116, 43, 833, 1, 1, 3, 3, 16,
+  17, 18, 25, 1, 47, 27, 1, 50, 125, 1, 119, 127, 1, 120, 129, 1, 121, 131, 1, 122, 133, 1, 123, 135,
+  1, 124, 137, 1, 125, 139, 1, 126, 141, 1, 127, 143, 1, 128, 145, 1, 129, 147, 1, 130, 149, 1, 131, 151,
+  1, 132, 153, 1, 133, 155, 1, 134, 157, 1, 135, 159, 1, 136, 161, 1, 137, 163, 1, 138, 165, 1, 139, 167,
+  1, 140, 169, 1, 141, 171, 1, 142, 835, 1, 143, 837, 1, 144, 881, 1, 145, 839, 1, 146, 841, 1, 147, 1027,
+  1, 163, 492, 1, 164, 493, 1, 166, 494, 1, 167, 495, 1, 212, 496, 1, 213, 470, 1, 214, 497, 1, 215, 471,
+  1, 216, 472, 1, 217, 2, 3, 3, 16, 17, 18, 2293, 1, 81, 2, 2295, 3, 1, 15, 40, 3, 3, 16, 17,
+  18, 2, 2297, 3, 1, 15, 40, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 2299, 1, 44, 2, 2301, 3,
+  1, 15, 40, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 2303, 1, 44, 2, 2305, 3, 1, 15, 40, 3,
+  3, 16, 17, 18, 2, 2307, 3, 1, 15, 40, 3, 3, 16, 17, 18, 2, 2309, 3, 1, 15, 40, 3, 3, 16,
+  17, 18, 2, 3, 3, 16, 17, 18, 2311, 1, 44, 4, 3, 3, 16, 17, 18, 1209, 1, 43, 2313, 1, 44, 1034,
+  1, 170, 2, 2315, 3, 1, 15, 40, 3, 3, 16, 17, 18, 4, 3, 3, 16, 17, 18, 1209, 1, 43, 2317, 1,
+  44, 1036, 1, 170, 2, 2319, 3, 1, 15, 40, 3, 3, 16, 17, 18, 2, 2321, 3, 1, 15, 40, 3, 3, 16,
+  17, 18, 2, 2323, 3, 1, 15, 40, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 2325, 1, 44, 2, 2327,
+  3, 1, 15, 40, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 2329, 1, 44, 2, 3, 3, 16, 17, 18,
+  2331, 12, 20, 38, 39, 53, 55, 56, 57, 58, 59, 60, 61, 62, 2, 2333, 1, 15, 3, 3, 16, 17, 18, 3,
+  3, 3, 16, 17, 18, 2335, 1, 41, 2337, 1, 42, 2, 2339, 36, 1, 15, 24, 29, 31, 42, 43, 44, 46, 49,
+  51, 53, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91,
+  93, 117, 3, 3, 16, 17, 18, 18, 3, 3, 16, 17, 18, 2341, 1, 52, 715, 1, 94, 717, 1, 95, 719, 1,
+  103, 721, 1, 104, 723, 1, 105, 725, 1, 106, 727, 1, 107, 729, 1, 108, 731, 1, 109, 733, 1, 110, 735, 1,
+  111, 737, 1, 112, 739, 1, 113, 741, 1, 114, 743, 1, 115, 745, 1, 116, 43, 833, 1, 1, 3, 3, 16, 17,
   18, 25, 1, 47, 27, 1, 50, 125, 1, 119, 127, 1, 120, 129, 1, 121, 131, 1, 122, 133, 1, 123, 135, 1,
   124, 137, 1, 125, 139, 1, 126, 141, 1, 127, 143, 1, 128, 145, 1, 129, 147, 1, 130, 149, 1, 131, 151, 1,
   132, 153, 1, 133, 155, 1, 134, 157, 1, 135, 159, 1, 136, 161, 1, 137, 163, 1, 138, 165, 1, 139, 167, 1,
-  140, 169, 1, 141, 171, 1, 142, 819, 1, 143, 821, 1, 144, 865, 1, 145, 823, 1, 146, 825, 1, 147, 985, 1,
-  163, 481, 1, 164, 482, 1, 166, 483, 1, 167, 484, 1, 212, 485, 1, 213, 459, 1, 214, 486, 1, 215, 460, 1,
-  216, 461, 1, 217, 2, 3, 3, 16, 17, 18, 2211, 1, 81, 2, 2213, 3, 1, 15, 40, 3, 3, 16, 17, 18,
-  2, 2215, 3, 1, 15, 40, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 2217, 1, 44, 2, 2219, 3, 1,
-  15, 40, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 2221, 1, 44, 2, 2223, 3, 1, 15, 40, 3, 3,
-  16, 17, 18, 2, 2225, 3, 1, 15, 40, 3, 3, 16, 17, 18, 2, 2227, 3, 1, 15, 40, 3, 3, 16, 17,
-  18, 2, 3, 3, 16, 17, 18, 2229, 1, 44, 4, 3, 3, 16, 17, 18, 1187, 1, 43, 2231, 1, 44, 992, 1,
-  170, 2, 2233, 3, 1, 15, 40, 3, 3, 16, 17, 18, 4, 3, 3, 16, 17, 18, 1187, 1, 43, 2235, 1, 44,
-  994, 1, 170, 2, 2237, 3, 1, 15, 40, 3, 3, 16, 17, 18, 2, 2239, 3, 1, 15, 40, 3, 3, 16, 17,
-  18, 2, 2241, 3, 1, 15, 40, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 2243, 1, 44, 2, 2245, 3,
-  1, 15, 40, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17, 18, 2247, 1, 44, 2, 3, 3, 16, 17, 18, 2249,
-  12, 20, 38, 39, 53, 55, 56, 57, 58, 59, 60, 61, 62, 2, 2251, 1, 15, 3, 3, 16, 17, 18, 3, 3,
-  3, 16, 17, 18, 2253, 1, 41, 2255, 1, 42, 2, 2257, 36, 1, 15, 24, 29, 31, 42, 43, 44, 46, 49, 51,
-  53, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93,
-  117, 3, 3, 16, 17, 18, 18, 3, 3, 16, 17, 18, 2259, 1, 52, 701, 1, 94, 703, 1, 95, 705, 1, 103,
-  707, 1, 104, 709, 1, 105, 711, 1, 106, 713, 1, 107, 715, 1, 108, 717, 1, 109, 719, 1, 110, 721, 1, 111,
-  723, 1, 112, 725, 1, 113, 727, 1, 114, 729, 1, 115, 731, 1, 116, 43, 817, 1, 1, 3, 3, 16, 17, 18,
-  25, 1, 47, 27, 1, 50, 125, 1, 119, 127, 1, 120, 129, 1, 121, 131, 1, 122, 133, 1, 123, 135, 1, 124,
-  137, 1, 125, 139, 1, 126, 141, 1, 127, 143, 1, 128, 145, 1, 129, 147, 1, 130, 149, 1, 131, 151, 1, 132,
-  153, 1, 133, 155, 1, 134, 157, 1, 135, 159, 1, 136, 161, 1, 137, 163, 1, 138, 165, 1, 139, 167, 1, 140,
-  169, 1, 141, 171, 1, 142, 819, 1, 143, 821, 1, 144, 865, 1, 145, 823, 1, 146, 825, 1, 147, 1000, 1, 163,
-  481, 1, 164, 482, 1, 166, 483, 1, 167, 484, 1, 212, 485, 1, 213, 459, 1, 214, 486, 1, 215, 460, 1, 216,
-  461, 1, 217, 2, 2261, 3, 1, 15, 40, 3, 3, 16, 17, 18, 2, 2263, 3, 1, 15, 40, 3, 3, 16, 17,
-  18, 2, 2265, 3, 1, 15, 40, 3, 3, 16, 17, 18, 2, 2267, 3, 1, 15, 40, 3, 3, 16, 17, 18, 2,
-  3, 3, 16, 17, 18, 2269, 1, 44, 2, 2271, 3, 1, 15, 40, 3, 3, 16, 17, 18, 2, 3, 3, 16, 17,
-  18, 2273, 1, 44, 2, 2275, 3, 1, 15, 40, 3, 3, 16, 17, 18, 2, 2277, 3, 1, 15, 40, 3, 3, 16,
-  17, 18, 2, 3, 3, 16, 17, 18, 2279, 1, 23, 2, 2281, 1, 15, 3, 3, 16, 17, 18, 18, 3, 3, 16,
-  17, 18, 2283, 2, 49, 66, 701, 1, 94, 703, 1, 95, 705, 1, 103, 707, 1, 104, 709, 1, 105, 711, 1, 106,
-  713, 1, 107, 715, 1, 108, 717, 1, 109, 719, 1, 110, 721, 1, 111, 723, 1, 112, 725, 1, 113, 727, 1, 114,
-  729, 1, 115, 731, 1, 116, 2, 2285, 36, 1, 15, 24, 29, 31, 42, 43, 44, 46, 49, 51, 53, 55, 56, 57,
-  58, 59, 60, 61, 62, 63, 64, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3, 16,
-  17, 18, 2, 2287, 3, 1, 15, 40, 3, 3, 16, 17, 18, 2, 2289, 3, 1, 15, 40, 3, 3, 16, 17, 18,
-  35, 817, 1, 1, 3, 3, 16, 17, 18, 125, 1, 119, 127, 1, 120, 129, 1, 121, 131, 1, 122, 133, 1, 123,
-  135, 1, 124, 137, 1, 125, 139, 1, 126, 141, 1, 127, 143, 1, 128, 145, 1, 129, 147, 1, 130, 149, 1, 131,
-  151, 1, 132, 153, 1, 133, 155, 1, 134, 157, 1, 135, 159, 1, 136, 161, 1, 137, 163, 1, 138, 165, 1, 139,
-  167, 1, 140, 169, 1, 141, 171, 1, 142, 819, 1, 143, 821, 1, 144, 823, 1, 146, 825, 1, 147, 1006, 1, 212,
-  458, 1, 213, 459, 1, 214, 460, 1, 216, 461, 1, 217, 2, 3, 3, 16, 17, 18, 2291, 1, 23, 18, 3, 3,
-  16, 17, 18, 2293, 2, 49, 66, 701, 1, 94, 703, 1, 95, 705, 1, 103, 707, 1, 104, 709, 1, 105, 711, 1,
-  106, 713, 1, 107, 715, 1, 108, 717, 1, 109, 719, 1, 110, 721, 1, 111, 723, 1, 112, 725, 1, 113, 727, 1,
-  114, 729, 1, 115, 731, 1, 116, 3, 3, 3, 16, 17, 18, 2295, 1, 43, 2297, 1, 44, 35, 817, 1, 1, 3,
-  3, 16, 17, 18, 125, 1, 119, 127, 1, 120, 129, 1, 121, 131, 1, 122, 133, 1, 123, 135, 1, 124, 137, 1,
-  125, 139, 1, 126, 141, 1, 127, 143, 1, 128, 145, 1, 129, 147, 1, 130, 149, 1, 131, 151, 1, 132, 153, 1,
-  133, 155, 1, 134, 157, 1, 135, 159, 1, 136, 161, 1, 137, 163, 1, 138, 165, 1, 139, 167, 1, 140, 169, 1,
-  141, 171, 1, 142, 819, 1, 143, 821, 1, 144, 823, 1, 146, 825, 1, 147, 1009, 1, 212, 458, 1, 213, 459, 1,
-  214, 460, 1, 216, 461, 1, 217, 2, 2299, 2, 1, 40, 3, 3, 16, 17, 18, 3, 3, 3, 16, 17, 18, 2301,
-  1, 43, 2303, 1, 44, 18, 3, 3, 16, 17, 18, 2305, 1, 44, 701, 1, 94, 703, 1, 95, 705, 1, 103, 707,
-  1, 104, 709, 1, 105, 711, 1, 106, 713, 1, 107, 715, 1, 108, 717, 1, 109, 719, 1, 110, 721, 1, 111, 723,
-  1, 112, 725, 1, 113, 727, 1, 114, 729, 1, 115, 731, 1, 116, 2, 2307, 2, 1, 40, 3, 3, 16, 17, 18,
-  2, 2309, 2, 1, 40, 3, 3, 16, 17, 18, 18, 3, 3, 16, 17, 18, 2311, 1, 44, 701, 1, 94, 703, 1,
-  95, 705, 1, 103, 707, 1, 104, 709, 1, 105, 711, 1, 106, 713, 1, 107, 715, 1, 108, 717, 1, 109, 719, 1,
-  110, 721, 1, 111, 723, 1, 112, 725, 1, 113, 727, 1, 114, 729, 1, 115, 731, 1, 116, 2, 2313, 2, 1, 40,
-  3, 3, 16, 17, 18,
+  140, 169, 1, 141, 171, 1, 142, 835, 1, 143, 837, 1, 144, 881, 1, 145, 839, 1, 146, 841, 1, 147, 1042, 1,
+  163, 492, 1, 164, 493, 1, 166, 494, 1, 167, 495, 1, 212, 496, 1, 213, 470, 1, 214, 497, 1, 215, 471, 1,
+  216, 472, 1, 217, 2, 2343, 3, 1, 15, 40, 3, 3, 16, 17, 18, 2, 2345, 3, 1, 15, 40, 3, 3, 16,
+  17, 18, 2, 2347, 3, 1, 15, 40, 3, 3, 16, 17, 18, 2, 2349, 3, 1, 15, 40, 3, 3, 16, 17, 18,
+  2, 3, 3, 16, 17, 18, 2351, 1, 44, 2, 2353, 3, 1, 15, 40, 3, 3, 16, 17, 18, 2, 3, 3, 16,
+  17, 18, 2355, 1, 44, 2, 2357, 3, 1, 15, 40, 3, 3, 16, 17, 18, 2, 2359, 3, 1, 15, 40, 3, 3,
+  16, 17, 18, 2, 3, 3, 16, 17, 18, 2361, 1, 23, 2, 2363, 1, 15, 3, 3, 16, 17, 18, 18, 3, 3,
+  16, 17, 18, 2365, 2, 49, 66, 715, 1, 94, 717, 1, 95, 719, 1, 103, 721, 1, 104, 723, 1, 105, 725, 1,
+  106, 727, 1, 107, 729, 1, 108, 731, 1, 109, 733, 1, 110, 735, 1, 111, 737, 1, 112, 739, 1, 113, 741, 1,
+  114, 743, 1, 115, 745, 1, 116, 2, 2367, 36, 1, 15, 24, 29, 31, 42, 43, 44, 46, 49, 51, 53, 55, 56,
+  57, 58, 59, 60, 61, 62, 63, 64, 68, 69, 70, 71, 72, 73, 74, 75, 80, 83, 88, 91, 93, 117, 3, 3,
+  16, 17, 18, 2, 2369, 3, 1, 15, 40, 3, 3, 16, 17, 18, 2, 2371, 3, 1, 15, 40, 3, 3, 16, 17,
+  18, 35, 833, 1, 1, 3, 3, 16, 17, 18, 125, 1, 119, 127, 1, 120, 129, 1, 121, 131, 1, 122, 133, 1,
+  123, 135, 1, 124, 137, 1, 125, 139, 1, 126, 141, 1, 127, 143, 1, 128, 145, 1, 129, 147, 1, 130, 149, 1,
+  131, 151, 1, 132, 153, 1, 133, 155, 1, 134, 157, 1, 135, 159, 1, 136, 161, 1, 137, 163, 1, 138, 165, 1,
+  139, 167, 1, 140, 169, 1, 141, 171, 1, 142, 835, 1, 143, 837, 1, 144, 839, 1, 146, 841, 1, 147, 1048, 1,
+  212, 469, 1, 213, 470, 1, 214, 471, 1, 216, 472, 1, 217, 2, 3, 3, 16, 17, 18, 2373, 1, 23, 18, 3,
+  3, 16, 17, 18, 2375, 2, 49, 66, 715, 1, 94, 717, 1, 95, 719, 1, 103, 721, 1, 104, 723, 1, 105, 725,
+  1, 106, 727, 1, 107, 729, 1, 108, 731, 1, 109, 733, 1, 110, 735, 1, 111, 737, 1, 112, 739, 1, 113, 741,
+  1, 114, 743, 1, 115, 745, 1, 116, 3, 3, 3, 16, 17, 18, 2377, 1, 43, 2379, 1, 44, 35, 833, 1, 1,
+  3, 3, 16, 17, 18, 125, 1, 119, 127, 1, 120, 129, 1, 121, 131, 1, 122, 133, 1, 123, 135, 1, 124, 137,
+  1, 125, 139, 1, 126, 141, 1, 127, 143, 1, 128, 145, 1, 129, 147, 1, 130, 149, 1, 131, 151, 1, 132, 153,
+  1, 133, 155, 1, 134, 157, 1, 135, 159, 1, 136, 161, 1, 137, 163, 1, 138, 165, 1, 139, 167, 1, 140, 169,
+  1, 141, 171, 1, 142, 835, 1, 143, 837, 1, 144, 839, 1, 146, 841, 1, 147, 1051, 1, 212, 469, 1, 213, 470,
+  1, 214, 471, 1, 216, 472, 1, 217, 2, 2381, 2, 1, 40, 3, 3, 16, 17, 18, 3, 3, 3, 16, 17, 18,
+  2383, 1, 43, 2385, 1, 44, 18, 3, 3, 16, 17, 18, 2387, 1, 44, 715, 1, 94, 717, 1, 95, 719, 1, 103,
+  721, 1, 104, 723, 1, 105, 725, 1, 106, 727, 1, 107, 729, 1, 108, 731, 1, 109, 733, 1, 110, 735, 1, 111,
+  737, 1, 112, 739, 1, 113, 741, 1, 114, 743, 1, 115, 745, 1, 116, 2, 2389, 2, 1, 40, 3, 3, 16, 17,
+  18, 2, 2391, 2, 1, 40, 3, 3, 16, 17, 18, 18, 3, 3, 16, 17, 18, 2393, 1, 44, 715, 1, 94, 717,
+  1, 95, 719, 1, 103, 721, 1, 104, 723, 1, 105, 725, 1, 106, 727, 1, 107, 729, 1, 108, 731, 1, 109, 733,
+  1, 110, 735, 1, 111, 737, 1, 112, 739, 1, 113, 741, 1, 114, 743, 1, 115, 745, 1, 116, 2, 2395, 2, 1,
+  40, 3, 3, 16, 17, 18,
 };
 
 static const uint32_t ts_small_parse_table_map[] = {
   0, 29, 79, 88, 97, 106, 115, 124, 133, 148, 157, 187, 214, 241, 268, 295,
-  322, 349, 376, 403, 424, 433, 442, 451, 460, 478, 600, 609, 618, 627, 670, 713,
-  756, 799, 842, 885, 928, 971, 1014, 1057, 1100, 1109, 1118, 1133, 1145, 1186, 1233, 1280,
-  1289, 1337, 1346, 1361, 1371, 1386, 1404, 1422, 1434, 1487, 1514, 1533, 1552, 1563, 1581, 1634,
-  1655, 1676, 1694, 1747, 1768, 1789, 1807, 1860, 1881, 1902, 1920, 1973, 1994, 2015, 2033, 2086,
-  2107, 2128, 2146, 2199, 2220, 2241, 2259, 2312, 2333, 2354, 2372, 2425, 2446, 2467, 2485, 2494,
-  2503, 2512, 2565, 2602, 2639, 2676, 2713, 2750, 2787, 2824, 2861, 2898, 2935, 2972, 3009, 3047,
-  3056, 3065, 3074, 3083, 3092, 3138, 3184, 3230, 3276, 3322, 3368, 3414, 3460, 3506, 3552, 3598,
-  3644, 3690, 3736, 3782, 3828, 3874, 3920, 3966, 4012, 4058, 4104, 4150, 4196, 4232, 4289, 4325,
-  4361, 4397, 4433, 4469, 4505, 4541, 4580, 4616, 4625, 4661, 4697, 4706, 4763, 4820, 4877, 4899,
-  4908, 4917, 4943, 5062, 5119, 5162, 5205, 5248, 5289, 5330, 5380, 5417, 5480, 5495, 5558, 5570,
-  5611, 5654, 5689, 5715, 5834, 5942, 5985, 6020, 6046, 6165, 6174, 6217, 6226, 6235, 6272, 6309,
-  6346, 6372, 6491, 6534, 6577, 6586, 6605, 6624, 6669, 6801, 6933, 6942, 6954, 7007, 7017, 7026,
-  7079, 7091, 7223, 7232, 7241, 7256, 7388, 7397, 7450, 7471, 7492, 7510, 7563, 7581, 7634, 7652,
-  7705, 7716, 7769, 7787, 7840, 7858, 7911, 7964, 7982, 8035, 8053, 8106, 8159, 8177, 8230, 8248,
-  8301, 8354, 8372, 8425, 8443, 8496, 8549, 8567, 8620, 8638, 8691, 8744, 8762, 8815, 8833, 8886,
-  8939, 8957, 9010, 9028, 9081, 9134, 9152, 9205, 9223, 9276, 9324, 9370, 9385, 9442, 9478, 9514,
-  9550, 9565, 9580, 9694, 9808, 9922, 9967, 10015, 10152, 10263, 10320, 10346, 10468, 10505, 10568, 10583,
-  10620, 10683, 10698, 10707, 10764, 10773, 10830, 10867, 10879, 10916, 10928, 10969, 10981, 11022, 11063, 11126,
-  11169, 11204, 11323, 11366, 11392, 11436, 11483, 11530, 11539, 11548, 11588, 11632, 11676, 11720, 11763, 11798,
-  11917, 11960, 11986, 11995, 12038, 12075, 12112, 12149, 12268, 12311, 12337, 12346, 12389, 12408, 12427, 12436,
-  12445, 12489, 12533, 12577, 12621, 12668, 12712, 12724, 12734, 12866, 12875, 12938, 12951, 12960, 13013, 13037,
-  13046, 13057, 13189, 13198, 13207, 13231, 13240, 13293, 13311, 13364, 13382, 13435, 13488, 13541, 13594, 13647,
-  13700, 13753, 13806, 13859, 13912, 13965, 14018, 14071, 14124, 14177, 14230, 14283, 14336, 14389, 14426, 14463,
-  14475, 14511, 14523, 14559, 14568, 14577, 14599, 14608, 14617, 14626, 14635, 14644, 14653, 14697, 14741, 14779,
-  14817, 14855, 14893, 14941, 14989, 15037, 15085, 15141, 15197, 15257, 15317, 15381, 15447, 15459, 15501, 15538,
-  15575, 15584, 15706, 15734, 15745, 15754, 15888, 15909, 15930, 15948, 16070, 16079, 16115, 16124, 16133, 16148,
-  16163, 16271, 16331, 16388, 16397, 16454, 16463, 16489, 16608, 16645, 16657, 16694, 16706, 16743, 16755, 16792,
-  16804, 16819, 16885, 16900, 16958, 17016, 17074, 17084, 17121, 17158, 17216, 17257, 17298, 17310, 17353, 17485,
-  17617, 17660, 17779, 17822, 17865, 17984, 18092, 18129, 18164, 18190, 18309, 18417, 18460, 18469, 18478, 18488,
-  18500, 18510, 18563, 18575, 18588, 18597, 18608, 18626, 18644, 18653, 18785, 18809, 18818, 18829, 18838, 18849,
-  18867, 18885, 18894, 19026, 19079, 19132, 19142, 19200, 19209, 19219, 19231, 19267, 19303, 19339, 19375, 19411,
-  19449, 19487, 19550, 19562, 19619, 19645, 19764, 19773, 19782, 19810, 19819, 19840, 19849, 19860, 19869, 19962,
-  19974, 19986, 19998, 20010, 20036, 20155, 20164, 20176, 20188, 20197, 20233, 20242, 20364, 20373, 20382, 20408,
-  20445, 20482, 20519, 20556, 20568, 20580, 20592, 20604, 20616, 20628, 20686, 20696, 20754, 20795, 20852, 20909,
-  20953, 20997, 21040, 21159, 21202, 21245, 21364, 21407, 21444, 21479, 21598, 21635, 21661, 21670, 21724, 21781,
-  21824, 21881, 21938, 21948, 22001, 22059, 22074, 22083, 22140, 22149, 22160, 22169, 22178, 22189, 22198, 22209,
-  22233, 22242, 22253, 22271, 22289, 22298, 22430, 22445, 22454, 22465, 22474, 22483, 22494, 22503, 22514, 22538,
-  22548, 22605, 22662, 22719, 22776, 22814, 22826, 22864, 22902, 22965, 23089, 23115, 23124, 23133, 23142, 23151,
-  23167, 23180, 23190, 23200, 23210, 23220, 23313, 23323, 23333, 23359, 23411, 23420, 23477, 23486, 23512, 23631,
-  23641, 23702, 23712, 23724, 23781, 23793, 23805, 23849, 23893, 23936, 23979, 24016, 24135, 24172, 24209, 24218,
-  24237, 24252, 24272, 24292, 24312, 24363, 24373, 24430, 24488, 24499, 24508, 24523, 24534, 24549, 24560, 24569,
-  24580, 24598, 24616, 24625, 24640, 24649, 24660, 24669, 24678, 24689, 24698, 24709, 24733, 24744, 24753, 24768,
-  24779, 24794, 24805, 24814, 24825, 24843, 24861, 24870, 24906, 24942, 24978, 25014, 25072, 25110, 25148, 25160,
-  25188, 25309, 25318, 25334, 25347, 25357, 25367, 25419, 25541, 25550, 25576, 25586, 25647, 25657, 25667, 25704,
-  25823, 25860, 25869, 25881, 25891, 25906, 25925, 25945, 25965, 25985, 26048, 26105, 26115, 26126, 26137, 26146,
-  26157, 26166, 26181, 26190, 26201, 26210, 26219, 26230, 26239, 26250, 26261, 26270, 26285, 26296, 26311, 26322,
-  26331, 26342, 26360, 26378, 26387, 26398, 26409, 26418, 26429, 26438, 26453, 26462, 26473, 26482, 26491, 26502,
-  26511, 26522, 26580, 26618, 26646, 26655, 26774, 26811, 26820, 26829, 26838, 26858, 26868, 26877, 26889, 26933,
-  26944, 26955, 26966, 26975, 26990, 27001, 27016, 27027, 27038, 27049, 27058, 27069, 27078, 27093, 27102, 27113,
-  27122, 27131, 27142, 27151, 27162, 27173, 27184, 27195, 27204, 27219, 27230, 27245, 27256, 27265, 27274, 27286,
-  27295, 27352, 27484, 27493, 27504, 27515, 27524, 27535, 27544, 27555, 27566, 27577, 27586, 27601, 27612, 27627,
-  27638, 27649, 27660, 27669, 27680, 27689, 27709, 27718, 27730, 27774, 27831, 27963, 27974, 27985, 27996, 28007,
-  28016, 28027, 28036, 28047, 28058, 28067, 28076, 28134, 28178, 28189, 28200, 28308, 28317, 28375, 28387, 28495,
-  28505, 28517, 28574, 28584, 28594, 28651,
+  322, 349, 376, 403, 424, 433, 442, 451, 460, 478, 600, 612, 624, 633, 676, 719,
+  762, 805, 848, 891, 934, 977, 1020, 1063, 1106, 1115, 1124, 1139, 1151, 1192, 1239, 1286,
+  1295, 1343, 1352, 1367, 1377, 1392, 1410, 1428, 1440, 1493, 1520, 1539, 1558, 1569, 1587, 1640,
+  1661, 1682, 1700, 1753, 1774, 1795, 1813, 1866, 1887, 1908, 1926, 1979, 2000, 2021, 2039, 2092,
+  2113, 2134, 2152, 2205, 2226, 2247, 2265, 2318, 2339, 2360, 2378, 2431, 2452, 2473, 2491, 2503,
+  2512, 2521, 2574, 2611, 2648, 2685, 2722, 2759, 2796, 2833, 2870, 2907, 2944, 2981, 3018, 3059,
+  3068, 3077, 3086, 3095, 3104, 3150, 3196, 3242, 3288, 3334, 3380, 3426, 3472, 3518, 3564, 3610,
+  3656, 3702, 3748, 3794, 3840, 3886, 3932, 3978, 4024, 4070, 4116, 4162, 4208, 4244, 4301, 4337,
+  4373, 4409, 4445, 4481, 4517, 4553, 4592, 4628, 4637, 4673, 4709, 4718, 4775, 4832, 4889, 4911,
+  4920, 4929, 4955, 5074, 5131, 5174, 5217, 5260, 5301, 5342, 5392, 5429, 5492, 5507, 5570, 5582,
+  5623, 5686, 5729, 5764, 5790, 5909, 6017, 6060, 6095, 6121, 6240, 6249, 6292, 6301, 6310, 6347,
+  6384, 6421, 6447, 6566, 6609, 6652, 6661, 6680, 6699, 6744, 6876, 7008, 7017, 7029, 7082, 7092,
+  7101, 7154, 7166, 7298, 7307, 7316, 7331, 7463, 7472, 7525, 7546, 7567, 7585, 7638, 7656, 7709,
+  7727, 7780, 7791, 7844, 7862, 7915, 7933, 7986, 8039, 8057, 8110, 8128, 8181, 8234, 8252, 8305,
+  8323, 8376, 8429, 8447, 8500, 8518, 8571, 8624, 8642, 8695, 8713, 8766, 8819, 8837, 8890, 8908,
+  8961, 9014, 9032, 9085, 9103, 9156, 9209, 9227, 9280, 9298, 9351, 9399, 9445, 9460, 9517, 9553,
+  9589, 9625, 9640, 9655, 9769, 9883, 9997, 10042, 10090, 10227, 10338, 10395, 10421, 10543, 10580, 10643,
+  10658, 10715, 10752, 10815, 10830, 10887, 10896, 10953, 10962, 11019, 11056, 11068, 11105, 11117, 11160, 11172,
+  11213, 11254, 11317, 11358, 11401, 11436, 11555, 11598, 11624, 11668, 11715, 11762, 11771, 11780, 11820, 11864,
+  11908, 11952, 11995, 12030, 12149, 12192, 12218, 12227, 12270, 12307, 12344, 12381, 12500, 12543, 12569, 12578,
+  12621, 12640, 12659, 12668, 12677, 12721, 12765, 12809, 12853, 12900, 12944, 12956, 12966, 13098, 13107, 13170,
+  13183, 13192, 13245, 13269, 13278, 13289, 13421, 13430, 13439, 13463, 13472, 13525, 13543, 13596, 13614, 13667,
+  13720, 13773, 13826, 13879, 13932, 13985, 14038, 14091, 14144, 14197, 14250, 14303, 14356, 14409, 14462, 14515,
+  14568, 14621, 14678, 14715, 14752, 14764, 14800, 14812, 14848, 14857, 14866, 14888, 14897, 14906, 14915, 14924,
+  14933, 14942, 14986, 15030, 15068, 15106, 15144, 15182, 15230, 15278, 15326, 15374, 15430, 15486, 15546, 15606,
+  15670, 15736, 15748, 15790, 15827, 15864, 15873, 15995, 16023, 16034, 16043, 16177, 16198, 16219, 16237, 16359,
+  16368, 16404, 16413, 16422, 16437, 16452, 16560, 16620, 16677, 16686, 16743, 16752, 16778, 16897, 16934, 16946,
+  16983, 16995, 17004, 17041, 17053, 17090, 17102, 17111, 17126, 17192, 17207, 17265, 17323, 17381, 17391, 17428,
+  17465, 17523, 17564, 17605, 17617, 17660, 17792, 17924, 17967, 18086, 18129, 18172, 18291, 18399, 18436, 18471,
+  18497, 18616, 18724, 18767, 18776, 18785, 18795, 18807, 18817, 18870, 18882, 18895, 18904, 18915, 18933, 18951,
+  18960, 19092, 19116, 19125, 19136, 19145, 19156, 19174, 19192, 19201, 19333, 19386, 19439, 19448, 19458, 19516,
+  19525, 19535, 19547, 19583, 19619, 19655, 19691, 19727, 19765, 19803, 19866, 19878, 19935, 19961, 20080, 20089,
+  20098, 20126, 20135, 20156, 20165, 20176, 20185, 20278, 20290, 20302, 20314, 20326, 20352, 20471, 20480, 20492,
+  20504, 20513, 20549, 20558, 20680, 20689, 20698, 20724, 20761, 20798, 20835, 20872, 20884, 20896, 20908, 20920,
+  20932, 20944, 21002, 21012, 21049, 21112, 21127, 21185, 21226, 21283, 21340, 21384, 21428, 21471, 21590, 21633,
+  21676, 21795, 21838, 21875, 21910, 22029, 22066, 22092, 22101, 22155, 22212, 22255, 22312, 22369, 22379, 22432,
+  22490, 22505, 22514, 22571, 22580, 22591, 22600, 22609, 22620, 22629, 22640, 22664, 22673, 22684, 22702, 22720,
+  22729, 22861, 22876, 22885, 22896, 22905, 22914, 22925, 22934, 22945, 22969, 22979, 23036, 23093, 23150, 23207,
+  23245, 23257, 23295, 23333, 23396, 23520, 23546, 23555, 23564, 23573, 23582, 23598, 23611, 23621, 23631, 23641,
+  23651, 23744, 23754, 23764, 23790, 23842, 23851, 23908, 23917, 23943, 24062, 24099, 24162, 24177, 24214, 24277,
+  24292, 24302, 24363, 24373, 24385, 24442, 24454, 24466, 24503, 24515, 24552, 24564, 24608, 24652, 24695, 24738,
+  24775, 24894, 24931, 24968, 24977, 24996, 25011, 25031, 25051, 25071, 25122, 25132, 25189, 25247, 25258, 25267,
+  25282, 25293, 25308, 25319, 25328, 25339, 25357, 25375, 25384, 25399, 25408, 25419, 25428, 25437, 25448, 25457,
+  25468, 25492, 25503, 25512, 25527, 25538, 25553, 25564, 25573, 25584, 25602, 25620, 25629, 25665, 25701, 25737,
+  25773, 25831, 25869, 25907, 25919, 25947, 26068, 26077, 26093, 26106, 26116, 26126, 26178, 26300, 26309, 26335,
+  26372, 26384, 26421, 26433, 26470, 26482, 26519, 26531, 26541, 26602, 26612, 26622, 26659, 26696, 26733, 26852,
+  26889, 26898, 26910, 26920, 26935, 26954, 26974, 26994, 27014, 27077, 27134, 27144, 27155, 27166, 27175, 27186,
+  27195, 27210, 27219, 27230, 27239, 27248, 27259, 27268, 27279, 27290, 27299, 27314, 27325, 27340, 27351, 27360,
+  27371, 27389, 27407, 27416, 27427, 27438, 27447, 27458, 27467, 27482, 27491, 27502, 27511, 27520, 27531, 27540,
+  27551, 27609, 27647, 27675, 27684, 27803, 27840, 27877, 27914, 27951, 27988, 27997, 28006, 28015, 28035, 28045,
+  28054, 28066, 28110, 28121, 28132, 28143, 28152, 28167, 28178, 28193, 28204, 28215, 28226, 28235, 28246, 28255,
+  28270, 28279, 28290, 28299, 28308, 28319, 28328, 28339, 28350, 28361, 28372, 28381, 28396, 28407, 28422, 28433,
+  28442, 28451, 28463, 28472, 28529, 28661, 28670, 28681, 28692, 28701, 28712, 28721, 28732, 28743, 28754, 28763,
+  28778, 28789, 28804, 28815, 28826, 28837, 28846, 28857, 28866, 28886, 28895, 28907, 28951, 29008, 29140, 29151,
+  29162, 29173, 29184, 29193, 29204, 29213, 29224, 29235, 29244, 29253, 29311, 29355, 29366, 29377, 29485, 29494,
+  29552, 29564, 29672, 29682, 29694, 29751, 29761, 29771, 29828,
 };
 
 static const TSParseActionEntry ts_parse_actions[] = {
@@ -6850,89 +6979,89 @@ static const TSParseActionEntry ts_parse_actions[] = {
   [1] = {.entry = {.count = 1, .reusable = false}}, RECOVER(),
   [3] = {.entry = {.count = 1, .reusable = false}}, SHIFT_EXTRA(),
   [5] = {.entry = {.count = 1, .reusable = false}}, REDUCE(149, 0),
-  [7] = {.entry = {.count = 1, .reusable = false}}, SHIFT(145),
-  [9] = {.entry = {.count = 1, .reusable = false}}, SHIFT(146),
-  [11] = {.entry = {.count = 1, .reusable = false}}, SHIFT(147),
-  [13] = {.entry = {.count = 1, .reusable = false}}, SHIFT(148),
-  [15] = {.entry = {.count = 1, .reusable = false}}, SHIFT(149),
-  [17] = {.entry = {.count = 1, .reusable = false}}, SHIFT(150),
-  [19] = {.entry = {.count = 1, .reusable = false}}, SHIFT(151),
+  [7] = {.entry = {.count = 1, .reusable = false}}, SHIFT(152),
+  [9] = {.entry = {.count = 1, .reusable = false}}, SHIFT(153),
+  [11] = {.entry = {.count = 1, .reusable = false}}, SHIFT(154),
+  [13] = {.entry = {.count = 1, .reusable = false}}, SHIFT(155),
+  [15] = {.entry = {.count = 1, .reusable = false}}, SHIFT(156),
+  [17] = {.entry = {.count = 1, .reusable = false}}, SHIFT(157),
+  [19] = {.entry = {.count = 1, .reusable = false}}, SHIFT(158),
   [21] = {.entry = {.count = 1, .reusable = false}}, SHIFT(2),
-  [23] = {.entry = {.count = 1, .reusable = false}}, SHIFT(152),
-  [25] = {.entry = {.count = 1, .reusable = false}}, SHIFT(153),
-  [27] = {.entry = {.count = 1, .reusable = false}}, SHIFT(154),
-  [29] = {.entry = {.count = 1, .reusable = false}}, SHIFT(155),
-  [31] = {.entry = {.count = 1, .reusable = false}}, SHIFT(156),
-  [33] = {.entry = {.count = 1, .reusable = false}}, SHIFT(157),
-  [35] = {.entry = {.count = 1, .reusable = false}}, SHIFT(158),
-  [37] = {.entry = {.count = 1, .reusable = false}}, SHIFT(159),
-  [39] = {.entry = {.count = 1, .reusable = false}}, SHIFT(160),
-  [41] = {.entry = {.count = 1, .reusable = false}}, SHIFT(161),
-  [43] = {.entry = {.count = 1, .reusable = false}}, SHIFT(162),
-  [45] = {.entry = {.count = 1, .reusable = false}}, SHIFT(163),
-  [47] = {.entry = {.count = 1, .reusable = false}}, SHIFT(164),
-  [49] = {.entry = {.count = 1, .reusable = false}}, SHIFT(165),
+  [23] = {.entry = {.count = 1, .reusable = false}}, SHIFT(159),
+  [25] = {.entry = {.count = 1, .reusable = false}}, SHIFT(160),
+  [27] = {.entry = {.count = 1, .reusable = false}}, SHIFT(161),
+  [29] = {.entry = {.count = 1, .reusable = false}}, SHIFT(162),
+  [31] = {.entry = {.count = 1, .reusable = false}}, SHIFT(163),
+  [33] = {.entry = {.count = 1, .reusable = false}}, SHIFT(164),
+  [35] = {.entry = {.count = 1, .reusable = false}}, SHIFT(165),
+  [37] = {.entry = {.count = 1, .reusable = false}}, SHIFT(166),
+  [39] = {.entry = {.count = 1, .reusable = false}}, SHIFT(167),
+  [41] = {.entry = {.count = 1, .reusable = false}}, SHIFT(168),
+  [43] = {.entry = {.count = 1, .reusable = false}}, SHIFT(169),
+  [45] = {.entry = {.count = 1, .reusable = false}}, SHIFT(170),
+  [47] = {.entry = {.count = 1, .reusable = false}}, SHIFT(171),
+  [49] = {.entry = {.count = 1, .reusable = false}}, SHIFT(172),
   [51] = {.entry = {.count = 1, .reusable = false}}, SHIFT(3),
-  [53] = {.entry = {.count = 1, .reusable = false}}, SHIFT(166),
-  [55] = {.entry = {.count = 1, .reusable = false}}, SHIFT(167),
-  [57] = {.entry = {.count = 1, .reusable = false}}, SHIFT(168),
+  [53] = {.entry = {.count = 1, .reusable = false}}, SHIFT(173),
+  [55] = {.entry = {.count = 1, .reusable = false}}, SHIFT(174),
+  [57] = {.entry = {.count = 1, .reusable = false}}, SHIFT(175),
   [59] = {.entry = {.count = 1, .reusable = false}}, SHIFT(4),
   [61] = {.entry = {.count = 1, .reusable = false}}, SHIFT(5),
   [63] = {.entry = {.count = 1, .reusable = false}}, SHIFT(6),
-  [65] = {.entry = {.count = 1, .reusable = false}}, SHIFT(169),
-  [67] = {.entry = {.count = 1, .reusable = false}}, SHIFT(170),
+  [65] = {.entry = {.count = 1, .reusable = false}}, SHIFT(176),
+  [67] = {.entry = {.count = 1, .reusable = false}}, SHIFT(177),
   [69] = {.entry = {.count = 1, .reusable = false}}, SHIFT(7),
-  [71] = {.entry = {.count = 1, .reusable = false}}, SHIFT(171),
-  [73] = {.entry = {.count = 1, .reusable = false}}, SHIFT(172),
+  [71] = {.entry = {.count = 1, .reusable = false}}, SHIFT(178),
+  [73] = {.entry = {.count = 1, .reusable = false}}, SHIFT(179),
   [75] = {.entry = {.count = 1, .reusable = false}}, REDUCE(176, 1),
-  [77] = {.entry = {.count = 1, .reusable = false}}, SHIFT(242),
-  [79] = {.entry = {.count = 1, .reusable = false}}, SHIFT(243),
-  [81] = {.entry = {.count = 1, .reusable = false}}, SHIFT(244),
-  [83] = {.entry = {.count = 1, .reusable = false}}, SHIFT(245),
-  [85] = {.entry = {.count = 1, .reusable = false}}, SHIFT(246),
-  [87] = {.entry = {.count = 1, .reusable = false}}, SHIFT(247),
-  [89] = {.entry = {.count = 1, .reusable = false}}, SHIFT(248),
-  [91] = {.entry = {.count = 1, .reusable = false}}, SHIFT(249),
-  [93] = {.entry = {.count = 1, .reusable = false}}, SHIFT(250),
-  [95] = {.entry = {.count = 1, .reusable = false}}, SHIFT(251),
-  [97] = {.entry = {.count = 1, .reusable = false}}, SHIFT(252),
-  [99] = {.entry = {.count = 1, .reusable = false}}, SHIFT(253),
-  [101] = {.entry = {.count = 1, .reusable = false}}, SHIFT(254),
-  [103] = {.entry = {.count = 1, .reusable = false}}, SHIFT(33),
-  [105] = {.entry = {.count = 1, .reusable = false}}, SHIFT(34),
-  [107] = {.entry = {.count = 1, .reusable = false}}, SHIFT(255),
-  [109] = {.entry = {.count = 1, .reusable = false}}, SHIFT(35),
-  [111] = {.entry = {.count = 1, .reusable = false}}, SHIFT(36),
-  [113] = {.entry = {.count = 1, .reusable = false}}, SHIFT(37),
-  [115] = {.entry = {.count = 1, .reusable = false}}, SHIFT(256),
-  [117] = {.entry = {.count = 1, .reusable = false}}, SHIFT(257),
-  [119] = {.entry = {.count = 1, .reusable = false}}, SHIFT(258),
-  [121] = {.entry = {.count = 1, .reusable = false}}, SHIFT(259),
-  [123] = {.entry = {.count = 1, .reusable = false}}, SHIFT(260),
-  [125] = {.entry = {.count = 1, .reusable = false}}, SHIFT(261),
-  [127] = {.entry = {.count = 1, .reusable = false}}, SHIFT(262),
-  [129] = {.entry = {.count = 1, .reusable = false}}, SHIFT(263),
-  [131] = {.entry = {.count = 1, .reusable = false}}, SHIFT(264),
-  [133] = {.entry = {.count = 1, .reusable = false}}, SHIFT(265),
-  [135] = {.entry = {.count = 1, .reusable = false}}, SHIFT(266),
-  [137] = {.entry = {.count = 1, .reusable = false}}, SHIFT(267),
-  [139] = {.entry = {.count = 1, .reusable = false}}, SHIFT(268),
-  [141] = {.entry = {.count = 1, .reusable = false}}, SHIFT(269),
-  [143] = {.entry = {.count = 1, .reusable = false}}, SHIFT(270),
-  [145] = {.entry = {.count = 1, .reusable = false}}, SHIFT(271),
-  [147] = {.entry = {.count = 1, .reusable = false}}, SHIFT(272),
-  [149] = {.entry = {.count = 1, .reusable = false}}, SHIFT(273),
-  [151] = {.entry = {.count = 1, .reusable = false}}, SHIFT(274),
-  [153] = {.entry = {.count = 1, .reusable = false}}, SHIFT(275),
-  [155] = {.entry = {.count = 1, .reusable = false}}, SHIFT(276),
-  [157] = {.entry = {.count = 1, .reusable = false}}, SHIFT(277),
-  [159] = {.entry = {.count = 1, .reusable = false}}, SHIFT(278),
-  [161] = {.entry = {.count = 1, .reusable = false}}, SHIFT(279),
-  [163] = {.entry = {.count = 1, .reusable = false}}, SHIFT(280),
-  [165] = {.entry = {.count = 1, .reusable = false}}, SHIFT(281),
-  [167] = {.entry = {.count = 1, .reusable = false}}, SHIFT(282),
-  [169] = {.entry = {.count = 1, .reusable = false}}, SHIFT(283),
-  [171] = {.entry = {.count = 1, .reusable = false}}, SHIFT(284),
+  [77] = {.entry = {.count = 1, .reusable = false}}, SHIFT(249),
+  [79] = {.entry = {.count = 1, .reusable = false}}, SHIFT(250),
+  [81] = {.entry = {.count = 1, .reusable = false}}, SHIFT(251),
+  [83] = {.entry = {.count = 1, .reusable = false}}, SHIFT(252),
+  [85] = {.entry = {.count = 1, .reusable = false}}, SHIFT(253),
+  [87] = {.entry = {.count = 1, .reusable = false}}, SHIFT(254),
+  [89] = {.entry = {.count = 1, .reusable = false}}, SHIFT(255),
+  [91] = {.entry = {.count = 1, .reusable = false}}, SHIFT(256),
+  [93] = {.entry = {.count = 1, .reusable = false}}, SHIFT(257),
+  [95] = {.entry = {.count = 1, .reusable = false}}, SHIFT(258),
+  [97] = {.entry = {.count = 1, .reusable = false}}, SHIFT(259),
+  [99] = {.entry = {.count = 1, .reusable = false}}, SHIFT(260),
+  [101] = {.entry = {.count = 1, .reusable = false}}, SHIFT(261),
+  [103] = {.entry = {.count = 1, .reusable = false}}, SHIFT(34),
+  [105] = {.entry = {.count = 1, .reusable = false}}, SHIFT(35),
+  [107] = {.entry = {.count = 1, .reusable = false}}, SHIFT(262),
+  [109] = {.entry = {.count = 1, .reusable = false}}, SHIFT(36),
+  [111] = {.entry = {.count = 1, .reusable = false}}, SHIFT(37),
+  [113] = {.entry = {.count = 1, .reusable = false}}, SHIFT(38),
+  [115] = {.entry = {.count = 1, .reusable = false}}, SHIFT(263),
+  [117] = {.entry = {.count = 1, .reusable = false}}, SHIFT(264),
+  [119] = {.entry = {.count = 1, .reusable = false}}, SHIFT(265),
+  [121] = {.entry = {.count = 1, .reusable = false}}, SHIFT(266),
+  [123] = {.entry = {.count = 1, .reusable = false}}, SHIFT(267),
+  [125] = {.entry = {.count = 1, .reusable = false}}, SHIFT(268),
+  [127] = {.entry = {.count = 1, .reusable = false}}, SHIFT(269),
+  [129] = {.entry = {.count = 1, .reusable = false}}, SHIFT(270),
+  [131] = {.entry = {.count = 1, .reusable = false}}, SHIFT(271),
+  [133] = {.entry = {.count = 1, .reusable = false}}, SHIFT(272),
+  [135] = {.entry = {.count = 1, .reusable = false}}, SHIFT(273),
+  [137] = {.entry = {.count = 1, .reusable = false}}, SHIFT(274),
+  [139] = {.entry = {.count = 1, .reusable = false}}, SHIFT(275),
+  [141] = {.entry = {.count = 1, .reusable = false}}, SHIFT(276),
+  [143] = {.entry = {.count = 1, .reusable = false}}, SHIFT(277),
+  [145] = {.entry = {.count = 1, .reusable = false}}, SHIFT(278),
+  [147] = {.entry = {.count = 1, .reusable = false}}, SHIFT(279),
+  [149] = {.entry = {.count = 1, .reusable = false}}, SHIFT(280),
+  [151] = {.entry = {.count = 1, .reusable = false}}, SHIFT(281),
+  [153] = {.entry = {.count = 1, .reusable = false}}, SHIFT(282),
+  [155] = {.entry = {.count = 1, .reusable = false}}, SHIFT(283),
+  [157] = {.entry = {.count = 1, .reusable = false}}, SHIFT(284),
+  [159] = {.entry = {.count = 1, .reusable = false}}, SHIFT(285),
+  [161] = {.entry = {.count = 1, .reusable = false}}, SHIFT(286),
+  [163] = {.entry = {.count = 1, .reusable = false}}, SHIFT(287),
+  [165] = {.entry = {.count = 1, .reusable = false}}, SHIFT(288),
+  [167] = {.entry = {.count = 1, .reusable = false}}, SHIFT(289),
+  [169] = {.entry = {.count = 1, .reusable = false}}, SHIFT(290),
+  [171] = {.entry = {.count = 1, .reusable = false}}, SHIFT(291),
   [173] = {.entry = {.count = 1, .reusable = false}}, REDUCE(174, 1),
   [175] = {.entry = {.count = 1, .reusable = false}}, REDUCE(174, 1),
   [177] = {.entry = {.count = 1, .reusable = false}}, REDUCE(174, 1),
@@ -6952,231 +7081,231 @@ static const TSParseActionEntry ts_parse_actions[] = {
   [205] = {.entry = {.count = 1, .reusable = false}}, REDUCE(178, 1),
   [207] = {.entry = {.count = 1, .reusable = false}}, REDUCE(149, 1),
   [209] = {.entry = {.count = 1, .reusable = false}}, REDUCE(186, 2),
-  [211] = {.entry = {.count = 1, .reusable = false}}, SHIFT(314),
-  [213] = {.entry = {.count = 1, .reusable = false}}, SHIFT(315),
-  [215] = {.entry = {.count = 1, .reusable = false}}, SHIFT(321),
-  [217] = {.entry = {.count = 1, .reusable = false}}, SHIFT(325),
-  [219] = {.entry = {.count = 1, .reusable = false}}, SHIFT(326),
-  [221] = {.entry = {.count = 1, .reusable = false}}, SHIFT(330),
-  [223] = {.entry = {.count = 1, .reusable = false}}, SHIFT(331),
-  [225] = {.entry = {.count = 1, .reusable = false}}, SHIFT(332),
-  [227] = {.entry = {.count = 1, .reusable = false}}, SHIFT(333),
+  [211] = {.entry = {.count = 1, .reusable = false}}, SHIFT(321),
+  [213] = {.entry = {.count = 1, .reusable = false}}, SHIFT(322),
+  [215] = {.entry = {.count = 1, .reusable = false}}, SHIFT(329),
+  [217] = {.entry = {.count = 1, .reusable = false}}, SHIFT(333),
+  [219] = {.entry = {.count = 1, .reusable = false}}, SHIFT(334),
+  [221] = {.entry = {.count = 1, .reusable = false}}, SHIFT(338),
+  [223] = {.entry = {.count = 1, .reusable = false}}, SHIFT(339),
+  [225] = {.entry = {.count = 1, .reusable = false}}, SHIFT(340),
+  [227] = {.entry = {.count = 1, .reusable = false}}, SHIFT(341),
   [229] = {.entry = {.count = 1, .reusable = false}}, REDUCE(181, 2),
   [231] = {.entry = {.count = 1, .reusable = false}}, REDUCE(182, 2),
-  [233] = {.entry = {.count = 1, .reusable = false}}, SHIFT(411),
+  [233] = {.entry = {.count = 1, .reusable = false}}, SHIFT(419),
   [235] = {.entry = {.count = 1, .reusable = false}}, REDUCE(183, 2),
   [237] = {.entry = {.count = 1, .reusable = false}}, REDUCE(184, 2),
-  [239] = {.entry = {.count = 1, .reusable = false}}, SHIFT(429),
-  [241] = {.entry = {.count = 1, .reusable = false}}, SHIFT(432),
+  [239] = {.entry = {.count = 1, .reusable = false}}, SHIFT(437),
+  [241] = {.entry = {.count = 1, .reusable = false}}, SHIFT(441),
   [243] = {.entry = {.count = 1, .reusable = false}}, REDUCE(175, 2),
   [245] = {.entry = {.count = 1, .reusable = false}}, REDUCE(181, 2),
-  [247] = {.entry = {.count = 1, .reusable = false}}, SHIFT(77),
+  [247] = {.entry = {.count = 1, .reusable = false}}, SHIFT(81),
   [249] = {.entry = {.count = 1, .reusable = false}}, REDUCE(180, 2),
-  [251] = {.entry = {.count = 1, .reusable = false}}, SHIFT(448),
-  [253] = {.entry = {.count = 1, .reusable = false}}, SHIFT(462),
-  [255] = {.entry = {.count = 1, .reusable = false}}, SHIFT(468),
+  [251] = {.entry = {.count = 1, .reusable = false}}, SHIFT(459),
+  [253] = {.entry = {.count = 1, .reusable = false}}, SHIFT(473),
+  [255] = {.entry = {.count = 1, .reusable = false}}, SHIFT(479),
   [257] = {.entry = {.count = 1, .reusable = false}}, REDUCE(181, 3),
   [259] = {.entry = {.count = 1, .reusable = false}}, REDUCE(181, 3),
   [261] = {.entry = {.count = 1, .reusable = false}}, REDUCE(182, 3),
   [263] = {.entry = {.count = 1, .reusable = false}}, REDUCE(185, 3),
   [265] = {.entry = {.count = 1, .reusable = false}}, REDUCE(187, 3),
-  [267] = {.entry = {.count = 1, .reusable = false}}, SHIFT(609),
-  [269] = {.entry = {.count = 1, .reusable = false}}, SHIFT(612),
-  [271] = {.entry = {.count = 1, .reusable = false}}, SHIFT(614),
-  [273] = {.entry = {.count = 1, .reusable = false}}, SHIFT(615),
-  [275] = {.entry = {.count = 1, .reusable = false}}, SHIFT(706),
-  [277] = {.entry = {.count = 1, .reusable = false}}, SHIFT(709),
-  [279] = {.entry = {.count = 1, .reusable = false}}, SHIFT(712),
-  [281] = {.entry = {.count = 1, .reusable = false}}, REDUCE(188, 5, .production_id = 21),
-  [283] = {.entry = {.count = 1, .reusable = false}}, REDUCE(191, 5, .production_id = 21),
-  [285] = {.entry = {.count = 2, .reusable = false}}, REDUCE(192, 2), SHIFT(145),
-  [288] = {.entry = {.count = 1, .reusable = false}}, REDUCE(192, 2),
-  [290] = {.entry = {.count = 1, .reusable = false}}, REDUCE(197, 5, .production_id = 25),
-  [292] = {.entry = {.count = 1, .reusable = false}}, REDUCE(198, 5, .production_id = 21),
-  [294] = {.entry = {.count = 1, .reusable = false}}, SHIFT(795),
-  [296] = {.entry = {.count = 1, .reusable = false}}, REDUCE(188, 6, .production_id = 21),
-  [298] = {.entry = {.count = 1, .reusable = false}}, REDUCE(188, 6, .production_id = 21),
-  [300] = {.entry = {.count = 1, .reusable = false}}, REDUCE(188, 6, .production_id = 21),
-  [302] = {.entry = {.count = 2, .reusable = false}}, REDUCE(192, 3), SHIFT(145),
-  [305] = {.entry = {.count = 1, .reusable = false}}, REDUCE(192, 3),
-  [307] = {.entry = {.count = 1, .reusable = false}}, REDUCE(191, 6, .production_id = 21),
-  [309] = {.entry = {.count = 1, .reusable = false}}, REDUCE(191, 6, .production_id = 21),
-  [311] = {.entry = {.count = 1, .reusable = false}}, REDUCE(197, 6, .production_id = 26),
-  [313] = {.entry = {.count = 1, .reusable = false}}, REDUCE(198, 6, .production_id = 21),
-  [315] = {.entry = {.count = 1, .reusable = false}}, SHIFT(863),
-  [317] = {.entry = {.count = 1, .reusable = false}}, REDUCE(188, 7, .production_id = 21),
-  [319] = {.entry = {.count = 1, .reusable = false}}, REDUCE(188, 7, .production_id = 21),
-  [321] = {.entry = {.count = 1, .reusable = false}}, REDUCE(188, 7, .production_id = 21),
-  [323] = {.entry = {.count = 1, .reusable = false}}, REDUCE(191, 7, .production_id = 21),
-  [325] = {.entry = {.count = 1, .reusable = false}}, REDUCE(195, 7, .production_id = 22),
-  [327] = {.entry = {.count = 1, .reusable = false}}, REDUCE(188, 8, .production_id = 21),
-  [329] = {.entry = {.count = 1, .reusable = false}}, REDUCE(195, 8, .production_id = 22),
-  [331] = {.entry = {.count = 1, .reusable = false}}, REDUCE(195, 9, .production_id = 23),
-  [333] = {.entry = {.count = 1, .reusable = false}}, REDUCE(195, 10, .production_id = 23),
-  [335] = {.entry = {.count = 1, .reusable = false}}, SHIFT(26),
-  [337] = {.entry = {.count = 1, .reusable = false}}, SHIFT(188),
-  [339] = {.entry = {.count = 1, .reusable = false}}, REDUCE(210, 1, .production_id = 33),
-  [341] = {.entry = {.count = 1, .reusable = false}}, SHIFT(27),
-  [343] = {.entry = {.count = 1, .reusable = false}}, SHIFT(28),
-  [345] = {.entry = {.count = 1, .reusable = false}}, SHIFT(189),
-  [347] = {.entry = {.count = 1, .reusable = false}}, REDUCE(210, 1, .production_id = 33),
-  [349] = {.entry = {.count = 1, .reusable = false}}, SHIFT(29),
-  [351] = {.entry = {.count = 1, .reusable = false}}, SHIFT(30),
-  [353] = {.entry = {.count = 1, .reusable = false}}, SHIFT(31),
-  [355] = {.entry = {.count = 1, .reusable = false}}, SHIFT(192),
-  [357] = {.entry = {.count = 1, .reusable = false}}, SHIFT(193),
-  [359] = {.entry = {.count = 1, .reusable = false}}, SHIFT(194),
-  [361] = {.entry = {.count = 1, .reusable = false}}, SHIFT(195),
-  [363] = {.entry = {.count = 1, .reusable = false}}, SHIFT(198),
-  [365] = {.entry = {.count = 1, .reusable = false}}, SHIFT(199),
-  [367] = {.entry = {.count = 1, .reusable = false}}, SHIFT(200),
-  [369] = {.entry = {.count = 1, .reusable = false}}, SHIFT(201),
-  [371] = {.entry = {.count = 1, .reusable = false}}, SHIFT(202),
-  [373] = {.entry = {.count = 1, .reusable = false}}, SHIFT(203),
-  [375] = {.entry = {.count = 1, .reusable = false}}, SHIFT(204),
-  [377] = {.entry = {.count = 1, .reusable = false}}, SHIFT(207),
-  [379] = {.entry = {.count = 1, .reusable = false}}, SHIFT(208),
-  [381] = {.entry = {.count = 1, .reusable = false}}, SHIFT(209),
+  [267] = {.entry = {.count = 1, .reusable = false}}, SHIFT(623),
+  [269] = {.entry = {.count = 1, .reusable = false}}, SHIFT(626),
+  [271] = {.entry = {.count = 1, .reusable = false}}, SHIFT(628),
+  [273] = {.entry = {.count = 1, .reusable = false}}, SHIFT(629),
+  [275] = {.entry = {.count = 1, .reusable = false}}, SHIFT(715),
+  [277] = {.entry = {.count = 1, .reusable = false}}, SHIFT(724),
+  [279] = {.entry = {.count = 1, .reusable = false}}, SHIFT(727),
+  [281] = {.entry = {.count = 1, .reusable = false}}, SHIFT(730),
+  [283] = {.entry = {.count = 1, .reusable = false}}, REDUCE(188, 5, .production_id = 21),
+  [285] = {.entry = {.count = 1, .reusable = false}}, REDUCE(191, 5, .production_id = 21),
+  [287] = {.entry = {.count = 2, .reusable = false}}, REDUCE(192, 2), SHIFT(152),
+  [290] = {.entry = {.count = 1, .reusable = false}}, REDUCE(192, 2),
+  [292] = {.entry = {.count = 1, .reusable = false}}, REDUCE(197, 5, .production_id = 25),
+  [294] = {.entry = {.count = 1, .reusable = false}}, REDUCE(198, 5, .production_id = 21),
+  [296] = {.entry = {.count = 1, .reusable = false}}, SHIFT(802),
+  [298] = {.entry = {.count = 1, .reusable = false}}, SHIFT(805),
+  [300] = {.entry = {.count = 1, .reusable = false}}, SHIFT(823),
+  [302] = {.entry = {.count = 1, .reusable = false}}, REDUCE(188, 6, .production_id = 21),
+  [304] = {.entry = {.count = 1, .reusable = false}}, REDUCE(188, 6, .production_id = 21),
+  [306] = {.entry = {.count = 1, .reusable = false}}, REDUCE(188, 6, .production_id = 21),
+  [308] = {.entry = {.count = 2, .reusable = false}}, REDUCE(192, 3), SHIFT(152),
+  [311] = {.entry = {.count = 1, .reusable = false}}, REDUCE(192, 3),
+  [313] = {.entry = {.count = 1, .reusable = false}}, REDUCE(191, 6, .production_id = 21),
+  [315] = {.entry = {.count = 1, .reusable = false}}, REDUCE(191, 6, .production_id = 21),
+  [317] = {.entry = {.count = 1, .reusable = false}}, REDUCE(197, 6, .production_id = 26),
+  [319] = {.entry = {.count = 1, .reusable = false}}, REDUCE(198, 6, .production_id = 21),
+  [321] = {.entry = {.count = 1, .reusable = false}}, SHIFT(901),
+  [323] = {.entry = {.count = 1, .reusable = false}}, REDUCE(188, 7, .production_id = 21),
+  [325] = {.entry = {.count = 1, .reusable = false}}, REDUCE(188, 7, .production_id = 21),
+  [327] = {.entry = {.count = 1, .reusable = false}}, REDUCE(188, 7, .production_id = 21),
+  [329] = {.entry = {.count = 1, .reusable = false}}, REDUCE(191, 7, .production_id = 21),
+  [331] = {.entry = {.count = 1, .reusable = false}}, REDUCE(195, 7, .production_id = 22),
+  [333] = {.entry = {.count = 1, .reusable = false}}, REDUCE(188, 8, .production_id = 21),
+  [335] = {.entry = {.count = 1, .reusable = false}}, REDUCE(195, 8, .production_id = 22),
+  [337] = {.entry = {.count = 1, .reusable = false}}, REDUCE(195, 9, .production_id = 23),
+  [339] = {.entry = {.count = 1, .reusable = false}}, REDUCE(195, 10, .production_id = 23),
+  [341] = {.entry = {.count = 1, .reusable = false}}, SHIFT(26),
+  [343] = {.entry = {.count = 1, .reusable = false}}, SHIFT(195),
+  [345] = {.entry = {.count = 1, .reusable = false}}, REDUCE(210, 1, .production_id = 33),
+  [347] = {.entry = {.count = 1, .reusable = false}}, SHIFT(27),
+  [349] = {.entry = {.count = 1, .reusable = false}}, SHIFT(28),
+  [351] = {.entry = {.count = 1, .reusable = false}}, SHIFT(196),
+  [353] = {.entry = {.count = 1, .reusable = false}}, REDUCE(210, 1, .production_id = 33),
+  [355] = {.entry = {.count = 1, .reusable = false}}, SHIFT(29),
+  [357] = {.entry = {.count = 1, .reusable = false}}, SHIFT(30),
+  [359] = {.entry = {.count = 1, .reusable = false}}, SHIFT(31),
+  [361] = {.entry = {.count = 1, .reusable = false}}, SHIFT(32),
+  [363] = {.entry = {.count = 1, .reusable = false}}, SHIFT(199),
+  [365] = {.entry = {.count = 1, .reusable = false}}, SHIFT(200),
+  [367] = {.entry = {.count = 1, .reusable = false}}, SHIFT(201),
+  [369] = {.entry = {.count = 1, .reusable = false}}, SHIFT(202),
+  [371] = {.entry = {.count = 1, .reusable = false}}, SHIFT(205),
+  [373] = {.entry = {.count = 1, .reusable = false}}, SHIFT(206),
+  [375] = {.entry = {.count = 1, .reusable = false}}, SHIFT(207),
+  [377] = {.entry = {.count = 1, .reusable = false}}, SHIFT(208),
+  [379] = {.entry = {.count = 1, .reusable = false}}, SHIFT(209),
+  [381] = {.entry = {.count = 1, .reusable = false}}, SHIFT(210),
   [383] = {.entry = {.count = 1, .reusable = false}}, SHIFT(211),
-  [385] = {.entry = {.count = 1, .reusable = false}}, SHIFT(212),
-  [387] = {.entry = {.count = 1, .reusable = false}}, SHIFT(213),
-  [389] = {.entry = {.count = 1, .reusable = false}}, SHIFT(215),
-  [391] = {.entry = {.count = 1, .reusable = false}}, SHIFT(216),
-  [393] = {.entry = {.count = 1, .reusable = false}}, SHIFT(217),
-  [395] = {.entry = {.count = 1, .reusable = false}}, SHIFT(219),
-  [397] = {.entry = {.count = 1, .reusable = false}}, SHIFT(220),
-  [399] = {.entry = {.count = 1, .reusable = false}}, SHIFT(221),
-  [401] = {.entry = {.count = 1, .reusable = false}}, SHIFT(223),
-  [403] = {.entry = {.count = 1, .reusable = false}}, SHIFT(224),
-  [405] = {.entry = {.count = 1, .reusable = false}}, SHIFT(225),
-  [407] = {.entry = {.count = 1, .reusable = false}}, SHIFT(227),
-  [409] = {.entry = {.count = 1, .reusable = false}}, SHIFT(228),
-  [411] = {.entry = {.count = 1, .reusable = false}}, SHIFT(229),
-  [413] = {.entry = {.count = 1, .reusable = false}}, SHIFT(231),
-  [415] = {.entry = {.count = 1, .reusable = false}}, SHIFT(232),
-  [417] = {.entry = {.count = 1, .reusable = false}}, SHIFT(233),
-  [419] = {.entry = {.count = 1, .reusable = false}}, SHIFT(235),
-  [421] = {.entry = {.count = 1, .reusable = false}}, SHIFT(236),
-  [423] = {.entry = {.count = 1, .reusable = false}}, SHIFT(237),
-  [425] = {.entry = {.count = 1, .reusable = false}}, SHIFT(239),
-  [427] = {.entry = {.count = 1, .reusable = false}}, SHIFT(240),
-  [429] = {.entry = {.count = 1, .reusable = false}}, SHIFT(32),
-  [431] = {.entry = {.count = 1, .reusable = false}}, SHIFT(38),
-  [433] = {.entry = {.count = 1, .reusable = false}}, SHIFT(39),
-  [435] = {.entry = {.count = 1, .reusable = false}}, SHIFT(299),
-  [437] = {.entry = {.count = 1, .reusable = false}}, SHIFT(303),
-  [439] = {.entry = {.count = 1, .reusable = false}}, SHIFT(40),
-  [441] = {.entry = {.count = 1, .reusable = false}}, SHIFT(41),
-  [443] = {.entry = {.count = 1, .reusable = false}}, SHIFT(42),
-  [445] = {.entry = {.count = 1, .reusable = false}}, ACCEPT_INPUT(),
-  [447] = {.entry = {.count = 1, .reusable = false}}, REDUCE(220, 1),
-  [449] = {.entry = {.count = 1, .reusable = false}}, REDUCE(150, 1),
-  [451] = {.entry = {.count = 1, .reusable = false}}, REDUCE(150, 1),
-  [453] = {.entry = {.count = 1, .reusable = false}}, REDUCE(150, 1),
-  [455] = {.entry = {.count = 1, .reusable = false}}, REDUCE(150, 1),
-  [457] = {.entry = {.count = 1, .reusable = false}}, REDUCE(150, 1),
-  [459] = {.entry = {.count = 1, .reusable = false}}, REDUCE(150, 1),
+  [385] = {.entry = {.count = 1, .reusable = false}}, SHIFT(214),
+  [387] = {.entry = {.count = 1, .reusable = false}}, SHIFT(215),
+  [389] = {.entry = {.count = 1, .reusable = false}}, SHIFT(216),
+  [391] = {.entry = {.count = 1, .reusable = false}}, SHIFT(218),
+  [393] = {.entry = {.count = 1, .reusable = false}}, SHIFT(219),
+  [395] = {.entry = {.count = 1, .reusable = false}}, SHIFT(220),
+  [397] = {.entry = {.count = 1, .reusable = false}}, SHIFT(222),
+  [399] = {.entry = {.count = 1, .reusable = false}}, SHIFT(223),
+  [401] = {.entry = {.count = 1, .reusable = false}}, SHIFT(224),
+  [403] = {.entry = {.count = 1, .reusable = false}}, SHIFT(226),
+  [405] = {.entry = {.count = 1, .reusable = false}}, SHIFT(227),
+  [407] = {.entry = {.count = 1, .reusable = false}}, SHIFT(228),
+  [409] = {.entry = {.count = 1, .reusable = false}}, SHIFT(230),
+  [411] = {.entry = {.count = 1, .reusable = false}}, SHIFT(231),
+  [413] = {.entry = {.count = 1, .reusable = false}}, SHIFT(232),
+  [415] = {.entry = {.count = 1, .reusable = false}}, SHIFT(234),
+  [417] = {.entry = {.count = 1, .reusable = false}}, SHIFT(235),
+  [419] = {.entry = {.count = 1, .reusable = false}}, SHIFT(236),
+  [421] = {.entry = {.count = 1, .reusable = false}}, SHIFT(238),
+  [423] = {.entry = {.count = 1, .reusable = false}}, SHIFT(239),
+  [425] = {.entry = {.count = 1, .reusable = false}}, SHIFT(240),
+  [427] = {.entry = {.count = 1, .reusable = false}}, SHIFT(242),
+  [429] = {.entry = {.count = 1, .reusable = false}}, SHIFT(243),
+  [431] = {.entry = {.count = 1, .reusable = false}}, SHIFT(244),
+  [433] = {.entry = {.count = 1, .reusable = false}}, SHIFT(246),
+  [435] = {.entry = {.count = 1, .reusable = false}}, SHIFT(247),
+  [437] = {.entry = {.count = 1, .reusable = false}}, SHIFT(33),
+  [439] = {.entry = {.count = 1, .reusable = false}}, SHIFT(39),
+  [441] = {.entry = {.count = 1, .reusable = false}}, SHIFT(40),
+  [443] = {.entry = {.count = 1, .reusable = false}}, SHIFT(306),
+  [445] = {.entry = {.count = 1, .reusable = false}}, SHIFT(310),
+  [447] = {.entry = {.count = 1, .reusable = false}}, SHIFT(41),
+  [449] = {.entry = {.count = 1, .reusable = false}}, SHIFT(42),
+  [451] = {.entry = {.count = 1, .reusable = false}}, SHIFT(43),
+  [453] = {.entry = {.count = 1, .reusable = false}}, SHIFT(44),
+  [455] = {.entry = {.count = 1, .reusable = false}}, SHIFT(45),
+  [457] = {.entry = {.count = 1, .reusable = false}}, ACCEPT_INPUT(),
+  [459] = {.entry = {.count = 1, .reusable = false}}, REDUCE(220, 1),
   [461] = {.entry = {.count = 1, .reusable = false}}, REDUCE(150, 1),
   [463] = {.entry = {.count = 1, .reusable = false}}, REDUCE(150, 1),
-  [465] = {.entry = {.count = 1, .reusable = false}}, REDUCE(220, 1),
-  [467] = {.entry = {.count = 1, .reusable = false}}, REDUCE(220, 1),
-  [469] = {.entry = {.count = 1, .reusable = false}}, SHIFT(43),
-  [471] = {.entry = {.count = 1, .reusable = false}}, SHIFT(44),
-  [473] = {.entry = {.count = 1, .reusable = false}}, SHIFT(45),
-  [475] = {.entry = {.count = 1, .reusable = false}}, SHIFT(46),
-  [477] = {.entry = {.count = 1, .reusable = false}}, SHIFT(47),
-  [479] = {.entry = {.count = 1, .reusable = false}}, SHIFT(312),
-  [481] = {.entry = {.count = 1, .reusable = false}}, SHIFT(313),
-  [483] = {.entry = {.count = 1, .reusable = false}}, REDUCE(254, 1),
-  [485] = {.entry = {.count = 1, .reusable = false}}, SHIFT(319),
-  [487] = {.entry = {.count = 1, .reusable = false}}, REDUCE(210, 2, .production_id = 34),
-  [489] = {.entry = {.count = 1, .reusable = false}}, SHIFT(48),
-  [491] = {.entry = {.count = 1, .reusable = false}}, SHIFT(320),
-  [493] = {.entry = {.count = 1, .reusable = false}}, REDUCE(210, 2, .production_id = 34),
-  [495] = {.entry = {.count = 1, .reusable = false}}, SHIFT(339),
-  [497] = {.entry = {.count = 1, .reusable = false}}, SHIFT(340),
-  [499] = {.entry = {.count = 1, .reusable = false}}, SHIFT(341),
-  [501] = {.entry = {.count = 1, .reusable = false}}, SHIFT(345),
-  [503] = {.entry = {.count = 1, .reusable = false}}, SHIFT(346),
-  [505] = {.entry = {.count = 1, .reusable = false}}, SHIFT(347),
-  [507] = {.entry = {.count = 1, .reusable = false}}, REDUCE(233, 1),
-  [509] = {.entry = {.count = 1, .reusable = false}}, SHIFT(349),
-  [511] = {.entry = {.count = 1, .reusable = false}}, SHIFT(52),
-  [513] = {.entry = {.count = 1, .reusable = false}}, SHIFT(351),
-  [515] = {.entry = {.count = 1, .reusable = false}}, SHIFT(352),
-  [517] = {.entry = {.count = 1, .reusable = false}}, SHIFT(354),
-  [519] = {.entry = {.count = 1, .reusable = false}}, SHIFT(355),
-  [521] = {.entry = {.count = 1, .reusable = false}}, SHIFT(356),
-  [523] = {.entry = {.count = 1, .reusable = false}}, SHIFT(358),
+  [465] = {.entry = {.count = 1, .reusable = false}}, REDUCE(150, 1),
+  [467] = {.entry = {.count = 1, .reusable = false}}, REDUCE(150, 1),
+  [469] = {.entry = {.count = 1, .reusable = false}}, REDUCE(150, 1),
+  [471] = {.entry = {.count = 1, .reusable = false}}, REDUCE(150, 1),
+  [473] = {.entry = {.count = 1, .reusable = false}}, REDUCE(150, 1),
+  [475] = {.entry = {.count = 1, .reusable = false}}, REDUCE(150, 1),
+  [477] = {.entry = {.count = 1, .reusable = false}}, REDUCE(220, 1),
+  [479] = {.entry = {.count = 1, .reusable = false}}, REDUCE(220, 1),
+  [481] = {.entry = {.count = 1, .reusable = false}}, SHIFT(46),
+  [483] = {.entry = {.count = 1, .reusable = false}}, SHIFT(47),
+  [485] = {.entry = {.count = 1, .reusable = false}}, SHIFT(48),
+  [487] = {.entry = {.count = 1, .reusable = false}}, SHIFT(49),
+  [489] = {.entry = {.count = 1, .reusable = false}}, SHIFT(50),
+  [491] = {.entry = {.count = 1, .reusable = false}}, SHIFT(319),
+  [493] = {.entry = {.count = 1, .reusable = false}}, SHIFT(320),
+  [495] = {.entry = {.count = 1, .reusable = false}}, REDUCE(254, 1),
+  [497] = {.entry = {.count = 1, .reusable = false}}, SHIFT(326),
+  [499] = {.entry = {.count = 1, .reusable = false}}, REDUCE(210, 2, .production_id = 34),
+  [501] = {.entry = {.count = 1, .reusable = false}}, SHIFT(51),
+  [503] = {.entry = {.count = 1, .reusable = false}}, SHIFT(327),
+  [505] = {.entry = {.count = 1, .reusable = false}}, REDUCE(210, 2, .production_id = 34),
+  [507] = {.entry = {.count = 1, .reusable = false}}, SHIFT(347),
+  [509] = {.entry = {.count = 1, .reusable = false}}, SHIFT(348),
+  [511] = {.entry = {.count = 1, .reusable = false}}, SHIFT(349),
+  [513] = {.entry = {.count = 1, .reusable = false}}, SHIFT(353),
+  [515] = {.entry = {.count = 1, .reusable = false}}, SHIFT(354),
+  [517] = {.entry = {.count = 1, .reusable = false}}, SHIFT(355),
+  [519] = {.entry = {.count = 1, .reusable = false}}, REDUCE(233, 1),
+  [521] = {.entry = {.count = 1, .reusable = false}}, SHIFT(357),
+  [523] = {.entry = {.count = 1, .reusable = false}}, SHIFT(55),
   [525] = {.entry = {.count = 1, .reusable = false}}, SHIFT(359),
-  [527] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 2, .production_id = 12),
-  [529] = {.entry = {.count = 1, .reusable = false}}, SHIFT(360),
-  [531] = {.entry = {.count = 1, .reusable = false}}, SHIFT(361),
-  [533] = {.entry = {.count = 1, .reusable = false}}, SHIFT(362),
-  [535] = {.entry = {.count = 1, .reusable = false}}, SHIFT(364),
-  [537] = {.entry = {.count = 1, .reusable = false}}, SHIFT(366),
-  [539] = {.entry = {.count = 1, .reusable = false}}, REDUCE(236, 1),
+  [527] = {.entry = {.count = 1, .reusable = false}}, SHIFT(360),
+  [529] = {.entry = {.count = 1, .reusable = false}}, SHIFT(362),
+  [531] = {.entry = {.count = 1, .reusable = false}}, SHIFT(363),
+  [533] = {.entry = {.count = 1, .reusable = false}}, SHIFT(364),
+  [535] = {.entry = {.count = 1, .reusable = false}}, SHIFT(366),
+  [537] = {.entry = {.count = 1, .reusable = false}}, SHIFT(367),
+  [539] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 2, .production_id = 12),
   [541] = {.entry = {.count = 1, .reusable = false}}, SHIFT(368),
-  [543] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 2, .production_id = 12),
+  [543] = {.entry = {.count = 1, .reusable = false}}, SHIFT(369),
   [545] = {.entry = {.count = 1, .reusable = false}}, SHIFT(370),
   [547] = {.entry = {.count = 1, .reusable = false}}, SHIFT(372),
   [549] = {.entry = {.count = 1, .reusable = false}}, SHIFT(374),
-  [551] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 2, .production_id = 12),
-  [553] = {.entry = {.count = 1, .reusable = false}}, SHIFT(375),
-  [555] = {.entry = {.count = 1, .reusable = false}}, SHIFT(377),
-  [557] = {.entry = {.count = 1, .reusable = false}}, SHIFT(379),
-  [559] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 2, .production_id = 12),
-  [561] = {.entry = {.count = 1, .reusable = false}}, SHIFT(380),
-  [563] = {.entry = {.count = 1, .reusable = false}}, SHIFT(382),
-  [565] = {.entry = {.count = 1, .reusable = false}}, SHIFT(384),
-  [567] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 2, .production_id = 12),
-  [569] = {.entry = {.count = 1, .reusable = false}}, SHIFT(385),
-  [571] = {.entry = {.count = 1, .reusable = false}}, SHIFT(387),
-  [573] = {.entry = {.count = 1, .reusable = false}}, SHIFT(389),
-  [575] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 2, .production_id = 12),
-  [577] = {.entry = {.count = 1, .reusable = false}}, SHIFT(390),
-  [579] = {.entry = {.count = 1, .reusable = false}}, SHIFT(392),
-  [581] = {.entry = {.count = 1, .reusable = false}}, SHIFT(394),
-  [583] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 2, .production_id = 12),
-  [585] = {.entry = {.count = 1, .reusable = false}}, SHIFT(395),
-  [587] = {.entry = {.count = 1, .reusable = false}}, SHIFT(397),
-  [589] = {.entry = {.count = 1, .reusable = false}}, SHIFT(399),
-  [591] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 2, .production_id = 12),
-  [593] = {.entry = {.count = 1, .reusable = false}}, SHIFT(400),
-  [595] = {.entry = {.count = 1, .reusable = false}}, SHIFT(402),
-  [597] = {.entry = {.count = 1, .reusable = false}}, SHIFT(404),
-  [599] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 2, .production_id = 12),
-  [601] = {.entry = {.count = 1, .reusable = false}}, SHIFT(405),
-  [603] = {.entry = {.count = 1, .reusable = false}}, SHIFT(407),
-  [605] = {.entry = {.count = 1, .reusable = false}}, SHIFT(409),
-  [607] = {.entry = {.count = 1, .reusable = false}}, SHIFT(53),
-  [609] = {.entry = {.count = 1, .reusable = false}}, SHIFT(54),
-  [611] = {.entry = {.count = 1, .reusable = false}}, SHIFT(410),
-  [613] = {.entry = {.count = 1, .reusable = false}}, REDUCE(219, 1),
-  [615] = {.entry = {.count = 1, .reusable = false}}, REDUCE(219, 1),
-  [617] = {.entry = {.count = 1, .reusable = false}}, REDUCE(219, 1),
-  [619] = {.entry = {.count = 1, .reusable = false}}, REDUCE(219, 1),
-  [621] = {.entry = {.count = 1, .reusable = false}}, REDUCE(219, 1),
-  [623] = {.entry = {.count = 1, .reusable = false}}, REDUCE(219, 1),
-  [625] = {.entry = {.count = 1, .reusable = false}}, REDUCE(219, 1),
+  [551] = {.entry = {.count = 1, .reusable = false}}, REDUCE(236, 1),
+  [553] = {.entry = {.count = 1, .reusable = false}}, SHIFT(376),
+  [555] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 2, .production_id = 12),
+  [557] = {.entry = {.count = 1, .reusable = false}}, SHIFT(378),
+  [559] = {.entry = {.count = 1, .reusable = false}}, SHIFT(380),
+  [561] = {.entry = {.count = 1, .reusable = false}}, SHIFT(382),
+  [563] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 2, .production_id = 12),
+  [565] = {.entry = {.count = 1, .reusable = false}}, SHIFT(383),
+  [567] = {.entry = {.count = 1, .reusable = false}}, SHIFT(385),
+  [569] = {.entry = {.count = 1, .reusable = false}}, SHIFT(387),
+  [571] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 2, .production_id = 12),
+  [573] = {.entry = {.count = 1, .reusable = false}}, SHIFT(388),
+  [575] = {.entry = {.count = 1, .reusable = false}}, SHIFT(390),
+  [577] = {.entry = {.count = 1, .reusable = false}}, SHIFT(392),
+  [579] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 2, .production_id = 12),
+  [581] = {.entry = {.count = 1, .reusable = false}}, SHIFT(393),
+  [583] = {.entry = {.count = 1, .reusable = false}}, SHIFT(395),
+  [585] = {.entry = {.count = 1, .reusable = false}}, SHIFT(397),
+  [587] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 2, .production_id = 12),
+  [589] = {.entry = {.count = 1, .reusable = false}}, SHIFT(398),
+  [591] = {.entry = {.count = 1, .reusable = false}}, SHIFT(400),
+  [593] = {.entry = {.count = 1, .reusable = false}}, SHIFT(402),
+  [595] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 2, .production_id = 12),
+  [597] = {.entry = {.count = 1, .reusable = false}}, SHIFT(403),
+  [599] = {.entry = {.count = 1, .reusable = false}}, SHIFT(405),
+  [601] = {.entry = {.count = 1, .reusable = false}}, SHIFT(407),
+  [603] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 2, .production_id = 12),
+  [605] = {.entry = {.count = 1, .reusable = false}}, SHIFT(408),
+  [607] = {.entry = {.count = 1, .reusable = false}}, SHIFT(410),
+  [609] = {.entry = {.count = 1, .reusable = false}}, SHIFT(412),
+  [611] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 2, .production_id = 12),
+  [613] = {.entry = {.count = 1, .reusable = false}}, SHIFT(413),
+  [615] = {.entry = {.count = 1, .reusable = false}}, SHIFT(415),
+  [617] = {.entry = {.count = 1, .reusable = false}}, SHIFT(417),
+  [619] = {.entry = {.count = 1, .reusable = false}}, SHIFT(56),
+  [621] = {.entry = {.count = 1, .reusable = false}}, SHIFT(57),
+  [623] = {.entry = {.count = 1, .reusable = false}}, SHIFT(58),
+  [625] = {.entry = {.count = 1, .reusable = false}}, SHIFT(418),
   [627] = {.entry = {.count = 1, .reusable = false}}, REDUCE(219, 1),
   [629] = {.entry = {.count = 1, .reusable = false}}, REDUCE(219, 1),
   [631] = {.entry = {.count = 1, .reusable = false}}, REDUCE(219, 1),
   [633] = {.entry = {.count = 1, .reusable = false}}, REDUCE(219, 1),
   [635] = {.entry = {.count = 1, .reusable = false}}, REDUCE(219, 1),
-  [637] = {.entry = {.count = 1, .reusable = false}}, REDUCE(199, 1),
-  [639] = {.entry = {.count = 1, .reusable = false}}, SHIFT(417),
-  [641] = {.entry = {.count = 1, .reusable = false}}, SHIFT(418),
-  [643] = {.entry = {.count = 1, .reusable = false}}, SHIFT(419),
-  [645] = {.entry = {.count = 1, .reusable = false}}, SHIFT(420),
-  [647] = {.entry = {.count = 1, .reusable = false}}, SHIFT(421),
-  [649] = {.entry = {.count = 1, .reusable = false}}, REDUCE(213, 1),
-  [651] = {.entry = {.count = 1, .reusable = false}}, REDUCE(213, 1),
-  [653] = {.entry = {.count = 1, .reusable = false}}, REDUCE(213, 1),
-  [655] = {.entry = {.count = 1, .reusable = false}}, REDUCE(213, 1),
-  [657] = {.entry = {.count = 1, .reusable = false}}, REDUCE(213, 1),
-  [659] = {.entry = {.count = 1, .reusable = false}}, REDUCE(213, 1),
-  [661] = {.entry = {.count = 1, .reusable = false}}, REDUCE(213, 1),
+  [637] = {.entry = {.count = 1, .reusable = false}}, REDUCE(219, 1),
+  [639] = {.entry = {.count = 1, .reusable = false}}, REDUCE(219, 1),
+  [641] = {.entry = {.count = 1, .reusable = false}}, REDUCE(219, 1),
+  [643] = {.entry = {.count = 1, .reusable = false}}, REDUCE(219, 1),
+  [645] = {.entry = {.count = 1, .reusable = false}}, REDUCE(219, 1),
+  [647] = {.entry = {.count = 1, .reusable = false}}, REDUCE(219, 1),
+  [649] = {.entry = {.count = 1, .reusable = false}}, REDUCE(219, 1),
+  [651] = {.entry = {.count = 1, .reusable = false}}, REDUCE(199, 1),
+  [653] = {.entry = {.count = 1, .reusable = false}}, SHIFT(425),
+  [655] = {.entry = {.count = 1, .reusable = false}}, SHIFT(426),
+  [657] = {.entry = {.count = 1, .reusable = false}}, SHIFT(427),
+  [659] = {.entry = {.count = 1, .reusable = false}}, SHIFT(428),
+  [661] = {.entry = {.count = 1, .reusable = false}}, SHIFT(429),
   [663] = {.entry = {.count = 1, .reusable = false}}, REDUCE(213, 1),
   [665] = {.entry = {.count = 1, .reusable = false}}, REDUCE(213, 1),
   [667] = {.entry = {.count = 1, .reusable = false}}, REDUCE(213, 1),
@@ -7194,280 +7323,280 @@ static const TSParseActionEntry ts_parse_actions[] = {
   [691] = {.entry = {.count = 1, .reusable = false}}, REDUCE(213, 1),
   [693] = {.entry = {.count = 1, .reusable = false}}, REDUCE(213, 1),
   [695] = {.entry = {.count = 1, .reusable = false}}, REDUCE(213, 1),
-  [697] = {.entry = {.count = 1, .reusable = false}}, REDUCE(199, 1),
-  [699] = {.entry = {.count = 1, .reusable = false}}, SHIFT(55),
-  [701] = {.entry = {.count = 1, .reusable = false}}, SHIFT(56),
-  [703] = {.entry = {.count = 1, .reusable = false}}, SHIFT(57),
-  [705] = {.entry = {.count = 1, .reusable = false}}, SHIFT(58),
-  [707] = {.entry = {.count = 1, .reusable = false}}, SHIFT(59),
-  [709] = {.entry = {.count = 1, .reusable = false}}, SHIFT(60),
-  [711] = {.entry = {.count = 1, .reusable = false}}, SHIFT(61),
-  [713] = {.entry = {.count = 1, .reusable = false}}, SHIFT(62),
-  [715] = {.entry = {.count = 1, .reusable = false}}, SHIFT(63),
-  [717] = {.entry = {.count = 1, .reusable = false}}, SHIFT(64),
-  [719] = {.entry = {.count = 1, .reusable = false}}, SHIFT(65),
-  [721] = {.entry = {.count = 1, .reusable = false}}, SHIFT(66),
-  [723] = {.entry = {.count = 1, .reusable = false}}, SHIFT(67),
-  [725] = {.entry = {.count = 1, .reusable = false}}, SHIFT(68),
-  [727] = {.entry = {.count = 1, .reusable = false}}, SHIFT(69),
-  [729] = {.entry = {.count = 1, .reusable = false}}, SHIFT(70),
-  [731] = {.entry = {.count = 1, .reusable = false}}, SHIFT(71),
-  [733] = {.entry = {.count = 1, .reusable = false}}, REDUCE(199, 1),
-  [735] = {.entry = {.count = 1, .reusable = false}}, REDUCE(199, 1),
-  [737] = {.entry = {.count = 1, .reusable = false}}, REDUCE(199, 1),
-  [739] = {.entry = {.count = 1, .reusable = false}}, REDUCE(199, 1),
-  [741] = {.entry = {.count = 1, .reusable = false}}, REDUCE(199, 1),
-  [743] = {.entry = {.count = 1, .reusable = false}}, REDUCE(199, 1),
-  [745] = {.entry = {.count = 1, .reusable = false}}, REDUCE(199, 1),
+  [697] = {.entry = {.count = 1, .reusable = false}}, REDUCE(213, 1),
+  [699] = {.entry = {.count = 1, .reusable = false}}, REDUCE(213, 1),
+  [701] = {.entry = {.count = 1, .reusable = false}}, REDUCE(213, 1),
+  [703] = {.entry = {.count = 1, .reusable = false}}, REDUCE(213, 1),
+  [705] = {.entry = {.count = 1, .reusable = false}}, REDUCE(213, 1),
+  [707] = {.entry = {.count = 1, .reusable = false}}, REDUCE(213, 1),
+  [709] = {.entry = {.count = 1, .reusable = false}}, REDUCE(213, 1),
+  [711] = {.entry = {.count = 1, .reusable = false}}, REDUCE(199, 1),
+  [713] = {.entry = {.count = 1, .reusable = false}}, SHIFT(59),
+  [715] = {.entry = {.count = 1, .reusable = false}}, SHIFT(60),
+  [717] = {.entry = {.count = 1, .reusable = false}}, SHIFT(61),
+  [719] = {.entry = {.count = 1, .reusable = false}}, SHIFT(62),
+  [721] = {.entry = {.count = 1, .reusable = false}}, SHIFT(63),
+  [723] = {.entry = {.count = 1, .reusable = false}}, SHIFT(64),
+  [725] = {.entry = {.count = 1, .reusable = false}}, SHIFT(65),
+  [727] = {.entry = {.count = 1, .reusable = false}}, SHIFT(66),
+  [729] = {.entry = {.count = 1, .reusable = false}}, SHIFT(67),
+  [731] = {.entry = {.count = 1, .reusable = false}}, SHIFT(68),
+  [733] = {.entry = {.count = 1, .reusable = false}}, SHIFT(69),
+  [735] = {.entry = {.count = 1, .reusable = false}}, SHIFT(70),
+  [737] = {.entry = {.count = 1, .reusable = false}}, SHIFT(71),
+  [739] = {.entry = {.count = 1, .reusable = false}}, SHIFT(72),
+  [741] = {.entry = {.count = 1, .reusable = false}}, SHIFT(73),
+  [743] = {.entry = {.count = 1, .reusable = false}}, SHIFT(74),
+  [745] = {.entry = {.count = 1, .reusable = false}}, SHIFT(75),
   [747] = {.entry = {.count = 1, .reusable = false}}, REDUCE(199, 1),
-  [749] = {.entry = {.count = 1, .reusable = false}}, SHIFT(422),
+  [749] = {.entry = {.count = 1, .reusable = false}}, REDUCE(199, 1),
   [751] = {.entry = {.count = 1, .reusable = false}}, REDUCE(199, 1),
-  [753] = {.entry = {.count = 1, .reusable = false}}, SHIFT(423),
+  [753] = {.entry = {.count = 1, .reusable = false}}, REDUCE(199, 1),
   [755] = {.entry = {.count = 1, .reusable = false}}, REDUCE(199, 1),
   [757] = {.entry = {.count = 1, .reusable = false}}, REDUCE(199, 1),
-  [759] = {.entry = {.count = 1, .reusable = false}}, SHIFT(72),
-  [761] = {.entry = {.count = 1, .reusable = false}}, SHIFT(73),
-  [763] = {.entry = {.count = 1, .reusable = false}}, SHIFT(424),
-  [765] = {.entry = {.count = 1, .reusable = false}}, SHIFT(425),
-  [767] = {.entry = {.count = 1, .reusable = false}}, SHIFT(74),
-  [769] = {.entry = {.count = 1, .reusable = false}}, SHIFT(75),
-  [771] = {.entry = {.count = 1, .reusable = false}}, REDUCE(249, 1),
+  [759] = {.entry = {.count = 1, .reusable = false}}, REDUCE(199, 1),
+  [761] = {.entry = {.count = 1, .reusable = false}}, REDUCE(199, 1),
+  [763] = {.entry = {.count = 1, .reusable = false}}, SHIFT(430),
+  [765] = {.entry = {.count = 1, .reusable = false}}, REDUCE(199, 1),
+  [767] = {.entry = {.count = 1, .reusable = false}}, SHIFT(431),
+  [769] = {.entry = {.count = 1, .reusable = false}}, REDUCE(199, 1),
+  [771] = {.entry = {.count = 1, .reusable = false}}, REDUCE(199, 1),
   [773] = {.entry = {.count = 1, .reusable = false}}, SHIFT(76),
-  [775] = {.entry = {.count = 1, .reusable = false}}, SHIFT(428),
-  [777] = {.entry = {.count = 1, .reusable = false}}, REDUCE(220, 2),
-  [779] = {.entry = {.count = 1, .reusable = false}}, REDUCE(220, 2),
-  [781] = {.entry = {.count = 1, .reusable = false}}, REDUCE(220, 2),
-  [783] = {.entry = {.count = 1, .reusable = false}}, REDUCE(254, 2, .production_id = 27),
-  [785] = {.entry = {.count = 1, .reusable = false}}, REDUCE(254, 2, .production_id = 27),
-  [787] = {.entry = {.count = 1, .reusable = false}}, SHIFT(78),
-  [789] = {.entry = {.count = 1, .reusable = false}}, SHIFT(79),
-  [791] = {.entry = {.count = 1, .reusable = false}}, REDUCE(207, 3, .production_id = 31),
-  [793] = {.entry = {.count = 1, .reusable = false}}, SHIFT(80),
-  [795] = {.entry = {.count = 1, .reusable = false}}, SHIFT(439),
-  [797] = {.entry = {.count = 1, .reusable = false}}, SHIFT(441),
-  [799] = {.entry = {.count = 1, .reusable = false}}, SHIFT(81),
-  [801] = {.entry = {.count = 1, .reusable = false}}, SHIFT(443),
-  [803] = {.entry = {.count = 1, .reusable = false}}, SHIFT(445),
-  [805] = {.entry = {.count = 1, .reusable = false}}, SHIFT(446),
-  [807] = {.entry = {.count = 1, .reusable = false}}, REDUCE(254, 2, .production_id = 29),
-  [809] = {.entry = {.count = 1, .reusable = false}}, REDUCE(151, 3, .production_id = 1),
-  [811] = {.entry = {.count = 1, .reusable = false}}, REDUCE(221, 1),
-  [813] = {.entry = {.count = 1, .reusable = false}}, REDUCE(222, 1),
-  [815] = {.entry = {.count = 1, .reusable = false}}, SHIFT(451),
-  [817] = {.entry = {.count = 1, .reusable = false}}, SHIFT(453),
-  [819] = {.entry = {.count = 1, .reusable = false}}, SHIFT(454),
-  [821] = {.entry = {.count = 1, .reusable = false}}, SHIFT(455),
-  [823] = {.entry = {.count = 1, .reusable = false}}, SHIFT(456),
-  [825] = {.entry = {.count = 1, .reusable = false}}, SHIFT(457),
-  [827] = {.entry = {.count = 1, .reusable = false}}, REDUCE(152, 3, .production_id = 1),
-  [829] = {.entry = {.count = 1, .reusable = false}}, REDUCE(223, 1),
-  [831] = {.entry = {.count = 1, .reusable = false}}, REDUCE(224, 1),
-  [833] = {.entry = {.count = 1, .reusable = false}}, SHIFT(465),
-  [835] = {.entry = {.count = 1, .reusable = false}}, SHIFT(83),
-  [837] = {.entry = {.count = 1, .reusable = false}}, REDUCE(153, 3, .production_id = 1),
-  [839] = {.entry = {.count = 1, .reusable = false}}, SHIFT(84),
-  [841] = {.entry = {.count = 1, .reusable = false}}, SHIFT(467),
-  [843] = {.entry = {.count = 1, .reusable = false}}, REDUCE(225, 1),
-  [845] = {.entry = {.count = 1, .reusable = false}}, REDUCE(225, 1),
-  [847] = {.entry = {.count = 1, .reusable = false}}, REDUCE(225, 1),
-  [849] = {.entry = {.count = 1, .reusable = false}}, REDUCE(226, 1),
-  [851] = {.entry = {.count = 1, .reusable = false}}, SHIFT(473),
-  [853] = {.entry = {.count = 1, .reusable = false}}, REDUCE(156, 3, .production_id = 1),
-  [855] = {.entry = {.count = 1, .reusable = false}}, REDUCE(157, 3, .production_id = 1),
-  [857] = {.entry = {.count = 1, .reusable = false}}, SHIFT(475),
-  [859] = {.entry = {.count = 1, .reusable = false}}, REDUCE(229, 1),
-  [861] = {.entry = {.count = 1, .reusable = false}}, REDUCE(229, 1),
-  [863] = {.entry = {.count = 1, .reusable = false}}, SHIFT(476),
-  [865] = {.entry = {.count = 1, .reusable = false}}, SHIFT(479),
-  [867] = {.entry = {.count = 1, .reusable = false}}, SHIFT(488),
-  [869] = {.entry = {.count = 1, .reusable = false}}, SHIFT(489),
-  [871] = {.entry = {.count = 1, .reusable = false}}, SHIFT(490),
-  [873] = {.entry = {.count = 1, .reusable = false}}, REDUCE(164, 3),
-  [875] = {.entry = {.count = 1, .reusable = false}}, REDUCE(233, 2),
-  [877] = {.entry = {.count = 1, .reusable = false}}, SHIFT(492),
-  [879] = {.entry = {.count = 1, .reusable = false}}, REDUCE(166, 3),
-  [881] = {.entry = {.count = 1, .reusable = false}}, SHIFT(493),
-  [883] = {.entry = {.count = 1, .reusable = false}}, SHIFT(494),
-  [885] = {.entry = {.count = 1, .reusable = false}}, SHIFT(496),
-  [887] = {.entry = {.count = 1, .reusable = false}}, SHIFT(497),
-  [889] = {.entry = {.count = 1, .reusable = false}}, SHIFT(498),
-  [891] = {.entry = {.count = 1, .reusable = false}}, SHIFT(499),
-  [893] = {.entry = {.count = 1, .reusable = false}}, SHIFT(500),
-  [895] = {.entry = {.count = 1, .reusable = false}}, SHIFT(502),
-  [897] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 3, .production_id = 13),
-  [899] = {.entry = {.count = 1, .reusable = false}}, SHIFT(503),
-  [901] = {.entry = {.count = 1, .reusable = false}}, SHIFT(505),
-  [903] = {.entry = {.count = 1, .reusable = false}}, SHIFT(507),
-  [905] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 3, .production_id = 12),
-  [907] = {.entry = {.count = 1, .reusable = false}}, SHIFT(508),
-  [909] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 3, .production_id = 12),
-  [911] = {.entry = {.count = 1, .reusable = false}}, SHIFT(509),
-  [913] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 3, .production_id = 12),
-  [915] = {.entry = {.count = 1, .reusable = false}}, REDUCE(236, 2),
-  [917] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 3, .production_id = 12),
-  [919] = {.entry = {.count = 1, .reusable = false}}, SHIFT(510),
+  [775] = {.entry = {.count = 1, .reusable = false}}, SHIFT(77),
+  [777] = {.entry = {.count = 1, .reusable = false}}, SHIFT(432),
+  [779] = {.entry = {.count = 1, .reusable = false}}, SHIFT(433),
+  [781] = {.entry = {.count = 1, .reusable = false}}, SHIFT(78),
+  [783] = {.entry = {.count = 1, .reusable = false}}, SHIFT(79),
+  [785] = {.entry = {.count = 1, .reusable = false}}, REDUCE(249, 1),
+  [787] = {.entry = {.count = 1, .reusable = false}}, SHIFT(80),
+  [789] = {.entry = {.count = 1, .reusable = false}}, SHIFT(436),
+  [791] = {.entry = {.count = 1, .reusable = false}}, REDUCE(220, 2),
+  [793] = {.entry = {.count = 1, .reusable = false}}, REDUCE(220, 2),
+  [795] = {.entry = {.count = 1, .reusable = false}}, REDUCE(220, 2),
+  [797] = {.entry = {.count = 1, .reusable = false}}, REDUCE(254, 2, .production_id = 27),
+  [799] = {.entry = {.count = 1, .reusable = false}}, REDUCE(254, 2, .production_id = 27),
+  [801] = {.entry = {.count = 1, .reusable = false}}, SHIFT(82),
+  [803] = {.entry = {.count = 1, .reusable = false}}, SHIFT(83),
+  [805] = {.entry = {.count = 1, .reusable = false}}, REDUCE(207, 3, .production_id = 31),
+  [807] = {.entry = {.count = 1, .reusable = false}}, SHIFT(84),
+  [809] = {.entry = {.count = 1, .reusable = false}}, SHIFT(449),
+  [811] = {.entry = {.count = 1, .reusable = false}}, SHIFT(451),
+  [813] = {.entry = {.count = 1, .reusable = false}}, SHIFT(85),
+  [815] = {.entry = {.count = 1, .reusable = false}}, SHIFT(453),
+  [817] = {.entry = {.count = 1, .reusable = false}}, SHIFT(455),
+  [819] = {.entry = {.count = 1, .reusable = false}}, SHIFT(456),
+  [821] = {.entry = {.count = 1, .reusable = false}}, REDUCE(254, 2, .production_id = 29),
+  [823] = {.entry = {.count = 1, .reusable = false}}, SHIFT(458),
+  [825] = {.entry = {.count = 1, .reusable = false}}, REDUCE(151, 3, .production_id = 1),
+  [827] = {.entry = {.count = 1, .reusable = false}}, REDUCE(221, 1),
+  [829] = {.entry = {.count = 1, .reusable = false}}, REDUCE(222, 1),
+  [831] = {.entry = {.count = 1, .reusable = false}}, SHIFT(462),
+  [833] = {.entry = {.count = 1, .reusable = false}}, SHIFT(464),
+  [835] = {.entry = {.count = 1, .reusable = false}}, SHIFT(465),
+  [837] = {.entry = {.count = 1, .reusable = false}}, SHIFT(466),
+  [839] = {.entry = {.count = 1, .reusable = false}}, SHIFT(467),
+  [841] = {.entry = {.count = 1, .reusable = false}}, SHIFT(468),
+  [843] = {.entry = {.count = 1, .reusable = false}}, REDUCE(152, 3, .production_id = 1),
+  [845] = {.entry = {.count = 1, .reusable = false}}, REDUCE(223, 1),
+  [847] = {.entry = {.count = 1, .reusable = false}}, REDUCE(224, 1),
+  [849] = {.entry = {.count = 1, .reusable = false}}, SHIFT(476),
+  [851] = {.entry = {.count = 1, .reusable = false}}, SHIFT(87),
+  [853] = {.entry = {.count = 1, .reusable = false}}, REDUCE(153, 3, .production_id = 1),
+  [855] = {.entry = {.count = 1, .reusable = false}}, SHIFT(88),
+  [857] = {.entry = {.count = 1, .reusable = false}}, SHIFT(478),
+  [859] = {.entry = {.count = 1, .reusable = false}}, REDUCE(225, 1),
+  [861] = {.entry = {.count = 1, .reusable = false}}, REDUCE(225, 1),
+  [863] = {.entry = {.count = 1, .reusable = false}}, REDUCE(225, 1),
+  [865] = {.entry = {.count = 1, .reusable = false}}, REDUCE(226, 1),
+  [867] = {.entry = {.count = 1, .reusable = false}}, SHIFT(484),
+  [869] = {.entry = {.count = 1, .reusable = false}}, REDUCE(156, 3, .production_id = 1),
+  [871] = {.entry = {.count = 1, .reusable = false}}, REDUCE(157, 3, .production_id = 1),
+  [873] = {.entry = {.count = 1, .reusable = false}}, SHIFT(486),
+  [875] = {.entry = {.count = 1, .reusable = false}}, REDUCE(229, 1),
+  [877] = {.entry = {.count = 1, .reusable = false}}, REDUCE(229, 1),
+  [879] = {.entry = {.count = 1, .reusable = false}}, SHIFT(487),
+  [881] = {.entry = {.count = 1, .reusable = false}}, SHIFT(490),
+  [883] = {.entry = {.count = 1, .reusable = false}}, SHIFT(499),
+  [885] = {.entry = {.count = 1, .reusable = false}}, SHIFT(500),
+  [887] = {.entry = {.count = 1, .reusable = false}}, SHIFT(501),
+  [889] = {.entry = {.count = 1, .reusable = false}}, REDUCE(164, 3),
+  [891] = {.entry = {.count = 1, .reusable = false}}, REDUCE(233, 2),
+  [893] = {.entry = {.count = 1, .reusable = false}}, SHIFT(503),
+  [895] = {.entry = {.count = 1, .reusable = false}}, REDUCE(166, 3),
+  [897] = {.entry = {.count = 1, .reusable = false}}, SHIFT(504),
+  [899] = {.entry = {.count = 1, .reusable = false}}, SHIFT(505),
+  [901] = {.entry = {.count = 1, .reusable = false}}, SHIFT(507),
+  [903] = {.entry = {.count = 1, .reusable = false}}, SHIFT(508),
+  [905] = {.entry = {.count = 1, .reusable = false}}, SHIFT(509),
+  [907] = {.entry = {.count = 1, .reusable = false}}, SHIFT(510),
+  [909] = {.entry = {.count = 1, .reusable = false}}, SHIFT(511),
+  [911] = {.entry = {.count = 1, .reusable = false}}, SHIFT(513),
+  [913] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 3, .production_id = 13),
+  [915] = {.entry = {.count = 1, .reusable = false}}, SHIFT(514),
+  [917] = {.entry = {.count = 1, .reusable = false}}, SHIFT(516),
+  [919] = {.entry = {.count = 1, .reusable = false}}, SHIFT(518),
   [921] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 3, .production_id = 12),
-  [923] = {.entry = {.count = 1, .reusable = false}}, SHIFT(511),
+  [923] = {.entry = {.count = 1, .reusable = false}}, SHIFT(519),
   [925] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 3, .production_id = 12),
-  [927] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 3, .production_id = 12),
-  [929] = {.entry = {.count = 1, .reusable = false}}, SHIFT(512),
-  [931] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 3, .production_id = 12),
-  [933] = {.entry = {.count = 1, .reusable = false}}, SHIFT(513),
-  [935] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 3, .production_id = 12),
+  [927] = {.entry = {.count = 1, .reusable = false}}, SHIFT(520),
+  [929] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 3, .production_id = 12),
+  [931] = {.entry = {.count = 1, .reusable = false}}, REDUCE(236, 2),
+  [933] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 3, .production_id = 12),
+  [935] = {.entry = {.count = 1, .reusable = false}}, SHIFT(521),
   [937] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 3, .production_id = 12),
-  [939] = {.entry = {.count = 1, .reusable = false}}, SHIFT(514),
+  [939] = {.entry = {.count = 1, .reusable = false}}, SHIFT(522),
   [941] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 3, .production_id = 12),
-  [943] = {.entry = {.count = 1, .reusable = false}}, SHIFT(515),
-  [945] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 3, .production_id = 12),
+  [943] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 3, .production_id = 12),
+  [945] = {.entry = {.count = 1, .reusable = false}}, SHIFT(523),
   [947] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 3, .production_id = 12),
-  [949] = {.entry = {.count = 1, .reusable = false}}, SHIFT(516),
+  [949] = {.entry = {.count = 1, .reusable = false}}, SHIFT(524),
   [951] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 3, .production_id = 12),
-  [953] = {.entry = {.count = 1, .reusable = false}}, SHIFT(517),
-  [955] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 3, .production_id = 12),
+  [953] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 3, .production_id = 12),
+  [955] = {.entry = {.count = 1, .reusable = false}}, SHIFT(525),
   [957] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 3, .production_id = 12),
-  [959] = {.entry = {.count = 1, .reusable = false}}, SHIFT(518),
+  [959] = {.entry = {.count = 1, .reusable = false}}, SHIFT(526),
   [961] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 3, .production_id = 12),
-  [963] = {.entry = {.count = 1, .reusable = false}}, SHIFT(519),
-  [965] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 3, .production_id = 12),
+  [963] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 3, .production_id = 12),
+  [965] = {.entry = {.count = 1, .reusable = false}}, SHIFT(527),
   [967] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 3, .production_id = 12),
-  [969] = {.entry = {.count = 1, .reusable = false}}, SHIFT(520),
+  [969] = {.entry = {.count = 1, .reusable = false}}, SHIFT(528),
   [971] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 3, .production_id = 12),
-  [973] = {.entry = {.count = 1, .reusable = false}}, SHIFT(521),
-  [975] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 3, .production_id = 12),
+  [973] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 3, .production_id = 12),
+  [975] = {.entry = {.count = 1, .reusable = false}}, SHIFT(529),
   [977] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 3, .production_id = 12),
-  [979] = {.entry = {.count = 1, .reusable = false}}, SHIFT(522),
+  [979] = {.entry = {.count = 1, .reusable = false}}, SHIFT(530),
   [981] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 3, .production_id = 12),
-  [983] = {.entry = {.count = 1, .reusable = false}}, SHIFT(523),
-  [985] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 3, .production_id = 12),
+  [983] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 3, .production_id = 12),
+  [985] = {.entry = {.count = 1, .reusable = false}}, SHIFT(531),
   [987] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 3, .production_id = 12),
-  [989] = {.entry = {.count = 1, .reusable = false}}, SHIFT(524),
+  [989] = {.entry = {.count = 1, .reusable = false}}, SHIFT(532),
   [991] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 3, .production_id = 12),
-  [993] = {.entry = {.count = 1, .reusable = false}}, SHIFT(525),
-  [995] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 3, .production_id = 12),
-  [997] = {.entry = {.count = 1, .reusable = false}}, SHIFT(526),
-  [999] = {.entry = {.count = 1, .reusable = false}}, SHIFT(85),
-  [1001] = {.entry = {.count = 1, .reusable = false}}, SHIFT(528),
-  [1003] = {.entry = {.count = 1, .reusable = false}}, SHIFT(529),
-  [1005] = {.entry = {.count = 1, .reusable = false}}, SHIFT(531),
-  [1007] = {.entry = {.count = 1, .reusable = false}}, REDUCE(201, 2),
-  [1009] = {.entry = {.count = 1, .reusable = false}}, REDUCE(201, 2),
-  [1011] = {.entry = {.count = 1, .reusable = false}}, REDUCE(201, 2),
-  [1013] = {.entry = {.count = 1, .reusable = false}}, SHIFT(534),
-  [1015] = {.entry = {.count = 1, .reusable = false}}, SHIFT(557),
-  [1017] = {.entry = {.count = 1, .reusable = false}}, REDUCE(202, 2),
-  [1019] = {.entry = {.count = 1, .reusable = false}}, SHIFT(86),
-  [1021] = {.entry = {.count = 1, .reusable = false}}, SHIFT(559),
-  [1023] = {.entry = {.count = 1, .reusable = false}}, SHIFT(561),
-  [1025] = {.entry = {.count = 1, .reusable = false}}, SHIFT(87),
-  [1027] = {.entry = {.count = 1, .reusable = false}}, SHIFT(562),
-  [1029] = {.entry = {.count = 1, .reusable = false}}, SHIFT(568),
+  [993] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 3, .production_id = 12),
+  [995] = {.entry = {.count = 1, .reusable = false}}, SHIFT(533),
+  [997] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 3, .production_id = 12),
+  [999] = {.entry = {.count = 1, .reusable = false}}, SHIFT(534),
+  [1001] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 3, .production_id = 12),
+  [1003] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 3, .production_id = 12),
+  [1005] = {.entry = {.count = 1, .reusable = false}}, SHIFT(535),
+  [1007] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 3, .production_id = 12),
+  [1009] = {.entry = {.count = 1, .reusable = false}}, SHIFT(536),
+  [1011] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 3, .production_id = 12),
+  [1013] = {.entry = {.count = 1, .reusable = false}}, SHIFT(538),
+  [1015] = {.entry = {.count = 1, .reusable = false}}, SHIFT(89),
+  [1017] = {.entry = {.count = 1, .reusable = false}}, SHIFT(540),
+  [1019] = {.entry = {.count = 1, .reusable = false}}, SHIFT(541),
+  [1021] = {.entry = {.count = 1, .reusable = false}}, SHIFT(543),
+  [1023] = {.entry = {.count = 1, .reusable = false}}, REDUCE(201, 2),
+  [1025] = {.entry = {.count = 1, .reusable = false}}, REDUCE(201, 2),
+  [1027] = {.entry = {.count = 1, .reusable = false}}, REDUCE(201, 2),
+  [1029] = {.entry = {.count = 1, .reusable = false}}, SHIFT(546),
   [1031] = {.entry = {.count = 1, .reusable = false}}, SHIFT(569),
-  [1033] = {.entry = {.count = 1, .reusable = false}}, SHIFT(570),
-  [1035] = {.entry = {.count = 1, .reusable = false}}, SHIFT(571),
-  [1037] = {.entry = {.count = 1, .reusable = false}}, SHIFT(580),
-  [1039] = {.entry = {.count = 1, .reusable = false}}, REDUCE(249, 2),
-  [1041] = {.entry = {.count = 1, .reusable = false}}, SHIFT(582),
-  [1043] = {.entry = {.count = 1, .reusable = false}}, REDUCE(207, 3, .production_id = 31),
-  [1045] = {.entry = {.count = 1, .reusable = false}}, SHIFT(585),
-  [1047] = {.entry = {.count = 1, .reusable = false}}, SHIFT(587),
-  [1049] = {.entry = {.count = 1, .reusable = false}}, REDUCE(207, 3, .production_id = 31),
-  [1051] = {.entry = {.count = 1, .reusable = false}}, SHIFT(589),
-  [1053] = {.entry = {.count = 1, .reusable = false}}, SHIFT(591),
-  [1055] = {.entry = {.count = 1, .reusable = false}}, REDUCE(179, 3),
-  [1057] = {.entry = {.count = 1, .reusable = false}}, REDUCE(179, 3),
-  [1059] = {.entry = {.count = 1, .reusable = false}}, REDUCE(179, 3),
-  [1061] = {.entry = {.count = 1, .reusable = false}}, REDUCE(179, 3),
-  [1063] = {.entry = {.count = 1, .reusable = false}}, REDUCE(207, 4, .production_id = 31),
-  [1065] = {.entry = {.count = 1, .reusable = false}}, SHIFT(88),
-  [1067] = {.entry = {.count = 1, .reusable = false}}, SHIFT(600),
-  [1069] = {.entry = {.count = 1, .reusable = false}}, REDUCE(207, 4, .production_id = 31),
-  [1071] = {.entry = {.count = 1, .reusable = false}}, SHIFT(601),
-  [1073] = {.entry = {.count = 1, .reusable = false}}, REDUCE(254, 3),
-  [1075] = {.entry = {.count = 1, .reusable = false}}, SHIFT(89),
-  [1077] = {.entry = {.count = 1, .reusable = false}}, SHIFT(603),
-  [1079] = {.entry = {.count = 1, .reusable = false}}, REDUCE(254, 3, .production_id = 28),
-  [1081] = {.entry = {.count = 1, .reusable = false}}, REDUCE(254, 3, .production_id = 28),
-  [1083] = {.entry = {.count = 1, .reusable = false}}, SHIFT(604),
-  [1085] = {.entry = {.count = 1, .reusable = false}}, REDUCE(151, 4, .production_id = 1),
-  [1087] = {.entry = {.count = 1, .reusable = false}}, REDUCE(221, 2),
-  [1089] = {.entry = {.count = 1, .reusable = false}}, SHIFT(606),
-  [1091] = {.entry = {.count = 1, .reusable = false}}, REDUCE(151, 4, .production_id = 1),
-  [1093] = {.entry = {.count = 1, .reusable = false}}, REDUCE(222, 2),
-  [1095] = {.entry = {.count = 1, .reusable = false}}, REDUCE(212, 1, .production_id = 35),
-  [1097] = {.entry = {.count = 1, .reusable = false}}, REDUCE(214, 1),
-  [1099] = {.entry = {.count = 1, .reusable = false}}, SHIFT(90),
-  [1101] = {.entry = {.count = 1, .reusable = false}}, REDUCE(214, 1),
-  [1103] = {.entry = {.count = 1, .reusable = false}}, SHIFT(91),
-  [1105] = {.entry = {.count = 1, .reusable = false}}, SHIFT(607),
-  [1107] = {.entry = {.count = 1, .reusable = false}}, SHIFT(608),
-  [1109] = {.entry = {.count = 1, .reusable = false}}, REDUCE(212, 1),
-  [1111] = {.entry = {.count = 1, .reusable = false}}, REDUCE(212, 1),
-  [1113] = {.entry = {.count = 1, .reusable = false}}, REDUCE(212, 1),
-  [1115] = {.entry = {.count = 1, .reusable = false}}, REDUCE(212, 1),
-  [1117] = {.entry = {.count = 1, .reusable = false}}, REDUCE(152, 4, .production_id = 1),
-  [1119] = {.entry = {.count = 1, .reusable = false}}, REDUCE(223, 2),
-  [1121] = {.entry = {.count = 1, .reusable = false}}, SHIFT(611),
-  [1123] = {.entry = {.count = 1, .reusable = false}}, REDUCE(152, 4, .production_id = 1),
-  [1125] = {.entry = {.count = 1, .reusable = false}}, REDUCE(224, 2),
-  [1127] = {.entry = {.count = 1, .reusable = false}}, SHIFT(619),
-  [1129] = {.entry = {.count = 1, .reusable = false}}, REDUCE(153, 4, .production_id = 1),
-  [1131] = {.entry = {.count = 1, .reusable = false}}, REDUCE(225, 2),
-  [1133] = {.entry = {.count = 1, .reusable = false}}, REDUCE(225, 2),
-  [1135] = {.entry = {.count = 1, .reusable = false}}, REDUCE(225, 2),
-  [1137] = {.entry = {.count = 1, .reusable = false}}, SHIFT(620),
-  [1139] = {.entry = {.count = 1, .reusable = false}}, REDUCE(153, 4, .production_id = 1),
-  [1141] = {.entry = {.count = 1, .reusable = false}}, REDUCE(226, 2),
-  [1143] = {.entry = {.count = 1, .reusable = false}}, SHIFT(621),
-  [1145] = {.entry = {.count = 1, .reusable = false}}, REDUCE(157, 4, .production_id = 1),
-  [1147] = {.entry = {.count = 1, .reusable = false}}, REDUCE(229, 2),
-  [1149] = {.entry = {.count = 1, .reusable = false}}, REDUCE(229, 2),
-  [1151] = {.entry = {.count = 1, .reusable = false}}, SHIFT(95),
-  [1153] = {.entry = {.count = 1, .reusable = false}}, SHIFT(622),
-  [1155] = {.entry = {.count = 1, .reusable = false}}, REDUCE(163, 1),
-  [1157] = {.entry = {.count = 1, .reusable = false}}, REDUCE(163, 1),
-  [1159] = {.entry = {.count = 1, .reusable = false}}, REDUCE(163, 1),
-  [1161] = {.entry = {.count = 1, .reusable = false}}, REDUCE(163, 1),
-  [1163] = {.entry = {.count = 1, .reusable = false}}, SHIFT(96),
-  [1165] = {.entry = {.count = 1, .reusable = false}}, REDUCE(163, 1),
-  [1167] = {.entry = {.count = 1, .reusable = false}}, SHIFT(97),
-  [1169] = {.entry = {.count = 1, .reusable = false}}, SHIFT(623),
-  [1171] = {.entry = {.count = 1, .reusable = false}}, REDUCE(234, 2, .production_id = 1),
-  [1173] = {.entry = {.count = 1, .reusable = false}}, SHIFT(625),
-  [1175] = {.entry = {.count = 1, .reusable = false}}, SHIFT(626),
-  [1177] = {.entry = {.count = 1, .reusable = false}}, SHIFT(98),
-  [1179] = {.entry = {.count = 1, .reusable = false}}, REDUCE(235, 2),
-  [1181] = {.entry = {.count = 1, .reusable = false}}, SHIFT(628),
-  [1183] = {.entry = {.count = 1, .reusable = false}}, REDUCE(166, 4),
-  [1185] = {.entry = {.count = 1, .reusable = false}}, SHIFT(629),
-  [1187] = {.entry = {.count = 1, .reusable = false}}, SHIFT(99),
-  [1189] = {.entry = {.count = 1, .reusable = false}}, SHIFT(630),
-  [1191] = {.entry = {.count = 1, .reusable = false}}, SHIFT(631),
-  [1193] = {.entry = {.count = 1, .reusable = false}}, SHIFT(632),
-  [1195] = {.entry = {.count = 1, .reusable = false}}, SHIFT(634),
-  [1197] = {.entry = {.count = 1, .reusable = false}}, REDUCE(237, 2, .production_id = 1),
-  [1199] = {.entry = {.count = 1, .reusable = false}}, SHIFT(636),
-  [1201] = {.entry = {.count = 1, .reusable = false}}, SHIFT(637),
-  [1203] = {.entry = {.count = 1, .reusable = false}}, SHIFT(638),
-  [1205] = {.entry = {.count = 1, .reusable = false}}, SHIFT(639),
-  [1207] = {.entry = {.count = 1, .reusable = false}}, SHIFT(640),
-  [1209] = {.entry = {.count = 1, .reusable = false}}, SHIFT(641),
-  [1211] = {.entry = {.count = 1, .reusable = false}}, SHIFT(643),
-  [1213] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 4, .production_id = 13),
-  [1215] = {.entry = {.count = 1, .reusable = false}}, SHIFT(644),
-  [1217] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 4, .production_id = 13),
-  [1219] = {.entry = {.count = 1, .reusable = false}}, SHIFT(645),
-  [1221] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 4, .production_id = 13),
-  [1223] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 4, .production_id = 12),
-  [1225] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 4, .production_id = 12),
-  [1227] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 4, .production_id = 12),
-  [1229] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 4, .production_id = 12),
-  [1231] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 4, .production_id = 12),
-  [1233] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 4, .production_id = 12),
-  [1235] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 4, .production_id = 12),
-  [1237] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 4, .production_id = 12),
-  [1239] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 4, .production_id = 12),
-  [1241] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 4, .production_id = 12),
-  [1243] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 4, .production_id = 12),
+  [1033] = {.entry = {.count = 1, .reusable = false}}, REDUCE(202, 2),
+  [1035] = {.entry = {.count = 1, .reusable = false}}, SHIFT(90),
+  [1037] = {.entry = {.count = 1, .reusable = false}}, SHIFT(571),
+  [1039] = {.entry = {.count = 1, .reusable = false}}, SHIFT(573),
+  [1041] = {.entry = {.count = 1, .reusable = false}}, SHIFT(91),
+  [1043] = {.entry = {.count = 1, .reusable = false}}, SHIFT(574),
+  [1045] = {.entry = {.count = 1, .reusable = false}}, SHIFT(580),
+  [1047] = {.entry = {.count = 1, .reusable = false}}, SHIFT(581),
+  [1049] = {.entry = {.count = 1, .reusable = false}}, SHIFT(582),
+  [1051] = {.entry = {.count = 1, .reusable = false}}, SHIFT(583),
+  [1053] = {.entry = {.count = 1, .reusable = false}}, SHIFT(592),
+  [1055] = {.entry = {.count = 1, .reusable = false}}, REDUCE(249, 2),
+  [1057] = {.entry = {.count = 1, .reusable = false}}, SHIFT(594),
+  [1059] = {.entry = {.count = 1, .reusable = false}}, REDUCE(207, 3, .production_id = 31),
+  [1061] = {.entry = {.count = 1, .reusable = false}}, SHIFT(597),
+  [1063] = {.entry = {.count = 1, .reusable = false}}, SHIFT(599),
+  [1065] = {.entry = {.count = 1, .reusable = false}}, SHIFT(601),
+  [1067] = {.entry = {.count = 1, .reusable = false}}, REDUCE(207, 3, .production_id = 31),
+  [1069] = {.entry = {.count = 1, .reusable = false}}, SHIFT(602),
+  [1071] = {.entry = {.count = 1, .reusable = false}}, SHIFT(604),
+  [1073] = {.entry = {.count = 1, .reusable = false}}, SHIFT(606),
+  [1075] = {.entry = {.count = 1, .reusable = false}}, REDUCE(179, 3),
+  [1077] = {.entry = {.count = 1, .reusable = false}}, REDUCE(179, 3),
+  [1079] = {.entry = {.count = 1, .reusable = false}}, REDUCE(179, 3),
+  [1081] = {.entry = {.count = 1, .reusable = false}}, REDUCE(179, 3),
+  [1083] = {.entry = {.count = 1, .reusable = false}}, REDUCE(207, 4, .production_id = 31),
+  [1085] = {.entry = {.count = 1, .reusable = false}}, SHIFT(92),
+  [1087] = {.entry = {.count = 1, .reusable = false}}, SHIFT(614),
+  [1089] = {.entry = {.count = 1, .reusable = false}}, REDUCE(207, 4, .production_id = 31),
+  [1091] = {.entry = {.count = 1, .reusable = false}}, SHIFT(615),
+  [1093] = {.entry = {.count = 1, .reusable = false}}, REDUCE(254, 3),
+  [1095] = {.entry = {.count = 1, .reusable = false}}, SHIFT(93),
+  [1097] = {.entry = {.count = 1, .reusable = false}}, SHIFT(94),
+  [1099] = {.entry = {.count = 1, .reusable = false}}, SHIFT(617),
+  [1101] = {.entry = {.count = 1, .reusable = false}}, REDUCE(254, 3, .production_id = 28),
+  [1103] = {.entry = {.count = 1, .reusable = false}}, REDUCE(254, 3, .production_id = 28),
+  [1105] = {.entry = {.count = 1, .reusable = false}}, SHIFT(618),
+  [1107] = {.entry = {.count = 1, .reusable = false}}, REDUCE(151, 4, .production_id = 1),
+  [1109] = {.entry = {.count = 1, .reusable = false}}, REDUCE(221, 2),
+  [1111] = {.entry = {.count = 1, .reusable = false}}, SHIFT(620),
+  [1113] = {.entry = {.count = 1, .reusable = false}}, REDUCE(151, 4, .production_id = 1),
+  [1115] = {.entry = {.count = 1, .reusable = false}}, REDUCE(222, 2),
+  [1117] = {.entry = {.count = 1, .reusable = false}}, REDUCE(212, 1, .production_id = 35),
+  [1119] = {.entry = {.count = 1, .reusable = false}}, REDUCE(214, 1),
+  [1121] = {.entry = {.count = 1, .reusable = false}}, SHIFT(95),
+  [1123] = {.entry = {.count = 1, .reusable = false}}, REDUCE(214, 1),
+  [1125] = {.entry = {.count = 1, .reusable = false}}, SHIFT(96),
+  [1127] = {.entry = {.count = 1, .reusable = false}}, SHIFT(621),
+  [1129] = {.entry = {.count = 1, .reusable = false}}, SHIFT(622),
+  [1131] = {.entry = {.count = 1, .reusable = false}}, REDUCE(212, 1),
+  [1133] = {.entry = {.count = 1, .reusable = false}}, REDUCE(212, 1),
+  [1135] = {.entry = {.count = 1, .reusable = false}}, REDUCE(212, 1),
+  [1137] = {.entry = {.count = 1, .reusable = false}}, REDUCE(212, 1),
+  [1139] = {.entry = {.count = 1, .reusable = false}}, REDUCE(152, 4, .production_id = 1),
+  [1141] = {.entry = {.count = 1, .reusable = false}}, REDUCE(223, 2),
+  [1143] = {.entry = {.count = 1, .reusable = false}}, SHIFT(625),
+  [1145] = {.entry = {.count = 1, .reusable = false}}, REDUCE(152, 4, .production_id = 1),
+  [1147] = {.entry = {.count = 1, .reusable = false}}, REDUCE(224, 2),
+  [1149] = {.entry = {.count = 1, .reusable = false}}, SHIFT(633),
+  [1151] = {.entry = {.count = 1, .reusable = false}}, REDUCE(153, 4, .production_id = 1),
+  [1153] = {.entry = {.count = 1, .reusable = false}}, REDUCE(225, 2),
+  [1155] = {.entry = {.count = 1, .reusable = false}}, REDUCE(225, 2),
+  [1157] = {.entry = {.count = 1, .reusable = false}}, REDUCE(225, 2),
+  [1159] = {.entry = {.count = 1, .reusable = false}}, SHIFT(634),
+  [1161] = {.entry = {.count = 1, .reusable = false}}, REDUCE(153, 4, .production_id = 1),
+  [1163] = {.entry = {.count = 1, .reusable = false}}, REDUCE(226, 2),
+  [1165] = {.entry = {.count = 1, .reusable = false}}, SHIFT(635),
+  [1167] = {.entry = {.count = 1, .reusable = false}}, REDUCE(157, 4, .production_id = 1),
+  [1169] = {.entry = {.count = 1, .reusable = false}}, REDUCE(229, 2),
+  [1171] = {.entry = {.count = 1, .reusable = false}}, REDUCE(229, 2),
+  [1173] = {.entry = {.count = 1, .reusable = false}}, SHIFT(100),
+  [1175] = {.entry = {.count = 1, .reusable = false}}, SHIFT(636),
+  [1177] = {.entry = {.count = 1, .reusable = false}}, REDUCE(163, 1),
+  [1179] = {.entry = {.count = 1, .reusable = false}}, REDUCE(163, 1),
+  [1181] = {.entry = {.count = 1, .reusable = false}}, REDUCE(163, 1),
+  [1183] = {.entry = {.count = 1, .reusable = false}}, REDUCE(163, 1),
+  [1185] = {.entry = {.count = 1, .reusable = false}}, SHIFT(101),
+  [1187] = {.entry = {.count = 1, .reusable = false}}, REDUCE(163, 1),
+  [1189] = {.entry = {.count = 1, .reusable = false}}, SHIFT(102),
+  [1191] = {.entry = {.count = 1, .reusable = false}}, SHIFT(637),
+  [1193] = {.entry = {.count = 1, .reusable = false}}, REDUCE(234, 2, .production_id = 1),
+  [1195] = {.entry = {.count = 1, .reusable = false}}, SHIFT(639),
+  [1197] = {.entry = {.count = 1, .reusable = false}}, SHIFT(640),
+  [1199] = {.entry = {.count = 1, .reusable = false}}, SHIFT(103),
+  [1201] = {.entry = {.count = 1, .reusable = false}}, REDUCE(235, 2),
+  [1203] = {.entry = {.count = 1, .reusable = false}}, SHIFT(642),
+  [1205] = {.entry = {.count = 1, .reusable = false}}, REDUCE(166, 4),
+  [1207] = {.entry = {.count = 1, .reusable = false}}, SHIFT(643),
+  [1209] = {.entry = {.count = 1, .reusable = false}}, SHIFT(104),
+  [1211] = {.entry = {.count = 1, .reusable = false}}, SHIFT(644),
+  [1213] = {.entry = {.count = 1, .reusable = false}}, SHIFT(645),
+  [1215] = {.entry = {.count = 1, .reusable = false}}, SHIFT(646),
+  [1217] = {.entry = {.count = 1, .reusable = false}}, SHIFT(648),
+  [1219] = {.entry = {.count = 1, .reusable = false}}, REDUCE(237, 2, .production_id = 1),
+  [1221] = {.entry = {.count = 1, .reusable = false}}, SHIFT(650),
+  [1223] = {.entry = {.count = 1, .reusable = false}}, SHIFT(651),
+  [1225] = {.entry = {.count = 1, .reusable = false}}, SHIFT(652),
+  [1227] = {.entry = {.count = 1, .reusable = false}}, SHIFT(653),
+  [1229] = {.entry = {.count = 1, .reusable = false}}, SHIFT(654),
+  [1231] = {.entry = {.count = 1, .reusable = false}}, SHIFT(655),
+  [1233] = {.entry = {.count = 1, .reusable = false}}, SHIFT(657),
+  [1235] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 4, .production_id = 13),
+  [1237] = {.entry = {.count = 1, .reusable = false}}, SHIFT(658),
+  [1239] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 4, .production_id = 13),
+  [1241] = {.entry = {.count = 1, .reusable = false}}, SHIFT(659),
+  [1243] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 4, .production_id = 13),
   [1245] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 4, .production_id = 12),
   [1247] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 4, .production_id = 12),
   [1249] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 4, .production_id = 12),
@@ -7475,534 +7604,575 @@ static const TSParseActionEntry ts_parse_actions[] = {
   [1253] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 4, .production_id = 12),
   [1255] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 4, .production_id = 12),
   [1257] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 4, .production_id = 12),
-  [1259] = {.entry = {.count = 1, .reusable = false}}, REDUCE(218, 3, .production_id = 36),
-  [1261] = {.entry = {.count = 1, .reusable = false}}, REDUCE(218, 3, .production_id = 36),
-  [1263] = {.entry = {.count = 1, .reusable = false}}, SHIFT(648),
-  [1265] = {.entry = {.count = 1, .reusable = false}}, REDUCE(172, 3, .dynamic_precedence = 1),
-  [1267] = {.entry = {.count = 1, .reusable = false}}, SHIFT(650),
-  [1269] = {.entry = {.count = 1, .reusable = false}}, SHIFT(651),
-  [1271] = {.entry = {.count = 1, .reusable = false}}, REDUCE(200, 3),
-  [1273] = {.entry = {.count = 1, .reusable = false}}, SHIFT(652),
-  [1275] = {.entry = {.count = 1, .reusable = false}}, SHIFT(653),
-  [1277] = {.entry = {.count = 1, .reusable = false}}, SHIFT(654),
-  [1279] = {.entry = {.count = 1, .reusable = false}}, SHIFT(655),
-  [1281] = {.entry = {.count = 1, .reusable = false}}, SHIFT(100),
-  [1283] = {.entry = {.count = 1, .reusable = false}}, SHIFT(101),
-  [1285] = {.entry = {.count = 1, .reusable = false}}, SHIFT(102),
-  [1287] = {.entry = {.count = 1, .reusable = false}}, SHIFT(103),
-  [1289] = {.entry = {.count = 1, .reusable = false}}, REDUCE(206, 3),
-  [1291] = {.entry = {.count = 1, .reusable = false}}, REDUCE(206, 3),
-  [1293] = {.entry = {.count = 1, .reusable = false}}, REDUCE(206, 3),
-  [1295] = {.entry = {.count = 1, .reusable = false}}, REDUCE(206, 3),
-  [1297] = {.entry = {.count = 1, .reusable = false}}, REDUCE(206, 3),
-  [1299] = {.entry = {.count = 1, .reusable = false}}, REDUCE(206, 3),
-  [1301] = {.entry = {.count = 1, .reusable = false}}, REDUCE(206, 3),
-  [1303] = {.entry = {.count = 1, .reusable = false}}, REDUCE(206, 3),
-  [1305] = {.entry = {.count = 1, .reusable = false}}, REDUCE(206, 3),
-  [1307] = {.entry = {.count = 1, .reusable = false}}, REDUCE(206, 3),
-  [1309] = {.entry = {.count = 1, .reusable = false}}, REDUCE(206, 3),
-  [1311] = {.entry = {.count = 1, .reusable = false}}, REDUCE(206, 3),
+  [1259] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 4, .production_id = 12),
+  [1261] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 4, .production_id = 12),
+  [1263] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 4, .production_id = 12),
+  [1265] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 4, .production_id = 12),
+  [1267] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 4, .production_id = 12),
+  [1269] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 4, .production_id = 12),
+  [1271] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 4, .production_id = 12),
+  [1273] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 4, .production_id = 12),
+  [1275] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 4, .production_id = 12),
+  [1277] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 4, .production_id = 12),
+  [1279] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 4, .production_id = 12),
+  [1281] = {.entry = {.count = 1, .reusable = false}}, SHIFT(660),
+  [1283] = {.entry = {.count = 1, .reusable = false}}, REDUCE(218, 3, .production_id = 36),
+  [1285] = {.entry = {.count = 1, .reusable = false}}, REDUCE(218, 3, .production_id = 36),
+  [1287] = {.entry = {.count = 1, .reusable = false}}, SHIFT(663),
+  [1289] = {.entry = {.count = 1, .reusable = false}}, REDUCE(172, 3, .dynamic_precedence = 1),
+  [1291] = {.entry = {.count = 1, .reusable = false}}, SHIFT(665),
+  [1293] = {.entry = {.count = 1, .reusable = false}}, SHIFT(666),
+  [1295] = {.entry = {.count = 1, .reusable = false}}, REDUCE(200, 3),
+  [1297] = {.entry = {.count = 1, .reusable = false}}, SHIFT(667),
+  [1299] = {.entry = {.count = 1, .reusable = false}}, SHIFT(668),
+  [1301] = {.entry = {.count = 1, .reusable = false}}, SHIFT(669),
+  [1303] = {.entry = {.count = 1, .reusable = false}}, SHIFT(670),
+  [1305] = {.entry = {.count = 1, .reusable = false}}, SHIFT(105),
+  [1307] = {.entry = {.count = 1, .reusable = false}}, SHIFT(106),
+  [1309] = {.entry = {.count = 1, .reusable = false}}, SHIFT(107),
+  [1311] = {.entry = {.count = 1, .reusable = false}}, SHIFT(108),
   [1313] = {.entry = {.count = 1, .reusable = false}}, REDUCE(206, 3),
   [1315] = {.entry = {.count = 1, .reusable = false}}, REDUCE(206, 3),
   [1317] = {.entry = {.count = 1, .reusable = false}}, REDUCE(206, 3),
   [1319] = {.entry = {.count = 1, .reusable = false}}, REDUCE(206, 3),
-  [1321] = {.entry = {.count = 1, .reusable = false}}, SHIFT(656),
-  [1323] = {.entry = {.count = 1, .reusable = false}}, SHIFT(657),
-  [1325] = {.entry = {.count = 1, .reusable = false}}, SHIFT(659),
-  [1327] = {.entry = {.count = 1, .reusable = false}}, REDUCE(202, 3, .production_id = 30),
-  [1329] = {.entry = {.count = 1, .reusable = false}}, SHIFT(104),
-  [1331] = {.entry = {.count = 1, .reusable = false}}, REDUCE(218, 3, .production_id = 36),
-  [1333] = {.entry = {.count = 1, .reusable = false}}, REDUCE(218, 3, .production_id = 36),
-  [1335] = {.entry = {.count = 1, .reusable = false}}, SHIFT(105),
-  [1337] = {.entry = {.count = 1, .reusable = false}}, REDUCE(190, 1),
-  [1339] = {.entry = {.count = 1, .reusable = false}}, REDUCE(240, 1),
-  [1341] = {.entry = {.count = 1, .reusable = false}}, REDUCE(241, 1),
-  [1343] = {.entry = {.count = 1, .reusable = false}}, SHIFT(663),
-  [1345] = {.entry = {.count = 1, .reusable = false}}, SHIFT(664),
-  [1347] = {.entry = {.count = 1, .reusable = false}}, SHIFT(668),
-  [1349] = {.entry = {.count = 1, .reusable = false}}, REDUCE(193, 1),
-  [1351] = {.entry = {.count = 1, .reusable = false}}, SHIFT(671),
-  [1353] = {.entry = {.count = 1, .reusable = false}}, SHIFT(672),
-  [1355] = {.entry = {.count = 1, .reusable = false}}, REDUCE(193, 1),
-  [1357] = {.entry = {.count = 1, .reusable = false}}, SHIFT(674),
-  [1359] = {.entry = {.count = 1, .reusable = false}}, REDUCE(194, 1),
-  [1361] = {.entry = {.count = 1, .reusable = false}}, SHIFT(106),
-  [1363] = {.entry = {.count = 1, .reusable = false}}, REDUCE(244, 1),
-  [1365] = {.entry = {.count = 1, .reusable = false}}, SHIFT(107),
+  [1321] = {.entry = {.count = 1, .reusable = false}}, REDUCE(206, 3),
+  [1323] = {.entry = {.count = 1, .reusable = false}}, REDUCE(206, 3),
+  [1325] = {.entry = {.count = 1, .reusable = false}}, REDUCE(206, 3),
+  [1327] = {.entry = {.count = 1, .reusable = false}}, REDUCE(206, 3),
+  [1329] = {.entry = {.count = 1, .reusable = false}}, REDUCE(206, 3),
+  [1331] = {.entry = {.count = 1, .reusable = false}}, REDUCE(206, 3),
+  [1333] = {.entry = {.count = 1, .reusable = false}}, REDUCE(206, 3),
+  [1335] = {.entry = {.count = 1, .reusable = false}}, REDUCE(206, 3),
+  [1337] = {.entry = {.count = 1, .reusable = false}}, REDUCE(206, 3),
+  [1339] = {.entry = {.count = 1, .reusable = false}}, REDUCE(206, 3),
+  [1341] = {.entry = {.count = 1, .reusable = false}}, REDUCE(206, 3),
+  [1343] = {.entry = {.count = 1, .reusable = false}}, REDUCE(206, 3),
+  [1345] = {.entry = {.count = 1, .reusable = false}}, SHIFT(671),
+  [1347] = {.entry = {.count = 1, .reusable = false}}, SHIFT(672),
+  [1349] = {.entry = {.count = 1, .reusable = false}}, SHIFT(674),
+  [1351] = {.entry = {.count = 1, .reusable = false}}, REDUCE(202, 3, .production_id = 30),
+  [1353] = {.entry = {.count = 1, .reusable = false}}, SHIFT(109),
+  [1355] = {.entry = {.count = 1, .reusable = false}}, REDUCE(218, 3, .production_id = 36),
+  [1357] = {.entry = {.count = 1, .reusable = false}}, REDUCE(218, 3, .production_id = 36),
+  [1359] = {.entry = {.count = 1, .reusable = false}}, SHIFT(110),
+  [1361] = {.entry = {.count = 1, .reusable = false}}, REDUCE(190, 1),
+  [1363] = {.entry = {.count = 1, .reusable = false}}, REDUCE(240, 1),
+  [1365] = {.entry = {.count = 1, .reusable = false}}, REDUCE(241, 1),
   [1367] = {.entry = {.count = 1, .reusable = false}}, SHIFT(678),
-  [1369] = {.entry = {.count = 1, .reusable = false}}, REDUCE(193, 1),
-  [1371] = {.entry = {.count = 1, .reusable = false}}, REDUCE(193, 1),
-  [1373] = {.entry = {.count = 1, .reusable = false}}, SHIFT(681),
-  [1375] = {.entry = {.count = 1, .reusable = false}}, SHIFT(108),
-  [1377] = {.entry = {.count = 1, .reusable = false}}, SHIFT(684),
-  [1379] = {.entry = {.count = 1, .reusable = false}}, REDUCE(196, 3, .production_id = 24),
-  [1381] = {.entry = {.count = 1, .reusable = false}}, SHIFT(109),
-  [1383] = {.entry = {.count = 1, .reusable = false}}, SHIFT(685),
-  [1385] = {.entry = {.count = 1, .reusable = false}}, SHIFT(110),
-  [1387] = {.entry = {.count = 1, .reusable = false}}, REDUCE(250, 1),
-  [1389] = {.entry = {.count = 1, .reusable = false}}, SHIFT(686),
-  [1391] = {.entry = {.count = 1, .reusable = false}}, REDUCE(207, 4, .production_id = 31),
-  [1393] = {.entry = {.count = 1, .reusable = false}}, SHIFT(688),
-  [1395] = {.entry = {.count = 1, .reusable = false}}, REDUCE(207, 4, .production_id = 31),
-  [1397] = {.entry = {.count = 1, .reusable = false}}, SHIFT(689),
-  [1399] = {.entry = {.count = 1, .reusable = false}}, REDUCE(207, 4, .production_id = 31),
-  [1401] = {.entry = {.count = 1, .reusable = false}}, SHIFT(690),
-  [1403] = {.entry = {.count = 1, .reusable = false}}, REDUCE(207, 4, .production_id = 31),
-  [1405] = {.entry = {.count = 1, .reusable = false}}, SHIFT(691),
-  [1407] = {.entry = {.count = 1, .reusable = false}}, SHIFT(111),
-  [1409] = {.entry = {.count = 1, .reusable = false}}, SHIFT(692),
-  [1411] = {.entry = {.count = 1, .reusable = false}}, SHIFT(112),
-  [1413] = {.entry = {.count = 1, .reusable = false}}, SHIFT(694),
-  [1415] = {.entry = {.count = 1, .reusable = false}}, SHIFT(696),
-  [1417] = {.entry = {.count = 1, .reusable = false}}, REDUCE(208, 3, .production_id = 32),
-  [1419] = {.entry = {.count = 1, .reusable = false}}, REDUCE(208, 3, .production_id = 32),
-  [1421] = {.entry = {.count = 1, .reusable = false}}, REDUCE(253, 2),
-  [1423] = {.entry = {.count = 1, .reusable = false}}, REDUCE(253, 2),
-  [1425] = {.entry = {.count = 1, .reusable = false}}, REDUCE(207, 5, .production_id = 31),
-  [1427] = {.entry = {.count = 1, .reusable = false}}, REDUCE(207, 5, .production_id = 31),
-  [1429] = {.entry = {.count = 1, .reusable = false}}, REDUCE(255, 2),
-  [1431] = {.entry = {.count = 1, .reusable = false}}, REDUCE(254, 4),
-  [1433] = {.entry = {.count = 1, .reusable = false}}, REDUCE(254, 4, .production_id = 29),
-  [1435] = {.entry = {.count = 1, .reusable = false}}, SHIFT(701),
-  [1437] = {.entry = {.count = 1, .reusable = false}}, REDUCE(151, 5, .production_id = 1),
-  [1439] = {.entry = {.count = 1, .reusable = false}}, REDUCE(152, 5, .production_id = 2),
-  [1441] = {.entry = {.count = 1, .reusable = false}}, SHIFT(708),
-  [1443] = {.entry = {.count = 1, .reusable = false}}, REDUCE(152, 5, .production_id = 1),
-  [1445] = {.entry = {.count = 1, .reusable = false}}, REDUCE(153, 5, .production_id = 3),
-  [1447] = {.entry = {.count = 1, .reusable = false}}, SHIFT(711),
-  [1449] = {.entry = {.count = 1, .reusable = false}}, REDUCE(154, 3, .production_id = 1),
-  [1451] = {.entry = {.count = 1, .reusable = false}}, REDUCE(227, 1),
-  [1453] = {.entry = {.count = 1, .reusable = false}}, REDUCE(228, 1),
-  [1455] = {.entry = {.count = 1, .reusable = false}}, SHIFT(715),
-  [1457] = {.entry = {.count = 1, .reusable = false}}, REDUCE(153, 5, .production_id = 1),
-  [1459] = {.entry = {.count = 1, .reusable = false}}, SHIFT(718),
-  [1461] = {.entry = {.count = 1, .reusable = false}}, SHIFT(720),
-  [1463] = {.entry = {.count = 1, .reusable = false}}, REDUCE(165, 4, .production_id = 10),
-  [1465] = {.entry = {.count = 1, .reusable = false}}, SHIFT(114),
-  [1467] = {.entry = {.count = 1, .reusable = false}}, SHIFT(723),
-  [1469] = {.entry = {.count = 1, .reusable = false}}, REDUCE(234, 3, .production_id = 9),
-  [1471] = {.entry = {.count = 1, .reusable = false}}, REDUCE(166, 5),
-  [1473] = {.entry = {.count = 1, .reusable = false}}, SHIFT(724),
-  [1475] = {.entry = {.count = 1, .reusable = false}}, SHIFT(115),
-  [1477] = {.entry = {.count = 1, .reusable = false}}, REDUCE(235, 3),
-  [1479] = {.entry = {.count = 1, .reusable = false}}, SHIFT(726),
-  [1481] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 4, .production_id = 14),
-  [1483] = {.entry = {.count = 1, .reusable = false}}, SHIFT(729),
-  [1485] = {.entry = {.count = 1, .reusable = false}}, SHIFT(730),
-  [1487] = {.entry = {.count = 1, .reusable = false}}, SHIFT(732),
-  [1489] = {.entry = {.count = 1, .reusable = false}}, SHIFT(733),
-  [1491] = {.entry = {.count = 1, .reusable = false}}, SHIFT(735),
-  [1493] = {.entry = {.count = 1, .reusable = false}}, SHIFT(737),
-  [1495] = {.entry = {.count = 1, .reusable = false}}, SHIFT(738),
-  [1497] = {.entry = {.count = 1, .reusable = false}}, SHIFT(739),
-  [1499] = {.entry = {.count = 1, .reusable = false}}, SHIFT(740),
+  [1369] = {.entry = {.count = 1, .reusable = false}}, SHIFT(679),
+  [1371] = {.entry = {.count = 1, .reusable = false}}, SHIFT(683),
+  [1373] = {.entry = {.count = 1, .reusable = false}}, REDUCE(193, 1),
+  [1375] = {.entry = {.count = 1, .reusable = false}}, SHIFT(686),
+  [1377] = {.entry = {.count = 1, .reusable = false}}, SHIFT(687),
+  [1379] = {.entry = {.count = 1, .reusable = false}}, REDUCE(193, 1),
+  [1381] = {.entry = {.count = 1, .reusable = false}}, SHIFT(689),
+  [1383] = {.entry = {.count = 1, .reusable = false}}, REDUCE(194, 1),
+  [1385] = {.entry = {.count = 1, .reusable = false}}, SHIFT(111),
+  [1387] = {.entry = {.count = 1, .reusable = false}}, REDUCE(244, 1),
+  [1389] = {.entry = {.count = 1, .reusable = false}}, SHIFT(112),
+  [1391] = {.entry = {.count = 1, .reusable = false}}, SHIFT(693),
+  [1393] = {.entry = {.count = 1, .reusable = false}}, REDUCE(193, 1),
+  [1395] = {.entry = {.count = 1, .reusable = false}}, REDUCE(193, 1),
+  [1397] = {.entry = {.count = 1, .reusable = false}}, SHIFT(696),
+  [1399] = {.entry = {.count = 1, .reusable = false}}, SHIFT(113),
+  [1401] = {.entry = {.count = 1, .reusable = false}}, SHIFT(699),
+  [1403] = {.entry = {.count = 1, .reusable = false}}, REDUCE(196, 3, .production_id = 24),
+  [1405] = {.entry = {.count = 1, .reusable = false}}, SHIFT(114),
+  [1407] = {.entry = {.count = 1, .reusable = false}}, SHIFT(700),
+  [1409] = {.entry = {.count = 1, .reusable = false}}, SHIFT(115),
+  [1411] = {.entry = {.count = 1, .reusable = false}}, REDUCE(250, 1),
+  [1413] = {.entry = {.count = 1, .reusable = false}}, SHIFT(701),
+  [1415] = {.entry = {.count = 1, .reusable = false}}, REDUCE(207, 4, .production_id = 31),
+  [1417] = {.entry = {.count = 1, .reusable = false}}, SHIFT(703),
+  [1419] = {.entry = {.count = 1, .reusable = false}}, REDUCE(207, 4, .production_id = 31),
+  [1421] = {.entry = {.count = 1, .reusable = false}}, SHIFT(704),
+  [1423] = {.entry = {.count = 1, .reusable = false}}, SHIFT(116),
+  [1425] = {.entry = {.count = 1, .reusable = false}}, REDUCE(207, 4, .production_id = 31),
+  [1427] = {.entry = {.count = 1, .reusable = false}}, SHIFT(705),
+  [1429] = {.entry = {.count = 1, .reusable = false}}, REDUCE(207, 4, .production_id = 31),
+  [1431] = {.entry = {.count = 1, .reusable = false}}, SHIFT(706),
+  [1433] = {.entry = {.count = 1, .reusable = false}}, SHIFT(117),
+  [1435] = {.entry = {.count = 1, .reusable = false}}, SHIFT(118),
+  [1437] = {.entry = {.count = 1, .reusable = false}}, SHIFT(707),
+  [1439] = {.entry = {.count = 1, .reusable = false}}, SHIFT(119),
+  [1441] = {.entry = {.count = 1, .reusable = false}}, SHIFT(709),
+  [1443] = {.entry = {.count = 1, .reusable = false}}, SHIFT(711),
+  [1445] = {.entry = {.count = 1, .reusable = false}}, REDUCE(208, 3, .production_id = 32),
+  [1447] = {.entry = {.count = 1, .reusable = false}}, REDUCE(208, 3, .production_id = 32),
+  [1449] = {.entry = {.count = 1, .reusable = false}}, REDUCE(253, 2),
+  [1451] = {.entry = {.count = 1, .reusable = false}}, REDUCE(253, 2),
+  [1453] = {.entry = {.count = 1, .reusable = false}}, REDUCE(207, 5, .production_id = 31),
+  [1455] = {.entry = {.count = 1, .reusable = false}}, REDUCE(207, 5, .production_id = 31),
+  [1457] = {.entry = {.count = 1, .reusable = false}}, REDUCE(255, 2),
+  [1459] = {.entry = {.count = 1, .reusable = false}}, REDUCE(254, 4),
+  [1461] = {.entry = {.count = 1, .reusable = false}}, REDUCE(254, 4, .production_id = 29),
+  [1463] = {.entry = {.count = 1, .reusable = false}}, SHIFT(719),
+  [1465] = {.entry = {.count = 1, .reusable = false}}, REDUCE(151, 5, .production_id = 1),
+  [1467] = {.entry = {.count = 1, .reusable = false}}, REDUCE(152, 5, .production_id = 2),
+  [1469] = {.entry = {.count = 1, .reusable = false}}, SHIFT(726),
+  [1471] = {.entry = {.count = 1, .reusable = false}}, REDUCE(152, 5, .production_id = 1),
+  [1473] = {.entry = {.count = 1, .reusable = false}}, REDUCE(153, 5, .production_id = 3),
+  [1475] = {.entry = {.count = 1, .reusable = false}}, SHIFT(729),
+  [1477] = {.entry = {.count = 1, .reusable = false}}, REDUCE(154, 3, .production_id = 1),
+  [1479] = {.entry = {.count = 1, .reusable = false}}, REDUCE(227, 1),
+  [1481] = {.entry = {.count = 1, .reusable = false}}, REDUCE(228, 1),
+  [1483] = {.entry = {.count = 1, .reusable = false}}, SHIFT(733),
+  [1485] = {.entry = {.count = 1, .reusable = false}}, REDUCE(153, 5, .production_id = 1),
+  [1487] = {.entry = {.count = 1, .reusable = false}}, SHIFT(736),
+  [1489] = {.entry = {.count = 1, .reusable = false}}, SHIFT(738),
+  [1491] = {.entry = {.count = 1, .reusable = false}}, REDUCE(165, 4, .production_id = 10),
+  [1493] = {.entry = {.count = 1, .reusable = false}}, SHIFT(121),
+  [1495] = {.entry = {.count = 1, .reusable = false}}, SHIFT(741),
+  [1497] = {.entry = {.count = 1, .reusable = false}}, REDUCE(234, 3, .production_id = 9),
+  [1499] = {.entry = {.count = 1, .reusable = false}}, REDUCE(166, 5),
   [1501] = {.entry = {.count = 1, .reusable = false}}, SHIFT(742),
-  [1503] = {.entry = {.count = 1, .reusable = false}}, REDUCE(237, 3, .production_id = 9),
-  [1505] = {.entry = {.count = 1, .reusable = false}}, SHIFT(743),
-  [1507] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 4, .production_id = 18),
-  [1509] = {.entry = {.count = 1, .reusable = false}}, SHIFT(744),
-  [1511] = {.entry = {.count = 1, .reusable = false}}, SHIFT(745),
-  [1513] = {.entry = {.count = 1, .reusable = false}}, SHIFT(747),
-  [1515] = {.entry = {.count = 1, .reusable = false}}, SHIFT(748),
-  [1517] = {.entry = {.count = 1, .reusable = false}}, SHIFT(750),
-  [1519] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 5, .production_id = 13),
-  [1521] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 5, .production_id = 13),
-  [1523] = {.entry = {.count = 1, .reusable = false}}, REDUCE(173, 3, .production_id = 20),
-  [1525] = {.entry = {.count = 1, .reusable = false}}, REDUCE(173, 3, .production_id = 20),
-  [1527] = {.entry = {.count = 1, .reusable = false}}, REDUCE(239, 2),
-  [1529] = {.entry = {.count = 1, .reusable = false}}, REDUCE(172, 4, .dynamic_precedence = 1),
-  [1531] = {.entry = {.count = 1, .reusable = false}}, REDUCE(203, 4),
-  [1533] = {.entry = {.count = 1, .reusable = false}}, REDUCE(203, 4),
-  [1535] = {.entry = {.count = 1, .reusable = false}}, REDUCE(204, 4),
-  [1537] = {.entry = {.count = 1, .reusable = false}}, REDUCE(204, 4),
-  [1539] = {.entry = {.count = 1, .reusable = false}}, REDUCE(251, 2, .production_id = 27),
-  [1541] = {.entry = {.count = 1, .reusable = false}}, REDUCE(251, 2, .production_id = 27),
-  [1543] = {.entry = {.count = 1, .reusable = false}}, SHIFT(116),
-  [1545] = {.entry = {.count = 1, .reusable = false}}, SHIFT(757),
-  [1547] = {.entry = {.count = 1, .reusable = false}}, SHIFT(759),
-  [1549] = {.entry = {.count = 1, .reusable = false}}, SHIFT(760),
-  [1551] = {.entry = {.count = 1, .reusable = false}}, SHIFT(762),
-  [1553] = {.entry = {.count = 1, .reusable = false}}, REDUCE(243, 1),
-  [1555] = {.entry = {.count = 1, .reusable = false}}, REDUCE(190, 2),
-  [1557] = {.entry = {.count = 1, .reusable = false}}, SHIFT(117),
-  [1559] = {.entry = {.count = 1, .reusable = false}}, SHIFT(118),
-  [1561] = {.entry = {.count = 1, .reusable = false}}, REDUCE(240, 2),
-  [1563] = {.entry = {.count = 1, .reusable = false}}, SHIFT(764),
-  [1565] = {.entry = {.count = 1, .reusable = false}}, SHIFT(765),
-  [1567] = {.entry = {.count = 1, .reusable = false}}, SHIFT(119),
-  [1569] = {.entry = {.count = 1, .reusable = false}}, REDUCE(241, 2),
-  [1571] = {.entry = {.count = 1, .reusable = false}}, SHIFT(767),
-  [1573] = {.entry = {.count = 1, .reusable = false}}, SHIFT(768),
-  [1575] = {.entry = {.count = 1, .reusable = false}}, SHIFT(769),
-  [1577] = {.entry = {.count = 1, .reusable = false}}, SHIFT(772),
-  [1579] = {.entry = {.count = 1, .reusable = false}}, SHIFT(773),
-  [1581] = {.entry = {.count = 1, .reusable = false}}, REDUCE(193, 2),
-  [1583] = {.entry = {.count = 1, .reusable = false}}, SHIFT(774),
-  [1585] = {.entry = {.count = 1, .reusable = false}}, SHIFT(775),
-  [1587] = {.entry = {.count = 1, .reusable = false}}, SHIFT(776),
-  [1589] = {.entry = {.count = 1, .reusable = false}}, REDUCE(193, 2),
-  [1591] = {.entry = {.count = 1, .reusable = false}}, REDUCE(247, 1),
-  [1593] = {.entry = {.count = 1, .reusable = false}}, REDUCE(194, 2),
-  [1595] = {.entry = {.count = 1, .reusable = false}}, SHIFT(121),
-  [1597] = {.entry = {.count = 1, .reusable = false}}, REDUCE(193, 2),
-  [1599] = {.entry = {.count = 1, .reusable = false}}, REDUCE(193, 2),
-  [1601] = {.entry = {.count = 1, .reusable = false}}, SHIFT(122),
-  [1603] = {.entry = {.count = 1, .reusable = false}}, REDUCE(244, 2),
-  [1605] = {.entry = {.count = 1, .reusable = false}}, SHIFT(779),
-  [1607] = {.entry = {.count = 1, .reusable = false}}, SHIFT(781),
-  [1609] = {.entry = {.count = 1, .reusable = false}}, SHIFT(123),
-  [1611] = {.entry = {.count = 1, .reusable = false}}, SHIFT(124),
-  [1613] = {.entry = {.count = 1, .reusable = false}}, REDUCE(250, 2),
-  [1615] = {.entry = {.count = 1, .reusable = false}}, REDUCE(207, 5, .production_id = 31),
-  [1617] = {.entry = {.count = 1, .reusable = false}}, REDUCE(207, 5, .production_id = 31),
-  [1619] = {.entry = {.count = 1, .reusable = false}}, REDUCE(207, 5, .production_id = 31),
-  [1621] = {.entry = {.count = 1, .reusable = false}}, REDUCE(207, 5, .production_id = 31),
-  [1623] = {.entry = {.count = 1, .reusable = false}}, REDUCE(171, 3),
-  [1625] = {.entry = {.count = 1, .reusable = false}}, SHIFT(125),
-  [1627] = {.entry = {.count = 1, .reusable = false}}, SHIFT(787),
-  [1629] = {.entry = {.count = 1, .reusable = false}}, REDUCE(171, 3),
-  [1631] = {.entry = {.count = 1, .reusable = false}}, SHIFT(789),
-  [1633] = {.entry = {.count = 1, .reusable = false}}, REDUCE(171, 3),
-  [1635] = {.entry = {.count = 1, .reusable = false}}, SHIFT(790),
-  [1637] = {.entry = {.count = 1, .reusable = false}}, REDUCE(253, 3),
-  [1639] = {.entry = {.count = 1, .reusable = false}}, REDUCE(253, 3),
-  [1641] = {.entry = {.count = 1, .reusable = false}}, REDUCE(255, 3),
-  [1643] = {.entry = {.count = 1, .reusable = false}}, REDUCE(254, 5, .production_id = 29),
-  [1645] = {.entry = {.count = 1, .reusable = false}}, SHIFT(791),
-  [1647] = {.entry = {.count = 1, .reusable = false}}, SHIFT(792),
-  [1649] = {.entry = {.count = 1, .reusable = false}}, REDUCE(216, 3),
-  [1651] = {.entry = {.count = 1, .reusable = false}}, REDUCE(217, 3),
-  [1653] = {.entry = {.count = 1, .reusable = false}}, REDUCE(152, 6, .production_id = 2),
-  [1655] = {.entry = {.count = 1, .reusable = false}}, SHIFT(793),
-  [1657] = {.entry = {.count = 1, .reusable = false}}, REDUCE(152, 6, .production_id = 2),
-  [1659] = {.entry = {.count = 1, .reusable = false}}, REDUCE(153, 6, .production_id = 3),
-  [1661] = {.entry = {.count = 1, .reusable = false}}, SHIFT(794),
-  [1663] = {.entry = {.count = 1, .reusable = false}}, REDUCE(153, 6, .production_id = 3),
-  [1665] = {.entry = {.count = 1, .reusable = false}}, REDUCE(154, 4, .production_id = 1),
-  [1667] = {.entry = {.count = 1, .reusable = false}}, REDUCE(227, 2),
-  [1669] = {.entry = {.count = 1, .reusable = false}}, SHIFT(797),
-  [1671] = {.entry = {.count = 1, .reusable = false}}, REDUCE(154, 4, .production_id = 1),
-  [1673] = {.entry = {.count = 1, .reusable = false}}, REDUCE(228, 2),
-  [1675] = {.entry = {.count = 1, .reusable = false}}, SHIFT(798),
-  [1677] = {.entry = {.count = 1, .reusable = false}}, SHIFT(799),
-  [1679] = {.entry = {.count = 1, .reusable = false}}, SHIFT(800),
-  [1681] = {.entry = {.count = 1, .reusable = false}}, SHIFT(801),
-  [1683] = {.entry = {.count = 1, .reusable = false}}, SHIFT(127),
-  [1685] = {.entry = {.count = 1, .reusable = false}}, REDUCE(162, 6, .production_id = 1),
-  [1687] = {.entry = {.count = 1, .reusable = false}}, SHIFT(128),
-  [1689] = {.entry = {.count = 1, .reusable = false}}, SHIFT(806),
-  [1691] = {.entry = {.count = 1, .reusable = false}}, REDUCE(165, 5, .production_id = 11),
-  [1693] = {.entry = {.count = 1, .reusable = false}}, REDUCE(166, 6),
-  [1695] = {.entry = {.count = 1, .reusable = false}}, REDUCE(235, 4),
-  [1697] = {.entry = {.count = 1, .reusable = false}}, SHIFT(809),
-  [1699] = {.entry = {.count = 1, .reusable = false}}, REDUCE(170, 2),
-  [1701] = {.entry = {.count = 1, .reusable = false}}, REDUCE(170, 2),
-  [1703] = {.entry = {.count = 1, .reusable = false}}, SHIFT(811),
-  [1705] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 5, .production_id = 14),
-  [1707] = {.entry = {.count = 1, .reusable = false}}, SHIFT(812),
-  [1709] = {.entry = {.count = 1, .reusable = false}}, SHIFT(813),
-  [1711] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 5, .production_id = 14),
-  [1713] = {.entry = {.count = 1, .reusable = false}}, SHIFT(814),
-  [1715] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 5, .production_id = 14),
-  [1717] = {.entry = {.count = 1, .reusable = false}}, SHIFT(815),
-  [1719] = {.entry = {.count = 1, .reusable = false}}, SHIFT(816),
-  [1721] = {.entry = {.count = 1, .reusable = false}}, SHIFT(817),
-  [1723] = {.entry = {.count = 1, .reusable = false}}, SHIFT(818),
-  [1725] = {.entry = {.count = 1, .reusable = false}}, SHIFT(820),
-  [1727] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 5, .production_id = 16),
-  [1729] = {.entry = {.count = 1, .reusable = false}}, SHIFT(821),
-  [1731] = {.entry = {.count = 1, .reusable = false}}, SHIFT(822),
-  [1733] = {.entry = {.count = 1, .reusable = false}}, SHIFT(824),
-  [1735] = {.entry = {.count = 1, .reusable = false}}, SHIFT(825),
-  [1737] = {.entry = {.count = 1, .reusable = false}}, SHIFT(827),
-  [1739] = {.entry = {.count = 1, .reusable = false}}, SHIFT(829),
-  [1741] = {.entry = {.count = 1, .reusable = false}}, SHIFT(831),
-  [1743] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 5, .production_id = 18),
-  [1745] = {.entry = {.count = 1, .reusable = false}}, SHIFT(832),
-  [1747] = {.entry = {.count = 1, .reusable = false}}, SHIFT(833),
-  [1749] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 5, .production_id = 18),
-  [1751] = {.entry = {.count = 1, .reusable = false}}, SHIFT(834),
-  [1753] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 5, .production_id = 18),
-  [1755] = {.entry = {.count = 1, .reusable = false}}, SHIFT(835),
-  [1757] = {.entry = {.count = 1, .reusable = false}}, SHIFT(836),
-  [1759] = {.entry = {.count = 1, .reusable = false}}, SHIFT(837),
-  [1761] = {.entry = {.count = 1, .reusable = false}}, SHIFT(838),
-  [1763] = {.entry = {.count = 1, .reusable = false}}, REDUCE(239, 3),
-  [1765] = {.entry = {.count = 1, .reusable = false}}, SHIFT(840),
-  [1767] = {.entry = {.count = 1, .reusable = false}}, SHIFT(841),
-  [1769] = {.entry = {.count = 1, .reusable = false}}, SHIFT(842),
-  [1771] = {.entry = {.count = 1, .reusable = false}}, SHIFT(843),
-  [1773] = {.entry = {.count = 1, .reusable = false}}, REDUCE(251, 3),
-  [1775] = {.entry = {.count = 1, .reusable = false}}, SHIFT(129),
-  [1777] = {.entry = {.count = 1, .reusable = false}}, SHIFT(845),
-  [1779] = {.entry = {.count = 1, .reusable = false}}, REDUCE(251, 3, .production_id = 28),
-  [1781] = {.entry = {.count = 1, .reusable = false}}, REDUCE(251, 3, .production_id = 28),
-  [1783] = {.entry = {.count = 1, .reusable = false}}, SHIFT(846),
-  [1785] = {.entry = {.count = 1, .reusable = false}}, REDUCE(189, 3, .production_id = 21),
-  [1787] = {.entry = {.count = 1, .reusable = false}}, REDUCE(243, 2),
-  [1789] = {.entry = {.count = 1, .reusable = false}}, SHIFT(130),
-  [1791] = {.entry = {.count = 1, .reusable = false}}, SHIFT(131),
-  [1793] = {.entry = {.count = 1, .reusable = false}}, SHIFT(850),
-  [1795] = {.entry = {.count = 1, .reusable = false}}, SHIFT(132),
-  [1797] = {.entry = {.count = 1, .reusable = false}}, REDUCE(246, 2),
-  [1799] = {.entry = {.count = 1, .reusable = false}}, REDUCE(246, 2),
-  [1801] = {.entry = {.count = 1, .reusable = false}}, REDUCE(246, 2),
-  [1803] = {.entry = {.count = 1, .reusable = false}}, REDUCE(246, 2),
-  [1805] = {.entry = {.count = 1, .reusable = false}}, REDUCE(211, 3),
-  [1807] = {.entry = {.count = 1, .reusable = false}}, REDUCE(211, 3),
-  [1809] = {.entry = {.count = 1, .reusable = false}}, SHIFT(851),
-  [1811] = {.entry = {.count = 1, .reusable = false}}, SHIFT(852),
-  [1813] = {.entry = {.count = 1, .reusable = false}}, REDUCE(211, 3),
-  [1815] = {.entry = {.count = 1, .reusable = false}}, REDUCE(211, 3),
-  [1817] = {.entry = {.count = 1, .reusable = false}}, REDUCE(247, 2),
-  [1819] = {.entry = {.count = 1, .reusable = false}}, REDUCE(245, 1),
-  [1821] = {.entry = {.count = 1, .reusable = false}}, SHIFT(133),
-  [1823] = {.entry = {.count = 1, .reusable = false}}, SHIFT(856),
-  [1825] = {.entry = {.count = 1, .reusable = false}}, SHIFT(134),
-  [1827] = {.entry = {.count = 1, .reusable = false}}, REDUCE(248, 1),
-  [1829] = {.entry = {.count = 1, .reusable = false}}, SHIFT(857),
-  [1831] = {.entry = {.count = 1, .reusable = false}}, REDUCE(238, 2),
-  [1833] = {.entry = {.count = 1, .reusable = false}}, REDUCE(238, 2),
-  [1835] = {.entry = {.count = 1, .reusable = false}}, REDUCE(238, 2),
-  [1837] = {.entry = {.count = 1, .reusable = false}}, REDUCE(171, 4),
-  [1839] = {.entry = {.count = 1, .reusable = false}}, SHIFT(862),
-  [1841] = {.entry = {.count = 1, .reusable = false}}, REDUCE(171, 4),
-  [1843] = {.entry = {.count = 1, .reusable = false}}, REDUCE(171, 4),
-  [1845] = {.entry = {.count = 1, .reusable = false}}, REDUCE(214, 4),
-  [1847] = {.entry = {.count = 1, .reusable = false}}, REDUCE(214, 4),
-  [1849] = {.entry = {.count = 1, .reusable = false}}, REDUCE(152, 7, .production_id = 2),
-  [1851] = {.entry = {.count = 1, .reusable = false}}, REDUCE(153, 7, .production_id = 3),
-  [1853] = {.entry = {.count = 1, .reusable = false}}, REDUCE(154, 5, .production_id = 2),
-  [1855] = {.entry = {.count = 1, .reusable = false}}, SHIFT(865),
-  [1857] = {.entry = {.count = 1, .reusable = false}}, REDUCE(154, 5, .production_id = 1),
-  [1859] = {.entry = {.count = 1, .reusable = false}}, REDUCE(155, 5, .production_id = 4),
-  [1861] = {.entry = {.count = 1, .reusable = false}}, SHIFT(866),
-  [1863] = {.entry = {.count = 1, .reusable = false}}, REDUCE(158, 5, .production_id = 5),
-  [1865] = {.entry = {.count = 1, .reusable = false}}, SHIFT(867),
-  [1867] = {.entry = {.count = 1, .reusable = false}}, REDUCE(230, 1),
-  [1869] = {.entry = {.count = 1, .reusable = false}}, REDUCE(230, 1),
-  [1871] = {.entry = {.count = 1, .reusable = false}}, REDUCE(230, 1),
-  [1873] = {.entry = {.count = 1, .reusable = false}}, SHIFT(870),
-  [1875] = {.entry = {.count = 1, .reusable = false}}, REDUCE(165, 6, .production_id = 10),
-  [1877] = {.entry = {.count = 1, .reusable = false}}, SHIFT(876),
-  [1879] = {.entry = {.count = 1, .reusable = false}}, REDUCE(235, 5),
-  [1881] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 6, .production_id = 14),
-  [1883] = {.entry = {.count = 1, .reusable = false}}, SHIFT(877),
-  [1885] = {.entry = {.count = 1, .reusable = false}}, SHIFT(878),
-  [1887] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 6, .production_id = 14),
-  [1889] = {.entry = {.count = 1, .reusable = false}}, SHIFT(880),
-  [1891] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 6, .production_id = 14),
-  [1893] = {.entry = {.count = 1, .reusable = false}}, SHIFT(882),
-  [1895] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 6, .production_id = 15),
-  [1897] = {.entry = {.count = 1, .reusable = false}}, SHIFT(883),
-  [1899] = {.entry = {.count = 1, .reusable = false}}, SHIFT(884),
-  [1901] = {.entry = {.count = 1, .reusable = false}}, SHIFT(886),
-  [1903] = {.entry = {.count = 1, .reusable = false}}, SHIFT(887),
-  [1905] = {.entry = {.count = 1, .reusable = false}}, SHIFT(889),
-  [1907] = {.entry = {.count = 1, .reusable = false}}, SHIFT(890),
-  [1909] = {.entry = {.count = 1, .reusable = false}}, SHIFT(892),
-  [1911] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 6, .production_id = 16),
-  [1913] = {.entry = {.count = 1, .reusable = false}}, SHIFT(893),
-  [1915] = {.entry = {.count = 1, .reusable = false}}, SHIFT(894),
-  [1917] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 6, .production_id = 16),
-  [1919] = {.entry = {.count = 1, .reusable = false}}, SHIFT(895),
-  [1921] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 6, .production_id = 16),
-  [1923] = {.entry = {.count = 1, .reusable = false}}, SHIFT(896),
-  [1925] = {.entry = {.count = 1, .reusable = false}}, SHIFT(897),
-  [1927] = {.entry = {.count = 1, .reusable = false}}, SHIFT(898),
-  [1929] = {.entry = {.count = 1, .reusable = false}}, SHIFT(899),
-  [1931] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 6, .production_id = 18),
-  [1933] = {.entry = {.count = 1, .reusable = false}}, SHIFT(901),
-  [1935] = {.entry = {.count = 1, .reusable = false}}, SHIFT(902),
-  [1937] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 6, .production_id = 18),
-  [1939] = {.entry = {.count = 1, .reusable = false}}, SHIFT(904),
-  [1941] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 6, .production_id = 18),
-  [1943] = {.entry = {.count = 1, .reusable = false}}, SHIFT(906),
-  [1945] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 6, .production_id = 19),
-  [1947] = {.entry = {.count = 1, .reusable = false}}, SHIFT(907),
-  [1949] = {.entry = {.count = 1, .reusable = false}}, SHIFT(908),
-  [1951] = {.entry = {.count = 1, .reusable = false}}, SHIFT(910),
-  [1953] = {.entry = {.count = 1, .reusable = false}}, SHIFT(911),
-  [1955] = {.entry = {.count = 1, .reusable = false}}, SHIFT(913),
-  [1957] = {.entry = {.count = 1, .reusable = false}}, REDUCE(205, 6),
-  [1959] = {.entry = {.count = 1, .reusable = false}}, REDUCE(205, 6),
-  [1961] = {.entry = {.count = 1, .reusable = false}}, REDUCE(205, 6),
-  [1963] = {.entry = {.count = 1, .reusable = false}}, REDUCE(205, 6),
-  [1965] = {.entry = {.count = 1, .reusable = false}}, REDUCE(252, 2),
-  [1967] = {.entry = {.count = 1, .reusable = false}}, REDUCE(251, 4),
-  [1969] = {.entry = {.count = 1, .reusable = false}}, REDUCE(251, 4, .production_id = 29),
-  [1971] = {.entry = {.count = 1, .reusable = false}}, SHIFT(915),
-  [1973] = {.entry = {.count = 1, .reusable = false}}, REDUCE(242, 1),
-  [1975] = {.entry = {.count = 1, .reusable = false}}, REDUCE(189, 4, .production_id = 21),
-  [1977] = {.entry = {.count = 1, .reusable = false}}, SHIFT(135),
-  [1979] = {.entry = {.count = 1, .reusable = false}}, REDUCE(246, 3),
-  [1981] = {.entry = {.count = 1, .reusable = false}}, REDUCE(246, 3),
-  [1983] = {.entry = {.count = 1, .reusable = false}}, REDUCE(246, 3),
-  [1985] = {.entry = {.count = 1, .reusable = false}}, REDUCE(246, 3),
-  [1987] = {.entry = {.count = 1, .reusable = false}}, REDUCE(245, 2),
-  [1989] = {.entry = {.count = 1, .reusable = false}}, SHIFT(917),
-  [1991] = {.entry = {.count = 1, .reusable = false}}, SHIFT(136),
-  [1993] = {.entry = {.count = 1, .reusable = false}}, REDUCE(248, 2),
-  [1995] = {.entry = {.count = 1, .reusable = false}}, REDUCE(238, 3),
-  [1997] = {.entry = {.count = 1, .reusable = false}}, REDUCE(238, 3),
-  [1999] = {.entry = {.count = 1, .reusable = false}}, REDUCE(238, 3),
-  [2001] = {.entry = {.count = 1, .reusable = false}}, REDUCE(209, 4),
-  [2003] = {.entry = {.count = 1, .reusable = false}}, REDUCE(154, 6, .production_id = 2),
-  [2005] = {.entry = {.count = 1, .reusable = false}}, SHIFT(919),
-  [2007] = {.entry = {.count = 1, .reusable = false}}, REDUCE(154, 6, .production_id = 2),
-  [2009] = {.entry = {.count = 1, .reusable = false}}, SHIFT(920),
-  [2011] = {.entry = {.count = 1, .reusable = false}}, SHIFT(921),
-  [2013] = {.entry = {.count = 1, .reusable = false}}, REDUCE(231, 1),
-  [2015] = {.entry = {.count = 1, .reusable = false}}, SHIFT(923),
-  [2017] = {.entry = {.count = 1, .reusable = false}}, REDUCE(158, 6, .production_id = 5),
-  [2019] = {.entry = {.count = 1, .reusable = false}}, REDUCE(230, 2),
-  [2021] = {.entry = {.count = 1, .reusable = false}}, REDUCE(230, 2),
-  [2023] = {.entry = {.count = 1, .reusable = false}}, REDUCE(230, 2),
-  [2025] = {.entry = {.count = 1, .reusable = false}}, SHIFT(137),
-  [2027] = {.entry = {.count = 1, .reusable = false}}, SHIFT(925),
-  [2029] = {.entry = {.count = 1, .reusable = false}}, SHIFT(927),
-  [2031] = {.entry = {.count = 1, .reusable = false}}, REDUCE(165, 7, .production_id = 11),
-  [2033] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 7, .production_id = 14),
-  [2035] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 7, .production_id = 14),
-  [2037] = {.entry = {.count = 1, .reusable = false}}, SHIFT(928),
-  [2039] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 7, .production_id = 14),
-  [2041] = {.entry = {.count = 1, .reusable = false}}, SHIFT(929),
-  [2043] = {.entry = {.count = 1, .reusable = false}}, SHIFT(930),
-  [2045] = {.entry = {.count = 1, .reusable = false}}, SHIFT(932),
-  [2047] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 7, .production_id = 15),
-  [2049] = {.entry = {.count = 1, .reusable = false}}, SHIFT(933),
-  [2051] = {.entry = {.count = 1, .reusable = false}}, SHIFT(934),
-  [2053] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 7, .production_id = 15),
-  [2055] = {.entry = {.count = 1, .reusable = false}}, SHIFT(935),
-  [2057] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 7, .production_id = 15),
-  [2059] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 7, .production_id = 16),
-  [2061] = {.entry = {.count = 1, .reusable = false}}, SHIFT(936),
-  [2063] = {.entry = {.count = 1, .reusable = false}}, SHIFT(937),
-  [2065] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 7, .production_id = 16),
-  [2067] = {.entry = {.count = 1, .reusable = false}}, SHIFT(939),
-  [2069] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 7, .production_id = 16),
-  [2071] = {.entry = {.count = 1, .reusable = false}}, SHIFT(941),
-  [2073] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 7, .production_id = 17),
-  [2075] = {.entry = {.count = 1, .reusable = false}}, SHIFT(942),
-  [2077] = {.entry = {.count = 1, .reusable = false}}, SHIFT(943),
-  [2079] = {.entry = {.count = 1, .reusable = false}}, SHIFT(945),
-  [2081] = {.entry = {.count = 1, .reusable = false}}, SHIFT(946),
-  [2083] = {.entry = {.count = 1, .reusable = false}}, SHIFT(948),
-  [2085] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 7, .production_id = 18),
-  [2087] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 7, .production_id = 18),
-  [2089] = {.entry = {.count = 1, .reusable = false}}, SHIFT(949),
-  [2091] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 7, .production_id = 18),
-  [2093] = {.entry = {.count = 1, .reusable = false}}, SHIFT(950),
-  [2095] = {.entry = {.count = 1, .reusable = false}}, SHIFT(951),
-  [2097] = {.entry = {.count = 1, .reusable = false}}, SHIFT(953),
-  [2099] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 7, .production_id = 19),
-  [2101] = {.entry = {.count = 1, .reusable = false}}, SHIFT(954),
-  [2103] = {.entry = {.count = 1, .reusable = false}}, SHIFT(955),
-  [2105] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 7, .production_id = 19),
-  [2107] = {.entry = {.count = 1, .reusable = false}}, SHIFT(956),
-  [2109] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 7, .production_id = 19),
-  [2111] = {.entry = {.count = 1, .reusable = false}}, REDUCE(252, 3),
-  [2113] = {.entry = {.count = 1, .reusable = false}}, REDUCE(251, 5, .production_id = 29),
-  [2115] = {.entry = {.count = 1, .reusable = false}}, REDUCE(242, 2),
-  [2117] = {.entry = {.count = 1, .reusable = false}}, SHIFT(138),
-  [2119] = {.entry = {.count = 1, .reusable = false}}, SHIFT(957),
-  [2121] = {.entry = {.count = 1, .reusable = false}}, REDUCE(154, 7, .production_id = 2),
-  [2123] = {.entry = {.count = 1, .reusable = false}}, SHIFT(958),
-  [2125] = {.entry = {.count = 1, .reusable = false}}, SHIFT(959),
-  [2127] = {.entry = {.count = 1, .reusable = false}}, SHIFT(960),
-  [2129] = {.entry = {.count = 1, .reusable = false}}, REDUCE(159, 3),
-  [2131] = {.entry = {.count = 1, .reusable = false}}, REDUCE(231, 2),
-  [2133] = {.entry = {.count = 1, .reusable = false}}, SHIFT(962),
-  [2135] = {.entry = {.count = 1, .reusable = false}}, SHIFT(139),
-  [2137] = {.entry = {.count = 1, .reusable = false}}, SHIFT(963),
-  [2139] = {.entry = {.count = 1, .reusable = false}}, REDUCE(167, 6),
-  [2141] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 8, .production_id = 14),
-  [2143] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 8, .production_id = 14),
-  [2145] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 8, .production_id = 15),
-  [2147] = {.entry = {.count = 1, .reusable = false}}, SHIFT(964),
-  [2149] = {.entry = {.count = 1, .reusable = false}}, SHIFT(965),
-  [2151] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 8, .production_id = 15),
-  [2153] = {.entry = {.count = 1, .reusable = false}}, SHIFT(967),
-  [2155] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 8, .production_id = 15),
-  [2157] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 8, .production_id = 16),
-  [2159] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 8, .production_id = 16),
-  [2161] = {.entry = {.count = 1, .reusable = false}}, SHIFT(969),
-  [2163] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 8, .production_id = 16),
-  [2165] = {.entry = {.count = 1, .reusable = false}}, SHIFT(970),
-  [2167] = {.entry = {.count = 1, .reusable = false}}, SHIFT(971),
-  [2169] = {.entry = {.count = 1, .reusable = false}}, SHIFT(973),
-  [2171] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 8, .production_id = 17),
-  [2173] = {.entry = {.count = 1, .reusable = false}}, SHIFT(974),
-  [2175] = {.entry = {.count = 1, .reusable = false}}, SHIFT(975),
-  [2177] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 8, .production_id = 17),
-  [2179] = {.entry = {.count = 1, .reusable = false}}, SHIFT(976),
-  [2181] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 8, .production_id = 17),
-  [2183] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 8, .production_id = 18),
-  [2185] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 8, .production_id = 18),
-  [2187] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 8, .production_id = 19),
-  [2189] = {.entry = {.count = 1, .reusable = false}}, SHIFT(977),
-  [2191] = {.entry = {.count = 1, .reusable = false}}, SHIFT(978),
-  [2193] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 8, .production_id = 19),
-  [2195] = {.entry = {.count = 1, .reusable = false}}, SHIFT(980),
-  [2197] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 8, .production_id = 19),
-  [2199] = {.entry = {.count = 1, .reusable = false}}, SHIFT(140),
-  [2201] = {.entry = {.count = 1, .reusable = false}}, SHIFT(982),
-  [2203] = {.entry = {.count = 1, .reusable = false}}, REDUCE(232, 2),
-  [2205] = {.entry = {.count = 1, .reusable = false}}, SHIFT(983),
-  [2207] = {.entry = {.count = 1, .reusable = false}}, SHIFT(984),
-  [2209] = {.entry = {.count = 1, .reusable = false}}, SHIFT(141),
-  [2211] = {.entry = {.count = 1, .reusable = false}}, SHIFT(987),
-  [2213] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 9, .production_id = 15),
-  [2215] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 9, .production_id = 15),
-  [2217] = {.entry = {.count = 1, .reusable = false}}, SHIFT(988),
-  [2219] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 9, .production_id = 15),
-  [2221] = {.entry = {.count = 1, .reusable = false}}, SHIFT(989),
-  [2223] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 9, .production_id = 16),
-  [2225] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 9, .production_id = 16),
-  [2227] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 9, .production_id = 17),
-  [2229] = {.entry = {.count = 1, .reusable = false}}, SHIFT(990),
-  [2231] = {.entry = {.count = 1, .reusable = false}}, SHIFT(991),
-  [2233] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 9, .production_id = 17),
-  [2235] = {.entry = {.count = 1, .reusable = false}}, SHIFT(993),
-  [2237] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 9, .production_id = 17),
-  [2239] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 9, .production_id = 19),
-  [2241] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 9, .production_id = 19),
-  [2243] = {.entry = {.count = 1, .reusable = false}}, SHIFT(995),
-  [2245] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 9, .production_id = 19),
-  [2247] = {.entry = {.count = 1, .reusable = false}}, SHIFT(996),
-  [2249] = {.entry = {.count = 1, .reusable = false}}, REDUCE(161, 5, .production_id = 8),
-  [2251] = {.entry = {.count = 1, .reusable = false}}, SHIFT(997),
-  [2253] = {.entry = {.count = 1, .reusable = false}}, REDUCE(232, 3),
-  [2255] = {.entry = {.count = 1, .reusable = false}}, SHIFT(998),
-  [2257] = {.entry = {.count = 1, .reusable = false}}, REDUCE(215, 8),
-  [2259] = {.entry = {.count = 1, .reusable = false}}, SHIFT(142),
-  [2261] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 10, .production_id = 15),
-  [2263] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 10, .production_id = 15),
-  [2265] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 10, .production_id = 17),
-  [2267] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 10, .production_id = 17),
-  [2269] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1001),
-  [2271] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 10, .production_id = 17),
-  [2273] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1002),
-  [2275] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 10, .production_id = 19),
-  [2277] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 10, .production_id = 19),
-  [2279] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1003),
-  [2281] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1004),
-  [2283] = {.entry = {.count = 1, .reusable = false}}, REDUCE(256, 4),
-  [2285] = {.entry = {.count = 1, .reusable = false}}, REDUCE(215, 9),
-  [2287] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 11, .production_id = 17),
-  [2289] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 11, .production_id = 17),
-  [2291] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1007),
-  [2293] = {.entry = {.count = 1, .reusable = false}}, REDUCE(256, 5),
-  [2295] = {.entry = {.count = 1, .reusable = false}}, SHIFT(143),
-  [2297] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1008),
-  [2299] = {.entry = {.count = 1, .reusable = false}}, REDUCE(160, 8, .production_id = 6),
-  [2301] = {.entry = {.count = 1, .reusable = false}}, SHIFT(144),
-  [2303] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1011),
-  [2305] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1012),
-  [2307] = {.entry = {.count = 1, .reusable = false}}, REDUCE(160, 9, .production_id = 7),
-  [2309] = {.entry = {.count = 1, .reusable = false}}, REDUCE(160, 10, .production_id = 6),
-  [2311] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1014),
-  [2313] = {.entry = {.count = 1, .reusable = false}}, REDUCE(160, 11, .production_id = 7),
+  [1503] = {.entry = {.count = 1, .reusable = false}}, SHIFT(122),
+  [1505] = {.entry = {.count = 1, .reusable = false}}, REDUCE(235, 3),
+  [1507] = {.entry = {.count = 1, .reusable = false}}, SHIFT(744),
+  [1509] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 4, .production_id = 14),
+  [1511] = {.entry = {.count = 1, .reusable = false}}, SHIFT(747),
+  [1513] = {.entry = {.count = 1, .reusable = false}}, SHIFT(748),
+  [1515] = {.entry = {.count = 1, .reusable = false}}, SHIFT(750),
+  [1517] = {.entry = {.count = 1, .reusable = false}}, SHIFT(751),
+  [1519] = {.entry = {.count = 1, .reusable = false}}, SHIFT(753),
+  [1521] = {.entry = {.count = 1, .reusable = false}}, SHIFT(755),
+  [1523] = {.entry = {.count = 1, .reusable = false}}, SHIFT(756),
+  [1525] = {.entry = {.count = 1, .reusable = false}}, SHIFT(757),
+  [1527] = {.entry = {.count = 1, .reusable = false}}, SHIFT(758),
+  [1529] = {.entry = {.count = 1, .reusable = false}}, SHIFT(760),
+  [1531] = {.entry = {.count = 1, .reusable = false}}, REDUCE(237, 3, .production_id = 9),
+  [1533] = {.entry = {.count = 1, .reusable = false}}, SHIFT(761),
+  [1535] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 4, .production_id = 18),
+  [1537] = {.entry = {.count = 1, .reusable = false}}, SHIFT(762),
+  [1539] = {.entry = {.count = 1, .reusable = false}}, SHIFT(763),
+  [1541] = {.entry = {.count = 1, .reusable = false}}, SHIFT(765),
+  [1543] = {.entry = {.count = 1, .reusable = false}}, SHIFT(766),
+  [1545] = {.entry = {.count = 1, .reusable = false}}, SHIFT(768),
+  [1547] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 5, .production_id = 13),
+  [1549] = {.entry = {.count = 1, .reusable = false}}, REDUCE(168, 5, .production_id = 13),
+  [1551] = {.entry = {.count = 1, .reusable = false}}, REDUCE(173, 3, .production_id = 20),
+  [1553] = {.entry = {.count = 1, .reusable = false}}, REDUCE(173, 3, .production_id = 20),
+  [1555] = {.entry = {.count = 1, .reusable = false}}, REDUCE(239, 2),
+  [1557] = {.entry = {.count = 1, .reusable = false}}, REDUCE(172, 4, .dynamic_precedence = 1),
+  [1559] = {.entry = {.count = 1, .reusable = false}}, REDUCE(203, 4),
+  [1561] = {.entry = {.count = 1, .reusable = false}}, REDUCE(203, 4),
+  [1563] = {.entry = {.count = 1, .reusable = false}}, REDUCE(204, 4),
+  [1565] = {.entry = {.count = 1, .reusable = false}}, REDUCE(204, 4),
+  [1567] = {.entry = {.count = 1, .reusable = false}}, REDUCE(251, 2, .production_id = 27),
+  [1569] = {.entry = {.count = 1, .reusable = false}}, REDUCE(251, 2, .production_id = 27),
+  [1571] = {.entry = {.count = 1, .reusable = false}}, SHIFT(123),
+  [1573] = {.entry = {.count = 1, .reusable = false}}, SHIFT(775),
+  [1575] = {.entry = {.count = 1, .reusable = false}}, SHIFT(777),
+  [1577] = {.entry = {.count = 1, .reusable = false}}, SHIFT(778),
+  [1579] = {.entry = {.count = 1, .reusable = false}}, SHIFT(780),
+  [1581] = {.entry = {.count = 1, .reusable = false}}, REDUCE(243, 1),
+  [1583] = {.entry = {.count = 1, .reusable = false}}, REDUCE(190, 2),
+  [1585] = {.entry = {.count = 1, .reusable = false}}, SHIFT(124),
+  [1587] = {.entry = {.count = 1, .reusable = false}}, SHIFT(125),
+  [1589] = {.entry = {.count = 1, .reusable = false}}, REDUCE(240, 2),
+  [1591] = {.entry = {.count = 1, .reusable = false}}, SHIFT(782),
+  [1593] = {.entry = {.count = 1, .reusable = false}}, SHIFT(783),
+  [1595] = {.entry = {.count = 1, .reusable = false}}, SHIFT(126),
+  [1597] = {.entry = {.count = 1, .reusable = false}}, REDUCE(241, 2),
+  [1599] = {.entry = {.count = 1, .reusable = false}}, SHIFT(785),
+  [1601] = {.entry = {.count = 1, .reusable = false}}, SHIFT(786),
+  [1603] = {.entry = {.count = 1, .reusable = false}}, SHIFT(787),
+  [1605] = {.entry = {.count = 1, .reusable = false}}, SHIFT(790),
+  [1607] = {.entry = {.count = 1, .reusable = false}}, SHIFT(791),
+  [1609] = {.entry = {.count = 1, .reusable = false}}, REDUCE(193, 2),
+  [1611] = {.entry = {.count = 1, .reusable = false}}, SHIFT(792),
+  [1613] = {.entry = {.count = 1, .reusable = false}}, SHIFT(793),
+  [1615] = {.entry = {.count = 1, .reusable = false}}, SHIFT(794),
+  [1617] = {.entry = {.count = 1, .reusable = false}}, REDUCE(193, 2),
+  [1619] = {.entry = {.count = 1, .reusable = false}}, REDUCE(247, 1),
+  [1621] = {.entry = {.count = 1, .reusable = false}}, REDUCE(194, 2),
+  [1623] = {.entry = {.count = 1, .reusable = false}}, SHIFT(128),
+  [1625] = {.entry = {.count = 1, .reusable = false}}, REDUCE(193, 2),
+  [1627] = {.entry = {.count = 1, .reusable = false}}, REDUCE(193, 2),
+  [1629] = {.entry = {.count = 1, .reusable = false}}, SHIFT(129),
+  [1631] = {.entry = {.count = 1, .reusable = false}}, REDUCE(244, 2),
+  [1633] = {.entry = {.count = 1, .reusable = false}}, SHIFT(797),
+  [1635] = {.entry = {.count = 1, .reusable = false}}, SHIFT(799),
+  [1637] = {.entry = {.count = 1, .reusable = false}}, SHIFT(130),
+  [1639] = {.entry = {.count = 1, .reusable = false}}, SHIFT(131),
+  [1641] = {.entry = {.count = 1, .reusable = false}}, REDUCE(250, 2),
+  [1643] = {.entry = {.count = 1, .reusable = false}}, REDUCE(207, 5, .production_id = 31),
+  [1645] = {.entry = {.count = 1, .reusable = false}}, REDUCE(207, 5, .production_id = 31),
+  [1647] = {.entry = {.count = 1, .reusable = false}}, REDUCE(207, 5, .production_id = 31),
+  [1649] = {.entry = {.count = 1, .reusable = false}}, REDUCE(207, 5, .production_id = 31),
+  [1651] = {.entry = {.count = 1, .reusable = false}}, REDUCE(171, 3),
+  [1653] = {.entry = {.count = 1, .reusable = false}}, SHIFT(132),
+  [1655] = {.entry = {.count = 1, .reusable = false}}, SHIFT(811),
+  [1657] = {.entry = {.count = 1, .reusable = false}}, REDUCE(171, 3),
+  [1659] = {.entry = {.count = 1, .reusable = false}}, SHIFT(813),
+  [1661] = {.entry = {.count = 1, .reusable = false}}, REDUCE(171, 3),
+  [1663] = {.entry = {.count = 1, .reusable = false}}, SHIFT(814),
+  [1665] = {.entry = {.count = 1, .reusable = false}}, REDUCE(253, 3),
+  [1667] = {.entry = {.count = 1, .reusable = false}}, REDUCE(253, 3),
+  [1669] = {.entry = {.count = 1, .reusable = false}}, REDUCE(207, 6, .production_id = 31),
+  [1671] = {.entry = {.count = 1, .reusable = false}}, SHIFT(815),
+  [1673] = {.entry = {.count = 1, .reusable = false}}, SHIFT(817),
+  [1675] = {.entry = {.count = 1, .reusable = false}}, REDUCE(255, 3),
+  [1677] = {.entry = {.count = 1, .reusable = false}}, REDUCE(254, 5, .production_id = 29),
+  [1679] = {.entry = {.count = 1, .reusable = false}}, SHIFT(819),
+  [1681] = {.entry = {.count = 1, .reusable = false}}, SHIFT(820),
+  [1683] = {.entry = {.count = 1, .reusable = false}}, REDUCE(216, 3),
+  [1685] = {.entry = {.count = 1, .reusable = false}}, REDUCE(217, 3),
+  [1687] = {.entry = {.count = 1, .reusable = false}}, REDUCE(152, 6, .production_id = 2),
+  [1689] = {.entry = {.count = 1, .reusable = false}}, SHIFT(821),
+  [1691] = {.entry = {.count = 1, .reusable = false}}, REDUCE(152, 6, .production_id = 2),
+  [1693] = {.entry = {.count = 1, .reusable = false}}, REDUCE(153, 6, .production_id = 3),
+  [1695] = {.entry = {.count = 1, .reusable = false}}, SHIFT(822),
+  [1697] = {.entry = {.count = 1, .reusable = false}}, REDUCE(153, 6, .production_id = 3),
+  [1699] = {.entry = {.count = 1, .reusable = false}}, REDUCE(154, 4, .production_id = 1),
+  [1701] = {.entry = {.count = 1, .reusable = false}}, REDUCE(227, 2),
+  [1703] = {.entry = {.count = 1, .reusable = false}}, SHIFT(825),
+  [1705] = {.entry = {.count = 1, .reusable = false}}, REDUCE(154, 4, .production_id = 1),
+  [1707] = {.entry = {.count = 1, .reusable = false}}, REDUCE(228, 2),
+  [1709] = {.entry = {.count = 1, .reusable = false}}, SHIFT(826),
+  [1711] = {.entry = {.count = 1, .reusable = false}}, SHIFT(827),
+  [1713] = {.entry = {.count = 1, .reusable = false}}, SHIFT(828),
+  [1715] = {.entry = {.count = 1, .reusable = false}}, SHIFT(829),
+  [1717] = {.entry = {.count = 1, .reusable = false}}, SHIFT(134),
+  [1719] = {.entry = {.count = 1, .reusable = false}}, REDUCE(162, 6, .production_id = 1),
+  [1721] = {.entry = {.count = 1, .reusable = false}}, SHIFT(135),
+  [1723] = {.entry = {.count = 1, .reusable = false}}, SHIFT(834),
+  [1725] = {.entry = {.count = 1, .reusable = false}}, REDUCE(165, 5, .production_id = 11),
+  [1727] = {.entry = {.count = 1, .reusable = false}}, REDUCE(166, 6),
+  [1729] = {.entry = {.count = 1, .reusable = false}}, REDUCE(235, 4),
+  [1731] = {.entry = {.count = 1, .reusable = false}}, SHIFT(837),
+  [1733] = {.entry = {.count = 1, .reusable = false}}, REDUCE(170, 2),
+  [1735] = {.entry = {.count = 1, .reusable = false}}, REDUCE(170, 2),
+  [1737] = {.entry = {.count = 1, .reusable = false}}, SHIFT(839),
+  [1739] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 5, .production_id = 14),
+  [1741] = {.entry = {.count = 1, .reusable = false}}, SHIFT(840),
+  [1743] = {.entry = {.count = 1, .reusable = false}}, SHIFT(841),
+  [1745] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 5, .production_id = 14),
+  [1747] = {.entry = {.count = 1, .reusable = false}}, SHIFT(842),
+  [1749] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 5, .production_id = 14),
+  [1751] = {.entry = {.count = 1, .reusable = false}}, SHIFT(843),
+  [1753] = {.entry = {.count = 1, .reusable = false}}, SHIFT(844),
+  [1755] = {.entry = {.count = 1, .reusable = false}}, SHIFT(845),
+  [1757] = {.entry = {.count = 1, .reusable = false}}, SHIFT(846),
+  [1759] = {.entry = {.count = 1, .reusable = false}}, SHIFT(848),
+  [1761] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 5, .production_id = 16),
+  [1763] = {.entry = {.count = 1, .reusable = false}}, SHIFT(849),
+  [1765] = {.entry = {.count = 1, .reusable = false}}, SHIFT(850),
+  [1767] = {.entry = {.count = 1, .reusable = false}}, SHIFT(852),
+  [1769] = {.entry = {.count = 1, .reusable = false}}, SHIFT(853),
+  [1771] = {.entry = {.count = 1, .reusable = false}}, SHIFT(855),
+  [1773] = {.entry = {.count = 1, .reusable = false}}, SHIFT(857),
+  [1775] = {.entry = {.count = 1, .reusable = false}}, SHIFT(859),
+  [1777] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 5, .production_id = 18),
+  [1779] = {.entry = {.count = 1, .reusable = false}}, SHIFT(860),
+  [1781] = {.entry = {.count = 1, .reusable = false}}, SHIFT(861),
+  [1783] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 5, .production_id = 18),
+  [1785] = {.entry = {.count = 1, .reusable = false}}, SHIFT(862),
+  [1787] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 5, .production_id = 18),
+  [1789] = {.entry = {.count = 1, .reusable = false}}, SHIFT(863),
+  [1791] = {.entry = {.count = 1, .reusable = false}}, SHIFT(864),
+  [1793] = {.entry = {.count = 1, .reusable = false}}, SHIFT(865),
+  [1795] = {.entry = {.count = 1, .reusable = false}}, SHIFT(866),
+  [1797] = {.entry = {.count = 1, .reusable = false}}, REDUCE(239, 3),
+  [1799] = {.entry = {.count = 1, .reusable = false}}, SHIFT(868),
+  [1801] = {.entry = {.count = 1, .reusable = false}}, SHIFT(869),
+  [1803] = {.entry = {.count = 1, .reusable = false}}, SHIFT(870),
+  [1805] = {.entry = {.count = 1, .reusable = false}}, SHIFT(871),
+  [1807] = {.entry = {.count = 1, .reusable = false}}, REDUCE(251, 3),
+  [1809] = {.entry = {.count = 1, .reusable = false}}, SHIFT(136),
+  [1811] = {.entry = {.count = 1, .reusable = false}}, SHIFT(873),
+  [1813] = {.entry = {.count = 1, .reusable = false}}, REDUCE(251, 3, .production_id = 28),
+  [1815] = {.entry = {.count = 1, .reusable = false}}, REDUCE(251, 3, .production_id = 28),
+  [1817] = {.entry = {.count = 1, .reusable = false}}, SHIFT(874),
+  [1819] = {.entry = {.count = 1, .reusable = false}}, REDUCE(189, 3, .production_id = 21),
+  [1821] = {.entry = {.count = 1, .reusable = false}}, REDUCE(243, 2),
+  [1823] = {.entry = {.count = 1, .reusable = false}}, SHIFT(137),
+  [1825] = {.entry = {.count = 1, .reusable = false}}, SHIFT(138),
+  [1827] = {.entry = {.count = 1, .reusable = false}}, SHIFT(878),
+  [1829] = {.entry = {.count = 1, .reusable = false}}, SHIFT(139),
+  [1831] = {.entry = {.count = 1, .reusable = false}}, REDUCE(246, 2),
+  [1833] = {.entry = {.count = 1, .reusable = false}}, REDUCE(246, 2),
+  [1835] = {.entry = {.count = 1, .reusable = false}}, REDUCE(246, 2),
+  [1837] = {.entry = {.count = 1, .reusable = false}}, REDUCE(246, 2),
+  [1839] = {.entry = {.count = 1, .reusable = false}}, REDUCE(211, 3),
+  [1841] = {.entry = {.count = 1, .reusable = false}}, REDUCE(211, 3),
+  [1843] = {.entry = {.count = 1, .reusable = false}}, SHIFT(879),
+  [1845] = {.entry = {.count = 1, .reusable = false}}, SHIFT(880),
+  [1847] = {.entry = {.count = 1, .reusable = false}}, REDUCE(211, 3),
+  [1849] = {.entry = {.count = 1, .reusable = false}}, REDUCE(211, 3),
+  [1851] = {.entry = {.count = 1, .reusable = false}}, REDUCE(247, 2),
+  [1853] = {.entry = {.count = 1, .reusable = false}}, REDUCE(245, 1),
+  [1855] = {.entry = {.count = 1, .reusable = false}}, SHIFT(140),
+  [1857] = {.entry = {.count = 1, .reusable = false}}, SHIFT(884),
+  [1859] = {.entry = {.count = 1, .reusable = false}}, SHIFT(141),
+  [1861] = {.entry = {.count = 1, .reusable = false}}, REDUCE(248, 1),
+  [1863] = {.entry = {.count = 1, .reusable = false}}, SHIFT(885),
+  [1865] = {.entry = {.count = 1, .reusable = false}}, REDUCE(207, 6, .production_id = 31),
+  [1867] = {.entry = {.count = 1, .reusable = false}}, SHIFT(887),
+  [1869] = {.entry = {.count = 1, .reusable = false}}, SHIFT(889),
+  [1871] = {.entry = {.count = 1, .reusable = false}}, REDUCE(207, 6, .production_id = 31),
+  [1873] = {.entry = {.count = 1, .reusable = false}}, SHIFT(891),
+  [1875] = {.entry = {.count = 1, .reusable = false}}, SHIFT(893),
+  [1877] = {.entry = {.count = 1, .reusable = false}}, REDUCE(238, 2),
+  [1879] = {.entry = {.count = 1, .reusable = false}}, REDUCE(238, 2),
+  [1881] = {.entry = {.count = 1, .reusable = false}}, REDUCE(238, 2),
+  [1883] = {.entry = {.count = 1, .reusable = false}}, REDUCE(171, 4),
+  [1885] = {.entry = {.count = 1, .reusable = false}}, SHIFT(898),
+  [1887] = {.entry = {.count = 1, .reusable = false}}, REDUCE(171, 4),
+  [1889] = {.entry = {.count = 1, .reusable = false}}, REDUCE(171, 4),
+  [1891] = {.entry = {.count = 1, .reusable = false}}, REDUCE(207, 7, .production_id = 31),
+  [1893] = {.entry = {.count = 1, .reusable = false}}, SHIFT(899),
+  [1895] = {.entry = {.count = 1, .reusable = false}}, REDUCE(207, 7, .production_id = 31),
+  [1897] = {.entry = {.count = 1, .reusable = false}}, SHIFT(900),
+  [1899] = {.entry = {.count = 1, .reusable = false}}, REDUCE(214, 4),
+  [1901] = {.entry = {.count = 1, .reusable = false}}, REDUCE(214, 4),
+  [1903] = {.entry = {.count = 1, .reusable = false}}, REDUCE(152, 7, .production_id = 2),
+  [1905] = {.entry = {.count = 1, .reusable = false}}, REDUCE(153, 7, .production_id = 3),
+  [1907] = {.entry = {.count = 1, .reusable = false}}, REDUCE(154, 5, .production_id = 2),
+  [1909] = {.entry = {.count = 1, .reusable = false}}, SHIFT(903),
+  [1911] = {.entry = {.count = 1, .reusable = false}}, REDUCE(154, 5, .production_id = 1),
+  [1913] = {.entry = {.count = 1, .reusable = false}}, REDUCE(155, 5, .production_id = 4),
+  [1915] = {.entry = {.count = 1, .reusable = false}}, SHIFT(904),
+  [1917] = {.entry = {.count = 1, .reusable = false}}, REDUCE(158, 5, .production_id = 5),
+  [1919] = {.entry = {.count = 1, .reusable = false}}, SHIFT(905),
+  [1921] = {.entry = {.count = 1, .reusable = false}}, REDUCE(230, 1),
+  [1923] = {.entry = {.count = 1, .reusable = false}}, REDUCE(230, 1),
+  [1925] = {.entry = {.count = 1, .reusable = false}}, REDUCE(230, 1),
+  [1927] = {.entry = {.count = 1, .reusable = false}}, SHIFT(908),
+  [1929] = {.entry = {.count = 1, .reusable = false}}, REDUCE(165, 6, .production_id = 10),
+  [1931] = {.entry = {.count = 1, .reusable = false}}, SHIFT(914),
+  [1933] = {.entry = {.count = 1, .reusable = false}}, REDUCE(235, 5),
+  [1935] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 6, .production_id = 14),
+  [1937] = {.entry = {.count = 1, .reusable = false}}, SHIFT(915),
+  [1939] = {.entry = {.count = 1, .reusable = false}}, SHIFT(916),
+  [1941] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 6, .production_id = 14),
+  [1943] = {.entry = {.count = 1, .reusable = false}}, SHIFT(918),
+  [1945] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 6, .production_id = 14),
+  [1947] = {.entry = {.count = 1, .reusable = false}}, SHIFT(920),
+  [1949] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 6, .production_id = 15),
+  [1951] = {.entry = {.count = 1, .reusable = false}}, SHIFT(921),
+  [1953] = {.entry = {.count = 1, .reusable = false}}, SHIFT(922),
+  [1955] = {.entry = {.count = 1, .reusable = false}}, SHIFT(924),
+  [1957] = {.entry = {.count = 1, .reusable = false}}, SHIFT(925),
+  [1959] = {.entry = {.count = 1, .reusable = false}}, SHIFT(927),
+  [1961] = {.entry = {.count = 1, .reusable = false}}, SHIFT(928),
+  [1963] = {.entry = {.count = 1, .reusable = false}}, SHIFT(930),
+  [1965] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 6, .production_id = 16),
+  [1967] = {.entry = {.count = 1, .reusable = false}}, SHIFT(931),
+  [1969] = {.entry = {.count = 1, .reusable = false}}, SHIFT(932),
+  [1971] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 6, .production_id = 16),
+  [1973] = {.entry = {.count = 1, .reusable = false}}, SHIFT(933),
+  [1975] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 6, .production_id = 16),
+  [1977] = {.entry = {.count = 1, .reusable = false}}, SHIFT(934),
+  [1979] = {.entry = {.count = 1, .reusable = false}}, SHIFT(935),
+  [1981] = {.entry = {.count = 1, .reusable = false}}, SHIFT(936),
+  [1983] = {.entry = {.count = 1, .reusable = false}}, SHIFT(937),
+  [1985] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 6, .production_id = 18),
+  [1987] = {.entry = {.count = 1, .reusable = false}}, SHIFT(939),
+  [1989] = {.entry = {.count = 1, .reusable = false}}, SHIFT(940),
+  [1991] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 6, .production_id = 18),
+  [1993] = {.entry = {.count = 1, .reusable = false}}, SHIFT(942),
+  [1995] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 6, .production_id = 18),
+  [1997] = {.entry = {.count = 1, .reusable = false}}, SHIFT(944),
+  [1999] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 6, .production_id = 19),
+  [2001] = {.entry = {.count = 1, .reusable = false}}, SHIFT(945),
+  [2003] = {.entry = {.count = 1, .reusable = false}}, SHIFT(946),
+  [2005] = {.entry = {.count = 1, .reusable = false}}, SHIFT(948),
+  [2007] = {.entry = {.count = 1, .reusable = false}}, SHIFT(949),
+  [2009] = {.entry = {.count = 1, .reusable = false}}, SHIFT(951),
+  [2011] = {.entry = {.count = 1, .reusable = false}}, REDUCE(205, 6),
+  [2013] = {.entry = {.count = 1, .reusable = false}}, REDUCE(205, 6),
+  [2015] = {.entry = {.count = 1, .reusable = false}}, REDUCE(205, 6),
+  [2017] = {.entry = {.count = 1, .reusable = false}}, REDUCE(205, 6),
+  [2019] = {.entry = {.count = 1, .reusable = false}}, REDUCE(252, 2),
+  [2021] = {.entry = {.count = 1, .reusable = false}}, REDUCE(251, 4),
+  [2023] = {.entry = {.count = 1, .reusable = false}}, REDUCE(251, 4, .production_id = 29),
+  [2025] = {.entry = {.count = 1, .reusable = false}}, SHIFT(953),
+  [2027] = {.entry = {.count = 1, .reusable = false}}, REDUCE(242, 1),
+  [2029] = {.entry = {.count = 1, .reusable = false}}, REDUCE(189, 4, .production_id = 21),
+  [2031] = {.entry = {.count = 1, .reusable = false}}, SHIFT(142),
+  [2033] = {.entry = {.count = 1, .reusable = false}}, REDUCE(246, 3),
+  [2035] = {.entry = {.count = 1, .reusable = false}}, REDUCE(246, 3),
+  [2037] = {.entry = {.count = 1, .reusable = false}}, REDUCE(246, 3),
+  [2039] = {.entry = {.count = 1, .reusable = false}}, REDUCE(246, 3),
+  [2041] = {.entry = {.count = 1, .reusable = false}}, REDUCE(245, 2),
+  [2043] = {.entry = {.count = 1, .reusable = false}}, SHIFT(955),
+  [2045] = {.entry = {.count = 1, .reusable = false}}, SHIFT(143),
+  [2047] = {.entry = {.count = 1, .reusable = false}}, REDUCE(248, 2),
+  [2049] = {.entry = {.count = 1, .reusable = false}}, REDUCE(207, 7, .production_id = 31),
+  [2051] = {.entry = {.count = 1, .reusable = false}}, SHIFT(957),
+  [2053] = {.entry = {.count = 1, .reusable = false}}, REDUCE(207, 7, .production_id = 31),
+  [2055] = {.entry = {.count = 1, .reusable = false}}, SHIFT(958),
+  [2057] = {.entry = {.count = 1, .reusable = false}}, REDUCE(207, 7, .production_id = 31),
+  [2059] = {.entry = {.count = 1, .reusable = false}}, SHIFT(959),
+  [2061] = {.entry = {.count = 1, .reusable = false}}, REDUCE(207, 7, .production_id = 31),
+  [2063] = {.entry = {.count = 1, .reusable = false}}, SHIFT(960),
+  [2065] = {.entry = {.count = 1, .reusable = false}}, REDUCE(238, 3),
+  [2067] = {.entry = {.count = 1, .reusable = false}}, REDUCE(238, 3),
+  [2069] = {.entry = {.count = 1, .reusable = false}}, REDUCE(238, 3),
+  [2071] = {.entry = {.count = 1, .reusable = false}}, REDUCE(209, 4),
+  [2073] = {.entry = {.count = 1, .reusable = false}}, REDUCE(207, 8, .production_id = 31),
+  [2075] = {.entry = {.count = 1, .reusable = false}}, REDUCE(207, 8, .production_id = 31),
+  [2077] = {.entry = {.count = 1, .reusable = false}}, REDUCE(154, 6, .production_id = 2),
+  [2079] = {.entry = {.count = 1, .reusable = false}}, SHIFT(961),
+  [2081] = {.entry = {.count = 1, .reusable = false}}, REDUCE(154, 6, .production_id = 2),
+  [2083] = {.entry = {.count = 1, .reusable = false}}, SHIFT(962),
+  [2085] = {.entry = {.count = 1, .reusable = false}}, SHIFT(963),
+  [2087] = {.entry = {.count = 1, .reusable = false}}, REDUCE(231, 1),
+  [2089] = {.entry = {.count = 1, .reusable = false}}, SHIFT(965),
+  [2091] = {.entry = {.count = 1, .reusable = false}}, REDUCE(158, 6, .production_id = 5),
+  [2093] = {.entry = {.count = 1, .reusable = false}}, REDUCE(230, 2),
+  [2095] = {.entry = {.count = 1, .reusable = false}}, REDUCE(230, 2),
+  [2097] = {.entry = {.count = 1, .reusable = false}}, REDUCE(230, 2),
+  [2099] = {.entry = {.count = 1, .reusable = false}}, SHIFT(144),
+  [2101] = {.entry = {.count = 1, .reusable = false}}, SHIFT(967),
+  [2103] = {.entry = {.count = 1, .reusable = false}}, SHIFT(969),
+  [2105] = {.entry = {.count = 1, .reusable = false}}, REDUCE(165, 7, .production_id = 11),
+  [2107] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 7, .production_id = 14),
+  [2109] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 7, .production_id = 14),
+  [2111] = {.entry = {.count = 1, .reusable = false}}, SHIFT(970),
+  [2113] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 7, .production_id = 14),
+  [2115] = {.entry = {.count = 1, .reusable = false}}, SHIFT(971),
+  [2117] = {.entry = {.count = 1, .reusable = false}}, SHIFT(972),
+  [2119] = {.entry = {.count = 1, .reusable = false}}, SHIFT(974),
+  [2121] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 7, .production_id = 15),
+  [2123] = {.entry = {.count = 1, .reusable = false}}, SHIFT(975),
+  [2125] = {.entry = {.count = 1, .reusable = false}}, SHIFT(976),
+  [2127] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 7, .production_id = 15),
+  [2129] = {.entry = {.count = 1, .reusable = false}}, SHIFT(977),
+  [2131] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 7, .production_id = 15),
+  [2133] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 7, .production_id = 16),
+  [2135] = {.entry = {.count = 1, .reusable = false}}, SHIFT(978),
+  [2137] = {.entry = {.count = 1, .reusable = false}}, SHIFT(979),
+  [2139] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 7, .production_id = 16),
+  [2141] = {.entry = {.count = 1, .reusable = false}}, SHIFT(981),
+  [2143] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 7, .production_id = 16),
+  [2145] = {.entry = {.count = 1, .reusable = false}}, SHIFT(983),
+  [2147] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 7, .production_id = 17),
+  [2149] = {.entry = {.count = 1, .reusable = false}}, SHIFT(984),
+  [2151] = {.entry = {.count = 1, .reusable = false}}, SHIFT(985),
+  [2153] = {.entry = {.count = 1, .reusable = false}}, SHIFT(987),
+  [2155] = {.entry = {.count = 1, .reusable = false}}, SHIFT(988),
+  [2157] = {.entry = {.count = 1, .reusable = false}}, SHIFT(990),
+  [2159] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 7, .production_id = 18),
+  [2161] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 7, .production_id = 18),
+  [2163] = {.entry = {.count = 1, .reusable = false}}, SHIFT(991),
+  [2165] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 7, .production_id = 18),
+  [2167] = {.entry = {.count = 1, .reusable = false}}, SHIFT(992),
+  [2169] = {.entry = {.count = 1, .reusable = false}}, SHIFT(993),
+  [2171] = {.entry = {.count = 1, .reusable = false}}, SHIFT(995),
+  [2173] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 7, .production_id = 19),
+  [2175] = {.entry = {.count = 1, .reusable = false}}, SHIFT(996),
+  [2177] = {.entry = {.count = 1, .reusable = false}}, SHIFT(997),
+  [2179] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 7, .production_id = 19),
+  [2181] = {.entry = {.count = 1, .reusable = false}}, SHIFT(998),
+  [2183] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 7, .production_id = 19),
+  [2185] = {.entry = {.count = 1, .reusable = false}}, REDUCE(252, 3),
+  [2187] = {.entry = {.count = 1, .reusable = false}}, REDUCE(251, 5, .production_id = 29),
+  [2189] = {.entry = {.count = 1, .reusable = false}}, REDUCE(242, 2),
+  [2191] = {.entry = {.count = 1, .reusable = false}}, SHIFT(145),
+  [2193] = {.entry = {.count = 1, .reusable = false}}, SHIFT(999),
+  [2195] = {.entry = {.count = 1, .reusable = false}}, REDUCE(207, 8, .production_id = 31),
+  [2197] = {.entry = {.count = 1, .reusable = false}}, REDUCE(207, 8, .production_id = 31),
+  [2199] = {.entry = {.count = 1, .reusable = false}}, REDUCE(207, 8, .production_id = 31),
+  [2201] = {.entry = {.count = 1, .reusable = false}}, REDUCE(207, 8, .production_id = 31),
+  [2203] = {.entry = {.count = 1, .reusable = false}}, REDUCE(154, 7, .production_id = 2),
+  [2205] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1000),
+  [2207] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1001),
+  [2209] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1002),
+  [2211] = {.entry = {.count = 1, .reusable = false}}, REDUCE(159, 3),
+  [2213] = {.entry = {.count = 1, .reusable = false}}, REDUCE(231, 2),
+  [2215] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1004),
+  [2217] = {.entry = {.count = 1, .reusable = false}}, SHIFT(146),
+  [2219] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1005),
+  [2221] = {.entry = {.count = 1, .reusable = false}}, REDUCE(167, 6),
+  [2223] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 8, .production_id = 14),
+  [2225] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 8, .production_id = 14),
+  [2227] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 8, .production_id = 15),
+  [2229] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1006),
+  [2231] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1007),
+  [2233] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 8, .production_id = 15),
+  [2235] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1009),
+  [2237] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 8, .production_id = 15),
+  [2239] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 8, .production_id = 16),
+  [2241] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 8, .production_id = 16),
+  [2243] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1011),
+  [2245] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 8, .production_id = 16),
+  [2247] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1012),
+  [2249] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1013),
+  [2251] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1015),
+  [2253] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 8, .production_id = 17),
+  [2255] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1016),
+  [2257] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1017),
+  [2259] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 8, .production_id = 17),
+  [2261] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1018),
+  [2263] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 8, .production_id = 17),
+  [2265] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 8, .production_id = 18),
+  [2267] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 8, .production_id = 18),
+  [2269] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 8, .production_id = 19),
+  [2271] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1019),
+  [2273] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1020),
+  [2275] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 8, .production_id = 19),
+  [2277] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1022),
+  [2279] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 8, .production_id = 19),
+  [2281] = {.entry = {.count = 1, .reusable = false}}, SHIFT(147),
+  [2283] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1024),
+  [2285] = {.entry = {.count = 1, .reusable = false}}, REDUCE(232, 2),
+  [2287] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1025),
+  [2289] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1026),
+  [2291] = {.entry = {.count = 1, .reusable = false}}, SHIFT(148),
+  [2293] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1029),
+  [2295] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 9, .production_id = 15),
+  [2297] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 9, .production_id = 15),
+  [2299] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1030),
+  [2301] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 9, .production_id = 15),
+  [2303] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1031),
+  [2305] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 9, .production_id = 16),
+  [2307] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 9, .production_id = 16),
+  [2309] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 9, .production_id = 17),
+  [2311] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1032),
+  [2313] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1033),
+  [2315] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 9, .production_id = 17),
+  [2317] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1035),
+  [2319] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 9, .production_id = 17),
+  [2321] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 9, .production_id = 19),
+  [2323] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 9, .production_id = 19),
+  [2325] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1037),
+  [2327] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 9, .production_id = 19),
+  [2329] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1038),
+  [2331] = {.entry = {.count = 1, .reusable = false}}, REDUCE(161, 5, .production_id = 8),
+  [2333] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1039),
+  [2335] = {.entry = {.count = 1, .reusable = false}}, REDUCE(232, 3),
+  [2337] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1040),
+  [2339] = {.entry = {.count = 1, .reusable = false}}, REDUCE(215, 8),
+  [2341] = {.entry = {.count = 1, .reusable = false}}, SHIFT(149),
+  [2343] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 10, .production_id = 15),
+  [2345] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 10, .production_id = 15),
+  [2347] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 10, .production_id = 17),
+  [2349] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 10, .production_id = 17),
+  [2351] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1043),
+  [2353] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 10, .production_id = 17),
+  [2355] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1044),
+  [2357] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 10, .production_id = 19),
+  [2359] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 10, .production_id = 19),
+  [2361] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1045),
+  [2363] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1046),
+  [2365] = {.entry = {.count = 1, .reusable = false}}, REDUCE(256, 4),
+  [2367] = {.entry = {.count = 1, .reusable = false}}, REDUCE(215, 9),
+  [2369] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 11, .production_id = 17),
+  [2371] = {.entry = {.count = 1, .reusable = false}}, REDUCE(169, 11, .production_id = 17),
+  [2373] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1049),
+  [2375] = {.entry = {.count = 1, .reusable = false}}, REDUCE(256, 5),
+  [2377] = {.entry = {.count = 1, .reusable = false}}, SHIFT(150),
+  [2379] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1050),
+  [2381] = {.entry = {.count = 1, .reusable = false}}, REDUCE(160, 8, .production_id = 6),
+  [2383] = {.entry = {.count = 1, .reusable = false}}, SHIFT(151),
+  [2385] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1053),
+  [2387] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1054),
+  [2389] = {.entry = {.count = 1, .reusable = false}}, REDUCE(160, 9, .production_id = 7),
+  [2391] = {.entry = {.count = 1, .reusable = false}}, REDUCE(160, 10, .production_id = 6),
+  [2393] = {.entry = {.count = 1, .reusable = false}}, SHIFT(1056),
+  [2395] = {.entry = {.count = 1, .reusable = false}}, REDUCE(160, 11, .production_id = 7),
 };
 
 #ifdef _WIN32

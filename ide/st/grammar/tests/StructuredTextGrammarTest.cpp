@@ -191,6 +191,9 @@ TEST_F(StructuredTextGrammar, EdgeCasesGiveTheirTrees)
         {"y := foo(a := 1, b => c);",
          assigned("(call_expression function: (identifier) (param_assignment parameter: (identifier) value: "
                   "(integer)) (param_assignment parameter: (identifier) value: " + kVar + "))")},
+        {"timers[i](IN := x);",
+         "(source_file (call_statement (call_expression function: (identifier) " + kVar
+             + " (param_assignment parameter: (identifier) value: " + kVar + "))))"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(tree(c.source), c.tree) << c.source;

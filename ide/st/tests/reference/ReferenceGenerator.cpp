@@ -47,7 +47,10 @@ ExpressionPtr unaryOf(ReferenceExpression::Kind kind, ExpressionPtr a)
 
 } // namespace
 
-ReferenceGenerator::ReferenceGenerator(quint64 seed, unsigned leftOut) : m_leftOut(leftOut), m_random(seed) {}
+ReferenceGenerator::ReferenceGenerator(quint64 seed, unsigned leftOut)
+    : m_leftOut(leftOut), m_random(seed), m_layout(seed ^ 0x5DEECE66DULL)
+{
+}
 
 unsigned ReferenceGenerator::formsLeftOut()
 {
@@ -883,6 +886,12 @@ ReferenceProgram ReferenceGenerator::generate(int statements)
     }
     m_program.arraysFirst = chance(50);
     m_program.callInputOutside = chance(15);
+    // Half the callers hold the block's instance in an array of one to four instances.
+    if (m_layout() % 2 == 0) {
+        m_program.instances = 1 + int(m_layout() % 4);
+        m_program.instanceLow = int(m_layout() % 3) * 2;
+        m_program.instanceElement = int(m_layout() % quint64(m_program.instances));
+    }
     // The arrays lie behind the variables, with two unused words (bits) on each side.
     int next = kFirstRegister + m_nextRegister + 2;
     int nextBit = kFirstBit + m_nextBit + 2;

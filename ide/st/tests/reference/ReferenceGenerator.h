@@ -92,6 +92,8 @@ private:
 
     unsigned m_leftOut;
     std::mt19937_64 m_random;
+    // Draws what a seed's statements never depend on, so that a seed keeps its program.
+    std::mt19937_64 m_layout;
     ReferenceProgram m_program;
     std::vector<ReferenceProgram> m_refusals;
     std::unique_ptr<ReferenceState> m_state;

@@ -49,6 +49,16 @@ QString ReferenceProgram::localDeclarations() const
     return text;
 }
 
+std::vector<std::pair<QString, QString>> ReferenceProgram::userVariables() const
+{
+    std::vector<std::pair<QString, QString>> rows;
+    for (const ReferenceVariable &v : variables)
+        rows.emplace_back(v.name, iec::name(v.type));
+    for (const ReferenceArray &a : arrays)
+        rows.emplace_back(a.name, QStringLiteral("ARRAY[%1..%2] OF %3").arg(a.low).arg(a.high).arg(iec::name(a.type)));
+    return rows;
+}
+
 QString ReferenceProgram::checks(const ReferenceState &due, int reg, QStringList *checked) const
 {
     QString text = QStringLiteral("D%1 := 0; D%2 := -1;\n").arg(reg).arg(reg + 1);
@@ -120,6 +130,14 @@ std::optional<ReferenceBlock> ReferenceProgram::asBlock(const QString &name, boo
     if (function) {
         block.body += QStringLiteral("%1 := D%2;\n").arg(name).arg(reg);
         block.callerBody = feeding + QStringLiteral("D%1 := %2%3;\n").arg(reg + 2).arg(name, call);
+    } else if (instances > 0) {
+        const int element = instanceLow + instanceElement;
+        block.callerLocals += QStringLiteral("    inner : ARRAY[%1..%2] OF %3;\n    ix : INT;\n")
+                                  .arg(instanceLow)
+                                  .arg(instanceLow + instances - 1)
+                                  .arg(name);
+        block.callerBody =
+            feeding + QStringLiteral("inner[%1]%2;\nix := %1;\ninner[ix]%2;\n").arg(element).arg(call);
     } else {
         block.callerLocals += QStringLiteral("    inner : %1;\n").arg(name);
         block.callerBody = feeding + QStringLiteral("inner%1;\ninner%1;\n").arg(call);

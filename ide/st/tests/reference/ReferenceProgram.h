@@ -82,8 +82,8 @@ struct ReferenceStatement
 
 // A program as the body of a block of its own that a caller calls: the block's declarations and
 // body (the program and its checks), what the caller declares and the statements that call it.
-// A function block's instance is called twice; a function's result is the number of values that
-// hold. The caller binds each in-out and a function's outputs to a local of its own, and gives a
+// A function block's instance, alone or an element of an array, is called twice; a function's
+// result is the number of values that hold. The caller binds each in-out and a function's outputs to a local of its own, and gives a
 // function's inputs a zero, which the body's first assignments replace.
 struct ReferenceBlock
 {
@@ -111,12 +111,20 @@ struct ReferenceProgram
     std::vector<ReferenceArray> arrays;
     std::vector<ReferenceStatement> statements;
     bool arraysFirst = false; // a block's arrays declared before its scalars, which then end its values
+    // A function block's caller holds its instance as the element instanceLow + instanceElement of
+    // an array of `instances` instances, which it calls by a constant and by a variable index; a
+    // single instance when 0.
+    int instances = 0;
+    int instanceLow = 0;
+    int instanceElement = 0;
     // As a block's body: the caller gives the block's first input an element outside its array.
     bool callInputOutside = false;
 
     QString declarations() const;
     // The variables and arrays as locals of a block, in their sections, without addresses.
     QString localDeclarations() const;
+    // The variables and arrays as the PLC's user variables without addresses: (name, type) each.
+    std::vector<std::pair<QString, QString>> userVariables() const;
     // Statements that count in D<reg> the known variables and array elements that hold their
     // due values and leave in D<reg + 1> the number of the last that does not (-1 when all do);
     // what each number checks in *checked.
