@@ -15182,6 +15182,18 @@ Description: %2</source>
 <context>
     <name>ILCodeGenerator</name>
     <message>
+        <source>%1: an array of function block instances takes one dimension with constant bounds from 0 up, such as ARRAY[0..3] OF %2</source>
+        <translation>%1：功能块实例数组只能是一维、下界从 0 开始的常量边界，例如 ARRAY[0..3] OF %2</translation>
+    </message>
+    <message>
+        <source>%1 takes no index: it is a function block instance</source>
+        <translation>%1 不能带下标：它是一个功能块实例</translation>
+    </message>
+    <message>
+        <source>%1 is an array of function block instances of one dimension: name one element, such as %1[0]</source>
+        <translation>%1 是一维功能块实例数组：请指定一个元素，例如 %1[0]</translation>
+    </message>
+    <message>
         <source>a variable of the main program lives in the program&apos;s own values</source>
         <translation>主程序的变量位于程序自己的值中</translation>
     </message>
@@ -16158,6 +16170,10 @@ Description: %2</source>
 </context>
 <context>
     <name>LdSafeStParser</name>
+    <message>
+        <source>%1[...]: an element of an array of instances cannot be called in a ladder network; call it from an ST block</source>
+        <translation>%1[...]：梯形图网络中不能调用实例数组的元素；请在 ST 块中调用它</translation>
+    </message>
     <message>
         <source>%1 input argument must be a variable, IEC literal, or arithmetic expression (other function calls are forbidden)</source>
         <translation>%1 的输入参数必须是变量、IEC 字面量或算术表达式（禁止调用其他函数）</translation>
