@@ -415,8 +415,14 @@ std::optional<Value> IecEvaluation::binary(const ReferenceExpression &e, IecType
 {
     const bool bits = isBitwise(e.op);
     const std::optional<Value> l = evaluate(e.args[0], bits ? context : IecType::Untyped, state, why);
-    if (!l)
+    if (!l) {
+        // A left side with no value at run time leaves the right side compiled: a refusal there holds.
+        Outcome right = Outcome::Done;
+        if (*why == Outcome::Undefined && !evaluate(e.args[1], bits ? context : IecType::Untyped, state, &right)
+            && right == Outcome::Refused)
+            *why = Outcome::Refused;
         return l;
+    }
     const std::optional<Value> r = evaluate(e.args[1], bits ? context : IecType::Untyped, state, why);
     if (!r)
         return r;
