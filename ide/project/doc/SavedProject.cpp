@@ -70,12 +70,61 @@ int blockLanguage(const QString &base, const QString &path, QString *error)
     return ok ? language : 0;
 }
 
-bool readBlock(const QString &base, const QString &plcName, SavedBlock &block, ProjectLookup *lookup,
+} // namespace
+
+// A saved block as the build reads it: its path, its PLC, its interface and the calls its document holds.
+class DocumentBlock : public userfunbase
+{
+public:
+    DocumentBlock(const QString &path, int programType, int language, PLC *plc)
+        : userfunbase(path.section(QLatin1Char('/'), -1), path.section(QLatin1Char('/'), 0, -2), programType)
+    {
+        m_plc = plc;
+        m_language = language;
+    }
+
+    void setDocuments(LadderProgram *ladder, StTextDocument *text)
+    {
+        m_ladder = ladder;
+        m_text = text;
+    }
+    ProgramDocument *document() const
+    {
+        if (m_ladder)
+            return m_ladder;
+        return m_text;
+    }
+
+    // A program's variables are the PLC's; a function block's or function's those its text declares.
+    std::vector<PLC_VAR_PTR> variables() const override
+    {
+        const int type = programType();
+        const bool program = type == 1 || type == 2 || type == 5;
+        const std::vector<PLC_VAR_PTR> source =
+            program ? m_plc->globalVars : m_text ? m_text->variables() : std::vector<PLC_VAR_PTR>();
+        return ProgramEditorFrame::interfaceOrder(source, m_plc->name, fullPath(true));
+    }
+    QList<BlockCall> blockCalls() const override { return m_ladder ? m_ladder->blockCalls() : QList<BlockCall>(); }
+
+private:
+    LadderProgram *m_ladder = nullptr;
+    StTextDocument *m_text = nullptr;
+};
+
+namespace {
+
+bool readBlock(const QString &base, PLC *plc, SavedBlock &block, ProjectLookup *lookup,
                const StTextServices *services, QString *error)
 {
+    const QString plcName = plc->name;
     block.language = blockLanguage(base, block.path, error);
     if (block.language < 0)
         return false;
+    // The ST editor takes programs, function blocks and functions only: the IDE builds such a block as nothing.
+    if (block.language == 1 && (block.programType == 2 || block.programType == 5)) {
+        *error = tr_("The block \"%1\" is a sub-program or interrupt in ST, which no editor reads.").arg(block.path);
+        return false;
+    }
     block.programFile =
         ProgramEditorFrame::collapsePath(block.path + ProgramEditorFrame::languageExtension(block.language));
     if (const QString why = ProgramEditorFrame::refusedBlockFile(base, block.programFile); !why.isEmpty()) {
@@ -83,9 +132,10 @@ bool readBlock(const QString &base, const QString &plcName, SavedBlock &block, P
         return false;
     }
     const QString file = base + block.programFile;
+    block.block = std::make_unique<DocumentBlock>(block.path, block.programType, block.language, plc);
     if (block.language == 0) {
-        // A block's own variables are its editor's panel; the build of a program reads the PLC's.
-        block.ladder = std::make_unique<LadderProgram>(nullptr, nullptr, block.programType, nullptr);
+        block.ladder = std::make_unique<LadderProgram>(nullptr, nullptr, block.programType, block.block.get());
+        block.block->setDocuments(block.ladder.get(), nullptr);
         QString why;
         switch (block.ladder->readFile(file, &why)) {
         case LadderProgram::FileRead::Read:
@@ -102,8 +152,7 @@ bool readBlock(const QString &base, const QString &plcName, SavedBlock &block, P
     if (block.language == 1) {
         StBlockSource source;
         source.programFile = file;
-        // Sub-programs and interrupts are programs: their variables are the PLC's.
-        source.programType = block.programType == 3 || block.programType == 4 ? block.programType : 1;
+        source.programType = block.programType;
         source.plcName = plcName;
         source.blockPath = block.path;
         source.lookup = lookup;
@@ -112,6 +161,7 @@ bool readBlock(const QString &base, const QString &plcName, SavedBlock &block, P
         block.text = openStBlock(source, &why);
         if (!block.text)
             *error = tr_("The block \"%1\" could not be read: %2.").arg(block.path, why);
+        block.block->setDocuments(nullptr, block.text.get());
         return block.text != nullptr;
     }
     *error = tr_("The block \"%1\" is written in a language (%2) read by its editor only.")
@@ -119,6 +169,34 @@ bool readBlock(const QString &base, const QString &plcName, SavedBlock &block, P
                  .arg(block.language);
     return false;
 }
+
+// The blocks of one saved PLC, found by their full paths.
+class SavedPlcBlocks : public ProgramBuildBlocks
+{
+public:
+    explicit SavedPlcBlocks(SavedPlc &plc) : m_plc(plc) {}
+
+    userfunbase *mainBlock() const override
+    {
+        return !m_plc.blocks.empty() && m_plc.blocks.front().programType == 1 ? m_plc.blocks.front().block.get()
+                                                                              : nullptr;
+    }
+    userfunbase *findBlock(const QString &path) const override
+    {
+        const SavedBlock *block = m_plc.block(path);
+        return block ? block->block.get() : nullptr;
+    }
+    ProgramDocument *documentOf(userfunbase *block) const override
+    {
+        auto *saved = dynamic_cast<DocumentBlock *>(block);
+        return saved ? saved->document() : nullptr;
+    }
+    // The catalogue's blocks come with the IDE's project only.
+    userfunbase *blockForInstruction(const PLCFun *, qint32) override { return nullptr; }
+
+private:
+    SavedPlc &m_plc;
+};
 
 bool readPlc(const QString &base, const QDomElement &device, ProjectLookup *lookup, const StTextServices *services,
              SavedPlc &saved, QString *error)
@@ -153,7 +231,7 @@ bool readPlc(const QString &base, const QDomElement &device, ProjectLookup *look
         SavedBlock block;
         block.path = path;
         block.programType = type;
-        if (!readBlock(base, name, block, lookup, services, error))
+        if (!readBlock(base, saved.plc.get(), block, lookup, services, error))
             return false;
         saved.blocks.push_back(std::move(block));
     }
@@ -255,4 +333,11 @@ std::vector<BlockBuild> buildBlocks(SavedPlc &plc)
         built.push_back(std::move(result));
     }
     return built;
+}
+
+ProgramBuild buildProgram(SavedPlc &plc)
+{
+    SavedPlcBlocks blocks(plc);
+    STParseAhead ahead;
+    return buildProgram(*plc.plc, blocks, ahead);
 }

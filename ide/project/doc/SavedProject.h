@@ -1,11 +1,14 @@
 #pragma once
 
+#include <project/build/ProgramBuild.h>
+
 #include <QString>
 
 #include <memory>
 #include <vector>
 
 class BlockTable;
+class DocumentBlock;
 class LadderProgram;
 class PLC;
 class ProgramDocument;
@@ -25,6 +28,8 @@ struct SavedBlock
     int programType = 1; // 1 main program, 2 sub-program, 3 function block, 4 function, 5 interrupt
     int language = 0;    // 0 ladder, 1 ST
     QString programFile; // below the project folder
+    // The block as the build and its documents read it: its path, its PLC, its interface and its calls.
+    std::unique_ptr<DocumentBlock> block;
     std::unique_ptr<LadderProgram> ladder;
     std::unique_ptr<StTextDocument> text;
 
@@ -82,6 +87,11 @@ struct BlockBuild
 };
 
 // Each block's document compiled for its PLC with the build's own compile: the text blocks' parses
-// queued ahead in order, then every block compiled in order. Not the whole program: no call instances,
-// sections, hardware or fieldbus checks, IL link or assembly.
+// queued ahead in order, then every block compiled in order, each on its own.
 std::vector<BlockBuild> buildBlocks(SavedPlc &plc);
+
+// The PLC's program built from its blocks' documents by the IDE's own build: call instances, sections, the
+// IL link, the assembly (into the PLC model's code words and step map) and the capacity check, each finding
+// a build message of the PLC. A saved project keeps no hardware frames: there is no hardware or bus check
+// and no interrupt the hardware assigns.
+ProgramBuild buildProgram(SavedPlc &plc);

@@ -189,6 +189,8 @@ TEST_F(SavedProjectRoad, AFileThatCannotBeReadRefusesTheOpenAndSaysWhich)
          "The block \"Plc1/SUB/Motor\" could not be read: cannot open Plc1/SUB/Motor.info."},
         {"a language no editor here reads", "Plc1/SUB/Motor.info", "Language=\"0\"", "Language=\"3\"",
          "The block \"Plc1/SUB/Motor\" is written in a language (3) read by its editor only."},
+        {"a sub-program in ST", "Plc1/SUB/Motor.info", "Language=\"0\"", "Language=\"1\"",
+         "The block \"Plc1/SUB/Motor\" is a sub-program or interrupt in ST, which no editor reads."},
         {"a damaged ladder file", "Plc1/Main.xml", "<", "", "The block \"Plc1/Main\" could not be read: "},
         {"an ST block without its program file", "Plc1/FB/FB1.st", nullptr, nullptr,
          "The block \"Plc1/FB/FB1\" could not be read: "},

@@ -1,0 +1,270 @@
+// A saved project built both ways: by the IDE, its editors showing the blocks, and with no window from the
+// documents read from its files. Both give the same program byte for byte: the IL, the code words, the
+// step map, the call instances and every build message with the block it names.
+// The generated grammar first: Qt's keyword macros would break its declarations.
+#include <st/tests/StCompileFixture.h>
+#include <project/doc/SavedProject.h>
+
+#include <app/FolderOps.h>
+#include <frames/ProgramEditorFrame.h>
+#include <frames/tests/ModalAnswerer.h>
+#include <ladder/Call_Element.h>
+#include <ladder/Coil_Element.h>
+#include <ladder/Contacts.h>
+#include <ladder/LDEditbaseForm.h>
+#include <ladder/ldeditsForm.h>
+#include <plcmodel/BuildMessage.h>
+#include <plcmodel/PLC.h>
+#include <plcmodel/PlcHostServices.h>
+#include <project/PLC_Project.h>
+#include <project/ProjectMag.h>
+#include <project/SubsManager.h>
+#include <st/forms/PouText.h>
+#include <st/forms/StEditor.h>
+
+#include <PrintQt.h>
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+const QString kFixture = QStringLiteral(QUORVANTIS_TEST_DATA_DIR "/saved-project");
+
+// What one PLC's build gave, as both roads can tell it.
+struct Outcome
+{
+    QString failure;
+    QString il;
+    QByteArray code;
+    QStringList steps;
+    QStringList calls;
+    QStringList messages;
+};
+
+QStringList stepTexts(const PLC &plc)
+{
+    QStringList steps;
+    for (const auto &[name, block] : plc.stepMap) {
+        steps << QStringLiteral("%1 %2..%3").arg(name).arg(block.start).arg(block.end);
+        for (const auto &[label, network] : block.networks)
+            steps << QStringLiteral("  %1 %2..%3").arg(label).arg(network.start).arg(network.end);
+    }
+    return steps;
+}
+
+QStringList callTexts(const ProgramBuildResults &build)
+{
+    QStringList calls;
+    for (const auto *group : {&build.fbInstances, &build.fcInstances}) {
+        for (const FunctionBlockCallPathPtr &instance : *group)
+            calls << instance->callChain.join('>') + " " + instance->instanceName + " " + instance->blockPath;
+    }
+    for (const auto *names : {&build.fbBlockNames, &build.fcBlockNames}) {
+        for (const QString &name : *names)
+            calls << name;
+    }
+    return calls;
+}
+
+// The messages a build reports, each with its PLC and the block it names.
+class MessageLog
+{
+public:
+    MessageLog()
+    {
+        setBuildOutput([this](const QString &plc, const QString &path, const QString &text) {
+            lines << plc + " | " + path + " | " + text;
+        });
+    }
+    ~MessageLog() { setBuildOutput({}); }
+    QStringList lines;
+};
+
+Outcome ideBuild(PLC_Project &plc)
+{
+    Outcome outcome;
+    MessageLog log;
+    outcome.failure = plc.convert();
+    outcome.il = plc.ilText;
+    outcome.code = plc.codeWords;
+    outcome.steps = stepTexts(plc);
+    outcome.calls = callTexts(plc);
+    outcome.messages = log.lines;
+    return outcome;
+}
+
+Outcome windowFreeBuild(SavedPlc &plc)
+{
+    Outcome outcome;
+    MessageLog log;
+    const ProgramBuild build = buildProgram(plc);
+    outcome.failure = build.failure;
+    outcome.il = build.ilText;
+    outcome.code = plc.plc->codeWords;
+    outcome.steps = stepTexts(*plc.plc);
+    outcome.calls = callTexts(build);
+    outcome.messages = log.lines;
+    return outcome;
+}
+
+// Puts cells into a network (1-based) of a ladder block.
+void rung(ProgramEditorFrame *frame, int network, const QList<Element *> &cells)
+{
+    auto *editor = dynamic_cast<ldeditsForm *>(frame->editor());
+    ASSERT_NE(editor, nullptr);
+    ASSERT_GE(editor->networkList().size(), network);
+    LDEditbaseForm *target = editor->networkList().at(network - 1);
+    for (Element *cell : cells)
+        ASSERT_TRUE(target->insertCell(cell));
+}
+
+Element *contact(int col, const char *operand)
+{
+    auto *cell = new LD_Element(col, 0);
+    cell->setOperands({QString::fromLatin1(operand)});
+    return cell;
+}
+
+Element *coil(int col, const char *operand)
+{
+    auto *cell = new Coil_Element(col, 0);
+    cell->setOperands({QString::fromLatin1(operand)});
+    return cell;
+}
+
+Element *subroutineCall(const QString &path)
+{
+    auto *cell = new Call_Element(1, 0);
+    cell->calleePath = path;
+    return cell;
+}
+
+ProgramEditorFrame *newBlock(SubsManager *manager, const char *name, int language)
+{
+    return manager->newBlock(QString::fromLatin1(name), manager->pathPrefix(), language, QString());
+}
+
+class BuildBothWays : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(box.isValid());
+        folder = box.filePath(QStringLiteral("project")) + QLatin1Char('/');
+        registerLadderEditor();
+        registerStEditor();
+    }
+    void TearDown() override { PlcHostServices::reset(); }
+
+    // An IDE project for the test to fill and save into the folder.
+    std::unique_ptr<ProjectMag> newProject()
+    {
+        auto made = std::make_unique<ProjectMag>(static_cast<QWidget *>(nullptr));
+        made->setFolder(folder);
+        return made;
+    }
+
+    // The saved folder opened by the IDE and built there, then read into documents and built with no window.
+    void expectTheSameBothWays()
+    {
+        // Nothing the open or the builds ask may wait for a user.
+        ModalAnswerer closer([](QWidget *modal) { modal->close(); });
+        ProjectMag ide(static_cast<QWidget *>(nullptr));
+        ASSERT_TRUE(ide.openProject(folder));
+        SavedProject saved;
+        QString error;
+        ASSERT_TRUE(saved.open(folder, &stEditorTextServices(), &error)) << error.toStdString();
+        ASSERT_EQ(saved.plcs().size(), ide.plcs.size());
+        for (PLC_Project *plc : ide.plcs) {
+            SCOPED_TRACE(plc->name.toStdString());
+            SavedPlc *documents = saved.plc(plc->name);
+            ASSERT_NE(documents, nullptr);
+            const Outcome shown = ideBuild(*plc);
+            const Outcome read = windowFreeBuild(*documents);
+            EXPECT_EQ(read.failure, shown.failure);
+            EXPECT_EQ(read.il, shown.il);
+            EXPECT_EQ(read.code.toHex(), shown.code.toHex());
+            EXPECT_EQ(read.steps, shown.steps);
+            EXPECT_EQ(read.calls, shown.calls);
+            EXPECT_EQ(read.messages, shown.messages);
+            built[plc->name] = shown;
+        }
+    }
+
+    QTemporaryDir box;
+    QString folder;
+    std::map<QString, Outcome> built; // the IDE's, by PLC
+};
+
+} // namespace
+
+TEST_F(BuildBothWays, TheSavedFixtureWithTwoPlcsBuildsTheSameProgram)
+{
+    ASSERT_TRUE(copyFolderFiles(kFixture, folder));
+    expectTheSameBothWays();
+    EXPECT_EQ(built["Plc1"].failure, QString());
+    EXPECT_TRUE(built["Plc1"].il.contains("OUT Y1")) << built["Plc1"].il.toStdString();
+}
+
+// Each project made and saved by the IDE, then built both ways.
+TEST_F(BuildBothWays, ProjectsTheIdeSavedBuildTheSameProgram)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(PLC_Project &)> make;
+        const char *inIl; // a line the IDE's IL holds
+    };
+    const Case cases[] = {
+        {"a ladder main of two networks",
+         [](PLC_Project &plc) {
+             rung(plc.mainFrame(), 1, {contact(0, "X0"), coil(1, "Y0")});
+             rung(plc.mainFrame(), 2, {contact(0, "X1"), coil(1, "M5")});
+         },
+         "OUT M5"},
+        {"a ladder main calling two ladder sub-programs",
+         [](PLC_Project &plc) {
+             ProgramEditorFrame *motor = newBlock(plc.getSubPrograms(), "Motor", 0);
+             rung(motor, 1, {contact(0, "X2"), coil(1, "Y2")});
+             ProgramEditorFrame *pump = newBlock(plc.getSubPrograms(), "Pump", 0);
+             rung(pump, 1, {contact(0, "X3"), coil(1, "Y3")});
+             rung(plc.mainFrame(), 1, {contact(0, "X0"), subroutineCall(pump->fullPath(true))});
+             rung(plc.mainFrame(), 2, {contact(0, "X1"), subroutineCall(motor->fullPath(true))});
+         },
+         "SRET"},
+        {"a call of a sub-program that is gone",
+         [](PLC_Project &plc) {
+             rung(plc.mainFrame(), 1, {contact(0, "X0"), subroutineCall(plc.name + "/SUB/Gone")});
+         },
+         nullptr},
+        {"a network that does not compile beside one that does",
+         [](PLC_Project &plc) {
+             rung(plc.mainFrame(), 1, {contact(0, "X0"), coil(1, "Y0")});
+             rung(plc.mainFrame(), 2, {contact(0, "X1")});
+         },
+         nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(folder).removeRecursively();
+        {
+            std::unique_ptr<ProjectMag> made = newProject();
+            PLC_Project *plc = made->addPlc(QStringLiteral("PLC_0"), QStringLiteral("QV100"),
+                                            QStringLiteral("QV110"), 0x110);
+            ASSERT_NE(plc, nullptr);
+            c.make(*plc);
+            made->addPlc(QStringLiteral("PLC_1"), QStringLiteral("QV100"), QStringLiteral("QV110"), 0x110);
+            ASSERT_TRUE(made->saveProject());
+        }
+        expectTheSameBothWays();
+        const Outcome &ide = built["PLC_0"];
+        if (c.inIl)
+            EXPECT_TRUE(ide.il.contains(QString::fromLatin1(c.inIl))) << ide.il.toStdString();
+        else
+            EXPECT_FALSE(ide.failure.isEmpty());
+    }
+}
