@@ -8,7 +8,6 @@
 #include <foundation/xml/DomReader.h>
 #include <frames/ProgramEditorFrame.h>
 #include <ladder/LadderProgram.h>
-#include <plcmodel/BlockTable.h>
 #include <plcmodel/PLC.h>
 #include <project/ProjectMag.h>
 #include <st/doc/StTextDocument.h>
@@ -101,7 +100,7 @@ public:
         const int type = programType();
         const bool program = type == 1 || type == 2 || type == 5;
         const std::vector<PLC_VAR_PTR> source =
-            program ? m_plc->globalVars : m_text ? m_text->variables() : std::vector<PLC_VAR_PTR>();
+            m_text ? m_text->readVariables(m_plc) : program ? m_plc->globalVars : std::vector<PLC_VAR_PTR>();
         return ProgramEditorFrame::interfaceOrder(source, m_plc->name, fullPath(true));
     }
     QList<BlockCall> blockCalls() const override { return m_ladder ? m_ladder->blockCalls() : QList<BlockCall>(); }
@@ -113,10 +112,10 @@ private:
 
 namespace {
 
-bool readBlock(const QString &base, PLC *plc, SavedBlock &block, ProjectLookup *lookup,
-               const StTextServices *services, QString *error)
+// The block's language and program file, and the block registered in the project for the call boxes and
+// the text blocks' compiles to find; false, with the reason, when it cannot be read here.
+bool prepareBlock(const QString &base, PLC *plc, SavedBlock &block, ProjectMag &project, QString *error)
 {
-    const QString plcName = plc->name;
     block.language = blockLanguage(base, block.path, error);
     if (block.language < 0)
         return false;
@@ -125,16 +124,30 @@ bool readBlock(const QString &base, PLC *plc, SavedBlock &block, ProjectLookup *
         *error = tr_("The block \"%1\" is a sub-program or interrupt in ST, which no editor reads.").arg(block.path);
         return false;
     }
+    if (block.language != 0 && block.language != 1) {
+        *error = tr_("The block \"%1\" is written in a language (%2) read by its editor only.")
+                     .arg(block.path)
+                     .arg(block.language);
+        return false;
+    }
     block.programFile =
         ProgramEditorFrame::collapsePath(block.path + ProgramEditorFrame::languageExtension(block.language));
     if (const QString why = ProgramEditorFrame::refusedBlockFile(base, block.programFile); !why.isEmpty()) {
         *error = tr_("The block \"%1\" could not be read: %2.").arg(block.path, why);
         return false;
     }
+    block.block = static_cast<DocumentBlock *>(
+        project.addBlock(std::make_unique<DocumentBlock>(block.path, block.programType, block.language, plc)));
+    return true;
+}
+
+// The block's document read from its program file.
+bool readDocument(const QString &base, const QString &plcName, SavedBlock &block, ProjectMag &project,
+                  const StTextServices *services, QString *error)
+{
     const QString file = base + block.programFile;
-    block.block = std::make_unique<DocumentBlock>(block.path, block.programType, block.language, plc);
     if (block.language == 0) {
-        block.ladder = std::make_unique<LadderProgram>(nullptr, nullptr, block.programType, block.block.get());
+        block.ladder = std::make_unique<LadderProgram>(&project, nullptr, block.programType, block.block);
         block.block->setDocuments(block.ladder.get(), nullptr);
         QString why;
         switch (block.ladder->readFile(file, &why)) {
@@ -149,25 +162,21 @@ bool readBlock(const QString &base, PLC *plc, SavedBlock &block, ProjectLookup *
         *error = tr_("The block \"%1\" could not be read: %2.").arg(block.path, why);
         return false;
     }
-    if (block.language == 1) {
-        StBlockSource source;
-        source.programFile = file;
-        source.programType = block.programType;
-        source.plcName = plcName;
-        source.blockPath = block.path;
-        source.lookup = lookup;
-        source.services = services;
-        QString why;
-        block.text = openStBlock(source, &why);
-        if (!block.text)
-            *error = tr_("The block \"%1\" could not be read: %2.").arg(block.path, why);
-        block.block->setDocuments(nullptr, block.text.get());
-        return block.text != nullptr;
+    StBlockSource source;
+    source.programFile = file;
+    source.programType = block.programType;
+    source.plcName = plcName;
+    source.blockPath = block.path;
+    source.lookup = &project;
+    source.services = services;
+    QString why;
+    block.text = openStBlock(source, &why);
+    if (!block.text) {
+        *error = tr_("The block \"%1\" could not be read: %2.").arg(block.path, why);
+        return false;
     }
-    *error = tr_("The block \"%1\" is written in a language (%2) read by its editor only.")
-                 .arg(block.path)
-                 .arg(block.language);
-    return false;
+    block.block->setDocuments(nullptr, block.text.get());
+    return true;
 }
 
 // The blocks of one saved PLC, found by their full paths.
@@ -178,13 +187,13 @@ public:
 
     userfunbase *mainBlock() const override
     {
-        return !m_plc.blocks.empty() && m_plc.blocks.front().programType == 1 ? m_plc.blocks.front().block.get()
+        return !m_plc.blocks.empty() && m_plc.blocks.front().programType == 1 ? m_plc.blocks.front().block
                                                                               : nullptr;
     }
     userfunbase *findBlock(const QString &path) const override
     {
         const SavedBlock *block = m_plc.block(path);
-        return block ? block->block.get() : nullptr;
+        return block ? block->block : nullptr;
     }
     ProgramDocument *documentOf(userfunbase *block) const override
     {
@@ -198,7 +207,7 @@ private:
     SavedPlc &m_plc;
 };
 
-bool readPlc(const QString &base, const QDomElement &device, ProjectLookup *lookup, const StTextServices *services,
+bool readPlc(const QString &base, const QDomElement &device, ProjectMag &project, const StTextServices *services,
              SavedPlc &saved, QString *error)
 {
     const QString name = device.attribute(QStringLiteral("name"));
@@ -231,9 +240,16 @@ bool readPlc(const QString &base, const QDomElement &device, ProjectLookup *look
         SavedBlock block;
         block.path = path;
         block.programType = type;
-        if (!readBlock(base, saved.plc.get(), block, lookup, services, error))
+        if (!prepareBlock(base, saved.plc.get(), block, project, error))
             return false;
         saved.blocks.push_back(std::move(block));
+    }
+    // The text blocks first: a call box of a ladder block takes its pins from the block it calls as it is read.
+    for (int language : {1, 0}) {
+        for (SavedBlock &block : saved.blocks) {
+            if (block.language == language && !readDocument(base, name, block, project, services, error))
+                return false;
+        }
     }
     const QDomElement hmi = device.firstChildElement(QStringLiteral("HMI"));
     if (!hmi.isNull()) {
@@ -280,7 +296,7 @@ SavedBlock *SavedPlc::block(const QString &path)
     return found == blocks.end() ? nullptr : &*found;
 }
 
-SavedProject::SavedProject() : m_lookup(std::make_unique<BlockTable>()) {}
+SavedProject::SavedProject() = default;
 
 SavedProject::~SavedProject() = default;
 
@@ -300,15 +316,18 @@ bool SavedProject::open(const QString &folder, const StTextServices *services, Q
         return false;
     }
     const QDomElement devices = project.documentElement().firstChildElement(QStringLiteral("devices"));
+    // The blocks' documents go before the blocks they name.
+    auto blocks = std::make_unique<ProjectMag>(ProjectMag::WithoutFrames{});
     std::vector<SavedPlc> plcs;
     for (QDomElement device = devices.firstChildElement(QStringLiteral("device")); !device.isNull();
          device = device.nextSiblingElement(QStringLiteral("device"))) {
         SavedPlc saved;
-        if (!readPlc(m_folder, device, m_lookup.get(), services, saved, error))
+        if (!readPlc(m_folder, device, *blocks, services, saved, error))
             return false;
         plcs.push_back(std::move(saved));
     }
     m_plcs = std::move(plcs);
+    m_blocks = std::move(blocks);
     return true;
 }
 

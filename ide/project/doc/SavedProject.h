@@ -7,10 +7,10 @@
 #include <memory>
 #include <vector>
 
-class BlockTable;
 class DocumentBlock;
 class LadderProgram;
 class PLC;
+class ProjectMag;
 class ProgramDocument;
 class StTextDocument;
 class StTextServices;
@@ -28,8 +28,9 @@ struct SavedBlock
     int programType = 1; // 1 main program, 2 sub-program, 3 function block, 4 function, 5 interrupt
     int language = 0;    // 0 ladder, 1 ST
     QString programFile; // below the project folder
-    // The block as the build and its documents read it: its path, its PLC, its interface and its calls.
-    std::unique_ptr<DocumentBlock> block;
+    // The block as the build and the call boxes read it: its path, its PLC, its interface and its calls; the
+    // project's block table owns it.
+    DocumentBlock *block = nullptr;
     std::unique_ptr<LadderProgram> ladder;
     std::unique_ptr<StTextDocument> text;
 
@@ -72,9 +73,8 @@ public:
 
 private:
     QString m_folder;
-    // What the text blocks' compiles resolve names in: no block of the project is listed in it yet, so
-    // a block calling another's instance does not build here.
-    std::unique_ptr<BlockTable> m_lookup;
+    // What the call boxes and the text blocks' compiles find the blocks in: every block read, no frame.
+    std::unique_ptr<ProjectMag> m_blocks;
     std::vector<SavedPlc> m_plcs;
 };
 

@@ -12,6 +12,7 @@
 #include <ladder/Coil_Element.h>
 #include <ladder/Contacts.h>
 #include <ladder/LDEditbaseForm.h>
+#include <ladder/UserFunc_Element.h>
 #include <ladder/ldeditsForm.h>
 #include <plcmodel/BuildMessage.h>
 #include <plcmodel/PLC.h>
@@ -143,6 +144,19 @@ Element *subroutineCall(const QString &path)
     return cell;
 }
 
+// A call box of a user function block (kind 0) or function (kind 1), its pins bound to D registers from the first.
+Element *blockCall(int kind, const ProgramEditorFrame *block, const char *instance, int firstRegister)
+{
+    auto *cell = new UserFunc_Element(kind, 1, 0, 3, 2);
+    cell->userFunInfo->funpath = block->fullPath(true);
+    cell->userFunInfo->instname = QString::fromLatin1(instance);
+    cell->rebuildPorts(block->variables());
+    int number = firstRegister;
+    for (const PortPtr &pin : cell->allPortItems())
+        pin->Refvar = QStringLiteral("D%1").arg(number++);
+    return cell;
+}
+
 ProgramEditorFrame *newBlock(SubsManager *manager, const char *name, int language)
 {
     return manager->newBlock(QString::fromLatin1(name), manager->pathPrefix(), language, QString());
@@ -218,6 +232,8 @@ TEST_F(BuildBothWays, ProjectsTheIdeSavedBuildTheSameProgram)
         const char *name;
         std::function<void(PLC_Project &)> make;
         const char *inIl; // a line the IDE's IL holds
+        // Then in the project opened again, the blocks made above read from their files.
+        std::function<void(PLC_Project &)> thenMake = {};
     };
     const Case cases[] = {
         {"a ladder main of two networks",
@@ -247,6 +263,25 @@ TEST_F(BuildBothWays, ProjectsTheIdeSavedBuildTheSameProgram)
              rung(plc.mainFrame(), 2, {contact(0, "X1")});
          },
          nullptr},
+        {"a ladder main calling an ST function block twice and an ST function",
+         [](PLC_Project &plc) {
+             newBlock(plc.getFBs(), "Scale", 1)
+                 ->setProgramLines({"FUNCTION_BLOCK Scale", "VAR_INPUT", "    a : INT;", "END_VAR", "VAR_OUTPUT",
+                                    "    b : INT;", "END_VAR", "VAR", "    n : INT;", "END_VAR", "", "n := n + 1;",
+                                    "b := a * 2 + n;", "END_FUNCTION_BLOCK"});
+             newBlock(plc.getFCs(), "Twice", 1)
+                 ->setProgramLines({"FUNCTION Twice : INT", "VAR_INPUT", "    x : INT;", "END_VAR", "",
+                                    "Twice := x * 2;", "END_FUNCTION"});
+         },
+         "FBRET",
+         [](PLC_Project &plc) {
+             ProgramEditorFrame *scale = plc.getFBs()->findBlockByPath("PLC_0/FB/Scale");
+             ProgramEditorFrame *twice = plc.getFCs()->findBlockByPath("PLC_0/FC/Twice");
+             ASSERT_TRUE(scale && twice);
+             rung(plc.mainFrame(), 1, {contact(0, "X0"), blockCall(0, scale, "s1", 10)});
+             rung(plc.mainFrame(), 2, {contact(0, "X1"), blockCall(0, scale, "s2", 20)});
+             rung(plc.mainFrame(), 3, {contact(0, "X2"), blockCall(1, twice, "", 30)});
+         }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -260,10 +295,16 @@ TEST_F(BuildBothWays, ProjectsTheIdeSavedBuildTheSameProgram)
             made->addPlc(QStringLiteral("PLC_1"), QStringLiteral("QV100"), QStringLiteral("QV110"), 0x110);
             ASSERT_TRUE(made->saveProject());
         }
+        if (c.thenMake) {
+            ProjectMag again(static_cast<QWidget *>(nullptr));
+            ASSERT_TRUE(again.openProject(folder));
+            c.thenMake(*again.findPlc(QStringLiteral("PLC_0")));
+            ASSERT_TRUE(again.saveProject());
+        }
         expectTheSameBothWays();
         const Outcome &ide = built["PLC_0"];
         if (c.inIl)
-            EXPECT_TRUE(ide.il.contains(QString::fromLatin1(c.inIl))) << ide.il.toStdString();
+            EXPECT_TRUE(ide.il.contains(QString::fromLatin1(c.inIl))) << (ide.il + ide.messages.join("\n")).toStdString();
         else
             EXPECT_FALSE(ide.failure.isEmpty());
     }
