@@ -27,13 +27,17 @@ QString tr_(const char *text)
 
 // The PLC's lists of blocks in the project file, in the build's order after the main program.
 constexpr std::pair<const char *, int> kBlockLists[] = {{"SubFuns", 2}, {"FBs", 3}, {"FCs", 4}, {"inqrs", 5}};
+// The project's global blocks, which every PLC's program may call.
+constexpr std::pair<const char *, int> kGlobalLists[] = {
+    {"Global_Subs", 2}, {"Global_FBs", 3}, {"Global_FCs", 4}, {"Global_Inqr", 5}};
 
-// A path of the project file read as the IDE reads it: its first part the PLC's name, each part a plain
-// name below the project folder. Empty, with the reason, when a part is not.
+// A path of the project file read as the IDE reads it: its first part the PLC's name (a global block's path
+// as listed), each part a plain name below the project folder. Empty, with the reason, when a part is not.
 QString confinedPath(const QString &listed, const QString &plcName, QString *error)
 {
     QStringList parts = listed.split(QLatin1Char('/'));
-    parts[0] = plcName;
+    if (!plcName.isEmpty())
+        parts[0] = plcName;
     const auto odd =
         std::find_if(parts.cbegin(), parts.cend(), [](const QString &part) { return !isPlainFileName(part); });
     if (odd != parts.cend()) {
@@ -94,14 +98,16 @@ public:
         return m_text;
     }
 
-    // A program's variables are the PLC's; a function block's or function's those its text declares.
+    // A program's variables are its PLC's (a global one has none); a function block's or function's those its
+    // text declares.
     std::vector<PLC_VAR_PTR> variables() const override
     {
         const int type = programType();
-        const bool program = type == 1 || type == 2 || type == 5;
+        const bool program = (type == 1 || type == 2 || type == 5) && m_plc;
         const std::vector<PLC_VAR_PTR> source =
             m_text ? m_text->readVariables(m_plc) : program ? m_plc->globalVars : std::vector<PLC_VAR_PTR>();
-        return ProgramEditorFrame::interfaceOrder(source, m_plc->name, fullPath(true));
+        return ProgramEditorFrame::interfaceOrder(source, m_plc ? m_plc->name : QStringLiteral("Global"),
+                                                  fullPath(true));
     }
     QList<BlockCall> blockCalls() const override { return m_ladder ? m_ladder->blockCalls() : QList<BlockCall>(); }
 
@@ -142,8 +148,8 @@ bool prepareBlock(const QString &base, PLC *plc, SavedBlock &block, ProjectMag &
 }
 
 // The block's document read from its program file.
-bool readDocument(const QString &base, const QString &plcName, SavedBlock &block, ProjectMag &project,
-                  const StTextServices *services, QString *error)
+bool readDocument(const QString &base, SavedBlock &block, ProjectMag &project, const StTextServices *services,
+                  QString *error)
 {
     const QString file = base + block.programFile;
     if (block.language == 0) {
@@ -165,7 +171,7 @@ bool readDocument(const QString &base, const QString &plcName, SavedBlock &block
     StBlockSource source;
     source.programFile = file;
     source.programType = block.programType;
-    source.plcName = plcName;
+    source.plcName = block.block->plc() ? block.block->plc()->name : QStringLiteral("Global");
     source.blockPath = block.path;
     source.lookup = &project;
     source.services = services;
@@ -192,8 +198,11 @@ public:
     }
     userfunbase *findBlock(const QString &path) const override
     {
-        const SavedBlock *block = m_plc.block(path);
-        return block ? block->block : nullptr;
+        if (const SavedBlock *block = m_plc.block(path))
+            return block->block;
+        const auto global = std::find_if(m_plc.globalBlocks.cbegin(), m_plc.globalBlocks.cend(),
+                                         [&path](const SavedBlock *block) { return block->path == path; });
+        return global == m_plc.globalBlocks.cend() ? nullptr : (*global)->block;
     }
     ProgramDocument *documentOf(userfunbase *block) const override
     {
@@ -207,8 +216,30 @@ private:
     SavedPlc &m_plc;
 };
 
-bool readPlc(const QString &base, const QDomElement &device, ProjectMag &project, const StTextServices *services,
-             SavedPlc &saved, QString *error)
+// The blocks of one list of the project file, each prepared; plcName empty for the global lists.
+bool prepareList(const QString &base, const QDomElement &parent, const char *list, int type, PLC *plc,
+                 ProjectMag &project, std::vector<SavedBlock> &blocks, QString *error)
+{
+    const QDomElement entries = parent.firstChildElement(QString::fromLatin1(list));
+    for (QDomElement entry = entries.firstChildElement(QStringLiteral("SubFun")); !entry.isNull();
+         entry = entry.nextSiblingElement(QStringLiteral("SubFun"))) {
+        const QString listed = entry.attribute(QStringLiteral("file"));
+        if (listed.isEmpty()) {
+            *error = tr_("An entry of \"%1\" in the project file names no block file.").arg(QString::fromLatin1(list));
+            return false;
+        }
+        SavedBlock block;
+        block.path = confinedPath(listed, plc ? plc->name : QString(), error);
+        block.programType = type;
+        if (block.path.isEmpty() || !prepareBlock(base, plc, block, project, error))
+            return false;
+        blocks.push_back(std::move(block));
+    }
+    return true;
+}
+
+// A device of the project file: its model and its blocks, each prepared.
+bool readPlc(const QString &base, const QDomElement &device, ProjectMag &project, SavedPlc &saved, QString *error)
 {
     const QString name = device.attribute(QStringLiteral("name"));
     if (!isPlainFileName(name)) {
@@ -219,37 +250,14 @@ bool readPlc(const QString &base, const QDomElement &device, ProjectMag &project
                                       device.attribute(QStringLiteral("type")),
                                       device.attribute(QStringLiteral("productcode")).toInt());
     saved.plc->name = name;
-    std::vector<std::pair<QString, int>> paths{{name + QStringLiteral("/Main"), 1}};
+    SavedBlock main;
+    main.path = name + QStringLiteral("/Main");
+    if (!prepareBlock(base, saved.plc.get(), main, project, error))
+        return false;
+    saved.blocks.push_back(std::move(main));
     for (const auto &[list, type] : kBlockLists) {
-        const QDomElement entries = device.firstChildElement(QString::fromLatin1(list));
-        for (QDomElement entry = entries.firstChildElement(QStringLiteral("SubFun")); !entry.isNull();
-             entry = entry.nextSiblingElement(QStringLiteral("SubFun"))) {
-            const QString listed = entry.attribute(QStringLiteral("file"));
-            if (listed.isEmpty()) {
-                *error = tr_("An entry of \"%1\" in the project file names no block file.")
-                             .arg(QString::fromLatin1(list));
-                return false;
-            }
-            const QString path = confinedPath(listed, name, error);
-            if (path.isEmpty())
-                return false;
-            paths.emplace_back(path, type);
-        }
-    }
-    for (const auto &[path, type] : paths) {
-        SavedBlock block;
-        block.path = path;
-        block.programType = type;
-        if (!prepareBlock(base, saved.plc.get(), block, project, error))
+        if (!prepareList(base, device, list, type, saved.plc.get(), project, saved.blocks, error))
             return false;
-        saved.blocks.push_back(std::move(block));
-    }
-    // The text blocks first: a call box of a ladder block takes its pins from the block it calls as it is read.
-    for (int language : {1, 0}) {
-        for (SavedBlock &block : saved.blocks) {
-            if (block.language == language && !readDocument(base, name, block, project, services, error))
-                return false;
-        }
     }
     const QDomElement hmi = device.firstChildElement(QStringLiteral("HMI"));
     if (!hmi.isNull()) {
@@ -315,19 +323,40 @@ bool SavedProject::open(const QString &folder, const StTextServices *services, Q
                                                 .arg(refusal.reason);
         return false;
     }
-    const QDomElement devices = project.documentElement().firstChildElement(QStringLiteral("devices"));
+    const QDomElement root = project.documentElement();
     // The blocks' documents go before the blocks they name.
     auto blocks = std::make_unique<ProjectMag>(ProjectMag::WithoutFrames{});
+    std::vector<SavedBlock> globals;
     std::vector<SavedPlc> plcs;
+    for (const auto &[list, type] : kGlobalLists) {
+        if (!prepareList(m_folder, root, list, type, nullptr, *blocks, globals, error))
+            return false;
+    }
+    const QDomElement devices = root.firstChildElement(QStringLiteral("devices"));
     for (QDomElement device = devices.firstChildElement(QStringLiteral("device")); !device.isNull();
          device = device.nextSiblingElement(QStringLiteral("device"))) {
         SavedPlc saved;
-        if (!readPlc(m_folder, device, *blocks, services, saved, error))
+        if (!readPlc(m_folder, device, *blocks, saved, error))
             return false;
         plcs.push_back(std::move(saved));
     }
+    // The text blocks first: a call box of a ladder block takes its pins from the block it calls as it is read.
+    for (int language : {1, 0}) {
+        auto readAll = [&](std::vector<SavedBlock> &list) {
+            return std::all_of(list.begin(), list.end(), [&](SavedBlock &block) {
+                return block.language != language || readDocument(m_folder, block, *blocks, services, error);
+            });
+        };
+        if (!readAll(globals) || !std::all_of(plcs.begin(), plcs.end(), [&](SavedPlc &p) { return readAll(p.blocks); }))
+            return false;
+    }
     m_plcs = std::move(plcs);
+    m_globals = std::move(globals);
     m_blocks = std::move(blocks);
+    for (SavedPlc &plc : m_plcs) {
+        for (const SavedBlock &block : m_globals)
+            plc.globalBlocks.push_back(&block);
+    }
     return true;
 }
 

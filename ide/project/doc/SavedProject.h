@@ -51,12 +51,14 @@ struct SavedPlc
     std::unique_ptr<PLC> plc;
     std::vector<SavedBlock> blocks;
     QString hmiFolder; // below the project folder; empty without an HMI
+    // The project's global blocks, which its program may call (the project holds them).
+    std::vector<const SavedBlock *> globalBlocks;
 
     SavedBlock *block(const QString &path);
 };
 
-// A saved project folder read without a window: the devices of "PRJ/Project.xml" and each PLC's own
-// program blocks with their documents. A file that cannot be read refuses the whole open, named.
+// A saved project folder read without a window: the devices of "PRJ/Project.xml", each PLC's own program
+// blocks and the project's global blocks, with their documents. A file that cannot be read refuses the whole open, named.
 // The PLCs read their device descriptions through the host's services, installed as the IDE does at start.
 class SavedProject
 {
@@ -69,12 +71,14 @@ public:
 
     QString folder() const { return m_folder; }
     std::vector<SavedPlc> &plcs() { return m_plcs; }
+    std::vector<SavedBlock> &globalBlocks() { return m_globals; }
     SavedPlc *plc(const QString &name);
 
 private:
     QString m_folder;
     // What the call boxes and the text blocks' compiles find the blocks in: every block read, no frame.
     std::unique_ptr<ProjectMag> m_blocks;
+    std::vector<SavedBlock> m_globals;
     std::vector<SavedPlc> m_plcs;
 };
 

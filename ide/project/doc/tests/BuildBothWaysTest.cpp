@@ -231,17 +231,18 @@ TEST_F(BuildBothWays, ProjectsTheIdeSavedBuildTheSameProgram)
     {
         const char *name;
         std::function<void(PLC_Project &)> make;
-        const char *inIl; // a line the IDE's IL holds
+        QStringList inIl; // what the IDE's IL holds; none for a build that fails
         // Then in the project opened again, the blocks made above read from their files.
         std::function<void(PLC_Project &)> thenMake = {};
     };
+    auto globalFBs = [](PLC_Project &plc) { return plc.project->globalFBs; };
     const Case cases[] = {
         {"a ladder main of two networks",
          [](PLC_Project &plc) {
              rung(plc.mainFrame(), 1, {contact(0, "X0"), coil(1, "Y0")});
              rung(plc.mainFrame(), 2, {contact(0, "X1"), coil(1, "M5")});
          },
-         "OUT M5"},
+         {"OUT M5"}},
         {"a ladder main calling two ladder sub-programs",
          [](PLC_Project &plc) {
              ProgramEditorFrame *motor = newBlock(plc.getSubPrograms(), "Motor", 0);
@@ -251,18 +252,18 @@ TEST_F(BuildBothWays, ProjectsTheIdeSavedBuildTheSameProgram)
              rung(plc.mainFrame(), 1, {contact(0, "X0"), subroutineCall(pump->fullPath(true))});
              rung(plc.mainFrame(), 2, {contact(0, "X1"), subroutineCall(motor->fullPath(true))});
          },
-         "SRET"},
+         {"PLC_0/SUB/Motor", "PLC_0/SUB/Pump", "SRET"}},
         {"a call of a sub-program that is gone",
          [](PLC_Project &plc) {
              rung(plc.mainFrame(), 1, {contact(0, "X0"), subroutineCall(plc.name + "/SUB/Gone")});
          },
-         nullptr},
+         {}},
         {"a network that does not compile beside one that does",
          [](PLC_Project &plc) {
              rung(plc.mainFrame(), 1, {contact(0, "X0"), coil(1, "Y0")});
              rung(plc.mainFrame(), 2, {contact(0, "X1")});
          },
-         nullptr},
+         {}},
         {"a ladder main calling an ST function block twice and an ST function",
          [](PLC_Project &plc) {
              newBlock(plc.getFBs(), "Scale", 1)
@@ -273,7 +274,7 @@ TEST_F(BuildBothWays, ProjectsTheIdeSavedBuildTheSameProgram)
                  ->setProgramLines({"FUNCTION Twice : INT", "VAR_INPUT", "    x : INT;", "END_VAR", "",
                                     "Twice := x * 2;", "END_FUNCTION"});
          },
-         "FBRET",
+         {"PLC_0/FB/Scale", "PLC_0/FC/Twice", "FBRET"},
          [](PLC_Project &plc) {
              ProgramEditorFrame *scale = plc.getFBs()->findBlockByPath("PLC_0/FB/Scale");
              ProgramEditorFrame *twice = plc.getFCs()->findBlockByPath("PLC_0/FC/Twice");
@@ -281,6 +282,21 @@ TEST_F(BuildBothWays, ProjectsTheIdeSavedBuildTheSameProgram)
              rung(plc.mainFrame(), 1, {contact(0, "X0"), blockCall(0, scale, "s1", 10)});
              rung(plc.mainFrame(), 2, {contact(0, "X1"), blockCall(0, scale, "s2", 20)});
              rung(plc.mainFrame(), 3, {contact(0, "X2"), blockCall(1, twice, "", 30)});
+         }},
+        {"a ladder main calling a global ST function block and a global ladder sub-program",
+         [&](PLC_Project &plc) {
+             newBlock(globalFBs(plc), "Limit", 1)
+                 ->setProgramLines({"FUNCTION_BLOCK Limit", "VAR_INPUT", "    v : INT;", "END_VAR", "VAR_OUTPUT",
+                                    "    w : INT;", "END_VAR", "", "w := MIN(v, 100);", "END_FUNCTION_BLOCK"});
+             ProgramEditorFrame *shared = newBlock(plc.project->globalSubs, "Shared", 0);
+             rung(shared, 1, {contact(0, "X7"), coil(1, "Y7")});
+             rung(plc.mainFrame(), 4, {contact(0, "X3"), subroutineCall(shared->fullPath(true))});
+         },
+         {"GLOBAL/FB/Limit", "GLOBAL/SUB/Shared", "OUT Y7"},
+         [&](PLC_Project &plc) {
+             ProgramEditorFrame *limit = globalFBs(plc)->findBlockByPath("GLOBAL/FB/Limit");
+             ASSERT_NE(limit, nullptr);
+             rung(plc.mainFrame(), 1, {contact(0, "X0"), blockCall(0, limit, "l1", 40)});
          }},
     };
     for (const Case &c : cases) {
@@ -303,9 +319,8 @@ TEST_F(BuildBothWays, ProjectsTheIdeSavedBuildTheSameProgram)
         }
         expectTheSameBothWays();
         const Outcome &ide = built["PLC_0"];
-        if (c.inIl)
-            EXPECT_TRUE(ide.il.contains(QString::fromLatin1(c.inIl))) << (ide.il + ide.messages.join("\n")).toStdString();
-        else
-            EXPECT_FALSE(ide.failure.isEmpty());
+        for (const QString &text : c.inIl)
+            EXPECT_TRUE(ide.il.contains(text)) << (text + " in\n" + ide.il + ide.messages.join('\n')).toStdString();
+        EXPECT_EQ(ide.failure.isEmpty(), !c.inIl.isEmpty());
     }
 }
