@@ -11,6 +11,8 @@
 #include <plcmodel/PLC.h>
 #include <project/ProjectMag.h>
 #include <st/doc/StTextDocument.h>
+#include <st/forms/StBlockCalls.h>
+#include <st/widget/StCallOutline.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -79,10 +81,11 @@ int blockLanguage(const QString &base, const QString &path, QString *error)
 class DocumentBlock : public userfunbase
 {
 public:
-    DocumentBlock(const QString &path, int programType, int language, PLC *plc)
+    DocumentBlock(const QString &path, int programType, int language, PLC *plc, ProjectMag *project)
         : userfunbase(path.section(QLatin1Char('/'), -1), path.section(QLatin1Char('/'), 0, -2), programType)
     {
         m_plc = plc;
+        m_projectMag = project;
         m_language = language;
     }
 
@@ -109,9 +112,28 @@ public:
         return ProgramEditorFrame::interfaceOrder(source, m_plc ? m_plc->name : QStringLiteral("Global"),
                                                   fullPath(true));
     }
-    QList<BlockCall> blockCalls() const override { return m_ladder ? m_ladder->blockCalls() : QList<BlockCall>(); }
+    // A text block's calls are those its editor collects; the records the build numbers go to its document.
+    QList<BlockCall> blockCalls() const override
+    {
+        if (m_ladder)
+            return m_ladder->blockCalls();
+        if (!m_text)
+            return {};
+        const QString source = m_text->fullSourceText();
+        const bool parsed = !source.isEmpty() && m_outline.update(programType(), source);
+        const QStringList called = parsed ? m_outline.calledNames() : QStringList();
+        const auto instances = parsed ? functionBlockInstances(m_outline, m_projectMag, m_plc)
+                                      : std::vector<std::tuple<QString, QString, QString>>();
+        std::list<std::shared_ptr<userFunInfo>> entries;
+        const QList<BlockCall> calls =
+            stBlockCalls(m_projectMag, m_plc, instances, std::list<QString>(called.cbegin(), called.cend()),
+                         m_plc ? m_plc->name : QStringLiteral("Global"), fullPath(true), entries);
+        m_text->setCallInfos(entries);
+        return calls;
+    }
 
 private:
+    mutable StCallOutline m_outline;
     LadderProgram *m_ladder = nullptr;
     StTextDocument *m_text = nullptr;
 };
@@ -143,7 +165,8 @@ bool prepareBlock(const QString &base, PLC *plc, SavedBlock &block, ProjectMag &
         return false;
     }
     block.block = static_cast<DocumentBlock *>(
-        project.addBlock(std::make_unique<DocumentBlock>(block.path, block.programType, block.language, plc)));
+        project.addBlock(
+            std::make_unique<DocumentBlock>(block.path, block.programType, block.language, plc, &project)));
     return true;
 }
 

@@ -1,5 +1,8 @@
 #include "StCallOutline.h"
 
+#include <plcmodel/PLCFun.h>
+#include <plcmodel/ProgramListing.h>
+#include <project/ProjectMag.h>
 #include <st/editor/TreeSitterParser.h>
 
 #include <QtConcurrent>
@@ -23,6 +26,25 @@ void StCallOutline::prepare(int documentKind, const QString &text)
     m_preparedKind = documentKind;
     m_preparedText = text;
     m_prepared = QtConcurrent::run([documentKind, text] { return parse(documentKind, text); });
+}
+
+std::vector<std::tuple<QString, QString, QString>> functionBlockInstances(const StCallOutline &outline,
+                                                                         ProjectMag *project, PLC *plc)
+{
+    std::vector<std::tuple<QString, QString, QString>> instances;
+    if (!project)
+        return instances;
+    for (const auto &decl : outline.declarations()) {
+        QStringList names;
+        project->blockNamesOfType(names, decl.second, 3, plc);
+        if (!names.isEmpty()) {
+            instances.emplace_back(QString(), decl.second, decl.first);
+        } else if (findInstruction(decl.second, InstructionFamily::FunctionBlock)) {
+            instances.emplace_back(QStringLiteral("%1/%2").arg(QStringLiteral("INNER"), programTypeName(3)),
+                                   decl.second, decl.first);
+        }
+    }
+    return instances;
 }
 
 bool StCallOutline::update(int documentKind, const QString &text)

@@ -7,9 +7,7 @@
 #include <online/debug/BaseVarModifyDialog.h>
 #include <frames/IProgramEditor.h>
 #include <frames/ProgramEditorFrame.h>
-#include <plcmodel/PLCFun.h>
 #include <plcmodel/PLC_Var.h>
-#include <plcmodel/ProgramListing.h>
 #include <plcmodel/TypeCompatibility.h>
 #include <plcmodel/TypeText.h>
 #include <project/PLC_Project.h>
@@ -271,20 +269,8 @@ bool StEditForm::prepareMonitorCalls(ProjectMag *project)
         return false;
     if (!callOutline.update(mode, text))
         return false;
-    if (project) {
-        ProgramEditorFrame *frame = ownerFrame();
-        PLC_Project *plc = frame ? frame->plcProject() : nullptr;
-        for (const auto &decl : callOutline.declarations()) {
-            QStringList names;
-            project->blockNamesOfType(names, decl.second, 3, plc);
-            if (!names.isEmpty()) {
-                monitorFbInstances.emplace_back(QString(), decl.second, decl.first);
-            } else if (findInstruction(decl.second, InstructionFamily::FunctionBlock)) {
-                monitorFbInstances.emplace_back(QStringLiteral("%1/%2").arg(QStringLiteral("INNER"), programTypeName(3)),
-                                                decl.second, decl.first);
-            }
-        }
-    }
+    ProgramEditorFrame *frame = ownerFrame();
+    monitorFbInstances = functionBlockInstances(callOutline, project, frame ? frame->plcProject() : nullptr);
     for (const QString &name : callOutline.calledNames())
         monitorFunctionCalls.push_back(name);
     return true;

@@ -145,7 +145,7 @@ Element *subroutineCall(const QString &path)
 }
 
 // A call box of a user function block (kind 0) or function (kind 1), its pins bound to D registers from the first.
-Element *blockCall(int kind, const ProgramEditorFrame *block, const char *instance, int firstRegister)
+Element *blockCall(int kind, const userfunbase *block, const char *instance, int firstRegister)
 {
     auto *cell = new UserFunc_Element(kind, 1, 0, 3, 2);
     cell->userFunInfo->funpath = block->fullPath(true);
@@ -155,6 +155,29 @@ Element *blockCall(int kind, const ProgramEditorFrame *block, const char *instan
     for (const PortPtr &pin : cell->allPortItems())
         pin->Refvar = QStringLiteral("D%1").arg(number++);
     return cell;
+}
+
+// A call of the main program, in its network of that number, of the block at path.
+struct MainCall
+{
+    int network;
+    int kind; // 0 a function block, 1 a function
+    const char *path;
+    const char *instance;
+    int firstRegister;
+};
+
+// The main program's calls put in, the blocks they call read from their files.
+std::function<void(PLC_Project &)> mainCalls(std::vector<MainCall> calls)
+{
+    return [calls](PLC_Project &plc) {
+        for (const MainCall &call : calls) {
+            const userfunbase *block = plc.project->findProgramBlock(QString::fromLatin1(call.path));
+            ASSERT_NE(block, nullptr) << call.path;
+            rung(plc.mainFrame(), call.network,
+                 {contact(0, "X0"), blockCall(call.kind, block, call.instance, call.firstRegister)});
+        }
+    };
 }
 
 ProgramEditorFrame *newBlock(SubsManager *manager, const char *name, int language)
@@ -234,8 +257,8 @@ TEST_F(BuildBothWays, ProjectsTheIdeSavedBuildTheSameProgram)
         QStringList inIl; // what the IDE's IL holds; none for a build that fails
         // Then in the project opened again, the blocks made above read from their files.
         std::function<void(PLC_Project &)> thenMake = {};
+        QString inMessages = {}; // what one of the IDE's build messages says
     };
-    auto globalFBs = [](PLC_Project &plc) { return plc.project->globalFBs; };
     const Case cases[] = {
         {"a ladder main of two networks",
          [](PLC_Project &plc) {
@@ -257,7 +280,9 @@ TEST_F(BuildBothWays, ProjectsTheIdeSavedBuildTheSameProgram)
          [](PLC_Project &plc) {
              rung(plc.mainFrame(), 1, {contact(0, "X0"), subroutineCall(plc.name + "/SUB/Gone")});
          },
-         {}},
+         {},
+         {},
+         "Can't find the PLC_0/SUB/Gone library? Is it undefined"},
         {"a network that does not compile beside one that does",
          [](PLC_Project &plc) {
              rung(plc.mainFrame(), 1, {contact(0, "X0"), coil(1, "Y0")});
@@ -275,17 +300,12 @@ TEST_F(BuildBothWays, ProjectsTheIdeSavedBuildTheSameProgram)
                                     "Twice := x * 2;", "END_FUNCTION"});
          },
          {"PLC_0/FB/Scale", "PLC_0/FC/Twice", "FBRET"},
-         [](PLC_Project &plc) {
-             ProgramEditorFrame *scale = plc.getFBs()->findBlockByPath("PLC_0/FB/Scale");
-             ProgramEditorFrame *twice = plc.getFCs()->findBlockByPath("PLC_0/FC/Twice");
-             ASSERT_TRUE(scale && twice);
-             rung(plc.mainFrame(), 1, {contact(0, "X0"), blockCall(0, scale, "s1", 10)});
-             rung(plc.mainFrame(), 2, {contact(0, "X1"), blockCall(0, scale, "s2", 20)});
-             rung(plc.mainFrame(), 3, {contact(0, "X2"), blockCall(1, twice, "", 30)});
-         }},
+         mainCalls({{1, 0, "PLC_0/FB/Scale", "s1", 10},
+                    {2, 0, "PLC_0/FB/Scale", "s2", 20},
+                    {3, 1, "PLC_0/FC/Twice", "", 30}})},
         {"a ladder main calling a global ST function block and a global ladder sub-program",
-         [&](PLC_Project &plc) {
-             newBlock(globalFBs(plc), "Limit", 1)
+         [](PLC_Project &plc) {
+             newBlock(plc.project->globalFBs, "Limit", 1)
                  ->setProgramLines({"FUNCTION_BLOCK Limit", "VAR_INPUT", "    v : INT;", "END_VAR", "VAR_OUTPUT",
                                     "    w : INT;", "END_VAR", "", "w := MIN(v, 100);", "END_FUNCTION_BLOCK"});
              ProgramEditorFrame *shared = newBlock(plc.project->globalSubs, "Shared", 0);
@@ -293,11 +313,34 @@ TEST_F(BuildBothWays, ProjectsTheIdeSavedBuildTheSameProgram)
              rung(plc.mainFrame(), 4, {contact(0, "X3"), subroutineCall(shared->fullPath(true))});
          },
          {"GLOBAL/FB/Limit", "GLOBAL/SUB/Shared", "OUT Y7"},
-         [&](PLC_Project &plc) {
-             ProgramEditorFrame *limit = globalFBs(plc)->findBlockByPath("GLOBAL/FB/Limit");
-             ASSERT_NE(limit, nullptr);
-             rung(plc.mainFrame(), 1, {contact(0, "X0"), blockCall(0, limit, "l1", 40)});
-         }},
+         mainCalls({{1, 0, "GLOBAL/FB/Limit", "l1", 40}})},
+        {"an ST function block calling another and a function",
+         [](PLC_Project &plc) {
+             newBlock(plc.getFBs(), "Inner", 1)
+                 ->setProgramLines({"FUNCTION_BLOCK Inner", "VAR_INPUT", "    i : INT;", "END_VAR", "VAR_OUTPUT",
+                                    "    o : INT;", "END_VAR", "", "o := i + 1;", "END_FUNCTION_BLOCK"});
+             newBlock(plc.getFCs(), "Twice", 1)
+                 ->setProgramLines({"FUNCTION Twice : INT", "VAR_INPUT", "    x : INT;", "END_VAR", "",
+                                    "Twice := x * 2;", "END_FUNCTION"});
+             newBlock(plc.getFBs(), "Outer", 1)
+                 ->setProgramLines({"FUNCTION_BLOCK Outer", "VAR_INPUT", "    a : INT;", "END_VAR", "VAR_OUTPUT",
+                                    "    b : INT;", "END_VAR", "VAR", "    first : Inner;", "END_VAR", "",
+                                    "first(i := a);", "b := Twice(first.o);", "END_FUNCTION_BLOCK"});
+         },
+         {"PLC_0/FB/Outer", "PLC_0/FB/Inner", "PLC_0/FC/Twice"},
+         mainCalls({{1, 0, "PLC_0/FB/Outer", "o1", 50}})},
+        {"two ST function blocks that call each other",
+         [](PLC_Project &plc) {
+             newBlock(plc.getFBs(), "Ping", 1)
+                 ->setProgramLines({"FUNCTION_BLOCK Ping", "VAR_INPUT", "    a : INT;", "END_VAR", "VAR",
+                                    "    other : Pong;", "END_VAR", "", "other(a := a);", "END_FUNCTION_BLOCK"});
+             newBlock(plc.getFBs(), "Pong", 1)
+                 ->setProgramLines({"FUNCTION_BLOCK Pong", "VAR_INPUT", "    a : INT;", "END_VAR", "VAR",
+                                    "    other : Ping;", "END_VAR", "", "other(a := a);", "END_FUNCTION_BLOCK"});
+         },
+         {},
+         mainCalls({{1, 0, "PLC_0/FB/Ping", "p1", 60}}),
+         "Recursive function block or function call is not allowed: Ping > Pong > Ping"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -322,5 +365,8 @@ TEST_F(BuildBothWays, ProjectsTheIdeSavedBuildTheSameProgram)
         for (const QString &text : c.inIl)
             EXPECT_TRUE(ide.il.contains(text)) << (text + " in\n" + ide.il + ide.messages.join('\n')).toStdString();
         EXPECT_EQ(ide.failure.isEmpty(), !c.inIl.isEmpty());
+        if (!c.inMessages.isEmpty()) {
+            EXPECT_TRUE(ide.messages.join('\n').contains(c.inMessages)) << ide.messages.join('\n').toStdString();
+        }
     }
 }
