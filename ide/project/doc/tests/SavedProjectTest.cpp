@@ -137,6 +137,12 @@ TEST_F(SavedProjectRoad, OpensBuildsTakesTheThreeWritesAndBuildsAgain)
     ASSERT_NE(again, nullptr);
     const std::map<QString, QString> after = builtIl(*again);
     EXPECT_EQ(ladderIlLines(after.at("Plc1/Main")), QStringList({"LD X0", "OUT Y0", "LD X2", "ANI X3", "OUT Y2"}));
+    // The whole program as the IDE's build makes it: linked, assembled, no widget made.
+    const ProgramBuild program = buildProgram(*again);
+    EXPECT_EQ(program.failure, QString());
+    EXPECT_EQ(program.ilText, after.at("Plc1/Main") + "FEND\r\rEND\r");
+    EXPECT_FALSE(again->plc->codeWords.isEmpty());
+    EXPECT_TRUE(QApplication::allWidgets().isEmpty());
     EXPECT_EQ(after.at("Plc1/SUB/Motor"), before.at("Plc1/SUB/Motor"));
     EXPECT_NE(after.at("Plc1/FB/FB1"), before.at("Plc1/FB/FB1"));
     EXPECT_EQ(again->block(QStringLiteral("Plc1/FB/FB1"))->text->fullSourceText(), pou);
