@@ -25,6 +25,7 @@
 
 #include <PrintQt.h>
 
+#include <QApplication>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -212,16 +213,21 @@ protected:
         ModalAnswerer closer([](QWidget *modal) { modal->close(); });
         ProjectMag ide(static_cast<QWidget *>(nullptr));
         ASSERT_TRUE(ide.openProject(folder));
+        // The window-free road makes no widget of its own beside the IDE's.
+        const int widgets = QApplication::allWidgets().size();
         SavedProject saved;
         QString error;
         ASSERT_TRUE(saved.open(folder, &stEditorTextServices(), &error)) << error.toStdString();
+        EXPECT_EQ(QApplication::allWidgets().size(), widgets);
         ASSERT_EQ(saved.plcs().size(), ide.plcs.size());
         for (PLC_Project *plc : ide.plcs) {
             SCOPED_TRACE(plc->name.toStdString());
             SavedPlc *documents = saved.plc(plc->name);
             ASSERT_NE(documents, nullptr);
             const Outcome shown = ideBuild(*plc);
+            const int before = QApplication::allWidgets().size();
             const Outcome read = windowFreeBuild(*documents);
+            EXPECT_EQ(QApplication::allWidgets().size(), before);
             EXPECT_EQ(read.failure, shown.failure);
             EXPECT_EQ(read.il, shown.il);
             EXPECT_EQ(read.code.toHex(), shown.code.toHex());
