@@ -255,7 +255,6 @@ public:
     QString blockSectionText(const std::vector<QString> &paths, bool *error);
     // The program configuration of the last build.
     QString writeProgCfg();
-    void writeProgCfgMain(QXmlStreamWriter &writer);
 
     // The PLC's branch of the project tree and its node menus (the caller owns a created menu).
     void projectTreeAddPLC(ProjectTree *tree);

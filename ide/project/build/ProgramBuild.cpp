@@ -10,6 +10,7 @@
 #include <plcmodel/userfunbase.h>
 
 #include <QCoreApplication>
+#include <QXmlStreamWriter>
 
 #include <algorithm>
 #include <functional>
@@ -208,7 +209,128 @@ QString subroutineSections(PLC &plc, ProgramBuildBlocks &blocks, const std::map<
     return *error ? QString() : text;
 }
 
+QString boolText(bool on)
+{
+    return on ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+QString hexBytes(const QByteArray &bytes)
+{
+    QStringList hex;
+    for (char byte : bytes)
+        hex << QStringLiteral("%1").arg(quint8(byte), 2, 16, QLatin1Char('0'));
+    return hex.join(QLatin1Char(','));
+}
+
+QString pathText(const std::vector<quint16> &indexPath)
+{
+    QStringList parts;
+    for (quint16 number : indexPath)
+        parts << QString::number(number, 16);
+    return parts.join(QLatin1Char(','));
+}
+
+// The PLC's variables the controller keeps or starts from a value of their own.
+void writeMainVariables(QXmlStreamWriter &writer, const PLC &plc)
+{
+    writer.writeStartElement(QStringLiteral("MAIN"));
+    for (const PLC_VAR_PTR &var : plc.globalVars) {
+        if (!var)
+            continue;
+        const PLC_DataType type = var->dataType();
+        if (type.kind() == 0 || var->name().startsWith(QLatin1String("SM")) || var->name().startsWith(QLatin1String("SD"))
+            || var->address().isEmpty())
+            continue;
+        const QByteArray initial = var->initialValueBytes();
+        const bool nonZero = std::any_of(initial.begin(), initial.end(), [](char byte) { return byte != 0; });
+        if (!var->nvm() && !var->externalAccess() && !nonZero)
+            continue;
+        writer.writeStartElement(QStringLiteral("Var"));
+        writer.writeAttribute(QStringLiteral("Name"), var->address());
+        writer.writeAttribute(QStringLiteral("Type"), QString::number(type.kind()));
+        writer.writeAttribute(QStringLiteral("Len"), QString::number(type.bitSize()));
+        writer.writeAttribute(QStringLiteral("Nvm"), boolText(var->nvm()));
+        writer.writeAttribute(QStringLiteral("ExternAccess"), boolText(var->externalAccess()));
+        writer.writeStartElement(QStringLiteral("DefV"));
+        writer.writeAttribute(QStringLiteral("Value"), hexBytes(initial));
+        writer.writeEndElement();
+        writer.writeEndElement();
+    }
+    writer.writeEndElement();
+}
+
 } // namespace
+
+QString programConfiguration(const PLC &plc, const ProgramBuildResults &build, const ProgramBuildBlocks &blocks,
+                             const QStringList &configSections,
+                             const std::function<void(QXmlStreamWriter &)> &writeShared,
+                             const std::function<void(const QString &path)> &missing)
+{
+    QString text;
+    QXmlStreamWriter writer(&text);
+    writer.setAutoFormatting(false);
+    writer.writeStartDocument(QStringLiteral("1.0"));
+    writer.writeStartElement(QStringLiteral("ProgCfg"));
+
+    writer.writeStartElement(QStringLiteral("Config"));
+    for (const QString &section : configSections)
+        writer.writeEmptyElement(section);
+    writer.writeEndElement();
+
+    writeMainVariables(writer, plc);
+
+    if (!build.fbInstances.empty() || !build.fcInstances.empty()) {
+        writer.writeStartElement(QStringLiteral("FBInstS"));
+        writer.writeAttribute(QStringLiteral("Count"),
+                              QString::number(build.fbInstances.size() + build.fcInstances.size()));
+        for (const auto *group : {&build.fbInstances, &build.fcInstances}) {
+            for (const FunctionBlockCallPathPtr &instance : *group) {
+                if (instance->indexPath.empty())
+                    continue;
+                const auto &sites = instance->callSites;
+                const int id = sites.empty() || !sites.front() ? -1 : sites.front()->blockNumber;
+                writer.writeStartElement(QStringLiteral("Inst"));
+                writer.writeAttribute(QStringLiteral("Id"), QString::number(id));
+                writer.writeAttribute(QStringLiteral("FB"), boolText(group == &build.fbInstances));
+                writer.writeAttribute(QStringLiteral("Name"), instance->instanceName);
+                writer.writeAttribute(QStringLiteral("Path"), pathText(instance->indexPath));
+                writer.writeEndElement();
+            }
+        }
+        writer.writeEndElement();
+    }
+
+    auto writeBlocks = [&](const std::vector<QString> &paths, const QString &element) {
+        int number = 0;
+        for (const QString &path : paths) {
+            ++number;
+            if (element == QLatin1String("FC") && path.startsWith(QLatin1String("INNER")))
+                continue;
+            userfunbase *block = blocks.findBlock(path);
+            if (!block) {
+                missing(path);
+                continue;
+            }
+            writer.writeStartElement(element);
+            writer.writeAttribute(QStringLiteral("Name"), block->name());
+            writer.writeAttribute(QStringLiteral("Id"), QString::number(number));
+            for (const PLC_VAR_PTR &var : block->variables()) {
+                const int kind = var ? var->kind() : -1;
+                if ((kind >= 0 && kind <= 5) || kind == 7)
+                    var->writeXml(writer);
+            }
+            writer.writeEndElement();
+        }
+    };
+    writeBlocks(build.fbBlockNames, QStringLiteral("FB"));
+    writeBlocks(build.fcBlockNames, QStringLiteral("FC"));
+
+    writeShared(writer);
+
+    writer.writeEndElement();
+    writer.writeEndDocument();
+    return text;
+}
 
 bool holdsOwnValue(const PLC_VAR_PTR &var)
 {

@@ -7,12 +7,14 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
 
 class PLC;
 class PLCFun;
+class QXmlStreamWriter;
 class ProgramDocument;
 class STParseAhead;
 class userfunbase;
@@ -92,6 +94,15 @@ std::vector<FunctionBlockCallPathPtr> collectCallInstances(const ProgramBuildBlo
 qint64 programDataBytes(const ProgramBuildResults &build, const ProgramBuildBlocks &blocks);
 // Why the build's code or data does not fit the PLC, naming both sizes; empty when it fits.
 QString targetCapacityError(const PLC &plc, const ProgramBuildResults &build, const ProgramBuildBlocks &blocks);
+
+// The program configuration a download sends with the program ("ProgCfg"): the configuration sections named,
+// the PLC's variables that are kept or start from a value, the build's call instances and the interface of each
+// function block and function it calls; then what writeShared adds (the data sharing section). A called block
+// that is gone is left out and named to missing.
+QString programConfiguration(const PLC &plc, const ProgramBuildResults &build, const ProgramBuildBlocks &blocks,
+                             const QStringList &configSections,
+                             const std::function<void(QXmlStreamWriter &)> &writeShared,
+                             const std::function<void(const QString &path)> &missing);
 
 // A block's variable with a value of its own in the simulated PLC's variable area (not an in-out, which
 // refers to its caller's).

@@ -7,6 +7,8 @@
 #include <foundation/files/FileBytes.h>
 #include <foundation/xml/DomReader.h>
 #include <frames/ProgramEditorFrame.h>
+#include <hardware/peerexchange/PeerExchangePsnet.h>
+#include <plcmodel/BuildMessage.h>
 #include <ladder/LadderProgram.h>
 #include <plcmodel/PLC.h>
 #include <project/ProjectMag.h>
@@ -347,6 +349,11 @@ bool SavedProject::open(const QString &folder, const StTextServices *services, Q
         return false;
     }
     const QDomElement root = project.documentElement();
+    PeerExchangeConfig peerExchange;
+    const QDomElement shared = root.firstChildElement(QStringLiteral("peer_exchange"));
+    // Read as the IDE reads it: what it cannot take keeps its default.
+    if (!shared.isNull())
+        (void)readPeerExchangeElement(shared, &peerExchange);
     // The blocks' documents go before the blocks they name.
     auto blocks = std::make_unique<ProjectMag>(ProjectMag::WithoutFrames{});
     std::vector<SavedBlock> globals;
@@ -376,6 +383,11 @@ bool SavedProject::open(const QString &folder, const StTextServices *services, Q
     m_plcs = std::move(plcs);
     m_globals = std::move(globals);
     m_blocks = std::move(blocks);
+    m_peerExchange = peerExchange;
+    QStringList names;
+    for (const SavedPlc &plc : m_plcs)
+        names << plc.plc->name;
+    syncPeerExchangeStations(&m_peerExchange, names);
     for (SavedPlc &plc : m_plcs) {
         for (const SavedBlock &block : m_globals)
             plc.globalBlocks.push_back(&block);
@@ -388,6 +400,26 @@ SavedPlc *SavedProject::plc(const QString &name)
     const auto found =
         std::find_if(m_plcs.begin(), m_plcs.end(), [&name](const SavedPlc &p) { return p.plc->name == name; });
     return found == m_plcs.end() ? nullptr : &*found;
+}
+
+QString SavedProject::programConfiguration(SavedPlc &plc, const ProgramBuildResults &build)
+{
+    PeerExchangeProject shared;
+    for (SavedPlc &each : m_plcs)
+        shared.plcs.append(each.plc.get());
+    shared.settings = &m_peerExchange;
+    const SavedPlcBlocks blocks(plc);
+    const QString mainPath = plc.plc->name + QStringLiteral("/Main");
+    // A saved project keeps no configuration frames: no section of theirs goes with the program.
+    return ::programConfiguration(
+        *plc.plc, build, blocks, QStringList(),
+        [&](QXmlStreamWriter &writer) { PeerExchangePsnet::writeProgCfgSection(writer, plc.plc->name, &shared); },
+        [&](const QString &path) {
+            reportBuildError(plc.plc->name, mainPath,
+                             QStringLiteral("Error:")
+                                 + QCoreApplication::translate("PLC_Project", "Can't find the %1 library? Is it undefined")
+                                       .arg(path));
+        });
 }
 
 std::vector<BlockBuild> buildBlocks(SavedPlc &plc)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <hardware/peerexchange/PeerExchangeConfig.h>
 #include <project/build/ProgramBuild.h>
 
 #include <QString>
@@ -73,6 +74,8 @@ public:
     std::vector<SavedPlc> &plcs() { return m_plcs; }
     std::vector<SavedBlock> &globalBlocks() { return m_globals; }
     SavedPlc *plc(const QString &name);
+    // The program configuration the PLC's download sends for that build of it, as the IDE writes it.
+    QString programConfiguration(SavedPlc &plc, const ProgramBuildResults &build);
 
 private:
     QString m_folder;
@@ -80,6 +83,7 @@ private:
     std::unique_ptr<ProjectMag> m_blocks;
     std::vector<SavedBlock> m_globals;
     std::vector<SavedPlc> m_plcs;
+    PeerExchangeConfig m_peerExchange;
 };
 
 // What the build of one block gave.

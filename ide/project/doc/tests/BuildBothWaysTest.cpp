@@ -1,6 +1,7 @@
 // A saved project built both ways: by the IDE, its editors showing the blocks, and with no window from the
 // documents read from its files. Both give the same program byte for byte: the IL, the code words, the
-// step map, the call instances and every build message with the block it names.
+// step map, the call instances, the program configuration the download sends and every build message with
+// the block it names.
 // The generated grammar first: Qt's keyword macros would break its declarations.
 #include <st/tests/StCompileFixture.h>
 #include <project/doc/SavedProject.h>
@@ -45,6 +46,7 @@ struct Outcome
     QStringList steps;
     QStringList calls;
     QStringList messages;
+    QString configuration; // of a build that made code
 };
 
 QStringList stepTexts(const PLC &plc)
@@ -95,11 +97,13 @@ Outcome ideBuild(PLC_Project &plc)
     outcome.code = plc.codeWords;
     outcome.steps = stepTexts(plc);
     outcome.calls = callTexts(plc);
+    if (outcome.failure.isEmpty())
+        outcome.configuration = plc.writeProgCfg();
     outcome.messages = log.lines;
     return outcome;
 }
 
-Outcome windowFreeBuild(SavedPlc &plc)
+Outcome windowFreeBuild(SavedProject &project, SavedPlc &plc)
 {
     Outcome outcome;
     MessageLog log;
@@ -109,6 +113,8 @@ Outcome windowFreeBuild(SavedPlc &plc)
     outcome.code = plc.plc->codeWords;
     outcome.steps = stepTexts(*plc.plc);
     outcome.calls = callTexts(build);
+    if (outcome.failure.isEmpty())
+        outcome.configuration = project.programConfiguration(plc, build);
     outcome.messages = log.lines;
     return outcome;
 }
@@ -226,7 +232,7 @@ protected:
             ASSERT_NE(documents, nullptr);
             const Outcome shown = ideBuild(*plc);
             const int before = QApplication::allWidgets().size();
-            const Outcome read = windowFreeBuild(*documents);
+            const Outcome read = windowFreeBuild(saved, *documents);
             EXPECT_EQ(QApplication::allWidgets().size(), before);
             EXPECT_EQ(read.failure, shown.failure);
             EXPECT_EQ(read.il, shown.il);
@@ -234,6 +240,7 @@ protected:
             EXPECT_EQ(read.steps, shown.steps);
             EXPECT_EQ(read.calls, shown.calls);
             EXPECT_EQ(read.messages, shown.messages);
+            EXPECT_EQ(read.configuration, shown.configuration);
             built[plc->name] = shown;
         }
     }
