@@ -15,6 +15,7 @@
 #include <st/doc/StTextDocument.h>
 #include <st/forms/StBlockCalls.h>
 #include <st/widget/StCallOutline.h>
+#include <variables/tables/PouInterfaceFile.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -52,8 +53,9 @@ QString confinedPath(const QString &listed, const QString &plcName, QString *err
     return parts.join(QLatin1Char('/'));
 }
 
-// The language the block's info file names; -1, with the reason, when it cannot be read here.
-int blockLanguage(const QString &base, const QString &path, QString *error)
+// The language the block's info file names, and a function's return type; -1, with the reason, when it
+// cannot be read here.
+int blockLanguage(const QString &base, const QString &path, int *returnType, QString *error)
 {
     const QString relative = path + QStringLiteral(".info");
     if (const QString why = ProgramEditorFrame::refusedBlockFile(base, relative); !why.isEmpty()) {
@@ -73,6 +75,8 @@ int blockLanguage(const QString &base, const QString &path, QString *error)
         return -1;
     }
     bool ok = false;
+    const int returned = info.documentElement().attribute(QStringLiteral("FC_ReturnDataType")).toInt(&ok);
+    *returnType = ok ? returned : 0;
     const int language = info.documentElement().attribute(QStringLiteral("Language")).toInt(&ok);
     return ok ? language : 0;
 }
@@ -96,6 +100,8 @@ public:
         m_ladder = ladder;
         m_text = text;
     }
+    // A ladder function block's or function's variables, as its panel's table file holds them.
+    void setInterface(std::vector<PLC_VAR_PTR> variables) { m_interface = std::move(variables); }
     ProgramDocument *document() const
     {
         if (m_ladder)
@@ -110,7 +116,7 @@ public:
         const int type = programType();
         const bool program = (type == 1 || type == 2 || type == 5) && m_plc;
         const std::vector<PLC_VAR_PTR> source =
-            m_text ? m_text->readVariables(m_plc) : program ? m_plc->globalVars : std::vector<PLC_VAR_PTR>();
+            m_text ? m_text->readVariables(m_plc) : program ? m_plc->globalVars : m_interface;
         return ProgramEditorFrame::interfaceOrder(source, m_plc ? m_plc->name : QStringLiteral("Global"),
                                                   fullPath(true));
     }
@@ -138,6 +144,7 @@ private:
     mutable StCallOutline m_outline;
     LadderProgram *m_ladder = nullptr;
     StTextDocument *m_text = nullptr;
+    std::vector<PLC_VAR_PTR> m_interface;
 };
 
 namespace {
@@ -146,7 +153,8 @@ namespace {
 // the text blocks' compiles to find; false, with the reason, when it cannot be read here.
 bool prepareBlock(const QString &base, PLC *plc, SavedBlock &block, ProjectMag &project, QString *error)
 {
-    block.language = blockLanguage(base, block.path, error);
+    int returnType = 0;
+    block.language = blockLanguage(base, block.path, &returnType, error);
     if (block.language < 0)
         return false;
     // The ST editor takes programs, function blocks and functions only: the IDE builds such a block as nothing.
@@ -169,6 +177,19 @@ bool prepareBlock(const QString &base, PLC *plc, SavedBlock &block, ProjectMag &
     block.block = static_cast<DocumentBlock *>(
         project.addBlock(
             std::make_unique<DocumentBlock>(block.path, block.programType, block.language, plc, &project)));
+    if (block.language == 0 && (block.programType == 3 || block.programType == 4)) {
+        // As its panel reads it: a table file that is missing or unreadable leaves the interface empty.
+        const QString table = ProgramEditorFrame::collapsePath(block.path) + QStringLiteral("_var.xml");
+        if (const QString why = ProgramEditorFrame::refusedBlockFile(base, table); !why.isEmpty()) {
+            *error = tr_("The block \"%1\" could not be read: %2.").arg(block.path, why);
+            return false;
+        }
+        std::vector<PLC_VAR_PTR> variables;
+        (void)readPouInterface(base + table, block.programType, block.block->name(), &project, &variables);
+        if (block.programType == 4 && returnType != 0xffff)
+            appendReturnVariable(variables, block.block->name(), returnType);
+        block.block->setInterface(std::move(variables));
+    }
     return true;
 }
 

@@ -17,12 +17,15 @@
 #include <ladder/ldeditsForm.h>
 #include <plcmodel/BuildMessage.h>
 #include <plcmodel/PLC.h>
+#include <plcmodel/PLC_TypeKind.h>
 #include <plcmodel/PlcHostServices.h>
 #include <project/PLC_Project.h>
 #include <project/ProjectMag.h>
 #include <project/SubsManager.h>
 #include <st/forms/PouText.h>
 #include <st/forms/StEditor.h>
+#include <frames/commands/LadderPanelCommands.h>
+#include <variables/panel/LadderVarPanelForm.h>
 
 #include <PrintQt.h>
 
@@ -151,8 +154,9 @@ Element *subroutineCall(const QString &path)
     return cell;
 }
 
-// A call box of a user function block (kind 0) or function (kind 1), its pins bound to D registers from the first.
-Element *blockCall(int kind, const userfunbase *block, const char *instance, int firstRegister)
+// A call box of a user function block (kind 0) or function (kind 1), its pins bound to registers of the area
+// from the first.
+Element *blockCall(int kind, const userfunbase *block, const char *instance, int firstRegister, const char *area)
 {
     auto *cell = new UserFunc_Element(kind, 1, 0, 3, 2);
     cell->userFunInfo->funpath = block->fullPath(true);
@@ -160,7 +164,7 @@ Element *blockCall(int kind, const userfunbase *block, const char *instance, int
     cell->rebuildPorts(block->variables());
     int number = firstRegister;
     for (const PortPtr &pin : cell->allPortItems())
-        pin->Refvar = QStringLiteral("D%1").arg(number++);
+        pin->Refvar = QString::fromLatin1(area) + QString::number(number++);
     return cell;
 }
 
@@ -172,6 +176,7 @@ struct MainCall
     const char *path;
     const char *instance;
     int firstRegister;
+    const char *area = "D"; // of the registers the pins take
 };
 
 // The main program's calls put in, the blocks they call read from their files.
@@ -182,7 +187,7 @@ std::function<void(PLC_Project &)> mainCalls(std::vector<MainCall> calls)
             const userfunbase *block = plc.project->findProgramBlock(QString::fromLatin1(call.path));
             ASSERT_NE(block, nullptr) << call.path;
             rung(plc.mainFrame(), call.network,
-                 {contact(0, "X0"), blockCall(call.kind, block, call.instance, call.firstRegister)});
+                 {contact(0, "X0"), blockCall(call.kind, block, call.instance, call.firstRegister, call.area)});
         }
     };
 }
@@ -200,9 +205,14 @@ protected:
         ASSERT_TRUE(box.isValid());
         folder = box.filePath(QStringLiteral("project")) + QLatin1Char('/');
         registerLadderEditor();
+        installLadderVarPanel();
         registerStEditor();
     }
-    void TearDown() override { PlcHostServices::reset(); }
+    void TearDown() override
+    {
+        IdeCommands::makeLadderVarPanel.unregister();
+        PlcHostServices::reset();
+    }
 
     // An IDE project for the test to fill and save into the folder.
     std::unique_ptr<ProjectMag> newProject()
@@ -354,6 +364,20 @@ TEST_F(BuildBothWays, ProjectsTheIdeSavedBuildTheSameProgram)
          {},
          mainCalls({{1, 0, "PLC_0/FB/Ping", "p1", 60}}),
          "Recursive function block or function call is not allowed: Ping > Pong > Ping"},
+        {"a ladder main calling a ladder function block",
+         [](PLC_Project &plc) {
+             ProgramEditorFrame *valve = newBlock(plc.getFBs(), "Valve", 0);
+             std::vector<PLC_VAR_PTR> pins;
+             for (const auto &[name, kind] : {std::pair{"open", 0}, std::pair{"shut", 1}}) {
+                 auto pin = std::make_shared<PLC_Var>(&plc, QString::fromLatin1(name), PLC_DataType(PLC_TypeKind::Bool));
+                 pin->setKind(kind);
+                 pins.push_back(pin);
+             }
+             valve->setVariables(pins);
+             rung(valve, 1, {contact(0, "open"), coil(1, "shut")});
+         },
+         {"PLC_0/FB/Valve", "FBRET"},
+         mainCalls({{1, 0, "PLC_0/FB/Valve", "v1", 80, "M"}})},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
