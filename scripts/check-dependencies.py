@@ -204,6 +204,7 @@ def editor_assistant_problems(targets):
 # library. A name not in the map is not built yet and is passed over.
 DOCUMENT_LIBRARIES = {
     "ide_ladder_doc": "the assistant's form of a ladder program",
+    "ide_project_build": "the build of a PLC's program from its blocks' documents",
     "ide_st_doc": "the text of an ST block",
     "tavrel_model": "the HMI project's screens and their index",
 }

@@ -169,10 +169,14 @@ std::vector<PLC_VAR_PTR> ProgramEditorFrame::variables() const
     } else if (m_editor) {
         source = m_editor->panelVariables();
     }
-
-    std::vector<PLC_VAR_PTR> inputs, inOuts, outputs, others;
     const QString blockPath = m_name.isEmpty() ? m_folderPath : m_folderPath + QLatin1Char('/') + m_name;
-    const QString plcName = m_plc ? m_plc->name : QStringLiteral("Global");
+    return interfaceOrder(source, m_plc ? m_plc->name : QStringLiteral("Global"), blockPath);
+}
+
+std::vector<PLC_VAR_PTR> ProgramEditorFrame::interfaceOrder(const std::vector<PLC_VAR_PTR> &source,
+                                                            const QString &plcName, const QString &blockPath)
+{
+    std::vector<PLC_VAR_PTR> inputs, inOuts, outputs, others;
     auto refuse = [&](const char *text, const PLC_VAR_PTR &var) {
         const QString message = QStringLiteral("Error: ") + tr(text) + QLatin1Char(' ') + var->name();
         emit BulidOutMessage::instance()->sendShowBuildInfo(plcName, blockPath, message);

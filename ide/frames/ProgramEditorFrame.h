@@ -69,6 +69,11 @@ public:
     QString compile(bool *error) override { return compile(error, nullptr, 0); }
     void setName(const QString &text) override { m_name = text; }
 
+    // A block's variables in the order its callers and the build number them: inputs, in-outs, outputs, the
+    // others, each numbered but the constants; a reference that cannot be passed back is refused, reported
+    // under the block.
+    static std::vector<PLC_VAR_PTR> interfaceOrder(const std::vector<PLC_VAR_PTR> &source, const QString &plcName,
+                                                   const QString &blockPath);
     QString filePath() const;
     static QString languageExtension(int language);
     // Why the block file relative names below base is not read, or nothing.

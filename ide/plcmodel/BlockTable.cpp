@@ -32,6 +32,15 @@ userfunbase *BlockTable::findByPath(const QString &path, int type) const
     return nullptr;
 }
 
+userfunbase *BlockTable::findByPath(const QString &path) const
+{
+    for (const auto &block : m_blocks) {
+        if (block->fullPath() == path)
+            return block.get();
+    }
+    return nullptr;
+}
+
 userfunbase *BlockTable::find(const QString &name, int type, bool alsoByPath) const
 {
     userfunbase *block = findByName(name, type);

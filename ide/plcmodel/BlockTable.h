@@ -21,6 +21,8 @@ public:
 
     userfunbase *findByName(const QString &name, int type) const;
     userfunbase *findByPath(const QString &path, int type) const;
+    // Of any type, the path as given.
+    userfunbase *findByPath(const QString &path) const;
 
     userfunbase *findFunctionBlock(const QString &name, bool alsoByPath) const override;
     userfunbase *findFunction(const QString &name, bool alsoByPath) const override;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FunctionBlockCallPath.h"
+#include <project/build/FunctionBlockCallPath.h>
 
 #include <frames/BreakpointEntry.h>
 #include <frames/Framebase.h>

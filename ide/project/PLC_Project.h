@@ -3,7 +3,7 @@
 #include <QColor>
 #include <QPointer>
 
-#include "FunctionBlockCallPath.h"
+#include <project/build/ProgramBuild.h>
 #include "PlcDebugger.h"
 #include "RunControlResult.h"
 #include "UnendedScanWatch.h"
@@ -50,9 +50,9 @@ class STParseAhead;
 class QMenu;
 
 // One PLC of the open project: the target model together with its frames,
-// found by full path, its four program block managers, its links and the
-// passwords the user typed for its device during this session.
-class PLC_Project : public PLC
+// found by full path, its four program block managers, its links, the
+// passwords the user typed for its device during this session and the results of its last build.
+class PLC_Project : public PLC, public ProgramBuildResults
 {
     Q_OBJECT
     Q_PROPERTY(SubsManager *SubPrograms READ getSubPrograms CONSTANT)
@@ -240,31 +240,21 @@ public:
     void callFrameSlot(const QString &frameName, const char *slot);
     QList<FieldbusMapAllocatedBinding> fieldbusMapAllocations() const;
 
-    // Build: the PLC's programs joined into one IL text and assembled.
+    // Build: the PLC's programs joined into one IL text and assembled, from the documents its editors show.
     // Empty on success, else the failure text.
     Q_INVOKABLE QString convert();
-    // The bytes of the variable area the last build's block instances take in
-    // the PLC, as its heap lays them out (its pools counted whole).
-    qint64 programDataBytes() const;
-    // Why the last build's code or data does not fit the target PLC, naming
-    // both sizes; empty when it fits.
-    QString targetCapacityError() const;
     // While a build runs, the parses its text blocks queued ahead; null otherwise.
     STParseAhead *parseAhead() const { return m_parseAhead; }
-    std::vector<FunctionBlockCallPathPtr> collectCallInstances(QString *error);
     // The last build's call paths: whether one holds this very call site; the paths of the
     // site's block (in the site's list); the first call site of the path with these callers
     // (" > " between them) and instance name, FB paths first.
     bool hasCallPath(const std::shared_ptr<userFunInfo> &site) const;
     std::vector<FunctionBlockCallPathPtr> callPathsOf(const std::shared_ptr<userFunInfo> &site) const;
     std::shared_ptr<userFunInfo> callerBlockInfo(const QString &callers, const QString &instanceName) const;
-    QString subroutineSectionText(std::map<QString, int> pointers, bool *error);
-    QString blockSectionText(std::vector<QString> paths, bool *error);
-    QString layOutOverloadedInstances();
-    QString interruptSectionText(bool *error);
+    // The function block or function section of these blocks as the build joins it.
+    QString blockSectionText(const std::vector<QString> &paths, bool *error);
     // The program configuration of the last build.
     QString writeProgCfg();
-    void writeProgCfgMain(QXmlStreamWriter &writer);
 
     // The PLC's branch of the project tree and its node menus (the caller owns a created menu).
     void projectTreeAddPLC(ProjectTree *tree);
@@ -321,14 +311,6 @@ public:
     int monitorRefreshInterval = 200;
     int monitorTimerId = -1;
     int simulationPort = 47890;
-    QString mainIL;
-    // Results of the last build.
-    QString ilText;
-    std::vector<QString> fbBlockNames;
-    std::vector<QString> fcBlockNames;
-    std::vector<FunctionBlockCallPathPtr> fbInstances;
-    std::vector<FunctionBlockCallPathPtr> fcInstances;
-    QStringList usedInterruptPrograms;
     // Filled by the download preparation, read by the download items.
     QByteArray progCfgData;
     QByteArray archiveData;

@@ -45,6 +45,11 @@ ProjectMag::ProjectMag()
     createGlobalManagers();
 }
 
+ProjectMag::ProjectMag(WithoutFrames)
+{
+    createGlobalManagers(false);
+}
+
 ProjectMag::ProjectMag(QWidget *window)
     : mainWindow(window)
 {
@@ -92,10 +97,11 @@ void ProjectMag::createUserTypeForms()
 
 void registerProgramBlockCommands();
 
-void ProjectMag::createGlobalManagers()
+void ProjectMag::createGlobalManagers(bool withFrames)
 {
     registerProgramBlockCommands();
-    createUserTypeForms();
+    if (withFrames)
+        createUserTypeForms();
     globalSubs = new SubsManager(this, 2);
     globalFBs = new SubsManager(this, 3);
     globalFCs = new SubsManager(this, 4);
@@ -333,7 +339,7 @@ userfunbase *ProjectMag::findProgramBlock(const QString &path) const
                 return block;
         }
     }
-    return nullptr;
+    return m_blocks.findByPath(path);
 }
 
 userfunbase *ProjectMag::findBlock(const QString &name, int type, bool alsoByPath) const
@@ -387,7 +393,7 @@ void ProjectMag::blockNamesOfType(QStringList &names, const QString &name, int t
 
 QStringList ProjectMag::fbFcPathsByName(const QString &name, PLC *plc) const
 {
-    QStringList paths;
+    QStringList paths = m_blocks.blockPathsOfType(name, 3, plc) + m_blocks.blockPathsOfType(name, 4, plc);
     for (PLC_Project *candidate : plcs) {
         if (plc && candidate != plc)
             continue;

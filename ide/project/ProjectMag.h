@@ -65,6 +65,12 @@ class ProjectMag : public QObject, public ProjectLookup
 public:
     // A container for compilers and tools: the caller manages the instruction catalogue.
     ProjectMag();
+    // A container of blocks read into their documents, for a build without a window: no frame, not even the
+    // user types' stand-ins.
+    struct WithoutFrames
+    {
+    };
+    explicit ProjectMag(WithoutFrames);
     // The IDE's project: loads the installed instruction catalogue and the
     // IDE's services for the target model, and empties the catalogue again
     // when it is destroyed.
@@ -73,7 +79,8 @@ public:
     ProjectMag(const ProjectMag &) = delete;
     ProjectMag &operator=(const ProjectMag &) = delete;
 
-    // Blocks that live outside the managers (compiler tests, tools); owned.
+    // Blocks that live outside the managers (compiler tests, tools, a saved project's documents); owned. The
+    // project's lookups by name and by path find them too.
     userfunbase *addBlock(std::unique_ptr<userfunbase> block);
 
     void setFolder(const QString &path);
@@ -384,7 +391,7 @@ private:
     // The one message that names every entry left out while the project was read.
     void showReadProblems() const;
     QFuture<void> m_heldSave;
-    void createGlobalManagers();
+    void createGlobalManagers(bool withFrames = true);
     void createUserTypeForms();
     userfunbase *findBlock(const QString &name, int type, bool alsoByPath) const;
     QList<SubsManager *> allManagers() const;

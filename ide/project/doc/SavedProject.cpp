@@ -7,11 +7,15 @@
 #include <foundation/files/FileBytes.h>
 #include <foundation/xml/DomReader.h>
 #include <frames/ProgramEditorFrame.h>
+#include <hardware/peerexchange/PeerExchangePsnet.h>
+#include <plcmodel/BuildMessage.h>
 #include <ladder/LadderProgram.h>
-#include <plcmodel/BlockTable.h>
 #include <plcmodel/PLC.h>
 #include <project/ProjectMag.h>
 #include <st/doc/StTextDocument.h>
+#include <st/forms/StBlockCalls.h>
+#include <st/widget/StCallOutline.h>
+#include <variables/tables/PouInterfaceFile.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -28,13 +32,17 @@ QString tr_(const char *text)
 
 // The PLC's lists of blocks in the project file, in the build's order after the main program.
 constexpr std::pair<const char *, int> kBlockLists[] = {{"SubFuns", 2}, {"FBs", 3}, {"FCs", 4}, {"inqrs", 5}};
+// The project's global blocks, which every PLC's program may call.
+constexpr std::pair<const char *, int> kGlobalLists[] = {
+    {"Global_Subs", 2}, {"Global_FBs", 3}, {"Global_FCs", 4}, {"Global_Inqr", 5}};
 
-// A path of the project file read as the IDE reads it: its first part the PLC's name, each part a plain
-// name below the project folder. Empty, with the reason, when a part is not.
+// A path of the project file read as the IDE reads it: its first part the PLC's name (a global block's path
+// as listed), each part a plain name below the project folder. Empty, with the reason, when a part is not.
 QString confinedPath(const QString &listed, const QString &plcName, QString *error)
 {
     QStringList parts = listed.split(QLatin1Char('/'));
-    parts[0] = plcName;
+    if (!plcName.isEmpty())
+        parts[0] = plcName;
     const auto odd =
         std::find_if(parts.cbegin(), parts.cend(), [](const QString &part) { return !isPlainFileName(part); });
     if (odd != parts.cend()) {
@@ -45,8 +53,9 @@ QString confinedPath(const QString &listed, const QString &plcName, QString *err
     return parts.join(QLatin1Char('/'));
 }
 
-// The language the block's info file names; -1, with the reason, when it cannot be read here.
-int blockLanguage(const QString &base, const QString &path, QString *error)
+// The language the block's info file names, and a function's return type; -1, with the reason, when it
+// cannot be read here.
+int blockLanguage(const QString &base, const QString &path, int *returnType, QString *error)
 {
     const QString relative = path + QStringLiteral(".info");
     if (const QString why = ProgramEditorFrame::refusedBlockFile(base, relative); !why.isEmpty()) {
@@ -66,26 +75,132 @@ int blockLanguage(const QString &base, const QString &path, QString *error)
         return -1;
     }
     bool ok = false;
+    const int returned = info.documentElement().attribute(QStringLiteral("FC_ReturnDataType")).toInt(&ok);
+    *returnType = ok ? returned : 0;
     const int language = info.documentElement().attribute(QStringLiteral("Language")).toInt(&ok);
     return ok ? language : 0;
 }
 
-bool readBlock(const QString &base, const QString &plcName, SavedBlock &block, ProjectLookup *lookup,
-               const StTextServices *services, QString *error)
+} // namespace
+
+// A saved block as the build reads it: its path, its PLC, its interface and the calls its document holds.
+class DocumentBlock : public userfunbase
 {
-    block.language = blockLanguage(base, block.path, error);
+public:
+    DocumentBlock(const QString &path, int programType, int language, PLC *plc, ProjectMag *project)
+        : userfunbase(path.section(QLatin1Char('/'), -1), path.section(QLatin1Char('/'), 0, -2), programType)
+    {
+        m_plc = plc;
+        m_projectMag = project;
+        m_language = language;
+    }
+
+    void setDocuments(LadderProgram *ladder, StTextDocument *text)
+    {
+        m_ladder = ladder;
+        m_text = text;
+    }
+    // A ladder function block's or function's variables, as its panel's table file holds them.
+    void setInterface(std::vector<PLC_VAR_PTR> variables) { m_interface = std::move(variables); }
+    ProgramDocument *document() const
+    {
+        if (m_ladder)
+            return m_ladder;
+        return m_text;
+    }
+
+    // A program's variables are its PLC's (a global one has none); a function block's or function's those its
+    // text declares.
+    std::vector<PLC_VAR_PTR> variables() const override
+    {
+        const int type = programType();
+        const bool program = (type == 1 || type == 2 || type == 5) && m_plc;
+        const std::vector<PLC_VAR_PTR> source =
+            m_text ? m_text->readVariables(m_plc) : program ? m_plc->globalVars : m_interface;
+        return ProgramEditorFrame::interfaceOrder(source, m_plc ? m_plc->name : QStringLiteral("Global"),
+                                                  fullPath(true));
+    }
+    // A text block's calls are those its editor collects; the records the build numbers go to its document.
+    QList<BlockCall> blockCalls() const override
+    {
+        if (m_ladder)
+            return m_ladder->blockCalls();
+        if (!m_text)
+            return {};
+        const QString source = m_text->fullSourceText();
+        const bool parsed = !source.isEmpty() && m_outline.update(programType(), source);
+        const QStringList called = parsed ? m_outline.calledNames() : QStringList();
+        const auto instances = parsed ? functionBlockInstances(m_outline, m_projectMag, m_plc)
+                                      : std::vector<std::tuple<QString, QString, QString>>();
+        std::list<std::shared_ptr<userFunInfo>> entries;
+        const QList<BlockCall> calls =
+            stBlockCalls(m_projectMag, m_plc, instances, std::list<QString>(called.cbegin(), called.cend()),
+                         m_plc ? m_plc->name : QStringLiteral("Global"), fullPath(true), entries);
+        m_text->setCallInfos(entries);
+        return calls;
+    }
+
+private:
+    mutable StCallOutline m_outline;
+    LadderProgram *m_ladder = nullptr;
+    StTextDocument *m_text = nullptr;
+    std::vector<PLC_VAR_PTR> m_interface;
+};
+
+namespace {
+
+// The block's language and program file, and the block registered in the project for the call boxes and
+// the text blocks' compiles to find; false, with the reason, when it cannot be read here.
+bool prepareBlock(const QString &base, PLC *plc, SavedBlock &block, ProjectMag &project, QString *error)
+{
+    int returnType = 0;
+    block.language = blockLanguage(base, block.path, &returnType, error);
     if (block.language < 0)
         return false;
+    // The ST editor takes programs, function blocks and functions only: the IDE builds such a block as nothing.
+    if (block.language == 1 && (block.programType == 2 || block.programType == 5)) {
+        *error = tr_("The block \"%1\" is a sub-program or interrupt in ST, which no editor reads.").arg(block.path);
+        return false;
+    }
+    if (block.language != 0 && block.language != 1) {
+        *error = tr_("The block \"%1\" is written in a language (%2) read by its editor only.")
+                     .arg(block.path)
+                     .arg(block.language);
+        return false;
+    }
     block.programFile =
         ProgramEditorFrame::collapsePath(block.path + ProgramEditorFrame::languageExtension(block.language));
     if (const QString why = ProgramEditorFrame::refusedBlockFile(base, block.programFile); !why.isEmpty()) {
         *error = tr_("The block \"%1\" could not be read: %2.").arg(block.path, why);
         return false;
     }
+    block.block = static_cast<DocumentBlock *>(
+        project.addBlock(
+            std::make_unique<DocumentBlock>(block.path, block.programType, block.language, plc, &project)));
+    if (block.language == 0 && (block.programType == 3 || block.programType == 4)) {
+        // As its panel reads it: a table file that is missing or unreadable leaves the interface empty.
+        const QString table = ProgramEditorFrame::collapsePath(block.path) + QStringLiteral("_var.xml");
+        if (const QString why = ProgramEditorFrame::refusedBlockFile(base, table); !why.isEmpty()) {
+            *error = tr_("The block \"%1\" could not be read: %2.").arg(block.path, why);
+            return false;
+        }
+        std::vector<PLC_VAR_PTR> variables;
+        (void)readPouInterface(base + table, block.programType, block.block->name(), &project, &variables);
+        if (block.programType == 4 && returnType != 0xffff)
+            appendReturnVariable(variables, block.block->name(), returnType);
+        block.block->setInterface(std::move(variables));
+    }
+    return true;
+}
+
+// The block's document read from its program file.
+bool readDocument(const QString &base, SavedBlock &block, ProjectMag &project, const StTextServices *services,
+                  QString *error)
+{
     const QString file = base + block.programFile;
     if (block.language == 0) {
-        // A block's own variables are its editor's panel; the build of a program reads the PLC's.
-        block.ladder = std::make_unique<LadderProgram>(nullptr, nullptr, block.programType, nullptr);
+        block.ladder = std::make_unique<LadderProgram>(&project, nullptr, block.programType, block.block);
+        block.block->setDocuments(block.ladder.get(), nullptr);
         QString why;
         switch (block.ladder->readFile(file, &why)) {
         case LadderProgram::FileRead::Read:
@@ -99,29 +214,78 @@ bool readBlock(const QString &base, const QString &plcName, SavedBlock &block, P
         *error = tr_("The block \"%1\" could not be read: %2.").arg(block.path, why);
         return false;
     }
-    if (block.language == 1) {
-        StBlockSource source;
-        source.programFile = file;
-        // Sub-programs and interrupts are programs: their variables are the PLC's.
-        source.programType = block.programType == 3 || block.programType == 4 ? block.programType : 1;
-        source.plcName = plcName;
-        source.blockPath = block.path;
-        source.lookup = lookup;
-        source.services = services;
-        QString why;
-        block.text = openStBlock(source, &why);
-        if (!block.text)
-            *error = tr_("The block \"%1\" could not be read: %2.").arg(block.path, why);
-        return block.text != nullptr;
+    StBlockSource source;
+    source.programFile = file;
+    source.programType = block.programType;
+    source.plcName = block.block->plc() ? block.block->plc()->name : QStringLiteral("Global");
+    source.blockPath = block.path;
+    source.lookup = &project;
+    source.services = services;
+    QString why;
+    block.text = openStBlock(source, &why);
+    if (!block.text) {
+        *error = tr_("The block \"%1\" could not be read: %2.").arg(block.path, why);
+        return false;
     }
-    *error = tr_("The block \"%1\" is written in a language (%2) read by its editor only.")
-                 .arg(block.path)
-                 .arg(block.language);
-    return false;
+    block.block->setDocuments(nullptr, block.text.get());
+    return true;
 }
 
-bool readPlc(const QString &base, const QDomElement &device, ProjectLookup *lookup, const StTextServices *services,
-             SavedPlc &saved, QString *error)
+// The blocks of one saved PLC, found by their full paths.
+class SavedPlcBlocks : public ProgramBuildBlocks
+{
+public:
+    explicit SavedPlcBlocks(SavedPlc &plc) : m_plc(plc) {}
+
+    userfunbase *mainBlock() const override
+    {
+        return !m_plc.blocks.empty() && m_plc.blocks.front().programType == 1 ? m_plc.blocks.front().block
+                                                                              : nullptr;
+    }
+    userfunbase *findBlock(const QString &path) const override
+    {
+        if (const SavedBlock *block = m_plc.block(path))
+            return block->block;
+        const auto global = std::find_if(m_plc.globalBlocks.cbegin(), m_plc.globalBlocks.cend(),
+                                         [&path](const SavedBlock *block) { return block->path == path; });
+        return global == m_plc.globalBlocks.cend() ? nullptr : (*global)->block;
+    }
+    ProgramDocument *documentOf(userfunbase *block) const override
+    {
+        auto *saved = dynamic_cast<DocumentBlock *>(block);
+        return saved ? saved->document() : nullptr;
+    }
+    // The catalogue's blocks come with the IDE's project only.
+    userfunbase *blockForInstruction(const PLCFun *, qint32) override { return nullptr; }
+
+private:
+    SavedPlc &m_plc;
+};
+
+// The blocks of one list of the project file, each prepared; plcName empty for the global lists.
+bool prepareList(const QString &base, const QDomElement &parent, const char *list, int type, PLC *plc,
+                 ProjectMag &project, std::vector<SavedBlock> &blocks, QString *error)
+{
+    const QDomElement entries = parent.firstChildElement(QString::fromLatin1(list));
+    for (QDomElement entry = entries.firstChildElement(QStringLiteral("SubFun")); !entry.isNull();
+         entry = entry.nextSiblingElement(QStringLiteral("SubFun"))) {
+        const QString listed = entry.attribute(QStringLiteral("file"));
+        if (listed.isEmpty()) {
+            *error = tr_("An entry of \"%1\" in the project file names no block file.").arg(QString::fromLatin1(list));
+            return false;
+        }
+        SavedBlock block;
+        block.path = confinedPath(listed, plc ? plc->name : QString(), error);
+        block.programType = type;
+        if (block.path.isEmpty() || !prepareBlock(base, plc, block, project, error))
+            return false;
+        blocks.push_back(std::move(block));
+    }
+    return true;
+}
+
+// A device of the project file: its model and its blocks, each prepared.
+bool readPlc(const QString &base, const QDomElement &device, ProjectMag &project, SavedPlc &saved, QString *error)
 {
     const QString name = device.attribute(QStringLiteral("name"));
     if (!isPlainFileName(name)) {
@@ -132,30 +296,14 @@ bool readPlc(const QString &base, const QDomElement &device, ProjectLookup *look
                                       device.attribute(QStringLiteral("type")),
                                       device.attribute(QStringLiteral("productcode")).toInt());
     saved.plc->name = name;
-    std::vector<std::pair<QString, int>> paths{{name + QStringLiteral("/Main"), 1}};
+    SavedBlock main;
+    main.path = name + QStringLiteral("/Main");
+    if (!prepareBlock(base, saved.plc.get(), main, project, error))
+        return false;
+    saved.blocks.push_back(std::move(main));
     for (const auto &[list, type] : kBlockLists) {
-        const QDomElement entries = device.firstChildElement(QString::fromLatin1(list));
-        for (QDomElement entry = entries.firstChildElement(QStringLiteral("SubFun")); !entry.isNull();
-             entry = entry.nextSiblingElement(QStringLiteral("SubFun"))) {
-            const QString listed = entry.attribute(QStringLiteral("file"));
-            if (listed.isEmpty()) {
-                *error = tr_("An entry of \"%1\" in the project file names no block file.")
-                             .arg(QString::fromLatin1(list));
-                return false;
-            }
-            const QString path = confinedPath(listed, name, error);
-            if (path.isEmpty())
-                return false;
-            paths.emplace_back(path, type);
-        }
-    }
-    for (const auto &[path, type] : paths) {
-        SavedBlock block;
-        block.path = path;
-        block.programType = type;
-        if (!readBlock(base, name, block, lookup, services, error))
+        if (!prepareList(base, device, list, type, saved.plc.get(), project, saved.blocks, error))
             return false;
-        saved.blocks.push_back(std::move(block));
     }
     const QDomElement hmi = device.firstChildElement(QStringLiteral("HMI"));
     if (!hmi.isNull()) {
@@ -202,7 +350,7 @@ SavedBlock *SavedPlc::block(const QString &path)
     return found == blocks.end() ? nullptr : &*found;
 }
 
-SavedProject::SavedProject() : m_lookup(std::make_unique<BlockTable>()) {}
+SavedProject::SavedProject() = default;
 
 SavedProject::~SavedProject() = default;
 
@@ -221,16 +369,50 @@ bool SavedProject::open(const QString &folder, const StTextServices *services, Q
                                                 .arg(refusal.reason);
         return false;
     }
-    const QDomElement devices = project.documentElement().firstChildElement(QStringLiteral("devices"));
+    const QDomElement root = project.documentElement();
+    PeerExchangeConfig peerExchange;
+    const QDomElement shared = root.firstChildElement(QStringLiteral("peer_exchange"));
+    // Read as the IDE reads it: what it cannot take keeps its default.
+    if (!shared.isNull())
+        (void)readPeerExchangeElement(shared, &peerExchange);
+    // The blocks' documents go before the blocks they name.
+    auto blocks = std::make_unique<ProjectMag>(ProjectMag::WithoutFrames{});
+    std::vector<SavedBlock> globals;
     std::vector<SavedPlc> plcs;
+    for (const auto &[list, type] : kGlobalLists) {
+        if (!prepareList(m_folder, root, list, type, nullptr, *blocks, globals, error))
+            return false;
+    }
+    const QDomElement devices = root.firstChildElement(QStringLiteral("devices"));
     for (QDomElement device = devices.firstChildElement(QStringLiteral("device")); !device.isNull();
          device = device.nextSiblingElement(QStringLiteral("device"))) {
         SavedPlc saved;
-        if (!readPlc(m_folder, device, m_lookup.get(), services, saved, error))
+        if (!readPlc(m_folder, device, *blocks, saved, error))
             return false;
         plcs.push_back(std::move(saved));
     }
+    // The text blocks first: a call box of a ladder block takes its pins from the block it calls as it is read.
+    for (int language : {1, 0}) {
+        auto readAll = [&](std::vector<SavedBlock> &list) {
+            return std::all_of(list.begin(), list.end(), [&](SavedBlock &block) {
+                return block.language != language || readDocument(m_folder, block, *blocks, services, error);
+            });
+        };
+        if (!readAll(globals) || !std::all_of(plcs.begin(), plcs.end(), [&](SavedPlc &p) { return readAll(p.blocks); }))
+            return false;
+    }
     m_plcs = std::move(plcs);
+    m_globals = std::move(globals);
+    m_blocks = std::move(blocks);
+    m_peerExchange = peerExchange;
+    QStringList names;
+    for (const SavedPlc &plc : m_plcs)
+        names << plc.plc->name;
+    syncPeerExchangeStations(&m_peerExchange, names);
+    for (SavedPlc &plc : m_plcs) {
+        for (const SavedBlock &block : m_globals)
+            plc.globalBlocks.push_back(&block);
+    }
     return true;
 }
 
@@ -239,6 +421,26 @@ SavedPlc *SavedProject::plc(const QString &name)
     const auto found =
         std::find_if(m_plcs.begin(), m_plcs.end(), [&name](const SavedPlc &p) { return p.plc->name == name; });
     return found == m_plcs.end() ? nullptr : &*found;
+}
+
+QString SavedProject::programConfiguration(SavedPlc &plc, const ProgramBuildResults &build)
+{
+    PeerExchangeProject shared;
+    for (SavedPlc &each : m_plcs)
+        shared.plcs.append(each.plc.get());
+    shared.settings = &m_peerExchange;
+    const SavedPlcBlocks blocks(plc);
+    const QString mainPath = plc.plc->name + QStringLiteral("/Main");
+    // A saved project keeps no configuration frames: no section of theirs goes with the program.
+    return ::programConfiguration(
+        *plc.plc, build, blocks, QStringList(),
+        [&](QXmlStreamWriter &writer) { PeerExchangePsnet::writeProgCfgSection(writer, plc.plc->name, &shared); },
+        [&](const QString &path) {
+            reportBuildError(plc.plc->name, mainPath,
+                             QStringLiteral("Error:")
+                                 + QCoreApplication::translate("PLC_Project", "Can't find the %1 library? Is it undefined")
+                                       .arg(path));
+        });
 }
 
 std::vector<BlockBuild> buildBlocks(SavedPlc &plc)
@@ -255,4 +457,11 @@ std::vector<BlockBuild> buildBlocks(SavedPlc &plc)
         built.push_back(std::move(result));
     }
     return built;
+}
+
+ProgramBuild buildProgram(SavedPlc &plc)
+{
+    SavedPlcBlocks blocks(plc);
+    STParseAhead ahead;
+    return buildProgram(*plc.plc, blocks, ahead);
 }

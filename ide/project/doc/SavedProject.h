@@ -1,13 +1,17 @@
 #pragma once
 
+#include <hardware/peerexchange/PeerExchangeConfig.h>
+#include <project/build/ProgramBuild.h>
+
 #include <QString>
 
 #include <memory>
 #include <vector>
 
-class BlockTable;
+class DocumentBlock;
 class LadderProgram;
 class PLC;
+class ProjectMag;
 class ProgramDocument;
 class StTextDocument;
 class StTextServices;
@@ -25,6 +29,9 @@ struct SavedBlock
     int programType = 1; // 1 main program, 2 sub-program, 3 function block, 4 function, 5 interrupt
     int language = 0;    // 0 ladder, 1 ST
     QString programFile; // below the project folder
+    // The block as the build and the call boxes read it: its path, its PLC, its interface and its calls; the
+    // project's block table owns it.
+    DocumentBlock *block = nullptr;
     std::unique_ptr<LadderProgram> ladder;
     std::unique_ptr<StTextDocument> text;
 
@@ -45,12 +52,14 @@ struct SavedPlc
     std::unique_ptr<PLC> plc;
     std::vector<SavedBlock> blocks;
     QString hmiFolder; // below the project folder; empty without an HMI
+    // The project's global blocks, which its program may call (the project holds them).
+    std::vector<const SavedBlock *> globalBlocks;
 
     SavedBlock *block(const QString &path);
 };
 
-// A saved project folder read without a window: the devices of "PRJ/Project.xml" and each PLC's own
-// program blocks with their documents. A file that cannot be read refuses the whole open, named.
+// A saved project folder read without a window: the devices of "PRJ/Project.xml", each PLC's own program
+// blocks and the project's global blocks, with their documents. A file that cannot be read refuses the whole open, named.
 // The PLCs read their device descriptions through the host's services, installed as the IDE does at start.
 class SavedProject
 {
@@ -63,14 +72,18 @@ public:
 
     QString folder() const { return m_folder; }
     std::vector<SavedPlc> &plcs() { return m_plcs; }
+    std::vector<SavedBlock> &globalBlocks() { return m_globals; }
     SavedPlc *plc(const QString &name);
+    // The program configuration the PLC's download sends for that build of it, as the IDE writes it.
+    QString programConfiguration(SavedPlc &plc, const ProgramBuildResults &build);
 
 private:
     QString m_folder;
-    // What the text blocks' compiles resolve names in: no block of the project is listed in it yet, so
-    // a block calling another's instance does not build here.
-    std::unique_ptr<BlockTable> m_lookup;
+    // What the call boxes and the text blocks' compiles find the blocks in: every block read, no frame.
+    std::unique_ptr<ProjectMag> m_blocks;
+    std::vector<SavedBlock> m_globals;
     std::vector<SavedPlc> m_plcs;
+    PeerExchangeConfig m_peerExchange;
 };
 
 // What the build of one block gave.
@@ -82,6 +95,11 @@ struct BlockBuild
 };
 
 // Each block's document compiled for its PLC with the build's own compile: the text blocks' parses
-// queued ahead in order, then every block compiled in order. Not the whole program: no call instances,
-// sections, hardware or fieldbus checks, IL link or assembly.
+// queued ahead in order, then every block compiled in order, each on its own.
 std::vector<BlockBuild> buildBlocks(SavedPlc &plc);
+
+// The PLC's program built from its blocks' documents by the IDE's own build: call instances, sections, the
+// IL link, the assembly (into the PLC model's code words and step map) and the capacity check, each finding
+// a build message of the PLC. A saved project keeps no hardware frames: there is no hardware or bus check
+// and no interrupt the hardware assigns.
+ProgramBuild buildProgram(SavedPlc &plc);

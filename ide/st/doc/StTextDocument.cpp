@@ -431,7 +431,6 @@ QString StTextDocument::compileSource(PLC *plc, STParseAhead *ahead, bool *faile
     return QString(QLatin1String(""));
 }
 
-// Read here, a program's variables are the PLC's own; a function's end with its RETURN variable.
 std::vector<PLC_VAR_PTR> StTextDocument::readVariables(PLC *plc) const
 {
     if (m_programType == 1)

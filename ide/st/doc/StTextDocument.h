@@ -77,6 +77,9 @@ public:
     void setCallInfos(const std::list<std::shared_ptr<userFunInfo>> &calls) { m_callInfos = calls; }
     void setDeclarationRefusal(const QString &refusal) { m_declarationRefusal = refusal; }
     void readDeclarations();
+    // The variables as read here, without an editor: a program's are the PLC's own; a function's end with its
+    // RETURN variable.
+    std::vector<PLC_VAR_PTR> readVariables(PLC *plc) const;
 
     // Run first by every compile (after the PLC's temporaries are reset) with its mode; a text it
     // returns refuses the compile with that reason.
@@ -99,7 +102,6 @@ private:
     QString betweenText() const;
     QString endLine() const;
     QString compileSource(PLC *plc, STParseAhead *ahead, bool *failed);
-    std::vector<PLC_VAR_PTR> readVariables(PLC *plc) const;
     StTextImport importProgram(const QString &source);
     StTextImport importFunctionBlock(const QString &source);
     StTextImport importFunction(const QString &source);

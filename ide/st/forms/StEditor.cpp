@@ -1,4 +1,5 @@
 #include "StEditor.h"
+#include "StBlockCalls.h"
 
 #include "StEditFindReplaceBar.h"
 
@@ -537,74 +538,12 @@ QList<BlockCall> StEditor::blockCalls() const
 
 QList<BlockCall> StEditor::resolveBlockCalls()
 {
-    QList<BlockCall> result;
     m_callEntries.clear();
     if (!m_editForm)
-        return result;
+        return {};
     m_editForm->prepareMonitorCalls(m_project);
-    const auto instances = m_editForm->monitorFbInstanceList();
-    const auto functions = m_editForm->monitorFunctionCallList();
-    const QString path = blockPath();
-    const QString scope = plcName();
-    auto pathsOf = [this](const QString &name, int programType, quint32 family) {
-        QStringList paths = m_project ? m_project->blockPathsOfType(name, programType, m_plcProject) : QStringList();
-        if (paths.isEmpty() && m_project) {
-            if (PLCFun *definition = findInstruction(name, family))
-                if (userfunbase *builtIn = m_project->blockForInstruction(definition, programType == 3))
-                    paths << builtIn->fullPath(true);
-        }
-        return paths;
-    };
-    auto report = [&](const QString &text) {
-        BuildMessage message;
-        message.setText(text);
-        reportBuildMessage(scope, path, message);
-    };
-    for (const auto &instance : instances) {
-        const QString &type = std::get<1>(instance);
-        const QString &name = std::get<2>(instance);
-        const QStringList paths = pathsOf(type, 3, 2);
-        if (paths.size() > 1)
-            report(tr("Function block not unique: %1").arg(type));
-        if (paths.isEmpty()) {
-            report(tr("Function block not found: %1").arg(type));
-            continue;
-        }
-        auto entry = std::make_shared<userFunInfo>();
-        entry->isFB = true;
-        entry->funpath = paths.first();
-        entry->instname = name;
-        m_callEntries.push_back(entry);
-        auto same = std::find_if(result.begin(), result.end(), [&](const BlockCall &c) {
-            return c.info && c.info->funpath == entry->funpath && c.instanceName == name;
-        });
-        if (same != result.end())
-            continue;
-        BlockCall call;
-        call.instanceName = name;
-        call.info = entry;
-        call.block = m_project ? m_project->findProgramBlock(entry->funpath) : nullptr;
-        if (call.block)
-            call.members = call.block->variables();
-        result << call;
-    }
-    int n = 0;
-    for (const QString &called : functions) {
-        const QStringList paths = pathsOf(called, 4, 4);
-        if (paths.size() != 1 || paths.first().startsWith(QLatin1String("INNER")))
-            continue;
-        auto entry = std::make_shared<userFunInfo>();
-        entry->isFB = false;
-        entry->funpath = paths.first();
-        entry->instname = QStringLiteral("FC_%1").arg(n++);
-        m_callEntries.push_back(entry);
-        BlockCall call;
-        call.instanceName = entry->instname;
-        call.info = entry;
-        call.block = m_project ? m_project->findProgramBlock(entry->funpath) : nullptr;
-        result << call;
-    }
-    return result;
+    return stBlockCalls(m_project, m_plcProject, m_editForm->monitorFbInstanceList(),
+                        m_editForm->monitorFunctionCallList(), plcName(), blockPath(), m_callEntries);
 }
 
 StCompileDiagnostics StEditor::compileDiagnostics(PLC_Project *plc)

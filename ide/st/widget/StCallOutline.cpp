@@ -1,5 +1,9 @@
 #include "StCallOutline.h"
 
+#include <plcmodel/BlockCalls.h>
+#include <plcmodel/PLCFun.h>
+#include <plcmodel/ProgramListing.h>
+#include <project/ProjectMag.h>
 #include <st/editor/TreeSitterParser.h>
 
 #include <QtConcurrent>
@@ -23,6 +27,35 @@ void StCallOutline::prepare(int documentKind, const QString &text)
     m_preparedKind = documentKind;
     m_preparedText = text;
     m_prepared = QtConcurrent::run([documentKind, text] { return parse(documentKind, text); });
+}
+
+std::vector<std::tuple<QString, QString, QString>> functionBlockInstances(const StCallOutline &outline,
+                                                                         ProjectMag *project, PLC *plc)
+{
+    std::vector<std::tuple<QString, QString, QString>> instances;
+    if (!project)
+        return instances;
+    const auto addInstance = [&](const QString &type, const QString &name) {
+        QStringList names;
+        project->blockNamesOfType(names, type, 3, plc);
+        if (!names.isEmpty()) {
+            instances.emplace_back(QString(), type, name);
+        } else if (findInstruction(type, InstructionFamily::FunctionBlock)) {
+            instances.emplace_back(QStringLiteral("%1/%2").arg(QStringLiteral("INNER"), programTypeName(3)), type,
+                                   name);
+        }
+    };
+    for (const auto &decl : outline.declarations()) {
+        InstanceArray array;
+        if (!readInstanceArray(decl.second, &array)) {
+            addInstance(decl.second, decl.first);
+            continue;
+        }
+        // The declaration's reading refuses more; the elements are instances of their own.
+        for (qint64 i = array.low; i <= array.high && array.count() <= kMostBlockInstances; ++i)
+            addInstance(array.elementType, instanceElementName(decl.first, i));
+    }
+    return instances;
 }
 
 bool StCallOutline::update(int documentKind, const QString &text)

@@ -6,6 +6,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <tuple>
+#include <vector>
+
+class PLC;
+class ProjectMag;
+
 // The declared variables and the called names of a Structured Text source,
 // parsed again only when the source changed: a block's showing asks every
 // block of the project for its calls, and most of them are unchanged.
@@ -35,3 +41,9 @@ private:
     QString m_preparedText;
     QFuture<Outline> m_prepared;
 };
+
+// The function block instances the outline's declarations name, each as (the catalogue's folder for a
+// system block, else empty; its type; its name): those whose type is a function block of the project (in the
+// PLC or global) or of the catalogue. None without a project.
+std::vector<std::tuple<QString, QString, QString>> functionBlockInstances(const StCallOutline &outline,
+                                                                         ProjectMag *project, PLC *plc);

@@ -1,7 +1,5 @@
 #include "StEditForm.h"
 
-#include <plcmodel/BlockCalls.h>
-
 #include "StEditGutters.h"
 #include "StEditSettings.h"
 
@@ -9,9 +7,7 @@
 #include <online/debug/BaseVarModifyDialog.h>
 #include <frames/IProgramEditor.h>
 #include <frames/ProgramEditorFrame.h>
-#include <plcmodel/PLCFun.h>
 #include <plcmodel/PLC_Var.h>
-#include <plcmodel/ProgramListing.h>
 #include <plcmodel/TypeCompatibility.h>
 #include <plcmodel/TypeText.h>
 #include <project/PLC_Project.h>
@@ -273,30 +269,8 @@ bool StEditForm::prepareMonitorCalls(ProjectMag *project)
         return false;
     if (!callOutline.update(mode, text))
         return false;
-    if (project) {
-        ProgramEditorFrame *frame = ownerFrame();
-        PLC_Project *plc = frame ? frame->plcProject() : nullptr;
-        const auto addInstance = [&](const QString &type, const QString &name) {
-            QStringList names;
-            project->blockNamesOfType(names, type, 3, plc);
-            if (!names.isEmpty()) {
-                monitorFbInstances.emplace_back(QString(), type, name);
-            } else if (findInstruction(type, InstructionFamily::FunctionBlock)) {
-                monitorFbInstances.emplace_back(QStringLiteral("%1/%2").arg(QStringLiteral("INNER"), programTypeName(3)),
-                                                type, name);
-            }
-        };
-        for (const auto &decl : callOutline.declarations()) {
-            InstanceArray array;
-            if (!readInstanceArray(decl.second, &array)) {
-                addInstance(decl.second, decl.first);
-                continue;
-            }
-            // The declaration's reading refuses more; the elements are instances of their own.
-            for (qint64 i = array.low; i <= array.high && array.count() <= kMostBlockInstances; ++i)
-                addInstance(array.elementType, instanceElementName(decl.first, i));
-        }
-    }
+    ProgramEditorFrame *frame = ownerFrame();
+    monitorFbInstances = functionBlockInstances(callOutline, project, frame ? frame->plcProject() : nullptr);
     for (const QString &name : callOutline.calledNames())
         monitorFunctionCalls.push_back(name);
     return true;

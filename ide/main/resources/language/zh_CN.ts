@@ -19800,6 +19800,10 @@ Line budget: %4 (last %5 lines included)
 <context>
     <name>SavedProject</name>
     <message>
+        <source>The block &quot;%1&quot; is a sub-program or interrupt in ST, which no editor reads.</source>
+        <translation>程序块“%1”是用 ST 编写的子程序或中断程序，没有编辑器读取它。</translation>
+    </message>
+    <message>
         <source>An entry of &quot;%1&quot; in the project file names no block file.</source>
         <translation>项目文件中“%1”的一个条目没有指明程序块文件。</translation>
     </message>

@@ -137,6 +137,12 @@ TEST_F(SavedProjectRoad, OpensBuildsTakesTheThreeWritesAndBuildsAgain)
     ASSERT_NE(again, nullptr);
     const std::map<QString, QString> after = builtIl(*again);
     EXPECT_EQ(ladderIlLines(after.at("Plc1/Main")), QStringList({"LD X0", "OUT Y0", "LD X2", "ANI X3", "OUT Y2"}));
+    // The whole program as the IDE's build makes it: linked, assembled, no widget made.
+    const ProgramBuild program = buildProgram(*again);
+    EXPECT_EQ(program.failure, QString());
+    EXPECT_EQ(program.ilText, after.at("Plc1/Main") + "FEND\r\rEND\r");
+    EXPECT_FALSE(again->plc->codeWords.isEmpty());
+    EXPECT_TRUE(QApplication::allWidgets().isEmpty());
     EXPECT_EQ(after.at("Plc1/SUB/Motor"), before.at("Plc1/SUB/Motor"));
     EXPECT_NE(after.at("Plc1/FB/FB1"), before.at("Plc1/FB/FB1"));
     EXPECT_EQ(again->block(QStringLiteral("Plc1/FB/FB1"))->text->fullSourceText(), pou);
@@ -183,12 +189,19 @@ TEST_F(SavedProjectRoad, AFileThatCannotBeReadRefusesTheOpenAndSaysWhich)
          "A device of the project file has no plain name: \"../Plc2\"."},
         {"an HMI folder out of the project", "PRJ/Project.xml", "path=\"Plc1/HMI\"", "path=\"Plc1/../..\"",
          "\"..\" is not a plain name"},
+        {"a global block path out of the project", "PRJ/Project.xml", "<Global_FBs/>",
+         "<Global_FBs><SubFun file=\"GLOBAL/../../FB1\"/></Global_FBs>", "\"..\" is not a plain name"},
+        {"a listed global block without its files", "PRJ/Project.xml", "<Global_FCs/>",
+         "<Global_FCs><SubFun file=\"GLOBAL/FC/Gone\"/></Global_FCs>",
+         "The block \"GLOBAL/FC/Gone\" could not be read: cannot open GLOBAL/FC/Gone.info."},
         {"a listed block without its files", "PRJ/Project.xml", "Plc1/SUB/Motor", "Plc1/SUB/Gone",
          "The block \"Plc1/SUB/Gone\" could not be read: cannot open Plc1/SUB/Gone.info."},
         {"an info file that is no XML", "Plc1/SUB/Motor.info", "<root", "<<root",
          "The block \"Plc1/SUB/Motor\" could not be read: cannot open Plc1/SUB/Motor.info."},
         {"a language no editor here reads", "Plc1/SUB/Motor.info", "Language=\"0\"", "Language=\"3\"",
          "The block \"Plc1/SUB/Motor\" is written in a language (3) read by its editor only."},
+        {"a sub-program in ST", "Plc1/SUB/Motor.info", "Language=\"0\"", "Language=\"1\"",
+         "The block \"Plc1/SUB/Motor\" is a sub-program or interrupt in ST, which no editor reads."},
         {"a damaged ladder file", "Plc1/Main.xml", "<", "", "The block \"Plc1/Main\" could not be read: "},
         {"an ST block without its program file", "Plc1/FB/FB1.st", nullptr, nullptr,
          "The block \"Plc1/FB/FB1\" could not be read: "},

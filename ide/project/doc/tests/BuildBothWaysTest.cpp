@@ -1,0 +1,409 @@
+// A saved project built both ways: by the IDE, its editors showing the blocks, and with no window from the
+// documents read from its files. Both give the same program byte for byte: the IL, the code words, the
+// step map, the call instances, the program configuration the download sends and every build message with
+// the block it names.
+// The generated grammar first: Qt's keyword macros would break its declarations.
+#include <st/tests/StCompileFixture.h>
+#include <project/doc/SavedProject.h>
+
+#include <app/FolderOps.h>
+#include <frames/ProgramEditorFrame.h>
+#include <frames/tests/ModalAnswerer.h>
+#include <ladder/Call_Element.h>
+#include <ladder/Coil_Element.h>
+#include <ladder/Contacts.h>
+#include <ladder/LDEditbaseForm.h>
+#include <ladder/UserFunc_Element.h>
+#include <ladder/ldeditsForm.h>
+#include <plcmodel/BuildMessage.h>
+#include <plcmodel/PLC.h>
+#include <plcmodel/PLC_TypeKind.h>
+#include <plcmodel/PlcHostServices.h>
+#include <project/PLC_Project.h>
+#include <project/ProjectMag.h>
+#include <project/SubsManager.h>
+#include <st/forms/PouText.h>
+#include <st/forms/StEditor.h>
+#include <frames/commands/LadderPanelCommands.h>
+#include <variables/panel/LadderVarPanelForm.h>
+
+#include <PrintQt.h>
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+const QString kFixture = QStringLiteral(QUORVANTIS_TEST_DATA_DIR "/saved-project");
+
+// What one PLC's build gave, as both roads can tell it.
+struct Outcome
+{
+    QString failure;
+    QString il;
+    QByteArray code;
+    QStringList steps;
+    QStringList calls;
+    QStringList messages;
+    QString configuration; // of a build that made code
+};
+
+QStringList stepTexts(const PLC &plc)
+{
+    QStringList steps;
+    for (const auto &[name, block] : plc.stepMap) {
+        steps << QStringLiteral("%1 %2..%3").arg(name).arg(block.start).arg(block.end);
+        for (const auto &[label, network] : block.networks)
+            steps << QStringLiteral("  %1 %2..%3").arg(label).arg(network.start).arg(network.end);
+    }
+    return steps;
+}
+
+QStringList callTexts(const ProgramBuildResults &build)
+{
+    QStringList calls;
+    for (const auto *group : {&build.fbInstances, &build.fcInstances}) {
+        for (const FunctionBlockCallPathPtr &instance : *group)
+            calls << instance->callChain.join('>') + " " + instance->instanceName + " " + instance->blockPath;
+    }
+    for (const auto *names : {&build.fbBlockNames, &build.fcBlockNames}) {
+        for (const QString &name : *names)
+            calls << name;
+    }
+    return calls;
+}
+
+// The messages a build reports, each with its PLC and the block it names.
+class MessageLog
+{
+public:
+    MessageLog()
+    {
+        setBuildOutput([this](const QString &plc, const QString &path, const QString &text) {
+            lines << plc + " | " + path + " | " + text;
+        });
+    }
+    ~MessageLog() { setBuildOutput({}); }
+    QStringList lines;
+};
+
+Outcome ideBuild(PLC_Project &plc)
+{
+    Outcome outcome;
+    MessageLog log;
+    outcome.failure = plc.convert();
+    outcome.il = plc.ilText;
+    outcome.code = plc.codeWords;
+    outcome.steps = stepTexts(plc);
+    outcome.calls = callTexts(plc);
+    if (outcome.failure.isEmpty())
+        outcome.configuration = plc.writeProgCfg();
+    outcome.messages = log.lines;
+    return outcome;
+}
+
+Outcome windowFreeBuild(SavedProject &project, SavedPlc &plc)
+{
+    Outcome outcome;
+    MessageLog log;
+    const ProgramBuild build = buildProgram(plc);
+    outcome.failure = build.failure;
+    outcome.il = build.ilText;
+    outcome.code = plc.plc->codeWords;
+    outcome.steps = stepTexts(*plc.plc);
+    outcome.calls = callTexts(build);
+    if (outcome.failure.isEmpty())
+        outcome.configuration = project.programConfiguration(plc, build);
+    outcome.messages = log.lines;
+    return outcome;
+}
+
+// Puts cells into a network (1-based) of a ladder block.
+void rung(ProgramEditorFrame *frame, int network, const QList<Element *> &cells)
+{
+    auto *editor = dynamic_cast<ldeditsForm *>(frame->editor());
+    ASSERT_NE(editor, nullptr);
+    ASSERT_GE(editor->networkList().size(), network);
+    LDEditbaseForm *target = editor->networkList().at(network - 1);
+    for (Element *cell : cells)
+        ASSERT_TRUE(target->insertCell(cell));
+}
+
+Element *contact(int col, const char *operand)
+{
+    auto *cell = new LD_Element(col, 0);
+    cell->setOperands({QString::fromLatin1(operand)});
+    return cell;
+}
+
+Element *coil(int col, const char *operand)
+{
+    auto *cell = new Coil_Element(col, 0);
+    cell->setOperands({QString::fromLatin1(operand)});
+    return cell;
+}
+
+Element *subroutineCall(const QString &path)
+{
+    auto *cell = new Call_Element(1, 0);
+    cell->calleePath = path;
+    return cell;
+}
+
+// A call box of a user function block (kind 0) or function (kind 1), its pins bound to registers of the area
+// from the first.
+Element *blockCall(int kind, const userfunbase *block, const char *instance, int firstRegister, const char *area)
+{
+    auto *cell = new UserFunc_Element(kind, 1, 0, 3, 2);
+    cell->userFunInfo->funpath = block->fullPath(true);
+    cell->userFunInfo->instname = QString::fromLatin1(instance);
+    cell->rebuildPorts(block->variables());
+    int number = firstRegister;
+    for (const PortPtr &pin : cell->allPortItems())
+        pin->Refvar = QString::fromLatin1(area) + QString::number(number++);
+    return cell;
+}
+
+// A call of the main program, in its network of that number, of the block at path.
+struct MainCall
+{
+    int network;
+    int kind; // 0 a function block, 1 a function
+    const char *path;
+    const char *instance;
+    int firstRegister;
+    const char *area = "D"; // of the registers the pins take
+};
+
+// The main program's calls put in, the blocks they call read from their files.
+std::function<void(PLC_Project &)> mainCalls(std::vector<MainCall> calls)
+{
+    return [calls](PLC_Project &plc) {
+        for (const MainCall &call : calls) {
+            const userfunbase *block = plc.project->findProgramBlock(QString::fromLatin1(call.path));
+            ASSERT_NE(block, nullptr) << call.path;
+            rung(plc.mainFrame(), call.network,
+                 {contact(0, "X0"), blockCall(call.kind, block, call.instance, call.firstRegister, call.area)});
+        }
+    };
+}
+
+ProgramEditorFrame *newBlock(SubsManager *manager, const char *name, int language)
+{
+    return manager->newBlock(QString::fromLatin1(name), manager->pathPrefix(), language, QString());
+}
+
+class BuildBothWays : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(box.isValid());
+        folder = box.filePath(QStringLiteral("project")) + QLatin1Char('/');
+        registerLadderEditor();
+        installLadderVarPanel();
+        registerStEditor();
+    }
+    void TearDown() override
+    {
+        IdeCommands::makeLadderVarPanel.unregister();
+        PlcHostServices::reset();
+    }
+
+    // An IDE project for the test to fill and save into the folder.
+    std::unique_ptr<ProjectMag> newProject()
+    {
+        auto made = std::make_unique<ProjectMag>(static_cast<QWidget *>(nullptr));
+        made->setFolder(folder);
+        return made;
+    }
+
+    // The saved folder opened by the IDE and built there, then read into documents and built with no window.
+    void expectTheSameBothWays()
+    {
+        // Nothing the open or the builds ask may wait for a user.
+        ModalAnswerer closer([](QWidget *modal) { modal->close(); });
+        ProjectMag ide(static_cast<QWidget *>(nullptr));
+        ASSERT_TRUE(ide.openProject(folder));
+        // The window-free road makes no widget of its own beside the IDE's.
+        const int widgets = QApplication::allWidgets().size();
+        SavedProject saved;
+        QString error;
+        ASSERT_TRUE(saved.open(folder, &stEditorTextServices(), &error)) << error.toStdString();
+        EXPECT_EQ(QApplication::allWidgets().size(), widgets);
+        ASSERT_EQ(saved.plcs().size(), ide.plcs.size());
+        for (PLC_Project *plc : ide.plcs) {
+            SCOPED_TRACE(plc->name.toStdString());
+            SavedPlc *documents = saved.plc(plc->name);
+            ASSERT_NE(documents, nullptr);
+            const Outcome shown = ideBuild(*plc);
+            const int before = QApplication::allWidgets().size();
+            const Outcome read = windowFreeBuild(saved, *documents);
+            EXPECT_EQ(QApplication::allWidgets().size(), before);
+            EXPECT_EQ(read.failure, shown.failure);
+            EXPECT_EQ(read.il, shown.il);
+            EXPECT_EQ(read.code.toHex(), shown.code.toHex());
+            EXPECT_EQ(read.steps, shown.steps);
+            EXPECT_EQ(read.calls, shown.calls);
+            EXPECT_EQ(read.messages, shown.messages);
+            EXPECT_EQ(read.configuration, shown.configuration);
+            built[plc->name] = shown;
+        }
+    }
+
+    QTemporaryDir box;
+    QString folder;
+    std::map<QString, Outcome> built; // the IDE's, by PLC
+};
+
+} // namespace
+
+TEST_F(BuildBothWays, TheSavedFixtureWithTwoPlcsBuildsTheSameProgram)
+{
+    ASSERT_TRUE(copyFolderFiles(kFixture, folder));
+    expectTheSameBothWays();
+    EXPECT_EQ(built["Plc1"].failure, QString());
+    EXPECT_TRUE(built["Plc1"].il.contains("OUT Y1")) << built["Plc1"].il.toStdString();
+}
+
+// Each project made and saved by the IDE, then built both ways.
+TEST_F(BuildBothWays, ProjectsTheIdeSavedBuildTheSameProgram)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(PLC_Project &)> make;
+        QStringList inIl; // what the IDE's IL holds; none for a build that fails
+        // Then in the project opened again, the blocks made above read from their files.
+        std::function<void(PLC_Project &)> thenMake = {};
+        QString inMessages = {}; // what one of the IDE's build messages says
+    };
+    const Case cases[] = {
+        {"a ladder main of two networks",
+         [](PLC_Project &plc) {
+             rung(plc.mainFrame(), 1, {contact(0, "X0"), coil(1, "Y0")});
+             rung(plc.mainFrame(), 2, {contact(0, "X1"), coil(1, "M5")});
+         },
+         {"OUT M5"}},
+        {"a ladder main calling two ladder sub-programs",
+         [](PLC_Project &plc) {
+             ProgramEditorFrame *motor = newBlock(plc.getSubPrograms(), "Motor", 0);
+             rung(motor, 1, {contact(0, "X2"), coil(1, "Y2")});
+             ProgramEditorFrame *pump = newBlock(plc.getSubPrograms(), "Pump", 0);
+             rung(pump, 1, {contact(0, "X3"), coil(1, "Y3")});
+             rung(plc.mainFrame(), 1, {contact(0, "X0"), subroutineCall(pump->fullPath(true))});
+             rung(plc.mainFrame(), 2, {contact(0, "X1"), subroutineCall(motor->fullPath(true))});
+         },
+         {"PLC_0/SUB/Motor", "PLC_0/SUB/Pump", "SRET"}},
+        {"a call of a sub-program that is gone",
+         [](PLC_Project &plc) {
+             rung(plc.mainFrame(), 1, {contact(0, "X0"), subroutineCall(plc.name + "/SUB/Gone")});
+         },
+         {},
+         {},
+         "Can't find the PLC_0/SUB/Gone library? Is it undefined"},
+        {"a network that does not compile beside one that does",
+         [](PLC_Project &plc) {
+             rung(plc.mainFrame(), 1, {contact(0, "X0"), coil(1, "Y0")});
+             rung(plc.mainFrame(), 2, {contact(0, "X1")});
+         },
+         {}},
+        {"a ladder main calling an ST function block twice and an ST function",
+         [](PLC_Project &plc) {
+             newBlock(plc.getFBs(), "Scale", 1)
+                 ->setProgramLines({"FUNCTION_BLOCK Scale", "VAR_INPUT", "    a : INT;", "END_VAR", "VAR_OUTPUT",
+                                    "    b : INT;", "END_VAR", "VAR", "    n : INT;", "END_VAR", "", "n := n + 1;",
+                                    "b := a * 2 + n;", "END_FUNCTION_BLOCK"});
+             newBlock(plc.getFCs(), "Twice", 1)
+                 ->setProgramLines({"FUNCTION Twice : INT", "VAR_INPUT", "    x : INT;", "END_VAR", "",
+                                    "Twice := x * 2;", "END_FUNCTION"});
+         },
+         {"PLC_0/FB/Scale", "PLC_0/FC/Twice", "FBRET"},
+         mainCalls({{1, 0, "PLC_0/FB/Scale", "s1", 10},
+                    {2, 0, "PLC_0/FB/Scale", "s2", 20},
+                    {3, 1, "PLC_0/FC/Twice", "", 30}})},
+        {"a ladder main calling a global ST function block and a global ladder sub-program",
+         [](PLC_Project &plc) {
+             newBlock(plc.project->globalFBs, "Limit", 1)
+                 ->setProgramLines({"FUNCTION_BLOCK Limit", "VAR_INPUT", "    v : INT;", "END_VAR", "VAR_OUTPUT",
+                                    "    w : INT;", "END_VAR", "", "w := MIN(v, 100);", "END_FUNCTION_BLOCK"});
+             ProgramEditorFrame *shared = newBlock(plc.project->globalSubs, "Shared", 0);
+             rung(shared, 1, {contact(0, "X7"), coil(1, "Y7")});
+             rung(plc.mainFrame(), 4, {contact(0, "X3"), subroutineCall(shared->fullPath(true))});
+         },
+         {"GLOBAL/FB/Limit", "GLOBAL/SUB/Shared", "OUT Y7"},
+         mainCalls({{1, 0, "GLOBAL/FB/Limit", "l1", 40}})},
+        {"an ST function block calling another and a function",
+         [](PLC_Project &plc) {
+             newBlock(plc.getFBs(), "Inner", 1)
+                 ->setProgramLines({"FUNCTION_BLOCK Inner", "VAR_INPUT", "    i : INT;", "END_VAR", "VAR_OUTPUT",
+                                    "    o : INT;", "END_VAR", "", "o := i + 1;", "END_FUNCTION_BLOCK"});
+             newBlock(plc.getFCs(), "Twice", 1)
+                 ->setProgramLines({"FUNCTION Twice : INT", "VAR_INPUT", "    x : INT;", "END_VAR", "",
+                                    "Twice := x * 2;", "END_FUNCTION"});
+             newBlock(plc.getFBs(), "Outer", 1)
+                 ->setProgramLines({"FUNCTION_BLOCK Outer", "VAR_INPUT", "    a : INT;", "END_VAR", "VAR_OUTPUT",
+                                    "    b : INT;", "END_VAR", "VAR", "    first : Inner;", "END_VAR", "",
+                                    "first(i := a);", "b := Twice(first.o);", "END_FUNCTION_BLOCK"});
+         },
+         {"PLC_0/FB/Outer", "PLC_0/FB/Inner", "PLC_0/FC/Twice"},
+         mainCalls({{1, 0, "PLC_0/FB/Outer", "o1", 50}})},
+        {"two ST function blocks that call each other",
+         [](PLC_Project &plc) {
+             newBlock(plc.getFBs(), "Ping", 1)
+                 ->setProgramLines({"FUNCTION_BLOCK Ping", "VAR_INPUT", "    a : INT;", "END_VAR", "VAR",
+                                    "    other : Pong;", "END_VAR", "", "other(a := a);", "END_FUNCTION_BLOCK"});
+             newBlock(plc.getFBs(), "Pong", 1)
+                 ->setProgramLines({"FUNCTION_BLOCK Pong", "VAR_INPUT", "    a : INT;", "END_VAR", "VAR",
+                                    "    other : Ping;", "END_VAR", "", "other(a := a);", "END_FUNCTION_BLOCK"});
+         },
+         {},
+         mainCalls({{1, 0, "PLC_0/FB/Ping", "p1", 60}}),
+         "Recursive function block or function call is not allowed: Ping > Pong > Ping"},
+        {"a ladder main calling a ladder function block",
+         [](PLC_Project &plc) {
+             ProgramEditorFrame *valve = newBlock(plc.getFBs(), "Valve", 0);
+             std::vector<PLC_VAR_PTR> pins;
+             for (const auto &[name, kind] : {std::pair{"open", 0}, std::pair{"shut", 1}}) {
+                 auto pin = std::make_shared<PLC_Var>(&plc, QString::fromLatin1(name), PLC_DataType(PLC_TypeKind::Bool));
+                 pin->setKind(kind);
+                 pins.push_back(pin);
+             }
+             valve->setVariables(pins);
+             rung(valve, 1, {contact(0, "open"), coil(1, "shut")});
+         },
+         {"PLC_0/FB/Valve", "FBRET"},
+         mainCalls({{1, 0, "PLC_0/FB/Valve", "v1", 80, "M"}})},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(folder).removeRecursively();
+        {
+            std::unique_ptr<ProjectMag> made = newProject();
+            PLC_Project *plc = made->addPlc(QStringLiteral("PLC_0"), QStringLiteral("QV100"),
+                                            QStringLiteral("QV110"), 0x110);
+            ASSERT_NE(plc, nullptr);
+            c.make(*plc);
+            made->addPlc(QStringLiteral("PLC_1"), QStringLiteral("QV100"), QStringLiteral("QV110"), 0x110);
+            ASSERT_TRUE(made->saveProject());
+        }
+        if (c.thenMake) {
+            ProjectMag again(static_cast<QWidget *>(nullptr));
+            ASSERT_TRUE(again.openProject(folder));
+            c.thenMake(*again.findPlc(QStringLiteral("PLC_0")));
+            ASSERT_TRUE(again.saveProject());
+        }
+        expectTheSameBothWays();
+        const Outcome &ide = built["PLC_0"];
+        for (const QString &text : c.inIl)
+            EXPECT_TRUE(ide.il.contains(text)) << (text + " in\n" + ide.il + ide.messages.join('\n')).toStdString();
+        EXPECT_EQ(ide.failure.isEmpty(), !c.inIl.isEmpty());
+        if (!c.inMessages.isEmpty()) {
+            EXPECT_TRUE(ide.messages.join('\n').contains(c.inMessages)) << ide.messages.join('\n').toStdString();
+        }
+    }
+}
