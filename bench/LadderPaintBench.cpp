@@ -6,7 +6,7 @@
 #include <ladder/Contacts.h>
 #include <ladder/FB_Element.h>
 #include <ladder/LDScene.h>
-#include <ladder/LDSceneOwner.h>
+#include <ladder/doc/LDSceneOwner.h>
 #include <ladder/SimpleCells.h>
 
 #include <plcmodel/PLC.h>

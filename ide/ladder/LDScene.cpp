@@ -1,14 +1,16 @@
 #include "LDScene.h"
 
 #include <ladder/cells/Element.h>
-#include "LDSceneOwner.h"
+#include <ladder/doc/LDSceneOwner.h>
 #include "LadderCommands.h"
 #include "LadderParams.h"
+#include "LadderProgram.h"
 #include <ladder/cells/Point.h>
 #include "SimpleCells.h"
 #include "UserFunc_Element.h"
 
 #include <foundation/widgets/ModernMessageBox.h>
+#include <project/ProjectMag.h>
 #include <st/BuildMessage.h>
 
 #include <QPainter>
@@ -381,6 +383,12 @@ ldeditsForm *LDScene::programEditor() const
 LadderProgram *LDScene::ladderProgram() const
 {
     return ownerForm ? ownerForm->ladderProgram() : nullptr;
+}
+
+const ProjectLookup *LDScene::projectLookup() const
+{
+    const LadderProgram *program = ladderProgram();
+    return program ? program->projectMag() : nullptr;
 }
 
 QString LDScene::networkLabel() const

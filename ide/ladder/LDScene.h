@@ -197,6 +197,8 @@ public:
     LDEditbaseForm *networkForm() const override;
     ldeditsForm *programEditor() const override;
     LadderProgram *ladderProgram() const override;
+    const LDSceneOwner *sceneOwner() const override { return ownerForm; }
+    const ProjectLookup *projectLookup() const override;
     QString programPath() const override;
     QString networkLabel() const override;
     std::vector<PLC_VAR_PTR> pouVars() const override;

@@ -3,7 +3,7 @@
 #include "LDScene.h"
 
 #include "LDEditbaseForm.h"
-#include "LDSceneOwner.h"
+#include <ladder/doc/LDSceneOwner.h>
 #include "LadderCommands.h"
 #include "LadderAiBridge.h"
 #include "LadderIlImport.h"

@@ -7,7 +7,7 @@
 #include "Contacts.h"
 #include <ladder/cells/Element.h>
 #include "FB_Element.h"
-#include "LDSceneOwner.h"
+#include <ladder/doc/LDSceneOwner.h>
 #include "LadderCommands.h"
 #include "LadderDialogs.h"
 #include "LadderParams.h"
@@ -20,6 +20,7 @@
 #include <plcmodel/ComparisonMnemonics.h>
 #include <plcmodel/OperandSyntax.h>
 #include <plcmodel/userfunbase.h>
+#include <project/ProjectMag.h>
 
 #include <QApplication>
 #include <QClipboard>

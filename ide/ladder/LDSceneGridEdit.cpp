@@ -6,7 +6,7 @@
 #include "Contacts.h"
 #include <ladder/cells/Element.h>
 #include "FB_Element.h"
-#include "LDSceneOwner.h"
+#include <ladder/doc/LDSceneOwner.h>
 #include "LadderCommands.h"
 #include "LadderDialogs.h"
 #include "LadderParams.h"

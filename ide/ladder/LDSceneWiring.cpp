@@ -1,7 +1,7 @@
 #include "LDScene.h"
 
 #include <ladder/cells/Element.h>
-#include "LDSceneOwner.h"
+#include <ladder/doc/LDSceneOwner.h>
 #include <ladder/cells/Point.h>
 #include "SimpleCells.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LDSceneOwner.h"
+#include <ladder/doc/LDSceneOwner.h>
 
 #include <QObject>
 #include <QString>

@@ -56,12 +56,6 @@ PortPtr UserFunc_Element::pinAtName(const QPointF &cellPos) const
     return nullptr;
 }
 
-void UserFunc_Element::setAllArgs(const QStringList &args)
-{
-    const std::vector<PortPtr> pins = allPortItems();
-    for (size_t i = 0; i < pins.size() && int(i) < args.size(); ++i)
-        pins[i]->Refvar = args.at(int(i));
-}
 
 bool UserFunc_Element::pinContextMenu(QGraphicsSceneMouseEvent *event)
 {

@@ -57,6 +57,15 @@ userfunbase *BlockTable::findFunction(const QString &name, bool alsoByPath) cons
     return find(name, 4, alsoByPath);
 }
 
+userfunbase *BlockTable::findProgramBlock(const QString &path) const
+{
+    for (const auto &block : m_blocks) {
+        if (block->fullPath() == path)
+            return block.get();
+    }
+    return nullptr;
+}
+
 QStringList BlockTable::blockPathsOfType(const QString &name, int type, PLC *) const
 {
     QStringList paths;

@@ -26,6 +26,7 @@ public:
 
     userfunbase *findFunctionBlock(const QString &name, bool alsoByPath) const override;
     userfunbase *findFunction(const QString &name, bool alsoByPath) const override;
+    userfunbase *findProgramBlock(const QString &path) const override;
     QStringList blockPathsOfType(const QString &name, int type, PLC *plc) const override;
 
 private:

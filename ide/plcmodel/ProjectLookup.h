@@ -19,6 +19,8 @@ public:
     // By name ignoring case; with alsoByPath also by full path. Null when absent.
     virtual userfunbase *findFunctionBlock(const QString &name, bool alsoByPath) const = 0;
     virtual userfunbase *findFunction(const QString &name, bool alsoByPath) const = 0;
+    // A program block of any type by its full path; null when absent.
+    virtual userfunbase *findProgramBlock(const QString &path) const = 0;
     // Full paths of every block of the type with that name, in that PLC or, for a null PLC, anywhere.
     virtual QStringList blockPathsOfType(const QString &name, int type, PLC *plc) const = 0;
 };

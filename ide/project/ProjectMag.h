@@ -103,7 +103,7 @@ public:
     SubsManager *globalManager(int blockType) const;
     SubsManager *managerForPath(const QString &path) const;
     SubsManager *managerForFolder(const QString &folder) const;
-    userfunbase *findProgramBlock(const QString &path) const;
+    userfunbase *findProgramBlock(const QString &path) const override;
     // By name ignoring case, blocks outside the managers first; with
     // alsoByPath also by full path.
     userfunbase *findFunctionBlock(const QString &name, bool alsoByPath) const override;

@@ -8,7 +8,9 @@
 #include <vector>
 
 class LDEditbaseForm;
+class LDSceneOwner;
 class LadderProgram;
+class ProjectLookup;
 class ldeditsForm;
 
 // A diagnostic of one cell as the scene hands it to the build output.
@@ -37,6 +39,10 @@ public:
     virtual ldeditsForm *programEditor() const = 0;
     // The program of the network, shown or not; null outside a ladder program.
     virtual LadderProgram *ladderProgram() const { return nullptr; }
+    // The network that owns the scene; null for a scene without one.
+    virtual const LDSceneOwner *sceneOwner() const { return nullptr; }
+    // The blocks of the project the program belongs to; null outside a project.
+    virtual const ProjectLookup *projectLookup() const { return nullptr; }
     virtual QString programPath() const = 0;
     virtual QString networkLabel() const = 0;
     // The interface variables of the edited block when it is an FB or FC.

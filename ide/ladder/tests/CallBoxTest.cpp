@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 
+#include <plcmodel/BlockTable.h>
 #include <plcmodel/userfunbase.h>
 #include <project/SubsManager.h>
 
@@ -339,6 +340,69 @@ TEST_F(CallBox, CloneOwnsItsPinsAndSharesTheCallRecord)
     delete output;
     delete twin;
     delete cell;
+}
+
+// The call box's document cell, with no drawing and no scene: its pins against the block a project
+// lookup finds by path, and its clone.
+TEST(CallBoxCellData, TheCalledBlockDecidesWhetherTheCallIsInSync)
+{
+    const PLC_DataType i(K::Int);
+    const PLC_DataType b(K::Bool);
+    BlockTable blocks;
+    auto mixer = std::make_unique<userfunbase>(QStringLiteral("Mixer"), QStringLiteral("PLC1/FB"), 3);
+    mixer->setVariables({variable("Speed", 0, i), variable("Done", 1, b)});
+    const QString path = blocks.addBlock(std::move(mixer))->fullPath();
+    const std::string missing = "PLC1/FB/Missing";
+
+    struct Case
+    {
+        const char *what;
+        std::string path;
+        std::vector<PortPtr> pins;
+        int status;
+    };
+    const Case cases[] = {
+        {"the block's interface", path.toStdString(), {pin("Speed", 0, {i}), pin("Done", 1, {b})}, 0},
+        {"a pin renamed", path.toStdString(), {pin("Rate", 0, {i}), pin("Done", 1, {b})}, 2},
+        {"a pin of another direction", path.toStdString(), {pin("Speed", 2, {i}), pin("Done", 1, {b})}, 2},
+        {"a pin of another type", path.toStdString(), {pin("Speed", 0, {b}), pin("Done", 1, {b})}, 2},
+        {"a pin without a type", path.toStdString(), {pin("Speed", 0, {}), pin("Done", 1, {b})}, 2},
+        {"a pin less", path.toStdString(), {pin("Speed", 0, {i})}, 2},
+        {"a pin more", path.toStdString(), {pin("Speed", 0, {i}), pin("Done", 1, {b}), pin("Extra", 0, {i})}, 2},
+        {"no pins", path.toStdString(), {}, 2},
+        {"a block the project lacks", missing, {pin("Speed", 0, {i}), pin("Done", 1, {b})}, 1},
+        {"an empty path", "", {pin("Speed", 0, {i}), pin("Done", 1, {b})}, 1},
+    };
+    for (const Case &c : cases) {
+        CallBoxCell cell(0, 1, 0, 4, 3);
+        cell.userFunInfo->funpath = QString::fromStdString(c.path);
+        for (const PortPtr &p : c.pins)
+            cell.addPin(p);
+        EXPECT_EQ(cell.callSiteStatus(&blocks), c.status) << c.what;
+        EXPECT_EQ(cell.calledBlock(&blocks) != nullptr, c.status != 1) << c.what;
+        EXPECT_EQ(cell.callSiteStatus(nullptr), 1) << c.what;
+        // Outside a scene there is no project to compare with: the box keeps its state.
+        EXPECT_EQ(cell.syncStatus(), 0) << c.what;
+    }
+
+    CallBoxCell cell(0, 1, 0, 4, 3);
+    cell.userFunInfo->funpath = path;
+    cell.userFunInfo->instname = QStringLiteral("mixer1");
+    cell.rebuildPorts(blocks.findProgramBlock(path));
+    cell.setAllArgs({QStringLiteral("D10"), QStringLiteral("M3")});
+    Element *copy = nullptr;
+    cell.clone(&copy);
+    const std::unique_ptr<Element> owned(copy);
+    auto *twin = dynamic_cast<CallBoxCell *>(copy);
+    ASSERT_NE(twin, nullptr);
+    EXPECT_EQ(ElementItem::of(copy), nullptr);
+    EXPECT_EQ(twin->type, USERFB_TYPE);
+    EXPECT_EQ(twin->userFunInfo, cell.userFunInfo);
+    EXPECT_EQ(twin->callSiteStatus(&blocks), 0);
+    twin->inputPins.at(0)->Refvar = QStringLiteral("D11");
+    EXPECT_EQ(cell.inputArgsText(), QStringLiteral("D10"));
+    EXPECT_EQ(cell.outputArgsText(), QStringLiteral("M3"));
+    EXPECT_EQ(twin->outputArgsText(), QStringLiteral("M3"));
 }
 
 // A box whose block is missing is kept with its pins and saved back unchanged.

@@ -2,7 +2,7 @@
 
 #include <ladder/cells/Element.h>
 #include <ladder/LDScene.h>
-#include <ladder/LDSceneOwner.h>
+#include <ladder/doc/LDSceneOwner.h>
 
 #include <plcmodel/PLC.h>
 #include <st/BuildMessage.h>
