@@ -322,7 +322,8 @@ TEST(ReferenceGenerator, MakesEveryPlaceAndForm)
     for (const F form : {F::ByteArrayLastElementByVariableIndex, F::UnsignedCounterFallingStep, F::Selection,
                          F::UnsignedNegation, F::ReadOutsideBitOrByteArray, F::BoolArrayElementByVariableIndex,
                          F::MoveFunction, F::AbsOfUnsignedOrConstant, F::ConstantConvertedToReal,
-                         F::BitStringArithmetic, F::RealEqualityOfNearValues, F::RealEqualityOfNearConstants})
+                         F::BitStringArithmetic, F::RealEqualityOfNearValues, F::RealEqualityOfNearConstants,
+                         F::IntegerBesideReal})
         EXPECT_NE(met & unsigned(form), 0u) << "form " << unsigned(form);
     for (const F reason : {F::RefusedBoolMix, F::RefusedBitOperand, F::RefusedArithmeticOperand,
                            F::RefusedNoCommonType, F::RefusedNarrowing, F::RefusedRealMix, F::RefusedSelection,

@@ -865,4 +865,43 @@ TEST_F(StWidthRulesOnVm, BoolArraysAtEveryBitAreaTakeTheirElementsByAnyIndex)
     }
 }
 
+// An integer or bit string of 8 or 16 bits computed at run time beside a REAL is the REAL of its
+// value, on either side and in comparisons.
+TEST_F(StWidthRulesOnVm, AnIntegerBesideARealIsTheRealOfItsValue)
+{
+    const QString declarations =
+        QStringLiteral("VAR_GLOBAL r : REAL AT %D100; q : REAL AT %D102; us : USINT AT %D104; i : INT AT %D105; "
+                       "u : UINT AT %D106; s : SINT AT %D107; w : WORD AT %D108; END_VAR");
+    struct RealCase
+    {
+        const char *code;
+        float expected;  // of q
+    };
+    const RealCase cases[] = {
+        {"r := 2.5; i := -3; q := r * i;", 2.5f * -3.0f},
+        {"r := 2.5; i := -3; q := i + r;", -3.0f + 2.5f},
+        {"r := 0.5; us := 200; q := us - r;", 200.0f - 0.5f},
+        {"r := 0.5; u := 65535; q := r + u;", 0.5f + 65535.0f},
+        {"r := 4.0; s := -128; q := s / r;", -128.0f / 4.0f},
+        {"r := -1.5; u := 64; q := u / r;", 64.0f / -1.5f},
+        {"r := 0.0; i := 32767; q := r - (i + i);", 2.0f}, // the INT sum wraps first
+        {"r := 2.0; i := 2; q := 2.0; IF r = i THEN q := 1.0; END_IF;", 1.0f},
+        {"r := 2.5; w := 65535; q := r * w;", 2.5f * 65535.0f},
+        {"r := 2.5; i := -3; q := r * (i + 1);", 2.5f * -2.0f},
+        {"r := -1.5; i := -2; q := 2.0; IF i < r THEN q := 1.0; END_IF;", 1.0f},
+        {"r := 65535.5; u := 65535; q := 2.0; IF u >= r THEN q := 1.0; END_IF;", 2.0f},
+    };
+    for (const RealCase &c : cases) {
+        SCOPED_TRACE(c.code);
+        if (!build(declarations, QString::fromUtf8(c.code)))
+            continue;
+        scan(1);
+        const quint32 raw = quint32(d32(102));
+        float q;
+        std::memcpy(&q, &raw, sizeof q);
+        EXPECT_EQ(q, c.expected) << il.toStdString();
+        expectNoError();
+    }
+}
+
 } // namespace

@@ -434,7 +434,16 @@ std::optional<Value> IecEvaluation::binary(const ReferenceExpression &e, IecType
         const bool constantsAlone = constantAlone(e.args[0]) && constantAlone(e.args[1]);
         if (constantsAlone)
             state.forms |= unsigned(ReferenceForm::RealConstantArithmetic);
-        return realBinary(e.op, *l, *r, constantsAlone, state, why);
+        // An integer only the operation's REAL overload takes: one of a type narrower than the
+        // REAL's 32 bits (which a 32-bit integer overload takes as well), not a constant.
+        auto asReal = [&](const Value &v, const ExpressionPtr &operand) {
+            if (v.type == IecType::Real || !iec::isInteger(v.type) || v.type == IecType::Untyped
+                || iec::bits(v.type) >= iec::bits(IecType::Real) || constantAlone(operand))
+                return v;
+            state.forms |= unsigned(ReferenceForm::IntegerBesideReal);
+            return Value{iec::ofReal(float(v.value)), IecType::Real};
+        };
+        return realBinary(e.op, asReal(*l, e.args[0]), asReal(*r, e.args[1]), constantsAlone, state, why);
     }
     if (isComparison(e.op)) {
         // FALSE is less than TRUE.

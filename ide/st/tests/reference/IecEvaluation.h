@@ -22,6 +22,7 @@ enum class ReferenceForm : unsigned {
     RealConstantArithmetic = 1u << 22,             // REAL arithmetic of constants alone: (-2.5) / 1.5 + 1.0
     RealEqualityOfNearConstants = 1u << 23,        // REAL = or <> of near constants alone: 1.0 = 1.0000004
     BitStringArithmetic = 1u << 24,                // arithmetic of a bit string with its own type or a literal: w + 1
+    IntegerBesideReal = 1u << 26,                  // an integer of 8 or 16 bits computed at run time beside a REAL: r * i
     // What a refused statement holds that no type of the language takes:
     RefusedBoolMix = 1u << 8,            // a BOOL operand beside a number
     RefusedBitOperand = 1u << 9,         // AND, OR, XOR, NOT or a shift of a number no bit string of the width holds
@@ -70,7 +71,9 @@ struct ReferenceState
 // literal is exact until its context types it, shifts by the width or more leave 0 and
 // rotations go modulo the width, conversions cut to the target's width (a REAL rounds to the
 // nearest integer, halves away from zero), comparisons compare the numbers (two REAL are equal
-// within the machine's tolerance of four units of the last place), REAL computes in single precision; the unary minus keeps its operand's type; the selection functions take the
+// within the machine's tolerance of four units of the last place), REAL computes in single precision
+// and an integer of 8 or 16 bits computed at run time beside a REAL is first converted to the REAL
+// of its value; the unary minus keeps its operand's type; the selection functions take the
 // narrowest type that holds all their operands. An index outside its array reaches nothing: a
 // value read there stops the statement that reads it where it is read, which then takes no
 // effect (an assignment stores nothing, an IF or CASE takes no branch, a FOR is not entered, a

@@ -360,10 +360,17 @@ ExpressionPtr ReferenceGenerator::real(int depth)
         }
         return chance(60) ? variableOf(IecType::Real) : literal(IecType::Real);
     }
-    switch (pick(6)) {
+    switch (pick(7)) {
     case 0:
     case 1:
         return binaryOf(kArithmetic[pick(4)], real(depth - 1), real(depth - 1));
+    case 6: {
+        // An integer of 8 or 16 bits beside the REAL, on either side.
+        ExpressionPtr number = of(iec::kIntegerTypes[pick(6)], depth - 1);
+        ExpressionPtr other = real(depth - 1);
+        return chance(50) ? binaryOf(kArithmetic[pick(4)], std::move(number), std::move(other))
+                          : binaryOf(kArithmetic[pick(4)], std::move(other), std::move(number));
+    }
     case 2:
         return negation(IecType::Real, depth - 1);
     case 3:
@@ -454,7 +461,7 @@ ExpressionPtr ReferenceGenerator::boolean(int depth)
                           : binaryOf(kComparisons[pick(6)], constant, operand);
     }
     case 5:
-        if (chance(10))
+        if (chance(20))
             return nearReals(depth - 1);
         if (chance(40))
             return binaryOf(kComparisons[pick(6)], real(depth - 1), real(depth - 1));
@@ -772,14 +779,18 @@ void ReferenceGenerator::illFormed()
     default:
         s.value = untyped(iec::high(type) + 1 + pick(100));
         s.target = result(type);
-        keep(s);
-        m_program.variables.pop_back();
-        m_state->values.pop_back();
-        m_state->known.pop_back();
+        keepOrDropTarget(std::move(s));
         return;
     }
     s.target = result(s.kind == ReferenceStatement::Condition ? IecType::Int : chance(50) ? type : IecType::Real);
-    keep(s);
+    keepOrDropTarget(std::move(s));
+}
+
+void ReferenceGenerator::keepOrDropTarget(ReferenceStatement statement)
+{
+    // A statement the reference computes after all stays, with its result variable.
+    if (keep(std::move(statement)))
+        return;
     m_program.variables.pop_back();
     m_state->values.pop_back();
     m_state->known.pop_back();

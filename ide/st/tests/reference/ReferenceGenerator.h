@@ -81,6 +81,8 @@ private:
     // A statement of a form no type takes, tried for the refusals: a BOOL beside a number, REAL
     // beside an integer, a condition that is no BOOL, a constant past its type.
     void illFormed();
+    // Keeps the statement, or drops it with its result variable, the program's last.
+    void keepOrDropTarget(ReferenceStatement statement);
     ExpressionPtr variableNamed(int variable);
     ExpressionPtr element(IecType type, int depth);
     int anyArray(IecType type);  // an array of the type, or -1
