@@ -94,6 +94,20 @@ protected:
         return type.wrapped(raw);
     }
 
+    // Builds and runs each case's code after `setup`: the value at its register is the one due.
+    template <typename Cases>
+    void expectEach(const QString &declarations, const Cases &cases, const QString &setup = QString())
+    {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.code);
+            if (!build(declarations, setup + QString::fromUtf8(c.code)))
+                continue;
+            scan(1);
+            EXPECT_EQ(valueAt(c.reg, c.type), c.expected) << il.toStdString();
+            expectNoError();
+        }
+    }
+
     QString il;
 };
 
@@ -330,14 +344,7 @@ TEST_F(StWidthRulesOnVm, SelectionsTakeWhatIecsOverloadsTake)
         {"r := TIME_TO_DINT(MAX(T#1s, T#40s, T#2s));", 120, kDint, 40000},
         {"r := TIME_TO_DINT(MUX(k, T#1s, T#2s, T#50s));", 120, kDint, 50000},
     };
-    for (const SelectionCase &c : cases) {
-        SCOPED_TRACE(c.code);
-        if (!build(declarations, setup + QString::fromUtf8(c.code)))
-            continue;
-        scan(1);
-        EXPECT_EQ(valueAt(c.reg, c.type), c.expected);
-        expectNoError();
-    }
+    expectEach(declarations, cases, setup);
 }
 
 // Selections of typed constants of every width, with a selector known at run time only and
@@ -504,14 +511,7 @@ TEST_F(StWidthRulesOnVm, NegationsInsideExpressionsKeepTheirType)
         {"d := -(-UINT#1);", 102, kDint, 1},
         {"i := -5; d := -i;", 102, kDint, 5},
     };
-    for (const SelectionCase &c : cases) {
-        SCOPED_TRACE(c.code);
-        if (!build(declarations, QString::fromUtf8(c.code)))
-            continue;
-        scan(1);
-        EXPECT_EQ(valueAt(c.reg, c.type), c.expected);
-        expectNoError();
-    }
+    expectEach(declarations, cases);
 }
 
 // CASE labels of single values and ranges, random and disjoint, against selectors of several
@@ -902,6 +902,32 @@ TEST_F(StWidthRulesOnVm, AnIntegerBesideARealIsTheRealOfItsValue)
         EXPECT_EQ(q, c.expected) << il.toStdString();
         expectNoError();
     }
+}
+
+// AND, OR, XOR and the shifts take an integer as the bit string of its width, its value cut to
+// it as the machine converts (a narrower signed one sign-extended); the result is the bit string.
+TEST_F(StWidthRulesOnVm, BitOperationsTakeAnIntegerAsTheBitStringOfItsWidth)
+{
+    const QString declarations =
+        QStringLiteral("VAR_GLOBAL i : INT AT %D100; s : SINT AT %D101; d : DINT AT %D102; u : UINT AT %D104; "
+                       "w : WORD AT %D105; dw : DWORD AT %D106; ud : UDINT AT %D108; END_VAR");
+    const SelectionCase cases[] = {
+        {"i := -2; d := i AND 16#FFFF;", 102, kDint, 0xFFFE},
+        {"i := -2; d := SHL(i, 1);", 102, kDint, 0xFFFC},
+        {"i := -2; s := -1; d := i OR s;", 102, kDint, 0xFFFF},
+        {"i := 1; s := -128; d := i OR s;", 102, kDint, 0xFF81},
+        {"i := -2; w := 16#F0F0; d := i AND w;", 102, kDint, 0xF0F0},
+        {"i := -2; u := 3; d := i AND u;", 102, kDint, 2},
+        {"d := -2; ud := d AND 16#FFFF;", 108, kUdint, 0xFFFE},
+        {"s := -128; d := SHR(s, 1);", 102, kDint, 0x40},
+        {"i := -2; i := i AND 16#FF;", 100, kInt, 0xFE},
+        {"i := -2; w := i XOR 16#FFFF;", 105, kWord, 1},
+        {"i := -2; dw := ROL(i, 1);", 106, kDword, 0xFFFD},
+        {"i := -32768; dw := ROR(i, 1);", 106, kDword, 0x4000},
+        {"d := -2; w := 16#8001; dw := d AND w;", 106, kDword, 0x8000},
+        {"s := -3; w := 16#00FF; d := s XOR w;", 102, kDint, 0xFF02},
+    };
+    expectEach(declarations, cases);
 }
 
 } // namespace

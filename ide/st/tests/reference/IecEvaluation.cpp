@@ -131,6 +131,16 @@ std::optional<Value> realBinary(const QString &op, const Value &l, const Value &
     return Value{iec::ofReal(result), IecType::Real};
 }
 
+// The bit string of the type's width.
+IecType bitStringOf(IecType type)
+{
+    switch (iec::bits(type)) {
+    case 8: return IecType::Byte;
+    case 16: return IecType::Word;
+    default: return IecType::Dword;
+    }
+}
+
 // The bit string two arithmetic operands share: both of it, or one of it beside a literal it holds.
 std::optional<IecType> sameBitString(const Value &l, const Value &r)
 {
@@ -454,15 +464,31 @@ std::optional<Value> IecEvaluation::binary(const ReferenceExpression &e, IecType
             return Value{bitwise(e.op, l->value, r->value), IecType::Bool};
         if (l->type == IecType::Untyped && r->type == IecType::Untyped)
             return Value{bitwise(e.op, l->value, r->value), IecType::Untyped};
-        IecType type = l->type == IecType::Untyped ? r->type : l->type;
-        if (r->type != IecType::Untyped && iec::bits(r->type) > iec::bits(type))
-            type = r->type;
-        if (!iec::isBitString(type) || (l->type != IecType::Untyped && !iec::isBitString(l->type))
-            || (r->type != IecType::Untyped && !iec::isBitString(r->type)))
+        // The bit overloads take bit strings: a typed operand goes to the bit string of the wider
+        // width, its value cut to it as the machine converts; a literal must fit it as it is. An
+        // integer's typed constants, and typed constants beside an integer, are left to the
+        // catalogue's choice of width.
+        const IecType wider = l->type == IecType::Untyped || (r->type != IecType::Untyped
+                                                               && iec::bits(r->type) > iec::bits(l->type))
+                                  ? r->type
+                                  : l->type;
+        const IecType type = bitStringOf(wider);
+        const bool integerOperand = (l->type != IecType::Untyped && !iec::isBitString(l->type))
+                                    || (r->type != IecType::Untyped && !iec::isBitString(r->type));
+        auto asBits = [&](const Value &v, const ExpressionPtr &operand) -> std::optional<qint64> {
+            if (v.type == IecType::Untyped)
+                return iec::holds(type, v.value) ? std::optional<qint64>(v.value) : std::nullopt;
+            if (integerOperand && constantAlone(operand))
+                return std::nullopt;
+            if (!iec::isBitString(v.type))
+                state.forms |= unsigned(ReferenceForm::IntegerBitOperand);
+            return iec::wrap(type, v.value);
+        };
+        const std::optional<qint64> a = asBits(*l, e.args[0]);
+        const std::optional<qint64> b = asBits(*r, e.args[1]);
+        if (!a || !b)
             return refuse(why, state, ReferenceForm::RefusedBitOperand);
-        if (!iec::holds(type, l->value) || !iec::holds(type, r->value))
-            return refuse(why, state, ReferenceForm::RefusedBitOperand);
-        return Value{bitwise(e.op, l->value, r->value), type};
+        return Value{bitwise(e.op, *a, *b), type};
     }
     const std::optional<IecType> bitString = sameBitString(*l, *r);
     if (bitString && !(constantAlone(e.args[0]) && constantAlone(e.args[1]))) {
@@ -508,16 +534,23 @@ std::optional<Value> IecEvaluation::shift(const ReferenceExpression &e, IecType 
     --m_inCalls;
     if (!count)
         return count;
-    const IecType type = in->type == IecType::Untyped ? context : in->type;
+    // A typed integer is shifted as the bit string of its width (its typed constants the build
+    // folds in their own type).
+    const bool integer = in->type != IecType::Untyped && iec::isInteger(in->type) && !iec::isBitString(in->type);
+    if (integer && constantAlone(e.args[0]))
+        return refuse(why, state, ReferenceForm::RefusedBitOperand);
+    const IecType type = integer ? bitStringOf(in->type) : in->type == IecType::Untyped ? context : in->type;
     if (type == IecType::Untyped || type == IecType::Bool || !iec::isBitString(type) || count->type == IecType::Bool
         || count->type == IecType::Real)
         return refuse(why, state, ReferenceForm::RefusedBitOperand);
-    if (!iec::holds(type, in->value))
+    if (integer)
+        state.forms |= unsigned(ReferenceForm::IntegerBitOperand);
+    else if (!iec::holds(type, in->value))
         return refuse(why, state, ReferenceForm::RefusedBitOperand);
     if (count->value < 0)
         return fail(why);
     const int width = iec::bits(type);
-    const quint64 value = quint64(in->value);
+    const quint64 value = quint64(iec::wrap(type, in->value));
     const quint64 n = quint64(count->value);
     quint64 result = 0;
     if (e.op == QLatin1String("SHL")) {

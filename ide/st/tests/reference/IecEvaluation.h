@@ -22,6 +22,7 @@ enum class ReferenceForm : unsigned {
     RealConstantArithmetic = 1u << 22,             // REAL arithmetic of constants alone: (-2.5) / 1.5 + 1.0
     RealEqualityOfNearConstants = 1u << 23,        // REAL = or <> of near constants alone: 1.0 = 1.0000004
     BitStringArithmetic = 1u << 24,                // arithmetic of a bit string with its own type or a literal: w + 1
+    IntegerBitOperand = 1u << 27,                  // AND, OR, XOR or a shift of a typed integer: i AND w, SHL(i, 1)
     IntegerBesideReal = 1u << 26,                  // an integer of 8 or 16 bits computed at run time beside a REAL: r * i
     // What a refused statement holds that no type of the language takes:
     RefusedBoolMix = 1u << 8,            // a BOOL operand beside a number

@@ -403,9 +403,14 @@ ExpressionPtr ReferenceGenerator::bitString(IecType type, int depth)
 {
     if (depth <= 0 || chance(20))
         return chance(60) ? variableOf(type) : literal(type);
+    // An integer of at most the width, which the bit operations take as the bit string.
+    auto bitsOrInteger = [&] {
+        const int narrowerTypes = 2 * (iec::bits(type) / 8 == 4 ? 3 : iec::bits(type) / 8);
+        return chance(30) ? integer(iec::kArithmeticTypes[pick(narrowerTypes)], depth - 1) : bitString(type, depth - 1);
+    };
     switch (pick(6)) {
     case 0:
-        return binaryOf(kBitwise[pick(3)], bitString(type, depth - 1),
+        return binaryOf(kBitwise[pick(3)], bitsOrInteger(),
                         chance(30) ? untyped(edgeValue(type, false) & iec::high(type), true) : bitString(type, depth - 1));
     case 1:
         if (chance(40))
@@ -417,7 +422,7 @@ ExpressionPtr ReferenceGenerator::bitString(IecType type, int depth)
         ReferenceExpression e;
         e.kind = ReferenceExpression::Shift;
         e.op = kShifts[pick(4)];
-        e.args = {chance(30) ? constantBits(type, 2) : bitString(type, depth - 1), count(type)};
+        e.args = {chance(30) ? constantBits(type, 2) : bitsOrInteger(), count(type)};
         return node(std::move(e));
     }
     case 4:
