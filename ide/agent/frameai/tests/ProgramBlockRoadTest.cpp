@@ -39,6 +39,14 @@ QString compact(const QJsonObject &object)
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
+// A variable at a device register, as the variable monitor reads one.
+PLC_VAR_PTR deviceRegister(PLC_Project *plc, const QString &address, qint32 kind)
+{
+    auto var = std::make_shared<PLC_Var>(plc, address, PLC_DataType(kind));
+    var->setAddress(address);
+    return var;
+}
+
 } // namespace
 
 TEST_F(ProgramBlockFixture, WriteRepairReplaceBuildAndReadBack)
@@ -77,10 +85,8 @@ TEST_F(ProgramBlockFixture, WriteRepairReplaceBuildAndReadBack)
         const QString refused = startSimulation();
         ASSERT_EQ(refused, QString()) << refused.toStdString();
         ASSERT_TRUE(plc->online);
-        auto d10 = std::make_shared<PLC_Var>(plc, QStringLiteral("D10"), PLC_DataType(PLC_TypeKind::Int));
-        d10->setAddress(QStringLiteral("D10"));
-        auto d12 = std::make_shared<PLC_Var>(plc, QStringLiteral("D12"), PLC_DataType(PLC_TypeKind::Int));
-        d12->setAddress(QStringLiteral("D12"));
+        const PLC_VAR_PTR d10 = deviceRegister(plc, QStringLiteral("D10"), PLC_TypeKind::Int);
+        const PLC_VAR_PTR d12 = deviceRegister(plc, QStringLiteral("D12"), PLC_TypeKind::Int);
         WatchFrame watch10(plc, d10);
         WatchFrame watch12(plc, d12);
         window.open = {&watch10, &watch12};
@@ -152,8 +158,7 @@ TEST_F(ProgramBlockFixture, UserVariablesWithoutAnAddressAreGivenFreeOnesTheProg
     std::vector<PLC_VAR_PTR> read;
     std::vector<std::unique_ptr<WatchFrame>> watches;
     for (const auto &v : values) {
-        read.push_back(std::make_shared<PLC_Var>(plc, QLatin1String(v.address), PLC_DataType(v.kind)));
-        read.back()->setAddress(QLatin1String(v.address));
+        read.push_back(deviceRegister(plc, QLatin1String(v.address), v.kind));
         watches.push_back(std::make_unique<WatchFrame>(plc, read.back()));
         window.open.append(watches.back().get());
     }
@@ -208,8 +213,7 @@ TEST_F(ProgramBlockFixture, ReferenceProgramsOverUserVariablesWithoutAddresses)
         StandInMainWindow window(project.get());
         const QString refused = startSimulation();
         ASSERT_EQ(refused, QString()) << refused.toStdString();
-        auto held = std::make_shared<PLC_Var>(plc, QStringLiteral("D5000"), PLC_DataType(PLC_TypeKind::Dint));
-        held->setAddress(QStringLiteral("D5000"));
+        const PLC_VAR_PTR held = deviceRegister(plc, QStringLiteral("D5000"), PLC_TypeKind::Dint);
         WatchFrame watch(plc, held);
         window.open = {&watch};
         // D5000 and D5001, read as the two words of one double word.
