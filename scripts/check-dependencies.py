@@ -208,7 +208,9 @@ DOCUMENT_LIBRARIES = {
     "ide_st_doc": "the text of an ST block",
     "tavrel_model": "the HMI project's screens and their index",
 }
-WIDGET_MODULES = {"Qt5::Widgets", "Qt5::PrintSupport", "Qt5::WebEngineWidgets", "Qt5::QuickWidgets",
+# Qt Svg is among them: its library links Qt Widgets (QSvgWidget), so a document
+# drawing SVG pulls the widget library in; QSvgRenderer belongs in the painting layer.
+WIDGET_MODULES = {"Qt5::Widgets", "Qt5::PrintSupport", "Qt5::Svg", "Qt5::WebEngineWidgets", "Qt5::QuickWidgets",
                   "QCustomPlot::QCustomPlot"}
 
 

@@ -89,9 +89,13 @@ class DocumentWidgets(unittest.TestCase):
         targets = [
             library("ladder_cells_shared", "ide/ladder/cells", depends=["Qt5::Core"]),
             library("Quillon", "quillon", depends=["ladder_cells_shared", "Qt5::Core"]),
-            library("doc", "ide/doc", depends=["Quillon", "Qt5::Core", "Qt5::Gui", "Qt5::Svg"]),
+            library("doc", "ide/doc", depends=["Quillon", "Qt5::Core", "Qt5::Gui"]),
         ]
         self.assertEqual(self.problems(targets, {"doc": "why"}), [])
+
+    def test_a_document_drawing_svg_reaches_the_widget_library(self):
+        targets = [library("doc", "ide/doc", depends=["Qt5::Core", "Qt5::Gui", "Qt5::Svg"])]
+        self.assertEqual(self.problems(targets, {"doc": "why"}), ["document doc is a widget library (Qt5::Svg)"])
 
     def test_a_document_not_built_yet_is_passed_over(self):
         self.assertEqual(self.problems([library("editor", "ide/ed", depends=["Qt5::Widgets"])], {"doc": "why"}), [])
