@@ -13,6 +13,7 @@
 #include <ladder/LadderProgram.h>
 #include <plcmodel/PLC.h>
 #include <project/ProjectMag.h>
+#include <project/SubsManager.h>
 #include <st/doc/StTextDocument.h>
 #include <st/forms/StBlockCalls.h>
 #include <st/widget/StCallOutline.h>
@@ -276,6 +277,12 @@ public:
             if (block.programType == 5 && assigned.contains(block.block->name()))
                 sections.push_back({block.path, block.irqId, block.block, QString(), block.path});
         }
+        for (const SavedShadow &shadow : m_plc.shadows) {
+            const QString name = lastPathPart(shadow.referencedPath);
+            if (assigned.contains(name))
+                sections.push_back({Shadow::pathOf(m_plc.plc->name, shadow.referencedPath), shadow.irqId,
+                                    findBlock(shadow.referencedPath), shadow.referencedPath, name});
+        }
         return sections;
     }
 
@@ -319,6 +326,19 @@ bool prepareList(const QString &base, const QDomElement &parent, const char *lis
     return true;
 }
 
+// The name of the PLC's interrupt program or shadow of that id, as the IDE's PLC finds it; empty for none.
+QString interruptProgramOfId(const SavedPlc &saved, int id)
+{
+    const auto program = std::find_if(saved.blocks.cbegin(), saved.blocks.cend(), [id](const SavedBlock &b) {
+        return b.programType == 5 && int(b.irqId) == id;
+    });
+    if (program != saved.blocks.cend())
+        return program->block->name();
+    const auto shadow = std::find_if(saved.shadows.cbegin(), saved.shadows.cend(),
+                                     [id](const SavedShadow &s) { return int(s.irqId) == id; });
+    return shadow == saved.shadows.cend() ? QString() : lastPathPart(shadow->referencedPath);
+}
+
 // The settings the build checks of the PLC's hardware configuration frame, found by its path as the IDE's
 // open finds it; its interrupt ids name the PLC's interrupt programs.
 void readHardware(const QDomElement &device, SavedPlc &saved)
@@ -331,13 +351,8 @@ void readHardware(const QDomElement &device, SavedPlc &saved)
         parts[0] = saved.plc->name;
         if (parts.join(QLatin1Char('/')) != path)
             continue;
-        saved.hardware = readHardwareBuildSettings(
-            frame.firstChildElement(QStringLiteral("hardware")), [&saved](int id) {
-                const auto program = std::find_if(saved.blocks.cbegin(), saved.blocks.cend(), [id](const SavedBlock &b) {
-                    return b.programType == 5 && int(b.irqId) == id;
-                });
-                return program == saved.blocks.cend() ? QString() : program->block->name();
-            });
+        saved.hardware = readHardwareBuildSettings(frame.firstChildElement(QStringLiteral("hardware")),
+                                                   [&saved](int id) { return interruptProgramOfId(saved, id); });
         return;
     }
 }
@@ -363,6 +378,7 @@ bool readPlc(const QString &base, const QDomElement &device, ProjectMag &project
         if (!prepareList(base, device, list, type, saved.plc.get(), project, saved.blocks, error))
             return false;
     }
+    saved.shadows = ShadowManager::readShadows(device.firstChildElement(QStringLiteral("Shadow")));
     readHardware(device, saved);
     const QDomElement hmi = device.firstChildElement(QStringLiteral("HMI"));
     if (!hmi.isNull()) {

@@ -2,6 +2,7 @@
 
 #include <hardware/doc/HardwareBuildChecks.h>
 #include <hardware/peerexchange/PeerExchangeConfig.h>
+#include <project/ShadowManager.h>
 #include <project/build/ProgramBuild.h>
 
 #include <QString>
@@ -56,7 +57,9 @@ struct SavedPlc
     QString hmiFolder; // below the project folder; empty without an HMI
     // The project's global blocks, which its program may call (the project holds them).
     std::vector<const SavedBlock *> globalBlocks;
-    // What the build checks of its hardware configuration, and that frame's path.
+    // Its shadows of global interrupt programs, what the build checks of its hardware configuration, and
+    // that frame's path.
+    std::vector<SavedShadow> shadows;
     HardwareBuildSettings hardware;
     QString hardwarePath;
 

@@ -21,6 +21,7 @@
 #include <plcmodel/PlcHostServices.h>
 #include <project/PLC_Project.h>
 #include <project/ProjectMag.h>
+#include <project/ShadowManager.h>
 #include <project/SubsManager.h>
 #include <st/forms/PouText.h>
 #include <st/forms/StEditor.h>
@@ -407,10 +408,15 @@ TEST_F(BuildBothWays, ProjectsTheIdeSavedBuildTheSameProgram)
          },
          {"PLC_0/FB/Valve", "FBRET"},
          mainCalls({{1, 0, "PLC_0/FB/Valve", "v1", 80, "M"}})},
-        {"interrupt programs the hardware configuration assigns: an enabled row's edges and a counter",
+        {"interrupt programs the hardware configuration assigns: enabled rows' edges, a counter, a shadow",
          [](PLC_Project &plc) {
              rung(plc.mainFrame(), 1, {contact(0, "X0"), coil(1, "Y0")});
              interruptPrograms(plc, {{"Rise", "Y4"}, {"Fall", "Y5"}, {"Count", "Y6"}, {"Off", "Y7"}, {"Idle", "Y10"}});
+             // The PLC's shadow of a global interrupt program, with a number of its own.
+             rung(newBlock(plc.project->globalInterrupts, "Watch", 0), 1, {contact(0, "SM0"), coil(1, "Y11")});
+             Shadow *shadow = plc.ensureShadowManager()->addShadow("GLOBAL/IRQC/Watch");
+             ASSERT_NE(shadow, nullptr);
+             shadow->setIrqId(30);
              Hardwareconfig *hardware = hardwareOf(plc);
              ASSERT_NE(hardware, nullptr);
              InterruptConfigForm *interrupts = hardware->newInterrupt();
@@ -422,12 +428,17 @@ TEST_F(BuildBothWays, ProjectsTheIdeSavedBuildTheSameProgram)
              x0->fallingBox->setCurrentText("Fall");
              // A row that is not enabled assigns nothing.
              interrupts->rows().at(1)->risingBox->setCurrentText("Off");
+             ASSERT_GE(interrupts->rows().size(), 3);
+             InterruptCtrl *x2 = interrupts->rows().at(2);
+             x2->enableBox->setChecked(true);
+             x2->risingBox->setCurrentText("Watch");
              HSCForm *counter = hardware->addHSConfig("Hsc1", "");
              ASSERT_NE(counter->page(), nullptr);
              counter->page()->inqr_id->setCurrentText("Count");
-             ASSERT_EQ(hardware->referencedHandlerPrograms(), QStringList({"Count", "Rise", "Fall"}));
+             ASSERT_EQ(hardware->referencedHandlerPrograms(), QStringList({"Count", "Rise", "Fall", "Watch"}));
          },
-         {"@PLC_0/IRQC/Rise\r", "@PLC_0/IRQC/Fall\r", "@PLC_0/IRQC/Count\r", "OUT Y4", "OUT Y5", "OUT Y6", "IRET"},
+         {"@PLC_0/IRQC/Rise\r", "@PLC_0/IRQC/Fall\r", "@PLC_0/IRQC/Count\r", "I30@PLC_0/IRQC_SHANDOW/Watch\r",
+          "OUT Y4", "OUT Y5", "OUT Y6", "OUT Y11", "IRET"},
          {},
          {},
          {"PLC_0/IRQC/Off", "PLC_0/IRQC/Idle", "OUT Y7", "OUT Y10"}},
