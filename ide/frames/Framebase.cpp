@@ -109,10 +109,15 @@ QString Framebase::statusInfoText() const { return QString(); }
 
 QString Framebase::displayName() const
 {
+    return shownName(title(), m_remark);
+}
+
+QString Framebase::shownName(const QString &title, const QString &remark)
+{
     const bool showRemark = Global::instance()->params.value(QStringLiteral("NAME_REMARK")).toBool();
-    if (showRemark && !m_remark.isEmpty())
-        return title() + QLatin1Char('(') + m_remark + QLatin1Char(')');
-    return title();
+    if (showRemark && !remark.isEmpty())
+        return title + QLatin1Char('(') + remark + QLatin1Char(')');
+    return title;
 }
 
 QString Framebase::auxText() const { return QString(QLatin1String("")); }

@@ -114,6 +114,8 @@ public:
 
     // Every "//" replaced by "/" until none is left.
     static QString collapsePath(const QString &path);
+    // A frame's title as the project shows it: with its remark when the user's settings ask for remarks.
+    static QString shownName(const QString &title, const QString &remark);
 
 protected:
     void setPluginFrame(bool on) { m_isPluginFrame = on; }

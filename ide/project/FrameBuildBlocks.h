@@ -38,6 +38,8 @@ public:
 
 private:
     Framebase *hardware() const { return m_plc->findSimpleFrame(QStringLiteral("Hardwareconfig")); }
+    // The hardware configuration's check: its findings reported under its frames; true when one is an error.
+    bool hardwareChecksFailed() const;
     // Each bus's own check: the fieldbus plug-ins' and that of every other frame whose section goes to the
     // PLC (the hardware frame has a step of its own); its lines reported under its frame; true when one
     // found an error.

@@ -8,6 +8,7 @@
 #include "ShadowManager.h"
 
 #include <plcmodel/BuildMessage.h>
+#include <project/build/BuildCheckFailures.h>
 #include <project/build/ProgramBuild.h>
 #include <frames/AiFrameAccess.h>
 #include <frames/ILShowForm.h>
@@ -31,21 +32,23 @@ QString FrameBuildBlocks::checkBeforeLink(std::optional<QString> *shownIl)
         *shownIl = failedText;
         return failedText;
     }
-    if (Framebase *frame = hardware()) {
-        bool failed = false;
-        frame->compile(&failed, m_plc, 0);
-        if (failed) {
-            *shownIl = QStringLiteral("Error:Hardwareconfig conversion failed");
-            report(QStringLiteral("Error:Hardwareconfig conversion failed and End build"));
-            return QStringLiteral("Error:Hardwareconfig conversion failed");
-        }
-    }
+    if (hardwareChecksFailed())
+        return hardwareCheckFailure(m_plc->name, mainPath, shownIl);
     if (fieldbusChecksFailed()) {
         report(noCode);
         *shownIl = failedText;
         return failedText;
     }
     return QString();
+}
+
+bool FrameBuildBlocks::hardwareChecksFailed() const
+{
+    Framebase *frame = hardware();
+    bool failed = false;
+    if (frame)
+        frame->compile(&failed, m_plc, 0);
+    return failed;
 }
 
 bool FrameBuildBlocks::fieldbusChecksFailed() const

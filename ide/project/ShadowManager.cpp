@@ -35,6 +35,11 @@ Shadow::Shadow(PLC_Project *plc, const QString &referencedPath, qint16 irqId)
     setStoredAsWorkspaceFrame(false);
 }
 
+QString Shadow::pathOf(const QString &plcName, const QString &referencedPath)
+{
+    return collapsePath(plcName + QStringLiteral("/IRQC_SHANDOW/") + lastPathPart(referencedPath));
+}
+
 Shadow::~Shadow()
 {
     if (m_monitorCopy) {
@@ -212,18 +217,26 @@ void ShadowManager::clearAndNotify()
     emit Global::instance()->sigBroadcastMsg(BroadcastProgramBlocksChanged, QVariant());
 }
 
-void ShadowManager::open(const QDomElement &element)
+std::vector<SavedShadow> ShadowManager::readShadows(const QDomElement &element)
 {
-    clear();
+    std::vector<SavedShadow> shadows;
     for (QDomElement item = element.firstChildElement(); !item.isNull(); item = item.nextSiblingElement()) {
-        if (item.tagName() != QLatin1String("shadow_Item") || !item.hasAttribute(QStringLiteral("path")))
-            continue;
-        Shadow *shadow = addShadow(item.attribute(QStringLiteral("path")));
-        if (!shadow)
+        const QString path = item.attribute(QStringLiteral("path"));
+        if (item.tagName() != QLatin1String("shadow_Item") || path.trimmed().isEmpty())
             continue;
         bool ok = false;
         const int stored = item.attribute(QStringLiteral("IrqId")).toInt(&ok);
-        shadow->setIrqId(ok && stored >= -32768 && stored <= 32767 ? qint16(stored) : qint16(0));
+        shadows.push_back({path, ok && stored >= -32768 && stored <= 32767 ? qint16(stored) : qint16(0)});
+    }
+    return shadows;
+}
+
+void ShadowManager::open(const QDomElement &element)
+{
+    clear();
+    for (const SavedShadow &saved : readShadows(element)) {
+        if (Shadow *shadow = addShadow(saved.referencedPath))
+            shadow->setIrqId(saved.irqId);
     }
 }
 

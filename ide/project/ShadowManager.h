@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 class PLC_Project;
 class QDomDocument;
 class QDomElement;
@@ -24,6 +26,9 @@ class Shadow : public Framebase
 public:
     Shadow(PLC_Project *plc, const QString &referencedPath, qint16 irqId);
     ~Shadow() override;
+
+    // The path of the PLC's shadow of the program at referencedPath: its folder of shadows and the program's name.
+    static QString pathOf(const QString &plcName, const QString &referencedPath);
 
     QString referencedPath() const { return m_referencedPath; }
     QString targetPath() const { return m_referencedPath; }
@@ -55,6 +60,13 @@ private:
     QPointer<ProgramEditorFrame> m_monitorCopy;
 };
 
+// One shadow as the PLC's "Shadow" element holds it.
+struct SavedShadow
+{
+    QString referencedPath;
+    qint16 irqId = 0;
+};
+
 // The interrupt shadows of a PLC, shown as a folder at the top of its
 // interrupt branch and stored in the PLC's "Shadow" element.
 class ShadowManager : public QObject
@@ -63,6 +75,10 @@ class ShadowManager : public QObject
 public:
     explicit ShadowManager(PLC_Project *plc);
     ~ShadowManager() override;
+
+    // The shadows of a "Shadow" element, in their order; an item without a program path is left out, an
+    // unreadable interrupt number read as 0.
+    static std::vector<SavedShadow> readShadows(const QDomElement &element);
 
     // A new shadow with the smallest free interrupt number of the PLC; null for an empty path.
     Shadow *addShadow(const QString &programPath);

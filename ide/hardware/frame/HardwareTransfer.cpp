@@ -26,6 +26,7 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QTreeWidgetItem>
 #include <QXmlStreamWriter>
 
@@ -135,37 +136,35 @@ QString Hardwareconfig::compile(bool *error, PLC_Project *plc, int)
             reportBuildMessage(plcName, it.key()->fullPath(true), message);
         }
     }
-    bool impossible = false;
-    for (HSPulseForm *axis : axisFrames()) {
-        for (const QString &text : axis->impossibleSettings()) {
-            reportBuildError(plcName, axis->fullPath(true), text);
-            impossible = true;
-        }
-    }
+    const std::vector<AxisSettingError> impossible =
+        impossibleAxisSettings(buildSettings(), [](const HardwareBuildSettings::Axis &axis) {
+            return Framebase::shownName(axis.name, axis.label);
+        });
+    for (const AxisSettingError &axis : impossible)
+        reportBuildError(plcName, collapsePath(fullPath(true) + QLatin1Char('/') + axis.axisName), axis.text);
     if (error)
-        *error = impossible;
+        *error = !impossible.empty();
     return QString();
+}
+
+HardwareBuildSettings Hardwareconfig::buildSettings() const
+{
+    HardwareBuildSettings settings;
+    for (HSPulseForm *axis : axisFrames())
+        settings.axes.push_back(axis->buildSettings());
+    for (HSCForm *counter : counterFrames())
+        settings.counters.push_back({counter->name(), counter->page() ? counter->page()->boundInterruptName() : QString()});
+    if (m_interrupt) {
+        for (InterruptCtrl *row : m_interrupt->rows())
+            settings.interruptRows.push_back(
+                {row->enableBox->isChecked(), row->risingBox->currentText(), row->fallingBox->currentText()});
+    }
+    return settings;
 }
 
 QStringList Hardwareconfig::referencedHandlerPrograms() const
 {
-    QStringList names;
-    for (HSCForm *counter : counterFrames()) {
-        const QString name = counter->page() ? counter->page()->boundInterruptName() : QString();
-        if (!name.isEmpty())
-            names << name;
-    }
-    if (m_interrupt) {
-        for (InterruptCtrl *row : m_interrupt->rows()) {
-            if (!row->enableBox->isChecked())
-                continue;
-            for (const QString &name : {row->risingHandler(), row->fallingHandler()}) {
-                if (!name.isEmpty())
-                    names << name;
-            }
-        }
-    }
-    return names;
+    return assignedInterruptPrograms(buildSettings());
 }
 
 QByteArray Hardwareconfig::buildDownloadData()

@@ -77,7 +77,7 @@ Hardwareconfig::Hardwareconfig(PLC_Project *plc, QWidget *parent) : Framebase(pl
 
     setDownloadable(true);
     setNameAndTitle(QStringLiteral("Hardwareconfig"), tr("Hardware configuration"));
-    setKindText(QStringLiteral("HARD"));
+    setKindText(kHardwareSection);
 }
 
 // The frame owns the CPU module, and the module its diagram: the diagram

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <frames/Framebase.h>
+#include <hardware/doc/HardwareBuildChecks.h>
 #include <hardware/rack/ModuleFrame.h>
 
 #include <QByteArray>
@@ -55,6 +56,8 @@ public:
     QList<IoMapEntry> ioMapEntries() const override;
     // The handler programs the counters and the enabled interrupt rows name.
     QStringList referencedHandlerPrograms() const;
+    // What the build checks of the axes, counters and interrupt rows, as their pages hold it.
+    HardwareBuildSettings buildSettings() const;
 
     // The section "HARD": root "Hdconfig", one element per line, UTF-8.
     QByteArray buildDownloadData();

@@ -463,19 +463,14 @@ void HSPulseForm::onModyfiyTreeName(QTreeWidgetItem *item)
     renewRefVar();
 }
 
-QStringList HSPulseForm::impossibleSettings() const
+HardwareBuildSettings::Axis HSPulseForm::buildSettings() const
 {
-    QStringList problems;
-    if (!m_hardwarePage)
-        return problems;
-    const double start = m_hardwarePage->start_velociy->value();
-    const double maximum = m_hardwarePage->max_verlocity->value();
-    if (start > maximum)
-        problems << tr("Error:%1: the start velocity %2 is above the maximum velocity %3")
-                        .arg(displayName())
-                        .arg(start)
-                        .arg(maximum);
-    return problems;
+    HardwareBuildSettings::Axis axis{name(), remark(), std::nullopt, std::nullopt};
+    if (m_hardwarePage) {
+        axis.startVelocity = m_hardwarePage->start_velociy->value();
+        axis.maxVelocity = m_hardwarePage->max_verlocity->value();
+    }
+    return axis;
 }
 
 QByteArray HSPulseForm::parameterBytes()

@@ -2,6 +2,7 @@
 
 #include "HSPluseBaseForm.h"
 
+#include <hardware/doc/HardwareBuildChecks.h>
 #include <hardware/rack/MenuBase.h>
 #include <frames/Framebase.h>
 #include <variables/tables/ConfigTableCommands.h>
@@ -77,8 +78,8 @@ public:
     int axisIndex() const { return m_axisIndex; }
     menubase *parameterGroup() const { return m_group; }
     HSPulseHWConfForm *hardwarePage() const { return m_hardwarePage; }
-    // The settings the axis cannot run with, each as a build error.
-    QStringList impossibleSettings() const;
+    // What the build checks of the axis, as its pages hold it.
+    HardwareBuildSettings::Axis buildSettings() const;
     HSPulseHomeForm *homingPage() const { return m_homingPage; }
     HSPulseDebugPage *debugPage() const { return m_debugPage; }
     QList<QComboBox *> pinCombos() const { return m_combos; }

@@ -7,11 +7,13 @@
 #include <foundation/files/FileBytes.h>
 #include <foundation/xml/DomReader.h>
 #include <frames/ProgramEditorFrame.h>
+#include <project/build/BuildCheckFailures.h>
 #include <hardware/peerexchange/PeerExchangePsnet.h>
 #include <plcmodel/BuildMessage.h>
 #include <ladder/LadderProgram.h>
 #include <plcmodel/PLC.h>
 #include <project/ProjectMag.h>
+#include <project/SubsManager.h>
 #include <st/doc/StTextDocument.h>
 #include <st/forms/StBlockCalls.h>
 #include <st/widget/StCallOutline.h>
@@ -53,9 +55,9 @@ QString confinedPath(const QString &listed, const QString &plcName, QString *err
     return parts.join(QLatin1Char('/'));
 }
 
-// The language the block's info file names, and a function's return type; -1, with the reason, when it
-// cannot be read here.
-int blockLanguage(const QString &base, const QString &path, int *returnType, QString *error)
+// The language the block's info file names, a function's return type and an interrupt's id; -1, with the
+// reason, when it cannot be read here.
+int blockLanguage(const QString &base, const QString &path, int *returnType, qint16 *irqId, QString *error)
 {
     const QString relative = path + QStringLiteral(".info");
     if (const QString why = ProgramEditorFrame::refusedBlockFile(base, relative); !why.isEmpty()) {
@@ -77,6 +79,8 @@ int blockLanguage(const QString &base, const QString &path, int *returnType, QSt
     bool ok = false;
     const int returned = info.documentElement().attribute(QStringLiteral("FC_ReturnDataType")).toInt(&ok);
     *returnType = ok ? returned : 0;
+    const int irq = info.documentElement().attribute(QStringLiteral("IrqId")).toInt(&ok);
+    *irqId = qint16(ok ? irq : 0);
     const int language = info.documentElement().attribute(QStringLiteral("Language")).toInt(&ok);
     return ok ? language : 0;
 }
@@ -154,7 +158,7 @@ namespace {
 bool prepareBlock(const QString &base, PLC *plc, SavedBlock &block, ProjectMag &project, QString *error)
 {
     int returnType = 0;
-    block.language = blockLanguage(base, block.path, &returnType, error);
+    block.language = blockLanguage(base, block.path, &returnType, &block.irqId, error);
     if (block.language < 0)
         return false;
     // The ST editor takes programs, function blocks and functions only: the IDE builds such a block as nothing.
@@ -257,8 +261,46 @@ public:
     }
     // The catalogue's blocks come with the IDE's project only.
     userfunbase *blockForInstruction(const PLCFun *, qint32) override { return nullptr; }
+    QString checkBeforeLink(std::optional<QString> *shownIl) override
+    {
+        if (hardwareChecksFailed())
+            return hardwareCheckFailure(m_plc.plc->name, mainPathOf(m_plc), shownIl);
+        return QString();
+    }
+    // Every PLC has its hardware configuration, as in the IDE.
+    bool hasInterruptAssignment() const override { return true; }
+    std::vector<InterruptSection> interruptSections() const override
+    {
+        const QStringList assigned = assignedInterruptPrograms(m_plc.hardware);
+        std::vector<InterruptSection> sections;
+        for (const SavedBlock &block : m_plc.blocks) {
+            if (block.programType == 5 && assigned.contains(block.block->name()))
+                sections.push_back({block.path, block.irqId, block.block, QString(), block.path});
+        }
+        for (const SavedShadow &shadow : m_plc.shadows) {
+            const QString name = lastPathPart(shadow.referencedPath);
+            if (assigned.contains(name))
+                sections.push_back({Shadow::pathOf(m_plc.plc->name, shadow.referencedPath), shadow.irqId,
+                                    findBlock(shadow.referencedPath), shadow.referencedPath, name});
+        }
+        return sections;
+    }
 
 private:
+    // The axes the hardware configuration cannot run, each reported under its frame.
+    bool hardwareChecksFailed() const
+    {
+        const std::vector<AxisSettingError> errors =
+            impossibleAxisSettings(m_plc.hardware, [](const HardwareBuildSettings::Axis &axis) {
+                return Framebase::shownName(axis.name, axis.label);
+            });
+        for (const AxisSettingError &axis : errors)
+            reportBuildError(m_plc.plc->name,
+                             Framebase::collapsePath(m_plc.hardwarePath + QLatin1Char('/') + axis.axisName), axis.text);
+        return !errors.empty();
+    }
+    static QString mainPathOf(const SavedPlc &plc) { return plc.plc->name + QStringLiteral("/Main"); }
+
     SavedPlc &m_plc;
 };
 
@@ -284,6 +326,37 @@ bool prepareList(const QString &base, const QDomElement &parent, const char *lis
     return true;
 }
 
+// The name of the PLC's interrupt program or shadow of that id, as the IDE's PLC finds it; empty for none.
+QString interruptProgramOfId(const SavedPlc &saved, int id)
+{
+    const auto program = std::find_if(saved.blocks.cbegin(), saved.blocks.cend(), [id](const SavedBlock &b) {
+        return b.programType == 5 && int(b.irqId) == id;
+    });
+    if (program != saved.blocks.cend())
+        return program->block->name();
+    const auto shadow = std::find_if(saved.shadows.cbegin(), saved.shadows.cend(),
+                                     [id](const SavedShadow &s) { return int(s.irqId) == id; });
+    return shadow == saved.shadows.cend() ? QString() : lastPathPart(shadow->referencedPath);
+}
+
+// The settings the build checks of the PLC's hardware configuration frame, found by its path as the IDE's
+// open finds it; its interrupt ids name the PLC's interrupt programs.
+void readHardware(const QDomElement &device, SavedPlc &saved)
+{
+    const QString path = saved.plc->name + QStringLiteral("/Hardwareconfig");
+    saved.hardwarePath = path;
+    for (QDomElement frame = device.firstChildElement(QStringLiteral("workspace_frame")); !frame.isNull();
+         frame = frame.nextSiblingElement(QStringLiteral("workspace_frame"))) {
+        QStringList parts = frame.attribute(QStringLiteral("name")).split(QLatin1Char('/'));
+        parts[0] = saved.plc->name;
+        if (parts.join(QLatin1Char('/')) != path)
+            continue;
+        saved.hardware = readHardwareBuildSettings(frame.firstChildElement(QStringLiteral("hardware")),
+                                                   [&saved](int id) { return interruptProgramOfId(saved, id); });
+        return;
+    }
+}
+
 // A device of the project file: its model and its blocks, each prepared.
 bool readPlc(const QString &base, const QDomElement &device, ProjectMag &project, SavedPlc &saved, QString *error)
 {
@@ -305,6 +378,8 @@ bool readPlc(const QString &base, const QDomElement &device, ProjectMag &project
         if (!prepareList(base, device, list, type, saved.plc.get(), project, saved.blocks, error))
             return false;
     }
+    saved.shadows = ShadowManager::readShadows(device.firstChildElement(QStringLiteral("Shadow")));
+    readHardware(device, saved);
     const QDomElement hmi = device.firstChildElement(QStringLiteral("HMI"));
     if (!hmi.isNull()) {
         saved.hmiFolder = confinedPath(hmi.attribute(QStringLiteral("path")), name, error);
@@ -431,9 +506,10 @@ QString SavedProject::programConfiguration(SavedPlc &plc, const ProgramBuildResu
     shared.settings = &m_peerExchange;
     const SavedPlcBlocks blocks(plc);
     const QString mainPath = plc.plc->name + QStringLiteral("/Main");
-    // A saved project keeps no configuration frames: no section of theirs goes with the program.
+    // Every PLC has its hardware configuration, whose section goes with the program; the sections of the
+    // other configuration frames are not read here.
     return ::programConfiguration(
-        *plc.plc, build, blocks, QStringList(),
+        *plc.plc, build, blocks, QStringList{kHardwareSection},
         [&](QXmlStreamWriter &writer) { PeerExchangePsnet::writeProgCfgSection(writer, plc.plc->name, &shared); },
         [&](const QString &path) {
             reportBuildError(plc.plc->name, mainPath,

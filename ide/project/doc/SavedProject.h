@@ -1,6 +1,8 @@
 #pragma once
 
+#include <hardware/doc/HardwareBuildChecks.h>
 #include <hardware/peerexchange/PeerExchangeConfig.h>
+#include <project/ShadowManager.h>
 #include <project/build/ProgramBuild.h>
 
 #include <QString>
@@ -29,6 +31,7 @@ struct SavedBlock
     int programType = 1; // 1 main program, 2 sub-program, 3 function block, 4 function, 5 interrupt
     int language = 0;    // 0 ladder, 1 ST
     QString programFile; // below the project folder
+    qint16 irqId = -1;   // an interrupt's id, as its info file gives it
     // The block as the build and the call boxes read it: its path, its PLC, its interface and its calls; the
     // project's block table owns it.
     DocumentBlock *block = nullptr;
@@ -54,6 +57,11 @@ struct SavedPlc
     QString hmiFolder; // below the project folder; empty without an HMI
     // The project's global blocks, which its program may call (the project holds them).
     std::vector<const SavedBlock *> globalBlocks;
+    // Its shadows of global interrupt programs, what the build checks of its hardware configuration, and
+    // that frame's path.
+    std::vector<SavedShadow> shadows;
+    HardwareBuildSettings hardware;
+    QString hardwarePath;
 
     SavedBlock *block(const QString &path);
 };
@@ -100,6 +108,6 @@ std::vector<BlockBuild> buildBlocks(SavedPlc &plc);
 
 // The PLC's program built from its blocks' documents by the IDE's own build: call instances, sections, the
 // IL link, the assembly (into the PLC model's code words and step map) and the capacity check, each finding
-// a build message of the PLC. A saved project keeps no hardware frames: there is no hardware or bus check
-// and no interrupt the hardware assigns.
+// a build message of the PLC. The hardware configuration's check and the interrupt programs it assigns are
+// those of its saved settings; the buses are not checked.
 ProgramBuild buildProgram(SavedPlc &plc);

@@ -21,15 +21,26 @@
 #include <plcmodel/PlcHostServices.h>
 #include <project/PLC_Project.h>
 #include <project/ProjectMag.h>
+#include <project/ShadowManager.h>
 #include <project/SubsManager.h>
 #include <st/forms/PouText.h>
 #include <st/forms/StEditor.h>
 #include <frames/commands/LadderPanelCommands.h>
+#include <hardware/frame/HardwareFrames.h>
+#include <hardware/frame/Hardwareconfig.h>
+#include <hardware/tree/HSCForm.h>
+#include <hardware/tree/HSPulseForm.h>
+#include <hardware/tree/HSPulseHWConfForm.h>
+#include <hardware/tree/HscConfig.h>
+#include <hardware/tree/InterruptConfigForm.h>
 #include <variables/panel/LadderVarPanelForm.h>
 
 #include <PrintQt.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -197,12 +208,29 @@ ProgramEditorFrame *newBlock(SubsManager *manager, const char *name, int languag
     return manager->newBlock(QString::fromLatin1(name), manager->pathPrefix(), language, QString());
 }
 
+Hardwareconfig *hardwareOf(PLC_Project &plc)
+{
+    return qobject_cast<Hardwareconfig *>(plc.findSimpleFrame(QStringLiteral("Hardwareconfig")));
+}
+
+// Ladder interrupt programs, each setting its own output, numbered from the PLC's first interrupt number on.
+void interruptPrograms(PLC_Project &plc, const std::vector<std::pair<const char *, const char *>> &programs)
+{
+    qint16 id = 16;
+    for (const auto &[name, output] : programs) {
+        ProgramEditorFrame *program = newBlock(plc.getInterrupts(), name, 0);
+        program->irqId = id++;
+        rung(program, 1, {contact(0, "SM0"), coil(1, output)});
+    }
+}
+
 class BuildBothWays : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(box.isValid());
+        installHardwareFrames();
         folder = box.filePath(QStringLiteral("project")) + QLatin1Char('/');
         registerLadderEditor();
         installLadderVarPanel();
@@ -211,6 +239,7 @@ protected:
     void TearDown() override
     {
         IdeCommands::makeLadderVarPanel.unregister();
+        PLC_Project::setStandardFrameFactory(QStringLiteral("Hardwareconfig"), nullptr);
         PlcHostServices::reset();
     }
 
@@ -281,6 +310,7 @@ TEST_F(BuildBothWays, ProjectsTheIdeSavedBuildTheSameProgram)
         // Then in the project opened again, the blocks made above read from their files.
         std::function<void(PLC_Project &)> thenMake = {};
         QString inMessages = {}; // what one of the IDE's build messages says
+        QStringList notInIl = {};
     };
     const Case cases[] = {
         {"a ladder main of two networks",
@@ -378,6 +408,58 @@ TEST_F(BuildBothWays, ProjectsTheIdeSavedBuildTheSameProgram)
          },
          {"PLC_0/FB/Valve", "FBRET"},
          mainCalls({{1, 0, "PLC_0/FB/Valve", "v1", 80, "M"}})},
+        {"interrupt programs the hardware configuration assigns: enabled rows' edges, a counter, a shadow",
+         [](PLC_Project &plc) {
+             rung(plc.mainFrame(), 1, {contact(0, "X0"), coil(1, "Y0")});
+             interruptPrograms(plc, {{"Rise", "Y4"}, {"Fall", "Y5"}, {"Count", "Y6"}, {"Off", "Y7"}, {"Idle", "Y10"}});
+             // The PLC's shadow of a global interrupt program, with a number of its own.
+             rung(newBlock(plc.project->globalInterrupts, "Watch", 0), 1, {contact(0, "SM0"), coil(1, "Y11")});
+             Shadow *shadow = plc.ensureShadowManager()->addShadow("GLOBAL/IRQC/Watch");
+             ASSERT_NE(shadow, nullptr);
+             shadow->setIrqId(30);
+             Hardwareconfig *hardware = hardwareOf(plc);
+             ASSERT_NE(hardware, nullptr);
+             InterruptConfigForm *interrupts = hardware->newInterrupt();
+             ASSERT_GE(interrupts->rows().size(), 2);
+             InterruptCtrl *x0 = interrupts->rows().at(0);
+             x0->enableBox->setChecked(true);
+             x0->edgeBox->setCurrentIndex(2);
+             x0->risingBox->setCurrentText("Rise");
+             x0->fallingBox->setCurrentText("Fall");
+             // A row that is not enabled assigns nothing.
+             interrupts->rows().at(1)->risingBox->setCurrentText("Off");
+             ASSERT_GE(interrupts->rows().size(), 3);
+             InterruptCtrl *x2 = interrupts->rows().at(2);
+             x2->enableBox->setChecked(true);
+             x2->risingBox->setCurrentText("Watch");
+             HSCForm *counter = hardware->addHSConfig("Hsc1", "");
+             ASSERT_NE(counter->page(), nullptr);
+             counter->page()->inqr_id->setCurrentText("Count");
+             ASSERT_EQ(hardware->referencedHandlerPrograms(), QStringList({"Count", "Rise", "Fall", "Watch"}));
+         },
+         {"@PLC_0/IRQC/Rise\r", "@PLC_0/IRQC/Fall\r", "@PLC_0/IRQC/Count\r", "I30@PLC_0/IRQC_SHANDOW/Watch\r",
+          "OUT Y4", "OUT Y5", "OUT Y6", "OUT Y11", "IRET"},
+         {},
+         {},
+         {"PLC_0/IRQC/Off", "PLC_0/IRQC/Idle", "OUT Y7", "OUT Y10"}},
+        {"an axis of the hardware configuration that starts above its maximum velocity",
+         [](PLC_Project &plc) {
+             rung(plc.mainFrame(), 1, {contact(0, "X0"), coil(1, "Y0")});
+             Hardwareconfig *hardware = hardwareOf(plc);
+             ASSERT_NE(hardware, nullptr);
+             HSPulseForm *axis = hardware->addHighPulseConfig("Axis1", "Feed");
+             ASSERT_NE(axis->hardwarePage(), nullptr);
+             axis->hardwarePage()->max_verlocity->setValue(10);
+             axis->hardwarePage()->start_velociy->setValue(250.5);
+             // A second axis within its range, on pins of its own, is not named.
+             HSPulseForm *second = hardware->addHighPulseConfig("Axis2", "");
+             hardware->moveToFreePins(second->pinCombos());
+             second->hardwarePage()->max_verlocity->setValue(400);
+             second->hardwarePage()->start_velociy->setValue(400);
+         },
+         {},
+         {},
+         "the start velocity 250.5 is above the maximum velocity 10"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -405,5 +487,7 @@ TEST_F(BuildBothWays, ProjectsTheIdeSavedBuildTheSameProgram)
         if (!c.inMessages.isEmpty()) {
             EXPECT_TRUE(ide.messages.join('\n').contains(c.inMessages)) << ide.messages.join('\n').toStdString();
         }
+        for (const QString &text : c.notInIl)
+            EXPECT_FALSE(ide.il.contains(text)) << (text + " in\n" + ide.il).toStdString();
     }
 }

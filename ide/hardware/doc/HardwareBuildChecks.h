@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QDomElement;
+
+// The section the hardware configuration of every PLC sends, which the program configuration names.
+inline const QString kHardwareSection = QStringLiteral("HARD");
+
+// What the build reads of a PLC's hardware configuration: its pulse axes' velocities, the interrupt program
+// each counter is bound to and the interrupt rows' handlers. The configuration frame gives it from its pages;
+// a saved project from the frame's "hardware" element.
+struct HardwareBuildSettings
+{
+    struct Axis
+    {
+        QString name;
+        QString label;
+        // Both set where the axis has its hardware page.
+        std::optional<double> startVelocity;
+        std::optional<double> maxVelocity;
+    };
+    struct Counter
+    {
+        QString name;
+        QString interruptProgram; // empty when the counter calls none
+    };
+    struct InterruptRow
+    {
+        bool enabled = false;
+        QString risingHandler;
+        QString fallingHandler;
+    };
+
+    std::vector<Axis> axes;
+    std::vector<Counter> counters;
+    std::vector<InterruptRow> interruptRows;
+};
+
+// The settings the "hardware" element of a saved configuration holds; programOfId names the interrupt program
+// of an interrupt id (empty for none). What is missing or unreadable is left out, as the frame's open leaves it.
+HardwareBuildSettings readHardwareBuildSettings(const QDomElement &hardware,
+                                                const std::function<QString(int id)> &programOfId);
+
+// The handler programs the counters and the enabled interrupt rows name, the counters first.
+QStringList assignedInterruptPrograms(const HardwareBuildSettings &settings);
+
+// One axis whose settings no drive can follow: the axis and the build error that names it.
+struct AxisSettingError
+{
+    QString axisName;
+    QString text;
+};
+
+// The axes whose start velocity is above their maximum, each named as shownName shows it.
+std::vector<AxisSettingError> impossibleAxisSettings(
+    const HardwareBuildSettings &settings,
+    const std::function<QString(const HardwareBuildSettings::Axis &axis)> &shownName);
