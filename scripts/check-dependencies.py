@@ -207,6 +207,7 @@ DOCUMENT_LIBRARIES = {
     "ide_project_build": "the build of a PLC's program from its blocks' documents",
     "ide_st_doc": "the text of an ST block",
     "tavrel_model": "the HMI project's screens and their index",
+    "ide_variables_doc": "the user variable tables, the variables they stand for and their audit",
 }
 WIDGET_MODULES = {"Qt5::Widgets", "Qt5::PrintSupport", "Qt5::WebEngineWidgets", "Qt5::QuickWidgets",
                   "QCustomPlot::QCustomPlot"}

@@ -22,15 +22,9 @@ QString FrameBuildBlocks::checkBeforeLink(std::optional<QString> *shownIl)
     const QString mainPath = m_plc->mainFrame() ? m_plc->mainFrame()->fullPath(true)
                                                 : m_plc->name + QStringLiteral("/Main");
     auto report = [&](const QString &text) { reportBuildError(m_plc->name, mainPath, text); };
-    const QString failedText = PLC_Project::tr("Conversion failed");
-    const QString noCode = QStringLiteral("Info:") + PLC_Project::tr("Conversion failed and NO Program code generated");
 
-    auto *userVariables = dynamic_cast<UserVarTabAccess *>(m_plc->findSimpleFrame(QStringLiteral("User variable")));
-    if (userVariables && userVariables->reportUserVarAuditToBuild(m_plc)) {
-        report(noCode);
-        *shownIl = failedText;
-        return failedText;
-    }
+    if (userVariableAuditFailed())
+        return refuseBeforeLink(*m_plc, *this, shownIl);
     if (Framebase *frame = hardware()) {
         bool failed = false;
         frame->compile(&failed, m_plc, 0);
@@ -40,12 +34,15 @@ QString FrameBuildBlocks::checkBeforeLink(std::optional<QString> *shownIl)
             return QStringLiteral("Error:Hardwareconfig conversion failed");
         }
     }
-    if (fieldbusChecksFailed()) {
-        report(noCode);
-        *shownIl = failedText;
-        return failedText;
-    }
+    if (fieldbusChecksFailed())
+        return refuseBeforeLink(*m_plc, *this, shownIl);
     return QString();
+}
+
+bool FrameBuildBlocks::userVariableAuditFailed() const
+{
+    auto *userVariables = dynamic_cast<UserVarTabAccess *>(m_plc->findSimpleFrame(QStringLiteral("User variable")));
+    return userVariables && userVariables->reportUserVarAuditToBuild(m_plc);
 }
 
 bool FrameBuildBlocks::fieldbusChecksFailed() const

@@ -15,6 +15,7 @@
 #include <st/doc/StTextDocument.h>
 #include <st/forms/StBlockCalls.h>
 #include <st/widget/StCallOutline.h>
+#include <variables/doc/UserVarAudit.h>
 #include <variables/tables/PouInterfaceFile.h>
 
 #include <QCoreApplication>
@@ -79,6 +80,31 @@ int blockLanguage(const QString &base, const QString &path, int *returnType, QSt
     *returnType = ok ? returned : 0;
     const int language = info.documentElement().attribute(QStringLiteral("Language")).toInt(&ok);
     return ok ? language : 0;
+}
+
+// The name of the PLC's User variable frame, the first part of its path.
+const QString kUserVariableFrame = QStringLiteral("User variable");
+
+// The tabs of the PLC's User variable frame, as the frame reads them when the project opens: the last
+// element the device keeps for it, its path read with the PLC's own name first.
+std::vector<UserVarTab> savedUserVarTabs(const QDomElement &device, const QString &plcName)
+{
+    QDomElement frame;
+    for (QDomElement element = device.firstChildElement(QStringLiteral("workspace_frame")); !element.isNull();
+         element = element.nextSiblingElement(QStringLiteral("workspace_frame"))) {
+        QStringList parts = element.attribute(QStringLiteral("name")).split(QLatin1Char('/'));
+        parts[0] = plcName;
+        if (parts.join(QLatin1Char('/')) == plcName + QLatin1Char('/') + kUserVariableFrame)
+            frame = element;
+    }
+    return readUserVarTabs(frame);
+}
+
+// The audit of the PLC's user variables, reported as its frame's findings; true when one is an error.
+bool userVariableAuditFailed(const SavedPlc &plc)
+{
+    const QString frame = plc.plc->name + QLatin1Char('/') + kUserVariableFrame;
+    return reportUserVarAudit(plc.plc->name, auditUserVariables(*plc.plc, frame, plc.userVariables));
 }
 
 } // namespace
@@ -257,6 +283,10 @@ public:
     }
     // The catalogue's blocks come with the IDE's project only.
     userfunbase *blockForInstruction(const PLCFun *, qint32) override { return nullptr; }
+    QString checkBeforeLink(std::optional<QString> *shownIl) override
+    {
+        return userVariableAuditFailed(m_plc) ? refuseBeforeLink(*m_plc.plc, *this, shownIl) : QString();
+    }
 
 private:
     SavedPlc &m_plc;
@@ -296,6 +326,12 @@ bool readPlc(const QString &base, const QDomElement &device, ProjectMag &project
                                       device.attribute(QStringLiteral("type")),
                                       device.attribute(QStringLiteral("productcode")).toInt());
     saved.plc->name = name;
+    // The blocks read below see the user variables as the PLC's, as in the IDE.
+    saved.userVariables = savedUserVarTabs(device, name);
+    for (const UserVarTab &tab : saved.userVariables) {
+        for (const UserVarRow &row : tab.rows)
+            (void)registerUserVariable(*saved.plc, row);
+    }
     SavedBlock main;
     main.path = name + QStringLiteral("/Main");
     if (!prepareBlock(base, saved.plc.get(), main, project, error))

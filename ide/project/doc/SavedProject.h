@@ -2,6 +2,7 @@
 
 #include <hardware/peerexchange/PeerExchangeConfig.h>
 #include <project/build/ProgramBuild.h>
+#include <variables/doc/UserVarTable.h>
 
 #include <QString>
 
@@ -52,14 +53,16 @@ struct SavedPlc
     std::unique_ptr<PLC> plc;
     std::vector<SavedBlock> blocks;
     QString hmiFolder; // below the project folder; empty without an HMI
+    // The tabs of its User variable frame; their variables are the PLC's.
+    std::vector<UserVarTab> userVariables;
     // The project's global blocks, which its program may call (the project holds them).
     std::vector<const SavedBlock *> globalBlocks;
 
     SavedBlock *block(const QString &path);
 };
 
-// A saved project folder read without a window: the devices of "PRJ/Project.xml", each PLC's own program
-// blocks and the project's global blocks, with their documents. A file that cannot be read refuses the whole open, named.
+// A saved project folder read without a window: the devices of "PRJ/Project.xml", each PLC's user variables,
+// its own program blocks and the project's global blocks, with their documents. A file that cannot be read refuses the whole open, named.
 // The PLCs read their device descriptions through the host's services, installed as the IDE does at start.
 class SavedProject
 {
@@ -100,6 +103,7 @@ std::vector<BlockBuild> buildBlocks(SavedPlc &plc);
 
 // The PLC's program built from its blocks' documents by the IDE's own build: call instances, sections, the
 // IL link, the assembly (into the PLC model's code words and step map) and the capacity check, each finding
-// a build message of the PLC. A saved project keeps no hardware frames: there is no hardware or bus check
-// and no interrupt the hardware assigns.
+// a build message of the PLC. The user variables are audited before the link, as the IDE's build does. A
+// saved project keeps no hardware frames: there is no hardware or bus check and no interrupt the hardware
+// assigns.
 ProgramBuild buildProgram(SavedPlc &plc);

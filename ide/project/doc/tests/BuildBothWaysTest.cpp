@@ -25,7 +25,12 @@
 #include <st/forms/PouText.h>
 #include <st/forms/StEditor.h>
 #include <frames/commands/LadderPanelCommands.h>
+#include <variables/frames/UserVarTreeModel.h>
+#include <variables/frames/UserVarTreeView.h>
+#include <variables/frames/Var_formForm.h>
+#include <variables/frames/VariableFrames.h>
 #include <variables/panel/LadderVarPanelForm.h>
+#include <variables/tables/VarTreeOps.h>
 
 #include <PrintQt.h>
 
@@ -192,6 +197,40 @@ std::function<void(PLC_Project &)> mainCalls(std::vector<MainCall> calls)
     };
 }
 
+// A row of the User variable frame as it is typed: name, type, address, initial value and Nvm.
+struct UserVariable
+{
+    const char *name;
+    const char *type;
+    const char *address;
+    const char *initial = "";
+    bool nvm = false;
+};
+
+// The rows typed into a tab of the PLC's User variable frame, made when missing.
+void typeUserVariables(PLC_Project &plc, const char *tab, const std::vector<UserVariable> &rows)
+{
+    auto *frame = dynamic_cast<Var_formForm *>(plc.findSimpleFrame(QStringLiteral("User variable")));
+    ASSERT_NE(frame, nullptr);
+    bool created = false;
+    UserVarTreeView *view = frame->ensureUserVarTab(QString::fromLatin1(tab), &created);
+    ASSERT_NE(view, nullptr);
+    auto *model = qobject_cast<UserVarTreeModel *>(view->model());
+    for (const UserVariable &row : rows) {
+        view->appendRow();
+        const QModelIndex index = model->index(model->rowCount() - 1, 0);
+        auto cell = [&](const QString &title) { return cellIndexByHeader(model, index, title); };
+        model->setData(cell(model->typeTitle),
+                       QVariant::fromValue(PLC_DataType::fromDeclarationText(QString::fromLatin1(row.type))));
+        model->setData(cell(model->nameColumnTitle()), QString::fromLatin1(row.name));
+        model->setData(cell(model->userAddressTitle), QString::fromLatin1(row.address));
+        if (*row.initial)
+            model->setData(cell(model->initValueTitle), QString::fromLatin1(row.initial));
+        if (row.nvm)
+            model->setData(cell(model->nvmTitle), 1);
+    }
+}
+
 ProgramEditorFrame *newBlock(SubsManager *manager, const char *name, int language)
 {
     return manager->newBlock(QString::fromLatin1(name), manager->pathPrefix(), language, QString());
@@ -207,9 +246,11 @@ protected:
         registerLadderEditor();
         installLadderVarPanel();
         registerStEditor();
+        installVariableFrames();
     }
     void TearDown() override
     {
+        uninstallVariableFrames();
         IdeCommands::makeLadderVarPanel.unregister();
         PlcHostServices::reset();
     }
@@ -378,6 +419,32 @@ TEST_F(BuildBothWays, ProjectsTheIdeSavedBuildTheSameProgram)
          },
          {"PLC_0/FB/Valve", "FBRET"},
          mainCalls({{1, 0, "PLC_0/FB/Valve", "v1", 80, "M"}})},
+        {"a ladder main and an ST function block reading user variables of two tabs",
+         [](PLC_Project &plc) {
+             typeUserVariables(plc, "Machine",
+                               {{"Start", "BOOL", "M10"},
+                                {"Speed", "INT", "D100", "7", true},
+                                {"Offset", "INT", "D101", "3"},
+                                {"Wide", "DINT", "D300"},
+                                {"Near", "INT", "D301"}});
+             typeUserVariables(plc, "Recipe", {{"Target", "DINT", "D200", "100000", true}, {"Ready", "BOOL", "M11"}});
+             rung(plc.mainFrame(), 2, {contact(0, "Start"), coil(1, "Ready")});
+             newBlock(plc.getFBs(), "Adder", 1)
+                 ->setProgramLines({"FUNCTION_BLOCK Adder", "VAR_INPUT", "    a : INT;", "END_VAR", "VAR_OUTPUT",
+                                    "    b : INT;", "END_VAR", "", "b := a + Offset + Speed;", "END_FUNCTION_BLOCK"});
+         },
+         {"PLC_0/FB/Adder", "M10", "M11", "D101", "D100"},
+         mainCalls({{1, 0, "PLC_0/FB/Adder", "a1", 20}}),
+         "Address conflict: 'Wide' (D300..D301) in tab 'Machine' overlaps 'Near' (D301) in tab 'Machine'"},
+        {"user variables the audit refuses: one without an address, a name in two tabs",
+         [](PLC_Project &plc) {
+             typeUserVariables(plc, "Machine", {{"Start", "BOOL", "M10"}, {"Spare", "INT", ""}});
+             typeUserVariables(plc, "Spares", {{"start", "BOOL", "M12"}});
+             rung(plc.mainFrame(), 1, {contact(0, "Start"), coil(1, "Y0")});
+         },
+         {},
+         {},
+         "Variable name 'start' in tab 'Spares' is duplicated (also defined in tab 'Machine')"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
