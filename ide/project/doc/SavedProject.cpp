@@ -16,6 +16,7 @@
 #include <st/forms/StBlockCalls.h>
 #include <st/widget/StCallOutline.h>
 #include <variables/doc/UserVarAudit.h>
+#include <variables/types/UserTypeFile.h>
 #include <variables/tables/PouInterfaceFile.h>
 
 #include <QCoreApplication>
@@ -413,6 +414,14 @@ bool SavedProject::open(const QString &folder, const StTextServices *services, Q
         (void)readPeerExchangeElement(shared, &peerExchange);
     // The blocks' documents go before the blocks they name.
     auto blocks = std::make_unique<ProjectMag>(ProjectMag::WithoutFrames{});
+    // The user types first, as the IDE reads them: the variables and blocks read below name them.
+    QString typeFile;
+    QString why;
+    if (!registerSavedUserTypes(root.firstChildElement(QStringLiteral("DefTypes")), m_folder, blocks.get(), &typeFile,
+                                &why)) {
+        *error = tr_("The user type file %1 could not be read: %2.").arg(typeFile, why);
+        return false;
+    }
     std::vector<SavedBlock> globals;
     std::vector<SavedPlc> plcs;
     for (const auto &[list, type] : kGlobalLists) {

@@ -19,6 +19,7 @@
 #include <plcmodel/PLC.h>
 #include <plcmodel/PLC_TypeKind.h>
 #include <plcmodel/PlcHostServices.h>
+#include <plcmodel/TypeTable.h>
 #include <project/PLC_Project.h>
 #include <project/ProjectMag.h>
 #include <project/SubsManager.h>
@@ -31,6 +32,7 @@
 #include <variables/frames/VariableFrames.h>
 #include <variables/panel/LadderVarPanelForm.h>
 #include <variables/tables/VarTreeOps.h>
+#include <variables/types/UserTypeForm.h>
 
 #include <PrintQt.h>
 
@@ -270,6 +272,8 @@ protected:
         ModalAnswerer closer([](QWidget *modal) { modal->close(); });
         ProjectMag ide(static_cast<QWidget *>(nullptr));
         ASSERT_TRUE(ide.openProject(folder));
+        // The window-free road reads the user types itself: none is left of the IDE's open.
+        removeUserTypes();
         // The window-free road makes no widget of its own beside the IDE's.
         const int widgets = QApplication::allWidgets().size();
         SavedProject saved;
@@ -445,6 +449,20 @@ TEST_F(BuildBothWays, ProjectsTheIdeSavedBuildTheSameProgram)
          {},
          {},
          "Variable name 'start' in tab 'Spares' is duplicated (also defined in tab 'Machine')"},
+        {"an ST function block using a user structure, and a user variable of it",
+         [](PLC_Project &plc) {
+             auto *structs = dynamic_cast<UserTypeForm *>(plc.project->structForm);
+             ASSERT_NE(structs, nullptr);
+             ASSERT_TRUE(structs->importTypesFromStText(
+                 "TYPE\nPoint : STRUCT\n    x : INT;\n    y : INT;\nEND_STRUCT\nEND_TYPE\n"));
+             typeUserVariables(plc, "Machine", {{"Home", "Point", "D400"}});
+             newBlock(plc.getFBs(), "Mover", 1)
+                 ->setProgramLines({"FUNCTION_BLOCK Mover", "VAR_INPUT", "    a : INT;", "END_VAR", "VAR_OUTPUT",
+                                    "    b : INT;", "END_VAR", "VAR", "    p : Point;", "END_VAR", "", "p.x := a;",
+                                    "p.y := Home.y;", "b := p.x + p.y;", "END_FUNCTION_BLOCK"});
+         },
+         {"PLC_0/FB/Mover", "LEA D400 K16"},
+         mainCalls({{1, 0, "PLC_0/FB/Mover", "m1", 20}})},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
