@@ -13,6 +13,7 @@
 #include <plcmodel/PLC.h>
 #include <project/ProjectMag.h>
 #include <st/doc/StTextDocument.h>
+#include <st/VarDeclarationParser.h>
 #include <st/forms/StBlockCalls.h>
 #include <st/widget/StCallOutline.h>
 #include <variables/doc/UserVarAudit.h>
@@ -24,6 +25,7 @@
 #include <QDomDocument>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -55,9 +57,9 @@ QString confinedPath(const QString &listed, const QString &plcName, QString *err
     return parts.join(QLatin1Char('/'));
 }
 
-// The language the block's info file names, and a function's return type; -1, with the reason, when it
-// cannot be read here.
-int blockLanguage(const QString &base, const QString &path, int *returnType, QString *error)
+// The language the block's info file names, a function's return type and the page its variable panel shows
+// (1 its declaration text); -1, with the reason, when it cannot be read here.
+int blockLanguage(const QString &base, const QString &path, int *returnType, int *variablePage, QString *error)
 {
     const QString relative = path + QStringLiteral(".info");
     if (const QString why = ProgramEditorFrame::refusedBlockFile(base, relative); !why.isEmpty()) {
@@ -79,6 +81,7 @@ int blockLanguage(const QString &base, const QString &path, int *returnType, QSt
     bool ok = false;
     const int returned = info.documentElement().attribute(QStringLiteral("FC_ReturnDataType")).toInt(&ok);
     *returnType = ok ? returned : 0;
+    *variablePage = info.documentElement().attribute(QStringLiteral("varIndex")).toInt();
     const int language = info.documentElement().attribute(QStringLiteral("Language")).toInt(&ok);
     return ok ? language : 0;
 }
@@ -129,6 +132,13 @@ public:
     }
     // A ladder function block's or function's variables, as its panel's table file holds them.
     void setInterface(std::vector<PLC_VAR_PTR> variables) { m_interface = std::move(variables); }
+    // Or as the declaration text its panel shows declares them, read when they are first asked for: every block
+    // of the project is known by then, as when the IDE's panel reads them.
+    void setDeclarationText(const QString &text, int returnType)
+    {
+        m_declarations = text;
+        m_returnType = returnType;
+    }
     ProgramDocument *document() const
     {
         if (m_ladder)
@@ -143,7 +153,7 @@ public:
         const int type = programType();
         const bool program = (type == 1 || type == 2 || type == 5) && m_plc;
         const std::vector<PLC_VAR_PTR> source =
-            m_text ? m_text->readVariables(m_plc) : program ? m_plc->globalVars : m_interface;
+            m_text ? m_text->readVariables(m_plc) : program ? m_plc->globalVars : interface();
         return ProgramEditorFrame::interfaceOrder(source, m_plc ? m_plc->name : QStringLiteral("Global"),
                                                   fullPath(true));
     }
@@ -168,10 +178,26 @@ public:
     }
 
 private:
+    const std::vector<PLC_VAR_PTR> &interface() const
+    {
+        if (m_declarations) {
+            std::vector<ExtraVarEntry> extra;
+            QString refusal;
+            (void)readBlockDeclarations(m_projectMag, *m_declarations, fullPath(true), programType(), m_interface,
+                                        extra, &refusal);
+            if (m_returnType != 0xffff)
+                appendReturnVariable(m_interface, name(), m_returnType);
+            m_declarations.reset();
+        }
+        return m_interface;
+    }
+
     mutable StCallOutline m_outline;
     LadderProgram *m_ladder = nullptr;
     StTextDocument *m_text = nullptr;
-    std::vector<PLC_VAR_PTR> m_interface;
+    mutable std::vector<PLC_VAR_PTR> m_interface;
+    mutable std::optional<QString> m_declarations;
+    int m_returnType = 0xffff;
 };
 
 namespace {
@@ -181,7 +207,8 @@ namespace {
 bool prepareBlock(const QString &base, PLC *plc, SavedBlock &block, ProjectMag &project, QString *error)
 {
     int returnType = 0;
-    block.language = blockLanguage(base, block.path, &returnType, error);
+    int variablePage = 0;
+    block.language = blockLanguage(base, block.path, &returnType, &variablePage, error);
     if (block.language < 0)
         return false;
     // The ST editor takes programs, function blocks and functions only: the IDE builds such a block as nothing.
@@ -212,10 +239,24 @@ bool prepareBlock(const QString &base, PLC *plc, SavedBlock &block, ProjectMag &
             return false;
         }
         std::vector<PLC_VAR_PTR> variables;
-        (void)readPouInterface(base + table, block.programType, block.block->name(), &project, &variables);
-        if (block.programType == 4 && returnType != 0xffff)
-            appendReturnVariable(variables, block.block->name(), returnType);
+        const bool tableRead =
+            readPouInterface(base + table, block.programType, block.block->name(), &project, &variables);
+        const int returned = block.programType == 4 ? returnType : 0xffff;
+        if (returned != 0xffff)
+            appendReturnVariable(variables, block.block->name(), returned);
         block.block->setInterface(std::move(variables));
+        // The panel reads its declaration text beside its table, and shows it on its text page.
+        if (tableRead && variablePage == 1) {
+            const QString text = ProgramEditorFrame::collapsePath(block.path) + QStringLiteral("_var.st");
+            if (const QString why = ProgramEditorFrame::refusedBlockFile(base, text); !why.isEmpty()) {
+                *error = tr_("The block \"%1\" could not be read: %2.").arg(block.path, why);
+                return false;
+            }
+            QByteArray bytes;
+            (void)readFileBytes(base + text, bytes);
+            block.block->setDeclarationText(QString::fromUtf8(bytes).replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
+                                            returned);
+        }
     }
     return true;
 }

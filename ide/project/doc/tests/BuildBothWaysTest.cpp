@@ -463,6 +463,18 @@ TEST_F(BuildBothWays, ProjectsTheIdeSavedBuildTheSameProgram)
          },
          {"PLC_0/FB/Mover", "LEA D400 K16"},
          mainCalls({{1, 0, "PLC_0/FB/Mover", "m1", 20}})},
+        {"a ladder main calling a ladder function block kept on its declaration text",
+         [](PLC_Project &plc) {
+             ProgramEditorFrame *gate = newBlock(plc.getFBs(), "Gate", 0);
+             auto *editor = dynamic_cast<ldeditsForm *>(gate->editor());
+             ASSERT_NE(editor, nullptr);
+             auto *panel = dynamic_cast<LadderVarPanelForm *>(editor->varEditForm());
+             ASSERT_NE(panel, nullptr);
+             panel->setDeclarationText("VAR_INPUT\n    open : BOOL;\nEND_VAR\nVAR_OUTPUT\n    shut : BOOL;\nEND_VAR\n");
+             rung(gate, 1, {contact(0, "open"), coil(1, "shut")});
+         },
+         {"PLC_0/FB/Gate", "FBRET"},
+         mainCalls({{1, 0, "PLC_0/FB/Gate", "g1", 90, "M"}})},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
