@@ -316,21 +316,34 @@ public:
             return block->block;
         const auto global = std::find_if(m_plc.globalBlocks.cbegin(), m_plc.globalBlocks.cend(),
                                          [&path](const SavedBlock *block) { return block->path == path; });
-        return global == m_plc.globalBlocks.cend() ? nullptr : (*global)->block;
+        if (global != m_plc.globalBlocks.cend())
+            return (*global)->block;
+        // The system blocks the compiles called, which the project lays out from the catalogue.
+        ProjectMag *project = catalogueBlocks();
+        return project && path.startsWith(QLatin1String("INNER/")) ? project->findProgramBlock(path) : nullptr;
     }
     ProgramDocument *documentOf(userfunbase *block) const override
     {
         auto *saved = dynamic_cast<DocumentBlock *>(block);
         return saved ? saved->document() : nullptr;
     }
-    // The catalogue's blocks come with the IDE's project only.
-    userfunbase *blockForInstruction(const PLCFun *, qint32) override { return nullptr; }
+    userfunbase *blockForInstruction(const PLCFun *definition, qint32 overloadCode) override
+    {
+        ProjectMag *project = catalogueBlocks();
+        return project ? project->blockForInstruction(definition, true, overloadCode) : nullptr;
+    }
     QString checkBeforeLink(std::optional<QString> *shownIl) override
     {
         return userVariableAuditFailed(m_plc) ? refuseBeforeLink(*m_plc.plc, *this, shownIl) : QString();
     }
 
 private:
+    // The project the saved blocks are read into, which also holds the system blocks laid out for them.
+    ProjectMag *catalogueBlocks() const
+    {
+        return m_plc.blocks.empty() ? nullptr : m_plc.blocks.front().block->projectMag();
+    }
+
     SavedPlc &m_plc;
 };
 

@@ -475,6 +475,27 @@ TEST_F(BuildBothWays, ProjectsTheIdeSavedBuildTheSameProgram)
          },
          {"PLC_0/FB/Gate", "FBRET"},
          mainCalls({{1, 0, "PLC_0/FB/Gate", "g1", 90, "M"}})},
+        {"an ST function block counting with a system counter in DINT",
+         [](PLC_Project &plc) {
+             newBlock(plc.getFBs(), "Tally", 1)
+                 ->setProgramLines({"FUNCTION_BLOCK Tally", "VAR_INPUT", "    a : INT;", "END_VAR", "VAR_OUTPUT",
+                                    "    b : INT;", "END_VAR", "VAR", "    c : CTU;", "    d : DINT;", "END_VAR", "",
+                                    "c(CU := a > 0, R := FALSE, PV := d, CV => d);", "b := a;",
+                                    "END_FUNCTION_BLOCK"});
+         },
+         {"PLC_0/FB/Tally", "CTU@"},
+         mainCalls({{1, 0, "PLC_0/FB/Tally", "t1", 20}})},
+        {"a system counter instance called in two widths",
+         [](PLC_Project &plc) {
+             newBlock(plc.getFBs(), "Tally", 1)
+                 ->setProgramLines({"FUNCTION_BLOCK Tally", "VAR_INPUT", "    a : INT;", "END_VAR", "VAR", "    c : CTU;",
+                                    "    i : INT;", "    d : DINT;", "END_VAR", "",
+                                    "c(CU := TRUE, R := FALSE, PV := i, CV => i);",
+                                    "c(CU := FALSE, R := FALSE, PV := d, CV => d);", "END_FUNCTION_BLOCK"});
+         },
+         {},
+         mainCalls({{1, 0, "PLC_0/FB/Tally", "t1", 20}}),
+         "The instance c is called in two overloads"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
