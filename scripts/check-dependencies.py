@@ -208,6 +208,7 @@ DOCUMENT_LIBRARIES = {
     "ide_project_build": "the build of a PLC's program from its blocks' documents",
     "ide_st_doc": "the text of an ST block",
     "tavrel_model": "the HMI project's screens and their index",
+    "ide_variables_doc": "the user variable tables, the variables they stand for and their audit",
 }
 # Qt Svg is among them: its library links Qt Widgets (QSvgWidget), so a document
 # drawing SVG pulls the widget library in; QSvgRenderer belongs in the painting layer.

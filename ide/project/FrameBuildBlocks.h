@@ -40,6 +40,8 @@ private:
     Framebase *hardware() const { return m_plc->findSimpleFrame(QStringLiteral("Hardwareconfig")); }
     // The hardware configuration's check: its findings reported under its frames; true when one is an error.
     bool hardwareChecksFailed() const;
+    // The User variable frame's audit, its findings reported; true when one is an error.
+    bool userVariableAuditFailed() const;
     // Each bus's own check: the fieldbus plug-ins' and that of every other frame whose section goes to the
     // PLC (the hardware frame has a step of its own); its lines reported under its frame; true when one
     // found an error.

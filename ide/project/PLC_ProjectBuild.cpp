@@ -22,23 +22,13 @@ QString FrameBuildBlocks::checkBeforeLink(std::optional<QString> *shownIl)
 {
     const QString mainPath = m_plc->mainFrame() ? m_plc->mainFrame()->fullPath(true)
                                                 : m_plc->name + QStringLiteral("/Main");
-    auto report = [&](const QString &text) { reportBuildError(m_plc->name, mainPath, text); };
-    const QString failedText = PLC_Project::tr("Conversion failed");
-    const QString noCode = QStringLiteral("Info:") + PLC_Project::tr("Conversion failed and NO Program code generated");
 
-    auto *userVariables = dynamic_cast<UserVarTabAccess *>(m_plc->findSimpleFrame(QStringLiteral("User variable")));
-    if (userVariables && userVariables->reportUserVarAuditToBuild(m_plc)) {
-        report(noCode);
-        *shownIl = failedText;
-        return failedText;
-    }
+    if (userVariableAuditFailed())
+        return refuseBeforeLink(*m_plc, *this, shownIl);
     if (hardwareChecksFailed())
         return hardwareCheckFailure(m_plc->name, mainPath, shownIl);
-    if (fieldbusChecksFailed()) {
-        report(noCode);
-        *shownIl = failedText;
-        return failedText;
-    }
+    if (fieldbusChecksFailed())
+        return refuseBeforeLink(*m_plc, *this, shownIl);
     return QString();
 }
 
@@ -49,6 +39,12 @@ bool FrameBuildBlocks::hardwareChecksFailed() const
     if (frame)
         frame->compile(&failed, m_plc, 0);
     return failed;
+}
+
+bool FrameBuildBlocks::userVariableAuditFailed() const
+{
+    auto *userVariables = dynamic_cast<UserVarTabAccess *>(m_plc->findSimpleFrame(QStringLiteral("User variable")));
+    return userVariables && userVariables->reportUserVarAuditToBuild(m_plc);
 }
 
 bool FrameBuildBlocks::fieldbusChecksFailed() const

@@ -69,3 +69,13 @@ bool parseVarDeclarationText(ProjectLookup *project, const QString &text, const 
     extra.clear();
     return false;
 }
+
+bool readBlockDeclarations(ProjectLookup *project, const QString &text, const QString &blockPath, int programType,
+                           std::vector<PLC_VAR_PTR> &variables, std::vector<ExtraVarEntry> &extra, QString *error)
+{
+    std::vector<PLC_VAR_PTR> readBeforeRefusal;
+    if (parseVarDeclarationText(project, text, blockPath, variables, extra, error, programType, &readBeforeRefusal))
+        return true;
+    variables = std::move(readBeforeRefusal);
+    return false;
+}

@@ -16,3 +16,8 @@ bool parseVarDeclarationText(ProjectLookup *project, const QString &text, const 
                              std::vector<PLC_VAR_PTR> &variables, std::vector<ExtraVarEntry> &extra,
                              QString *error, int programType,
                              std::vector<PLC_VAR_PTR> *readBeforeRefusal = nullptr);
+// The variables a block's declaration text declares, as its variable panel takes them: a text that is refused
+// keeps the variables it declares before the refusal (its callers bind to them, and the build names the
+// refusal alone). False with the reason.
+bool readBlockDeclarations(ProjectLookup *project, const QString &text, const QString &blockPath, int programType,
+                           std::vector<PLC_VAR_PTR> &variables, std::vector<ExtraVarEntry> &extra, QString *error);

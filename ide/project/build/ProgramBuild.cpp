@@ -468,6 +468,15 @@ QString targetCapacityError(const PLC &plc, const ProgramBuildResults &build, co
     return QString();
 }
 
+QString refuseBeforeLink(const PLC &plc, const ProgramBuildBlocks &blocks, std::optional<QString> *shownIl)
+{
+    const userfunbase *main = blocks.mainBlock();
+    reportBuildError(plc.name, main ? main->fullPath(true) : plc.name + QStringLiteral("/Main"),
+                     QStringLiteral("Info:") + tr_("Conversion failed and NO Program code generated"));
+    *shownIl = tr_("Conversion failed");
+    return **shownIl;
+}
+
 ProgramBuild buildProgram(PLC &plc, ProgramBuildBlocks &blocks, STParseAhead &ahead)
 {
     ProgramBuild build;

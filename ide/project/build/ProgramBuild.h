@@ -85,6 +85,10 @@ struct ProgramBuild : ProgramBuildResults
 // on ahead while the ones before them compile. Every finding is reported as a build message of the PLC.
 ProgramBuild buildProgram(PLC &plc, ProgramBuildBlocks &blocks, STParseAhead &ahead);
 
+// A check before the link refused the build: reported under the main program as no code made. Gives the
+// text the build returns and the IL view shows.
+QString refuseBeforeLink(const PLC &plc, const ProgramBuildBlocks &blocks, std::optional<QString> *shownIl);
+
 // The call instances the main program reaches, in call order, each numbered; empty, with the reason, for a
 // recursive call or one deeper than the PLC allows.
 std::vector<FunctionBlockCallPathPtr> collectCallInstances(const ProgramBuildBlocks &blocks, QString *error);

@@ -15,8 +15,11 @@
 #include <project/ProjectMag.h>
 #include <project/SubsManager.h>
 #include <st/doc/StTextDocument.h>
+#include <st/VarDeclarationParser.h>
 #include <st/forms/StBlockCalls.h>
 #include <st/widget/StCallOutline.h>
+#include <variables/doc/UserVarAudit.h>
+#include <variables/types/UserTypeFile.h>
 #include <variables/tables/PouInterfaceFile.h>
 
 #include <QCoreApplication>
@@ -24,6 +27,7 @@
 #include <QDomDocument>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -55,9 +59,10 @@ QString confinedPath(const QString &listed, const QString &plcName, QString *err
     return parts.join(QLatin1Char('/'));
 }
 
-// The language the block's info file names, a function's return type and an interrupt's id; -1, with the
-// reason, when it cannot be read here.
-int blockLanguage(const QString &base, const QString &path, int *returnType, qint16 *irqId, QString *error)
+// The language the block's info file names, a function's return type, an interrupt's id and the page its
+// variable panel shows (1 its declaration text); -1, with the reason, when it cannot be read here.
+int blockLanguage(const QString &base, const QString &path, int *returnType, qint16 *irqId, int *variablePage,
+                  QString *error)
 {
     const QString relative = path + QStringLiteral(".info");
     if (const QString why = ProgramEditorFrame::refusedBlockFile(base, relative); !why.isEmpty()) {
@@ -81,8 +86,34 @@ int blockLanguage(const QString &base, const QString &path, int *returnType, qin
     *returnType = ok ? returned : 0;
     const int irq = info.documentElement().attribute(QStringLiteral("IrqId")).toInt(&ok);
     *irqId = qint16(ok ? irq : 0);
+    *variablePage = info.documentElement().attribute(QStringLiteral("varIndex")).toInt();
     const int language = info.documentElement().attribute(QStringLiteral("Language")).toInt(&ok);
     return ok ? language : 0;
+}
+
+// The name of the PLC's User variable frame, the first part of its path.
+const QString kUserVariableFrame = QStringLiteral("User variable");
+
+// The tabs of the PLC's User variable frame, as the frame reads them when the project opens: the last
+// element the device keeps for it, its path read with the PLC's own name first.
+std::vector<UserVarTab> savedUserVarTabs(const QDomElement &device, const QString &plcName)
+{
+    QDomElement frame;
+    for (QDomElement element = device.firstChildElement(QStringLiteral("workspace_frame")); !element.isNull();
+         element = element.nextSiblingElement(QStringLiteral("workspace_frame"))) {
+        QStringList parts = element.attribute(QStringLiteral("name")).split(QLatin1Char('/'));
+        parts[0] = plcName;
+        if (parts.join(QLatin1Char('/')) == plcName + QLatin1Char('/') + kUserVariableFrame)
+            frame = element;
+    }
+    return readUserVarTabs(frame);
+}
+
+// The audit of the PLC's user variables, reported as its frame's findings; true when one is an error.
+bool userVariableAuditFailed(const SavedPlc &plc)
+{
+    const QString frame = plc.plc->name + QLatin1Char('/') + kUserVariableFrame;
+    return reportUserVarAudit(plc.plc->name, auditUserVariables(*plc.plc, frame, plc.userVariables));
 }
 
 } // namespace
@@ -106,6 +137,13 @@ public:
     }
     // A ladder function block's or function's variables, as its panel's table file holds them.
     void setInterface(std::vector<PLC_VAR_PTR> variables) { m_interface = std::move(variables); }
+    // Or as the declaration text its panel shows declares them, read when they are first asked for: every block
+    // of the project is known by then, as when the IDE's panel reads them.
+    void setDeclarationText(const QString &text, int returnType)
+    {
+        m_declarations = text;
+        m_returnType = returnType;
+    }
     ProgramDocument *document() const
     {
         if (m_ladder)
@@ -120,7 +158,7 @@ public:
         const int type = programType();
         const bool program = (type == 1 || type == 2 || type == 5) && m_plc;
         const std::vector<PLC_VAR_PTR> source =
-            m_text ? m_text->readVariables(m_plc) : program ? m_plc->globalVars : m_interface;
+            m_text ? m_text->readVariables(m_plc) : program ? m_plc->globalVars : interface();
         return ProgramEditorFrame::interfaceOrder(source, m_plc ? m_plc->name : QStringLiteral("Global"),
                                                   fullPath(true));
     }
@@ -145,10 +183,26 @@ public:
     }
 
 private:
+    const std::vector<PLC_VAR_PTR> &interface() const
+    {
+        if (m_declarations) {
+            std::vector<ExtraVarEntry> extra;
+            QString refusal;
+            (void)readBlockDeclarations(m_projectMag, *m_declarations, fullPath(true), programType(), m_interface,
+                                        extra, &refusal);
+            if (m_returnType != 0xffff)
+                appendReturnVariable(m_interface, name(), m_returnType);
+            m_declarations.reset();
+        }
+        return m_interface;
+    }
+
     mutable StCallOutline m_outline;
     LadderProgram *m_ladder = nullptr;
     StTextDocument *m_text = nullptr;
-    std::vector<PLC_VAR_PTR> m_interface;
+    mutable std::vector<PLC_VAR_PTR> m_interface;
+    mutable std::optional<QString> m_declarations;
+    int m_returnType = 0xffff;
 };
 
 namespace {
@@ -158,7 +212,8 @@ namespace {
 bool prepareBlock(const QString &base, PLC *plc, SavedBlock &block, ProjectMag &project, QString *error)
 {
     int returnType = 0;
-    block.language = blockLanguage(base, block.path, &returnType, &block.irqId, error);
+    int variablePage = 0;
+    block.language = blockLanguage(base, block.path, &returnType, &block.irqId, &variablePage, error);
     if (block.language < 0)
         return false;
     // The ST editor takes programs, function blocks and functions only: the IDE builds such a block as nothing.
@@ -189,10 +244,24 @@ bool prepareBlock(const QString &base, PLC *plc, SavedBlock &block, ProjectMag &
             return false;
         }
         std::vector<PLC_VAR_PTR> variables;
-        (void)readPouInterface(base + table, block.programType, block.block->name(), &project, &variables);
-        if (block.programType == 4 && returnType != 0xffff)
-            appendReturnVariable(variables, block.block->name(), returnType);
+        const bool tableRead =
+            readPouInterface(base + table, block.programType, block.block->name(), &project, &variables);
+        const int returned = block.programType == 4 ? returnType : 0xffff;
+        if (returned != 0xffff)
+            appendReturnVariable(variables, block.block->name(), returned);
         block.block->setInterface(std::move(variables));
+        // The panel reads its declaration text beside its table, and shows it on its text page.
+        if (tableRead && variablePage == 1) {
+            const QString text = ProgramEditorFrame::collapsePath(block.path) + QStringLiteral("_var.st");
+            if (const QString why = ProgramEditorFrame::refusedBlockFile(base, text); !why.isEmpty()) {
+                *error = tr_("The block \"%1\" could not be read: %2.").arg(block.path, why);
+                return false;
+            }
+            QByteArray bytes;
+            (void)readFileBytes(base + text, bytes);
+            block.block->setDeclarationText(QString::fromUtf8(bytes).replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
+                                            returned);
+        }
     }
     return true;
 }
@@ -252,17 +321,26 @@ public:
             return block->block;
         const auto global = std::find_if(m_plc.globalBlocks.cbegin(), m_plc.globalBlocks.cend(),
                                          [&path](const SavedBlock *block) { return block->path == path; });
-        return global == m_plc.globalBlocks.cend() ? nullptr : (*global)->block;
+        if (global != m_plc.globalBlocks.cend())
+            return (*global)->block;
+        // The system blocks the compiles called, which the project lays out from the catalogue.
+        ProjectMag *project = catalogueBlocks();
+        return project && path.startsWith(QLatin1String("INNER/")) ? project->findProgramBlock(path) : nullptr;
     }
     ProgramDocument *documentOf(userfunbase *block) const override
     {
         auto *saved = dynamic_cast<DocumentBlock *>(block);
         return saved ? saved->document() : nullptr;
     }
-    // The catalogue's blocks come with the IDE's project only.
-    userfunbase *blockForInstruction(const PLCFun *, qint32) override { return nullptr; }
+    userfunbase *blockForInstruction(const PLCFun *definition, qint32 overloadCode) override
+    {
+        ProjectMag *project = catalogueBlocks();
+        return project ? project->blockForInstruction(definition, true, overloadCode) : nullptr;
+    }
     QString checkBeforeLink(std::optional<QString> *shownIl) override
     {
+        if (userVariableAuditFailed(m_plc))
+            return refuseBeforeLink(*m_plc.plc, *this, shownIl);
         if (hardwareChecksFailed())
             return hardwareCheckFailure(m_plc.plc->name, mainPathOf(m_plc), shownIl);
         return QString();
@@ -300,6 +378,11 @@ private:
         return !errors.empty();
     }
     static QString mainPathOf(const SavedPlc &plc) { return plc.plc->name + QStringLiteral("/Main"); }
+    // The project the saved blocks are read into, which also holds the system blocks laid out for them.
+    ProjectMag *catalogueBlocks() const
+    {
+        return m_plc.blocks.empty() ? nullptr : m_plc.blocks.front().block->projectMag();
+    }
 
     SavedPlc &m_plc;
 };
@@ -369,6 +452,12 @@ bool readPlc(const QString &base, const QDomElement &device, ProjectMag &project
                                       device.attribute(QStringLiteral("type")),
                                       device.attribute(QStringLiteral("productcode")).toInt());
     saved.plc->name = name;
+    // The blocks read below see the user variables as the PLC's, as in the IDE.
+    saved.userVariables = savedUserVarTabs(device, name);
+    for (const UserVarTab &tab : saved.userVariables) {
+        for (const UserVarRow &row : tab.rows)
+            (void)registerUserVariable(*saved.plc, row);
+    }
     SavedBlock main;
     main.path = name + QStringLiteral("/Main");
     if (!prepareBlock(base, saved.plc.get(), main, project, error))
@@ -452,6 +541,14 @@ bool SavedProject::open(const QString &folder, const StTextServices *services, Q
         (void)readPeerExchangeElement(shared, &peerExchange);
     // The blocks' documents go before the blocks they name.
     auto blocks = std::make_unique<ProjectMag>(ProjectMag::WithoutFrames{});
+    // The user types first, as the IDE reads them: the variables and blocks read below name them.
+    QString typeFile;
+    QString why;
+    if (!registerSavedUserTypes(root.firstChildElement(QStringLiteral("DefTypes")), m_folder, blocks.get(), &typeFile,
+                                &why)) {
+        *error = tr_("The user type file %1 could not be read: %2.").arg(typeFile, why);
+        return false;
+    }
     std::vector<SavedBlock> globals;
     std::vector<SavedPlc> plcs;
     for (const auto &[list, type] : kGlobalLists) {

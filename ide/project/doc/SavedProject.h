@@ -4,6 +4,7 @@
 #include <hardware/peerexchange/PeerExchangeConfig.h>
 #include <project/ShadowManager.h>
 #include <project/build/ProgramBuild.h>
+#include <variables/doc/UserVarTable.h>
 
 #include <QString>
 
@@ -55,6 +56,8 @@ struct SavedPlc
     std::unique_ptr<PLC> plc;
     std::vector<SavedBlock> blocks;
     QString hmiFolder; // below the project folder; empty without an HMI
+    // The tabs of its User variable frame; their variables are the PLC's.
+    std::vector<UserVarTab> userVariables;
     // The project's global blocks, which its program may call (the project holds them).
     std::vector<const SavedBlock *> globalBlocks;
     // Its shadows of global interrupt programs, what the build checks of its hardware configuration, and
@@ -66,9 +69,11 @@ struct SavedPlc
     SavedBlock *block(const QString &path);
 };
 
-// A saved project folder read without a window: the devices of "PRJ/Project.xml", each PLC's own program
-// blocks and the project's global blocks, with their documents. A file that cannot be read refuses the whole open, named.
-// The PLCs read their device descriptions through the host's services, installed as the IDE does at start.
+// A saved project folder read without a window: its user types, the devices of "PRJ/Project.xml", each PLC's
+// user variables, its own program blocks and the project's global blocks, with their documents. A file that
+// cannot be read refuses the whole open, named. The PLCs read their device descriptions through the host's
+// services, installed as the IDE does at start. The project's user types become the process's user types,
+// as when the IDE opens a project.
 class SavedProject
 {
 public:
@@ -108,6 +113,7 @@ std::vector<BlockBuild> buildBlocks(SavedPlc &plc);
 
 // The PLC's program built from its blocks' documents by the IDE's own build: call instances, sections, the
 // IL link, the assembly (into the PLC model's code words and step map) and the capacity check, each finding
-// a build message of the PLC. The hardware configuration's check and the interrupt programs it assigns are
-// those of its saved settings; the buses are not checked.
+// a build message of the PLC. The user variables are audited before the link, as the IDE's build does. The
+// hardware configuration's check and the interrupt programs it assigns are those of its saved settings; the
+// buses are not checked.
 ProgramBuild buildProgram(SavedPlc &plc);

@@ -18,6 +18,11 @@ namespace {
 constexpr int kUpdateDelayMs = 300;
 constexpr int kStatusMs = 10000;
 
+QString tr_(const char *text)
+{
+    return QCoreApplication::translate("StEditDTUForm", text);
+}
+
 QString declarationOf(const QString &name, const QString &body)
 {
     return QStringLiteral("TYPE ") + name.trimmed() + QStringLiteral(":\n") + body + QStringLiteral("\nEND_TYPE;");
@@ -38,9 +43,9 @@ bool checkTypeDeclarationText(const QString &text, const QString &name, QString 
         *errors = listener.syntaxErrors;
         *error = errors->first();
     } catch (const std::exception &e) {
-        *error = QCoreApplication::translate("StEditDTUForm", "Typedef parsing error: %1").arg(QString::fromUtf8(e.what()));
+        *error = tr_("Typedef parsing error: %1").arg(QString::fromUtf8(e.what()));
     } catch (...) {
-        *error = QCoreApplication::translate("StEditDTUForm", "Unknown typedef parsing error");
+        *error = tr_("Unknown typedef parsing error");
     }
     return false;
 }
@@ -49,7 +54,7 @@ bool checkTypeBody(const QString &body, const QString &typeName, const QString &
                    QStringList *errors)
 {
     if (typeName.trimmed().isEmpty()) {
-        *error = QCoreApplication::translate("StEditDTUForm", "Type name is required");
+        *error = tr_("Type name is required");
         return false;
     }
     if (body.trimmed().isEmpty())
@@ -103,24 +108,23 @@ void StEditDTUForm::sltUpdateType()
     emit typeUpdated();
 }
 
-std::list<TypeMemberRecord> StEditDTUForm::parseTypes(bool *ok)
+std::list<TypeMemberRecord> parseTypeMembers(ProjectMag *project, const QString &typeName, const QString &text,
+                                             bool *ok, QString *error)
 {
     *ok = false;
-    if (editorMode() != 8)
-        return {};
-    const QString body = stripTypeWrapper(toPlainText(), typeName);
+    error->clear();
+    const QString body = stripTypeWrapper(text, typeName);
     if (body.isEmpty()) {
         *ok = true;
         return {};
     }
-    QString error;
     QStringList errors;
     const bool checked = typeName.trimmed().isEmpty()
-                             ? (error = tr("Type name is required"), false)
-                             : checkTypeDeclarationText(declarationOf(typeName, body), typeName, &error, &errors);
+                             ? (*error = tr_("Type name is required"), false)
+                             : checkTypeDeclarationText(declarationOf(typeName, body), typeName, error, &errors);
     if (!checked) {
-        emit StatusBarManager::instance()->statusBarMessageChanged(
-            error.isEmpty() ? tr("User data type declaration section parsing error") : error, kStatusMs);
+        if (error->isEmpty())
+            *error = tr_("User data type declaration section parsing error");
         return {};
     }
     try {
@@ -136,10 +140,21 @@ std::list<TypeMemberRecord> StEditDTUForm::parseTypes(bool *ok)
         *ok = true;
         return generator.structMembers();
     } catch (const std::exception &e) {
-        emit StatusBarManager::instance()->statusBarMessageChanged(
-            tr("variable section parsing error: %1").arg(QString::fromUtf8(e.what())), kStatusMs);
+        *error = tr_("variable section parsing error: %1").arg(QString::fromUtf8(e.what()));
     } catch (...) {
-        emit StatusBarManager::instance()->statusBarMessageChanged(tr("Unknown parsing error occurred"), kStatusMs);
+        *error = tr_("Unknown parsing error occurred");
     }
     return {};
+}
+
+std::list<TypeMemberRecord> StEditDTUForm::parseTypes(bool *ok)
+{
+    *ok = false;
+    if (editorMode() != 8)
+        return {};
+    QString error;
+    std::list<TypeMemberRecord> members = parseTypeMembers(project, typeName, toPlainText(), ok, &error);
+    if (!error.isEmpty())
+        emit StatusBarManager::instance()->statusBarMessageChanged(error, kStatusMs);
+    return members;
 }

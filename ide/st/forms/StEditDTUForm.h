@@ -43,5 +43,9 @@ private:
 // A declaration "TYPE name : body END_TYPE" read with the compiler grammar; false with the
 // first message in *error and all of them in *errors.
 bool checkTypeDeclarationText(const QString &text, const QString &name, QString *error, QStringList *errors);
+// The members of a user type's text (its body, or its whole declaration) as its page reads them; *ok false
+// when it does not parse, with the reason in *error (empty for a syntax error the text marks itself).
+std::list<TypeMemberRecord> parseTypeMembers(ProjectMag *project, const QString &typeName, const QString &text,
+                                             bool *ok, QString *error);
 bool checkTypeBody(const QString &body, const QString &typeName, const QString &name, QString *error,
                    QStringList *errors);

@@ -87,20 +87,26 @@ bool StEditVarForm::parseDeclarations(bool force)
     if (!host)
         return false;
     QString error;
-    // A refused text keeps what it declares before the refusal: the block's callers then bind
-    // their calls, and the build names the refusal alone instead of every call's mismatch too.
-    std::vector<PLC_VAR_PTR> readBeforeRefusal;
-    if (parseVarDeclarationText(host->hostProjectMag(), text, host->blockPath(), parsedVariables, parsedExtraEntries,
-                                &error, host->hostProgramType(), &readBeforeRefusal)) {
+    if (readBlockDeclarations(host->hostProjectMag(), text, host->blockPath(), host->hostProgramType(),
+                              parsedVariables, parsedExtraEntries, &error)) {
         parsedRevision = revision;
         dirty = false;
         return true;
     }
-    parsedVariables = std::move(readBeforeRefusal);
     m_refusal = error.isEmpty() ? tr("Unknown parsing error occurred") : error;
     emit StatusBarManager::instance()->statusBarMessageChanged(
         error.isEmpty() ? m_refusal : tr("variable section parsing error: %1").arg(error), kStatusMs);
     return false;
+}
+
+bool StEditVarForm::parseIfChanged()
+{
+    const QString text = toPlainText();
+    if (readText && *readText == text)
+        return m_refusal.isEmpty();
+    const bool read = parseDeclarations(true);
+    readText = text;
+    return read;
 }
 
 bool StEditVarForm::parsedDeclarations(std::vector<PLC_VAR_PTR> &variables, std::vector<ExtraVarEntry> &extra) const

@@ -3,6 +3,7 @@
 #include <plcmodel/VarDeclarationText.h>
 #include <st/widget/StEditForm.h>
 
+#include <optional>
 #include <vector>
 
 class QTimer;
@@ -21,6 +22,9 @@ public:
     void handleTextChanged() override;
 
     bool parseDeclarations(bool force);
+    // The text parsed again when it changed since its last parse, whether or not the user is still typing:
+    // what reads the declarations now reads the text as it stands.
+    bool parseIfChanged();
     bool parsedDeclarations(std::vector<PLC_VAR_PTR> &variables, std::vector<ExtraVarEntry> &extra) const;
     // Why the last parse refused the declarations; empty after one that took them.
     const QString &refusal() const { return m_refusal; }
@@ -48,5 +52,7 @@ private:
     qint64 lastEditMs;
     int parsedRevision = -1;
     bool dirty = true;
+    // The text parseIfChanged last read.
+    std::optional<QString> readText;
     QString m_refusal;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <plcmodel/PLC_Var.h>
+#include <variables/doc/UserVarAddress.h>
 
 #include <QList>
 #include <QString>
@@ -12,24 +13,12 @@ class PLC_DataType;
 class PLC_Project;
 class Var_formForm;
 
-// Registers of the regions user variables are given automatically. B and D
-// share one numbering for collisions; M stands alone.
-enum class UserVarRegion : quint8 { None = 0, M = 1, B = 2, D = 3 };
-
 struct OccupiedRange
 {
     UserVarRegion region = UserVarRegion::None;
     int first = 0;
     int last = 0;
 };
-
-// "D10", "%m5", "SD3", "D10..D20"; any other text is not a user register.
-bool parseUserVarAddress(const QString &text, UserVarRegion &region, int &first, int &last);
-// Empty addresses and the placeholder D8000 both ask for an allocated one.
-bool isUserVarAddressPlaceholder(const QString &text);
-QString formatAllocatedAddress(UserVarRegion region, int number);
-// The registers a variable of the type takes: one for BOOL and byte-sized types, else its words.
-int userVarRegisterSpan(const PLC_DataType &type);
 
 // What a user variable row or a ladder operand names: its address (empty
 // when it has none), its name and its type.

@@ -149,10 +149,8 @@ bool UserVarTreeModel::setData(const QModelIndex &index, const QVariant &value, 
 
 QString UserVarTreeModel::rowVariableName(const QModelIndex &top) const
 {
-    const QString name = cellDataByHeader(this, top, addressTitle, Qt::EditRole).toString().simplified();
-    if (name.isEmpty() || (plc && plc->operandInRange(name)) || !varTypeAt(this, top).isValid())
-        return QString();
-    return name;
+    return userVariableName(plc, cellDataByHeader(this, top, addressTitle, Qt::EditRole).toString(),
+                            varTypeAt(this, top));
 }
 
 bool UserVarTreeModel::isValidUserVarName(const QString &name, const QModelIndex &index) const
@@ -185,51 +183,37 @@ bool UserVarTreeModel::isValidUserVarName(const QString &name, const QModelIndex
     return true;
 }
 
-void UserVarTreeModel::registerRowVariable(const QModelIndex &index)
+UserVarRow UserVarTreeModel::rowData(const QModelIndex &top) const
 {
-    if (!plc || !index.isValid())
-        return;
-    const QModelIndex top = topLevelIndexOf(index);
-    const QString name = rowVariableName(top);
-    if (name.isEmpty())
-        return;
-    const PLC_DataType type = varTypeAt(this, top);
-    if (plc->lookupVar(name, type))
-        return;
-    PLC_VAR_PTR var = plc->findOrAddVar(name, type);
-    if (!var)
-        return;
-    var->setNvm(cellDataByHeader(this, top, nvmTitle, Qt::EditRole).toInt() > 0);
-    var->setExternalAccess(cellDataByHeader(this, top, externalAccessTitle, Qt::EditRole).toInt() > 0);
-    var->setComment(cellDataByHeader(this, top, descriptionTitle, Qt::EditRole).toString());
-    var->setAddress(cellDataByHeader(this, top, userAddressTitle, Qt::EditRole).toString().trimmed());
-
-    // Initial values from the leaves' cells, in order; a text that does not
-    // parse leaves the variable with its type's default.
+    UserVarRow row;
+    row.name = cellDataByHeader(this, top, addressTitle, Qt::EditRole).toString();
+    row.address = cellDataByHeader(this, top, userAddressTitle, Qt::EditRole).toString();
+    row.type = varTypeAt(this, top);
+    row.nvm = cellDataByHeader(this, top, nvmTitle, Qt::EditRole).toInt() > 0;
+    row.externalAccess = cellDataByHeader(this, top, externalAccessTitle, Qt::EditRole).toInt() > 0;
+    row.comment = cellDataByHeader(this, top, descriptionTitle, Qt::EditRole).toString();
     QList<QModelIndex> cells;
     collectRows(this, top, cells, findHeaderColumn(this, initValueTitle), true);
     if (cells.isEmpty())
         cells << cellIndexByHeader(this, top, initValueTitle);
-    QByteArray value(qMax(0, type.byteSize()), '\0');
-    QList<qint32> formats;
-    bool parsed = true;
     for (const QModelIndex &cell : qAsConst(cells)) {
-        const QString text = QStandardItemModel::data(cell, Qt::EditRole).toString();
-        QStringList path;
+        UserVarInitialCell initial;
         for (QModelIndex at = cell.sibling(cell.row(), 0); at.isValid() && at != top; at = at.parent())
-            path.prepend(cellDataByHeader(this, at, addressTitle, Qt::EditRole).toString());
-        const PLC_DataType leafType = varTypeAt(this, cell);
-        bool ok = false;
-        const QByteArray bytes = parseValueLiteral(text, leafType, &ok);
-        if (!ok) {
-            parsed = false;
-            break;
-        }
-        formats << showFormatAt(this, leafType.kind(), cell);
-        value = path.isEmpty() ? bytes : withSubValue(value, type, path, bytes);
+            initial.path.prepend(cellDataByHeader(this, at, addressTitle, Qt::EditRole).toString());
+        initial.type = varTypeAt(this, cell);
+        initial.text = QStandardItemModel::data(cell, Qt::EditRole).toString();
+        initial.format = showFormatAt(this, initial.type.kind(), cell);
+        row.initialCells.push_back(std::move(initial));
     }
-    var->setInitialValue(parsed ? value : QByteArray(), formats);
-    emit Global::instance()->sigBroadcastMsg(BroadcastVariablesChanged, QVariant::fromValue(var));
+    return row;
+}
+
+void UserVarTreeModel::registerRowVariable(const QModelIndex &index)
+{
+    if (!plc || !index.isValid())
+        return;
+    if (PLC_VAR_PTR var = registerUserVariable(*plc, rowData(topLevelIndexOf(index))))
+        emit Global::instance()->sigBroadcastMsg(BroadcastVariablesChanged, QVariant::fromValue(var));
 }
 
 void UserVarTreeModel::unregisterRowVariable(const QModelIndex &index)

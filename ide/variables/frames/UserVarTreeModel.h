@@ -1,5 +1,6 @@
 #pragma once
 
+#include <variables/doc/UserVarTable.h>
 #include <variables/tables/VarTreeModel.h>
 
 class UserVarTreeView;
@@ -33,6 +34,8 @@ public:
     void unregisterAllRowVariables();
     // The name, trimmed, when the row stands for a variable; else empty.
     QString rowVariableName(const QModelIndex &top) const;
+    // The top-level row's cells as the PLC's variables and the audit read them.
+    UserVarRow rowData(const QModelIndex &top) const;
 
     QString externalAccessTitle;
     QString userAddressTitle;

@@ -122,6 +122,7 @@ std::vector<PLC_VAR_PTR> FBVarEditForm::currentVars() const
     std::vector<PLC_VAR_PTR> variables;
     if (editMode() == 1) {
         std::vector<ExtraVarEntry> extra;
+        (void)m_textForm->parseIfChanged();
         m_textForm->parsedDeclarations(variables, extra);
     } else {
         variables = m_model->pouVariables();
@@ -138,6 +139,7 @@ QList<FbInstanceEntry> FBVarEditForm::extraVarEntries() const
     if (editMode() == 1) {
         std::vector<PLC_VAR_PTR> variables;
         std::vector<ExtraVarEntry> extra;
+        (void)m_textForm->parseIfChanged();
         m_textForm->parsedDeclarations(variables, extra);
         return toList(extra);
     }

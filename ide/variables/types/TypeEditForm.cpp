@@ -1,5 +1,6 @@
 #include "TypeEditForm.h"
 
+#include "UserTypeFile.h"
 #include "UserTypeForm.h"
 #include "UserTypeTreeview.h"
 #include <variables/tables/VarTreeOps.h>
@@ -109,18 +110,7 @@ QList<UserTypeMember> TypeEditForm::parsedTextMembers(bool *ok)
     if (!m_text)
         return {};
     m_text->setTypeName(typeName());
-    const bool enumeration = isEnumerationPage();
-    QList<UserTypeMember> list;
-    for (const TypeMemberRecord &record : m_text->parseTypes(ok)) {
-        UserTypeMember member;
-        member.name = record.name;
-        member.type = enumeration || record.typeText.isEmpty() ? QStringLiteral("INT") : record.typeText;
-        member.comment = record.comment;
-        member.init = record.valueText;
-        member.valid = record.valid;
-        list.append(member);
-    }
-    return list;
+    return userTypeMembers(m_text->parseTypes(ok), isEnumerationPage());
 }
 
 bool TypeEditForm::members(QList<UserTypeMember> &out, bool checkTypes)
@@ -208,37 +198,9 @@ QString TypeEditForm::membersToText(const QList<UserTypeMember> &members) const
 
 bool TypeEditForm::importStFile(const QString &folder, const QString &name, QString *refusal)
 {
-    QString base = folder;
-    if (!base.endsWith(QLatin1Char('/')))
-        base += QLatin1Char('/');
-    const QString path = UserTypeForm::typeFilePath(base, name);
-    if (path.isEmpty())
+    QString text;
+    if (!readUserTypeFile(folder, name, &text, refusal))
         return false;
-    // A FIFO would hold the open for good, a huge file the window and its memory.
-    constexpr qint64 kMostTypeFileBytes = qint64(4) << 20;
-    QByteArray bytes;
-    const auto refuse = [refusal](const QString &why) {
-        if (refusal)
-            *refusal = why;
-        return false;
-    };
-    switch (readRegularFile(path, kMostTypeFileBytes, &bytes)) {
-    case RegularFileRead::Absent:
-        return false;
-    case RegularFileRead::NotAFile:
-        return refuse(tr("it is not a regular file"));
-    case RegularFileRead::TooLarge:
-        return refuse(tr("it is larger than %1 MiB").arg(kMostTypeFileBytes >> 20));
-    case RegularFileRead::Unreadable:
-        return refuse(tr("it cannot be read by this user"));
-    case RegularFileRead::Read:
-        break;
-    }
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        bytes.remove(0, 3);
-    QString text = QString::fromUtf8(bytes);
-    if (text.contains(QChar(0xFFFD)))
-        text = QString::fromLocal8Bit(bytes);
     m_text->setTextSilently(text);
     if (currentView() == 0)
         loadTableFromText();

@@ -3,6 +3,7 @@
 #include <variables/const/DefineVar_Form.h>
 #include "TypeEditForm.h"
 #include "UserTypeCommands.h"
+#include "UserTypeFile.h"
 #include "UserTypeTreeview.h"
 
 #include <app/DigestHelpers.h>
@@ -249,7 +250,7 @@ QStringList UserTypeForm::otherFrameTypeNames() const
 
 QString UserTypeForm::typeFolder(const QString &projectFolder) const
 {
-    return withSlash(projectFolder) + (m_enumeration ? QStringLiteral("enumType/") : QStringLiteral("structType/"));
+    return userTypeFolder(projectFolder, m_enumeration);
 }
 
 QString UserTypeForm::defaultTypeName() const
@@ -800,28 +801,9 @@ void UserTypeForm::collectTypeDefinitions(TypeDefinitionMap &entries) const
         TypeEditForm *page = pageAt(i);
         if (!page || !m_tabs->isTabVisible(i))
             continue;
-        const QString name = m_tabs->tabText(i).simplified();
         QList<UserTypeMember> members;
         const bool ok = page->members(members, false);
-        QList<TypeMemberRow> rows;
-        for (const UserTypeMember &m : members) {
-            TypeMemberRow row;
-            row.name = m.name;
-            row.typeText = m.type;
-            row.comment = m.comment;
-            row.initialValue = m.init;
-            row.valid = m.valid;
-            rows.append(row);
-        }
-        if (!ok && rows.isEmpty()) {
-            TypeMemberRow broken;
-            broken.valid = false;
-            rows.append(broken);
-        }
-        TypeDefinitionEntry &entry = entries[name];
-        entry.name = name;
-        entry.enumeration = m_enumeration;
-        entry.rowLists.append(rows);
+        addTypeDefinition(entries, m_tabs->tabText(i).simplified(), m_enumeration, members, ok);
     }
 }
 

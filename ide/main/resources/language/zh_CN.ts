@@ -19800,6 +19800,10 @@ Line budget: %4 (last %5 lines included)
 <context>
     <name>SavedProject</name>
     <message>
+        <source>The user type file %1 could not be read: %2.</source>
+        <translation>用户类型文件 %1 无法读取：%2。</translation>
+    </message>
+    <message>
         <source>The block &quot;%1&quot; is a sub-program or interrupt in ST, which no editor reads.</source>
         <translation>程序块“%1”是用 ST 编写的子程序或中断程序，没有编辑器读取它。</translation>
     </message>

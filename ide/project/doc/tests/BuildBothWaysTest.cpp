@@ -19,6 +19,7 @@
 #include <plcmodel/PLC.h>
 #include <plcmodel/PLC_TypeKind.h>
 #include <plcmodel/PlcHostServices.h>
+#include <plcmodel/TypeTable.h>
 #include <project/PLC_Project.h>
 #include <project/ProjectMag.h>
 #include <project/ShadowManager.h>
@@ -33,7 +34,13 @@
 #include <hardware/tree/HSPulseHWConfForm.h>
 #include <hardware/tree/HscConfig.h>
 #include <hardware/tree/InterruptConfigForm.h>
+#include <variables/frames/UserVarTreeModel.h>
+#include <variables/frames/UserVarTreeView.h>
+#include <variables/frames/Var_formForm.h>
+#include <variables/frames/VariableFrames.h>
 #include <variables/panel/LadderVarPanelForm.h>
+#include <variables/tables/VarTreeOps.h>
+#include <variables/types/UserTypeForm.h>
 
 #include <PrintQt.h>
 
@@ -203,6 +210,40 @@ std::function<void(PLC_Project &)> mainCalls(std::vector<MainCall> calls)
     };
 }
 
+// A row of the User variable frame as it is typed: name, type, address, initial value and Nvm.
+struct UserVariable
+{
+    const char *name;
+    const char *type;
+    const char *address;
+    const char *initial = "";
+    bool nvm = false;
+};
+
+// The rows typed into a tab of the PLC's User variable frame, made when missing.
+void typeUserVariables(PLC_Project &plc, const char *tab, const std::vector<UserVariable> &rows)
+{
+    auto *frame = dynamic_cast<Var_formForm *>(plc.findSimpleFrame(QStringLiteral("User variable")));
+    ASSERT_NE(frame, nullptr);
+    bool created = false;
+    UserVarTreeView *view = frame->ensureUserVarTab(QString::fromLatin1(tab), &created);
+    ASSERT_NE(view, nullptr);
+    auto *model = qobject_cast<UserVarTreeModel *>(view->model());
+    for (const UserVariable &row : rows) {
+        view->appendRow();
+        const QModelIndex index = model->index(model->rowCount() - 1, 0);
+        auto cell = [&](const QString &title) { return cellIndexByHeader(model, index, title); };
+        model->setData(cell(model->typeTitle),
+                       QVariant::fromValue(PLC_DataType::fromDeclarationText(QString::fromLatin1(row.type))));
+        model->setData(cell(model->nameColumnTitle()), QString::fromLatin1(row.name));
+        model->setData(cell(model->userAddressTitle), QString::fromLatin1(row.address));
+        if (*row.initial)
+            model->setData(cell(model->initValueTitle), QString::fromLatin1(row.initial));
+        if (row.nvm)
+            model->setData(cell(model->nvmTitle), 1);
+    }
+}
+
 ProgramEditorFrame *newBlock(SubsManager *manager, const char *name, int language)
 {
     return manager->newBlock(QString::fromLatin1(name), manager->pathPrefix(), language, QString());
@@ -235,9 +276,11 @@ protected:
         registerLadderEditor();
         installLadderVarPanel();
         registerStEditor();
+        installVariableFrames();
     }
     void TearDown() override
     {
+        uninstallVariableFrames();
         IdeCommands::makeLadderVarPanel.unregister();
         PLC_Project::setStandardFrameFactory(QStringLiteral("Hardwareconfig"), nullptr);
         PlcHostServices::reset();
@@ -258,6 +301,8 @@ protected:
         ModalAnswerer closer([](QWidget *modal) { modal->close(); });
         ProjectMag ide(static_cast<QWidget *>(nullptr));
         ASSERT_TRUE(ide.openProject(folder));
+        // The window-free road reads the user types itself: none is left of the IDE's open.
+        removeUserTypes();
         // The window-free road makes no widget of its own beside the IDE's.
         const int widgets = QApplication::allWidgets().size();
         SavedProject saved;
@@ -460,6 +505,79 @@ TEST_F(BuildBothWays, ProjectsTheIdeSavedBuildTheSameProgram)
          {},
          {},
          "the start velocity 250.5 is above the maximum velocity 10"},
+        {"a ladder main and an ST function block reading user variables of two tabs",
+         [](PLC_Project &plc) {
+             typeUserVariables(plc, "Machine",
+                               {{"Start", "BOOL", "M10"},
+                                {"Speed", "INT", "D100", "7", true},
+                                {"Offset", "INT", "D101", "3"},
+                                {"Wide", "DINT", "D300"},
+                                {"Near", "INT", "D301"}});
+             typeUserVariables(plc, "Recipe", {{"Target", "DINT", "D200", "100000", true}, {"Ready", "BOOL", "M11"}});
+             rung(plc.mainFrame(), 2, {contact(0, "Start"), coil(1, "Ready")});
+             newBlock(plc.getFBs(), "Adder", 1)
+                 ->setProgramLines({"FUNCTION_BLOCK Adder", "VAR_INPUT", "    a : INT;", "END_VAR", "VAR_OUTPUT",
+                                    "    b : INT;", "END_VAR", "", "b := a + Offset + Speed;", "END_FUNCTION_BLOCK"});
+         },
+         {"PLC_0/FB/Adder", "M10", "M11", "D101", "D100"},
+         mainCalls({{1, 0, "PLC_0/FB/Adder", "a1", 20}}),
+         "Address conflict: 'Wide' (D300..D301) in tab 'Machine' overlaps 'Near' (D301) in tab 'Machine'"},
+        {"user variables the audit refuses: one without an address, a name in two tabs",
+         [](PLC_Project &plc) {
+             typeUserVariables(plc, "Machine", {{"Start", "BOOL", "M10"}, {"Spare", "INT", ""}});
+             typeUserVariables(plc, "Spares", {{"start", "BOOL", "M12"}});
+             rung(plc.mainFrame(), 1, {contact(0, "Start"), coil(1, "Y0")});
+         },
+         {},
+         {},
+         "Variable name 'start' in tab 'Spares' is duplicated (also defined in tab 'Machine')"},
+        {"an ST function block using a user structure, and a user variable of it",
+         [](PLC_Project &plc) {
+             auto *structs = dynamic_cast<UserTypeForm *>(plc.project->structForm);
+             ASSERT_NE(structs, nullptr);
+             ASSERT_TRUE(structs->importTypesFromStText(
+                 "TYPE\nPoint : STRUCT\n    x : INT;\n    y : INT;\nEND_STRUCT\nEND_TYPE\n"));
+             typeUserVariables(plc, "Machine", {{"Home", "Point", "D400"}});
+             newBlock(plc.getFBs(), "Mover", 1)
+                 ->setProgramLines({"FUNCTION_BLOCK Mover", "VAR_INPUT", "    a : INT;", "END_VAR", "VAR_OUTPUT",
+                                    "    b : INT;", "END_VAR", "VAR", "    p : Point;", "END_VAR", "", "p.x := a;",
+                                    "p.y := Home.y;", "b := p.x + p.y;", "END_FUNCTION_BLOCK"});
+         },
+         {"PLC_0/FB/Mover", "LEA D400 K16"},
+         mainCalls({{1, 0, "PLC_0/FB/Mover", "m1", 20}})},
+        {"a ladder main calling a ladder function block kept on its declaration text",
+         [](PLC_Project &plc) {
+             ProgramEditorFrame *gate = newBlock(plc.getFBs(), "Gate", 0);
+             auto *editor = dynamic_cast<ldeditsForm *>(gate->editor());
+             ASSERT_NE(editor, nullptr);
+             auto *panel = dynamic_cast<LadderVarPanelForm *>(editor->varEditForm());
+             ASSERT_NE(panel, nullptr);
+             panel->setDeclarationText("VAR_INPUT\n    open : BOOL;\nEND_VAR\nVAR_OUTPUT\n    shut : BOOL;\nEND_VAR\n");
+             rung(gate, 1, {contact(0, "open"), coil(1, "shut")});
+         },
+         {"PLC_0/FB/Gate", "FBRET"},
+         mainCalls({{1, 0, "PLC_0/FB/Gate", "g1", 90, "M"}})},
+        {"an ST function block counting with a system counter in DINT",
+         [](PLC_Project &plc) {
+             newBlock(plc.getFBs(), "Tally", 1)
+                 ->setProgramLines({"FUNCTION_BLOCK Tally", "VAR_INPUT", "    a : INT;", "END_VAR", "VAR_OUTPUT",
+                                    "    b : INT;", "END_VAR", "VAR", "    c : CTU;", "    d : DINT;", "END_VAR", "",
+                                    "c(CU := a > 0, R := FALSE, PV := d, CV => d);", "b := a;",
+                                    "END_FUNCTION_BLOCK"});
+         },
+         {"PLC_0/FB/Tally", "CTU@"},
+         mainCalls({{1, 0, "PLC_0/FB/Tally", "t1", 20}})},
+        {"a system counter instance called in two widths",
+         [](PLC_Project &plc) {
+             newBlock(plc.getFBs(), "Tally", 1)
+                 ->setProgramLines({"FUNCTION_BLOCK Tally", "VAR_INPUT", "    a : INT;", "END_VAR", "VAR", "    c : CTU;",
+                                    "    i : INT;", "    d : DINT;", "END_VAR", "",
+                                    "c(CU := TRUE, R := FALSE, PV := i, CV => i);",
+                                    "c(CU := FALSE, R := FALSE, PV := d, CV => d);", "END_FUNCTION_BLOCK"});
+         },
+         {},
+         mainCalls({{1, 0, "PLC_0/FB/Tally", "t1", 20}}),
+         "The instance c is called in two overloads"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -174,8 +174,8 @@ TEST_F(SavedProjectRoad, AFileThatCannotBeReadRefusesTheOpenAndSaysWhich)
     {
         const char *name;
         const char *file;
-        const char *from;
-        const char *to;
+        const char *from; // with none, the file goes
+        const char *to;   // with no from: the file's place becomes a folder
         const char *reason;
     };
     const Case cases[] = {
@@ -205,6 +205,8 @@ TEST_F(SavedProjectRoad, AFileThatCannotBeReadRefusesTheOpenAndSaysWhich)
         {"a damaged ladder file", "Plc1/Main.xml", "<", "", "The block \"Plc1/Main\" could not be read: "},
         {"an ST block without its program file", "Plc1/FB/FB1.st", nullptr, nullptr,
          "The block \"Plc1/FB/FB1\" could not be read: "},
+        {"a user type file that is no regular file", "structType/User_Type.st", nullptr, "folder",
+         "structType/User_Type.st could not be read: it is not a regular file."},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -219,6 +221,9 @@ TEST_F(SavedProjectRoad, AFileThatCannotBeReadRefusesTheOpenAndSaysWhich)
             ASSERT_TRUE(writeFileBytes(path, bytes));
         } else {
             ASSERT_TRUE(QFile::remove(path));
+            if (c.to) {
+                ASSERT_TRUE(QDir().mkpath(path));
+            }
         }
         SavedProject project;
         const QString error = open(project);

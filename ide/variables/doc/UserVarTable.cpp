@@ -1,0 +1,137 @@
+#include "UserVarTable.h"
+
+#include <plcmodel/PLC.h>
+#include <plcmodel/TypeText.h>
+#include <plcmodel/ValueLiteral.h>
+
+#include <QDomElement>
+
+namespace {
+
+QString cellValue(const QDomElement &row, const char *tag)
+{
+    return row.firstChildElement(QLatin1String(tag)).attribute(QStringLiteral("value"));
+}
+
+// The type a row hands the rows below it: its own when it names one, else the one it was handed.
+PLC_DataType handedType(const QDomElement &row, const PLC_DataType &above)
+{
+    if (row.firstChildElement(QStringLiteral("DataType")).isNull())
+        return above;
+    const PLC_DataType own(row);
+    return own.isValid() ? own : above;
+}
+
+// A row's type as the table reads it: the member its path names of the type it was handed.
+PLC_DataType rowType(const QDomElement &row, const PLC_DataType &handed)
+{
+    const QStringList path = row.firstChildElement(QStringLiteral("TypeColumnId"))
+                                 .attribute(QStringLiteral("path"))
+                                 .split(QStringLiteral("->"), Qt::SkipEmptyParts);
+    return path.isEmpty() ? handed : PLC_DataType::selectByMemberPath(path, handed);
+}
+
+UserVarInitialCell initialCell(const QDomElement &row, const QStringList &path, const PLC_DataType &type)
+{
+    UserVarInitialCell cell{path, type, cellValue(row, "InitValueColumnId"), 0};
+    const QDomElement format = row.firstChildElement(QStringLiteral("ValueColumnShowFromatID"));
+    if (!format.isNull()) {
+        cell.format = int(format.attribute(QStringLiteral("value")).toUInt());
+    } else {
+        const QList<qint32> formats = displayFormatsForKind(type.kind());
+        cell.format = formats.isEmpty() ? 0 : formats.first();
+    }
+    return cell;
+}
+
+// The member rows below a row whose initial values make the variable's, as the table collects them: the
+// leaves of the first level and every row below it.
+void collectInitialCells(const QDomElement &parent, const QStringList &path, const PLC_DataType &type, bool leavesOnly,
+                         std::vector<UserVarInitialCell> &cells)
+{
+    for (QDomElement child = parent.firstChildElement(QStringLiteral("row")); !child.isNull();
+         child = child.nextSiblingElement(QStringLiteral("row"))) {
+        const QStringList own = QStringList(path) << cellValue(child, "LabelColumnCommentID");
+        const PLC_DataType handed = handedType(child, type);
+        if (!leavesOnly || child.firstChildElement(QStringLiteral("row")).isNull())
+            cells.push_back(initialCell(child, own, rowType(child, handed)));
+        collectInitialCells(child, own, handed, false, cells);
+    }
+}
+
+UserVarRow readRow(const QDomElement &element)
+{
+    UserVarRow row;
+    row.name = cellValue(element, "LabelColumnCommentID");
+    row.address = cellValue(element, "AddressColumnId");
+    const PLC_DataType handed = handedType(element, PLC_DataType::invalid());
+    row.type = rowType(element, handed);
+    row.nvm = element.firstChildElement(QStringLiteral("NvmColumnId")).attribute(QStringLiteral("value")).toInt() > 0;
+    row.externalAccess =
+        element.firstChildElement(QStringLiteral("ExternalAccessColumnID")).attribute(QStringLiteral("value")).toInt()
+        > 0;
+    row.comment = cellValue(element, "ValueColumnCommentID");
+    collectInitialCells(element, QStringList(), handed, true, row.initialCells);
+    if (row.initialCells.empty())
+        row.initialCells.push_back(initialCell(element, QStringList(), row.type));
+    return row;
+}
+
+} // namespace
+
+std::vector<UserVarTab> readUserVarTabs(const QDomElement &frame)
+{
+    std::vector<UserVarTab> tabs;
+    for (QDomElement element = frame.firstChildElement(QStringLiteral("user_var_tab")); !element.isNull();
+         element = element.nextSiblingElement(QStringLiteral("user_var_tab"))) {
+        UserVarTab tab;
+        tab.title = element.attribute(QStringLiteral("tab_name"));
+        const QDomNodeList lists = element.elementsByTagName(QStringLiteral("Var_formForm"));
+        const QDomElement list = lists.isEmpty() ? QDomElement() : lists.at(0).toElement();
+        for (QDomElement row = list.firstChildElement(); !row.isNull(); row = row.nextSiblingElement()) {
+            if (row.tagName() == QLatin1String("row"))
+                tab.rows.push_back(readRow(row));
+        }
+        tabs.push_back(std::move(tab));
+    }
+    return tabs;
+}
+
+QString userVariableName(const PLC *plc, const QString &nameCell, const PLC_DataType &type)
+{
+    const QString name = nameCell.simplified();
+    if (name.isEmpty() || (plc && plc->operandInRange(name)) || !type.isValid())
+        return QString();
+    return name;
+}
+
+PLC_VAR_PTR registerUserVariable(PLC &plc, const UserVarRow &row)
+{
+    const QString name = userVariableName(&plc, row.name, row.type);
+    if (name.isEmpty() || plc.lookupVar(name, row.type))
+        return nullptr;
+    PLC_VAR_PTR var = plc.findOrAddVar(name, row.type);
+    if (!var)
+        return nullptr;
+    var->setNvm(row.nvm);
+    var->setExternalAccess(row.externalAccess);
+    var->setComment(row.comment);
+    var->setAddress(row.address.trimmed());
+    // Initial values from the cells, in order; a text that does not parse leaves the variable with its
+    // type's default.
+    QByteArray value(qMax(0, row.type.byteSize()), '\0');
+    QList<qint32> formats;
+    bool parsed = true;
+    for (const UserVarInitialCell &cell : row.initialCells) {
+        bool ok = false;
+        const QByteArray bytes = parseValueLiteral(cell.text, cell.type, &ok);
+        if (!ok) {
+            parsed = false;
+            break;
+        }
+        formats << cell.format;
+        value = cell.path.isEmpty() ? bytes : withSubValue(value, row.type, cell.path, bytes);
+    }
+    var->setInitialValue(parsed ? value : QByteArray(), formats);
+    return var;
+}
