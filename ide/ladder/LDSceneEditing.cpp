@@ -311,7 +311,7 @@ LDScene::EntryResult LDScene::enterInstruction(const QString &mnemonic, const QS
     if (!elementList.contains(main))
         return result;
     main->setComment(comment);
-    ElementItem::of(main)->update();
+    drawingOf(main)->update();
     result.ok = true;
     result.row = main->row;
     result.nextColumn = next;
@@ -355,7 +355,7 @@ bool LDScene::editElement(Element *e)
         const QString current = e->instruction().isEmpty() ? QStringLiteral("LD") : e->instruction();
         if (entry.instruction == current && entry.operands == e->operands()) {
             e->setComment(entry.comment);
-            ElementItem::of(e)->update();
+            drawingOf(e)->update();
             return true;
         }
         Element *cell = nullptr;
@@ -378,7 +378,7 @@ bool LDScene::editElement(Element *e)
             return false;
         if (entry.instruction == e->instruction().toUpper() && entry.operands == e->operands()) {
             e->setComment(entry.comment);
-            ElementItem::of(e)->update();
+            drawingOf(e)->update();
             return true;
         }
         replaceWithInstruction(e, entry.instruction, entry.operands, entry.comment);
@@ -395,8 +395,9 @@ bool LDScene::editElement(Element *e)
             Element *copy = nullptr;
             call->clone(&copy);
             static_cast<Call_Element *>(copy)->calleePath = path;
-            ElementItem::of(copy)->setSelected(true);
             pushCommand(new modfiyitem(e, copy, this));
+            if (ElementItem *shown = drawingOf(copy))
+                shown->setSelected(true);
         }
         return true;
     }
