@@ -2,6 +2,7 @@
 
 #include "CC_Element.h"
 #include "CallBoxRules.h"
+#include "CellKinds.h"
 #include "Call_Element.h"
 #include "Coil_Element.h"
 #include "Contacts.h"
@@ -70,16 +71,7 @@ int contactType(const QString &m)
 
 Element *makeContact(int type, int col, int row)
 {
-    switch (type) {
-    case LDI_TYPE:
-        return new LDI_Element(col, row);
-    case LDP_TYPE:
-        return new LDP_Element(col, row);
-    case LDF_TYPE:
-        return new LDF_Element(col, row);
-    default:
-        return new LD_Element(col, row);
-    }
+    return makeCellOfType(type ? type : LD_TYPE, col, row);
 }
 
 } // namespace
@@ -105,11 +97,11 @@ Element *makeLogicModifierElement(const QString &mnemonic, int col, int row)
 {
     const QString m = mnemonic.toUpper();
     if (m == QLatin1String("INV"))
-        return new reverser_element(col, row, 1);
+        return makeCellOfType(INV_TYPE, col, row);
     if (m == QLatin1String("MEP"))
-        return new rising_element(col, row, 1);
+        return makeCellOfType(MEP_TYPE, col, row);
     if (m == QLatin1String("MEF"))
-        return new falling_element(col, row, 1);
+        return makeCellOfType(MEF_TYPE, col, row);
     return nullptr;
 }
 

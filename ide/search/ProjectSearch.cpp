@@ -4,11 +4,8 @@
 #include "FindInputForms.h"
 
 #include <frames/ProgramEditorFrame.h>
-#include <ladder/CC_Element.h>
+#include <ladder/CellKinds.h>
 #include <ladder/Call_Element.h>
-#include <ladder/Coil_Element.h>
-#include <ladder/Contacts.h>
-#include <ladder/FB_Element.h>
 #include <ladder/LDEditbaseForm.h>
 #include <ladder/LDScene.h>
 #include <ladder/LadderCommands.h>
@@ -438,43 +435,19 @@ bool FindDockWidget::buildReplacementCell(const SearchRst &hit, const QString &r
         if (e == CC_TYPE || e == CALLFB_TYPE || (e == FB_TYPE && d != COIL_TYPE && d != CALLFB_TYPE))
             return false;
         const QStringList words = wordsOf(replacement);
-        switch (d) {
-        case LD_TYPE:
-            made = new LD_Element;
-            break;
-        case LDI_TYPE:
-            made = new LDI_Element;
-            break;
-        case LDP_TYPE:
-            made = new LDP_Element;
-            break;
-        case LDF_TYPE:
-            made = new LDF_Element;
-            break;
-        case COIL_TYPE:
-            made = new Coil_Element;
-            break;
-        case CC_TYPE:
-            made = new CC_Element;
+        static const QList<int> replaceable = {LD_TYPE, LDI_TYPE, LDP_TYPE, LDF_TYPE,
+                                               COIL_TYPE, CC_TYPE, FB_TYPE, CALLFB_TYPE};
+        if (!replaceable.contains(d) || (d == FB_TYPE && words.isEmpty()) || (d == CALLFB_TYPE && words.size() < 2))
+            return false;
+        made = makeCellOfType(d, 0, 0, d == FB_TYPE ? int(words.size()) : 0);
+        if (d == CC_TYPE) {
             made->setOperands(words);
-            break;
-        case FB_TYPE:
-            if (words.isEmpty())
-                return false;
-            made = new FB_Element(0, 0, words.size());
+        } else if (d == FB_TYPE) {
             made->cmd.setMnemonic(words.first());
             made->cmd.setOperands(words.mid(1));
-            break;
-        case CALLFB_TYPE:
-            if (words.size() < 2)
-                return false;
-            made = new Call_Element;
-            break;
-        default:
-            return false;
-        }
-        if (d != CC_TYPE && d != FB_TYPE && d != CALLFB_TYPE)
+        } else if (d != CALLFB_TYPE) {
             made->cmd.setOperands(words);
+        }
     }
     ldeditsForm *editor = old->programEditor();
     PLC *plc = editor ? editor->targetPlc() : nullptr;
