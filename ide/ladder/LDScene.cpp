@@ -167,12 +167,19 @@ void LDScene::showCell(Element *cell)
     ElementItem *drawing = ElementItem::of(cell);
     m_drawings.insert(cell, drawing);
     addItem(drawing);
+    if (auto *box = dynamic_cast<UserFunc_Element *>(drawing); box && box->extensibleInputs)
+        connect(box, &UserFunc_Element::sigExtendInputParamClick, this, &LDScene::onExtendInputParamClick,
+                Qt::UniqueConnection);
 }
 
 void LDScene::stopShowing(Element *cell)
 {
-    if (ElementItem *drawing = m_drawings.take(cell))
-        removeItem(drawing);
+    ElementItem *drawing = m_drawings.take(cell);
+    if (!drawing)
+        return;
+    if (auto *box = dynamic_cast<UserFunc_Element *>(drawing))
+        disconnect(box, &UserFunc_Element::sigExtendInputParamClick, this, &LDScene::onExtendInputParamClick);
+    removeItem(drawing);
 }
 
 int LDScene::cursorRow() const
@@ -240,9 +247,6 @@ void LDScene::addElement(Element *element)
 {
     if (!element || elementList.contains(element))
         return;
-    if (auto *box = dynamic_cast<UserFunc_Element *>(element); box && box->extensibleInputs)
-        connect(box, &UserFunc_Element::sigExtendInputParamClick, this, &LDScene::onExtendInputParamClick,
-                Qt::UniqueConnection);
     showCell(element);
     elementList << element;
     removedElements.removeAll(element);
@@ -261,8 +265,6 @@ void LDScene::removeElement(Element *element)
         return;
     if (plc())
         element->unbindOperands();
-    if (auto *box = dynamic_cast<UserFunc_Element *>(element))
-        disconnect(box, &UserFunc_Element::sigExtendInputParamClick, this, &LDScene::onExtendInputParamClick);
     elementList.removeAll(element);
     stopShowing(element);
     if (!removedElements.contains(element))

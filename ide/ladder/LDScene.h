@@ -11,6 +11,7 @@
 #include <QPoint>
 #include <QPointer>
 
+class CallBoxCell;
 class Element;
 class DialogCmdInput;
 class GroupCmds;
@@ -107,7 +108,7 @@ public:
     QString entryRefusal(const QString &mnemonic, const QStringList &operands, const Element *replaced = nullptr);
     bool editElement(Element *element);
     // A user call box through the function block dialog: another block or instance name replaces the box.
-    bool editCallBox(UserFunc_Element *box);
+    bool editCallBox(CallBoxCell *box);
     bool refuseLogicModifierAtColumnZero(const QString &mnemonic);
     Element *orBranchLink(int col, int row) const;
     void addOrBranchLinks(int col, int row, QList<Element *> &cells) const;

@@ -381,12 +381,12 @@ bool LDScene::editElement(Element *e)
             showError(trText("Functional modules cannot call sub functions"));
             return false;
         }
-        auto *call = static_cast<Call_Element *>(e);
+        auto *call = static_cast<SubroutineCallCell *>(e);
         QString path;
         if (LadderDialogs::runCall(this, call->functionName(), call->calleePath, &path) && path != call->calleePath) {
             Element *copy = nullptr;
             call->clone(&copy);
-            static_cast<Call_Element *>(copy)->calleePath = path;
+            static_cast<SubroutineCallCell *>(copy)->calleePath = path;
             pushCommand(new modfiyitem(e, copy, this));
             if (ElementItem *shown = drawingOf(copy))
                 shown->setSelected(true);
@@ -394,13 +394,13 @@ bool LDScene::editElement(Element *e)
         return true;
     }
     case USERFB_TYPE:
-        return editCallBox(static_cast<UserFunc_Element *>(e));
+        return editCallBox(static_cast<CallBoxCell *>(e));
     default:
         return false;
     }
 }
 
-bool LDScene::editCallBox(UserFunc_Element *box)
+bool LDScene::editCallBox(CallBoxCell *box)
 {
     if (box->isLibraryCall())
         return false;

@@ -53,7 +53,7 @@ bool isCallBox(const Element *e)
 
 bool isLibraryBox(const Element *e)
 {
-    const auto *box = dynamic_cast<const UserFunc_Element *>(e);
+    const auto *box = dynamic_cast<const CallBoxCell *>(e);
     return box && box->isLibraryCall();
 }
 
@@ -202,7 +202,7 @@ void LDScene::mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event)
     for (Element *e : selectedElements()) {
         if (!drawingOf(e)->sceneBoundingRect().contains(event->scenePos()))
             continue;
-        if (auto *box = dynamic_cast<UserFunc_Element *>(e)) {
+        if (auto *box = dynamic_cast<UserFunc_Element *>(drawingOf(e))) {
             if (box->pinDoubleClick(event))
                 return;
         }
@@ -221,7 +221,7 @@ bool forceTargetAt(Element *e, const ElementItem *drawing, const QPointF &sceneP
                    QString *operand)
 {
     const QPointF at = drawing->mapFromScene(scenePos);
-    if (auto *box = dynamic_cast<UserFunc_Element *>(e)) {
+    if (const auto *box = dynamic_cast<const UserFunc_Element *>(drawing)) {
         for (const PortPtr &pin : box->allPortItems()) {
             const int attribute = pin->varattribute;
             if (attribute != 0 && attribute != 1 && attribute != 2 && attribute != 7)
@@ -240,8 +240,8 @@ bool forceTargetAt(Element *e, const ElementItem *drawing, const QPointF &sceneP
     }
     const QStringList texts = e->operands();
     const int count = std::min(int(texts.size()), int(e->boundVars.size()));
-    const bool compareBox = dynamic_cast<CC_Element *>(e) != nullptr;
-    const bool instructionBox = dynamic_cast<FB_Element *>(e) != nullptr;
+    const bool compareBox = dynamic_cast<CompareCell *>(e) != nullptr;
+    const bool instructionBox = dynamic_cast<InstructionCell *>(e) != nullptr;
     if (!compareBox && !instructionBox) {
         // Contacts, coils and the other one-operand cells force their first operand anywhere in the cell.
         if (count < 1 || !e->boundVars.front() || !drawing->rect().contains(at))
@@ -574,11 +574,11 @@ void LDScene::openCallTarget(Element *cell)
     if (!cell || !project)
         return;
     QString path;
-    if (auto *box = dynamic_cast<UserFunc_Element *>(cell)) {
+    if (auto *box = dynamic_cast<CallBoxCell *>(cell)) {
         if (box->isLibraryCall())
             return;
         path = box->userFunInfo->funpath;
-    } else if (auto *call = dynamic_cast<Call_Element *>(cell)) {
+    } else if (auto *call = dynamic_cast<SubroutineCallCell *>(cell)) {
         path = call->calleePath;
     } else {
         return;
@@ -598,7 +598,7 @@ void LDScene::ongotoDefine()
 
 bool LDScene::refreshCallBox(Element *element, ProjectMag *project)
 {
-    auto *old = dynamic_cast<UserFunc_Element *>(element);
+    auto *old = dynamic_cast<CallBoxCell *>(element);
     if (!old || !project || old->isLibraryCall() || old->callSiteStatus(project) == 0)
         return false;
     userfunbase *block = project->findProgramBlock(old->userFunInfo->funpath);
@@ -631,7 +631,7 @@ void LDScene::onupdataDefine()
 
 void LDScene::onUserFBAddMonitor()
 {
-    auto *box = dynamic_cast<UserFunc_Element *>(contextElement);
+    auto *box = dynamic_cast<CallBoxCell *>(contextElement);
     ldeditsForm *editor = programEditor();
     PLC_Project *plc = editor ? editor->plcProject() : nullptr;
     if (!box || !plc)

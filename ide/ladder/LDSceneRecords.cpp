@@ -74,7 +74,7 @@ void LDScene::writeElement(QDomDocument &document, QDomElement &parent, const El
     record.setAttribute(QStringLiteral("type"), e->type);
     record.setAttribute(QStringLiteral("row"), e->row);
     record.setAttribute(QStringLiteral("col"), e->col);
-    if (const auto *box = dynamic_cast<const UserFunc_Element *>(e)) {
+    if (const auto *box = dynamic_cast<const CallBoxCell *>(e)) {
         record.setAttribute(QStringLiteral("funpath"), box->userFunInfo->funpath);
         record.setAttribute(QStringLiteral("instname"), box->userFunInfo->instname);
         record.setAttribute(QStringLiteral("funname"), box->functionName());
@@ -87,7 +87,7 @@ void LDScene::writeElement(QDomDocument &document, QDomElement &parent, const El
             var.setAttribute(QStringLiteral("varattribute"), pin->varattribute);
             record.appendChild(var);
         }
-    } else if (const auto *call = dynamic_cast<const Call_Element *>(e)) {
+    } else if (const auto *call = dynamic_cast<const SubroutineCallCell *>(e)) {
         record.setAttribute(QStringLiteral("funpath"), call->calleePath);
         addTextChild(document, record, "comment", e->cmd.comment);
     } else {
@@ -109,7 +109,7 @@ Element *LDScene::readOneElement(const QDomElement &record) const
     if (type == USERFB_TYPE)
         return readCallBox(record);
     if (type == CALLFB_TYPE) {
-        auto *call = static_cast<Call_Element *>(makeCellOfType(CALLFB_TYPE, col, row));
+        auto *call = static_cast<SubroutineCallCell *>(makeCellOfType(CALLFB_TYPE, col, row));
         call->calleePath = record.attribute(QStringLiteral("funpath"));
         call->setComment(comment);
         return call;

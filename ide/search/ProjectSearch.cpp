@@ -328,10 +328,10 @@ QStringList FindDockWidget::matchInstruction(Element *cell) const
 {
     if (!cell || cell->type != nCmdType)
         return {};
-    if (auto *box = dynamic_cast<UserFunc_Element *>(cell))
+    if (auto *box = dynamic_cast<CallBoxCell *>(cell))
         return matchedTexts(regExp, {box->functionName(), box->callInstanceName()});
     if (cell->type == CALLFB_TYPE)
-        return matchedTexts(regExp, {static_cast<Call_Element *>(cell)->functionName()});
+        return matchedTexts(regExp, {static_cast<SubroutineCallCell *>(cell)->functionName()});
     return matchedTexts(regExp, {cell->cmd.ilText()});
 }
 
@@ -339,7 +339,7 @@ QStringList FindDockWidget::matchOperands(Element *cell) const
 {
     if (!cell)
         return {};
-    if (auto *box = dynamic_cast<UserFunc_Element *>(cell))
+    if (auto *box = dynamic_cast<CallBoxCell *>(cell))
         return matchedTexts(regExp, {box->outputArgsText(), box->inputArgsText()});
     return matchedTexts(regExp, cell->operands());
 }
@@ -349,7 +349,7 @@ QList<QPair<Element *, int>> FindDockWidget::matchFbFcNames(ldeditsForm *editor)
     QList<QPair<Element *, int>> named;
     for (LDEditbaseForm *network : editor->networkList()) {
         for (Element *cell : network->ldScene()->elementsOfType(USERFB_TYPE)) {
-            auto *box = dynamic_cast<UserFunc_Element *>(cell);
+            auto *box = dynamic_cast<CallBoxCell *>(cell);
             if (!box)
                 continue;
             if (regExp.match(box->functionName()).hasMatch())
@@ -411,7 +411,7 @@ bool FindDockWidget::buildReplacementCell(const SearchRst &hit, const QString &r
         if (!made)
             return false;
         if (e == CALLFB_TYPE) {
-            auto *call = static_cast<Call_Element *>(made);
+            auto *call = static_cast<SubroutineCallCell *>(made);
             const auto result = replaceMatches(call->calleePath, replacement);
             if (!result.first) {
                 delete made;
@@ -527,8 +527,8 @@ ReplacePair FindDockWidget::replaceOneLabel(int nRow, const QString &strReplace)
     copy->id = old->id;
     copy->setGridPos(old->col, old->row);
     bool changed = false;
-    if (auto *box = dynamic_cast<UserFunc_Element *>(copy)) {
-        auto *oldBox = static_cast<UserFunc_Element *>(old);
+    if (auto *box = dynamic_cast<CallBoxCell *>(copy)) {
+        auto *oldBox = static_cast<CallBoxCell *>(old);
         ldeditsForm *editor = old->programEditor();
         PLC *plc = editor ? editor->targetPlc() : nullptr;
         std::vector<PortPtr> pins;
@@ -579,7 +579,7 @@ ReplacePair FindDockWidget::replaceOneText(int nRow, const QString &strReplace)
     if (!hit)
         return {nullptr, nullptr};
     if (hit->nType == SearchRst::LadderOperand) {
-        auto *box = dynamic_cast<UserFunc_Element *>(hit->pElement.data());
+        auto *box = dynamic_cast<CallBoxCell *>(hit->pElement.data());
         if (hit->nSubType != 2 || !box)
             return {nullptr, nullptr};
         const auto result = replaceMatches(box->callInstanceName(), strReplace);
@@ -587,7 +587,7 @@ ReplacePair FindDockWidget::replaceOneText(int nRow, const QString &strReplace)
             return {nullptr, nullptr};
         Element *copy = nullptr;
         box->clone(&copy);
-        auto *renamed = dynamic_cast<UserFunc_Element *>(copy);
+        auto *renamed = dynamic_cast<CallBoxCell *>(copy);
         if (!renamed) {
             delete copy;
             return {nullptr, nullptr};
