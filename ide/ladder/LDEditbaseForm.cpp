@@ -736,10 +736,9 @@ void LDEditbaseForm::visibleMonitorCells(QList<Element *> &cells)
     QGraphicsView *view = this->view();
     const QRectF shown = view->mapToScene(view->viewport()->rect()).boundingRect();
     for (QGraphicsItem *item : ldScene()->items(shown)) {
-        auto *shown = dynamic_cast<ElementItem *>(item);
-        if (!shown || !shown->isVisible())
+        Element *cell = ldScene()->cellOf(item);
+        if (!cell || !item->isVisible())
             continue;
-        Element *cell = shown->cell();
         const int kind = cell->type;
         if ((kind >= LD_TYPE && kind <= COIL_TYPE) || kind == USERFB_TYPE)
             cells.append(cell);

@@ -31,23 +31,26 @@ LDScene::LDScene(LDSceneOwner *owner, QUndoStack *stack, QObject *parent)
     setSceneRect(0, 0, p.maxColumns * p.cellWidth + p.border, p.cellHeight);
     auto *rail = new Erect_Element(0);
     railCells << rail;
-    addItem(rail);
+    showCell(rail);
     cursorCell = new NCRect(0, 0);
-    addItem(cursorCell);
+    showCell(cursorCell);
     cursorCell->hide();
     connect(this, &QGraphicsScene::selectionChanged, this, &LDScene::sltSelectionChanged);
 }
 
 LDScene::~LDScene()
 {
+    for (Element *rail : railCells)
+        stopShowing(rail);
     qDeleteAll(railCells);
     railCells.clear();
     for (Element *e : elementList)
-        removeItem(ElementItem::of(e));
+        stopShowing(e);
     qDeleteAll(elementList);
     qDeleteAll(removedElements);
     elementList.clear();
     removedElements.clear();
+    stopShowing(cursorCell);
     delete cursorCell;
     cursorCell = nullptr;
     qDeleteAll(pointList);
@@ -141,11 +144,42 @@ QList<Element *> LDScene::selectedElements() const
 {
     QList<Element *> found;
     for (QGraphicsItem *item : selectedItems()) {
-        auto *e = dynamic_cast<Element *>(item);
+        Element *e = cellOf(item);
         if (e && e->type != ERECT_TYPE)
             found << e;
     }
     return found;
+}
+
+ElementItem *LDScene::drawingOf(const Element *cell) const
+{
+    return m_drawings.value(cell);
+}
+
+Element *LDScene::cellOf(QGraphicsItem *item) const
+{
+    auto *drawing = dynamic_cast<ElementItem *>(item);
+    return drawing && drawingOf(drawing->cell()) == drawing ? drawing->cell() : nullptr;
+}
+
+void LDScene::showCell(Element *cell)
+{
+    ElementItem *drawing = ElementItem::of(cell);
+    m_drawings.insert(cell, drawing);
+    addItem(drawing);
+    if (auto *box = dynamic_cast<UserFunc_Element *>(drawing); box && box->extensibleInputs)
+        connect(box, &UserFunc_Element::sigExtendInputParamClick, this, &LDScene::onExtendInputParamClick,
+                Qt::UniqueConnection);
+}
+
+void LDScene::stopShowing(Element *cell)
+{
+    ElementItem *drawing = m_drawings.take(cell);
+    if (!drawing)
+        return;
+    if (auto *box = dynamic_cast<UserFunc_Element *>(drawing))
+        disconnect(box, &UserFunc_Element::sigExtendInputParamClick, this, &LDScene::onExtendInputParamClick);
+    removeItem(drawing);
 }
 
 int LDScene::cursorRow() const
@@ -165,7 +199,7 @@ void LDScene::setLocked(bool on)
     locked = on;
     // A selection left over from editing would still offer its cut and delete entries.
     for (Element *e : elementList)
-        ElementItem::of(e)->setSelected(false);
+        drawingOf(e)->setSelected(false);
     update();
 }
 
@@ -213,10 +247,7 @@ void LDScene::addElement(Element *element)
 {
     if (!element || elementList.contains(element))
         return;
-    if (auto *box = dynamic_cast<UserFunc_Element *>(element); box && box->extensibleInputs)
-        connect(box, &UserFunc_Element::sigExtendInputParamClick, this, &LDScene::onExtendInputParamClick,
-                Qt::UniqueConnection);
-    addItem(ElementItem::of(element));
+    showCell(element);
     elementList << element;
     removedElements.removeAll(element);
     element->monitored = monitoring;
@@ -234,10 +265,8 @@ void LDScene::removeElement(Element *element)
         return;
     if (plc())
         element->unbindOperands();
-    if (auto *box = dynamic_cast<UserFunc_Element *>(element))
-        disconnect(box, &UserFunc_Element::sigExtendInputParamClick, this, &LDScene::onExtendInputParamClick);
     elementList.removeAll(element);
-    removeItem(ElementItem::of(element));
+    stopShowing(element);
     if (!removedElements.contains(element))
         removedElements << element;
     if (ownerForm)
@@ -271,7 +300,7 @@ void LDScene::insertRows(QList<int> rows, const QList<Element *> &restored)
     for (int i = 0; i < n; ++i) {
         auto *rail = new Erect_Element(rowCount + i);
         railCells << rail;
-        addItem(rail);
+        showCell(rail);
     }
     int cursor = cursorCell->row;
     for (int r : rows) {
@@ -287,7 +316,7 @@ void LDScene::insertRows(QList<int> rows, const QList<Element *> &restored)
         if (elementList.contains(e))
             continue;
         elementList << e;
-        addItem(ElementItem::of(e));
+        showCell(e);
         removedElements.removeAll(e);
     }
     if (n > 0) {
@@ -326,13 +355,13 @@ QList<Element *> LDScene::removeRows(QList<int> rows)
         if (!removedElements.contains(e))
             removedElements << e;
         elementList.removeAll(e);
-        removeItem(ElementItem::of(e));
+        stopShowing(e);
     }
     for (int i = railCells.size() - 1; i >= 0; --i) {
         Element *rail = railCells.at(i);
         if (rail->row >= rowCount - n) {
             railCells.removeAt(i);
-            removeItem(ElementItem::of(rail));
+            stopShowing(rail);
             delete rail;
         }
     }

@@ -4,12 +4,14 @@
 #include <ladder/cells/ElementHost.h>
 
 #include <QGraphicsScene>
+#include <QHash>
 #include <QKeySequence>
 #include <QList>
 #include <QPair>
 #include <QPoint>
 #include <QPointer>
 
+class CallBoxCell;
 class Element;
 class DialogCmdInput;
 class GroupCmds;
@@ -49,6 +51,10 @@ public:
     Element *elementById(int id) const;
     Element *verticalLineAt(int col, int row) const;
     QList<Element *> selectedElements() const;
+    // The drawing of a cell the scene shows (a rail and the cursor among them), and the
+    // shown cell an item draws; null for anything else.
+    ElementItem *drawingOf(const Element *cell) const;
+    Element *cellOf(QGraphicsItem *item) const;
     int cursorRow() const;
     bool isReadOnly() const { return locked || monitoring; }
     static bool isOutputElement(const Element *cell);
@@ -102,7 +108,7 @@ public:
     QString entryRefusal(const QString &mnemonic, const QStringList &operands, const Element *replaced = nullptr);
     bool editElement(Element *element);
     // A user call box through the function block dialog: another block or instance name replaces the box.
-    bool editCallBox(UserFunc_Element *box);
+    bool editCallBox(CallBoxCell *box);
     bool refuseLogicModifierAtColumnZero(const QString &mnemonic);
     Element *orBranchLink(int col, int row) const;
     void addOrBranchLinks(int col, int row, QList<Element *> &cells) const;
@@ -307,7 +313,11 @@ private:
     bool placeTypedEntry(const InstructionEntry &entry);
     // Widens the network to the columns the cells take beyond this installation's setting.
     void keepColumnsOf(const QList<Element *> &cells);
+    // Adds the cell's drawing to the scene, or takes it out.
+    void showCell(Element *cell);
+    void stopShowing(Element *cell);
     int m_loadedColumns = 0;
+    QHash<const Element *, ElementItem *> m_drawings;
     QPointer<QObject> m_typingDialog; // a DialogCmdInput
     int m_typedEntries = 0;
 };

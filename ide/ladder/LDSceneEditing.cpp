@@ -2,6 +2,7 @@
 
 #include "CC_Element.h"
 #include "CallBoxRules.h"
+#include "CellKinds.h"
 #include "Call_Element.h"
 #include "Coil_Element.h"
 #include "Contacts.h"
@@ -70,16 +71,7 @@ int contactType(const QString &m)
 
 Element *makeContact(int type, int col, int row)
 {
-    switch (type) {
-    case LDI_TYPE:
-        return new LDI_Element(col, row);
-    case LDP_TYPE:
-        return new LDP_Element(col, row);
-    case LDF_TYPE:
-        return new LDF_Element(col, row);
-    default:
-        return new LD_Element(col, row);
-    }
+    return makeCellOfType(type ? type : LD_TYPE, col, row);
 }
 
 } // namespace
@@ -105,11 +97,11 @@ Element *makeLogicModifierElement(const QString &mnemonic, int col, int row)
 {
     const QString m = mnemonic.toUpper();
     if (m == QLatin1String("INV"))
-        return new reverser_element(col, row, 1);
+        return makeCellOfType(INV_TYPE, col, row);
     if (m == QLatin1String("MEP"))
-        return new rising_element(col, row, 1);
+        return makeCellOfType(MEP_TYPE, col, row);
     if (m == QLatin1String("MEF"))
-        return new falling_element(col, row, 1);
+        return makeCellOfType(MEF_TYPE, col, row);
     return nullptr;
 }
 
@@ -311,7 +303,7 @@ LDScene::EntryResult LDScene::enterInstruction(const QString &mnemonic, const QS
     if (!elementList.contains(main))
         return result;
     main->setComment(comment);
-    ElementItem::of(main)->update();
+    drawingOf(main)->update();
     result.ok = true;
     result.row = main->row;
     result.nextColumn = next;
@@ -355,7 +347,7 @@ bool LDScene::editElement(Element *e)
         const QString current = e->instruction().isEmpty() ? QStringLiteral("LD") : e->instruction();
         if (entry.instruction == current && entry.operands == e->operands()) {
             e->setComment(entry.comment);
-            ElementItem::of(e)->update();
+            drawingOf(e)->update();
             return true;
         }
         Element *cell = nullptr;
@@ -378,7 +370,7 @@ bool LDScene::editElement(Element *e)
             return false;
         if (entry.instruction == e->instruction().toUpper() && entry.operands == e->operands()) {
             e->setComment(entry.comment);
-            ElementItem::of(e)->update();
+            drawingOf(e)->update();
             return true;
         }
         replaceWithInstruction(e, entry.instruction, entry.operands, entry.comment);
@@ -389,25 +381,26 @@ bool LDScene::editElement(Element *e)
             showError(trText("Functional modules cannot call sub functions"));
             return false;
         }
-        auto *call = static_cast<Call_Element *>(e);
+        auto *call = static_cast<SubroutineCallCell *>(e);
         QString path;
         if (LadderDialogs::runCall(this, call->functionName(), call->calleePath, &path) && path != call->calleePath) {
             Element *copy = nullptr;
             call->clone(&copy);
-            static_cast<Call_Element *>(copy)->calleePath = path;
-            ElementItem::of(copy)->setSelected(true);
+            static_cast<SubroutineCallCell *>(copy)->calleePath = path;
             pushCommand(new modfiyitem(e, copy, this));
+            if (ElementItem *shown = drawingOf(copy))
+                shown->setSelected(true);
         }
         return true;
     }
     case USERFB_TYPE:
-        return editCallBox(static_cast<UserFunc_Element *>(e));
+        return editCallBox(static_cast<CallBoxCell *>(e));
     default:
         return false;
     }
 }
 
-bool LDScene::editCallBox(UserFunc_Element *box)
+bool LDScene::editCallBox(CallBoxCell *box)
 {
     if (box->isLibraryCall())
         return false;

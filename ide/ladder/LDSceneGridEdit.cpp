@@ -130,7 +130,7 @@ void LDScene::onDelVectLine()
         const QSignalBlocker block(this);
         moveCursor(r + 1, c);
         clearSelection();
-        ElementItem::of(next)->setSelected(true);
+        drawingOf(next)->setSelected(true);
     }
     update();
 }
@@ -422,7 +422,7 @@ void LDScene::onSelectAll()
 {
     const QList<Element *> all = elementList;
     for (Element *e : all)
-        ElementItem::of(e)->setSelected(true);
+        drawingOf(e)->setSelected(true);
 }
 
 QList<Element *> LDScene::oncopyItems()
@@ -595,5 +595,5 @@ void LDScene::selectAtCursor()
             chosen = e;
     }
     if (chosen)
-        ElementItem::of(chosen)->setSelected(true);
+        drawingOf(chosen)->setSelected(true);
 }

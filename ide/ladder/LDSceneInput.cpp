@@ -53,7 +53,7 @@ bool isCallBox(const Element *e)
 
 bool isLibraryBox(const Element *e)
 {
-    const auto *box = dynamic_cast<const UserFunc_Element *>(e);
+    const auto *box = dynamic_cast<const CallBoxCell *>(e);
     return box && box->isLibraryCall();
 }
 
@@ -144,10 +144,10 @@ void LDScene::mousePressEvent(QGraphicsSceneMouseEvent *event)
         QGraphicsScene::mousePressEvent(event);
         return;
     }
-    QGraphicsItem *item = itemAt(event->scenePos(), QTransform());
-    auto *cell = dynamic_cast<ElementItem *>(item);
-    if (cell && (cell == cursorCell || railCells.contains(cell->cell())))
-        cell = nullptr;
+    Element *clicked = cellOf(itemAt(event->scenePos(), QTransform()));
+    if (clicked == cursorCell || railCells.contains(clicked))
+        clicked = nullptr;
+    ElementItem *cell = drawingOf(clicked);
     if (!cell) {
         clearSelection();
     } else if (!cell->isSelected()) {
@@ -200,9 +200,9 @@ void LDScene::mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event)
         return;
     QGraphicsScene::mouseDoubleClickEvent(event);
     for (Element *e : selectedElements()) {
-        if (!ElementItem::of(e)->sceneBoundingRect().contains(event->scenePos()))
+        if (!drawingOf(e)->sceneBoundingRect().contains(event->scenePos()))
             continue;
-        if (auto *box = dynamic_cast<UserFunc_Element *>(e)) {
+        if (auto *box = dynamic_cast<UserFunc_Element *>(drawingOf(e))) {
             if (box->pinDoubleClick(event))
                 return;
         }
@@ -217,10 +217,11 @@ namespace {
 
 // The bound variable and operand of a monitored cell under a scene position;
 // false when the position holds no operand that can be forced.
-bool forceTargetAt(Element *e, const QPointF &scenePos, PLC_VAR_PTR *var, QString *operand)
+bool forceTargetAt(Element *e, const ElementItem *drawing, const QPointF &scenePos, PLC_VAR_PTR *var,
+                   QString *operand)
 {
-    const QPointF at = ElementItem::of(e)->mapFromScene(scenePos);
-    if (auto *box = dynamic_cast<UserFunc_Element *>(e)) {
+    const QPointF at = drawing->mapFromScene(scenePos);
+    if (const auto *box = dynamic_cast<const UserFunc_Element *>(drawing)) {
         for (const PortPtr &pin : box->allPortItems()) {
             const int attribute = pin->varattribute;
             if (attribute != 0 && attribute != 1 && attribute != 2 && attribute != 7)
@@ -239,11 +240,11 @@ bool forceTargetAt(Element *e, const QPointF &scenePos, PLC_VAR_PTR *var, QStrin
     }
     const QStringList texts = e->operands();
     const int count = std::min(int(texts.size()), int(e->boundVars.size()));
-    const bool compareBox = dynamic_cast<CC_Element *>(e) != nullptr;
-    const bool instructionBox = dynamic_cast<FB_Element *>(e) != nullptr;
+    const bool compareBox = dynamic_cast<CompareCell *>(e) != nullptr;
+    const bool instructionBox = dynamic_cast<InstructionCell *>(e) != nullptr;
     if (!compareBox && !instructionBox) {
         // Contacts, coils and the other one-operand cells force their first operand anywhere in the cell.
-        if (count < 1 || !e->boundVars.front() || !ElementItem::of(e)->rect().contains(at))
+        if (count < 1 || !e->boundVars.front() || !drawing->rect().contains(at))
             return false;
         *var = e->boundVars.front();
         *operand = texts.first();
@@ -251,7 +252,7 @@ bool forceTargetAt(Element *e, const QPointF &scenePos, PLC_VAR_PTR *var, QStrin
     }
     // A box's operands stand in columns one cell wide after its head.
     const LadderParams &p = LadderParams::current();
-    const QRectF cell = ElementItem::of(e)->rect();
+    const QRectF cell = drawing->rect();
     for (int i = 0; i < count; ++i) {
         const PLC_VAR_PTR &bound = e->boundVars.at(size_t(i));
         if (!bound || isConstantOperand(bound, texts.at(i)))
@@ -271,12 +272,12 @@ bool forceTargetAt(Element *e, const QPointF &scenePos, PLC_VAR_PTR *var, QStrin
 bool LDScene::openForcePopup(const QPointF &scenePos, const QPoint &screenPos)
 {
     for (Element *cell : elementList) {
-        ElementItem *e = ElementItem::of(cell);
+        const ElementItem *e = drawingOf(cell);
         if (!e->sceneBoundingRect().contains(scenePos))
             continue;
         PLC_VAR_PTR var;
         QString operand;
-        if (!forceTargetAt(cell, scenePos, &var, &operand))
+        if (!forceTargetAt(cell, e, scenePos, &var, &operand))
             continue;
         // A cell just scrolled into view joins the monitored set at the next
         // collection; its write must not wait for that.
@@ -475,7 +476,7 @@ void LDScene::fillContextMenu(QMenu *menu, const QPointF &scenePos)
     LDEditbaseForm *form = networkForm();
     const bool reviewCopy = ownerForm && ownerForm->isReviewCopy();
     for (Element *e : selected) {
-        if (isCallBox(e) && ElementItem::of(e)->sceneBoundingRect().contains(scenePos)) {
+        if (isCallBox(e) && drawingOf(e)->sceneBoundingRect().contains(scenePos)) {
             contextElement = e;
             break;
         }
@@ -573,11 +574,11 @@ void LDScene::openCallTarget(Element *cell)
     if (!cell || !project)
         return;
     QString path;
-    if (auto *box = dynamic_cast<UserFunc_Element *>(cell)) {
+    if (auto *box = dynamic_cast<CallBoxCell *>(cell)) {
         if (box->isLibraryCall())
             return;
         path = box->userFunInfo->funpath;
-    } else if (auto *call = dynamic_cast<Call_Element *>(cell)) {
+    } else if (auto *call = dynamic_cast<SubroutineCallCell *>(cell)) {
         path = call->calleePath;
     } else {
         return;
@@ -597,7 +598,7 @@ void LDScene::ongotoDefine()
 
 bool LDScene::refreshCallBox(Element *element, ProjectMag *project)
 {
-    auto *old = dynamic_cast<UserFunc_Element *>(element);
+    auto *old = dynamic_cast<CallBoxCell *>(element);
     if (!old || !project || old->isLibraryCall() || old->callSiteStatus(project) == 0)
         return false;
     userfunbase *block = project->findProgramBlock(old->userFunInfo->funpath);
@@ -630,7 +631,7 @@ void LDScene::onupdataDefine()
 
 void LDScene::onUserFBAddMonitor()
 {
-    auto *box = dynamic_cast<UserFunc_Element *>(contextElement);
+    auto *box = dynamic_cast<CallBoxCell *>(contextElement);
     ldeditsForm *editor = programEditor();
     PLC_Project *plc = editor ? editor->plcProject() : nullptr;
     if (!box || !plc)

@@ -1,11 +1,8 @@
 #include "LDScene.h"
 
-#include "CC_Element.h"
+#include "CellKinds.h"
 #include "Call_Element.h"
-#include "Coil_Element.h"
-#include "Contacts.h"
 #include <ladder/cells/Element.h>
-#include "FB_Element.h"
 #include "LadderCommands.h"
 #include "SimpleCells.h"
 #include "CallBoxRules.h"
@@ -77,7 +74,7 @@ void LDScene::writeElement(QDomDocument &document, QDomElement &parent, const El
     record.setAttribute(QStringLiteral("type"), e->type);
     record.setAttribute(QStringLiteral("row"), e->row);
     record.setAttribute(QStringLiteral("col"), e->col);
-    if (const auto *box = dynamic_cast<const UserFunc_Element *>(e)) {
+    if (const auto *box = dynamic_cast<const CallBoxCell *>(e)) {
         record.setAttribute(QStringLiteral("funpath"), box->userFunInfo->funpath);
         record.setAttribute(QStringLiteral("instname"), box->userFunInfo->instname);
         record.setAttribute(QStringLiteral("funname"), box->functionName());
@@ -90,7 +87,7 @@ void LDScene::writeElement(QDomDocument &document, QDomElement &parent, const El
             var.setAttribute(QStringLiteral("varattribute"), pin->varattribute);
             record.appendChild(var);
         }
-    } else if (const auto *call = dynamic_cast<const Call_Element *>(e)) {
+    } else if (const auto *call = dynamic_cast<const SubroutineCallCell *>(e)) {
         record.setAttribute(QStringLiteral("funpath"), call->calleePath);
         addTextChild(document, record, "comment", e->cmd.comment);
     } else {
@@ -112,7 +109,7 @@ Element *LDScene::readOneElement(const QDomElement &record) const
     if (type == USERFB_TYPE)
         return readCallBox(record);
     if (type == CALLFB_TYPE) {
-        auto *call = new Call_Element(col, row, 3);
+        auto *call = static_cast<SubroutineCallCell *>(makeCellOfType(CALLFB_TYPE, col, row));
         call->calleePath = record.attribute(QStringLiteral("funpath"));
         call->setComment(comment);
         return call;
@@ -124,42 +121,18 @@ Element *LDScene::readOneElement(const QDomElement &record) const
         tokens = splitOperands(child.text());
         hasCodes = true;
     }
-    Element *cell = nullptr;
-    switch (type) {
-    case LINE_TYPE: cell = new line_element(col, row, 1); break;
-    case VLINE_TYPE: cell = new Vline_element(col, row); break;
-    case INV_TYPE: cell = new reverser_element(col, row, 1); break;
-    case MEP_TYPE: cell = new rising_element(col, row, 1); break;
-    case MEF_TYPE: cell = new falling_element(col, row, 1); break;
-    case LD_TYPE:
-    case LDI_TYPE:
-    case LDP_TYPE:
-    case LDF_TYPE:
-    case COIL_TYPE:
-        if (!hasCodes || tokens.isEmpty())
-            return nullptr;
-        switch (type) {
-        case LD_TYPE: cell = new LD_Element(col, row); break;
-        case LDI_TYPE: cell = new LDI_Element(col, row); break;
-        case LDP_TYPE: cell = new LDP_Element(col, row); break;
-        case LDF_TYPE: cell = new LDF_Element(col, row); break;
-        default: cell = new Coil_Element(col, row); break;
-        }
-        cell->setOperands(tokens.mid(1));
-        break;
-    case CC_TYPE:
-    case FB_TYPE:
-        if (!hasCodes || tokens.isEmpty())
-            return nullptr;
-        if (type == CC_TYPE)
-            cell = new CC_Element(col, row, tokens.size());
-        else
-            cell = new FB_Element(col, row, tokens.size());
+    const bool operandless = type == LINE_TYPE || type == VLINE_TYPE || type == INV_TYPE || type == MEP_TYPE
+                             || type == MEF_TYPE;
+    if (!operandless && (!hasCodes || tokens.isEmpty()))
+        return nullptr;
+    const bool box = type == CC_TYPE || type == FB_TYPE;
+    Element *cell = makeCellOfType(type, col, row, box ? int(tokens.size()) : 1);
+    if (!cell)
+        return nullptr;
+    if (box)
         cell->setInstruction(tokens.first());
+    if (!operandless)
         cell->setOperands(tokens.mid(1));
-        break;
-    default: return nullptr;
-    }
     cell->setComment(comment);
     return cell;
 }

@@ -2,8 +2,7 @@
 
 #include "CC_Element.h"
 #include "Call_Element.h"
-#include "Coil_Element.h"
-#include "Contacts.h"
+#include "CellKinds.h"
 #include "FB_Element.h"
 #include "LDScene.h"
 #include "LadderProgram.h"
@@ -262,8 +261,7 @@ QList<Element *> LadderIlImport::cellsFromIl(const QStringList &lines)
             for (const Prefix &p : contacts) {
                 if (!m.startsWith(QLatin1String(p.start)))
                     continue;
-                cell = p.type == COIL_TYPE ? static_cast<Element *>(new Coil_Element(0, 0))
-                                           : makeContactElement(QLatin1String(p.stored), 0, 0);
+                cell = makeCellOfType(p.type, 0, 0);
                 cell->setInstruction(QLatin1String(p.stored));
                 if (!operands.isEmpty())
                     cell->setOperands(operands);

@@ -520,11 +520,11 @@ int LadderProgram::callPathCount(const QString &path) const
 {
     int count = 0;
     for (Element *cell : elementsOfKind(USERFB_TYPE, true)) {
-        auto *box = dynamic_cast<UserFunc_Element *>(cell);
+        auto *box = dynamic_cast<CallBoxCell *>(cell);
         count += box && box->userFunInfo && box->userFunInfo->funpath == path ? 1 : 0;
     }
     for (Element *cell : elementsOfKind(CALLFB_TYPE, true)) {
-        auto *call = dynamic_cast<Call_Element *>(cell);
+        auto *call = dynamic_cast<SubroutineCallCell *>(cell);
         count += call && call->calleePath == path ? 1 : 0;
     }
     return count;
@@ -558,7 +558,7 @@ bool LadderProgram::instancesWithinTheLimit() const
 {
     // The boxes come in the order of the instances' numbers.
     for (Element *cell : elementsOfKind(USERFB_TYPE, true)) {
-        auto *box = dynamic_cast<UserFunc_Element *>(cell);
+        auto *box = dynamic_cast<CallBoxCell *>(cell);
         if (box && box->userFunInfo && box->callKind != 1 && box->userFunInfo->callIndex > kMostBlockInstances) {
             box->reportCallError(11, instanceLimitError(box->userFunInfo->instname.trimmed()));
             return false;
@@ -571,7 +571,7 @@ QList<BlockCall> LadderProgram::blockCalls() const
 {
     QList<BlockCall> calls;
     for (Element *cell : elementsOfKind(USERFB_TYPE, true)) {
-        auto *box = dynamic_cast<UserFunc_Element *>(cell);
+        auto *box = dynamic_cast<CallBoxCell *>(cell);
         if (!box)
             continue;
         const QString path = box->userFunInfo->funpath;
@@ -640,7 +640,7 @@ QList<CallBoxSite> LadderProgram::callBoxSites() const
 {
     QList<CallBoxSite> sites;
     for (Element *cell : elementsOfKind(USERFB_TYPE, true)) {
-        auto *box = dynamic_cast<UserFunc_Element *>(cell);
+        auto *box = dynamic_cast<CallBoxCell *>(cell);
         if (!box || !box->userFunInfo)
             continue;
         CallBoxSite site;
@@ -662,7 +662,7 @@ QList<ExtraVarEntry> LadderProgram::callBoxInstanceEntries() const
     // and library calls declare none of their own.
     QList<ExtraVarEntry> entries;
     for (Element *cell : elementsOfKind(USERFB_TYPE, true)) {
-        auto *box = dynamic_cast<UserFunc_Element *>(cell);
+        auto *box = dynamic_cast<CallBoxCell *>(cell);
         if (!box || box->isLibraryCall() || box->callKind == 1 || box->userFunInfo->instname.trimmed().isEmpty())
             continue;
         entries << ExtraVarEntry{box->comment(), box->functionName(), box->userFunInfo->instname.trimmed()};

@@ -74,7 +74,7 @@ QJsonObject elementLayoutJson(const Element *cell)
                        {QStringLiteral("col"), cell->col}};
     if (!cell->operands().isEmpty())
         object.insert(QStringLiteral("operands"), QJsonArray::fromStringList(cell->operands()));
-    if (const auto *box = dynamic_cast<const UserFunc_Element *>(cell)) {
+    if (const auto *box = dynamic_cast<const CallBoxCell *>(cell)) {
         if (!box->isLibraryCall()) {
             if (!box->functionName().isEmpty())
                 object.insert(QStringLiteral("cmd"), box->functionName());

@@ -347,11 +347,11 @@ void ldeditsForm::prepareMonitorCopy(IProgramEditor *source)
         if (!from || !to)
             continue;
         for (Element *cell : from->elementsOfType(USERFB_TYPE)) {
-            auto *box = dynamic_cast<UserFunc_Element *>(cell);
+            auto *box = dynamic_cast<CallBoxCell *>(cell);
             if (!box || !box->userFunInfo)
                 continue;
             for (Element *other : to->elementsOfType(USERFB_TYPE)) {
-                auto *copy = dynamic_cast<UserFunc_Element *>(other);
+                auto *copy = dynamic_cast<CallBoxCell *>(other);
                 if (copy && copy->row == box->row && copy->col == box->col) {
                     copy->userFunInfo = box->userFunInfo;
                     break;
@@ -367,7 +367,7 @@ QStringList ldeditsForm::blocksCalledAtStepMarker() const
         return {};
     QStringList paths;
     for (Element *cell : m_networks.at(m_stepNetwork - 1)->ldScene()->elementsOfType(USERFB_TYPE)) {
-        const auto *box = dynamic_cast<UserFunc_Element *>(cell);
+        const auto *box = dynamic_cast<CallBoxCell *>(cell);
         if (box && box->userFunInfo && !paths.contains(box->userFunInfo->funpath))
             paths.append(box->userFunInfo->funpath);
     }
@@ -392,7 +392,7 @@ void ldeditsForm::bindMonitorOperands(const std::function<PLC_VAR_PTR(const QStr
     static const int kinds[] = {LD_TYPE, LDI_TYPE, LDF_TYPE, USERFB_TYPE, LDP_TYPE, CC_TYPE, FB_TYPE, COIL_TYPE};
     for (int kind : kinds) {
         for (Element *cell : elementsOfKind(kind)) {
-            if (auto *box = dynamic_cast<UserFunc_Element *>(cell)) {
+            if (auto *box = dynamic_cast<CallBoxCell *>(cell)) {
                 const std::vector<PortPtr> pins = box->allPortItems();
                 for (size_t i = 0; i < pins.size(); ++i) {
                     const QString &text = pins[i]->Refvar;

@@ -409,10 +409,10 @@ QString FindDockWidget::objectText(const SearchRst &hit) const
         if (!cell)
             return QString();
         if (cell->type == CALLFB_TYPE) {
-            auto *call = static_cast<Call_Element *>(cell);
+            auto *call = static_cast<SubroutineCallCell *>(cell);
             return cell->instruction() + QLatin1Char(' ') + call->functionName() + QLatin1Char(' ') + call->calleePath;
         }
-        if (auto *box = dynamic_cast<UserFunc_Element *>(cell)) {
+        if (auto *box = dynamic_cast<CallBoxCell *>(cell)) {
             if (hit.nSubType == 1)
                 return box->functionName();
             if (hit.nSubType == 2)

@@ -4,11 +4,8 @@
 #include "FindInputForms.h"
 
 #include <frames/ProgramEditorFrame.h>
-#include <ladder/CC_Element.h>
+#include <ladder/CellKinds.h>
 #include <ladder/Call_Element.h>
-#include <ladder/Coil_Element.h>
-#include <ladder/Contacts.h>
-#include <ladder/FB_Element.h>
 #include <ladder/LDEditbaseForm.h>
 #include <ladder/LDScene.h>
 #include <ladder/LadderCommands.h>
@@ -331,10 +328,10 @@ QStringList FindDockWidget::matchInstruction(Element *cell) const
 {
     if (!cell || cell->type != nCmdType)
         return {};
-    if (auto *box = dynamic_cast<UserFunc_Element *>(cell))
+    if (auto *box = dynamic_cast<CallBoxCell *>(cell))
         return matchedTexts(regExp, {box->functionName(), box->callInstanceName()});
     if (cell->type == CALLFB_TYPE)
-        return matchedTexts(regExp, {static_cast<Call_Element *>(cell)->functionName()});
+        return matchedTexts(regExp, {static_cast<SubroutineCallCell *>(cell)->functionName()});
     return matchedTexts(regExp, {cell->cmd.ilText()});
 }
 
@@ -342,7 +339,7 @@ QStringList FindDockWidget::matchOperands(Element *cell) const
 {
     if (!cell)
         return {};
-    if (auto *box = dynamic_cast<UserFunc_Element *>(cell))
+    if (auto *box = dynamic_cast<CallBoxCell *>(cell))
         return matchedTexts(regExp, {box->outputArgsText(), box->inputArgsText()});
     return matchedTexts(regExp, cell->operands());
 }
@@ -352,7 +349,7 @@ QList<QPair<Element *, int>> FindDockWidget::matchFbFcNames(ldeditsForm *editor)
     QList<QPair<Element *, int>> named;
     for (LDEditbaseForm *network : editor->networkList()) {
         for (Element *cell : network->ldScene()->elementsOfType(USERFB_TYPE)) {
-            auto *box = dynamic_cast<UserFunc_Element *>(cell);
+            auto *box = dynamic_cast<CallBoxCell *>(cell);
             if (!box)
                 continue;
             if (regExp.match(box->functionName()).hasMatch())
@@ -414,7 +411,7 @@ bool FindDockWidget::buildReplacementCell(const SearchRst &hit, const QString &r
         if (!made)
             return false;
         if (e == CALLFB_TYPE) {
-            auto *call = static_cast<Call_Element *>(made);
+            auto *call = static_cast<SubroutineCallCell *>(made);
             const auto result = replaceMatches(call->calleePath, replacement);
             if (!result.first) {
                 delete made;
@@ -438,43 +435,19 @@ bool FindDockWidget::buildReplacementCell(const SearchRst &hit, const QString &r
         if (e == CC_TYPE || e == CALLFB_TYPE || (e == FB_TYPE && d != COIL_TYPE && d != CALLFB_TYPE))
             return false;
         const QStringList words = wordsOf(replacement);
-        switch (d) {
-        case LD_TYPE:
-            made = new LD_Element;
-            break;
-        case LDI_TYPE:
-            made = new LDI_Element;
-            break;
-        case LDP_TYPE:
-            made = new LDP_Element;
-            break;
-        case LDF_TYPE:
-            made = new LDF_Element;
-            break;
-        case COIL_TYPE:
-            made = new Coil_Element;
-            break;
-        case CC_TYPE:
-            made = new CC_Element;
+        static const QList<int> replaceable = {LD_TYPE, LDI_TYPE, LDP_TYPE, LDF_TYPE,
+                                               COIL_TYPE, CC_TYPE, FB_TYPE, CALLFB_TYPE};
+        if (!replaceable.contains(d) || (d == FB_TYPE && words.isEmpty()) || (d == CALLFB_TYPE && words.size() < 2))
+            return false;
+        made = makeCellOfType(d, 0, 0, d == FB_TYPE ? int(words.size()) : 0);
+        if (d == CC_TYPE) {
             made->setOperands(words);
-            break;
-        case FB_TYPE:
-            if (words.isEmpty())
-                return false;
-            made = new FB_Element(0, 0, words.size());
+        } else if (d == FB_TYPE) {
             made->cmd.setMnemonic(words.first());
             made->cmd.setOperands(words.mid(1));
-            break;
-        case CALLFB_TYPE:
-            if (words.size() < 2)
-                return false;
-            made = new Call_Element;
-            break;
-        default:
-            return false;
-        }
-        if (d != CC_TYPE && d != FB_TYPE && d != CALLFB_TYPE)
+        } else if (d != CALLFB_TYPE) {
             made->cmd.setOperands(words);
+        }
     }
     ldeditsForm *editor = old->programEditor();
     PLC *plc = editor ? editor->targetPlc() : nullptr;
@@ -554,8 +527,8 @@ ReplacePair FindDockWidget::replaceOneLabel(int nRow, const QString &strReplace)
     copy->id = old->id;
     copy->setGridPos(old->col, old->row);
     bool changed = false;
-    if (auto *box = dynamic_cast<UserFunc_Element *>(copy)) {
-        auto *oldBox = static_cast<UserFunc_Element *>(old);
+    if (auto *box = dynamic_cast<CallBoxCell *>(copy)) {
+        auto *oldBox = static_cast<CallBoxCell *>(old);
         ldeditsForm *editor = old->programEditor();
         PLC *plc = editor ? editor->targetPlc() : nullptr;
         std::vector<PortPtr> pins;
@@ -606,7 +579,7 @@ ReplacePair FindDockWidget::replaceOneText(int nRow, const QString &strReplace)
     if (!hit)
         return {nullptr, nullptr};
     if (hit->nType == SearchRst::LadderOperand) {
-        auto *box = dynamic_cast<UserFunc_Element *>(hit->pElement.data());
+        auto *box = dynamic_cast<CallBoxCell *>(hit->pElement.data());
         if (hit->nSubType != 2 || !box)
             return {nullptr, nullptr};
         const auto result = replaceMatches(box->callInstanceName(), strReplace);
@@ -614,7 +587,7 @@ ReplacePair FindDockWidget::replaceOneText(int nRow, const QString &strReplace)
             return {nullptr, nullptr};
         Element *copy = nullptr;
         box->clone(&copy);
-        auto *renamed = dynamic_cast<UserFunc_Element *>(copy);
+        auto *renamed = dynamic_cast<CallBoxCell *>(copy);
         if (!renamed) {
             delete copy;
             return {nullptr, nullptr};

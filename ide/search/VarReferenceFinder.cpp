@@ -59,7 +59,7 @@ void ladderReferences(QList<VarReference> &out, ldeditsForm *ladder, const QStri
         for (Element *cell : network->ldScene()->elementsOfType(0)) {
             if (cell->type < LD_TYPE || cell->type > MPS_TYPE)
                 continue;
-            if (auto *box = dynamic_cast<UserFunc_Element *>(cell)) {
+            if (auto *box = dynamic_cast<CallBoxCell *>(cell)) {
                 int i = 0;
                 for (const PortPtr &pin : box->allPortItems()) {
                     if (!pin)

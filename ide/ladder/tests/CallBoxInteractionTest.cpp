@@ -483,7 +483,7 @@ TEST_F(UserCallBoxEditing, F11AndGoToDefinitionOpenTheCalledBlock)
     // F11 acts on a lone selected call box only; on a contact it opens nothing.
     auto clickOn = [&](Element *e) {
         QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
-                          view->mapFromScene(ElementItem::of(e)->sceneBoundingRect().center()));
+                          view->mapFromScene(sc()->drawingOf(e)->sceneBoundingRect().center()));
         ASSERT_EQ(sc()->selectedElements(), QList<Element *>({e}));
     };
     clickOn(sc()->elementAt(0, 0));

@@ -1,4 +1,5 @@
 #include <ladder/cells/Element.h>
+#include <ladder/CellKinds.h>
 #include <ladder/ElementItem.h>
 #include <ladder/cells/ElementHost.h>
 #include <ladder/cells/Point.h>
@@ -103,6 +104,42 @@ TEST(Element, TypeNames)
     EXPECT_EQ(elementTypeName(USERFB_TYPE), QStringLiteral("USERFB_TYPE"));
     EXPECT_EQ(elementTypeName(INVENT_TYPE), QStringLiteral("INVENT_TYPE"));
     EXPECT_EQ(elementTypeName(INVENTFB_TYPE), QStringLiteral("INVENTFB_TYPE"));
+}
+
+// The file read, the search's replace and the IL import make their cells from a type code.
+TEST(Element, EachPlacedKindIsMadeFromItsTypeCode)
+{
+    struct Made
+    {
+        int type;
+        int askedWidth;
+        int width;
+    };
+    const Made made[] = {
+        {LD_TYPE, 0, 1},   {LDI_TYPE, 0, 1},  {LDP_TYPE, 0, 1}, {LDF_TYPE, 0, 1},    {COIL_TYPE, 0, 1},
+        {MEP_TYPE, 0, 1},  {MEF_TYPE, 0, 1},  {INV_TYPE, 0, 1}, {LINE_TYPE, 0, 1},   {LINE_TYPE, 2, 2},
+        {VLINE_TYPE, 0, 1}, {CC_TYPE, 0, 3},  {CC_TYPE, 4, 4},  {FB_TYPE, 0, 1},     {FB_TYPE, 3, 3},
+        {CALLFB_TYPE, 0, 3},
+    };
+    for (const Made &m : made) {
+        SCOPED_TRACE(elementTypeName(m.type).toStdString() + " width " + std::to_string(m.askedWidth));
+        std::unique_ptr<Element> cell(makeCellOfType(m.type, 5, 2, m.askedWidth));
+        ASSERT_TRUE(cell);
+        EXPECT_EQ(cell->type, m.type);
+        EXPECT_EQ(cell->col, 5);
+        EXPECT_EQ(cell->row, 2);
+        EXPECT_EQ(cell->widthCells, m.width);
+        EXPECT_EQ(cell->heightCells, 1);
+        Element *copy = nullptr;
+        cell->clone(&copy);
+        std::unique_ptr<Element> ownedCopy(copy);
+        ASSERT_TRUE(copy);
+        EXPECT_EQ(copy->type, m.type);
+    }
+    // The call box, the cursor, the rail, the IL import's branch marks and codes outside the cells.
+    for (int type : std::initializer_list<int>{USERFB_TYPE, NC_TYPE, ERECT_TYPE, MPS_TYPE, MPP_TYPE, MAX_TYPE,
+                                               INVENT_TYPE, INVENTFB_TYPE, 0, -1})
+        EXPECT_EQ(makeCellOfType(type, 0, 0), nullptr) << type;
 }
 
 TEST(Element, GridRectangleFromMetrics)

@@ -39,10 +39,10 @@ protected:
     }
 
     // The middle of operand column i of a box (the columns start one cell after the box's head).
-    static QPointF column(const Element *e, int i)
+    QPointF column(const Element *e, int i) const
     {
         const LadderParams &p = LadderParams::current();
-        const QRectF r = ElementItem::of(e)->sceneBoundingRect();
+        const QRectF r = scene->drawingOf(e)->sceneBoundingRect();
         return QPointF(r.x() + p.cellWidth * (i + 1) + p.fbRectHeight / 2.0 + p.cellWidth / 2.0, r.center().y());
     }
 };

@@ -186,7 +186,7 @@ public:
     }
     QStringList cells() const { return layout(sc()); }
     Element *at(int col, int row) const { return sc()->elementAt(col, row); }
-    ElementItem *drawn(int col, int row) const { return ElementItem::of(at(col, row)); }
+    ElementItem *drawn(int col, int row) const { return sc()->drawingOf(at(col, row)); }
     QString operandsAt(int col, int row) const
     {
         const Element *e = at(col, row);

@@ -39,9 +39,9 @@ protected:
     }
 
     // The colour in the middle of a contact's monitor box.
-    static QColor boxColour(const QImage &image, const Element *cell)
+    QColor boxColour(const QImage &image, const Element *cell) const
     {
-        const QRectF r = ElementItem::of(cell)->rect();
+        const QRectF r = scene->drawingOf(cell)->rect();
         return image.pixelColor(int(r.center().x()) - 6, int(r.center().y()) + 3);
     }
 

@@ -122,8 +122,8 @@ TEST_F(Undo, MoveInsideANetworkIsOneStep)
     Element *x1 = scene->elementAt(0, 1);
     Element *x2 = scene->elementAt(0, 2);
     const QStringList before = layout();
-    ElementItem::of(x1)->setSelected(true);
-    ElementItem::of(x2)->setSelected(true);
+    scene->drawingOf(x1)->setSelected(true);
+    scene->drawingOf(x2)->setSelected(true);
     std::unique_ptr<QMimeData> data(scene->elementsToMimeData(scene->selectedElements()));
     auto *removal = new delLDitems(scene->selectedElements(), scene.get());
     removal->redo();
@@ -144,7 +144,7 @@ TEST_F(Undo, DropOntoALockedNetworkRestoresTheSource)
     sixRows();
     const QStringList before = layout();
     Element *x3 = scene->elementAt(0, 3);
-    ElementItem::of(x3)->setSelected(true);
+    scene->drawingOf(x3)->setSelected(true);
     std::unique_ptr<QMimeData> data(scene->elementsToMimeData({x3}));
     auto *removal = new delLDitems({x3}, scene.get());
     removal->redo();
@@ -159,7 +159,7 @@ TEST_F(Undo, DragStartsOnlyPastTheDistanceAndTheDelay)
 {
     Element *placed = contact(2, 0);
     put({placed});
-    ElementItem *cell = ElementItem::of(placed);
+    ElementItem *cell = scene->drawingOf(placed);
     cell->setSelected(true);
     const QDateTime pressed = QDateTime::currentDateTime();
     cell->pressPos = cell->rect().center();

@@ -124,8 +124,9 @@ inline QImage painted(LDScene *scene)
 inline QString boxColour(Element *cell)
 {
     const LadderParams &p = LadderParams::current();
-    const QRectF r = ElementItem::of(cell)->rect();
-    const QImage image = painted(static_cast<LDScene *>(ElementItem::of(cell)->scene()));
+    LDScene *scene = cell->networkForm()->ldScene();
+    const QRectF r = scene->drawingOf(cell)->rect();
+    const QImage image = painted(scene);
     if (dynamic_cast<Coil_Element *>(cell)) {
         // Left of the operand text that the box holds.
         const qreal left = r.x() + (r.width() + p.middleHeight - p.middleWidth) / 2;
