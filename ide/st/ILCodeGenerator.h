@@ -194,6 +194,7 @@ public:
     bool prepareMuxOperands(std::vector<PLC_VAR_PTR> &args, int stLine);
     PLC_VAR_PTR muxSelector(const PLC_VAR_PTR &selector, int stLine);
     PLC_VAR_PTR logicWithConstant(const PLC_VAR_PTR &left, size_t op, const PLC_VAR_PTR &right, int stLine);
+    PLC_VAR_PTR heldAtRunTime(const PLC_VAR_PTR &value, int stLine);
 
     // Calls.
     bool collectCallArguments(STParser::ParameterListContext *list, int stLine, StNamedArguments &inputs,

@@ -755,6 +755,10 @@ TEST_F(StWidthsOnSimulator, MixedWidthsAndFoldedConstantsComputeInTheirTypes)
         {"rd", "INT_TO_DINT(INT#32767 + INT#1)", -32768}, {"rus", "254 + USINT#115", 113},
         {"rud", "2147483648 + 10", 2147483658LL},       {"rd", "30000 + 10000", 40000},
         {"rud", "UDINT#4294967295 + 1", 0},             {"rd", "INT_TO_DINT(INT#32767 * INT#100)", -100},
+        // A fold that drops a variable (OR TRUE, AND FALSE, a comparison no value changes) leaves
+        // the rest computed at run time, wrapping in its width.
+        {"rb", "BOOL_TO_BYTE(TRUE OR (i > 0)) - 255", 2},  {"rb", "BOOL_TO_BYTE((i > 0) OR TRUE) - 127", 130},
+        {"rb", "BOOL_TO_BYTE(NOT ((i > 0) AND FALSE)) - 255", 2}, {"ru", "BOOL_TO_UINT(rud < -1) - 2", 65534},
     };
     const QString declarations = kFb1Declarations
                                  + QStringLiteral("\nVAR\n    i : INT;\n    u : UINT;\n    s : SINT;\n    us : USINT;\n"
