@@ -565,26 +565,49 @@ bool PLC_Var::replaceInitialValueText(const QString &text)
     return parseInitialText(text);
 }
 
+namespace {
+
+// The member path of each leaf of an ARRAY or STRUCT type, in the order of its leaf types.
+void collectLeafPaths(const PLC_DataType &type, const QStringList &prefix, QList<QStringList> &paths)
+{
+    if (type.kind() != K::Array && type.kind() != K::Struct) {
+        paths.append(prefix);
+        return;
+    }
+    for (const PLC_TypeMember &member : type.members()) {
+        if (member.isNamed())
+            collectLeafPaths(member.type(), prefix + QStringList{member.name()}, paths);
+    }
+}
+
+} // namespace
+
+// Each item lands where its leaf lies in the value (BOOLs of a packed array as bits), as the
+// value's readers take it: the table, the download's initial values, the compiled initialisation.
 bool PLC_Var::setInitialValueList(const QString &text)
 {
     if (text.isEmpty())
         return false;
     const QStringList parts = text.split(QLatin1Char(','));
-    const QList<PLC_DataType> leaves = collectLeafTypes(dataType());
-    if (parts.size() != leaves.size())
+    const PLC_DataType type = dataType();
+    QList<QStringList> paths;
+    collectLeafPaths(type, QStringList(), paths);
+    if (parts.size() != paths.size())
         return false;
-    m_initialValue.clear();
+    m_initialValue = QByteArray(type.byteSize(), '\0');
     m_initialFormats.clear();
     for (int i = 0; i < parts.size(); ++i) {
         bool ok = false;
-        const QByteArray bytes = parseValueLiteral(parts.at(i), leaves.at(i), &ok);
+        const QString item = parts.at(i).trimmed();
+        const ValueSlice leaf = subValue(m_initialValue, type, paths.at(i));
+        const QByteArray bytes = leaf.type ? parseValueLiteral(item, *leaf.type, &ok) : QByteArray();
         if (!ok) {
             m_initialValue.clear();
             m_initialFormats.clear();
             return false;
         }
-        m_initialValue.append(bytes);
-        m_initialFormats.append(detectLiteralFormat(parts.at(i)));
+        m_initialValue = withSubValue(m_initialValue, type, paths.at(i), bytes);
+        m_initialFormats.append(detectLiteralFormat(item));
     }
     return true;
 }

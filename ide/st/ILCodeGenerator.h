@@ -128,6 +128,7 @@ public:
     antlrcpp::Any visitVarDecl(STParser::VarDeclContext *ctx) override;
     // Statements.
     antlrcpp::Any visitCodeSection(STParser::CodeSectionContext *ctx) override;
+    antlrcpp::Any visitFunction(STParser::FunctionContext *ctx) override;
     antlrcpp::Any visitAssignmentStmt(STParser::AssignmentStmtContext *ctx) override;
     antlrcpp::Any visitIfStmt(STParser::IfStmtContext *ctx) override;
     antlrcpp::Any visitCaseStmt(STParser::CaseStmtContext *ctx) override;
@@ -194,6 +195,7 @@ public:
     bool prepareMuxOperands(std::vector<PLC_VAR_PTR> &args, int stLine);
     PLC_VAR_PTR muxSelector(const PLC_VAR_PTR &selector, int stLine);
     PLC_VAR_PTR logicWithConstant(const PLC_VAR_PTR &left, size_t op, const PLC_VAR_PTR &right, int stLine);
+    PLC_VAR_PTR heldAtRunTime(const PLC_VAR_PTR &value, int stLine);
 
     // Calls.
     bool collectCallArguments(STParser::ParameterListContext *list, int stLine, StNamedArguments &inputs,
@@ -257,6 +259,9 @@ public:
     void emitBitElementAddress(const QString &bit, const QString &offset, const QString &target, int line);
     bool emitDereference(VarAccessPath &path, antlr4::ParserRuleContext *ctx);
     bool emitAssign(const PLC_VAR_PTR &source, const PLC_VAR_PTR &destination, int line);
+    void emitFunctionPrologue(antlr4::ParserRuleContext *body);
+    void emitInitialValue(const PLC_VAR_PTR &variable, const PLC_DataType &type, qint64 bitOffset,
+                          const PLC_DataType *container, antlr4::ParserRuleContext *ctx);
     bool emitBlockCopy(const PLC_VAR_PTR &source, const PLC_VAR_PTR &destination, int line);
     bool blockCopyAddress(const PLC_VAR_PTR &variable, int line, QString &operand);
     bool emitAddressOf(const QString &operand, const QString &target, int line);

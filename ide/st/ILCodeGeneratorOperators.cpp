@@ -364,6 +364,16 @@ bool ILCodeGenerator::widenOperandTo(PLC_VAR_PTR &operand, qint32 common, int st
     return operand != nullptr;
 }
 
+// The value of an expression over a variable that a fold knew without it (b OR TRUE), held in a
+// temporary: it is no constant alone, so what computes with it wraps in its width at run time as
+// it does over any variable, instead of folding on and being refused where it leaves the range.
+PLC_VAR_PTR ILCodeGenerator::heldAtRunTime(const PLC_VAR_PTR &value, int stLine)
+{
+    const qint32 kind = effectiveTypeKind(value->dataType());
+    const PLC_VAR_PTR held = kind == PLC_TypeKind::Bool ? allocTempFlag(stLine) : allocTempOfKind(kind, stLine);
+    return held && emitAssign(value, held, stLine) ? held : nullptr;
+}
+
 // A logic operator of a BOOL with a BOOL constant: the machine's logic instructions take no
 // constant bit, and each result is the other operand, its NOT or a constant.
 PLC_VAR_PTR ILCodeGenerator::logicWithConstant(const PLC_VAR_PTR &left, size_t op, const PLC_VAR_PTR &right,
@@ -373,8 +383,8 @@ PLC_VAR_PTR ILCodeGenerator::logicWithConstant(const PLC_VAR_PTR &left, size_t o
     const PLC_VAR_PTR other = hasConstantValue(left) ? right : left;
     const bool on = constIntValue(constant) != 0;
     switch (op) {
-    case STParser::AND: return on ? other : makeIntConstant(0, PLC_TypeKind::Bool);
-    case STParser::OR: return on ? makeIntConstant(1, PLC_TypeKind::Bool) : other;
+    case STParser::AND: return on ? other : heldAtRunTime(makeIntConstant(0, PLC_TypeKind::Bool), stLine);
+    case STParser::OR: return on ? heldAtRunTime(makeIntConstant(1, PLC_TypeKind::Bool), stLine) : other;
     case STParser::XOR: return compareBools(left, right, false, stLine);
     default:
         reportError(kError, tr("Expression type conversion failed for ") + operatorCallName(op), stLine);
@@ -658,7 +668,7 @@ PLC_VAR_PTR ILCodeGenerator::compareInCommonType(PLC_VAR_PTR &left, size_t op, P
     if (common == candidates.end()) {
         if (!hasConstantValue(left) && !hasConstantValue(right))
             return compareSignedWithUnsigned(left, op, right, stLine);
-        return makeIntConstant(compared(op, leftLow, rightLow) ? 1 : 0, PLC_TypeKind::Bool);
+        return heldAtRunTime(makeIntConstant(compared(op, leftLow, rightLow) ? 1 : 0, PLC_TypeKind::Bool), stLine);
     }
     // A variable whose type reads its values as the common type does stays as it is.
     auto into = [&](const PLC_VAR_PTR &operand, qint64 operandLow, qint64 operandHigh) {

@@ -9,7 +9,9 @@
 #include "StSemanticChecks.h"
 #include <plcmodel/TypeCompatibility.h>
 #include <plcmodel/TypeTable.h>
+#include <plcmodel/TypeText.h>
 #include <plcmodel/ValueLiteral.h>
+#include <plcmodel/ValueText.h>
 #include <st/grammar/StTree.h>
 
 #include <QRegularExpression>
@@ -92,39 +94,91 @@ void ILCodeGenerator::visitPresent(antlr4::ParserRuleContext *ctx)
 // ---------------------------------------------------------------- assignment
 
 // A function keeps nothing from one call to the next: its result, outputs and locals lie in storage
-// the machine keeps, so the body starts by setting those it writes to their initial values.
+// the machine keeps, so its body starts by setting those it names to their initial values.
+void ILCodeGenerator::emitFunctionPrologue(antlr4::ParserRuleContext *body)
+{
+    if (!generateCode || programType != 4 || !body || !body->getStart() || !body->getStop())
+        return;
+    QSet<QString> named;
+    bool returnsValue = false;
+    for (size_t i = body->getStart()->getTokenIndex(); tokenStream && i <= body->getStop()->getTokenIndex(); ++i) {
+        const antlr4::Token *token = tokenStream->get(i);
+        if (token->getType() == STParser::ID)
+            named.insert(QString::fromStdString(token->getText()).toUpper());
+        else if (token->getType() == STParser::RETURN)
+            returnsValue = true;
+    }
+    for (const PLC_VAR_PTR &variable : variableList) {
+        const qint32 kind = variable ? variable->kind() : qint32(PLC_VarKind::Unknown);
+        if (kind != PLC_VarKind::Static && kind != PLC_VarKind::Output && kind != PLC_VarKind::ReturnValue)
+            continue;
+        if (tokenStream && !named.contains(variable->name().toUpper())
+            && !(kind == PLC_VarKind::ReturnValue && returnsValue))
+            continue;
+        emitInitialValue(variable, variable->dataType(), 0, nullptr, body);
+    }
+}
+
+// Statements compiled alone, their declarations given as variables.
 antlrcpp::Any ILCodeGenerator::visitCodeSection(STParser::CodeSectionContext *ctx)
 {
-    if (generateCode && programType == 4 && ctx && ctx->getStart() && ctx->getStop()) {
-        QSet<QString> named;
-        bool returnsValue = false;
-        for (size_t i = ctx->getStart()->getTokenIndex(); tokenStream && i <= ctx->getStop()->getTokenIndex(); ++i) {
-            const antlr4::Token *token = tokenStream->get(i);
-            if (token->getType() == STParser::ID)
-                named.insert(QString::fromStdString(token->getText()).toUpper());
-            else if (token->getType() == STParser::RETURN)
-                returnsValue = true;
-        }
-        const int line = sourceLine(ctx);
-        for (const PLC_VAR_PTR &variable : variableList) {
-            const qint32 kind = variable ? variable->kind() : qint32(PLC_VarKind::Unknown);
-            if (kind != PLC_VarKind::Static && kind != PLC_VarKind::Output && kind != PLC_VarKind::ReturnValue)
-                continue;
-            if (tokenStream && !named.contains(variable->name().toUpper())
-                && !(kind == PLC_VarKind::ReturnValue && returnsValue))
-                continue;
-            const qint32 type = variable->typeKind();
-            // Blocks of data have no single initial constant; they keep what the machine holds.
-            if (type == PLC_TypeKind::Array || type == PLC_TypeKind::Struct || type == PLC_TypeKind::String
-                || type == PLC_TypeKind::Pointer || type == PLC_TypeKind::Reference)
-                continue;
-            const QString initial = variable->initialValueText();
-            (void)emitAssign(makeConstantFromText(initial.isEmpty() ? QStringLiteral("0") : initial, type), variable,
-                             line);
-        }
-        releaseTemps();
-    }
+    emitFunctionPrologue(ctx);
     return visitChildren(ctx);
+}
+
+// A whole FUNCTION text, as the project's build compiles a function block of the PLC.
+antlrcpp::Any ILCodeGenerator::visitFunction(STParser::FunctionContext *ctx)
+{
+    antlrcpp::Any result = defaultResult();
+    for (antlr4::tree::ParseTree *child : ctx->children) {
+        if (child == ctx->statementList())
+            emitFunctionPrologue(ctx->statementList());
+        result = visit(child);
+    }
+    return result;
+}
+
+// A variable set to its initial value (0 where it has none), or, with a container, its element or
+// member of `type` at `bitOffset`: an array or structure element by element and member by member,
+// each reached as a constant index reaches it. Strings, pointers and references keep what they hold.
+void ILCodeGenerator::emitInitialValue(const PLC_VAR_PTR &variable, const PLC_DataType &type, qint64 bitOffset,
+                                       const PLC_DataType *container, antlr4::ParserRuleContext *ctx)
+{
+    const qint32 kind = type.kind();
+    if (kind == PLC_TypeKind::String || kind == PLC_TypeKind::Pointer || kind == PLC_TypeKind::Reference)
+        return;
+    if (kind == PLC_TypeKind::Array || kind == PLC_TypeKind::Struct) {
+        for (const PLC_TypeMember &member : type.members()) {
+            PLC_DataType memberType;
+            bool found = false;
+            const qint64 offset = member.isNamed() ? memberOffset(type, member.name(), memberType, found) : 0;
+            if (found)
+                emitInitialValue(variable, memberType, bitOffset + offset, &type, ctx);
+        }
+        return;
+    }
+    const int line = sourceLine(ctx);
+    const QList<qint32> formats = variable->initialValueFormats();
+    QString initial;
+    if (!container)
+        initial = variable->initialValueText();
+    else if (!formats.isEmpty())
+        initial = formatValueBytes(memberBytesAt(variable->initialValueBytes(), *container, type, bitOffset), type,
+                                   formats.first());
+    const PLC_VAR_PTR value = makeConstantFromText(initial.isEmpty() ? QStringLiteral("0") : initial, kind);
+    PLC_VAR_PTR place = variable;
+    if (container) {
+        VarAccessPath path;
+        path.base = variable;
+        path.type = type;
+        path.constOffset = bitOffset;
+        path.indexed = true;
+        path.place = true;
+        place = finishAccess(path, variable->name(), ctx);
+    }
+    if (place)
+        (void)emitAssign(value, place, line);
+    releaseTemps();
 }
 
 antlrcpp::Any ILCodeGenerator::visitAssignmentStmt(STParser::AssignmentStmtContext *ctx)

@@ -240,10 +240,11 @@ TEST(VarValues, InitialValuesAndTexts)
     const PLC_DataType pair(QStringLiteral("P"), {{QStringLiteral("a"), PLC_DataType(K::Int)},
                                                   {QStringLiteral("b"), PLC_DataType(K::Bool)}}, K::Struct, true);
     PLC_Var compound(nullptr, QStringLiteral("c"), pair);
+    // The items land where their members lie in the whole value (the BOOL after the INT, then the padding).
     EXPECT_TRUE(compound.setInitialValueList(QStringLiteral("5,TRUE")));
-    EXPECT_EQ(compound.initialValueBytes().toHex(), QByteArray("050001"));
+    EXPECT_EQ(compound.initialValueBytes().toHex(), QByteArray("05000100"));
     EXPECT_FALSE(compound.setInitialValueList(QStringLiteral("1,2,3")));
-    EXPECT_EQ(compound.initialValueBytes().toHex(), QByteArray("050001"));
+    EXPECT_EQ(compound.initialValueBytes().toHex(), QByteArray("05000100"));
     EXPECT_FALSE(compound.setInitialValueList(QStringLiteral("x,1")));
     EXPECT_TRUE(compound.initialValueBytes().isEmpty());
     EXPECT_EQ(compound.valueText(F::Dec), QStringLiteral("{...}"));
@@ -263,6 +264,36 @@ TEST(VarValues, InitialValuesAndTexts)
     EXPECT_FALSE(instanceOutState(timer));
     timer->setFirstValueByte('\x02');
     EXPECT_TRUE(instanceOutState(timer));
+}
+
+// An initial list as a declaration writes it (items after ", "): each item in its leaf's place of
+// the whole value, BOOLs of a packed array as bits, and read back as written.
+TEST(VarValues, InitialListsLandWhereTheirLeavesLie)
+{
+    const PLC_DataType pair(QStringLiteral("P"), {{QStringLiteral("on"), PLC_DataType(K::Bool)},
+                                                  {QStringLiteral("n"), PLC_DataType(K::Int)}}, K::Struct, true);
+    const struct
+    {
+        PLC_DataType type;
+        const char *list;
+        const char *hex;
+        const char *text;
+    } cases[] = {
+        {makeArrayType(QStringLiteral("0..2"), PLC_DataType(K::Bool)), "0, 1, 0", "02", "[False, True, False]"},
+        {makeArrayType(QStringLiteral("0..9"), PLC_DataType(K::Bool)), "1, 0, 0, 0, 0, 0, 0, 0, 0, 1", "0102",
+         "[True, False, False, False, False, False, False, False, False, True]"},
+        {makeArrayType(QStringLiteral("0..1"), PLC_DataType(K::Int)), "4, 5", "04000500", "[4, 5]"},
+        {makeArrayType(QStringLiteral("0..1, 0..1"), PLC_DataType(K::Sint)), "1, 2, 3, -4", "010203fc",
+         "[[1, 2], [3, -4]]"},
+        {pair, "1, 7", "01000700", "(on := True, n := 7)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.list);
+        PLC_Var var(nullptr, QStringLiteral("v"), c.type);
+        ASSERT_TRUE(var.setInitialValueList(QString::fromUtf8(c.list)));
+        EXPECT_EQ(var.initialValueBytes().toHex(), QByteArray(c.hex));
+        EXPECT_EQ(var.initialValueText(), QString::fromUtf8(c.text));
+    }
 }
 
 TEST(VarValues, ProgramConfigurationRow)

@@ -585,6 +585,33 @@ TEST_F(StWidthsOnSimulator, ArraysOfFunctionBlockInstancesHoldAnInstanceAnElemen
         << (wrong + shown).join('\n').toStdString();
 }
 
+// A function keeps nothing from one call to the next: its locals, with and without an initial
+// value, scalars, arrays and a structure, read before they are written, start from their initial
+// values at each of two calls a scan, over the scans the wait takes.
+TEST_F(StWidthsOnSimulator, AFunctionsLocalsStartFromTheirInitialValuesAtEveryCall)
+{
+    const UserStructureType pair(QStringLiteral("FreshPair"), {{QStringLiteral("lit"), QStringLiteral("BOOL")},
+                                                              {QStringLiteral("k"), QStringLiteral("INT")}});
+    const Part part{QStringLiteral("VAR_INPUT\n    x : INT;\nEND_VAR\nVAR\n    n : INT;\n    m : INT := 7;\n"
+                                   "    a : ARRAY[0..2] OF INT;\n    b : ARRAY[0..1] OF INT := [4, 5];\n"
+                                   "    f : BOOL;\n    g : ARRAY[0..2] OF BOOL := [FALSE, TRUE, FALSE];\n"
+                                   "    p : FreshPair;\nEND_VAR"),
+                    QStringLiteral("n := n + x;\nm := m + x;\na[1] := a[1] + x;\nb[0] := b[0] + x;\n"
+                                   "IF f THEN n := n + 50; END_IF;\nf := TRUE;\n"
+                                   "IF g[0] OR NOT g[1] OR g[2] THEN n := n + 20; END_IF;\ng[1] := FALSE;\n"
+                                   "IF p.lit OR p.k <> 0 THEN n := n + 10; END_IF;\np.lit := TRUE;\np.k := 3;\n"
+                                   "Part%1 := n * 1000 + m * 100 + a[1] * 10 + b[0];")
+                        .arg(plcs + 1),
+                    true};
+    const QString name = QStringLiteral("Part%1").arg(plcs + 1);
+    const QString body = QStringLiteral("b := a;\nD300 := %1(1);\nD301 := %1(x := 2);\n").arg(name);
+    QStringList wrong;
+    QStringList shown;
+    EXPECT_TRUE(runs(kFb1Declarations, body, {{300, 1000 + 800 + 10 + 5}, {301, 2000 + 900 + 20 + 6}}, &wrong,
+                     &shown, nullptr, &part))
+        << (wrong + shown).join('\n').toStdString();
+}
+
 // Arrays of one-byte and BOOL elements through a variable index: elements inside are written and
 // read; a read below or past the bounds, alone or inside an expression, leaves its target as it
 // was, and the PLC reports the operand error.
@@ -755,6 +782,10 @@ TEST_F(StWidthsOnSimulator, MixedWidthsAndFoldedConstantsComputeInTheirTypes)
         {"rd", "INT_TO_DINT(INT#32767 + INT#1)", -32768}, {"rus", "254 + USINT#115", 113},
         {"rud", "2147483648 + 10", 2147483658LL},       {"rd", "30000 + 10000", 40000},
         {"rud", "UDINT#4294967295 + 1", 0},             {"rd", "INT_TO_DINT(INT#32767 * INT#100)", -100},
+        // A fold that drops a variable (OR TRUE, AND FALSE, a comparison no value changes) leaves
+        // the rest computed at run time, wrapping in its width.
+        {"rb", "BOOL_TO_BYTE(TRUE OR (i > 0)) - 255", 2},  {"rb", "BOOL_TO_BYTE((i > 0) OR TRUE) - 127", 130},
+        {"rb", "BOOL_TO_BYTE(NOT ((i > 0) AND FALSE)) - 255", 2}, {"ru", "BOOL_TO_UINT(rud < -1) - 2", 65534},
     };
     const QString declarations = kFb1Declarations
                                  + QStringLiteral("\nVAR\n    i : INT;\n    u : UINT;\n    s : SINT;\n    us : USINT;\n"

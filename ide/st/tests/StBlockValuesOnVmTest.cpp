@@ -24,6 +24,7 @@ struct BlockCase
     QString resultType = QStringLiteral("INT");  // a function's
     int scans = 2;
     bool operandError = false;  // a write past its value stops with the operand error
+    int calls = 1;              // of the block in the main program, each with its own record
 };
 
 void PrintTo(const BlockCase &c, std::ostream *os) { *os << c.name; }
@@ -142,12 +143,43 @@ std::vector<BlockCase> blockCases()
     cases.push_back({"function_output_left_unbound", 4, QStringLiteral("VAR_OUTPUT q : INT; r : SINT; END_VAR"),
                      QStringLiteral("q := 5; r := SINT#-3; Blk := 7;"),
                      QStringLiteral("D101 := Blk() + 1;"), {{101, 8}}});
+    // A function keeps nothing from one call to the next: its locals, with and without an initial
+    // value, scalars and arrays, read before they are written, start from their initial values
+    // at each of two calls a scan, over three scans. Each local found otherwise adds its own weight.
+    BlockCase fresh{"function_locals_start_from_their_initial_values_at_every_call", 4,
+                    QStringLiteral("VAR_INPUT x : INT; END_VAR VAR e : INT; n : INT; m : INT := 7; g : BOOL := TRUE; "
+                                   "h : BOOL; r : REAL := 1.5; a : ARRAY[0..2] OF INT; b : ARRAY[0..1] OF INT := [4, 5]; "
+                                   "f : ARRAY[0..2] OF BOOL := [FALSE, TRUE, FALSE]; "
+                                   "w : ARRAY[0..1] OF DINT := [100000, -3]; q : ARRAY[0..1] OF REAL := [0.5, 2.5]; "
+                                   "u : ARRAY[0..1, 0..1] OF SINT := [1, 2, 3, 4]; END_VAR"),
+                    QStringLiteral("IF e <> 0 THEN e := 1; END_IF; IF n <> 0 THEN e := e + 2; END_IF;\n"
+                                   "IF m <> 7 THEN e := e + 4; END_IF; IF NOT g THEN e := e + 8; END_IF;\n"
+                                   "IF h THEN e := e + 16; END_IF; IF r <> 1.5 THEN e := e + 32; END_IF;\n"
+                                   "IF a[0] <> 0 OR a[2] <> 0 THEN e := e + 64; END_IF;\n"
+                                   "IF b[0] <> 4 OR b[1] <> 5 THEN e := e + 128; END_IF;\n"
+                                   "IF f[0] OR NOT f[1] OR f[2] THEN e := e + 256; END_IF;\n"
+                                   "IF w[0] <> 100000 OR w[1] <> -3 THEN e := e + 512; END_IF;\n"
+                                   "IF q[0] <> 0.5 OR q[1] <> 2.5 THEN e := e + 1024; END_IF;\n"
+                                   "IF u[0, 1] <> 2 OR u[1, 0] <> 3 THEN e := e + 2048; END_IF;\n"
+                                   "n := x; m := x; g := FALSE; h := TRUE; r := 9.0; a[0] := x; a[2] := x; b[0] := x; "
+                                   "b[1] := x; f[0] := TRUE; f[1] := FALSE; f[2] := TRUE; w[0] := x; w[1] := x; "
+                                   "q[0] := 9.0; q[1] := 9.0; u[0, 1] := 0; u[1, 0] := 0;\n"
+                                   "Blk := e * 10 + x; e := 5;"),
+                    QStringLiteral("D100 := Blk(1); D101 := Blk(x := 2);"), {{100, 1}, {101, 2}}, QStringLiteral("INT"), 3};
+    fresh.calls = 2;
+    cases.push_back(fresh);
     return cases;
 }
 
 class StBlockValuesOnVm : public StBlocksOnVm, public ::testing::WithParamInterface<BlockCase>
 {
 protected:
+    // The first call is the instance `inst`; further calls of a function take records of their own.
+    static QString instanceName(int call)
+    {
+        return call == 1 ? QStringLiteral("inst") : QStringLiteral("inst%1").arg(call);
+    }
+
     // The block compiled first, its interface given to the main program, both assembled; the
     // program configuration is written from the block's compiled variables.
     QByteArray assemble(const BlockCase &c, QByteArray *progCfg)
@@ -171,7 +203,8 @@ protected:
             interface.emplace_back(v->name(), v->kind(), v->typeKind());
         StCompile main(QString(), plc.get());
         addUserBlock(main.project, name, c.programType, interface);
-        main.instances = {instanceRecord(QStringLiteral("inst"), name, fb, 1, 1)};
+        for (int call = 1; call <= c.calls; ++call)
+            main.instances.push_back(instanceRecord(instanceName(call), name, fb, call, 1));
         plc->resetTempAllocation();
         EXPECT_TRUE(main.compile(c.call)) << main.errors.join('\n').toStdString();
 
@@ -179,11 +212,12 @@ protected:
                                 QStringLiteral("%1@PLC1/Blocks/%2").arg(fb ? "FB1" : "FC1", name),
                                 QStringLiteral("LD SM0"), body.ilText, QStringLiteral("FBRET"),
                                 QStringLiteral("END")};
-        *progCfg = programConfiguration(name, fb, body.variables);
+        *progCfg = programConfiguration(name, fb, body.variables, c.calls);
         return assembleLines(plc.get(), il);
     }
 
-    static QByteArray programConfiguration(const QString &name, bool fb, const std::vector<PLC_VAR_PTR> &variables)
+    static QByteArray programConfiguration(const QString &name, bool fb, const std::vector<PLC_VAR_PTR> &variables,
+                                           int calls)
     {
         QString text;
         QXmlStreamWriter writer(&text);
@@ -192,12 +226,14 @@ protected:
         writer.writeEmptyElement(QStringLiteral("Config"));
         writer.writeEmptyElement(QStringLiteral("MAIN"));
         writer.writeStartElement(QStringLiteral("FBInstS"));
-        writer.writeAttribute(QStringLiteral("Count"), QStringLiteral("1"));
-        writer.writeEmptyElement(QStringLiteral("Inst"));
-        writer.writeAttribute(QStringLiteral("Id"), QStringLiteral("1"));
-        writer.writeAttribute(QStringLiteral("FB"), fb ? QStringLiteral("true") : QStringLiteral("false"));
-        writer.writeAttribute(QStringLiteral("Name"), QStringLiteral("inst"));
-        writer.writeAttribute(QStringLiteral("Path"), QStringLiteral("0,1"));
+        writer.writeAttribute(QStringLiteral("Count"), QString::number(calls));
+        for (int call = 1; call <= calls; ++call) {
+            writer.writeEmptyElement(QStringLiteral("Inst"));
+            writer.writeAttribute(QStringLiteral("Id"), QStringLiteral("1"));
+            writer.writeAttribute(QStringLiteral("FB"), fb ? QStringLiteral("true") : QStringLiteral("false"));
+            writer.writeAttribute(QStringLiteral("Name"), instanceName(call));
+            writer.writeAttribute(QStringLiteral("Path"), QStringLiteral("0,%1").arg(call, 0, 16));
+        }
         writer.writeEndElement();
         writer.writeStartElement(fb ? QStringLiteral("FB") : QStringLiteral("FC"));
         writer.writeAttribute(QStringLiteral("Name"), name);

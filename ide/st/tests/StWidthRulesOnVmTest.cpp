@@ -930,4 +930,51 @@ TEST_F(StWidthRulesOnVm, BitOperationsTakeAnIntegerAsTheBitStringOfItsWidth)
     expectEach(declarations, cases);
 }
 
+// A fold that drops a variable operand (b OR TRUE, b AND FALSE, a comparison no value of the
+// variable changes) knows the value, yet the expression reads a variable: what follows computes
+// at run time and wraps in its width, as the same expression does over a variable holding that
+// value. Each form is built twice, folded and with `known` in place of the folded part.
+TEST_F(StWidthRulesOnVm, AFoldThatDropsAVariableLeavesTheRestComputedAtRunTime)
+{
+    const QString declarations = QStringLiteral(
+        "VAR_GLOBAL b : BOOL AT %M0; known : BOOL AT %M1; r : BYTE AT %D100; i : INT AT %D101; s : SINT AT %D102; "
+        "u : UINT AT %D103; w : WORD AT %D104; d : DINT AT %D106; ud : UDINT AT %D108; dw : DWORD AT %D110; "
+        "f : DINT AT %D112; END_VAR");
+    const struct
+    {
+        const char *form;  // %1 is the part that folds
+        const char *folded;
+        bool value;  // of the folded part
+        int reg;
+        IntegerType type;
+        qint64 expected;
+    } cases[] = {
+        {"r := BOOL_TO_BYTE(%1) - 255;", "TRUE OR b", true, 100, kByte, kByte.wrapped(1 - 255)},
+        {"r := BOOL_TO_BYTE(%1) - 127;", "b OR TRUE", true, 100, kByte, kByte.wrapped(1 - 127)},
+        {"r := BOOL_TO_BYTE(NOT (%1)) - 255;", "b AND FALSE", false, 100, kByte, kByte.wrapped(1 - 255)},
+        {"r := BOOL_TO_BYTE(%1) - 1;", "FALSE AND b", false, 100, kByte, kByte.wrapped(0 - 1)},
+        {"s := BOOL_TO_SINT(%1 OR b) + 127;", "TRUE", true, 102, kSint, kSint.wrapped(1 + 127)},
+        {"i := BOOL_TO_INT(%1) + 32767;", "(b OR TRUE) AND TRUE", true, 101, kInt, kInt.wrapped(1 + 32767)},
+        {"u := BOOL_TO_UINT(%1) - 2;", "ud < -1", false, 103, kUint, kUint.wrapped(0 - 2)},
+        {"w := BOOL_TO_WORD(%1) * 16#FFFF + 16#FFFF;", "ud >= -1", true, 104, kWord, kWord.wrapped(2 * 0xFFFF)},
+        {"d := BOOL_TO_DINT(%1) + 2147483647;", "f < 3000000000", true, 106, kDint, kDint.wrapped(1 + 2147483647LL)},
+        {"ud := BOOL_TO_UDINT(%1) - 1;", "f = 3000000000", false, 108, kUdint, kUdint.wrapped(0 - 1)},
+        {"dw := BOOL_TO_DWORD(%1) - 2;", "dw <> -1", true, 110, kDword, kDword.wrapped(1 - 2)},
+        {"r := SEL(%1, BYTE#1, BYTE#200) + 100;", "b OR TRUE", true, 100, kByte, kByte.wrapped(200 + 100)},
+        {"r := 7; IF %1 THEN r := BOOL_TO_BYTE(%1) - 8; END_IF;", "b OR TRUE", true, 100, kByte, kByte.wrapped(1 - 8)},
+    };
+    for (const auto &c : cases) {
+        const QString form = QString::fromUtf8(c.form);
+        const QString setKnown = QStringLiteral("known := %1; ").arg(c.value ? "TRUE" : "FALSE");
+        for (const QString &code : {form.arg(QString::fromUtf8(c.folded)), setKnown + form.arg(QStringLiteral("known"))}) {
+            SCOPED_TRACE(code.toStdString());
+            if (!build(declarations, code))
+                continue;
+            scan(1);
+            EXPECT_EQ(valueAt(c.reg, c.type), c.expected) << il.toStdString();
+            expectNoError();
+        }
+    }
+}
+
 } // namespace
