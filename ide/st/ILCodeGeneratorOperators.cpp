@@ -942,10 +942,10 @@ PLC_VAR_PTR ILCodeGenerator::negatedConstant(const PLC_VAR_PTR &operand)
     return makeIntConstant(negated, wide ? PLC_TypeKind::Dint : PLC_TypeKind::Int);
 }
 
-// MOVE is its operand, of every type; ABS of an unsigned integer is the value, and of a
-// constant its folded value. The catalogue's overloads would read a SINT's move as a BYTE,
-// a USINT's absolute value as a SINT's and take no REAL move. Null where an instruction computes
-// the call.
+// MOVE is its operand, of every type; ABS of an unsigned integer or a bit string is the value,
+// and of a constant its folded value. The catalogue's overloads would read a SINT's move as a
+// BYTE, a USINT's or a BYTE's absolute value as a SINT's and take no REAL move. Null where an
+// instruction computes the call.
 PLC_VAR_PTR ILCodeGenerator::valueOfIdentityCall(const QString &name, const std::vector<PLC_VAR_PTR> &positional,
                                                  const StNamedArguments &inputs, bool named)
 {
@@ -960,7 +960,7 @@ PLC_VAR_PTR ILCodeGenerator::valueOfIdentityCall(const QString &name, const std:
     if (!operand || move)
         return operand;
     const qint32 kind = effectiveTypeKind(operand->dataType());
-    if (PLC_TypeKind::isUnsignedInteger(kind) && PLC_TypeKind::isMachineInteger(kind))
+    if (isBitStringKind(kind) || (PLC_TypeKind::isUnsignedInteger(kind) && PLC_TypeKind::isMachineInteger(kind)))
         return operand;
     if (!hasConstantValue(operand) || !(isIntegerLike(operand->dataType()) || isKind(operand, PLC_TypeKind::Real)))
         return nullptr;

@@ -931,3 +931,58 @@ TEST_F(StWidthRulesOnVm, BitOperationsTakeAnIntegerAsTheBitStringOfItsWidth)
 }
 
 } // namespace
+// Arithmetic of a bit string beside another type takes the operator's overload that the type
+// check scores best, the first among equals (the bit string as the unsigned integer of its
+// width): its sum, difference and product wrap in that overload's width, its division divides
+// signed in it unless both operands are unsigned, which divide as the values. NEG of a bit string
+// wraps in its width and ABS of one is its value. Values worked out here by hand.
+TEST_F(StWidthRulesOnVm, ABitStringBesideAnotherTypeComputesInTheOverloadItsScoresChoose)
+{
+    const QString declarations = QStringLiteral(
+        "VAR_GLOBAL s : SINT AT %D100; us : USINT AT %D101; i : INT AT %D102; u : UINT AT %D103; d : DINT AT %D104; "
+        "ud : UDINT AT %D106; bt : BYTE AT %D108; w : WORD AT %D109; dw : DWORD AT %D110; r : DINT AT %D120; "
+        "rb : BYTE AT %D122; rd : DWORD AT %D124; b : BOOL AT %M0; END_VAR");
+    const QString setup = QStringLiteral("s := -2; us := 7; i := -2; u := 1000; d := -3; ud := 3; bt := 200; "
+                                         "w := 40000; dw := 16#80000000; b := TRUE; ");
+    const SelectionCase cases[] = {
+        {"rb := ABS(bt);", 122, kByte, 200},
+        {"r := ABS(w);", 120, kDint, 40000},
+        {"rd := ABS(dw);", 124, kDword, 2147483648LL},
+        {"r := BYTE_TO_DINT(ABS(bt)) + 1;", 120, kDint, 201},
+        {"r := -bt;", 120, kDint, 56},
+        {"r := -w;", 120, kDint, 25536},
+        {"rd := -dw;", 124, kDword, 2147483648LL},
+        {"r := w + bt;", 120, kDint, 40200},           // WORD
+        {"r := w + i;", 120, kDint, 39998},            // WORD: its overload takes an INT as it is
+        {"r := w - i;", 120, kDint, -25534},           // INT: WORD's SUB takes no INT, INT's comes first
+        {"r := bt * s;", 120, kDint, 112},             // BYTE: -400 in 8 bits
+        {"r := w * s;", 120, kDint, 51072},            // WORD: -80000 in 16 bits
+        {"r := bt - u;", 120, kDint, 64736},           // WORD
+        {"r := bt + d;", 120, kDint, 197},             // DINT, first among equals
+        {"rd := dw + d;", 124, kDword, 2147483645LL},  // DWORD
+        {"r := w / i;", 120, kDint, 12768},            // INT's division: 40000 read as -25536
+        {"r := bt / s;", 120, kDint, 28},              // BYTE's division, signed: -56 / -2
+        {"r := w / us;", 120, kDint, 5714},            // both unsigned: the values divide
+        {"r := w MOD us;", 120, kDint, 2},
+        {"rd := dw / ud;", 124, kDword, 715827882},
+        {"rd := dw / i;", 124, kDword, 0},             // 2^31 / (2^32 - 2)
+        {"r := bt + 300;", 120, kDint, 500},           // INT
+        {"r := w + 70000;", 120, kDint, 110000},       // DINT
+        {"r := w + (-1);", 120, kDint, 39999},         // WORD
+        {"r := bt + 5;", 120, kDint, 205},             // BYTE
+        {"r := WORD#40000 + 30000;", 120, kDint, 70000},
+        {"rd := DWORD#16#FFFFFFF0 + 15;", 124, kDword, 4294967295LL},
+    };
+    expectEach(declarations, cases, setup);
+    // A negative literal the overload's first type does not hold, and BOOL operands.
+    const std::pair<const char *, const char *> refused[] = {
+        {"rb := bt + (-1);", "Expression type conversion failed for ADD"},
+        {"r := (-1) - bt;", "Expression type conversion failed for SUB"},
+        {"r := -b;", "MINUS operation is not supported for BIT type"},
+        {"r := ABS(b);", "Function call evaluation has no result: ABS"},
+    };
+    for (const auto &[code, message] : refused) {
+        SCOPED_TRACE(code);
+        expectRefused(declarations, QString::fromUtf8(code), QString::fromUtf8(message));
+    }
+}
