@@ -178,11 +178,11 @@ qint32 ILCodeGenerator::commonIntegerKind(const PLC_VAR_PTR &left, const PLC_VAR
 
 // The narrowest integer type that holds the values of every operand, as IEC's implicit widening
 // gives it; Invalid where one is no integer or none of at most 32 bits holds them all.
-qint32 ILCodeGenerator::commonIntegerKind(const std::vector<PLC_VAR_PTR> &operands) const
+qint32 ILCodeGenerator::commonIntegerKind(const std::vector<PLC_VAR_PTR> &operands, bool bitStrings) const
 {
-    auto range = [this](const PLC_VAR_PTR &v, qint64 *low, qint64 *high) {
+    auto range = [this, bitStrings](const PLC_VAR_PTR &v, qint64 *low, qint64 *high) {
         const qint32 kind = effectiveTypeKind(v->dataType());
-        if (isBitStringKind(kind))
+        if (isBitStringKind(kind) && !bitStrings)
             return false;
         if (hasConstantValue(v) && !isTypedConstant(v)) {
             if (!isIntegerLike(v->dataType()) || kind == PLC_TypeKind::Bool)

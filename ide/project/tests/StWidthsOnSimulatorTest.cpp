@@ -829,6 +829,10 @@ TEST_F(StWidthsOnSimulator, SelectionsNegationsAndStepsOfMixedTypesComputeInThei
         {"w := 40000; rd := WORD_TO_DINT(ABS(w));", "rd = 40000"},
         {"w := 40000; rd := w * s;", "rd = 47680"},
         {"bt := 200; rd := -bt;", "rd = 56"},
+        {"w := 40000; rd := MAX(w, i);", "rd = 40000"},
+        {"w := 40000; rd := LIMIT(s, w, 50000);", "rd = 40000"},
+        {"rv := 2.5; rd := REAL_TO_DINT(MAX(rv, u2) * 10.0);", "rd = 50"},
+        {"rv := 2.5; u2 := 2; rd := REAL_TO_DINT(MAX(rv, u2) * 10.0);", "rd = 25"},
     };
     const QString declarations = kFb1Declarations
                                  + QStringLiteral("\nVAR\n    i : INT;\n    u : UINT;\n    s : SINT;\n    us : USINT;\n"

@@ -447,12 +447,18 @@ TEST_F(StWidthRulesOnVm, AFoldedNegationPastDintIsRefusedAsItsValueIs)
 TEST_F(StWidthRulesOnVm, SelectionsNoOverloadTakesNameTheOperand)
 {
     const QString declarations = QStringLiteral("VAR_GLOBAL i : INT AT %D100; ud : UDINT AT %D102; "
-                                                "l : LINT AT %D104; d : DINT AT %D108; END_VAR");
+                                                "l : LINT AT %D104; d : DINT AT %D108; dw : DWORD AT %D110; "
+                                                "g : BOOL AT %M0; END_VAR");
     const std::pair<const char *, const char *> cases[] = {
         {"d := MAX(l, d);", "MAX has no 64-bit form: l is LINT"},
         {"d := MIN(i, ud);", "MIN of i and ud: no integer type of at most 32 bits holds the values of INT and UDINT"},
         {"d := LIMIT(i, d, ud);",
          "LIMIT of i, d and ud: no integer type of at most 32 bits holds the values of INT, DINT and UDINT"},
+        {"d := MAX(dw, d);", "MAX of dw and d: no integer type of at most 32 bits holds the values of DWORD and DINT"},
+        {"d := MIN(ud, -1);", "MIN of ud and -1: no integer type of at most 32 bits holds the values of UDINT and -1"},
+        {"d := MUX(0, 16#FFFFFFFF, d);",
+         "MUX of 4294967295 and d: no integer type of at most 32 bits holds the values of 4294967295 and DINT"},
+        {"d := BOOL_TO_DINT(MAX(g, g));", "Function call evaluation has no result: MAX"},
     };
     for (const auto &[code, message] : cases) {
         SCOPED_TRACE(code);
@@ -985,4 +991,35 @@ TEST_F(StWidthRulesOnVm, ABitStringBesideAnotherTypeComputesInTheOverloadItsScor
         SCOPED_TRACE(code);
         expectRefused(declarations, QString::fromUtf8(code), QString::fromUtf8(message));
     }
+}
+// Selections of a bit string beside integers or a literal past it take the bit string as the
+// unsigned integer of its width and select in the narrowest type that holds every operand;
+// integers beside a REAL select as the REAL of their values. The catalogue's overloads read the
+// WORD 40000 as an INT, or the REAL as a DINT. Values worked out here by hand.
+TEST_F(StWidthRulesOnVm, SelectionsOfMixedTypesSelectAmongTheValues)
+{
+    const QString declarations = QStringLiteral(
+        "VAR_GLOBAL s : SINT AT %D100; i : INT AT %D102; d : DINT AT %D104; ud : UDINT AT %D106; bt : BYTE AT %D108; "
+        "w : WORD AT %D109; r : DINT AT %D120; rr : REAL AT %D126; g : BOOL AT %M0; END_VAR");
+    const QString setup = QStringLiteral("s := -2; i := -2; d := 2; ud := 3000000000; bt := 200; w := 40000; rr := 2.5; "
+                                         "g := TRUE; ");
+    const SelectionCase cases[] = {
+        {"r := MAX(w, i);", 120, kDint, 40000},
+        {"r := MIN(w, i);", 120, kDint, -2},
+        {"r := SEL(g, w, i);", 120, kDint, -2},
+        {"r := SEL(NOT g, w, i);", 120, kDint, 40000},
+        {"r := MUX(0, w, i);", 120, kDint, 40000},
+        {"r := LIMIT(s, w, 50000);", 120, kDint, 40000},
+        {"r := MAX(bt, -1);", 120, kDint, 200},
+        {"r := MAX(bt, 300);", 120, kDint, 300},
+        {"r := MIN(w, bt);", 120, kDint, 200},
+        {"r := REAL_TO_DINT(MAX(rr, d) * 10.0);", 120, kDint, 25},
+        {"r := REAL_TO_DINT(MIN(rr, ud) * 10.0);", 120, kDint, 25},
+        {"r := REAL_TO_DINT(LIMIT(d, rr, 7) * 10.0);", 120, kDint, 25},
+        {"r := REAL_TO_DINT(MUX(1, rr, d, (-1)) * 10.0);", 120, kDint, 20},
+        {"r := REAL_TO_DINT(MUX(2, rr, d, (-1)) * 10.0);", 120, kDint, -10},
+        {"r := REAL_TO_DINT(SEL(g, rr, bt) * 10.0);", 120, kDint, 2000},
+        {"r := REAL_TO_DINT(MUX(0, 16#FFFFFFFF, rr) / 65536.0);", 120, kDint, 65536},
+    };
+    expectEach(declarations, cases, setup);
 }

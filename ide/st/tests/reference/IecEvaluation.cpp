@@ -457,47 +457,40 @@ std::optional<Value> IecEvaluation::negation(const ReferenceExpression &e, const
 
 namespace {
 
-// The type every operand of a selection is read in; none where no type holds them all.
-std::optional<IecType> selectionType(const std::vector<Value> &operands)
+// The type every operand of a selection is read in; none where no type holds them all. REAL
+// beside integers takes them as the REAL of their values; BOOL only BOOL. Bit strings alone
+// select in the widest of them where it holds every literal beside them; else a bit string is
+// the unsigned integer of its width, and integers and literals select in the narrowest type that
+// holds them all.
+std::optional<IecType> selectionType(const std::vector<Value> &operands, const ReferenceState &state)
 {
-    std::optional<IecType> typed;
-    bool real = false;
-    bool boolean = false;
-    bool bits = false;
+    auto any = [&](auto test) { return std::any_of(operands.begin(), operands.end(), test); };
+    auto all = [&](auto test) { return std::all_of(operands.begin(), operands.end(), test); };
+    if (any([](const Value &v) { return v.type == IecType::Bool; }))
+        return all([](const Value &v) { return v.type == IecType::Bool; }) ? std::optional<IecType>(IecType::Bool)
+                                                                            : std::nullopt;
+    if (any([](const Value &v) { return v.type == IecType::Real; })) {
+        if (any([](const Value &v) { return v.type != IecType::Real; }))
+            state.forms |= unsigned(ReferenceForm::SelectionOfMixedTypes);
+        return IecType::Real;
+    }
     qint64 low = INT64_MAX;
     qint64 high = INT64_MIN;
     int bitWidth = 0;
     for (const Value &v : operands) {
-        real |= v.type == IecType::Real;
-        boolean |= v.type == IecType::Bool;
-        if (v.type == IecType::Untyped) {
-            low = std::min(low, v.value);
-            high = std::max(high, v.value);
-            continue;
-        }
-        typed = v.type;
-        if (iec::isInteger(v.type)) {
-            bits |= iec::isBitString(v.type);
+        low = std::min(low, v.type == IecType::Untyped ? v.value : iec::low(v.type));
+        high = std::max(high, v.type == IecType::Untyped ? v.value : iec::high(v.type));
+        if (iec::isBitString(v.type))
             bitWidth = std::max(bitWidth, iec::bits(v.type));
-            low = std::min(low, iec::low(v.type));
-            high = std::max(high, iec::high(v.type));
-        }
     }
-    for (const Value &v : operands) {
-        if (v.type != *typed && (real || boolean))
-            return std::nullopt;
-        if (bits && v.type != IecType::Untyped && !iec::isBitString(v.type))
-            return std::nullopt;
-    }
-    if (real || boolean)
-        return typed;
-    if (bits) {
+    if (bitWidth > 0 && all([](const Value &v) { return v.type == IecType::Untyped || iec::isBitString(v.type); })) {
         for (const IecType type : iec::kIntegerTypes) {
             if (iec::isBitString(type) && iec::bits(type) == bitWidth && iec::holds(type, low) && iec::holds(type, high))
                 return type;
         }
-        return std::nullopt;
     }
+    if (bitWidth > 0)
+        state.forms |= unsigned(ReferenceForm::SelectionOfMixedTypes);
     return iec::commonArithmeticType(low, high, low, high);
 }
 
@@ -547,15 +540,19 @@ std::optional<Value> IecEvaluation::call(const ReferenceExpression &e, const Ref
     // The selector of SEL and MUX is no operand of the selection.
     const bool selects = e.op == QLatin1String("SEL") || e.op == QLatin1String("MUX");
     const std::vector<Value> operands(args.begin() + (selects ? 1 : 0), args.end());
-    const std::optional<IecType> type = selectionType(operands);
+    const std::optional<IecType> type = selectionType(operands, state);
     if (!type)
         return refuse(why, state, ReferenceForm::RefusedSelection);
     state.forms |= unsigned(ReferenceForm::Selection);
     for (const Value &v : operands) {
-        if (v.type == IecType::Untyped && !iec::holds(*type, v.value))
+        if (v.type == IecType::Untyped && *type != IecType::Real && !iec::holds(*type, v.value))
             return refuse(why, state, ReferenceForm::RefusedSelection);
     }
-    auto as = [&](const Value &v) { return Value{v.value, *type}; };
+    auto as = [&](const Value &v) {
+        if (*type == IecType::Real && v.type != IecType::Real)
+            return Value{iec::ofReal(float(v.value)), IecType::Real};
+        return Value{v.value, *type};
+    };
     if (e.op == QLatin1String("SEL")) {
         if (args[0].type != IecType::Bool)
             return refuse(why, state, ReferenceForm::RefusedSelection);
@@ -569,22 +566,26 @@ std::optional<Value> IecEvaluation::call(const ReferenceExpression &e, const Ref
             return fail(why);
         return as(operands[size_t(k.value)]);
     }
+    // No overload compares BOOL.
     if (*type == IecType::Bool)
-        return fail(why);
+        return refuse(why, state, ReferenceForm::RefusedSelection);
+    std::vector<Value> values;
+    for (const Value &v : operands)
+        values.push_back(as(v));
     if (e.op == QLatin1String("LIMIT")) {
-        const Value &low = operands[0];
-        const Value &in = operands[1];
-        const Value &high = operands[2];
+        const Value &low = values[0];
+        const Value &in = values[1];
+        const Value &high = values[2];
         if (less(high, low))
             return fail(why);
-        return as(less(in, low) ? low : less(high, in) ? high : in);
+        return less(in, low) ? low : less(high, in) ? high : in;
     }
-    Value best = operands[0];
-    for (const Value &v : operands) {
+    Value best = values[0];
+    for (const Value &v : values) {
         if (e.op == QLatin1String("MAX") ? less(best, v) : less(v, best))
             best = v;
     }
-    return as(best);
+    return best;
 }
 
 std::optional<Value> IecEvaluation::binary(const ReferenceExpression &e, IecType context, const ReferenceState &state,
@@ -684,6 +685,13 @@ std::optional<Value> IecEvaluation::binary(const ReferenceExpression &e, IecType
         state.forms |= unsigned(ReferenceForm::BitStringBesideOtherType);
         return Value{*exact, IecType::Untyped};
     }
+    // The build types a hex literal past INT or DINT but within their bits as an INT or DINT.
+    auto hexPastItsKind = [](const ExpressionPtr &a) {
+        return a->kind == ReferenceExpression::Literal && a->type == IecType::Untyped && a->hex
+               && ((a->value > 0x7FFF && a->value <= 0xFFFF) || a->value > 0x7FFFFFFF);
+    };
+    if ((isBitStringValue(*l) || isBitStringValue(*r)) && (hexPastItsKind(e.args[0]) || hexPastItsKind(e.args[1])))
+        return refuse(why, state, ReferenceForm::RefusedArithmeticOperand);
     if (isBitStringValue(*l) || isBitStringValue(*r))
         return bitStringBesideOtherType(e.op, *l, lConstant, *r, rConstant, state, why);
     if (l->type == IecType::Untyped && r->type == IecType::Untyped) {

@@ -314,7 +314,14 @@ ExpressionPtr ReferenceGenerator::selection(IecType type, int depth)
             const IecType narrower = anyInteger();
             if (iec::widensTo(narrower, type))
                 return of(narrower, depth);
+            // A bit string whose values the integer type holds.
+            if (iec::isBitString(narrower) && !iec::isBitString(type) && iec::low(type) <= 0
+                && iec::high(narrower) <= iec::high(type))
+                return of(narrower, depth);
         }
+        // An integer beside a REAL.
+        if (type == IecType::Real && chance(15))
+            return of(anyInteger(), depth);
         return chance(50) ? variableOf(type) : of(type, depth);
     };
     int operands = 1;
