@@ -406,7 +406,9 @@ private:
     // The narrowest integer kind that holds both operands' values, as IEC's implicit widening
     // takes it; Invalid when an operand is not an integer or no kind of the machine holds both.
     qint32 commonIntegerKind(const PLC_VAR_PTR &left, const PLC_VAR_PTR &right) const;
-    qint32 commonIntegerKind(const std::vector<PLC_VAR_PTR> &operands) const;
+    // `bitStrings`: a bit string counts as the unsigned integer of its width (for the
+    // selections); else it has no common integer kind with anything.
+    qint32 commonIntegerKind(const std::vector<PLC_VAR_PTR> &operands, bool bitStrings = false) const;
     qint32 commonBitKind(const PLC_VAR_PTR &left, const PLC_VAR_PTR &right) const;
     qint32 commonBitKind(const std::vector<PLC_VAR_PTR> &operands) const;
     // A refused temporary: the nesting named when statements enclose it, which is what holds the

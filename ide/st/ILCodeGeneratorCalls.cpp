@@ -302,11 +302,31 @@ bool ILCodeGenerator::widenSelectionOperands(const QString &name, std::vector<PL
         *common = PLC_TypeKind::Time;
         return true;
     }
+    // Integers beside a REAL select as the REAL of their values: the catalogue would take a
+    // 32-bit integer's overload for the REAL as well, and cut the REAL to it.
+    auto isReal = [](const PLC_VAR_PTR &v) { return effectiveTypeKind(v->dataType()) == PLC_TypeKind::Real; };
+    if (std::any_of(operands.begin(), operands.end(), isReal)
+        && std::all_of(operands.begin(), operands.end(), [&](const PLC_VAR_PTR &v) {
+               return isReal(v) || (isIntegerLike(v->dataType()) && effectiveTypeKind(v->dataType()) != PLC_TypeKind::Bool);
+           })) {
+        for (PLC_VAR_PTR *value : values) {
+            if (isReal(*value))
+                continue;
+            *value = hasConstantValue(*value) ? makeRealConstant(double(constIntValue(*value)), PLC_TypeKind::Real)
+                                              : widenedTo(*value, PLC_TypeKind::Real, stLine);
+            if (!*value)
+                return false;
+        }
+        *common = PLC_TypeKind::Real;
+        return true;
+    }
     std::vector<PLC_VAR_PTR> owned;
     std::copy_if(operands.begin(), operands.end(), std::back_inserter(owned),
                  [this](const PLC_VAR_PTR &v) { return !hasConstantValue(v) || isTypedConstant(v); });
     // Bit strings select in the widest of them, which a literal beside them must fit; literals
     // alone select in the narrowest type that holds them all (MIN(32767, 65535) is a UINT).
+    // Beside other integers or a literal past them, a bit string is the unsigned integer of its
+    // width: the catalogue's overloads would read a WORD as an INT, or an INT as a WORD.
     qint32 kind = commonBitKind(owned);
     qint64 low = 0, high = 0;
     if (kind != PLC_TypeKind::Invalid && integerKindRange(kind, &low, &high)) {
@@ -316,21 +336,26 @@ bool ILCodeGenerator::widenSelectionOperands(const QString &name, std::vector<PL
         }
     }
     if (kind == PLC_TypeKind::Invalid)
-        kind = commonIntegerKind(operands);
+        kind = commonIntegerKind(operands, true);
     if (kind == PLC_TypeKind::Invalid) {
-        // A literal past the other operands' types is left to the catalogue's overloads.
-        const bool typedIntegers = std::all_of(operands.begin(), operands.end(), [this](const PLC_VAR_PTR &v) {
-            return PLC_TypeKind::traits(effectiveTypeKind(v->dataType())).integer
-                   && (!hasConstantValue(v) || isTypedConstant(v));
+        // Integers, bit strings and integer literals that no one type holds; REAL, BOOL and
+        // the rest are left to the catalogue's overloads.
+        const bool integers = std::all_of(operands.begin(), operands.end(), [this](const PLC_VAR_PTR &v) {
+            const qint32 own = effectiveTypeKind(v->dataType());
+            return hasConstantValue(v) && !isTypedConstant(v) ? isIntegerLike(v->dataType()) && own != PLC_TypeKind::Bool
+                                                               : PLC_TypeKind::traits(own).integer || isBitStringKind(own);
         });
-        if (!typedIntegers)
+        if (!integers)
             return true;
         QStringList labels;
         QStringList types;
         for (const PLC_VAR_PTR &operand : operands) {
-            labels << operandLabel(operand);
-            if (!types.contains(typeDisplayName(operand->dataType())))
-                types << typeDisplayName(operand->dataType());
+            // A literal is named by its value, for its type too.
+            const bool literal = hasConstantValue(operand) && !isTypedConstant(operand);
+            labels << (literal ? QString::number(constIntValue(operand)) : operandLabel(operand));
+            const QString type = literal ? labels.last() : typeDisplayName(operand->dataType());
+            if (!types.contains(type))
+                types << type;
         }
         reportError(kError,
                     tr("%1 of %2: no integer type of at most 32 bits holds the values of %3; convert one of them")
@@ -471,7 +496,10 @@ bool ILCodeGenerator::prepareMuxOperands(std::vector<PLC_VAR_PTR> &args, int stL
         if (!input || !hasConstantValue(input) || !isIntegerLike(input->dataType())
             || inConstantRange(constIntValue(input), PLC_TypeKind::Int))
             continue;
-        const PLC_VAR_PTR held = allocTempOfKind(effectiveTypeKind(input->dataType()), stLine);
+        // A hex literal past DINT (16#FFFFFFFF) holds a UDINT's value, not DINT's -1.
+        const qint32 own = effectiveTypeKind(input->dataType());
+        const qint32 kind = inConstantRange(constIntValue(input), own) ? own : qint32(PLC_TypeKind::Udint);
+        const PLC_VAR_PTR held = allocTempOfKind(kind, stLine);
         if (!held || !emitAssign(input, held, stLine))
             return false;
         input = held;

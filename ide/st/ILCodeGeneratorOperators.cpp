@@ -178,11 +178,11 @@ qint32 ILCodeGenerator::commonIntegerKind(const PLC_VAR_PTR &left, const PLC_VAR
 
 // The narrowest integer type that holds the values of every operand, as IEC's implicit widening
 // gives it; Invalid where one is no integer or none of at most 32 bits holds them all.
-qint32 ILCodeGenerator::commonIntegerKind(const std::vector<PLC_VAR_PTR> &operands) const
+qint32 ILCodeGenerator::commonIntegerKind(const std::vector<PLC_VAR_PTR> &operands, bool bitStrings) const
 {
-    auto range = [this](const PLC_VAR_PTR &v, qint64 *low, qint64 *high) {
+    auto range = [this, bitStrings](const PLC_VAR_PTR &v, qint64 *low, qint64 *high) {
         const qint32 kind = effectiveTypeKind(v->dataType());
-        if (isBitStringKind(kind))
+        if (isBitStringKind(kind) && !bitStrings)
             return false;
         if (hasConstantValue(v) && !isTypedConstant(v)) {
             if (!isIntegerLike(v->dataType()) || kind == PLC_TypeKind::Bool)
@@ -952,10 +952,10 @@ PLC_VAR_PTR ILCodeGenerator::negatedConstant(const PLC_VAR_PTR &operand)
     return makeIntConstant(negated, wide ? PLC_TypeKind::Dint : PLC_TypeKind::Int);
 }
 
-// MOVE is its operand, of every type; ABS of an unsigned integer is the value, and of a
-// constant its folded value. The catalogue's overloads would read a SINT's move as a BYTE,
-// a USINT's absolute value as a SINT's and take no REAL move. Null where an instruction computes
-// the call.
+// MOVE is its operand, of every type; ABS of an unsigned integer or a bit string is the value,
+// and of a constant its folded value. The catalogue's overloads would read a SINT's move as a
+// BYTE, a USINT's or a BYTE's absolute value as a SINT's and take no REAL move. Null where an
+// instruction computes the call.
 PLC_VAR_PTR ILCodeGenerator::valueOfIdentityCall(const QString &name, const std::vector<PLC_VAR_PTR> &positional,
                                                  const StNamedArguments &inputs, bool named)
 {
@@ -970,7 +970,7 @@ PLC_VAR_PTR ILCodeGenerator::valueOfIdentityCall(const QString &name, const std:
     if (!operand || move)
         return operand;
     const qint32 kind = effectiveTypeKind(operand->dataType());
-    if (PLC_TypeKind::isUnsignedInteger(kind) && PLC_TypeKind::isMachineInteger(kind))
+    if (isBitStringKind(kind) || (PLC_TypeKind::isUnsignedInteger(kind) && PLC_TypeKind::isMachineInteger(kind)))
         return operand;
     if (!hasConstantValue(operand) || !(isIntegerLike(operand->dataType()) || isKind(operand, PLC_TypeKind::Real)))
         return nullptr;

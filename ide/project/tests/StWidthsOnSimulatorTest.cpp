@@ -856,6 +856,14 @@ TEST_F(StWidthsOnSimulator, SelectionsNegationsAndStepsOfMixedTypesComputeInThei
         {"ri := SEL(NOT g, (-1), INT#2);", "ri = 2"},
         {"rdw := NOT SEL(NOT g, DWORD#16#1, DWORD#16#1);", "rdw = DWORD#16#FFFFFFFE"},
         {"n := 0; IF 1.0 = 1.0000004 THEN n := 1; END_IF;", "n = 1"},
+        {"bt := 200; rd := BYTE_TO_DINT(ABS(bt));", "rd = 200"},
+        {"w := 40000; rd := WORD_TO_DINT(ABS(w));", "rd = 40000"},
+        {"w := 40000; rd := w * s;", "rd = 47680"},
+        {"bt := 200; rd := -bt;", "rd = 56"},
+        {"w := 40000; rd := MAX(w, i);", "rd = 40000"},
+        {"w := 40000; rd := LIMIT(s, w, 50000);", "rd = 40000"},
+        {"rv := 2.5; rd := REAL_TO_DINT(MAX(rv, u2) * 10.0);", "rd = 50"},
+        {"rv := 2.5; u2 := 2; rd := REAL_TO_DINT(MAX(rv, u2) * 10.0);", "rd = 25"},
     };
     const QString declarations = kFb1Declarations
                                  + QStringLiteral("\nVAR\n    i : INT;\n    u : UINT;\n    s : SINT;\n    us : USINT;\n"
@@ -863,6 +871,7 @@ TEST_F(StWidthsOnSimulator, SelectionsNegationsAndStepsOfMixedTypesComputeInThei
                                                   "    ri : INT;\n    ru : UINT;\n    rd : DINT;\n    ku : UINT;\n"
                                                   "    kb : BYTE;\n    kd : UDINT;\n    f : UINT;\n    e : UINT;\n"
                                                   "    st : INT;\n    ss : SINT;\n    rv : REAL;\n    rw : REAL;\n    rdw : DWORD;\n"
+                                                  "    bt : BYTE;\n    w : WORD;\n"
                                                   "END_VAR");
     QString body = QStringLiteral("b := a;\n");
     std::map<int, qint16> expected;

@@ -242,7 +242,7 @@ TEST_F(Calls, EachCallResolvesOnItsOwnArguments)
         "d := MAX(b, c);",      "d := MAX(b, d);",      "r := MAX(r, 1.5);",  "r := MAX(r, 2);",
         "a := LIMIT(0, b, 9);", "d := LIMIT(0, d, 70000);", "a := b + 5;",    "d := b + 70000;",
         "x := a > 5;",          "x := a > 70000;",      "x := d > 5;",        "a := ABS(b);",
-        "d := ABS(d);",         "d := MAX(d, 40000);",  "d := MAX(d, 3000000000);", "d := MAX(d, 40000);",
+        "d := ABS(d);",         "d := MAX(d, 40000);",  "r := MAX(r, 3000000000);", "d := MAX(d, 40000);",
         "tm := MAX(tm, 3000000000);", "a := MAX(small, 5);", "a := MAX(small, 300);", "x := small > 5;", "x := small > 300;",
         "a := MAX(small, 5);",
     };

@@ -447,12 +447,18 @@ TEST_F(StWidthRulesOnVm, AFoldedNegationPastDintIsRefusedAsItsValueIs)
 TEST_F(StWidthRulesOnVm, SelectionsNoOverloadTakesNameTheOperand)
 {
     const QString declarations = QStringLiteral("VAR_GLOBAL i : INT AT %D100; ud : UDINT AT %D102; "
-                                                "l : LINT AT %D104; d : DINT AT %D108; END_VAR");
+                                                "l : LINT AT %D104; d : DINT AT %D108; dw : DWORD AT %D110; "
+                                                "g : BOOL AT %M0; END_VAR");
     const std::pair<const char *, const char *> cases[] = {
         {"d := MAX(l, d);", "MAX has no 64-bit form: l is LINT"},
         {"d := MIN(i, ud);", "MIN of i and ud: no integer type of at most 32 bits holds the values of INT and UDINT"},
         {"d := LIMIT(i, d, ud);",
          "LIMIT of i, d and ud: no integer type of at most 32 bits holds the values of INT, DINT and UDINT"},
+        {"d := MAX(dw, d);", "MAX of dw and d: no integer type of at most 32 bits holds the values of DWORD and DINT"},
+        {"d := MIN(ud, -1);", "MIN of ud and -1: no integer type of at most 32 bits holds the values of UDINT and -1"},
+        {"d := MUX(0, 16#FFFFFFFF, d);",
+         "MUX of 4294967295 and d: no integer type of at most 32 bits holds the values of 4294967295 and DINT"},
+        {"d := BOOL_TO_DINT(MAX(g, g));", "Function call evaluation has no result: MAX"},
     };
     for (const auto &[code, message] : cases) {
         SCOPED_TRACE(code);
@@ -978,3 +984,89 @@ TEST_F(StWidthRulesOnVm, AFoldThatDropsAVariableLeavesTheRestComputedAtRunTime)
 }
 
 } // namespace
+// Arithmetic of a bit string beside another type takes the operator's overload that the type
+// check scores best, the first among equals (the bit string as the unsigned integer of its
+// width): its sum, difference and product wrap in that overload's width, its division divides
+// signed in it unless both operands are unsigned, which divide as the values. NEG of a bit string
+// wraps in its width and ABS of one is its value. Values worked out here by hand.
+TEST_F(StWidthRulesOnVm, ABitStringBesideAnotherTypeComputesInTheOverloadItsScoresChoose)
+{
+    const QString declarations = QStringLiteral(
+        "VAR_GLOBAL s : SINT AT %D100; us : USINT AT %D101; i : INT AT %D102; u : UINT AT %D103; d : DINT AT %D104; "
+        "ud : UDINT AT %D106; bt : BYTE AT %D108; w : WORD AT %D109; dw : DWORD AT %D110; r : DINT AT %D120; "
+        "rb : BYTE AT %D122; rd : DWORD AT %D124; b : BOOL AT %M0; END_VAR");
+    const QString setup = QStringLiteral("s := -2; us := 7; i := -2; u := 1000; d := -3; ud := 3; bt := 200; "
+                                         "w := 40000; dw := 16#80000000; b := TRUE; ");
+    const SelectionCase cases[] = {
+        {"rb := ABS(bt);", 122, kByte, 200},
+        {"r := ABS(w);", 120, kDint, 40000},
+        {"rd := ABS(dw);", 124, kDword, 2147483648LL},
+        {"r := BYTE_TO_DINT(ABS(bt)) + 1;", 120, kDint, 201},
+        {"r := -bt;", 120, kDint, 56},
+        {"r := -w;", 120, kDint, 25536},
+        {"rd := -dw;", 124, kDword, 2147483648LL},
+        {"r := w + bt;", 120, kDint, 40200},           // WORD
+        {"r := w + i;", 120, kDint, 39998},            // WORD: its overload takes an INT as it is
+        {"r := w - i;", 120, kDint, -25534},           // INT: WORD's SUB takes no INT, INT's comes first
+        {"r := bt * s;", 120, kDint, 112},             // BYTE: -400 in 8 bits
+        {"r := w * s;", 120, kDint, 51072},            // WORD: -80000 in 16 bits
+        {"r := bt - u;", 120, kDint, 64736},           // WORD
+        {"r := bt + d;", 120, kDint, 197},             // DINT, first among equals
+        {"rd := dw + d;", 124, kDword, 2147483645LL},  // DWORD
+        {"r := w / i;", 120, kDint, 12768},            // INT's division: 40000 read as -25536
+        {"r := bt / s;", 120, kDint, 28},              // BYTE's division, signed: -56 / -2
+        {"r := w / us;", 120, kDint, 5714},            // both unsigned: the values divide
+        {"r := w MOD us;", 120, kDint, 2},
+        {"rd := dw / ud;", 124, kDword, 715827882},
+        {"rd := dw / i;", 124, kDword, 0},             // 2^31 / (2^32 - 2)
+        {"r := bt + 300;", 120, kDint, 500},           // INT
+        {"r := w + 70000;", 120, kDint, 110000},       // DINT
+        {"r := w + (-1);", 120, kDint, 39999},         // WORD
+        {"r := bt + 5;", 120, kDint, 205},             // BYTE
+        {"r := WORD#40000 + 30000;", 120, kDint, 70000},
+        {"rd := DWORD#16#FFFFFFF0 + 15;", 124, kDword, 4294967295LL},
+    };
+    expectEach(declarations, cases, setup);
+    // A negative literal the overload's first type does not hold, and BOOL operands.
+    const std::pair<const char *, const char *> refused[] = {
+        {"rb := bt + (-1);", "Expression type conversion failed for ADD"},
+        {"r := (-1) - bt;", "Expression type conversion failed for SUB"},
+        {"r := -b;", "MINUS operation is not supported for BIT type"},
+        {"r := ABS(b);", "Function call evaluation has no result: ABS"},
+    };
+    for (const auto &[code, message] : refused) {
+        SCOPED_TRACE(code);
+        expectRefused(declarations, QString::fromUtf8(code), QString::fromUtf8(message));
+    }
+}
+// Selections of a bit string beside integers or a literal past it take the bit string as the
+// unsigned integer of its width and select in the narrowest type that holds every operand;
+// integers beside a REAL select as the REAL of their values. The catalogue's overloads read the
+// WORD 40000 as an INT, or the REAL as a DINT. Values worked out here by hand.
+TEST_F(StWidthRulesOnVm, SelectionsOfMixedTypesSelectAmongTheValues)
+{
+    const QString declarations = QStringLiteral(
+        "VAR_GLOBAL s : SINT AT %D100; i : INT AT %D102; d : DINT AT %D104; ud : UDINT AT %D106; bt : BYTE AT %D108; "
+        "w : WORD AT %D109; r : DINT AT %D120; rr : REAL AT %D126; g : BOOL AT %M0; END_VAR");
+    const QString setup = QStringLiteral("s := -2; i := -2; d := 2; ud := 3000000000; bt := 200; w := 40000; rr := 2.5; "
+                                         "g := TRUE; ");
+    const SelectionCase cases[] = {
+        {"r := MAX(w, i);", 120, kDint, 40000},
+        {"r := MIN(w, i);", 120, kDint, -2},
+        {"r := SEL(g, w, i);", 120, kDint, -2},
+        {"r := SEL(NOT g, w, i);", 120, kDint, 40000},
+        {"r := MUX(0, w, i);", 120, kDint, 40000},
+        {"r := LIMIT(s, w, 50000);", 120, kDint, 40000},
+        {"r := MAX(bt, -1);", 120, kDint, 200},
+        {"r := MAX(bt, 300);", 120, kDint, 300},
+        {"r := MIN(w, bt);", 120, kDint, 200},
+        {"r := REAL_TO_DINT(MAX(rr, d) * 10.0);", 120, kDint, 25},
+        {"r := REAL_TO_DINT(MIN(rr, ud) * 10.0);", 120, kDint, 25},
+        {"r := REAL_TO_DINT(LIMIT(d, rr, 7) * 10.0);", 120, kDint, 25},
+        {"r := REAL_TO_DINT(MUX(1, rr, d, (-1)) * 10.0);", 120, kDint, 20},
+        {"r := REAL_TO_DINT(MUX(2, rr, d, (-1)) * 10.0);", 120, kDint, -10},
+        {"r := REAL_TO_DINT(SEL(g, rr, bt) * 10.0);", 120, kDint, 2000},
+        {"r := REAL_TO_DINT(MUX(0, 16#FFFFFFFF, rr) / 65536.0);", 120, kDint, 65536},
+    };
+    expectEach(declarations, cases, setup);
+}

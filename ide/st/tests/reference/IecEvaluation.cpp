@@ -145,7 +145,7 @@ IecType bitStringOf(IecType type)
 std::optional<IecType> sameBitString(const Value &l, const Value &r)
 {
     const IecType type = l.type == IecType::Untyped ? r.type : l.type;
-    if (type == IecType::Untyped || !iec::isBitString(type))
+    if (type == IecType::Untyped || type == IecType::Bool || !iec::isBitString(type))
         return std::nullopt;
     const Value &other = l.type == IecType::Untyped ? l : r;
     if (other.type == type || (other.type == IecType::Untyped && iec::holds(type, other.value)))
@@ -153,7 +153,166 @@ std::optional<IecType> sameBitString(const Value &l, const Value &r)
     return std::nullopt;
 }
 
+bool isBitStringValue(const Value &v)
+{
+    return v.type != IecType::Untyped && v.type != IecType::Bool && iec::isBitString(v.type);
+}
+
+// One overload of an arithmetic operator in the installed catalogue: the types each input pin
+// takes, the first being the result's.
+struct Overload
+{
+    std::vector<IecType> pins;
+};
+
+const std::vector<Overload> &overloadsOf(const QString &op)
+{
+    using T = IecType;
+    const Overload sint{{T::Sint}}, byte{{T::Byte, T::Sint, T::Usint}}, int16{{T::Int}},
+        word{{T::Word, T::Int, T::Uint}}, dint{{T::Dint}}, dword{{T::Dword, T::Dint, T::Udint}}, real{{T::Real}};
+    static const std::vector<Overload> add{sint, byte, int16, word, dint, dword, real};
+    static const std::vector<Overload> sub{sint, byte, int16, {{T::Word, T::Uint}}, dint, {{T::Dword, T::Udint}}, real};
+    static const std::vector<Overload> div{sint, byte, int16, dint, real};
+    static const std::vector<Overload> mod{sint, byte, int16, word, dint, dword};
+    if (op == QLatin1String("-"))
+        return sub;
+    if (op == QLatin1String("/"))
+        return div;
+    if (op == QLatin1String("MOD"))
+        return mod;
+    return add;
+}
+
+// The type check's score of a value passed to a pin of the target type: 10 exact, 5 converted,
+// 0 refused. A constant scores by its value; a typed value by its kind, bit strings counted as
+// the unsigned integers of their width: a wider integer of either sign, or an unsigned one
+// into a wider or REAL, is taken converted, as is any type into one of at least its bits.
+int score(const Value &v, bool constant, IecType target)
+{
+    if (constant)
+        return target != IecType::Real && iec::holds(target, v.value) ? 10 : 0;
+    auto normal = [](IecType t) {
+        return t == IecType::Byte ? IecType::Usint : t == IecType::Word ? IecType::Uint
+                                                  : t == IecType::Dword ? IecType::Udint : t;
+    };
+    const IecType from = normal(v.type);
+    const IecType to = normal(target);
+    if (from == to)
+        return 10;
+    if (to == IecType::Real)
+        return 5;
+    if (iec::bits(from) < iec::bits(to) && (!iec::isSigned(from) || iec::isSigned(to)))
+        return 5;
+    return iec::bits(v.type) <= iec::bits(target) ? 5 : 0;
+}
+
+// The overload with the highest sum of scores, the first among equals; none where none takes both.
+std::optional<Overload> bestOverload(const QString &op, const Value &l, bool lConstant, const Value &r,
+                                     bool rConstant)
+{
+    std::optional<Overload> best;
+    int bestScore = 0;
+    for (const Overload &o : overloadsOf(op)) {
+        int left = 0;
+        int right = 0;
+        for (const IecType pin : o.pins) {
+            left = std::max(left, score(l, lConstant, pin));
+            right = std::max(right, score(r, rConstant, pin));
+        }
+        if (left > 0 && right > 0 && left + right > bestScore) {
+            best = o;
+            bestScore = left + right;
+        }
+    }
+    return best;
+}
+
+IecType signedOfWidth(int bits)
+{
+    return bits == 8 ? IecType::Sint : bits == 16 ? IecType::Int : IecType::Dint;
+}
+
+// A quotient or remainder of unsigned values; none for a divisor of 0.
+std::optional<qint64> unsignedQuotient(const QString &op, quint64 a, quint64 b)
+{
+    if (b == 0)
+        return std::nullopt;
+    return qint64(op == QLatin1String("/") ? a / b : a % b);
+}
+
 } // namespace
+
+// Arithmetic of a bit string beside another type: the catalogue's overload the scores choose.
+// Its sum, difference and product are exact in the overload's width whatever the operands'
+// signs, as the machine's wrapping instructions are. The catalogue divides signed in the width
+// only, so the build divides unsigned where the operands are: both 32 bits unsigned when one
+// computed at run time is (the result of its type, the left one's first), or both unsigned
+// of at most 16 bits, constants among them (the result of the wider type, a constant taking the
+// other's where it holds the constant or is 16 bits wide, else UINT).
+std::optional<Value> IecEvaluation::bitStringBesideOtherType(const QString &op, const Value &l, bool lConstant,
+                                                             const Value &r, bool rConstant,
+                                                             const ReferenceState &state, Outcome *why) const
+{
+    state.forms |= unsigned(ReferenceForm::BitStringBesideOtherType);
+    const bool divides = op == QLatin1String("/") || op == QLatin1String("MOD");
+    auto wideUnsigned = [](const Value &v, bool constant) {
+        return !constant && iec::bits(v.type) == 32 && !iec::isSigned(v.type);
+    };
+    if (divides && (wideUnsigned(l, lConstant) || wideUnsigned(r, rConstant))) {
+        const std::optional<qint64> q = unsignedQuotient(op, quint32(l.value), quint32(r.value));
+        if (!q)
+            return fail(why);
+        return Value{*q, wideUnsigned(l, lConstant) ? l.type : r.type};
+    }
+    auto narrowUnsigned = [](const Value &v, bool constant) {
+        return constant ? v.value >= 0 && v.value <= 0xFFFF
+                        : iec::bits(v.type) <= 16 && !iec::isSigned(v.type) && v.type != IecType::Bool;
+    };
+    if (divides && narrowUnsigned(l, lConstant) && narrowUnsigned(r, rConstant)) {
+        auto kindOf = [](const Value &v, bool constant, const Value &other, bool otherConstant) {
+            if (!constant)
+                return v.type;
+            if (otherConstant)
+                return IecType::Uint;
+            return v.value <= 0xFF || iec::bits(other.type) == 16 ? other.type : IecType::Uint;
+        };
+        const IecType a = kindOf(l, lConstant, r, rConstant);
+        const IecType b = kindOf(r, rConstant, l, lConstant);
+        const std::optional<qint64> q = unsignedQuotient(op, quint64(l.value), quint64(r.value));
+        if (!q)
+            return fail(why);
+        return Value{*q, iec::bits(b) > iec::bits(a) ? b : a};
+    }
+    const std::optional<Overload> overload = bestOverload(op, l, lConstant, r, rConstant);
+    if (!overload || overload->pins.front() == IecType::Real)
+        return refuse(why, state, ReferenceForm::RefusedArithmeticOperand);
+    const IecType type = overload->pins.front();
+    // A constant of a type the pin does not list is converted into the pin's first type, which
+    // must hold it; an untyped one is an INT, or a DINT or UDINT where INT does not hold it.
+    for (const auto &[v, constant] : {std::pair(l, lConstant), std::pair(r, rConstant)}) {
+        const IecType own = v.type != IecType::Untyped    ? v.type
+                            : iec::holds(IecType::Int, v.value)  ? IecType::Int
+                            : iec::holds(IecType::Dint, v.value) ? IecType::Dint
+                                                                 : IecType::Udint;
+        if (constant && std::find(overload->pins.begin(), overload->pins.end(), own) == overload->pins.end()
+            && !iec::holds(type, v.value))
+            return refuse(why, state, ReferenceForm::RefusedConstant);
+    }
+    if (!divides) {
+        const quint64 a = quint64(l.value);
+        const quint64 b = quint64(r.value);
+        const quint64 exact = op == QLatin1String("+") ? a + b : op == QLatin1String("-") ? a - b : a * b;
+        return Value{iec::wrap(type, qint64(exact)), type};
+    }
+    const IecType machine = signedOfWidth(iec::bits(type));
+    const qint64 a = iec::wrap(machine, l.value);
+    const qint64 b = iec::wrap(machine, r.value);
+    if (b == 0)
+        return fail(why);
+    // The one quotient past the width wraps.
+    const qint64 result = op == QLatin1String("/") ? (b == -1 ? -a : a / b) : (b == -1 ? 0 : a % b);
+    return Value{iec::wrap(type, result), type};
+}
 
 ReferenceState::ReferenceState(const ReferenceProgram &program)
     : values(program.variables.size(), 0), known(program.variables.size(), true)
@@ -286,56 +445,52 @@ std::optional<Value> IecEvaluation::negation(const ReferenceExpression &e, const
         return Value{-a->value, IecType::Untyped};
     if (a->type == IecType::Real)
         return Value{iec::ofReal(-iec::real(a->value)), IecType::Real};
-    if (a->type == IecType::Bool || iec::isBitString(a->type))
+    if (a->type == IecType::Bool)
         return refuse(why, state, ReferenceForm::RefusedArithmeticOperand);
-    if (!iec::isSigned(a->type))
+    // The catalogue's NEG of the bit string's own width.
+    if (iec::isBitString(a->type))
+        state.forms |= unsigned(ReferenceForm::BitStringBesideOtherType);
+    else if (!iec::isSigned(a->type))
         state.forms |= unsigned(ReferenceForm::UnsignedNegation);
     return Value{iec::wrap(a->type, -a->value), a->type};
 }
 
 namespace {
 
-// The type every operand of a selection is read in; none where no type holds them all.
-std::optional<IecType> selectionType(const std::vector<Value> &operands)
+// The type every operand of a selection is read in; none where no type holds them all. REAL
+// beside integers takes them as the REAL of their values; BOOL only BOOL. Bit strings alone
+// select in the widest of them where it holds every literal beside them; else a bit string is
+// the unsigned integer of its width, and integers and literals select in the narrowest type that
+// holds them all.
+std::optional<IecType> selectionType(const std::vector<Value> &operands, const ReferenceState &state)
 {
-    std::optional<IecType> typed;
-    bool real = false;
-    bool boolean = false;
-    bool bits = false;
+    auto any = [&](auto test) { return std::any_of(operands.begin(), operands.end(), test); };
+    auto all = [&](auto test) { return std::all_of(operands.begin(), operands.end(), test); };
+    if (any([](const Value &v) { return v.type == IecType::Bool; }))
+        return all([](const Value &v) { return v.type == IecType::Bool; }) ? std::optional<IecType>(IecType::Bool)
+                                                                            : std::nullopt;
+    if (any([](const Value &v) { return v.type == IecType::Real; })) {
+        if (any([](const Value &v) { return v.type != IecType::Real; }))
+            state.forms |= unsigned(ReferenceForm::SelectionOfMixedTypes);
+        return IecType::Real;
+    }
     qint64 low = INT64_MAX;
     qint64 high = INT64_MIN;
     int bitWidth = 0;
     for (const Value &v : operands) {
-        real |= v.type == IecType::Real;
-        boolean |= v.type == IecType::Bool;
-        if (v.type == IecType::Untyped) {
-            low = std::min(low, v.value);
-            high = std::max(high, v.value);
-            continue;
-        }
-        typed = v.type;
-        if (iec::isInteger(v.type)) {
-            bits |= iec::isBitString(v.type);
+        low = std::min(low, v.type == IecType::Untyped ? v.value : iec::low(v.type));
+        high = std::max(high, v.type == IecType::Untyped ? v.value : iec::high(v.type));
+        if (iec::isBitString(v.type))
             bitWidth = std::max(bitWidth, iec::bits(v.type));
-            low = std::min(low, iec::low(v.type));
-            high = std::max(high, iec::high(v.type));
-        }
     }
-    for (const Value &v : operands) {
-        if (v.type != *typed && (real || boolean))
-            return std::nullopt;
-        if (bits && v.type != IecType::Untyped && !iec::isBitString(v.type))
-            return std::nullopt;
-    }
-    if (real || boolean)
-        return typed;
-    if (bits) {
+    if (bitWidth > 0 && all([](const Value &v) { return v.type == IecType::Untyped || iec::isBitString(v.type); })) {
         for (const IecType type : iec::kIntegerTypes) {
             if (iec::isBitString(type) && iec::bits(type) == bitWidth && iec::holds(type, low) && iec::holds(type, high))
                 return type;
         }
-        return std::nullopt;
     }
+    if (bitWidth > 0)
+        state.forms |= unsigned(ReferenceForm::SelectionOfMixedTypes);
     return iec::commonArithmeticType(low, high, low, high);
 }
 
@@ -371,8 +526,13 @@ std::optional<Value> IecEvaluation::call(const ReferenceExpression &e, const Ref
             state.forms |= unsigned(ReferenceForm::AbsOfUnsignedOrConstant);
         if (a.type == IecType::Real)
             return Value{iec::ofReal(std::fabs(iec::real(a.value))), IecType::Real};
-        if (a.type == IecType::Bool || (a.type != IecType::Untyped && iec::isBitString(a.type)))
+        if (a.type == IecType::Bool)
             return refuse(why, state, ReferenceForm::RefusedArithmeticOperand);
+        // A bit string holds no negative value: its absolute value is the value.
+        if (a.type != IecType::Untyped && iec::isBitString(a.type)) {
+            state.forms |= unsigned(ReferenceForm::BitStringBesideOtherType);
+            return a;
+        }
         if (a.type != IecType::Untyped && -a.value > iec::high(a.type))
             return fail(why);
         return Value{std::abs(a.value), a.type};
@@ -380,15 +540,19 @@ std::optional<Value> IecEvaluation::call(const ReferenceExpression &e, const Ref
     // The selector of SEL and MUX is no operand of the selection.
     const bool selects = e.op == QLatin1String("SEL") || e.op == QLatin1String("MUX");
     const std::vector<Value> operands(args.begin() + (selects ? 1 : 0), args.end());
-    const std::optional<IecType> type = selectionType(operands);
+    const std::optional<IecType> type = selectionType(operands, state);
     if (!type)
         return refuse(why, state, ReferenceForm::RefusedSelection);
     state.forms |= unsigned(ReferenceForm::Selection);
     for (const Value &v : operands) {
-        if (v.type == IecType::Untyped && !iec::holds(*type, v.value))
+        if (v.type == IecType::Untyped && *type != IecType::Real && !iec::holds(*type, v.value))
             return refuse(why, state, ReferenceForm::RefusedSelection);
     }
-    auto as = [&](const Value &v) { return Value{v.value, *type}; };
+    auto as = [&](const Value &v) {
+        if (*type == IecType::Real && v.type != IecType::Real)
+            return Value{iec::ofReal(float(v.value)), IecType::Real};
+        return Value{v.value, *type};
+    };
     if (e.op == QLatin1String("SEL")) {
         if (args[0].type != IecType::Bool)
             return refuse(why, state, ReferenceForm::RefusedSelection);
@@ -402,22 +566,26 @@ std::optional<Value> IecEvaluation::call(const ReferenceExpression &e, const Ref
             return fail(why);
         return as(operands[size_t(k.value)]);
     }
+    // No overload compares BOOL.
     if (*type == IecType::Bool)
-        return fail(why);
+        return refuse(why, state, ReferenceForm::RefusedSelection);
+    std::vector<Value> values;
+    for (const Value &v : operands)
+        values.push_back(as(v));
     if (e.op == QLatin1String("LIMIT")) {
-        const Value &low = operands[0];
-        const Value &in = operands[1];
-        const Value &high = operands[2];
+        const Value &low = values[0];
+        const Value &in = values[1];
+        const Value &high = values[2];
         if (less(high, low))
             return fail(why);
-        return as(less(in, low) ? low : less(high, in) ? high : in);
+        return less(in, low) ? low : less(high, in) ? high : in;
     }
-    Value best = operands[0];
-    for (const Value &v : operands) {
+    Value best = values[0];
+    for (const Value &v : values) {
         if (e.op == QLatin1String("MAX") ? less(best, v) : less(v, best))
             best = v;
     }
-    return as(best);
+    return best;
 }
 
 std::optional<Value> IecEvaluation::binary(const ReferenceExpression &e, IecType context, const ReferenceState &state,
@@ -500,9 +668,32 @@ std::optional<Value> IecEvaluation::binary(const ReferenceExpression &e, IecType
             return fail(why);
         return Value{iec::wrap(*bitString, *exact), *bitString};
     }
-    if (boolL || (l->type != IecType::Untyped && iec::isBitString(l->type))
-        || (r->type != IecType::Untyped && iec::isBitString(r->type)))
+    const bool lConstant = constantAlone(e.args[0]);
+    const bool rConstant = constantAlone(e.args[1]);
+    if (boolL)
         return refuse(why, state, ReferenceForm::RefusedArithmeticOperand);
+    if ((isBitStringValue(*l) || isBitStringValue(*r)) && lConstant && rConstant) {
+        // Typed bit strings among constants alone fold exactly into an untyped constant, within
+        // DINT, or up to UDINT's end where a 32-bit unsigned one is among them. (Past that the
+        // build keeps a constant of more than 32 bits: left out.)
+        const bool wide = iec::bits(l->type) == 32 && !iec::isSigned(l->type);
+        const qint64 high = wide || (iec::bits(r->type) == 32 && !iec::isSigned(r->type)) ? iec::high(IecType::Udint)
+                                                                                          : iec::high(IecType::Dint);
+        const std::optional<qint64> exact = arithmetic(e.op, l->value, r->value);
+        if (!exact || *exact < iec::low(IecType::Dint) || *exact > high)
+            return refuse(why, state, ReferenceForm::RefusedArithmeticOperand);
+        state.forms |= unsigned(ReferenceForm::BitStringBesideOtherType);
+        return Value{*exact, IecType::Untyped};
+    }
+    // The build types a hex literal past INT or DINT but within their bits as an INT or DINT.
+    auto hexPastItsKind = [](const ExpressionPtr &a) {
+        return a->kind == ReferenceExpression::Literal && a->type == IecType::Untyped && a->hex
+               && ((a->value > 0x7FFF && a->value <= 0xFFFF) || a->value > 0x7FFFFFFF);
+    };
+    if ((isBitStringValue(*l) || isBitStringValue(*r)) && (hexPastItsKind(e.args[0]) || hexPastItsKind(e.args[1])))
+        return refuse(why, state, ReferenceForm::RefusedArithmeticOperand);
+    if (isBitStringValue(*l) || isBitStringValue(*r))
+        return bitStringBesideOtherType(e.op, *l, lConstant, *r, rConstant, state, why);
     if (l->type == IecType::Untyped && r->type == IecType::Untyped) {
         // The machine holds no constant past 32 bits: the build refuses one computed.
         const std::optional<qint64> exact = arithmetic(e.op, l->value, r->value);

@@ -24,14 +24,18 @@ enum class ReferenceForm : unsigned {
     BitStringArithmetic = 1u << 24,                // arithmetic of a bit string with its own type or a literal: w + 1
     IntegerBitOperand = 1u << 27,                  // AND, OR, XOR or a shift of a typed integer: i AND w, SHL(i, 1)
     IntegerBesideReal = 1u << 26,                  // an integer of 8 or 16 bits computed at run time beside a REAL: r * i
+    SelectionOfMixedTypes = 1u << 29,              // a bit string beside an integer or a literal past it, or REAL beside an integer, in a selection
+    BitStringBesideOtherType = 1u << 30,           // arithmetic of a bit string beside another type, NEG or ABS of one: w * i, -bt
     // What a refused statement holds that no type of the language takes:
     RefusedBoolMix = 1u << 8,            // a BOOL operand beside a number
     RefusedBitOperand = 1u << 9,         // AND, OR, XOR, NOT or a shift of a number no bit string of the width holds
-    RefusedArithmeticOperand = 1u << 10, // arithmetic, NEG or ABS of a BOOL or a bit string
+    RefusedArithmeticOperand = 1u << 10, // arithmetic, NEG or ABS of a BOOL; a bit string divided with a
+                                         // constant past DINT, beside a hex literal past INT or DINT
+                                         // (16#FFFE), or constants alone past 32 bits
     RefusedNoCommonType = 1u << 11,      // integers no type of 32 bits holds both of (DINT and UDINT)
     RefusedNarrowing = 1u << 12,         // a value into a type that does not hold its type, without a conversion
     RefusedRealMix = 1u << 13,           // REAL beside an integer, MOD of REAL, an integer constant into REAL
-    RefusedSelection = 1u << 14,         // operands of a selection no one type holds, a selector of the wrong type
+    RefusedSelection = 1u << 14,         // operands of a selection no one type holds, a selector of the wrong type, MAX of BOOL
     RefusedConstant = 1u << 15,          // a constant its type or place cannot hold
     RefusedCondition = 1u << 16,         // a condition or CASE selector of the wrong type
     RefusedWiderStep = 1u << 21,         // a FOR step variable wider than the counter
@@ -68,16 +72,18 @@ struct ReferenceState
 
 // Runs a program by IEC 61131-3's rules, written apart from the compiler and the machine:
 // integers compute in the narrowest type that holds both operands and wrap in its width (a bit
-// string beside its own type or a literal computes as the unsigned integer of its width), a
+// string beside its own type or a literal computes as the unsigned integer of its width; beside
+// another type the operator's overload that scores best by the type check computes it), a
 // literal is exact until its context types it, shifts by the width or more leave 0 and
 // rotations go modulo the width, conversions cut to the target's width (a REAL rounds to the
 // nearest integer, halves away from zero), comparisons compare the numbers (two REAL are equal
 // within the machine's tolerance of four units of the last place), REAL computes in single precision
 // and an integer of 8 or 16 bits computed at run time beside a REAL is first converted to the REAL
 // of its value; the unary minus keeps its operand's type; the selection functions take the
-// narrowest type that holds all their operands. An index outside its array reaches nothing: a
-// value read there stops the statement that reads it where it is read, which then takes no
-// effect (an assignment stores nothing, an IF or CASE takes no branch, a FOR is not entered, a
+// narrowest type that holds all their operands (a bit string beside integers as the unsigned
+// integer of its width, integers beside a REAL as the REAL of their values). An index outside
+// its array reaches nothing: a value read there stops the statement that reads it where it is
+// read, which then takes no effect (an assignment stores nothing, an IF or CASE takes no branch, a FOR is not entered, a
 // WHILE or REPEAT ends, a call is not made). Where a program has no one result
 // (a division by zero while running, an operand no type holds) the statement is undefined;
 // a constant its target cannot hold is refused, as the build must refuse it.
@@ -107,6 +113,8 @@ public:
 private:
     std::optional<Value> binary(const ReferenceExpression &e, IecType context, const ReferenceState &state,
                                 Outcome *why) const;
+    std::optional<Value> bitStringBesideOtherType(const QString &op, const Value &l, bool lConstant, const Value &r,
+                                                  bool rConstant, const ReferenceState &state, Outcome *why) const;
     std::optional<Value> shift(const ReferenceExpression &e, IecType context, const ReferenceState &state,
                                Outcome *why) const;
     std::optional<Value> conversion(const ReferenceExpression &e, const ReferenceState &state, Outcome *why) const;

@@ -298,7 +298,7 @@ ExpressionPtr ReferenceGenerator::selection(IecType type, int depth)
     ReferenceExpression e;
     e.kind = ReferenceExpression::Call;
     e.op = kSelections[pick(int(std::size(kSelections)))];
-    if (e.op == QLatin1String("ABS") && (iec::isBitString(type) || type == IecType::Bool))
+    if (e.op == QLatin1String("ABS") && type == IecType::Bool)
         e.op = QStringLiteral("MOVE");
     // Now and then every value is a constant, typed or not, of the type or a narrower one, or one
     // past the type: with a selector known at run time only, the build cannot fold the call.
@@ -314,7 +314,14 @@ ExpressionPtr ReferenceGenerator::selection(IecType type, int depth)
             const IecType narrower = anyInteger();
             if (iec::widensTo(narrower, type))
                 return of(narrower, depth);
+            // A bit string whose values the integer type holds.
+            if (iec::isBitString(narrower) && !iec::isBitString(type) && iec::low(type) <= 0
+                && iec::high(narrower) <= iec::high(type))
+                return of(narrower, depth);
         }
+        // An integer beside a REAL.
+        if (type == IecType::Real && chance(15))
+            return of(anyInteger(), depth);
         return chance(50) ? variableOf(type) : of(type, depth);
     };
     int operands = 1;
@@ -413,9 +420,19 @@ ExpressionPtr ReferenceGenerator::bitString(IecType type, int depth)
         return binaryOf(kBitwise[pick(3)], bitsOrInteger(),
                         chance(30) ? untyped(edgeValue(type, false) & iec::high(type), true) : bitString(type, depth - 1));
     case 1:
-        if (chance(40))
-            return binaryOf(kArithmetic[pick(5)], bitString(type, depth - 1),
-                            chance(40) ? untyped(edgeValue(type, false) & iec::high(type)) : bitString(type, depth - 1));
+        if (chance(40)) {
+            // Beside its own type, a literal it holds or, now and then, another integer type of
+            // at most its width or any literal, on either side.
+            ExpressionPtr other = chance(40) ? untyped(edgeValue(type, false) & iec::high(type)) : bitString(type, depth - 1);
+            if (chance(30)) {
+                const IecType narrower = iec::kIntegerTypes[pick(3 * (iec::bits(type) == 32 ? 3 : iec::bits(type) / 8))];
+                other = chance(25) ? untyped(edgeValue(anyInteger(), true)) : of(narrower, depth - 1);
+            }
+            return chance(50) ? binaryOf(kArithmetic[pick(5)], bitString(type, depth - 1), std::move(other))
+                              : binaryOf(kArithmetic[pick(5)], std::move(other), bitString(type, depth - 1));
+        }
+        if (chance(20))
+            return unaryOf(ReferenceExpression::Negate, bitString(type, depth - 1));
         return unaryOf(ReferenceExpression::Not, bitString(type, depth - 1));
     case 2:
     case 3: {

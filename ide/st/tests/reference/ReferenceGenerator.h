@@ -12,10 +12,12 @@
 constexpr unsigned kFormsAwaitingMends = // Forms the build takes with a warning at most, where the
                                          // language gives no result: refusals awaiting a decision.
                                          unsigned(ReferenceForm::RefusedBitOperand)
+                                         // A bit string divided with a constant past DINT: the build
+                                         // takes it as REAL or DINT where no overload holds it; a hex
+                                         // literal past INT beside a bit string it takes as an INT.
                                          | unsigned(ReferenceForm::RefusedArithmeticOperand)
                                          | unsigned(ReferenceForm::RefusedNoCommonType)
                                          | unsigned(ReferenceForm::RefusedNarrowing)
-                                         | unsigned(ReferenceForm::RefusedSelection)
                                          | unsigned(ReferenceForm::RefusedBoolMix)
                                          | unsigned(ReferenceForm::RefusedRealMix);
 
