@@ -245,8 +245,8 @@ void collectForms(const ExpressionPtr &e, const ReferenceProgram &p, std::set<QS
 TEST(ReferenceGenerator, MakesEveryPlaceAndForm)
 {
     std::set<QString> forms;
-    unsigned met = 0;
-    unsigned refusedFor = 0;
+    ReferenceForms met = 0;
+    ReferenceForms refusedFor = 0;
     unsigned readOutside = 0;
     for (quint64 seed = 1; seed <= 300; ++seed) {
         ReferenceGenerator generator(seed, 0);
@@ -325,11 +325,11 @@ TEST(ReferenceGenerator, MakesEveryPlaceAndForm)
                          F::BitStringArithmetic, F::RealEqualityOfNearValues, F::RealEqualityOfNearConstants,
                          F::IntegerBesideReal, F::IntegerBitOperand, F::BitStringBesideOtherType,
                          F::SelectionOfMixedTypes})
-        EXPECT_NE(met & unsigned(form), 0u) << "form " << unsigned(form);
+        EXPECT_NE(met & ReferenceForms(form), 0u) << "form " << ReferenceForms(form);
     for (const F reason : {F::RefusedBoolMix, F::RefusedBitOperand, F::RefusedArithmeticOperand,
                            F::RefusedNoCommonType, F::RefusedNarrowing, F::RefusedRealMix, F::RefusedSelection,
                            F::RefusedConstant, F::RefusedCondition, F::RefusedWiderStep})
-        EXPECT_NE(refusedFor & unsigned(reason), 0u) << "refusal " << unsigned(reason);
+        EXPECT_NE(refusedFor & ReferenceForms(reason), 0u) << "refusal " << ReferenceForms(reason);
 }
 
 // New seeds, run by scripts/st-reference.sh only: ST_REFERENCE_SEED and ST_REFERENCE_PROGRAMS

@@ -17,7 +17,7 @@ std::optional<Value> fail(Outcome *why, Outcome outcome = Outcome::Undefined)
 // A form no type of the language takes: the build refuses it.
 std::optional<Value> refuse(Outcome *why, const ReferenceState &state, ReferenceForm reason)
 {
-    state.forms |= unsigned(reason);
+    state.forms |= ReferenceForms(reason);
     return fail(why, Outcome::Refused);
 }
 
@@ -253,7 +253,7 @@ std::optional<Value> IecEvaluation::bitStringBesideOtherType(const QString &op, 
                                                              const Value &r, bool rConstant,
                                                              const ReferenceState &state, Outcome *why) const
 {
-    state.forms |= unsigned(ReferenceForm::BitStringBesideOtherType);
+    state.forms |= ReferenceForms(ReferenceForm::BitStringBesideOtherType);
     const bool divides = op == QLatin1String("/") || op == QLatin1String("MOD");
     auto wideUnsigned = [](const Value &v, bool constant) {
         return !constant && iec::bits(v.type) == 32 && !iec::isSigned(v.type);
@@ -413,15 +413,15 @@ std::optional<size_t> IecEvaluation::slot(const ReferenceArray &a, const Express
                                           const Value &index, const ReferenceState &state) const
 {
     if (a.type == IecType::Bool && indexExpression->kind != ReferenceExpression::Literal)
-        state.forms |= unsigned(ReferenceForm::BoolArrayElementByVariableIndex);
+        state.forms |= ReferenceForms(ReferenceForm::BoolArrayElementByVariableIndex);
     if (index.value < a.low || index.value > a.high) {
         if (a.type == IecType::Bool || iec::bits(a.type) == 8)
-            state.forms |= unsigned(ReferenceForm::ReadOutsideBitOrByteArray);
+            state.forms |= ReferenceForms(ReferenceForm::ReadOutsideBitOrByteArray);
         return std::nullopt;
     }
     if (iec::bits(a.type) == 8 && a.length() % 2 == 0 && index.value == a.high
         && indexExpression->kind != ReferenceExpression::Literal)
-        state.forms |= unsigned(ReferenceForm::ByteArrayLastElementByVariableIndex);
+        state.forms |= ReferenceForms(ReferenceForm::ByteArrayLastElementByVariableIndex);
     return size_t(index.value - a.low);
 }
 
@@ -449,9 +449,9 @@ std::optional<Value> IecEvaluation::negation(const ReferenceExpression &e, const
         return refuse(why, state, ReferenceForm::RefusedArithmeticOperand);
     // The catalogue's NEG of the bit string's own width.
     if (iec::isBitString(a->type))
-        state.forms |= unsigned(ReferenceForm::BitStringBesideOtherType);
+        state.forms |= ReferenceForms(ReferenceForm::BitStringBesideOtherType);
     else if (!iec::isSigned(a->type))
-        state.forms |= unsigned(ReferenceForm::UnsignedNegation);
+        state.forms |= ReferenceForms(ReferenceForm::UnsignedNegation);
     return Value{iec::wrap(a->type, -a->value), a->type};
 }
 
@@ -471,7 +471,7 @@ std::optional<IecType> selectionType(const std::vector<Value> &operands, const R
                                                                             : std::nullopt;
     if (any([](const Value &v) { return v.type == IecType::Real; })) {
         if (any([](const Value &v) { return v.type != IecType::Real; }))
-            state.forms |= unsigned(ReferenceForm::SelectionOfMixedTypes);
+            state.forms |= ReferenceForms(ReferenceForm::SelectionOfMixedTypes);
         return IecType::Real;
     }
     qint64 low = INT64_MAX;
@@ -490,7 +490,7 @@ std::optional<IecType> selectionType(const std::vector<Value> &operands, const R
         }
     }
     if (bitWidth > 0)
-        state.forms |= unsigned(ReferenceForm::SelectionOfMixedTypes);
+        state.forms |= ReferenceForms(ReferenceForm::SelectionOfMixedTypes);
     return iec::commonArithmeticType(low, high, low, high);
 }
 
@@ -517,20 +517,20 @@ std::optional<Value> IecEvaluation::call(const ReferenceExpression &e, const Ref
     }
     --m_inCalls;
     if (e.op == QLatin1String("MOVE")) {
-        state.forms |= unsigned(ReferenceForm::MoveFunction);
+        state.forms |= ReferenceForms(ReferenceForm::MoveFunction);
         return args[0];
     }
     if (e.op == QLatin1String("ABS")) {
         const Value &a = args[0];
         if (iec::isInteger(a.type) && (constantAlone(e.args[0]) || !iec::isSigned(a.type)))
-            state.forms |= unsigned(ReferenceForm::AbsOfUnsignedOrConstant);
+            state.forms |= ReferenceForms(ReferenceForm::AbsOfUnsignedOrConstant);
         if (a.type == IecType::Real)
             return Value{iec::ofReal(std::fabs(iec::real(a.value))), IecType::Real};
         if (a.type == IecType::Bool)
             return refuse(why, state, ReferenceForm::RefusedArithmeticOperand);
         // A bit string holds no negative value: its absolute value is the value.
         if (a.type != IecType::Untyped && iec::isBitString(a.type)) {
-            state.forms |= unsigned(ReferenceForm::BitStringBesideOtherType);
+            state.forms |= ReferenceForms(ReferenceForm::BitStringBesideOtherType);
             return a;
         }
         if (a.type != IecType::Untyped && -a.value > iec::high(a.type))
@@ -543,7 +543,7 @@ std::optional<Value> IecEvaluation::call(const ReferenceExpression &e, const Ref
     const std::optional<IecType> type = selectionType(operands, state);
     if (!type)
         return refuse(why, state, ReferenceForm::RefusedSelection);
-    state.forms |= unsigned(ReferenceForm::Selection);
+    state.forms |= ReferenceForms(ReferenceForm::Selection);
     for (const Value &v : operands) {
         if (v.type == IecType::Untyped && *type != IecType::Real && !iec::holds(*type, v.value))
             return refuse(why, state, ReferenceForm::RefusedSelection);
@@ -611,14 +611,14 @@ std::optional<Value> IecEvaluation::binary(const ReferenceExpression &e, IecType
     if (l->type == IecType::Real || r->type == IecType::Real) {
         const bool constantsAlone = constantAlone(e.args[0]) && constantAlone(e.args[1]);
         if (constantsAlone)
-            state.forms |= unsigned(ReferenceForm::RealConstantArithmetic);
+            state.forms |= ReferenceForms(ReferenceForm::RealConstantArithmetic);
         // An integer only the operation's REAL overload takes: one of a type narrower than the
         // REAL's 32 bits (which a 32-bit integer overload takes as well), not a constant.
         auto asReal = [&](const Value &v, const ExpressionPtr &operand) {
             if (v.type == IecType::Real || !iec::isInteger(v.type) || v.type == IecType::Untyped
                 || iec::bits(v.type) >= iec::bits(IecType::Real) || constantAlone(operand))
                 return v;
-            state.forms |= unsigned(ReferenceForm::IntegerBesideReal);
+            state.forms |= ReferenceForms(ReferenceForm::IntegerBesideReal);
             return Value{iec::ofReal(float(v.value)), IecType::Real};
         };
         return realBinary(e.op, asReal(*l, e.args[0]), asReal(*r, e.args[1]), constantsAlone, state, why);
@@ -649,7 +649,7 @@ std::optional<Value> IecEvaluation::binary(const ReferenceExpression &e, IecType
             if (integerOperand && constantAlone(operand))
                 return std::nullopt;
             if (!iec::isBitString(v.type))
-                state.forms |= unsigned(ReferenceForm::IntegerBitOperand);
+                state.forms |= ReferenceForms(ReferenceForm::IntegerBitOperand);
             return iec::wrap(type, v.value);
         };
         const std::optional<qint64> a = asBits(*l, e.args[0]);
@@ -662,7 +662,7 @@ std::optional<Value> IecEvaluation::binary(const ReferenceExpression &e, IecType
     if (bitString && !(constantAlone(e.args[0]) && constantAlone(e.args[1]))) {
         // A bit string is one kind with the unsigned integer of its width: the two compute as
         // that integer and wrap in the width. (The build folds constants alone exactly.)
-        state.forms |= unsigned(ReferenceForm::BitStringArithmetic);
+        state.forms |= ReferenceForms(ReferenceForm::BitStringArithmetic);
         const std::optional<qint64> exact = arithmetic(e.op, l->value, r->value);
         if (!exact)
             return fail(why);
@@ -682,7 +682,7 @@ std::optional<Value> IecEvaluation::binary(const ReferenceExpression &e, IecType
         const std::optional<qint64> exact = arithmetic(e.op, l->value, r->value);
         if (!exact || *exact < iec::low(IecType::Dint) || *exact > high)
             return refuse(why, state, ReferenceForm::RefusedArithmeticOperand);
-        state.forms |= unsigned(ReferenceForm::BitStringBesideOtherType);
+        state.forms |= ReferenceForms(ReferenceForm::BitStringBesideOtherType);
         return Value{*exact, IecType::Untyped};
     }
     // The build types a hex literal past INT or DINT but within their bits as an INT or DINT.
@@ -735,7 +735,7 @@ std::optional<Value> IecEvaluation::shift(const ReferenceExpression &e, IecType 
         || count->type == IecType::Real)
         return refuse(why, state, ReferenceForm::RefusedBitOperand);
     if (integer)
-        state.forms |= unsigned(ReferenceForm::IntegerBitOperand);
+        state.forms |= ReferenceForms(ReferenceForm::IntegerBitOperand);
     else if (!iec::holds(type, in->value))
         return refuse(why, state, ReferenceForm::RefusedBitOperand);
     if (count->value < 0)
@@ -780,7 +780,7 @@ std::optional<Value> IecEvaluation::conversion(const ReferenceExpression &e, con
         if (e.type == IecType::Bool || iec::isBitString(e.type))
             return refuse(why, state, ReferenceForm::RefusedNarrowing);
         if (a->type == IecType::Untyped)
-            state.forms |= unsigned(ReferenceForm::ConstantConvertedToReal);
+            state.forms |= ReferenceForms(ReferenceForm::ConstantConvertedToReal);
         return Value{iec::ofReal(float(a->value)), IecType::Real};
     }
     return Value{iec::wrap(e.target, a->value), e.target};
@@ -799,7 +799,7 @@ std::optional<qint64> IecEvaluation::assigned(const ExpressionPtr &expression, I
         }
         if (type == IecType::Bool || !iec::holds(type, v->value)) {
             if (expression->kind == ReferenceExpression::Negate)
-                state.forms |= unsigned(ReferenceForm::NegatedConstantPastItsPlace);
+                state.forms |= ReferenceForms(ReferenceForm::NegatedConstantPastItsPlace);
             refuse(why, state, ReferenceForm::RefusedConstant);
             return std::nullopt;
         }
@@ -1062,7 +1062,7 @@ IecEvaluation::Outcome IecEvaluation::forLoop(const ReferenceStatement &s, Refer
         } else {
             step = v->value;
             if (step < 0 && !iec::isSigned(type) && s.step->kind != ReferenceExpression::Literal)
-                state->forms |= unsigned(ReferenceForm::UnsignedCounterFallingStep);
+                state->forms |= ReferenceForms(ReferenceForm::UnsignedCounterFallingStep);
         }
     }
     for (const Outcome outcome : {Outcome::Refused, Outcome::Undefined}) {

@@ -7,39 +7,42 @@
 
 // Forms a statement may meet, told apart so that one whose fault is still being mended can be
 // left out of the suite's programs for that while (see ReferenceGenerator).
-enum class ReferenceForm : unsigned {
-    ByteArrayLastElementByVariableIndex = 1u << 0, // a one-byte element at an even-length array's end
-    UnsignedCounterFallingStep = 1u << 1,          // FOR over an unsigned counter with a negative step variable
-    Selection = 1u << 2,                           // MAX, MIN, LIMIT, SEL, MUX
-    UnsignedNegation = 1u << 3,                    // the unary minus of an unsigned integer
-    ReadOutsideBitOrByteArray = 1u << 4,           // a BOOL or one-byte element read through an index outside
-    BoolArrayElementByVariableIndex = 1u << 5,     // a BOOL element reached through a variable index
-    MoveFunction = 1u << 6,                        // MOVE of any operand
-    AbsOfUnsignedOrConstant = 1u << 7,             // ABS of an unsigned integer or of constants alone
-    NegatedConstantPastItsPlace = 1u << 17,        // a negated constant its place cannot hold: -(-2147483648) into DINT
-    ConstantConvertedToReal = 1u << 18,            // UINT_TO_REAL(16#FFFF) and the like
-    RealEqualityOfNearValues = 1u << 20,           // REAL = or <> of values a millionth or less of their size apart
-    RealConstantArithmetic = 1u << 22,             // REAL arithmetic of constants alone: (-2.5) / 1.5 + 1.0
-    RealEqualityOfNearConstants = 1u << 23,        // REAL = or <> of near constants alone: 1.0 = 1.0000004
-    BitStringArithmetic = 1u << 24,                // arithmetic of a bit string with its own type or a literal: w + 1
-    IntegerBitOperand = 1u << 27,                  // AND, OR, XOR or a shift of a typed integer: i AND w, SHL(i, 1)
-    IntegerBesideReal = 1u << 26,                  // an integer of 8 or 16 bits computed at run time beside a REAL: r * i
-    SelectionOfMixedTypes = 1u << 29,              // a bit string beside an integer or a literal past it, or REAL beside an integer, in a selection
-    BitStringBesideOtherType = 1u << 30,           // arithmetic of a bit string beside another type, NEG or ABS of one: w * i, -bt
+enum class ReferenceForm : quint64 {
+    ByteArrayLastElementByVariableIndex = 1ull << 0, // a one-byte element at an even-length array's end
+    UnsignedCounterFallingStep = 1ull << 1,          // FOR over an unsigned counter with a negative step variable
+    Selection = 1ull << 2,                           // MAX, MIN, LIMIT, SEL, MUX
+    UnsignedNegation = 1ull << 3,                    // the unary minus of an unsigned integer
+    ReadOutsideBitOrByteArray = 1ull << 4,           // a BOOL or one-byte element read through an index outside
+    BoolArrayElementByVariableIndex = 1ull << 5,     // a BOOL element reached through a variable index
+    MoveFunction = 1ull << 6,                        // MOVE of any operand
+    AbsOfUnsignedOrConstant = 1ull << 7,             // ABS of an unsigned integer or of constants alone
+    NegatedConstantPastItsPlace = 1ull << 17,        // a negated constant its place cannot hold: -(-2147483648) into DINT
+    ConstantConvertedToReal = 1ull << 18,            // UINT_TO_REAL(16#FFFF) and the like
+    RealEqualityOfNearValues = 1ull << 20,           // REAL = or <> of values a millionth or less of their size apart
+    RealConstantArithmetic = 1ull << 22,             // REAL arithmetic of constants alone: (-2.5) / 1.5 + 1.0
+    RealEqualityOfNearConstants = 1ull << 23,        // REAL = or <> of near constants alone: 1.0 = 1.0000004
+    BitStringArithmetic = 1ull << 24,                // arithmetic of a bit string with its own type or a literal: w + 1
+    IntegerBitOperand = 1ull << 27,                  // AND, OR, XOR or a shift of a typed integer: i AND w, SHL(i, 1)
+    IntegerBesideReal = 1ull << 26,                  // an integer of 8 or 16 bits computed at run time beside a REAL: r * i
+    SelectionOfMixedTypes = 1ull << 29,              // a bit string beside an integer or a literal past it, or REAL beside an integer, in a selection
+    BitStringBesideOtherType = 1ull << 30,           // arithmetic of a bit string beside another type, NEG or ABS of one: w * i, -bt
     // What a refused statement holds that no type of the language takes:
-    RefusedBoolMix = 1u << 8,            // a BOOL operand beside a number
-    RefusedBitOperand = 1u << 9,         // AND, OR, XOR, NOT or a shift of a number no bit string of the width holds
-    RefusedArithmeticOperand = 1u << 10, // arithmetic, NEG or ABS of a BOOL; a bit string divided with a
+    RefusedBoolMix = 1ull << 8,            // a BOOL operand beside a number
+    RefusedBitOperand = 1ull << 9,         // AND, OR, XOR, NOT or a shift of a number no bit string of the width holds
+    RefusedArithmeticOperand = 1ull << 10, // arithmetic, NEG or ABS of a BOOL; a bit string divided with a
                                          // constant past DINT, beside a hex literal past INT or DINT
                                          // (16#FFFE), or constants alone past 32 bits
-    RefusedNoCommonType = 1u << 11,      // integers no type of 32 bits holds both of (DINT and UDINT)
-    RefusedNarrowing = 1u << 12,         // a value into a type that does not hold its type, without a conversion
-    RefusedRealMix = 1u << 13,           // REAL beside an integer, MOD of REAL, an integer constant into REAL
-    RefusedSelection = 1u << 14,         // operands of a selection no one type holds, a selector of the wrong type, MAX of BOOL
-    RefusedConstant = 1u << 15,          // a constant its type or place cannot hold
-    RefusedCondition = 1u << 16,         // a condition or CASE selector of the wrong type
-    RefusedWiderStep = 1u << 21,         // a FOR step variable wider than the counter
+    RefusedNoCommonType = 1ull << 11,      // integers no type of 32 bits holds both of (DINT and UDINT)
+    RefusedNarrowing = 1ull << 12,         // a value into a type that does not hold its type, without a conversion
+    RefusedRealMix = 1ull << 13,           // REAL beside an integer, MOD of REAL, an integer constant into REAL
+    RefusedSelection = 1ull << 14,         // operands of a selection no one type holds, a selector of the wrong type, MAX of BOOL
+    RefusedConstant = 1ull << 15,          // a constant its type or place cannot hold
+    RefusedCondition = 1ull << 16,         // a condition or CASE selector of the wrong type
+    RefusedWiderStep = 1ull << 21,         // a FOR step variable wider than the counter
 };
+// A set of forms, one bit each.
+using ReferenceForms = quint64;
+
 
 // The places a statement reads a value in: each must meet reads outside an array.
 enum class ReadPlace : unsigned {
@@ -66,7 +69,7 @@ struct ReferenceState
     std::vector<bool> known;
     std::vector<std::vector<qint64>> arrays;
     int operandErrors = 0;  // accesses through an index outside the array
-    mutable unsigned forms = 0; // the ReferenceForm bits of what ran, noted while expressions are read
+    mutable ReferenceForms forms = 0; // the ReferenceForm bits of what ran, noted while expressions are read
     mutable unsigned readsOutside = 0; // the ReadPlace bits of the reads outside an array that ran
 };
 

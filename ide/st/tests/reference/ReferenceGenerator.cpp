@@ -47,18 +47,18 @@ ExpressionPtr unaryOf(ReferenceExpression::Kind kind, ExpressionPtr a)
 
 } // namespace
 
-ReferenceGenerator::ReferenceGenerator(quint64 seed, unsigned leftOut)
+ReferenceGenerator::ReferenceGenerator(quint64 seed, ReferenceForms leftOut)
     : m_leftOut(leftOut), m_random(seed), m_layout(seed ^ 0x5DEECE66DULL)
 {
 }
 
-unsigned ReferenceGenerator::formsLeftOut()
+ReferenceForms ReferenceGenerator::formsLeftOut()
 {
     if (qEnvironmentVariableIntValue("ST_REFERENCE_EVERY_FORM") != 0)
         return 0;
     // The ReferenceForm bits to make anyway, as a number (16#... or decimal).
     bool given = false;
-    const unsigned made = qEnvironmentVariable("ST_REFERENCE_FORMS").toUInt(&given, 0);
+    const ReferenceForms made = qEnvironmentVariable("ST_REFERENCE_FORMS").toULongLong(&given, 0);
     return given ? kFormsAwaitingMends & ~made : kFormsAwaitingMends;
 }
 

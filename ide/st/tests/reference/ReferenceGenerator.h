@@ -9,17 +9,17 @@
 // The forms whose faults are still being mended: the suite's programs leave them out until the
 // mends land. Take a form out of this list once its mend has; ST_REFERENCE_EVERY_FORM=1 makes
 // every form anyway, ST_REFERENCE_FORMS=<bits> the forms of those bits.
-constexpr unsigned kFormsAwaitingMends = // Forms the build takes with a warning at most, where the
+constexpr ReferenceForms kFormsAwaitingMends = // Forms the build takes with a warning at most, where the
                                          // language gives no result: refusals awaiting a decision.
-                                         unsigned(ReferenceForm::RefusedBitOperand)
+                                         ReferenceForms(ReferenceForm::RefusedBitOperand)
                                          // A bit string divided with a constant past DINT: the build
                                          // takes it as REAL or DINT where no overload holds it; a hex
                                          // literal past INT beside a bit string it takes as an INT.
-                                         | unsigned(ReferenceForm::RefusedArithmeticOperand)
-                                         | unsigned(ReferenceForm::RefusedNoCommonType)
-                                         | unsigned(ReferenceForm::RefusedNarrowing)
-                                         | unsigned(ReferenceForm::RefusedBoolMix)
-                                         | unsigned(ReferenceForm::RefusedRealMix);
+                                         | ReferenceForms(ReferenceForm::RefusedArithmeticOperand)
+                                         | ReferenceForms(ReferenceForm::RefusedNoCommonType)
+                                         | ReferenceForms(ReferenceForm::RefusedNarrowing)
+                                         | ReferenceForms(ReferenceForm::RefusedBoolMix)
+                                         | ReferenceForms(ReferenceForm::RefusedRealMix);
 
 // Random ST programs over the integer types, REAL, BOOL and arrays of each, each statement kept
 // only when the reference gives it one defined result: assignments of nested arithmetic, bit,
@@ -37,10 +37,10 @@ class ReferenceGenerator
 {
 public:
     // `leftOut`: the ReferenceForm bits no statement may meet.
-    explicit ReferenceGenerator(quint64 seed, unsigned leftOut = formsLeftOut());
+    explicit ReferenceGenerator(quint64 seed, ReferenceForms leftOut = formsLeftOut());
 
     // The forms awaiting mends, but those ST_REFERENCE_EVERY_FORM or ST_REFERENCE_FORMS ask for.
-    static unsigned formsLeftOut();
+    static ReferenceForms formsLeftOut();
 
     ReferenceProgram generate(int statements);
     // Programs of the last generate() whose last statement the build must refuse at its line:
@@ -94,7 +94,7 @@ private:
     IecType anyInteger() { return iec::kIntegerTypes[pick(9)]; }
     IecType anyNumber() { return chance(12) ? IecType::Real : anyInteger(); }
 
-    unsigned m_leftOut;
+    ReferenceForms m_leftOut;
     std::mt19937_64 m_random;
     // Draws what a seed's statements never depend on, so that a seed keeps its program.
     std::mt19937_64 m_layout;
