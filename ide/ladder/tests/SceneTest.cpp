@@ -223,7 +223,7 @@ TEST_F(Scene, NetworkRecordRoundTrip)
     EXPECT_EQ(cc->widthCells, 3);
     EXPECT_EQ(cc->cmd.mnemonic, QStringLiteral("LD="));
     EXPECT_EQ(cc->cmd.operands, QStringList({"D0", "K10"}));
-    auto *callBack = dynamic_cast<Call_Element *>(read.elementAt(3, 1));
+    auto *callBack = dynamic_cast<SubroutineCallCell *>(read.elementAt(3, 1));
     ASSERT_TRUE(callBack);
     EXPECT_EQ(callBack->calleePath, QStringLiteral("QV110/SUB/Motor"));
     EXPECT_EQ(callBack->cmd.comment, QStringLiteral("start the motor"));
