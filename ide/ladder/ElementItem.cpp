@@ -33,11 +33,6 @@ void PlainCellItem::clone(Element **out)
     finishClone(out, new PlainCellItem(col, row, widthCells, 1));
 }
 
-ElementHost *ElementItem::sceneHost() const
-{
-    return dynamic_cast<ElementHost *>(scene());
-}
-
 void ElementItem::mousePressEvent(QGraphicsSceneMouseEvent *event)
 {
     pressPos = event->scenePos();

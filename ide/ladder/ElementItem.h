@@ -35,13 +35,11 @@ public:
 protected:
     ElementItem();
 
-    ElementHost *sceneHost() const;
     void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
     void mouseMoveEvent(QGraphicsSceneMouseEvent *event) override;
 };
 
-// The drawing of a cell kind: the kind's cell, shown in the scene that
-// holds it and following its place on the grid.
+// The drawing of a cell kind: the kind's cell, following its place on the grid.
 template<class Cell>
 class DrawnCell : public ElementItem, public Cell
 {
@@ -60,7 +58,6 @@ public:
     const Element *cell() const override { return this; }
 
 protected:
-    ElementHost *host() const override { return sceneHost(); }
     void gridChanged() override { setRect(this->gridRect()); }
 };
 

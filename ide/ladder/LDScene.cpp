@@ -166,6 +166,7 @@ void LDScene::showCell(Element *cell)
 {
     ElementItem *drawing = ElementItem::of(cell);
     m_drawings.insert(cell, drawing);
+    cell->setHost(this);
     addItem(drawing);
     if (auto *box = dynamic_cast<UserFunc_Element *>(drawing); box && box->extensibleInputs)
         connect(box, &UserFunc_Element::sigExtendInputParamClick, this, &LDScene::onExtendInputParamClick,
@@ -180,6 +181,7 @@ void LDScene::stopShowing(Element *cell)
     if (auto *box = dynamic_cast<UserFunc_Element *>(drawing))
         disconnect(box, &UserFunc_Element::sigExtendInputParamClick, this, &LDScene::onExtendInputParamClick);
     removeItem(drawing);
+    cell->setHost(nullptr);
 }
 
 int LDScene::cursorRow() const

@@ -110,6 +110,9 @@ public:
 
     QRectF gridRect() const;
 
+    // The scene that shows the cell sets itself here, and clears it when it stops showing it.
+    void setHost(ElementHost *host) { m_host = host; }
+
     // The grid metrics come from the global settings in the IDE; the
     // compiler library keeps the defaults.
     using MetricsSource = CellMetrics (*)();
@@ -129,8 +132,8 @@ public:
     qint32 id = 0;
 
 protected:
-    // The scene that holds the cell, when one does.
-    virtual ElementHost *host() const { return nullptr; }
+    // The scene that shows the cell, when one does.
+    ElementHost *host() const { return m_host; }
     // Called when the cell's place or span changed; the drawn cell follows it.
     virtual void gridChanged() {}
     // Copies the wiring, command record, width and type into a fresh clone
@@ -138,6 +141,8 @@ protected:
     void finishClone(Element **out, Element *copy) const;
 
 private:
+    ElementHost *m_host = nullptr;
+
     void post(int code, const QString &severity, const QString &text, bool needsEditorFix,
               const QString &shownText = {});
 };

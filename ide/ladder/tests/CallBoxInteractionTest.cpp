@@ -54,7 +54,7 @@ protected:
     }
     LDScene *sc() const { return net(1)->ldScene(); }
     // The box in network 1, checked once: its diagnostic codes.
-    QList<int> check(UserFunc_Element *cell)
+    QList<int> check(CallBoxCell *cell)
     {
         messages.clear();
         if (!sc()->containsElement(cell))
@@ -174,7 +174,7 @@ TEST_F(LibraryCallBox, AReadBackBoxKeepsItsInputsTypesAndOverload)
     delete cell;
     const QList<Element *> read = sc()->readElements(network);
     ASSERT_EQ(read.size(), 1);
-    auto *box = dynamic_cast<UserFunc_Element *>(read.first());
+    auto *box = dynamic_cast<CallBoxCell *>(read.first());
     ASSERT_NE(box, nullptr);
     std::unique_ptr<Element> owned(box);
     EXPECT_EQ(box->inputArgs(), QStringList({"D0", "D1", "D5"}));
@@ -217,7 +217,7 @@ TEST_F(LibraryCallBox, OverloadSelectorAddInputControlAndHover)
 
     // The control adds an input behind the last one, as one undo step.
     press(cell->mapToScene(cell->extendButtonRect.center()));
-    auto *grown = dynamic_cast<UserFunc_Element *>(sc()->elementAt(1, 0));
+    auto *grown = dynamic_cast<CallBoxCell *>(sc()->elementAt(1, 0));
     ASSERT_NE(grown, nullptr);
     ASSERT_NE(grown, cell);
     EXPECT_EQ(grown->inputArgs(), QStringList({"D0", "D1", "<??\?>"}));
@@ -281,7 +281,10 @@ protected:
         paintNetwork();
         return cell;
     }
-    UserFunc_Element *boxNow() const { return dynamic_cast<UserFunc_Element *>(sc()->elementAt(1, 0)); }
+    UserFunc_Element *boxNow() const
+    {
+        return dynamic_cast<UserFunc_Element *>(sc()->drawingOf(sc()->elementAt(1, 0)));
+    }
     QPointF operandAt(UserFunc_Element *cell, size_t pin) const
     {
         return cell->mapToScene(cell->operandRectOf(cell->allPortItems().at(pin)).center());

@@ -72,7 +72,7 @@ protected:
     }
 
     // Codes of the diagnostics one check of the box posted.
-    QList<int> check(UserFunc_Element *cell)
+    QList<int> check(CallBoxCell *cell)
     {
         messages.clear();
         net(1)->ldScene()->addElement(cell);
@@ -288,7 +288,9 @@ TEST_F(CallBox, TypedOperandsCommitRefuseOrQualify)
     UserFunc_Element *cell = box(0, mixer, {pin("IN", 0, {i}), pin("C", 0, {colour()})});
     LDScene *scene = net(1)->ldScene();
     scene->addElement(cell);
-    auto current = [&] { return static_cast<UserFunc_Element *>(scene->elementsOfType(USERFB_TYPE).value(0)); };
+    auto current = [&] {
+        return dynamic_cast<UserFunc_Element *>(scene->drawingOf(scene->elementsOfType(USERFB_TYPE).value(0)));
+    };
 
     EXPECT_TRUE(cell->commitPinText(cell->inputPins[0], QStringLiteral("d100")));
     EXPECT_EQ(current()->inputPins[0]->Refvar, QStringLiteral("D100"));
@@ -320,7 +322,7 @@ TEST_F(CallBox, CloneOwnsItsPinsAndSharesTheCallRecord)
     cell->extensibleInputs = true;
     Element *copy = nullptr;
     cell->clone(&copy);
-    auto *twin = static_cast<UserFunc_Element *>(copy);
+    auto *twin = static_cast<CallBoxCell *>(copy);
     twin->inputPins[0]->Refvar = QStringLiteral("D9");
     EXPECT_EQ(cell->inputPins[0]->Refvar, QStringLiteral("D1"));
     EXPECT_EQ(twin->userFunInfo, cell->userFunInfo);
@@ -421,7 +423,7 @@ TEST_F(CallBox, UnresolvedBoxSurvivesASaveAndReportsTheMissingBlock)
     ASSERT_TRUE(editor->takeCollectedErrors().isEmpty());
     const QList<Element *> boxes = net(1)->ldScene()->elementsOfType(USERFB_TYPE);
     ASSERT_EQ(boxes.size(), 1);
-    auto *read = static_cast<UserFunc_Element *>(boxes.first());
+    auto *read = static_cast<CallBoxCell *>(boxes.first());
     EXPECT_TRUE(read->unresolved);
     EXPECT_EQ(read->userFunInfo->instname, QStringLiteral("gone1"));
     EXPECT_EQ(read->inputArgsText(), QStringLiteral("D1"));
@@ -460,7 +462,7 @@ TEST_F(CallBox, FreshInputsTakeTheirInitialValueAndStoredOperandsWinOnReading)
     editor->open(file);
     const QList<Element *> boxes = net(1)->ldScene()->elementsOfType(USERFB_TYPE);
     ASSERT_EQ(boxes.size(), 1);
-    auto *read = static_cast<UserFunc_Element *>(boxes.first());
+    auto *read = static_cast<CallBoxCell *>(boxes.first());
     EXPECT_EQ(read->inputArgsText(), QStringLiteral("D7,D8"));
 
     // A refresh after the block gained an input keeps the operands by name; the new pin starts from its value.
@@ -468,7 +470,7 @@ TEST_F(CallBox, FreshInputsTakeTheirInitialValueAndStoredOperandsWinOnReading)
     ASSERT_TRUE(rate->setInitialValueText(QStringLiteral("3")));
     static_cast<ProgramEditorFrame *>(project->findProgramBlock(path))->setVariables({preset, rate, plain, limit});
     ASSERT_TRUE(net(1)->ldScene()->refreshCallBox(read, project.get()));
-    read = static_cast<UserFunc_Element *>(net(1)->ldScene()->elementsOfType(USERFB_TYPE).first());
+    read = static_cast<CallBoxCell *>(net(1)->ldScene()->elementsOfType(USERFB_TYPE).first());
     EXPECT_EQ(read->inputArgsText(), QStringLiteral("D7,3,D8"));
 }
 
@@ -560,7 +562,7 @@ TEST_F(CallBox, UndeclaredOperandsAreDeclaredWhereTheProgramKeepsThem)
         LDScene *scene = net(1)->ldScene();
         scene->addElement(cell);
         EXPECT_EQ(cell->commitPinText(cell->inputPins[0], QString::fromLatin1(c.typed)), c.committed);
-        auto *now = static_cast<UserFunc_Element *>(scene->elementsOfType(USERFB_TYPE).value(0));
+        auto *now = static_cast<CallBoxCell *>(scene->elementsOfType(USERFB_TYPE).value(0));
         EXPECT_EQ(now->inputPins[0]->Refvar, c.committed ? QString::fromLatin1(c.typed) : QStringLiteral("<??\?>"));
         const QStringList errors = editor->takeCollectedErrors();
         EXPECT_EQ(errors, c.message ? QStringList{QString::fromLatin1(c.message)} : QStringList());

@@ -171,6 +171,7 @@ TEST(Element, DiagnosticsReachTheScene)
     auto *cell = new PlainCellItem(4, 2);
     cell->type = COIL_TYPE;
     scene.addItem(cell);
+    cell->setHost(&scene);
     EXPECT_EQ(cell->displayFormat(), 2);
     ASSERT_EQ(cell->fbInstances().size(), 1);
     EXPECT_EQ(cell->fbInstances().first().instanceName, QStringLiteral("motor1"));

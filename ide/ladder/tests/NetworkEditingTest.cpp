@@ -774,7 +774,7 @@ TEST_F(EditingActions, CallRulesAndProjectTreeDrops)
     cursor(2, 0);
     drop(sub->fullPath(true));
     ASSERT_EQ(cells(), QStringList({"CALLFB_TYPE@2,0"}));
-    EXPECT_EQ(static_cast<Call_Element *>(at(2, 0))->calleePath, sub->fullPath(true));
+    EXPECT_EQ(static_cast<SubroutineCallCell *>(at(2, 0))->calleePath, sub->fullPath(true));
     EXPECT_EQ(at(2, 0)->widthCells, 3);
     editor->newProgram();
     cursor(2, 0);
@@ -786,7 +786,7 @@ TEST_F(EditingActions, CallRulesAndProjectTreeDrops)
     EXPECT_TRUE(cells().isEmpty());
     drop(fb->fullPath(true));
     ASSERT_EQ(cells(), QStringList({"USERFB_TYPE@2,0"}));
-    EXPECT_EQ(static_cast<UserFunc_Element *>(at(2, 0))->userFunInfo->instname, QStringLiteral("Valve"));
+    EXPECT_EQ(static_cast<CallBoxCell *>(at(2, 0))->userFunInfo->instname, QStringLiteral("Valve"));
 
     // A sub-program calls nothing and nobody but the main program calls sub-programs.
     openFrame(2);
@@ -855,7 +855,7 @@ protected:
         v->setKind(kind);
         return v;
     }
-    UserFunc_Element *boxAt(int col, int row) const { return dynamic_cast<UserFunc_Element *>(at(col, row)); }
+    CallBoxCell *boxAt(int col, int row) const { return dynamic_cast<CallBoxCell *>(at(col, row)); }
 
     FunctionChoice answer;
     QStringList opened;
@@ -878,7 +878,7 @@ TEST_F(FunctionDialog, AddFbPlacesTheChosenBlockUnlessARuleRefusesIt)
     cursor(1, 0);
     editor->on_actionAddUserFun_triggered();
     EXPECT_EQ(opened, QStringList({"|||"})) << "a new box opens the dialog on no block";
-    UserFunc_Element *fb = boxAt(1, 0);
+    CallBoxCell *fb = boxAt(1, 0);
     ASSERT_NE(fb, nullptr);
     EXPECT_EQ(fb->callKind, 0);
     EXPECT_EQ(fb->userFunInfo->instname, QStringLiteral("mix1"));
@@ -923,7 +923,7 @@ TEST_F(FunctionDialog, EditingACallBoxReplacesItWithTheChosenBlockInOneUndoStep)
     cursor(1, 0);
     answer = {mixer, QStringLiteral("mix1")};
     editor->on_actionAddUserFun_triggered();
-    UserFunc_Element *old = boxAt(1, 0);
+    CallBoxCell *old = boxAt(1, 0);
     ASSERT_NE(old, nullptr);
     old->setAllArgs({QStringLiteral("D1"), QStringLiteral("D2"), QStringLiteral("D3")});
     opened.clear();
@@ -936,7 +936,7 @@ TEST_F(FunctionDialog, EditingACallBoxReplacesItWithTheChosenBlockInOneUndoStep)
     // Another block: a taller box at the same cell with the operands in pin order.
     answer = {blender, QStringLiteral("blend")};
     EXPECT_TRUE(sc()->editElement(old));
-    UserFunc_Element *now = boxAt(1, 0);
+    CallBoxCell *now = boxAt(1, 0);
     ASSERT_NE(now, nullptr);
     ASSERT_NE(now, old);
     EXPECT_EQ(now->userFunInfo->funpath, blender->fullPath(true));
@@ -1719,7 +1719,7 @@ TEST_F(TypedLines, ABlockIsCalledByItsTypedName)
         cursor(1, 0);
         typing({QString::fromLatin1(c.typed)}, [this] { QTest::keyClick(currentView(), Qt::Key_Return); });
         EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
-        auto *box = dynamic_cast<UserFunc_Element *>(at(1, 0));
+        auto *box = dynamic_cast<CallBoxCell *>(at(1, 0));
         ASSERT_NE(box, nullptr);
         EXPECT_EQ(box->userFunInfo->funpath, c.path);
         EXPECT_EQ(box->callKind, c.kind);

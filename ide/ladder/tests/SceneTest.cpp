@@ -146,6 +146,47 @@ TEST_F(Scene, RemovingAndInsertingRowsAreInverses)
     EXPECT_EQ(top.size(), 3) << "the link of row 2 would land in row 0";
 }
 
+// The scene draws and hosts a cell while it shows it: the roads that take a cell out and put it back.
+TEST_F(Scene, ACellAnswersFromTheSceneOnlyWhileTheSceneShowsIt)
+{
+    ASSERT_EQ(scene->cellOf(scene->drawingOf(scene->cursorCell)), scene->cursorCell);
+    ASSERT_EQ(scene->cellOf(scene->drawingOf(scene->railCells.first())), scene->railCells.first());
+    struct Road
+    {
+        const char *name;
+        std::function<void(Element *)> out;
+        std::function<void(Element *)> back;
+    };
+    const Road roads[] = {
+        {"remove and add", [&](Element *e) { scene->removeElement(e); }, [&](Element *e) { scene->addElement(e); }},
+        {"remove and insert its row", [&](Element *) { scene->removeRows({1}); },
+         [&](Element *e) { scene->insertRows({1}, {e}); }},
+    };
+    scene->insertEmptyRows(1, 1);
+    for (const Road &road : roads) {
+        SCOPED_TRACE(road.name);
+        Element *cell = contact(0, 1);
+        put({cell});
+        ElementItem *drawing = scene->drawingOf(cell);
+        ASSERT_NE(drawing, nullptr);
+        EXPECT_EQ(drawing->scene(), scene.get());
+        EXPECT_EQ(scene->cellOf(drawing), cell);
+        EXPECT_EQ(cell->networkLabel(), QStringLiteral("Network_1"));
+        road.out(cell);
+        EXPECT_EQ(scene->drawingOf(cell), nullptr);
+        EXPECT_EQ(scene->cellOf(drawing), nullptr);
+        EXPECT_EQ(drawing->scene(), nullptr);
+        EXPECT_TRUE(cell->networkLabel().isEmpty());
+        road.back(cell);
+        EXPECT_EQ(scene->drawingOf(cell), drawing);
+        EXPECT_EQ(cell->networkLabel(), QStringLiteral("Network_1"));
+        scene->removeElement(cell);
+    }
+    // A cell the scene never showed has no drawing there.
+    std::unique_ptr<Element> unshown(contact(2, 0));
+    EXPECT_EQ(scene->drawingOf(unshown.get()), nullptr);
+}
+
 // ---- Records
 
 TEST_F(Scene, NetworkRecordRoundTrip)
@@ -182,7 +223,7 @@ TEST_F(Scene, NetworkRecordRoundTrip)
     EXPECT_EQ(cc->widthCells, 3);
     EXPECT_EQ(cc->cmd.mnemonic, QStringLiteral("LD="));
     EXPECT_EQ(cc->cmd.operands, QStringList({"D0", "K10"}));
-    auto *callBack = dynamic_cast<Call_Element *>(read.elementAt(3, 1));
+    auto *callBack = dynamic_cast<SubroutineCallCell *>(read.elementAt(3, 1));
     ASSERT_TRUE(callBack);
     EXPECT_EQ(callBack->calleePath, QStringLiteral("QV110/SUB/Motor"));
     EXPECT_EQ(callBack->cmd.comment, QStringLiteral("start the motor"));

@@ -465,7 +465,7 @@ TEST_F(FindDockTest, CallBoxNamesAndDefinitionsHaveTheirOwnRows)
     EXPECT_EQ(dock->table()->currentRow(), 1);
     dock->OnNextReplaceText();
     EXPECT_EQ(stack->count(), count + 1);
-    auto *renamed = dynamic_cast<UserFunc_Element *>(dock->hitOfRow(1)->pElement.data());
+    auto *renamed = dynamic_cast<CallBoxCell *>(dock->hitOfRow(1)->pElement.data());
     ASSERT_TRUE(renamed);
     EXPECT_EQ(renamed->callInstanceName(), QStringLiteral("Pump1"));
     EXPECT_EQ(renamed->functionName(), QStringLiteral("STP"));
@@ -513,7 +513,7 @@ TEST_F(FindDockTest, ReplacementRulesOfOperandsPinsAndTexts)
     const ReplacePair pins = dock->replaceOneLabel(boxRow, QStringLiteral("9"));
     ASSERT_TRUE(pins.first && pins.second);
     pins.first->push(pins.second);
-    auto *replaced = dynamic_cast<UserFunc_Element *>(dock->hitOfRow(boxRow)->pElement.data());
+    auto *replaced = dynamic_cast<CallBoxCell *>(dock->hitOfRow(boxRow)->pElement.data());
     ASSERT_TRUE(replaced);
     QMap<QString, QString> operands;
     for (const PortPtr &pin : replaced->allPortItems())
@@ -878,7 +878,7 @@ TEST_F(FindDockTest, ReplaceAllChangesACellWithSeveralHitsOnce)
     const auto callBoxes = [calls] {
         QStringList texts;
         for (Element *cell : calls->ldScene()->elementsOfType(0)) {
-            if (auto *call = dynamic_cast<UserFunc_Element *>(cell)) {
+            if (auto *call = dynamic_cast<CallBoxCell *>(cell)) {
                 QStringList pins;
                 for (const PortPtr &pin : call->allPortItems())
                     pins << pin->Refvar;

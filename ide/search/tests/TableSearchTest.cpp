@@ -434,7 +434,7 @@ TEST_F(TableSearchTest, ReplaceAllRenamesAPinWithItsBlockVariableAndIsOneUndoSte
         names.removeAll(QString());
         QStringList pins;
         for (Element *cell : scene->elementsOfType(USERFB_TYPE)) {
-            if (auto *call = dynamic_cast<UserFunc_Element *>(cell)) {
+            if (auto *call = dynamic_cast<CallBoxCell *>(cell)) {
                 for (const PortPtr &pin : call->allPortItems())
                     pins << pin->Refvar;
             }
