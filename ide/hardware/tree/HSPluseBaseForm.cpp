@@ -7,6 +7,7 @@
 #include <project/PLC_Project.h>
 
 #include <app/DigestHelpers.h>
+#include <hardware/doc/HardwareFieldValues.h>
 #include <hardware/rack/MenuBase.h>
 #include <hardware/rack/MenuParameter.h>
 #include <hardware/rack/ModuleBase.h>
@@ -137,7 +138,7 @@ QString HSPluseBaseForm::valueText(QWidget *widget)
     if (auto *combo = qobject_cast<QComboBox *>(widget))
         return combo->currentIndex() < 0 ? QString() : QString::number(combo->currentData().toInt());
     if (auto *doubleBox = qobject_cast<QDoubleSpinBox *>(widget))
-        return QString::number(doubleBox->value(), 'g', 6);
+        return savedNumberText(doubleBox->value());
     if (auto *spin = qobject_cast<QSpinBox *>(widget))
         return QString::number(spin->value());
     if (auto *check = qobject_cast<QCheckBox *>(widget))

@@ -207,7 +207,7 @@ TEST_F(AxisFrame, PageBindingFollowsTheCatalogueConventions)
     EXPECT_EQ(maximum->channelValue(0), int(floatBits(100000)));
     EXPECT_EQ(maximum->channelValue(2), 100000);
 
-    // Values written as text: 'g' with six digits, read back as written.
+    // Values written as the shortest text that reads back ('g' with six digits where that does), read back as written.
     page.max_verlocity->setMaximum(1e7);
     page.max_verlocity->setValue(12345.67);
     page.start_velociy->setValue(1000);
@@ -215,7 +215,7 @@ TEST_F(AxisFrame, PageBindingFollowsTheCatalogueConventions)
     QDomDocument document;
     QDomElement element = document.createElement("HSPulseHWConfForm");
     page.saveXml(document, element);
-    EXPECT_EQ(element.firstChildElement("max_verlocity").attribute("value"), QStringLiteral("12345.7"));
+    EXPECT_EQ(element.firstChildElement("max_verlocity").attribute("value"), QStringLiteral("12345.67"));
     EXPECT_TRUE(element.firstChildElement("cpu_StopMode").isNull());
     QStringList order;
     for (QDomElement e = element.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
@@ -227,7 +227,7 @@ TEST_F(AxisFrame, PageBindingFollowsTheCatalogueConventions)
     EXPECT_EQ(element.lastChildElement("max_verlocity").attribute("value"), QStringLiteral("2.5e+06"));
     page.max_verlocity->setValue(1);
     page.loadXml(element);
-    EXPECT_EQ(page.max_verlocity->value(), 12345.7);
+    EXPECT_EQ(page.max_verlocity->value(), 12345.67);
     EXPECT_EQ(page.cpu_StopMode->currentIndex(), -1);
 
     // Start velocity above maximum marks both; equal values do not.

@@ -323,6 +323,68 @@ TEST_F(HardwareFile, PulsePagesShowWhatTheReopenedProjectHolds)
     EXPECT_EQ(fileBytes(file), saved);
 }
 
+// Velocities typed with all their decimals into the pages of two axes, saved through the project and opened
+// again: each comes back as typed, and the file holds the shortest text that reads back so (a value of six
+// digits or fewer keeps the text it was always saved with).
+TEST_F(HardwareFile, VelocitiesComeBackFromTheProjectFileAsTyped)
+{
+    using Field = QDoubleSpinBox *(*)(HSPulseForm *);
+    const struct
+    {
+        int axis;
+        const char *name;
+        Field field;
+        const char *typed;
+        const char *saved;
+    } cases[] = {
+        {0, "max_verlocity", [](HSPulseForm *a) { return a->hardwarePage()->max_verlocity; }, "99999.99", "99999.99"},
+        {0, "start_velociy", [](HSPulseForm *a) { return a->hardwarePage()->start_velociy; }, "12345.67", "12345.67"},
+        {0, "near_speed", [](HSPulseForm *a) { return a->homingPage()->near_speed; }, "1000.01", "1000.01"},
+        {0, "home_speed", [](HSPulseForm *a) { return a->homingPage()->home_speed; }, "0.01", "0.01"},
+        {1, "max_verlocity", [](HSPulseForm *a) { return a->hardwarePage()->max_verlocity; }, "100000", "100000"},
+        {1, "start_velociy", [](HSPulseForm *a) { return a->hardwarePage()->start_velociy; }, "54321.5", "54321.5"},
+        {1, "near_speed", [](HSPulseForm *a) { return a->homingPage()->near_speed; }, "2500", "2500"},
+        {1, "home_speed", [](HSPulseForm *a) { return a->homingPage()->home_speed; }, "0", "0"},
+    };
+    {
+        QWidget window;
+        window.resize(1100, 800);
+        window.show();
+        const QList<HSPulseForm *> axes{newAxis(), newAxis()};
+        ASSERT_TRUE(axes.at(0) && axes.at(1));
+        for (HSPulseForm *page : axes) {
+            page->setParent(&window);
+            page->show();
+            page->onActive(true);
+        }
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        for (const auto &c : cases)
+            typeInto(c.field(axes.at(c.axis)), QString::fromLatin1(c.typed));
+        for (HSPulseForm *page : axes)
+            page->setParent(nullptr);
+    }
+    ASSERT_TRUE(project->saveProject());
+    const QString file = project->folder + "PRJ/Project.xml";
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.axis) + " " + c.name);
+        EXPECT_EQ(lint(file, QStringLiteral("%1/HSPulse/highpause_item[%2]//%3/@value")
+                                 .arg(hardwarePath())
+                                 .arg(c.axis + 1)
+                                 .arg(QLatin1String(c.name))),
+                  QStringLiteral("value=\"%1\"").arg(QLatin1String(c.saved)));
+    }
+    project.reset();
+    project = newProject();
+    ASSERT_TRUE(project->openProject(temp.path()));
+    auto *hardware = qobject_cast<Hardwareconfig *>(project->findPlc("PLC_0")->findSimpleFrame("Hardwareconfig"));
+    ASSERT_NE(hardware, nullptr);
+    ASSERT_EQ(hardware->axisFrames().size(), 2);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.axis) + " " + c.name);
+        EXPECT_EQ(c.field(hardware->axisFrames().at(c.axis))->value(), QString::fromLatin1(c.typed).toDouble());
+    }
+}
+
 // One table of number fields of the axis and counter pages and entries typed into them with keys:
 // each entry is taken whole, or refused with what the field takes while the field keeps its value.
 TEST_F(HardwareFile, NumberFieldsTakeAnEntryWholeOrRefuseIt)
