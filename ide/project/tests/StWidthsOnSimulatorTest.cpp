@@ -557,8 +557,8 @@ TEST_F(StWidthsOnSimulator, OneByteValuesAtTheEndOfTheirValuesAreWritten)
 // Arrays of function block instances in Calc, an instance an element: the project's block called by
 // a variable index in a FOR and by a constant index (parts[2] twice a scan, its `last` the first
 // call's result), outputs read by both; a catalogue block's elements (SR) each keep their own
-// state; an index past the array calls nothing, keeps its target and the PLC reports the operand
-// error.
+// state, read by name through a constant and a variable index; an index past the array calls
+// nothing, keeps its target and the PLC reports the operand error.
 TEST_F(StWidthsOnSimulator, ArraysOfFunctionBlockInstancesHoldAnInstanceAnElement)
 {
     const Part part{QStringLiteral("VAR_INPUT\n    a : INT;\nEND_VAR\nVAR_OUTPUT\n    b : INT;\n    last : INT;\nEND_VAR"),
@@ -575,12 +575,15 @@ TEST_F(StWidthsOnSimulator, ArraysOfFunctionBlockInstancesHoldAnInstanceAnElemen
         "s := 0;\nFOR i := 0 TO 3 DO\n    s := s + parts[i].b;\nEND_FOR;\nD305 := s;\n"
         "i := 1;\nlatch[i](S1 := TRUE, R := FALSE);\ns := 0;\n"
         "FOR i := 0 TO 2 DO\n    latch[i](S1 := FALSE, R := FALSE, Q1 => q);\n    s := s * 10 + BOOL_TO_INT(q);\nEND_FOR;\n"
-        "D306 := s;\ni := 9;\nparts[i](a := 1);\nD307 := 5;\nD307 := parts[i].b;\n");
+        "D306 := s;\nD308 := BOOL_TO_INT(latch[1].Q1) * 10 + BOOL_TO_INT(latch[2].Q1);\ni := 1;\n"
+        "D309 := BOOL_TO_INT(latch[i].Q1);\ni := 9;\nparts[i](a := 1);\nD307 := 5;\nD307 := parts[i].b;\n");
     QStringList wrong;
     QStringList shown;
     int operandError = 6706;
     EXPECT_TRUE(runs(declarations, body,
-                     {{300, 0}, {301, 20}, {302, 14}, {303, 40}, {304, 60}, {305, 94}, {306, 10}, {307, 5}}, &wrong,
+                     {{300, 0}, {301, 20}, {302, 14}, {303, 40}, {304, 60}, {305, 94}, {306, 10}, {307, 5},
+                      {308, 10}, {309, 1}},
+                     &wrong,
                      &shown, &operandError, &part))
         << (wrong + shown).join('\n').toStdString();
 }
