@@ -589,8 +589,8 @@ TEST_F(StWidthsOnSimulator, ArraysOfFunctionBlockInstancesHoldAnInstanceAnElemen
 }
 
 // A function keeps nothing from one call to the next: its locals, with and without an initial
-// value, scalars, arrays and a structure, read before they are written, start from their initial
-// values at each of two calls a scan, over the scans the wait takes.
+// value, scalars, arrays, a structure and strings, read before they are written, start from their
+// initial values at each of two calls a scan, over the scans the wait takes.
 TEST_F(StWidthsOnSimulator, AFunctionsLocalsStartFromTheirInitialValuesAtEveryCall)
 {
     const UserStructureType pair(QStringLiteral("FreshPair"), {{QStringLiteral("lit"), QStringLiteral("BOOL")},
@@ -598,11 +598,12 @@ TEST_F(StWidthsOnSimulator, AFunctionsLocalsStartFromTheirInitialValuesAtEveryCa
     const Part part{QStringLiteral("VAR_INPUT\n    x : INT;\nEND_VAR\nVAR\n    n : INT;\n    m : INT := 7;\n"
                                    "    a : ARRAY[0..2] OF INT;\n    b : ARRAY[0..1] OF INT := [4, 5];\n"
                                    "    f : BOOL;\n    g : ARRAY[0..2] OF BOOL := [FALSE, TRUE, FALSE];\n"
-                                   "    p : FreshPair;\nEND_VAR"),
+                                   "    p : FreshPair;\n    w : STRING := 'ab';\n    v : STRING;\nEND_VAR"),
                     QStringLiteral("n := n + x;\nm := m + x;\na[1] := a[1] + x;\nb[0] := b[0] + x;\n"
                                    "IF f THEN n := n + 50; END_IF;\nf := TRUE;\n"
                                    "IF g[0] OR NOT g[1] OR g[2] THEN n := n + 20; END_IF;\ng[1] := FALSE;\n"
                                    "IF p.lit OR p.k <> 0 THEN n := n + 10; END_IF;\np.lit := TRUE;\np.k := 3;\n"
+                                   "IF LEN(w) <> 2 OR LEN(v) <> 0 THEN n := n + 5; END_IF;\nw := 'xyz';\nv := 'q';\n"
                                    "Part%1 := n * 1000 + m * 100 + a[1] * 10 + b[0];")
                         .arg(plcs + 1),
                     true};

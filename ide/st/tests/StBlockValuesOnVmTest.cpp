@@ -168,6 +168,13 @@ std::vector<BlockCase> blockCases()
                     QStringLiteral("D100 := Blk(1); D101 := Blk(x := 2);"), {{100, 1}, {101, 2}}, QStringLiteral("INT"), 3};
     fresh.calls = 2;
     cases.push_back(fresh);
+    BlockCase words{"function_strings_start_from_their_initial_values_at_every_call", 4,
+                    QStringLiteral("VAR_INPUT x : INT; END_VAR VAR e : INT; s : STRING := 'ab'; t : STRING; END_VAR"),
+                    QStringLiteral("IF LEN(s) <> 2 THEN e := 1; END_IF; IF LEN(t) <> 0 THEN e := e + 2; END_IF;\n"
+                                   "s := 'zzz'; t := 'q'; Blk := e * 10 + x;"),
+                    QStringLiteral("D100 := Blk(1); D101 := Blk(x := 2);"), {{100, 1}, {101, 2}}, QStringLiteral("INT"), 3};
+    words.calls = 2;
+    cases.push_back(words);
     return cases;
 }
 
