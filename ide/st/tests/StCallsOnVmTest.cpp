@@ -403,6 +403,34 @@ TEST_F(StProgramOnVm, AValueReadOutsideItsArrayLeavesItsStatementWithoutEffect)
     }
 }
 
+// The machine reports each read it makes outside an array; a statement leaves at its first such
+// read, so a second read in it is not made and not reported, while the next statement's is.
+TEST_F(StProgramOnVm, EachReadOutsideAnArrayThatIsMadeIsReported)
+{
+    const struct
+    {
+        const char *code;
+        size_t reports;
+    } rows[] = {
+        {"c := arr[i] + arr[i + 10];", 1},
+        {"IF arr[i] = arr[i + 1] THEN c := 1; END_IF;", 1},
+        {"c := arr[i]; b := arr[i + 10];", 2},
+        {"c := arr[i]; b := arr[1]; n := arr[i] + arr[i];", 2},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.code);
+        const QByteArray assembled = assemble(QStringLiteral("i := 7; c := 9; ") + QLatin1String(row.code));
+        ASSERT_FALSE(assembled.isEmpty());
+        loadWithConfiguration(assembled);
+        host.errors.clear();
+        scan();
+        EXPECT_EQ(host.errors.size(), row.reports) << ilLines();
+        for (const auto &error : host.errors)
+            EXPECT_EQ(error.code, 6706);
+        EXPECT_EQ(d(2), 9) << "c";
+    }
+}
+
 // A FOR counter between constants moved by a constant indexes its array with no check where every
 // value it gives lies inside, and with the check where one may not: the element past the end is
 // neither written nor read, with the operand error.
