@@ -148,6 +148,8 @@ void ILCodeGenerator::emitInitialValue(const PLC_VAR_PTR &variable, const PLC_Da
     const qint32 kind = type.kind();
     if (kind == PLC_TypeKind::Pointer || kind == PLC_TypeKind::Reference)
         return;
+    if (kind == PLC_TypeKind::Array && emitInitialRepeat(variable, type, bitOffset, ctx))
+        return;
     if (kind == PLC_TypeKind::Array || kind == PLC_TypeKind::Struct) {
         for (const PLC_TypeMember &member : type.members()) {
             PLC_DataType memberType;
@@ -187,6 +189,45 @@ void ILCodeGenerator::emitInitialValue(const PLC_VAR_PTR &variable, const PLC_Da
     if (place)
         (void)emitAssign(value, place, line);
     releaseTemps();
+}
+
+// An array of more than two elements that all start alike, each of whole words: its first element
+// set, the array is copied onto itself one element on; the copy runs front to back, so it repeats
+// the first element through the rest in one instruction instead of one per element.
+bool ILCodeGenerator::emitInitialRepeat(const PLC_VAR_PTR &variable, const PLC_DataType &type, qint64 bitOffset,
+                                        antlr4::ParserRuleContext *ctx)
+{
+    const qint64 bits = elementBits(type);
+    const int count = type.members().size();
+    if (count <= 2 || bits <= 0 || bits % 16 != 0 || bitOffset % 16 != 0)
+        return false;
+    const int bytes = int(bits / 8);
+    const QByteArray initial = variable->initialValueBytes();
+    const QByteArray first = initial.mid(int(bitOffset / 8), bytes);
+    for (int e = 1; e < count && !initial.isEmpty(); ++e) {
+        if (initial.mid(int(bitOffset / 8) + e * bytes, bytes) != first)
+            return false;
+    }
+    const PLC_DataType elementType = type.members().first().type();
+    emitInitialValue(variable, elementType, bitOffset, &type, ctx);
+    auto element = [&](qint64 at) {
+        VarAccessPath path;
+        path.base = variable;
+        path.type = elementType;
+        path.constOffset = at;
+        path.indexed = true;
+        path.place = true;
+        return finishAccess(path, variable->name(), ctx);
+    };
+    const int line = sourceLine(ctx);
+    QString from;
+    QString to;
+    const PLC_VAR_PTR start = element(bitOffset);
+    const PLC_VAR_PTR next = element(bitOffset + bits);
+    if (start && next && blockCopyAddress(start, line, from) && blockCopyAddress(next, line, to))
+        emitLine(QStringLiteral("MEMCPY %1 %2 K%3").arg(from, to).arg((count - 1) * bytes), line);
+    releaseTemps();
+    return true;
 }
 
 antlrcpp::Any ILCodeGenerator::visitAssignmentStmt(STParser::AssignmentStmtContext *ctx)
