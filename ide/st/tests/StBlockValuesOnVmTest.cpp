@@ -168,6 +168,28 @@ std::vector<BlockCase> blockCases()
                     QStringLiteral("D100 := Blk(1); D101 := Blk(x := 2);"), {{100, 1}, {101, 2}}, QStringLiteral("INT"), 3};
     fresh.calls = 2;
     cases.push_back(fresh);
+    // Arrays whose elements all start alike, of one and two dimensions, long and short.
+    BlockCase alike{"function_arrays_of_alike_elements_start_from_their_initial_values_at_every_call", 4,
+                    QStringLiteral("VAR_INPUT x : INT; END_VAR VAR e : INT; big : ARRAY[0..99] OF INT; "
+                                   "z : ARRAY[0..9] OF DINT := [7, 7, 7, 7, 7, 7, 7, 7, 7, 7]; "
+                                   "grid : ARRAY[0..3, 0..2] OF INT; r : ARRAY[1..3] OF REAL := [0.5, 0.5, 0.5]; "
+                                   "k : INT; END_VAR"),
+                    QStringLiteral("FOR k := 0 TO 99 DO IF big[k] <> 0 THEN e := 1; END_IF; big[k] := x; END_FOR;\n"
+                                   "FOR k := 0 TO 9 DO IF z[k] <> 7 THEN e := e OR 2; END_IF; z[k] := x; END_FOR;\n"
+                                   "IF grid[0, 0] <> 0 OR grid[2, 1] <> 0 OR grid[3, 2] <> 0 THEN e := e OR 4; END_IF;\n"
+                                   "grid[0, 0] := x; grid[2, 1] := x; grid[3, 2] := x;\n"
+                                   "IF r[1] <> 0.5 OR r[3] <> 0.5 THEN e := e OR 8; END_IF; r[1] := 2.0; r[3] := 2.0;\n"
+                                   "Blk := e * 10 + x;"),
+                    QStringLiteral("D100 := Blk(1); D101 := Blk(x := 2);"), {{100, 1}, {101, 2}}, QStringLiteral("INT"), 3};
+    alike.calls = 2;
+    cases.push_back(alike);
+    BlockCase words{"function_strings_start_from_their_initial_values_at_every_call", 4,
+                    QStringLiteral("VAR_INPUT x : INT; END_VAR VAR e : INT; s : STRING := 'ab'; t : STRING; END_VAR"),
+                    QStringLiteral("IF LEN(s) <> 2 THEN e := 1; END_IF; IF LEN(t) <> 0 THEN e := e + 2; END_IF;\n"
+                                   "s := 'zzz'; t := 'q'; Blk := e * 10 + x;"),
+                    QStringLiteral("D100 := Blk(1); D101 := Blk(x := 2);"), {{100, 1}, {101, 2}}, QStringLiteral("INT"), 3};
+    words.calls = 2;
+    cases.push_back(words);
     return cases;
 }
 
