@@ -460,6 +460,12 @@ QString LDScene::plcName() const
     return ownerForm ? ownerForm->plcName() : tr("global");
 }
 
+void LDScene::cellChanged(const Element *cell)
+{
+    if (ElementItem *drawing = drawingOf(cell))
+        drawing->update();
+}
+
 void LDScene::postDiagnostic(const ElementDiagnostic &d)
 {
     if (!ownerForm)

@@ -212,6 +212,7 @@ public:
     int displayFormat() const override;
     bool isLabelDisplayOff() const override;
     void postDiagnostic(const ElementDiagnostic &diagnostic) override;
+    void cellChanged(const Element *cell) override;
 
     PLC *plc() const;
     QString plcName() const;

@@ -1,12 +1,12 @@
 #include "LadderProgram.h"
 
-#include "Call_Element.h"
+#include <ladder/cells/SubroutineCallCell.h>
 #include <ladder/cells/Element.h>
 #include "LDScene.h"
 #include "LadderCommands.h"
 #include "LadderNetwork.h"
 #include "NetworkCommands.h"
-#include "UserFunc_Element.h"
+#include <ladder/doc/CallBoxCell.h>
 
 #include <app/PathHelpers.h>
 #include <foundation/xml/DomReader.h>
@@ -534,18 +534,18 @@ int LadderProgram::replaceCallPath(const QString &oldPath, const QString &newPat
 {
     int count = 0;
     for (Element *cell : elementsOfKind(USERFB_TYPE)) {
-        auto *box = dynamic_cast<UserFunc_Element *>(cell);
+        auto *box = dynamic_cast<CallBoxCell *>(cell);
         if (box && box->userFunInfo && box->userFunInfo->funpath == oldPath) {
             box->userFunInfo->funpath = newPath;
-            box->update();
+            box->requestRedraw();
             ++count;
         }
     }
     for (Element *cell : elementsOfKind(CALLFB_TYPE)) {
-        auto *call = dynamic_cast<Call_Element *>(cell);
+        auto *call = dynamic_cast<SubroutineCallCell *>(cell);
         if (call && call->calleePath == oldPath) {
             call->calleePath = newPath;
-            call->update();
+            call->requestRedraw();
             ++count;
         }
     }

@@ -178,6 +178,12 @@ QString Element::instructionLine() const
     return (cmd.mnemonic + QLatin1Char(' ') + cmd.operands.join(QLatin1Char(' '))).simplified();
 }
 
+void Element::requestRedraw() const
+{
+    if (m_host)
+        m_host->cellChanged(this);
+}
+
 LDEditbaseForm *Element::networkForm() const
 {
     const ElementHost *h = host();

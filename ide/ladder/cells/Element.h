@@ -112,6 +112,8 @@ public:
 
     // The scene that shows the cell sets itself here, and clears it when it stops showing it.
     void setHost(ElementHost *host) { m_host = host; }
+    // Asks the scene that shows the cell, if one does, to draw it anew.
+    void requestRedraw() const;
 
     // The grid metrics come from the global settings in the IDE; the
     // compiler library keeps the defaults.

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+class Element;
 class LDEditbaseForm;
 class LDSceneOwner;
 class LadderProgram;
@@ -55,4 +56,6 @@ public:
     // Adds the PLC name and the frame path and posts the build message;
     // drops it while the scene has no network widget or program editor.
     virtual void postDiagnostic(const ElementDiagnostic &diagnostic) = 0;
+    // The cell's data changed where no edit of the scene's did it: its drawing is drawn anew.
+    virtual void cellChanged(const Element *) {}
 };

@@ -1,6 +1,7 @@
 #include "LadderFixture.h"
 
 #include <ladder/CallBoxRules.h>
+#include <ladder/Call_Element.h>
 #include <ladder/LadderCommands.h>
 #include <ladder/LadderNetwork.h>
 #include <ladder/LadderProgram.h>
@@ -135,6 +136,46 @@ TEST_F(Program, CellsGoInAndOutThroughTheStack)
     net(2)->setLocked(false);
     program->undoStack()->redo();
     EXPECT_EQ(layout(net(2)->scene()), (QStringList{"COIL_TYPE@1,0", "LD_TYPE@0,0"}));
+}
+
+// A block moved or renamed in the project: the calls to it follow, and their drawings are drawn anew.
+TEST_F(Program, TheCallsOfARenamedBlockFollowItAndAreDrawnAnew)
+{
+    const QString old = QStringLiteral("QV110/SUB/Pump");
+    const QString renamed = QStringLiteral("QV110/SUB/Feed");
+    LDScene *scene = net(2)->scene();
+    scene->insertEmptyRows(1, 5);
+    auto *call = new Call_Element(1, 0, 3);
+    call->calleePath = old;
+    auto *other = new Call_Element(1, 1, 3);
+    other->calleePath = QStringLiteral("QV110/SUB/Drain");
+    auto *box = new UserFunc_Element(0, 1, 2, 4, 2);
+    box->userFunInfo->funpath = old;
+    for (Element *cell : {static_cast<Element *>(call), static_cast<Element *>(other), static_cast<Element *>(box)})
+        scene->addElement(cell);
+    QCoreApplication::processEvents();
+    qRegisterMetaType<QList<QRectF>>();
+    QSignalSpy redrawn(scene, &QGraphicsScene::changed);
+
+    EXPECT_EQ(program->callPathCount(old), 2);
+    EXPECT_EQ(program->replaceCallPath(old, renamed), 2);
+    EXPECT_EQ(call->calleePath, renamed);
+    EXPECT_EQ(box->userFunInfo->funpath, renamed);
+    EXPECT_EQ(other->calleePath, QStringLiteral("QV110/SUB/Drain"));
+    EXPECT_EQ(program->callPathCount(old), 0);
+    EXPECT_TRUE(program->isModified());
+
+    QCoreApplication::processEvents();
+    QList<QRectF> areas;
+    for (const QList<QVariant> &arguments : redrawn)
+        areas << arguments.first().value<QList<QRectF>>();
+    const auto drawnAgain = [&](const Element *cell) {
+        const QPointF middle = scene->drawingOf(cell)->sceneBoundingRect().center();
+        return std::any_of(areas.begin(), areas.end(), [&](const QRectF &r) { return r.contains(middle); });
+    };
+    EXPECT_TRUE(drawnAgain(call));
+    EXPECT_TRUE(drawnAgain(box));
+    EXPECT_FALSE(drawnAgain(other)) << "an unchanged call is not drawn again";
 }
 
 TEST_F(Program, CompileJoinsNetworksAndReportsTheFailingOne)
