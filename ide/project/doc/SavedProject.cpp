@@ -318,9 +318,9 @@ public:
                                          [&path](const SavedBlock *block) { return block->path == path; });
         if (global != m_plc.globalBlocks.cend())
             return (*global)->block;
-        // The system blocks the compiles called, which the project lays out from the catalogue.
+        // The system blocks the compiles call, which the project lays out from the catalogue.
         ProjectMag *project = catalogueBlocks();
-        return project && path.startsWith(QLatin1String("INNER/")) ? project->findProgramBlock(path) : nullptr;
+        return project && path.startsWith(QLatin1String("INNER/")) ? project->findBuildBlock(path) : nullptr;
     }
     ProgramDocument *documentOf(userfunbase *block) const override
     {
