@@ -86,7 +86,7 @@ int blockLanguage(const QString &base, const QString &path, int *returnType, int
     return ok ? language : 0;
 }
 
-// The name of the PLC's User variable frame, the first part of its path.
+// The name of the PLC's User variable frame, the last part of its path.
 const QString kUserVariableFrame = QStringLiteral("User variable");
 
 // The tabs of the PLC's User variable frame, as the frame reads them when the project opens: the last
@@ -254,8 +254,9 @@ bool prepareBlock(const QString &base, PLC *plc, SavedBlock &block, ProjectMag &
             }
             QByteArray bytes;
             (void)readFileBytes(base + text, bytes);
-            block.block->setDeclarationText(QString::fromUtf8(bytes).replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
-                                            returned);
+            // Read as a text file: its line ends become "\n".
+            const QString declarations = QString::fromUtf8(bytes).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+            block.block->setDeclarationText(declarations, returned);
         }
     }
     return true;

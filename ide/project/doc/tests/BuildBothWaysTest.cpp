@@ -515,8 +515,8 @@ TEST_F(BuildBothWays, ProjectsTheIdeSavedBuildTheSameProgram)
         {"a system counter instance called in two widths",
          [](PLC_Project &plc) {
              newBlock(plc.getFBs(), "Tally", 1)
-                 ->setProgramLines({"FUNCTION_BLOCK Tally", "VAR_INPUT", "    a : INT;", "END_VAR", "VAR", "    c : CTU;",
-                                    "    i : INT;", "    d : DINT;", "END_VAR", "",
+                 ->setProgramLines({"FUNCTION_BLOCK Tally", "VAR_INPUT", "    a : INT;", "END_VAR", "VAR",
+                                    "    c : CTU;", "    i : INT;", "    d : DINT;", "END_VAR", "",
                                     "c(CU := TRUE, R := FALSE, PV := i, CV => i);",
                                     "c(CU := FALSE, R := FALSE, PV := d, CV => d);", "END_FUNCTION_BLOCK"});
          },
