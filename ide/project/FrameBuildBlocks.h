@@ -15,7 +15,7 @@ public:
     userfunbase *mainBlock() const override { return m_plc->mainFrame(); }
     userfunbase *findBlock(const QString &path) const override
     {
-        return m_plc->project ? m_plc->project->findProgramBlock(path) : nullptr;
+        return m_plc->project ? m_plc->project->findBuildBlock(path) : nullptr;
     }
     ProgramDocument *documentOf(userfunbase *block) const override
     {

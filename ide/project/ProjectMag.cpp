@@ -464,6 +464,20 @@ userfunbase *ProjectMag::blockForInstruction(const PLCFun *definition, bool func
     return list.back().get();
 }
 
+userfunbase *ProjectMag::findBuildBlock(const QString &path)
+{
+    if (userfunbase *block = findProgramBlock(path))
+        return block;
+    const QStringList parts = path.split(QLatin1Char('/'));
+    if (parts.size() != 3 || parts[0] != QLatin1String("INNER")
+        || (parts[1] != QLatin1String("FB") && parts[1] != QLatin1String("FC")))
+        return nullptr;
+    const bool functionBlock = parts[1] == QLatin1String("FB");
+    return blockForInstruction(
+        findInstruction(parts[2], functionBlock ? InstructionFamily::FunctionBlock : InstructionFamily::Function),
+        functionBlock);
+}
+
 void ProjectMag::setPeerExchangeConfig(const PeerExchangeConfig &config)
 {
     m_peerExchange = config;

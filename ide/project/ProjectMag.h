@@ -148,6 +148,9 @@ public:
     // the code of one of its overloads, the block of that overload, its
     // variables in the overload's types.
     userfunbase *blockForInstruction(const PLCFun *definition, bool functionBlock, qint32 overloadCode = 0);
+    // The program block of the path; a catalogue block's path ("INNER/FB/<name>", "INNER/FC/<name>") gives
+    // its block even when no call has made it yet (a call read from a file, not placed from the palette).
+    userfunbase *findBuildBlock(const QString &path);
 
     // The two user data type forms (mode 0 structures, 1 enumerations) come
     // from the factory the type editor installs; without one they are

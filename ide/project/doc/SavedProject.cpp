@@ -91,7 +91,7 @@ int blockLanguage(const QString &base, const QString &path, int *returnType, qin
     return ok ? language : 0;
 }
 
-// The name of the PLC's User variable frame, the first part of its path.
+// The name of the PLC's User variable frame, the last part of its path.
 const QString kUserVariableFrame = QStringLiteral("User variable");
 
 // The tabs of the PLC's User variable frame, as the frame reads them when the project opens: the last
@@ -259,8 +259,9 @@ bool prepareBlock(const QString &base, PLC *plc, SavedBlock &block, ProjectMag &
             }
             QByteArray bytes;
             (void)readFileBytes(base + text, bytes);
-            block.block->setDeclarationText(QString::fromUtf8(bytes).replace(QStringLiteral("\r\n"), QStringLiteral("\n")),
-                                            returned);
+            // Read as a text file: its line ends become "\n".
+            const QString declarations = QString::fromUtf8(bytes).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+            block.block->setDeclarationText(declarations, returned);
         }
     }
     return true;
@@ -323,9 +324,9 @@ public:
                                          [&path](const SavedBlock *block) { return block->path == path; });
         if (global != m_plc.globalBlocks.cend())
             return (*global)->block;
-        // The system blocks the compiles called, which the project lays out from the catalogue.
+        // The system blocks the compiles call, which the project lays out from the catalogue.
         ProjectMag *project = catalogueBlocks();
-        return project && path.startsWith(QLatin1String("INNER/")) ? project->findProgramBlock(path) : nullptr;
+        return project && path.startsWith(QLatin1String("INNER/")) ? project->findBuildBlock(path) : nullptr;
     }
     ProgramDocument *documentOf(userfunbase *block) const override
     {

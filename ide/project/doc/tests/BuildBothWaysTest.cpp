@@ -9,6 +9,7 @@
 #include <app/FolderOps.h>
 #include <frames/ProgramEditorFrame.h>
 #include <frames/tests/ModalAnswerer.h>
+#include <ladder/CallBoxRules.h>
 #include <ladder/Call_Element.h>
 #include <ladder/Coil_Element.h>
 #include <ladder/Contacts.h>
@@ -186,6 +187,22 @@ Element *blockCall(int kind, const userfunbase *block, const char *instance, int
     return cell;
 }
 
+// A call box of a system function block of the catalogue, its pins bound to the operands in order, in the
+// overload chosen (empty: the one its operands pick).
+Element *libraryCall(const char *name, const char *instance, const QStringList &operands, const char *overload)
+{
+    auto *cell = new UserFunc_Element(0, 1, 0, 1, 1);
+    cell->userFunInfo->funpath = QStringLiteral("INNER/FB/") + QString::fromLatin1(name);
+    cell->userFunInfo->instname = QString::fromLatin1(instance);
+    cell->rebuildLibraryPorts(cell->libraryDefinition(nullptr));
+    cell->setAllArgs(operands);
+    cell->selectedOverloadType = QString::fromLatin1(overload);
+    const std::vector<PortPtr> pins = cell->allPortItems();
+    cell->widthCells = callBoxColumns(pins, cell->functionName());
+    cell->heightCells = callBoxRows(pins);
+    return cell;
+}
+
 // A call of the main program, in its network of that number, of the block at path.
 struct MainCall
 {
@@ -356,6 +373,7 @@ TEST_F(BuildBothWays, ProjectsTheIdeSavedBuildTheSameProgram)
         std::function<void(PLC_Project &)> thenMake = {};
         QString inMessages = {}; // what one of the IDE's build messages says
         QStringList notInIl = {};
+        QString inConfiguration = {}; // what the IDE's program configuration holds
     };
     const Case cases[] = {
         {"a ladder main of two networks",
@@ -567,11 +585,21 @@ TEST_F(BuildBothWays, ProjectsTheIdeSavedBuildTheSameProgram)
          },
          {"PLC_0/FB/Tally", "CTU@"},
          mainCalls({{1, 0, "PLC_0/FB/Tally", "t1", 20}})},
+        {"a ladder main calling a system counter in its DINT overload",
+         [](PLC_Project &plc) {
+             rung(plc.mainFrame(), 1,
+                  {contact(0, "X0"), libraryCall("CTU", "k1", {"M0", "M1", "D0", "M2", "D2"}, "CTU_DINT")});
+         },
+         {"CTU@"},
+         {},
+         {},
+         {},
+         "<FB Name=\"CTU_DINT\""},
         {"a system counter instance called in two widths",
          [](PLC_Project &plc) {
              newBlock(plc.getFBs(), "Tally", 1)
-                 ->setProgramLines({"FUNCTION_BLOCK Tally", "VAR_INPUT", "    a : INT;", "END_VAR", "VAR", "    c : CTU;",
-                                    "    i : INT;", "    d : DINT;", "END_VAR", "",
+                 ->setProgramLines({"FUNCTION_BLOCK Tally", "VAR_INPUT", "    a : INT;", "END_VAR", "VAR",
+                                    "    c : CTU;", "    i : INT;", "    d : DINT;", "END_VAR", "",
                                     "c(CU := TRUE, R := FALSE, PV := i, CV => i);",
                                     "c(CU := FALSE, R := FALSE, PV := d, CV => d);", "END_FUNCTION_BLOCK"});
          },
@@ -607,5 +635,6 @@ TEST_F(BuildBothWays, ProjectsTheIdeSavedBuildTheSameProgram)
         }
         for (const QString &text : c.notInIl)
             EXPECT_FALSE(ide.il.contains(text)) << (text + " in\n" + ide.il).toStdString();
+        EXPECT_TRUE(ide.configuration.contains(c.inConfiguration)) << ide.configuration.toStdString();
     }
 }
