@@ -8,6 +8,8 @@
 #include <foundation/xml/DomReader.h>
 #include <frames/ProgramEditorFrame.h>
 #include <project/build/BuildCheckFailures.h>
+#include <hardware/catalog/HardwareCatalogUtil.h>
+#include <hardware/doc/HardwareCatalogLimits.h>
 #include <hardware/peerexchange/PeerExchangePsnet.h>
 #include <plcmodel/BuildMessage.h>
 #include <ladder/LadderProgram.h>
@@ -422,6 +424,14 @@ QString interruptProgramOfId(const SavedPlc &saved, int id)
     return shadow == saved.shadows.cend() ? QString() : lastPathPart(shadow->referencedPath);
 }
 
+// What the PLC's CPU module entry in its family's catalogue bounds, read as the IDE's rack reads it.
+HardwareCatalogLimits cpuCatalogLimits(const PLC &plc)
+{
+    HardwareCatalogUtil::CatalogProblem problem = HardwareCatalogUtil::CatalogProblem::None;
+    return hardwareCatalogLimits(
+        HardwareCatalogUtil::catalogModule(HardwareCatalogUtil::catalogDocument(plc.family, &problem), plc.type));
+}
+
 // The settings the build checks of the PLC's hardware configuration frame, found by its path as the IDE's
 // open finds it; its interrupt ids name the PLC's interrupt programs.
 void readHardware(const QDomElement &device, SavedPlc &saved)
@@ -435,6 +445,7 @@ void readHardware(const QDomElement &device, SavedPlc &saved)
         if (parts.join(QLatin1Char('/')) != path)
             continue;
         saved.hardware = readHardwareBuildSettings(frame.firstChildElement(QStringLiteral("hardware")),
+                                                   cpuCatalogLimits(*saved.plc),
                                                    [&saved](int id) { return interruptProgramOfId(saved, id); });
         return;
     }

@@ -47,7 +47,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDomDocument>
 #include <QDoubleSpinBox>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -265,6 +267,35 @@ void interruptPrograms(PLC_Project &plc, const std::vector<std::pair<const char 
     }
 }
 
+// Edits the saved hardware element of a PLC in the project file, as a hand or another program may.
+void editSavedHardware(const QString &folder, const QString &plc, const std::function<void(QDomElement &)> &edit)
+{
+    QFile file(folder + QStringLiteral("PRJ/Project.xml"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QDomDocument document;
+    ASSERT_TRUE(document.setContent(&file));
+    file.close();
+    QDomElement hardware;
+    const QDomNodeList frames = document.elementsByTagName(QStringLiteral("workspace_frame"));
+    for (int i = 0; i < frames.count(); ++i) {
+        const QDomElement frame = frames.item(i).toElement();
+        if (frame.attribute(QStringLiteral("name")) == plc + QStringLiteral("/Hardwareconfig"))
+            hardware = frame.firstChildElement(QStringLiteral("hardware"));
+    }
+    ASSERT_FALSE(hardware.isNull());
+    edit(hardware);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(document.toByteArray());
+}
+
+// Sets a saved value of a sub-frame's page: the field's element below the page's.
+void setSavedField(QDomElement &item, const char *page, const char *field, const char *value)
+{
+    item.firstChildElement(QLatin1String(page))
+        .firstChildElement(QLatin1String(field))
+        .setAttribute(QStringLiteral("value"), QLatin1String(value));
+}
+
 class BuildBothWays : public ::testing::Test
 {
 protected:
@@ -356,6 +387,8 @@ TEST_F(BuildBothWays, ProjectsTheIdeSavedBuildTheSameProgram)
         std::function<void(PLC_Project &)> thenMake = {};
         QString inMessages = {}; // what one of the IDE's build messages says
         QStringList notInIl = {};
+        // Then in the saved file, PLC_0's hardware element edited by hand.
+        std::function<void(QDomElement &)> editHardware = {};
     };
     const Case cases[] = {
         {"a ladder main of two networks",
@@ -505,6 +538,49 @@ TEST_F(BuildBothWays, ProjectsTheIdeSavedBuildTheSameProgram)
          {},
          {},
          "the start velocity 250.5 is above the maximum velocity 10"},
+        {"axis velocities edited by hand beyond the range their fields take",
+         [](PLC_Project &plc) {
+             rung(plc.mainFrame(), 1, {contact(0, "X0"), coil(1, "Y0")});
+             Hardwareconfig *hardware = hardwareOf(plc);
+             ASSERT_NE(hardware, nullptr);
+             hardware->addHighPulseConfig("Axis1", "Feed");
+             HSPulseForm *second = hardware->addHighPulseConfig("Axis2", "");
+             hardware->moveToFreePins(second->pinCombos());
+         },
+         {"OUT Y0"},
+         {},
+         {},
+         {},
+         [](QDomElement &hardware) {
+             // As saved, each axis starts above its maximum; as the fields take them it does not.
+             QDomElement first = hardware.firstChildElement("HSPulse").firstChildElement("highpause_item");
+             setSavedField(first, "HSPulseHWConfForm", "start_velociy", "250000");
+             setSavedField(first, "HSPulseHWConfForm", "max_verlocity", "150000");
+             QDomElement second = first.nextSiblingElement("highpause_item");
+             setSavedField(second, "HSPulseHWConfForm", "start_velociy", "0");
+             setSavedField(second, "HSPulseHWConfForm", "max_verlocity", "-5");
+         }},
+        {"interrupt rows edited by hand past the inputs the CPU has",
+         [](PLC_Project &plc) {
+             rung(plc.mainFrame(), 1, {contact(0, "X0"), coil(1, "Y0")});
+             interruptPrograms(plc, {{"Rise", "Y4"}, {"Late", "Y5"}});
+             Hardwareconfig *hardware = hardwareOf(plc);
+             ASSERT_NE(hardware, nullptr);
+             InterruptConfigForm *interrupts = hardware->newInterrupt();
+             ASSERT_FALSE(interrupts->rows().isEmpty());
+             interrupts->rows().last()->enableBox->setChecked(true);
+             interrupts->rows().last()->risingBox->setCurrentText("Rise");
+         },
+         {"@PLC_0/IRQC/Rise\r", "OUT Y4"},
+         {},
+         {},
+         {"PLC_0/IRQC/Late", "OUT Y5"},
+         [](QDomElement &hardware) {
+             QDomElement rows = hardware.firstChildElement("interrupte_config");
+             QDomElement late = rows.lastChildElement("inqr_ctrl").cloneNode().toElement();
+             late.setAttribute("srcup", "Late");
+             rows.appendChild(late);
+         }},
         {"a ladder main and an ST function block reading user variables of two tabs",
          [](PLC_Project &plc) {
              typeUserVariables(plc, "Machine",
@@ -597,6 +673,8 @@ TEST_F(BuildBothWays, ProjectsTheIdeSavedBuildTheSameProgram)
             c.thenMake(*again.findPlc(QStringLiteral("PLC_0")));
             ASSERT_TRUE(again.saveProject());
         }
+        if (c.editHardware)
+            editSavedHardware(folder, QStringLiteral("PLC_0"), c.editHardware);
         expectTheSameBothWays();
         const Outcome &ide = built["PLC_0"];
         for (const QString &text : c.inIl)
