@@ -10,6 +10,7 @@
 #include <project/build/BuildCheckFailures.h>
 #include <hardware/catalog/HardwareCatalogUtil.h>
 #include <hardware/doc/HardwareCatalogLimits.h>
+#include <hardware/modbus/doc/ModbusFrameKinds.h>
 #include <hardware/peerexchange/PeerExchangePsnet.h>
 #include <plcmodel/BuildMessage.h>
 #include <ladder/LadderProgram.h>
@@ -438,6 +439,8 @@ void readHardware(const QDomElement &device, SavedPlc &saved)
 {
     const QString path = saved.plc->name + QStringLiteral("/Hardwareconfig");
     saved.hardwarePath = path;
+    // Every PLC of the IDE has its hardware configuration, which sends its section with the program.
+    saved.downloadSections.emplace(path, kHardwareSection);
     for (QDomElement frame = device.firstChildElement(QStringLiteral("workspace_frame")); !frame.isNull();
          frame = frame.nextSiblingElement(QStringLiteral("workspace_frame"))) {
         QStringList parts = frame.attribute(QStringLiteral("name")).split(QLatin1Char('/'));
@@ -448,6 +451,24 @@ void readHardware(const QDomElement &device, SavedPlc &saved)
                                                    cpuCatalogLimits(*saved.plc),
                                                    [&saved](int id) { return interruptProgramOfId(saved, id); });
         return;
+    }
+}
+
+// The Modbus masters and slaves the device's "Modbus" elements hold, each the section of its frame; a frame of
+// one kind is made once, as the IDE's PLC keeps the first frame of a path.
+void readModbusFrames(const QDomElement &device, SavedPlc &saved)
+{
+    for (QDomElement modbus = device.firstChildElement(QStringLiteral("Modbus")); !modbus.isNull();
+         modbus = modbus.nextSiblingElement(QStringLiteral("Modbus"))) {
+        for (const QDomElement &side : savedModbusSides(modbus)) {
+            for (const auto &savedKind : savedModbusKinds(side)) {
+                const int kind = savedKind.first;
+                saved.downloadSections.emplace(
+                    Framebase::collapsePath(saved.plc->name + QLatin1Char('/')
+                                            + QString::fromLatin1(kModbusFrameKinds[kind].frameName)),
+                    QString::fromLatin1(kModbusFrameKinds[kind].section));
+            }
+        }
     }
 }
 
@@ -480,6 +501,7 @@ bool readPlc(const QString &base, const QDomElement &device, ProjectMag &project
     }
     saved.shadows = ShadowManager::readShadows(device.firstChildElement(QStringLiteral("Shadow")));
     readHardware(device, saved);
+    readModbusFrames(device, saved);
     const QDomElement hmi = device.firstChildElement(QStringLiteral("HMI"));
     if (!hmi.isNull()) {
         saved.hmiFolder = confinedPath(hmi.attribute(QStringLiteral("path")), name, error);
@@ -614,10 +636,12 @@ QString SavedProject::programConfiguration(SavedPlc &plc, const ProgramBuildResu
     shared.settings = &m_peerExchange;
     const SavedPlcBlocks blocks(plc);
     const QString mainPath = plc.plc->name + QStringLiteral("/Main");
-    // Every PLC has its hardware configuration, whose section goes with the program; the sections of the
-    // other configuration frames are not read here.
+    // The plug-ins' and the HMI's sections are not read here.
+    QStringList sections;
+    for (const auto &entry : plc.downloadSections)
+        sections << entry.second;
     return ::programConfiguration(
-        *plc.plc, build, blocks, QStringList{kHardwareSection},
+        *plc.plc, build, blocks, sections,
         [&](QXmlStreamWriter &writer) { PeerExchangePsnet::writeProgCfgSection(writer, plc.plc->name, &shared); },
         [&](const QString &path) {
             reportBuildError(plc.plc->name, mainPath,

@@ -22,13 +22,16 @@
 #include <plcmodel/TypeTable.h>
 #include <project/PLC_Project.h>
 #include <project/ProjectMag.h>
+#include <project/ModbusNodeManager.h>
 #include <project/ShadowManager.h>
 #include <project/SubsManager.h>
 #include <st/forms/PouText.h>
 #include <st/forms/StEditor.h>
 #include <frames/commands/LadderPanelCommands.h>
+#include <frames/commands/ProjectPartCommands.h>
 #include <hardware/frame/HardwareFrames.h>
 #include <hardware/frame/Hardwareconfig.h>
+#include <hardware/modbus/ModbusManager.h>
 #include <hardware/tree/HSCForm.h>
 #include <hardware/tree/HSPulseForm.h>
 #include <hardware/tree/HSPulseHWConfForm.h>
@@ -308,9 +311,11 @@ protected:
         installLadderVarPanel();
         registerStEditor();
         installVariableFrames();
+        ModbusManager::install();
     }
     void TearDown() override
     {
+        IdeCommands::makeModbusManager.unregister();
         uninstallVariableFrames();
         IdeCommands::makeLadderVarPanel.unregister();
         PLC_Project::setStandardFrameFactory(QStringLiteral("Hardwareconfig"), nullptr);
@@ -389,6 +394,7 @@ TEST_F(BuildBothWays, ProjectsTheIdeSavedBuildTheSameProgram)
         QStringList notInIl = {};
         // Then in the saved file, PLC_0's hardware element edited by hand.
         std::function<void(QDomElement &)> editHardware = {};
+        QStringList inConfiguration = {}; // what the IDE's program configuration holds
     };
     const Case cases[] = {
         {"a ladder main of two networks",
@@ -560,6 +566,23 @@ TEST_F(BuildBothWays, ProjectsTheIdeSavedBuildTheSameProgram)
              setSavedField(second, "HSPulseHWConfForm", "start_velociy", "0");
              setSavedField(second, "HSPulseHWConfForm", "max_verlocity", "-5");
          }},
+        {"Modbus masters and slaves, whose frames send their sections with the program",
+         [](PLC_Project &plc) {
+             rung(plc.mainFrame(), 1, {contact(0, "X0"), coil(1, "Y0")});
+             ModbusNodeManager *masters = plc.addModbus(true, true);
+             ASSERT_NE(masters, nullptr);
+             masters->addNode(true);
+             masters->addNode(false);
+             ModbusNodeManager *slaves = plc.addModbus(false, true);
+             ASSERT_NE(slaves, nullptr);
+             slaves->addNode(false);
+         },
+         {"OUT Y0"},
+         {},
+         {},
+         {},
+         {},
+         {"<HARD/><MBMASTER/><MBSLAVE/><MTMASTER/>"}},
         {"interrupt rows edited by hand past the inputs the CPU has",
          [](PLC_Project &plc) {
              rung(plc.mainFrame(), 1, {contact(0, "X0"), coil(1, "Y0")});
@@ -685,5 +708,7 @@ TEST_F(BuildBothWays, ProjectsTheIdeSavedBuildTheSameProgram)
         }
         for (const QString &text : c.notInIl)
             EXPECT_FALSE(ide.il.contains(text)) << (text + " in\n" + ide.il).toStdString();
+        for (const QString &text : c.inConfiguration)
+            EXPECT_TRUE(ide.configuration.contains(text)) << (text + " in\n" + ide.configuration).toStdString();
     }
 }
