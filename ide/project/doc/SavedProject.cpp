@@ -502,6 +502,9 @@ bool readPlc(const QString &base, const QDomElement &device, ProjectMag &project
     saved.shadows = ShadowManager::readShadows(device.firstChildElement(QStringLiteral("Shadow")));
     readHardware(device, saved);
     readModbusFrames(device, saved);
+    // A PLC with an HMI has the IDE's HMI frame, which sends the HMI's section.
+    if (saved.plc->supportsHmi)
+        saved.downloadSections.emplace(saved.plc->name + QStringLiteral("/HMI"), QStringLiteral("HMI"));
     const QDomElement hmi = device.firstChildElement(QStringLiteral("HMI"));
     if (!hmi.isNull()) {
         saved.hmiFolder = confinedPath(hmi.attribute(QStringLiteral("path")), name, error);
@@ -636,7 +639,7 @@ QString SavedProject::programConfiguration(SavedPlc &plc, const ProgramBuildResu
     shared.settings = &m_peerExchange;
     const SavedPlcBlocks blocks(plc);
     const QString mainPath = plc.plc->name + QStringLiteral("/Main");
-    // The plug-ins' and the HMI's sections are not read here.
+    // The plug-ins' sections are not read here.
     QStringList sections;
     for (const auto &entry : plc.downloadSections)
         sections << entry.second;

@@ -28,9 +28,11 @@
 #include <st/forms/PouText.h>
 #include <st/forms/StEditor.h>
 #include <frames/commands/LadderPanelCommands.h>
+#include <frames/commands/HmiFrameCommands.h>
 #include <frames/commands/ProjectPartCommands.h>
 #include <hardware/frame/HardwareFrames.h>
 #include <hardware/frame/Hardwareconfig.h>
+#include <hmidesigner/HmiDesigner.h>
 #include <hardware/modbus/ModbusManager.h>
 #include <hardware/tree/HSCForm.h>
 #include <hardware/tree/HSPulseForm.h>
@@ -312,9 +314,12 @@ protected:
         registerStEditor();
         installVariableFrames();
         ModbusManager::install();
+        installHmiDesigner();
     }
     void TearDown() override
     {
+        IdeCommands::makePlcHmiFrame.unregister();
+        IdeCommands::makeHmiDeviceFrame.unregister();
         IdeCommands::makeModbusManager.unregister();
         uninstallVariableFrames();
         IdeCommands::makeLadderVarPanel.unregister();
@@ -582,7 +587,7 @@ TEST_F(BuildBothWays, ProjectsTheIdeSavedBuildTheSameProgram)
          {},
          {},
          {},
-         {"<HARD/><MBMASTER/><MBSLAVE/><MTMASTER/>"}},
+         {"<HARD/><HMI/><MBMASTER/><MBSLAVE/><MTMASTER/>"}},
         {"interrupt rows edited by hand past the inputs the CPU has",
          [](PLC_Project &plc) {
              rung(plc.mainFrame(), 1, {contact(0, "X0"), coil(1, "Y0")});
