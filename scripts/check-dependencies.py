@@ -205,6 +205,7 @@ def editor_assistant_problems(targets):
 DOCUMENT_LIBRARIES = {
     "ide_hardware_doc": "what the build checks of a PLC's hardware configuration",
     "ide_ladder_doc": "the assistant's form of a ladder program",
+    "ide_modbus_doc": "the rules of a Modbus master's command rows",
     "ide_project_build": "the build of a PLC's program from its blocks' documents",
     "ide_st_doc": "the text of an ST block",
     "tavrel_model": "the HMI project's screens and their index",

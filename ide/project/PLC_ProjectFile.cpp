@@ -5,6 +5,7 @@
 #include "PluginFramebase.h"
 #include "ShadowManager.h"
 
+#include <hardware/modbus/doc/ModbusFrameKinds.h>
 #include <hardware/pluginapi/Fieldbusplugins.h>
 
 #include <app/Global.h>
@@ -217,12 +218,11 @@ void PLC_Project::saveModbusElements(QDomDocument *doc, QDomElement &parent)
 
 void PLC_Project::loadModbusElements(const QDomElement &parent)
 {
-    for (const bool master : {true, false}) {
-        const QDomElement side =
-            parent.firstChildElement(master ? QStringLiteral("Modbus_Master") : QStringLiteral("Modbus_Slave"));
-        if (side.isNull())
+    const std::vector<QDomElement> sides = savedModbusSides(parent);
+    for (size_t i = 0; i < sides.size(); ++i) {
+        if (sides[i].isNull())
             continue;
-        if (ModbusNodeManager *manager = addModbus(master, true))
-            manager->load(side);
+        if (ModbusNodeManager *manager = addModbus(i == 0, true))
+            manager->load(sides[i]);
     }
 }

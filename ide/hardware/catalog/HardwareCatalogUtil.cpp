@@ -354,6 +354,17 @@ CatalogDocument catalogDocument(const QString &family, CatalogProblem *problem)
     return catalog ? catalog->parsed : CatalogDocument{};
 }
 
+QDomElement catalogModule(const CatalogDocument &catalog, const QString &moduleName)
+{
+    if (catalog.valueList.isNull())
+        return QDomElement();
+    for (QDomElement module = catalog.modules.firstChildElement(); !module.isNull(); module = module.nextSiblingElement()) {
+        if (module.attribute(QStringLiteral("ModuleName")).simplified() == moduleName)
+            return module;
+    }
+    return QDomElement();
+}
+
 QJsonArray loadModules(const QString &family, QString *error)
 {
     const std::shared_ptr<Catalog> catalog = openCatalog(family, error);

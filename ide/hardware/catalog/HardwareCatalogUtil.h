@@ -31,6 +31,9 @@ struct CatalogDocument
     QDomElement valueList;
 };
 CatalogDocument catalogDocument(const QString &family, CatalogProblem *problem);
+// The entry of the module the rack shows for that name: the first whose name reads so, spaces simplified; null
+// for none or for a catalogue without its value list, whose modules the rack cannot read.
+QDomElement catalogModule(const CatalogDocument &catalog, const QString &moduleName);
 
 QJsonArray loadModules(const QString &family, QString *error = nullptr);
 QJsonObject loadModule(const QString &family, const QString &moduleName, QString *error = nullptr);

@@ -1,5 +1,8 @@
 #include "HardwareBuildChecks.h"
 
+#include "HardwareCatalogLimits.h"
+#include "HardwareFieldValues.h"
+
 #include <QCoreApplication>
 #include <QDomElement>
 
@@ -23,6 +26,18 @@ std::optional<double> savedNumber(const QDomElement &item, const char *page, con
     return ok ? std::optional<double>(value) : std::nullopt;
 }
 
+// A saved velocity of an axis page as its field holds it, in the range of the catalogue parameter it is bound to.
+std::optional<double> savedVelocity(const QDomElement &item, const char *field, const HardwareCatalogLimits &limits)
+{
+    const std::optional<double> saved = savedNumber(item, "HSPulseHWConfForm", field);
+    if (!saved)
+        return std::nullopt;
+    const auto range = limits.pulseRanges.find(QLatin1String(field));
+    if (range == limits.pulseRanges.end())
+        return fieldValue(*saved, kUnboundVelocityMinimum, kUnboundVelocityMaximum, kVelocityDecimals);
+    return fieldValue(*saved, range->second.minimum, range->second.maximum, kVelocityDecimals);
+}
+
 // The sub-frame elements of one group of the configuration, in their order.
 template<typename Read>
 void forEachItem(const QDomElement &hardware, const char *group, const char *item, Read read)
@@ -35,15 +50,18 @@ void forEachItem(const QDomElement &hardware, const char *group, const char *ite
 
 } // namespace
 
-HardwareBuildSettings readHardwareBuildSettings(const QDomElement &hardware,
+HardwareBuildSettings readHardwareBuildSettings(const QDomElement &hardware, const HardwareCatalogLimits &limits,
                                                 const std::function<QString(int id)> &programOfId)
 {
     HardwareBuildSettings settings;
     forEachItem(hardware, "HSPulse", "highpause_item", [&](const QDomElement &item) {
         HardwareBuildSettings::Axis axis{item.attribute(QStringLiteral("name")),
                                          item.attribute(QStringLiteral("label")), std::nullopt, std::nullopt};
-        axis.startVelocity = savedNumber(item, "HSPulseHWConfForm", "start_velociy");
-        axis.maxVelocity = savedNumber(item, "HSPulseHWConfForm", "max_verlocity");
+        // Without the CPU's pulse page an axis has no pages.
+        if (limits.pulsePages) {
+            axis.startVelocity = savedVelocity(item, "start_velociy", limits);
+            axis.maxVelocity = savedVelocity(item, "max_verlocity", limits);
+        }
         if (!axis.startVelocity || !axis.maxVelocity)
             axis.startVelocity = axis.maxVelocity = std::nullopt;
         settings.axes.push_back(axis);
@@ -56,6 +74,8 @@ HardwareBuildSettings readHardwareBuildSettings(const QDomElement &hardware,
             {item.attribute(QStringLiteral("name")), ok && id != -1 ? programOfId(id) : QString()});
     });
     forEachItem(hardware, "interrupte_config", "inqr_ctrl", [&](const QDomElement &item) {
+        if (int(settings.interruptRows.size()) >= limits.interruptInputs)
+            return;
         settings.interruptRows.push_back({item.attribute(QStringLiteral("enable"), QStringLiteral("0")).toInt() > 0,
                                           item.attribute(QStringLiteral("srcup")),
                                           item.attribute(QStringLiteral("srcdown"))});

@@ -8,6 +8,7 @@
 #include <vector>
 
 class QDomElement;
+struct HardwareCatalogLimits;
 
 // The section the hardware configuration of every PLC sends, which the program configuration names.
 inline const QString kHardwareSection = QStringLiteral("HARD");
@@ -43,8 +44,10 @@ struct HardwareBuildSettings
 };
 
 // The settings the "hardware" element of a saved configuration holds; programOfId names the interrupt program
-// of an interrupt id (empty for none). What is missing or unreadable is left out, as the frame's open leaves it.
-HardwareBuildSettings readHardwareBuildSettings(const QDomElement &hardware,
+// of an interrupt id (empty for none). What is missing or unreadable is left out, as the frame's open leaves it;
+// as in the frame, the velocities are taken as their fields hold them and the rows are as many as the CPU's
+// interrupt inputs, both from the CPU's catalogue entry.
+HardwareBuildSettings readHardwareBuildSettings(const QDomElement &hardware, const HardwareCatalogLimits &limits,
                                                 const std::function<QString(int id)> &programOfId);
 
 // The handler programs the counters and the enabled interrupt rows name, the counters first.

@@ -1,10 +1,11 @@
 #pragma once
 
+#include <hardware/modbus/doc/ModbusCommandRules.h>
+
 #include <QItemDelegate>
 #include <QLineEdit>
 #include <QStringList>
 
-class PLC;
 class ModebusCommamdTableView;
 
 // The line edit of a command cell: whether its text counts as a value.
@@ -16,29 +17,10 @@ public:
     bool valid = true;
 };
 
-// Columns of the command table.
-namespace ModbusColumn {
-enum : int {
-    No = 0, Ip, Port, ComPort, SlaveId, FunctionCode, SlaveRegister, Quantity, Mapping, Timeout, Status,
-    TriggerMode, TriggerCondition, SwapBytes, Format, Count
-};
-}
-
-// The checks of the command cells.
-QStringList splitAddressRange(const QString &text);
-bool isMappingAddressAcceptable(const QString &text);
-bool isDRegisterText(const QString &text);
-// "D" and a register of the PLC's D range.
-bool isStatusRegisterValid(const PLC *plc, const QString &text);
-// Words a command moves: registers count one each, bits sixteen to a word.
-int commandWords(int functionCode, int quantity);
-bool isWriteFunction(int functionCode);
 // Empty text: plain and not valid; acceptable to the validator: plain and
 // valid; anything else red and not valid.
 bool checkLineEditText(QLineEdit *edit);
 void setLineEditRed(QLineEdit *edit, bool red);
-// "H" and upper-case hexadecimal digits, or decimal text; an empty text stays empty.
-QString convertRegisterText(const QString &text, bool toHex);
 
 // Every cell's delegate hands the editor's creation to the table, which wires
 // it to the cell's checks; values never travel through the delegate.
@@ -86,20 +68,15 @@ QV_MODBUS_DELEGATE(SwapBytesDelegate)
 QV_MODBUS_DELEGATE(FormatDelegate)
 #undef QV_MODBUS_DELEGATE
 
-class AddressDelegate : public ModbusCellDelegate
+// The mapping and trigger cells' editors, whose rules the table's other roads ask by the delegate's name too.
+class AddressDelegate : public ModbusCellDelegate, public ModbusMappingRules
 {
 public:
     using ModbusCellDelegate::ModbusCellDelegate;
-    static bool isValidMappingAddress(const PLC *plc, const QString &text);
 };
 
-class TriggerConditionDelegate : public ModbusCellDelegate
+class TriggerConditionDelegate : public ModbusCellDelegate, public ModbusTriggerRules
 {
 public:
     using ModbusCellDelegate::ModbusCellDelegate;
-    static bool isValidTriggerAddress(const PLC *plc, const QString &text);
-    // The address a trigger text stands for: a "$" variable's address, else the text.
-    static QString triggerAddress(const PLC *plc, const QString &text);
-    // The PLC's BOOL variables that pass the trigger check.
-    static QStringList triggerCompletions(const PLC *plc);
 };

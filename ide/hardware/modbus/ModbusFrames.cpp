@@ -353,7 +353,7 @@ ModbusSlaveConfig::ModbusSlaveConfig(PLC_Project *plc, bool tcp, QWidget *parent
     tabs->addTab(m_monitor, tr("monitor"));
     applyTabStyle(tabs);
 
-    setKindText(tcp ? QStringLiteral("MTSLAVE") : QStringLiteral("MBSLAVE"));
+    setKindText(QString::fromLatin1(kModbusFrameKinds[tcp ? 1 : 3].section));
     m_stack->setCurrentIndex(tcp ? 1 : 0);
     tabs->setCurrentIndex(0);
 }

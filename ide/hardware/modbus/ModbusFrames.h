@@ -1,5 +1,7 @@
 #pragma once
 
+#include <hardware/modbus/doc/ModbusFrameKinds.h>
+
 #include <frames/Framebase.h>
 
 #include <QByteArray>
@@ -36,7 +38,7 @@ public:
     QWidget *toolBarRow() const { return m_top; }
     HorizontalTabWidget *tabs() const { return m_tabs; }
     QByteArray downloadBuffer() const { return m_buffer; }
-    static QString sectionName(bool tcp) { return tcp ? QStringLiteral("MTMASTER") : QStringLiteral("MBMASTER"); }
+    static QString sectionName(bool tcp) { return QString::fromLatin1(kModbusFrameKinds[tcp ? 0 : 2].section); }
 
     int uploadFromDevice() override { return -1; }
     int downloadToDevice() override;

@@ -4,6 +4,7 @@
 
 #include <foundation/widgets/ModernMessageBox.h>
 #include <frames/commands/ProjectPartCommands.h>
+#include <hardware/modbus/doc/ModbusFrameKinds.h>
 #include <project/PLC_Project.h>
 #include <project/ProjectTree.h>
 #include <project/TreeItemData.h>
@@ -15,9 +16,7 @@
 
 namespace {
 
-const char *const kFrameNames[] = {"MB TCP Master", "MB TCP Slave", "MB COM Master", "MB COM Slave"};
-const char *const kElementNames[] = {"Modbus_Tcp", "Modbus_Tcp_Slave", "Modbus_COM", "Modbus_COM_Slave"};
-// Save and load order: TCP master, COM master, TCP slave, COM slave.
+// Save order, the order they are opened in: TCP master, COM master, TCP slave, COM slave.
 const int kOrder[] = {0, 2, 1, 3};
 
 QString iconOf(int kind)
@@ -65,7 +64,7 @@ void ModbusManager::install()
 
 QString ModbusManager::frameName(int kind)
 {
-    return QString::fromLatin1(kFrameNames[kind]);
+    return QString::fromLatin1(kModbusFrameKinds[kind].frameName);
 }
 
 void ModbusManager::attachToTree(QTreeWidgetItem *plcItem)
@@ -99,7 +98,7 @@ Framebase *ModbusManager::addKind(int kind)
         frame = slave;
     }
     const QString name = frameName(kind);
-    frame->setNameAndTitle(name, tr(kFrameNames[kind]));
+    frame->setNameAndTitle(name, tr(kModbusFrameKinds[kind].frameName));
     auto *node = new ModbusNode;
     node->frame = frame;
     m_nodes[kind] = node;
@@ -209,7 +208,7 @@ void ModbusManager::save(QDomDocument *doc, QDomNode *parent)
     for (int kind : kOrder) {
         if (!m_nodes[kind] || !m_nodes[kind]->frame)
             continue;
-        QDomElement element = doc->createElement(QString::fromLatin1(kElementNames[kind]));
+        QDomElement element = doc->createElement(QString::fromLatin1(kModbusFrameKinds[kind].element));
         m_nodes[kind]->frame->save(doc, &element);
         parent->appendChild(element);
     }
@@ -217,12 +216,8 @@ void ModbusManager::save(QDomDocument *doc, QDomNode *parent)
 
 void ModbusManager::load(const QDomElement &element)
 {
-    for (int kind : kOrder) {
-        const QDomNodeList found = element.elementsByTagName(QString::fromLatin1(kElementNames[kind]));
-        if (found.isEmpty() || !found.at(0).isElement())
-            continue;
-        QDomElement first = found.at(0).toElement();
+    for (auto &[kind, saved] : savedModbusKinds(element)) {
         if (Framebase *frame = addKind(kind))
-            frame->open(first);
+            frame->open(saved);
     }
 }

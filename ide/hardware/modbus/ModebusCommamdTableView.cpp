@@ -324,12 +324,7 @@ QWidget *ModebusCommamdTableView::createCellEditor(QWidget *parent, const QModel
         connect(edit, &QLineEdit::editingFinished, this, [this, edit] {
             commitCell(edit, [edit](int) {
                 const QSignalBlocker blocker(edit);
-                const QStringList parts = edit->text().split(QLatin1Char('.'));
-                bool complete = parts.size() == 4;
-                for (const QString &part : parts) {
-                    bool ok = false;
-                    complete = complete && !part.isEmpty() && part.toUInt(&ok) <= 255 && ok;
-                }
+                const bool complete = isCompleteIpAddress(edit->text());
                 edit->valid = !edit->text().isEmpty() && complete;
                 setLineEditRed(edit, !edit->text().isEmpty() && !complete);
             });
@@ -523,14 +518,15 @@ void ModebusCommamdTableView::setQuantityLimits(int row, int functionCode)
     ValivdLineEdit *quantity = lineEdit(row, Quantity);
     if (!quantity)
         return;
-    const bool single = functionCode == 5 || functionCode == 6;
-    quantity->setToolTip(single ? QStringLiteral("1") : QStringLiteral("1-200"));
+    const int maximum = commandQuantityMaximum(functionCode);
+    const bool single = maximum == 1;
+    quantity->setToolTip(single ? QStringLiteral("1") : QStringLiteral("1-%1").arg(maximum));
     if (single) {
         const QSignalBlocker blocker(quantity);
         quantity->setText(QStringLiteral("1"));
     }
     const QValidator *old = quantity->validator();
-    quantity->setValidator(new QIntValidator(1, single ? 1 : 200, quantity));
+    quantity->setValidator(new QIntValidator(1, maximum, quantity));
     delete old;
 }
 
@@ -958,12 +954,9 @@ QStringList ModebusCommamdTableView::invalidCells() const
             auto *edit = qobject_cast<ValivdLineEdit *>(cellWidget(r, c));
             if (!edit || edit->valid || edit->isReadOnly())
                 continue;
-            // Empty optional cells carry no value by design.
-            if (edit->text().isEmpty() && (c == Status || c == SlaveRegister))
+            if (edit->text().isEmpty() && isOptionalCell(c))
                 continue;
-            const QString problem = tr("row %1, %2: \"%3\" is not valid").arg(r + 1).arg(labels.at(c), edit->text());
-            // The map service's refusal names what already holds the registers.
-            problems << (edit->toolTip().isEmpty() ? problem : problem + QStringLiteral(": ") + edit->toolTip());
+            problems << invalidCellText(r, labels.at(c), edit->text(), edit->toolTip());
         }
     }
     return problems;

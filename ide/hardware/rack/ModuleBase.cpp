@@ -4,6 +4,7 @@
 #include "MenuParameter.h"
 
 #include <hardware/catalog/HardwareCatalogUtil.h>
+#include <hardware/doc/HardwareCatalogLimits.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -73,28 +74,27 @@ void ModuleBase::loadCatalogEntry()
         m_catalogProblem = tr("Module catalog missing ValueList node: %1").arg(path);
         return;
     }
-    for (QDomElement module = modules.firstChildElement(); !module.isNull(); module = module.nextSiblingElement()) {
-        if (simplified(module, "ModuleName") != name)
-            continue;
-        // The picture name comes from the file: only a file beside it may be shown.
-        picturePath = HardwareCatalogUtil::catalogPicture(family, simplified(module, "Pixmap"));
-        text = simplified(module, "Text");
-        if (module.hasAttribute(QStringLiteral("Maxslotnum")))
-            maxSlots = decimal(module.attribute(QStringLiteral("Maxslotnum")));
-        if (module.hasAttribute(QStringLiteral("MaxLeftSlots")))
-            maxLeftSlots = qMax(0, decimal(module.attribute(QStringLiteral("MaxLeftSlots"))));
-        if (module.hasAttribute(QStringLiteral("Maxinputsize")))
-            maxInputSize = decimal(module.attribute(QStringLiteral("Maxinputsize")));
-        if (module.hasAttribute(QStringLiteral("Maxoutputsize")))
-            maxOutputSize = decimal(module.attribute(QStringLiteral("Maxoutputsize")));
-        if (module.hasAttribute(QStringLiteral("ModuleIdentNumber"))) {
-            const QString ident = simplified(module, "ModuleIdentNumber").toUpper();
-            identNumber = ident.contains(QLatin1String("0X")) ? ident.toUInt(nullptr, 16) : ident.toUInt(nullptr, 10);
-        }
-        readPages(module, valueList);
+    const QDomElement module = HardwareCatalogUtil::catalogModule(catalog, name);
+    if (module.isNull()) {
+        m_catalogProblem = tr("Module %1 not found in module catalog: %2").arg(name, path);
         return;
     }
-    m_catalogProblem = tr("Module %1 not found in module catalog: %2").arg(name, path);
+    // The picture name comes from the file: only a file beside it may be shown.
+    picturePath = HardwareCatalogUtil::catalogPicture(family, simplified(module, "Pixmap"));
+    text = simplified(module, "Text");
+    if (module.hasAttribute(QStringLiteral("Maxslotnum")))
+        maxSlots = decimal(module.attribute(QStringLiteral("Maxslotnum")));
+    if (module.hasAttribute(QStringLiteral("MaxLeftSlots")))
+        maxLeftSlots = qMax(0, decimal(module.attribute(QStringLiteral("MaxLeftSlots"))));
+    if (module.hasAttribute(QStringLiteral("Maxinputsize")))
+        maxInputSize = decimal(module.attribute(QStringLiteral("Maxinputsize")));
+    if (module.hasAttribute(QStringLiteral("Maxoutputsize")))
+        maxOutputSize = decimal(module.attribute(QStringLiteral("Maxoutputsize")));
+    if (module.hasAttribute(QStringLiteral("ModuleIdentNumber"))) {
+        const QString ident = simplified(module, "ModuleIdentNumber").toUpper();
+        identNumber = ident.contains(QLatin1String("0X")) ? ident.toUInt(nullptr, 16) : ident.toUInt(nullptr, 10);
+    }
+    readPages(module, valueList);
 }
 
 void ModuleBase::readPages(const QDomNode &moduleElement, const QDomNode &valueList)
@@ -107,8 +107,7 @@ void ModuleBase::readPages(const QDomNode &moduleElement, const QDomNode &valueL
             page = new General;
             page->showAsTab = true;
             page->inModuleConfig = true;
-        } else if (tag == QLatin1String("highpluse") || tag == QLatin1String("pulsecount")
-                   || tag == QLatin1String("Interrupt")) {
+        } else if (isCataloguePageBlock(tag)) {
             page = new menubase;
             page->showAsTab = false;
             page->inModuleConfig = false;
@@ -145,13 +144,8 @@ void ModuleBase::readPages(const QDomNode &moduleElement, const QDomNode &valueL
             else if (direction.contains(QLatin1String("Output")))
                 variable->direction = 1;
         }
-        if (block.hasAttribute(QStringLiteral("Channel"))) {
-            variable->channelCount = block.attribute(QStringLiteral("Channel")).toInt();
-            variable->mapList.reserve(qMax(0, variable->channelCount));
-        } else if (!block.elementsByTagName(QStringLiteral("Parameter")).isEmpty()) {
-            // A block of settings without channels (a serial port's) holds one set of them.
-            variable->channelCount = 1;
-        }
+        variable->channelCount = catalogueChannelCount(block);
+        variable->mapList.reserve(qMax(0, variable->channelCount));
         readParameters(variable, block, valueList);
         ioVariables.append(variable);
         page->attachStore(this);
@@ -194,11 +188,9 @@ void ModuleBase::readParameters(const ModuleDataPtr &variable, const QDomNode &b
                 }
             }
         } else {
-            const QStringList bounds = allowed.split(QStringLiteral(".."));
-            if (bounds.size() >= 2) {
-                parameter->rangeMin = bounds.at(0).toInt();
-                parameter->rangeMax = bounds.at(1).toInt();
-            }
+            const CatalogueRange range = catalogueRange(allowed);
+            parameter->rangeMin = range.minimum;
+            parameter->rangeMax = range.maximum;
             parameter->valueTableId.clear();
         }
         variable->parameters.append(parameter);

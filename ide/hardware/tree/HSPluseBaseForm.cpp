@@ -7,6 +7,7 @@
 #include <project/PLC_Project.h>
 
 #include <app/DigestHelpers.h>
+#include <hardware/doc/HardwareCatalogLimits.h>
 #include <hardware/doc/HardwareFieldValues.h>
 #include <hardware/rack/MenuBase.h>
 #include <hardware/rack/MenuParameter.h>
@@ -170,7 +171,8 @@ void HSPluseBaseForm::loadXml(const QDomElement &pageElement)
         if (auto *combo = qobject_cast<QComboBox *>(widget))
             selectValue(combo, text.toInt());
         else if (auto *doubleBox = qobject_cast<QDoubleSpinBox *>(widget))
-            doubleBox->setValue(text.toDouble());
+            doubleBox->setValue(
+                fieldValue(text.toDouble(), doubleBox->minimum(), doubleBox->maximum(), doubleBox->decimals()));
         else if (auto *spin = qobject_cast<QSpinBox *>(widget))
             spin->setValue(text.toInt());
         else if (auto *check = qobject_cast<QCheckBox *>(widget))

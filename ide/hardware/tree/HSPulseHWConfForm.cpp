@@ -3,6 +3,7 @@
 #include "HSPulseGraphicsView.h"
 
 #include <app/PathHelpers.h>
+#include <hardware/doc/HardwareFieldValues.h>
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -36,7 +37,8 @@ QDoubleSpinBox *newVelocity(QWidget *parent, const char *name)
 {
     auto *box = new QDoubleSpinBox(parent);
     box->setObjectName(QLatin1String(name));
-    box->setDecimals(2);
+    box->setDecimals(kVelocityDecimals);
+    box->setRange(kUnboundVelocityMinimum, kUnboundVelocityMaximum);
     box->setMinimumSize(120, 21);
     box->setMaximumHeight(21);
     return box;

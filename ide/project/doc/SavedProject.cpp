@@ -8,6 +8,9 @@
 #include <foundation/xml/DomReader.h>
 #include <frames/ProgramEditorFrame.h>
 #include <project/build/BuildCheckFailures.h>
+#include <hardware/catalog/HardwareCatalogUtil.h>
+#include <hardware/doc/HardwareCatalogLimits.h>
+#include <hardware/modbus/doc/ModbusFrameKinds.h>
 #include <hardware/peerexchange/PeerExchangePsnet.h>
 #include <plcmodel/BuildMessage.h>
 #include <ladder/LadderProgram.h>
@@ -423,12 +426,22 @@ QString interruptProgramOfId(const SavedPlc &saved, int id)
     return shadow == saved.shadows.cend() ? QString() : lastPathPart(shadow->referencedPath);
 }
 
+// What the PLC's CPU module entry in its family's catalogue bounds, read as the IDE's rack reads it.
+HardwareCatalogLimits cpuCatalogLimits(const PLC &plc)
+{
+    HardwareCatalogUtil::CatalogProblem problem = HardwareCatalogUtil::CatalogProblem::None;
+    return hardwareCatalogLimits(
+        HardwareCatalogUtil::catalogModule(HardwareCatalogUtil::catalogDocument(plc.family, &problem), plc.type));
+}
+
 // The settings the build checks of the PLC's hardware configuration frame, found by its path as the IDE's
 // open finds it; its interrupt ids name the PLC's interrupt programs.
 void readHardware(const QDomElement &device, SavedPlc &saved)
 {
     const QString path = saved.plc->name + QStringLiteral("/Hardwareconfig");
     saved.hardwarePath = path;
+    // Every PLC of the IDE has its hardware configuration, which sends its section with the program.
+    saved.downloadSections.emplace(path, kHardwareSection);
     for (QDomElement frame = device.firstChildElement(QStringLiteral("workspace_frame")); !frame.isNull();
          frame = frame.nextSiblingElement(QStringLiteral("workspace_frame"))) {
         QStringList parts = frame.attribute(QStringLiteral("name")).split(QLatin1Char('/'));
@@ -436,8 +449,27 @@ void readHardware(const QDomElement &device, SavedPlc &saved)
         if (parts.join(QLatin1Char('/')) != path)
             continue;
         saved.hardware = readHardwareBuildSettings(frame.firstChildElement(QStringLiteral("hardware")),
+                                                   cpuCatalogLimits(*saved.plc),
                                                    [&saved](int id) { return interruptProgramOfId(saved, id); });
         return;
+    }
+}
+
+// The Modbus masters and slaves the device's "Modbus" elements hold, each the section of its frame; a frame of
+// one kind is made once, as the IDE's PLC keeps the first frame of a path.
+void readModbusFrames(const QDomElement &device, SavedPlc &saved)
+{
+    for (QDomElement modbus = device.firstChildElement(QStringLiteral("Modbus")); !modbus.isNull();
+         modbus = modbus.nextSiblingElement(QStringLiteral("Modbus"))) {
+        for (const QDomElement &side : savedModbusSides(modbus)) {
+            for (const auto &savedKind : savedModbusKinds(side)) {
+                const int kind = savedKind.first;
+                saved.downloadSections.emplace(
+                    Framebase::collapsePath(saved.plc->name + QLatin1Char('/')
+                                            + QString::fromLatin1(kModbusFrameKinds[kind].frameName)),
+                    QString::fromLatin1(kModbusFrameKinds[kind].section));
+            }
+        }
     }
 }
 
@@ -470,6 +502,10 @@ bool readPlc(const QString &base, const QDomElement &device, ProjectMag &project
     }
     saved.shadows = ShadowManager::readShadows(device.firstChildElement(QStringLiteral("Shadow")));
     readHardware(device, saved);
+    readModbusFrames(device, saved);
+    // A PLC with an HMI has the IDE's HMI frame, which sends the HMI's section.
+    if (saved.plc->supportsHmi)
+        saved.downloadSections.emplace(saved.plc->name + QStringLiteral("/HMI"), QStringLiteral("HMI"));
     const QDomElement hmi = device.firstChildElement(QStringLiteral("HMI"));
     if (!hmi.isNull()) {
         saved.hmiFolder = confinedPath(hmi.attribute(QStringLiteral("path")), name, error);
@@ -604,10 +640,12 @@ QString SavedProject::programConfiguration(SavedPlc &plc, const ProgramBuildResu
     shared.settings = &m_peerExchange;
     const SavedPlcBlocks blocks(plc);
     const QString mainPath = plc.plc->name + QStringLiteral("/Main");
-    // Every PLC has its hardware configuration, whose section goes with the program; the sections of the
-    // other configuration frames are not read here.
+    // The plug-ins' sections are not read here.
+    QStringList sections;
+    for (const auto &entry : plc.downloadSections)
+        sections << entry.second;
     return ::programConfiguration(
-        *plc.plc, build, blocks, QStringList{kHardwareSection},
+        *plc.plc, build, blocks, sections,
         [&](QXmlStreamWriter &writer) { PeerExchangePsnet::writeProgCfgSection(writer, plc.plc->name, &shared); },
         [&](const QString &path) {
             reportBuildError(plc.plc->name, mainPath,

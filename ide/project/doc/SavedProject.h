@@ -3,11 +3,13 @@
 #include <hardware/doc/HardwareBuildChecks.h>
 #include <hardware/peerexchange/PeerExchangeConfig.h>
 #include <project/ShadowManager.h>
+#include <project/SubsManager.h>
 #include <project/build/ProgramBuild.h>
 #include <variables/doc/UserVarTable.h>
 
 #include <QString>
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -65,6 +67,8 @@ struct SavedPlc
     std::vector<SavedShadow> shadows;
     HardwareBuildSettings hardware;
     QString hardwarePath;
+    // The sections its configuration frames send, by frame path in the order the IDE's PLC keeps its frames.
+    std::map<QString, QString, CaseInsensitiveLess> downloadSections;
 
     SavedBlock *block(const QString &path);
 };

@@ -23,13 +23,18 @@
 #include <plcmodel/TypeTable.h>
 #include <project/PLC_Project.h>
 #include <project/ProjectMag.h>
+#include <project/ModbusNodeManager.h>
 #include <project/ShadowManager.h>
 #include <project/SubsManager.h>
 #include <st/forms/PouText.h>
 #include <st/forms/StEditor.h>
 #include <frames/commands/LadderPanelCommands.h>
+#include <frames/commands/HmiFrameCommands.h>
+#include <frames/commands/ProjectPartCommands.h>
 #include <hardware/frame/HardwareFrames.h>
 #include <hardware/frame/Hardwareconfig.h>
+#include <hmidesigner/HmiDesigner.h>
+#include <hardware/modbus/ModbusManager.h>
 #include <hardware/tree/HSCForm.h>
 #include <hardware/tree/HSPulseForm.h>
 #include <hardware/tree/HSPulseHWConfForm.h>
@@ -48,7 +53,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDomDocument>
 #include <QDoubleSpinBox>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -282,6 +289,35 @@ void interruptPrograms(PLC_Project &plc, const std::vector<std::pair<const char 
     }
 }
 
+// Edits the saved hardware element of a PLC in the project file, as a hand or another program may.
+void editSavedHardware(const QString &folder, const QString &plc, const std::function<void(QDomElement &)> &edit)
+{
+    QFile file(folder + QStringLiteral("PRJ/Project.xml"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QDomDocument document;
+    ASSERT_TRUE(document.setContent(&file));
+    file.close();
+    QDomElement hardware;
+    const QDomNodeList frames = document.elementsByTagName(QStringLiteral("workspace_frame"));
+    for (int i = 0; i < frames.count(); ++i) {
+        const QDomElement frame = frames.item(i).toElement();
+        if (frame.attribute(QStringLiteral("name")) == plc + QStringLiteral("/Hardwareconfig"))
+            hardware = frame.firstChildElement(QStringLiteral("hardware"));
+    }
+    ASSERT_FALSE(hardware.isNull());
+    edit(hardware);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(document.toByteArray());
+}
+
+// Sets a saved value of a sub-frame's page: the field's element below the page's.
+void setSavedField(QDomElement &item, const char *page, const char *field, const char *value)
+{
+    item.firstChildElement(QLatin1String(page))
+        .firstChildElement(QLatin1String(field))
+        .setAttribute(QStringLiteral("value"), QLatin1String(value));
+}
+
 class BuildBothWays : public ::testing::Test
 {
 protected:
@@ -294,9 +330,14 @@ protected:
         installLadderVarPanel();
         registerStEditor();
         installVariableFrames();
+        ModbusManager::install();
+        installHmiDesigner();
     }
     void TearDown() override
     {
+        IdeCommands::makePlcHmiFrame.unregister();
+        IdeCommands::makeHmiDeviceFrame.unregister();
+        IdeCommands::makeModbusManager.unregister();
         uninstallVariableFrames();
         IdeCommands::makeLadderVarPanel.unregister();
         PLC_Project::setStandardFrameFactory(QStringLiteral("Hardwareconfig"), nullptr);
@@ -373,7 +414,9 @@ TEST_F(BuildBothWays, ProjectsTheIdeSavedBuildTheSameProgram)
         std::function<void(PLC_Project &)> thenMake = {};
         QString inMessages = {}; // what one of the IDE's build messages says
         QStringList notInIl = {};
-        QString inConfiguration = {}; // what the IDE's program configuration holds
+        // Then in the saved file, PLC_0's hardware element edited by hand.
+        std::function<void(QDomElement &)> editHardware = {};
+        QStringList inConfiguration = {}; // what the IDE's program configuration holds
     };
     const Case cases[] = {
         {"a ladder main of two networks",
@@ -523,6 +566,66 @@ TEST_F(BuildBothWays, ProjectsTheIdeSavedBuildTheSameProgram)
          {},
          {},
          "the start velocity 250.5 is above the maximum velocity 10"},
+        {"axis velocities edited by hand beyond the range their fields take",
+         [](PLC_Project &plc) {
+             rung(plc.mainFrame(), 1, {contact(0, "X0"), coil(1, "Y0")});
+             Hardwareconfig *hardware = hardwareOf(plc);
+             ASSERT_NE(hardware, nullptr);
+             hardware->addHighPulseConfig("Axis1", "Feed");
+             HSPulseForm *second = hardware->addHighPulseConfig("Axis2", "");
+             hardware->moveToFreePins(second->pinCombos());
+         },
+         {"OUT Y0"},
+         {},
+         {},
+         {},
+         [](QDomElement &hardware) {
+             // As saved, each axis starts above its maximum; as the fields take them it does not.
+             QDomElement first = hardware.firstChildElement("HSPulse").firstChildElement("highpause_item");
+             setSavedField(first, "HSPulseHWConfForm", "start_velociy", "250000");
+             setSavedField(first, "HSPulseHWConfForm", "max_verlocity", "150000");
+             QDomElement second = first.nextSiblingElement("highpause_item");
+             setSavedField(second, "HSPulseHWConfForm", "start_velociy", "0");
+             setSavedField(second, "HSPulseHWConfForm", "max_verlocity", "-5");
+         }},
+        {"Modbus masters and slaves, whose frames send their sections with the program",
+         [](PLC_Project &plc) {
+             rung(plc.mainFrame(), 1, {contact(0, "X0"), coil(1, "Y0")});
+             ModbusNodeManager *masters = plc.addModbus(true, true);
+             ASSERT_NE(masters, nullptr);
+             masters->addNode(true);
+             masters->addNode(false);
+             ModbusNodeManager *slaves = plc.addModbus(false, true);
+             ASSERT_NE(slaves, nullptr);
+             slaves->addNode(false);
+         },
+         {"OUT Y0"},
+         {},
+         {},
+         {},
+         {},
+         {"<HARD/><HMI/><MBMASTER/><MBSLAVE/><MTMASTER/>"}},
+        {"interrupt rows edited by hand past the inputs the CPU has",
+         [](PLC_Project &plc) {
+             rung(plc.mainFrame(), 1, {contact(0, "X0"), coil(1, "Y0")});
+             interruptPrograms(plc, {{"Rise", "Y4"}, {"Late", "Y5"}});
+             Hardwareconfig *hardware = hardwareOf(plc);
+             ASSERT_NE(hardware, nullptr);
+             InterruptConfigForm *interrupts = hardware->newInterrupt();
+             ASSERT_FALSE(interrupts->rows().isEmpty());
+             interrupts->rows().last()->enableBox->setChecked(true);
+             interrupts->rows().last()->risingBox->setCurrentText("Rise");
+         },
+         {"@PLC_0/IRQC/Rise\r", "OUT Y4"},
+         {},
+         {},
+         {"PLC_0/IRQC/Late", "OUT Y5"},
+         [](QDomElement &hardware) {
+             QDomElement rows = hardware.firstChildElement("interrupte_config");
+             QDomElement late = rows.lastChildElement("inqr_ctrl").cloneNode().toElement();
+             late.setAttribute("srcup", "Late");
+             rows.appendChild(late);
+         }},
         {"a ladder main and an ST function block reading user variables of two tabs",
          [](PLC_Project &plc) {
              typeUserVariables(plc, "Machine",
@@ -594,7 +697,8 @@ TEST_F(BuildBothWays, ProjectsTheIdeSavedBuildTheSameProgram)
          {},
          {},
          {},
-         "<FB Name=\"CTU_DINT\""},
+         {},
+         {"<FB Name=\"CTU_DINT\""}},
         {"a system counter instance called in two widths",
          [](PLC_Project &plc) {
              newBlock(plc.getFBs(), "Tally", 1)
@@ -625,6 +729,8 @@ TEST_F(BuildBothWays, ProjectsTheIdeSavedBuildTheSameProgram)
             c.thenMake(*again.findPlc(QStringLiteral("PLC_0")));
             ASSERT_TRUE(again.saveProject());
         }
+        if (c.editHardware)
+            editSavedHardware(folder, QStringLiteral("PLC_0"), c.editHardware);
         expectTheSameBothWays();
         const Outcome &ide = built["PLC_0"];
         for (const QString &text : c.inIl)
@@ -635,6 +741,7 @@ TEST_F(BuildBothWays, ProjectsTheIdeSavedBuildTheSameProgram)
         }
         for (const QString &text : c.notInIl)
             EXPECT_FALSE(ide.il.contains(text)) << (text + " in\n" + ide.il).toStdString();
-        EXPECT_TRUE(ide.configuration.contains(c.inConfiguration)) << ide.configuration.toStdString();
+        for (const QString &text : c.inConfiguration)
+            EXPECT_TRUE(ide.configuration.contains(text)) << (text + " in\n" + ide.configuration).toStdString();
     }
 }
