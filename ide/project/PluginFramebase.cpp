@@ -145,6 +145,11 @@ QWidget *PluginFramebase::createDownloadOptionsWidget(QWidget *parent)
 
 bool PluginFramebase::isDownloadable() const { return m_plugin && m_plugin->supportsDownload(); }
 QString PluginFramebase::protocolName() const { return m_plugin ? m_plugin->sectionName().toUpper() : QString(); }
+
+QString PluginFramebase::downloadSection(const Fieldbusplugins *plugin)
+{
+    return plugin && plugin->supportsDownload() ? plugin->sectionName().toUpper() : QString();
+}
 QString PluginFramebase::displayPath() const { return m_plugin ? m_plugin->displayName() : QString(); }
 
 void PluginFramebase::onActive(bool active)

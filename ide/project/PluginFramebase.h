@@ -49,6 +49,8 @@ public:
     QWidget *createDownloadOptionsWidget(QWidget *parent) override;
     bool isDownloadable() const override;
     QString protocolName() const override;
+    // The section a frame of that plug-in sends with the program; empty for a plug-in that sends none.
+    static QString downloadSection(const Fieldbusplugins *plugin);
     QString displayPath() const override;
     void onActive(bool active) override;
 

@@ -12,6 +12,10 @@
 #include <hardware/doc/HardwareCatalogLimits.h>
 #include <hardware/modbus/doc/ModbusFrameKinds.h>
 #include <hardware/peerexchange/PeerExchangePsnet.h>
+#include <hardware/pluginapi/Fieldbusplugins.h>
+#include <hardware/pluginhost/FieldbusPluginManager.h>
+#include <project/PLC_Project.h>
+#include <project/PluginFramebase.h>
 #include <plcmodel/BuildMessage.h>
 #include <ladder/LadderProgram.h>
 #include <plcmodel/PLC.h>
@@ -473,6 +477,20 @@ void readModbusFrames(const QDomElement &device, SavedPlc &saved)
     }
 }
 
+// The device's plug-in frames, each the section its plug-in sends, at the path the IDE's PLC gives the frame it
+// makes for a registered plug-in when it opens the element.
+void readPluginFrames(const QDomElement &device, SavedPlc &saved)
+{
+    for (QDomElement child = device.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
+        if (child.tagName().compare(QLatin1String("plugin_frame"), Qt::CaseInsensitive) != 0)
+            continue;
+        const Fieldbusplugins *plugin = FieldbusPluginManager::instance().plugin(child.attribute(QStringLiteral("pluginName")));
+        const QString section = PluginFramebase::downloadSection(plugin);
+        if (!section.isEmpty())
+            saved.downloadSections.emplace(pluginFramePath(saved.plc->name, plugin->pluginKey()), section);
+    }
+}
+
 // A device of the project file: its model and its blocks, each prepared.
 bool readPlc(const QString &base, const QDomElement &device, ProjectMag &project, SavedPlc &saved, QString *error)
 {
@@ -503,6 +521,7 @@ bool readPlc(const QString &base, const QDomElement &device, ProjectMag &project
     saved.shadows = ShadowManager::readShadows(device.firstChildElement(QStringLiteral("Shadow")));
     readHardware(device, saved);
     readModbusFrames(device, saved);
+    readPluginFrames(device, saved);
     // A PLC with an HMI has the IDE's HMI frame, which sends the HMI's section.
     if (saved.plc->supportsHmi)
         saved.downloadSections.emplace(saved.plc->name + QStringLiteral("/HMI"), QStringLiteral("HMI"));
@@ -640,7 +659,6 @@ QString SavedProject::programConfiguration(SavedPlc &plc, const ProgramBuildResu
     shared.settings = &m_peerExchange;
     const SavedPlcBlocks blocks(plc);
     const QString mainPath = plc.plc->name + QStringLiteral("/Main");
-    // The plug-ins' sections are not read here.
     QStringList sections;
     for (const auto &entry : plc.downloadSections)
         sections << entry.second;

@@ -23,7 +23,9 @@
 #include <plcmodel/TypeTable.h>
 #include <project/PLC_Project.h>
 #include <project/ProjectMag.h>
+#include <hardware/pluginhost/FieldbusPluginManager.h>
 #include <project/ModbusNodeManager.h>
+#include <project/tests/TestBusPlugin.h>
 #include <project/ShadowManager.h>
 #include <project/SubsManager.h>
 #include <st/forms/PouText.h>
@@ -332,9 +334,11 @@ protected:
         installVariableFrames();
         ModbusManager::install();
         installHmiDesigner();
+        ASSERT_TRUE(FieldbusPluginManager::instance().registerPlugin(&plugin));
     }
     void TearDown() override
     {
+        FieldbusPluginManager::instance().unregisterPlugin(plugin.key);
         IdeCommands::makePlcHmiFrame.unregister();
         IdeCommands::makeHmiDeviceFrame.unregister();
         IdeCommands::makeModbusManager.unregister();
@@ -390,6 +394,7 @@ protected:
     QTemporaryDir box;
     QString folder;
     std::map<QString, Outcome> built; // the IDE's, by PLC
+    TestBusPlugin plugin; // a fieldbus plug-in whose frames send their section
 };
 
 } // namespace
@@ -605,6 +610,17 @@ TEST_F(BuildBothWays, ProjectsTheIdeSavedBuildTheSameProgram)
          {},
          {},
          {"<HARD/><HMI/><MBMASTER/><MBSLAVE/><MTMASTER/>"}},
+        {"a plug-in's frame, which sends its section with the program",
+         [](PLC_Project &plc) {
+             rung(plc.mainFrame(), 1, {contact(0, "X0"), coil(1, "Y0")});
+             ASSERT_TRUE(plc.addPluginFrameByKey("K"));
+         },
+         {"OUT Y0"},
+         {},
+         {},
+         {},
+         {},
+         {"<HARD/><HMI/><KBUS/>"}},
         {"interrupt rows edited by hand past the inputs the CPU has",
          [](PLC_Project &plc) {
              rung(plc.mainFrame(), 1, {contact(0, "X0"), coil(1, "Y0")});
