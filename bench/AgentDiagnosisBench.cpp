@@ -99,13 +99,13 @@ struct SimulatedInstance
         if (!editor->varEditForm()->textForm()->parseDeclarations(true))
             return false;
         editor->editForm()->setTextSilently(body);
-        auto *box = new UserFunc_Element(0, 1, 0, 3, 2);
+        auto *box = new CallBoxCell(0, 1, 0, 3, 2);
         box->userFunInfo->funpath = wide->fullPath(true);
         box->userFunInfo->instname = QStringLiteral("wide1");
         box->rebuildPorts(wide->variables());
         for (const PortPtr &pin : box->allPortItems())
             pin->Refvar = QStringLiteral("K1");
-        auto *contact = new LD_Element(0, 0);
+        auto *contact = new LdCell(0, 0);
         contact->setOperands({QStringLiteral("SM0")});
         LDEditbaseForm *network = dynamic_cast<ldeditsForm *>(plc->mainFrame()->editor())->networkList().at(0);
         return network->insertCell(contact) && network->insertCell(box);

@@ -42,9 +42,9 @@ struct GeneratedProject
             auto *ladder = dynamic_cast<ldeditsForm *>(frame->editor());
             ladder->insertNetworks(20, true);
             for (int n = 0; n < ladder->networkList().size(); ++n) {
-                auto *contact = new LD_Element(0, 0);
+                auto *contact = new LdCell(0, 0);
                 contact->setOperands({QStringLiteral("M%1").arg(n % 7)});
-                auto *coil = new Coil_Element(1, 0);
+                auto *coil = new CoilCell(1, 0);
                 coil->setOperands({QStringLiteral("Y%1").arg(n)});
                 ladder->networkList().at(n)->insertCell(contact);
                 ladder->networkList().at(n)->insertCell(coil);

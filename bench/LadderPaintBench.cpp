@@ -45,20 +45,20 @@ void fill(LDScene &scene)
     for (int row = 0; row < 100; ++row) {
         const QString n = QString::number(row);
         QList<Element *> cells;
-        cells << new LD_Element(0, row) << new LDI_Element(1, row) << new LDP_Element(2, row)
-              << new LDF_Element(3, row);
+        cells << new LdCell(0, row) << new LdiCell(1, row) << new LdpCell(2, row)
+              << new LdfCell(3, row);
         for (Element *c : cells)
             c->setOperands({QStringLiteral("M") + n});
-        auto *compare = new CC_Element(4, row, 3);
+        auto *compare = new CompareCell(4, row, 3);
         compare->setInstruction(QStringLiteral("LD="));
         compare->setOperands({QStringLiteral("D") + n, QStringLiteral("K10")});
-        auto *box = new FB_Element(9, row, 3);
+        auto *box = new InstructionCell(9, row, 3);
         box->setInstruction(QStringLiteral("MOV"));
         box->setOperands({QStringLiteral("K5"), QStringLiteral("D") + n});
-        auto *coil = new Coil_Element(15, row);
+        auto *coil = new CoilCell(15, row);
         coil->setOperands({QStringLiteral("Y") + QString::number(row % 8)});
-        cells << compare << new line_element(7, row, 1) << new rising_element(8, row, 1) << box
-              << new line_element(12, row, 3) << coil;
+        cells << compare << new LineCell(7, row, 1) << new RisingEdgeCell(8, row, 1) << box
+              << new LineCell(12, row, 3) << coil;
         for (Element *c : cells)
             scene.addElement(c);
     }

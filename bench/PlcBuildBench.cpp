@@ -50,9 +50,9 @@ QString blockBody()
 // The network calls `block` with a on D<200+2n> and b on D<201+2n>.
 bool callBlock(LDEditbaseForm *network, ProgramEditorFrame *block, int n)
 {
-    auto *contact = new LD_Element(0, 0);
+    auto *contact = new LdCell(0, 0);
     contact->setOperands({QStringLiteral("SM0")});
-    auto *box = new UserFunc_Element(0, 1, 0, 3, 2);
+    auto *box = new CallBoxCell(0, 1, 0, 3, 2);
     box->userFunInfo->funpath = block->fullPath(true);
     box->userFunInfo->instname = QStringLiteral("call%1").arg(n);
     box->rebuildPorts(block->variables());

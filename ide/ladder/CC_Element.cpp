@@ -10,8 +10,8 @@
 
 namespace K = PLC_TypeKind;
 
-CC_Element::CC_Element(int col, int row, int width)
-    : DrawnCell<CompareCell>(col, row, width)
+CC_Element::CC_Element(CompareCell *cell)
+    : DrawnCell<CompareCell>(cell)
 {
 }
 
@@ -31,8 +31,8 @@ void CC_Element::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWid
     }
     painter->setFont(p.font);
     const int baseline = y + (fh + h) / 2 - 5;
-    drawCachedText(painter, p.font, QPointF(x + fh + 2, baseline), comparisonSymbol(cmd.mnemonic));
-    const int shown = std::min(widthCells, cmd.operandCount());
+    drawCachedText(painter, p.font, QPointF(x + fh + 2, baseline), comparisonSymbol(cell()->cmd.mnemonic));
+    const int shown = std::min(cell()->widthCells, cell()->cmd.operandCount());
     for (int i = 0; i < shown; ++i) {
         QString text = operandLabel(this, i);
         const bool small = cachedTextWidth(p.font, text) >= p.cellWidth - 2;
@@ -41,18 +41,18 @@ void CC_Element::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWid
         drawCachedText(painter, small ? p.smallFont : p.font, QPointF(x + p.cellWidth * (i + 1), baseline), text);
     }
     drawCellComment(painter, this);
-    if (monitored && !boundVars.empty()) {
+    if (cell()->monitored && !cell()->boundVars.empty()) {
         painter->setPen(monitorOnColor());
         const QFontMetrics metrics(p.font);
-        const int count = std::min(int(boundVars.size()), cmd.operandCount());
+        const int count = std::min(int(cell()->boundVars.size()), cell()->cmd.operandCount());
         for (int i = 0; i < count; ++i) {
-            const PLC_VAR_PTR &var = boundVars[size_t(i)];
+            const PLC_VAR_PTR &var = cell()->boundVars[size_t(i)];
             if (!var || var->typeKind() == K::Const)
                 continue;
             const int cx = x + p.cellWidth * (i + 1);
             const int cy = y + (h - fh) / 2;
             painter->drawText(QRect(cx - p.cellWidth / 2, cy - metrics.height() - 1, 2 * p.cellWidth, metrics.height()),
-                              Qt::AlignCenter, var->valueText(displayFormat()));
+                              Qt::AlignCenter, var->valueText(cell()->displayFormat()));
         }
     }
     painter->restore();
@@ -66,16 +66,10 @@ void CC_Element::drawText(QPainter *painter)
     painter->save();
     painter->setFont(p.font);
     const QPen pen = painter->pen();
-    for (int i = 0; i < std::min(widthCells, cmd.operandCount()); ++i) {
-        painter->setPen(isConstantColumn(this, i) ? QPen(constantColor()) : pen);
+    for (int i = 0; i < std::min(cell()->widthCells, cell()->cmd.operandCount()); ++i) {
+        painter->setPen(isConstantColumn(cell(), i) ? QPen(constantColor()) : pen);
         drawCachedText(painter, p.font, QPointF(r.x() + p.cellWidth * (i + 1), baseline),
                        shortenToRoom(*p.metrics, operandLabel(this, i), p.cellWidth - 2));
     }
     painter->restore();
-}
-
-void CC_Element::clone(Element **out)
-{
-    if (out && !*out)
-        finishClone(out, new CC_Element(col, row, widthCells));
 }

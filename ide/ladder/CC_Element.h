@@ -9,9 +9,8 @@
 class CC_Element : public DrawnCell<CompareCell>
 {
 public:
-    CC_Element(int col = 0, int row = 0, int width = 3);
+    explicit CC_Element(CompareCell *cell);
 
     void drawText(QPainter *painter) override;
-    void clone(Element **out) override;
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 };

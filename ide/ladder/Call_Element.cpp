@@ -5,8 +5,8 @@
 
 #include <QPainter>
 
-Call_Element::Call_Element(int col, int row, int width)
-    : DrawnCell<SubroutineCallCell>(col, row, width)
+Call_Element::Call_Element(SubroutineCallCell *cell)
+    : DrawnCell<SubroutineCallCell>(cell)
 {
 }
 
@@ -19,13 +19,7 @@ void Call_Element::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QW
     painter->fillRect(QRect(x + fh, y + (h - fh) / 2, w - fh, fh), p.boxColor);
     painter->fillRect(QRect(x + fh, y + (h - fh) / 2, p.cellHeight, fh), p.boxHeadColor);
     painter->setFont(p.font);
-    drawCachedText(painter, p.font, QPointF(x + fh + 2, y + (h + fh) / 2 - 5), cmd.mnemonic);
-    drawCachedText(painter, p.font, QPointF(x + fh + p.cellHeight + 2, y + (fh + h) / 2 - 5), functionName());
+    drawCachedText(painter, p.font, QPointF(x + fh + 2, y + (h + fh) / 2 - 5), cell()->cmd.mnemonic);
+    drawCachedText(painter, p.font, QPointF(x + fh + p.cellHeight + 2, y + (fh + h) / 2 - 5), cell()->functionName());
     painter->restore();
-}
-
-void Call_Element::clone(Element **out)
-{
-    if (out && !*out)
-        finishClone(out, new Call_Element(col, row, widthCells));
 }

@@ -9,8 +9,7 @@
 class Call_Element : public DrawnCell<SubroutineCallCell>
 {
 public:
-    Call_Element(int col = 0, int row = 0, int width = 3);
+    explicit Call_Element(SubroutineCallCell *cell);
 
-    void clone(Element **out) override;
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 };

@@ -12,8 +12,8 @@
 
 namespace K = PLC_TypeKind;
 
-Coil_Element::Coil_Element(int col, int row)
-    : DrawnCell<CoilCell>(col, row)
+Coil_Element::Coil_Element(CoilCell *cell)
+    : DrawnCell<CoilCell>(cell)
 {
 }
 
@@ -26,14 +26,14 @@ void Coil_Element::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QW
     const int top = y + (h - m) / 2;
     painter->drawArc(x + m, top, m, m, 120 * 16, 120 * 16);
     painter->drawArc(x + w - m, top, m, m, -60 * 16, 120 * 16);
-    if (showsMonitorBox()) {
-        const QString first = cmd.operandAt(0);
+    if (cell()->showsMonitorBox()) {
+        const QString first = cell()->cmd.operandAt(0);
         if (isTimerCounterOperand(nameWithoutScope(first))) {
-            const PLC_VAR_PTR &var = boundVars.front();
+            const PLC_VAR_PTR &var = cell()->boundVars.front();
             const PLC_DataType varType = var->dataType();
             const ValueSlice cv = subValue(var->valueBytes(), varType, {QStringLiteral("CV")});
             const QString text = var->isNotMonitored() ? var->valueText(0)
-                                                       : formatValueBytes(cv.bytes, PLC_DataType(K::Dword), displayFormat());
+                                                       : formatValueBytes(cv.bytes, PLC_DataType(K::Dword), cell()->displayFormat());
             painter->save();
             painter->setFont(p.font);
             painter->setPen(monitorOnColor());
@@ -43,8 +43,8 @@ void Coil_Element::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QW
                               Qt::AlignLeft | Qt::AlignVCenter, text);
             painter->restore();
         }
-        const bool unknown = boundVars.front()->isNotMonitored();
-        painter->setBrush(unknown ? monitorUnknownColor() : monitoredState() ? monitorOnColor() : monitorOffColor());
+        const bool unknown = cell()->boundVars.front()->isNotMonitored();
+        painter->setBrush(unknown ? monitorUnknownColor() : cell()->monitoredState() ? monitorOnColor() : monitorOffColor());
         painter->drawRect(x + (w + m - p.middleWidth) / 2, y + (h - m) / 2, (w - m) / 2, m);
         painter->setBrush(Qt::NoBrush);
     }
@@ -55,7 +55,7 @@ void Coil_Element::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QW
 
 void Coil_Element::drawText(QPainter *painter)
 {
-    if (cmd.hasNoOperands())
+    if (cell()->cmd.hasNoOperands())
         return;
     const LadderParams &p = LadderParams::current();
     const auto [x, y, w, h] = cellGeometry(this);
@@ -69,9 +69,9 @@ void Coil_Element::drawText(QPainter *painter)
                    QPointF(int(w / 2 + m / 2 + x - cachedTextWidth(p.font, text0) / 2),
                            int((h - metrics.height()) / 2 + y) + metrics.ascent()),
                    text0);
-    if (cmd.operandCount() > 1) {
+    if (cell()->cmd.operandCount() > 1) {
         const QString text1 = shortenToRoom(metrics, operandLabel(this, 1), room);
-        if (isConstantColumn(this, 1))
+        if (isConstantColumn(cell(), 1))
             painter->setPen(constantColor());
         drawCachedText(painter, p.font,
                        QPointF(int(m / 2 + w / 2 + x - cachedTextWidth(p.font, text1) / 2),
@@ -79,10 +79,4 @@ void Coil_Element::drawText(QPainter *painter)
                        text1);
     }
     painter->restore();
-}
-
-void Coil_Element::clone(Element **out)
-{
-    if (out && !*out)
-        finishClone(out, new Coil_Element(col, row));
 }

@@ -9,9 +9,8 @@
 class Coil_Element : public DrawnCell<CoilCell>
 {
 public:
-    Coil_Element(int col = 0, int row = 0);
+    explicit Coil_Element(CoilCell *cell);
 
     void drawText(QPainter *painter) override;
-    void clone(Element **out) override;
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 };

@@ -14,19 +14,14 @@ template<class Cell>
 class ContactItem : public DrawnCell<Cell>
 {
 public:
-    ContactItem(int col = 0, int row = 0)
-        : DrawnCell<Cell>(col, row)
+    explicit ContactItem(Cell *cell)
+        : DrawnCell<Cell>(cell)
     {
     }
 
-    void clone(Element **out) override
-    {
-        if (out && !*out)
-            this->finishClone(out, new ContactItem<Cell>(this->col, this->row));
-    }
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) override
     {
-        paintContact(painter, this, *this);
+        paintContact(painter, this, *this->cell());
     }
     void drawText(QPainter *painter) override { drawOperandAbove(painter, this); }
 };

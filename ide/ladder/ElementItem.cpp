@@ -8,7 +8,8 @@
 
 #include <cmath>
 
-ElementItem::ElementItem()
+ElementItem::ElementItem(Element *cell)
+    : m_cell(cell)
 {
     setZValue(10);
     setFlag(ItemIsSelectable);
@@ -24,6 +25,13 @@ void ElementItem::drawText(QPainter *painter)
     const QRectF above(r.left(), r.top(), r.width(), r.height() / 2);
     painter->drawText(above, Qt::AlignHCenter | Qt::AlignVCenter,
                       painter->fontMetrics().elidedText(text, Qt::ElideRight, int(above.width())));
+}
+
+PlainCellItem::PlainCellItem(int col, int row, int widthCells, int heightCells)
+    : Element(col, row, widthCells, heightCells)
+    , ElementItem(this)
+{
+    setRect(gridRect());
 }
 
 void PlainCellItem::clone(Element **out)

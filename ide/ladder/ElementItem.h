@@ -7,18 +7,19 @@
 #include <QPointF>
 
 // A ladder cell as the network's scene shows it: the cell's rectangle on the
-// grid, its drawing and its mouse handling. The cell's data and checks stay
-// in its kind's cell class; each kind the editor places is drawn by a
-// `DrawnCell` of that class.
+// grid, its drawing and its mouse handling. The cell itself is data the
+// network owns; the scene makes one drawing of each cell it shows and keeps
+// it while it holds the cell.
 class ElementItem : public QGraphicsRectItem
 {
 public:
-    virtual Element *cell() = 0;
-    virtual const Element *cell() const = 0;
+    Element *cell() { return m_cell; }
+    const Element *cell() const { return m_cell; }
 
-    // The drawn cell of a cell, when it is one.
-    static ElementItem *of(Element *cell) { return dynamic_cast<ElementItem *>(cell); }
-    static const ElementItem *of(const Element *cell) { return dynamic_cast<const ElementItem *>(cell); }
+    // The cell's place or span changed: the rectangle follows it.
+    virtual void followGrid() { setRect(m_cell->gridRect()); }
+    // The cell's data changed: the drawing is drawn anew.
+    virtual void cellChanged() { update(); }
 
     // The first operand centred in the upper half of the cell.
     virtual void drawText(QPainter *painter);
@@ -33,38 +34,45 @@ public:
     QDateTime pressTime;
 
 protected:
-    ElementItem();
+    explicit ElementItem(Element *cell);
 
     void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
     void mouseMoveEvent(QGraphicsSceneMouseEvent *event) override;
+
+private:
+    Element *m_cell;
 };
 
-// The drawing of a cell kind: the kind's cell, following its place on the grid.
-template<class Cell>
-class DrawnCell : public ElementItem, public Cell
+// The drawing of one cell of a kind, following its place on the grid.
+template<class Kind>
+class DrawnCell : public ElementItem
 {
 public:
-    template<class... Args>
-    explicit DrawnCell(Args... args)
-        : Cell(args...)
+    explicit DrawnCell(Kind *cell)
+        : ElementItem(cell)
+        , m_kind(cell)
     {
-        setRect(this->gridRect());
+        setRect(cell->gridRect());
     }
 
-    // The cell's type code, not the graphics item's type.
-    using Cell::type;
+    Kind *cell() { return m_kind; }
+    const Kind *cell() const { return m_kind; }
 
-    Element *cell() override { return this; }
-    const Element *cell() const override { return this; }
-
-protected:
-    void gridChanged() override { setRect(this->gridRect()); }
+private:
+    Kind *m_kind;
 };
 
-// A cell with no drawing of its own kind: the grid rectangle alone.
-class PlainCellItem : public DrawnCell<Element>
+// A cell of the editor's own that is its drawing too (the cursor, the rail):
+// the grid rectangle alone.
+class PlainCellItem : public Element, public ElementItem
 {
 public:
-    using DrawnCell<Element>::DrawnCell;
+    PlainCellItem(int col, int row, int widthCells = 1, int heightCells = 1);
     void clone(Element **out) override;
+
+    // The cell's type code, not the graphics item's type.
+    using Element::type;
+
+protected:
+    void gridChanged() override { followGrid(); }
 };

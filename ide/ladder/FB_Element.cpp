@@ -13,17 +13,17 @@
 
 namespace K = PLC_TypeKind;
 
-FB_Element::FB_Element(int col, int row, int width)
-    : DrawnCell<InstructionCell>(col, row, width)
+FB_Element::FB_Element(InstructionCell *cell)
+    : DrawnCell<InstructionCell>(cell)
 {
 }
 
 QString FB_Element::valueLabel(int k) const
 {
-    if (k >= int(boundVars.size()) || !boundVars[size_t(k)])
+    if (k >= int(cell()->boundVars.size()) || !cell()->boundVars[size_t(k)])
         return QString();
-    const PLC_VAR_PTR &var = boundVars[size_t(k)];
-    const QString operand = cmd.operandAt(k);
+    const PLC_VAR_PTR &var = cell()->boundVars[size_t(k)];
+    const QString operand = cell()->cmd.operandAt(k);
     if (isConstantOperand(var, operand))
         return QString();
     const QString bare = nameWithoutScope(operand);
@@ -34,9 +34,9 @@ QString FB_Element::valueLabel(int k) const
     if (var->typeKind() == K::Struct && isTimerCounterOperand(bare)) {
         const PLC_DataType varType = var->dataType();
         const ValueSlice cv = subValue(var->valueBytes(), varType, {QStringLiteral("CV")});
-        text = cv.type ? formatValueBytes(cv.bytes, *cv.type, displayFormat()) : QString();
+        text = cv.type ? formatValueBytes(cv.bytes, *cv.type, cell()->displayFormat()) : QString();
     } else {
-        text = var->valueText(displayFormat());
+        text = var->valueText(cell()->displayFormat());
     }
     return stripLiteralPrefix(text);
 }
@@ -48,7 +48,7 @@ void FB_Element::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWid
     const auto [x, y, w, h] = beginCellPaint(painter, this);
     const int fbh = p.fbRectHeight;
     painter->drawLine(x, y + h / 2, x + 5, y + h / 2);
-    const int headWidth = std::max(int(cachedTextWidth(p.font, cmd.mnemonic)) + 8, p.cellWidth - 5);
+    const int headWidth = std::max(int(cachedTextWidth(p.font, cell()->cmd.mnemonic)) + 8, p.cellWidth - 5);
     const QRect body(x + 5, y + (h - fbh) / 2, w - 5, fbh);
     const QRect head(x + 5, y + (h - fbh) / 2, headWidth, fbh);
     painter->fillRect(body, p.boxColor);
@@ -57,15 +57,15 @@ void FB_Element::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWid
         painter->drawRect(body);
         painter->drawRect(head);
     }
-    drawCachedText(painter, incoming, QPointF(x + 7, y + (fbh + h) / 2 - 5), cmd.mnemonic);
+    drawCachedText(painter, incoming, QPointF(x + 7, y + (fbh + h) / 2 - 5), cell()->cmd.mnemonic);
     drawText(painter);
-    if (!cmd.comment.isEmpty())
+    if (!cell()->cmd.comment.isEmpty())
         drawCellComment(painter, this);
-    if (monitored && !boundVars.empty()) {
+    if (cell()->monitored && !cell()->boundVars.empty()) {
         painter->save();
         painter->setFont(p.font);
         painter->setPen(monitorOnColor());
-        const QStringList operands = const_cast<FB_Element *>(this)->cachedOperands();
+        const QStringList operands = const_cast<InstructionCell *>(cell())->cachedOperands();
         const int count = operands.size();
         std::vector<bool> shown(size_t(count), false);
         std::vector<bool> constants(size_t(count), false);
@@ -74,7 +74,7 @@ void FB_Element::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWid
             const QString text = valueLabel(k);
             labels << text;
             shown[size_t(k)] = !text.isEmpty();
-            const bool bound = k < int(boundVars.size()) && boundVars[size_t(k)];
+            const bool bound = k < int(cell()->boundVars.size()) && cell()->boundVars[size_t(k)];
             constants[size_t(k)] = !bound && isConstantLiteral(operands.at(k));
         }
         const int f = int(p.metrics->height());
@@ -98,19 +98,13 @@ void FB_Element::drawText(QPainter *painter)
     const int baseline = r.y() + (p.fbRectHeight + r.height()) / 2 - 5;
     const QPen pen = painter->pen();
     painter->save();
-    for (int k = 0; k < std::min(widthCells, cmd.operandCount()); ++k) {
+    for (int k = 0; k < std::min(cell()->widthCells, cell()->cmd.operandCount()); ++k) {
         QString text = operandLabel(this, k);
         const bool small = cachedTextWidth(p.font, text) >= p.cellWidth - 2;
         if (small)
             text = shortenToRoom(*p.smallMetrics, text, p.cellWidth - 2);
-        painter->setPen(isConstantColumn(this, k) ? QPen(constantColor()) : pen);
+        painter->setPen(isConstantColumn(cell(), k) ? QPen(constantColor()) : pen);
         drawCachedText(painter, small ? p.smallFont : p.font, QPointF(r.x() + p.cellWidth * (k + 1), baseline), text);
     }
     painter->restore();
-}
-
-void FB_Element::clone(Element **out)
-{
-    if (out && !*out)
-        finishInstructionClone(out, new FB_Element(col, row, widthCells));
 }

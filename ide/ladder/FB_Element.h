@@ -10,10 +10,9 @@
 class FB_Element : public DrawnCell<InstructionCell>
 {
 public:
-    FB_Element(int col = 0, int row = 0, int width = 1);
+    explicit FB_Element(InstructionCell *cell);
 
     void drawText(QPainter *painter) override;
-    void clone(Element **out) override;
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 
     // The monitor label of operand k; empty when it shows none.

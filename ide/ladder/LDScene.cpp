@@ -1,5 +1,7 @@
 #include "LDScene.h"
 
+#include "CellDrawings.h"
+
 #include <ladder/cells/Element.h>
 #include <ladder/doc/LDSceneOwner.h>
 #include "LadderCommands.h"
@@ -55,6 +57,9 @@ LDScene::~LDScene()
     cursorCell = nullptr;
     qDeleteAll(pointList);
     pointList.clear();
+    // Drawings of cells the scene no longer holds, kept for an undo.
+    qDeleteAll(m_madeDrawings);
+    m_madeDrawings.clear();
     clear();
 }
 
@@ -164,11 +169,24 @@ Element *LDScene::cellOf(QGraphicsItem *item) const
 
 void LDScene::showCell(Element *cell)
 {
-    ElementItem *drawing = ElementItem::of(cell);
+    ElementItem *drawing = m_madeDrawings.value(cell);
+    if (!drawing) {
+        drawing = makeDrawing(cell);
+        if (drawing != dynamic_cast<ElementItem *>(cell)) {
+            m_madeDrawings.insert(cell, drawing);
+            connect(cell, &QObject::destroyed, this, [this, cell] {
+                m_drawings.remove(cell);
+                delete m_madeDrawings.take(cell);
+            });
+        }
+    } else {
+        drawing->followGrid();
+        drawing->cellChanged();
+    }
     m_drawings.insert(cell, drawing);
     cell->setHost(this);
     addItem(drawing);
-    if (auto *box = dynamic_cast<UserFunc_Element *>(drawing); box && box->extensibleInputs)
+    if (auto *box = dynamic_cast<UserFunc_Element *>(drawing); box && box->cell()->extensibleInputs)
         connect(box, &UserFunc_Element::sigExtendInputParamClick, this, &LDScene::onExtendInputParamClick,
                 Qt::UniqueConnection);
 }
@@ -463,7 +481,13 @@ QString LDScene::plcName() const
 void LDScene::cellChanged(const Element *cell)
 {
     if (ElementItem *drawing = drawingOf(cell))
-        drawing->update();
+        drawing->cellChanged();
+}
+
+void LDScene::cellMoved(const Element *cell)
+{
+    if (ElementItem *drawing = drawingOf(cell))
+        drawing->followGrid();
 }
 
 void LDScene::postDiagnostic(const ElementDiagnostic &d)

@@ -213,6 +213,7 @@ public:
     bool isLabelDisplayOff() const override;
     void postDiagnostic(const ElementDiagnostic &diagnostic) override;
     void cellChanged(const Element *cell) override;
+    void cellMoved(const Element *cell) override;
 
     PLC *plc() const;
     QString plcName() const;
@@ -319,6 +320,9 @@ private:
     void stopShowing(Element *cell);
     int m_loadedColumns = 0;
     QHash<const Element *, ElementItem *> m_drawings;
+    // The drawings the scene made, kept while the cell lives so that a
+    // drawing taken out and put back (undo, redo) keeps its selection.
+    QHash<const Element *, ElementItem *> m_madeDrawings;
     QPointer<QObject> m_typingDialog; // a DialogCmdInput
     int m_typedEntries = 0;
 };

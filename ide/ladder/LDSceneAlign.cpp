@@ -79,7 +79,7 @@ bool LDScene::liftBranch(int c, int d)
                 changed = true;
             }
         } else if (!verticalLineAt(col, d + 1)) {
-            addElement(new Vline_element(col, link ? d + 1 : d));
+            addElement(new VerticalLinkCell(col, link ? d + 1 : d));
             changed = true;
         }
     }
@@ -115,7 +115,7 @@ bool LDScene::shiftElementLeft(Element *e)
     if (isOutputElement(e)) {
         moveCursor(r, a - 1);
     } else {
-        addElement(new line_element(a, r, 1));
+        addElement(new LineCell(a, r, 1));
         moveCursor(r, a);
     }
     return true;
@@ -140,13 +140,13 @@ bool LDScene::shiftLinkChainLeft(int a, int row)
     for (Element *link : chain) {
         const int b = link->row;
         if (elementAt(a, b - 1) && !elementAt(a - 1, b - 1))
-            addElement(new line_element(a - 1, b - 1, 1));
+            addElement(new LineCell(a - 1, b - 1, 1));
         clearCell(a - 1, b);
         if (Element *old = verticalLineAt(a - 1, b))
             removeElement(old);
         link->setGridPos(a - 1, b);
         if (!elementAt(a, b) && elementAt(a + 1, b))
-            addElement(new line_element(a, b, 1));
+            addElement(new LineCell(a, b, 1));
     }
     return !chain.isEmpty();
 }

@@ -130,18 +130,18 @@ bool LDScene::refuseLogicModifierAtColumnZero(const QString &mnemonic)
 Element *LDScene::orBranchLink(int c, int r) const
 {
     if (!verticalLineAt(c, r))
-        return new Vline_element(c, r);
+        return new VerticalLinkCell(c, r);
     if (!verticalLineAt(c + 1, r))
-        return new Vline_element(c + 1, r);
+        return new VerticalLinkCell(c + 1, r);
     return nullptr;
 }
 
 void LDScene::addOrBranchLinks(int c, int r, QList<Element *> &cells) const
 {
     if (!verticalLineAt(c, r))
-        cells << new Vline_element(c, r);
+        cells << new VerticalLinkCell(c, r);
     if (!verticalLineAt(c + 1, r))
-        cells << new Vline_element(c + 1, r);
+        cells << new VerticalLinkCell(c + 1, r);
 }
 
 bool LDScene::buildInstructionCells(const QString &mnemonic, const QStringList &operands, int c, int r,
@@ -172,7 +172,7 @@ bool LDScene::buildInstructionCells(const QString &mnemonic, const QStringList &
     if (m == QLatin1String("OUT")) {
         if (c == 0)
             return refuse(trText("The first column cannot be inserted out instruction"));
-        main = new Coil_Element(c, r);
+        main = new CoilCell(c, r);
     } else if (m == QLatin1String("CALL")) {
         if (c == 0)
             return refuse(trText("The first column cannot be inserted call instruction"));
@@ -182,11 +182,11 @@ bool LDScene::buildInstructionCells(const QString &mnemonic, const QStringList &
         QString path;
         if (!LadderDialogs::runCall(this, QString(), QString(), &path))
             return false;
-        auto *call = new Call_Element(c, r, 3);
+        auto *call = new SubroutineCallCell(c, r, 3);
         call->calleePath = path;
         main = call;
     } else if (isComparisonMnemonic(m)) {
-        main = new CC_Element(c, r, int(operands.size()) + 1);
+        main = new CompareCell(c, r, int(operands.size()) + 1);
         main->setInstruction(m);
     } else if (isEdgeModifierMnemonic(m)) {
         if (c == 0)
@@ -204,7 +204,7 @@ bool LDScene::buildInstructionCells(const QString &mnemonic, const QStringList &
         if (c == 0 && !isUnconditionalMnemonic(m))
             return refuse(inPlace ? trText("The first column cannot be inserted with function instruction")
                                   : trText("The first column cannot be inserted funciton instruction"));
-        main = new FB_Element(c, r, int(operands.size()) + 1);
+        main = new InstructionCell(c, r, int(operands.size()) + 1);
         main->setInstruction(m);
     }
     cells << main;
@@ -273,9 +273,9 @@ LDScene::EntryResult LDScene::enterInstruction(const QString &mnemonic, const QS
         const bool vertical = word == QLatin1String("VLINE");
         for (int k = 0; k < count; ++k) {
             if (vertical)
-                cells << new Vline_element(c, r + k);
+                cells << new VerticalLinkCell(c, r + k);
             else
-                cells << new line_element(c + k, r, 1);
+                cells << new LineCell(c + k, r, 1);
         }
         int next = c;
         for (const Element *e : cells)
@@ -352,7 +352,7 @@ bool LDScene::editElement(Element *e)
         }
         Element *cell = nullptr;
         if (entry.instruction == QLatin1String("OUT"))
-            cell = new Coil_Element(e->col, e->row);
+            cell = new CoilCell(e->col, e->row);
         else
             cell = makeContact(contactType(entry.instruction), e->col, e->row);
         if (!cell->setOperands(entry.operands)) {
@@ -422,7 +422,7 @@ bool LDScene::editCallBox(CallBoxCell *box)
     if (instance == box->userFunInfo->instname && path == box->userFunInfo->funpath)
         return false;
     const std::vector<PLC_VAR_PTR> vars = choice.block->variables();
-    auto *edited = new UserFunc_Element(function ? 1 : 0, box->col, box->row, callBoxColumns(vars, choice.block->name()),
+    auto *edited = new CallBoxCell(function ? 1 : 0, box->col, box->row, callBoxColumns(vars, choice.block->name()),
                                         callBoxRows(vars));
     edited->userFunInfo->instname = instance;
     edited->userFunInfo->funpath = path;

@@ -217,7 +217,7 @@ void LDScene::shiftBlock(int c, int row, int n, Element *element, bool after)
             continue;
         filledRows.insert(f);
         for (int k = 0; k < n; ++k)
-            lines << new line_element(c + k, f, 1);
+            lines << new LineCell(c + k, f, 1);
     }
     if (element)
         element->setGridPos(c, row);
@@ -274,7 +274,7 @@ void LDScene::insertContact(bool front)
     const int column = front ? e->col : e->col + e->widthCells - 1;
     const int row = e->row;
     if (entry.instruction == QLatin1String("OUT")) {
-        auto *coil = new Coil_Element(column, row);
+        auto *coil = new CoilCell(column, row);
         coil->setOperands(entry.operands);
         coil->setComment(entry.comment);
         placeElement(coil);
@@ -282,7 +282,7 @@ void LDScene::insertContact(bool front)
     }
     Element *contact = makeContactElement(entry.instruction, column, row);
     if (!contact)
-        contact = new LD_Element(column, row);
+        contact = new LdCell(column, row);
     contact->setOperands(entry.operands);
     contact->setComment(entry.comment);
     if (front)
@@ -323,7 +323,7 @@ void LDScene::insertInstruction(const QString &mnemonic, const QStringList &oper
             showError(trText("The first column cannot be inserted out"));
             return;
         }
-        auto *coil = new Coil_Element(col, row);
+        auto *coil = new CoilCell(col, row);
         coil->setOperands(operands);
         placeOutput(col, row, coil);
         return;
@@ -340,10 +340,11 @@ void LDScene::insertInstruction(const QString &mnemonic, const QStringList &oper
         QString path;
         if (!LadderDialogs::runCall(this, QString(), QString(), &path))
             return;
-        auto *call = new Call_Element(col, row, 3);
+        auto *call = new SubroutineCallCell(col, row, 3);
         call->calleePath = path;
-        call->setSelected(true);
         placeOutput(col, row, call);
+        if (ElementItem *drawing = drawingOf(call))
+            drawing->setSelected(true);
         return;
     }
     if (isEdgeModifierMnemonic(m)) {
@@ -356,7 +357,7 @@ void LDScene::insertInstruction(const QString &mnemonic, const QStringList &oper
         return;
     }
     if (isComparisonMnemonic(m)) {
-        auto *box = new CC_Element(col, row, int(operands.size()) + 1);
+        auto *box = new CompareCell(col, row, int(operands.size()) + 1);
         box->setOperands(operands);
         box->setInstruction(m);
         insertElementAfter(col, row, box);
@@ -375,7 +376,7 @@ void LDScene::insertInstruction(const QString &mnemonic, const QStringList &oper
     QStringList errors;
     if (!target->checkInstruction((QStringList{m} + operands).join(QLatin1Char(' ')), errors, pouVars(), calls))
         return;
-    auto *box = new FB_Element(col, row, int(operands.size()) + 1);
+    auto *box = new InstructionCell(col, row, int(operands.size()) + 1);
     box->setOperands(operands);
     box->setInstruction(m);
     placeOutput(col, row, box);

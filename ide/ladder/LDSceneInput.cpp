@@ -222,15 +222,15 @@ bool forceTargetAt(Element *e, const ElementItem *drawing, const QPointF &sceneP
 {
     const QPointF at = drawing->mapFromScene(scenePos);
     if (const auto *box = dynamic_cast<const UserFunc_Element *>(drawing)) {
-        for (const PortPtr &pin : box->allPortItems()) {
+        for (const PortPtr &pin : box->cell()->allPortItems()) {
             const int attribute = pin->varattribute;
             if (attribute != 0 && attribute != 1 && attribute != 2 && attribute != 7)
                 continue;
             const QRectF area = box->operandRectOf(pin);
             if (area.isNull())
                 return false;
-            const auto bound = box->pinBindings.find(pin.get());
-            if (bound == box->pinBindings.end() || !area.contains(at))
+            const auto bound = box->cell()->pinBindings.find(pin.get());
+            if (bound == box->cell()->pinBindings.end() || !area.contains(at))
                 continue;
             *var = bound->second;
             *operand = pin->Refvar;
@@ -605,7 +605,7 @@ bool LDScene::refreshCallBox(Element *element, ProjectMag *project)
     if (!block)
         return false;
     const std::vector<PLC_VAR_PTR> vars = block->variables();
-    auto *box = new UserFunc_Element(old->callKind, old->col, old->row, callBoxColumns(vars, old->functionName()),
+    auto *box = new CallBoxCell(old->callKind, old->col, old->row, callBoxColumns(vars, old->functionName()),
                                      callBoxRows(vars));
     box->userFunInfo = std::make_shared<userFunInfo>(*old->userFunInfo);
     box->rebuildPorts(vars);
@@ -652,7 +652,8 @@ void LDScene::onUserFBAddMonitor()
 
 void LDScene::onExtendInputParamClick(QString &currentVarName, bool isAdd, bool isUpDown)
 {
-    auto *old = dynamic_cast<UserFunc_Element *>(sender());
+    auto *drawing = dynamic_cast<UserFunc_Element *>(sender());
+    CallBoxCell *old = drawing ? drawing->cell() : nullptr;
     if (!old)
         return;
     ldeditsForm *editor = programEditor();
@@ -689,7 +690,7 @@ void LDScene::onExtendInputParamClick(QString &currentVarName, bool isAdd, bool 
         all.push_back(std::make_shared<userFuncPortItem>(*p));
     for (const PortPtr &p : old->outputPins)
         all.push_back(std::make_shared<userFuncPortItem>(*p));
-    auto *box = new UserFunc_Element(old->callKind, old->col, old->row, callBoxColumns(all, old->functionName()),
+    auto *box = new CallBoxCell(old->callKind, old->col, old->row, callBoxColumns(all, old->functionName()),
                                      callBoxRows(all));
     box->userFunInfo = std::make_shared<userFunInfo>(*old->userFunInfo);
     box->selectedOverloadType = old->selectedOverloadType;

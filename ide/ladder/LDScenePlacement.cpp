@@ -142,7 +142,7 @@ void LDScene::replaceElement(Element *n, Element *o)
             if (verticalLineAt(n->col, i)) {
                 QList<Element *> links;
                 for (int k = 0; k < count; ++k)
-                    links << new Vline_element(n->col, i + k);
+                    links << new VerticalLinkCell(n->col, i + k);
                 children << new addLDitems(links, this);
             }
             break;

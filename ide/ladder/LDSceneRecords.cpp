@@ -143,7 +143,7 @@ Element *LDScene::readOneElement(const QDomElement &record) const
 Element *LDScene::readCallBox(const QDomElement &record) const
 {
     const int kind = intAttribute(record, "funtype");
-    auto *box = new UserFunc_Element(kind, intAttribute(record, "col"), intAttribute(record, "row"), 4, 2);
+    auto *box = new CallBoxCell(kind, intAttribute(record, "col"), intAttribute(record, "row"), 4, 2);
     box->userFunInfo->funpath = record.attribute(QStringLiteral("funpath"));
     box->userFunInfo->instname = record.attribute(QStringLiteral("instname"));
     box->selectedOverloadType = record.attribute(QStringLiteral("selectedOverloadType"));

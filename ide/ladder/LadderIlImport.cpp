@@ -31,7 +31,7 @@ MPSElement::MPSElement()
 }
 
 MPPElement::MPPElement(const QString &branchText, MPSElement *pair)
-    : Vline_element(0, 0)
+    : VerticalLinkCell(0, 0)
     , text(branchText)
     , mps(pair)
 {
@@ -54,12 +54,12 @@ bool isBoxKind(const Element *e)
 
 Element *vline(int col, int row)
 {
-    return new Vline_element(col, row);
+    return new VerticalLinkCell(col, row);
 }
 
 Element *nopLine(int col, int row)
 {
-    auto *line = new line_element(col, row, 1);
+    auto *line = new LineCell(col, row, 1);
     line->setOperands({QStringLiteral("NOP")});
     return line;
 }
@@ -147,11 +147,11 @@ void NetworkFragment::appendParallel(NetworkFragment *other)
     const int bottom = maxRow();
     if (cursorCol < other->cursorCol) {
         for (int i = 0; i < other->cursorCol - cursorCol; ++i)
-            addCell(new line_element(cursorCol + i, cursorRow, 1));
+            addCell(new LineCell(cursorCol + i, cursorRow, 1));
         cursorCol = other->cursorCol;
     } else if (cursorCol > other->cursorCol) {
         for (int i = 0; i < cursorCol - other->cursorCol; ++i)
-            other->addCell(new line_element(other->cursorCol + i, other->cursorRow, 1));
+            other->addCell(new LineCell(other->cursorCol + i, other->cursorRow, 1));
     }
     other->addCell(vline(cursorCol, other->cursorRow));
     for (int i = 1; i <= bottom - originRow; ++i) {
@@ -185,7 +185,7 @@ void LadderIlImport::callBoxFromIl(int kind, const QStringList &tokens, QList<El
         return;
     }
     const std::vector<PLC_VAR_PTR> vars = block->variables();
-    auto *box = new UserFunc_Element(kind, 0, 0, callBoxColumns(vars, tokens.at(2)), callBoxRows(vars));
+    auto *box = new CallBoxCell(kind, 0, 0, callBoxColumns(vars, tokens.at(2)), callBoxRows(vars));
     box->userFunInfo->instname = tokens.at(2);
     box->userFunInfo->funpath = block->fullPath(true);
     box->rebuildPorts(vars);
@@ -242,7 +242,7 @@ QList<Element *> LadderIlImport::cellsFromIl(const QStringList &lines)
             cell = makeLogicModifierElement(m, 0, 0);
             cell->setInstruction(m);
         } else if (isComparisonMnemonic(m.toUpper())) {
-            cell = new CC_Element(0, 0, int(tokens.size()));
+            cell = new CompareCell(0, 0, int(tokens.size()));
             cell->setInstruction(m);
             cell->setOperands(operands);
         } else if (m == QLatin1String("MPS")) {
@@ -254,7 +254,7 @@ QList<Element *> LadderIlImport::cellsFromIl(const QStringList &lines)
         } else if (m == QLatin1String("MPP")) {
             cell = new MPPElement(QStringLiteral("MRP"), branches.isEmpty() ? nullptr : branches.takeLast());
         } else if (m == QLatin1String("NOP")) {
-            cell = new line_element(0, 0, 1);
+            cell = new LineCell(0, 0, 1);
             cell->setInstruction(m);
         }
         if (!cell) {
@@ -273,7 +273,7 @@ QList<Element *> LadderIlImport::cellsFromIl(const QStringList &lines)
             continue;
         }
         if (!cell && m == QLatin1String("CALL")) {
-            auto *call = new Call_Element(0, 0, 3);
+            auto *call = new SubroutineCallCell(0, 0, 3);
             // The importer names a subprogram it has made by the block's path.
             if (operands.size() == 1 && operands.first().contains(QLatin1Char('/')))
                 call->calleePath = operands.first();
@@ -285,7 +285,7 @@ QList<Element *> LadderIlImport::cellsFromIl(const QStringList &lines)
             QStringList kept = operands;
             if (m.startsWith(QLatin1String("ANYTO"), Qt::CaseInsensitive) && operands.size() >= 4)
                 kept = QStringList{operands.at(2), operands.at(3)};
-            cell = new FB_Element(0, 0, int(kept.size()) + 1);
+            cell = new InstructionCell(0, 0, int(kept.size()) + 1);
             cell->setInstruction(m);
             cell->setOperands(kept);
         }

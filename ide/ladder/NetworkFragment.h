@@ -16,7 +16,7 @@ public:
 
 // The point where a later IL branch starts (MRD, or MPP with the text "MRP"),
 // paired with its MPS; it never reaches a network.
-class MPPElement : public Vline_element
+class MPPElement : public VerticalLinkCell
 {
 public:
     MPPElement(const QString &text, MPSElement *pair);

@@ -79,23 +79,23 @@ void paintOperandless(QPainter *painter, ElementItem *item, int type)
     painter->restore();
 }
 
-Vline_element::Vline_element(int col, int row)
-    : DrawnCell<VerticalLinkCell>(col, row)
+Vline_element::Vline_element(VerticalLinkCell *cell)
+    : DrawnCell<VerticalLinkCell>(cell)
 {
     setZValue(-100);
-    Vline_element::setGridPos(col, row);
+    const CellMetrics m = Element::metrics();
+    setRect(cell->col * m.cellWidth + m.border, (cell->row - 1) * m.cellHeight + m.border, m.cellWidth * cell->widthCells,
+            m.cellHeight);
 }
 
-// The cell's rectangle lies one row above an ordinary cell's: the link joins
-// the middle of the row above to the middle of its own row.
-void Vline_element::setGridPos(int newCol, int newRow)
+// The link joins the middle of the row above to the middle of its own row.
+void Vline_element::followGrid()
 {
-    const CellMetrics m = metrics();
-    col = newCol;
-    row = newRow;
+    const CellMetrics m = Element::metrics();
+    const VerticalLinkCell *link = cell();
     prepareGeometryChange();
-    setRect(newCol * m.cellWidth + m.border, (newRow - 1) * m.cellHeight + m.border, m.cellWidth * widthCells,
-            m.cellHeight * heightCells);
+    setRect(link->col * m.cellWidth + m.border, (link->row - 1) * m.cellHeight + m.border, m.cellWidth * link->widthCells,
+            m.cellHeight * link->heightCells);
 }
 
 QRectF Vline_element::boundingRect() const
@@ -120,24 +120,6 @@ void Vline_element::paint(QPainter *painter, const QStyleOptionGraphicsItem *, Q
     painter->drawLine(QPoint(int(r.x()), int(r.y() + r.height() * 0.5)),
                       QPoint(int(r.x()), int(r.y() + r.height() * 0.5 + r.height())));
     painter->restore();
-}
-
-void Vline_element::refreshGeometry()
-{
-    if (host())
-        setGridPos(col, row);
-}
-
-void Vline_element::clone(Element **out)
-{
-    if (!out || *out)
-        return;
-    auto *copy = new Vline_element(col, row);
-    const QRectF oneCell = copy->rect();
-    finishClone(out, copy);
-    copy->heightCells = heightCells;
-    // The copied span takes effect at the next placement.
-    copy->setRect(oneCell);
 }
 
 NCRect::NCRect(int col, int row)

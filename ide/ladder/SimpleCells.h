@@ -14,19 +14,14 @@ template<class Cell>
 class OperandlessItem : public DrawnCell<Cell>
 {
 public:
-    OperandlessItem(int col = 0, int row = 0, int width = 1)
-        : DrawnCell<Cell>(col, row, width)
+    explicit OperandlessItem(Cell *cell)
+        : DrawnCell<Cell>(cell)
     {
     }
 
-    void clone(Element **out) override
-    {
-        if (out && !*out)
-            this->finishClone(out, new OperandlessItem<Cell>(this->col, this->row, this->widthCells));
-    }
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) override
     {
-        paintOperandless(painter, this, this->type);
+        paintOperandless(painter, this, this->cell()->type);
     }
 };
 
@@ -36,14 +31,12 @@ using reverser_element = OperandlessItem<InversionCell>;
 using line_element = OperandlessItem<LineCell>;
 
 // The vertical link as the editor shows it: its rectangle lies one row above
-// an ordinary cell's.
+// an ordinary cell's, and spans one cell until the link is first placed.
 class Vline_element : public DrawnCell<VerticalLinkCell>
 {
 public:
-    Vline_element(int col = 0, int row = 0);
-    void refreshGeometry() override;
-    void setGridPos(int col, int row) override;
-    void clone(Element **out) override;
+    explicit Vline_element(VerticalLinkCell *cell);
+    void followGrid() override;
     QRectF boundingRect() const override;
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 };

@@ -49,34 +49,25 @@ QString memberCandidate(const PortPtr &pin, const QString &text)
 
 } // namespace
 
-UserFunc_Element::UserFunc_Element(int kind, int col, int row, int width, int height)
-    : DrawnCell<CallBoxCell>(kind, col, row, width, height)
+UserFunc_Element::UserFunc_Element(CallBoxCell *box)
+    : DrawnCell<CallBoxCell>(box)
 {
     setAcceptHoverEvents(true);
 }
 
-void UserFunc_Element::clone(Element **out)
-{
-    if (!out)
-        return;
-    auto *copy = new UserFunc_Element(callKind, col, row, widthCells, heightCells);
-    copyCallInto(copy);
-    copy->instanceNameRect = instanceNameRect;
-    *out = copy;
-}
-
-void UserFunc_Element::pinsRebuilt()
+void UserFunc_Element::cellChanged()
 {
     operandRects.clear();
     outputOperandRects.clear();
     pinNameRects.clear();
     extendButtonRect = QRectF();
     extendButtonHovered = false;
+    update();
 }
 
 bool UserFunc_Element::setPinOperand(const PortPtr &pin, const QString &text, bool moveToNext)
 {
-    const std::vector<PortPtr> pins = allPortItems();
+    const std::vector<PortPtr> pins = cell()->allPortItems();
     const auto it = std::find(pins.begin(), pins.end(), pin);
     if (it == pins.end())
         return false;
@@ -87,16 +78,18 @@ bool UserFunc_Element::setPinOperand(const PortPtr &pin, const QString &text, bo
         if (!network)
             return false;
         Element *copy = nullptr;
-        clone(&copy);
-        auto *edited = static_cast<UserFunc_Element *>(copy);
+        cell()->clone(&copy);
+        auto *edited = static_cast<CallBoxCell *>(copy);
         const std::vector<PortPtr> copied = edited->allPortItems();
         if (ordinal >= copied.size()) {
             delete copy;
             return false;
         }
         copied[ordinal]->Refvar = text;
-        network->pushCommand(new modfiyitem(this, edited, network));
-        target = edited;
+        network->pushCommand(new modfiyitem(cell(), edited, network));
+        target = dynamic_cast<UserFunc_Element *>(network->drawingOf(edited));
+        if (!target)
+            return true;
     }
     if (moveToNext)
         openNextPinEditor(target, ordinal + 1);
@@ -105,8 +98,8 @@ bool UserFunc_Element::setPinOperand(const PortPtr &pin, const QString &text, bo
 
 void UserFunc_Element::openNextPinEditor(UserFunc_Element *target, size_t next)
 {
-    const std::vector<PortPtr> mine = allPortItems();
-    const std::vector<PortPtr> theirs = target->allPortItems();
+    const std::vector<PortPtr> mine = cell()->allPortItems();
+    const std::vector<PortPtr> theirs = target->cell()->allPortItems();
     if (next >= mine.size() || next >= theirs.size() || !target->scene())
         return;
     // The edited cell was painted; a fresh clone has no rectangles until it is.
@@ -124,7 +117,7 @@ bool UserFunc_Element::commitPinText(const PortPtr &pin, const QString &typed, Q
     QString text = isSymbolName(typed) ? typed : typed.toUpper();
     if (text.isEmpty())
         text = kUnbound;
-    const LDSceneOwner *network = sceneOwner();
+    const LDSceneOwner *network = cell()->sceneOwner();
     for (const PLC_DataType &t : pin->types) {
         if (isOperandCompatible(network, text, t, PLC_DataType::invalid()))
             return setPinOperand(pin, text, moveToNext);
@@ -135,7 +128,7 @@ bool UserFunc_Element::commitPinText(const PortPtr &pin, const QString &typed, Q
     static const QStringList notName = {kUnbound, QStringLiteral("."), QStringLiteral("["), QStringLiteral("]"),
                                         QStringLiteral("^"), QStringLiteral(" ")};
     const bool declarable = std::none_of(notName.begin(), notName.end(), [&](const QString &s) { return text.contains(s); });
-    ldeditsForm *editor = programEditor();
+    ldeditsForm *editor = cell()->programEditor();
     if (declarable && isSymbolName(text) && editor) {
         const auto usable = std::find_if(pin->types.begin(), pin->types.end(), [](const PLC_DataType &t) {
             return t.isValid() && !isHardwareConfigType(t);
@@ -178,7 +171,7 @@ PortPtr UserFunc_Element::pinAtOperand(const QPointF &cellPos) const
         for (const auto &entry : *rects) {
             if (!entry.second.contains(cellPos))
                 continue;
-            for (const PortPtr &pin : allPortItems()) {
+            for (const PortPtr &pin : cell()->allPortItems()) {
                 if (pin.get() == entry.first)
                     return pin;
             }
@@ -193,7 +186,7 @@ QString UserFunc_Element::acceptableDrop(const PortPtr &pin, const QString &drop
     const QString text = dropped.isEmpty() ? kUnbound : dropped;
     if (text == pin->Refvar)
         return QString();
-    const LDSceneOwner *network = sceneOwner();
+    const LDSceneOwner *network = cell()->sceneOwner();
     auto accepted = [&](const QString &candidate) { return fitsAnyType(network, pin, candidate); };
     if (accepted(text))
         return text;
@@ -231,7 +224,7 @@ QRectF UserFunc_Element::operandRectOf(const PortPtr &pin) const
 QStringList UserFunc_Element::pinMenuEntries(const PortPtr &pin) const
 {
     QStringList entries;
-    if (extensibleInputs && pin && pin->varattribute == 0)
+    if (cell()->extensibleInputs && pin && pin->varattribute == 0)
         entries << trText("Delete") << trText("Insert front") << trText("Insert back");
     entries << trText("Properties");
     return entries;
@@ -255,8 +248,8 @@ void UserFunc_Element::triggerPinMenu(const PortPtr &pin, const QString &entry)
 void UserFunc_Element::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
 {
     const LadderParams &p = LadderParams::current();
-    const QRect cell = rect().toRect();
-    const int X = cell.x(), Y = cell.y(), W = cell.width(), H = cell.height();
+    const QRect area = rect().toRect();
+    const int X = area.x(), Y = area.y(), W = area.width(), H = area.height();
     const int RW = p.cellWidth, RH = p.cellHeight, FBH = p.fbRectHeight;
     const QRectF body(X + RW + FBH, Y + FBH / 2 + 2, W - 2 * (RW + FBH), H - FBH / 2 - 4);
     const QRectF header(body.x(), body.y(), body.width(), RH - FBH / 2 - 4);
@@ -285,17 +278,17 @@ void UserFunc_Element::paint(QPainter *painter, const QStyleOptionGraphicsItem *
     painter->drawRect(header);
     painter->restore();
 
-    QString title = functionName();
-    if (!overloadChoices.isEmpty() && !selectedOverloadType.isEmpty()
-        && selectedOverloadType.compare(QLatin1String("Auto"), Qt::CaseInsensitive) != 0)
-        title += QStringLiteral("(%1)").arg(selectedOverloadType);
-    title += titleSuffix;
+    QString title = cell()->functionName();
+    if (!cell()->overloadChoices.isEmpty() && !cell()->selectedOverloadType.isEmpty()
+        && cell()->selectedOverloadType.compare(QLatin1String("Auto"), Qt::CaseInsensitive) != 0)
+        title += QStringLiteral("(%1)").arg(cell()->selectedOverloadType);
+    title += cell()->titleSuffix;
     title = metrics.elidedText(title, Qt::ElideRight, header.width());
     painter->drawText(header, Qt::AlignCenter, title);
     paintOverloadSelector(painter, header, metrics, title);
-    if (callKind == 0 && !userFunInfo->instname.isEmpty()) {
+    if (cell()->callKind == 0 && !cell()->userFunInfo->instname.isEmpty()) {
         const QRectF nameRect(body.x(), Y, body.width(), FBH / 2 + 2);
-        painter->drawText(nameRect, Qt::AlignCenter, userFunInfo->instname);
+        painter->drawText(nameRect, Qt::AlignCenter, cell()->userFunInfo->instname);
         instanceNameRect = nameRect;
     }
 
@@ -315,15 +308,15 @@ void UserFunc_Element::paint(QPainter *painter, const QStyleOptionGraphicsItem *
         operandRects[pin.get()] = operandRect;
         ++left;
     };
-    for (const PortPtr &pin : inputPins)
+    for (const PortPtr &pin : cell()->inputPins)
         drawLeft(pin);
     extendButtonRect = QRectF();
-    if (extensibleInputs && !inputPins.empty())
-        paintExtendButton(painter, pinNameRects[inputPins.back().get()].adjusted(2, 2, -2, -2));
-    for (const PortPtr &pin : inOutPins)
+    if (cell()->extensibleInputs && !cell()->inputPins.empty())
+        paintExtendButton(painter, pinNameRects[cell()->inputPins.back().get()].adjusted(2, 2, -2, -2));
+    for (const PortPtr &pin : cell()->inOutPins)
         drawLeft(pin);
     int right = 1;
-    for (const PortPtr &pin : outputPins) {
+    for (const PortPtr &pin : cell()->outputPins) {
         const int y = Y + RH / 2 + right * RH;
         const int xR = X + W - RW - FBH;
         painter->drawLine(xR, y, xR + FBH, y);
@@ -336,12 +329,12 @@ void UserFunc_Element::paint(QPainter *painter, const QStyleOptionGraphicsItem *
         outputOperandRects[pin.get()] = operandRect;
         ++right;
     }
-    if (monitored)
+    if (cell()->monitored)
         paintMonitorValues(painter, font);
     // The enable line from the rung into the header row.
     painter->drawLine(X, Y + RH / 2, X + RW + FBH, Y + RH / 2);
     painter->drawLine(X + W - RW - FBH, Y + RH / 2, X + W, Y + RH / 2);
-    const int status = syncStatus();
+    const int status = cell()->syncStatus();
     if (status != 0) {
         QPen frame(status == 1 ? QColor(220, 0, 0) : QColor(230, 140, 0));
         frame.setWidth(p.selectedPenSize);
@@ -364,10 +357,10 @@ void UserFunc_Element::paintMonitorValues(QPainter *painter, const QFont &font)
     // Each value sits just above its operand, growing away from the box.
     auto draw = [&](const std::map<const userFuncPortItem *, QRectF> &rects, bool leftSide) {
         for (const auto &[pin, operand] : rects) {
-            const auto bound = pinBindings.find(pin);
-            if (bound == pinBindings.end() || !bound->second || bound->second->typeKind() == 0)
+            const auto bound = cell()->pinBindings.find(pin);
+            if (bound == cell()->pinBindings.end() || !bound->second || bound->second->typeKind() == 0)
                 continue;
-            const QString text = bound->second->valueText(displayFormat());
+            const QString text = bound->second->valueText(cell()->displayFormat());
             const QRectF area(leftSide ? operand.right() - room : operand.x(), operand.y() - lineHeight - 0.5, room,
                               lineHeight);
             painter->drawText(area, (leftSide ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
@@ -402,7 +395,7 @@ void UserFunc_Element::paintPinName(QPainter *painter, const PortPtr &pin, const
 void UserFunc_Element::paintOverloadSelector(QPainter *painter, const QRectF &header, const QFontMetricsF &metrics,
                                              const QString &title)
 {
-    if (overloadChoices.isEmpty() || monitored) {
+    if (cell()->overloadChoices.isEmpty() || cell()->monitored) {
         overloadSelectorRect = QRectF();
         if (overloadSelectorHovered) {
             overloadSelectorHovered = false;
@@ -411,7 +404,7 @@ void UserFunc_Element::paintOverloadSelector(QPainter *painter, const QRectF &he
         return;
     }
     qreal h = metrics.height();
-    for (const QString &choice : overloadChoices)
+    for (const QString &choice : cell()->overloadChoices)
         h = std::max(h, metrics.tightBoundingRect(choice).height());
     h = std::min(h, header.height() - 2.0);
     const qreal tw = std::floor(metrics.horizontalAdvance(title));

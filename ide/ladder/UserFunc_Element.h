@@ -19,14 +19,15 @@ class UserFunc_VarEdit;
 // The call box as the editor shows it: its pins, title and instance name
 // drawn, the pin and name editors, the pin and overload menus, the hover
 // marks and the undoable pin edits.
-class UserFunc_Element : public DrawnCell<CallBoxCell>
+class UserFunc_Element : public QObject, public DrawnCell<CallBoxCell>
 {
     Q_OBJECT
 public:
-    UserFunc_Element(int callKind, int col, int row, int widthCells, int heightCells);
+    explicit UserFunc_Element(CallBoxCell *box);
 
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
-    void clone(Element **out) override;
+    // The pins were made afresh: the areas kept of the old ones go.
+    void cellChanged() override;
 
     // Undoable change of one pin's operand: the cell is replaced by an edited clone.
     // With moveToNext the pin editor opens on the next pin afterwards.
@@ -86,9 +87,6 @@ public:
     PortPtr hoveredPin;
     QGraphicsProxyWidget *pinEditorProxy = nullptr;
     QGraphicsProxyWidget *nameEditorProxy = nullptr;
-
-protected:
-    void pinsRebuilt() override;
 
 private:
     void restoreSceneFilter();

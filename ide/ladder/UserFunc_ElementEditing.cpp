@@ -47,7 +47,7 @@ PortPtr UserFunc_Element::pinAtName(const QPointF &cellPos) const
 {
     for (const auto &entry : pinNameRects) {
         if (entry.second.contains(cellPos)) {
-            for (const PortPtr &pin : allPortItems()) {
+            for (const PortPtr &pin : cell()->allPortItems()) {
                 if (pin.get() == entry.first)
                     return pin;
             }
@@ -59,7 +59,7 @@ PortPtr UserFunc_Element::pinAtName(const QPointF &cellPos) const
 
 bool UserFunc_Element::pinContextMenu(QGraphicsSceneMouseEvent *event)
 {
-    if (!event || monitored)
+    if (!event || cell()->monitored)
         return false;
     const PortPtr pin = pinAtName(mapFromScene(event->scenePos()));
     if (!pin)
@@ -114,7 +114,7 @@ bool UserFunc_Element::editAt(const QPointF &cellPos)
     }
     if (!instanceNameRect.contains(cellPos))
         return false;
-    const QString text = userFunInfo->instname.isEmpty() ? QStringLiteral("   ") : userFunInfo->instname;
+    const QString text = cell()->userFunInfo->instname.isEmpty() ? QStringLiteral("   ") : cell()->userFunInfo->instname;
     auto *network = dynamic_cast<LDScene *>(scene());
     if (network && network->programEditor())
         network->removeEventFilter(network->programEditor());
@@ -194,16 +194,16 @@ void UserFunc_Element::onNameEditFocusOut()
     nameEditorProxy->deleteLater();
     nameEditorProxy = nullptr;
     restoreSceneFilter();
-    if (text == userFunInfo->instname)
+    if (text == cell()->userFunInfo->instname)
         return;
     auto *network = dynamic_cast<LDScene *>(scene());
     if (!network)
         return;
     Element *copy = nullptr;
-    clone(&copy);
-    auto *edited = static_cast<UserFunc_Element *>(copy);
+    cell()->clone(&copy);
+    auto *edited = static_cast<CallBoxCell *>(copy);
     // The clone shares the call record; the new name needs a record of its own.
-    edited->userFunInfo = std::make_shared<::userFunInfo>(*userFunInfo);
+    edited->userFunInfo = std::make_shared<::userFunInfo>(*cell()->userFunInfo);
     edited->userFunInfo->instname = text;
-    network->pushCommand(new modfiyitem(this, edited, network));
+    network->pushCommand(new modfiyitem(cell(), edited, network));
 }

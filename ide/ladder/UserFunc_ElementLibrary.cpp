@@ -16,15 +16,15 @@ void UserFunc_Element::fillOverloadMenu(QMenu *menu) const
         "8px;    min-height: 16px;    margin: 0px;    border-radius: 3px;    background: "
         "transparent;}QMenu::item:selected {    background-color: #E8F1FF;    color: "
         "#0F4CBA;}QMenu::item:pressed {    background-color: #D9E8FF;}"));
-    for (const QString &choice : overloadChoices)
+    for (const QString &choice : cell()->overloadChoices)
         menu->addAction(choice);
 }
 
 void UserFunc_Element::chooseOverload(const QString &choice)
 {
-    if (choice.isEmpty() || choice == selectedOverloadType)
+    if (choice.isEmpty() || choice == cell()->selectedOverloadType)
         return;
-    selectedOverloadType = choice;
+    cell()->selectedOverloadType = choice;
     update();
 }
 
@@ -41,17 +41,17 @@ void UserFunc_Element::mousePressEvent(QGraphicsSceneMouseEvent *event)
 {
     if (event->button() == Qt::RightButton && pinContextMenu(event))
         return;
-    if (event->button() == Qt::LeftButton && !monitored) {
+    if (event->button() == Qt::LeftButton && !cell()->monitored) {
         const QPointF pos = event->pos();
-        if (extensibleInputs && !extendButtonRect.isEmpty() && extendButtonRect.contains(pos)) {
-            if (!inputPins.empty()) {
-                QString last = inputPins.back()->name;
+        if (cell()->extensibleInputs && !extendButtonRect.isEmpty() && extendButtonRect.contains(pos)) {
+            if (!cell()->inputPins.empty()) {
+                QString last = cell()->inputPins.back()->name;
                 emit sigExtendInputParamClick(last, true, false);
                 event->accept();
             }
             return;
         }
-        if (!overloadChoices.isEmpty() && overloadSelectorRect.contains(pos)) {
+        if (!cell()->overloadChoices.isEmpty() && overloadSelectorRect.contains(pos)) {
             QMenu menu;
             fillOverloadMenu(&menu);
             if (QAction *chosen = menu.exec(overloadMenuPos(event->screenPos())))
@@ -68,9 +68,9 @@ bool UserFunc_Element::updateHover(const QPointF &pos)
     bool overSelector = false;
     bool overExtend = false;
     PortPtr pin;
-    if (!monitored) {
-        overSelector = !overloadChoices.isEmpty() && overloadSelectorRect.contains(pos);
-        overExtend = extensibleInputs && !extendButtonRect.isEmpty() && extendButtonRect.contains(pos);
+    if (!cell()->monitored) {
+        overSelector = !cell()->overloadChoices.isEmpty() && overloadSelectorRect.contains(pos);
+        overExtend = cell()->extensibleInputs && !extendButtonRect.isEmpty() && extendButtonRect.contains(pos);
         pin = pinAtName(pos);
     }
     const bool changed = overSelector != overloadSelectorHovered || overExtend != extendButtonHovered

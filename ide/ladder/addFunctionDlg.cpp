@@ -211,6 +211,7 @@ void addFunctionDlg::clearPreview()
 {
     if (m_scene)
         m_scene->clear();
+    m_previewBox.reset();
 }
 
 void addFunctionDlg::updatePreview()
@@ -220,7 +221,7 @@ void addFunctionDlg::updatePreview()
         return;
     const std::vector<PLC_VAR_PTR> vars = m_selectedBlock->variables();
     const int kind = m_selectedBlock->programType();
-    auto *box = new UserFunc_Element(kind == 4 ? 1 : 0, 0, 0, callBoxColumns(vars, m_selectedBlock->name()),
+    auto *box = new CallBoxCell(kind == 4 ? 1 : 0, 0, 0, callBoxColumns(vars, m_selectedBlock->name()),
                                      callBoxRows(vars));
     box->userFunInfo->funpath = m_selectedBlock->fullPath(true);
     box->rebuildPorts(vars);
@@ -229,9 +230,11 @@ void addFunctionDlg::updatePreview()
         box->setInputArgsText(m_inputOperands);
     if (!m_outputOperands.isEmpty())
         box->setOutputArgsText(m_outputOperands);
-    m_scene->addItem(box);
-    m_scene->setSceneRect(box->boundingRect());
-    graphicsView->fitInView(box, Qt::KeepAspectRatio);
+    m_previewBox.reset(box);
+    auto *drawing = new UserFunc_Element(box);
+    m_scene->addItem(drawing);
+    m_scene->setSceneRect(drawing->boundingRect());
+    graphicsView->fitInView(drawing, Qt::KeepAspectRatio);
 }
 
 void addFunctionDlg::setZoom(int value)
@@ -265,12 +268,10 @@ void addFunctionDlg::on_lineEdit_instname_textChanged(const QString &text)
         return;
     }
     lineEdit_instname->setStyleSheet(QString());
-    const QList<QGraphicsItem *> items = m_scene->items();
-    if (!items.isEmpty())
-        if (auto *box = dynamic_cast<UserFunc_Element *>(items.first())) {
-            box->userFunInfo->instname = text;
-            m_scene->update();
-        }
+    if (m_previewBox) {
+        m_previewBox->userFunInfo->instname = text;
+        m_scene->update();
+    }
 }
 
 void addFunctionDlg::accept()

@@ -2,6 +2,9 @@
 
 #include <QDialog>
 
+#include <memory>
+
+class CallBoxCell;
 class PLC_Project;
 class ProgramEditorFrame;
 class ProjectMag;
@@ -67,6 +70,8 @@ private:
     QString m_inputOperands;
     QString m_outputOperands;
     QGraphicsScene *m_scene = nullptr;
+    // The call box the preview draws.
+    std::unique_ptr<CallBoxCell> m_previewBox;
     ProgramEditorFrame *m_selectedBlock = nullptr;
     ProjectMag *m_project = nullptr;
     PLC_Project *m_plc = nullptr;

@@ -18,6 +18,7 @@
 
 #include <memory>
 
+class CallBoxCell;
 class Element;
 class LDEditbaseForm;
 class LadderNetwork;
@@ -43,7 +44,6 @@ class QSplitter;
 class QToolBar;
 class QUndoStack;
 class QVBoxLayout;
-class UserFunc_Element;
 
 // One network of an AI change review: loaded read-only from its XML, labelled
 // with its name and headed by its title on its colour.
@@ -224,7 +224,7 @@ public:
     // function block, none for a function) cannot stand in `column`; empty when it can.
     QString userCallRefusal(userfunbase *callee, int column, const QStringList &operands) const;
     // The call box of `block` at a cell, sized to its pins; a function's box has no instance.
-    static UserFunc_Element *makeUserCallBox(userfunbase *block, int kind, const QString &instance, int col, int row);
+    static CallBoxCell *makeUserCallBox(userfunbase *block, int kind, const QString &instance, int col, int row);
     void openContactDialog(const QString &mnemonic);
     void placeContactOrCoil(const QString &mnemonic, const QStringList &operands, const QString &comment);
     void openInstructionDialog(const QString &text);

@@ -128,10 +128,10 @@ QString ldeditsForm::userCallRefusal(userfunbase *callee, int column, const QStr
     return QString();
 }
 
-UserFunc_Element *ldeditsForm::makeUserCallBox(userfunbase *block, int kind, const QString &instance, int col, int row)
+CallBoxCell *ldeditsForm::makeUserCallBox(userfunbase *block, int kind, const QString &instance, int col, int row)
 {
     const QString name = kind == 1 ? QString() : instance;
-    auto *box = new UserFunc_Element(kind, col, row, 1, 1);
+    auto *box = new CallBoxCell(kind, col, row, 1, 1);
     box->userFunInfo->instname = name;
     box->userFunInfo->funpath = block->fullPath(true);
     box->rebuildPorts(block);
@@ -163,11 +163,11 @@ void ldeditsForm::placeContactOrCoil(const QString &mnemonic, const QStringList 
             refuse(tr("The first column cannot be add out instruction"));
             return;
         }
-        cell = new Coil_Element(col, row);
+        cell = new CoilCell(col, row);
     } else {
         cell = makeContactElement(mnemonic, col, row);
         if (!cell)
-            cell = new LD_Element(col, row);
+            cell = new LdCell(col, row);
     }
     cell->setOperands(operands);
     const bool coil = cell->type == COIL_TYPE;
@@ -201,7 +201,7 @@ void ldeditsForm::addSubprogramCall()
     QString path;
     if (!LadderDialogs::runCall(m_current->ldScene(), QString(), QString(), &path))
         return;
-    auto *call = new Call_Element(m_current->cursorColumn(), m_current->cursorRow(), 3);
+    auto *call = new SubroutineCallCell(m_current->cursorColumn(), m_current->cursorRow(), 3);
     call->calleePath = path;
     m_current->insertCell(call);
 }
@@ -283,7 +283,7 @@ void ldeditsForm::placeProgramBlock(const QString &path)
     if (t < 2 || t > 4 || !checkCallAllowed(t, true) || isCallCycle(block, true) || !checkNotFirstColumn(true))
         return;
     if (t == 2) {
-        auto *call = new Call_Element(m_current->cursorColumn(), m_current->cursorRow(), 3);
+        auto *call = new SubroutineCallCell(m_current->cursorColumn(), m_current->cursorRow(), 3);
         call->calleePath = block->fullPath(true);
         m_current->insertCell(call);
     } else {
@@ -329,7 +329,7 @@ void ldeditsForm::on_actionaddline_triggered()
     if (!isEditable())
         return;
     LDScene *scene = m_current->ldScene();
-    m_current->insertCell(new line_element(m_current->cursorColumn(), m_current->cursorRow(), 1));
+    m_current->insertCell(new LineCell(m_current->cursorColumn(), m_current->cursorRow(), 1));
     const int row = m_current->cursorRow();
     const int col = m_current->cursorColumn();
     if (col + 1 != scene->rowExtent(row) && scene->elementsAtCell(col + 1, row).isEmpty())
@@ -349,13 +349,13 @@ void ldeditsForm::on_actionaddvline_triggered()
         if (e->type == VLINE_TYPE || e->col < col)
             return;
     }
-    auto *link = new Vline_element(col, row + 1);
+    auto *link = new VerticalLinkCell(col, row + 1);
     if (!m_current->insertCell(link))
         return;
     const QSignalBlocker block(scene);
     scene->moveCursor(row + 1, col);
     scene->clearSelection();
-    link->setSelected(true);
+    scene->drawingOf(link)->setSelected(true);
 }
 
 void ldeditsForm::on_actiondelerect_triggered()

@@ -81,6 +81,12 @@ void Element::refreshGeometry()
         gridChanged();
 }
 
+void Element::gridChanged()
+{
+    if (m_host)
+        m_host->cellMoved(this);
+}
+
 void Element::setGridPos(int newCol, int newRow)
 {
     col = newCol;

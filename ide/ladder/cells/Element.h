@@ -136,8 +136,8 @@ public:
 protected:
     // The scene that shows the cell, when one does.
     ElementHost *host() const { return m_host; }
-    // Called when the cell's place or span changed; the drawn cell follows it.
-    virtual void gridChanged() {}
+    // Called when the cell's place or span changed; tells the scene that shows it.
+    virtual void gridChanged();
     // Copies the wiring, command record, width and type into a fresh clone
     // and hands it out; the kinds' clones end here.
     void finishClone(Element **out, Element *copy) const;

@@ -58,4 +58,6 @@ public:
     virtual void postDiagnostic(const ElementDiagnostic &diagnostic) = 0;
     // The cell's data changed where no edit of the scene's did it: its drawing is drawn anew.
     virtual void cellChanged(const Element *) {}
+    // The cell's place or span changed: its drawing follows it.
+    virtual void cellMoved(const Element *) {}
 };

@@ -110,13 +110,14 @@ public:
     // record and pins and reports the missing block until it is resolved.
     bool unresolved = false;
 
-protected:
     // The network of the scene the box stands in, shown or not; null outside one.
     const LDSceneOwner *sceneOwner() const;
+
+protected:
     // The copy's data as this box's, for the clone of a kind derived from it.
     void copyCallInto(CallBoxCell *copy) const;
-    // The pins were made afresh: what a drawing keeps of the old ones goes.
-    virtual void pinsRebuilt() {}
+    // The pins were made afresh: the drawing is drawn anew.
+    virtual void pinsRebuilt() { requestRedraw(); }
 
 private:
     PLC_DataType matchingTypeOf(const PLC *plc, const PortPtr &pin) const;

@@ -118,7 +118,7 @@ TEST_F(AiAccess, OneRungErrorMakesThePartialReadWithLayout)
     EXPECT_FALSE(networks.at(0).toObject().value("readonly").toBool());
 
     net(4)->ldScene()->unbuilt = false;
-    place(4, new LD_Element(2, 0));  // nothing on its left: the rung is open
+    place(4, new LdCell(2, 0));  // nothing on its left: the rung is open
     r = editor->aiReadContent(nullptr, 2, 4);
     EXPECT_EQ(r.ok, 1);
     EXPECT_EQ(r.readPartial, 1);

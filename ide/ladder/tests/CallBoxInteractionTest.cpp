@@ -40,9 +40,9 @@ namespace K = PLC_TypeKind;
 class LibraryCallBox : public EditorFixture
 {
 protected:
-    UserFunc_Element *libraryBox(int kind, const char *name, const QStringList &operands = {})
+    CallBoxCell *libraryBox(int kind, const char *name, const QStringList &operands = {})
     {
-        auto *cell = new UserFunc_Element(kind, 1, 0, 1, 1);
+        auto *cell = new CallBoxCell(kind, 1, 0, 1, 1);
         cell->userFunInfo->funpath = QStringLiteral("INNER/%1/%2").arg(kind == 0 ? "FB" : "FC", name);
         cell->rebuildLibraryPorts(cell->libraryDefinition(nullptr));
         cell->setAllArgs(operands);
@@ -53,6 +53,8 @@ protected:
         return cell;
     }
     LDScene *sc() const { return net(1)->ldScene(); }
+    // The drawing network 1 shows of a call box.
+    UserFunc_Element *drawn(CallBoxCell *cell) const { return dynamic_cast<UserFunc_Element *>(sc()->drawingOf(cell)); }
     // The box in network 1, checked once: its diagnostic codes.
     QList<int> check(CallBoxCell *cell)
     {
@@ -84,7 +86,7 @@ protected:
 
 TEST_F(LibraryCallBox, PinsChoicesAndExtensibilityComeFromTheDefinition)
 {
-    UserFunc_Element *abs = libraryBox(1, "ABS");
+    CallBoxCell *abs = libraryBox(1, "ABS");
     EXPECT_FALSE(abs->extensibleInputs);
     EXPECT_TRUE(abs->hasOverloads);
     EXPECT_EQ(abs->overloadChoices, QStringList({"Auto", "ABS_SINT", "ABS_INT", "ABS_DINT", "ABS_REAL"}));
@@ -97,7 +99,7 @@ TEST_F(LibraryCallBox, PinsChoicesAndExtensibilityComeFromTheDefinition)
     EXPECT_EQ(kinds, (std::vector<qint32>{K::Sint, K::Int, K::Dint, K::Real}));
     delete abs;
 
-    UserFunc_Element *andBox = libraryBox(1, "AND");
+    CallBoxCell *andBox = libraryBox(1, "AND");
     EXPECT_TRUE(andBox->extensibleInputs);
     EXPECT_EQ(andBox->inputArgs(), QStringList({"<??\?>", "<??\?>"}));
     EXPECT_EQ(andBox->syncStatus(), 0) << "a library box is never out of step";
@@ -107,7 +109,7 @@ TEST_F(LibraryCallBox, PinsChoicesAndExtensibilityComeFromTheDefinition)
     PLCFun definition(QStringLiteral("Math"), QStringLiteral("ADD"), 0x9000, 3, InstructionFamily::Function, true);
     definition.addOverload(QStringLiteral("ADD?_INT"), 0x9001, {});
     definition.addOverload(QStringLiteral("ADD?_REAL"), 0x9002, {});
-    UserFunc_Element add(1, 1, 0, 4, 2);
+    CallBoxCell add(1, 1, 0, 4, 2);
     add.userFunInfo->funpath = QStringLiteral("INNER/FC/ADD");
     add.rebuildLibraryPorts(&definition);
     EXPECT_EQ(add.overloadChoices, QStringList({"Auto", "INT", "REAL"}));
@@ -140,7 +142,7 @@ TEST_F(LibraryCallBox, CallsWriteTheirIlByOverload)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        UserFunc_Element *cell = libraryBox(c.kind, c.block, c.operands);
+        CallBoxCell *cell = libraryBox(c.kind, c.block, c.operands);
         cell->selectedOverloadType = QString::fromLatin1(c.overload);
         cell->userFunInfo->callIndex = 3;
         EXPECT_EQ(check(cell), c.codes) << messageTexts().join('\n').toStdString();
@@ -155,7 +157,7 @@ TEST_F(LibraryCallBox, CallsWriteTheirIlByOverload)
 
 TEST_F(LibraryCallBox, AReadBackBoxKeepsItsInputsTypesAndOverload)
 {
-    UserFunc_Element *cell = libraryBox(1, "AND", {"D0", "D1"});
+    CallBoxCell *cell = libraryBox(1, "AND", {"D0", "D1"});
     // A third input, as the add-input control makes it.
     auto extra = std::make_shared<userFuncPortItem>(*cell->inputPins.back());
     extra->name = QStringLiteral("IN3");
@@ -193,30 +195,30 @@ TEST_F(LibraryCallBox, AReadBackBoxKeepsItsInputsTypesAndOverload)
 TEST_F(LibraryCallBox, OverloadSelectorAddInputControlAndHover)
 {
     net(1)->insertCell(contact(0, 0, "X0"));
-    UserFunc_Element *cell = libraryBox(1, "AND", {"D0", "D1", "D2"});
+    CallBoxCell *cell = libraryBox(1, "AND", {"D0", "D1", "D2"});
     ASSERT_TRUE(net(1)->insertCell(cell));
     paintNetwork();
-    ASSERT_FALSE(cell->overloadSelectorRect.isEmpty());
-    ASSERT_FALSE(cell->extendButtonRect.isEmpty());
+    ASSERT_FALSE(drawn(cell)->overloadSelectorRect.isEmpty());
+    ASSERT_FALSE(drawn(cell)->extendButtonRect.isEmpty());
 
     // Hovering the selector, a pin name and the control, then nothing.
-    EXPECT_TRUE(cell->updateHover(cell->overloadSelectorRect.center()));
-    EXPECT_TRUE(cell->overloadSelectorHovered);
+    EXPECT_TRUE(drawn(cell)->updateHover(drawn(cell)->overloadSelectorRect.center()));
+    EXPECT_TRUE(drawn(cell)->overloadSelectorHovered);
     const PortPtr in2 = cell->inputPins.back();
-    EXPECT_TRUE(cell->updateHover(cell->pinNameRects[in2.get()].center()));
-    EXPECT_EQ(cell->hoveredPin, in2);
-    EXPECT_FALSE(cell->overloadSelectorHovered);
-    EXPECT_FALSE(cell->updateHover(cell->pinNameRects[in2.get()].center())) << "no change, no repaint";
-    EXPECT_TRUE(cell->updateHover(cell->extendButtonRect.center()));
-    EXPECT_TRUE(cell->extendButtonHovered);
+    EXPECT_TRUE(drawn(cell)->updateHover(drawn(cell)->pinNameRects[in2.get()].center()));
+    EXPECT_EQ(drawn(cell)->hoveredPin, in2);
+    EXPECT_FALSE(drawn(cell)->overloadSelectorHovered);
+    EXPECT_FALSE(drawn(cell)->updateHover(drawn(cell)->pinNameRects[in2.get()].center())) << "no change, no repaint";
+    EXPECT_TRUE(drawn(cell)->updateHover(drawn(cell)->extendButtonRect.center()));
+    EXPECT_TRUE(drawn(cell)->extendButtonHovered);
     frame->resize(900, 500);
     frame->show();
     saveScreenshot(net(1), QStringLiteral("ladder-screenshots"), QStringLiteral("library-call-box"));
-    EXPECT_TRUE(cell->updateHover(QPointF(-50, -50)));
-    EXPECT_FALSE(cell->extendButtonHovered || cell->overloadSelectorHovered || cell->hoveredPin);
+    EXPECT_TRUE(drawn(cell)->updateHover(QPointF(-50, -50)));
+    EXPECT_FALSE(drawn(cell)->extendButtonHovered || drawn(cell)->overloadSelectorHovered || drawn(cell)->hoveredPin);
 
     // The control adds an input behind the last one, as one undo step.
-    press(cell->mapToScene(cell->extendButtonRect.center()));
+    press(drawn(cell)->mapToScene(drawn(cell)->extendButtonRect.center()));
     auto *grown = dynamic_cast<CallBoxCell *>(sc()->elementAt(1, 0));
     ASSERT_NE(grown, nullptr);
     ASSERT_NE(grown, cell);
@@ -240,7 +242,7 @@ TEST_F(LibraryCallBox, OverloadSelectorAddInputControlAndHover)
         }
         QTest::keyClick(menu, Qt::Key_Return);
     });
-    press(cell->mapToScene(cell->overloadSelectorRect.center()));
+    press(drawn(cell)->mapToScene(drawn(cell)->overloadSelectorRect.center()));
     EXPECT_EQ(shown, cell->overloadChoices);
     EXPECT_EQ(cell->selectedOverloadType, QStringLiteral("AND_BOOL"));
     EXPECT_EQ(sc()->stack()->count(), steps);
@@ -248,9 +250,9 @@ TEST_F(LibraryCallBox, OverloadSelectorAddInputControlAndHover)
     // While monitored the box has no selector and no hover.
     sc()->setMonitoring(true);
     paintNetwork();
-    EXPECT_TRUE(cell->overloadSelectorRect.isEmpty());
-    cell->updateHover(cell->pinNameRects[in2.get()].center());
-    EXPECT_EQ(cell->hoveredPin, nullptr);
+    EXPECT_TRUE(drawn(cell)->overloadSelectorRect.isEmpty());
+    drawn(cell)->updateHover(drawn(cell)->pinNameRects[in2.get()].center());
+    EXPECT_EQ(drawn(cell)->hoveredPin, nullptr);
     sc()->setMonitoring(false);
 }
 
@@ -258,7 +260,7 @@ TEST_F(LibraryCallBox, OverloadSelectorAddInputControlAndHover)
 class UserCallBoxEditing : public LibraryCallBox
 {
 protected:
-    UserFunc_Element *placeMixer()
+    CallBoxCell *placeMixer()
     {
         auto var = [](const char *name, int kind, const PLC_DataType &type) {
             auto v = std::make_shared<PLC_Var>(nullptr, QString::fromLatin1(name), type);
@@ -271,7 +273,7 @@ protected:
         mixer->setVariables({var("IN1", 0, PLC_DataType(K::Int)), var("MODE", 0, colour),
                              var("Q", 1, PLC_DataType(K::Bool))});
         net(1)->insertCell(contact(0, 0, "X0"));
-        auto *cell = new UserFunc_Element(0, 1, 0, 4, 4);
+        auto *cell = new CallBoxCell(0, 1, 0, 4, 4);
         cell->userFunInfo->funpath = mixer->fullPath(true);
         cell->userFunInfo->instname = QStringLiteral("mix1");
         cell->rebuildPorts(mixer);
@@ -281,19 +283,19 @@ protected:
         paintNetwork();
         return cell;
     }
-    UserFunc_Element *boxNow() const
+    CallBoxCell *boxNow() const
     {
-        return dynamic_cast<UserFunc_Element *>(sc()->drawingOf(sc()->elementAt(1, 0)));
+        return dynamic_cast<CallBoxCell *>(sc()->elementAt(1, 0));
     }
-    QPointF operandAt(UserFunc_Element *cell, size_t pin) const
+    QPointF operandAt(CallBoxCell *cell, size_t pin) const
     {
-        return cell->mapToScene(cell->operandRectOf(cell->allPortItems().at(pin)).center());
+        return drawn(cell)->mapToScene(drawn(cell)->operandRectOf(cell->allPortItems().at(pin)).center());
     }
 };
 
 TEST_F(UserCallBoxEditing, AVariableDroppedOnAnOperandBindsWhereAPinTakesIt)
 {
-    UserFunc_Element *cell = placeMixer();
+    CallBoxCell *cell = placeMixer();
     struct Case
     {
         const char *name;
@@ -311,9 +313,9 @@ TEST_F(UserCallBoxEditing, AVariableDroppedOnAnOperandBindsWhereAPinTakesIt)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(cell->canDropOperand(operandAt(cell, c.pin), QString::fromLatin1(c.text)), c.taken);
+        EXPECT_EQ(drawn(cell)->canDropOperand(operandAt(cell, c.pin), QString::fromLatin1(c.text)), c.taken);
     }
-    EXPECT_FALSE(cell->canDropOperand(cell->mapToScene(QPointF(-5, -5)), QStringLiteral("D5")));
+    EXPECT_FALSE(drawn(cell)->canDropOperand(drawn(cell)->mapToScene(QPointF(-5, -5)), QStringLiteral("D5")));
 
     // Through the network view: the drag is taken only over a pin that takes it, the drop is one undo step.
     auto *view = qobject_cast<IdeGraphicView *>(net(1)->view());
@@ -359,33 +361,33 @@ TEST_F(UserCallBoxEditing, AVariableDroppedOnAnOperandBindsWhereAPinTakesIt)
 
 TEST_F(UserCallBoxEditing, ReturnInThePinEditorMovesToTheNextPin)
 {
-    UserFunc_Element *cell = placeMixer();
-    cell->openPinEditor(cell->operandRectOf(cell->inputPins[0]), cell->inputPins[0]);
-    ASSERT_NE(cell->pinEditor(), nullptr);
-    cell->pinEditor()->lineEdit()->setText(QStringLiteral("d7"));
-    QTest::keyClick(cell->pinEditor()->lineEdit(), Qt::Key_Return);
+    CallBoxCell *cell = placeMixer();
+    drawn(cell)->openPinEditor(drawn(cell)->operandRectOf(cell->inputPins[0]), cell->inputPins[0]);
+    ASSERT_NE(drawn(cell)->pinEditor(), nullptr);
+    drawn(cell)->pinEditor()->lineEdit()->setText(QStringLiteral("d7"));
+    QTest::keyClick(drawn(cell)->pinEditor()->lineEdit(), Qt::Key_Return);
 
     // The edit replaced the box; its editor stands on the second pin.
-    UserFunc_Element *edited = boxNow();
+    CallBoxCell *edited = boxNow();
     ASSERT_NE(edited, cell);
     EXPECT_EQ(edited->inputPins[0]->Refvar, QStringLiteral("D7"));
-    ASSERT_NE(edited->pinEditor(), nullptr);
-    EXPECT_EQ(edited->pinEditor()->pin(), edited->inputPins[1]);
+    ASSERT_NE(drawn(edited)->pinEditor(), nullptr);
+    EXPECT_EQ(drawn(edited)->pinEditor()->pin(), edited->inputPins[1]);
 
     // An unchanged operand makes no undo step and moves on; after the last pin nothing opens.
     const int steps = sc()->stack()->count();
-    QTest::keyClick(edited->pinEditor()->lineEdit(), Qt::Key_Escape);
+    QTest::keyClick(drawn(edited)->pinEditor()->lineEdit(), Qt::Key_Escape);
     paintNetwork();
-    edited->openPinEditor(edited->operandRectOf(edited->inputPins[1]), edited->inputPins[1]);
-    edited->pinEditor()->lineEdit()->setText(QStringLiteral("<??\?>"));
-    QTest::keyClick(edited->pinEditor()->lineEdit(), Qt::Key_Return);
+    drawn(edited)->openPinEditor(drawn(edited)->operandRectOf(edited->inputPins[1]), edited->inputPins[1]);
+    drawn(edited)->pinEditor()->lineEdit()->setText(QStringLiteral("<??\?>"));
+    QTest::keyClick(drawn(edited)->pinEditor()->lineEdit(), Qt::Key_Return);
     EXPECT_EQ(sc()->stack()->count(), steps);
     EXPECT_EQ(boxNow(), edited);
-    ASSERT_NE(edited->pinEditor(), nullptr);
-    EXPECT_EQ(edited->pinEditor()->pin(), edited->outputPins[0]);
-    QTest::keyClick(edited->pinEditor()->lineEdit(), Qt::Key_Return);
-    EXPECT_EQ(boxNow()->pinEditor(), nullptr);
-    EXPECT_EQ(edited->pinEditor(), nullptr);
+    ASSERT_NE(drawn(edited)->pinEditor(), nullptr);
+    EXPECT_EQ(drawn(edited)->pinEditor()->pin(), edited->outputPins[0]);
+    QTest::keyClick(drawn(edited)->pinEditor()->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(drawn(boxNow())->pinEditor(), nullptr);
+    EXPECT_EQ(drawn(edited)->pinEditor(), nullptr);
 }
 
 TEST_F(UserCallBoxEditing, AddToMonitorTableNeedsABuildThatCallsTheBlock)
@@ -401,7 +403,7 @@ TEST_F(UserCallBoxEditing, AddToMonitorTableNeedsABuildThatCallsTheBlock)
     ASSERT_NE(motor, nullptr);
     LDEditbaseForm *network = mainEditor->networkList().first();
     network->insertCell(contact(0, 0, "X0"));
-    auto *cell = new UserFunc_Element(0, 1, 0, 4, 1);
+    auto *cell = new CallBoxCell(0, 1, 0, 4, 1);
     cell->userFunInfo->funpath = motor->fullPath(true);
     cell->userFunInfo->instname = QStringLiteral("motor1");
     ASSERT_TRUE(network->insertCell(cell));
@@ -434,7 +436,7 @@ TEST_F(UserCallBoxEditing, AddToMonitorTableNeedsABuildThatCallsTheBlock)
 
 TEST_F(UserCallBoxEditing, AMonitoredDoubleClickForcesThePinUnderThePointer)
 {
-    UserFunc_Element *cell = placeMixer();
+    CallBoxCell *cell = placeMixer();
     cell->allPortItems().at(0)->Refvar = QStringLiteral("D5");
     cell->allPortItems().at(2)->Refvar = QStringLiteral("M3");
     cell->bindOperands(sc()->plc());
@@ -472,7 +474,7 @@ public:
 
 TEST_F(UserCallBoxEditing, F11AndGoToDefinitionOpenTheCalledBlock)
 {
-    UserFunc_Element *cell = placeMixer();
+    CallBoxCell *cell = placeMixer();
     auto *mixer = dynamic_cast<ProgramEditorFrame *>(project->findProgramBlock(cell->userFunInfo->funpath));
     ASSERT_NE(mixer, nullptr);
     ShowingHost host;
@@ -498,7 +500,7 @@ TEST_F(UserCallBoxEditing, F11AndGoToDefinitionOpenTheCalledBlock)
 
     // The menu entry goes to the box the menu was opened on.
     QMenu menu;
-    sc()->fillContextMenu(&menu, cell->sceneBoundingRect().center());
+    sc()->fillContextMenu(&menu, drawn(cell)->sceneBoundingRect().center());
     QAction *go = nullptr;
     for (QAction *a : menu.actions()) {
         if (a->text() == QLatin1String("Go to Definition"))

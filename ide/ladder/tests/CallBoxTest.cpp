@@ -61,9 +61,15 @@ protected:
         return block->fullPath(true);
     }
 
-    UserFunc_Element *box(int kind, const QString &path, std::initializer_list<PortPtr> pins, int col = 1)
+    // The drawing network 1 shows of a call box.
+    UserFunc_Element *drawn(CallBoxCell *cell) const
     {
-        auto *cell = new UserFunc_Element(kind, col, 0, 4, 2);
+        return dynamic_cast<UserFunc_Element *>(net(1)->ldScene()->drawingOf(cell));
+    }
+
+    CallBoxCell *box(int kind, const QString &path, std::initializer_list<PortPtr> pins, int col = 1)
+    {
+        auto *cell = new CallBoxCell(kind, col, 0, 4, 2);
         cell->userFunInfo->funpath = path;
         for (const PortPtr &p : pins)
             cell->addPin(p);
@@ -94,7 +100,7 @@ TEST(CallBoxGeometry, RowsAndColumnsFollowThePins)
     EXPECT_EQ(callBoxColumns(vars, QStringLiteral("Mix")), 4);
     std::vector<PortPtr> pins;
     for (const PLC_VAR_PTR &v : vars)
-        pins.push_back(UserFunc_Element::pinFromVariable(v));
+        pins.push_back(CallBoxCell::pinFromVariable(v));
     EXPECT_EQ(callBoxRows(pins), 5);
 
     // A long title widens the box to hold it and twice "En" beside the margins.
@@ -174,7 +180,7 @@ TEST_F(CallBox, PinChecksReportEveryBadPinWithItsCode)
     struct Case
     {
         const char *name;
-        std::function<UserFunc_Element *()> make;
+        std::function<CallBoxCell *()> make;
         QList<int> codes;
     } cases[] = {
         {"unbound input and X output", [&] { return box(0, path, {pin("IN", 0, {i}), pin("Q", 1, {i}, "X3")}); },
@@ -194,7 +200,7 @@ TEST_F(CallBox, PinChecksReportEveryBadPinWithItsCode)
     for (const char *operand : {"100", "X3"})
         EXPECT_EQ(check(box(0, valve, {pin("IN", 0, {i}, "D1"), pin("IO", 2, {i}, operand)})),
                   QList<int>{6});
-    UserFunc_Element *typeless = box(0, "INNER/lib/Any", {pin("IN", 0, {}, "D1")});
+    CallBoxCell *typeless = box(0, "INNER/lib/Any", {pin("IN", 0, {}, "D1")});
     EXPECT_EQ(check(typeless).value(0), 4);
 
     // The text of code 3 names it, gives the reason and the repair hint.
@@ -225,7 +231,7 @@ TEST(CallBoxDiagnostics, NamesHintsAndLayout)
 
 TEST_F(CallBox, UserCallsWriteTheirIl)
 {
-    UserFunc_Element *fb = box(0, addBlock("Empty", 3, {}), {});
+    CallBoxCell *fb = box(0, addBlock("Empty", 3, {}), {});
     EXPECT_TRUE(check(fb).isEmpty()) << messageTexts().join('\n').toStdString();
     EXPECT_EQ(fb->cmd.mnemonic, QStringLiteral("FB"));
     ASSERT_EQ(fb->cmd.operands.size(), 7);
@@ -233,7 +239,7 @@ TEST_F(CallBox, UserCallsWriteTheirIl)
 
     const PLC_DataType i(K::Int);
     const QString scale = addBlock("Scale", 4, {variable("C", 0, colour()), variable("Q", 1, i)});
-    UserFunc_Element *fc = box(1, scale, {pin("C", 0, {colour()}, "red"), pin("Q", 1, {i}, "D7")});
+    CallBoxCell *fc = box(1, scale, {pin("C", 0, {colour()}, "red"), pin("Q", 1, {i}, "D7")});
     fc->userFunInfo->callIndex = 3;
     fc->userFunInfo->blockNumber = 2;
     const QList<int> codes = check(fc);
@@ -250,7 +256,7 @@ TEST_F(CallBox, WriteBackSpillsSavedTemporaries)
     plc->mainEnd = 100;
     plc->resetTempAllocation();
     ASSERT_EQ(plc->allocTempRegisters(12), 0);
-    UserFunc_Element cell(0, 1, 0, 4, 2);
+    CallBoxCell cell(0, 1, 0, 4, 2);
     struct Case
     {
         const char *operand;
@@ -285,25 +291,25 @@ TEST_F(CallBox, TypedOperandsCommitRefuseOrQualify)
 {
     const PLC_DataType i(K::Int);
     const QString mixer = addBlock("Mixer", 3, {variable("IN", 0, i), variable("C", 0, colour())});
-    UserFunc_Element *cell = box(0, mixer, {pin("IN", 0, {i}), pin("C", 0, {colour()})});
+    CallBoxCell *cell = box(0, mixer, {pin("IN", 0, {i}), pin("C", 0, {colour()})});
     LDScene *scene = net(1)->ldScene();
     scene->addElement(cell);
     auto current = [&] {
-        return dynamic_cast<UserFunc_Element *>(scene->drawingOf(scene->elementsOfType(USERFB_TYPE).value(0)));
+        return dynamic_cast<CallBoxCell *>(scene->elementsOfType(USERFB_TYPE).value(0));
     };
 
-    EXPECT_TRUE(cell->commitPinText(cell->inputPins[0], QStringLiteral("d100")));
+    EXPECT_TRUE(drawn(cell)->commitPinText(cell->inputPins[0], QStringLiteral("d100")));
     EXPECT_EQ(current()->inputPins[0]->Refvar, QStringLiteral("D100"));
     EXPECT_EQ(cell->inputPins[0]->Refvar, QStringLiteral("<??\?>")) << "the old cell is kept for undo";
-    UserFunc_Element *edited = current();
-    EXPECT_TRUE(edited->commitPinText(edited->inputPins[1], QStringLiteral("red")));
+    CallBoxCell *edited = current();
+    EXPECT_TRUE(drawn(edited)->commitPinText(edited->inputPins[1], QStringLiteral("red")));
     EXPECT_EQ(current()->inputPins[1]->Refvar, QStringLiteral("Color#RED"));
 
     // An operand that fits no type is refused with a message and changes nothing.
     edited = current();
     const int steps = editor->undoStack()->count();
     QString refusal;
-    EXPECT_FALSE(edited->commitPinText(edited->inputPins[0], QStringLiteral("70000"), &refusal));
+    EXPECT_FALSE(drawn(edited)->commitPinText(edited->inputPins[0], QStringLiteral("70000"), &refusal));
     EXPECT_EQ(current(), edited);
     EXPECT_EQ(edited->inputPins[0]->Refvar, QStringLiteral("D100"));
     EXPECT_EQ(editor->undoStack()->count(), steps);
@@ -318,7 +324,7 @@ TEST_F(CallBox, TypedOperandsCommitRefuseOrQualify)
 TEST_F(CallBox, CloneOwnsItsPinsAndSharesTheCallRecord)
 {
     const PLC_DataType i(K::Int);
-    UserFunc_Element *cell = box(0, "GLOBAL/FB/Mixer", {pin("IN", 0, {i}, "D1")});
+    CallBoxCell *cell = box(0, "GLOBAL/FB/Mixer", {pin("IN", 0, {i}, "D1")});
     cell->extensibleInputs = true;
     Element *copy = nullptr;
     cell->clone(&copy);
@@ -328,17 +334,18 @@ TEST_F(CallBox, CloneOwnsItsPinsAndSharesTheCallRecord)
     EXPECT_EQ(twin->userFunInfo, cell->userFunInfo);
 
     // The pin menu of an extensible input and its signals.
-    EXPECT_EQ(cell->pinMenuEntries(cell->inputPins[0]),
+    UserFunc_Element drawing(cell);
+    EXPECT_EQ(drawing.pinMenuEntries(cell->inputPins[0]),
               (QStringList{"Delete", "Insert front", "Insert back", "Properties"}));
     QList<QList<QVariant>> emitted;
-    QObject::connect(cell, &UserFunc_Element::sigExtendInputParamClick,
+    QObject::connect(&drawing, &UserFunc_Element::sigExtendInputParamClick,
                      [&](QString &name, bool add, bool upDown) { emitted.append({name, add, upDown}); });
     for (const char *entry : {"Insert front", "Insert back", "Delete"})
-        cell->triggerPinMenu(cell->inputPins[0], QString::fromLatin1(entry));
+        drawing.triggerPinMenu(cell->inputPins[0], QString::fromLatin1(entry));
     EXPECT_EQ(emitted, (QList<QList<QVariant>>{{"IN", true, true}, {"IN", true, false}, {"IN", false, false}}));
-    auto *output = new UserFunc_Element(0, 1, 0, 4, 2);
+    auto *output = new CallBoxCell(0, 1, 0, 4, 2);
     output->addPin(pin("Q", 1, {i}));
-    EXPECT_EQ(output->pinMenuEntries(output->outputPins[0]), QStringList{"Properties"});
+    EXPECT_EQ(UserFunc_Element(output).pinMenuEntries(output->outputPins[0]), QStringList{"Properties"});
     delete output;
     delete twin;
     delete cell;
@@ -397,7 +404,7 @@ TEST(CallBoxCellData, TheCalledBlockDecidesWhetherTheCallIsInSync)
     const std::unique_ptr<Element> owned(copy);
     auto *twin = dynamic_cast<CallBoxCell *>(copy);
     ASSERT_NE(twin, nullptr);
-    EXPECT_EQ(ElementItem::of(copy), nullptr);
+    EXPECT_EQ(dynamic_cast<ElementItem *>(copy), nullptr);
     EXPECT_EQ(twin->type, USERFB_TYPE);
     EXPECT_EQ(twin->userFunInfo, cell.userFunInfo);
     EXPECT_EQ(twin->callSiteStatus(&blocks), 0);
@@ -412,7 +419,7 @@ TEST_F(CallBox, UnresolvedBoxSurvivesASaveAndReportsTheMissingBlock)
 {
     const PLC_DataType i(K::Int);
     net(1)->insertCell(contact(0, 0, "X0"));
-    UserFunc_Element *cell = box(0, "GLOBAL/FB/Gone", {pin("IN", 0, {i}, "D1"), pin("Q", 1, {i}, "D2")});
+    CallBoxCell *cell = box(0, "GLOBAL/FB/Gone", {pin("IN", 0, {i}, "D1"), pin("Q", 1, {i}, "D2")});
     cell->userFunInfo->instname = QStringLiteral("gone1");
     ASSERT_TRUE(net(1)->insertCell(cell));
     QTemporaryDir dir;
@@ -446,7 +453,7 @@ TEST_F(CallBox, FreshInputsTakeTheirInitialValueAndStoredOperandsWinOnReading)
     const QString path = addBlock("Dosing", 3, {preset, plain, limit});
 
     net(1)->insertCell(contact(0, 0, "X0"));
-    UserFunc_Element *cell = box(0, path, {});
+    CallBoxCell *cell = box(0, path, {});
     cell->userFunInfo->instname = QStringLiteral("dose1");
     cell->rebuildPorts(project->findProgramBlock(path));
     EXPECT_EQ(cell->inputArgsText(), QStringLiteral("10,<??\?>")); // an output never takes its initial value
@@ -479,11 +486,11 @@ TEST_F(CallBox, TallerBoxOpensRowsAndContinuesTheBranch)
     const PLC_DataType i(K::Int);
     LDScene *scene = net(1)->ldScene();
     scene->insertEmptyRows(1, 1);
-    UserFunc_Element *small = box(0, "GLOBAL/FB/A", {}, 2);
+    CallBoxCell *small = box(0, "GLOBAL/FB/A", {}, 2);
     small->heightCells = 1;
-    for (Element *e : QList<Element *>{contact(0, 0), small, contact(4, 1, "X4"), new Vline_element(2, 1)})
+    for (Element *e : QList<Element *>{contact(0, 0), small, contact(4, 1, "X4"), new VerticalLinkCell(2, 1)})
         scene->addElement(e);
-    UserFunc_Element *tall = box(0, "GLOBAL/FB/B", {pin("A", 0, {i}), pin("B", 0, {i})}, 2);
+    CallBoxCell *tall = box(0, "GLOBAL/FB/B", {pin("A", 0, {i}), pin("B", 0, {i})}, 2);
     ASSERT_EQ(tall->heightCells, 3);
     scene->replaceElement(tall, small);
     EXPECT_EQ(scene->rowCount, 4);
@@ -502,7 +509,7 @@ TEST_F(CallBox, BlockCallsOnePerInstanceAndOnePerFunctionCall)
     const QString motor = addBlock("Motor", 3, {variable("IN", 0, i)});
     const QString scale = addBlock("Scale", 4, {variable("IN", 0, i)});
     auto fbBox = [&](const char *instance, int col, int row) {
-        UserFunc_Element *cell = box(0, motor, {pin("IN", 0, {i}, "D1")}, col);
+        CallBoxCell *cell = box(0, motor, {pin("IN", 0, {i}, "D1")}, col);
         cell->row = row;
         cell->userFunInfo->instname = QString::fromLatin1(instance);
         return cell;
@@ -513,7 +520,7 @@ TEST_F(CallBox, BlockCallsOnePerInstanceAndOnePerFunctionCall)
     net(3)->ldScene()->addElement(fbBox("m2", 1, 0));
     net(4)->ldScene()->addElement(fbBox("hidden", 1, 0));
     net(4)->setExcluded(true);
-    UserFunc_Element *fc = box(1, scale, {pin("IN", 0, {i}, "D1")}, 5);
+    CallBoxCell *fc = box(1, scale, {pin("IN", 0, {i}, "D1")}, 5);
     fc->row = 2;
     net(3)->ldScene()->addElement(fc);
     net(3)->ldScene()->addElement(box(0, "GLOBAL/FB/Gone", {}, 9));
@@ -558,10 +565,10 @@ TEST_F(CallBox, UndeclaredOperandsAreDeclaredWhereTheProgramKeepsThem)
         SCOPED_TRACE(c.typed);
         openFrame(c.programType);
         frame->setVariables({variable("LEVEL", 4, PLC_DataType(K::Bool))});
-        UserFunc_Element *cell = box(0, "GLOBAL/FB/Any", {pin("P", 0, c.types)});
+        CallBoxCell *cell = box(0, "GLOBAL/FB/Any", {pin("P", 0, c.types)});
         LDScene *scene = net(1)->ldScene();
         scene->addElement(cell);
-        EXPECT_EQ(cell->commitPinText(cell->inputPins[0], QString::fromLatin1(c.typed)), c.committed);
+        EXPECT_EQ(drawn(cell)->commitPinText(cell->inputPins[0], QString::fromLatin1(c.typed)), c.committed);
         auto *now = static_cast<CallBoxCell *>(scene->elementsOfType(USERFB_TYPE).value(0));
         EXPECT_EQ(now->inputPins[0]->Refvar, c.committed ? QString::fromLatin1(c.typed) : QStringLiteral("<??\?>"));
         const QStringList errors = editor->takeCollectedErrors();

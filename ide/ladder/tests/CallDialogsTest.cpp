@@ -107,7 +107,7 @@ TEST_F(CallDialogs, InstanceDialogOffersOnlyBlocksThatCloseNoCycle)
     addBlock(project->globalFBs, "Timer2");
     auto *callerEditor = dynamic_cast<ldeditsForm *>(caller->editor());
     ASSERT_NE(callerEditor, nullptr);
-    auto *call = new UserFunc_Element(0, 1, 0, 4, 2);
+    auto *call = new CallBoxCell(0, 1, 0, 4, 2);
     call->userFunInfo->funpath = motor->fullPath(true);
     call->userFunInfo->instname = QStringLiteral("m1");
     callerEditor->networkList().at(0)->ldScene()->addElement(call);
@@ -176,8 +176,9 @@ TEST_F(CallDialogs, InstancePreviewShowsTheBoxWithTheCallsOperands)
     dialog.show();
     const QList<QGraphicsItem *> items = dialog.previewScene()->items();
     ASSERT_EQ(items.size(), 1);
-    auto *box = dynamic_cast<UserFunc_Element *>(items.first());
-    ASSERT_NE(box, nullptr);
+    auto *drawing = dynamic_cast<UserFunc_Element *>(items.first());
+    ASSERT_NE(drawing, nullptr);
+    CallBoxCell *box = drawing->cell();
     EXPECT_EQ(box->inputArgsText(), QStringLiteral("X0"));
     EXPECT_EQ(box->outputArgsText(), QStringLiteral("Y0"));
     EXPECT_EQ(box->userFunInfo->instname, QStringLiteral("motor1"));

@@ -54,32 +54,32 @@ struct CheckCase
 TEST_F(CellChecks, ChecksWriteCommandTextsOrTheirMessages)
 {
     const CheckCase cases[] = {
-        {"compare box", [&] { return box<CC_Element>("LDD>", {"D0", "K10"}, 1, 0, 3); }, true, "D> D0 K10", 0,
+        {"compare box", [&] { return box<CompareCell>("LDD>", {"D0", "K10"}, 1, 0, 3); }, true, "D> D0 K10", 0,
          nullptr},
-        {"unknown instruction", [&] { return box<FB_Element>("NOSUCH", {"D0"}, 1, 0, 2); }, false, nullptr, 9,
+        {"unknown instruction", [&] { return box<InstructionCell>("NOSUCH", {"D0"}, 1, 0, 2); }, false, nullptr, 9,
          "Error:Function is not exist  Network_1 row:0 col:1"},
-        {"timer coil", [&] { return box<Coil_Element>("OUT", {"T5", "K100", "M0"}, 1, 0); }, true, "T5 K100", 0,
+        {"timer coil", [&] { return box<CoilCell>("OUT", {"T5", "K100", "M0"}, 1, 0); }, true, "T5 K100", 0,
          nullptr},
-        {"counter coil without preset", [&] { return box<Coil_Element>("OUT", {"C3"}, 1, 0); }, false, nullptr, 10,
+        {"counter coil without preset", [&] { return box<CoilCell>("OUT", {"C3"}, 1, 0); }, false, nullptr, 10,
          "Error:OUT T or OUT C  operands is less than 2  Network_1 row:0 col:1"},
-        {"conversion of one type", [&] { return box<FB_Element>("ANYTO", {"a", "b"}, 1, 0, 3); }, false, nullptr, 4,
+        {"conversion of one type", [&] { return box<InstructionCell>("ANYTO", {"a", "b"}, 1, 0, 3); }, false, nullptr, 4,
          "Error:No type conversion for INT -> INT  Network_1 row:0 col:1"},
-        {"conversion with three operands", [&] { return box<FB_Element>("ANYTO", {"a", "b", "a"}, 1, 0, 4); }, false,
+        {"conversion with three operands", [&] { return box<InstructionCell>("ANYTO", {"a", "b", "a"}, 1, 0, 4); }, false,
          nullptr, 10, "Error:Operands number mismatch  Network_1"},
-        {"zone of two areas", [&] { return box<FB_Element>("ZRST", {"M0", "D10"}, 1, 0, 3); }, false, nullptr, 10,
+        {"zone of two areas", [&] { return box<InstructionCell>("ZRST", {"M0", "D10"}, 1, 0, 3); }, false, nullptr, 10,
          "Error:ZRST operands must be the same PLC register type (M0, D10)"},
-        {"zone of two addressing modes", [&] { return box<FB_Element>("ZRST", {"D0.1", "D10"}, 1, 0, 3); }, false,
+        {"zone of two addressing modes", [&] { return box<InstructionCell>("ZRST", {"D0.1", "D10"}, 1, 0, 3); }, false,
          nullptr, 10, "Error:Operands must use the same addressing mode"},
-        {"zone of words", [&] { return box<FB_Element>("ZRST", {"D0", "D10"}, 1, 0, 3); }, true, "D0 D10", 0,
+        {"zone of words", [&] { return box<InstructionCell>("ZRST", {"D0", "D10"}, 1, 0, 3); }, true, "D0 D10", 0,
          nullptr},
-        {"jump", [&] { return box<FB_Element>("CJ", {"P_start"}, 1, 0, 2); }, true, "P128", 0, nullptr},
-        {"in-out given a widened type", [&] { return box<FB_Element>("DSWAP", {"a"}, 1, 0, 2); }, false, nullptr, 4,
+        {"jump", [&] { return box<InstructionCell>("CJ", {"P_start"}, 1, 0, 2); }, true, "P128", 0, nullptr},
+        {"in-out given a widened type", [&] { return box<InstructionCell>("DSWAP", {"a"}, 1, 0, 2); }, false, nullptr, 4,
          "Error:Variable a type mismatch or not found at:  Network_1"},
-        {"general instruction", [&] { return box<FB_Element>("MOV", {"K5", "D3"}, 1, 0, 3); }, true, "K5 D3", 0,
+        {"general instruction", [&] { return box<InstructionCell>("MOV", {"K5", "D3"}, 1, 0, 3); }, true, "K5 D3", 0,
          nullptr},
-        {"rising edge", [&] { return box<rising_element>("", {}, 1, 0, 1); }, true, "MEP", 0, nullptr},
-        {"falling edge", [&] { return box<falling_element>("", {}, 1, 0, 1); }, true, "MEF", 0, nullptr},
-        {"inversion", [&] { return box<reverser_element>("", {}, 1, 0, 1); }, true, "INV", 0, nullptr},
+        {"rising edge", [&] { return box<RisingEdgeCell>("", {}, 1, 0, 1); }, true, "MEP", 0, nullptr},
+        {"falling edge", [&] { return box<FallingEdgeCell>("", {}, 1, 0, 1); }, true, "MEF", 0, nullptr},
+        {"inversion", [&] { return box<InversionCell>("", {}, 1, 0, 1); }, true, "INV", 0, nullptr},
     };
     for (const CheckCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -106,7 +106,7 @@ TEST_F(CellChecks, ChecksWriteCommandTextsOrTheirMessages)
 
 TEST_F(CellChecks, CompareBoxTakesTheTypeOfItsComparison)
 {
-    CC_Element box(1, 0, 3);
+    CompareCell box(1, 0, 3);
     box.setInstruction(QStringLiteral("LDD>"));
     EXPECT_EQ(box.cmd.operandType.kind(), K::Dword);
     box.setInstruction(QStringLiteral("LD="));
@@ -115,9 +115,9 @@ TEST_F(CellChecks, CompareBoxTakesTheTypeOfItsComparison)
 
 TEST_F(CellChecks, JumpLabelsShareOnePointerEach)
 {
-    Element *first = box<FB_Element>("CJ", {"loop"}, 1, 0, 2);
-    Element *again = box<FB_Element>("CJ", {"loop"}, 1, 1, 2);
-    Element *other = box<FB_Element>("CJ", {"done"}, 1, 2, 2);
+    Element *first = box<InstructionCell>("CJ", {"loop"}, 1, 0, 2);
+    Element *again = box<InstructionCell>("CJ", {"loop"}, 1, 1, 2);
+    Element *other = box<InstructionCell>("CJ", {"done"}, 1, 2, 2);
     ASSERT_TRUE(first->checkOperands(plc.get()) && again->checkOperands(plc.get()) && other->checkOperands(plc.get()));
     EXPECT_EQ(first->cmd.ilOperandText, again->cmd.ilOperandText);
     EXPECT_NE(first->cmd.ilOperandText, other->cmd.ilOperandText);
@@ -127,13 +127,13 @@ TEST_F(CellChecks, JumpLabelsShareOnePointerEach)
 TEST_F(CellChecks, CallBoxesNumberTheirSubprograms)
 {
     auto call = [&](const QString &path) {
-        auto *cell = new Call_Element(1, 0, 3);
+        auto *cell = new SubroutineCallCell(1, 0, 3);
         cell->calleePath = path;
         scene->addElement(cell);
         return cell;
     };
-    Call_Element *motor = call(QStringLiteral("QV110/SUB/Motor"));
-    Call_Element *same = call(QStringLiteral("QV110/SUB/Motor"));
+    SubroutineCallCell *motor = call(QStringLiteral("QV110/SUB/Motor"));
+    SubroutineCallCell *same = call(QStringLiteral("QV110/SUB/Motor"));
     ASSERT_TRUE(motor->checkOperands(plc.get())) << messageTexts().join(" | ").toStdString();
     ASSERT_TRUE(same->checkOperands(plc.get()));
     EXPECT_EQ(motor->cmd.operands, same->cmd.operands);
@@ -142,13 +142,13 @@ TEST_F(CellChecks, CallBoxesNumberTheirSubprograms)
     plc->subroutinePointers.clear();
     for (int n = 1; n <= 62; ++n)
         plc->subroutinePointers[QStringLiteral("s%1").arg(n)] = n;
-    Call_Element *next = call(QStringLiteral("QV110/SUB/Next"));
+    SubroutineCallCell *next = call(QStringLiteral("QV110/SUB/Next"));
     ASSERT_TRUE(next->checkOperands(plc.get()));
     EXPECT_EQ(next->cmd.operands, QStringList{QStringLiteral("P64")});
 
     plc->subroutinePointers[QStringLiteral("last")] = 128;
     messages.clear();
-    Call_Element *full = call(QStringLiteral("QV110/SUB/Full"));
+    SubroutineCallCell *full = call(QStringLiteral("QV110/SUB/Full"));
     EXPECT_FALSE(full->checkOperands(plc.get()));
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages.front().code, 11);
@@ -161,7 +161,7 @@ TEST_F(CellChecks, ContactsRefuseOperandsTheirDeviceCannotTake)
     for (const char *operand : {"D0", "X8", "nosuch"}) {
         SCOPED_TRACE(operand);
         messages.clear();
-        auto *contact = new LD_Element(0, 0);
+        auto *contact = new LdCell(0, 0);
         contact->setOperands({QString::fromLatin1(operand)});
         scene->addElement(contact);
         EXPECT_FALSE(contact->checkOperands(plc.get()));
@@ -174,9 +174,9 @@ TEST_F(CellChecks, ContactsRefuseOperandsTheirDeviceCannotTake)
 TEST_F(CellChecks, CellsTakeTheLastNumbersOfTheDevice)
 {
     const std::pair<std::function<Element *()>, bool> cases[] = {
-        {[&] { return box<LD_Element>("LD", {"X1777"}, 0, 0); }, true},
-        {[&] { return box<LD_Element>("LD", {"X2000"}, 0, 0); }, false},
-        {[&] { return box<Coil_Element>("OUT", {"Y1777"}, 1, 0); }, true},
+        {[&] { return box<LdCell>("LD", {"X1777"}, 0, 0); }, true},
+        {[&] { return box<LdCell>("LD", {"X2000"}, 0, 0); }, false},
+        {[&] { return box<CoilCell>("OUT", {"Y1777"}, 1, 0); }, true},
     };
     for (const auto &[make, ok] : cases) {
         messages.clear();
@@ -190,7 +190,7 @@ TEST_F(CellChecks, CellsTakeTheLastNumbersOfTheDevice)
 
 TEST_F(CellChecks, DisplayLineShowsTheComparisonSymbol)
 {
-    CC_Element box(1, 0, 3);
+    CompareCell box(1, 0, 3);
     box.setInstruction(QStringLiteral("LDD>"));
     box.setOperands({QStringLiteral("D0"), QStringLiteral("K10")});
     EXPECT_EQ(box.displayLine(), QStringLiteral("D> D0 K10"));

@@ -160,7 +160,7 @@ TEST_F(Dialogs, InstructionDialogJumpsNeedABuiltNetworkAndElementsPrefillTheLine
     second->ldScene()->unbuilt = false;
     EXPECT_TRUE(confirm(dialog, QStringLiteral("CJ network_2"), false).accepted);
 
-    LD_Element cell(0, 0);
+    LdCell cell(0, 0);
     cell.setInstruction(QStringLiteral("LD"));
     cell.setOperands({QStringLiteral("X3")});
     cell.setComment(QStringLiteral("start"));

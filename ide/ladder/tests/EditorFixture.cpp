@@ -51,7 +51,7 @@ void EditorFixture::place(int position, Element *cell)
 
 Element *EditorFixture::mixerCall(int col, int row)
 {
-    auto *call = new UserFunc_Element(0, col, row, 4, 4);
+    auto *call = new CallBoxCell(0, col, row, 4, 4);
     call->userFunInfo->funpath = QStringLiteral("GLOBAL/FB/Mixer");
     call->userFunInfo->instname = QStringLiteral("mixer1");
     for (const auto &p : {std::make_tuple("Start", 0, "X3"), std::make_tuple("Speed", 0, "D10"),
@@ -68,7 +68,7 @@ Element *EditorFixture::mixerCall(int col, int row)
 
 Element *EditorFixture::box(int col, int row, const char *mnemonic, const QStringList &operands)
 {
-    auto *cell = new FB_Element(col, row, 3);
+    auto *cell = new InstructionCell(col, row, 3);
     cell->setInstruction(QString::fromLatin1(mnemonic));
     cell->setOperands(operands);
     return cell;

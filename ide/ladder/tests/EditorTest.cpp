@@ -434,7 +434,7 @@ TEST_F(Editor, ScreenshotOfAProgramWithNetworks)
     place(3, contact(0, 0, "M0"));
     place(3, coil(1, 0, "Y1"));
     place(3, contact(0, 1, "M1"));
-    place(3, new Vline_element(1, 1));
+    place(3, new VerticalLinkCell(1, 1));
     place(4, contact(0, 0, "M5"));
     place(4, mixerCall(1, 0));
     net(1)->setNote(QStringLiteral("Start the pump when the tank is low and the valve is closed"));

@@ -52,9 +52,9 @@ protected:
 TEST_F(ForcePopup, TheOperandUnderThePointerIsForced)
 {
     scene->insertEmptyRows(1, 2);
-    auto *compare = cell<CC_Element>(0, 0, 3, "LDD>", {"D100", "D200"});
-    auto *move = cell<FB_Element>(0, 1, 4, "MOV", {"K10", "D2"});
-    auto *contact = new LD_Element(0, 2);
+    auto *compare = cell<CompareCell>(0, 0, 3, "LDD>", {"D100", "D200"});
+    auto *move = cell<InstructionCell>(0, 1, 4, "MOV", {"K10", "D2"});
+    auto *contact = new LdCell(0, 2);
     contact->setOperands({QStringLiteral("X3")});
     scene->addElement(contact);
     scene->setMonitoring(true);
@@ -68,10 +68,10 @@ TEST_F(ForcePopup, TheOperandUnderThePointerIsForced)
     } cases[] = {
         {"first operand of a compare box", column(compare, 0), "D100"},
         {"second operand of a compare box", column(compare, 1), "D200"},
-        {"the head of a compare box", compare->sceneBoundingRect().topLeft() + QPointF(5, 20), ""},
+        {"the head of a compare box", scene->drawingOf(compare)->sceneBoundingRect().topLeft() + QPointF(5, 20), ""},
         {"a constant of an instruction box", column(move, 0), ""},
         {"the register of an instruction box", column(move, 1), "D2"},
-        {"a contact anywhere in its cell", contact->sceneBoundingRect().center(), "X3"},
+        {"a contact anywhere in its cell", scene->drawingOf(contact)->sceneBoundingRect().center(), "X3"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -83,7 +83,7 @@ TEST_F(ForcePopup, TheOperandUnderThePointerIsForced)
 // that carries no screen position.
 TEST_F(ForcePopup, OpensAtTheCellInTheEditorsWindow)
 {
-    auto *contact = new LD_Element(0, 0);
+    auto *contact = new LdCell(0, 0);
     contact->setOperands({QStringLiteral("X3")});
     scene->addElement(contact);
     scene->setMonitoring(true);
@@ -92,7 +92,7 @@ TEST_F(ForcePopup, OpensAtTheCellInTheEditorsWindow)
     view.move(200, 150);
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-    const QPointF at = contact->sceneBoundingRect().center();
+    const QPointF at = scene->drawingOf(contact)->sceneBoundingRect().center();
     for (const QPoint &screenPos : {QPoint(), view.viewport()->mapToGlobal(view.mapFromScene(at))}) {
         QPoint shownAt(-1, -1);
         QWidget *owner = nullptr;

@@ -86,15 +86,15 @@ QStringList LadderFixture::messageTexts() const
 
 Element *LadderFixture::contact(int col, int row, const char *operand, int type)
 {
-    Element *e = type == LDI_TYPE ? static_cast<Element *>(new LDI_Element(col, row))
-                                  : static_cast<Element *>(new LD_Element(col, row));
+    Element *e = type == LDI_TYPE ? static_cast<Element *>(new LdiCell(col, row))
+                                  : static_cast<Element *>(new LdCell(col, row));
     e->setOperands({QString::fromLatin1(operand)});
     return e;
 }
 
 Element *LadderFixture::coil(int col, int row, const char *operand)
 {
-    auto *e = new Coil_Element(col, row);
+    auto *e = new CoilCell(col, row);
     e->setOperands({QString::fromLatin1(operand)});
     return e;
 }

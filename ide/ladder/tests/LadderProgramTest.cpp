@@ -145,11 +145,11 @@ TEST_F(Program, TheCallsOfARenamedBlockFollowItAndAreDrawnAnew)
     const QString renamed = QStringLiteral("QV110/SUB/Feed");
     LDScene *scene = net(2)->scene();
     scene->insertEmptyRows(1, 5);
-    auto *call = new Call_Element(1, 0, 3);
+    auto *call = new SubroutineCallCell(1, 0, 3);
     call->calleePath = old;
-    auto *other = new Call_Element(1, 1, 3);
+    auto *other = new SubroutineCallCell(1, 1, 3);
     other->calleePath = QStringLiteral("QV110/SUB/Drain");
-    auto *box = new UserFunc_Element(0, 1, 2, 4, 2);
+    auto *box = new CallBoxCell(0, 1, 2, 4, 2);
     box->userFunInfo->funpath = old;
     for (Element *cell : {static_cast<Element *>(call), static_cast<Element *>(other), static_cast<Element *>(box)})
         scene->addElement(cell);
@@ -278,7 +278,7 @@ TEST_F(Program, CallBoxPinsAreCheckedAgainstTheVariablesOfItsBlock)
     } cases[] = {{"level", true}, {"nowhere", false}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.operand);
-        auto *box = new UserFunc_Element(0, 1, 0, 4, 2);
+        auto *box = new CallBoxCell(0, 1, 0, 4, 2);
         box->userFunInfo->funpath = QStringLiteral("QV110/FB/Scale");
         auto in = std::make_shared<userFuncPortItem>();
         in->name = QStringLiteral("IN");

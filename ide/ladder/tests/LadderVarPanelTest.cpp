@@ -191,7 +191,7 @@ TEST_F(DeclaredInstances, ThePanelsComeFirstAndDeclaredInstancesResolve)
                       {QString(), QStringLiteral("Nowhere"), QStringLiteral("ghost")},
                       {QString(), QStringLiteral("Motor"), QStringLiteral("  ")}};
     const auto callBox = [&](const char *instance, int network) {
-        auto *cell = new UserFunc_Element(0, 1, 0, 4, 2);
+        auto *cell = new CallBoxCell(0, 1, 0, 4, 2);
         cell->userFunInfo->funpath = motor->fullPath(true);
         cell->userFunInfo->instname = QString::fromLatin1(instance);
         cell->rebuildPorts(motor->variables());

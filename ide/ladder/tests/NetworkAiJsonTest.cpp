@@ -72,7 +72,7 @@ TEST_F(NetworkAiJson, ExportOfEmptyGappedAndBuiltNetworks)
     EXPECT_TRUE(object.value("elements").toArray().isEmpty());
 
     // A contact with nothing on its left leaves the rung open.
-    place(2, new LD_Element(2, 0));
+    place(2, new LdCell(2, 0));
     error = false;
     EXPECT_EQ(scene(2)->exportAiJson(&error, plc.get()), QString());
     EXPECT_TRUE(error);

@@ -231,7 +231,7 @@ TEST_F(Editing, TypedEntryAtTheCursor)
         {"OR in row 0", 0, 0, "OR X1", {}, false, 0, {}, "Error|The editing position is incorrect.", 2},
         {"OR with its link", 0, 1, "OR X1", {}, true, 1, {"LD_TYPE@0,1", "VLINE_TYPE@0,1"}, nullptr, 2},
         {"second OR links the next column", 0, 1, "ORI X2",
-         [](Editing &) { return QList<Element *>{new Vline_element(0, 1)}; }, true, 1,
+         [](Editing &) { return QList<Element *>{new VerticalLinkCell(0, 1)}; }, true, 1,
          {"LDI_TYPE@0,1", "VLINE_TYPE@0,1", "VLINE_TYPE@1,1"}, nullptr, 2},
         {"NOP in column 0", 0, 0, "NOP", {}, true, 1, {"FB_TYPE@0,0"}, nullptr, 2},
         {"END in column 0", 0, 0, "END", {}, true, 1, {"FB_TYPE@0,0"}, nullptr, 2},
@@ -299,7 +299,7 @@ TEST_F(Editing, EditingACellReplacesItInOneStepOrOnlyItsComment)
 TEST_F(Editing, CallBoxEditInAFunctionBlockIsRefused)
 {
     openFrame(3);
-    auto *call = new Call_Element(1, 0, 3);
+    auto *call = new SubroutineCallCell(1, 0, 3);
     call->calleePath = QStringLiteral("QV110/SUB/Motor");
     putIn({call});
     ModalAnswerer answerer;
@@ -389,7 +389,7 @@ TEST_F(Editing, RowsAndColumns)
          {"LD_TYPE@0,2", "LD_TYPE@0,6"}, 7},
         {"Insert column in front on linked rows",
          [](Editing &t) {
-             t.putIn({t.contact(0, 0), t.contact(0, 1), new Vline_element(2, 1), t.coil(3, 0)});
+             t.putIn({t.contact(0, 0), t.contact(0, 1), new VerticalLinkCell(2, 1), t.coil(3, 0)});
              t.cursor(0, 0);
              t.sc()->onInsertFrontCol();
          },
@@ -419,7 +419,7 @@ TEST_F(Editing, RowsAndColumns)
          {"COIL_TYPE@17,0", "LD_TYPE@2,0", "LINE_TYPE@0,0", "LINE_TYPE@1,0"}, 1},
         {"Delete vertical line twice follows the cursor down",
          [](Editing &t) {
-             t.putIn({new Vline_element(4, 2), new Vline_element(4, 3), new Vline_element(4, 4)});
+             t.putIn({new VerticalLinkCell(4, 2), new VerticalLinkCell(4, 3), new VerticalLinkCell(4, 4)});
              t.cursor(4, 1);
              t.sc()->onDelVectLine();
              EXPECT_EQ(t.sc()->cursorCell->row, 2);
@@ -444,7 +444,7 @@ TEST_F(Editing, DeletingRowsAndClearingComeBackInOneUndo)
     QList<Element *> seven;
     for (int r = 0; r < 7; ++r)
         seven << contact(0, r, "X0");
-    seven << new Vline_element(1, 3) << coil(2, 5);
+    seven << new VerticalLinkCell(1, 3) << coil(2, 5);
     putIn(seven);
     const QStringList before = cells();
     drawn(0, 2)->setSelected(true);
@@ -473,7 +473,7 @@ TEST_F(Editing, DeletingRowsAndClearingComeBackInOneUndo)
 
 TEST_F(Editing, DeletionTakesTheLinkAlongAndPlacesTheCursor)
 {
-    putIn({contact(2, 1), contact(3, 1), contact(4, 2), new Vline_element(4, 2)});
+    putIn({contact(2, 1), contact(3, 1), contact(4, 2), new VerticalLinkCell(4, 2)});
     drawn(4, 2)->setSelected(true);
     sc()->ondelitem();
     EXPECT_EQ(cells(), QStringList({"LD_TYPE@2,1", "LD_TYPE@3,1"})) << "the link on its left edge goes too";
@@ -519,7 +519,7 @@ TEST_F(Editing, ElementInsertion)
          {"COIL_TYPE@1,0", "LD_TYPE@0,0"}, nullptr},
         {"Insert LD at back behind a wide compare box",
          [](Editing &t) {
-             auto *cmp = new CC_Element(2, 0, 3);
+             auto *cmp = new CompareCell(2, 0, 3);
              cmp->setInstruction(QStringLiteral("LD="));
              cmp->setOperands({"D0", "K1"});
              t.putIn({t.contact(0, 0), t.contact(1, 0), cmp, t.coil(5, 0)});
@@ -538,7 +538,7 @@ TEST_F(Editing, ElementInsertion)
          {"COIL_TYPE@5,0", "LDP_TYPE@4,0", "LD_TYPE@0,0", "LD_TYPE@1,0", "LD_TYPE@2,0", "LD_TYPE@3,0"}, nullptr},
         {"OUT over two contacts keeps the line",
          [](Editing &t) {
-             t.putIn({t.contact(0, 0), t.contact(1, 0), t.contact(2, 0), new line_element(3, 0, 1)});
+             t.putIn({t.contact(0, 0), t.contact(1, 0), t.contact(2, 0), new LineCell(3, 0, 1)});
              t.cursor(1, 0);
              t.sc()->insertInstruction(QStringLiteral("OUT"), {"Y0"});
          },
@@ -604,7 +604,7 @@ TEST_F(Editing, ALockedOrMonitoredNetworkRefusesEveryEdit)
     for (bool monitor : {false, true}) {
         SCOPED_TRACE(monitor ? "monitored" : "locked");
         editor->newProgram();
-        putIn({contact(0, 0), contact(1, 0), new Vline_element(1, 1), contact(0, 1), coil(2, 0)});
+        putIn({contact(0, 0), contact(1, 0), new VerticalLinkCell(1, 1), contact(0, 1), coil(2, 0)});
         const QStringList before = cells();
         monitor ? sc()->setMonitoring(true) : net(1)->setLocked(true);
         ASSERT_TRUE(sc()->isReadOnly());
@@ -812,7 +812,7 @@ TEST_F(EditingActions, CircularCallsAreRefused)
     auto callIn = [](ProgramEditorFrame *caller, const QString &calleePath) {
         auto *ladder = dynamic_cast<ldeditsForm *>(caller->editor());
         ASSERT_NE(ladder, nullptr);
-        auto *box = new UserFunc_Element(0, 1, 0, 4, 1);
+        auto *box = new CallBoxCell(0, 1, 0, 4, 1);
         box->userFunInfo->funpath = calleePath;
         box->userFunInfo->instname = QStringLiteral("inner");
         ladder->networkList().first()->insertCell(box);
@@ -1008,7 +1008,7 @@ TEST_F(Editing, TypedLetterOpensTheInstructionDialogPresetWithIt)
 
 TEST_F(Editing, AlignmentCompactsTheNetworkInOneUndoStep)
 {
-    putIn({contact(0, 0, "X0"), new line_element(1, 0, 1), new line_element(2, 0, 1), contact(3, 0, "X1"),
+    putIn({contact(0, 0, "X0"), new LineCell(1, 0, 1), new LineCell(2, 0, 1), contact(3, 0, "X1"),
            coil(4, 0, "Y0")});
     const QStringList before = cells();
     auto *align = net(1)->headerBar()->findChild<QPushButton *>(QStringLiteral("pushButton_ailgn"));
@@ -1023,7 +1023,7 @@ TEST_F(Editing, AlignmentCompactsTheNetworkInOneUndoStep)
 
     // A locked network is not aligned.
     editor->newProgram();
-    putIn({contact(0, 0), new line_element(1, 0, 1), coil(2, 0)});
+    putIn({contact(0, 0), new LineCell(1, 0, 1), coil(2, 0)});
     net(1)->setLocked(true);
     align->click();
     EXPECT_EQ(cells(), QStringList({"COIL_TYPE@2,0", "LD_TYPE@0,0", "LINE_TYPE@1,0"}));
@@ -1031,7 +1031,7 @@ TEST_F(Editing, AlignmentCompactsTheNetworkInOneUndoStep)
 
 TEST_F(Editing, EmptyRowsGoAndCursorDeletionSparesTheLink)
 {
-    putIn({contact(0, 0), contact(0, 1), new Vline_element(1, 1)});
+    putIn({contact(0, 0), contact(0, 1), new VerticalLinkCell(1, 1)});
     sc()->insertEmptyRows(2, 1);
     ASSERT_EQ(sc()->rowCount, 3);
     sc()->removeEmptyRows();
@@ -1042,7 +1042,7 @@ TEST_F(Editing, EmptyRowsGoAndCursorDeletionSparesTheLink)
     sc()->removeEmptyRows();
     EXPECT_EQ(sc()->rowCount, 1);
 
-    putIn({contact(0, 1), new Vline_element(0, 1)});
+    putIn({contact(0, 1), new VerticalLinkCell(0, 1)});
     cursor(0, 1);
     sc()->deleteAtCursor();
     EXPECT_EQ(cells(), QStringList({"VLINE_TYPE@0,1"}));
@@ -1339,7 +1339,7 @@ TEST_F(Editing, NetworkMenuGridEntriesUndoInOneStep)
         SCOPED_TRACE(c.entry);
         editor->newProgram();
         // Two contacts and a coil on row 0, a parallel contact on row 1 joined at column 2.
-        putIn({contact(0, 0), contact(1, 0), coil(2, 0), contact(0, 1), new Vline_element(2, 1)});
+        putIn({contact(0, 0), contact(1, 0), coil(2, 0), contact(0, 1), new VerticalLinkCell(2, 1)});
         const QStringList before = cells();
         cursor(c.col, c.row);
         lines = {line("LDI X5")};

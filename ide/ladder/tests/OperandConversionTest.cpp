@@ -151,7 +151,7 @@ TEST_F(OperandConversion, NoTemporaryLeftIsAnError)
 
 TEST_F(OperandConversion, ContactBindsTheCanonicalDeviceVariable)
 {
-    auto *contact = place<LD_Element>(0, 0);
+    auto *contact = place<LdCell>(0, 0);
     contact->setOperands({QStringLiteral("X007")});
     contact->bindOperands(plc.get());
     ASSERT_EQ(contact->boundVars.size(), 1u);

@@ -185,7 +185,7 @@ TEST_F(OperandDialog, ExistingCellsOpenOnTheirOperandOrVariable)
     plc1->globalVars.push_back(
         std::make_shared<PLC_Var>(plc1, QStringLiteral("Speed"), PLC_DataType(PLC_TypeKind::Int)));
 
-    LD_Element contact(0, 0);
+    LdCell contact(0, 0);
     contact.setInstruction(QStringLiteral("LD"));
     contact.setOperands({QStringLiteral("X3")});
     contact.setComment(QStringLiteral("start  button"));
@@ -199,7 +199,7 @@ TEST_F(OperandDialog, ExistingCellsOpenOnTheirOperandOrVariable)
     ASSERT_EQ(users->topLevelItemCount(), 1);
     EXPECT_EQ(users->topLevelItem(0)->text(0), QStringLiteral("Run"));
 
-    Coil_Element coilCell(1, 0);
+    CoilCell coilCell(1, 0);
     coilCell.setOperands({QStringLiteral("M5")});
     LD_InputDialog onCoil(project.get(), plc1, {}, &coilCell);
     EXPECT_EQ(onCoil.windowTitle(), QStringLiteral("Coil-Input dialog"));

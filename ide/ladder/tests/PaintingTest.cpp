@@ -45,6 +45,13 @@ protected:
         return image.pixelColor(int(r.center().x()) - 6, int(r.center().y()) + 3);
     }
 
+    // The drawing the scene shows of a cell.
+    template<class Drawing = ElementItem>
+    Drawing *drawn(const Element *cell) const
+    {
+        return dynamic_cast<Drawing *>(scene->drawingOf(cell));
+    }
+
     template<class T>
     T *cell(int col, int row, const QStringList &operands, const char *mnemonic = nullptr)
     {
@@ -62,10 +69,10 @@ protected:
 TEST_F(Painting, MonitoredContactsShowTheirOperandState)
 {
     scene->insertEmptyRows(1, 3);
-    auto *open = cell<LD_Element>(0, 0, {"X1"});
-    auto *closed = cell<LDI_Element>(0, 1, {"X1"});
-    auto *wordBit = cell<LD_Element>(0, 2, {"D10.A"});
-    auto *timer = cell<LD_Element>(0, 3, {"T5"});
+    auto *open = cell<LdCell>(0, 0, {"X1"});
+    auto *closed = cell<LdiCell>(0, 1, {"X1"});
+    auto *wordBit = cell<LdCell>(0, 2, {"D10.A"});
+    auto *timer = cell<LdCell>(0, 3, {"T5"});
     scene->setMonitoring(true);
 
     ASSERT_TRUE(open->boundVars.front());
@@ -98,9 +105,9 @@ TEST_F(Painting, MonitoredContactsShowTheirOperandState)
 TEST_F(Painting, BitsTheLinkCannotReadShowAsUnknown)
 {
     scene->insertEmptyRows(1, 2);
-    auto *contact = cell<LD_Element>(0, 0, {"X1"});
-    auto *closed = cell<LDI_Element>(0, 1, {"X2"});
-    auto *coil = cell<Coil_Element>(1, 2, {"Y3"});
+    auto *contact = cell<LdCell>(0, 0, {"X1"});
+    auto *closed = cell<LdiCell>(0, 1, {"X2"});
+    auto *coil = cell<CoilCell>(1, 2, {"Y3"});
     scene->setMonitoring(true);
     for (Element *e : {static_cast<Element *>(contact), static_cast<Element *>(closed), static_cast<Element *>(coil)}) {
         ASSERT_TRUE(e->boundVars.front());
@@ -109,7 +116,7 @@ TEST_F(Painting, BitsTheLinkCannotReadShowAsUnknown)
     const QImage image = grab("not-monitored-bits");
     EXPECT_EQ(boxColour(image, contact).name(), monitorUnknownColor().name());
     EXPECT_EQ(boxColour(image, closed).name(), monitorUnknownColor().name());
-    const QRectF r = coil->rect();
+    const QRectF r = drawn(coil)->rect();
     EXPECT_EQ(image.pixelColor(int(r.center().x()) + 2, int(r.center().y()) + 5).name(), monitorUnknownColor().name());
 
     // Read again, they show their state.
@@ -124,7 +131,7 @@ TEST_F(Painting, BitsTheLinkCannotReadShowAsUnknown)
 // growing away from the box; offline it shows none.
 TEST_F(Painting, MonitoredCallBoxShowsItsPinValuesAboveTheirOperands)
 {
-    auto *call = new UserFunc_Element(0, 1, 0, 4, 4);
+    auto *call = new CallBoxCell(0, 1, 0, 4, 4);
     call->userFunInfo->funpath = QStringLiteral("GLOBAL/FB/Mixer");
     call->userFunInfo->instname = QStringLiteral("mixer1");
     for (const auto &p : {std::make_tuple("Speed", 0, "D10"), std::make_tuple("Done", 1, "D12")}) {
@@ -146,7 +153,7 @@ TEST_F(Painting, MonitoredCallBoxShowsItsPinValuesAboveTheirOperands)
     }
     // Green ink in the line above the operand, on the side away from the box.
     auto valueInk = [&](const QImage &image, const PortPtr &pin) {
-        const QRect operand = call->operandRectOf(pin).toRect();
+        const QRect operand = drawn<UserFunc_Element>(call)->operandRectOf(pin).toRect();
         const QRect band(operand.x(), operand.y() - 14, operand.width(), 14);
         int ink = 0;
         for (int x = band.left(); x <= band.right(); ++x) {
@@ -168,9 +175,9 @@ TEST_F(Painting, MonitoredCallBoxShowsItsPinValuesAboveTheirOperands)
 
 TEST_F(Painting, LongOperandStaysInsideItsCell)
 {
-    auto *contact = cell<LD_Element>(1, 0, {"AVeryLongOperandNameIndeed"});
+    auto *contact = cell<LdCell>(1, 0, {"AVeryLongOperandNameIndeed"});
     const QImage image = grab("long-operand");
-    const QRect r = contact->rect().toRect();
+    const QRect r = drawn(contact)->rect().toRect();
     // Nothing of the text spills over the cell's sides in the band above the contact.
     auto inkIn = [&image](int x0, int x1, int y0, int y1) {
         int ink = 0;
@@ -194,7 +201,7 @@ TEST_F(Painting, LongOperandStaysInsideItsCell)
 
 TEST_F(Painting, InstructionBoxShowsConstantsAndValueLabels)
 {
-    auto *box = new FB_Element(1, 0, 4);
+    auto *box = new InstructionCell(1, 0, 4);
     box->setInstruction(QStringLiteral("MOV"));
     box->setOperands({QStringLiteral("K10"), QStringLiteral("D0")});
     scene->addElement(box);
@@ -203,11 +210,11 @@ TEST_F(Painting, InstructionBoxShowsConstantsAndValueLabels)
     EXPECT_FALSE(box->boundVars[0]) << "a constant binds nothing";
     ASSERT_TRUE(box->boundVars[1]);
     box->boundVars[1]->setValueBytes(QByteArray::fromHex("2a00"));
-    EXPECT_TRUE(box->valueLabel(0).isEmpty());
-    EXPECT_EQ(box->valueLabel(1), QStringLiteral("42"));
+    EXPECT_TRUE(drawn<FB_Element>(box)->valueLabel(0).isEmpty());
+    EXPECT_EQ(drawn<FB_Element>(box)->valueLabel(1), QStringLiteral("42"));
 
     const QImage image = grab("instruction-box");
-    const QRect operandColumn(box->rect().toRect().left() + 80, box->rect().toRect().top(), 80, 40);
+    const QRect operandColumn(drawn(box)->rect().toRect().left() + 80, drawn(box)->rect().toRect().top(), 80, 40);
     bool constantInk = false;
     for (int x = operandColumn.left(); x < operandColumn.right(); ++x) {
         for (int y = operandColumn.top(); y < operandColumn.bottom(); ++y)
@@ -215,7 +222,7 @@ TEST_F(Painting, InstructionBoxShowsConstantsAndValueLabels)
     }
     EXPECT_TRUE(constantInk);
     bool labelInk = false;
-    const int above = box->rect().toRect().top() + 2;
+    const int above = drawn(box)->rect().toRect().top() + 2;
     for (int x = operandColumn.right(); x < operandColumn.right() + 80; ++x) {
         for (int y = above; y < above + 10; ++y)
             labelInk = labelInk || (image.pixelColor(x, y).green() > 150 && image.pixelColor(x, y).red() < 150);
@@ -225,7 +232,7 @@ TEST_F(Painting, InstructionBoxShowsConstantsAndValueLabels)
 
 TEST_F(Painting, ValueLabelsOfTimersAndTimes)
 {
-    auto *box = new FB_Element(1, 0, 3);
+    auto *box = new InstructionCell(1, 0, 3);
     box->setInstruction(QStringLiteral("MOV"));
     box->setOperands({QStringLiteral("T5"), QStringLiteral("D0")});
     scene->addElement(box);
@@ -238,9 +245,9 @@ TEST_F(Painting, ValueLabelsOfTimersAndTimes)
     value = withSubValue(value, timerType, {QStringLiteral("Out")}, QByteArray(1, 1));
     box->boundVars[0]->setValueBytes(value);
     box->boundVars[1]->setValueBytes(QByteArray::fromHex("88130000"));
-    EXPECT_EQ(box->valueLabel(0), QStringLiteral("7"));
+    EXPECT_EQ(drawn<FB_Element>(box)->valueLabel(0), QStringLiteral("7"));
     owner.format = 7;
-    EXPECT_EQ(box->valueLabel(1), QStringLiteral("5s"));
+    EXPECT_EQ(drawn<FB_Element>(box)->valueLabel(1), QStringLiteral("5s"));
     EXPECT_EQ(stripLiteralPrefix(QStringLiteral("T#5S")), QStringLiteral("5S"));
     EXPECT_EQ(stripLiteralPrefix(QStringLiteral("t#5s")), QStringLiteral("5s"));
     EXPECT_EQ(stripLiteralPrefix(QStringLiteral("TOD#12:00:00")), QStringLiteral("12:00:00"));
@@ -248,18 +255,18 @@ TEST_F(Painting, ValueLabelsOfTimersAndTimes)
 
 TEST_F(Painting, LabelSwitchShowsTheVariablesAddressOrName)
 {
-    auto *coil = new Coil_Element(1, 0);
+    auto *coil = new CoilCell(1, 0);
     coil->setOperands({QStringLiteral("Y0")});
     auto lamp = std::make_shared<PLC_Var>(plc.get(), QStringLiteral("Lamp"), PLC_DataType(K::Bool));
     lamp->setAddress(QStringLiteral("Y0"));
     scene->addElement(coil);
     coil->boundVars = {lamp};
     owner.labels = true;
-    EXPECT_EQ(operandLabel(coil, 0), QStringLiteral("Y0"));
+    EXPECT_EQ(operandLabel(drawn(coil), 0), QStringLiteral("Y0"));
     lamp->setAddress(QString());
-    EXPECT_EQ(operandLabel(coil, 0), QStringLiteral("Lamp"));
+    EXPECT_EQ(operandLabel(drawn(coil), 0), QStringLiteral("Lamp"));
     owner.labels = false;
-    EXPECT_EQ(operandLabel(coil, 0), QStringLiteral("Y0"));
+    EXPECT_EQ(operandLabel(drawn(coil), 0), QStringLiteral("Y0"));
     grab("coil");
 }
 

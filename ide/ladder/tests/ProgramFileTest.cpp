@@ -5,6 +5,7 @@
 #include <TestScreenshots.h>
 
 #include <ladder/CC_Element.h>
+#include <ladder/CellDrawings.h>
 #include <ladder/CallBoxRules.h>
 #include <ladder/Call_Element.h>
 #include <ladder/Coil_Element.h>
@@ -79,26 +80,26 @@ QList<Element *> ProgramFile::placeEveryCellKind()
     };
     put(1, contact(0, 0, "X0"));
     put(1, contact(1, 0, "X1", LDI_TYPE));
-    auto *rising = new LDP_Element(2, 0);
+    auto *rising = new LdpCell(2, 0);
     rising->setOperands({QStringLiteral("X2")});
     put(1, rising);
-    auto *falling = new LDF_Element(3, 0);
+    auto *falling = new LdfCell(3, 0);
     falling->setOperands({QStringLiteral("X3")});
     put(1, falling);
-    put(1, new rising_element(4, 0));
-    put(1, new falling_element(5, 0));
-    put(1, new reverser_element(6, 0));
-    put(1, new line_element(7, 0));
+    put(1, new RisingEdgeCell(4, 0));
+    put(1, new FallingEdgeCell(5, 0));
+    put(1, new InversionCell(6, 0));
+    put(1, new LineCell(7, 0));
     put(1, coil(8, 0, "Y0"));
     put(1, contact(0, 1, "M1"));
-    put(1, new Vline_element(1, 1));
-    auto *compare = new CC_Element(0, 0, 3);
+    put(1, new VerticalLinkCell(1, 1));
+    auto *compare = new CompareCell(0, 0, 3);
     compare->setInstruction(QStringLiteral("LDD>"));
     compare->setOperands({QStringLiteral("D0"), QStringLiteral("K10")});
     put(2, compare);
     put(2, box(3, 0, "MOV", {"K5", "D0"}));
     put(2, contact(0, 1, "M2"));
-    auto *subCall = new Call_Element(1, 1, 3);
+    auto *subCall = new SubroutineCallCell(1, 1, 3);
     subCall->calleePath = QStringLiteral("QV110/SUB/Motor");
     subCall->setOperands({QStringLiteral("P0")});
     put(2, subCall);
@@ -458,7 +459,8 @@ TEST(VerticalLink, GeometryFollowsTheRowAbove)
     } cases[] = {{2, 1, QRectF(180, 20, 80, 40), QLineF(180, 40, 180, 80)},
                  {0, 0, QRectF(20, -20, 80, 40), QLineF(20, 0, 20, 40)}};
     for (const Case &c : cases) {
-        Vline_element link(c.col, c.row);
+        VerticalLinkCell cell(c.col, c.row);
+        Vline_element link(&cell);
         EXPECT_EQ(link.rect(), c.rect);
         EXPECT_DOUBLE_EQ(link.zValue(), -100);
         EXPECT_TRUE(link.boundingRect().contains(QPointF(c.line.x1(), c.line.y1())));
@@ -474,12 +476,14 @@ TEST(VerticalLink, GeometryFollowsTheRowAbove)
         EXPECT_EQ(image.pixelColor(x, int(c.line.y2() + 40 + 3)), QColor(Qt::white));
         EXPECT_EQ(image.pixelColor(x, int(c.line.y1() + 40 - 3)), QColor(Qt::white));
     }
-    Vline_element tall(1, 2);
+    VerticalLinkCell tall(1, 2);
     tall.heightCells = 3;
     Element *copy = nullptr;
     tall.clone(&copy);
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->heightCells, 3);
-    EXPECT_EQ(ElementItem::of(copy)->rect().height(), 40);
+    // A clone's drawing spans one cell until the clone is placed.
+    const std::unique_ptr<ElementItem> drawing(makeDrawing(copy));
+    EXPECT_EQ(drawing->rect().height(), 40);
     delete copy;
 }

@@ -18,7 +18,7 @@ class RungChecks : public LadderFixture
 public:
     Element *box(int col, int row, const char *mnemonic)
     {
-        auto *e = new FB_Element(col, row, 1);
+        auto *e = new InstructionCell(col, row, 1);
         e->setInstruction(QString::fromLatin1(mnemonic));
         return e;
     }
@@ -53,27 +53,27 @@ TEST_F(RungChecks, StructuralFaultsBecomeBuildMessages)
         {"END at the rail", [](RungChecks &t) { return QList<Element *>{t.box(0, 0, "END")}; }, nullptr, 0, 0},
         {"nop at the rail", [](RungChecks &t) { return QList<Element *>{t.box(0, 0, "nop")}; }, nullptr, 0, 0},
         {"contact, line, coil",
-         [](RungChecks &t) { return QList<Element *>{t.contact(0, 0), new line_element(1, 0, 1), t.coil(2, 0)}; },
+         [](RungChecks &t) { return QList<Element *>{t.contact(0, 0), new LineCell(1, 0, 1), t.coil(2, 0)}; },
          nullptr, 0, 0},
         {"line straight from the rail",
-         [](RungChecks &t) { return QList<Element *>{new line_element(0, 0, 1), t.coil(1, 0)}; },
+         [](RungChecks &t) { return QList<Element *>{new LineCell(0, 0, 1), t.coil(1, 0)}; },
          "Output element has no valid LD predecessor path on the rung.", 0, 1},
         {"contact without left connection", [](RungChecks &t) { return QList<Element *>{t.contact(2, 0)}; },
          "Rung cell has no left connection and no vertical branch.", 0, 2},
         {"contact without continuation", [](RungChecks &t) { return QList<Element *>{t.contact(0, 0)}; },
          "Element has no continuation to the right on the rung.", 0, 0},
         {"lonely vertical branch",
-         [](RungChecks &t) { return QList<Element *>{t.contact(0, 0), t.coil(1, 0), new Vline_element(2, 1)}; },
+         [](RungChecks &t) { return QList<Element *>{t.contact(0, 0), t.coil(1, 0), new VerticalLinkCell(2, 1)}; },
          "Vertical branch has no component directly above it.", 1, 2},
         {"OR branch",
          [](RungChecks &t) {
-             return QList<Element *>{t.contact(0, 0), t.contact(0, 1, "X1"), new Vline_element(1, 1), t.coil(1, 0)};
+             return QList<Element *>{t.contact(0, 0), t.contact(0, 1, "X1"), new VerticalLinkCell(1, 1), t.coil(1, 0)};
          },
          nullptr, 0, 0},
         {"bypass",
          [](RungChecks &t) {
              return QList<Element *>{t.contact(0, 0),         t.contact(1, 0, "X1"),       t.coil(2, 0),
-                                     new Vline_element(1, 1), new line_element(1, 1, 1), new Vline_element(2, 1)};
+                                     new VerticalLinkCell(1, 1), new LineCell(1, 1, 1), new VerticalLinkCell(2, 1)};
          },
          "Contact has identical input and output wire points (logic bypass).", 0, 1},
         {"faults in rows 0 and 3",
@@ -104,7 +104,7 @@ TEST_F(RungChecks, StructuralFaultsBecomeBuildMessages)
 
 TEST_F(RungChecks, LonelyBranchMovesTheCursorAbove)
 {
-    put({contact(0, 0), coil(1, 0), new Vline_element(2, 1)});
+    put({contact(0, 0), coil(1, 0), new VerticalLinkCell(2, 1)});
     EXPECT_FALSE(scene->checkNetwork());
     EXPECT_EQ(scene->cursorCell->col, 2);
     EXPECT_EQ(scene->cursorCell->row, 0);
@@ -113,7 +113,7 @@ TEST_F(RungChecks, LonelyBranchMovesTheCursorAbove)
 TEST_F(RungChecks, WiringSharesPointsAcrossLinesAndBranches)
 {
     Element *a = contact(0, 0);
-    Element *line = new line_element(1, 0, 1);
+    Element *line = new LineCell(1, 0, 1);
     Element *out = coil(2, 0);
     put({a, line, out});
     scene->resetWiring();
@@ -150,19 +150,19 @@ TEST_F(RungChecks, DrawnNetworksCompileToIlTheAssemblerTakes)
          "LD X0\rANI X1\rOUT Y0\r"},
         {"parallel",
          [](RungChecks &t) {
-             return QList<Element *>{t.contact(0, 0), t.contact(0, 1, "X1"), new Vline_element(1, 1),
+             return QList<Element *>{t.contact(0, 0), t.contact(0, 1, "X1"), new VerticalLinkCell(1, 1),
                                      t.contact(1, 0, "X2"), t.coil(2, 0)};
          },
          "LD X0\rOR X1\rAND X2\rOUT Y0\r"},
         {"OR branch",
          [](RungChecks &t) {
-             return QList<Element *>{t.contact(0, 0), t.contact(0, 1, "X1"), new Vline_element(1, 1), t.coil(1, 0)};
+             return QList<Element *>{t.contact(0, 0), t.contact(0, 1, "X1"), new VerticalLinkCell(1, 1), t.coil(1, 0)};
          },
          "LD X0\rOR X1\rOUT Y0\r"},
         {"MPS branch",
          [](RungChecks &t) {
              return QList<Element *>{t.contact(0, 0), t.contact(1, 0, "X1"), t.coil(2, 0),
-                                     new Vline_element(1, 1), t.contact(1, 1, "X2"), t.coil(2, 1, "Y1")};
+                                     new VerticalLinkCell(1, 1), t.contact(1, 1, "X2"), t.coil(2, 1, "Y1")};
          },
          nullptr},
     };

@@ -1,12 +1,14 @@
 #include "LadderFixture.h"
 
 #include <ladder/CC_Element.h>
+#include <ladder/CellKinds.h>
 #include <ladder/Call_Element.h>
 #include <ladder/Coil_Element.h>
 #include <ladder/Contacts.h>
 #include <ladder/FB_Element.h>
 #include <ladder/LadderCommands.h>
 #include <ladder/SimpleCells.h>
+#include <ladder/UserFunc_Element.h>
 
 #include <foundation/widgets/ModernMessageBox.h>
 
@@ -43,12 +45,12 @@ TEST_F(Scene, NewSceneHasOneRowARailAndAHiddenCursor)
 
 TEST_F(Scene, GridQueries)
 {
-    auto *box = new FB_Element(4, 0, 3);
+    auto *box = new InstructionCell(4, 0, 3);
     box->setInstruction(QStringLiteral("MOV"));
-    auto *tall = new FB_Element(8, 1, 2);
+    auto *tall = new InstructionCell(8, 1, 2);
     tall->setInstruction(QStringLiteral("NOP"));
     tall->heightCells = 2;
-    auto *link = new Vline_element(2, 1);
+    auto *link = new VerticalLinkCell(2, 1);
     put({box, tall, link, contact(2, 1), coil(5, 2)});
     EXPECT_EQ(scene->elementAt(4, 0), box);
     EXPECT_EQ(scene->elementAt(6, 0), box);
@@ -84,7 +86,7 @@ TEST_F(Scene, PlacementTable)
          {"LD_TYPE@0,0", "LD_TYPE@0,1"}, 2},
         {"coil in column 0 places nothing", {}, [&] { return QList<Element *>{coil(0, 0)}; }, 0, 0, {}, 1},
         {"vertical line in row 0 is dropped", {},
-         [&] { return QList<Element *>{new Vline_element(2, 0), contact(1, 0)}; }, 0, 1, {"LD_TYPE@0,0"}, 1},
+         [&] { return QList<Element *>{new VerticalLinkCell(2, 0), contact(1, 0)}; }, 0, 1, {"LD_TYPE@0,0"}, 1},
     };
     for (const PlaceCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -98,13 +100,13 @@ TEST_F(Scene, PlacementTable)
 
 TEST_F(Scene, PlacedOutputsAndBoxesDisplaceWhatTheyCover)
 {
-    put({contact(5, 1), contact(7, 1), new Vline_element(6, 2), new Vline_element(5, 2), contact(3, 1)});
+    put({contact(5, 1), contact(7, 1), new VerticalLinkCell(6, 2), new VerticalLinkCell(5, 2), contact(3, 1)});
     scene->placeElements({coil(5, 1)}, 1, 5);
     EXPECT_EQ(layout(), QStringList({"COIL_TYPE@5,1", "LD_TYPE@3,1", "VLINE_TYPE@5,2"}));
 
     scene = std::make_unique<LDScene>(&owner, &stack);
-    put({new Vline_element(4, 1), new Vline_element(3, 1)});
-    auto *box = new CC_Element(3, 0, 2);
+    put({new VerticalLinkCell(4, 1), new VerticalLinkCell(3, 1)});
+    auto *box = new CompareCell(3, 0, 2);
     box->setInstruction(QStringLiteral("LD="));
     scene->placeElements({box}, 0, 3);
     EXPECT_EQ(layout(), QStringList({"CC_TYPE@3,0", "VLINE_TYPE@3,1"}));
@@ -123,7 +125,7 @@ TEST_F(Scene, ModifierInColumnZeroIsRefusedWithAMessage)
                        == QStringLiteral("The first column cannot contain logic modifier instructions (INV, MEP, MEF).");
         box->accept();
     });
-    EXPECT_FALSE(scene->placeElements({new reverser_element(0, 0, 1)}, 0, 0));
+    EXPECT_FALSE(scene->placeElements({new InversionCell(0, 0, 1)}, 0, 0));
     EXPECT_TRUE(shown);
     EXPECT_TRUE(scene->elementList.isEmpty());
 }
@@ -131,7 +133,7 @@ TEST_F(Scene, ModifierInColumnZeroIsRefusedWithAMessage)
 TEST_F(Scene, RemovingAndInsertingRowsAreInverses)
 {
     scene->insertEmptyRows(1, 4);
-    put({contact(0, 0), contact(0, 1), contact(0, 2), new Vline_element(1, 2), contact(0, 3), contact(0, 4)});
+    put({contact(0, 0), contact(0, 1), contact(0, 2), new VerticalLinkCell(1, 2), contact(0, 3), contact(0, 4)});
     const QStringList before = layout();
     const QList<Element *> removed = scene->removeRows({1, 3});
     EXPECT_EQ(removed.size(), 2);
@@ -187,18 +189,78 @@ TEST_F(Scene, ACellAnswersFromTheSceneOnlyWhileTheSceneShowsIt)
     EXPECT_EQ(scene->drawingOf(unshown.get()), nullptr);
 }
 
+namespace {
+
+template<class Drawing>
+bool drawnAs(const ElementItem *drawing)
+{
+    return dynamic_cast<const Drawing *>(drawing) != nullptr;
+}
+
+} // namespace
+
+// The scene draws each kind of cell with its kind's drawing; the drawing follows
+// the cell's moves and, kept while the scene holds the cell, comes back selected
+// with it on an undo.
+TEST_F(Scene, EachKindIsDrawnByItsDrawingThatFollowsTheCellThroughUndoAndRedo)
+{
+    struct Kind
+    {
+        int type;
+        bool (*drawn)(const ElementItem *);
+    };
+    const Kind kinds[] = {
+        {LD_TYPE, drawnAs<LD_Element>},         {LDI_TYPE, drawnAs<LDI_Element>},
+        {LDP_TYPE, drawnAs<LDP_Element>},       {LDF_TYPE, drawnAs<LDF_Element>},
+        {COIL_TYPE, drawnAs<Coil_Element>},     {MEP_TYPE, drawnAs<rising_element>},
+        {MEF_TYPE, drawnAs<falling_element>},   {INV_TYPE, drawnAs<reverser_element>},
+        {LINE_TYPE, drawnAs<line_element>},     {VLINE_TYPE, drawnAs<Vline_element>},
+        {CC_TYPE, drawnAs<CC_Element>},         {FB_TYPE, drawnAs<FB_Element>},
+        {CALLFB_TYPE, drawnAs<Call_Element>},   {USERFB_TYPE, drawnAs<UserFunc_Element>},
+    };
+    scene->insertEmptyRows(1, 1);
+    for (const Kind &kind : kinds) {
+        SCOPED_TRACE(elementTypeName(kind.type).toStdString());
+        Element *cell = kind.type == USERFB_TYPE ? new CallBoxCell(0, 1, 1, 4, 1) : makeCellOfType(kind.type, 1, 1);
+        ASSERT_NE(cell, nullptr);
+        put({cell});
+        ElementItem *drawing = scene->drawingOf(cell);
+        ASSERT_NE(drawing, nullptr);
+        EXPECT_TRUE(kind.drawn(drawing));
+        EXPECT_EQ(drawing->cell(), cell);
+
+        cell->setGridPos(6, 1);
+        EXPECT_DOUBLE_EQ(drawing->rect().left(), cell->gridRect().left());
+        EXPECT_GT(drawing->rect().left(), 6 * 80.0);
+
+        drawing->setSelected(true);
+        scene->pushCommand(new delLDitem(cell, scene.get()));
+        EXPECT_EQ(scene->drawingOf(cell), nullptr);
+        stack.undo();
+        EXPECT_EQ(scene->drawingOf(cell), drawing);
+        EXPECT_TRUE(drawing->isSelected());
+        stack.redo();
+        EXPECT_EQ(scene->drawingOf(cell), nullptr);
+        stack.undo();
+        EXPECT_EQ(scene->drawingOf(cell), drawing);
+        scene->removeElement(cell);
+    }
+    // The cells the scene still holds go with it, and their drawings with them.
+    stack.clear();
+}
+
 // ---- Records
 
 TEST_F(Scene, NetworkRecordRoundTrip)
 {
     scene->insertEmptyRows(1, 2);
-    auto *compare = new CC_Element(0, 0, 3);
+    auto *compare = new CompareCell(0, 0, 3);
     compare->setInstruction(QStringLiteral("LD="));
     compare->setOperands({QStringLiteral("D0"), QStringLiteral("K10")});
-    auto *call = new Call_Element(3, 1, 3);
+    auto *call = new SubroutineCallCell(3, 1, 3);
     call->calleePath = QStringLiteral("QV110/SUB/Motor");
     call->setComment(QStringLiteral("start the motor"));
-    auto *quoted = new FB_Element(1, 2, 3);
+    auto *quoted = new InstructionCell(1, 2, 3);
     quoted->setInstruction(QStringLiteral("MOV"));
     quoted->setOperands({QStringLiteral("\"a b\""), QStringLiteral("D1")});
     put({compare, contact(0, 1), call, contact(0, 2), quoted});
@@ -275,7 +337,7 @@ TEST_F(Scene, LoadingKeepsCellsBeyondTheColumnSettingAndRefusesMisplacedOnes)
 
 TEST_F(Scene, PasteLandsAtTheCursorAndNeverOnALockedNetwork)
 {
-    std::unique_ptr<QMimeData> data(scene->elementsToMimeData({new Vline_element(3, 1), contact(3, 1)}));
+    std::unique_ptr<QMimeData> data(scene->elementsToMimeData({new VerticalLinkCell(3, 1), contact(3, 1)}));
     EXPECT_EQ(data->formats(), QStringList{QStringLiteral("DRAG_MOVE")});
     EXPECT_TRUE(QString::fromUtf8(data->data("DRAG_MOVE")).startsWith(QStringLiteral("<?xml version=\"1.0\"")));
     scene->insertEmptyRows(1, 2);
@@ -290,9 +352,9 @@ TEST_F(Scene, PasteLandsAtTheCursorAndNeverOnALockedNetwork)
 TEST_F(Scene, TallerReplacementOpensRowsAndContinuesTheBranch)
 {
     scene->insertEmptyRows(1, 1);
-    auto *call = new Call_Element(2, 0, 3);
-    put({contact(0, 0), call, contact(4, 1, "X4"), new Vline_element(2, 1)});
-    auto *tall = new FB_Element(2, 0, 3);
+    auto *call = new SubroutineCallCell(2, 0, 3);
+    put({contact(0, 0), call, contact(4, 1, "X4"), new VerticalLinkCell(2, 1)});
+    auto *tall = new InstructionCell(2, 0, 3);
     tall->setInstruction(QStringLiteral("MOV"));
     tall->heightCells = 3;
     const QStringList before = layout();

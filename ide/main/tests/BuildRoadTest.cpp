@@ -89,7 +89,7 @@ protected:
         userModel()->setData(userCell(row, userModel()->keyColumnTitle()), address);
     }
     // The ST block FB1 (b := a) called in network 0 of Main with a on `input`.
-    UserFunc_Element *callFb1(const QString &input)
+    CallBoxCell *callFb1(const QString &input)
     {
         ProgramEditorFrame *fb = plc->getFBs()->newBlock(QStringLiteral("FB1"), plc->getFBs()->pathPrefix(), 1, QString());
         auto *st = fb ? dynamic_cast<StEditor *>(fb->editor()) : nullptr;
@@ -100,9 +100,9 @@ protected:
             QStringLiteral("VAR_INPUT\n    a : INT;\nEND_VAR\nVAR_OUTPUT\n    b : INT;\nEND_VAR"));
         EXPECT_TRUE(st->varEditForm()->textForm()->parseDeclarations(true));
         st->editForm()->setTextSilently(QStringLiteral("b := a;"));
-        auto *contact = new LD_Element(0, 0);
+        auto *contact = new LdCell(0, 0);
         contact->setOperands({QStringLiteral("SM0")});
-        auto *box = new UserFunc_Element(0, 1, 0, 3, 2);
+        auto *box = new CallBoxCell(0, 1, 0, 3, 2);
         box->userFunInfo->funpath = fb->fullPath(true);
         box->userFunInfo->instname = QStringLiteral("fb1");
         box->rebuildPorts(fb->variables());
@@ -119,7 +119,7 @@ protected:
     QString inputPin() const
     {
         for (Element *cell : ladder()->networkList().at(0)->ldScene()->elementsOfType(USERFB_TYPE)) {
-            if (auto *box = dynamic_cast<UserFunc_Element *>(cell)) {
+            if (auto *box = dynamic_cast<CallBoxCell *>(cell)) {
                 for (const PortPtr &pin : box->allPortItems()) {
                     if (pin->name == QLatin1String("a"))
                         return pin->Refvar;

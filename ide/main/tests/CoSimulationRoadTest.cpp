@@ -643,17 +643,17 @@ TEST_F(CoSimulationRoad, AProjectWalkedFromNewToQuitShowsAndWritesTheSameValuesE
     ProgramEditorFrame *scale = plc->getFBs()->newBlock(QStringLiteral("Scale"), QString(), 1, QString());
     ASSERT_TRUE(scale);
     ASSERT_TRUE(writeStFunctionBlockCalledFromMain(scale, plc->mainFrame(), 0, QStringLiteral("b := a * 2 + 1;")));
-    auto *call = dynamic_cast<UserFunc_Element *>(ladder->networkList().at(0)->ldScene()->elementsOfType(USERFB_TYPE).value(0));
+    auto *call = dynamic_cast<CallBoxCell *>(ladder->networkList().at(0)->ldScene()->elementsOfType(USERFB_TYPE).value(0));
     ASSERT_TRUE(call);
-    auto *move = cell<FB_Element>({"K5", "D10"}, "MOV", 1, 3);
-    auto *x0 = cell<LD_Element>({"X0"}, nullptr, 0);
-    auto *y0 = cell<Coil_Element>({"Y0"}, nullptr, 1);
-    auto *timer = cell<Coil_Element>({"T0", "K3"}, nullptr, 1);
-    auto *t0 = cell<LD_Element>({"T0"}, nullptr, 0);
-    auto *y1 = cell<Coil_Element>({"Y1"}, nullptr, 1);
-    ASSERT_TRUE(rung(ladder, 1, {cell<LD_Element>({"SM0"}, nullptr, 0), move}));
+    auto *move = cell<InstructionCell>({"K5", "D10"}, "MOV", 1, 3);
+    auto *x0 = cell<LdCell>({"X0"}, nullptr, 0);
+    auto *y0 = cell<CoilCell>({"Y0"}, nullptr, 1);
+    auto *timer = cell<CoilCell>({"T0", "K3"}, nullptr, 1);
+    auto *t0 = cell<LdCell>({"T0"}, nullptr, 0);
+    auto *y1 = cell<CoilCell>({"Y1"}, nullptr, 1);
+    ASSERT_TRUE(rung(ladder, 1, {cell<LdCell>({"SM0"}, nullptr, 0), move}));
     ASSERT_TRUE(rung(ladder, 2, {x0, y0}));
-    ASSERT_TRUE(rung(ladder, 3, {cell<LD_Element>({"SM0"}, nullptr, 0), timer}));
+    ASSERT_TRUE(rung(ladder, 3, {cell<LdCell>({"SM0"}, nullptr, 0), timer}));
     ASSERT_TRUE(rung(ladder, 4, {t0, y1}));
 
     // Scale's body gets a line typed in its editor that uses the device operands X1, M10 and D0.
@@ -770,10 +770,10 @@ TEST_F(CoSimulationRoad, AProjectWalkedFromNewToQuitShowsAndWritesTheSameValuesE
     };
     const auto idle = [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 20); };
     EXPECT_TRUE(waitUntil([&] {
-        return move->valueLabel(1) == QLatin1String("5") && shown("D10") == QLatin1String("5") && tagValue("D10") == 5
+        return valueLabel(move, 1) == QLatin1String("5") && shown("D10") == QLatin1String("5") && tagValue("D10") == 5
                && boxColour(t0) == "#33cd00" && boxColour(y1) == "#33cd00" && pinShown("D1") == QLatin1String("1")
                && shown("D1") == QLatin1String("1") && tagValue("D1") == 1;
-    }, 30000)) << "ladder D10 " << move->valueLabel(1).toStdString() << ", T0 " << boxColour(t0).toStdString()
+    }, 30000)) << "ladder D10 " << valueLabel(move, 1).toStdString() << ", T0 " << boxColour(t0).toStdString()
                << ", pin D1 " << pinShown("D1").toStdString() << "; monitor D10 " << shown("D10").toStdString()
                << ", D1 " << shown("D1").toStdString() << "; runtime D10 " << tagValue("D10") << ", D1 "
                << tagValue("D1") << "\n" << readText(log).toStdString();
@@ -797,7 +797,7 @@ TEST_F(CoSimulationRoad, AProjectWalkedFromNewToQuitShowsAndWritesTheSameValuesE
             accepted = popup->result() == QDialog::Accepted;
         });
         QGraphicsView *network = ladder->networkList().at(2)->view();
-        const QPoint at = network->mapFromScene(x0->sceneBoundingRect().center());
+        const QPoint at = network->mapFromScene(drawingInNetwork(x0)->sceneBoundingRect().center());
         QTest::mouseClick(network->viewport(), Qt::LeftButton, Qt::NoModifier, at);
         QTest::mouseDClick(network->viewport(), Qt::LeftButton, Qt::NoModifier, at);
         EXPECT_TRUE(waitUntil([&] { return accepted; }, 5000)) << answerer.texts.join('\n').toStdString();

@@ -592,9 +592,9 @@ TEST_F(ProjectFlow, StBlockTypedIntoItsEditorBuildsWithDevicesGlobalsAndTypedDec
     // The ladder Main calls the block once a scan.
     auto *ladder = dynamic_cast<ldeditsForm *>(plc->mainFrame()->editor());
     ASSERT_TRUE(ladder);
-    auto *contact = new LD_Element(0, 0);
+    auto *contact = new LdCell(0, 0);
     contact->setOperands({QStringLiteral("SM0")});
-    auto *box = new UserFunc_Element(0, 1, 0, 3, 2);
+    auto *box = new CallBoxCell(0, 1, 0, 3, 2);
     box->userFunInfo->funpath = fb->fullPath(true);
     box->userFunInfo->instname = QStringLiteral("counter1");
     box->rebuildPorts(fb->variables());
@@ -1747,9 +1747,9 @@ void dropOnCell(LDEditbaseForm *network, QMimeData *data, int col, int row)
     QApplication::sendEvent(view->viewport(), &drop);
 }
 
-UserFunc_Element *callBoxAt(LDEditbaseForm *network, int col, int row)
+CallBoxCell *callBoxAt(LDEditbaseForm *network, int col, int row)
 {
-    return dynamic_cast<UserFunc_Element *>(network->ldScene()->elementAt(col, row));
+    return dynamic_cast<CallBoxCell *>(network->ldScene()->elementAt(col, row));
 }
 
 } // namespace
@@ -1792,7 +1792,7 @@ TEST_F(ProjectFlow, AUserFunctionBlockIsPlacedFromTheLadderByEveryRoad)
     }
     auto network = [ladder](int position) { return ladder->networkList().at(position - 1); };
     for (int n = 1; n <= 4; ++n) {
-        auto *contact = new LD_Element(0, 0);
+        auto *contact = new LdCell(0, 0);
         contact->setOperands({QStringLiteral("X%1").arg(n - 1)});
         ASSERT_TRUE(network(n)->insertCell(contact));
     }

@@ -120,20 +120,20 @@ public:
     }
     static Element *contact(int col, const char *operand)
     {
-        auto *cell = new LD_Element(col, 0);
+        auto *cell = new LdCell(col, 0);
         cell->setOperands({QString::fromLatin1(operand)});
         return cell;
     }
     static Element *coil(int col, const char *operand)
     {
-        auto *cell = new Coil_Element(col, 0);
+        auto *cell = new CoilCell(col, 0);
         cell->setOperands({QString::fromLatin1(operand)});
         return cell;
     }
     // A call without pins of a function block (kind 0) or function (kind 1).
     static Element *call(int kind, const QString &path, const char *instance, int col = 1)
     {
-        auto *cell = new UserFunc_Element(kind, col, 0, 3, 2);
+        auto *cell = new CallBoxCell(kind, col, 0, 3, 2);
         cell->userFunInfo->funpath = path;
         cell->userFunInfo->instname = QString::fromLatin1(instance);
         return cell;
@@ -203,7 +203,7 @@ TEST_F(PlcBuild, MainWithoutCallsGivesItsIlFendAndEnd)
 // stays loaded until the last model goes.
 TEST_F(PlcBuild, ASavedBoxBuildsInAProjectOpenedWhileTheFirstWasStillOpen)
 {
-    auto *box = new FB_Element(1, 0, 3);
+    auto *box = new InstructionCell(1, 0, 3);
     box->setInstruction(QStringLiteral("MOV"));
     box->setOperands({QStringLiteral("K42"), QStringLiteral("D0")});
     rung(plc->mainFrame(), 1, {contact(0, "SM0"), box});
@@ -293,7 +293,7 @@ TEST_F(PlcBuild, SubProgramsFollowTheirPathsAndUsedInterruptsAreCompiled)
     ProgramEditorFrame *zeta = block(plc->getSubPrograms(), "Zeta", {coil(1, "Y1")});
     ProgramEditorFrame *alpha = block(plc->getSubPrograms(), "Alpha", {coil(1, "Y2")});
     for (auto [network, callee] : {std::pair{1, zeta}, std::pair{2, alpha}}) {
-        auto *cell = new Call_Element(1, 0);
+        auto *cell = new SubroutineCallCell(1, 0);
         cell->calleePath = callee->fullPath(true);
         rung(plc->mainFrame(), network, {contact(0, "X0"), cell});
     }

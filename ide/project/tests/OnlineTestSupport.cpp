@@ -117,9 +117,9 @@ bool writeAlwaysOnBox(PLC_Project *plc, const QString &instruction, const QStrin
     if (!ladder || ladder->networkList().isEmpty())
         return false;
     LDEditbaseForm *network = ladder->networkList().at(0);
-    auto *contact = new LD_Element(0, 0);
+    auto *contact = new LdCell(0, 0);
     contact->setOperands({QStringLiteral("SM0")});
-    auto *box = new FB_Element(1, 0, 3);
+    auto *box = new InstructionCell(1, 0, 3);
     box->setInstruction(instruction);
     box->setOperands(operands);
     return network->insertCell(contact) && network->insertCell(box);

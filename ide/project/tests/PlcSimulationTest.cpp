@@ -584,14 +584,14 @@ TEST_F(PlcSimulation, TimersRunInRealTimeWhateverTheScansLengthAndCalls)
     ProgramEditorFrame *block = addBlock(plc->getFBs(), QStringLiteral("Slow"), 1);
     ASSERT_TRUE(block);
     ASSERT_TRUE(rung(ladderOf(plc->mainFrame()), 0,
-                     {cell<LD_Element>({"SM0"}, nullptr, 0), cell<Coil_Element>({"T0", "K30"}, "OUT", 1)}));
+                     {cell<LdCell>({"SM0"}, nullptr, 0), cell<CoilCell>({"T0", "K30"}, "OUT", 1)}));
     ASSERT_TRUE(writeStFunctionBlockCalledFromMain(
         block, plc->mainFrame(), 1,
         QStringLiteral("FOR k := 1 TO 400000 DO\n    n := n + 1;\nEND_FOR;\nD22 := 1;\nt1(IN := TRUE, PT := T#3s);\n"
                        "t1(IN := TRUE, PT := T#3s, Q => q);\nIF q THEN D20 := 1; END_IF;\nb := a;"),
         kFb1Declarations + QStringLiteral("\nVAR\n    t1 : TON;\n    q : BOOL;\n    k : DINT;\n    n : DINT;\nEND_VAR")));
     ASSERT_TRUE(rung(ladderOf(plc->mainFrame()), 2,
-                     {cell<LD_Element>({"T0"}, nullptr, 0), cell<FB_Element>({"K1", "D21"}, "MOV", 1, 3)}));
+                     {cell<LdCell>({"T0"}, nullptr, 0), cell<InstructionCell>({"K1", "D21"}, "MOV", 1, 3)}));
     {
         ModalAnswerer answerer;
         QString error;

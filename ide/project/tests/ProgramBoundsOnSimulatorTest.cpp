@@ -169,7 +169,7 @@ TEST_F(ProgramBoundsOnSimulator, DataLargerThanTheVariableAreaIsRefusedAndItsErr
         kFb1Declarations + QStringLiteral("\nVAR\n    big : ARRAY[0..60000] OF INT;\nEND_VAR")));
     // The pools (29,280 bytes) hold a and b; big takes 120,008 bytes and a head of 32. D10 counts the scans.
     ASSERT_TRUE(rung(ladderOf(plc->mainFrame()), 1,
-                     {cell<LD_Element>({"SM0"}, nullptr, 0), cell<FB_Element>({"D10"}, "INC", 1, 3)}));
+                     {cell<LdCell>({"SM0"}, nullptr, 0), cell<InstructionCell>({"D10"}, "INC", 1, 3)}));
 
     QStringList build;
     {
@@ -201,13 +201,13 @@ namespace {
 bool placeInstances(ProgramEditorFrame *caller, ProgramEditorFrame *block, int count)
 {
     for (int n = 1; n <= count; ++n) {
-        auto *box = new UserFunc_Element(0, 1, 0, 3, 2);
+        auto *box = new CallBoxCell(0, 1, 0, 3, 2);
         box->userFunInfo->funpath = block->fullPath(true);
         box->userFunInfo->instname = QStringLiteral("i%1").arg(n);
         box->rebuildPorts(block->variables());
         for (const PortPtr &pin : box->allPortItems())
             pin->Refvar = pin->name == QLatin1String("a") ? QStringLiteral("D0") : QStringLiteral("D%1").arg(1000 + n);
-        if (!rung(ladderOf(caller), n, {cell<LD_Element>({"SM0"}, nullptr, 0), box}))
+        if (!rung(ladderOf(caller), n, {cell<LdCell>({"SM0"}, nullptr, 0), box}))
             return false;
     }
     return true;
@@ -240,10 +240,10 @@ TEST_F(ProgramBoundsOnSimulator, ALadderProgramHoldsAtMost255FunctionBlockInstan
         if (c.inBlock) {
             caller = addBlock(plc->getFBs(), QStringLiteral("Many"));
             ASSERT_TRUE(caller);
-            auto *box = new UserFunc_Element(0, 1, 0, 3, 2);
+            auto *box = new CallBoxCell(0, 1, 0, 3, 2);
             box->userFunInfo->funpath = caller->fullPath(true);
             box->userFunInfo->instname = QStringLiteral("many");
-            ASSERT_TRUE(rung(ladderOf(plc->mainFrame()), 1, {cell<LD_Element>({"SM0"}, nullptr, 0), box}));
+            ASSERT_TRUE(rung(ladderOf(plc->mainFrame()), 1, {cell<LdCell>({"SM0"}, nullptr, 0), box}));
         }
         ASSERT_TRUE(placeInstances(caller, twice, c.instances));
 

@@ -44,9 +44,9 @@ ldeditsForm *ladderOf(ProgramEditorFrame *frame)
 void fillLadder(ProgramEditorFrame *frame, const QString &contact, const QString &coil)
 {
     LDEditbaseForm *network = ladderOf(frame)->networkList().at(0);
-    auto *ld = new LD_Element(0, 0);
+    auto *ld = new LdCell(0, 0);
     ld->setOperands({contact});
-    auto *out = new Coil_Element(1, 0);
+    auto *out = new CoilCell(1, 0);
     out->setOperands({coil});
     ASSERT_TRUE(network->insertCell(ld));
     ASSERT_TRUE(network->insertCell(out));
@@ -429,7 +429,7 @@ TEST_F(FindDockTest, Screenshot)
 
 TEST_F(FindDockTest, CallBoxNamesAndDefinitionsHaveTheirOwnRows)
 {
-    auto *box = new UserFunc_Element(0, 1, 0, 3, 2);
+    auto *box = new CallBoxCell(0, 1, 0, 3, 2);
     box->userFunInfo->funpath = stFrame->fullPath(true);
     box->userFunInfo->instname = QStringLiteral("STP_1");
     box->rebuildPorts(stFrame->variables());
@@ -475,9 +475,9 @@ TEST_F(FindDockTest, ReplacementRulesOfOperandsPinsAndTexts)
 {
     // One instruction box with the match in two operands: one replacement rewrites both.
     LDEditbaseForm *network = ladderOf(main)->networkList().at(1);
-    auto *contact = new LD_Element(0, 0);
+    auto *contact = new LdCell(0, 0);
     contact->setOperands({QStringLiteral("SM0")});
-    auto *move = new FB_Element(1, 0, 3);
+    auto *move = new InstructionCell(1, 0, 3);
     move->setInstruction(QStringLiteral("MOV"));
     move->setOperands({QStringLiteral("D0"), QStringLiteral("D0")});
     ASSERT_TRUE(network->insertCell(contact));
@@ -496,7 +496,7 @@ TEST_F(FindDockTest, ReplacementRulesOfOperandsPinsAndTexts)
     FBVarEditForm *panel = st->varEditForm();
     panel->setDeclarationText(QStringLiteral("VAR_INPUT\n    x : INT;\n    y : BOOL;\nEND_VAR"));
     ASSERT_TRUE(panel->textForm()->parseDeclarations(true));
-    auto *box = new UserFunc_Element(0, 1, 0, 3, 2);
+    auto *box = new CallBoxCell(0, 1, 0, 3, 2);
     box->userFunInfo->funpath = stFrame->fullPath(true);
     box->userFunInfo->instname = QStringLiteral("STP_1");
     box->rebuildPorts(stFrame->variables());
@@ -552,16 +552,16 @@ LDEditbaseForm *networkOf(ProgramEditorFrame *frame, int index)
 template <typename Cell>
 Cell *placeBehindContact(ProgramEditorFrame *frame, int network, Cell *cell)
 {
-    auto *contact = new LD_Element(0, 0);
+    auto *contact = new LdCell(0, 0);
     contact->setOperands({QStringLiteral("SM0")});
     EXPECT_TRUE(networkOf(frame, network)->insertCell(contact));
     EXPECT_TRUE(networkOf(frame, network)->insertCell(cell));
     return cell;
 }
 
-FB_Element *instructionBox(const char *mnemonic, const QStringList &operands)
+InstructionCell *instructionBox(const char *mnemonic, const QStringList &operands)
 {
-    auto *box = new FB_Element(1, 0, operands.size() + 1);
+    auto *box = new InstructionCell(1, 0, operands.size() + 1);
     box->setInstruction(QString::fromLatin1(mnemonic));
     box->setOperands(operands);
     return box;
@@ -597,17 +597,17 @@ TEST_F(FindDockTest, InstructionBoxesAreFoundByMnemonicOrOperands)
 
 TEST_F(FindDockTest, ReplacementCellsOfInstructionHits)
 {
-    Element *coil = placeBehindContact(main, 1, new Coil_Element(1, 0));
+    Element *coil = placeBehindContact(main, 1, new CoilCell(1, 0));
     coil->setOperands({QStringLiteral("Y0")});
     Element *move = placeBehindContact(main, 2, instructionBox("MOV", {"D0", "D0"}));
-    auto *call = placeBehindContact(main, 3, new Call_Element(1, 0, 3));
+    auto *call = placeBehindContact(main, 3, new SubroutineCallCell(1, 0, 3));
     call->calleePath = sub->fullPath(true);
-    auto *box = new UserFunc_Element(0, 1, 0, 3, 2);
+    auto *box = new CallBoxCell(0, 1, 0, 3, 2);
     box->userFunInfo->funpath = stFrame->fullPath(true);
     box->userFunInfo->instname = QStringLiteral("STP_1");
     box->rebuildPorts(stFrame->variables());
     placeBehindContact(main, 4, box);
-    auto *contact = new LD_Element(0, 0);
+    auto *contact = new LdCell(0, 0);
     contact->setOperands({QStringLiteral("X0")});
     ASSERT_TRUE(networkOf(main, 5)->insertCell(contact));
 
@@ -844,9 +844,9 @@ TEST_F(FindDockTest, ReplaceAllChangesACellWithSeveralHitsOnce)
         return texts;
     };
     LDEditbaseForm *boxes = ladderOf(main)->networkList().at(1);
-    auto *contact = new LD_Element(0, 0);
+    auto *contact = new LdCell(0, 0);
     contact->setOperands({QStringLiteral("SM0")});
-    auto *move = new FB_Element(1, 0, 3);
+    auto *move = new InstructionCell(1, 0, 3);
     move->setInstruction(QStringLiteral("MOV"));
     move->setOperands({QStringLiteral("D0"), QStringLiteral("D0")});
     ASSERT_TRUE(boxes->insertCell(contact));
@@ -868,7 +868,7 @@ TEST_F(FindDockTest, ReplaceAllChangesACellWithSeveralHitsOnce)
     panel->setDeclarationText(QStringLiteral("VAR_INPUT\n    x : INT;\nEND_VAR"));
     ASSERT_TRUE(panel->textForm()->parseDeclarations(true));
     LDEditbaseForm *calls = ladderOf(main)->networkList().at(2);
-    auto *box = new UserFunc_Element(0, 1, 0, 3, 2);
+    auto *box = new CallBoxCell(0, 1, 0, 3, 2);
     box->userFunInfo->funpath = stFrame->fullPath(true);
     box->userFunInfo->instname = QStringLiteral("Pump_D7");
     box->rebuildPorts(stFrame->variables());

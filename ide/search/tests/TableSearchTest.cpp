@@ -414,7 +414,7 @@ TEST_F(TableSearchTest, ReplaceAllRenamesAPinWithItsBlockVariableAndIsOneUndoSte
     panel->setEditMode(0);
     auto *ladder = dynamic_cast<ldeditsForm *>(block->editor());
     ASSERT_TRUE(ladder);
-    auto *box = new UserFunc_Element(0, 1, 0, 3, 2);
+    auto *box = new CallBoxCell(0, 1, 0, 3, 2);
     box->userFunInfo->funpath = callee->fullPath(true);
     box->userFunInfo->instname = QStringLiteral("STB_1");
     box->rebuildPorts(callee->variables());

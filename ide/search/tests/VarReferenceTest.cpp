@@ -87,15 +87,15 @@ TEST_F(VarReferenceTest, OperandsReferringToAVariable)
 TEST_F(VarReferenceTest, LadderAndStReferences)
 {
     LDEditbaseForm *network = dynamic_cast<ldeditsForm *>(plc->mainFrame()->editor())->networkList().at(0);
-    auto *contact = new LD_Element(0, 0);
+    auto *contact = new LdCell(0, 0);
     contact->setOperands({QStringLiteral("MotorX")});
-    auto *move = new FB_Element(1, 0, 3);
+    auto *move = new InstructionCell(1, 0, 3);
     move->setInstruction(QStringLiteral("MOV"));
     move->setOperands({QStringLiteral("Motor"), QStringLiteral("Motor")});
     ASSERT_TRUE(network->insertCell(contact));
     ASSERT_TRUE(network->insertCell(move));
     // A line cell is never listed, even with an operand in its command record.
-    auto *line = new line_element(0, 0);
+    auto *line = new LineCell(0, 0);
     line->cmd.setOperands({QStringLiteral("Motor")});
     ASSERT_TRUE(dynamic_cast<ldeditsForm *>(plc->mainFrame()->editor())->networkList().at(1)->insertCell(line));
     ProgramEditorFrame *fb = addBlock(plc->getFBs(), QStringLiteral("FB1"), 1);

@@ -123,7 +123,7 @@ TEST_F(BridgeRoad, NetworksWrittenByTheAssistantRunOnTheSimulator)
     ASSERT_TRUE(result.ok) << result.message.toStdString();
     EXPECT_EQ(rowsOf("User Variables 1"), QStringList({"_ldc0=D100", "_ldw0=D101", "Preset=D103"}));
     ASSERT_EQ(network(3)->elementsOfType(USERFB_TYPE).size(), 1);
-    auto *box = static_cast<UserFunc_Element *>(network(3)->elementsOfType(USERFB_TYPE).first());
+    auto *box = static_cast<CallBoxCell *>(network(3)->elementsOfType(USERFB_TYPE).first());
     EXPECT_EQ(box->inputArgs(), QStringList({"X2", "Preset"}));
     EXPECT_EQ(box->outputArgs(), QStringList{"Y1"});
 

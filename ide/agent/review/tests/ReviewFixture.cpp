@@ -144,9 +144,9 @@ void ReviewFixture::setRung(ldeditsForm *editor, int index, const char *contact,
     while (editor->networkList().size() <= index)
         editor->insertNetworkForm(editor->newNetworkWidget(), -1, false);
     LDEditbaseForm *network = editor->networkList().at(index);
-    auto *in = new LD_Element(0, 0);
+    auto *in = new LdCell(0, 0);
     in->setOperands({QString::fromLatin1(contact)});
-    auto *out = new Coil_Element(1, 0);
+    auto *out = new CoilCell(1, 0);
     out->setOperands({QString::fromLatin1(coil)});
     EXPECT_TRUE(network->insertCell(in));
     EXPECT_TRUE(network->insertCell(out));

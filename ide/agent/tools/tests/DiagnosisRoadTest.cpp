@@ -46,13 +46,13 @@ protected:
     // A box of AxisCtrl in a network of Main: a on D<in>, b on D<in + 1>.
     void callAxis(ProgramEditorFrame *axis, int network, const QString &instance, int in)
     {
-        auto *box = new UserFunc_Element(0, 1, 0, 3, 2);
+        auto *box = new CallBoxCell(0, 1, 0, 3, 2);
         box->userFunInfo->funpath = axis->fullPath(true);
         box->userFunInfo->instname = instance;
         box->rebuildPorts(axis->variables());
         for (const PortPtr &pin : box->allPortItems())
             pin->Refvar = QStringLiteral("D%1").arg(pin->name == QLatin1String("a") ? in : in + 1);
-        auto *contact = new LD_Element(0, 0);
+        auto *contact = new LdCell(0, 0);
         contact->setOperands({QStringLiteral("SM0")});
         ASSERT_TRUE(rung(ladderOf(plc->mainFrame()), network, {contact, box}));
     }

@@ -529,9 +529,9 @@ bool writeMainOnTheFirstModulesInput(PLC_Project *plc, const QString &input = QS
     if (!ladder || ladder->networkList().isEmpty())
         return false;
     LDEditbaseForm *network = ladder->networkList().at(0);
-    auto *contact = new LDI_Element(0, 0);
+    auto *contact = new LdiCell(0, 0);
     contact->setOperands({input});
-    auto *move = new FB_Element(1, 0, 3);
+    auto *move = new InstructionCell(1, 0, 3);
     move->setInstruction(QStringLiteral("MOV"));
     move->setOperands({QStringLiteral("K42"), QStringLiteral("D0")});
     return network->insertCell(contact) && network->insertCell(move);

@@ -87,7 +87,7 @@ protected:
         QString shown;
         const bool ready = writeStFunctionBlockCalledFromMain(frame, plc->mainFrame(), 0, body)
                            && rung(ladderOf(plc->mainFrame()), 1,
-                                   {cell<LD_Element>({"SM0"}, nullptr, 0), cell<FB_Element>({"D10"}, "INC", 1, 3)})
+                                   {cell<LdCell>({"SM0"}, nullptr, 0), cell<InstructionCell>({"D10"}, "INC", 1, 3)})
                            && started(&shown);
         EXPECT_TRUE(ready) << shown.toStdString();
         return ready ? frame : nullptr;
@@ -412,21 +412,21 @@ TEST_F(DebugOnSimulator, TheOnlineLadderShowsThePlcsValuesAndACellsValueReachesT
     ldeditsForm *ladder = ladderOf(main);
     ASSERT_TRUE(ladder);
 
-    auto *sm0 = cell<LD_Element>({"SM0"}, nullptr, 0);
-    auto *move = cell<FB_Element>({"K5", "D10"}, "MOV", 1, 3);
-    auto *x0 = cell<LD_Element>({"X0"}, nullptr, 0);
-    auto *y0 = cell<Coil_Element>({"Y0"}, nullptr, 1);
-    auto *timerCoil = cell<Coil_Element>({"T0", "K3"}, nullptr, 1);
-    auto *t0 = cell<LD_Element>({"T0"}, nullptr, 0);
-    auto *y1 = cell<Coil_Element>({"Y1"}, nullptr, 1);
-    auto *sm2 = cell<LD_Element>({"SM2"}, nullptr, 0);
-    auto *counterCoil = cell<Coil_Element>({"C0", "K1"}, nullptr, 1);
-    auto *c0 = cell<LD_Element>({"C0"}, nullptr, 0);
-    auto *compare = cell<CC_Element>({"D10", "K5"}, "AND=", 1, 3);
-    auto *y2 = cell<Coil_Element>({"Y2"}, nullptr, 4);
+    auto *sm0 = cell<LdCell>({"SM0"}, nullptr, 0);
+    auto *move = cell<InstructionCell>({"K5", "D10"}, "MOV", 1, 3);
+    auto *x0 = cell<LdCell>({"X0"}, nullptr, 0);
+    auto *y0 = cell<CoilCell>({"Y0"}, nullptr, 1);
+    auto *timerCoil = cell<CoilCell>({"T0", "K3"}, nullptr, 1);
+    auto *t0 = cell<LdCell>({"T0"}, nullptr, 0);
+    auto *y1 = cell<CoilCell>({"Y1"}, nullptr, 1);
+    auto *sm2 = cell<LdCell>({"SM2"}, nullptr, 0);
+    auto *counterCoil = cell<CoilCell>({"C0", "K1"}, nullptr, 1);
+    auto *c0 = cell<LdCell>({"C0"}, nullptr, 0);
+    auto *compare = cell<CompareCell>({"D10", "K5"}, "AND=", 1, 3);
+    auto *y2 = cell<CoilCell>({"Y2"}, nullptr, 4);
     ASSERT_TRUE(rung(ladder, 0, {sm0, move}));
     ASSERT_TRUE(rung(ladder, 1, {x0, y0}));
-    ASSERT_TRUE(rung(ladder, 2, {cell<LD_Element>({"SM0"}, nullptr, 0), timerCoil}));
+    ASSERT_TRUE(rung(ladder, 2, {cell<LdCell>({"SM0"}, nullptr, 0), timerCoil}));
     ASSERT_TRUE(rung(ladder, 3, {t0, y1}));
     ASSERT_TRUE(rung(ladder, 4, {sm2, counterCoil}));
     ASSERT_TRUE(rung(ladder, 5, {c0, compare, y2}));
@@ -434,7 +434,7 @@ TEST_F(DebugOnSimulator, TheOnlineLadderShowsThePlcsValuesAndACellsValueReachesT
     ProgramEditorFrame *fbFrame = addBlock(plc->getFBs(), QStringLiteral("FB1"), 1);
     ASSERT_TRUE(rung(ladder, 6, {}));
     ASSERT_TRUE(writeStFunctionBlockCalledFromMain(fbFrame, main, 6));
-    auto *box = dynamic_cast<UserFunc_Element *>(ladder->networkList().at(6)->ldScene()->elementsOfType(USERFB_TYPE).value(0));
+    auto *box = dynamic_cast<CallBoxCell *>(ladder->networkList().at(6)->ldScene()->elementsOfType(USERFB_TYPE).value(0));
     ASSERT_TRUE(box);
 
     main->resize(1300, 1500);
@@ -458,12 +458,12 @@ TEST_F(DebugOnSimulator, TheOnlineLadderShowsThePlcsValuesAndACellsValueReachesT
     // SM0 and the timer and counter (one count at the first scan) contacts light, so do the coils they drive; D10 shows 5 in its box
     // and in the compare box; the call box's pins show the registers it reads and writes.
     const auto settled = [&] {
-        return boxColour(t0) == "#33cd00" && boxColour(c0) == "#33cd00" && move->valueLabel(1) == "5"
+        return boxColour(t0) == "#33cd00" && boxColour(c0) == "#33cd00" && valueLabel(move, 1) == "5"
                && plcD10->valueBytes() == QByteArray("\x05\x00", 2) && box->boundVars.size() == 2
                && box->pinBindings.size() == 2;
     };
     ASSERT_TRUE(waitUntil(settled)) << boxColour(t0).toStdString() << " " << boxColour(c0).toStdString() << " "
-                                    << move->valueLabel(1).toStdString();
+                                    << valueLabel(move, 1).toStdString();
     struct Shown
     {
         const char *name;
@@ -518,7 +518,7 @@ TEST_F(DebugOnSimulator, TheOnlineLadderShowsThePlcsValuesAndACellsValueReachesT
             accepted = popup->result() == QDialog::Accepted;
         });
         QGraphicsView *view = ladder->networkList().at(1)->view();
-        const QPoint at = view->mapFromScene(x0->sceneBoundingRect().center());
+        const QPoint at = view->mapFromScene(drawingInNetwork(x0)->sceneBoundingRect().center());
         QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
         QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
         EXPECT_TRUE(waitUntil([&] { return accepted; }, 5000));
@@ -546,10 +546,10 @@ TEST_F(DebugOnSimulator, ACellScrolledIntoViewAndSetAtOnceReachesThePlc)
     ASSERT_TRUE(ladder);
     const int last = 14;
     for (int i = 0; i < last; ++i)
-        ASSERT_TRUE(rung(ladder, i, {cell<LD_Element>({QStringLiteral("M%1").arg(i)}, nullptr, 0),
-                                     cell<Coil_Element>({QStringLiteral("M%1").arg(100 + i)}, nullptr, 1)}));
-    auto *x5 = cell<LD_Element>({"X5"}, nullptr, 0);
-    ASSERT_TRUE(rung(ladder, last, {x5, cell<Coil_Element>({"Y20"}, nullptr, 1)}));
+        ASSERT_TRUE(rung(ladder, i, {cell<LdCell>({QStringLiteral("M%1").arg(i)}, nullptr, 0),
+                                     cell<CoilCell>({QStringLiteral("M%1").arg(100 + i)}, nullptr, 1)}));
+    auto *x5 = cell<LdCell>({"X5"}, nullptr, 0);
+    ASSERT_TRUE(rung(ladder, last, {x5, cell<CoilCell>({"Y20"}, nullptr, 1)}));
     main->resize(1000, 400);
     main->show();
     auto *area = main->findChild<QScrollArea *>();
@@ -586,7 +586,7 @@ TEST_F(DebugOnSimulator, ACellScrolledIntoViewAndSetAtOnceReachesThePlc)
             QTest::mouseClick(popup->acceptButton(), Qt::LeftButton);
             accepted = popup->result() == QDialog::Accepted;
         });
-        const QPoint at = view->mapFromScene(x5->sceneBoundingRect().center());
+        const QPoint at = view->mapFromScene(drawingInNetwork(x5)->sceneBoundingRect().center());
         QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
         QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
         EXPECT_TRUE(waitUntil([&] { return accepted; }, 5000)) << answerer.texts.join("\n").toStdString();
@@ -630,9 +630,9 @@ TEST_F(DebugOnSimulator, ANetworkWithMoreOperandsThanOneFrameShowsThemAll)
     il.removeAll(QString());
     ladder->setProgramLines(il);
     ASSERT_GE(ladder->networkList().size(), 1);
-    QList<FB_Element *> moves;
+    QList<InstructionCell *> moves;
     for (Element *e : ladder->networkList().at(0)->ldScene()->elementsOfType(FB_TYPE)) {
-        if (auto *move = dynamic_cast<FB_Element *>(e))
+        if (auto *move = dynamic_cast<InstructionCell *>(e))
             moves << move;
     }
     ASSERT_EQ(moves.size(), count);
@@ -650,17 +650,17 @@ TEST_F(DebugOnSimulator, ANetworkWithMoreOperandsThanOneFrameShowsThemAll)
     }
     ASSERT_TRUE(plc->online);
     const auto shownRight = [&] {
-        for (FB_Element *move : moves) {
+        for (InstructionCell *move : moves) {
             const QString wanted = QString::number(move->operands().value(0).mid(1).toInt());
-            if (move->valueLabel(1) != wanted)
+            if (valueLabel(move, 1) != wanted)
                 return false;
         }
         return true;
     };
     const bool all = waitUntil(shownRight);
     int shown = 0;
-    for (FB_Element *move : moves)
-        shown += move->valueLabel(1).isEmpty() || move->valueLabel(1) == QLatin1String("not monitored") ? 0 : 1;
+    for (InstructionCell *move : moves)
+        shown += valueLabel(move, 1).isEmpty() || valueLabel(move, 1) == QLatin1String("not monitored") ? 0 : 1;
     EXPECT_TRUE(all) << shown << " of " << count << " operands show a value";
     plc->onPLCCloseConnest(false);
 }
@@ -686,7 +686,7 @@ TEST_F(DebugOnSimulator, TheBlockEditorsButtonsStepIntoAndOutOfACallAndAHaltKeep
         fbFrame, plc->mainFrame(), 0, QStringLiteral("b := a + 1;\ninner(x := b);\nb := inner.y;\nb := b + 1;"),
         kFb1Declarations + QStringLiteral("\nVAR\n    inner : Twice;\nEND_VAR")));
     ASSERT_TRUE(rung(ladderOf(plc->mainFrame()), 1,
-                     {cell<LD_Element>({"SM0"}, nullptr, 0), cell<FB_Element>({"D10"}, "INC", 1, 3)}));
+                     {cell<LdCell>({"SM0"}, nullptr, 0), cell<InstructionCell>({"D10"}, "INC", 1, 3)}));
     QString shown;
     ASSERT_TRUE(started(&shown)) << shown.toStdString();
     auto *fb = dynamic_cast<StEditor *>(fbFrame->editor());
@@ -778,7 +778,7 @@ TEST_F(DebugOnSimulator, TheBlocksStepLeavesALoopAtTheLineAfterItAndTheBlockFrom
         QStringLiteral("b := a + 1;\nFOR k := 1 TO 2 DO\n    b := b + k;\nEND_FOR;\nD62 := b;\nD61 := D60;"),
         kFb1Declarations + QStringLiteral("\nVAR\n    k : INT;\nEND_VAR")));
     ASSERT_TRUE(rung(ladderOf(plc->mainFrame()), 1,
-                     {cell<LD_Element>({"SM0"}, nullptr, 0), cell<FB_Element>({"D10"}, "INC", 1, 3)}));
+                     {cell<LdCell>({"SM0"}, nullptr, 0), cell<InstructionCell>({"D10"}, "INC", 1, 3)}));
     QString shown;
     ASSERT_TRUE(started(&shown)) << shown.toStdString();
     auto *fb = dynamic_cast<StEditor *>(fbFrame->editor());
@@ -844,7 +844,7 @@ TEST_F(DebugOnSimulator, TheBlocksStepOutOfALoopThatEndsTheBlockHaltsInItsCaller
     };
     std::vector<StEditor *> editors;
     ldeditsForm *ladder = ladderOf(plc->mainFrame());
-    ASSERT_TRUE(rung(ladder, 1, {cell<LD_Element>({"SM0"}, nullptr, 0), cell<FB_Element>({"D10"}, "INC", 1, 3)}));
+    ASSERT_TRUE(rung(ladder, 1, {cell<LdCell>({"SM0"}, nullptr, 0), cell<InstructionCell>({"D10"}, "INC", 1, 3)}));
     // Each block is called in a network of its own, every second one.
     ASSERT_TRUE(rung(ladder, 2 * int(std::size(loops)) - 2, {}));
     std::vector<ProgramEditorFrame *> frames;

@@ -113,9 +113,9 @@ protected:
         motor->setVariables({local("Run", 0, PLC_DataType(K::Bool)), local("Speed", 2, PLC_DataType(K::Int))});
         ASSERT_TRUE(fillNetwork(ladderOf(motor), 0, 10));
         ASSERT_TRUE(fillNetwork(ladderOf(motor), 1, 11));
-        auto *run = new LD_Element(0, 0);
+        auto *run = new LdCell(0, 0);
         run->setOperands({QStringLiteral("RUN")});
-        auto *move = new FB_Element(1, 0, 3);
+        auto *move = new InstructionCell(1, 0, 3);
         move->setInstruction(QStringLiteral("MOV"));
         move->setOperands({QStringLiteral("K1"), QStringLiteral("D12")});
         ASSERT_TRUE(ladderOf(motor)->networkList().at(2)->insertCell(run));
@@ -144,9 +144,9 @@ protected:
                                          const char *instance)
     {
         LDEditbaseForm *network = ladderOf(caller)->networkList().at(index);
-        auto *contact = new LD_Element(0, 0);
+        auto *contact = new LdCell(0, 0);
         contact->setOperands({QStringLiteral("SM0")});
-        auto *box = new UserFunc_Element(0, 1, 0, 3, 2);
+        auto *box = new CallBoxCell(0, 1, 0, 3, 2);
         box->userFunInfo->funpath = called->fullPath(true);
         box->userFunInfo->instname = QString::fromLatin1(instance);
         box->rebuildPorts(called->variables());
@@ -500,7 +500,7 @@ TEST_F(InstanceMonitorFrame, TheLadderCopysPanelIsItsModifyTable)
     mainLadder->insertNetworkForm(new LDEditbaseForm(mainLadder), last, false);
     const std::shared_ptr<userFunInfo> site = callBox(plc->mainFrame(), last, pump, "Pump1");
     for (Element *cell : mainLadder->networkList().at(last)->ldScene()->elementsOfType(USERFB_TYPE)) {
-        for (const PortPtr &pin : static_cast<UserFunc_Element *>(cell)->allPortItems())
+        for (const PortPtr &pin : static_cast<CallBoxCell *>(cell)->allPortItems())
             pin->Refvar = pin->name == QLatin1String("a") ? QStringLiteral("D200") : QStringLiteral("D201");
     }
     QStringList messages;

@@ -30,9 +30,9 @@ inline ldeditsForm *ladderOf(ProgramEditorFrame *frame)
 inline bool fillNetwork(ldeditsForm *ladder, int index, int value)
 {
     LDEditbaseForm *network = ladder->networkList().at(index);
-    auto *contact = new LD_Element(0, 0);
+    auto *contact = new LdCell(0, 0);
     contact->setOperands({QStringLiteral("SM0")});
-    auto *move = new FB_Element(1, 0, 3);
+    auto *move = new InstructionCell(1, 0, 3);
     move->setInstruction(QStringLiteral("MOV"));
     move->setOperands({QStringLiteral("K%1").arg(value), QStringLiteral("D%1").arg(value)});
     return network->insertCell(contact) && network->insertCell(move);
@@ -71,9 +71,9 @@ inline std::shared_ptr<userFunInfo> writeStFunctionBlockCalledFromMain(
 {
     if (!writeStBlock(fbFrame, declarations, body))
         return nullptr;
-    auto *contact = new LD_Element(0, 0);
+    auto *contact = new LdCell(0, 0);
     contact->setOperands({QStringLiteral("SM0")});
-    auto *box = new UserFunc_Element(0, 1, 0, 3, 2);
+    auto *box = new CallBoxCell(0, 1, 0, 3, 2);
     box->userFunInfo->funpath = fbFrame->fullPath(true);
     box->userFunInfo->instname = QStringLiteral("fb1");
     box->rebuildPorts(fbFrame->variables());
@@ -120,6 +120,18 @@ inline QImage painted(LDScene *scene)
     return image;
 }
 
+// The drawing of a cell in the network that shows it.
+inline ElementItem *drawingInNetwork(Element *cell)
+{
+    return cell->networkForm()->ldScene()->drawingOf(cell);
+}
+
+// The monitor label of an instruction box's operand k.
+inline QString valueLabel(Element *box, int k)
+{
+    return static_cast<FB_Element *>(drawingInNetwork(box))->valueLabel(k);
+}
+
 // The fill of a contact's or a coil's monitor box.
 inline QString boxColour(Element *cell)
 {
@@ -127,7 +139,7 @@ inline QString boxColour(Element *cell)
     LDScene *scene = cell->networkForm()->ldScene();
     const QRectF r = scene->drawingOf(cell)->rect();
     const QImage image = painted(scene);
-    if (dynamic_cast<Coil_Element *>(cell)) {
+    if (dynamic_cast<CoilCell *>(cell)) {
         // Left of the operand text that the box holds.
         const qreal left = r.x() + (r.width() + p.middleHeight - p.middleWidth) / 2;
         return image.pixelColor(int(left) + 3, int(r.center().y())).name();

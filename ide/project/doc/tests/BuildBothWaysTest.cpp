@@ -163,21 +163,21 @@ void rung(ProgramEditorFrame *frame, int network, const QList<Element *> &cells)
 
 Element *contact(int col, const char *operand)
 {
-    auto *cell = new LD_Element(col, 0);
+    auto *cell = new LdCell(col, 0);
     cell->setOperands({QString::fromLatin1(operand)});
     return cell;
 }
 
 Element *coil(int col, const char *operand)
 {
-    auto *cell = new Coil_Element(col, 0);
+    auto *cell = new CoilCell(col, 0);
     cell->setOperands({QString::fromLatin1(operand)});
     return cell;
 }
 
 Element *subroutineCall(const QString &path)
 {
-    auto *cell = new Call_Element(1, 0);
+    auto *cell = new SubroutineCallCell(1, 0);
     cell->calleePath = path;
     return cell;
 }
@@ -186,7 +186,7 @@ Element *subroutineCall(const QString &path)
 // from the first.
 Element *blockCall(int kind, const userfunbase *block, const char *instance, int firstRegister, const char *area)
 {
-    auto *cell = new UserFunc_Element(kind, 1, 0, 3, 2);
+    auto *cell = new CallBoxCell(kind, 1, 0, 3, 2);
     cell->userFunInfo->funpath = block->fullPath(true);
     cell->userFunInfo->instname = QString::fromLatin1(instance);
     cell->rebuildPorts(block->variables());

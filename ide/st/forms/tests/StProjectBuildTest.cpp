@@ -60,9 +60,9 @@ ProgramEditorFrame *placeFb1InMain(StFormsEnv &env, const QString &locals = QStr
     EXPECT_NE(ladder, nullptr);
     if (!ladder)
         return nullptr;
-    auto *contact = new LD_Element(0, 0);
+    auto *contact = new LdCell(0, 0);
     contact->setOperands({QStringLiteral("SM0")});
-    auto *box = new UserFunc_Element(0, 1, 0, 3, 2);
+    auto *box = new CallBoxCell(0, 1, 0, 3, 2);
     box->userFunInfo->funpath = fbFrame->fullPath(true);
     box->userFunInfo->instname = QStringLiteral("fb1");
     box->rebuildPorts(fbFrame->variables());

@@ -126,9 +126,9 @@ TEST_F(ProgramVariables, ASuccessfulBuildFillsBothTables)
     auto *ladder = dynamic_cast<ldeditsForm *>(plc->mainFrame()->editor());
     ASSERT_NE(ladder, nullptr);
     LDEditbaseForm *network = ladder->networkList().at(0);
-    auto *contact = new LD_Element(0, 0);
+    auto *contact = new LdCell(0, 0);
     contact->setOperands({"START"});
-    auto *coil = new Coil_Element(1, 0);
+    auto *coil = new CoilCell(1, 0);
     coil->setOperands({"Y0"});
     ASSERT_TRUE(network->insertCell(contact));
     ASSERT_TRUE(network->insertCell(coil));

@@ -79,9 +79,9 @@ TEST_F(RemoteVariablesBuilt, ABuildShowsItsAttributesInThePeerTabs)
     ASSERT_EQ(frame->currentView()->item(0, 2)->text(), "Read/Write");
     auto *ladder = dynamic_cast<ldeditsForm *>(plc->mainFrame()->editor());
     ASSERT_NE(ladder, nullptr);
-    auto *contact = new LD_Element(0, 0);
+    auto *contact = new LdCell(0, 0);
     contact->setOperands({"X0"});
-    auto *coil = new Coil_Element(1, 0);
+    auto *coil = new CoilCell(1, 0);
     coil->setOperands({"Y0"});
     ASSERT_TRUE(ladder->networkList().at(0)->insertCell(contact));
     ASSERT_TRUE(ladder->networkList().at(0)->insertCell(coil));
