@@ -200,7 +200,7 @@ Element *blockCall(int kind, const userfunbase *block, const char *instance, int
 // overload chosen (empty: the one its operands pick).
 Element *libraryCall(const char *name, const char *instance, const QStringList &operands, const char *overload)
 {
-    auto *cell = new UserFunc_Element(0, 1, 0, 1, 1);
+    auto *cell = new CallBoxCell(0, 1, 0, 1, 1);
     cell->userFunInfo->funpath = QStringLiteral("INNER/FB/") + QString::fromLatin1(name);
     cell->userFunInfo->instname = QString::fromLatin1(instance);
     cell->rebuildLibraryPorts(cell->libraryDefinition(nullptr));
