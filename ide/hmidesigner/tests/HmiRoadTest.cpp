@@ -551,7 +551,10 @@ TEST_F(HmiRoadTest, APanelAddedToTheProjectShowsAndWritesThePlcsValues)
                                     "users = json.loads(z.read('users.json'))['users']\n"
                                     "kind, salt, digest = users[0]['pinHash'].split('$')\n"
                                     "ok = kind == 'sha256' and hashlib.sha256(bytes.fromhex(salt) + b'1234').hexdigest() == digest\n"
-                                    "plain = any(b'1234' in z.read(n) for n in z.namelist() if not n.startswith('fonts/') and not n.startswith('drivers/'))\n"
+                                    // The PIN as a text of its own: its four digits alone also turn up by chance in a
+                                    // salt, a digest or an image.
+                                    "plain = any(v == '1234' for v in users[0].values()) or any(b'\"1234\"' in z.read(n)"
+                                    " for n in z.namelist() if not n.startswith('fonts/') and not n.startswith('drivers/'))\n"
                                     "print('verified' if ok and not plain else 'bad')\n"),
                      {stored}),
               "verified");
