@@ -323,7 +323,8 @@ TEST(ReferenceGenerator, MakesEveryPlaceAndForm)
                          F::UnsignedNegation, F::ReadOutsideBitOrByteArray, F::BoolArrayElementByVariableIndex,
                          F::MoveFunction, F::AbsOfUnsignedOrConstant, F::ConstantConvertedToReal,
                          F::BitStringArithmetic, F::RealEqualityOfNearValues, F::RealEqualityOfNearConstants,
-                         F::IntegerBesideReal, F::IntegerBitOperand})
+                         F::IntegerBesideReal, F::IntegerBitOperand, F::ConstantBesideReal,
+                         F::BoolConstantBesideNumber, F::SignedIntegerNot})
         EXPECT_NE(met & unsigned(form), 0u) << "form " << unsigned(form);
     for (const F reason : {F::RefusedBoolMix, F::RefusedBitOperand, F::RefusedArithmeticOperand,
                            F::RefusedNoCommonType, F::RefusedNarrowing, F::RefusedRealMix, F::RefusedSelection,

@@ -3,6 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
+bool constantAlone(const ExpressionPtr &e)
+{
+    if (e->kind == ReferenceExpression::Literal)
+        return true;
+    if (e->kind == ReferenceExpression::Variable)
+        return false;
+    return std::all_of(e->args.begin(), e->args.end(), constantAlone);
+}
+
 namespace {
 
 using Outcome = IecEvaluation::Outcome;
@@ -77,16 +86,6 @@ std::optional<qint64> arithmetic(const QString &op, qint64 a, qint64 b)
     return op == QLatin1String("/") ? a / b : a % b;
 }
 
-// A literal, or an expression of literals alone, which the build may fold.
-bool constantAlone(const ExpressionPtr &e)
-{
-    if (e->kind == ReferenceExpression::Literal)
-        return true;
-    if (e->kind == ReferenceExpression::Variable)
-        return false;
-    return std::all_of(e->args.begin(), e->args.end(), constantAlone);
-}
-
 // REAL operands on both sides, computed in single precision; a result that is no finite
 // number has no value.
 std::optional<Value> realBinary(const QString &op, const Value &l, const Value &r, bool constantsAlone,
@@ -153,6 +152,43 @@ std::optional<IecType> sameBitString(const Value &l, const Value &r)
     return std::nullopt;
 }
 
+// AND, OR or XOR with an operand computed at run time, as the catalogue's bit overloads take
+// it: in the narrowest of 8, 16 and 32 bits that holds the width of each operand computed at run
+// time (beside bit strings alone, of a typed bit-string constant too) and each constant's value
+// as a bit string; a negative constant is no bit string. The operands computed at run time are
+// cut to the width as the machine converts them (a narrower signed one sign-extended), the
+// result is the bit string of the width.
+std::optional<Value> bitOperation(const QString &op, const std::pair<Value, bool> (&operands)[2],
+                                  const ReferenceState &state, Outcome *why)
+{
+    bool integerOperand = false;
+    for (const auto &[v, constant] : operands)
+        integerOperand |= v.type != IecType::Untyped && !iec::isBitString(v.type);
+    int width = 8;
+    qint64 highest = 0;
+    for (const auto &[v, constant] : operands) {
+        if (constant && v.value < 0)
+            return refuse(why, state, ReferenceForm::RefusedBitOperand);
+        if (constant)
+            highest = std::max(highest, v.value);
+        if (!constant || (!integerOperand && v.type != IecType::Untyped))
+            width = std::max(width, iec::bits(v.type));
+    }
+    while (width <= 32 && highest > qint64((quint64(1) << width) - 1))
+        width *= 2;
+    if (width > 32)
+        return refuse(why, state, ReferenceForm::RefusedBitOperand);
+    const IecType type = width == 8 ? IecType::Byte : width == 16 ? IecType::Word : IecType::Dword;
+    qint64 bits[2] = {0, 0};
+    for (int i = 0; i < 2; ++i) {
+        const auto &[v, constant] = operands[i];
+        if (!constant && !iec::isBitString(v.type))
+            state.forms |= unsigned(ReferenceForm::IntegerBitOperand);
+        bits[i] = iec::wrap(type, v.value);
+    }
+    return Value{bitwise(op, bits[0], bits[1]), type};
+}
+
 } // namespace
 
 ReferenceState::ReferenceState(const ReferenceProgram &program)
@@ -209,10 +245,19 @@ std::optional<Value> IecEvaluation::evaluate(const ExpressionPtr &expression, Ie
             return a;
         if (a->type == IecType::Bool)
             return Value{a->value ? 0 : 1, IecType::Bool};
-        const IecType type = a->type == IecType::Untyped ? context : a->type;
-        if (!iec::isBitString(type) || type == IecType::Bool || !iec::holds(type, a->value))
+        // NOT of an integer computed at run time is the NOT of the bit string of its width: of an
+        // unsigned one a value of its type, of a signed one the bit string.
+        const bool integer = a->type != IecType::Untyped && !iec::isBitString(a->type) && !constantAlone(e.args[0]);
+        const IecType type = integer ? bitStringOf(a->type) : a->type == IecType::Untyped ? context : a->type;
+        if (!iec::isBitString(type) || type == IecType::Bool || (!integer && !iec::holds(type, a->value)))
             return refuse(why, state, ReferenceForm::RefusedBitOperand);
-        return Value{qint64(~quint64(a->value) & maskOf(type)), type};
+        const qint64 complement = qint64(~quint64(iec::wrap(type, a->value)) & maskOf(type));
+        if (!integer)
+            return Value{complement, type};
+        if (!iec::isSigned(a->type))
+            return Value{complement, a->type};
+        state.forms |= unsigned(ReferenceForm::SignedIntegerNot);
+        return Value{complement, type};
     }
     case ReferenceExpression::Binary:
         return binary(e, context, state, why);
@@ -420,11 +465,60 @@ std::optional<Value> IecEvaluation::call(const ReferenceExpression &e, const Ref
     return as(best);
 }
 
+// Whether the build knows a BOOL expression's value without running it: constants alone, or a
+// comparison of a value with a constant that no integer type of 32 bits holds together with
+// every value of the value's type (the constant lies past them all).
+bool IecEvaluation::knownBool(const ExpressionPtr &e, const ReferenceState &state) const
+{
+    if (constantAlone(e))
+        return true;
+    if (e->kind != ReferenceExpression::Binary || !isComparison(e->op)
+        || constantAlone(e->args[0]) == constantAlone(e->args[1]))
+        return false;
+    Outcome ignored = Outcome::Done;
+    const std::optional<Value> a = evaluate(e->args[0], IecType::Untyped, state, &ignored);
+    const std::optional<Value> b = evaluate(e->args[1], IecType::Untyped, state, &ignored);
+    if (!a || !b)
+        return false;
+    const bool constantFirst = constantAlone(e->args[0]);
+    const Value &typed = constantFirst ? *b : *a;
+    const Value &constant = constantFirst ? *a : *b;
+    if (typed.type == IecType::Untyped || !iec::isInteger(typed.type) || constant.type != IecType::Untyped)
+        return false;
+    return !iec::commonArithmeticType(iec::low(typed.type), iec::high(typed.type), constant.value, constant.value);
+}
+
+// A BOOL beside a number. A constant one (known without running) is the integer of its value;
+// one computed at run time is refused, as every overload that takes the number converts the BOOL
+// into none, but for the BOOL overloads of logic and equality beside a literal 0 or 1, which
+// compute a BOOL. A value where that BOOL operation gives one; none otherwise, *why Refused
+// where the operation is refused.
+std::optional<Value> IecEvaluation::boolBesideNumber(const ReferenceExpression &e, Value *l, Value *r,
+                                                     const ReferenceState &state, Outcome *why) const
+{
+    const bool boolL = l->type == IecType::Bool;
+    if (boolL == (r->type == IecType::Bool))
+        return std::nullopt;
+    Value &boolean = boolL ? *l : *r;
+    const Value &number = boolL ? *r : *l;
+    if (knownBool(e.args[boolL ? 0 : 1], state)) {
+        state.forms |= unsigned(ReferenceForm::BoolConstantBesideNumber);
+        boolean.type = IecType::Untyped;
+        return std::nullopt;
+    }
+    const bool logic = isBitwise(e.op) || e.op == QLatin1String("=") || e.op == QLatin1String("<>");
+    if (!logic || number.type != IecType::Untyped || (number.value != 0 && number.value != 1))
+        return refuse(why, state, ReferenceForm::RefusedBoolMix);
+    if (isBitwise(e.op))
+        return Value{bitwise(e.op, l->value, r->value), IecType::Bool};
+    return Value{compare(e.op, l->value, r->value) ? 1 : 0, IecType::Bool};
+}
+
 std::optional<Value> IecEvaluation::binary(const ReferenceExpression &e, IecType context, const ReferenceState &state,
                                            Outcome *why) const
 {
     const bool bits = isBitwise(e.op);
-    const std::optional<Value> l = evaluate(e.args[0], bits ? context : IecType::Untyped, state, why);
+    std::optional<Value> l = evaluate(e.args[0], bits ? context : IecType::Untyped, state, why);
     if (!l) {
         // A left side with no value at run time leaves the right side compiled: a refusal there holds.
         Outcome right = Outcome::Done;
@@ -433,24 +527,26 @@ std::optional<Value> IecEvaluation::binary(const ReferenceExpression &e, IecType
             *why = Outcome::Refused;
         return l;
     }
-    const std::optional<Value> r = evaluate(e.args[1], bits ? context : IecType::Untyped, state, why);
+    std::optional<Value> r = evaluate(e.args[1], bits ? context : IecType::Untyped, state, why);
     if (!r)
         return r;
+    Outcome mixed = Outcome::Done;
+    if (const std::optional<Value> logic = boolBesideNumber(e, &*l, &*r, state, &mixed))
+        return logic;
+    if (mixed != Outcome::Done)
+        return fail(why, mixed);
     const bool boolL = l->type == IecType::Bool;
-    const bool boolR = r->type == IecType::Bool;
-    if (boolL != boolR)
-        return refuse(why, state, ReferenceForm::RefusedBoolMix);
     if (l->type == IecType::Real || r->type == IecType::Real) {
         const bool constantsAlone = constantAlone(e.args[0]) && constantAlone(e.args[1]);
         if (constantsAlone)
             state.forms |= unsigned(ReferenceForm::RealConstantArithmetic);
-        // An integer only the operation's REAL overload takes: one of a type narrower than the
-        // REAL's 32 bits (which a 32-bit integer overload takes as well), not a constant.
+        // An integer beside a REAL is the REAL of its value: the REAL overload is the one that
+        // keeps both values. (MOD has none.)
         auto asReal = [&](const Value &v, const ExpressionPtr &operand) {
-            if (v.type == IecType::Real || !iec::isInteger(v.type) || v.type == IecType::Untyped
-                || iec::bits(v.type) >= iec::bits(IecType::Real) || constantAlone(operand))
+            if (v.type == IecType::Real || !iec::isInteger(v.type) || e.op == QLatin1String("MOD"))
                 return v;
-            state.forms |= unsigned(ReferenceForm::IntegerBesideReal);
+            state.forms |= unsigned(constantAlone(operand) ? ReferenceForm::ConstantBesideReal
+                                                           : ReferenceForm::IntegerBesideReal);
             return Value{iec::ofReal(float(v.value)), IecType::Real};
         };
         return realBinary(e.op, asReal(*l, e.args[0]), asReal(*r, e.args[1]), constantsAlone, state, why);
@@ -464,28 +560,26 @@ std::optional<Value> IecEvaluation::binary(const ReferenceExpression &e, IecType
             return Value{bitwise(e.op, l->value, r->value), IecType::Bool};
         if (l->type == IecType::Untyped && r->type == IecType::Untyped)
             return Value{bitwise(e.op, l->value, r->value), IecType::Untyped};
-        // The bit overloads take bit strings: a typed operand goes to the bit string of the wider
-        // width, its value cut to it as the machine converts; a literal must fit it as it is. An
-        // integer's typed constants, and typed constants beside an integer, are left to the
-        // catalogue's choice of width.
+        const bool constantL = constantAlone(e.args[0]);
+        const bool constantR = constantAlone(e.args[1]);
+        if (!constantL || !constantR)
+            return bitOperation(e.op, {{*l, constantL}, {*r, constantR}}, state, why);
+        // Typed constants alone: bit strings compute in the wider width; an integer's typed
+        // constants are left to the catalogue's choice of width.
         const IecType wider = l->type == IecType::Untyped || (r->type != IecType::Untyped
                                                                && iec::bits(r->type) > iec::bits(l->type))
                                   ? r->type
                                   : l->type;
         const IecType type = bitStringOf(wider);
-        const bool integerOperand = (l->type != IecType::Untyped && !iec::isBitString(l->type))
-                                    || (r->type != IecType::Untyped && !iec::isBitString(r->type));
-        auto asBits = [&](const Value &v, const ExpressionPtr &operand) -> std::optional<qint64> {
+        auto asBits = [&](const Value &v) -> std::optional<qint64> {
             if (v.type == IecType::Untyped)
                 return iec::holds(type, v.value) ? std::optional<qint64>(v.value) : std::nullopt;
-            if (integerOperand && constantAlone(operand))
-                return std::nullopt;
             if (!iec::isBitString(v.type))
-                state.forms |= unsigned(ReferenceForm::IntegerBitOperand);
+                return std::nullopt;
             return iec::wrap(type, v.value);
         };
-        const std::optional<qint64> a = asBits(*l, e.args[0]);
-        const std::optional<qint64> b = asBits(*r, e.args[1]);
+        const std::optional<qint64> a = asBits(*l);
+        const std::optional<qint64> b = asBits(*r);
         if (!a || !b)
             return refuse(why, state, ReferenceForm::RefusedBitOperand);
         return Value{bitwise(e.op, *a, *b), type};
@@ -534,11 +628,8 @@ std::optional<Value> IecEvaluation::shift(const ReferenceExpression &e, IecType 
     --m_inCalls;
     if (!count)
         return count;
-    // A typed integer is shifted as the bit string of its width (its typed constants the build
-    // folds in their own type).
+    // A typed integer, a constant one too, is shifted as the bit string of its width.
     const bool integer = in->type != IecType::Untyped && iec::isInteger(in->type) && !iec::isBitString(in->type);
-    if (integer && constantAlone(e.args[0]))
-        return refuse(why, state, ReferenceForm::RefusedBitOperand);
     const IecType type = integer ? bitStringOf(in->type) : in->type == IecType::Untyped ? context : in->type;
     if (type == IecType::Untyped || type == IecType::Bool || !iec::isBitString(type) || count->type == IecType::Bool
         || count->type == IecType::Real)

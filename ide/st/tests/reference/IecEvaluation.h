@@ -23,7 +23,10 @@ enum class ReferenceForm : unsigned {
     RealEqualityOfNearConstants = 1u << 23,        // REAL = or <> of near constants alone: 1.0 = 1.0000004
     BitStringArithmetic = 1u << 24,                // arithmetic of a bit string with its own type or a literal: w + 1
     IntegerBitOperand = 1u << 27,                  // AND, OR, XOR or a shift of a typed integer: i AND w, SHL(i, 1)
-    IntegerBesideReal = 1u << 26,                  // an integer of 8 or 16 bits computed at run time beside a REAL: r * i
+    IntegerBesideReal = 1u << 26,                  // an integer computed at run time beside a REAL: r * i, ud / r
+    ConstantBesideReal = 1u << 28,                 // an integer literal or typed integer constant beside a REAL: r * 2
+    BoolConstantBesideNumber = 1u << 29,           // a BOOL constant beside an integer: i + TRUE, i * (5 > 3)
+    SignedIntegerNot = 1u << 30,                   // NOT of a signed integer computed at run time: NOT i
     // What a refused statement holds that no type of the language takes:
     RefusedBoolMix = 1u << 8,            // a BOOL operand beside a number
     RefusedBitOperand = 1u << 9,         // AND, OR, XOR, NOT or a shift of a number no bit string of the width holds
@@ -36,6 +39,9 @@ enum class ReferenceForm : unsigned {
     RefusedCondition = 1u << 16,         // a condition or CASE selector of the wrong type
     RefusedWiderStep = 1u << 21,         // a FOR step variable wider than the counter
 };
+
+// A literal, or an expression of literals alone, which the build may fold.
+bool constantAlone(const ExpressionPtr &e);
 
 // The places a statement reads a value in: each must meet reads outside an array.
 enum class ReadPlace : unsigned {
@@ -73,8 +79,9 @@ struct ReferenceState
 // rotations go modulo the width, conversions cut to the target's width (a REAL rounds to the
 // nearest integer, halves away from zero), comparisons compare the numbers (two REAL are equal
 // within the machine's tolerance of four units of the last place), REAL computes in single precision
-// and an integer of 8 or 16 bits computed at run time beside a REAL is first converted to the REAL
-// of its value; the unary minus keeps its operand's type; the selection functions take the
+// and an integer beside a REAL (in + - * / and comparisons) is first converted to the REAL of its
+// value; a BOOL computed at run time beside a number is refused (it converts into no number), a
+// BOOL constant there is the integer of its value; the unary minus keeps its operand's type; the selection functions take the
 // narrowest type that holds all their operands. An index outside its array reaches nothing: a
 // value read there stops the statement that reads it where it is read, which then takes no
 // effect (an assignment stores nothing, an IF or CASE takes no branch, a FOR is not entered, a
@@ -107,6 +114,9 @@ public:
 private:
     std::optional<Value> binary(const ReferenceExpression &e, IecType context, const ReferenceState &state,
                                 Outcome *why) const;
+    bool knownBool(const ExpressionPtr &e, const ReferenceState &state) const;
+    std::optional<Value> boolBesideNumber(const ReferenceExpression &e, Value *l, Value *r, const ReferenceState &state,
+                                          Outcome *why) const;
     std::optional<Value> shift(const ReferenceExpression &e, IecType context, const ReferenceState &state,
                                Outcome *why) const;
     std::optional<Value> conversion(const ReferenceExpression &e, const ReferenceState &state, Outcome *why) const;

@@ -16,7 +16,6 @@ constexpr unsigned kFormsAwaitingMends = // Forms the build takes with a warning
                                          | unsigned(ReferenceForm::RefusedNoCommonType)
                                          | unsigned(ReferenceForm::RefusedNarrowing)
                                          | unsigned(ReferenceForm::RefusedSelection)
-                                         | unsigned(ReferenceForm::RefusedBoolMix)
                                          | unsigned(ReferenceForm::RefusedRealMix);
 
 // Random ST programs over the integer types, REAL, BOOL and arrays of each, each statement kept
