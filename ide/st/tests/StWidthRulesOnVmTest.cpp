@@ -87,6 +87,16 @@ protected:
         EXPECT_TRUE(text.contains(message) && text.contains(QStringLiteral("line: 1"))) << text.toStdString();
     }
 
+    // Each (code, message) pair is refused at its first line with its message.
+    template <typename Cases>
+    void expectEachRefused(const QString &declarations, const Cases &cases)
+    {
+        for (const auto &[code, message] : cases) {
+            SCOPED_TRACE(code);
+            expectRefused(declarations, QString::fromUtf8(code), QString::fromUtf8(message));
+        }
+    }
+
     // The value of a variable of `type` at D`reg`, read as the type reads its bits.
     qint64 valueAt(int reg, const IntegerType &type) const
     {
@@ -477,10 +487,7 @@ TEST_F(StWidthRulesOnVm, SelectionsNoOverloadTakesNameTheOperand)
         {"d := LIMIT(i, d, ud);",
          "LIMIT of i, d and ud: no integer type of at most 32 bits holds the values of INT, DINT and UDINT"},
     };
-    for (const auto &[code, message] : cases) {
-        SCOPED_TRACE(code);
-        expectRefused(declarations, QString::fromUtf8(code), QString::fromUtf8(message));
-    }
+    expectEachRefused(declarations, cases);
 }
 
 // The negation keeps its operand's type on every road: a variable's through the machine and a
@@ -1079,10 +1086,40 @@ TEST_F(StWidthRulesOnVm, BitOperationsWithAConstantTakeTheNarrowestBitStringThat
         {"dw := 5; dw := dw XOR (-2);", "XOR takes bit strings: the constant -2 is no value of DWORD"},
         {"s := 5; bt := s AND SINT#-1;", "AND takes bit strings: the constant -1 is no value of BYTE"},
     };
-    for (const auto &[code, message] : refused) {
-        SCOPED_TRACE(code);
-        expectRefused(declarations, QString::fromUtf8(code), QString::fromUtf8(message));
-    }
+    expectEachRefused(declarations, refused);
+}
+
+// Stores between REAL and the integers go as the type check allows: a REAL computed at run time
+// into an integer of 32 bits rounded, halves away from zero; an integer or bit string into a REAL
+// the REAL of its value; a REAL into a narrower integer and a constant of the one into the other
+// are refused at their line.
+TEST_F(StWidthRulesOnVm, StoresBetweenRealAndIntegersConvertAsTheTypeCheckAllows)
+{
+    const QString declarations =
+        QStringLiteral("VAR_GLOBAL r : REAL AT %D100; q : REAL AT %D102; d : DINT AT %D104; ud : UDINT AT %D106; "
+                       "dw : DWORD AT %D108; i : INT AT %D110; w : WORD AT %D111; END_VAR");
+    const SelectionCase integers[] = {
+        {"r := 2.5; d := r;", 104, kDint, 3},
+        {"r := -2.5; d := r;", 104, kDint, -3},
+        {"r := 2.4; ud := r;", 106, kUdint, 2},
+        {"r := 3000000000.0; ud := r;", 106, kUdint, 3000000000},
+        {"r := 7.5; dw := r;", 108, kDword, 8},
+    };
+    expectEach(declarations, integers);
+    const RealCase reals[] = {
+        {"i := -3; q := i;", -3.0f},
+        {"ud := 4294967295; q := ud;", float(4294967295u)},
+        {"w := 65535; q := w;", 65535.0f},
+        {"d := -7; q := d;", -7.0f},
+    };
+    expectRealEach(declarations, reals);
+    const std::pair<const char *, const char *> refused[] = {
+        {"r := 2.5; i := r;", "Type conversion between REAL and INT is not allowed"},
+        {"r := 2.5; w := r;", "Type conversion between REAL and WORD is not allowed"},
+        {"q := 5;", "Type conversion between INT and REAL is not allowed"},
+        {"d := 2.5;", "Floating point constants only support matching to REAL"},
+    };
+    expectEachRefused(declarations, refused);
 }
 
 } // namespace

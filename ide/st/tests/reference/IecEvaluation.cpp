@@ -3,6 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+
+using Outcome = IecEvaluation::Outcome;
+using Value = IecEvaluation::Value;
+
+// A literal, or an expression of literals alone, which the build may fold.
 bool constantAlone(const ExpressionPtr &e)
 {
     if (e->kind == ReferenceExpression::Literal)
@@ -11,11 +17,6 @@ bool constantAlone(const ExpressionPtr &e)
         return false;
     return std::all_of(e->args.begin(), e->args.end(), constantAlone);
 }
-
-namespace {
-
-using Outcome = IecEvaluation::Outcome;
-using Value = IecEvaluation::Value;
 
 std::optional<Value> fail(Outcome *why, Outcome outcome = Outcome::Undefined)
 {
@@ -91,6 +92,8 @@ std::optional<qint64> arithmetic(const QString &op, qint64 a, qint64 b)
 std::optional<Value> realBinary(const QString &op, const Value &l, const Value &r, bool constantsAlone,
                                 const ReferenceState &state, Outcome *why)
 {
+    if (op == QLatin1String("MOD"))
+        return refuse(why, state, ReferenceForm::RefusedRealModulo);
     if (l.type != IecType::Real || r.type != IecType::Real)
         return refuse(why, state, ReferenceForm::RefusedRealMix);
     const float a = iec::real(l.value);
@@ -121,10 +124,8 @@ std::optional<Value> realBinary(const QString &op, const Value &l, const Value &
         result = a * b;
     else if (op == QLatin1String("/") && b != 0)
         result = a / b;
-    else if (op == QLatin1String("/"))
-        return fail(why);
     else
-        return refuse(why, state, ReferenceForm::RefusedRealMix);
+        return fail(why);
     if (!std::isfinite(result))
         return fail(why);
     return Value{iec::ofReal(result), IecType::Real};
@@ -247,7 +248,7 @@ std::optional<Value> IecEvaluation::evaluate(const ExpressionPtr &expression, Ie
             return Value{a->value ? 0 : 1, IecType::Bool};
         // NOT of an integer computed at run time is the NOT of the bit string of its width: of an
         // unsigned one a value of its type, of a signed one the bit string.
-        const bool integer = a->type != IecType::Untyped && !iec::isBitString(a->type) && !constantAlone(e.args[0]);
+        const bool integer = a->type != IecType::Untyped && !iec::isBitString(a->type) && !known(e.args[0], state);
         const IecType type = integer ? bitStringOf(a->type) : a->type == IecType::Untyped ? context : a->type;
         if (!iec::isBitString(type) || type == IecType::Bool || (!integer && !iec::holds(type, a->value)))
             return refuse(why, state, ReferenceForm::RefusedBitOperand);
@@ -465,27 +466,35 @@ std::optional<Value> IecEvaluation::call(const ReferenceExpression &e, const Ref
     return as(best);
 }
 
-// Whether the build knows a BOOL expression's value without running it: constants alone, or a
-// comparison of a value with a constant that no integer type of 32 bits holds together with
-// every value of the value's type (the constant lies past them all).
-bool IecEvaluation::knownBool(const ExpressionPtr &e, const ReferenceState &state) const
+// Whether the build knows the expression's value without running it: literals and what it
+// folds of them, and a comparison of a value with a constant that no integer type of 32 bits
+// holds together with every value of the value's type (the constant lies past them all).
+bool IecEvaluation::known(const ExpressionPtr &e, const ReferenceState &state) const
 {
-    if (constantAlone(e))
+    switch (e->kind) {
+    case ReferenceExpression::Literal:
         return true;
-    if (e->kind != ReferenceExpression::Binary || !isComparison(e->op)
-        || constantAlone(e->args[0]) == constantAlone(e->args[1]))
+    case ReferenceExpression::Variable:
+    case ReferenceExpression::Element:
         return false;
-    Outcome ignored = Outcome::Done;
-    const std::optional<Value> a = evaluate(e->args[0], IecType::Untyped, state, &ignored);
-    const std::optional<Value> b = evaluate(e->args[1], IecType::Untyped, state, &ignored);
-    if (!a || !b)
-        return false;
-    const bool constantFirst = constantAlone(e->args[0]);
-    const Value &typed = constantFirst ? *b : *a;
-    const Value &constant = constantFirst ? *a : *b;
-    if (typed.type == IecType::Untyped || !iec::isInteger(typed.type) || constant.type != IecType::Untyped)
-        return false;
-    return !iec::commonArithmeticType(iec::low(typed.type), iec::high(typed.type), constant.value, constant.value);
+    default:
+        break;
+    }
+    if (e->kind == ReferenceExpression::Binary && isComparison(e->op)
+        && known(e->args[0], state) != known(e->args[1], state)) {
+        Outcome ignored = Outcome::Done;
+        const std::optional<Value> a = evaluate(e->args[0], IecType::Untyped, state, &ignored);
+        const std::optional<Value> b = evaluate(e->args[1], IecType::Untyped, state, &ignored);
+        const bool constantFirst = known(e->args[0], state);
+        if (!a || !b)
+            return false;
+        const Value &typed = constantFirst ? *b : *a;
+        const Value &constant = constantFirst ? *a : *b;
+        return typed.type != IecType::Untyped && iec::isInteger(typed.type) && constant.type == IecType::Untyped
+               && !iec::commonArithmeticType(iec::low(typed.type), iec::high(typed.type), constant.value,
+                                             constant.value);
+    }
+    return std::all_of(e->args.begin(), e->args.end(), [&](const ExpressionPtr &a) { return known(a, state); });
 }
 
 // A BOOL beside a number. A constant one (known without running) is the integer of its value;
@@ -501,7 +510,7 @@ std::optional<Value> IecEvaluation::boolBesideNumber(const ReferenceExpression &
         return std::nullopt;
     Value &boolean = boolL ? *l : *r;
     const Value &number = boolL ? *r : *l;
-    if (knownBool(e.args[boolL ? 0 : 1], state)) {
+    if (known(e.args[boolL ? 0 : 1], state)) {
         state.forms |= unsigned(ReferenceForm::BoolConstantBesideNumber);
         boolean.type = IecType::Untyped;
         return std::nullopt;
@@ -545,8 +554,8 @@ std::optional<Value> IecEvaluation::binary(const ReferenceExpression &e, IecType
         auto asReal = [&](const Value &v, const ExpressionPtr &operand) {
             if (v.type == IecType::Real || !iec::isInteger(v.type) || e.op == QLatin1String("MOD"))
                 return v;
-            state.forms |= unsigned(constantAlone(operand) ? ReferenceForm::ConstantBesideReal
-                                                           : ReferenceForm::IntegerBesideReal);
+            state.forms |= unsigned(known(operand, state) ? ReferenceForm::ConstantBesideReal
+                                                          : ReferenceForm::IntegerBesideReal);
             return Value{iec::ofReal(float(v.value)), IecType::Real};
         };
         return realBinary(e.op, asReal(*l, e.args[0]), asReal(*r, e.args[1]), constantsAlone, state, why);
@@ -560,8 +569,8 @@ std::optional<Value> IecEvaluation::binary(const ReferenceExpression &e, IecType
             return Value{bitwise(e.op, l->value, r->value), IecType::Bool};
         if (l->type == IecType::Untyped && r->type == IecType::Untyped)
             return Value{bitwise(e.op, l->value, r->value), IecType::Untyped};
-        const bool constantL = constantAlone(e.args[0]);
-        const bool constantR = constantAlone(e.args[1]);
+        const bool constantL = known(e.args[0], state);
+        const bool constantR = known(e.args[1], state);
         if (!constantL || !constantR)
             return bitOperation(e.op, {{*l, constantL}, {*r, constantR}}, state, why);
         // Typed constants alone: bit strings compute in the wider width; an integer's typed
@@ -705,7 +714,23 @@ std::optional<qint64> IecEvaluation::assigned(const ExpressionPtr &expression, I
         }
         return v->value;
     }
-    if (!iec::widensTo(v->type, type)) {
+    // The type check converts a REAL computed at run time into an integer of 32 bits, rounded as
+    // the machine converts (halves away from zero, undefined past the integer's range), and an
+    // integer or bit string computed at run time into a REAL, the REAL of its value. A constant
+    // of the one into the other is refused as a literal is, a REAL into a narrower integer too.
+    qint64 value = v->value;
+    if (v->type == IecType::Real && iec::isInteger(type) && iec::bits(type) == 32 && !known(expression, state)) {
+        const double rounded = std::round(double(iec::real(v->value)));
+        if (!m_outside && (rounded < double(iec::low(type)) || rounded > double(iec::high(type)))) {
+            *why = Outcome::Undefined;
+            return std::nullopt;
+        }
+        state.forms |= unsigned(ReferenceForm::RealIntoWideInteger);
+        value = qint64(rounded);
+    } else if (type == IecType::Real && iec::isInteger(v->type) && !known(expression, state)) {
+        state.forms |= unsigned(ReferenceForm::IntegerIntoReal);
+        value = iec::ofReal(float(v->value));
+    } else if (!iec::widensTo(v->type, type)) {
         refuse(why, state,
                v->type == IecType::Bool || type == IecType::Bool ? ReferenceForm::RefusedBoolMix
                : v->type == IecType::Real || type == IecType::Real ? ReferenceForm::RefusedRealMix
@@ -716,7 +741,7 @@ std::optional<qint64> IecEvaluation::assigned(const ExpressionPtr &expression, I
         *why = Outcome::Outside;
         return std::nullopt;
     }
-    return v->value;
+    return value;
 }
 
 IecEvaluation::Outcome IecEvaluation::execute(const ReferenceStatement &s, ReferenceState *state) const

@@ -27,21 +27,21 @@ enum class ReferenceForm : unsigned {
     ConstantBesideReal = 1u << 28,                 // an integer literal or typed integer constant beside a REAL: r * 2
     BoolConstantBesideNumber = 1u << 29,           // a BOOL constant beside an integer: i + TRUE, i * (5 > 3)
     SignedIntegerNot = 1u << 30,                   // NOT of a signed integer computed at run time: NOT i
+    RealIntoWideInteger = 1u << 19,                // a REAL stored into an integer of 32 bits: d := r
+    IntegerIntoReal = 1u << 25,                    // an integer computed at run time stored into a REAL: r := i
     // What a refused statement holds that no type of the language takes:
     RefusedBoolMix = 1u << 8,            // a BOOL operand beside a number
     RefusedBitOperand = 1u << 9,         // AND, OR, XOR, NOT or a shift of a number no bit string of the width holds
     RefusedArithmeticOperand = 1u << 10, // arithmetic, NEG or ABS of a BOOL or a bit string
     RefusedNoCommonType = 1u << 11,      // integers no type of 32 bits holds both of (DINT and UDINT)
     RefusedNarrowing = 1u << 12,         // a value into a type that does not hold its type, without a conversion
-    RefusedRealMix = 1u << 13,           // REAL beside an integer, MOD of REAL, an integer constant into REAL
+    RefusedRealMix = 1u << 13,           // a REAL into a narrower integer, an integer constant into REAL
+    RefusedRealModulo = 1u << 31,        // MOD of a REAL
     RefusedSelection = 1u << 14,         // operands of a selection no one type holds, a selector of the wrong type
     RefusedConstant = 1u << 15,          // a constant its type or place cannot hold
     RefusedCondition = 1u << 16,         // a condition or CASE selector of the wrong type
     RefusedWiderStep = 1u << 21,         // a FOR step variable wider than the counter
 };
-
-// A literal, or an expression of literals alone, which the build may fold.
-bool constantAlone(const ExpressionPtr &e);
 
 // The places a statement reads a value in: each must meet reads outside an array.
 enum class ReadPlace : unsigned {
@@ -110,11 +110,12 @@ public:
     // The expression's value; context is the type its place gives an untyped bit operand.
     std::optional<Value> evaluate(const ExpressionPtr &expression, IecType context, const ReferenceState &state,
                                   Outcome *why) const;
+    // Whether the build knows the expression's value without running it (it folds it).
+    bool known(const ExpressionPtr &expression, const ReferenceState &state) const;
 
 private:
     std::optional<Value> binary(const ReferenceExpression &e, IecType context, const ReferenceState &state,
                                 Outcome *why) const;
-    bool knownBool(const ExpressionPtr &e, const ReferenceState &state) const;
     std::optional<Value> boolBesideNumber(const ReferenceExpression &e, Value *l, Value *r, const ReferenceState &state,
                                           Outcome *why) const;
     std::optional<Value> shift(const ReferenceExpression &e, IecType context, const ReferenceState &state,

@@ -493,15 +493,14 @@ ExpressionPtr ReferenceGenerator::boolean(int depth)
     }
 }
 
-// Whether the expression divides by zero of constants alone somewhere: the build folds the
-// divisor and refuses that at its line whether or not the statement ever reaches it (a branch
-// never taken).
-static bool dividesByConstantZero(const ExpressionPtr &e, const IecEvaluation &evaluation, const ReferenceState &state)
+// Whether the expression divides by a zero the build knows somewhere: it folds the divisor and
+// refuses that at its line whether or not the statement ever reaches it (a branch never taken).
+static bool dividesByKnownZero(const ExpressionPtr &e, const IecEvaluation &evaluation, const ReferenceState &state)
 {
     if (!e)
         return false;
     if (e->kind == ReferenceExpression::Binary && (e->op == QLatin1String("/") || e->op == QLatin1String("MOD"))
-        && constantAlone(e->args[1])) {
+        && evaluation.known(e->args[1], state)) {
         // Read in a copy: the forms the divisor meets are not the program's.
         const ReferenceState scratch = state;
         IecEvaluation::Outcome why = IecEvaluation::Outcome::Done;
@@ -511,14 +510,14 @@ static bool dividesByConstantZero(const ExpressionPtr &e, const IecEvaluation &e
             return true;
     }
     return std::any_of(e->args.begin(), e->args.end(),
-                       [&](const ExpressionPtr &a) { return dividesByConstantZero(a, evaluation, state); });
+                       [&](const ExpressionPtr &a) { return dividesByKnownZero(a, evaluation, state); });
 }
 
 bool ReferenceGenerator::keep(ReferenceStatement statement)
 {
     const IecEvaluation evaluation(m_program);
     for (const ExpressionPtr &e : {statement.value, statement.to, statement.step, statement.index}) {
-        if (dividesByConstantZero(e, evaluation, *m_state))
+        if (dividesByKnownZero(e, evaluation, *m_state))
             return false;
     }
     ReferenceState trial = *m_state;
@@ -789,7 +788,7 @@ void ReferenceGenerator::illFormed()
         s.value = binaryOf(kArithmetic[pick(4)], of(type, 1), boolean(1));
         break;
     case 1:
-        s.value = binaryOf(kArithmetic[pick(4)], real(1), iec::isBitString(type) ? literal(IecType::Int) : of(type, 1));
+        s.value = binaryOf(kArithmetic[pick(5)], real(1), iec::isBitString(type) ? literal(IecType::Int) : of(type, 1));
         break;
     case 2:
         s.kind = ReferenceStatement::Condition;

@@ -16,7 +16,7 @@ constexpr unsigned kFormsAwaitingMends = // Forms the build takes with a warning
                                          | unsigned(ReferenceForm::RefusedNoCommonType)
                                          | unsigned(ReferenceForm::RefusedNarrowing)
                                          | unsigned(ReferenceForm::RefusedSelection)
-                                         | unsigned(ReferenceForm::RefusedRealMix);
+                                         | unsigned(ReferenceForm::RefusedRealModulo);
 
 // Random ST programs over the integer types, REAL, BOOL and arrays of each, each statement kept
 // only when the reference gives it one defined result: assignments of nested arithmetic, bit,
@@ -78,7 +78,7 @@ private:
     bool caseOf();
     bool conditionalLoop();
     // A statement of a form no type takes, tried for the refusals: a BOOL beside a number, REAL
-    // beside an integer, a condition that is no BOOL, a constant past its type.
+    // arithmetic with an integer (MOD of it), a condition that is no BOOL, a constant past its type.
     void illFormed();
     // Keeps the statement, or drops it with its result variable, the program's last.
     void keepOrDropTarget(ReferenceStatement statement);
