@@ -555,6 +555,22 @@ antlrcpp::Any ILCodeGenerator::combineOperands(antlr4::ParserRuleContext *ctx, c
                     stLine);
         return makeValueResult(nullptr);
     }
+    // MOD of a REAL computed at run time has no one result: the catalogue's integer overloads
+    // would round each operand, where REAL constants alone fold to the remainder (7.5 MOD 2.0
+    // is 1.5).
+    if (op == STParser::MOD) {
+        // The REAL computed at run time is the one named.
+        const PLC_VAR_PTR order[] = {hasConstantValue(left) ? right : left, hasConstantValue(left) ? left : right};
+        for (const PLC_VAR_PTR &operand : order) {
+            if (effectiveTypeKind(operand->dataType()) != PLC_TypeKind::Real)
+                continue;
+            reportError(kError,
+                        tr("MOD takes integers: %1 is REAL; convert it with REAL_TO_DINT")
+                            .arg(operand->name().isEmpty() ? operand->address() : operand->name()),
+                        stLine);
+            return makeValueResult(nullptr);
+        }
+    }
     if (const PLC_VAR_PTR constant = negativeBitOperand(left, op, right)) {
         const PLC_VAR_PTR &other = constant == left ? right : left;
         reportError(kError,
@@ -595,7 +611,7 @@ antlrcpp::Any ILCodeGenerator::combineOperands(antlr4::ParserRuleContext *ctx, c
     PLC_VAR_PTR first = left;
     PLC_VAR_PTR second = right;
     for (PLC_VAR_PTR *operand : {&first, &second}) {
-        const bool realOverload = (isArithmetic(op) && op != STParser::MOD) || isComparison(op);
+        const bool realOverload = isArithmetic(op) || isComparison(op);
         if (!realOverload || !isIntegerBesideReal(*operand, operand == &first ? second : first))
             continue;
         *operand = coerceToType(*operand, PLC_DataType(PLC_TypeKind::Real), stLine);

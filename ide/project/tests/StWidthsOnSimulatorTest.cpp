@@ -944,6 +944,7 @@ TEST_F(StWidthsOnSimulator, UnsupportedFormsAreToldAtTheirLine)
         {"lw : LWORD;", "lw := SHL(lw, 3);", "SHL has no 64-bit form: lw is LWORD"},
         {"ud : UDINT; g : BOOL;", "ud := ud / g;", "DIV takes no BOOL beside a number: g is BOOL"},
         {"w : WORD;", "w := w AND (-1);", "AND takes bit strings: the constant -1 is no value of WORD"},
+        {"r : REAL; d : DINT;", "d := d MOD r;", "MOD takes integers: r is REAL"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.statement);

@@ -1122,4 +1122,28 @@ TEST_F(StWidthRulesOnVm, StoresBetweenRealAndIntegersConvertAsTheTypeCheckAllows
     expectEachRefused(declarations, refused);
 }
 
+// MOD of a REAL computed at run time is refused at its line, on either side and beside every
+// kind of operand (the integer overloads would round each REAL: 7.5 MOD 2.0 gave 0); REAL
+// constants alone fold to the remainder.
+TEST_F(StWidthRulesOnVm, ModOfARealIsRefusedAtRunTimeAndFoldsForConstants)
+{
+    const QString declarations =
+        QStringLiteral("VAR_GLOBAL r : REAL AT %D100; q : REAL AT %D102; d : DINT AT %D104; ud : UDINT AT %D106; "
+                       "END_VAR");
+    const RealCase folded[] = {
+        {"q := 7.5 MOD 2.0;", 1.5f},
+        {"q := 7.5 MOD 2;", 1.5f},
+        {"q := -7.5 MOD 2.0;", -1.5f},
+    };
+    expectRealEach(declarations, folded);
+    const std::pair<const char *, const char *> refused[] = {
+        {"r := 7.5; q := 2.0; q := r MOD q;", "MOD takes integers: r is REAL; convert it with REAL_TO_DINT"},
+        {"d := 7; r := 2.0; d := d MOD r;", "MOD takes integers: r is REAL"},
+        {"ud := 7; r := 2.0; ud := ud MOD r;", "MOD takes integers: r is REAL"},
+        {"r := 7.5; q := r MOD 2;", "MOD takes integers: r is REAL"},
+        {"r := 7.5; q := 2.0 MOD r;", "MOD takes integers: r is REAL"},
+    };
+    expectEachRefused(declarations, refused);
+}
+
 } // namespace

@@ -15182,6 +15182,10 @@ Description: %2</source>
 <context>
     <name>ILCodeGenerator</name>
     <message>
+        <source>MOD takes integers: %1 is REAL; convert it with REAL_TO_DINT</source>
+        <translation>MOD 只接受整数：%1 的类型为 REAL；请用 REAL_TO_DINT 转换</translation>
+    </message>
+    <message>
         <source>The operator %1 takes bit strings: the constant %2 is no value of %3</source>
         <translation>运算符 %1 只接受位串：常量 %2 不是 %3 的值</translation>
     </message>

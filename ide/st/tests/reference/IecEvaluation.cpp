@@ -92,8 +92,6 @@ std::optional<qint64> arithmetic(const QString &op, qint64 a, qint64 b)
 std::optional<Value> realBinary(const QString &op, const Value &l, const Value &r, bool constantsAlone,
                                 const ReferenceState &state, Outcome *why)
 {
-    if (op == QLatin1String("MOD"))
-        return refuse(why, state, ReferenceForm::RefusedRealModulo);
     if (l.type != IecType::Real || r.type != IecType::Real)
         return refuse(why, state, ReferenceForm::RefusedRealMix);
     const float a = iec::real(l.value);
@@ -124,6 +122,8 @@ std::optional<Value> realBinary(const QString &op, const Value &l, const Value &
         result = a * b;
     else if (op == QLatin1String("/") && b != 0)
         result = a / b;
+    else if (op == QLatin1String("MOD") && b != 0)
+        result = float(std::fmod(double(a), double(b)));
     else
         return fail(why);
     if (!std::isfinite(result))
@@ -549,10 +549,14 @@ std::optional<Value> IecEvaluation::binary(const ReferenceExpression &e, IecType
         const bool constantsAlone = constantAlone(e.args[0]) && constantAlone(e.args[1]);
         if (constantsAlone)
             state.forms |= unsigned(ReferenceForm::RealConstantArithmetic);
+        // MOD of a REAL is refused at run time (the integer overloads would round the operands);
+        // constants alone fold to the remainder.
+        if (e.op == QLatin1String("MOD") && !(known(e.args[0], state) && known(e.args[1], state)))
+            return refuse(why, state, ReferenceForm::RefusedRealModulo);
         // An integer beside a REAL is the REAL of its value: the REAL overload is the one that
-        // keeps both values. (MOD has none.)
+        // keeps both values.
         auto asReal = [&](const Value &v, const ExpressionPtr &operand) {
-            if (v.type == IecType::Real || !iec::isInteger(v.type) || e.op == QLatin1String("MOD"))
+            if (v.type == IecType::Real || !iec::isInteger(v.type))
                 return v;
             state.forms |= unsigned(known(operand, state) ? ReferenceForm::ConstantBesideReal
                                                           : ReferenceForm::IntegerBesideReal);

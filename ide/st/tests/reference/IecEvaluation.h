@@ -36,7 +36,7 @@ enum class ReferenceForm : unsigned {
     RefusedNoCommonType = 1u << 11,      // integers no type of 32 bits holds both of (DINT and UDINT)
     RefusedNarrowing = 1u << 12,         // a value into a type that does not hold its type, without a conversion
     RefusedRealMix = 1u << 13,           // a REAL into a narrower integer, an integer constant into REAL
-    RefusedRealModulo = 1u << 31,        // MOD of a REAL
+    RefusedRealModulo = 1u << 31,        // MOD of a REAL computed at run time
     RefusedSelection = 1u << 14,         // operands of a selection no one type holds, a selector of the wrong type
     RefusedConstant = 1u << 15,          // a constant its type or place cannot hold
     RefusedCondition = 1u << 16,         // a condition or CASE selector of the wrong type

@@ -15,8 +15,7 @@ constexpr unsigned kFormsAwaitingMends = // Forms the build takes with a warning
                                          | unsigned(ReferenceForm::RefusedArithmeticOperand)
                                          | unsigned(ReferenceForm::RefusedNoCommonType)
                                          | unsigned(ReferenceForm::RefusedNarrowing)
-                                         | unsigned(ReferenceForm::RefusedSelection)
-                                         | unsigned(ReferenceForm::RefusedRealModulo);
+                                         | unsigned(ReferenceForm::RefusedSelection);
 
 // Random ST programs over the integer types, REAL, BOOL and arrays of each, each statement kept
 // only when the reference gives it one defined result: assignments of nested arithmetic, bit,
