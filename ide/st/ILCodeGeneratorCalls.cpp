@@ -449,7 +449,7 @@ qint64 shiftedWithin(const QString &name, qint64 value, qint64 n, qint32 kind)
 qint32 ILCodeGenerator::bitConstantKind(const PLC_VAR_PTR &constant) const
 {
     const qint32 own = effectiveTypeKind(constant->dataType());
-    const bool untyped = constant->name().isEmpty() && (own == PLC_TypeKind::Int || own == PLC_TypeKind::Dint);
+    const bool untyped = !isTypedConstant(constant) && (own == PLC_TypeKind::Int || own == PLC_TypeKind::Dint);
     if (untyped && PLC_TypeKind::isMachineInteger(expectedKind) && inConstantRange(constIntValue(constant), expectedKind))
         return expectedKind;
     return own;
@@ -560,8 +560,13 @@ PLC_VAR_PTR ILCodeGenerator::emitBitShiftCall(const QString &name, const std::ve
         return nullptr;
     const qint64 value = constIntValue(args[0]);
     if (hasConstantValue(args[1]) && isIntegerLike(args[1]->dataType()) && constIntValue(args[1]) >= 0) {
+        // The bit overload gives the bit string of the width, for a typed signed constant as
+        // for a variable: ROR(SINT#126, 2) is BYTE 159.
+        const qint32 result = isTypedConstant(args[0]) && PLC_TypeKind::isSignedInteger(kind)
+                                  ? bitStringKindOfWidth(kindStandardBits(kind))
+                                  : kind;
         *handled = true;
-        return typedConstant(shiftedWithin(name, value, constIntValue(args[1]), kind), kind);
+        return typedConstant(shiftedWithin(name, value, constIntValue(args[1]), result), result);
     }
     const PLC_VAR_PTR held = allocTemp(typeForKind(kind), stLine);
     if (!held || !emitAssign(makeIntConstant(shiftedWithin(name, value, 0, kind), kind), held, stLine))

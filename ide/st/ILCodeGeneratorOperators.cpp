@@ -125,6 +125,62 @@ bool isComparison(size_t op)
            || op == STParser::LTE || op == STParser::GTE;
 }
 
+bool isBool(const PLC_VAR_PTR &v)
+{
+    return effectiveTypeKind(v->dataType()) == PLC_TypeKind::Bool;
+}
+
+// A BOOL computed at run time beside a number has no value as a number: every overload that
+// takes the number would convert the BOOL, and a BOOL converts into no number. The BOOL operand
+// where that is so, else null.
+PLC_VAR_PTR boolBesideNumber(const PLC_VAR_PTR &left, const PLC_VAR_PTR &right)
+{
+    if (isBool(left) == isBool(right))
+        return nullptr;
+    const PLC_VAR_PTR &boolean = isBool(left) ? left : right;
+    return hasConstantValue(boolean) ? nullptr : boolean;
+}
+
+// The BOOL overloads of logic and equality take a constant 0 or 1 beside a BOOL (b AND 1, b = 0):
+// it is that BOOL constant.
+PLC_VAR_PTR bitConstantBesideBool(const PLC_VAR_PTR &operand, size_t op, const PLC_VAR_PTR &other)
+{
+    const bool boolOverload = isBitwiseOperator(op) || op == STParser::EQ || op == STParser::NEQ;
+    if (!boolOverload || !isBool(other) || isBool(operand) || !hasConstantValue(operand)
+        || !isIntegerLike(operand->dataType()) || (constIntValue(operand) != 0 && constIntValue(operand) != 1))
+        return operand;
+    return makeIntConstant(constIntValue(operand), PLC_TypeKind::Bool);
+}
+
+// A BOOL constant beside a number is the integer literal of its value: i + TRUE is i + 1, as
+// 3 + TRUE folds to 4.
+PLC_VAR_PTR boolConstantAsNumber(const PLC_VAR_PTR &operand, const PLC_VAR_PTR &other)
+{
+    if (!isBool(operand) || !hasConstantValue(operand) || isBool(other))
+        return operand;
+    return makeIntConstant(constIntValue(operand), PLC_TypeKind::Int);
+}
+
+// AND, OR and XOR take bit strings: a negative constant beside a value computed at run time is
+// none, whatever width the operation takes (i AND (-1)). The constant where that is so, else null.
+PLC_VAR_PTR negativeBitOperand(const PLC_VAR_PTR &left, size_t op, const PLC_VAR_PTR &right)
+{
+    if (!isBitwiseOperator(op) || hasConstantValue(left) == hasConstantValue(right))
+        return nullptr;
+    const PLC_VAR_PTR &constant = hasConstantValue(left) ? left : right;
+    const PLC_VAR_PTR &other = hasConstantValue(left) ? right : left;
+    const bool negative = isIntegerLike(constant->dataType()) && constIntValue(constant) < 0;
+    return negative && PLC_TypeKind::isMachineInteger(effectiveTypeKind(other->dataType())) ? constant : nullptr;
+}
+
+// An integer computed at run time beside a REAL: the REAL overload is the one that keeps both
+// values, whatever the integer's width (a 32-bit overload would cut the REAL).
+bool isIntegerBesideReal(const PLC_VAR_PTR &integer, const PLC_VAR_PTR &other)
+{
+    return effectiveTypeKind(other->dataType()) == PLC_TypeKind::Real && !hasConstantValue(integer)
+           && PLC_TypeKind::isMachineInteger(effectiveTypeKind(integer->dataType()));
+}
+
 QString operatorCallName(size_t type)
 {
     switch (type) {
@@ -252,8 +308,7 @@ PLC_VAR_PTR ILCodeGenerator::foldConstants(const PLC_VAR_PTR &l, size_t op, cons
         if (booleans)
             return boolean((value & 1) != 0);
         if (bitWidth > 0) {
-            const qint32 kind = bitWidth == 8 ? PLC_TypeKind::Byte : bitWidth == 16 ? PLC_TypeKind::Word
-                                                                                     : PLC_TypeKind::Dword;
+            const qint32 kind = bitStringKindOfWidth(bitWidth);
             return typedConstant(atWidth(value, kind), kind);
         }
         return makeIntConstant(value, bitwiseKind(l, r, value));
@@ -486,12 +541,14 @@ antlrcpp::Any ILCodeGenerator::combineOperands(antlr4::ParserRuleContext *ctx, c
     const antlrcpp::Any rightResult = visit(ctx->children[2]);
     if (leftResult.isNull() || rightResult.isNull())
         return makeValueResult(nullptr);
-    const PLC_VAR_PTR left = resultVariable(leftResult, stLine);
-    const PLC_VAR_PTR right = resultVariable(rightResult, stLine);
+    PLC_VAR_PTR left = resultVariable(leftResult, stLine);
+    PLC_VAR_PTR right = resultVariable(rightResult, stLine);
     if (!left || !right)
         return makeValueResult(nullptr);
     antlr4::tree::TerminalNode *opToken = sttree::asTerminal(ctx->children[1]);
     const size_t op = opToken ? opToken->getSymbol()->getType() : 0;
+    left = bitConstantBesideBool(boolConstantAsNumber(left, right), op, right);
+    right = bitConstantBesideBool(boolConstantAsNumber(right, left), op, left);
     if (isKind(left, PLC_TypeKind::Time) && isKind(right, PLC_TypeKind::Time)
         && (isComparison(op) || op == STParser::PLUS || op == STParser::MINUS))
         return makeValueResult(timeOperation(left, op, right, stLine));
@@ -499,6 +556,42 @@ antlrcpp::Any ILCodeGenerator::combineOperands(antlr4::ParserRuleContext *ctx, c
         return makeValueResult(foldConstants(left, op, right, stLine));
 
     const QString name = operatorCallName(op);
+    if (const PLC_VAR_PTR boolean = boolBesideNumber(left, right)) {
+        const PLC_VAR_PTR &number = boolean == left ? right : left;
+        reportError(kError,
+                    tr("The operator %1 takes no BOOL beside a number: %2 is BOOL; convert it with BOOL_TO_%3")
+                        .arg(name, boolean->name().isEmpty() ? boolean->address() : boolean->name(),
+                             typeDisplayName(number->dataType())),
+                    stLine);
+        return makeValueResult(nullptr);
+    }
+    // MOD of a REAL computed at run time has no one result: the catalogue's integer overloads
+    // would round each operand, where REAL constants alone fold to the remainder (7.5 MOD 2.0
+    // is 1.5).
+    if (op == STParser::MOD) {
+        // The REAL computed at run time is the one named.
+        const PLC_VAR_PTR order[] = {hasConstantValue(left) ? right : left, hasConstantValue(left) ? left : right};
+        for (const PLC_VAR_PTR &operand : order) {
+            if (effectiveTypeKind(operand->dataType()) != PLC_TypeKind::Real)
+                continue;
+            reportError(kError,
+                        tr("MOD takes integers: %1 is REAL; convert it with REAL_TO_DINT")
+                            .arg(operand->name().isEmpty() ? operand->address() : operand->name()),
+                        stLine);
+            return makeValueResult(nullptr);
+        }
+    }
+    if (const PLC_VAR_PTR constant = negativeBitOperand(left, op, right)) {
+        const PLC_VAR_PTR &other = constant == left ? right : left;
+        reportError(kError,
+                    tr("The operator %1 takes bit strings: the constant %2 is no value of %3")
+                        .arg(name)
+                        .arg(constIntValue(constant))
+                        .arg(typeDisplayName(PLC_DataType(
+                            bitStringKindOfWidth(kindStandardBits(effectiveTypeKind(other->dataType())))))),
+                    stLine);
+        return makeValueResult(nullptr);
+    }
     const bool equality = op == STParser::EQ || op == STParser::NEQ;
     if (equality && isKind(left, PLC_TypeKind::Pointer) && isKind(right, PLC_TypeKind::Pointer)) {
         PLC_VAR_PTR flag = allocTempFlag(stLine);
@@ -527,6 +620,16 @@ antlrcpp::Any ILCodeGenerator::combineOperands(antlr4::ParserRuleContext *ctx, c
 
     PLC_VAR_PTR first = left;
     PLC_VAR_PTR second = right;
+    for (PLC_VAR_PTR *operand : {&first, &second}) {
+        const bool realOverload = isArithmetic(op) || isComparison(op);
+        if (!realOverload || !isIntegerBesideReal(*operand, operand == &first ? second : first))
+            continue;
+        *operand = coerceToType(*operand, PLC_DataType(PLC_TypeKind::Real), stLine);
+        if (!*operand) {
+            reportError(kError, tr("Expression type conversion failed for ") + name, stLine);
+            return makeValueResult(nullptr);
+        }
+    }
     const qint32 common = isArithmetic(op) ? commonIntegerKind(left, right)
                           : isBitwiseOperator(op) ? commonBitKind(left, right)
                                                   : qint32(PLC_TypeKind::Invalid);
@@ -919,11 +1022,15 @@ antlrcpp::Any ILCodeGenerator::visitUnaryExpr(STParser::UnaryExprContext *ctx)
                                     stLine, &handled, false)
                  : emitStandardCall(ctx->MINUS() ? QStringLiteral("NEG") : QStringLiteral("NOT"), {operand}, stLine,
                                     &handled, false);
-        // The result keeps its operand's type: the catalogue's word overload reads a UINT's
-        // negation as an INT, which a wider target would take with a sign the UINT has not.
+        // The negation keeps its operand's type: the catalogue's word overload reads a UINT's
+        // negation as an INT, which a wider target would take with a sign the UINT has not. NOT
+        // of a signed integer is the bit overload's: the bit string of the width (NOT of INT 1 is
+        // WORD 65534).
         const qint32 own = effectiveTypeKind(operand->dataType());
+        const qint32 kind =
+            ctx->NOT() && PLC_TypeKind::isSignedInteger(own) ? bitStringKindOfWidth(kindStandardBits(own)) : own;
         if (handled && value)
-            return makeValueResult(PLC_TypeKind::isMachineInteger(own) ? resultInKind(value, own) : value);
+            return makeValueResult(PLC_TypeKind::isMachineInteger(own) ? resultInKind(value, kind) : value);
         reportError(kError,
                     ctx->MINUS() ? tr("NEG2 operation is not supported for BIT type")
                                  : tr("NOT operation is not supported for BIT type"),

@@ -15182,6 +15182,18 @@ Description: %2</source>
 <context>
     <name>ILCodeGenerator</name>
     <message>
+        <source>MOD takes integers: %1 is REAL; convert it with REAL_TO_DINT</source>
+        <translation>MOD 只接受整数：%1 的类型为 REAL；请用 REAL_TO_DINT 转换</translation>
+    </message>
+    <message>
+        <source>The operator %1 takes bit strings: the constant %2 is no value of %3</source>
+        <translation>运算符 %1 只接受位串：常量 %2 不是 %3 的值</translation>
+    </message>
+    <message>
+        <source>The operator %1 takes no BOOL beside a number: %2 is BOOL; convert it with BOOL_TO_%3</source>
+        <translation>运算符 %1 不接受与数值并列的 BOOL：%2 的类型为 BOOL；请用 BOOL_TO_%3 转换</translation>
+    </message>
+    <message>
         <source>%1: an array of function block instances takes one dimension with constant bounds from 0 up, such as ARRAY[0..3] OF %2</source>
         <translation>%1：功能块实例数组只能是一维、下界从 0 开始的常量边界，例如 ARRAY[0..3] OF %2</translation>
     </message>

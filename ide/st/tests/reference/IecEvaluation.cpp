@@ -8,6 +8,16 @@ namespace {
 using Outcome = IecEvaluation::Outcome;
 using Value = IecEvaluation::Value;
 
+// A literal, or an expression of literals alone, which the build may fold.
+bool constantAlone(const ExpressionPtr &e)
+{
+    if (e->kind == ReferenceExpression::Literal)
+        return true;
+    if (e->kind == ReferenceExpression::Variable)
+        return false;
+    return std::all_of(e->args.begin(), e->args.end(), constantAlone);
+}
+
 std::optional<Value> fail(Outcome *why, Outcome outcome = Outcome::Undefined)
 {
     *why = outcome;
@@ -77,16 +87,6 @@ std::optional<qint64> arithmetic(const QString &op, qint64 a, qint64 b)
     return op == QLatin1String("/") ? a / b : a % b;
 }
 
-// A literal, or an expression of literals alone, which the build may fold.
-bool constantAlone(const ExpressionPtr &e)
-{
-    if (e->kind == ReferenceExpression::Literal)
-        return true;
-    if (e->kind == ReferenceExpression::Variable)
-        return false;
-    return std::all_of(e->args.begin(), e->args.end(), constantAlone);
-}
-
 // REAL operands on both sides, computed in single precision; a result that is no finite
 // number has no value.
 std::optional<Value> realBinary(const QString &op, const Value &l, const Value &r, bool constantsAlone,
@@ -122,10 +122,10 @@ std::optional<Value> realBinary(const QString &op, const Value &l, const Value &
         result = a * b;
     else if (op == QLatin1String("/") && b != 0)
         result = a / b;
-    else if (op == QLatin1String("/"))
-        return fail(why);
+    else if (op == QLatin1String("MOD") && b != 0)
+        result = float(std::fmod(double(a), double(b)));
     else
-        return refuse(why, state, ReferenceForm::RefusedRealMix);
+        return fail(why);
     if (!std::isfinite(result))
         return fail(why);
     return Value{iec::ofReal(result), IecType::Real};
@@ -238,6 +238,43 @@ std::optional<qint64> unsignedQuotient(const QString &op, quint64 a, quint64 b)
     if (b == 0)
         return std::nullopt;
     return qint64(op == QLatin1String("/") ? a / b : a % b);
+}
+
+// AND, OR or XOR with an operand computed at run time, as the catalogue's bit overloads take
+// it: in the narrowest of 8, 16 and 32 bits that holds the width of each operand computed at run
+// time (beside bit strings alone, of a typed bit-string constant too) and each constant's value
+// as a bit string; a negative constant is no bit string. The operands computed at run time are
+// cut to the width as the machine converts them (a narrower signed one sign-extended), the
+// result is the bit string of the width.
+std::optional<Value> bitOperation(const QString &op, const std::pair<Value, bool> (&operands)[2],
+                                  const ReferenceState &state, Outcome *why)
+{
+    bool integerOperand = false;
+    for (const auto &[v, constant] : operands)
+        integerOperand |= v.type != IecType::Untyped && !iec::isBitString(v.type);
+    int width = 8;
+    qint64 highest = 0;
+    for (const auto &[v, constant] : operands) {
+        if (constant && v.value < 0)
+            return refuse(why, state, ReferenceForm::RefusedBitOperand);
+        if (constant)
+            highest = std::max(highest, v.value);
+        if (!constant || (!integerOperand && v.type != IecType::Untyped))
+            width = std::max(width, iec::bits(v.type));
+    }
+    while (width <= 32 && highest > qint64((quint64(1) << width) - 1))
+        width *= 2;
+    if (width > 32)
+        return refuse(why, state, ReferenceForm::RefusedBitOperand);
+    const IecType type = width == 8 ? IecType::Byte : width == 16 ? IecType::Word : IecType::Dword;
+    qint64 bits[2] = {0, 0};
+    for (int i = 0; i < 2; ++i) {
+        const auto &[v, constant] = operands[i];
+        if (!constant && !iec::isBitString(v.type))
+            state.forms |= ReferenceForms(ReferenceForm::IntegerBitOperand);
+        bits[i] = iec::wrap(type, v.value);
+    }
+    return Value{bitwise(op, bits[0], bits[1]), type};
 }
 
 } // namespace
@@ -368,10 +405,19 @@ std::optional<Value> IecEvaluation::evaluate(const ExpressionPtr &expression, Ie
             return a;
         if (a->type == IecType::Bool)
             return Value{a->value ? 0 : 1, IecType::Bool};
-        const IecType type = a->type == IecType::Untyped ? context : a->type;
-        if (!iec::isBitString(type) || type == IecType::Bool || !iec::holds(type, a->value))
+        // NOT of an integer computed at run time is the NOT of the bit string of its width: of an
+        // unsigned one a value of its type, of a signed one the bit string.
+        const bool integer = a->type != IecType::Untyped && !iec::isBitString(a->type) && !known(e.args[0], state);
+        const IecType type = integer ? bitStringOf(a->type) : a->type == IecType::Untyped ? context : a->type;
+        if (!iec::isBitString(type) || type == IecType::Bool || (!integer && !iec::holds(type, a->value)))
             return refuse(why, state, ReferenceForm::RefusedBitOperand);
-        return Value{qint64(~quint64(a->value) & maskOf(type)), type};
+        const qint64 complement = qint64(~quint64(iec::wrap(type, a->value)) & maskOf(type));
+        if (!integer)
+            return Value{complement, type};
+        if (!iec::isSigned(a->type))
+            return Value{complement, a->type};
+        state.forms |= ReferenceForms(ReferenceForm::SignedIntegerNot);
+        return Value{complement, type};
     }
     case ReferenceExpression::Binary:
         return binary(e, context, state, why);
@@ -588,11 +634,54 @@ std::optional<Value> IecEvaluation::call(const ReferenceExpression &e, const Ref
     return best;
 }
 
+// Whether the build knows the expression's value without running it: literals and what it
+// folds of them. An expression that reads a variable is computed at run time even where no value
+// of the variable changes its result (a comparison with a constant past the variable's type).
+bool IecEvaluation::known(const ExpressionPtr &e, const ReferenceState &state) const
+{
+    switch (e->kind) {
+    case ReferenceExpression::Literal:
+        return true;
+    case ReferenceExpression::Variable:
+    case ReferenceExpression::Element:
+        return false;
+    default:
+        break;
+    }
+    return std::all_of(e->args.begin(), e->args.end(), [&](const ExpressionPtr &a) { return known(a, state); });
+}
+
+// A BOOL beside a number. A constant one (known without running) is the integer of its value;
+// one computed at run time is refused, as every overload that takes the number converts the BOOL
+// into none, but for the BOOL overloads of logic and equality beside a literal 0 or 1, which
+// compute a BOOL. A value where that BOOL operation gives one; none otherwise, *why Refused
+// where the operation is refused.
+std::optional<Value> IecEvaluation::boolBesideNumber(const ReferenceExpression &e, Value *l, Value *r,
+                                                     const ReferenceState &state, Outcome *why) const
+{
+    const bool boolL = l->type == IecType::Bool;
+    if (boolL == (r->type == IecType::Bool))
+        return std::nullopt;
+    Value &boolean = boolL ? *l : *r;
+    const Value &number = boolL ? *r : *l;
+    if (known(e.args[boolL ? 0 : 1], state)) {
+        state.forms |= ReferenceForms(ReferenceForm::BoolConstantBesideNumber);
+        boolean.type = IecType::Untyped;
+        return std::nullopt;
+    }
+    const bool logic = isBitwise(e.op) || e.op == QLatin1String("=") || e.op == QLatin1String("<>");
+    if (!logic || number.type != IecType::Untyped || (number.value != 0 && number.value != 1))
+        return refuse(why, state, ReferenceForm::RefusedBoolMix);
+    if (isBitwise(e.op))
+        return Value{bitwise(e.op, l->value, r->value), IecType::Bool};
+    return Value{compare(e.op, l->value, r->value) ? 1 : 0, IecType::Bool};
+}
+
 std::optional<Value> IecEvaluation::binary(const ReferenceExpression &e, IecType context, const ReferenceState &state,
                                            Outcome *why) const
 {
     const bool bits = isBitwise(e.op);
-    const std::optional<Value> l = evaluate(e.args[0], bits ? context : IecType::Untyped, state, why);
+    std::optional<Value> l = evaluate(e.args[0], bits ? context : IecType::Untyped, state, why);
     if (!l) {
         // A left side with no value at run time leaves the right side compiled: a refusal there holds.
         Outcome right = Outcome::Done;
@@ -601,24 +690,30 @@ std::optional<Value> IecEvaluation::binary(const ReferenceExpression &e, IecType
             *why = Outcome::Refused;
         return l;
     }
-    const std::optional<Value> r = evaluate(e.args[1], bits ? context : IecType::Untyped, state, why);
+    std::optional<Value> r = evaluate(e.args[1], bits ? context : IecType::Untyped, state, why);
     if (!r)
         return r;
+    Outcome mixed = Outcome::Done;
+    if (const std::optional<Value> logic = boolBesideNumber(e, &*l, &*r, state, &mixed))
+        return logic;
+    if (mixed != Outcome::Done)
+        return fail(why, mixed);
     const bool boolL = l->type == IecType::Bool;
-    const bool boolR = r->type == IecType::Bool;
-    if (boolL != boolR)
-        return refuse(why, state, ReferenceForm::RefusedBoolMix);
     if (l->type == IecType::Real || r->type == IecType::Real) {
         const bool constantsAlone = constantAlone(e.args[0]) && constantAlone(e.args[1]);
         if (constantsAlone)
             state.forms |= ReferenceForms(ReferenceForm::RealConstantArithmetic);
-        // An integer only the operation's REAL overload takes: one of a type narrower than the
-        // REAL's 32 bits (which a 32-bit integer overload takes as well), not a constant.
+        // MOD of a REAL is refused at run time (the integer overloads would round the operands);
+        // constants alone fold to the remainder.
+        if (e.op == QLatin1String("MOD") && !(known(e.args[0], state) && known(e.args[1], state)))
+            return refuse(why, state, ReferenceForm::RefusedRealModulo);
+        // An integer beside a REAL is the REAL of its value: the REAL overload is the one that
+        // keeps both values.
         auto asReal = [&](const Value &v, const ExpressionPtr &operand) {
-            if (v.type == IecType::Real || !iec::isInteger(v.type) || v.type == IecType::Untyped
-                || iec::bits(v.type) >= iec::bits(IecType::Real) || constantAlone(operand))
+            if (v.type == IecType::Real || !iec::isInteger(v.type))
                 return v;
-            state.forms |= ReferenceForms(ReferenceForm::IntegerBesideReal);
+            state.forms |= ReferenceForms(known(operand, state) ? ReferenceForm::ConstantBesideReal
+                                                          : ReferenceForm::IntegerBesideReal);
             return Value{iec::ofReal(float(v.value)), IecType::Real};
         };
         return realBinary(e.op, asReal(*l, e.args[0]), asReal(*r, e.args[1]), constantsAlone, state, why);
@@ -632,28 +727,26 @@ std::optional<Value> IecEvaluation::binary(const ReferenceExpression &e, IecType
             return Value{bitwise(e.op, l->value, r->value), IecType::Bool};
         if (l->type == IecType::Untyped && r->type == IecType::Untyped)
             return Value{bitwise(e.op, l->value, r->value), IecType::Untyped};
-        // The bit overloads take bit strings: a typed operand goes to the bit string of the wider
-        // width, its value cut to it as the machine converts; a literal must fit it as it is. An
-        // integer's typed constants, and typed constants beside an integer, are left to the
-        // catalogue's choice of width.
+        const bool constantL = known(e.args[0], state);
+        const bool constantR = known(e.args[1], state);
+        if (!constantL || !constantR)
+            return bitOperation(e.op, {{*l, constantL}, {*r, constantR}}, state, why);
+        // Typed constants alone: bit strings compute in the wider width; an integer's typed
+        // constants are left to the catalogue's choice of width.
         const IecType wider = l->type == IecType::Untyped || (r->type != IecType::Untyped
                                                                && iec::bits(r->type) > iec::bits(l->type))
                                   ? r->type
                                   : l->type;
         const IecType type = bitStringOf(wider);
-        const bool integerOperand = (l->type != IecType::Untyped && !iec::isBitString(l->type))
-                                    || (r->type != IecType::Untyped && !iec::isBitString(r->type));
-        auto asBits = [&](const Value &v, const ExpressionPtr &operand) -> std::optional<qint64> {
+        auto asBits = [&](const Value &v) -> std::optional<qint64> {
             if (v.type == IecType::Untyped)
                 return iec::holds(type, v.value) ? std::optional<qint64>(v.value) : std::nullopt;
-            if (integerOperand && constantAlone(operand))
-                return std::nullopt;
             if (!iec::isBitString(v.type))
-                state.forms |= ReferenceForms(ReferenceForm::IntegerBitOperand);
+                return std::nullopt;
             return iec::wrap(type, v.value);
         };
-        const std::optional<qint64> a = asBits(*l, e.args[0]);
-        const std::optional<qint64> b = asBits(*r, e.args[1]);
+        const std::optional<qint64> a = asBits(*l);
+        const std::optional<qint64> b = asBits(*r);
         if (!a || !b)
             return refuse(why, state, ReferenceForm::RefusedBitOperand);
         return Value{bitwise(e.op, *a, *b), type};
@@ -725,11 +818,8 @@ std::optional<Value> IecEvaluation::shift(const ReferenceExpression &e, IecType 
     --m_inCalls;
     if (!count)
         return count;
-    // A typed integer is shifted as the bit string of its width (its typed constants the build
-    // folds in their own type).
+    // A typed integer, a constant one too, is shifted as the bit string of its width.
     const bool integer = in->type != IecType::Untyped && iec::isInteger(in->type) && !iec::isBitString(in->type);
-    if (integer && constantAlone(e.args[0]))
-        return refuse(why, state, ReferenceForm::RefusedBitOperand);
     const IecType type = integer ? bitStringOf(in->type) : in->type == IecType::Untyped ? context : in->type;
     if (type == IecType::Untyped || type == IecType::Bool || !iec::isBitString(type) || count->type == IecType::Bool
         || count->type == IecType::Real)
@@ -805,7 +895,23 @@ std::optional<qint64> IecEvaluation::assigned(const ExpressionPtr &expression, I
         }
         return v->value;
     }
-    if (!iec::widensTo(v->type, type)) {
+    // The type check converts a REAL computed at run time into an integer of 32 bits, rounded as
+    // the machine converts (halves away from zero, undefined past the integer's range), and an
+    // integer or bit string computed at run time into a REAL, the REAL of its value. A constant
+    // of the one into the other is refused as a literal is, a REAL into a narrower integer too.
+    qint64 value = v->value;
+    if (v->type == IecType::Real && iec::isInteger(type) && iec::bits(type) == 32 && !known(expression, state)) {
+        const double rounded = std::round(double(iec::real(v->value)));
+        if (!m_outside && (rounded < double(iec::low(type)) || rounded > double(iec::high(type)))) {
+            *why = Outcome::Undefined;
+            return std::nullopt;
+        }
+        state.forms |= ReferenceForms(ReferenceForm::RealIntoWideInteger);
+        value = qint64(rounded);
+    } else if (type == IecType::Real && iec::isInteger(v->type) && !known(expression, state)) {
+        state.forms |= ReferenceForms(ReferenceForm::IntegerIntoReal);
+        value = iec::ofReal(float(v->value));
+    } else if (!iec::widensTo(v->type, type)) {
         refuse(why, state,
                v->type == IecType::Bool || type == IecType::Bool ? ReferenceForm::RefusedBoolMix
                : v->type == IecType::Real || type == IecType::Real ? ReferenceForm::RefusedRealMix
@@ -816,7 +922,7 @@ std::optional<qint64> IecEvaluation::assigned(const ExpressionPtr &expression, I
         *why = Outcome::Outside;
         return std::nullopt;
     }
-    return v->value;
+    return value;
 }
 
 IecEvaluation::Outcome IecEvaluation::execute(const ReferenceStatement &s, ReferenceState *state) const

@@ -23,9 +23,14 @@ enum class ReferenceForm : quint64 {
     RealEqualityOfNearConstants = 1ull << 23,        // REAL = or <> of near constants alone: 1.0 = 1.0000004
     BitStringArithmetic = 1ull << 24,                // arithmetic of a bit string with its own type or a literal: w + 1
     IntegerBitOperand = 1ull << 27,                  // AND, OR, XOR or a shift of a typed integer: i AND w, SHL(i, 1)
-    IntegerBesideReal = 1ull << 26,                  // an integer of 8 or 16 bits computed at run time beside a REAL: r * i
+    IntegerBesideReal = 1ull << 26,                  // an integer computed at run time beside a REAL: r * i, ud / r
     SelectionOfMixedTypes = 1ull << 29,              // a bit string beside an integer or a literal past it, or REAL beside an integer, in a selection
     BitStringBesideOtherType = 1ull << 30,           // arithmetic of a bit string beside another type, NEG or ABS of one: w * i, -bt
+    ConstantBesideReal = 1ull << 32,                 // an integer literal or typed integer constant beside a REAL: r * 2
+    BoolConstantBesideNumber = 1ull << 33,           // a BOOL constant beside an integer: i + TRUE, i * (5 > 3)
+    SignedIntegerNot = 1ull << 34,                   // NOT of a signed integer computed at run time: NOT i
+    RealIntoWideInteger = 1ull << 35,                // a REAL stored into an integer of 32 bits: d := r
+    IntegerIntoReal = 1ull << 36,                    // an integer computed at run time stored into a REAL: r := i
     // What a refused statement holds that no type of the language takes:
     RefusedBoolMix = 1ull << 8,            // a BOOL operand beside a number
     RefusedBitOperand = 1ull << 9,         // AND, OR, XOR, NOT or a shift of a number no bit string of the width holds
@@ -34,7 +39,8 @@ enum class ReferenceForm : quint64 {
                                          // (16#FFFE), or constants alone past 32 bits
     RefusedNoCommonType = 1ull << 11,      // integers no type of 32 bits holds both of (DINT and UDINT)
     RefusedNarrowing = 1ull << 12,         // a value into a type that does not hold its type, without a conversion
-    RefusedRealMix = 1ull << 13,           // REAL beside an integer, MOD of REAL, an integer constant into REAL
+    RefusedRealMix = 1ull << 13,           // a REAL into a narrower integer, an integer constant into REAL
+    RefusedRealModulo = 1ull << 37,        // MOD of a REAL computed at run time
     RefusedSelection = 1ull << 14,         // operands of a selection no one type holds, a selector of the wrong type, MAX of BOOL
     RefusedConstant = 1ull << 15,          // a constant its type or place cannot hold
     RefusedCondition = 1ull << 16,         // a condition or CASE selector of the wrong type
@@ -81,12 +87,14 @@ struct ReferenceState
 // rotations go modulo the width, conversions cut to the target's width (a REAL rounds to the
 // nearest integer, halves away from zero), comparisons compare the numbers (two REAL are equal
 // within the machine's tolerance of four units of the last place), REAL computes in single precision
-// and an integer of 8 or 16 bits computed at run time beside a REAL is first converted to the REAL
-// of its value; the unary minus keeps its operand's type; the selection functions take the
-// narrowest type that holds all their operands (a bit string beside integers as the unsigned
-// integer of its width, integers beside a REAL as the REAL of their values). An index outside
-// its array reaches nothing: a value read there stops the statement that reads it where it is
-// read, which then takes no effect (an assignment stores nothing, an IF or CASE takes no branch, a FOR is not entered, a
+// and an integer beside a REAL (in + - * / and comparisons) is first converted to the REAL of its
+// value; a BOOL computed at run time beside a number is refused (it converts into no number), a
+// BOOL constant there is the integer of its value; the unary minus keeps its operand's type; the
+// selection functions take the narrowest type that holds all their operands (a bit string beside
+// integers as the unsigned integer of its width, integers beside a REAL as the REAL of their
+// values). An index outside its array reaches nothing: a value read there stops the statement
+// that reads it where it is read, which then takes no effect (an assignment stores nothing, an IF
+// or CASE takes no branch, a FOR is not entered, a
 // WHILE or REPEAT ends, a call is not made). Where a program has no one result
 // (a division by zero while running, an operand no type holds) the statement is undefined;
 // a constant its target cannot hold is refused, as the build must refuse it.
@@ -112,12 +120,16 @@ public:
     // The expression's value; context is the type its place gives an untyped bit operand.
     std::optional<Value> evaluate(const ExpressionPtr &expression, IecType context, const ReferenceState &state,
                                   Outcome *why) const;
+    // Whether the build knows the expression's value without running it (it folds it).
+    bool known(const ExpressionPtr &expression, const ReferenceState &state) const;
 
 private:
     std::optional<Value> binary(const ReferenceExpression &e, IecType context, const ReferenceState &state,
                                 Outcome *why) const;
     std::optional<Value> bitStringBesideOtherType(const QString &op, const Value &l, bool lConstant, const Value &r,
                                                   bool rConstant, const ReferenceState &state, Outcome *why) const;
+    std::optional<Value> boolBesideNumber(const ReferenceExpression &e, Value *l, Value *r, const ReferenceState &state,
+                                          Outcome *why) const;
     std::optional<Value> shift(const ReferenceExpression &e, IecType context, const ReferenceState &state,
                                Outcome *why) const;
     std::optional<Value> conversion(const ReferenceExpression &e, const ReferenceState &state, Outcome *why) const;

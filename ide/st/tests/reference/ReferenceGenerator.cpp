@@ -372,8 +372,8 @@ ExpressionPtr ReferenceGenerator::real(int depth)
     case 1:
         return binaryOf(kArithmetic[pick(4)], real(depth - 1), real(depth - 1));
     case 6: {
-        // An integer of 8 or 16 bits beside the REAL, on either side.
-        ExpressionPtr number = of(iec::kIntegerTypes[pick(6)], depth - 1);
+        // An integer of any width beside the REAL, on either side.
+        ExpressionPtr number = of(anyInteger(), depth - 1);
         ExpressionPtr other = real(depth - 1);
         return chance(50) ? binaryOf(kArithmetic[pick(4)], std::move(number), std::move(other))
                           : binaryOf(kArithmetic[pick(4)], std::move(other), std::move(number));
@@ -433,6 +433,12 @@ ExpressionPtr ReferenceGenerator::bitString(IecType type, int depth)
         }
         if (chance(20))
             return unaryOf(ReferenceExpression::Negate, bitString(type, depth - 1));
+        // NOT of a signed integer of the width is the NOT of its bit string.
+        if (chance(30)) {
+            const IecType signedOfWidth = iec::bits(type) == 8 ? IecType::Sint : iec::bits(type) == 16 ? IecType::Int
+                                                                                                      : IecType::Dint;
+            return unaryOf(ReferenceExpression::Not, integer(signedOfWidth, depth - 1));
+        }
         return unaryOf(ReferenceExpression::Not, bitString(type, depth - 1));
     case 2:
     case 3: {
@@ -485,8 +491,14 @@ ExpressionPtr ReferenceGenerator::boolean(int depth)
     case 5:
         if (chance(20))
             return nearReals(depth - 1);
-        if (chance(40))
-            return binaryOf(kComparisons[pick(6)], real(depth - 1), real(depth - 1));
+        if (chance(40)) {
+            // A REAL against a REAL or an integer of any width, on either side.
+            ExpressionPtr other = chance(30) ? of(anyInteger(), depth - 1) : real(depth - 1);
+            ExpressionPtr value = real(depth - 1);
+            const QString &op = kComparisons[pick(6)];
+            return chance(50) ? binaryOf(op, std::move(value), std::move(other))
+                              : binaryOf(op, std::move(other), std::move(value));
+        }
         [[fallthrough]];
     default: {
         // Any two types.
@@ -498,23 +510,31 @@ ExpressionPtr ReferenceGenerator::boolean(int depth)
     }
 }
 
-// Whether the expression divides by a literal zero somewhere: the build refuses that at its line
-// whether or not the statement ever reaches it (a branch never taken).
-static bool dividesByLiteralZero(const ExpressionPtr &e)
+// Whether the expression divides by a zero the build knows somewhere: it folds the divisor and
+// refuses that at its line whether or not the statement ever reaches it (a branch never taken).
+static bool dividesByKnownZero(const ExpressionPtr &e, const IecEvaluation &evaluation, const ReferenceState &state)
 {
     if (!e)
         return false;
     if (e->kind == ReferenceExpression::Binary && (e->op == QLatin1String("/") || e->op == QLatin1String("MOD"))
-        && e->args[1]->kind == ReferenceExpression::Literal
-        && (e->args[1]->type == IecType::Real ? iec::real(e->args[1]->value) == 0.0f : e->args[1]->value == 0))
-        return true;
-    return std::any_of(e->args.begin(), e->args.end(), dividesByLiteralZero);
+        && evaluation.known(e->args[1], state)) {
+        // Read in a copy: the forms the divisor meets are not the program's.
+        const ReferenceState scratch = state;
+        IecEvaluation::Outcome why = IecEvaluation::Outcome::Done;
+        const std::optional<IecEvaluation::Value> divisor =
+            evaluation.evaluate(e->args[1], IecType::Untyped, scratch, &why);
+        if (divisor && (divisor->type == IecType::Real ? iec::real(divisor->value) == 0.0f : divisor->value == 0))
+            return true;
+    }
+    return std::any_of(e->args.begin(), e->args.end(),
+                       [&](const ExpressionPtr &a) { return dividesByKnownZero(a, evaluation, state); });
 }
 
 bool ReferenceGenerator::keep(ReferenceStatement statement)
 {
+    const IecEvaluation evaluation(m_program);
     for (const ExpressionPtr &e : {statement.value, statement.to, statement.step, statement.index}) {
-        if (dividesByLiteralZero(e))
+        if (dividesByKnownZero(e, evaluation, *m_state))
             return false;
     }
     ReferenceState trial = *m_state;
@@ -785,7 +805,7 @@ void ReferenceGenerator::illFormed()
         s.value = binaryOf(kArithmetic[pick(4)], of(type, 1), boolean(1));
         break;
     case 1:
-        s.value = binaryOf(kArithmetic[pick(4)], real(1), iec::isBitString(type) ? literal(IecType::Int) : of(type, 1));
+        s.value = binaryOf(kArithmetic[pick(5)], real(1), iec::isBitString(type) ? literal(IecType::Int) : of(type, 1));
         break;
     case 2:
         s.kind = ReferenceStatement::Condition;

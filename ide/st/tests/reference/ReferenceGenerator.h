@@ -17,9 +17,7 @@ constexpr ReferenceForms kFormsAwaitingMends = // Forms the build takes with a w
                                          // literal past INT beside a bit string it takes as an INT.
                                          | ReferenceForms(ReferenceForm::RefusedArithmeticOperand)
                                          | ReferenceForms(ReferenceForm::RefusedNoCommonType)
-                                         | ReferenceForms(ReferenceForm::RefusedNarrowing)
-                                         | ReferenceForms(ReferenceForm::RefusedBoolMix)
-                                         | ReferenceForms(ReferenceForm::RefusedRealMix);
+                                         | ReferenceForms(ReferenceForm::RefusedNarrowing);
 
 // Random ST programs over the integer types, REAL, BOOL and arrays of each, each statement kept
 // only when the reference gives it one defined result: assignments of nested arithmetic, bit,
@@ -81,7 +79,7 @@ private:
     bool caseOf();
     bool conditionalLoop();
     // A statement of a form no type takes, tried for the refusals: a BOOL beside a number, REAL
-    // beside an integer, a condition that is no BOOL, a constant past its type.
+    // arithmetic with an integer (MOD of it), a condition that is no BOOL, a constant past its type.
     void illFormed();
     // Keeps the statement, or drops it with its result variable, the program's last.
     void keepOrDropTarget(ReferenceStatement statement);
