@@ -1023,3 +1023,53 @@ TEST_F(StWidthRulesOnVm, SelectionsOfMixedTypesSelectAmongTheValues)
     };
     expectEach(declarations, cases, setup);
 }
+// A value stored into a type of at least its bits that does not hold every value of its type
+// is converted, cut to the target's width; into one of fewer bits it is refused, a constant
+// taken by its value. A conversion function converts from its argument's own type, whatever
+// the type its name begins with. Values worked out here by hand.
+TEST_F(StWidthRulesOnVm, AValueIntoAnotherTypeOfAtLeastItsBitsIsCutToItsWidth)
+{
+    const QString declarations = QStringLiteral(
+        "VAR_GLOBAL s : SINT AT %D100; us : USINT AT %D101; i : INT AT %D102; u : UINT AT %D103; d : DINT AT %D104; "
+        "ud : UDINT AT %D106; bt : BYTE AT %D108; w : WORD AT %D109; dw : DWORD AT %D110; r : DINT AT %D120; "
+        "rw : WORD AT %D122; rb : BYTE AT %D123; ri : INT AT %D124; rs : SINT AT %D130; ru : UINT AT %D131; "
+        "rud : UDINT AT %D132; END_VAR");
+    const QString setup = QStringLiteral("s := -1; us := 200; i := -1; u := 40000; d := -1; ud := 3000000000; "
+                                         "bt := 200; w := 40000; dw := 16#80000000; ");
+    const SelectionCase cases[] = {
+        {"ru := i;", 131, kUint, 65535},
+        {"rw := i;", 122, kWord, 65535},
+        {"rb := s;", 123, kByte, 255},
+        {"ru := s;", 131, kUint, 65535},
+        {"rud := s;", 132, kUdint, 4294967295LL},
+        {"rud := i;", 132, kUdint, 4294967295LL},
+        {"rud := d;", 132, kUdint, 4294967295LL},
+        {"ri := w;", 124, kInt, -25536},
+        {"ri := u;", 124, kInt, -25536},
+        {"rs := bt;", 130, kSint, -56},
+        {"rs := us;", 130, kSint, -56},
+        {"ru := w;", 131, kUint, 40000},
+        {"r := ud;", 120, kDint, -1294967296LL},
+        {"r := dw;", 120, kDint, -2147483648LL},
+        {"r := UINT_TO_DINT(i);", 120, kDint, -1},
+        {"r := USINT_TO_DINT(s);", 120, kDint, -1},
+        {"r := INT_TO_DINT(w);", 120, kDint, 40000},
+        {"r := WORD_TO_DINT(i);", 120, kDint, -1},
+        {"ru := UDINT_TO_UINT(ud);", 131, kUint, 24064},
+        {"ri := SINT_TO_USINT((-1));", 124, kInt, 255},
+        {"rs := INT#5;", 130, kSint, 5},
+        {"rs := (INT#300 - 200);", 130, kSint, 100},
+    };
+    expectEach(declarations, cases, setup);
+    const std::pair<const char *, const char *> refused[] = {
+        {"ri := d;", "Type mismatch: DINT -> INT"},
+        {"rs := i;", "Type mismatch: INT -> SINT"},
+        {"rb := w;", "Type mismatch: WORD -> BYTE"},
+        {"ru := ud;", "Type mismatch: UDINT -> UINT"},
+        {"rs := INT#300;", "Constant value 300 is out of range for target type"},
+    };
+    for (const auto &[code, message] : refused) {
+        SCOPED_TRACE(code);
+        expectRefused(declarations, QString::fromUtf8(code), QString::fromUtf8(message));
+    }
+}

@@ -755,13 +755,58 @@ std::optional<Value> IecEvaluation::shift(const ReferenceExpression &e, IecType 
     return Value{qint64(result), type};
 }
 
+bool IecEvaluation::foldsToConstant(const ExpressionPtr &expression, const ReferenceState &state) const
+{
+    const ReferenceExpression &e = *expression;
+    auto allFold = [&] {
+        return std::all_of(e.args.begin(), e.args.end(),
+                           [&](const ExpressionPtr &a) { return foldsToConstant(a, state); });
+    };
+    auto valueOf = [&](const ExpressionPtr &a) {
+        Outcome why = Outcome::Done;
+        return evaluate(a, IecType::Untyped, state, &why);
+    };
+    switch (e.kind) {
+    case ReferenceExpression::Literal:
+        return true;
+    case ReferenceExpression::Binary:
+    case ReferenceExpression::Negate:
+    case ReferenceExpression::Not:
+    case ReferenceExpression::Shift:
+        return allFold();
+    case ReferenceExpression::Conversion: {
+        if (e.target == IecType::Real || !allFold())
+            return false;
+        const std::optional<Value> a = valueOf(e.args[0]);
+        return a && a->type != IecType::Real;
+    }
+    case ReferenceExpression::Call: {
+        if (!allFold())
+            return false;
+        if (e.op == QLatin1String("MOVE") || e.op == QLatin1String("ABS"))
+            return true;
+        const std::optional<Value> v = valueOf(expression);
+        if (!v || v->type == IecType::Real || v->type == IecType::Bool)
+            return false;
+        if (e.op != QLatin1String("MUX"))
+            return true;
+        const std::optional<Value> k = valueOf(e.args[0]);
+        return k && k->value >= 0 && k->value < qint64(e.args.size()) - 1;
+    }
+    default:
+        return false;
+    }
+}
+
 std::optional<Value> IecEvaluation::conversion(const ReferenceExpression &e, const ReferenceState &state,
                                                Outcome *why) const
 {
     const std::optional<Value> a = evaluate(e.args[0], e.type, state, why);
     if (!a)
         return a;
-    if (e.type == IecType::Real) {
+    // An integer converts from its own type whatever the name says.
+    const bool realSource = e.type == IecType::Real && !(iec::isInteger(a->type) && a->type != IecType::Untyped);
+    if (realSource) {
         if (a->type != IecType::Real || iec::isBitString(e.target) || e.target == IecType::Bool)
             return refuse(why, state, ReferenceForm::RefusedNarrowing);
         const double rounded = std::round(double(iec::real(a->value)));
@@ -771,9 +816,15 @@ std::optional<Value> IecEvaluation::conversion(const ReferenceExpression &e, con
             return fail(why);
         return Value{qint64(rounded), e.target};
     }
-    if (a->type == IecType::Untyped ? !iec::holds(e.type, a->value) : !iec::widensTo(a->type, e.type))
-        return refuse(why, state, a->type == IecType::Untyped ? ReferenceForm::RefusedConstant
-                                                              : ReferenceForm::RefusedNarrowing);
+    if (a->type == IecType::Untyped && !iec::holds(e.type, a->value))
+        return refuse(why, state, ReferenceForm::RefusedConstant);
+    // A typed value of another type than the name's converts from its own type: the name's
+    // source type is not compared with it.
+    if (a->type != IecType::Untyped && !iec::widensTo(a->type, e.type)) {
+        if (!iec::isInteger(a->type) || (!iec::isInteger(e.type) && e.type != IecType::Real))
+            return refuse(why, state, ReferenceForm::RefusedNarrowing);
+        state.forms |= unsigned(ReferenceForm::ValueIntoAnotherType);
+    }
     if (e.target == IecType::Bool)
         return Value{a->value != 0 ? 1 : 0, IecType::Bool};
     if (e.target == IecType::Real) {
@@ -805,18 +856,35 @@ std::optional<qint64> IecEvaluation::assigned(const ExpressionPtr &expression, I
         }
         return v->value;
     }
+    qint64 value = v->value;
     if (!iec::widensTo(v->type, type)) {
-        refuse(why, state,
-               v->type == IecType::Bool || type == IecType::Bool ? ReferenceForm::RefusedBoolMix
-               : v->type == IecType::Real || type == IecType::Real ? ReferenceForm::RefusedRealMix
-                                                                   : ReferenceForm::RefusedNarrowing);
-        return std::nullopt;
+        if (v->type == IecType::Bool || type == IecType::Bool || v->type == IecType::Real || type == IecType::Real) {
+            refuse(why, state,
+                   v->type == IecType::Bool || type == IecType::Bool ? ReferenceForm::RefusedBoolMix
+                                                                     : ReferenceForm::RefusedRealMix);
+            return std::nullopt;
+        }
+        if (foldsToConstant(expression, state)) {
+            // A typed constant is taken by its value.
+            if (!iec::holds(type, v->value)) {
+                refuse(why, state, ReferenceForm::RefusedConstant);
+                return std::nullopt;
+            }
+        } else if (iec::bits(v->type) <= iec::bits(type)) {
+            // The type check takes a type of at most the target's bits, converted: its value cut
+            // to the target's width as the machine's conversion does.
+            state.forms |= unsigned(ReferenceForm::ValueIntoAnotherType);
+            value = iec::wrap(type, v->value);
+        } else {
+            refuse(why, state, ReferenceForm::RefusedNarrowing);
+            return std::nullopt;
+        }
     }
     if (m_outside) {
         *why = Outcome::Outside;
         return std::nullopt;
     }
-    return v->value;
+    return value;
 }
 
 IecEvaluation::Outcome IecEvaluation::execute(const ReferenceStatement &s, ReferenceState *state) const

@@ -25,6 +25,7 @@ enum class ReferenceForm : unsigned {
     IntegerBitOperand = 1u << 27,                  // AND, OR, XOR or a shift of a typed integer: i AND w, SHL(i, 1)
     IntegerBesideReal = 1u << 26,                  // an integer of 8 or 16 bits computed at run time beside a REAL: r * i
     SelectionOfMixedTypes = 1u << 29,              // a bit string beside an integer or a literal past it, or REAL beside an integer, in a selection
+    ValueIntoAnotherType = 1u << 31,               // a value stored into or converted by a type that does not hold all of its type's: u := i
     BitStringBesideOtherType = 1u << 30,           // arithmetic of a bit string beside another type, NEG or ABS of one: w * i, -bt
     // What a refused statement holds that no type of the language takes:
     RefusedBoolMix = 1u << 8,            // a BOOL operand beside a number
@@ -33,7 +34,7 @@ enum class ReferenceForm : unsigned {
                                          // constant past DINT, beside a hex literal past INT or DINT
                                          // (16#FFFE), or constants alone past 32 bits
     RefusedNoCommonType = 1u << 11,      // integers no type of 32 bits holds both of (DINT and UDINT)
-    RefusedNarrowing = 1u << 12,         // a value into a type that does not hold its type, without a conversion
+    RefusedNarrowing = 1u << 12,         // a value stored into a type of fewer bits, without a conversion
     RefusedRealMix = 1u << 13,           // REAL beside an integer, MOD of REAL, an integer constant into REAL
     RefusedSelection = 1u << 14,         // operands of a selection no one type holds, a selector of the wrong type, MAX of BOOL
     RefusedConstant = 1u << 15,          // a constant its type or place cannot hold
@@ -75,7 +76,8 @@ struct ReferenceState
 // string beside its own type or a literal computes as the unsigned integer of its width; beside
 // another type the operator's overload that scores best by the type check computes it), a
 // literal is exact until its context types it, shifts by the width or more leave 0 and
-// rotations go modulo the width, conversions cut to the target's width (a REAL rounds to the
+// rotations go modulo the width, conversions cut to the target's width from their argument's own
+// type, as does a value stored into a type of at least its bits (a REAL rounds to the
 // nearest integer, halves away from zero), comparisons compare the numbers (two REAL are equal
 // within the machine's tolerance of four units of the last place), REAL computes in single precision
 // and an integer of 8 or 16 bits computed at run time beside a REAL is first converted to the REAL
@@ -117,6 +119,10 @@ private:
                                                   bool rConstant, const ReferenceState &state, Outcome *why) const;
     std::optional<Value> shift(const ReferenceExpression &e, IecType context, const ReferenceState &state,
                                Outcome *why) const;
+    // Literals, operators, conversions and calls of them alone that the build folds into a
+    // constant, which the type check then takes by its value: an integer conversion, a
+    // selection of integers, MOVE and ABS; not a conversion into or from REAL.
+    bool foldsToConstant(const ExpressionPtr &expression, const ReferenceState &state) const;
     std::optional<Value> conversion(const ReferenceExpression &e, const ReferenceState &state, Outcome *why) const;
     // A function's operands take no type from the call's place.
     std::optional<Value> call(const ReferenceExpression &e, const ReferenceState &state, Outcome *why) const;

@@ -231,7 +231,8 @@ ExpressionPtr ReferenceGenerator::conversionInto(IecType type, int depth)
         e.type = IecType::Real;
     }
     e.target = type;
-    e.args = {of(e.type, depth)};
+    // Now and then an argument of another integer type than the name's.
+    e.args = {iec::isInteger(e.type) && chance(15) ? of(anyInteger(), depth) : of(e.type, depth)};
     return node(std::move(e));
 }
 
@@ -320,7 +321,7 @@ ExpressionPtr ReferenceGenerator::selection(IecType type, int depth)
                 return of(narrower, depth);
         }
         // An integer beside a REAL.
-        if (type == IecType::Real && chance(15))
+        if (type == IecType::Real && e.op != QLatin1String("MOVE") && e.op != QLatin1String("ABS") && chance(15))
             return of(anyInteger(), depth);
         return chance(50) ? variableOf(type) : of(type, depth);
     };
@@ -565,7 +566,9 @@ bool ReferenceGenerator::assignment()
     return keepWithResult(type, [&] {
         ReferenceStatement s;
         s.kind = ReferenceStatement::Assign;
-        s.value = of(type, 1 + pick(3));
+        // Now and then a value of another integer type: one of at most the target's bits is
+        // stored converted, a wider one refused.
+        s.value = iec::isInteger(type) && chance(10) ? of(anyInteger(), 1 + pick(3)) : of(type, 1 + pick(3));
         return s;
     });
 }

@@ -17,7 +17,6 @@ constexpr unsigned kFormsAwaitingMends = // Forms the build takes with a warning
                                          // literal past INT beside a bit string it takes as an INT.
                                          | unsigned(ReferenceForm::RefusedArithmeticOperand)
                                          | unsigned(ReferenceForm::RefusedNoCommonType)
-                                         | unsigned(ReferenceForm::RefusedNarrowing)
                                          | unsigned(ReferenceForm::RefusedBoolMix)
                                          | unsigned(ReferenceForm::RefusedRealMix);
 
