@@ -523,6 +523,18 @@ antlrcpp::Any ILCodeGenerator::combineOperands(antlr4::ParserRuleContext *ctx, c
     if (!widenToCommonKind(first, second, common, stLine))
         return makeValueResult(nullptr);
     const bool divides = op == STParser::DIV || op == STParser::MOD;
+    // A quotient of integers no type of 32 bits holds both of (DINT and UDINT) has no one
+    // value: the machine divides signed or unsigned, and either reads one operand wrongly.
+    auto plainInteger = [this](const PLC_VAR_PTR &v) {
+        const qint32 kind = effectiveTypeKind(v->dataType());
+        return hasConstantValue(v) && !isTypedConstant(v)
+                   ? isIntegerLike(v->dataType()) && kind != PLC_TypeKind::Bool
+                   : PLC_TypeKind::traits(kind).integer && PLC_TypeKind::isMachineInteger(kind) && !isBitStringKind(kind);
+    };
+    if (divides && common == PLC_TypeKind::Invalid && plainInteger(left) && plainInteger(right)) {
+        reportNoCommonInteger(name, {left, right}, stLine);
+        return makeValueResult(nullptr);
+    }
     if (const qint32 kind = divides ? narrowUnsignedKind(first, second) : qint32(PLC_TypeKind::Invalid);
         kind != PLC_TypeKind::Invalid) {
         if (const PLC_VAR_PTR result = unsignedDivision(name, first, second, kind, stLine))

@@ -833,6 +833,7 @@ TEST_F(StWidthsOnSimulator, SelectionsNegationsAndStepsOfMixedTypesComputeInThei
         {"w := 40000; rd := LIMIT(s, w, 50000);", "rd = 40000"},
         {"rv := 2.5; rd := REAL_TO_DINT(MAX(rv, u2) * 10.0);", "rd = 50"},
         {"rv := 2.5; u2 := 2; rd := REAL_TO_DINT(MAX(rv, u2) * 10.0);", "rd = 25"},
+        {"rd := -10; kd := 3; rdw := rd + kd;", "rdw = DWORD#4294967289"},
     };
     const QString declarations = kFb1Declarations
                                  + QStringLiteral("\nVAR\n    i : INT;\n    u : UINT;\n    s : SINT;\n    us : USINT;\n"
@@ -919,6 +920,10 @@ TEST_F(StWidthsOnSimulator, UnsupportedFormsAreToldAtTheirLine)
         {"r : REAL;", "FOR r := 0.0 TO 1.0 BY 0.5 DO D200 := 1; END_FOR;", "The FOR counter r is REAL"},
         {"l : LINT;", "FOR l := 0 TO 3 DO D200 := 1; END_FOR;", "The FOR counter l is LINT"},
         {"lw : LWORD;", "lw := SHL(lw, 3);", "SHL has no 64-bit form: lw is LWORD"},
+        {"d : DINT; ud : UDINT;", "D200 := DINT_TO_INT(d / ud);",
+         "DIV of d and ud: no integer type of at most 32 bits holds the values of DINT and UDINT"},
+        {"dw : DWORD; d : DINT;", "d := MAX(dw, d);",
+         "MAX of dw and d: no integer type of at most 32 bits holds the values of DWORD and DINT"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.statement);

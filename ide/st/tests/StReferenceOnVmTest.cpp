@@ -324,7 +324,7 @@ TEST(ReferenceGenerator, MakesEveryPlaceAndForm)
                          F::MoveFunction, F::AbsOfUnsignedOrConstant, F::ConstantConvertedToReal,
                          F::BitStringArithmetic, F::RealEqualityOfNearValues, F::RealEqualityOfNearConstants,
                          F::IntegerBesideReal, F::IntegerBitOperand, F::BitStringBesideOtherType,
-                         F::SelectionOfMixedTypes, F::ValueIntoAnotherType})
+                         F::SelectionOfMixedTypes, F::ValueIntoAnotherType, F::IntegersOfNoCommonType})
         EXPECT_NE(met & unsigned(form), 0u) << "form " << unsigned(form);
     for (const F reason : {F::RefusedBoolMix, F::RefusedBitOperand, F::RefusedArithmeticOperand,
                            F::RefusedNoCommonType, F::RefusedNarrowing, F::RefusedRealMix, F::RefusedSelection,

@@ -87,6 +87,15 @@ protected:
         EXPECT_TRUE(text.contains(message) && text.contains(QStringLiteral("line: 1"))) << text.toStdString();
     }
 
+    // expectRefused of each code with its message.
+    void expectEachRefused(const QString &declarations, const std::vector<std::pair<const char *, const char *>> &cases)
+    {
+        for (const auto &[code, message] : cases) {
+            SCOPED_TRACE(code);
+            expectRefused(declarations, QString::fromUtf8(code), QString::fromUtf8(message));
+        }
+    }
+
     // The value of a variable of `type` at D`reg`, read as the type reads its bits.
     qint64 valueAt(int reg, const IntegerType &type) const
     {
@@ -449,7 +458,7 @@ TEST_F(StWidthRulesOnVm, SelectionsNoOverloadTakesNameTheOperand)
     const QString declarations = QStringLiteral("VAR_GLOBAL i : INT AT %D100; ud : UDINT AT %D102; "
                                                 "l : LINT AT %D104; d : DINT AT %D108; dw : DWORD AT %D110; "
                                                 "g : BOOL AT %M0; END_VAR");
-    const std::pair<const char *, const char *> cases[] = {
+    expectEachRefused(declarations, {
         {"d := MAX(l, d);", "MAX has no 64-bit form: l is LINT"},
         {"d := MIN(i, ud);", "MIN of i and ud: no integer type of at most 32 bits holds the values of INT and UDINT"},
         {"d := LIMIT(i, d, ud);",
@@ -459,11 +468,7 @@ TEST_F(StWidthRulesOnVm, SelectionsNoOverloadTakesNameTheOperand)
         {"d := MUX(0, 16#FFFFFFFF, d);",
          "MUX of 4294967295 and d: no integer type of at most 32 bits holds the values of 4294967295 and DINT"},
         {"d := BOOL_TO_DINT(MAX(g, g));", "Function call evaluation has no result: MAX"},
-    };
-    for (const auto &[code, message] : cases) {
-        SCOPED_TRACE(code);
-        expectRefused(declarations, QString::fromUtf8(code), QString::fromUtf8(message));
-    }
+    });
 }
 
 // The negation keeps its operand's type on every road: a variable's through the machine and a
@@ -981,16 +986,12 @@ TEST_F(StWidthRulesOnVm, ABitStringBesideAnotherTypeComputesInTheOverloadItsScor
     };
     expectEach(declarations, cases, setup);
     // A negative literal the overload's first type does not hold, and BOOL operands.
-    const std::pair<const char *, const char *> refused[] = {
+    expectEachRefused(declarations, {
         {"rb := bt + (-1);", "Expression type conversion failed for ADD"},
         {"r := (-1) - bt;", "Expression type conversion failed for SUB"},
         {"r := -b;", "MINUS operation is not supported for BIT type"},
         {"r := ABS(b);", "Function call evaluation has no result: ABS"},
-    };
-    for (const auto &[code, message] : refused) {
-        SCOPED_TRACE(code);
-        expectRefused(declarations, QString::fromUtf8(code), QString::fromUtf8(message));
-    }
+    });
 }
 // Selections of a bit string beside integers or a literal past it take the bit string as the
 // unsigned integer of its width and select in the narrowest type that holds every operand;
@@ -1061,15 +1062,41 @@ TEST_F(StWidthRulesOnVm, AValueIntoAnotherTypeOfAtLeastItsBitsIsCutToItsWidth)
         {"rs := (INT#300 - 200);", 130, kSint, 100},
     };
     expectEach(declarations, cases, setup);
-    const std::pair<const char *, const char *> refused[] = {
+    expectEachRefused(declarations, {
         {"ri := d;", "Type mismatch: DINT -> INT"},
         {"rs := i;", "Type mismatch: INT -> SINT"},
         {"rb := w;", "Type mismatch: WORD -> BYTE"},
         {"ru := ud;", "Type mismatch: UDINT -> UINT"},
         {"rs := INT#300;", "Constant value 300 is out of range for target type"},
+    });
+}
+// Integers no type of 32 bits holds both of (a signed one beside a UDINT, a literal past the
+// other's type) add, subtract and multiply in the overload the type check scores best, the
+// first among equals: DWORD for a sum, DINT for DINT's difference; their quotient and remainder
+// have no one value and are refused naming the operands. Values worked out here by hand.
+TEST_F(StWidthRulesOnVm, IntegersOfNoCommonTypeAddInTheirOverloadAndDoNotDivide)
+{
+    const QString declarations = QStringLiteral(
+        "VAR_GLOBAL s : SINT AT %D100; i : INT AT %D102; d : DINT AT %D104; ud : UDINT AT %D106; r : DINT AT %D120; "
+        "rd : DWORD AT %D126; END_VAR");
+    const QString setup = QStringLiteral("s := -3; i := -2; d := -10; ud := 3; ");
+    const SelectionCase cases[] = {
+        {"rd := d + ud;", 126, kDword, 4294967289LL},
+        {"r := d - ud;", 120, kDint, -13},
+        {"rd := i - ud;", 126, kDword, 4294967291LL},
+        {"rd := ud * s;", 126, kDword, 4294967287LL},
+        {"r := ud - (-1);", 120, kDint, 4},
+        {"rd := d + 3000000000;", 126, kDword, 2999999990LL},
+        {"r := d + UDINT#5;", 120, kDint, -5},
+        {"r := UDINT#2331031448 MOD (-27811);", 120, kDint, 24672},
     };
-    for (const auto &[code, message] : refused) {
-        SCOPED_TRACE(code);
-        expectRefused(declarations, QString::fromUtf8(code), QString::fromUtf8(message));
-    }
+    expectEach(declarations, cases, setup);
+    expectEachRefused(declarations, {
+        {"rd := ud + (-1);", "Expression type conversion failed for ADD"},  // DWORD's overload: -1 into DWORD
+        {"r := d / ud;", "DIV of d and ud: no integer type of at most 32 bits holds the values of DINT and UDINT"},
+        {"r := ud MOD i;", "MOD of ud and i: no integer type of at most 32 bits holds the values of UDINT and INT"},
+        {"r := ud / (-1);", "DIV of ud and -1: no integer type of at most 32 bits holds the values of UDINT and -1"},
+        {"r := d / 3000000000;",
+         "DIV of d and 3000000000: no integer type of at most 32 bits holds the values of DINT and 3000000000"},
+    });
 }

@@ -242,18 +242,18 @@ std::optional<qint64> unsignedQuotient(const QString &op, quint64 a, quint64 b)
 
 } // namespace
 
-// Arithmetic of a bit string beside another type: the catalogue's overload the scores choose.
-// Its sum, difference and product are exact in the overload's width whatever the operands'
-// signs, as the machine's wrapping instructions are. The catalogue divides signed in the width
+// Arithmetic of operands no one type holds (a bit string beside another type, DINT beside
+// UDINT): the catalogue's overload the scores choose. Its sum, difference and product are exact
+// in the overload's width whatever the operands' signs, as the machine's wrapping
+// instructions are. The catalogue divides signed in the width
 // only, so the build divides unsigned where the operands are: both 32 bits unsigned when one
 // computed at run time is (the result of its type, the left one's first), or both unsigned
 // of at most 16 bits, constants among them (the result of the wider type, a constant taking the
 // other's where it holds the constant or is 16 bits wide, else UINT).
-std::optional<Value> IecEvaluation::bitStringBesideOtherType(const QString &op, const Value &l, bool lConstant,
-                                                             const Value &r, bool rConstant,
-                                                             const ReferenceState &state, Outcome *why) const
+std::optional<Value> IecEvaluation::overloadArithmetic(const QString &op, const Value &l, bool lConstant,
+                                                      const Value &r, bool rConstant, const ReferenceState &state,
+                                                      Outcome *why) const
 {
-    state.forms |= unsigned(ReferenceForm::BitStringBesideOtherType);
     const bool divides = op == QLatin1String("/") || op == QLatin1String("MOD");
     auto wideUnsigned = [](const Value &v, bool constant) {
         return !constant && iec::bits(v.type) == 32 && !iec::isSigned(v.type);
@@ -672,28 +672,34 @@ std::optional<Value> IecEvaluation::binary(const ReferenceExpression &e, IecType
     const bool rConstant = constantAlone(e.args[1]);
     if (boolL)
         return refuse(why, state, ReferenceForm::RefusedArithmeticOperand);
-    if ((isBitStringValue(*l) || isBitStringValue(*r)) && lConstant && rConstant) {
-        // Typed bit strings among constants alone fold exactly into an untyped constant, within
-        // DINT, or up to UDINT's end where a 32-bit unsigned one is among them. (Past that the
-        // build keeps a constant of more than 32 bits: left out.)
+    // Typed constants alone of no common type (a bit string among them, or DINT's with UDINT's)
+    // fold exactly into an untyped constant, within DINT, or up to UDINT's end where a 32-bit
+    // unsigned one is among them. (Past that the build keeps a constant of more than 32 bits:
+    // left out.)
+    auto foldedTyped = [&](ReferenceForm form) -> std::optional<Value> {
         const bool wide = iec::bits(l->type) == 32 && !iec::isSigned(l->type);
         const qint64 high = wide || (iec::bits(r->type) == 32 && !iec::isSigned(r->type)) ? iec::high(IecType::Udint)
                                                                                           : iec::high(IecType::Dint);
         const std::optional<qint64> exact = arithmetic(e.op, l->value, r->value);
         if (!exact || *exact < iec::low(IecType::Dint) || *exact > high)
             return refuse(why, state, ReferenceForm::RefusedArithmeticOperand);
-        state.forms |= unsigned(ReferenceForm::BitStringBesideOtherType);
+        state.forms |= unsigned(form);
         return Value{*exact, IecType::Untyped};
-    }
+    };
+    if ((isBitStringValue(*l) || isBitStringValue(*r)) && lConstant && rConstant)
+        return foldedTyped(ReferenceForm::BitStringBesideOtherType);
     // The build types a hex literal past INT or DINT but within their bits as an INT or DINT.
     auto hexPastItsKind = [](const ExpressionPtr &a) {
         return a->kind == ReferenceExpression::Literal && a->type == IecType::Untyped && a->hex
                && ((a->value > 0x7FFF && a->value <= 0xFFFF) || a->value > 0x7FFFFFFF);
     };
-    if ((isBitStringValue(*l) || isBitStringValue(*r)) && (hexPastItsKind(e.args[0]) || hexPastItsKind(e.args[1])))
+    const bool hexPast = hexPastItsKind(e.args[0]) || hexPastItsKind(e.args[1]);
+    if ((isBitStringValue(*l) || isBitStringValue(*r)) && hexPast)
         return refuse(why, state, ReferenceForm::RefusedArithmeticOperand);
-    if (isBitStringValue(*l) || isBitStringValue(*r))
-        return bitStringBesideOtherType(e.op, *l, lConstant, *r, rConstant, state, why);
+    if (isBitStringValue(*l) || isBitStringValue(*r)) {
+        state.forms |= unsigned(ReferenceForm::BitStringBesideOtherType);
+        return overloadArithmetic(e.op, *l, lConstant, *r, rConstant, state, why);
+    }
     if (l->type == IecType::Untyped && r->type == IecType::Untyped) {
         // The machine holds no constant past 32 bits: the build refuses one computed.
         const std::optional<qint64> exact = arithmetic(e.op, l->value, r->value);
@@ -704,8 +710,18 @@ std::optional<Value> IecEvaluation::binary(const ReferenceExpression &e, IecType
     auto lowOf = [](const Value &v) { return v.type == IecType::Untyped ? v.value : iec::low(v.type); };
     auto highOf = [](const Value &v) { return v.type == IecType::Untyped ? v.value : iec::high(v.type); };
     const std::optional<IecType> common = iec::commonArithmeticType(lowOf(*l), highOf(*l), lowOf(*r), highOf(*r));
-    if (!common)
-        return refuse(why, state, ReferenceForm::RefusedNoCommonType);
+    if (!common && lConstant && rConstant)
+        return foldedTyped(ReferenceForm::IntegersOfNoCommonType);
+    if (!common) {
+        // A quotient has no one value where the machine would read one operand wrongly signed
+        // or unsigned; the sum, difference and product take the overload the scores choose.
+        if (e.op == QLatin1String("/") || e.op == QLatin1String("MOD"))
+            return refuse(why, state, ReferenceForm::RefusedNoCommonType);
+        if (hexPast)
+            return refuse(why, state, ReferenceForm::RefusedArithmeticOperand);
+        state.forms |= unsigned(ReferenceForm::IntegersOfNoCommonType);
+        return overloadArithmetic(e.op, *l, lConstant, *r, rConstant, state, why);
+    }
     const std::optional<qint64> exact = arithmetic(e.op, l->value, r->value);
     if (!exact) {
         // Only the one quotient past the type wraps; a division by zero has no value.

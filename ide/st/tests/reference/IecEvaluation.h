@@ -25,15 +25,17 @@ enum class ReferenceForm : unsigned {
     IntegerBitOperand = 1u << 27,                  // AND, OR, XOR or a shift of a typed integer: i AND w, SHL(i, 1)
     IntegerBesideReal = 1u << 26,                  // an integer of 8 or 16 bits computed at run time beside a REAL: r * i
     SelectionOfMixedTypes = 1u << 29,              // a bit string beside an integer or a literal past it, or REAL beside an integer, in a selection
+    IntegersOfNoCommonType = 1u << 19,             // a sum, difference or product of integers no type of 32 bits holds both of: d + ud
     ValueIntoAnotherType = 1u << 31,               // a value stored into or converted by a type that does not hold all of its type's: u := i
     BitStringBesideOtherType = 1u << 30,           // arithmetic of a bit string beside another type, NEG or ABS of one: w * i, -bt
     // What a refused statement holds that no type of the language takes:
     RefusedBoolMix = 1u << 8,            // a BOOL operand beside a number
     RefusedBitOperand = 1u << 9,         // AND, OR, XOR, NOT or a shift of a number no bit string of the width holds
     RefusedArithmeticOperand = 1u << 10, // arithmetic, NEG or ABS of a BOOL; a bit string divided with a
-                                         // constant past DINT, beside a hex literal past INT or DINT
-                                         // (16#FFFE), or constants alone past 32 bits
-    RefusedNoCommonType = 1u << 11,      // integers no type of 32 bits holds both of (DINT and UDINT)
+                                         // constant past DINT, or constants alone past 32 bits; a bit
+                                         // string or integers of no common type beside a hex literal
+                                         // past INT or DINT (16#FFFE)
+    RefusedNoCommonType = 1u << 11,      // a quotient of integers no type of 32 bits holds both of (DINT and UDINT)
     RefusedNarrowing = 1u << 12,         // a value stored into a type of fewer bits, without a conversion
     RefusedRealMix = 1u << 13,           // REAL beside an integer, MOD of REAL, an integer constant into REAL
     RefusedSelection = 1u << 14,         // operands of a selection no one type holds, a selector of the wrong type, MAX of BOOL
@@ -74,8 +76,9 @@ struct ReferenceState
 // Runs a program by IEC 61131-3's rules, written apart from the compiler and the machine:
 // integers compute in the narrowest type that holds both operands and wrap in its width (a bit
 // string beside its own type or a literal computes as the unsigned integer of its width; beside
-// another type the operator's overload that scores best by the type check computes it), a
-// literal is exact until its context types it, shifts by the width or more leave 0 and
+// another type the operator's overload that scores best by the type check computes it, as it
+// does the sum, difference and product of integers no one type holds, whose quotient is
+// refused), a literal is exact until its context types it, shifts by the width or more leave 0 and
 // rotations go modulo the width, conversions cut to the target's width from their argument's own
 // type, as does a value stored into a type of at least its bits (a REAL rounds to the
 // nearest integer, halves away from zero), comparisons compare the numbers (two REAL are equal
@@ -115,8 +118,8 @@ public:
 private:
     std::optional<Value> binary(const ReferenceExpression &e, IecType context, const ReferenceState &state,
                                 Outcome *why) const;
-    std::optional<Value> bitStringBesideOtherType(const QString &op, const Value &l, bool lConstant, const Value &r,
-                                                  bool rConstant, const ReferenceState &state, Outcome *why) const;
+    std::optional<Value> overloadArithmetic(const QString &op, const Value &l, bool lConstant, const Value &r,
+                                            bool rConstant, const ReferenceState &state, Outcome *why) const;
     std::optional<Value> shift(const ReferenceExpression &e, IecType context, const ReferenceState &state,
                                Outcome *why) const;
     // Literals, operators, conversions and calls of them alone that the build folds into a

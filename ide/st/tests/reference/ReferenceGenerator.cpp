@@ -260,6 +260,13 @@ ExpressionPtr ReferenceGenerator::integer(IecType type, int depth)
             }
         }
         const auto &[a, b] = pairs[size_t(pick(int(pairs.size())))];
+        // Now and then a signed integer beside a UDINT, which no type of 32 bits holds both of.
+        if (iec::bits(type) == 32 && chance(20)) {
+            ExpressionPtr signedOne = integer(iec::kArithmeticTypes[2 * pick(3)], depth - 1);
+            ExpressionPtr wide = integer(IecType::Udint, depth - 1);
+            return chance(50) ? binaryOf(kArithmetic[pick(5)], std::move(signedOne), std::move(wide))
+                              : binaryOf(kArithmetic[pick(5)], std::move(wide), std::move(signedOne));
+        }
         return binaryOf(kArithmetic[pick(5)], integer(a, depth - 1), integer(b, depth - 1));
     }
     case 3: {

@@ -16,7 +16,6 @@ constexpr unsigned kFormsAwaitingMends = // Forms the build takes with a warning
                                          // takes it as REAL or DINT where no overload holds it; a hex
                                          // literal past INT beside a bit string it takes as an INT.
                                          | unsigned(ReferenceForm::RefusedArithmeticOperand)
-                                         | unsigned(ReferenceForm::RefusedNoCommonType)
                                          | unsigned(ReferenceForm::RefusedBoolMix)
                                          | unsigned(ReferenceForm::RefusedRealMix);
 
