@@ -834,6 +834,7 @@ TEST_F(StWidthsOnSimulator, SelectionsNegationsAndStepsOfMixedTypesComputeInThei
         {"rv := 2.5; rd := REAL_TO_DINT(MAX(rv, u2) * 10.0);", "rd = 50"},
         {"rv := 2.5; u2 := 2; rd := REAL_TO_DINT(MAX(rv, u2) * 10.0);", "rd = 25"},
         {"rd := -10; kd := 3; rdw := rd + kd;", "rdw = DWORD#4294967289"},
+        {"bt := 200; rd := UDINT_TO_DINT(4294967294 / bt);", "rd = 21474836"},
     };
     const QString declarations = kFb1Declarations
                                  + QStringLiteral("\nVAR\n    i : INT;\n    u : UINT;\n    s : SINT;\n    us : USINT;\n"
@@ -924,6 +925,7 @@ TEST_F(StWidthsOnSimulator, UnsupportedFormsAreToldAtTheirLine)
          "DIV of d and ud: no integer type of at most 32 bits holds the values of DINT and UDINT"},
         {"dw : DWORD; d : DINT;", "d := MAX(dw, d);",
          "MAX of dw and d: no integer type of at most 32 bits holds the values of DWORD and DINT"},
+        {"d : DINT;", "d := d + (-4294967294);", "Constant value -4294967294 is out of range for target type DINT"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.statement);

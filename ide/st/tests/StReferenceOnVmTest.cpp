@@ -328,7 +328,7 @@ TEST(ReferenceGenerator, MakesEveryPlaceAndForm)
         EXPECT_NE(met & unsigned(form), 0u) << "form " << unsigned(form);
     for (const F reason : {F::RefusedBoolMix, F::RefusedBitOperand, F::RefusedArithmeticOperand,
                            F::RefusedNoCommonType, F::RefusedNarrowing, F::RefusedRealMix, F::RefusedSelection,
-                           F::RefusedConstant, F::RefusedCondition, F::RefusedWiderStep})
+                           F::RefusedConstant, F::RefusedCondition, F::RefusedWiderStep, F::HexLiteralPastItsKind})
         EXPECT_NE(refusedFor & unsigned(reason), 0u) << "refusal " << unsigned(reason);
 }
 

@@ -983,6 +983,9 @@ TEST_F(StWidthRulesOnVm, ABitStringBesideAnotherTypeComputesInTheOverloadItsScor
         {"r := bt + 5;", 120, kDint, 205},             // BYTE
         {"r := WORD#40000 + 30000;", 120, kDint, 70000},
         {"rd := DWORD#16#FFFFFFF0 + 15;", 124, kDword, 4294967295LL},
+        {"rd := 4294967294 / bt;", 124, kDword, 21474836},  // a constant past DINT divides as a UDINT
+        {"rd := 16#FFFFFFFE MOD w;", 124, kDword, 4294967294LL % 40000},
+        {"r := bt / 3000000000;", 120, kDint, 0},
     };
     expectEach(declarations, cases, setup);
     // A negative literal the overload's first type does not hold, and BOOL operands.
@@ -991,6 +994,9 @@ TEST_F(StWidthRulesOnVm, ABitStringBesideAnotherTypeComputesInTheOverloadItsScor
         {"r := (-1) - bt;", "Expression type conversion failed for SUB"},
         {"r := -b;", "MINUS operation is not supported for BIT type"},
         {"r := ABS(b);", "Function call evaluation has no result: ABS"},
+        // Constants alone past 32 bits.
+        {"rd := DWORD#16#1 - 4294967294;", "Constant value -4294967293 is out of range for target type DINT"},
+        {"rd := DWORD#16#FFFFFFFF * 2;", "Constant value 8589934590 is out of range for target type UDINT"},
     });
 }
 // Selections of a bit string beside integers or a literal past it take the bit string as the
@@ -1098,5 +1104,8 @@ TEST_F(StWidthRulesOnVm, IntegersOfNoCommonTypeAddInTheirOverloadAndDoNotDivide)
         {"r := ud / (-1);", "DIV of ud and -1: no integer type of at most 32 bits holds the values of UDINT and -1"},
         {"r := d / 3000000000;",
          "DIV of d and 3000000000: no integer type of at most 32 bits holds the values of DINT and 3000000000"},
+        // The machine holds no constant past 32 bits: refused at its line, not by the assembler.
+        {"r := (0 + ud) + (-4294967294);", "Constant value -4294967294 is out of range for target type DINT"},
+        {"r := s * MOVE((-2147483649));", "Constant value -2147483649 is out of range for target type DINT"},
     });
 }

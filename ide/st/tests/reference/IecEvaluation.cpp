@@ -153,6 +153,33 @@ std::optional<IecType> sameBitString(const Value &l, const Value &r)
     return std::nullopt;
 }
 
+// The kind the build gives an untyped constant: the one it folded it in, else INT, or DINT or
+// UDINT where INT does not hold it.
+IecType constantKind(const Value &v)
+{
+    if (v.foldedKind != IecType::Untyped)
+        return v.foldedKind;
+    return iec::holds(IecType::Int, v.value) ? IecType::Int : iec::holds(IecType::Dint, v.value) ? IecType::Dint
+                                                                                               : IecType::Udint;
+}
+
+// The kind of constants folded from a typed one: DINT beside a DINT or past INT, INT beside
+// any kind but the 8-bit ones or past -128..255, else BYTE, SINT or USINT as either is.
+IecType foldKind(const Value &l, const Value &r, qint64 value)
+{
+    const IecType a = l.type == IecType::Untyped ? constantKind(l) : l.type;
+    const IecType b = r.type == IecType::Untyped ? constantKind(r) : r.type;
+    if (value > iec::high(IecType::Dint))
+        return IecType::Udint;
+    if (a == IecType::Dint || b == IecType::Dint || !iec::holds(IecType::Int, value))
+        return IecType::Dint;
+    if (iec::bits(a) != 8 || iec::bits(b) != 8 || value < -128 || value > 255)
+        return IecType::Int;
+    if (a == IecType::Byte || b == IecType::Byte)
+        return IecType::Byte;
+    return a == IecType::Sint || b == IecType::Sint ? IecType::Sint : IecType::Usint;
+}
+
 bool isBitStringValue(const Value &v)
 {
     return v.type != IecType::Untyped && v.type != IecType::Bool && iec::isBitString(v.type);
@@ -245,11 +272,11 @@ std::optional<qint64> unsignedQuotient(const QString &op, quint64 a, quint64 b)
 // Arithmetic of operands no one type holds (a bit string beside another type, DINT beside
 // UDINT): the catalogue's overload the scores choose. Its sum, difference and product are exact
 // in the overload's width whatever the operands' signs, as the machine's wrapping
-// instructions are. The catalogue divides signed in the width
-// only, so the build divides unsigned where the operands are: both 32 bits unsigned when one
-// computed at run time is (the result of its type, the left one's first), or both unsigned
-// of at most 16 bits, constants among them (the result of the wider type, a constant taking the
-// other's where it holds the constant or is 16 bits wide, else UINT).
+// instructions are. The catalogue divides signed in the width only, so the build divides
+// unsigned where the operands are: both as 32 bits unsigned when one computed at run time is
+// (the result of its type, the left one's first) or a constant is past DINT (a UDINT), or both
+// unsigned of at most 16 bits, constants among them (the result of the wider type, a constant
+// taking the other's where it holds the constant or is 16 bits wide, else UINT).
 std::optional<Value> IecEvaluation::overloadArithmetic(const QString &op, const Value &l, bool lConstant,
                                                       const Value &r, bool rConstant, const ReferenceState &state,
                                                       Outcome *why) const
@@ -258,11 +285,15 @@ std::optional<Value> IecEvaluation::overloadArithmetic(const QString &op, const 
     auto wideUnsigned = [](const Value &v, bool constant) {
         return !constant && iec::bits(v.type) == 32 && !iec::isSigned(v.type);
     };
-    if (divides && (wideUnsigned(l, lConstant) || wideUnsigned(r, rConstant))) {
+    auto pastDint = [](const Value &v, bool constant) { return constant && v.value > iec::high(IecType::Dint); };
+    if (divides && (wideUnsigned(l, lConstant) || wideUnsigned(r, rConstant) || pastDint(l, lConstant)
+                    || pastDint(r, rConstant))) {
         const std::optional<qint64> q = unsignedQuotient(op, quint32(l.value), quint32(r.value));
         if (!q)
             return fail(why);
-        return Value{*q, wideUnsigned(l, lConstant) ? l.type : r.type};
+        return Value{*q, wideUnsigned(l, lConstant)   ? l.type
+                         : wideUnsigned(r, rConstant) ? r.type
+                                                      : IecType::Udint};
     }
     auto narrowUnsigned = [](const Value &v, bool constant) {
         return constant ? v.value >= 0 && v.value <= 0xFFFF
@@ -283,17 +314,15 @@ std::optional<Value> IecEvaluation::overloadArithmetic(const QString &op, const 
             return fail(why);
         return Value{*q, iec::bits(b) > iec::bits(a) ? b : a};
     }
+    // Only a constant past 32 bits has no overload to take it.
     const std::optional<Overload> overload = bestOverload(op, l, lConstant, r, rConstant);
     if (!overload || overload->pins.front() == IecType::Real)
-        return refuse(why, state, ReferenceForm::RefusedArithmeticOperand);
+        return refuse(why, state, ReferenceForm::RefusedConstant);
     const IecType type = overload->pins.front();
     // A constant of a type the pin does not list is converted into the pin's first type, which
     // must hold it; an untyped one is an INT, or a DINT or UDINT where INT does not hold it.
     for (const auto &[v, constant] : {std::pair(l, lConstant), std::pair(r, rConstant)}) {
-        const IecType own = v.type != IecType::Untyped    ? v.type
-                            : iec::holds(IecType::Int, v.value)  ? IecType::Int
-                            : iec::holds(IecType::Dint, v.value) ? IecType::Dint
-                                                                 : IecType::Udint;
+        const IecType own = v.type != IecType::Untyped ? v.type : constantKind(v);
         if (constant && std::find(overload->pins.begin(), overload->pins.end(), own) == overload->pins.end()
             && !iec::holds(type, v.value))
             return refuse(why, state, ReferenceForm::RefusedConstant);
@@ -658,58 +687,72 @@ std::optional<Value> IecEvaluation::binary(const ReferenceExpression &e, IecType
             return refuse(why, state, ReferenceForm::RefusedBitOperand);
         return Value{bitwise(e.op, *a, *b), type};
     }
-    const std::optional<IecType> bitString = sameBitString(*l, *r);
-    if (bitString && !(constantAlone(e.args[0]) && constantAlone(e.args[1]))) {
+    // What the build folds is a constant there, which a call's pin takes by its value; also
+    // where a comparison in it is decided by the types alone (a USINT against -2147483650).
+    const bool lConstant = foldsToConstant(e.args[0], state);
+    const bool rConstant = foldsToConstant(e.args[1], state);
+    const Value &lv = *l;
+    const Value &rv = *r;
+    // The machine holds no constant past 32 bits beside a value.
+    for (const auto &[v, constant] : {std::pair(lv, lConstant), std::pair(rv, rConstant)}) {
+        if (constant && !(lConstant && rConstant) && iec::isInteger(v.type)
+            && (v.value < iec::low(IecType::Dint) || v.value > iec::high(IecType::Udint)))
+            return refuse(why, state, ReferenceForm::RefusedConstant);
+    }
+    const std::optional<IecType> bitString = sameBitString(lv, rv);
+    if (bitString && !(lConstant && rConstant)) {
         // A bit string is one kind with the unsigned integer of its width: the two compute as
         // that integer and wrap in the width. (The build folds constants alone exactly.)
         state.forms |= unsigned(ReferenceForm::BitStringArithmetic);
-        const std::optional<qint64> exact = arithmetic(e.op, l->value, r->value);
+        const std::optional<qint64> exact = arithmetic(e.op, lv.value, rv.value);
         if (!exact)
             return fail(why);
         return Value{iec::wrap(*bitString, *exact), *bitString};
     }
-    const bool lConstant = constantAlone(e.args[0]);
-    const bool rConstant = constantAlone(e.args[1]);
     if (boolL)
         return refuse(why, state, ReferenceForm::RefusedArithmeticOperand);
     // Typed constants alone of no common type (a bit string among them, or DINT's with UDINT's)
     // fold exactly into an untyped constant, within DINT, or up to UDINT's end where a 32-bit
     // unsigned one is among them. (Past that the build keeps a constant of more than 32 bits:
     // left out.)
-    auto foldedTyped = [&](ReferenceForm form) -> std::optional<Value> {
-        const bool wide = iec::bits(l->type) == 32 && !iec::isSigned(l->type);
-        const qint64 high = wide || (iec::bits(r->type) == 32 && !iec::isSigned(r->type)) ? iec::high(IecType::Udint)
-                                                                                          : iec::high(IecType::Dint);
-        const std::optional<qint64> exact = arithmetic(e.op, l->value, r->value);
-        if (!exact || *exact < iec::low(IecType::Dint) || *exact > high)
-            return refuse(why, state, ReferenceForm::RefusedArithmeticOperand);
-        state.forms |= unsigned(form);
-        return Value{*exact, IecType::Untyped};
-    };
-    if ((isBitStringValue(*l) || isBitStringValue(*r)) && lConstant && rConstant)
-        return foldedTyped(ReferenceForm::BitStringBesideOtherType);
     // The build types a hex literal past INT or DINT but within their bits as an INT or DINT.
     auto hexPastItsKind = [](const ExpressionPtr &a) {
         return a->kind == ReferenceExpression::Literal && a->type == IecType::Untyped && a->hex
                && ((a->value > 0x7FFF && a->value <= 0xFFFF) || a->value > 0x7FFFFFFF);
     };
     const bool hexPast = hexPastItsKind(e.args[0]) || hexPastItsKind(e.args[1]);
-    if ((isBitStringValue(*l) || isBitStringValue(*r)) && hexPast)
-        return refuse(why, state, ReferenceForm::RefusedArithmeticOperand);
-    if (isBitStringValue(*l) || isBitStringValue(*r)) {
+    auto foldedTyped = [&](ReferenceForm form) -> std::optional<Value> {
+        if (hexPast)
+            return refuse(why, state, ReferenceForm::HexLiteralPastItsKind);
+        auto wide = [](const Value &v) {
+            return v.type == IecType::Untyped ? v.value > iec::high(IecType::Dint)
+                                              : iec::bits(v.type) == 32 && !iec::isSigned(v.type);
+        };
+        const qint64 high = wide(lv) || wide(rv) ? iec::high(IecType::Udint) : iec::high(IecType::Dint);
+        const std::optional<qint64> exact = arithmetic(e.op, lv.value, rv.value);
+        if (!exact || *exact < iec::low(IecType::Dint) || *exact > high)
+            return refuse(why, state, ReferenceForm::RefusedConstant);
+        state.forms |= unsigned(form);
+        return Value{*exact, IecType::Untyped, foldKind(*l, *r, *exact)};
+    };
+    if ((isBitStringValue(lv) || isBitStringValue(rv)) && lConstant && rConstant)
+        return foldedTyped(ReferenceForm::BitStringBesideOtherType);
+    if ((isBitStringValue(lv) || isBitStringValue(rv)) && hexPast)
+        return refuse(why, state, ReferenceForm::HexLiteralPastItsKind);
+    if (isBitStringValue(lv) || isBitStringValue(rv)) {
         state.forms |= unsigned(ReferenceForm::BitStringBesideOtherType);
-        return overloadArithmetic(e.op, *l, lConstant, *r, rConstant, state, why);
+        return overloadArithmetic(e.op, lv, lConstant, rv, rConstant, state, why);
     }
-    if (l->type == IecType::Untyped && r->type == IecType::Untyped) {
+    if (lv.type == IecType::Untyped && rv.type == IecType::Untyped) {
         // The machine holds no constant past 32 bits: the build refuses one computed.
-        const std::optional<qint64> exact = arithmetic(e.op, l->value, r->value);
+        const std::optional<qint64> exact = arithmetic(e.op, lv.value, rv.value);
         if (!exact || *exact < iec::low(IecType::Dint) || *exact > iec::high(IecType::Udint))
             return refuse(why, state, ReferenceForm::RefusedConstant);
-        return Value{*exact, IecType::Untyped};
+        return Value{*exact, IecType::Untyped, foldKind(lv, rv, *exact)};
     }
     auto lowOf = [](const Value &v) { return v.type == IecType::Untyped ? v.value : iec::low(v.type); };
     auto highOf = [](const Value &v) { return v.type == IecType::Untyped ? v.value : iec::high(v.type); };
-    const std::optional<IecType> common = iec::commonArithmeticType(lowOf(*l), highOf(*l), lowOf(*r), highOf(*r));
+    const std::optional<IecType> common = iec::commonArithmeticType(lowOf(lv), highOf(lv), lowOf(rv), highOf(rv));
     if (!common && lConstant && rConstant)
         return foldedTyped(ReferenceForm::IntegersOfNoCommonType);
     if (!common) {
@@ -718,16 +761,16 @@ std::optional<Value> IecEvaluation::binary(const ReferenceExpression &e, IecType
         if (e.op == QLatin1String("/") || e.op == QLatin1String("MOD"))
             return refuse(why, state, ReferenceForm::RefusedNoCommonType);
         if (hexPast)
-            return refuse(why, state, ReferenceForm::RefusedArithmeticOperand);
+            return refuse(why, state, ReferenceForm::HexLiteralPastItsKind);
         state.forms |= unsigned(ReferenceForm::IntegersOfNoCommonType);
-        return overloadArithmetic(e.op, *l, lConstant, *r, rConstant, state, why);
+        return overloadArithmetic(e.op, lv, lConstant, rv, rConstant, state, why);
     }
-    const std::optional<qint64> exact = arithmetic(e.op, l->value, r->value);
+    const std::optional<qint64> exact = arithmetic(e.op, lv.value, rv.value);
     if (!exact) {
         // Only the one quotient past the type wraps; a division by zero has no value.
-        if (e.op != QLatin1String("/") || r->value != -1)
+        if (e.op != QLatin1String("/") || rv.value != -1)
             return fail(why);
-        return Value{iec::wrap(*common, -l->value), *common};
+        return Value{iec::wrap(*common, -lv.value), *common};
     }
     return Value{iec::wrap(*common, *exact), *common};
 }
@@ -786,6 +829,21 @@ bool IecEvaluation::foldsToConstant(const ExpressionPtr &expression, const Refer
     case ReferenceExpression::Literal:
         return true;
     case ReferenceExpression::Binary:
+        // Also a comparison of a value against a constant no type of 32 bits holds beside the
+        // value's type: the build decides it by the types.
+        if (isComparison(e.op) && constantAlone(e.args[0]) != constantAlone(e.args[1])) {
+            const std::optional<Value> a = valueOf(e.args[0]);
+            const std::optional<Value> b = valueOf(e.args[1]);
+            if (a && b) {
+                const Value &constant = constantAlone(e.args[0]) ? *a : *b;
+                const Value &other = constantAlone(e.args[0]) ? *b : *a;
+                if (iec::isInteger(other.type) && other.type != IecType::Untyped && iec::isInteger(constant.type)
+                    && !iec::commonArithmeticType(iec::low(other.type), iec::high(other.type), constant.value,
+                                                  constant.value))
+                    return true;
+            }
+        }
+        return allFold();
     case ReferenceExpression::Negate:
     case ReferenceExpression::Not:
     case ReferenceExpression::Shift:

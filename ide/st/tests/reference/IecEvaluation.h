@@ -25,16 +25,14 @@ enum class ReferenceForm : unsigned {
     IntegerBitOperand = 1u << 27,                  // AND, OR, XOR or a shift of a typed integer: i AND w, SHL(i, 1)
     IntegerBesideReal = 1u << 26,                  // an integer of 8 or 16 bits computed at run time beside a REAL: r * i
     SelectionOfMixedTypes = 1u << 29,              // a bit string beside an integer or a literal past it, or REAL beside an integer, in a selection
+    HexLiteralPastItsKind = 1u << 28,              // a bit string, or integers of no common type, beside 16#FFFE or 16#FFFFFFFF
     IntegersOfNoCommonType = 1u << 19,             // a sum, difference or product of integers no type of 32 bits holds both of: d + ud
     ValueIntoAnotherType = 1u << 31,               // a value stored into or converted by a type that does not hold all of its type's: u := i
     BitStringBesideOtherType = 1u << 30,           // arithmetic of a bit string beside another type, NEG or ABS of one: w * i, -bt
     // What a refused statement holds that no type of the language takes:
     RefusedBoolMix = 1u << 8,            // a BOOL operand beside a number
     RefusedBitOperand = 1u << 9,         // AND, OR, XOR, NOT or a shift of a number no bit string of the width holds
-    RefusedArithmeticOperand = 1u << 10, // arithmetic, NEG or ABS of a BOOL; a bit string divided with a
-                                         // constant past DINT, or constants alone past 32 bits; a bit
-                                         // string or integers of no common type beside a hex literal
-                                         // past INT or DINT (16#FFFE)
+    RefusedArithmeticOperand = 1u << 10, // arithmetic, NEG or ABS of a BOOL
     RefusedNoCommonType = 1u << 11,      // a quotient of integers no type of 32 bits holds both of (DINT and UDINT)
     RefusedNarrowing = 1u << 12,         // a value stored into a type of fewer bits, without a conversion
     RefusedRealMix = 1u << 13,           // REAL beside an integer, MOD of REAL, an integer constant into REAL
@@ -110,6 +108,9 @@ public:
     {
         qint64 value;
         IecType type;
+        // Of an untyped constant the build folded from typed ones: the kind it gave it, which a
+        // call's pin then takes or converts (Untyped: the kind its value gives it).
+        IecType foldedKind = IecType::Untyped;
     };
     // The expression's value; context is the type its place gives an untyped bit operand.
     std::optional<Value> evaluate(const ExpressionPtr &expression, IecType context, const ReferenceState &state,

@@ -790,9 +790,14 @@ void ReferenceGenerator::illFormed()
     const IecType type = anyInteger();
     ReferenceStatement s;
     s.kind = ReferenceStatement::Assign;
-    switch (pick(5)) {
+    switch (pick(6)) {
     case 0:
         s.value = binaryOf(kArithmetic[pick(4)], of(type, 1), boolean(1));
+        break;
+    case 5:
+        // Arithmetic of BOOL variables alone (the build folds BOOL constants).
+        s.value = chance(50) ? unaryOf(ReferenceExpression::Negate, variableOf(IecType::Bool))
+                             : binaryOf(kArithmetic[pick(4)], variableOf(IecType::Bool), variableOf(IecType::Bool));
         break;
     case 1:
         s.value = binaryOf(kArithmetic[pick(4)], real(1), iec::isBitString(type) ? literal(IecType::Int) : of(type, 1));

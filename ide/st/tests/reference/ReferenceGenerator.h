@@ -12,10 +12,9 @@
 constexpr unsigned kFormsAwaitingMends = // Forms the build takes with a warning at most, where the
                                          // language gives no result: refusals awaiting a decision.
                                          unsigned(ReferenceForm::RefusedBitOperand)
-                                         // A bit string divided with a constant past DINT: the build
-                                         // takes it as REAL or DINT where no overload holds it; a hex
-                                         // literal past INT beside a bit string it takes as an INT.
-                                         | unsigned(ReferenceForm::RefusedArithmeticOperand)
+                                         // The build types a hex literal past INT or DINT as an INT
+                                         // or a DINT of its bits, so the overloads read it negative.
+                                         | unsigned(ReferenceForm::HexLiteralPastItsKind)
                                          | unsigned(ReferenceForm::RefusedBoolMix)
                                          | unsigned(ReferenceForm::RefusedRealMix);
 
@@ -78,8 +77,9 @@ private:
     bool arrayAccess();
     bool caseOf();
     bool conditionalLoop();
-    // A statement of a form no type takes, tried for the refusals: a BOOL beside a number, REAL
-    // beside an integer, a condition that is no BOOL, a constant past its type.
+    // A statement of a form no type takes, tried for the refusals: a BOOL beside a number or
+    // alone in arithmetic, REAL beside an integer, a condition that is no BOOL, a constant past
+    // its type.
     void illFormed();
     // Keeps the statement, or drops it with its result variable, the program's last.
     void keepOrDropTarget(ReferenceStatement statement);
