@@ -347,20 +347,7 @@ bool ILCodeGenerator::widenSelectionOperands(const QString &name, std::vector<PL
         });
         if (!integers)
             return true;
-        QStringList labels;
-        QStringList types;
-        for (const PLC_VAR_PTR &operand : operands) {
-            // A literal is named by its value, for its type too.
-            const bool literal = hasConstantValue(operand) && !isTypedConstant(operand);
-            labels << (literal ? QString::number(constIntValue(operand)) : operandLabel(operand));
-            const QString type = literal ? labels.last() : typeDisplayName(operand->dataType());
-            if (!types.contains(type))
-                types << type;
-        }
-        reportError(kError,
-                    tr("%1 of %2: no integer type of at most 32 bits holds the values of %3; convert one of them")
-                        .arg(name, listed(labels), listed(types)),
-                    stLine);
+        reportNoCommonInteger(name, operands, stLine);
         return false;
     }
     for (PLC_VAR_PTR *value : values) {
@@ -369,6 +356,24 @@ bool ILCodeGenerator::widenSelectionOperands(const QString &name, std::vector<PL
     }
     *common = kind;
     return true;
+}
+
+void ILCodeGenerator::reportNoCommonInteger(const QString &name, const std::vector<PLC_VAR_PTR> &operands, int stLine)
+{
+    QStringList labels;
+    QStringList types;
+    for (const PLC_VAR_PTR &operand : operands) {
+        // A literal is named by its value, for its type too.
+        const bool literal = hasConstantValue(operand) && !isTypedConstant(operand);
+        labels << (literal ? QString::number(constIntValue(operand)) : operandLabel(operand));
+        const QString type = literal ? labels.last() : typeDisplayName(operand->dataType());
+        if (!types.contains(type))
+            types << type;
+    }
+    reportError(kError,
+                tr("%1 of %2: no integer type of at most 32 bits holds the values of %3; convert one of them")
+                    .arg(name, listed(labels), listed(types)),
+                stLine);
 }
 
 // A selection of constants alone, folded in their common type: the catalogue would take the

@@ -341,8 +341,17 @@ PLC_VAR_PTR ILCodeGenerator::foldConstants(const PLC_VAR_PTR &l, size_t op, cons
                 return makeIntConstant(integer, PLC_TypeKind::Udint);
         }
         const qint32 kind = arithmeticKind(l, r, integer);
-        if (kind == PLC_TypeKind::Dint && !inConstantRange(integer, kind) && !wideOperand(l) && !wideOperand(r)) {
-            reportError(kError, tr("Constant value %1 is out of range for target type DINT").arg(integer), stLine);
+        // Beside a UDINT or DWORD the value may reach UDINT's end, and no further.
+        auto sixtyFour = [](const PLC_VAR_PTR &v) { return kindStandardBits(effectiveTypeKind(v->dataType())) > 32; };
+        const bool unsignedWide = wideOperand(l) || wideOperand(r);
+        const bool fits = inConstantRange(integer, kind) || sixtyFour(l) || sixtyFour(r)
+                          || (unsignedWide && integer > 0 && integer <= 4294967295LL);
+        if (kind == PLC_TypeKind::Dint && !fits) {
+            reportError(kError,
+                        tr("Constant value %1 is out of range for target type %2")
+                            .arg(integer)
+                            .arg(unsignedWide && integer > 0 ? QStringLiteral("UDINT") : QStringLiteral("DINT")),
+                        stLine);
             return nullptr;
         }
         return makeIntConstant(integer, kind);
@@ -636,6 +645,32 @@ antlrcpp::Any ILCodeGenerator::combineOperands(antlr4::ParserRuleContext *ctx, c
     if (!widenToCommonKind(first, second, common, stLine))
         return makeValueResult(nullptr);
     const bool divides = op == STParser::DIV || op == STParser::MOD;
+    // Beside a REAL an integer constant is the REAL of its value, whatever its size.
+    const bool realOperand = isKind(first, PLC_TypeKind::Real) || isKind(second, PLC_TypeKind::Real);
+    // The machine holds no constant past 32 bits beside a value: refused here, not by the assembler.
+    for (const PLC_VAR_PTR &operand : {left, right}) {
+        const qint64 value = hasConstantValue(operand) && isIntegerLike(operand->dataType()) ? constIntValue(operand) : 0;
+        if (isArithmetic(op) && !realOperand && (value < -2147483648LL || value > 4294967295LL)) {
+            reportError(kError,
+                        tr("Constant value %1 is out of range for target type %2")
+                            .arg(value)
+                            .arg(value < 0 ? QStringLiteral("DINT") : QStringLiteral("UDINT")),
+                        stLine);
+            return makeValueResult(nullptr);
+        }
+    }
+    // A quotient of integers no type of 32 bits holds both of (DINT and UDINT) has no one
+    // value: the machine divides signed or unsigned, and either reads one operand wrongly.
+    auto plainInteger = [this](const PLC_VAR_PTR &v) {
+        const qint32 kind = effectiveTypeKind(v->dataType());
+        return hasConstantValue(v) && !isTypedConstant(v)
+                   ? isIntegerLike(v->dataType()) && kind != PLC_TypeKind::Bool
+                   : PLC_TypeKind::traits(kind).integer && PLC_TypeKind::isMachineInteger(kind) && !isBitStringKind(kind);
+    };
+    if (divides && common == PLC_TypeKind::Invalid && plainInteger(left) && plainInteger(right)) {
+        reportNoCommonInteger(name, {left, right}, stLine);
+        return makeValueResult(nullptr);
+    }
     if (const qint32 kind = divides ? narrowUnsignedKind(first, second) : qint32(PLC_TypeKind::Invalid);
         kind != PLC_TypeKind::Invalid) {
         if (const PLC_VAR_PTR result = unsignedDivision(name, first, second, kind, stLine))
@@ -643,7 +678,13 @@ antlrcpp::Any ILCodeGenerator::combineOperands(antlr4::ParserRuleContext *ctx, c
         reportError(kError, tr("Expression type conversion failed for ") + name, stLine);
         return makeValueResult(nullptr);
     }
-    if (divides && (isWideUnsignedVariable(first) || isWideUnsignedVariable(second))) {
+    // A constant past DINT beside a bit string is a UDINT's value, divided unsigned as one.
+    auto pastDint = [](const PLC_VAR_PTR &v) { return hasConstantValue(v) && constIntValue(v) > 2147483647LL; };
+    auto bitString = [](const PLC_VAR_PTR &v) { return isBitStringKind(effectiveTypeKind(v->dataType())); };
+    const bool bitStringBesidePastDint = common == PLC_TypeKind::Invalid && !realOperand
+                                         && (bitString(first) || bitString(second))
+                                         && (pastDint(first) || pastDint(second));
+    if (divides && (isWideUnsignedVariable(first) || isWideUnsignedVariable(second) || bitStringBesidePastDint)) {
         if (const PLC_VAR_PTR result = wideUnsignedDivision(op == STParser::DIV, first, second, stLine))
             return makeValueResult(result);
         reportError(kError, tr("Expression type conversion failed for ") + name, stLine);
@@ -867,8 +908,10 @@ PLC_VAR_PTR ILCodeGenerator::unsignedDivision(const QString &name, const PLC_VAR
 PLC_VAR_PTR ILCodeGenerator::wideUnsignedDivision(bool quotient, const PLC_VAR_PTR &left, const PLC_VAR_PTR &right,
                                                   int stLine)
 {
-    const qint32 resultKind = isWideUnsignedVariable(left) ? effectiveTypeKind(left->dataType())
-                                                           : effectiveTypeKind(right->dataType());
+    // Of the wide unsigned variable, the left one first; else of the constant past DINT.
+    const qint32 resultKind = isWideUnsignedVariable(left)    ? effectiveTypeKind(left->dataType())
+                              : isWideUnsignedVariable(right) ? effectiveTypeKind(right->dataType())
+                                                              : qint32(PLC_TypeKind::Udint);
     auto dword = [&](const PLC_VAR_PTR &operand) -> PLC_VAR_PTR {
         const PLC_VAR_PTR copy = allocTempOfKind(PLC_TypeKind::Dword, stLine);
         const PLC_VAR_PTR source =

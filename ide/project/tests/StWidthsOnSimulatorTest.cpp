@@ -882,6 +882,8 @@ TEST_F(StWidthsOnSimulator, SelectionsNegationsAndStepsOfMixedTypesComputeInThei
         {"w := 40000; rd := LIMIT(s, w, 50000);", "rd = 40000"},
         {"rv := 2.5; rd := REAL_TO_DINT(MAX(rv, u2) * 10.0);", "rd = 50"},
         {"rv := 2.5; u2 := 2; rd := REAL_TO_DINT(MAX(rv, u2) * 10.0);", "rd = 25"},
+        {"rd := -10; kd := 3; rdw := rd + kd;", "rdw = DWORD#4294967289"},
+        {"bt := 200; rd := UDINT_TO_DINT(4294967294 / bt);", "rd = 21474836"},
     };
     const QString declarations = kFb1Declarations
                                  + QStringLiteral("\nVAR\n    i : INT;\n    u : UINT;\n    s : SINT;\n    us : USINT;\n"
@@ -912,6 +914,8 @@ TEST_F(StWidthsOnSimulator, RealsNotsAndBoolsBesideNumbersComputeAsTheirOverload
         {"rd := ROR(SINT#126, 2);", "rd = 159"},
         {"i := 3; rd := i + TRUE;", "rd = 4"},
         {"g := FALSE; g := g XOR 1;", "g"},
+        {"rv := -2.0; rq := rv / (-16#FFFFFFFE);", "rq > 0.0 AND rq < 0.000000001"},
+        {"rv := 3.0; rq := rv / DWORD#16#FFFFFFFF;", "rq > 0.0 AND rq < 0.000000001"},
     };
     const QString declarations = kFb1Declarations
                                  + QStringLiteral("\nVAR\n    i : INT;\n    s : SINT;\n    rd : DINT;\n    ud : UDINT;\n"
@@ -985,6 +989,11 @@ TEST_F(StWidthsOnSimulator, UnsupportedFormsAreToldAtTheirLine)
         {"ud : UDINT; g : BOOL;", "ud := ud / g;", "DIV takes no BOOL beside a number: g is BOOL"},
         {"w : WORD;", "w := w AND (-1);", "AND takes bit strings: the constant -1 is no value of WORD"},
         {"r : REAL; d : DINT;", "d := d MOD r;", "MOD takes integers: r is REAL"},
+        {"d : DINT; ud : UDINT;", "D200 := DINT_TO_INT(d / ud);",
+         "DIV of d and ud: no integer type of at most 32 bits holds the values of DINT and UDINT"},
+        {"dw : DWORD; d : DINT;", "d := MAX(dw, d);",
+         "MAX of dw and d: no integer type of at most 32 bits holds the values of DWORD and DINT"},
+        {"d : DINT;", "d := d + (-4294967294);", "Constant value -4294967294 is out of range for target type DINT"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.statement);

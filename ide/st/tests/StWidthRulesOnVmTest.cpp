@@ -87,9 +87,8 @@ protected:
         EXPECT_TRUE(text.contains(message) && text.contains(QStringLiteral("line: 1"))) << text.toStdString();
     }
 
-    // Each (code, message) pair is refused at its first line with its message.
-    template <typename Cases>
-    void expectEachRefused(const QString &declarations, const Cases &cases)
+    // expectRefused of each code with its message.
+    void expectEachRefused(const QString &declarations, const std::vector<std::pair<const char *, const char *>> &cases)
     {
         for (const auto &[code, message] : cases) {
             SCOPED_TRACE(code);
@@ -482,7 +481,7 @@ TEST_F(StWidthRulesOnVm, SelectionsNoOverloadTakesNameTheOperand)
     const QString declarations = QStringLiteral("VAR_GLOBAL i : INT AT %D100; ud : UDINT AT %D102; "
                                                 "l : LINT AT %D104; d : DINT AT %D108; dw : DWORD AT %D110; "
                                                 "g : BOOL AT %M0; END_VAR");
-    const std::pair<const char *, const char *> cases[] = {
+    expectEachRefused(declarations, {
         {"d := MAX(l, d);", "MAX has no 64-bit form: l is LINT"},
         {"d := MIN(i, ud);", "MIN of i and ud: no integer type of at most 32 bits holds the values of INT and UDINT"},
         {"d := LIMIT(i, d, ud);",
@@ -492,8 +491,7 @@ TEST_F(StWidthRulesOnVm, SelectionsNoOverloadTakesNameTheOperand)
         {"d := MUX(0, 16#FFFFFFFF, d);",
          "MUX of 4294967295 and d: no integer type of at most 32 bits holds the values of 4294967295 and DINT"},
         {"d := BOOL_TO_DINT(MAX(g, g));", "Function call evaluation has no result: MAX"},
-    };
-    expectEachRefused(declarations, cases);
+    });
 }
 
 // The negation keeps its operand's type on every road: a variable's through the machine and a
@@ -1069,6 +1067,12 @@ TEST_F(StWidthRulesOnVm, AThirtyTwoBitIntegerBesideARealIsTheRealOfItsValue)
         {"r := 2.5; d := 2; q := 2.0; IF r <> d THEN q := 1.0; END_IF;", 1.0f},
         {"r := 1.5; q := r * TRUE;", 1.5f},
         {"r := 1.5; q := 3000000000 - r;", float(3000000000u) - 1.5f},
+        // Constants past DINT or 32 bits are the REAL of their value too, typed or not.
+        {"r := -2.0; q := r / (-16#FFFFFFFE);", -2.0f / float(-4294967294.0)},
+        {"r := 2.0; q := r * 5000000000;", 2.0f * float(5000000000.0)},
+        {"r := -1.0; q := r / (NOT DWORD#16#65525345);", -1.0f / float(2595073210u)},
+        {"r := 3.0; q := r / DWORD#16#FFFFFFFF;", 3.0f / float(4294967295u)},
+        {"r := 3.0; q := DWORD#16#80000000 / r;", float(2147483648u) / 3.0f},
     };
     expectRealEach(declarations, cases);
 }
@@ -1131,7 +1135,7 @@ TEST_F(StWidthRulesOnVm, BitOperationsWithAConstantTakeTheNarrowestBitStringThat
         {"w := 16#FFFF; d := 70000 AND w;", 102, kDint, 0x1170},
     };
     expectEach(declarations, cases);
-    const std::pair<const char *, const char *> refused[] = {
+    const std::vector<std::pair<const char *, const char *>> refused = {
         {"i := -2; d := i AND (-1);", "AND takes bit strings: the constant -1 is no value of WORD"},
         {"w := 5; w := w AND (-1);", "AND takes bit strings: the constant -1 is no value of WORD"},
         {"w := 5; w := (-1) OR w;", "OR takes bit strings: the constant -1 is no value of WORD"},
@@ -1166,7 +1170,7 @@ TEST_F(StWidthRulesOnVm, StoresBetweenRealAndIntegersConvertAsTheTypeCheckAllows
         {"d := -7; q := d;", -7.0f},
     };
     expectRealEach(declarations, reals);
-    const std::pair<const char *, const char *> refused[] = {
+    const std::vector<std::pair<const char *, const char *>> refused = {
         {"r := 2.5; i := r;", "Type conversion between REAL and INT is not allowed"},
         {"r := 2.5; w := r;", "Type conversion between REAL and WORD is not allowed"},
         {"q := 5;", "Type conversion between INT and REAL is not allowed"},
@@ -1189,7 +1193,7 @@ TEST_F(StWidthRulesOnVm, ModOfARealIsRefusedAtRunTimeAndFoldsForConstants)
         {"q := -7.5 MOD 2.0;", -1.5f},
     };
     expectRealEach(declarations, folded);
-    const std::pair<const char *, const char *> refused[] = {
+    const std::vector<std::pair<const char *, const char *>> refused = {
         {"r := 7.5; q := 2.0; q := r MOD q;", "MOD takes integers: r is REAL; convert it with REAL_TO_DINT"},
         {"d := 7; r := 2.0; d := d MOD r;", "MOD takes integers: r is REAL"},
         {"ud := 7; r := 2.0; ud := ud MOD r;", "MOD takes integers: r is REAL"},
@@ -1241,19 +1245,21 @@ TEST_F(StWidthRulesOnVm, ABitStringBesideAnotherTypeComputesInTheOverloadItsScor
         {"r := bt + 5;", 120, kDint, 205},             // BYTE
         {"r := WORD#40000 + 30000;", 120, kDint, 70000},
         {"rd := DWORD#16#FFFFFFF0 + 15;", 124, kDword, 4294967295LL},
+        {"rd := 4294967294 / bt;", 124, kDword, 21474836},  // a constant past DINT divides as a UDINT
+        {"rd := 16#FFFFFFFE MOD w;", 124, kDword, 4294967294LL % 40000},
+        {"r := bt / 3000000000;", 120, kDint, 0},
     };
     expectEach(declarations, cases, setup);
     // A negative literal the overload's first type does not hold, and BOOL operands.
-    const std::pair<const char *, const char *> refused[] = {
+    expectEachRefused(declarations, {
         {"rb := bt + (-1);", "Expression type conversion failed for ADD"},
         {"r := (-1) - bt;", "Expression type conversion failed for SUB"},
         {"r := -b;", "MINUS operation is not supported for BIT type"},
         {"r := ABS(b);", "Function call evaluation has no result: ABS"},
-    };
-    for (const auto &[code, message] : refused) {
-        SCOPED_TRACE(code);
-        expectRefused(declarations, QString::fromUtf8(code), QString::fromUtf8(message));
-    }
+        // Constants alone past 32 bits.
+        {"rd := DWORD#16#1 - 4294967294;", "Constant value -4294967293 is out of range for target type DINT"},
+        {"rd := DWORD#16#FFFFFFFF * 2;", "Constant value 8589934590 is out of range for target type UDINT"},
+    });
 }
 // Selections of a bit string beside integers or a literal past it take the bit string as the
 // unsigned integer of its width and select in the narrowest type that holds every operand;
@@ -1285,4 +1291,83 @@ TEST_F(StWidthRulesOnVm, SelectionsOfMixedTypesSelectAmongTheValues)
         {"r := REAL_TO_DINT(MUX(0, 16#FFFFFFFF, rr) / 65536.0);", 120, kDint, 65536},
     };
     expectEach(declarations, cases, setup);
+}
+// A value stored into a type of at least its bits that does not hold every value of its type
+// is converted, cut to the target's width; into one of fewer bits it is refused, a constant
+// taken by its value. A conversion function converts from its argument's own type, whatever
+// the type its name begins with. Values worked out here by hand.
+TEST_F(StWidthRulesOnVm, AValueIntoAnotherTypeOfAtLeastItsBitsIsCutToItsWidth)
+{
+    const QString declarations = QStringLiteral(
+        "VAR_GLOBAL s : SINT AT %D100; us : USINT AT %D101; i : INT AT %D102; u : UINT AT %D103; d : DINT AT %D104; "
+        "ud : UDINT AT %D106; bt : BYTE AT %D108; w : WORD AT %D109; dw : DWORD AT %D110; r : DINT AT %D120; "
+        "rw : WORD AT %D122; rb : BYTE AT %D123; ri : INT AT %D124; rs : SINT AT %D130; ru : UINT AT %D131; "
+        "rud : UDINT AT %D132; END_VAR");
+    const QString setup = QStringLiteral("s := -1; us := 200; i := -1; u := 40000; d := -1; ud := 3000000000; "
+                                         "bt := 200; w := 40000; dw := 16#80000000; ");
+    const SelectionCase cases[] = {
+        {"ru := i;", 131, kUint, 65535},
+        {"rw := i;", 122, kWord, 65535},
+        {"rb := s;", 123, kByte, 255},
+        {"ru := s;", 131, kUint, 65535},
+        {"rud := s;", 132, kUdint, 4294967295LL},
+        {"rud := i;", 132, kUdint, 4294967295LL},
+        {"rud := d;", 132, kUdint, 4294967295LL},
+        {"ri := w;", 124, kInt, -25536},
+        {"ri := u;", 124, kInt, -25536},
+        {"rs := bt;", 130, kSint, -56},
+        {"rs := us;", 130, kSint, -56},
+        {"ru := w;", 131, kUint, 40000},
+        {"r := ud;", 120, kDint, -1294967296LL},
+        {"r := dw;", 120, kDint, -2147483648LL},
+        {"r := UINT_TO_DINT(i);", 120, kDint, -1},
+        {"r := USINT_TO_DINT(s);", 120, kDint, -1},
+        {"r := INT_TO_DINT(w);", 120, kDint, 40000},
+        {"r := WORD_TO_DINT(i);", 120, kDint, -1},
+        {"ru := UDINT_TO_UINT(ud);", 131, kUint, 24064},
+        {"ri := SINT_TO_USINT((-1));", 124, kInt, 255},
+        {"rs := INT#5;", 130, kSint, 5},
+        {"rs := (INT#300 - 200);", 130, kSint, 100},
+    };
+    expectEach(declarations, cases, setup);
+    expectEachRefused(declarations, {
+        {"ri := d;", "Type mismatch: DINT -> INT"},
+        {"rs := i;", "Type mismatch: INT -> SINT"},
+        {"rb := w;", "Type mismatch: WORD -> BYTE"},
+        {"ru := ud;", "Type mismatch: UDINT -> UINT"},
+        {"rs := INT#300;", "Constant value 300 is out of range for target type"},
+    });
+}
+// Integers no type of 32 bits holds both of (a signed one beside a UDINT, a literal past the
+// other's type) add, subtract and multiply in the overload the type check scores best, the
+// first among equals: DWORD for a sum, DINT for DINT's difference; their quotient and remainder
+// have no one value and are refused naming the operands. Values worked out here by hand.
+TEST_F(StWidthRulesOnVm, IntegersOfNoCommonTypeAddInTheirOverloadAndDoNotDivide)
+{
+    const QString declarations = QStringLiteral(
+        "VAR_GLOBAL s : SINT AT %D100; i : INT AT %D102; d : DINT AT %D104; ud : UDINT AT %D106; r : DINT AT %D120; "
+        "rd : DWORD AT %D126; END_VAR");
+    const QString setup = QStringLiteral("s := -3; i := -2; d := -10; ud := 3; ");
+    const SelectionCase cases[] = {
+        {"rd := d + ud;", 126, kDword, 4294967289LL},
+        {"r := d - ud;", 120, kDint, -13},
+        {"rd := i - ud;", 126, kDword, 4294967291LL},
+        {"rd := ud * s;", 126, kDword, 4294967287LL},
+        {"r := ud - (-1);", 120, kDint, 4},
+        {"rd := d + 3000000000;", 126, kDword, 2999999990LL},
+        {"r := d + UDINT#5;", 120, kDint, -5},
+        {"r := UDINT#2331031448 MOD (-27811);", 120, kDint, 24672},
+    };
+    expectEach(declarations, cases, setup);
+    expectEachRefused(declarations, {
+        {"rd := ud + (-1);", "Expression type conversion failed for ADD"},  // DWORD's overload: -1 into DWORD
+        {"r := d / ud;", "DIV of d and ud: no integer type of at most 32 bits holds the values of DINT and UDINT"},
+        {"r := ud MOD i;", "MOD of ud and i: no integer type of at most 32 bits holds the values of UDINT and INT"},
+        {"r := ud / (-1);", "DIV of ud and -1: no integer type of at most 32 bits holds the values of UDINT and -1"},
+        {"r := d / 3000000000;",
+         "DIV of d and 3000000000: no integer type of at most 32 bits holds the values of DINT and 3000000000"},
+        // The machine holds no constant past 32 bits: refused at its line, not by the assembler.
+        {"r := (0 + ud) + (-4294967294);", "Constant value -4294967294 is out of range for target type DINT"},
+        {"r := s * MOVE((-2147483649));", "Constant value -2147483649 is out of range for target type DINT"},
+    });
 }

@@ -100,7 +100,7 @@ std::optional<Value> realBinary(const QString &op, const Value &l, const Value &
         const double size = std::max({1.0, std::fabs(double(a)), std::fabs(double(b))});
         const double apart = std::fabs(double(a) - double(b));
         if ((op == QLatin1String("=") || op == QLatin1String("<>")) && a != b && apart <= 4e-6 * size)
-            state.forms |= unsigned(constantsAlone ? ReferenceForm::RealEqualityOfNearConstants
+            state.forms |= ReferenceForms(constantsAlone ? ReferenceForm::RealEqualityOfNearConstants
                                                    : ReferenceForm::RealEqualityOfNearValues);
         // The machine's equality of REAL: values apart by no more than four units of the last
         // place of the larger of them (of 1.0 at least) are equal.
@@ -151,6 +151,33 @@ std::optional<IecType> sameBitString(const Value &l, const Value &r)
     if (other.type == type || (other.type == IecType::Untyped && iec::holds(type, other.value)))
         return type;
     return std::nullopt;
+}
+
+// The kind the build gives an untyped constant: the one it folded it in, else INT, or DINT or
+// UDINT where INT does not hold it.
+IecType constantKind(const Value &v)
+{
+    if (v.foldedKind != IecType::Untyped)
+        return v.foldedKind;
+    return iec::holds(IecType::Int, v.value) ? IecType::Int : iec::holds(IecType::Dint, v.value) ? IecType::Dint
+                                                                                               : IecType::Udint;
+}
+
+// The kind of constants folded from a typed one: DINT beside a DINT or past INT, INT beside
+// any kind but the 8-bit ones or past -128..255, else BYTE, SINT or USINT as either is.
+IecType foldKind(const Value &l, const Value &r, qint64 value)
+{
+    const IecType a = l.type == IecType::Untyped ? constantKind(l) : l.type;
+    const IecType b = r.type == IecType::Untyped ? constantKind(r) : r.type;
+    if (value > iec::high(IecType::Dint))
+        return IecType::Udint;
+    if (a == IecType::Dint || b == IecType::Dint || !iec::holds(IecType::Int, value))
+        return IecType::Dint;
+    if (iec::bits(a) != 8 || iec::bits(b) != 8 || value < -128 || value > 255)
+        return IecType::Int;
+    if (a == IecType::Byte || b == IecType::Byte)
+        return IecType::Byte;
+    return a == IecType::Sint || b == IecType::Sint ? IecType::Sint : IecType::Usint;
 }
 
 bool isBitStringValue(const Value &v)
@@ -279,27 +306,31 @@ std::optional<Value> bitOperation(const QString &op, const std::pair<Value, bool
 
 } // namespace
 
-// Arithmetic of a bit string beside another type: the catalogue's overload the scores choose.
-// Its sum, difference and product are exact in the overload's width whatever the operands'
-// signs, as the machine's wrapping instructions are. The catalogue divides signed in the width
-// only, so the build divides unsigned where the operands are: both 32 bits unsigned when one
-// computed at run time is (the result of its type, the left one's first), or both unsigned
-// of at most 16 bits, constants among them (the result of the wider type, a constant taking the
-// other's where it holds the constant or is 16 bits wide, else UINT).
-std::optional<Value> IecEvaluation::bitStringBesideOtherType(const QString &op, const Value &l, bool lConstant,
-                                                             const Value &r, bool rConstant,
-                                                             const ReferenceState &state, Outcome *why) const
+// Arithmetic of operands no one type holds (a bit string beside another type, DINT beside
+// UDINT): the catalogue's overload the scores choose. Its sum, difference and product are exact
+// in the overload's width whatever the operands' signs, as the machine's wrapping
+// instructions are. The catalogue divides signed in the width only, so the build divides
+// unsigned where the operands are: both as 32 bits unsigned when one computed at run time is
+// (the result of its type, the left one's first) or a constant is past DINT (a UDINT), or both
+// unsigned of at most 16 bits, constants among them (the result of the wider type, a constant
+// taking the other's where it holds the constant or is 16 bits wide, else UINT).
+std::optional<Value> IecEvaluation::overloadArithmetic(const QString &op, const Value &l, bool lConstant,
+                                                      const Value &r, bool rConstant, const ReferenceState &state,
+                                                      Outcome *why) const
 {
-    state.forms |= ReferenceForms(ReferenceForm::BitStringBesideOtherType);
     const bool divides = op == QLatin1String("/") || op == QLatin1String("MOD");
     auto wideUnsigned = [](const Value &v, bool constant) {
         return !constant && iec::bits(v.type) == 32 && !iec::isSigned(v.type);
     };
-    if (divides && (wideUnsigned(l, lConstant) || wideUnsigned(r, rConstant))) {
+    auto pastDint = [](const Value &v, bool constant) { return constant && v.value > iec::high(IecType::Dint); };
+    if (divides && (wideUnsigned(l, lConstant) || wideUnsigned(r, rConstant) || pastDint(l, lConstant)
+                    || pastDint(r, rConstant))) {
         const std::optional<qint64> q = unsignedQuotient(op, quint32(l.value), quint32(r.value));
         if (!q)
             return fail(why);
-        return Value{*q, wideUnsigned(l, lConstant) ? l.type : r.type};
+        return Value{*q, wideUnsigned(l, lConstant)   ? l.type
+                         : wideUnsigned(r, rConstant) ? r.type
+                                                      : IecType::Udint};
     }
     auto narrowUnsigned = [](const Value &v, bool constant) {
         return constant ? v.value >= 0 && v.value <= 0xFFFF
@@ -320,17 +351,15 @@ std::optional<Value> IecEvaluation::bitStringBesideOtherType(const QString &op, 
             return fail(why);
         return Value{*q, iec::bits(b) > iec::bits(a) ? b : a};
     }
+    // Only a constant past 32 bits has no overload to take it.
     const std::optional<Overload> overload = bestOverload(op, l, lConstant, r, rConstant);
     if (!overload || overload->pins.front() == IecType::Real)
-        return refuse(why, state, ReferenceForm::RefusedArithmeticOperand);
+        return refuse(why, state, ReferenceForm::RefusedConstant);
     const IecType type = overload->pins.front();
     // A constant of a type the pin does not list is converted into the pin's first type, which
     // must hold it; an untyped one is an INT, or a DINT or UDINT where INT does not hold it.
     for (const auto &[v, constant] : {std::pair(l, lConstant), std::pair(r, rConstant)}) {
-        const IecType own = v.type != IecType::Untyped    ? v.type
-                            : iec::holds(IecType::Int, v.value)  ? IecType::Int
-                            : iec::holds(IecType::Dint, v.value) ? IecType::Dint
-                                                                 : IecType::Udint;
+        const IecType own = v.type != IecType::Untyped ? v.type : constantKind(v);
         if (constant && std::find(overload->pins.begin(), overload->pins.end(), own) == overload->pins.end()
             && !iec::holds(type, v.value))
             return refuse(why, state, ReferenceForm::RefusedConstant);
@@ -407,7 +436,7 @@ std::optional<Value> IecEvaluation::evaluate(const ExpressionPtr &expression, Ie
             return Value{a->value ? 0 : 1, IecType::Bool};
         // NOT of an integer computed at run time is the NOT of the bit string of its width: of an
         // unsigned one a value of its type, of a signed one the bit string.
-        const bool integer = a->type != IecType::Untyped && !iec::isBitString(a->type) && !known(e.args[0], state);
+        const bool integer = a->type != IecType::Untyped && !iec::isBitString(a->type) && !foldsToConstant(e.args[0], state);
         const IecType type = integer ? bitStringOf(a->type) : a->type == IecType::Untyped ? context : a->type;
         if (!iec::isBitString(type) || type == IecType::Bool || (!integer && !iec::holds(type, a->value)))
             return refuse(why, state, ReferenceForm::RefusedBitOperand);
@@ -634,23 +663,6 @@ std::optional<Value> IecEvaluation::call(const ReferenceExpression &e, const Ref
     return best;
 }
 
-// Whether the build knows the expression's value without running it: literals and what it
-// folds of them. An expression that reads a variable is computed at run time even where no value
-// of the variable changes its result (a comparison with a constant past the variable's type).
-bool IecEvaluation::known(const ExpressionPtr &e, const ReferenceState &state) const
-{
-    switch (e->kind) {
-    case ReferenceExpression::Literal:
-        return true;
-    case ReferenceExpression::Variable:
-    case ReferenceExpression::Element:
-        return false;
-    default:
-        break;
-    }
-    return std::all_of(e->args.begin(), e->args.end(), [&](const ExpressionPtr &a) { return known(a, state); });
-}
-
 // A BOOL beside a number. A constant one (known without running) is the integer of its value;
 // one computed at run time is refused, as every overload that takes the number converts the BOOL
 // into none, but for the BOOL overloads of logic and equality beside a literal 0 or 1, which
@@ -664,7 +676,7 @@ std::optional<Value> IecEvaluation::boolBesideNumber(const ReferenceExpression &
         return std::nullopt;
     Value &boolean = boolL ? *l : *r;
     const Value &number = boolL ? *r : *l;
-    if (known(e.args[boolL ? 0 : 1], state)) {
+    if (foldsToConstant(e.args[boolL ? 0 : 1], state)) {
         state.forms |= ReferenceForms(ReferenceForm::BoolConstantBesideNumber);
         boolean.type = IecType::Untyped;
         return std::nullopt;
@@ -705,14 +717,14 @@ std::optional<Value> IecEvaluation::binary(const ReferenceExpression &e, IecType
             state.forms |= ReferenceForms(ReferenceForm::RealConstantArithmetic);
         // MOD of a REAL is refused at run time (the integer overloads would round the operands);
         // constants alone fold to the remainder.
-        if (e.op == QLatin1String("MOD") && !(known(e.args[0], state) && known(e.args[1], state)))
+        if (e.op == QLatin1String("MOD") && !(foldsToConstant(e.args[0], state) && foldsToConstant(e.args[1], state)))
             return refuse(why, state, ReferenceForm::RefusedRealModulo);
         // An integer beside a REAL is the REAL of its value: the REAL overload is the one that
         // keeps both values.
         auto asReal = [&](const Value &v, const ExpressionPtr &operand) {
             if (v.type == IecType::Real || !iec::isInteger(v.type))
                 return v;
-            state.forms |= ReferenceForms(known(operand, state) ? ReferenceForm::ConstantBesideReal
+            state.forms |= ReferenceForms(foldsToConstant(operand, state) ? ReferenceForm::ConstantBesideReal
                                                           : ReferenceForm::IntegerBesideReal);
             return Value{iec::ofReal(float(v.value)), IecType::Real};
         };
@@ -727,8 +739,8 @@ std::optional<Value> IecEvaluation::binary(const ReferenceExpression &e, IecType
             return Value{bitwise(e.op, l->value, r->value), IecType::Bool};
         if (l->type == IecType::Untyped && r->type == IecType::Untyped)
             return Value{bitwise(e.op, l->value, r->value), IecType::Untyped};
-        const bool constantL = known(e.args[0], state);
-        const bool constantR = known(e.args[1], state);
+        const bool constantL = foldsToConstant(e.args[0], state);
+        const bool constantR = foldsToConstant(e.args[1], state);
         if (!constantL || !constantR)
             return bitOperation(e.op, {{*l, constantL}, {*r, constantR}}, state, why);
         // Typed constants alone: bit strings compute in the wider width; an integer's typed
@@ -751,60 +763,89 @@ std::optional<Value> IecEvaluation::binary(const ReferenceExpression &e, IecType
             return refuse(why, state, ReferenceForm::RefusedBitOperand);
         return Value{bitwise(e.op, *a, *b), type};
     }
-    const std::optional<IecType> bitString = sameBitString(*l, *r);
-    if (bitString && !(constantAlone(e.args[0]) && constantAlone(e.args[1]))) {
+    // What the build folds is a constant there, which a call's pin takes by its value.
+    const bool lConstant = foldsToConstant(e.args[0], state);
+    const bool rConstant = foldsToConstant(e.args[1], state);
+    const Value &lv = *l;
+    const Value &rv = *r;
+    // The machine holds no constant past 32 bits beside a value.
+    for (const auto &[v, constant] : {std::pair(lv, lConstant), std::pair(rv, rConstant)}) {
+        if (constant && !(lConstant && rConstant) && iec::isInteger(v.type)
+            && (v.value < iec::low(IecType::Dint) || v.value > iec::high(IecType::Udint)))
+            return refuse(why, state, ReferenceForm::RefusedConstant);
+    }
+    const std::optional<IecType> bitString = sameBitString(lv, rv);
+    if (bitString && !(lConstant && rConstant)) {
         // A bit string is one kind with the unsigned integer of its width: the two compute as
         // that integer and wrap in the width. (The build folds constants alone exactly.)
         state.forms |= ReferenceForms(ReferenceForm::BitStringArithmetic);
-        const std::optional<qint64> exact = arithmetic(e.op, l->value, r->value);
+        const std::optional<qint64> exact = arithmetic(e.op, lv.value, rv.value);
         if (!exact)
             return fail(why);
         return Value{iec::wrap(*bitString, *exact), *bitString};
     }
-    const bool lConstant = constantAlone(e.args[0]);
-    const bool rConstant = constantAlone(e.args[1]);
     if (boolL)
         return refuse(why, state, ReferenceForm::RefusedArithmeticOperand);
-    if ((isBitStringValue(*l) || isBitStringValue(*r)) && lConstant && rConstant) {
-        // Typed bit strings among constants alone fold exactly into an untyped constant, within
-        // DINT, or up to UDINT's end where a 32-bit unsigned one is among them. (Past that the
-        // build keeps a constant of more than 32 bits: left out.)
-        const bool wide = iec::bits(l->type) == 32 && !iec::isSigned(l->type);
-        const qint64 high = wide || (iec::bits(r->type) == 32 && !iec::isSigned(r->type)) ? iec::high(IecType::Udint)
-                                                                                          : iec::high(IecType::Dint);
-        const std::optional<qint64> exact = arithmetic(e.op, l->value, r->value);
-        if (!exact || *exact < iec::low(IecType::Dint) || *exact > high)
-            return refuse(why, state, ReferenceForm::RefusedArithmeticOperand);
-        state.forms |= ReferenceForms(ReferenceForm::BitStringBesideOtherType);
-        return Value{*exact, IecType::Untyped};
-    }
+    // Typed constants alone of no common type (a bit string among them, or DINT's with UDINT's)
+    // fold exactly into an untyped constant, within DINT, or up to UDINT's end where a 32-bit
+    // unsigned one is among them. (Past that the build keeps a constant of more than 32 bits:
+    // left out.)
     // The build types a hex literal past INT or DINT but within their bits as an INT or DINT.
     auto hexPastItsKind = [](const ExpressionPtr &a) {
         return a->kind == ReferenceExpression::Literal && a->type == IecType::Untyped && a->hex
                && ((a->value > 0x7FFF && a->value <= 0xFFFF) || a->value > 0x7FFFFFFF);
     };
-    if ((isBitStringValue(*l) || isBitStringValue(*r)) && (hexPastItsKind(e.args[0]) || hexPastItsKind(e.args[1])))
-        return refuse(why, state, ReferenceForm::RefusedArithmeticOperand);
-    if (isBitStringValue(*l) || isBitStringValue(*r))
-        return bitStringBesideOtherType(e.op, *l, lConstant, *r, rConstant, state, why);
-    if (l->type == IecType::Untyped && r->type == IecType::Untyped) {
+    const bool hexPast = hexPastItsKind(e.args[0]) || hexPastItsKind(e.args[1]);
+    auto foldedTyped = [&](ReferenceForm form) -> std::optional<Value> {
+        if (hexPast)
+            return refuse(why, state, ReferenceForm::HexLiteralPastItsKind);
+        auto wide = [](const Value &v) {
+            return v.type == IecType::Untyped ? v.value > iec::high(IecType::Dint)
+                                              : iec::bits(v.type) == 32 && !iec::isSigned(v.type);
+        };
+        const qint64 high = wide(lv) || wide(rv) ? iec::high(IecType::Udint) : iec::high(IecType::Dint);
+        const std::optional<qint64> exact = arithmetic(e.op, lv.value, rv.value);
+        if (!exact || *exact < iec::low(IecType::Dint) || *exact > high)
+            return refuse(why, state, ReferenceForm::RefusedConstant);
+        state.forms |= ReferenceForms(form);
+        return Value{*exact, IecType::Untyped, foldKind(*l, *r, *exact)};
+    };
+    if ((isBitStringValue(lv) || isBitStringValue(rv)) && lConstant && rConstant)
+        return foldedTyped(ReferenceForm::BitStringBesideOtherType);
+    if ((isBitStringValue(lv) || isBitStringValue(rv)) && hexPast)
+        return refuse(why, state, ReferenceForm::HexLiteralPastItsKind);
+    if (isBitStringValue(lv) || isBitStringValue(rv)) {
+        state.forms |= ReferenceForms(ReferenceForm::BitStringBesideOtherType);
+        return overloadArithmetic(e.op, lv, lConstant, rv, rConstant, state, why);
+    }
+    if (lv.type == IecType::Untyped && rv.type == IecType::Untyped) {
         // The machine holds no constant past 32 bits: the build refuses one computed.
-        const std::optional<qint64> exact = arithmetic(e.op, l->value, r->value);
+        const std::optional<qint64> exact = arithmetic(e.op, lv.value, rv.value);
         if (!exact || *exact < iec::low(IecType::Dint) || *exact > iec::high(IecType::Udint))
             return refuse(why, state, ReferenceForm::RefusedConstant);
-        return Value{*exact, IecType::Untyped};
+        return Value{*exact, IecType::Untyped, foldKind(lv, rv, *exact)};
     }
     auto lowOf = [](const Value &v) { return v.type == IecType::Untyped ? v.value : iec::low(v.type); };
     auto highOf = [](const Value &v) { return v.type == IecType::Untyped ? v.value : iec::high(v.type); };
-    const std::optional<IecType> common = iec::commonArithmeticType(lowOf(*l), highOf(*l), lowOf(*r), highOf(*r));
-    if (!common)
-        return refuse(why, state, ReferenceForm::RefusedNoCommonType);
-    const std::optional<qint64> exact = arithmetic(e.op, l->value, r->value);
+    const std::optional<IecType> common = iec::commonArithmeticType(lowOf(lv), highOf(lv), lowOf(rv), highOf(rv));
+    if (!common && lConstant && rConstant)
+        return foldedTyped(ReferenceForm::IntegersOfNoCommonType);
+    if (!common) {
+        // A quotient has no one value where the machine would read one operand wrongly signed
+        // or unsigned; the sum, difference and product take the overload the scores choose.
+        if (e.op == QLatin1String("/") || e.op == QLatin1String("MOD"))
+            return refuse(why, state, ReferenceForm::RefusedNoCommonType);
+        if (hexPast)
+            return refuse(why, state, ReferenceForm::HexLiteralPastItsKind);
+        state.forms |= ReferenceForms(ReferenceForm::IntegersOfNoCommonType);
+        return overloadArithmetic(e.op, lv, lConstant, rv, rConstant, state, why);
+    }
+    const std::optional<qint64> exact = arithmetic(e.op, lv.value, rv.value);
     if (!exact) {
         // Only the one quotient past the type wraps; a division by zero has no value.
-        if (e.op != QLatin1String("/") || r->value != -1)
+        if (e.op != QLatin1String("/") || rv.value != -1)
             return fail(why);
-        return Value{iec::wrap(*common, -l->value), *common};
+        return Value{iec::wrap(*common, -lv.value), *common};
     }
     return Value{iec::wrap(*common, *exact), *common};
 }
@@ -845,13 +886,62 @@ std::optional<Value> IecEvaluation::shift(const ReferenceExpression &e, IecType 
     return Value{qint64(result), type};
 }
 
+bool IecEvaluation::foldsToConstant(const ExpressionPtr &expression, const ReferenceState &state) const
+{
+    const ReferenceExpression &e = *expression;
+    auto allFold = [&] {
+        return std::all_of(e.args.begin(), e.args.end(),
+                           [&](const ExpressionPtr &a) { return foldsToConstant(a, state); });
+    };
+    auto valueOf = [&](const ExpressionPtr &a) {
+        Outcome why = Outcome::Done;
+        return evaluate(a, IecType::Untyped, state, &why);
+    };
+    switch (e.kind) {
+    case ReferenceExpression::Literal:
+        return true;
+    case ReferenceExpression::Binary:
+    case ReferenceExpression::Negate:
+    case ReferenceExpression::Not:
+    case ReferenceExpression::Shift:
+        return allFold();
+    case ReferenceExpression::Conversion: {
+        // An integer constant into an integer; into a REAL only an untyped one, read as a value
+        // of the integer type the name gives.
+        if (!allFold())
+            return false;
+        const std::optional<Value> a = valueOf(e.args[0]);
+        if (!a || a->type == IecType::Real)
+            return false;
+        return e.target != IecType::Real || (a->type == IecType::Untyped && iec::isInteger(e.type));
+    }
+    case ReferenceExpression::Call: {
+        if (!allFold())
+            return false;
+        if (e.op == QLatin1String("MOVE") || e.op == QLatin1String("ABS"))
+            return true;
+        const std::optional<Value> v = valueOf(expression);
+        if (!v || v->type == IecType::Real || v->type == IecType::Bool)
+            return false;
+        if (e.op != QLatin1String("MUX"))
+            return true;
+        const std::optional<Value> k = valueOf(e.args[0]);
+        return k && k->value >= 0 && k->value < qint64(e.args.size()) - 1;
+    }
+    default:
+        return false;
+    }
+}
+
 std::optional<Value> IecEvaluation::conversion(const ReferenceExpression &e, const ReferenceState &state,
                                                Outcome *why) const
 {
     const std::optional<Value> a = evaluate(e.args[0], e.type, state, why);
     if (!a)
         return a;
-    if (e.type == IecType::Real) {
+    // An integer converts from its own type whatever the name says.
+    const bool realSource = e.type == IecType::Real && !(iec::isInteger(a->type) && a->type != IecType::Untyped);
+    if (realSource) {
         if (a->type != IecType::Real || iec::isBitString(e.target) || e.target == IecType::Bool)
             return refuse(why, state, ReferenceForm::RefusedNarrowing);
         const double rounded = std::round(double(iec::real(a->value)));
@@ -861,9 +951,15 @@ std::optional<Value> IecEvaluation::conversion(const ReferenceExpression &e, con
             return fail(why);
         return Value{qint64(rounded), e.target};
     }
-    if (a->type == IecType::Untyped ? !iec::holds(e.type, a->value) : !iec::widensTo(a->type, e.type))
-        return refuse(why, state, a->type == IecType::Untyped ? ReferenceForm::RefusedConstant
-                                                              : ReferenceForm::RefusedNarrowing);
+    if (a->type == IecType::Untyped && !iec::holds(e.type, a->value))
+        return refuse(why, state, ReferenceForm::RefusedConstant);
+    // A typed value of another type than the name's converts from its own type: the name's
+    // source type is not compared with it.
+    if (a->type != IecType::Untyped && !iec::widensTo(a->type, e.type)) {
+        if (!iec::isInteger(a->type) || (!iec::isInteger(e.type) && e.type != IecType::Real))
+            return refuse(why, state, ReferenceForm::RefusedNarrowing);
+        state.forms |= ReferenceForms(ReferenceForm::ValueIntoAnotherType);
+    }
     if (e.target == IecType::Bool)
         return Value{a->value != 0 ? 1 : 0, IecType::Bool};
     if (e.target == IecType::Real) {
@@ -900,7 +996,8 @@ std::optional<qint64> IecEvaluation::assigned(const ExpressionPtr &expression, I
     // integer or bit string computed at run time into a REAL, the REAL of its value. A constant
     // of the one into the other is refused as a literal is, a REAL into a narrower integer too.
     qint64 value = v->value;
-    if (v->type == IecType::Real && iec::isInteger(type) && iec::bits(type) == 32 && !known(expression, state)) {
+    const bool constant = foldsToConstant(expression, state);
+    if (v->type == IecType::Real && iec::isInteger(type) && iec::bits(type) == 32 && !constant) {
         const double rounded = std::round(double(iec::real(v->value)));
         if (!m_outside && (rounded < double(iec::low(type)) || rounded > double(iec::high(type)))) {
             *why = Outcome::Undefined;
@@ -908,15 +1005,31 @@ std::optional<qint64> IecEvaluation::assigned(const ExpressionPtr &expression, I
         }
         state.forms |= ReferenceForms(ReferenceForm::RealIntoWideInteger);
         value = qint64(rounded);
-    } else if (type == IecType::Real && iec::isInteger(v->type) && !known(expression, state)) {
+    } else if (type == IecType::Real && iec::isInteger(v->type) && !constant) {
         state.forms |= ReferenceForms(ReferenceForm::IntegerIntoReal);
         value = iec::ofReal(float(v->value));
     } else if (!iec::widensTo(v->type, type)) {
-        refuse(why, state,
-               v->type == IecType::Bool || type == IecType::Bool ? ReferenceForm::RefusedBoolMix
-               : v->type == IecType::Real || type == IecType::Real ? ReferenceForm::RefusedRealMix
-                                                                   : ReferenceForm::RefusedNarrowing);
-        return std::nullopt;
+        if (v->type == IecType::Bool || type == IecType::Bool || v->type == IecType::Real || type == IecType::Real) {
+            refuse(why, state,
+                   v->type == IecType::Bool || type == IecType::Bool ? ReferenceForm::RefusedBoolMix
+                                                                     : ReferenceForm::RefusedRealMix);
+            return std::nullopt;
+        }
+        if (constant) {
+            // A typed constant is taken by its value.
+            if (!iec::holds(type, v->value)) {
+                refuse(why, state, ReferenceForm::RefusedConstant);
+                return std::nullopt;
+            }
+        } else if (iec::bits(v->type) <= iec::bits(type)) {
+            // The type check takes a type of at most the target's bits, converted: its value cut
+            // to the target's width as the machine's conversion does.
+            state.forms |= ReferenceForms(ReferenceForm::ValueIntoAnotherType);
+            value = iec::wrap(type, v->value);
+        } else {
+            refuse(why, state, ReferenceForm::RefusedNarrowing);
+            return std::nullopt;
+        }
     }
     if (m_outside) {
         *why = Outcome::Outside;

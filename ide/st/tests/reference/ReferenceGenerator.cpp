@@ -231,7 +231,8 @@ ExpressionPtr ReferenceGenerator::conversionInto(IecType type, int depth)
         e.type = IecType::Real;
     }
     e.target = type;
-    e.args = {of(e.type, depth)};
+    // Now and then an argument of another integer type than the name's.
+    e.args = {iec::isInteger(e.type) && chance(15) ? of(anyInteger(), depth) : of(e.type, depth)};
     return node(std::move(e));
 }
 
@@ -259,6 +260,13 @@ ExpressionPtr ReferenceGenerator::integer(IecType type, int depth)
             }
         }
         const auto &[a, b] = pairs[size_t(pick(int(pairs.size())))];
+        // Now and then a signed integer beside a UDINT, which no type of 32 bits holds both of.
+        if (iec::bits(type) == 32 && chance(20)) {
+            ExpressionPtr signedOne = integer(iec::kArithmeticTypes[2 * pick(3)], depth - 1);
+            ExpressionPtr wide = integer(IecType::Udint, depth - 1);
+            return chance(50) ? binaryOf(kArithmetic[pick(5)], std::move(signedOne), std::move(wide))
+                              : binaryOf(kArithmetic[pick(5)], std::move(wide), std::move(signedOne));
+        }
         return binaryOf(kArithmetic[pick(5)], integer(a, depth - 1), integer(b, depth - 1));
     }
     case 3: {
@@ -320,7 +328,7 @@ ExpressionPtr ReferenceGenerator::selection(IecType type, int depth)
                 return of(narrower, depth);
         }
         // An integer beside a REAL.
-        if (type == IecType::Real && chance(15))
+        if (type == IecType::Real && e.op != QLatin1String("MOVE") && e.op != QLatin1String("ABS") && chance(15))
             return of(anyInteger(), depth);
         return chance(50) ? variableOf(type) : of(type, depth);
     };
@@ -517,7 +525,7 @@ static bool dividesByKnownZero(const ExpressionPtr &e, const IecEvaluation &eval
     if (!e)
         return false;
     if (e->kind == ReferenceExpression::Binary && (e->op == QLatin1String("/") || e->op == QLatin1String("MOD"))
-        && evaluation.known(e->args[1], state)) {
+        && evaluation.foldsToConstant(e->args[1], state)) {
         // Read in a copy: the forms the divisor meets are not the program's.
         const ReferenceState scratch = state;
         IecEvaluation::Outcome why = IecEvaluation::Outcome::Done;
@@ -585,7 +593,9 @@ bool ReferenceGenerator::assignment()
     return keepWithResult(type, [&] {
         ReferenceStatement s;
         s.kind = ReferenceStatement::Assign;
-        s.value = of(type, 1 + pick(3));
+        // Now and then a value of another integer type: one of at most the target's bits is
+        // stored converted, a wider one refused.
+        s.value = iec::isInteger(type) && chance(10) ? of(anyInteger(), 1 + pick(3)) : of(type, 1 + pick(3));
         return s;
     });
 }
@@ -800,9 +810,14 @@ void ReferenceGenerator::illFormed()
     const IecType type = anyInteger();
     ReferenceStatement s;
     s.kind = ReferenceStatement::Assign;
-    switch (pick(5)) {
+    switch (pick(6)) {
     case 0:
         s.value = binaryOf(kArithmetic[pick(4)], of(type, 1), boolean(1));
+        break;
+    case 5:
+        // Arithmetic of BOOL variables alone (the build folds BOOL constants).
+        s.value = chance(50) ? unaryOf(ReferenceExpression::Negate, variableOf(IecType::Bool))
+                             : binaryOf(kArithmetic[pick(4)], variableOf(IecType::Bool), variableOf(IecType::Bool));
         break;
     case 1:
         s.value = binaryOf(kArithmetic[pick(5)], real(1), iec::isBitString(type) ? literal(IecType::Int) : of(type, 1));
