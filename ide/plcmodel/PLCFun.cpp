@@ -120,6 +120,26 @@ void PLCFun::applyOverload(const PinTypes &pinTypes)
     refreshPins();
 }
 
+std::vector<PLC_VAR_PTR> catalogueBlockVariables(const PLCFun &definition, qint32 overloadCode)
+{
+    PLCFun laidOut(definition);
+    if (const std::optional<InstructionOverload> overload =
+            overloadCode ? definition.findOverload(overloadCode) : std::nullopt)
+        laidOut.applyOverload(overload->pinTypes);
+    std::vector<PLC_VAR_PTR> variables;
+    const QList<InstructionParam> &params = laidOut.params();
+    for (int i = 0; i < params.size(); ++i) {
+        const InstructionParam &param = params.at(i);
+        PLC_VAR_PTR var = param.acceptedTypes().isEmpty()
+                              ? std::make_shared<PLC_Var>(param.name(), param.attribute())
+                              : std::make_shared<PLC_Var>(nullptr, param.name(), param.acceptedTypes().first());
+        var->setKind(param.attribute());
+        var->setId(i);
+        variables.push_back(var);
+    }
+    return variables;
+}
+
 PLC_DataType PLCFun::operandType(int index, const QString &operand) const
 {
     if (index < 0 || index >= m_params.size() || m_params.at(index).acceptedTypes().isEmpty())

@@ -2,6 +2,7 @@
 
 #include "InstructionParam.h"
 #include "OverloadChoices.h"
+#include "PLC_Var.h"
 
 #include <QList>
 #include <QMap>
@@ -9,6 +10,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 // Families of the instruction catalogue; a set of families is the OR of flags.
 namespace InstructionFamily {
@@ -129,6 +131,11 @@ struct DeviceParam
     QString name;
     QList<QString> extra;
 };
+
+// The variables of the block a system function block or function is, one per parameter in the
+// definition's order (the number of each its place), typed as the overload of that code types
+// them (the definition's first types for 0): the members its instances hold on the PLC.
+std::vector<PLC_VAR_PTR> catalogueBlockVariables(const PLCFun &definition, qint32 overloadCode);
 
 // The process-wide definition lists, filled by the project manager from the
 // installation's catalogue and read-only between load and close.

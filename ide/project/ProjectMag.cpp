@@ -456,24 +456,10 @@ userfunbase *ProjectMag::blockForInstruction(const PLCFun *definition, bool func
         if (block->name() == name)
             return block.get();
     }
-    PLCFun laidOut(*definition);
-    if (overload)
-        laidOut.applyOverload(overload->pinTypes);
     const int type = functionBlock ? 3 : 4;
     auto block =
         std::make_unique<userfunbase>(name, QStringLiteral("INNER/") + QLatin1String(functionBlock ? "FB" : "FC"), type);
-    std::vector<PLC_VAR_PTR> variables;
-    const QList<InstructionParam> &params = laidOut.params();
-    for (int i = 0; i < params.size(); ++i) {
-        const InstructionParam &param = params.at(i);
-        PLC_VAR_PTR var = param.acceptedTypes().isEmpty()
-                              ? std::make_shared<PLC_Var>(param.name(), param.attribute())
-                              : std::make_shared<PLC_Var>(nullptr, param.name(), param.acceptedTypes().first());
-        var->setKind(param.attribute());
-        var->setId(i);
-        variables.push_back(var);
-    }
-    block->setVariables(variables);
+    block->setVariables(catalogueBlockVariables(*definition, overloadCode));
     list.push_back(std::move(block));
     return list.back().get();
 }

@@ -260,6 +260,10 @@ public:
     bool emitDereference(VarAccessPath &path, antlr4::ParserRuleContext *ctx);
     bool emitAssign(const PLC_VAR_PTR &source, const PLC_VAR_PTR &destination, int line);
     void emitFunctionPrologue(antlr4::ParserRuleContext *body);
+    PLC_VAR_PTR partAt(const PLC_VAR_PTR &variable, const PLC_DataType &type, qint64 bitOffset,
+                       antlr4::ParserRuleContext *ctx);
+    bool emitInitialRepeat(const PLC_VAR_PTR &variable, const PLC_DataType &type, qint64 bitOffset,
+                           antlr4::ParserRuleContext *ctx);
     void emitInitialValue(const PLC_VAR_PTR &variable, const PLC_DataType &type, qint64 bitOffset,
                           const PLC_DataType *container, antlr4::ParserRuleContext *ctx);
     bool emitBlockCopy(const PLC_VAR_PTR &source, const PLC_VAR_PTR &destination, int line);

@@ -235,15 +235,21 @@ userfunbase *ILCodeGenerator::calledBlock(const userFunInfo &record) const
     return project->findFunctionBlock(calleeName(record), false);
 }
 
+// The members of the block an instance is: a project block's variables, or a system block's
+// parameters as its instance holds them, in the widths of the overload its calls here named.
 bool ILCodeGenerator::fbMemberVariables(const std::shared_ptr<userFunInfo> &instance,
                                         std::vector<PLC_VAR_PTR> &variables) const
 {
-    if (!project || !instance)
+    if (!instance)
         return false;
-    userfunbase *block = calledBlock(*instance);
-    if (!block)
+    if (userfunbase *block = project ? calledBlock(*instance) : nullptr) {
+        variables = block->variables();
+        return true;
+    }
+    const PLCFun *definition = findCatalogueDefinition(calleeName(*instance), InstructionFamily::FunctionBlock);
+    if (!definition)
         return false;
-    variables = block->variables();
+    variables = catalogueBlockVariables(*definition, instance->overloadCodes.value(0));
     return true;
 }
 
@@ -273,16 +279,31 @@ bool ILCodeGenerator::resolveMember(const QString &member, VarAccessPath &path, 
                 }
             }
         }
+        const PLCFun *system = project && calledBlock(*path.fbInstance)
+                                   ? nullptr
+                                   : findCatalogueDefinition(calleeName(*path.fbInstance), InstructionFamily::FunctionBlock);
+        // Each call of a system block passes every input (an omitted one its default): a value
+        // written by name would be lost at the next call.
+        if (found && system && path.place) {
+            reportError(QStringLiteral("Error"),
+                        tr("FB member %1 of a system function block is given by its call: pass it in the call "
+                           "(%1 := value)")
+                            .arg(member),
+                        line);
+            return false;
+        }
+        // A member of several widths (a counter's CV) has the width of the overload its call names;
+        // before a call here names one, no width is known yet.
+        if (found && system && path.fbInstance->overloadCodes.isEmpty()
+            && system->param(found->id()).acceptedTypes().size() > 1) {
+            reportError(QStringLiteral("Error"),
+                        tr("FB member %1 of a system function block has the width of the overload its call names: "
+                           "read it after a call of the instance, or bind it in the call (%1 => variable)")
+                            .arg(member),
+                        line);
+            return false;
+        }
         if (!found) {
-            // A system block keeps its state in the machine's own instance data, not as numbered members.
-            if (findCatalogueDefinition(calleeName(*path.fbInstance),
-                                        InstructionFamily::FunctionBlock)) {
-                reportError(QStringLiteral("Error"),
-                            tr("FB member ") + member + tr(" of a system function block cannot be read by name; "
-                                                          "bind it in the call (") + member + tr(" => variable)"),
-                            line);
-                return false;
-            }
             reportError(QStringLiteral("Error"), tr("FB member ") + member + tr(" not found"), line);
             return false;
         }

@@ -227,6 +227,20 @@ bool ILCodeGenerator::resolveDeclaredType(STParser::DataTypeSpecContext *spec, i
     return true;
 }
 
+namespace {
+
+// A value's literal as the variable tables write it: a STRING in double quotes where ST writes
+// it in single ones ('ab'), which the tables' reader refuses, so the value would be lost.
+QString valueLiteralOf(const QString &constantText, const PLC_DataType &type)
+{
+    if (type.kind() != PLC_TypeKind::String || !isStringLiteral(constantText)
+        || !constantText.startsWith(QLatin1Char('\'')))
+        return constantText;
+    return QLatin1Char('"') + constantText.mid(1, constantText.size() - 2) + QLatin1Char('"');
+}
+
+} // namespace
+
 bool ILCodeGenerator::constantInitialValue(STParser::ExpressionContext *expression, int line, QString &valueText)
 {
     const PLC_VAR_PTR value = valueOfResult(visit(expression));
@@ -388,7 +402,7 @@ antlrcpp::Any ILCodeGenerator::visitVarDecl(STParser::VarDeclContext *ctx)
             if (aggregate)
                 variable->setInitialValueList(initialText);
             else
-                variable->setInitialValueText(initialText);
+                variable->setInitialValueText(valueLiteralOf(initialText, type));
         }
         variable->setComment(comment);
         addVariable(std::move(variable));

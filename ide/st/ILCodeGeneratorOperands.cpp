@@ -14,12 +14,6 @@ bool fitsInt(qint64 value)
     return value >= -32768 && value <= 32767;
 }
 
-// The byte size of a string constant: the UTF-8 length between the quotes, escapes as written.
-int quotedByteSize(const QString &text)
-{
-    return text.size() >= 2 ? text.mid(1, text.size() - 2).toUtf8().size() : 0;
-}
-
 } // namespace
 
 antlrcpp::Any ILCodeGenerator::visitConstant(STParser::ConstantContext *ctx)
@@ -99,14 +93,8 @@ antlrcpp::Any ILCodeGenerator::visitConstant(STParser::ConstantContext *ctx)
     }
     if (ctx->DECIMAL_ADDRESS())
         return typed(QStringLiteral("K") + text, PLC_TypeKind::Int);
-    if (ctx->STRING_LITERAL() || ctx->WSTRING_LITERAL()) {
-        PLC_DataType type = typeForKind(PLC_TypeKind::String);
-        type.setByteSize(quotedByteSize(text));
-        PLC_VAR_PTR constant = newPlcVar(QString(), PLC_VarKind::Constant);
-        constant->setAddress(text);
-        constant->setDataType(type);
-        return makeValueResult(constant);
-    }
+    if (ctx->STRING_LITERAL() || ctx->WSTRING_LITERAL())
+        return makeValueResult(makeStringConstant(text));
     reportError(QStringLiteral("Error"), tr("Unsupported constant type"), sourceLine(ctx));
     return makeValueResult(nullptr);
 }

@@ -138,14 +138,17 @@ antlrcpp::Any ILCodeGenerator::visitFunction(STParser::FunctionContext *ctx)
     return result;
 }
 
-// A variable set to its initial value (0 where it has none), or, with a container, its element or
-// member of `type` at `bitOffset`: an array or structure element by element and member by member,
-// each reached as a constant index reaches it. Strings, pointers and references keep what they hold.
+// A variable set to its initial value (0 or the empty string where it has none), or, with a
+// container, its element or member of `type` at `bitOffset`: an array or structure element by
+// element and member by member, each reached as a constant index reaches it. Pointers and
+// references keep what they hold.
 void ILCodeGenerator::emitInitialValue(const PLC_VAR_PTR &variable, const PLC_DataType &type, qint64 bitOffset,
                                        const PLC_DataType *container, antlr4::ParserRuleContext *ctx)
 {
     const qint32 kind = type.kind();
-    if (kind == PLC_TypeKind::String || kind == PLC_TypeKind::Pointer || kind == PLC_TypeKind::Reference)
+    if (kind == PLC_TypeKind::Pointer || kind == PLC_TypeKind::Reference)
+        return;
+    if (kind == PLC_TypeKind::Array && emitInitialRepeat(variable, type, bitOffset, ctx))
         return;
     if (kind == PLC_TypeKind::Array || kind == PLC_TypeKind::Struct) {
         for (const PLC_TypeMember &member : type.members()) {
@@ -159,26 +162,67 @@ void ILCodeGenerator::emitInitialValue(const PLC_VAR_PTR &variable, const PLC_Da
     }
     const int line = sourceLine(ctx);
     const QList<qint32> formats = variable->initialValueFormats();
-    QString initial;
-    if (!container)
-        initial = variable->initialValueText();
-    else if (!formats.isEmpty())
-        initial = formatValueBytes(memberBytesAt(variable->initialValueBytes(), *container, type, bitOffset), type,
-                                   formats.first());
-    const PLC_VAR_PTR value = makeConstantFromText(initial.isEmpty() ? QStringLiteral("0") : initial, kind);
-    PLC_VAR_PTR place = variable;
-    if (container) {
-        VarAccessPath path;
-        path.base = variable;
-        path.type = type;
-        path.constOffset = bitOffset;
-        path.indexed = true;
-        path.place = true;
-        place = finishAccess(path, variable->name(), ctx);
+    QByteArray bytes = container ? memberBytesAt(variable->initialValueBytes(), *container, type, bitOffset)
+                                 : variable->initialValueBytes();
+    PLC_VAR_PTR value;
+    if (kind == PLC_TypeKind::String) {
+        // The bytes hold the text between the quotes as it was written (a literal holds no quote).
+        if (const int end = bytes.indexOf('\0'); end >= 0)
+            bytes.truncate(end);
+        value = makeStringConstant(QLatin1Char('\'') + QString::fromUtf8(bytes) + QLatin1Char('\''));
+    } else {
+        const QString initial = !container         ? variable->initialValueText()
+                                : formats.isEmpty() ? QString()
+                                                    : formatValueBytes(bytes, type, formats.first());
+        value = makeConstantFromText(initial.isEmpty() ? QStringLiteral("0") : initial, kind);
     }
+    const PLC_VAR_PTR place = container ? partAt(variable, type, bitOffset, ctx) : variable;
     if (place)
         (void)emitAssign(value, place, line);
     releaseTemps();
+}
+
+// The element or member of `type` at `bitOffset` inside a variable, as a constant index reaches it.
+PLC_VAR_PTR ILCodeGenerator::partAt(const PLC_VAR_PTR &variable, const PLC_DataType &type, qint64 bitOffset,
+                                    antlr4::ParserRuleContext *ctx)
+{
+    VarAccessPath path;
+    path.base = variable;
+    path.type = type;
+    path.constOffset = bitOffset;
+    path.indexed = true;
+    path.place = true;
+    return finishAccess(path, variable->name(), ctx);
+}
+
+// An array of more than two elements that all start alike, each of whole words: its first element
+// set, the array is copied onto itself one element on; the copy runs front to back, so it repeats
+// the first element through the rest in one instruction instead of one per element.
+bool ILCodeGenerator::emitInitialRepeat(const PLC_VAR_PTR &variable, const PLC_DataType &type, qint64 bitOffset,
+                                        antlr4::ParserRuleContext *ctx)
+{
+    const qint64 bits = elementBits(type);
+    const int count = type.members().size();
+    if (count <= 2 || bits <= 0 || bits % 16 != 0 || bitOffset % 16 != 0)
+        return false;
+    const int bytes = int(bits / 8);
+    const QByteArray initial = variable->initialValueBytes();
+    const QByteArray first = initial.mid(int(bitOffset / 8), bytes);
+    for (int e = 1; e < count && !initial.isEmpty(); ++e) {
+        if (initial.mid(int(bitOffset / 8) + e * bytes, bytes) != first)
+            return false;
+    }
+    const PLC_DataType elementType = type.members().first().type();
+    emitInitialValue(variable, elementType, bitOffset, &type, ctx);
+    const int line = sourceLine(ctx);
+    QString from;
+    QString to;
+    const PLC_VAR_PTR start = partAt(variable, elementType, bitOffset, ctx);
+    const PLC_VAR_PTR next = partAt(variable, elementType, bitOffset + bits, ctx);
+    if (start && next && blockCopyAddress(start, line, from) && blockCopyAddress(next, line, to))
+        emitLine(QStringLiteral("MEMCPY %1 %2 K%3").arg(from, to).arg((count - 1) * bytes), line);
+    releaseTemps();
+    return true;
 }
 
 antlrcpp::Any ILCodeGenerator::visitAssignmentStmt(STParser::AssignmentStmtContext *ctx)

@@ -82,6 +82,13 @@ PLC_VAR_PTR makeRealConstant(double value, qint32 kind)
     return constantOperand(realLiteralText(value), typeForKind(kind));
 }
 
+PLC_VAR_PTR makeStringConstant(const QString &literal)
+{
+    PLC_DataType type = typeForKind(PLC_TypeKind::String);
+    type.setByteSize(literal.size() >= 2 ? literal.mid(1, literal.size() - 2).toUtf8().size() : 0);
+    return constantOperand(literal, type);
+}
+
 qint64 constIntValue(const PLC_VAR_PTR &variable)
 {
     if (!variable || variable->address().isEmpty())

@@ -13,6 +13,8 @@
 PLC_VAR_PTR makeIntConstant(qint64 value, qint32 kind);
 PLC_VAR_PTR makeConstantFromText(const QString &text, qint32 kind);
 PLC_VAR_PTR makeRealConstant(double value, qint32 kind);
+// A STRING constant of its literal as ST writes it, quotes and escapes included ('it$'s').
+PLC_VAR_PTR makeStringConstant(const QString &literal);
 QString realLiteralText(double value);
 qint64 constIntValue(const PLC_VAR_PTR &variable);
 double constRealValue(const PLC_VAR_PTR &variable);

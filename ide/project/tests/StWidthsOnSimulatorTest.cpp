@@ -580,8 +580,8 @@ TEST_F(StWidthsOnSimulator, OneByteValuesAtTheEndOfTheirValuesAreWritten)
 // Arrays of function block instances in Calc, an instance an element: the project's block called by
 // a variable index in a FOR and by a constant index (parts[2] twice a scan, its `last` the first
 // call's result), outputs read by both; a catalogue block's elements (SR) each keep their own
-// state; an index past the array calls nothing, keeps its target and the PLC reports the operand
-// error.
+// state, read by name through a constant and a variable index; an index past the array calls
+// nothing, keeps its target and the PLC reports the operand error.
 TEST_F(StWidthsOnSimulator, ArraysOfFunctionBlockInstancesHoldAnInstanceAnElement)
 {
     const Part part{QStringLiteral("VAR_INPUT\n    a : INT;\nEND_VAR\nVAR_OUTPUT\n    b : INT;\n    last : INT;\nEND_VAR"),
@@ -598,19 +598,22 @@ TEST_F(StWidthsOnSimulator, ArraysOfFunctionBlockInstancesHoldAnInstanceAnElemen
         "s := 0;\nFOR i := 0 TO 3 DO\n    s := s + parts[i].b;\nEND_FOR;\nD305 := s;\n"
         "i := 1;\nlatch[i](S1 := TRUE, R := FALSE);\ns := 0;\n"
         "FOR i := 0 TO 2 DO\n    latch[i](S1 := FALSE, R := FALSE, Q1 => q);\n    s := s * 10 + BOOL_TO_INT(q);\nEND_FOR;\n"
-        "D306 := s;\ni := 9;\nparts[i](a := 1);\nD307 := 5;\nD307 := parts[i].b;\n");
+        "D306 := s;\nD308 := BOOL_TO_INT(latch[1].Q1) * 10 + BOOL_TO_INT(latch[2].Q1);\ni := 1;\n"
+        "D309 := BOOL_TO_INT(latch[i].Q1);\ni := 9;\nparts[i](a := 1);\nD307 := 5;\nD307 := parts[i].b;\n");
     QStringList wrong;
     QStringList shown;
     int operandError = 6706;
     EXPECT_TRUE(runs(declarations, body,
-                     {{300, 0}, {301, 20}, {302, 14}, {303, 40}, {304, 60}, {305, 94}, {306, 10}, {307, 5}}, &wrong,
+                     {{300, 0}, {301, 20}, {302, 14}, {303, 40}, {304, 60}, {305, 94}, {306, 10}, {307, 5},
+                      {308, 10}, {309, 1}},
+                     &wrong,
                      &shown, &operandError, &part))
         << (wrong + shown).join('\n').toStdString();
 }
 
 // A function keeps nothing from one call to the next: its locals, with and without an initial
-// value, scalars, arrays and a structure, read before they are written, start from their initial
-// values at each of two calls a scan, over the scans the wait takes.
+// value, scalars, arrays, a structure and strings, read before they are written, start from their
+// initial values at each of two calls a scan, over the scans the wait takes.
 TEST_F(StWidthsOnSimulator, AFunctionsLocalsStartFromTheirInitialValuesAtEveryCall)
 {
     const UserStructureType pair(QStringLiteral("FreshPair"), {{QStringLiteral("lit"), QStringLiteral("BOOL")},
@@ -618,11 +621,12 @@ TEST_F(StWidthsOnSimulator, AFunctionsLocalsStartFromTheirInitialValuesAtEveryCa
     const Part part{QStringLiteral("VAR_INPUT\n    x : INT;\nEND_VAR\nVAR\n    n : INT;\n    m : INT := 7;\n"
                                    "    a : ARRAY[0..2] OF INT;\n    b : ARRAY[0..1] OF INT := [4, 5];\n"
                                    "    f : BOOL;\n    g : ARRAY[0..2] OF BOOL := [FALSE, TRUE, FALSE];\n"
-                                   "    p : FreshPair;\nEND_VAR"),
+                                   "    p : FreshPair;\n    w : STRING := 'ab';\n    v : STRING;\nEND_VAR"),
                     QStringLiteral("n := n + x;\nm := m + x;\na[1] := a[1] + x;\nb[0] := b[0] + x;\n"
                                    "IF f THEN n := n + 50; END_IF;\nf := TRUE;\n"
                                    "IF g[0] OR NOT g[1] OR g[2] THEN n := n + 20; END_IF;\ng[1] := FALSE;\n"
                                    "IF p.lit OR p.k <> 0 THEN n := n + 10; END_IF;\np.lit := TRUE;\np.k := 3;\n"
+                                   "IF LEN(w) <> 2 OR LEN(v) <> 0 THEN n := n + 5; END_IF;\nw := 'xyz';\nv := 'q';\n"
                                    "Part%1 := n * 1000 + m * 100 + a[1] * 10 + b[0];")
                         .arg(plcs + 1),
                     true};

@@ -21,8 +21,8 @@ struct CallCase
 };
 
 // Motor: FB with two INT inputs, an INT output and a local. Scale: FC (INT, DINT) -> DINT.
-// Swap: FC with two INT in-outs and a BOOL output. The POU holds instances m1 (Motor) and
-// t1 (TON), two call records of Scale and one of Swap.
+// Swap: FC with two INT in-outs and a BOOL output. The POU holds instances m1 (Motor), t1 (TON)
+// and c1 (CTU), two call records of Scale and one of Swap.
 class Calls : public CatalogueTest, public ::testing::WithParamInterface<CallCase>
 {
 protected:
@@ -47,6 +47,7 @@ protected:
         st.instances.push_back(instanceRecord("f2", "Scale", false, 8, 2));
         st.instances.push_back(instanceRecord("f3", "Swap", false, 9, 3));
         st.instances.push_back(instanceRecord("f4", "Count", false, 10, 4));
+        st.instances.push_back(instanceRecord("c1", "CTU"));
     }
 };
 
@@ -119,9 +120,19 @@ INSTANTIATE_TEST_SUITE_P(FunctionBlocks, Calls, ::testing::Values(
     CallCase{"positional_count", "m1(a);", "", "Error: Argument count mismatch for FB M1 Expected 2, got 1 line: 1"},
     CallCase{"system_block_named", "t1(IN := x, PT := T#5s, Q => y, ET => tm);",
              "TON@(id:33633) K1 M0 T#5s M1 D30", ""},
-    CallCase{"system_block_member_by_name_says_how_to_bind_it", "y := t1.Q;", "",
-             "Error: FB member Q of a system function block cannot be read by name; bind it in the call "
-             "(Q => variable) line: 1 | Error: Expression type conversion failed, assigning to y line: 1"},
+    // A system block's members are read by name as the instance holds them, a counter's count in
+    // the width its call names; before a call names one, that width is not known.
+    CallCase{"system_block_member_read_by_name", "y := t1.Q;", "BIT_T @1.2 M1", ""},
+    CallCase{"system_block_count_read_after_its_call", "c1(CU := x, R := y, PV := d); d := c1.CV;",
+             "CTU@(id:33570) K1 M0 M1 D10 0 0\nDMOV @1.4 D10", ""},
+    // Each call passes every input, an omitted one its default: a value written by name would be lost.
+    CallCase{"system_block_member_written_by_name_says_how_to_pass_it", "t1.PT := T#5s;", "",
+             "Error: FB member PT of a system function block is given by its call: pass it in the call "
+             "(PT := value) line: 1"},
+    CallCase{"system_block_count_read_before_a_call_says_how_to_bind_it", "d := c1.CV;", "",
+             "Error: FB member CV of a system function block has the width of the overload its call names: read it "
+             "after a call of the instance, or bind it in the call (CV => variable) line: 1 | "
+             "Error: Expression type conversion failed, assigning to d line: 1"},
     CallCase{"system_block_positional_leaves_outputs", "t1(x, T#1s); t1();",
              "TON@(id:33633) K1 M0 T#1s 0 0\nTON@(id:33633) K1 0 0 0 0", ""},
     // Named calls of user functions need the target PLC's temporaries.

@@ -280,7 +280,14 @@ INSTANTIATE_TEST_SUITE_P(St, StCallsOnVm, ::testing::Values(
     CallCase{"member_written_in_the_main_program", "m1.IN1 := 5; m1.IN2 := 3; m1(); c := m1.Q; b := m1.IN1;", 1,
              {{2, 53}, {1, 5}}, {}},
     CallCase{"r_trig_on_the_edge", "r1(CLK := x, Q => y);", 2, {}, {{Asm::M(1), true}}, {false, true}},
-    CallCase{"sr_sets_and_holds", "s1(S1 := x, R := z, Q1 => y);", 2, {}, {{Asm::M(1), true}}, {true, false}}),
+    CallCase{"sr_sets_and_holds", "s1(S1 := x, R := z, Q1 => y);", 2, {}, {{Asm::M(1), true}}, {true, false}},
+    // A system block's members read by name after its call, as its outputs bound in the call give them.
+    CallCase{"ton_members_read_by_name", "t1(IN := x, PT := T#5ms); y := t1.Q; tm := t1.ET; z := t1.IN;", 4,
+             {{10, 5}}, {{Asm::M(1), true}, {Asm::M(2), true}}, {true, true, true, true}, 3},
+    CallCase{"ctu_members_read_by_name", "c1(CU := x, R := FALSE, PV := 2); c := c1.CV; y := c1.Q; b := c1.PV;", 5,
+             {{2, 2}, {1, 2}}, {{Asm::M(1), true}}, {true, false, true, true, false}},
+    CallCase{"r_trig_output_read_by_name", "r1(CLK := x); y := r1.Q;", 2, {}, {{Asm::M(1), true}}, {false, true}},
+    CallCase{"sr_output_read_by_name", "s1(S1 := x, R := z); y := s1.Q1;", 2, {}, {{Asm::M(1), true}}, {true, false}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // Standard functions called with INT, DINT and REAL arguments mixed: an argument of REAL type
@@ -393,6 +400,34 @@ TEST_F(StProgramOnVm, AValueReadOutsideItsArrayLeavesItsStatementWithoutEffect)
             for (const auto &error : host.errors)
                 EXPECT_EQ(error.code, 6706);
         }
+    }
+}
+
+// The machine reports each read it makes outside an array; a statement leaves at its first such
+// read, so a second read in it is not made and not reported, while the next statement's is.
+TEST_F(StProgramOnVm, EachReadOutsideAnArrayThatIsMadeIsReported)
+{
+    const struct
+    {
+        const char *code;
+        size_t reports;
+    } rows[] = {
+        {"c := arr[i] + arr[i + 10];", 1},
+        {"IF arr[i] = arr[i + 1] THEN c := 1; END_IF;", 1},
+        {"c := arr[i]; b := arr[i + 10];", 2},
+        {"c := arr[i]; b := arr[1]; n := arr[i] + arr[i];", 2},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.code);
+        const QByteArray assembled = assemble(QStringLiteral("i := 7; c := 9; ") + QLatin1String(row.code));
+        ASSERT_FALSE(assembled.isEmpty());
+        loadWithConfiguration(assembled);
+        host.errors.clear();
+        scan();
+        EXPECT_EQ(host.errors.size(), row.reports) << ilLines();
+        for (const auto &error : host.errors)
+            EXPECT_EQ(error.code, 6706);
+        EXPECT_EQ(d(2), 9) << "c";
     }
 }
 

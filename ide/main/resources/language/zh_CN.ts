@@ -15194,6 +15194,14 @@ Description: %2</source>
         <translation>运算符 %1 不接受与数值并列的 BOOL：%2 的类型为 BOOL；请用 BOOL_TO_%3 转换</translation>
     </message>
     <message>
+        <source>FB member %1 of a system function block is given by its call: pass it in the call (%1 := value)</source>
+        <translation>系统功能块的 FB 成员 %1 由其调用给出：请在调用中传入（%1 := 值）</translation>
+    </message>
+    <message>
+        <source>FB member %1 of a system function block has the width of the overload its call names: read it after a call of the instance, or bind it in the call (%1 =&gt; variable)</source>
+        <translation>系统功能块的 FB 成员 %1 的宽度由其调用所选的重载决定：请在调用该实例之后读取，或在调用中绑定（%1 =&gt; 变量）</translation>
+    </message>
+    <message>
         <source>%1: an array of function block instances takes one dimension with constant bounds from 0 up, such as ARRAY[0..3] OF %2</source>
         <translation>%1：功能块实例数组只能是一维、下界从 0 开始的常量边界，例如 ARRAY[0..3] OF %2</translation>
     </message>
@@ -15302,10 +15310,6 @@ Description: %2</source>
         <translation> （限定枚举请使用 TypeName#Value）</translation>
     </message>
     <message>
-        <source> =&gt; variable)</source>
-        <translation> =&gt; 变量）</translation>
-    </message>
-    <message>
         <source> Program Edit line:</source>
         <translation> 程序编辑 行:</translation>
     </message>
@@ -15360,10 +15364,6 @@ Description: %2</source>
     <message>
         <source> not found in type </source>
         <translation> 未在类型中找到：</translation>
-    </message>
-    <message>
-        <source> of a system function block cannot be read by name; bind it in the call (</source>
-        <translation> 属于系统功能块，不能按名称读取；请在调用中绑定它（</translation>
     </message>
     <message>
         <source> requires a member name, not a numeric value (use </source>

@@ -440,6 +440,46 @@ TEST_F(StProjectRun, MembersOfEveryWidthAreReachedThroughAVariableIndex)
     }
 }
 
+// Arrays of catalogue blocks (SR, CTU) called in a FOR, their members read by name through a
+// constant and a variable index: each element holds its own latch and count, a counter's count
+// in the width its call names. Three scans with D2 setting, D3 resetting, D4 choosing an element
+// and D5 the count input.
+TEST_F(StProjectRun, MembersOfCatalogueBlockElementsAreReadByName)
+{
+    StFormsEnv env;
+    ASSERT_NE(placeFb1InMain(env, QStringLiteral("\nVAR\n    latches : ARRAY[0..2] OF SR;\n    counters : ARRAY[0..2] OF CTU;\n"
+                                                 "    i : INT;\nEND_VAR"),
+                             QStringLiteral("FOR i := 0 TO 2 DO\n    latches[i](S1 := i = D2, R := i = D3);\n"
+                                            "    counters[i](CU := D5 <> 0 AND i <= D2, R := FALSE, PV := 2);\nEND_FOR;\n"
+                                            "D20 := BOOL_TO_INT(latches[0].Q1) + BOOL_TO_INT(latches[1].Q1) * 10 "
+                                            "+ BOOL_TO_INT(latches[2].Q1) * 100;\n"
+                                            "i := D4;\nD21 := BOOL_TO_INT(latches[i].Q1);\nD22 := counters[i].CV;\n"
+                                            "D23 := BOOL_TO_INT(counters[i].Q);\nD24 := counters[2].CV;\nb := a;")),
+              nullptr);
+    ASSERT_EQ(env.plc->convert(), QString()) << env.messages.join('\n').toStdString();
+    ASSERT_TRUE(loadBuilt(env)) << diagnosis().join('\n').toStdString();
+    const QString il = QString(env.plc->ilText).replace('\r', '\n');
+    const struct
+    {
+        int set, reset, chosen, count;  // D2 to D5
+        int due[5];                     // D20 to D24
+    } scans[] = {
+        {1, 9, 1, 1, {10, 1, 1, 0, 0}},
+        {2, 1, 2, 0, {100, 1, 0, 0, 0}},
+        {9, 9, 0, 1, {100, 0, 2, 1, 1}},
+    };
+    int scanNumber = 0;
+    for (const auto &scan : scans) {
+        SCOPED_TRACE(++scanNumber);
+        for (const auto &[reg, value] : {std::pair{2, scan.set}, {3, scan.reset}, {4, scan.chosen}, {5, scan.count}})
+            plcWriteU16(Device::dOffset(reg), quint16(value));
+        vmRunScan(*ctx, ctx->programBegin);
+        for (int r = 0; r < 5; ++r)
+            EXPECT_EQ(qint16(plcReadU16(Device::dOffset(20 + r))), scan.due[r]) << "D" << 20 + r << "\n" << il.toStdString();
+        EXPECT_EQ(plcReadU16(Device::sdOffset(Device::SD_ErrorCode)), 0);
+    }
+}
+
 // Arrays nested in the instances of an array: FB1's outers[0] and outers[1] each hold parts[0..2]
 // of their own, called by a variable index in a FOR; each element of each reaches its own values.
 TEST_F(StProjectRun, ArraysOfInstancesNestInsideTheElementsOfAnArray)
