@@ -565,9 +565,9 @@ PLC_VAR_PTR ILCodeGenerator::emitBitShiftCall(const QString &name, const std::ve
         return nullptr;
     const qint64 value = constIntValue(args[0]);
     if (hasConstantValue(args[1]) && isIntegerLike(args[1]->dataType()) && constIntValue(args[1]) >= 0) {
-        // The bit overload gives the bit string of the width, for a typed signed constant as
-        // for a variable: ROR(SINT#126, 2) is BYTE 159.
-        const qint32 result = isTypedConstant(args[0]) && PLC_TypeKind::isSignedInteger(kind)
+        // The bit overload gives the bit string of the width, for a typed integer constant as
+        // for a variable: ROR(SINT#126, 2) is BYTE 159, ROL(USINT#127, 15) BYTE 191.
+        const qint32 result = isTypedConstant(args[0]) && !isBitStringKind(kind)
                                   ? bitStringKindOfWidth(kindStandardBits(kind))
                                   : kind;
         *handled = true;

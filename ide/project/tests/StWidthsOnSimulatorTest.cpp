@@ -920,6 +920,7 @@ TEST_F(StWidthsOnSimulator, RealsNotsAndBoolsBesideNumbersComputeAsTheirOverload
         {"g := FALSE; g := g XOR 1;", "g"},
         {"rv := -2.0; rq := rv / (-16#FFFFFFFE);", "rq > 0.0 AND rq < 0.000000001"},
         {"rv := 3.0; rq := rv / DWORD#16#FFFFFFFF;", "rq > 0.0 AND rq < 0.000000001"},
+        {"rd := BYTE_TO_DINT((-1) OR ROL(USINT#127, 15));", "rd = 255"},
     };
     const QString declarations = kFb1Declarations
                                  + QStringLiteral("\nVAR\n    i : INT;\n    s : SINT;\n    rd : DINT;\n    ud : UDINT;\n"
@@ -993,6 +994,7 @@ TEST_F(StWidthsOnSimulator, UnsupportedFormsAreToldAtTheirLine)
         {"ud : UDINT; g : BOOL;", "ud := ud / g;", "DIV takes no BOOL beside a number: g is BOOL"},
         {"w : WORD;", "w := w AND (-1);", "AND takes bit strings: the constant -1 is no value of WORD"},
         {"r : REAL; d : DINT;", "d := d MOD r;", "MOD takes integers: r is REAL"},
+        {"g : BOOL; h : BOOL;", "g := g < h;", "Expression type conversion failed for LT"},
         {"d : DINT; ud : UDINT;", "D200 := DINT_TO_INT(d / ud);",
          "DIV of d and ud: no integer type of at most 32 bits holds the values of DINT and UDINT"},
         {"dw : DWORD; d : DINT;", "d := MAX(dw, d);",

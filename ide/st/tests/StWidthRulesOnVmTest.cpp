@@ -1021,6 +1021,29 @@ TEST_F(StWidthRulesOnVm, ABoolComputedAtRunTimeBesideANumberIsRefusedInEveryOper
     }
 }
 
+// The comparisons' overloads order no BOOL: two BOOLs, a constant among them or not, are refused
+// at the line; their equality computes, and constants alone fold (FALSE is less than TRUE).
+TEST_F(StWidthRulesOnVm, TwoBoolsCompareForEqualityButAreNotOrdered)
+{
+    const QString declarations =
+        QStringLiteral("VAR_GLOBAL b : BOOL AT %M100; c : BOOL AT %M101; g : BOOL AT %M102; d : DINT AT %D100; "
+                       "END_VAR");
+    expectEachRefused(declarations, {
+        {"b := TRUE; g := b < TRUE;", "Expression type conversion failed for LT"},
+        {"b := TRUE; g := FALSE > b;", "Expression type conversion failed for GT"},
+        {"b := TRUE; c := FALSE; g := b <= c;", "Expression type conversion failed for LE"},
+        {"b := TRUE; c := FALSE; g := b >= c;", "Expression type conversion failed for GE"},
+    });
+    const SelectionCase cases[] = {
+        {"b := TRUE; c := FALSE; d := BOOL_TO_DINT(b <> c);", 100, kDint, 1},
+        {"b := TRUE; d := BOOL_TO_DINT(b = TRUE);", 100, kDint, 1},
+        {"b := TRUE; c := TRUE; d := BOOL_TO_DINT(b = c);", 100, kDint, 1},
+        {"d := BOOL_TO_DINT(FALSE < TRUE);", 100, kDint, 1},
+        {"d := BOOL_TO_DINT(TRUE <= FALSE);", 100, kDint, 0},
+    };
+    expectEach(declarations, cases);
+}
+
 // A BOOL constant beside a number is the integer of its value, folded or not; a BOOL computed at
 // run time beside a constant 0 or 1 takes the BOOL overload of logic and equality.
 TEST_F(StWidthRulesOnVm, ABoolConstantBesideANumberIsTheIntegerOfItsValue)
@@ -1113,6 +1136,33 @@ TEST_F(StWidthRulesOnVm, ShiftsOfTypedSignedConstantsAreTheBitStringOfTheirWidth
         {"ud := ROL(DINT#-2, 1);", 104, kUdint, 4294967293},
         {"dw := ROL((UINT_TO_INT(65535) * (-5707)), 61);", 106, kDword, 25289},
         {"dw := ROR(INT#32766, 43);", 106, kDword, 65487},
+    };
+    expectEach(declarations, cases);
+}
+
+// NOT and shifts of untyped literals work in the width of the place their value goes (the
+// assignment's target, where it holds the literal; else INT, or DINT where INT does not hold
+// it), and stay values of that type; constants alone fold AND, OR and XOR on their values, in
+// the width of a typed bit string among them. A typed integer constant shifts as the bit string
+// of its width, unsigned as signed.
+TEST_F(StWidthRulesOnVm, ShiftsAndNotOfLiteralsWorkInTheWidthOfTheirPlace)
+{
+    const QString declarations = QStringLiteral(
+        "VAR_GLOBAL i : INT AT %D100; w : WORD AT %D101; d : DINT AT %D102; ud : UDINT AT %D104; "
+        "dw : DWORD AT %D106; bt : BYTE AT %D108; END_VAR");
+    const SelectionCase cases[] = {
+        {"dw := SHR(SHL(16#1, 31), 3);", 106, kDword, 0x10000000},
+        {"d := SHL(1, 31);", 102, kDint, -2147483648LL},
+        {"i := SHL(1, 15);", 100, kInt, -32768},
+        {"d := SHR((-2), 9);", 102, kDint, 8388607},
+        {"w := NOT 5;", 101, kWord, 65530},
+        {"d := NOT 5;", 102, kDint, -6},
+        {"ud := NOT 5;", 104, kUdint, 4294967290LL},
+        {"w := NOT (-1);", 101, kWord, 0},
+        {"d := BOOL_TO_DINT(SHL(1, 15) < 0);", 102, kDint, 1},
+        {"d := NOT INT#32766;", 102, kDint, -32767},
+        {"w := (-32768) OR WORD#16#7A;", 101, kWord, 0x807A},
+        {"bt := (-1) OR ROL(USINT#127, 15);", 108, kByte, 255},
     };
     expectEach(declarations, cases);
 }

@@ -141,6 +141,14 @@ IecType bitStringOf(IecType type)
     }
 }
 
+// The build types a hex literal past INT or DINT but within their bits as an INT or DINT.
+bool hexPastItsKind(const ExpressionPtr &a)
+{
+    return a->kind == ReferenceExpression::Literal && a->type == IecType::Untyped && a->hex
+           && ((a->value > 0x7FFF && a->value <= 0xFFFF) || a->value > 0x7FFFFFFF);
+}
+
+
 // The bit string two arithmetic operands share: both of it, or one of it beside a literal it holds.
 std::optional<IecType> sameBitString(const Value &l, const Value &r)
 {
@@ -161,6 +169,43 @@ IecType constantKind(const Value &v)
         return v.foldedKind;
     return iec::holds(IecType::Int, v.value) ? IecType::Int : iec::holds(IecType::Dint, v.value) ? IecType::Dint
                                                                                                : IecType::Udint;
+}
+
+// The type an untyped constant takes as the operand of NOT or a shift: one folded in a type of
+// its own but INT or DINT keeps it; else that of the place its value goes (the assignment's
+// target) where that is an integer type holding it, else its own kind (a hex literal the build
+// reads in the bits of its digits there: a form left out while its mend is awaited).
+std::optional<IecType> literalBitType(const ExpressionPtr &operand, const Value &v, IecType place,
+                                      const ReferenceState &state)
+{
+    if (v.foldedKind != IecType::Untyped && v.foldedKind != IecType::Int && v.foldedKind != IecType::Dint)
+        return v.foldedKind;
+    if (place != IecType::Untyped && iec::isInteger(place) && iec::holds(place, v.value))
+        return place;
+    if (hexPastItsKind(operand))
+        state.forms |= ReferenceForms(ReferenceForm::HexLiteralPastItsKind);
+    const IecType own = constantKind(v);
+    return iec::holds(own, v.value) ? std::optional<IecType>(own) : std::nullopt;
+}
+
+// An untyped constant negated. ST writes no negative literal: -32768 negates the DINT 32768
+// and is a DINT.
+Value negated(const Value &v)
+{
+    const qint64 value = -v.value;
+    const IecType kind = value > iec::high(IecType::Dint)                                      ? IecType::Udint
+                         : constantKind(v) == IecType::Dint || !iec::holds(IecType::Int, value) ? IecType::Dint
+                                                                                              : IecType::Int;
+    return Value{value, IecType::Untyped, kind};
+}
+
+// AND, OR or XOR of constants alone that leaves no bit string: a constant of the value, a DINT
+// where either operand is one or INT does not hold the value, else an INT.
+Value bitwiseConstant(qint64 value, const Value &l, const Value &r)
+{
+    auto dint = [](const Value &v) { return (v.type == IecType::Untyped ? constantKind(v) : v.type) == IecType::Dint; };
+    const bool wide = dint(l) || dint(r) || !iec::holds(IecType::Int, value);
+    return Value{value, IecType::Untyped, wide ? IecType::Dint : IecType::Int};
 }
 
 // The kind of constants folded from a typed one: DINT beside a DINT or past INT, INT beside
@@ -425,9 +470,14 @@ std::optional<Value> IecEvaluation::evaluate(const ExpressionPtr &expression, Ie
     case ReferenceExpression::Literal:
         if (e.type != IecType::Untyped && !iec::holds(e.type, e.value))
             return refuse(why, state, ReferenceForm::RefusedConstant);
+        if (e.type == IecType::Untyped && e.value < 0)
+            return negated(Value{-e.value, IecType::Untyped});
+        // The build gives a hex literal the kind of its digits' bits: 16#B846 is an INT.
+        if (e.type == IecType::Untyped && e.hex && e.value <= 0xFFFFFFFF)
+            return Value{e.value, IecType::Untyped, e.value <= 0xFFFF ? IecType::Int : IecType::Dint};
         return Value{e.value, e.type};
     case ReferenceExpression::Negate:
-        return negation(e, state, why);
+        return negation(e, context, state, why);
     case ReferenceExpression::Not: {
         const std::optional<Value> a = evaluate(e.args[0], context, state, why);
         if (!a)
@@ -437,8 +487,20 @@ std::optional<Value> IecEvaluation::evaluate(const ExpressionPtr &expression, Ie
         // NOT of an integer computed at run time is the NOT of the bit string of its width: of an
         // unsigned one a value of its type, of a signed one the bit string.
         const bool integer = a->type != IecType::Untyped && !iec::isBitString(a->type) && !foldsToConstant(e.args[0], state);
-        const IecType type = integer ? bitStringOf(a->type) : a->type == IecType::Untyped ? context : a->type;
-        if (!iec::isBitString(type) || type == IecType::Bool || (!integer && !iec::holds(type, a->value)))
+        if (!integer && !iec::isBitString(a->type)) {
+            // A constant integer's complement in its width, an untyped literal's in the width of
+            // the type its place gives it: a constant of that type's values.
+            const std::optional<IecType> own =
+                a->type == IecType::Untyped ? literalBitType(e.args[0], *a, context, state) : std::optional<IecType>(a->type);
+            if (!own)
+                return refuse(why, state, ReferenceForm::RefusedBitOperand);
+            const qint64 complement = iec::wrap(*own, qint64(~quint64(a->value)));
+            if (iec::isBitString(*own))
+                return Value{complement, *own};
+            return Value{complement, IecType::Untyped, *own};
+        }
+        const IecType type = integer ? bitStringOf(a->type) : a->type;
+        if (type == IecType::Bool)
             return refuse(why, state, ReferenceForm::RefusedBitOperand);
         const qint64 complement = qint64(~quint64(iec::wrap(type, a->value)) & maskOf(type));
         if (!integer)
@@ -510,14 +572,14 @@ std::optional<Value> IecEvaluation::read(const ExpressionPtr &expression, IecTyp
     return value;
 }
 
-std::optional<Value> IecEvaluation::negation(const ReferenceExpression &e, const ReferenceState &state,
-                                             Outcome *why) const
+std::optional<Value> IecEvaluation::negation(const ReferenceExpression &e, IecType context,
+                                             const ReferenceState &state, Outcome *why) const
 {
-    const std::optional<Value> a = evaluate(e.args[0], IecType::Untyped, state, why);
+    const std::optional<Value> a = evaluate(e.args[0], context, state, why);
     if (!a)
         return a;
     if (a->type == IecType::Untyped)
-        return Value{-a->value, IecType::Untyped};
+        return negated(*a);
     if (a->type == IecType::Real)
         return Value{iec::ofReal(-iec::real(a->value)), IecType::Real};
     if (a->type == IecType::Bool)
@@ -692,17 +754,19 @@ std::optional<Value> IecEvaluation::boolBesideNumber(const ReferenceExpression &
 std::optional<Value> IecEvaluation::binary(const ReferenceExpression &e, IecType context, const ReferenceState &state,
                                            Outcome *why) const
 {
+    // The place's type reaches every operand: an untyped literal's NOT or shift in it works in
+    // its width.
     const bool bits = isBitwise(e.op);
-    std::optional<Value> l = evaluate(e.args[0], bits ? context : IecType::Untyped, state, why);
+    std::optional<Value> l = evaluate(e.args[0], context, state, why);
     if (!l) {
         // A left side with no value at run time leaves the right side compiled: a refusal there holds.
         Outcome right = Outcome::Done;
-        if (*why == Outcome::Undefined && !evaluate(e.args[1], bits ? context : IecType::Untyped, state, &right)
+        if (*why == Outcome::Undefined && !evaluate(e.args[1], context, state, &right)
             && right == Outcome::Refused)
             *why = Outcome::Refused;
         return l;
     }
-    std::optional<Value> r = evaluate(e.args[1], bits ? context : IecType::Untyped, state, why);
+    std::optional<Value> r = evaluate(e.args[1], context, state, why);
     if (!r)
         return r;
     Outcome mixed = Outcome::Done;
@@ -731,37 +795,33 @@ std::optional<Value> IecEvaluation::binary(const ReferenceExpression &e, IecType
         return realBinary(e.op, asReal(*l, e.args[0]), asReal(*r, e.args[1]), constantsAlone, state, why);
     }
     if (isComparison(e.op)) {
-        // FALSE is less than TRUE.
+        // No overload orders two BOOLs; constants alone fold, FALSE less than TRUE.
+        const bool ordered = e.op != QLatin1String("=") && e.op != QLatin1String("<>");
+        if (boolL && ordered && !(foldsToConstant(e.args[0], state) && foldsToConstant(e.args[1], state)))
+            return refuse(why, state, ReferenceForm::RefusedBoolMix);
         return Value{compare(e.op, l->value, r->value) ? 1 : 0, IecType::Bool};
     }
     if (bits) {
         if (boolL)
             return Value{bitwise(e.op, l->value, r->value), IecType::Bool};
         if (l->type == IecType::Untyped && r->type == IecType::Untyped)
-            return Value{bitwise(e.op, l->value, r->value), IecType::Untyped};
+            return bitwiseConstant(bitwise(e.op, l->value, r->value), *l, *r);
         const bool constantL = foldsToConstant(e.args[0], state);
         const bool constantR = foldsToConstant(e.args[1], state);
         if (!constantL || !constantR)
             return bitOperation(e.op, {{*l, constantL}, {*r, constantR}}, state, why);
-        // Typed constants alone: bit strings compute in the wider width; an integer's typed
-        // constants are left to the catalogue's choice of width.
-        const IecType wider = l->type == IecType::Untyped || (r->type != IecType::Untyped
-                                                               && iec::bits(r->type) > iec::bits(l->type))
-                                  ? r->type
-                                  : l->type;
-        const IecType type = bitStringOf(wider);
-        auto asBits = [&](const Value &v) -> std::optional<qint64> {
-            if (v.type == IecType::Untyped)
-                return iec::holds(type, v.value) ? std::optional<qint64>(v.value) : std::nullopt;
-            if (!iec::isBitString(v.type))
-                return std::nullopt;
-            return iec::wrap(type, v.value);
-        };
-        const std::optional<qint64> a = asBits(*l);
-        const std::optional<qint64> b = asBits(*r);
-        if (!a || !b)
-            return refuse(why, state, ReferenceForm::RefusedBitOperand);
-        return Value{bitwise(e.op, *a, *b), type};
+        // Constants alone fold bitwise on their integer values, whatever their types: in the
+        // width of the wider typed bit string among them, else into a constant of the value.
+        int width = 0;
+        for (const Value *v : {&*l, &*r}) {
+            if (v->type != IecType::Untyped && iec::isBitString(v->type))
+                width = std::max(width, iec::bits(v->type));
+        }
+        const qint64 value = bitwise(e.op, l->value, r->value);
+        if (width == 0)
+            return bitwiseConstant(value, *l, *r);
+        const IecType type = width == 8 ? IecType::Byte : width == 16 ? IecType::Word : IecType::Dword;
+        return Value{iec::wrap(type, value), type};
     }
     // What the build folds is a constant there, which a call's pin takes by its value.
     const bool lConstant = foldsToConstant(e.args[0], state);
@@ -791,10 +851,6 @@ std::optional<Value> IecEvaluation::binary(const ReferenceExpression &e, IecType
     // unsigned one is among them. (Past that the build keeps a constant of more than 32 bits:
     // left out.)
     // The build types a hex literal past INT or DINT but within their bits as an INT or DINT.
-    auto hexPastItsKind = [](const ExpressionPtr &a) {
-        return a->kind == ReferenceExpression::Literal && a->type == IecType::Untyped && a->hex
-               && ((a->value > 0x7FFF && a->value <= 0xFFFF) || a->value > 0x7FFFFFFF);
-    };
     const bool hexPast = hexPastItsKind(e.args[0]) || hexPastItsKind(e.args[1]);
     auto foldedTyped = [&](ReferenceForm form) -> std::optional<Value> {
         if (hexPast)
@@ -859,16 +915,21 @@ std::optional<Value> IecEvaluation::shift(const ReferenceExpression &e, IecType 
     --m_inCalls;
     if (!count)
         return count;
+    // An untyped literal is a value of the type its place gives it; shifted by a constant it
+    // stays one, shifted at run time it is that type's value.
+    const bool untyped = in->type == IecType::Untyped;
+    const std::optional<IecType> own = untyped ? literalBitType(e.args[0], *in, context, state) : std::optional<IecType>(in->type);
+    if (!own)
+        return refuse(why, state, ReferenceForm::RefusedBitOperand);
+    const bool keepsOwnType = untyped && foldsToConstant(e.args[1], state);
     // A typed integer, a constant one too, is shifted as the bit string of its width.
-    const bool integer = in->type != IecType::Untyped && iec::isInteger(in->type) && !iec::isBitString(in->type);
-    const IecType type = integer ? bitStringOf(in->type) : in->type == IecType::Untyped ? context : in->type;
-    if (type == IecType::Untyped || type == IecType::Bool || !iec::isBitString(type) || count->type == IecType::Bool
+    const bool integer = iec::isInteger(*own) && !iec::isBitString(*own);
+    const IecType type = integer ? bitStringOf(*own) : *own;
+    if (type == IecType::Bool || !iec::isBitString(type) || count->type == IecType::Bool
         || count->type == IecType::Real)
         return refuse(why, state, ReferenceForm::RefusedBitOperand);
-    if (integer)
+    if (integer && !keepsOwnType)
         state.forms |= ReferenceForms(ReferenceForm::IntegerBitOperand);
-    else if (!iec::holds(type, in->value))
-        return refuse(why, state, ReferenceForm::RefusedBitOperand);
     if (count->value < 0)
         return fail(why);
     const int width = iec::bits(type);
@@ -883,6 +944,8 @@ std::optional<Value> IecEvaluation::shift(const ReferenceExpression &e, IecType 
         const int left = e.op == QLatin1String("ROL") ? int(n % width) : int((width - n % width) % width);
         result = left == 0 ? value : ((value << left) | (value >> (width - left))) & maskOf(type);
     }
+    if (keepsOwnType)
+        return Value{iec::wrap(*own, qint64(result)), *own};
     return Value{qint64(result), type};
 }
 

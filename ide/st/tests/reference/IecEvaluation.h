@@ -35,7 +35,7 @@ enum class ReferenceForm : quint64 {
     RealIntoWideInteger = 1ull << 35,                // a REAL stored into an integer of 32 bits: d := r
     IntegerIntoReal = 1ull << 36,                    // an integer computed at run time stored into a REAL: r := i
     // What a refused statement holds that no type of the language takes:
-    RefusedBoolMix = 1ull << 8,            // a BOOL operand beside a number
+    RefusedBoolMix = 1ull << 8,            // a BOOL operand beside a number, two BOOLs ordered: b < TRUE
     RefusedBitOperand = 1ull << 9,         // AND, OR, XOR, NOT or a shift of a number no bit string of the width holds
     RefusedArithmeticOperand = 1ull << 10, // arithmetic, NEG or ABS of a BOOL
     RefusedNoCommonType = 1ull << 11,      // a quotient of integers no type of 32 bits holds both of (DINT and UDINT)
@@ -145,7 +145,8 @@ private:
     std::optional<Value> conversion(const ReferenceExpression &e, const ReferenceState &state, Outcome *why) const;
     // A function's operands take no type from the call's place.
     std::optional<Value> call(const ReferenceExpression &e, const ReferenceState &state, Outcome *why) const;
-    std::optional<Value> negation(const ReferenceExpression &e, const ReferenceState &state, Outcome *why) const;
+    std::optional<Value> negation(const ReferenceExpression &e, IecType context, const ReferenceState &state,
+                                  Outcome *why) const;
     // A value a statement reads at the place: none with *why set, Outside where a read outside
     // an array stopped the statement there. The forms no type takes are still told Refused, as
     // the build refuses the statement whatever it reads at run time.

@@ -471,7 +471,8 @@ ExpressionPtr ReferenceGenerator::boolean(int depth)
         return chance(70) ? variableOf(IecType::Bool) : literal(IecType::Bool);
     switch (pick(7)) {
     case 0:
-        return binaryOf(kBitwise[pick(3)], boolean(depth - 1), boolean(depth - 1));
+        // Logic of two BOOLs, now and then their equality.
+        return binaryOf(chance(20) ? kComparisons[pick(2)] : kBitwise[pick(3)], boolean(depth - 1), boolean(depth - 1));
     case 1:
         return unaryOf(ReferenceExpression::Not, boolean(depth - 1));
     case 2: {
@@ -815,6 +816,14 @@ void ReferenceGenerator::illFormed()
         s.value = binaryOf(kArithmetic[pick(4)], of(type, 1), boolean(1));
         break;
     case 5:
+        if (chance(30)) {
+            // Two BOOLs ordered, a constant among them or not.
+            s.value = binaryOf(kComparisons[2 + pick(4)], variableOf(IecType::Bool),
+                               chance(50) ? literal(IecType::Bool) : boolean(1));
+            s.target = result(IecType::Bool);
+            keepOrDropTarget(std::move(s));
+            return;
+        }
         // Arithmetic of BOOL variables alone (the build folds BOOL constants).
         s.value = chance(50) ? unaryOf(ReferenceExpression::Negate, variableOf(IecType::Bool))
                              : binaryOf(kArithmetic[pick(4)], variableOf(IecType::Bool), variableOf(IecType::Bool));

@@ -11,10 +11,9 @@
 // every form anyway, ST_REFERENCE_FORMS=<bits> the forms of those bits.
 constexpr ReferenceForms kFormsAwaitingMends = // Forms the build takes with a warning at most, where the
                                          // language gives no result: refusals awaiting a decision.
-                                         ReferenceForms(ReferenceForm::RefusedBitOperand)
                                          // The build types a hex literal past INT or DINT as an INT
                                          // or a DINT of its bits, so the overloads read it negative.
-                                         | ReferenceForms(ReferenceForm::HexLiteralPastItsKind);
+                                         ReferenceForms(ReferenceForm::HexLiteralPastItsKind);
 
 // Random ST programs over the integer types, REAL, BOOL and arrays of each, each statement kept
 // only when the reference gives it one defined result: assignments of nested arithmetic, bit,
@@ -75,9 +74,9 @@ private:
     bool arrayAccess();
     bool caseOf();
     bool conditionalLoop();
-    // A statement of a form no type takes, tried for the refusals: a BOOL beside a number or
-    // alone in arithmetic, REAL arithmetic with an integer (MOD of it), a condition that is no
-    // BOOL, a constant past its type.
+    // A statement of a form no type takes, tried for the refusals: a BOOL beside a number, alone
+    // in arithmetic or ordered, REAL arithmetic with an integer (MOD of it), a condition that is
+    // no BOOL, a constant past its type.
     void illFormed();
     // Keeps the statement, or drops it with its result variable, the program's last.
     void keepOrDropTarget(ReferenceStatement statement);
