@@ -846,12 +846,11 @@ std::optional<Value> IecEvaluation::binary(const ReferenceExpression &e, IecType
     }
     if (boolL)
         return refuse(why, state, ReferenceForm::RefusedArithmeticOperand);
-    // Typed constants alone of no common type (a bit string among them, or DINT's with UDINT's)
-    // fold exactly into an untyped constant, within DINT, or up to UDINT's end where a 32-bit
-    // unsigned one is among them. (Past that the build keeps a constant of more than 32 bits:
-    // left out.)
     // The build types a hex literal past INT or DINT but within their bits as an INT or DINT.
     const bool hexPast = hexPastItsKind(e.args[0]) || hexPastItsKind(e.args[1]);
+    // Typed constants alone of no common type (a bit string among them, or DINT's with UDINT's)
+    // fold exactly into an untyped constant of the kind the build gives it, within DINT, or up
+    // to UDINT's end where a 32-bit unsigned one is among them; past that the build refuses it.
     auto foldedTyped = [&](ReferenceForm form) -> std::optional<Value> {
         if (hexPast)
             return refuse(why, state, ReferenceForm::HexLiteralPastItsKind);
