@@ -846,7 +846,6 @@ std::optional<Value> IecEvaluation::binary(const ReferenceExpression &e, IecType
     }
     if (boolL)
         return refuse(why, state, ReferenceForm::RefusedArithmeticOperand);
-    // The build types a hex literal past INT or DINT but within their bits as an INT or DINT.
     const bool hexPast = hexPastItsKind(e.args[0]) || hexPastItsKind(e.args[1]);
     // Typed constants alone of no common type (a bit string among them, or DINT's with UDINT's)
     // fold exactly into an untyped constant of the kind the build gives it, within DINT, or up
