@@ -141,11 +141,19 @@ IecType bitStringOf(IecType type)
     }
 }
 
-// The build types a hex literal past INT or DINT but within their bits as an INT or DINT.
+// The build types a hex literal past INT or DINT but within their bits as an INT or DINT (a
+// negative one too: -16#FFFE negates the INT 16#FFFE).
 bool hexPastItsKind(const ExpressionPtr &a)
 {
+    const qint64 magnitude = a->value < 0 ? -a->value : a->value;
     return a->kind == ReferenceExpression::Literal && a->type == IecType::Untyped && a->hex
-           && ((a->value > 0x7FFF && a->value <= 0xFFFF) || a->value > 0x7FFFFFFF);
+           && ((magnitude > 0x7FFF && magnitude <= 0xFFFF) || magnitude > 0x7FFFFFFF);
+}
+
+// Whether such a hex literal is among the expression's operands, at any depth.
+bool holdsHexPastItsKind(const ExpressionPtr &e)
+{
+    return hexPastItsKind(e) || std::any_of(e->args.begin(), e->args.end(), holdsHexPastItsKind);
 }
 
 
@@ -182,7 +190,7 @@ std::optional<IecType> literalBitType(const ExpressionPtr &operand, const Value 
         return v.foldedKind;
     if (place != IecType::Untyped && iec::isInteger(place) && iec::holds(place, v.value))
         return place;
-    if (hexPastItsKind(operand))
+    if (holdsHexPastItsKind(operand))
         state.forms |= ReferenceForms(ReferenceForm::HexLiteralPastItsKind);
     const IecType own = constantKind(v);
     return iec::holds(own, v.value) ? std::optional<IecType>(own) : std::nullopt;
@@ -470,8 +478,11 @@ std::optional<Value> IecEvaluation::evaluate(const ExpressionPtr &expression, Ie
     case ReferenceExpression::Literal:
         if (e.type != IecType::Untyped && !iec::holds(e.type, e.value))
             return refuse(why, state, ReferenceForm::RefusedConstant);
-        if (e.type == IecType::Untyped && e.value < 0)
+        if (e.type == IecType::Untyped && e.value < 0) {
+            if (hexPastItsKind(expression))
+                state.forms |= ReferenceForms(ReferenceForm::HexLiteralPastItsKind);
             return negated(Value{-e.value, IecType::Untyped});
+        }
         // The build gives a hex literal the kind of its digits' bits: 16#B846 is an INT.
         if (e.type == IecType::Untyped && e.hex && e.value <= 0xFFFFFFFF)
             return Value{e.value, IecType::Untyped, e.value <= 0xFFFF ? IecType::Int : IecType::Dint};
@@ -578,8 +589,11 @@ std::optional<Value> IecEvaluation::negation(const ReferenceExpression &e, IecTy
     const std::optional<Value> a = evaluate(e.args[0], context, state, why);
     if (!a)
         return a;
-    if (a->type == IecType::Untyped)
+    if (a->type == IecType::Untyped) {
+        if (hexPastItsKind(e.args[0]))
+            state.forms |= ReferenceForms(ReferenceForm::HexLiteralPastItsKind);
         return negated(*a);
+    }
     if (a->type == IecType::Real)
         return Value{iec::ofReal(-iec::real(a->value)), IecType::Real};
     if (a->type == IecType::Bool)
@@ -1047,6 +1061,10 @@ std::optional<qint64> IecEvaluation::assigned(const ExpressionPtr &expression, I
         if (type == IecType::Bool || !iec::holds(type, v->value)) {
             if (expression->kind == ReferenceExpression::Negate)
                 state.forms |= ReferenceForms(ReferenceForm::NegatedConstantPastItsPlace);
+            // The build reads a hex literal past its kind in its bits: 16#FFFFFFFE into a DINT
+            // is the DINT -2, ABS(16#FFFF) 1.
+            if (holdsHexPastItsKind(expression))
+                state.forms |= ReferenceForms(ReferenceForm::HexLiteralPastItsKind);
             refuse(why, state, ReferenceForm::RefusedConstant);
             return std::nullopt;
         }
