@@ -260,6 +260,8 @@ public:
     bool emitDereference(VarAccessPath &path, antlr4::ParserRuleContext *ctx);
     bool emitAssign(const PLC_VAR_PTR &source, const PLC_VAR_PTR &destination, int line);
     void emitFunctionPrologue(antlr4::ParserRuleContext *body);
+    PLC_VAR_PTR partAt(const PLC_VAR_PTR &variable, const PLC_DataType &type, qint64 bitOffset,
+                       antlr4::ParserRuleContext *ctx);
     bool emitInitialRepeat(const PLC_VAR_PTR &variable, const PLC_DataType &type, qint64 bitOffset,
                            antlr4::ParserRuleContext *ctx);
     void emitInitialValue(const PLC_VAR_PTR &variable, const PLC_DataType &type, qint64 bitOffset,
@@ -411,6 +413,9 @@ private:
     // `bitStrings`: a bit string counts as the unsigned integer of its width (for the
     // selections); else it has no common integer kind with anything.
     qint32 commonIntegerKind(const std::vector<PLC_VAR_PTR> &operands, bool bitStrings = false) const;
+    // "MAX of a and b: no integer type of at most 32 bits holds the values of ...", literals
+    // named by their values.
+    void reportNoCommonInteger(const QString &name, const std::vector<PLC_VAR_PTR> &operands, int stLine);
     qint32 commonBitKind(const PLC_VAR_PTR &left, const PLC_VAR_PTR &right) const;
     qint32 commonBitKind(const std::vector<PLC_VAR_PTR> &operands) const;
     // A refused temporary: the nesting named when statements enclose it, which is what holds the

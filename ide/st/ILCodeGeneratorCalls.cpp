@@ -347,20 +347,7 @@ bool ILCodeGenerator::widenSelectionOperands(const QString &name, std::vector<PL
         });
         if (!integers)
             return true;
-        QStringList labels;
-        QStringList types;
-        for (const PLC_VAR_PTR &operand : operands) {
-            // A literal is named by its value, for its type too.
-            const bool literal = hasConstantValue(operand) && !isTypedConstant(operand);
-            labels << (literal ? QString::number(constIntValue(operand)) : operandLabel(operand));
-            const QString type = literal ? labels.last() : typeDisplayName(operand->dataType());
-            if (!types.contains(type))
-                types << type;
-        }
-        reportError(kError,
-                    tr("%1 of %2: no integer type of at most 32 bits holds the values of %3; convert one of them")
-                        .arg(name, listed(labels), listed(types)),
-                    stLine);
+        reportNoCommonInteger(name, operands, stLine);
         return false;
     }
     for (PLC_VAR_PTR *value : values) {
@@ -369,6 +356,24 @@ bool ILCodeGenerator::widenSelectionOperands(const QString &name, std::vector<PL
     }
     *common = kind;
     return true;
+}
+
+void ILCodeGenerator::reportNoCommonInteger(const QString &name, const std::vector<PLC_VAR_PTR> &operands, int stLine)
+{
+    QStringList labels;
+    QStringList types;
+    for (const PLC_VAR_PTR &operand : operands) {
+        // A literal is named by its value, for its type too.
+        const bool literal = hasConstantValue(operand) && !isTypedConstant(operand);
+        labels << (literal ? QString::number(constIntValue(operand)) : operandLabel(operand));
+        const QString type = literal ? labels.last() : typeDisplayName(operand->dataType());
+        if (!types.contains(type))
+            types << type;
+    }
+    reportError(kError,
+                tr("%1 of %2: no integer type of at most 32 bits holds the values of %3; convert one of them")
+                    .arg(name, listed(labels), listed(types)),
+                stLine);
 }
 
 // A selection of constants alone, folded in their common type: the catalogue would take the
@@ -449,7 +454,7 @@ qint64 shiftedWithin(const QString &name, qint64 value, qint64 n, qint32 kind)
 qint32 ILCodeGenerator::bitConstantKind(const PLC_VAR_PTR &constant) const
 {
     const qint32 own = effectiveTypeKind(constant->dataType());
-    const bool untyped = constant->name().isEmpty() && (own == PLC_TypeKind::Int || own == PLC_TypeKind::Dint);
+    const bool untyped = !isTypedConstant(constant) && (own == PLC_TypeKind::Int || own == PLC_TypeKind::Dint);
     if (untyped && PLC_TypeKind::isMachineInteger(expectedKind) && inConstantRange(constIntValue(constant), expectedKind))
         return expectedKind;
     return own;
@@ -560,8 +565,13 @@ PLC_VAR_PTR ILCodeGenerator::emitBitShiftCall(const QString &name, const std::ve
         return nullptr;
     const qint64 value = constIntValue(args[0]);
     if (hasConstantValue(args[1]) && isIntegerLike(args[1]->dataType()) && constIntValue(args[1]) >= 0) {
+        // The bit overload gives the bit string of the width, for a typed integer constant as
+        // for a variable: ROR(SINT#126, 2) is BYTE 159, ROL(USINT#127, 15) BYTE 191.
+        const qint32 result = isTypedConstant(args[0]) && !isBitStringKind(kind)
+                                  ? bitStringKindOfWidth(kindStandardBits(kind))
+                                  : kind;
         *handled = true;
-        return typedConstant(shiftedWithin(name, value, constIntValue(args[1]), kind), kind);
+        return typedConstant(shiftedWithin(name, value, constIntValue(args[1]), result), result);
     }
     const PLC_VAR_PTR held = allocTemp(typeForKind(kind), stLine);
     if (!held || !emitAssign(makeIntConstant(shiftedWithin(name, value, 0, kind), kind), held, stLine))

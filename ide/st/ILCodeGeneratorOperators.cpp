@@ -125,6 +125,62 @@ bool isComparison(size_t op)
            || op == STParser::LTE || op == STParser::GTE;
 }
 
+bool isBool(const PLC_VAR_PTR &v)
+{
+    return effectiveTypeKind(v->dataType()) == PLC_TypeKind::Bool;
+}
+
+// A BOOL computed at run time beside a number has no value as a number: every overload that
+// takes the number would convert the BOOL, and a BOOL converts into no number. The BOOL operand
+// where that is so, else null.
+PLC_VAR_PTR boolBesideNumber(const PLC_VAR_PTR &left, const PLC_VAR_PTR &right)
+{
+    if (isBool(left) == isBool(right))
+        return nullptr;
+    const PLC_VAR_PTR &boolean = isBool(left) ? left : right;
+    return hasConstantValue(boolean) ? nullptr : boolean;
+}
+
+// The BOOL overloads of logic and equality take a constant 0 or 1 beside a BOOL (b AND 1, b = 0):
+// it is that BOOL constant.
+PLC_VAR_PTR bitConstantBesideBool(const PLC_VAR_PTR &operand, size_t op, const PLC_VAR_PTR &other)
+{
+    const bool boolOverload = isBitwiseOperator(op) || op == STParser::EQ || op == STParser::NEQ;
+    if (!boolOverload || !isBool(other) || isBool(operand) || !hasConstantValue(operand)
+        || !isIntegerLike(operand->dataType()) || (constIntValue(operand) != 0 && constIntValue(operand) != 1))
+        return operand;
+    return makeIntConstant(constIntValue(operand), PLC_TypeKind::Bool);
+}
+
+// A BOOL constant beside a number is the integer literal of its value: i + TRUE is i + 1, as
+// 3 + TRUE folds to 4.
+PLC_VAR_PTR boolConstantAsNumber(const PLC_VAR_PTR &operand, const PLC_VAR_PTR &other)
+{
+    if (!isBool(operand) || !hasConstantValue(operand) || isBool(other))
+        return operand;
+    return makeIntConstant(constIntValue(operand), PLC_TypeKind::Int);
+}
+
+// AND, OR and XOR take bit strings: a negative constant beside a value computed at run time is
+// none, whatever width the operation takes (i AND (-1)). The constant where that is so, else null.
+PLC_VAR_PTR negativeBitOperand(const PLC_VAR_PTR &left, size_t op, const PLC_VAR_PTR &right)
+{
+    if (!isBitwiseOperator(op) || hasConstantValue(left) == hasConstantValue(right))
+        return nullptr;
+    const PLC_VAR_PTR &constant = hasConstantValue(left) ? left : right;
+    const PLC_VAR_PTR &other = hasConstantValue(left) ? right : left;
+    const bool negative = isIntegerLike(constant->dataType()) && constIntValue(constant) < 0;
+    return negative && PLC_TypeKind::isMachineInteger(effectiveTypeKind(other->dataType())) ? constant : nullptr;
+}
+
+// An integer computed at run time beside a REAL: the REAL overload is the one that keeps both
+// values, whatever the integer's width (a 32-bit overload would cut the REAL).
+bool isIntegerBesideReal(const PLC_VAR_PTR &integer, const PLC_VAR_PTR &other)
+{
+    return effectiveTypeKind(other->dataType()) == PLC_TypeKind::Real && !hasConstantValue(integer)
+           && PLC_TypeKind::isMachineInteger(effectiveTypeKind(integer->dataType()));
+}
+
 QString operatorCallName(size_t type)
 {
     switch (type) {
@@ -252,8 +308,7 @@ PLC_VAR_PTR ILCodeGenerator::foldConstants(const PLC_VAR_PTR &l, size_t op, cons
         if (booleans)
             return boolean((value & 1) != 0);
         if (bitWidth > 0) {
-            const qint32 kind = bitWidth == 8 ? PLC_TypeKind::Byte : bitWidth == 16 ? PLC_TypeKind::Word
-                                                                                     : PLC_TypeKind::Dword;
+            const qint32 kind = bitStringKindOfWidth(bitWidth);
             return typedConstant(atWidth(value, kind), kind);
         }
         return makeIntConstant(value, bitwiseKind(l, r, value));
@@ -286,8 +341,17 @@ PLC_VAR_PTR ILCodeGenerator::foldConstants(const PLC_VAR_PTR &l, size_t op, cons
                 return makeIntConstant(integer, PLC_TypeKind::Udint);
         }
         const qint32 kind = arithmeticKind(l, r, integer);
-        if (kind == PLC_TypeKind::Dint && !inConstantRange(integer, kind) && !wideOperand(l) && !wideOperand(r)) {
-            reportError(kError, tr("Constant value %1 is out of range for target type DINT").arg(integer), stLine);
+        // Beside a UDINT or DWORD the value may reach UDINT's end, and no further.
+        auto sixtyFour = [](const PLC_VAR_PTR &v) { return kindStandardBits(effectiveTypeKind(v->dataType())) > 32; };
+        const bool unsignedWide = wideOperand(l) || wideOperand(r);
+        const bool fits = inConstantRange(integer, kind) || sixtyFour(l) || sixtyFour(r)
+                          || (unsignedWide && integer > 0 && integer <= 4294967295LL);
+        if (kind == PLC_TypeKind::Dint && !fits) {
+            reportError(kError,
+                        tr("Constant value %1 is out of range for target type %2")
+                            .arg(integer)
+                            .arg(unsignedWide && integer > 0 ? QStringLiteral("UDINT") : QStringLiteral("DINT")),
+                        stLine);
             return nullptr;
         }
         return makeIntConstant(integer, kind);
@@ -486,12 +550,14 @@ antlrcpp::Any ILCodeGenerator::combineOperands(antlr4::ParserRuleContext *ctx, c
     const antlrcpp::Any rightResult = visit(ctx->children[2]);
     if (leftResult.isNull() || rightResult.isNull())
         return makeValueResult(nullptr);
-    const PLC_VAR_PTR left = resultVariable(leftResult, stLine);
-    const PLC_VAR_PTR right = resultVariable(rightResult, stLine);
+    PLC_VAR_PTR left = resultVariable(leftResult, stLine);
+    PLC_VAR_PTR right = resultVariable(rightResult, stLine);
     if (!left || !right)
         return makeValueResult(nullptr);
     antlr4::tree::TerminalNode *opToken = sttree::asTerminal(ctx->children[1]);
     const size_t op = opToken ? opToken->getSymbol()->getType() : 0;
+    left = bitConstantBesideBool(boolConstantAsNumber(left, right), op, right);
+    right = bitConstantBesideBool(boolConstantAsNumber(right, left), op, left);
     if (isKind(left, PLC_TypeKind::Time) && isKind(right, PLC_TypeKind::Time)
         && (isComparison(op) || op == STParser::PLUS || op == STParser::MINUS))
         return makeValueResult(timeOperation(left, op, right, stLine));
@@ -499,6 +565,42 @@ antlrcpp::Any ILCodeGenerator::combineOperands(antlr4::ParserRuleContext *ctx, c
         return makeValueResult(foldConstants(left, op, right, stLine));
 
     const QString name = operatorCallName(op);
+    if (const PLC_VAR_PTR boolean = boolBesideNumber(left, right)) {
+        const PLC_VAR_PTR &number = boolean == left ? right : left;
+        reportError(kError,
+                    tr("The operator %1 takes no BOOL beside a number: %2 is BOOL; convert it with BOOL_TO_%3")
+                        .arg(name, boolean->name().isEmpty() ? boolean->address() : boolean->name(),
+                             typeDisplayName(number->dataType())),
+                    stLine);
+        return makeValueResult(nullptr);
+    }
+    // MOD of a REAL computed at run time has no one result: the catalogue's integer overloads
+    // would round each operand, where REAL constants alone fold to the remainder (7.5 MOD 2.0
+    // is 1.5).
+    if (op == STParser::MOD) {
+        // The REAL computed at run time is the one named.
+        const PLC_VAR_PTR order[] = {hasConstantValue(left) ? right : left, hasConstantValue(left) ? left : right};
+        for (const PLC_VAR_PTR &operand : order) {
+            if (effectiveTypeKind(operand->dataType()) != PLC_TypeKind::Real)
+                continue;
+            reportError(kError,
+                        tr("MOD takes integers: %1 is REAL; convert it with REAL_TO_DINT")
+                            .arg(operand->name().isEmpty() ? operand->address() : operand->name()),
+                        stLine);
+            return makeValueResult(nullptr);
+        }
+    }
+    if (const PLC_VAR_PTR constant = negativeBitOperand(left, op, right)) {
+        const PLC_VAR_PTR &other = constant == left ? right : left;
+        reportError(kError,
+                    tr("The operator %1 takes bit strings: the constant %2 is no value of %3")
+                        .arg(name)
+                        .arg(constIntValue(constant))
+                        .arg(typeDisplayName(PLC_DataType(
+                            bitStringKindOfWidth(kindStandardBits(effectiveTypeKind(other->dataType())))))),
+                    stLine);
+        return makeValueResult(nullptr);
+    }
     const bool equality = op == STParser::EQ || op == STParser::NEQ;
     if (equality && isKind(left, PLC_TypeKind::Pointer) && isKind(right, PLC_TypeKind::Pointer)) {
         PLC_VAR_PTR flag = allocTempFlag(stLine);
@@ -527,12 +629,48 @@ antlrcpp::Any ILCodeGenerator::combineOperands(antlr4::ParserRuleContext *ctx, c
 
     PLC_VAR_PTR first = left;
     PLC_VAR_PTR second = right;
+    for (PLC_VAR_PTR *operand : {&first, &second}) {
+        const bool realOverload = isArithmetic(op) || isComparison(op);
+        if (!realOverload || !isIntegerBesideReal(*operand, operand == &first ? second : first))
+            continue;
+        *operand = coerceToType(*operand, PLC_DataType(PLC_TypeKind::Real), stLine);
+        if (!*operand) {
+            reportError(kError, tr("Expression type conversion failed for ") + name, stLine);
+            return makeValueResult(nullptr);
+        }
+    }
     const qint32 common = isArithmetic(op) ? commonIntegerKind(left, right)
                           : isBitwiseOperator(op) ? commonBitKind(left, right)
                                                   : qint32(PLC_TypeKind::Invalid);
     if (!widenToCommonKind(first, second, common, stLine))
         return makeValueResult(nullptr);
     const bool divides = op == STParser::DIV || op == STParser::MOD;
+    // Beside a REAL an integer constant is the REAL of its value, whatever its size.
+    const bool realOperand = isKind(first, PLC_TypeKind::Real) || isKind(second, PLC_TypeKind::Real);
+    // The machine holds no constant past 32 bits beside a value: refused here, not by the assembler.
+    for (const PLC_VAR_PTR &operand : {left, right}) {
+        const qint64 value = hasConstantValue(operand) && isIntegerLike(operand->dataType()) ? constIntValue(operand) : 0;
+        if (isArithmetic(op) && !realOperand && (value < -2147483648LL || value > 4294967295LL)) {
+            reportError(kError,
+                        tr("Constant value %1 is out of range for target type %2")
+                            .arg(value)
+                            .arg(value < 0 ? QStringLiteral("DINT") : QStringLiteral("UDINT")),
+                        stLine);
+            return makeValueResult(nullptr);
+        }
+    }
+    // A quotient of integers no type of 32 bits holds both of (DINT and UDINT) has no one
+    // value: the machine divides signed or unsigned, and either reads one operand wrongly.
+    auto plainInteger = [this](const PLC_VAR_PTR &v) {
+        const qint32 kind = effectiveTypeKind(v->dataType());
+        return hasConstantValue(v) && !isTypedConstant(v)
+                   ? isIntegerLike(v->dataType()) && kind != PLC_TypeKind::Bool
+                   : PLC_TypeKind::traits(kind).integer && PLC_TypeKind::isMachineInteger(kind) && !isBitStringKind(kind);
+    };
+    if (divides && common == PLC_TypeKind::Invalid && plainInteger(left) && plainInteger(right)) {
+        reportNoCommonInteger(name, {left, right}, stLine);
+        return makeValueResult(nullptr);
+    }
     if (const qint32 kind = divides ? narrowUnsignedKind(first, second) : qint32(PLC_TypeKind::Invalid);
         kind != PLC_TypeKind::Invalid) {
         if (const PLC_VAR_PTR result = unsignedDivision(name, first, second, kind, stLine))
@@ -540,7 +678,13 @@ antlrcpp::Any ILCodeGenerator::combineOperands(antlr4::ParserRuleContext *ctx, c
         reportError(kError, tr("Expression type conversion failed for ") + name, stLine);
         return makeValueResult(nullptr);
     }
-    if (divides && (isWideUnsignedVariable(first) || isWideUnsignedVariable(second))) {
+    // A constant past DINT beside a bit string is a UDINT's value, divided unsigned as one.
+    auto pastDint = [](const PLC_VAR_PTR &v) { return hasConstantValue(v) && constIntValue(v) > 2147483647LL; };
+    auto bitString = [](const PLC_VAR_PTR &v) { return isBitStringKind(effectiveTypeKind(v->dataType())); };
+    const bool bitStringBesidePastDint = common == PLC_TypeKind::Invalid && !realOperand
+                                         && (bitString(first) || bitString(second))
+                                         && (pastDint(first) || pastDint(second));
+    if (divides && (isWideUnsignedVariable(first) || isWideUnsignedVariable(second) || bitStringBesidePastDint)) {
         if (const PLC_VAR_PTR result = wideUnsignedDivision(op == STParser::DIV, first, second, stLine))
             return makeValueResult(result);
         reportError(kError, tr("Expression type conversion failed for ") + name, stLine);
@@ -764,8 +908,10 @@ PLC_VAR_PTR ILCodeGenerator::unsignedDivision(const QString &name, const PLC_VAR
 PLC_VAR_PTR ILCodeGenerator::wideUnsignedDivision(bool quotient, const PLC_VAR_PTR &left, const PLC_VAR_PTR &right,
                                                   int stLine)
 {
-    const qint32 resultKind = isWideUnsignedVariable(left) ? effectiveTypeKind(left->dataType())
-                                                           : effectiveTypeKind(right->dataType());
+    // Of the wide unsigned variable, the left one first; else of the constant past DINT.
+    const qint32 resultKind = isWideUnsignedVariable(left)    ? effectiveTypeKind(left->dataType())
+                              : isWideUnsignedVariable(right) ? effectiveTypeKind(right->dataType())
+                                                              : qint32(PLC_TypeKind::Udint);
     auto dword = [&](const PLC_VAR_PTR &operand) -> PLC_VAR_PTR {
         const PLC_VAR_PTR copy = allocTempOfKind(PLC_TypeKind::Dword, stLine);
         const PLC_VAR_PTR source =
@@ -919,11 +1065,15 @@ antlrcpp::Any ILCodeGenerator::visitUnaryExpr(STParser::UnaryExprContext *ctx)
                                     stLine, &handled, false)
                  : emitStandardCall(ctx->MINUS() ? QStringLiteral("NEG") : QStringLiteral("NOT"), {operand}, stLine,
                                     &handled, false);
-        // The result keeps its operand's type: the catalogue's word overload reads a UINT's
-        // negation as an INT, which a wider target would take with a sign the UINT has not.
+        // The negation keeps its operand's type: the catalogue's word overload reads a UINT's
+        // negation as an INT, which a wider target would take with a sign the UINT has not. NOT
+        // of a signed integer is the bit overload's: the bit string of the width (NOT of INT 1 is
+        // WORD 65534).
         const qint32 own = effectiveTypeKind(operand->dataType());
+        const qint32 kind =
+            ctx->NOT() && PLC_TypeKind::isSignedInteger(own) ? bitStringKindOfWidth(kindStandardBits(own)) : own;
         if (handled && value)
-            return makeValueResult(PLC_TypeKind::isMachineInteger(own) ? resultInKind(value, own) : value);
+            return makeValueResult(PLC_TypeKind::isMachineInteger(own) ? resultInKind(value, kind) : value);
         reportError(kError,
                     ctx->MINUS() ? tr("NEG2 operation is not supported for BIT type")
                                  : tr("NOT operation is not supported for BIT type"),

@@ -176,19 +176,23 @@ void ILCodeGenerator::emitInitialValue(const PLC_VAR_PTR &variable, const PLC_Da
                                                     : formatValueBytes(bytes, type, formats.first());
         value = makeConstantFromText(initial.isEmpty() ? QStringLiteral("0") : initial, kind);
     }
-    PLC_VAR_PTR place = variable;
-    if (container) {
-        VarAccessPath path;
-        path.base = variable;
-        path.type = type;
-        path.constOffset = bitOffset;
-        path.indexed = true;
-        path.place = true;
-        place = finishAccess(path, variable->name(), ctx);
-    }
+    const PLC_VAR_PTR place = container ? partAt(variable, type, bitOffset, ctx) : variable;
     if (place)
         (void)emitAssign(value, place, line);
     releaseTemps();
+}
+
+// The element or member of `type` at `bitOffset` inside a variable, as a constant index reaches it.
+PLC_VAR_PTR ILCodeGenerator::partAt(const PLC_VAR_PTR &variable, const PLC_DataType &type, qint64 bitOffset,
+                                    antlr4::ParserRuleContext *ctx)
+{
+    VarAccessPath path;
+    path.base = variable;
+    path.type = type;
+    path.constOffset = bitOffset;
+    path.indexed = true;
+    path.place = true;
+    return finishAccess(path, variable->name(), ctx);
 }
 
 // An array of more than two elements that all start alike, each of whole words: its first element
@@ -210,20 +214,11 @@ bool ILCodeGenerator::emitInitialRepeat(const PLC_VAR_PTR &variable, const PLC_D
     }
     const PLC_DataType elementType = type.members().first().type();
     emitInitialValue(variable, elementType, bitOffset, &type, ctx);
-    auto element = [&](qint64 at) {
-        VarAccessPath path;
-        path.base = variable;
-        path.type = elementType;
-        path.constOffset = at;
-        path.indexed = true;
-        path.place = true;
-        return finishAccess(path, variable->name(), ctx);
-    };
     const int line = sourceLine(ctx);
     QString from;
     QString to;
-    const PLC_VAR_PTR start = element(bitOffset);
-    const PLC_VAR_PTR next = element(bitOffset + bits);
+    const PLC_VAR_PTR start = partAt(variable, elementType, bitOffset, ctx);
+    const PLC_VAR_PTR next = partAt(variable, elementType, bitOffset + bits, ctx);
     if (start && next && blockCopyAddress(start, line, from) && blockCopyAddress(next, line, to))
         emitLine(QStringLiteral("MEMCPY %1 %2 K%3").arg(from, to).arg((count - 1) * bytes), line);
     releaseTemps();

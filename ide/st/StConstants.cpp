@@ -139,6 +139,11 @@ bool isBitStringKind(qint32 kind)
     return PLC_TypeKind::isBitString(kind) && PLC_TypeKind::isMachineInteger(kind);
 }
 
+qint32 bitStringKindOfWidth(int bits)
+{
+    return bits == 8 ? PLC_TypeKind::Byte : bits == 16 ? PLC_TypeKind::Word : PLC_TypeKind::Dword;
+}
+
 const std::vector<qint32> &integerKindsNarrowestFirst()
 {
     static const std::vector<qint32> kinds = [] {

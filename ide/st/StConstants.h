@@ -19,6 +19,7 @@ QString realLiteralText(double value);
 qint64 constIntValue(const PLC_VAR_PTR &variable);
 double constRealValue(const PLC_VAR_PTR &variable);
 bool isBitStringKind(qint32 kind);  // BYTE, WORD or DWORD: LWORD has no instruction of its width
+qint32 bitStringKindOfWidth(int bits); // BYTE for 8 bits, WORD for 16, DWORD for 32
 // SINT, USINT, INT, UINT, DINT, UDINT: the integers of the machine's instructions, narrowest
 // first and the signed one of a width before the unsigned, so that the first holding a range is
 // the type IEC's implicit widening gives it.

@@ -140,6 +140,29 @@ protected:
         return held;
     }
 
+    // Each case's statement after `setup`, in the one body of Calc, and D200 onwards set to 1
+    // where the case's check holds on the PLC afterwards: all of them hold.
+    struct CheckCase
+    {
+        const char *statement;
+        const char *check;
+    };
+    template <typename Cases>
+    void expectEachHolds(const QString &declarations, const QString &setup, const Cases &cases)
+    {
+        QString body = QStringLiteral("b := a;\n");
+        std::map<int, qint16> expected;
+        int reg = 200;
+        for (const CheckCase &c : cases) {
+            body += setup + QStringLiteral("%1\n").arg(QLatin1String(c.statement));
+            body += flagInto(reg, QLatin1String(c.check));
+            expected[reg++] = 1;
+        }
+        QStringList wrong;
+        QStringList shown;
+        EXPECT_TRUE(runs(declarations, body, expected, &wrong, &shown)) << (wrong + shown).join('\n').toStdString();
+    }
+
     int plcs = 0;
 };
 
@@ -824,12 +847,7 @@ TEST_F(StWidthsOnSimulator, MixedWidthsAndFoldedConstantsComputeInTheirTypes)
 // range taking both its ends. Each value is read back from the simulated PLC.
 TEST_F(StWidthsOnSimulator, SelectionsNegationsAndStepsOfMixedTypesComputeInTheirTypes)
 {
-    struct Case
-    {
-        const char *statement;
-        const char *check;  // holds on the PLC afterwards
-    };
-    const Case cases[] = {
+    const CheckCase cases[] = {
         {"ri := SEL(g, s, SINT#2);", "ri = -7"},
         {"rd := MUX(0, s, SINT#2);", "rd = -7"},
         {"rd := MAX(i, u);", "rd = 65535"},
@@ -868,6 +886,8 @@ TEST_F(StWidthsOnSimulator, SelectionsNegationsAndStepsOfMixedTypesComputeInThei
         {"w := 40000; rd := LIMIT(s, w, 50000);", "rd = 40000"},
         {"rv := 2.5; rd := REAL_TO_DINT(MAX(rv, u2) * 10.0);", "rd = 50"},
         {"rv := 2.5; u2 := 2; rd := REAL_TO_DINT(MAX(rv, u2) * 10.0);", "rd = 25"},
+        {"rd := -10; kd := 3; rdw := rd + kd;", "rdw = DWORD#4294967289"},
+        {"bt := 200; rd := UDINT_TO_DINT(4294967294 / bt);", "rd = 21474836"},
     };
     const QString declarations = kFb1Declarations
                                  + QStringLiteral("\nVAR\n    i : INT;\n    u : UINT;\n    s : SINT;\n    us : USINT;\n"
@@ -877,19 +897,36 @@ TEST_F(StWidthsOnSimulator, SelectionsNegationsAndStepsOfMixedTypesComputeInThei
                                                   "    st : INT;\n    ss : SINT;\n    rv : REAL;\n    rw : REAL;\n    rdw : DWORD;\n"
                                                   "    bt : BYTE;\n    w : WORD;\n"
                                                   "END_VAR");
-    QString body = QStringLiteral("b := a;\n");
-    std::map<int, qint16> expected;
-    int reg = 200;
-    for (const Case &c : cases) {
-        body += QStringLiteral("i := -1; u := 65535; s := -7; us := 200; u2 := 5; us2 := 10; g := FALSE; f := 10; "
-                               "e := 0; st := -3; ss := -2; ku := 0;\n%1\n")
-                    .arg(QLatin1String(c.statement));
-        body += flagInto(reg, QLatin1String(c.check));
-        expected[reg++] = 1;
-    }
-    QStringList wrong;
-    QStringList shown;
-    EXPECT_TRUE(runs(declarations, body, expected, &wrong, &shown)) << (wrong + shown).join('\n').toStdString();
+    expectEachHolds(declarations,
+                    QStringLiteral("i := -1; u := 65535; s := -7; us := 200; u2 := 5; us2 := 10; g := FALSE; "
+                                   "f := 10; e := 0; st := -3; ss := -2; ku := 0;\n"),
+                    cases);
+}
+
+// A 32-bit integer beside a REAL computes in REAL, NOT of a signed integer and a shift of a
+// typed signed constant give the bit string of the width, a BOOL constant beside a number is the
+// integer of its value and one beside a BOOL is that BOOL. Each value is read back from the
+// simulated PLC.
+TEST_F(StWidthsOnSimulator, RealsNotsAndBoolsBesideNumbersComputeAsTheirOverloadsDo)
+{
+    const CheckCase cases[] = {
+        {"ud := 64; rv := -1.5; rq := ud / rv;", "rq < -42.66 AND rq > -42.67"},
+        {"dw := 1; rv := 1.4; n := 0; IF dw < rv THEN n := 1; END_IF;", "n = 1"},
+        {"rd := -7; rv := 3.0; rq := rd - rv;", "rq = -10.0"},
+        {"i := 1; rd := NOT i;", "rd = 65534"},
+        {"s := 0; rd := NOT s;", "rd = 255"},
+        {"rd := ROR(SINT#126, 2);", "rd = 159"},
+        {"i := 3; rd := i + TRUE;", "rd = 4"},
+        {"g := FALSE; g := g XOR 1;", "g"},
+        {"rv := -2.0; rq := rv / (-16#FFFFFFFE);", "rq > 0.0 AND rq < 0.000000001"},
+        {"rv := 3.0; rq := rv / DWORD#16#FFFFFFFF;", "rq > 0.0 AND rq < 0.000000001"},
+        {"rd := BYTE_TO_DINT((-1) OR ROL(USINT#127, 15));", "rd = 255"},
+    };
+    const QString declarations = kFb1Declarations
+                                 + QStringLiteral("\nVAR\n    i : INT;\n    s : SINT;\n    rd : DINT;\n    ud : UDINT;\n"
+                                                  "    dw : DWORD;\n    rv : REAL;\n    rq : REAL;\n    g : BOOL;\n"
+                                                  "    n : INT;\nEND_VAR");
+    expectEachHolds(declarations, QString(), cases);
 }
 
 // A FOR counter that its body assigns by name keeps its index checked: the element past the
@@ -954,6 +991,15 @@ TEST_F(StWidthsOnSimulator, UnsupportedFormsAreToldAtTheirLine)
         {"r : REAL;", "FOR r := 0.0 TO 1.0 BY 0.5 DO D200 := 1; END_FOR;", "The FOR counter r is REAL"},
         {"l : LINT;", "FOR l := 0 TO 3 DO D200 := 1; END_FOR;", "The FOR counter l is LINT"},
         {"lw : LWORD;", "lw := SHL(lw, 3);", "SHL has no 64-bit form: lw is LWORD"},
+        {"ud : UDINT; g : BOOL;", "ud := ud / g;", "DIV takes no BOOL beside a number: g is BOOL"},
+        {"w : WORD;", "w := w AND (-1);", "AND takes bit strings: the constant -1 is no value of WORD"},
+        {"r : REAL; d : DINT;", "d := d MOD r;", "MOD takes integers: r is REAL"},
+        {"g : BOOL; h : BOOL;", "g := g < h;", "Expression type conversion failed for LT"},
+        {"d : DINT; ud : UDINT;", "D200 := DINT_TO_INT(d / ud);",
+         "DIV of d and ud: no integer type of at most 32 bits holds the values of DINT and UDINT"},
+        {"dw : DWORD; d : DINT;", "d := MAX(dw, d);",
+         "MAX of dw and d: no integer type of at most 32 bits holds the values of DWORD and DINT"},
+        {"d : DINT;", "d := d + (-4294967294);", "Constant value -4294967294 is out of range for target type DINT"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.statement);

@@ -144,9 +144,16 @@ std::vector<BlockCase> blockCases()
                      QStringLiteral("q := 5; r := SINT#-3; Blk := 7;"),
                      QStringLiteral("D101 := Blk() + 1;"), {{101, 8}}});
     // A function keeps nothing from one call to the next: its locals, with and without an initial
-    // value, scalars and arrays, read before they are written, start from their initial values
-    // at each of two calls a scan, over three scans. Each local found otherwise adds its own weight.
-    BlockCase fresh{"function_locals_start_from_their_initial_values_at_every_call", 4,
+    // value, scalars, arrays and strings, read before they are written, start from their initial
+    // values at each of two calls a scan, over three scans. Each local found otherwise adds its own
+    // weight; the result is 10 times the weights plus the input.
+    auto calledTwiceAScan = [&](const char *name, const QString &declarations, const QString &body) {
+        BlockCase c{name, 4, declarations, body, QStringLiteral("D100 := Blk(1); D101 := Blk(x := 2);"),
+                    {{100, 1}, {101, 2}}, QStringLiteral("INT"), 3};
+        c.calls = 2;
+        cases.push_back(c);
+    };
+    calledTwiceAScan("function_locals_start_from_their_initial_values_at_every_call",
                     QStringLiteral("VAR_INPUT x : INT; END_VAR VAR e : INT; n : INT; m : INT := 7; g : BOOL := TRUE; "
                                    "h : BOOL; r : REAL := 1.5; a : ARRAY[0..2] OF INT; b : ARRAY[0..1] OF INT := [4, 5]; "
                                    "f : ARRAY[0..2] OF BOOL := [FALSE, TRUE, FALSE]; "
@@ -164,12 +171,9 @@ std::vector<BlockCase> blockCases()
                                    "n := x; m := x; g := FALSE; h := TRUE; r := 9.0; a[0] := x; a[2] := x; b[0] := x; "
                                    "b[1] := x; f[0] := TRUE; f[1] := FALSE; f[2] := TRUE; w[0] := x; w[1] := x; "
                                    "q[0] := 9.0; q[1] := 9.0; u[0, 1] := 0; u[1, 0] := 0;\n"
-                                   "Blk := e * 10 + x; e := 5;"),
-                    QStringLiteral("D100 := Blk(1); D101 := Blk(x := 2);"), {{100, 1}, {101, 2}}, QStringLiteral("INT"), 3};
-    fresh.calls = 2;
-    cases.push_back(fresh);
+                                   "Blk := e * 10 + x; e := 5;"));
     // Arrays whose elements all start alike, of one and two dimensions, long and short.
-    BlockCase alike{"function_arrays_of_alike_elements_start_from_their_initial_values_at_every_call", 4,
+    calledTwiceAScan("function_arrays_of_alike_elements_start_from_their_initial_values_at_every_call",
                     QStringLiteral("VAR_INPUT x : INT; END_VAR VAR e : INT; big : ARRAY[0..99] OF INT; "
                                    "z : ARRAY[0..9] OF DINT := [7, 7, 7, 7, 7, 7, 7, 7, 7, 7]; "
                                    "grid : ARRAY[0..3, 0..2] OF INT; r : ARRAY[1..3] OF REAL := [0.5, 0.5, 0.5]; "
@@ -179,17 +183,11 @@ std::vector<BlockCase> blockCases()
                                    "IF grid[0, 0] <> 0 OR grid[2, 1] <> 0 OR grid[3, 2] <> 0 THEN e := e OR 4; END_IF;\n"
                                    "grid[0, 0] := x; grid[2, 1] := x; grid[3, 2] := x;\n"
                                    "IF r[1] <> 0.5 OR r[3] <> 0.5 THEN e := e OR 8; END_IF; r[1] := 2.0; r[3] := 2.0;\n"
-                                   "Blk := e * 10 + x;"),
-                    QStringLiteral("D100 := Blk(1); D101 := Blk(x := 2);"), {{100, 1}, {101, 2}}, QStringLiteral("INT"), 3};
-    alike.calls = 2;
-    cases.push_back(alike);
-    BlockCase words{"function_strings_start_from_their_initial_values_at_every_call", 4,
+                                   "Blk := e * 10 + x;"));
+    calledTwiceAScan("function_strings_start_from_their_initial_values_at_every_call",
                     QStringLiteral("VAR_INPUT x : INT; END_VAR VAR e : INT; s : STRING := 'ab'; t : STRING; END_VAR"),
                     QStringLiteral("IF LEN(s) <> 2 THEN e := 1; END_IF; IF LEN(t) <> 0 THEN e := e + 2; END_IF;\n"
-                                   "s := 'zzz'; t := 'q'; Blk := e * 10 + x;"),
-                    QStringLiteral("D100 := Blk(1); D101 := Blk(x := 2);"), {{100, 1}, {101, 2}}, QStringLiteral("INT"), 3};
-    words.calls = 2;
-    cases.push_back(words);
+                                   "s := 'zzz'; t := 'q'; Blk := e * 10 + x;"));
     return cases;
 }
 

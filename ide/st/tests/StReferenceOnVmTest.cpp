@@ -324,11 +324,14 @@ TEST(ReferenceGenerator, MakesEveryPlaceAndForm)
                          F::MoveFunction, F::AbsOfUnsignedOrConstant, F::ConstantConvertedToReal,
                          F::BitStringArithmetic, F::RealEqualityOfNearValues, F::RealEqualityOfNearConstants,
                          F::IntegerBesideReal, F::IntegerBitOperand, F::BitStringBesideOtherType,
-                         F::SelectionOfMixedTypes})
+                         F::SelectionOfMixedTypes, F::ValueIntoAnotherType, F::IntegersOfNoCommonType,
+                         F::ConstantBesideReal, F::BoolConstantBesideNumber, F::SignedIntegerNot,
+                         F::RealIntoWideInteger, F::IntegerIntoReal})
         EXPECT_NE(met & ReferenceForms(form), 0u) << "form " << ReferenceForms(form);
     for (const F reason : {F::RefusedBoolMix, F::RefusedBitOperand, F::RefusedArithmeticOperand,
-                           F::RefusedNoCommonType, F::RefusedNarrowing, F::RefusedRealMix, F::RefusedSelection,
-                           F::RefusedConstant, F::RefusedCondition, F::RefusedWiderStep})
+                           F::RefusedNoCommonType, F::RefusedNarrowing, F::RefusedRealMix, F::RefusedRealModulo,
+                           F::RefusedSelection, F::RefusedConstant, F::RefusedCondition, F::RefusedWiderStep,
+                           F::HexLiteralPastItsKind})
         EXPECT_NE(refusedFor & ReferenceForms(reason), 0u) << "refusal " << ReferenceForms(reason);
 }
 

@@ -87,6 +87,15 @@ protected:
         EXPECT_TRUE(text.contains(message) && text.contains(QStringLiteral("line: 1"))) << text.toStdString();
     }
 
+    // expectRefused of each code with its message.
+    void expectEachRefused(const QString &declarations, const std::vector<std::pair<const char *, const char *>> &cases)
+    {
+        for (const auto &[code, message] : cases) {
+            SCOPED_TRACE(code);
+            expectRefused(declarations, QString::fromUtf8(code), QString::fromUtf8(message));
+        }
+    }
+
     // The value of a variable of `type` at D`reg`, read as the type reads its bits.
     qint64 valueAt(int reg, const IntegerType &type) const
     {
@@ -108,7 +117,30 @@ protected:
         }
     }
 
+    // The same for REAL results: the REAL at D102 after each case's code is the one due.
+    template <typename Cases>
+    void expectRealEach(const QString &declarations, const Cases &cases)
+    {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.code);
+            if (!build(declarations, QString::fromUtf8(c.code)))
+                continue;
+            scan(1);
+            const quint32 raw = quint32(d32(102));
+            float q;
+            std::memcpy(&q, &raw, sizeof q);
+            EXPECT_EQ(q, c.expected) << il.toStdString();
+            expectNoError();
+        }
+    }
+
     QString il;
+};
+
+struct RealCase
+{
+    const char *code;
+    float expected;  // of the REAL at D102
 };
 
 // What FOR does, counted here: the passes from `from` to `to` by `step`, the counter's value after
@@ -449,7 +481,7 @@ TEST_F(StWidthRulesOnVm, SelectionsNoOverloadTakesNameTheOperand)
     const QString declarations = QStringLiteral("VAR_GLOBAL i : INT AT %D100; ud : UDINT AT %D102; "
                                                 "l : LINT AT %D104; d : DINT AT %D108; dw : DWORD AT %D110; "
                                                 "g : BOOL AT %M0; END_VAR");
-    const std::pair<const char *, const char *> cases[] = {
+    expectEachRefused(declarations, {
         {"d := MAX(l, d);", "MAX has no 64-bit form: l is LINT"},
         {"d := MIN(i, ud);", "MIN of i and ud: no integer type of at most 32 bits holds the values of INT and UDINT"},
         {"d := LIMIT(i, d, ud);",
@@ -459,11 +491,7 @@ TEST_F(StWidthRulesOnVm, SelectionsNoOverloadTakesNameTheOperand)
         {"d := MUX(0, 16#FFFFFFFF, d);",
          "MUX of 4294967295 and d: no integer type of at most 32 bits holds the values of 4294967295 and DINT"},
         {"d := BOOL_TO_DINT(MAX(g, g));", "Function call evaluation has no result: MAX"},
-    };
-    for (const auto &[code, message] : cases) {
-        SCOPED_TRACE(code);
-        expectRefused(declarations, QString::fromUtf8(code), QString::fromUtf8(message));
-    }
+    });
 }
 
 // The negation keeps its operand's type on every road: a variable's through the machine and a
@@ -878,11 +906,6 @@ TEST_F(StWidthRulesOnVm, AnIntegerBesideARealIsTheRealOfItsValue)
     const QString declarations =
         QStringLiteral("VAR_GLOBAL r : REAL AT %D100; q : REAL AT %D102; us : USINT AT %D104; i : INT AT %D105; "
                        "u : UINT AT %D106; s : SINT AT %D107; w : WORD AT %D108; END_VAR");
-    struct RealCase
-    {
-        const char *code;
-        float expected;  // of q
-    };
     const RealCase cases[] = {
         {"r := 2.5; i := -3; q := r * i;", 2.5f * -3.0f},
         {"r := 2.5; i := -3; q := i + r;", -3.0f + 2.5f},
@@ -897,17 +920,7 @@ TEST_F(StWidthRulesOnVm, AnIntegerBesideARealIsTheRealOfItsValue)
         {"r := -1.5; i := -2; q := 2.0; IF i < r THEN q := 1.0; END_IF;", 1.0f},
         {"r := 65535.5; u := 65535; q := 2.0; IF u >= r THEN q := 1.0; END_IF;", 2.0f},
     };
-    for (const RealCase &c : cases) {
-        SCOPED_TRACE(c.code);
-        if (!build(declarations, QString::fromUtf8(c.code)))
-            continue;
-        scan(1);
-        const quint32 raw = quint32(d32(102));
-        float q;
-        std::memcpy(&q, &raw, sizeof q);
-        EXPECT_EQ(q, c.expected) << il.toStdString();
-        expectNoError();
-    }
+    expectRealEach(declarations, cases);
 }
 
 // AND, OR, XOR and the shifts take an integer as the bit string of its width, its value cut to
@@ -983,6 +996,264 @@ TEST_F(StWidthRulesOnVm, AFoldThatDropsAVariableLeavesTheRestComputedAtRunTime)
     }
 }
 
+// A BOOL computed at run time beside a number of any type is refused at its line in every
+// operator, on either side: it converts into no number (the machine's conversion of a BOOL stores
+// nothing), so a divisor or a sum would be a stale value.
+TEST_F(StWidthRulesOnVm, ABoolComputedAtRunTimeBesideANumberIsRefusedInEveryOperator)
+{
+    const char *types[] = {"SINT", "USINT", "BYTE", "INT", "UINT", "WORD", "DINT", "UDINT", "DWORD", "REAL"};
+    const char *operators[] = {"+", "-", "*", "/", "MOD", "=", "<>", "<", ">", "<=", ">=", "AND", "OR", "XOR"};
+    for (const char *type : types) {
+        const QString declarations =
+            QStringLiteral("VAR_GLOBAL x : %1 AT %D100; b : BOOL AT %M100; c : BOOL AT %M101; END_VAR").arg(type);
+        for (const char *op : operators) {
+            const bool comparison = QByteArray(op).contains('=') || QByteArray(op).contains('<')
+                                    || QByteArray(op).contains('>');
+            const QString target = comparison ? QStringLiteral("c") : QStringLiteral("x");
+            for (const QString &expression : {QStringLiteral("x %1 b").arg(op), QStringLiteral("b %1 x").arg(op)}) {
+                const QString code = QStringLiteral("b := TRUE; %1 := %2;").arg(target, expression);
+                SCOPED_TRACE(code.toStdString() + " with x " + type);
+                expectRefused(declarations, code,
+                              QStringLiteral("takes no BOOL beside a number: b is BOOL; convert it with BOOL_TO_%1")
+                                  .arg(type));
+            }
+        }
+    }
+}
+
+// The comparisons' overloads order no BOOL: two BOOLs, a constant among them or not, are refused
+// at the line; their equality computes, and constants alone fold (FALSE is less than TRUE).
+TEST_F(StWidthRulesOnVm, TwoBoolsCompareForEqualityButAreNotOrdered)
+{
+    const QString declarations =
+        QStringLiteral("VAR_GLOBAL b : BOOL AT %M100; c : BOOL AT %M101; g : BOOL AT %M102; d : DINT AT %D100; "
+                       "END_VAR");
+    expectEachRefused(declarations, {
+        {"b := TRUE; g := b < TRUE;", "Expression type conversion failed for LT"},
+        {"b := TRUE; g := FALSE > b;", "Expression type conversion failed for GT"},
+        {"b := TRUE; c := FALSE; g := b <= c;", "Expression type conversion failed for LE"},
+        {"b := TRUE; c := FALSE; g := b >= c;", "Expression type conversion failed for GE"},
+    });
+    const SelectionCase cases[] = {
+        {"b := TRUE; c := FALSE; d := BOOL_TO_DINT(b <> c);", 100, kDint, 1},
+        {"b := TRUE; d := BOOL_TO_DINT(b = TRUE);", 100, kDint, 1},
+        {"b := TRUE; c := TRUE; d := BOOL_TO_DINT(b = c);", 100, kDint, 1},
+        {"d := BOOL_TO_DINT(FALSE < TRUE);", 100, kDint, 1},
+        {"d := BOOL_TO_DINT(TRUE <= FALSE);", 100, kDint, 0},
+    };
+    expectEach(declarations, cases);
+}
+
+// A BOOL constant beside a number is the integer of its value, folded or not; a BOOL computed at
+// run time beside a constant 0 or 1 takes the BOOL overload of logic and equality.
+TEST_F(StWidthRulesOnVm, ABoolConstantBesideANumberIsTheIntegerOfItsValue)
+{
+    const QString declarations =
+        QStringLiteral("VAR_GLOBAL i : INT AT %D100; u : UINT AT %D101; d : DINT AT %D102; ud : UDINT AT %D104; "
+                       "b : BOOL AT %M100; c : BOOL AT %M101; END_VAR");
+    const SelectionCase cases[] = {
+        {"i := 3; d := i + TRUE;", 102, kDint, 4},
+        {"i := 3; d := i * (5 > 3);", 102, kDint, 3},
+        {"i := 3; d := FALSE - i;", 102, kDint, -3},
+        {"i := 7; d := i AND TRUE;", 102, kDint, 1},
+        {"ud := 4294967295; ud := ud + TRUE;", 104, kUdint, 0},
+        {"ud := 16#FFFFFFFE + TRUE;", 104, kUdint, 4294967295},
+        {"u := UINT#65535 + TRUE;", 101, kUint, 0},
+        {"d := 3 + TRUE;", 102, kDint, 4},
+        {"b := TRUE; d := 1; IF b = 1 THEN d := 5; END_IF;", 102, kDint, 5},
+        {"b := TRUE; c := b AND 0; d := 1; IF c THEN d := 2; END_IF;", 102, kDint, 1},
+        {"b := FALSE; c := b XOR 1; d := 1; IF c THEN d := 2; END_IF;", 102, kDint, 2},
+    };
+    expectEach(declarations, cases);
+}
+
+// An integer of 32 bits computed at run time beside a REAL is the REAL of its value too, on
+// either side, in + - * / and comparisons (a UDINT was divided unsigned by the REAL cut to an
+// integer); a literal or a BOOL constant beside a REAL is the REAL of its value.
+TEST_F(StWidthRulesOnVm, AThirtyTwoBitIntegerBesideARealIsTheRealOfItsValue)
+{
+    const QString declarations =
+        QStringLiteral("VAR_GLOBAL r : REAL AT %D100; q : REAL AT %D102; d : DINT AT %D104; ud : UDINT AT %D106; "
+                       "dw : DWORD AT %D108; END_VAR");
+    const RealCase cases[] = {
+        {"r := -1.5; ud := 64; q := ud / r;", 64.0f / -1.5f},
+        {"r := -1.5; ud := 64; q := r / ud;", -1.5f / 64.0f},
+        {"r := 0.5; ud := 4294967295; q := ud + r;", float(4294967295u) + 0.5f},
+        {"r := 2.5; ud := 3000000000; q := r * ud;", 2.5f * float(3000000000u)},
+        {"r := 0.5; dw := 4294967295; q := r - dw;", 0.5f - float(4294967295u)},
+        {"r := -0.25; dw := 7; q := dw / r;", 7.0f / -0.25f},
+        {"r := 0.5; d := -2147483648; q := d * r;", float(-2147483648.0) * 0.5f},
+        {"r := 3.0; d := -7; q := d - r;", -7.0f - 3.0f},
+        {"r := 1.4; dw := 1; q := 2.0; IF dw < r THEN q := 1.0; END_IF;", 1.0f},
+        {"r := -0.4; d := 0; q := 2.0; IF r < d THEN q := 1.0; END_IF;", 1.0f},
+        {"r := 4294967040.0; ud := 4294967295; q := 2.0; IF ud > r THEN q := 1.0; END_IF;", 1.0f},
+        {"r := 2.5; d := 2; q := 2.0; IF r <> d THEN q := 1.0; END_IF;", 1.0f},
+        {"r := 1.5; q := r * TRUE;", 1.5f},
+        {"r := 1.5; q := 3000000000 - r;", float(3000000000u) - 1.5f},
+        // Constants past DINT or 32 bits are the REAL of their value too, typed or not.
+        {"r := -2.0; q := r / (-16#FFFFFFFE);", -2.0f / float(-4294967294.0)},
+        {"r := 2.0; q := r * 5000000000;", 2.0f * float(5000000000.0)},
+        {"r := -1.0; q := r / (NOT DWORD#16#65525345);", -1.0f / float(2595073210u)},
+        {"r := 3.0; q := r / DWORD#16#FFFFFFFF;", 3.0f / float(4294967295u)},
+        {"r := 3.0; q := DWORD#16#80000000 / r;", float(2147483648u) / 3.0f},
+    };
+    expectRealEach(declarations, cases);
+}
+
+// NOT of a signed integer computed at run time is the NOT of the bit string of its width, as the
+// catalogue's bit overload gives it: NOT of INT 1 is WORD 65534, not INT -2.
+TEST_F(StWidthRulesOnVm, NotOfASignedIntegerIsTheNotOfItsBitString)
+{
+    const QString declarations =
+        QStringLiteral("VAR_GLOBAL i : INT AT %D100; s : SINT AT %D101; d : DINT AT %D102; u : UINT AT %D104; "
+                       "ud : UDINT AT %D106; w : WORD AT %D108; END_VAR");
+    const SelectionCase cases[] = {
+        {"i := 1; d := NOT i;", 102, kDint, 65534},
+        {"i := -1; d := NOT i;", 102, kDint, 0},
+        {"s := 0; d := NOT s;", 102, kDint, 255},
+        {"s := 1; d := NOT s;", 102, kDint, 254},
+        {"s := -128; i := NOT s;", 100, kInt, 127},
+        {"d := 1; ud := NOT d;", 106, kUdint, 4294967294},
+        {"i := 0; w := NOT i;", 108, kWord, 65535},
+        {"u := 1; d := NOT u;", 102, kDint, 65534},
+    };
+    expectEach(declarations, cases);
+}
+
+// SHL, SHR, ROL and ROR of a typed signed constant fold to the bit string of its width, as of a
+// variable of the type (ROR(SINT#126, 2) was folded as SINT -97); a typed integer constant,
+// folded from others too, keeps its width whatever the target's.
+TEST_F(StWidthRulesOnVm, ShiftsOfTypedSignedConstantsAreTheBitStringOfTheirWidth)
+{
+    const QString declarations =
+        QStringLiteral("VAR_GLOBAL s : SINT AT %D100; d : DINT AT %D102; ud : UDINT AT %D104; dw : DWORD AT %D106; "
+                       "END_VAR");
+    const SelectionCase cases[] = {
+        {"d := ROR(SINT#126, 2);", 102, kDint, 159},
+        {"s := 126; d := ROR(s, 2);", 102, kDint, 159},
+        {"d := SHL(INT#-1, 4);", 102, kDint, 65520},
+        {"d := SHR(SINT#-128, 1);", 102, kDint, 64},
+        {"ud := ROL(DINT#-2, 1);", 104, kUdint, 4294967293},
+        {"dw := ROL((UINT_TO_INT(65535) * (-5707)), 61);", 106, kDword, 25289},
+        {"dw := ROR(INT#32766, 43);", 106, kDword, 65487},
+    };
+    expectEach(declarations, cases);
+}
+
+// NOT and shifts of untyped literals work in the width of the place their value goes (the
+// assignment's target, where it holds the literal; else INT, or DINT where INT does not hold
+// it), and stay values of that type; constants alone fold AND, OR and XOR on their values, in
+// the width of a typed bit string among them. A typed integer constant shifts as the bit string
+// of its width, unsigned as signed.
+TEST_F(StWidthRulesOnVm, ShiftsAndNotOfLiteralsWorkInTheWidthOfTheirPlace)
+{
+    const QString declarations = QStringLiteral(
+        "VAR_GLOBAL i : INT AT %D100; w : WORD AT %D101; d : DINT AT %D102; ud : UDINT AT %D104; "
+        "dw : DWORD AT %D106; bt : BYTE AT %D108; END_VAR");
+    const SelectionCase cases[] = {
+        {"dw := SHR(SHL(16#1, 31), 3);", 106, kDword, 0x10000000},
+        {"d := SHL(1, 31);", 102, kDint, -2147483648LL},
+        {"i := SHL(1, 15);", 100, kInt, -32768},
+        {"d := SHR((-2), 9);", 102, kDint, 8388607},
+        {"w := NOT 5;", 101, kWord, 65530},
+        {"d := NOT 5;", 102, kDint, -6},
+        {"ud := NOT 5;", 104, kUdint, 4294967290LL},
+        {"w := NOT (-1);", 101, kWord, 0},
+        {"d := BOOL_TO_DINT(SHL(1, 15) < 0);", 102, kDint, 1},
+        {"d := NOT INT#32766;", 102, kDint, -32767},
+        {"w := (-32768) OR WORD#16#7A;", 101, kWord, 0x807A},
+        {"bt := (-1) OR ROL(USINT#127, 15);", 108, kByte, 255},
+        {"bt := ROL(16#54, 15) - ROR(85, 2);", 108, kByte, 213},
+    };
+    expectEach(declarations, cases);
+}
+
+// AND, OR and XOR of a value computed at run time with a constant take the narrowest bit string
+// that holds the value's width and the constant's value, a typed constant's too (it is a
+// constant for the catalogue's overloads); a negative constant is no bit string and is refused
+// at its line, on either side and in every width.
+TEST_F(StWidthRulesOnVm, BitOperationsWithAConstantTakeTheNarrowestBitStringThatHoldsIt)
+{
+    const QString declarations =
+        QStringLiteral("VAR_GLOBAL i : INT AT %D100; s : SINT AT %D101; d : DINT AT %D102; w : WORD AT %D104; "
+                       "dw : DWORD AT %D106; bt : BYTE AT %D108; END_VAR");
+    const SelectionCase cases[] = {
+        {"s := -128; dw := s OR DWORD#16#2;", 106, kDword, 130},
+        {"i := -2; d := i AND INT#255;", 102, kDint, 254},
+        {"bt := 5; d := bt AND 300;", 102, kDint, 4},
+        {"bt := 255; d := bt OR 16#100;", 102, kDint, 511},
+        {"s := -1; d := s AND 16#1FF;", 102, kDint, 0x1FF},
+        {"w := 16#FFFF; d := 70000 AND w;", 102, kDint, 0x1170},
+    };
+    expectEach(declarations, cases);
+    const std::vector<std::pair<const char *, const char *>> refused = {
+        {"i := -2; d := i AND (-1);", "AND takes bit strings: the constant -1 is no value of WORD"},
+        {"w := 5; w := w AND (-1);", "AND takes bit strings: the constant -1 is no value of WORD"},
+        {"w := 5; w := (-1) OR w;", "OR takes bit strings: the constant -1 is no value of WORD"},
+        {"bt := 5; bt := bt OR (-1);", "OR takes bit strings: the constant -1 is no value of BYTE"},
+        {"dw := 5; dw := dw XOR (-2);", "XOR takes bit strings: the constant -2 is no value of DWORD"},
+        {"s := 5; bt := s AND SINT#-1;", "AND takes bit strings: the constant -1 is no value of BYTE"},
+    };
+    expectEachRefused(declarations, refused);
+}
+
+// Stores between REAL and the integers go as the type check allows: a REAL computed at run time
+// into an integer of 32 bits rounded, halves away from zero; an integer or bit string into a REAL
+// the REAL of its value; a REAL into a narrower integer and a constant of the one into the other
+// are refused at their line.
+TEST_F(StWidthRulesOnVm, StoresBetweenRealAndIntegersConvertAsTheTypeCheckAllows)
+{
+    const QString declarations =
+        QStringLiteral("VAR_GLOBAL r : REAL AT %D100; q : REAL AT %D102; d : DINT AT %D104; ud : UDINT AT %D106; "
+                       "dw : DWORD AT %D108; i : INT AT %D110; w : WORD AT %D111; END_VAR");
+    const SelectionCase integers[] = {
+        {"r := 2.5; d := r;", 104, kDint, 3},
+        {"r := -2.5; d := r;", 104, kDint, -3},
+        {"r := 2.4; ud := r;", 106, kUdint, 2},
+        {"r := 3000000000.0; ud := r;", 106, kUdint, 3000000000},
+        {"r := 7.5; dw := r;", 108, kDword, 8},
+    };
+    expectEach(declarations, integers);
+    const RealCase reals[] = {
+        {"i := -3; q := i;", -3.0f},
+        {"ud := 4294967295; q := ud;", float(4294967295u)},
+        {"w := 65535; q := w;", 65535.0f},
+        {"d := -7; q := d;", -7.0f},
+    };
+    expectRealEach(declarations, reals);
+    const std::vector<std::pair<const char *, const char *>> refused = {
+        {"r := 2.5; i := r;", "Type conversion between REAL and INT is not allowed"},
+        {"r := 2.5; w := r;", "Type conversion between REAL and WORD is not allowed"},
+        {"q := 5;", "Type conversion between INT and REAL is not allowed"},
+        {"d := 2.5;", "Floating point constants only support matching to REAL"},
+    };
+    expectEachRefused(declarations, refused);
+}
+
+// MOD of a REAL computed at run time is refused at its line, on either side and beside every
+// kind of operand (the integer overloads would round each REAL: 7.5 MOD 2.0 gave 0); REAL
+// constants alone fold to the remainder.
+TEST_F(StWidthRulesOnVm, ModOfARealIsRefusedAtRunTimeAndFoldsForConstants)
+{
+    const QString declarations =
+        QStringLiteral("VAR_GLOBAL r : REAL AT %D100; q : REAL AT %D102; d : DINT AT %D104; ud : UDINT AT %D106; "
+                       "END_VAR");
+    const RealCase folded[] = {
+        {"q := 7.5 MOD 2.0;", 1.5f},
+        {"q := 7.5 MOD 2;", 1.5f},
+        {"q := -7.5 MOD 2.0;", -1.5f},
+    };
+    expectRealEach(declarations, folded);
+    const std::vector<std::pair<const char *, const char *>> refused = {
+        {"r := 7.5; q := 2.0; q := r MOD q;", "MOD takes integers: r is REAL; convert it with REAL_TO_DINT"},
+        {"d := 7; r := 2.0; d := d MOD r;", "MOD takes integers: r is REAL"},
+        {"ud := 7; r := 2.0; ud := ud MOD r;", "MOD takes integers: r is REAL"},
+        {"r := 7.5; q := r MOD 2;", "MOD takes integers: r is REAL"},
+        {"r := 7.5; q := 2.0 MOD r;", "MOD takes integers: r is REAL"},
+    };
+    expectEachRefused(declarations, refused);
+}
+
 } // namespace
 // Arithmetic of a bit string beside another type takes the operator's overload that the type
 // check scores best, the first among equals (the bit string as the unsigned integer of its
@@ -1025,19 +1296,21 @@ TEST_F(StWidthRulesOnVm, ABitStringBesideAnotherTypeComputesInTheOverloadItsScor
         {"r := bt + 5;", 120, kDint, 205},             // BYTE
         {"r := WORD#40000 + 30000;", 120, kDint, 70000},
         {"rd := DWORD#16#FFFFFFF0 + 15;", 124, kDword, 4294967295LL},
+        {"rd := 4294967294 / bt;", 124, kDword, 21474836},  // a constant past DINT divides as a UDINT
+        {"rd := 16#FFFFFFFE MOD w;", 124, kDword, 4294967294LL % 40000},
+        {"r := bt / 3000000000;", 120, kDint, 0},
     };
     expectEach(declarations, cases, setup);
     // A negative literal the overload's first type does not hold, and BOOL operands.
-    const std::pair<const char *, const char *> refused[] = {
+    expectEachRefused(declarations, {
         {"rb := bt + (-1);", "Expression type conversion failed for ADD"},
         {"r := (-1) - bt;", "Expression type conversion failed for SUB"},
         {"r := -b;", "MINUS operation is not supported for BIT type"},
         {"r := ABS(b);", "Function call evaluation has no result: ABS"},
-    };
-    for (const auto &[code, message] : refused) {
-        SCOPED_TRACE(code);
-        expectRefused(declarations, QString::fromUtf8(code), QString::fromUtf8(message));
-    }
+        // Constants alone past 32 bits.
+        {"rd := DWORD#16#1 - 4294967294;", "Constant value -4294967293 is out of range for target type DINT"},
+        {"rd := DWORD#16#FFFFFFFF * 2;", "Constant value 8589934590 is out of range for target type UDINT"},
+    });
 }
 // Selections of a bit string beside integers or a literal past it take the bit string as the
 // unsigned integer of its width and select in the narrowest type that holds every operand;
@@ -1069,4 +1342,83 @@ TEST_F(StWidthRulesOnVm, SelectionsOfMixedTypesSelectAmongTheValues)
         {"r := REAL_TO_DINT(MUX(0, 16#FFFFFFFF, rr) / 65536.0);", 120, kDint, 65536},
     };
     expectEach(declarations, cases, setup);
+}
+// A value stored into a type of at least its bits that does not hold every value of its type
+// is converted, cut to the target's width; into one of fewer bits it is refused, a constant
+// taken by its value. A conversion function converts from its argument's own type, whatever
+// the type its name begins with. Values worked out here by hand.
+TEST_F(StWidthRulesOnVm, AValueIntoAnotherTypeOfAtLeastItsBitsIsCutToItsWidth)
+{
+    const QString declarations = QStringLiteral(
+        "VAR_GLOBAL s : SINT AT %D100; us : USINT AT %D101; i : INT AT %D102; u : UINT AT %D103; d : DINT AT %D104; "
+        "ud : UDINT AT %D106; bt : BYTE AT %D108; w : WORD AT %D109; dw : DWORD AT %D110; r : DINT AT %D120; "
+        "rw : WORD AT %D122; rb : BYTE AT %D123; ri : INT AT %D124; rs : SINT AT %D130; ru : UINT AT %D131; "
+        "rud : UDINT AT %D132; END_VAR");
+    const QString setup = QStringLiteral("s := -1; us := 200; i := -1; u := 40000; d := -1; ud := 3000000000; "
+                                         "bt := 200; w := 40000; dw := 16#80000000; ");
+    const SelectionCase cases[] = {
+        {"ru := i;", 131, kUint, 65535},
+        {"rw := i;", 122, kWord, 65535},
+        {"rb := s;", 123, kByte, 255},
+        {"ru := s;", 131, kUint, 65535},
+        {"rud := s;", 132, kUdint, 4294967295LL},
+        {"rud := i;", 132, kUdint, 4294967295LL},
+        {"rud := d;", 132, kUdint, 4294967295LL},
+        {"ri := w;", 124, kInt, -25536},
+        {"ri := u;", 124, kInt, -25536},
+        {"rs := bt;", 130, kSint, -56},
+        {"rs := us;", 130, kSint, -56},
+        {"ru := w;", 131, kUint, 40000},
+        {"r := ud;", 120, kDint, -1294967296LL},
+        {"r := dw;", 120, kDint, -2147483648LL},
+        {"r := UINT_TO_DINT(i);", 120, kDint, -1},
+        {"r := USINT_TO_DINT(s);", 120, kDint, -1},
+        {"r := INT_TO_DINT(w);", 120, kDint, 40000},
+        {"r := WORD_TO_DINT(i);", 120, kDint, -1},
+        {"ru := UDINT_TO_UINT(ud);", 131, kUint, 24064},
+        {"ri := SINT_TO_USINT((-1));", 124, kInt, 255},
+        {"rs := INT#5;", 130, kSint, 5},
+        {"rs := (INT#300 - 200);", 130, kSint, 100},
+    };
+    expectEach(declarations, cases, setup);
+    expectEachRefused(declarations, {
+        {"ri := d;", "Type mismatch: DINT -> INT"},
+        {"rs := i;", "Type mismatch: INT -> SINT"},
+        {"rb := w;", "Type mismatch: WORD -> BYTE"},
+        {"ru := ud;", "Type mismatch: UDINT -> UINT"},
+        {"rs := INT#300;", "Constant value 300 is out of range for target type"},
+    });
+}
+// Integers no type of 32 bits holds both of (a signed one beside a UDINT, a literal past the
+// other's type) add, subtract and multiply in the overload the type check scores best, the
+// first among equals: DWORD for a sum, DINT for DINT's difference; their quotient and remainder
+// have no one value and are refused naming the operands. Values worked out here by hand.
+TEST_F(StWidthRulesOnVm, IntegersOfNoCommonTypeAddInTheirOverloadAndDoNotDivide)
+{
+    const QString declarations = QStringLiteral(
+        "VAR_GLOBAL s : SINT AT %D100; i : INT AT %D102; d : DINT AT %D104; ud : UDINT AT %D106; r : DINT AT %D120; "
+        "rd : DWORD AT %D126; END_VAR");
+    const QString setup = QStringLiteral("s := -3; i := -2; d := -10; ud := 3; ");
+    const SelectionCase cases[] = {
+        {"rd := d + ud;", 126, kDword, 4294967289LL},
+        {"r := d - ud;", 120, kDint, -13},
+        {"rd := i - ud;", 126, kDword, 4294967291LL},
+        {"rd := ud * s;", 126, kDword, 4294967287LL},
+        {"r := ud - (-1);", 120, kDint, 4},
+        {"rd := d + 3000000000;", 126, kDword, 2999999990LL},
+        {"r := d + UDINT#5;", 120, kDint, -5},
+        {"r := UDINT#2331031448 MOD (-27811);", 120, kDint, 24672},
+    };
+    expectEach(declarations, cases, setup);
+    expectEachRefused(declarations, {
+        {"rd := ud + (-1);", "Expression type conversion failed for ADD"},  // DWORD's overload: -1 into DWORD
+        {"r := d / ud;", "DIV of d and ud: no integer type of at most 32 bits holds the values of DINT and UDINT"},
+        {"r := ud MOD i;", "MOD of ud and i: no integer type of at most 32 bits holds the values of UDINT and INT"},
+        {"r := ud / (-1);", "DIV of ud and -1: no integer type of at most 32 bits holds the values of UDINT and -1"},
+        {"r := d / 3000000000;",
+         "DIV of d and 3000000000: no integer type of at most 32 bits holds the values of DINT and 3000000000"},
+        // The machine holds no constant past 32 bits: refused at its line, not by the assembler.
+        {"r := (0 + ud) + (-4294967294);", "Constant value -4294967294 is out of range for target type DINT"},
+        {"r := s * MOVE((-2147483649));", "Constant value -2147483649 is out of range for target type DINT"},
+    });
 }

@@ -15182,6 +15182,18 @@ Description: %2</source>
 <context>
     <name>ILCodeGenerator</name>
     <message>
+        <source>MOD takes integers: %1 is REAL; convert it with REAL_TO_DINT</source>
+        <translation>MOD 只接受整数：%1 的类型为 REAL；请用 REAL_TO_DINT 转换</translation>
+    </message>
+    <message>
+        <source>The operator %1 takes bit strings: the constant %2 is no value of %3</source>
+        <translation>运算符 %1 只接受位串：常量 %2 不是 %3 的值</translation>
+    </message>
+    <message>
+        <source>The operator %1 takes no BOOL beside a number: %2 is BOOL; convert it with BOOL_TO_%3</source>
+        <translation>运算符 %1 不接受与数值并列的 BOOL：%2 的类型为 BOOL；请用 BOOL_TO_%3 转换</translation>
+    </message>
+    <message>
         <source>FB member %1 of a system function block is given by its call: pass it in the call (%1 := value)</source>
         <translation>系统功能块的 FB 成员 %1 由其调用给出：请在调用中传入（%1 := 值）</translation>
     </message>

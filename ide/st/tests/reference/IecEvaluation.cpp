@@ -8,6 +8,16 @@ namespace {
 using Outcome = IecEvaluation::Outcome;
 using Value = IecEvaluation::Value;
 
+// A literal, or an expression of literals alone, which the build may fold.
+bool constantAlone(const ExpressionPtr &e)
+{
+    if (e->kind == ReferenceExpression::Literal)
+        return true;
+    if (e->kind == ReferenceExpression::Variable)
+        return false;
+    return std::all_of(e->args.begin(), e->args.end(), constantAlone);
+}
+
 std::optional<Value> fail(Outcome *why, Outcome outcome = Outcome::Undefined)
 {
     *why = outcome;
@@ -77,16 +87,6 @@ std::optional<qint64> arithmetic(const QString &op, qint64 a, qint64 b)
     return op == QLatin1String("/") ? a / b : a % b;
 }
 
-// A literal, or an expression of literals alone, which the build may fold.
-bool constantAlone(const ExpressionPtr &e)
-{
-    if (e->kind == ReferenceExpression::Literal)
-        return true;
-    if (e->kind == ReferenceExpression::Variable)
-        return false;
-    return std::all_of(e->args.begin(), e->args.end(), constantAlone);
-}
-
 // REAL operands on both sides, computed in single precision; a result that is no finite
 // number has no value.
 std::optional<Value> realBinary(const QString &op, const Value &l, const Value &r, bool constantsAlone,
@@ -100,7 +100,7 @@ std::optional<Value> realBinary(const QString &op, const Value &l, const Value &
         const double size = std::max({1.0, std::fabs(double(a)), std::fabs(double(b))});
         const double apart = std::fabs(double(a) - double(b));
         if ((op == QLatin1String("=") || op == QLatin1String("<>")) && a != b && apart <= 4e-6 * size)
-            state.forms |= unsigned(constantsAlone ? ReferenceForm::RealEqualityOfNearConstants
+            state.forms |= ReferenceForms(constantsAlone ? ReferenceForm::RealEqualityOfNearConstants
                                                    : ReferenceForm::RealEqualityOfNearValues);
         // The machine's equality of REAL: values apart by no more than four units of the last
         // place of the larger of them (of 1.0 at least) are equal.
@@ -122,10 +122,10 @@ std::optional<Value> realBinary(const QString &op, const Value &l, const Value &
         result = a * b;
     else if (op == QLatin1String("/") && b != 0)
         result = a / b;
-    else if (op == QLatin1String("/"))
-        return fail(why);
+    else if (op == QLatin1String("MOD") && b != 0)
+        result = float(std::fmod(double(a), double(b)));
     else
-        return refuse(why, state, ReferenceForm::RefusedRealMix);
+        return fail(why);
     if (!std::isfinite(result))
         return fail(why);
     return Value{iec::ofReal(result), IecType::Real};
@@ -141,6 +141,22 @@ IecType bitStringOf(IecType type)
     }
 }
 
+// The build types a hex literal past INT or DINT but within their bits as an INT or DINT (a
+// negative one too: -16#FFFE negates the INT 16#FFFE).
+bool hexPastItsKind(const ExpressionPtr &a)
+{
+    const qint64 magnitude = a->value < 0 ? -a->value : a->value;
+    return a->kind == ReferenceExpression::Literal && a->type == IecType::Untyped && a->hex
+           && ((magnitude > 0x7FFF && magnitude <= 0xFFFF) || magnitude > 0x7FFFFFFF);
+}
+
+// Whether such a hex literal is among the expression's operands, at any depth.
+bool holdsHexPastItsKind(const ExpressionPtr &e)
+{
+    return hexPastItsKind(e) || std::any_of(e->args.begin(), e->args.end(), holdsHexPastItsKind);
+}
+
+
 // The bit string two arithmetic operands share: both of it, or one of it beside a literal it holds.
 std::optional<IecType> sameBitString(const Value &l, const Value &r)
 {
@@ -151,6 +167,70 @@ std::optional<IecType> sameBitString(const Value &l, const Value &r)
     if (other.type == type || (other.type == IecType::Untyped && iec::holds(type, other.value)))
         return type;
     return std::nullopt;
+}
+
+// The kind the build gives an untyped constant: the one it folded it in, else INT, or DINT or
+// UDINT where INT does not hold it.
+IecType constantKind(const Value &v)
+{
+    if (v.foldedKind != IecType::Untyped)
+        return v.foldedKind;
+    return iec::holds(IecType::Int, v.value) ? IecType::Int : iec::holds(IecType::Dint, v.value) ? IecType::Dint
+                                                                                               : IecType::Udint;
+}
+
+// The type an untyped constant takes as the operand of NOT or a shift: one folded in a type of
+// its own but INT or DINT keeps it; else that of the place its value goes (the assignment's
+// target) where that is an integer type holding it, else its own kind (a hex literal the build
+// reads in the bits of its digits there: a form left out while its mend is awaited).
+std::optional<IecType> literalBitType(const ExpressionPtr &operand, const Value &v, IecType place,
+                                      const ReferenceState &state)
+{
+    if (v.foldedKind != IecType::Untyped && v.foldedKind != IecType::Int && v.foldedKind != IecType::Dint)
+        return v.foldedKind;
+    if (place != IecType::Untyped && iec::isInteger(place) && iec::holds(place, v.value))
+        return place;
+    if (holdsHexPastItsKind(operand))
+        state.forms |= ReferenceForms(ReferenceForm::HexLiteralPastItsKind);
+    const IecType own = constantKind(v);
+    return iec::holds(own, v.value) ? std::optional<IecType>(own) : std::nullopt;
+}
+
+// An untyped constant negated. ST writes no negative literal: -32768 negates the DINT 32768
+// and is a DINT.
+Value negated(const Value &v)
+{
+    const qint64 value = -v.value;
+    const IecType kind = value > iec::high(IecType::Dint)                                      ? IecType::Udint
+                         : constantKind(v) == IecType::Dint || !iec::holds(IecType::Int, value) ? IecType::Dint
+                                                                                              : IecType::Int;
+    return Value{value, IecType::Untyped, kind};
+}
+
+// AND, OR or XOR of constants alone that leaves no bit string: a constant of the value, a DINT
+// where either operand is one or INT does not hold the value, else an INT.
+Value bitwiseConstant(qint64 value, const Value &l, const Value &r)
+{
+    auto dint = [](const Value &v) { return (v.type == IecType::Untyped ? constantKind(v) : v.type) == IecType::Dint; };
+    const bool wide = dint(l) || dint(r) || !iec::holds(IecType::Int, value);
+    return Value{value, IecType::Untyped, wide ? IecType::Dint : IecType::Int};
+}
+
+// The kind of constants folded from a typed one: DINT beside a DINT or past INT, INT beside
+// any kind but the 8-bit ones or past -128..255, else BYTE, SINT or USINT as either is.
+IecType foldKind(const Value &l, const Value &r, qint64 value)
+{
+    const IecType a = l.type == IecType::Untyped ? constantKind(l) : l.type;
+    const IecType b = r.type == IecType::Untyped ? constantKind(r) : r.type;
+    if (value > iec::high(IecType::Dint))
+        return IecType::Udint;
+    if (a == IecType::Dint || b == IecType::Dint || !iec::holds(IecType::Int, value))
+        return IecType::Dint;
+    if (iec::bits(a) != 8 || iec::bits(b) != 8 || value < -128 || value > 255)
+        return IecType::Int;
+    if (a == IecType::Byte || b == IecType::Byte)
+        return IecType::Byte;
+    return a == IecType::Sint || b == IecType::Sint ? IecType::Sint : IecType::Usint;
 }
 
 bool isBitStringValue(const Value &v)
@@ -240,29 +320,70 @@ std::optional<qint64> unsignedQuotient(const QString &op, quint64 a, quint64 b)
     return qint64(op == QLatin1String("/") ? a / b : a % b);
 }
 
+// AND, OR or XOR with an operand computed at run time, as the catalogue's bit overloads take
+// it: in the narrowest of 8, 16 and 32 bits that holds the width of each operand computed at run
+// time (beside bit strings alone, of a typed bit-string constant too) and each constant's value
+// as a bit string; a negative constant is no bit string. The operands computed at run time are
+// cut to the width as the machine converts them (a narrower signed one sign-extended), the
+// result is the bit string of the width.
+std::optional<Value> bitOperation(const QString &op, const std::pair<Value, bool> (&operands)[2],
+                                  const ReferenceState &state, Outcome *why)
+{
+    bool integerOperand = false;
+    for (const auto &[v, constant] : operands)
+        integerOperand |= v.type != IecType::Untyped && !iec::isBitString(v.type);
+    int width = 8;
+    qint64 highest = 0;
+    for (const auto &[v, constant] : operands) {
+        if (constant && v.value < 0)
+            return refuse(why, state, ReferenceForm::RefusedBitOperand);
+        if (constant)
+            highest = std::max(highest, v.value);
+        if (!constant || (!integerOperand && v.type != IecType::Untyped))
+            width = std::max(width, iec::bits(v.type));
+    }
+    while (width <= 32 && highest > qint64((quint64(1) << width) - 1))
+        width *= 2;
+    if (width > 32)
+        return refuse(why, state, ReferenceForm::RefusedBitOperand);
+    const IecType type = width == 8 ? IecType::Byte : width == 16 ? IecType::Word : IecType::Dword;
+    qint64 bits[2] = {0, 0};
+    for (int i = 0; i < 2; ++i) {
+        const auto &[v, constant] = operands[i];
+        if (!constant && !iec::isBitString(v.type))
+            state.forms |= ReferenceForms(ReferenceForm::IntegerBitOperand);
+        bits[i] = iec::wrap(type, v.value);
+    }
+    return Value{bitwise(op, bits[0], bits[1]), type};
+}
+
 } // namespace
 
-// Arithmetic of a bit string beside another type: the catalogue's overload the scores choose.
-// Its sum, difference and product are exact in the overload's width whatever the operands'
-// signs, as the machine's wrapping instructions are. The catalogue divides signed in the width
-// only, so the build divides unsigned where the operands are: both 32 bits unsigned when one
-// computed at run time is (the result of its type, the left one's first), or both unsigned
-// of at most 16 bits, constants among them (the result of the wider type, a constant taking the
-// other's where it holds the constant or is 16 bits wide, else UINT).
-std::optional<Value> IecEvaluation::bitStringBesideOtherType(const QString &op, const Value &l, bool lConstant,
-                                                             const Value &r, bool rConstant,
-                                                             const ReferenceState &state, Outcome *why) const
+// Arithmetic of operands no one type holds (a bit string beside another type, DINT beside
+// UDINT): the catalogue's overload the scores choose. Its sum, difference and product are exact
+// in the overload's width whatever the operands' signs, as the machine's wrapping
+// instructions are. The catalogue divides signed in the width only, so the build divides
+// unsigned where the operands are: both as 32 bits unsigned when one computed at run time is
+// (the result of its type, the left one's first) or a constant is past DINT (a UDINT), or both
+// unsigned of at most 16 bits, constants among them (the result of the wider type, a constant
+// taking the other's where it holds the constant or is 16 bits wide, else UINT).
+std::optional<Value> IecEvaluation::overloadArithmetic(const QString &op, const Value &l, bool lConstant,
+                                                      const Value &r, bool rConstant, const ReferenceState &state,
+                                                      Outcome *why) const
 {
-    state.forms |= ReferenceForms(ReferenceForm::BitStringBesideOtherType);
     const bool divides = op == QLatin1String("/") || op == QLatin1String("MOD");
     auto wideUnsigned = [](const Value &v, bool constant) {
         return !constant && iec::bits(v.type) == 32 && !iec::isSigned(v.type);
     };
-    if (divides && (wideUnsigned(l, lConstant) || wideUnsigned(r, rConstant))) {
+    auto pastDint = [](const Value &v, bool constant) { return constant && v.value > iec::high(IecType::Dint); };
+    if (divides && (wideUnsigned(l, lConstant) || wideUnsigned(r, rConstant) || pastDint(l, lConstant)
+                    || pastDint(r, rConstant))) {
         const std::optional<qint64> q = unsignedQuotient(op, quint32(l.value), quint32(r.value));
         if (!q)
             return fail(why);
-        return Value{*q, wideUnsigned(l, lConstant) ? l.type : r.type};
+        return Value{*q, wideUnsigned(l, lConstant)   ? l.type
+                         : wideUnsigned(r, rConstant) ? r.type
+                                                      : IecType::Udint};
     }
     auto narrowUnsigned = [](const Value &v, bool constant) {
         return constant ? v.value >= 0 && v.value <= 0xFFFF
@@ -283,17 +404,15 @@ std::optional<Value> IecEvaluation::bitStringBesideOtherType(const QString &op, 
             return fail(why);
         return Value{*q, iec::bits(b) > iec::bits(a) ? b : a};
     }
+    // Only a constant past 32 bits has no overload to take it.
     const std::optional<Overload> overload = bestOverload(op, l, lConstant, r, rConstant);
     if (!overload || overload->pins.front() == IecType::Real)
-        return refuse(why, state, ReferenceForm::RefusedArithmeticOperand);
+        return refuse(why, state, ReferenceForm::RefusedConstant);
     const IecType type = overload->pins.front();
     // A constant of a type the pin does not list is converted into the pin's first type, which
     // must hold it; an untyped one is an INT, or a DINT or UDINT where INT does not hold it.
     for (const auto &[v, constant] : {std::pair(l, lConstant), std::pair(r, rConstant)}) {
-        const IecType own = v.type != IecType::Untyped    ? v.type
-                            : iec::holds(IecType::Int, v.value)  ? IecType::Int
-                            : iec::holds(IecType::Dint, v.value) ? IecType::Dint
-                                                                 : IecType::Udint;
+        const IecType own = v.type != IecType::Untyped ? v.type : constantKind(v);
         if (constant && std::find(overload->pins.begin(), overload->pins.end(), own) == overload->pins.end()
             && !iec::holds(type, v.value))
             return refuse(why, state, ReferenceForm::RefusedConstant);
@@ -359,19 +478,48 @@ std::optional<Value> IecEvaluation::evaluate(const ExpressionPtr &expression, Ie
     case ReferenceExpression::Literal:
         if (e.type != IecType::Untyped && !iec::holds(e.type, e.value))
             return refuse(why, state, ReferenceForm::RefusedConstant);
+        if (e.type == IecType::Untyped && e.value < 0) {
+            if (hexPastItsKind(expression))
+                state.forms |= ReferenceForms(ReferenceForm::HexLiteralPastItsKind);
+            return negated(Value{-e.value, IecType::Untyped});
+        }
+        // The build gives a hex literal the kind of its digits' bits: 16#B846 is an INT.
+        if (e.type == IecType::Untyped && e.hex && e.value <= 0xFFFFFFFF)
+            return Value{e.value, IecType::Untyped, e.value <= 0xFFFF ? IecType::Int : IecType::Dint};
         return Value{e.value, e.type};
     case ReferenceExpression::Negate:
-        return negation(e, state, why);
+        return negation(e, context, state, why);
     case ReferenceExpression::Not: {
         const std::optional<Value> a = evaluate(e.args[0], context, state, why);
         if (!a)
             return a;
         if (a->type == IecType::Bool)
             return Value{a->value ? 0 : 1, IecType::Bool};
-        const IecType type = a->type == IecType::Untyped ? context : a->type;
-        if (!iec::isBitString(type) || type == IecType::Bool || !iec::holds(type, a->value))
+        // NOT of an integer computed at run time is the NOT of the bit string of its width: of an
+        // unsigned one a value of its type, of a signed one the bit string.
+        const bool integer = a->type != IecType::Untyped && !iec::isBitString(a->type) && !foldsToConstant(e.args[0], state);
+        if (!integer && !iec::isBitString(a->type)) {
+            // A constant integer's complement in its width, an untyped literal's in the width of
+            // the type its place gives it: a constant of that type's values.
+            const std::optional<IecType> own =
+                a->type == IecType::Untyped ? literalBitType(e.args[0], *a, context, state) : std::optional<IecType>(a->type);
+            if (!own)
+                return refuse(why, state, ReferenceForm::RefusedBitOperand);
+            const qint64 complement = iec::wrap(*own, qint64(~quint64(a->value)));
+            if (iec::isBitString(*own))
+                return Value{complement, *own};
+            return Value{complement, IecType::Untyped, *own};
+        }
+        const IecType type = integer ? bitStringOf(a->type) : a->type;
+        if (type == IecType::Bool)
             return refuse(why, state, ReferenceForm::RefusedBitOperand);
-        return Value{qint64(~quint64(a->value) & maskOf(type)), type};
+        const qint64 complement = qint64(~quint64(iec::wrap(type, a->value)) & maskOf(type));
+        if (!integer)
+            return Value{complement, type};
+        if (!iec::isSigned(a->type))
+            return Value{complement, a->type};
+        state.forms |= ReferenceForms(ReferenceForm::SignedIntegerNot);
+        return Value{complement, type};
     }
     case ReferenceExpression::Binary:
         return binary(e, context, state, why);
@@ -435,14 +583,17 @@ std::optional<Value> IecEvaluation::read(const ExpressionPtr &expression, IecTyp
     return value;
 }
 
-std::optional<Value> IecEvaluation::negation(const ReferenceExpression &e, const ReferenceState &state,
-                                             Outcome *why) const
+std::optional<Value> IecEvaluation::negation(const ReferenceExpression &e, IecType context,
+                                             const ReferenceState &state, Outcome *why) const
 {
-    const std::optional<Value> a = evaluate(e.args[0], IecType::Untyped, state, why);
+    const std::optional<Value> a = evaluate(e.args[0], context, state, why);
     if (!a)
         return a;
-    if (a->type == IecType::Untyped)
-        return Value{-a->value, IecType::Untyped};
+    if (a->type == IecType::Untyped) {
+        if (hexPastItsKind(e.args[0]))
+            state.forms |= ReferenceForms(ReferenceForm::HexLiteralPastItsKind);
+        return negated(*a);
+    }
     if (a->type == IecType::Real)
         return Value{iec::ofReal(-iec::real(a->value)), IecType::Real};
     if (a->type == IecType::Bool)
@@ -588,130 +739,181 @@ std::optional<Value> IecEvaluation::call(const ReferenceExpression &e, const Ref
     return best;
 }
 
+// A BOOL beside a number. A constant one (known without running) is the integer of its value;
+// one computed at run time is refused, as every overload that takes the number converts the BOOL
+// into none, but for the BOOL overloads of logic and equality beside a literal 0 or 1, which
+// compute a BOOL. A value where that BOOL operation gives one; none otherwise, *why Refused
+// where the operation is refused.
+std::optional<Value> IecEvaluation::boolBesideNumber(const ReferenceExpression &e, Value *l, Value *r,
+                                                     const ReferenceState &state, Outcome *why) const
+{
+    const bool boolL = l->type == IecType::Bool;
+    if (boolL == (r->type == IecType::Bool))
+        return std::nullopt;
+    Value &boolean = boolL ? *l : *r;
+    const Value &number = boolL ? *r : *l;
+    if (foldsToConstant(e.args[boolL ? 0 : 1], state)) {
+        state.forms |= ReferenceForms(ReferenceForm::BoolConstantBesideNumber);
+        boolean.type = IecType::Untyped;
+        return std::nullopt;
+    }
+    const bool logic = isBitwise(e.op) || e.op == QLatin1String("=") || e.op == QLatin1String("<>");
+    if (!logic || number.type != IecType::Untyped || (number.value != 0 && number.value != 1))
+        return refuse(why, state, ReferenceForm::RefusedBoolMix);
+    if (isBitwise(e.op))
+        return Value{bitwise(e.op, l->value, r->value), IecType::Bool};
+    return Value{compare(e.op, l->value, r->value) ? 1 : 0, IecType::Bool};
+}
+
 std::optional<Value> IecEvaluation::binary(const ReferenceExpression &e, IecType context, const ReferenceState &state,
                                            Outcome *why) const
 {
+    // The place's type reaches every operand: an untyped literal's NOT or shift in it works in
+    // its width.
     const bool bits = isBitwise(e.op);
-    const std::optional<Value> l = evaluate(e.args[0], bits ? context : IecType::Untyped, state, why);
+    std::optional<Value> l = evaluate(e.args[0], context, state, why);
     if (!l) {
         // A left side with no value at run time leaves the right side compiled: a refusal there holds.
         Outcome right = Outcome::Done;
-        if (*why == Outcome::Undefined && !evaluate(e.args[1], bits ? context : IecType::Untyped, state, &right)
+        if (*why == Outcome::Undefined && !evaluate(e.args[1], context, state, &right)
             && right == Outcome::Refused)
             *why = Outcome::Refused;
         return l;
     }
-    const std::optional<Value> r = evaluate(e.args[1], bits ? context : IecType::Untyped, state, why);
+    std::optional<Value> r = evaluate(e.args[1], context, state, why);
     if (!r)
         return r;
+    Outcome mixed = Outcome::Done;
+    if (const std::optional<Value> logic = boolBesideNumber(e, &*l, &*r, state, &mixed))
+        return logic;
+    if (mixed != Outcome::Done)
+        return fail(why, mixed);
     const bool boolL = l->type == IecType::Bool;
-    const bool boolR = r->type == IecType::Bool;
-    if (boolL != boolR)
-        return refuse(why, state, ReferenceForm::RefusedBoolMix);
     if (l->type == IecType::Real || r->type == IecType::Real) {
         const bool constantsAlone = constantAlone(e.args[0]) && constantAlone(e.args[1]);
         if (constantsAlone)
             state.forms |= ReferenceForms(ReferenceForm::RealConstantArithmetic);
-        // An integer only the operation's REAL overload takes: one of a type narrower than the
-        // REAL's 32 bits (which a 32-bit integer overload takes as well), not a constant.
+        // MOD of a REAL is refused at run time (the integer overloads would round the operands);
+        // constants alone fold to the remainder.
+        if (e.op == QLatin1String("MOD") && !(foldsToConstant(e.args[0], state) && foldsToConstant(e.args[1], state)))
+            return refuse(why, state, ReferenceForm::RefusedRealModulo);
+        // An integer beside a REAL is the REAL of its value: the REAL overload is the one that
+        // keeps both values.
         auto asReal = [&](const Value &v, const ExpressionPtr &operand) {
-            if (v.type == IecType::Real || !iec::isInteger(v.type) || v.type == IecType::Untyped
-                || iec::bits(v.type) >= iec::bits(IecType::Real) || constantAlone(operand))
+            if (v.type == IecType::Real || !iec::isInteger(v.type))
                 return v;
-            state.forms |= ReferenceForms(ReferenceForm::IntegerBesideReal);
+            state.forms |= ReferenceForms(foldsToConstant(operand, state) ? ReferenceForm::ConstantBesideReal
+                                                          : ReferenceForm::IntegerBesideReal);
             return Value{iec::ofReal(float(v.value)), IecType::Real};
         };
         return realBinary(e.op, asReal(*l, e.args[0]), asReal(*r, e.args[1]), constantsAlone, state, why);
     }
     if (isComparison(e.op)) {
-        // FALSE is less than TRUE.
+        // No overload orders two BOOLs; constants alone fold, FALSE less than TRUE.
+        const bool ordered = e.op != QLatin1String("=") && e.op != QLatin1String("<>");
+        if (boolL && ordered && !(foldsToConstant(e.args[0], state) && foldsToConstant(e.args[1], state)))
+            return refuse(why, state, ReferenceForm::RefusedBoolMix);
         return Value{compare(e.op, l->value, r->value) ? 1 : 0, IecType::Bool};
     }
     if (bits) {
         if (boolL)
             return Value{bitwise(e.op, l->value, r->value), IecType::Bool};
         if (l->type == IecType::Untyped && r->type == IecType::Untyped)
-            return Value{bitwise(e.op, l->value, r->value), IecType::Untyped};
-        // The bit overloads take bit strings: a typed operand goes to the bit string of the wider
-        // width, its value cut to it as the machine converts; a literal must fit it as it is. An
-        // integer's typed constants, and typed constants beside an integer, are left to the
-        // catalogue's choice of width.
-        const IecType wider = l->type == IecType::Untyped || (r->type != IecType::Untyped
-                                                               && iec::bits(r->type) > iec::bits(l->type))
-                                  ? r->type
-                                  : l->type;
-        const IecType type = bitStringOf(wider);
-        const bool integerOperand = (l->type != IecType::Untyped && !iec::isBitString(l->type))
-                                    || (r->type != IecType::Untyped && !iec::isBitString(r->type));
-        auto asBits = [&](const Value &v, const ExpressionPtr &operand) -> std::optional<qint64> {
-            if (v.type == IecType::Untyped)
-                return iec::holds(type, v.value) ? std::optional<qint64>(v.value) : std::nullopt;
-            if (integerOperand && constantAlone(operand))
-                return std::nullopt;
-            if (!iec::isBitString(v.type))
-                state.forms |= ReferenceForms(ReferenceForm::IntegerBitOperand);
-            return iec::wrap(type, v.value);
-        };
-        const std::optional<qint64> a = asBits(*l, e.args[0]);
-        const std::optional<qint64> b = asBits(*r, e.args[1]);
-        if (!a || !b)
-            return refuse(why, state, ReferenceForm::RefusedBitOperand);
-        return Value{bitwise(e.op, *a, *b), type};
+            return bitwiseConstant(bitwise(e.op, l->value, r->value), *l, *r);
+        const bool constantL = foldsToConstant(e.args[0], state);
+        const bool constantR = foldsToConstant(e.args[1], state);
+        if (!constantL || !constantR)
+            return bitOperation(e.op, {{*l, constantL}, {*r, constantR}}, state, why);
+        // Constants alone fold bitwise on their integer values, whatever their types: in the
+        // width of the wider typed bit string among them, else into a constant of the value.
+        int width = 0;
+        for (const Value *v : {&*l, &*r}) {
+            if (v->type != IecType::Untyped && iec::isBitString(v->type))
+                width = std::max(width, iec::bits(v->type));
+        }
+        const qint64 value = bitwise(e.op, l->value, r->value);
+        if (width == 0)
+            return bitwiseConstant(value, *l, *r);
+        const IecType type = width == 8 ? IecType::Byte : width == 16 ? IecType::Word : IecType::Dword;
+        return Value{iec::wrap(type, value), type};
     }
-    const std::optional<IecType> bitString = sameBitString(*l, *r);
-    if (bitString && !(constantAlone(e.args[0]) && constantAlone(e.args[1]))) {
+    // What the build folds is a constant there, which a call's pin takes by its value.
+    const bool lConstant = foldsToConstant(e.args[0], state);
+    const bool rConstant = foldsToConstant(e.args[1], state);
+    const Value &lv = *l;
+    const Value &rv = *r;
+    // The machine holds no constant past 32 bits beside a value.
+    for (const auto &[v, constant] : {std::pair(lv, lConstant), std::pair(rv, rConstant)}) {
+        if (constant && !(lConstant && rConstant) && iec::isInteger(v.type)
+            && (v.value < iec::low(IecType::Dint) || v.value > iec::high(IecType::Udint)))
+            return refuse(why, state, ReferenceForm::RefusedConstant);
+    }
+    const std::optional<IecType> bitString = sameBitString(lv, rv);
+    if (bitString && !(lConstant && rConstant)) {
         // A bit string is one kind with the unsigned integer of its width: the two compute as
         // that integer and wrap in the width. (The build folds constants alone exactly.)
         state.forms |= ReferenceForms(ReferenceForm::BitStringArithmetic);
-        const std::optional<qint64> exact = arithmetic(e.op, l->value, r->value);
+        const std::optional<qint64> exact = arithmetic(e.op, lv.value, rv.value);
         if (!exact)
             return fail(why);
         return Value{iec::wrap(*bitString, *exact), *bitString};
     }
-    const bool lConstant = constantAlone(e.args[0]);
-    const bool rConstant = constantAlone(e.args[1]);
     if (boolL)
         return refuse(why, state, ReferenceForm::RefusedArithmeticOperand);
-    if ((isBitStringValue(*l) || isBitStringValue(*r)) && lConstant && rConstant) {
-        // Typed bit strings among constants alone fold exactly into an untyped constant, within
-        // DINT, or up to UDINT's end where a 32-bit unsigned one is among them. (Past that the
-        // build keeps a constant of more than 32 bits: left out.)
-        const bool wide = iec::bits(l->type) == 32 && !iec::isSigned(l->type);
-        const qint64 high = wide || (iec::bits(r->type) == 32 && !iec::isSigned(r->type)) ? iec::high(IecType::Udint)
-                                                                                          : iec::high(IecType::Dint);
-        const std::optional<qint64> exact = arithmetic(e.op, l->value, r->value);
+    const bool hexPast = hexPastItsKind(e.args[0]) || hexPastItsKind(e.args[1]);
+    // Typed constants alone of no common type (a bit string among them, or DINT's with UDINT's)
+    // fold exactly into an untyped constant of the kind the build gives it, within DINT, or up
+    // to UDINT's end where a 32-bit unsigned one is among them; past that the build refuses it.
+    auto foldedTyped = [&](ReferenceForm form) -> std::optional<Value> {
+        if (hexPast)
+            return refuse(why, state, ReferenceForm::HexLiteralPastItsKind);
+        auto wide = [](const Value &v) {
+            return v.type == IecType::Untyped ? v.value > iec::high(IecType::Dint)
+                                              : iec::bits(v.type) == 32 && !iec::isSigned(v.type);
+        };
+        const qint64 high = wide(lv) || wide(rv) ? iec::high(IecType::Udint) : iec::high(IecType::Dint);
+        const std::optional<qint64> exact = arithmetic(e.op, lv.value, rv.value);
         if (!exact || *exact < iec::low(IecType::Dint) || *exact > high)
-            return refuse(why, state, ReferenceForm::RefusedArithmeticOperand);
-        state.forms |= ReferenceForms(ReferenceForm::BitStringBesideOtherType);
-        return Value{*exact, IecType::Untyped};
-    }
-    // The build types a hex literal past INT or DINT but within their bits as an INT or DINT.
-    auto hexPastItsKind = [](const ExpressionPtr &a) {
-        return a->kind == ReferenceExpression::Literal && a->type == IecType::Untyped && a->hex
-               && ((a->value > 0x7FFF && a->value <= 0xFFFF) || a->value > 0x7FFFFFFF);
+            return refuse(why, state, ReferenceForm::RefusedConstant);
+        state.forms |= ReferenceForms(form);
+        return Value{*exact, IecType::Untyped, foldKind(*l, *r, *exact)};
     };
-    if ((isBitStringValue(*l) || isBitStringValue(*r)) && (hexPastItsKind(e.args[0]) || hexPastItsKind(e.args[1])))
-        return refuse(why, state, ReferenceForm::RefusedArithmeticOperand);
-    if (isBitStringValue(*l) || isBitStringValue(*r))
-        return bitStringBesideOtherType(e.op, *l, lConstant, *r, rConstant, state, why);
-    if (l->type == IecType::Untyped && r->type == IecType::Untyped) {
+    if ((isBitStringValue(lv) || isBitStringValue(rv)) && lConstant && rConstant)
+        return foldedTyped(ReferenceForm::BitStringBesideOtherType);
+    if ((isBitStringValue(lv) || isBitStringValue(rv)) && hexPast)
+        return refuse(why, state, ReferenceForm::HexLiteralPastItsKind);
+    if (isBitStringValue(lv) || isBitStringValue(rv)) {
+        state.forms |= ReferenceForms(ReferenceForm::BitStringBesideOtherType);
+        return overloadArithmetic(e.op, lv, lConstant, rv, rConstant, state, why);
+    }
+    if (lv.type == IecType::Untyped && rv.type == IecType::Untyped) {
         // The machine holds no constant past 32 bits: the build refuses one computed.
-        const std::optional<qint64> exact = arithmetic(e.op, l->value, r->value);
+        const std::optional<qint64> exact = arithmetic(e.op, lv.value, rv.value);
         if (!exact || *exact < iec::low(IecType::Dint) || *exact > iec::high(IecType::Udint))
             return refuse(why, state, ReferenceForm::RefusedConstant);
-        return Value{*exact, IecType::Untyped};
+        return Value{*exact, IecType::Untyped, foldKind(lv, rv, *exact)};
     }
     auto lowOf = [](const Value &v) { return v.type == IecType::Untyped ? v.value : iec::low(v.type); };
     auto highOf = [](const Value &v) { return v.type == IecType::Untyped ? v.value : iec::high(v.type); };
-    const std::optional<IecType> common = iec::commonArithmeticType(lowOf(*l), highOf(*l), lowOf(*r), highOf(*r));
-    if (!common)
-        return refuse(why, state, ReferenceForm::RefusedNoCommonType);
-    const std::optional<qint64> exact = arithmetic(e.op, l->value, r->value);
+    const std::optional<IecType> common = iec::commonArithmeticType(lowOf(lv), highOf(lv), lowOf(rv), highOf(rv));
+    if (!common && lConstant && rConstant)
+        return foldedTyped(ReferenceForm::IntegersOfNoCommonType);
+    if (!common) {
+        // A quotient has no one value where the machine would read one operand wrongly signed
+        // or unsigned; the sum, difference and product take the overload the scores choose.
+        if (e.op == QLatin1String("/") || e.op == QLatin1String("MOD"))
+            return refuse(why, state, ReferenceForm::RefusedNoCommonType);
+        if (hexPast)
+            return refuse(why, state, ReferenceForm::HexLiteralPastItsKind);
+        state.forms |= ReferenceForms(ReferenceForm::IntegersOfNoCommonType);
+        return overloadArithmetic(e.op, lv, lConstant, rv, rConstant, state, why);
+    }
+    const std::optional<qint64> exact = arithmetic(e.op, lv.value, rv.value);
     if (!exact) {
         // Only the one quotient past the type wraps; a division by zero has no value.
-        if (e.op != QLatin1String("/") || r->value != -1)
+        if (e.op != QLatin1String("/") || rv.value != -1)
             return fail(why);
-        return Value{iec::wrap(*common, -l->value), *common};
+        return Value{iec::wrap(*common, -lv.value), *common};
     }
     return Value{iec::wrap(*common, *exact), *common};
 }
@@ -725,19 +927,21 @@ std::optional<Value> IecEvaluation::shift(const ReferenceExpression &e, IecType 
     --m_inCalls;
     if (!count)
         return count;
-    // A typed integer is shifted as the bit string of its width (its typed constants the build
-    // folds in their own type).
-    const bool integer = in->type != IecType::Untyped && iec::isInteger(in->type) && !iec::isBitString(in->type);
-    if (integer && constantAlone(e.args[0]))
+    // An untyped literal is a value of the type its place gives it; shifted by a constant it
+    // stays one, shifted at run time it is that type's value.
+    const bool untyped = in->type == IecType::Untyped;
+    const std::optional<IecType> own = untyped ? literalBitType(e.args[0], *in, context, state) : std::optional<IecType>(in->type);
+    if (!own)
         return refuse(why, state, ReferenceForm::RefusedBitOperand);
-    const IecType type = integer ? bitStringOf(in->type) : in->type == IecType::Untyped ? context : in->type;
-    if (type == IecType::Untyped || type == IecType::Bool || !iec::isBitString(type) || count->type == IecType::Bool
+    const bool keepsOwnType = untyped && foldsToConstant(e.args[1], state);
+    // A typed integer, a constant one too, is shifted as the bit string of its width.
+    const bool integer = iec::isInteger(*own) && !iec::isBitString(*own);
+    const IecType type = integer ? bitStringOf(*own) : *own;
+    if (type == IecType::Bool || !iec::isBitString(type) || count->type == IecType::Bool
         || count->type == IecType::Real)
         return refuse(why, state, ReferenceForm::RefusedBitOperand);
-    if (integer)
+    if (integer && !keepsOwnType)
         state.forms |= ReferenceForms(ReferenceForm::IntegerBitOperand);
-    else if (!iec::holds(type, in->value))
-        return refuse(why, state, ReferenceForm::RefusedBitOperand);
     if (count->value < 0)
         return fail(why);
     const int width = iec::bits(type);
@@ -752,7 +956,56 @@ std::optional<Value> IecEvaluation::shift(const ReferenceExpression &e, IecType 
         const int left = e.op == QLatin1String("ROL") ? int(n % width) : int((width - n % width) % width);
         result = left == 0 ? value : ((value << left) | (value >> (width - left))) & maskOf(type);
     }
+    if (keepsOwnType)
+        return Value{iec::wrap(*own, qint64(result)), *own};
     return Value{qint64(result), type};
+}
+
+bool IecEvaluation::foldsToConstant(const ExpressionPtr &expression, const ReferenceState &state) const
+{
+    const ReferenceExpression &e = *expression;
+    auto allFold = [&] {
+        return std::all_of(e.args.begin(), e.args.end(),
+                           [&](const ExpressionPtr &a) { return foldsToConstant(a, state); });
+    };
+    auto valueOf = [&](const ExpressionPtr &a) {
+        Outcome why = Outcome::Done;
+        return evaluate(a, IecType::Untyped, state, &why);
+    };
+    switch (e.kind) {
+    case ReferenceExpression::Literal:
+        return true;
+    case ReferenceExpression::Binary:
+    case ReferenceExpression::Negate:
+    case ReferenceExpression::Not:
+    case ReferenceExpression::Shift:
+        return allFold();
+    case ReferenceExpression::Conversion: {
+        // An integer constant into an integer; into a REAL only an untyped one, read as a value
+        // of the integer type the name gives.
+        if (!allFold())
+            return false;
+        const std::optional<Value> a = valueOf(e.args[0]);
+        if (!a || a->type == IecType::Real)
+            return false;
+        return e.target != IecType::Real || (a->type == IecType::Untyped && iec::isInteger(e.type));
+    }
+    case ReferenceExpression::Call: {
+        if (!allFold())
+            return false;
+        if (e.op == QLatin1String("MOVE") || e.op == QLatin1String("ABS"))
+            return true;
+        const std::optional<Value> v = valueOf(expression);
+        if (!v || v->type == IecType::Real || v->type == IecType::Bool)
+            return false;
+        if (e.op != QLatin1String("MUX"))
+            return true;
+        const std::optional<Value> k = valueOf(e.args[0]);
+        return k && k->value >= 0 && k->value < qint64(e.args.size()) - 1;
+    }
+    default:
+        return false;
+    }
 }
 
 std::optional<Value> IecEvaluation::conversion(const ReferenceExpression &e, const ReferenceState &state,
@@ -761,7 +1014,9 @@ std::optional<Value> IecEvaluation::conversion(const ReferenceExpression &e, con
     const std::optional<Value> a = evaluate(e.args[0], e.type, state, why);
     if (!a)
         return a;
-    if (e.type == IecType::Real) {
+    // An integer converts from its own type whatever the name says.
+    const bool realSource = e.type == IecType::Real && !(iec::isInteger(a->type) && a->type != IecType::Untyped);
+    if (realSource) {
         if (a->type != IecType::Real || iec::isBitString(e.target) || e.target == IecType::Bool)
             return refuse(why, state, ReferenceForm::RefusedNarrowing);
         const double rounded = std::round(double(iec::real(a->value)));
@@ -771,9 +1026,15 @@ std::optional<Value> IecEvaluation::conversion(const ReferenceExpression &e, con
             return fail(why);
         return Value{qint64(rounded), e.target};
     }
-    if (a->type == IecType::Untyped ? !iec::holds(e.type, a->value) : !iec::widensTo(a->type, e.type))
-        return refuse(why, state, a->type == IecType::Untyped ? ReferenceForm::RefusedConstant
-                                                              : ReferenceForm::RefusedNarrowing);
+    if (a->type == IecType::Untyped && !iec::holds(e.type, a->value))
+        return refuse(why, state, ReferenceForm::RefusedConstant);
+    // A typed value of another type than the name's converts from its own type: the name's
+    // source type is not compared with it.
+    if (a->type != IecType::Untyped && !iec::widensTo(a->type, e.type)) {
+        if (!iec::isInteger(a->type) || (!iec::isInteger(e.type) && e.type != IecType::Real))
+            return refuse(why, state, ReferenceForm::RefusedNarrowing);
+        state.forms |= ReferenceForms(ReferenceForm::ValueIntoAnotherType);
+    }
     if (e.target == IecType::Bool)
         return Value{a->value != 0 ? 1 : 0, IecType::Bool};
     if (e.target == IecType::Real) {
@@ -797,26 +1058,67 @@ std::optional<qint64> IecEvaluation::assigned(const ExpressionPtr &expression, I
             refuse(why, state, ReferenceForm::RefusedRealMix);
             return std::nullopt;
         }
+        // Typed 8-bit constants fold into a constant of their kind within -128..255 (the fold
+        // table's rule): stored into that kind it is its bits, BYTE#42 - BYTE#85 is 213.
+        if (v->foldedKind == type && iec::bits(type) == 8 && v->value >= -128 && v->value <= 255)
+            return iec::wrap(type, v->value);
         if (type == IecType::Bool || !iec::holds(type, v->value)) {
             if (expression->kind == ReferenceExpression::Negate)
                 state.forms |= ReferenceForms(ReferenceForm::NegatedConstantPastItsPlace);
+            // The build reads a hex literal past its kind in its bits: 16#FFFFFFFE into a DINT
+            // is the DINT -2, ABS(16#FFFF) 1.
+            if (holdsHexPastItsKind(expression))
+                state.forms |= ReferenceForms(ReferenceForm::HexLiteralPastItsKind);
             refuse(why, state, ReferenceForm::RefusedConstant);
             return std::nullopt;
         }
         return v->value;
     }
-    if (!iec::widensTo(v->type, type)) {
-        refuse(why, state,
-               v->type == IecType::Bool || type == IecType::Bool ? ReferenceForm::RefusedBoolMix
-               : v->type == IecType::Real || type == IecType::Real ? ReferenceForm::RefusedRealMix
-                                                                   : ReferenceForm::RefusedNarrowing);
-        return std::nullopt;
+    // The type check converts a REAL computed at run time into an integer of 32 bits, rounded as
+    // the machine converts (halves away from zero, undefined past the integer's range), and an
+    // integer or bit string computed at run time into a REAL, the REAL of its value. A constant
+    // of the one into the other is refused as a literal is, a REAL into a narrower integer too.
+    qint64 value = v->value;
+    const bool constant = foldsToConstant(expression, state);
+    if (v->type == IecType::Real && iec::isInteger(type) && iec::bits(type) == 32 && !constant) {
+        const double rounded = std::round(double(iec::real(v->value)));
+        if (!m_outside && (rounded < double(iec::low(type)) || rounded > double(iec::high(type)))) {
+            *why = Outcome::Undefined;
+            return std::nullopt;
+        }
+        state.forms |= ReferenceForms(ReferenceForm::RealIntoWideInteger);
+        value = qint64(rounded);
+    } else if (type == IecType::Real && iec::isInteger(v->type) && !constant) {
+        state.forms |= ReferenceForms(ReferenceForm::IntegerIntoReal);
+        value = iec::ofReal(float(v->value));
+    } else if (!iec::widensTo(v->type, type)) {
+        if (v->type == IecType::Bool || type == IecType::Bool || v->type == IecType::Real || type == IecType::Real) {
+            refuse(why, state,
+                   v->type == IecType::Bool || type == IecType::Bool ? ReferenceForm::RefusedBoolMix
+                                                                     : ReferenceForm::RefusedRealMix);
+            return std::nullopt;
+        }
+        if (constant) {
+            // A typed constant is taken by its value.
+            if (!iec::holds(type, v->value)) {
+                refuse(why, state, ReferenceForm::RefusedConstant);
+                return std::nullopt;
+            }
+        } else if (iec::bits(v->type) <= iec::bits(type)) {
+            // The type check takes a type of at most the target's bits, converted: its value cut
+            // to the target's width as the machine's conversion does.
+            state.forms |= ReferenceForms(ReferenceForm::ValueIntoAnotherType);
+            value = iec::wrap(type, v->value);
+        } else {
+            refuse(why, state, ReferenceForm::RefusedNarrowing);
+            return std::nullopt;
+        }
     }
     if (m_outside) {
         *why = Outcome::Outside;
         return std::nullopt;
     }
-    return v->value;
+    return value;
 }
 
 IecEvaluation::Outcome IecEvaluation::execute(const ReferenceStatement &s, ReferenceState *state) const

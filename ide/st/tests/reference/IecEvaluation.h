@@ -23,18 +23,25 @@ enum class ReferenceForm : quint64 {
     RealEqualityOfNearConstants = 1ull << 23,        // REAL = or <> of near constants alone: 1.0 = 1.0000004
     BitStringArithmetic = 1ull << 24,                // arithmetic of a bit string with its own type or a literal: w + 1
     IntegerBitOperand = 1ull << 27,                  // AND, OR, XOR or a shift of a typed integer: i AND w, SHL(i, 1)
-    IntegerBesideReal = 1ull << 26,                  // an integer of 8 or 16 bits computed at run time beside a REAL: r * i
+    IntegerBesideReal = 1ull << 26,                  // an integer computed at run time beside a REAL: r * i, ud / r
     SelectionOfMixedTypes = 1ull << 29,              // a bit string beside an integer or a literal past it, or REAL beside an integer, in a selection
+    HexLiteralPastItsKind = 1ull << 28,              // a bit string, or integers of no common type, beside 16#FFFE or 16#FFFFFFFF
+    IntegersOfNoCommonType = 1ull << 19,             // a sum, difference or product of integers no type of 32 bits holds both of: d + ud
+    ValueIntoAnotherType = 1ull << 31,               // a value stored into or converted by a type that does not hold all of its type's: u := i
     BitStringBesideOtherType = 1ull << 30,           // arithmetic of a bit string beside another type, NEG or ABS of one: w * i, -bt
+    ConstantBesideReal = 1ull << 32,                 // an integer literal or typed integer constant beside a REAL: r * 2
+    BoolConstantBesideNumber = 1ull << 33,           // a BOOL constant beside an integer: i + TRUE, i * (5 > 3)
+    SignedIntegerNot = 1ull << 34,                   // NOT of a signed integer computed at run time: NOT i
+    RealIntoWideInteger = 1ull << 35,                // a REAL stored into an integer of 32 bits: d := r
+    IntegerIntoReal = 1ull << 36,                    // an integer computed at run time stored into a REAL: r := i
     // What a refused statement holds that no type of the language takes:
-    RefusedBoolMix = 1ull << 8,            // a BOOL operand beside a number
+    RefusedBoolMix = 1ull << 8,            // a BOOL operand beside a number, two BOOLs ordered: b < TRUE
     RefusedBitOperand = 1ull << 9,         // AND, OR, XOR, NOT or a shift of a number no bit string of the width holds
-    RefusedArithmeticOperand = 1ull << 10, // arithmetic, NEG or ABS of a BOOL; a bit string divided with a
-                                         // constant past DINT, beside a hex literal past INT or DINT
-                                         // (16#FFFE), or constants alone past 32 bits
-    RefusedNoCommonType = 1ull << 11,      // integers no type of 32 bits holds both of (DINT and UDINT)
-    RefusedNarrowing = 1ull << 12,         // a value into a type that does not hold its type, without a conversion
-    RefusedRealMix = 1ull << 13,           // REAL beside an integer, MOD of REAL, an integer constant into REAL
+    RefusedArithmeticOperand = 1ull << 10, // arithmetic, NEG or ABS of a BOOL
+    RefusedNoCommonType = 1ull << 11,      // a quotient of integers no type of 32 bits holds both of (DINT and UDINT)
+    RefusedNarrowing = 1ull << 12,         // a value stored into a type of fewer bits, without a conversion
+    RefusedRealMix = 1ull << 13,           // a REAL into a narrower integer, an integer constant into REAL
+    RefusedRealModulo = 1ull << 37,        // MOD of a REAL computed at run time
     RefusedSelection = 1ull << 14,         // operands of a selection no one type holds, a selector of the wrong type, MAX of BOOL
     RefusedConstant = 1ull << 15,          // a constant its type or place cannot hold
     RefusedCondition = 1ull << 16,         // a condition or CASE selector of the wrong type
@@ -76,17 +83,21 @@ struct ReferenceState
 // Runs a program by IEC 61131-3's rules, written apart from the compiler and the machine:
 // integers compute in the narrowest type that holds both operands and wrap in its width (a bit
 // string beside its own type or a literal computes as the unsigned integer of its width; beside
-// another type the operator's overload that scores best by the type check computes it), a
-// literal is exact until its context types it, shifts by the width or more leave 0 and
-// rotations go modulo the width, conversions cut to the target's width (a REAL rounds to the
+// another type the operator's overload that scores best by the type check computes it, as it
+// does the sum, difference and product of integers no one type holds, whose quotient is
+// refused), a literal is exact until its context types it, shifts by the width or more leave 0 and
+// rotations go modulo the width, conversions cut to the target's width from their argument's own
+// type, as does a value stored into a type of at least its bits (a REAL rounds to the
 // nearest integer, halves away from zero), comparisons compare the numbers (two REAL are equal
 // within the machine's tolerance of four units of the last place), REAL computes in single precision
-// and an integer of 8 or 16 bits computed at run time beside a REAL is first converted to the REAL
-// of its value; the unary minus keeps its operand's type; the selection functions take the
-// narrowest type that holds all their operands (a bit string beside integers as the unsigned
-// integer of its width, integers beside a REAL as the REAL of their values). An index outside
-// its array reaches nothing: a value read there stops the statement that reads it where it is
-// read, which then takes no effect (an assignment stores nothing, an IF or CASE takes no branch, a FOR is not entered, a
+// and an integer beside a REAL (in + - * / and comparisons) is first converted to the REAL of its
+// value; a BOOL computed at run time beside a number is refused (it converts into no number), a
+// BOOL constant there is the integer of its value; the unary minus keeps its operand's type; the
+// selection functions take the narrowest type that holds all their operands (a bit string beside
+// integers as the unsigned integer of its width, integers beside a REAL as the REAL of their
+// values). An index outside its array reaches nothing: a value read there stops the statement
+// that reads it where it is read, which then takes no effect (an assignment stores nothing, an IF
+// or CASE takes no branch, a FOR is not entered, a
 // WHILE or REPEAT ends, a call is not made). Where a program has no one result
 // (a division by zero while running, an operand no type holds) the statement is undefined;
 // a constant its target cannot hold is refused, as the build must refuse it.
@@ -108,22 +119,34 @@ public:
     {
         qint64 value;
         IecType type;
+        // Of an untyped constant the build folded from typed ones: the kind it gave it, which a
+        // call's pin then takes or converts (Untyped: the kind its value gives it).
+        IecType foldedKind = IecType::Untyped;
     };
     // The expression's value; context is the type its place gives an untyped bit operand.
     std::optional<Value> evaluate(const ExpressionPtr &expression, IecType context, const ReferenceState &state,
                                   Outcome *why) const;
+    // Literals, operators, conversions and calls of them alone that the build folds into a
+    // constant, which the type check then takes by its value: an integer conversion (an untyped
+    // constant into REAL too), a selection of integers, MOVE and ABS; not a conversion from REAL.
+    // An expression that reads a variable is computed at run time, even where no value of it
+    // changes the result (a comparison with a constant past the variable's type, b OR TRUE).
+    bool foldsToConstant(const ExpressionPtr &expression, const ReferenceState &state) const;
 
 private:
     std::optional<Value> binary(const ReferenceExpression &e, IecType context, const ReferenceState &state,
                                 Outcome *why) const;
-    std::optional<Value> bitStringBesideOtherType(const QString &op, const Value &l, bool lConstant, const Value &r,
-                                                  bool rConstant, const ReferenceState &state, Outcome *why) const;
+    std::optional<Value> overloadArithmetic(const QString &op, const Value &l, bool lConstant, const Value &r,
+                                            bool rConstant, const ReferenceState &state, Outcome *why) const;
+    std::optional<Value> boolBesideNumber(const ReferenceExpression &e, Value *l, Value *r, const ReferenceState &state,
+                                          Outcome *why) const;
     std::optional<Value> shift(const ReferenceExpression &e, IecType context, const ReferenceState &state,
                                Outcome *why) const;
     std::optional<Value> conversion(const ReferenceExpression &e, const ReferenceState &state, Outcome *why) const;
     // A function's operands take no type from the call's place.
     std::optional<Value> call(const ReferenceExpression &e, const ReferenceState &state, Outcome *why) const;
-    std::optional<Value> negation(const ReferenceExpression &e, const ReferenceState &state, Outcome *why) const;
+    std::optional<Value> negation(const ReferenceExpression &e, IecType context, const ReferenceState &state,
+                                  Outcome *why) const;
     // A value a statement reads at the place: none with *why set, Outside where a read outside
     // an array stopped the statement there. The forms no type takes are still told Refused, as
     // the build refuses the statement whatever it reads at run time.

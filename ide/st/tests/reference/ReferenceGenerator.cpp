@@ -231,7 +231,8 @@ ExpressionPtr ReferenceGenerator::conversionInto(IecType type, int depth)
         e.type = IecType::Real;
     }
     e.target = type;
-    e.args = {of(e.type, depth)};
+    // Now and then an argument of another integer type than the name's.
+    e.args = {iec::isInteger(e.type) && chance(15) ? of(anyInteger(), depth) : of(e.type, depth)};
     return node(std::move(e));
 }
 
@@ -259,6 +260,13 @@ ExpressionPtr ReferenceGenerator::integer(IecType type, int depth)
             }
         }
         const auto &[a, b] = pairs[size_t(pick(int(pairs.size())))];
+        // Now and then a signed integer beside a UDINT, which no type of 32 bits holds both of.
+        if (iec::bits(type) == 32 && chance(20)) {
+            ExpressionPtr signedOne = integer(iec::kArithmeticTypes[2 * pick(3)], depth - 1);
+            ExpressionPtr wide = integer(IecType::Udint, depth - 1);
+            return chance(50) ? binaryOf(kArithmetic[pick(5)], std::move(signedOne), std::move(wide))
+                              : binaryOf(kArithmetic[pick(5)], std::move(wide), std::move(signedOne));
+        }
         return binaryOf(kArithmetic[pick(5)], integer(a, depth - 1), integer(b, depth - 1));
     }
     case 3: {
@@ -320,7 +328,7 @@ ExpressionPtr ReferenceGenerator::selection(IecType type, int depth)
                 return of(narrower, depth);
         }
         // An integer beside a REAL.
-        if (type == IecType::Real && chance(15))
+        if (type == IecType::Real && e.op != QLatin1String("MOVE") && e.op != QLatin1String("ABS") && chance(15))
             return of(anyInteger(), depth);
         return chance(50) ? variableOf(type) : of(type, depth);
     };
@@ -372,8 +380,8 @@ ExpressionPtr ReferenceGenerator::real(int depth)
     case 1:
         return binaryOf(kArithmetic[pick(4)], real(depth - 1), real(depth - 1));
     case 6: {
-        // An integer of 8 or 16 bits beside the REAL, on either side.
-        ExpressionPtr number = of(iec::kIntegerTypes[pick(6)], depth - 1);
+        // An integer of any width beside the REAL, on either side.
+        ExpressionPtr number = of(anyInteger(), depth - 1);
         ExpressionPtr other = real(depth - 1);
         return chance(50) ? binaryOf(kArithmetic[pick(4)], std::move(number), std::move(other))
                           : binaryOf(kArithmetic[pick(4)], std::move(other), std::move(number));
@@ -433,6 +441,12 @@ ExpressionPtr ReferenceGenerator::bitString(IecType type, int depth)
         }
         if (chance(20))
             return unaryOf(ReferenceExpression::Negate, bitString(type, depth - 1));
+        // NOT of a signed integer of the width is the NOT of its bit string.
+        if (chance(30)) {
+            const IecType signedOfWidth = iec::bits(type) == 8 ? IecType::Sint : iec::bits(type) == 16 ? IecType::Int
+                                                                                                      : IecType::Dint;
+            return unaryOf(ReferenceExpression::Not, integer(signedOfWidth, depth - 1));
+        }
         return unaryOf(ReferenceExpression::Not, bitString(type, depth - 1));
     case 2:
     case 3: {
@@ -457,7 +471,8 @@ ExpressionPtr ReferenceGenerator::boolean(int depth)
         return chance(70) ? variableOf(IecType::Bool) : literal(IecType::Bool);
     switch (pick(7)) {
     case 0:
-        return binaryOf(kBitwise[pick(3)], boolean(depth - 1), boolean(depth - 1));
+        // Logic of two BOOLs, now and then their equality.
+        return binaryOf(chance(20) ? kComparisons[pick(2)] : kBitwise[pick(3)], boolean(depth - 1), boolean(depth - 1));
     case 1:
         return unaryOf(ReferenceExpression::Not, boolean(depth - 1));
     case 2: {
@@ -485,8 +500,14 @@ ExpressionPtr ReferenceGenerator::boolean(int depth)
     case 5:
         if (chance(20))
             return nearReals(depth - 1);
-        if (chance(40))
-            return binaryOf(kComparisons[pick(6)], real(depth - 1), real(depth - 1));
+        if (chance(40)) {
+            // A REAL against a REAL or an integer of any width, on either side.
+            ExpressionPtr other = chance(30) ? of(anyInteger(), depth - 1) : real(depth - 1);
+            ExpressionPtr value = real(depth - 1);
+            const QString &op = kComparisons[pick(6)];
+            return chance(50) ? binaryOf(op, std::move(value), std::move(other))
+                              : binaryOf(op, std::move(other), std::move(value));
+        }
         [[fallthrough]];
     default: {
         // Any two types.
@@ -498,23 +519,31 @@ ExpressionPtr ReferenceGenerator::boolean(int depth)
     }
 }
 
-// Whether the expression divides by a literal zero somewhere: the build refuses that at its line
-// whether or not the statement ever reaches it (a branch never taken).
-static bool dividesByLiteralZero(const ExpressionPtr &e)
+// Whether the expression divides by a zero the build knows somewhere: it folds the divisor and
+// refuses that at its line whether or not the statement ever reaches it (a branch never taken).
+static bool dividesByKnownZero(const ExpressionPtr &e, const IecEvaluation &evaluation, const ReferenceState &state)
 {
     if (!e)
         return false;
     if (e->kind == ReferenceExpression::Binary && (e->op == QLatin1String("/") || e->op == QLatin1String("MOD"))
-        && e->args[1]->kind == ReferenceExpression::Literal
-        && (e->args[1]->type == IecType::Real ? iec::real(e->args[1]->value) == 0.0f : e->args[1]->value == 0))
-        return true;
-    return std::any_of(e->args.begin(), e->args.end(), dividesByLiteralZero);
+        && evaluation.foldsToConstant(e->args[1], state)) {
+        // Read in a copy: the forms the divisor meets are not the program's.
+        const ReferenceState scratch = state;
+        IecEvaluation::Outcome why = IecEvaluation::Outcome::Done;
+        const std::optional<IecEvaluation::Value> divisor =
+            evaluation.evaluate(e->args[1], IecType::Untyped, scratch, &why);
+        if (divisor && (divisor->type == IecType::Real ? iec::real(divisor->value) == 0.0f : divisor->value == 0))
+            return true;
+    }
+    return std::any_of(e->args.begin(), e->args.end(),
+                       [&](const ExpressionPtr &a) { return dividesByKnownZero(a, evaluation, state); });
 }
 
 bool ReferenceGenerator::keep(ReferenceStatement statement)
 {
+    const IecEvaluation evaluation(m_program);
     for (const ExpressionPtr &e : {statement.value, statement.to, statement.step, statement.index}) {
-        if (dividesByLiteralZero(e))
+        if (dividesByKnownZero(e, evaluation, *m_state))
             return false;
     }
     ReferenceState trial = *m_state;
@@ -565,7 +594,9 @@ bool ReferenceGenerator::assignment()
     return keepWithResult(type, [&] {
         ReferenceStatement s;
         s.kind = ReferenceStatement::Assign;
-        s.value = of(type, 1 + pick(3));
+        // Now and then a value of another integer type: one of at most the target's bits is
+        // stored converted, a wider one refused.
+        s.value = iec::isInteger(type) && chance(10) ? of(anyInteger(), 1 + pick(3)) : of(type, 1 + pick(3));
         return s;
     });
 }
@@ -780,12 +811,25 @@ void ReferenceGenerator::illFormed()
     const IecType type = anyInteger();
     ReferenceStatement s;
     s.kind = ReferenceStatement::Assign;
-    switch (pick(5)) {
+    switch (pick(6)) {
     case 0:
         s.value = binaryOf(kArithmetic[pick(4)], of(type, 1), boolean(1));
         break;
+    case 5:
+        if (chance(30)) {
+            // Two BOOLs ordered, a constant among them or not.
+            s.value = binaryOf(kComparisons[2 + pick(4)], variableOf(IecType::Bool),
+                               chance(50) ? literal(IecType::Bool) : boolean(1));
+            s.target = result(IecType::Bool);
+            keepOrDropTarget(std::move(s));
+            return;
+        }
+        // Arithmetic of BOOL variables alone (the build folds BOOL constants).
+        s.value = chance(50) ? unaryOf(ReferenceExpression::Negate, variableOf(IecType::Bool))
+                             : binaryOf(kArithmetic[pick(4)], variableOf(IecType::Bool), variableOf(IecType::Bool));
+        break;
     case 1:
-        s.value = binaryOf(kArithmetic[pick(4)], real(1), iec::isBitString(type) ? literal(IecType::Int) : of(type, 1));
+        s.value = binaryOf(kArithmetic[pick(5)], real(1), iec::isBitString(type) ? literal(IecType::Int) : of(type, 1));
         break;
     case 2:
         s.kind = ReferenceStatement::Condition;

@@ -11,15 +11,9 @@
 // every form anyway, ST_REFERENCE_FORMS=<bits> the forms of those bits.
 constexpr ReferenceForms kFormsAwaitingMends = // Forms the build takes with a warning at most, where the
                                          // language gives no result: refusals awaiting a decision.
-                                         ReferenceForms(ReferenceForm::RefusedBitOperand)
-                                         // A bit string divided with a constant past DINT: the build
-                                         // takes it as REAL or DINT where no overload holds it; a hex
-                                         // literal past INT beside a bit string it takes as an INT.
-                                         | ReferenceForms(ReferenceForm::RefusedArithmeticOperand)
-                                         | ReferenceForms(ReferenceForm::RefusedNoCommonType)
-                                         | ReferenceForms(ReferenceForm::RefusedNarrowing)
-                                         | ReferenceForms(ReferenceForm::RefusedBoolMix)
-                                         | ReferenceForms(ReferenceForm::RefusedRealMix);
+                                         // The build types a hex literal past INT or DINT as an INT
+                                         // or a DINT of its bits, so the overloads read it negative.
+                                         ReferenceForms(ReferenceForm::HexLiteralPastItsKind);
 
 // Random ST programs over the integer types, REAL, BOOL and arrays of each, each statement kept
 // only when the reference gives it one defined result: assignments of nested arithmetic, bit,
@@ -80,8 +74,9 @@ private:
     bool arrayAccess();
     bool caseOf();
     bool conditionalLoop();
-    // A statement of a form no type takes, tried for the refusals: a BOOL beside a number, REAL
-    // beside an integer, a condition that is no BOOL, a constant past its type.
+    // A statement of a form no type takes, tried for the refusals: a BOOL beside a number, alone
+    // in arithmetic or ordered, REAL arithmetic with an integer (MOD of it), a condition that is
+    // no BOOL, a constant past its type.
     void illFormed();
     // Keeps the statement, or drops it with its result variable, the program's last.
     void keepOrDropTarget(ReferenceStatement statement);
