@@ -755,6 +755,11 @@ TEST_F(StWidthsOnSimulator, MixedWidthsAndFoldedConstantsComputeInTheirTypes)
         {"rd", "INT_TO_DINT(INT#32767 + INT#1)", -32768}, {"rus", "254 + USINT#115", 113},
         {"rud", "2147483648 + 10", 2147483658LL},       {"rd", "30000 + 10000", 40000},
         {"rud", "UDINT#4294967295 + 1", 0},             {"rd", "INT_TO_DINT(INT#32767 * INT#100)", -100},
+        // A hex literal is the integer of its value, past the signed range of its bits too.
+        {"rd", "16#FFFE", 65534},                       {"rd", "16#FFFF + 1", 65536},
+        {"rd", "i + 16#FFFF", 98302},                   {"rdw", "16#FFFE - us", 65392},
+        {"rdw", "u + 16#FFFFFFFF", 65534},              {"rud", "16#FFFFFFFF", 4294967295LL},
+        {"rd", "MAX(i, 16#FFFF)", 65535},
     };
     const QString declarations = kFb1Declarations
                                  + QStringLiteral("\nVAR\n    i : INT;\n    u : UINT;\n    s : SINT;\n    us : USINT;\n"
@@ -890,7 +895,8 @@ TEST_F(StWidthsOnSimulator, ConstantsTheirTargetCannotHoldAreRefusedAtTheirLine)
     const Case cases[] = {
         {"rd := 3000000000;", "3000000000"},           {"ri := 40000;", "40000"},
         {"rd := 4294967295 + 100000;", "4295067295"},  {"rd := INT_TO_DINT((-32767) * 100);", "-3276700"},
-        {"rus := 256;", "256"},
+        {"rus := 256;", "256"},                        {"rd := 16#FFFFFFFF;", "4294967295"},
+        {"ri := 16#FFFF;", "65535"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.statement);

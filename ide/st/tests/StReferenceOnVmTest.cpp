@@ -324,11 +324,12 @@ TEST(ReferenceGenerator, MakesEveryPlaceAndForm)
                          F::MoveFunction, F::AbsOfUnsignedOrConstant, F::ConstantConvertedToReal,
                          F::BitStringArithmetic, F::RealEqualityOfNearValues, F::RealEqualityOfNearConstants,
                          F::IntegerBesideReal, F::IntegerBitOperand, F::BitStringBesideOtherType,
-                         F::SelectionOfMixedTypes, F::ValueIntoAnotherType, F::IntegersOfNoCommonType})
+                         F::SelectionOfMixedTypes, F::ValueIntoAnotherType, F::IntegersOfNoCommonType,
+                         F::HexLiteralPastItsKind})
         EXPECT_NE(met & unsigned(form), 0u) << "form " << unsigned(form);
     for (const F reason : {F::RefusedBoolMix, F::RefusedBitOperand, F::RefusedArithmeticOperand,
                            F::RefusedNoCommonType, F::RefusedNarrowing, F::RefusedRealMix, F::RefusedSelection,
-                           F::RefusedConstant, F::RefusedCondition, F::RefusedWiderStep, F::HexLiteralPastItsKind})
+                           F::RefusedConstant, F::RefusedCondition, F::RefusedWiderStep})
         EXPECT_NE(refusedFor & unsigned(reason), 0u) << "refusal " << unsigned(reason);
 }
 

@@ -180,6 +180,17 @@ IecType foldKind(const Value &l, const Value &r, qint64 value)
     return a == IecType::Sint || b == IecType::Sint ? IecType::Sint : IecType::Usint;
 }
 
+// The negation of an untyped constant, a DINT where its operand is one or INT does not hold it:
+// -(32768) is the DINT -32768, which a WORD's overload does not take as an INT.
+Value negatedConstant(const Value &v)
+{
+    const qint64 negated = -v.value;
+    const IecType kind = negated > iec::high(IecType::Dint) ? IecType::Udint
+                         : constantKind(v) == IecType::Dint || !iec::holds(IecType::Int, negated) ? IecType::Dint
+                                                                                                  : IecType::Int;
+    return Value{negated, IecType::Untyped, kind};
+}
+
 bool isBitStringValue(const Value &v)
 {
     return v.type != IecType::Untyped && v.type != IecType::Bool && iec::isBitString(v.type);
@@ -388,6 +399,15 @@ std::optional<Value> IecEvaluation::evaluate(const ExpressionPtr &expression, Ie
     case ReferenceExpression::Literal:
         if (e.type != IecType::Untyped && !iec::holds(e.type, e.value))
             return refuse(why, state, ReferenceForm::RefusedConstant);
+        // A hex literal is the integer of its value, like a decimal one, also past the signed
+        // range of its digits' bits (16#FFFE is 65534, never the INT -2).
+        if (e.hex && e.type == IecType::Untyped
+            && ((e.value > iec::high(IecType::Int) && e.value <= iec::high(IecType::Uint))
+                || e.value > iec::high(IecType::Dint)))
+            state.forms |= unsigned(ReferenceForm::HexLiteralPastItsKind);
+        // A negative literal is written (-N): the negation of N.
+        if (e.type == IecType::Untyped && e.value < 0)
+            return negatedConstant(Value{-e.value, IecType::Untyped});
         return Value{e.value, e.type};
     case ReferenceExpression::Negate:
         return negation(e, state, why);
@@ -471,7 +491,7 @@ std::optional<Value> IecEvaluation::negation(const ReferenceExpression &e, const
     if (!a)
         return a;
     if (a->type == IecType::Untyped)
-        return Value{-a->value, IecType::Untyped};
+        return negatedConstant(*a);
     if (a->type == IecType::Real)
         return Value{iec::ofReal(-iec::real(a->value)), IecType::Real};
     if (a->type == IecType::Bool)
@@ -711,18 +731,10 @@ std::optional<Value> IecEvaluation::binary(const ReferenceExpression &e, IecType
     }
     if (boolL)
         return refuse(why, state, ReferenceForm::RefusedArithmeticOperand);
-    // The build types a hex literal past INT or DINT but within their bits as an INT or DINT.
-    auto hexPastItsKind = [](const ExpressionPtr &a) {
-        return a->kind == ReferenceExpression::Literal && a->type == IecType::Untyped && a->hex
-               && ((a->value > 0x7FFF && a->value <= 0xFFFF) || a->value > 0x7FFFFFFF);
-    };
-    const bool hexPast = hexPastItsKind(e.args[0]) || hexPastItsKind(e.args[1]);
     // Typed constants alone of no common type (a bit string among them, or DINT's with UDINT's)
     // fold exactly into an untyped constant of the kind the build gives it, within DINT, or up
     // to UDINT's end where a 32-bit unsigned one is among them; past that the build refuses it.
     auto foldedTyped = [&](ReferenceForm form) -> std::optional<Value> {
-        if (hexPast)
-            return refuse(why, state, ReferenceForm::HexLiteralPastItsKind);
         auto wide = [](const Value &v) {
             return v.type == IecType::Untyped ? v.value > iec::high(IecType::Dint)
                                               : iec::bits(v.type) == 32 && !iec::isSigned(v.type);
@@ -736,8 +748,6 @@ std::optional<Value> IecEvaluation::binary(const ReferenceExpression &e, IecType
     };
     if ((isBitStringValue(lv) || isBitStringValue(rv)) && lConstant && rConstant)
         return foldedTyped(ReferenceForm::BitStringBesideOtherType);
-    if ((isBitStringValue(lv) || isBitStringValue(rv)) && hexPast)
-        return refuse(why, state, ReferenceForm::HexLiteralPastItsKind);
     if (isBitStringValue(lv) || isBitStringValue(rv)) {
         state.forms |= unsigned(ReferenceForm::BitStringBesideOtherType);
         return overloadArithmetic(e.op, lv, lConstant, rv, rConstant, state, why);
@@ -759,8 +769,6 @@ std::optional<Value> IecEvaluation::binary(const ReferenceExpression &e, IecType
         // or unsigned; the sum, difference and product take the overload the scores choose.
         if (e.op == QLatin1String("/") || e.op == QLatin1String("MOD"))
             return refuse(why, state, ReferenceForm::RefusedNoCommonType);
-        if (hexPast)
-            return refuse(why, state, ReferenceForm::HexLiteralPastItsKind);
         state.forms |= unsigned(ReferenceForm::IntegersOfNoCommonType);
         return overloadArithmetic(e.op, lv, lConstant, rv, rConstant, state, why);
     }

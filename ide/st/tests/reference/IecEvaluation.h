@@ -25,7 +25,7 @@ enum class ReferenceForm : unsigned {
     IntegerBitOperand = 1u << 27,                  // AND, OR, XOR or a shift of a typed integer: i AND w, SHL(i, 1)
     IntegerBesideReal = 1u << 26,                  // an integer of 8 or 16 bits computed at run time beside a REAL: r * i
     SelectionOfMixedTypes = 1u << 29,              // a bit string beside an integer or a literal past it, or REAL beside an integer, in a selection
-    HexLiteralPastItsKind = 1u << 28,              // a bit string, or integers of no common type, beside 16#FFFE or 16#FFFFFFFF
+    HexLiteralPastItsKind = 1u << 28,              // a hex literal past the signed range of its bits: 16#FFFE, 16#FFFFFFFF
     IntegersOfNoCommonType = 1u << 19,             // a sum, difference or product of integers no type of 32 bits holds both of: d + ud
     ValueIntoAnotherType = 1u << 31,               // a value stored into or converted by a type that does not hold all of its type's: u := i
     BitStringBesideOtherType = 1u << 30,           // arithmetic of a bit string beside another type, NEG or ABS of one: w * i, -bt

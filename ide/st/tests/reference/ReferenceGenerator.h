@@ -12,9 +12,6 @@
 constexpr unsigned kFormsAwaitingMends = // Forms the build takes with a warning at most, where the
                                          // language gives no result: refusals awaiting a decision.
                                          unsigned(ReferenceForm::RefusedBitOperand)
-                                         // The build types a hex literal past INT or DINT as an INT
-                                         // or a DINT of its bits, so the overloads read it negative.
-                                         | unsigned(ReferenceForm::HexLiteralPastItsKind)
                                          | unsigned(ReferenceForm::RefusedBoolMix)
                                          | unsigned(ReferenceForm::RefusedRealMix);
 
@@ -69,6 +66,8 @@ private:
     ExpressionPtr variableOf(IecType type);
     ExpressionPtr literal(IecType type);
     ExpressionPtr untyped(qint64 value, bool hex = false);
+    // A hex literal past the signed range of 16 or 32 bits: 16#8000 to 16#FFFF, 16#80000000 to 16#FFFFFFFF.
+    ExpressionPtr hexPastSignedRange();
     qint64 edgeValue(IecType type, bool pastEnds);
 
     bool assignment();
