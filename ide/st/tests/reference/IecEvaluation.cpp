@@ -187,10 +187,12 @@ Value negated(const Value &v)
     return Value{value, IecType::Untyped, kind};
 }
 
-// AND, OR or XOR of constants alone that leaves no bit string: a constant of the value, a DINT
-// where either operand is one or INT does not hold the value, else an INT.
+// AND, OR or XOR of constants alone that leaves no bit string: a constant of the value, a UDINT
+// past DINT's end, a DINT where either operand is one or INT does not hold the value, else an INT.
 Value bitwiseConstant(qint64 value, const Value &l, const Value &r)
 {
+    if (value > iec::high(IecType::Dint))
+        return Value{value, IecType::Untyped, IecType::Udint};
     auto dint = [](const Value &v) { return (v.type == IecType::Untyped ? constantKind(v) : v.type) == IecType::Dint; };
     const bool wide = dint(l) || dint(r) || !iec::holds(IecType::Int, value);
     return Value{value, IecType::Untyped, wide ? IecType::Dint : IecType::Int};

@@ -850,6 +850,11 @@ void ReferenceGenerator::illFormed()
         s.value = of(type, 1);
         break;
     case 3: {
+        if (chance(30)) {
+            // A negative constant no bit string holds, in a bit operation beside a value.
+            s.value = binaryOf(kBitwise[pick(3)], of(type, 1), untyped(-1 - pick(1000)));
+            break;
+        }
         ReferenceExpression e;
         e.type = type;
         e.value = iec::high(type) + 1 + pick(3);
