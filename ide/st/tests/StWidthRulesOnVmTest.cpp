@@ -1163,6 +1163,7 @@ TEST_F(StWidthRulesOnVm, ShiftsAndNotOfLiteralsWorkInTheWidthOfTheirPlace)
         {"d := NOT INT#32766;", 102, kDint, -32767},
         {"w := (-32768) OR WORD#16#7A;", 101, kWord, 0x807A},
         {"bt := (-1) OR ROL(USINT#127, 15);", 108, kByte, 255},
+        {"bt := ROL(16#54, 15) - ROR(85, 2);", 108, kByte, 213},
     };
     expectEach(declarations, cases);
 }

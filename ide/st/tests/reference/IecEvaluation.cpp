@@ -1031,6 +1031,10 @@ std::optional<qint64> IecEvaluation::assigned(const ExpressionPtr &expression, I
             refuse(why, state, ReferenceForm::RefusedRealMix);
             return std::nullopt;
         }
+        // Typed 8-bit constants fold into a constant of their kind within -128..255 (the fold
+        // table's rule): stored into that kind it is its bits, BYTE#42 - BYTE#85 is 213.
+        if (v->foldedKind == type && iec::bits(type) == 8 && v->value >= -128 && v->value <= 255)
+            return iec::wrap(type, v->value);
         if (type == IecType::Bool || !iec::holds(type, v->value)) {
             if (expression->kind == ReferenceExpression::Negate)
                 state.forms |= ReferenceForms(ReferenceForm::NegatedConstantPastItsPlace);
