@@ -9,9 +9,15 @@
 
 namespace {
 
-bool fitsInt(qint64 value)
+// An integer literal is of its value's kind, whatever its base: INT where INT holds the value;
+// past DINT and within 32 bits only UDINT holds it (a DINT target refuses it); DINT otherwise.
+qint32 integerLiteralKind(quint64 value)
 {
-    return value >= -32768 && value <= 32767;
+    if (value <= 32767)
+        return PLC_TypeKind::Int;
+    if (value > 2147483647ULL && value <= 4294967295ULL)
+        return PLC_TypeKind::Udint;
+    return PLC_TypeKind::Dint;
 }
 
 } // namespace
@@ -37,11 +43,8 @@ antlrcpp::Any ILCodeGenerator::visitConstant(STParser::ConstantContext *ctx)
     };
 
     if (ctx->INT_LITERAL()) {
-        const bool read = parseIntegerLiteral(text, &value);
-        // Past DINT and within 32 bits only UDINT holds the value: a DINT target refuses it.
-        if (read && value > 2147483647LL && value <= 4294967295LL)
-            return typed(text, PLC_TypeKind::Udint);
-        return typed(text, read && fitsInt(value) ? PLC_TypeKind::Int : PLC_TypeKind::Dint);
+        const bool read = parseIntegerLiteral(text, &value) && value >= 0;
+        return typed(text, read ? integerLiteralKind(quint64(value)) : PLC_TypeKind::Dint);
     }
     if (ctx->REAL_LITERAL())
         return typed(text, PLC_TypeKind::Real);
@@ -78,14 +81,18 @@ antlrcpp::Any ILCodeGenerator::visitConstant(STParser::ConstantContext *ctx)
         else if (text.size() > 2)
             digits = text.mid(2);
         const quint64 number = QString(digits).remove(QLatin1Char('_')).toULongLong(&ok, 16);
+        // The checks read a hex text of at most 32 bits: one past them is given as its decimal
+        // value, so that it is refused or folded where the decimal literal is.
+        if (ok && number > 0xFFFFFFFFULL)
+            return typed(QString::number(number), integerLiteralKind(number));
         return typed(digits.isEmpty() ? QString() : QStringLiteral("H") + digits,
-                     ok && number > 0xFFFF ? PLC_TypeKind::Dint : PLC_TypeKind::Int);
+                     ok ? integerLiteralKind(number) : PLC_TypeKind::Int);
     }
     if (ctx->BINARY_LITERAL()) {
         const quint64 number = text.mid(2).remove(QLatin1Char('_')).toULongLong(&ok, 2);
         if (!ok)
             return typed(QStringLiteral("0"), PLC_TypeKind::Int);
-        return typed(QString::number(number), number < 0x10000 ? PLC_TypeKind::Int : PLC_TypeKind::Dint);
+        return typed(QString::number(number), integerLiteralKind(number));
     }
     if (ctx->OCTAL_ADDRESS()) {
         const quint64 number = text.toULongLong(&ok, 8);

@@ -1039,8 +1039,8 @@ antlrcpp::Any ILCodeGenerator::visitUnaryExpr(STParser::UnaryExprContext *ctx)
             const qint64 value = constIntValue(operand);
             if (boolean)
                 return makeValueResult(makeIntConstant(value == 0 ? 1 : 0, PLC_TypeKind::Bool));
-            // The complement in the constant's width: NOT 16#FFFF is 0, not -65536, and NOT 16#1 into
-            // a WORD is 16#FFFE.
+            // The complement in the constant's width: NOT (-1) is 0, not the complement in 64 bits,
+            // and NOT 16#1 into a WORD is 16#FFFE.
             const qint32 kind = bitConstantKind(operand);
             const qint64 complement = atWidth(~atWidth(value, kind), kind);
             // In a bit string's width the complement is a value of that bit string.

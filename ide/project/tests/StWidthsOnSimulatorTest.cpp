@@ -813,6 +813,11 @@ TEST_F(StWidthsOnSimulator, MixedWidthsAndFoldedConstantsComputeInTheirTypes)
         // the rest computed at run time, wrapping in its width.
         {"rb", "BOOL_TO_BYTE(TRUE OR (i > 0)) - 255", 2},  {"rb", "BOOL_TO_BYTE((i > 0) OR TRUE) - 127", 130},
         {"rb", "BOOL_TO_BYTE(NOT ((i > 0) AND FALSE)) - 255", 2}, {"ru", "BOOL_TO_UINT(rud < -1) - 2", 65534},
+        // A hex literal is the integer of its value, past the signed range of its bits too.
+        {"rd", "16#FFFE", 65534},                       {"rd", "16#FFFF + 1", 65536},
+        {"rd", "i + 16#FFFF", 98302},                   {"rdw", "16#FFFE - us", 65392},
+        {"rdw", "u + 16#FFFFFFFF", 65534},              {"rud", "16#FFFFFFFF", 4294967295LL},
+        {"rd", "MAX(i, 16#FFFF)", 65535},
     };
     const QString declarations = kFb1Declarations
                                  + QStringLiteral("\nVAR\n    i : INT;\n    u : UINT;\n    s : SINT;\n    us : USINT;\n"
@@ -960,7 +965,8 @@ TEST_F(StWidthsOnSimulator, ConstantsTheirTargetCannotHoldAreRefusedAtTheirLine)
     const Case cases[] = {
         {"rd := 3000000000;", "3000000000"},           {"ri := 40000;", "40000"},
         {"rd := 4294967295 + 100000;", "4295067295"},  {"rd := INT_TO_DINT((-32767) * 100);", "-3276700"},
-        {"rus := 256;", "256"},
+        {"rus := 256;", "256"},                        {"rd := 16#FFFFFFFF;", "4294967295"},
+        {"ri := 16#FFFF;", "65535"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.statement);

@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(Folding, Expressions, ::testing::Values(
     ExpressionCase{"real_equality", "2.5 = 2.5", "1:BOOL", "", ""},
     ExpressionCase{"bool_logic_stays_bool", "TRUE AND FALSE OR TRUE XOR TRUE", "0:BOOL", "", ""},
     ExpressionCase{"integer_bitwise", "16#F0 OR 16#0F", "K255:INT", "", ""},
-    ExpressionCase{"not_at_the_operand_width", "NOT 16#FFFF", "K0:INT", "", ""},
+    ExpressionCase{"not_at_the_operand_width", "NOT (-1)", "K0:INT", "", ""},
     ExpressionCase{"not_of_dint", "NOT DINT#0", "K-1:DINT", "", ""},
     ExpressionCase{"not_of_bool", "NOT FALSE", "1:BOOL", "", ""},
     ExpressionCase{"negation", "-(-32768)", "K32768:DINT", "", ""},

@@ -326,12 +326,11 @@ TEST(ReferenceGenerator, MakesEveryPlaceAndForm)
                          F::IntegerBesideReal, F::IntegerBitOperand, F::BitStringBesideOtherType,
                          F::SelectionOfMixedTypes, F::ValueIntoAnotherType, F::IntegersOfNoCommonType,
                          F::ConstantBesideReal, F::BoolConstantBesideNumber, F::SignedIntegerNot,
-                         F::RealIntoWideInteger, F::IntegerIntoReal})
+                         F::RealIntoWideInteger, F::IntegerIntoReal, F::HexLiteralPastItsKind})
         EXPECT_NE(met & ReferenceForms(form), 0u) << "form " << ReferenceForms(form);
     for (const F reason : {F::RefusedBoolMix, F::RefusedBitOperand, F::RefusedArithmeticOperand,
                            F::RefusedNoCommonType, F::RefusedNarrowing, F::RefusedRealMix, F::RefusedRealModulo,
-                           F::RefusedSelection, F::RefusedConstant, F::RefusedCondition, F::RefusedWiderStep,
-                           F::HexLiteralPastItsKind})
+                           F::RefusedSelection, F::RefusedConstant, F::RefusedCondition, F::RefusedWiderStep})
         EXPECT_NE(refusedFor & ReferenceForms(reason), 0u) << "refusal " << ReferenceForms(reason);
 }
 

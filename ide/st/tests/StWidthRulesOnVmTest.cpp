@@ -1422,3 +1422,46 @@ TEST_F(StWidthRulesOnVm, IntegersOfNoCommonTypeAddInTheirOverloadAndDoNotDivide)
         {"r := s * MOVE((-2147483649));", "Constant value -2147483649 is out of range for target type DINT"},
     });
 }
+// A hex or binary literal is the integer of its value, like a decimal one, also past the signed
+// range of its digits' bits: 16#FFFE is 65534 beside every type and in every store, never the INT
+// -2, and a target that does not hold the value refuses it. Values worked out here by hand.
+TEST_F(StWidthRulesOnVm, ABasedLiteralIsTheIntegerOfItsValue)
+{
+    const QString declarations = QStringLiteral(
+        "VAR_GLOBAL s : SINT AT %D100; i : INT AT %D102; d : DINT AT %D104; bt : BYTE AT %D108; w : WORD AT %D109; "
+        "dw : DWORD AT %D110; r : DINT AT %D120; rw : WORD AT %D122; ri : INT AT %D123; rs : SINT AT %D124; "
+        "rd : DWORD AT %D126; rud : UDINT AT %D128; END_VAR");
+    const QString setup = QStringLiteral("s := -2; i := -2; d := -3; bt := 200; w := 40000; dw := 16#80000000; ");
+    const SelectionCase cases[] = {
+        {"r := 16#FFFE;", 120, kDint, 65534},
+        {"r := 2#1111_1111_1111_1110;", 120, kDint, 65534},
+        {"rw := 16#FFFE;", 122, kWord, 65534},
+        {"rud := 16#FFFFFFFF;", 128, kUdint, 4294967295LL},
+        {"r := 16#FFFF + 1;", 120, kDint, 65536},
+        {"rd := 16#FFFFFFFF - 1;", 126, kDword, 4294967294LL},
+        {"rd := 16#FFFE - bt;", 126, kDword, 65334},          // WORD
+        {"r := 16#FFFE / bt;", 120, kDint, 327},               // both unsigned: the values divide
+        {"r := 16#FFFE MOD w;", 120, kDint, 25534},
+        {"r := 16#FFFE + i;", 120, kDint, 65532},              // DINT holds both
+        {"r := i - 16#FFFF;", 120, kDint, -65537},
+        {"r := 16#FFFE * s;", 120, kDint, -131068},
+        {"r := d + 16#8000;", 120, kDint, 32765},
+        {"rd := dw + 16#FFFFFFFF;", 126, kDword, 2147483647},  // DWORD, round its width
+        {"rd := d + 16#FFFFFFFF;", 126, kDword, 4294967292LL}, // no common type: DWORD's sum
+        {"r := MAX(i, 16#FFFF);", 120, kDint, 65535},
+        {"r := MIN(w, 16#FFFE);", 120, kDint, 40000},
+    };
+    expectEach(declarations, cases, setup);
+    // Refused where the decimal of the same value is.
+    expectEachRefused(declarations, {
+        {"r := 16#FFFFFFFF;", "Constant value 4294967295 is out of range for target type"},
+        {"ri := 16#FFFF;", "Constant value 65535 is out of range for target type"},
+        {"ri := 2#1000_0000_0000_0000;", "Constant value 32768 is out of range for target type"},
+        {"rs := 16#80;", "Constant value 128 is out of range for target type"},
+        {"rd := 16#1_0000_0000;", "Constant value 4294967296 is out of range for target type"},
+        {"r := d / 16#FFFFFFFF;", "no integer type of at most 32 bits holds the values of DINT and 4294967295"},
+        // A negated literal keeps its operand's kind: -(32768) is a DINT, which WORD's overload
+        // does not list, and no value of WORD.
+        {"rw := w * (-32768);", "Expression type conversion failed for MUL"},
+    });
+}

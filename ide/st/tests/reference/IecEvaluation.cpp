@@ -141,22 +141,6 @@ IecType bitStringOf(IecType type)
     }
 }
 
-// The build types a hex literal past INT or DINT but within their bits as an INT or DINT (a
-// negative one too: -16#FFFE negates the INT 16#FFFE).
-bool hexPastItsKind(const ExpressionPtr &a)
-{
-    const qint64 magnitude = a->value < 0 ? -a->value : a->value;
-    return a->kind == ReferenceExpression::Literal && a->type == IecType::Untyped && a->hex
-           && ((magnitude > 0x7FFF && magnitude <= 0xFFFF) || magnitude > 0x7FFFFFFF);
-}
-
-// Whether such a hex literal is among the expression's operands, at any depth.
-bool holdsHexPastItsKind(const ExpressionPtr &e)
-{
-    return hexPastItsKind(e) || std::any_of(e->args.begin(), e->args.end(), holdsHexPastItsKind);
-}
-
-
 // The bit string two arithmetic operands share: both of it, or one of it beside a literal it holds.
 std::optional<IecType> sameBitString(const Value &l, const Value &r)
 {
@@ -181,17 +165,13 @@ IecType constantKind(const Value &v)
 
 // The type an untyped constant takes as the operand of NOT or a shift: one folded in a type of
 // its own but INT or DINT keeps it; else that of the place its value goes (the assignment's
-// target) where that is an integer type holding it, else its own kind (a hex literal the build
-// reads in the bits of its digits there: a form left out while its mend is awaited).
-std::optional<IecType> literalBitType(const ExpressionPtr &operand, const Value &v, IecType place,
-                                      const ReferenceState &state)
+// target) where that is an integer type holding it, else its own kind.
+std::optional<IecType> literalBitType(const Value &v, IecType place)
 {
     if (v.foldedKind != IecType::Untyped && v.foldedKind != IecType::Int && v.foldedKind != IecType::Dint)
         return v.foldedKind;
     if (place != IecType::Untyped && iec::isInteger(place) && iec::holds(place, v.value))
         return place;
-    if (holdsHexPastItsKind(operand))
-        state.forms |= ReferenceForms(ReferenceForm::HexLiteralPastItsKind);
     const IecType own = constantKind(v);
     return iec::holds(own, v.value) ? std::optional<IecType>(own) : std::nullopt;
 }
@@ -207,10 +187,12 @@ Value negated(const Value &v)
     return Value{value, IecType::Untyped, kind};
 }
 
-// AND, OR or XOR of constants alone that leaves no bit string: a constant of the value, a DINT
-// where either operand is one or INT does not hold the value, else an INT.
+// AND, OR or XOR of constants alone that leaves no bit string: a constant of the value, a UDINT
+// past DINT's end, a DINT where either operand is one or INT does not hold the value, else an INT.
 Value bitwiseConstant(qint64 value, const Value &l, const Value &r)
 {
+    if (value > iec::high(IecType::Dint))
+        return Value{value, IecType::Untyped, IecType::Udint};
     auto dint = [](const Value &v) { return (v.type == IecType::Untyped ? constantKind(v) : v.type) == IecType::Dint; };
     const bool wide = dint(l) || dint(r) || !iec::holds(IecType::Int, value);
     return Value{value, IecType::Untyped, wide ? IecType::Dint : IecType::Int};
@@ -478,14 +460,15 @@ std::optional<Value> IecEvaluation::evaluate(const ExpressionPtr &expression, Ie
     case ReferenceExpression::Literal:
         if (e.type != IecType::Untyped && !iec::holds(e.type, e.value))
             return refuse(why, state, ReferenceForm::RefusedConstant);
-        if (e.type == IecType::Untyped && e.value < 0) {
-            if (hexPastItsKind(expression))
-                state.forms |= ReferenceForms(ReferenceForm::HexLiteralPastItsKind);
+        // A hex literal is the integer of its value, like a decimal one, also past the signed
+        // range of its digits' bits (16#FFFE is 65534, never the INT -2).
+        if (e.hex && e.type == IecType::Untyped
+            && ((e.value > iec::high(IecType::Int) && e.value <= iec::high(IecType::Uint))
+                || e.value > iec::high(IecType::Dint)))
+            state.forms |= ReferenceForms(ReferenceForm::HexLiteralPastItsKind);
+        // A negative literal is written (-N): the negation of N.
+        if (e.type == IecType::Untyped && e.value < 0)
             return negated(Value{-e.value, IecType::Untyped});
-        }
-        // The build gives a hex literal the kind of its digits' bits: 16#B846 is an INT.
-        if (e.type == IecType::Untyped && e.hex && e.value <= 0xFFFFFFFF)
-            return Value{e.value, IecType::Untyped, e.value <= 0xFFFF ? IecType::Int : IecType::Dint};
         return Value{e.value, e.type};
     case ReferenceExpression::Negate:
         return negation(e, context, state, why);
@@ -502,7 +485,7 @@ std::optional<Value> IecEvaluation::evaluate(const ExpressionPtr &expression, Ie
             // A constant integer's complement in its width, an untyped literal's in the width of
             // the type its place gives it: a constant of that type's values.
             const std::optional<IecType> own =
-                a->type == IecType::Untyped ? literalBitType(e.args[0], *a, context, state) : std::optional<IecType>(a->type);
+                a->type == IecType::Untyped ? literalBitType(*a, context) : std::optional<IecType>(a->type);
             if (!own)
                 return refuse(why, state, ReferenceForm::RefusedBitOperand);
             const qint64 complement = iec::wrap(*own, qint64(~quint64(a->value)));
@@ -589,11 +572,8 @@ std::optional<Value> IecEvaluation::negation(const ReferenceExpression &e, IecTy
     const std::optional<Value> a = evaluate(e.args[0], context, state, why);
     if (!a)
         return a;
-    if (a->type == IecType::Untyped) {
-        if (hexPastItsKind(e.args[0]))
-            state.forms |= ReferenceForms(ReferenceForm::HexLiteralPastItsKind);
+    if (a->type == IecType::Untyped)
         return negated(*a);
-    }
     if (a->type == IecType::Real)
         return Value{iec::ofReal(-iec::real(a->value)), IecType::Real};
     if (a->type == IecType::Bool)
@@ -860,13 +840,10 @@ std::optional<Value> IecEvaluation::binary(const ReferenceExpression &e, IecType
     }
     if (boolL)
         return refuse(why, state, ReferenceForm::RefusedArithmeticOperand);
-    const bool hexPast = hexPastItsKind(e.args[0]) || hexPastItsKind(e.args[1]);
     // Typed constants alone of no common type (a bit string among them, or DINT's with UDINT's)
     // fold exactly into an untyped constant of the kind the build gives it, within DINT, or up
     // to UDINT's end where a 32-bit unsigned one is among them; past that the build refuses it.
     auto foldedTyped = [&](ReferenceForm form) -> std::optional<Value> {
-        if (hexPast)
-            return refuse(why, state, ReferenceForm::HexLiteralPastItsKind);
         auto wide = [](const Value &v) {
             return v.type == IecType::Untyped ? v.value > iec::high(IecType::Dint)
                                               : iec::bits(v.type) == 32 && !iec::isSigned(v.type);
@@ -880,8 +857,6 @@ std::optional<Value> IecEvaluation::binary(const ReferenceExpression &e, IecType
     };
     if ((isBitStringValue(lv) || isBitStringValue(rv)) && lConstant && rConstant)
         return foldedTyped(ReferenceForm::BitStringBesideOtherType);
-    if ((isBitStringValue(lv) || isBitStringValue(rv)) && hexPast)
-        return refuse(why, state, ReferenceForm::HexLiteralPastItsKind);
     if (isBitStringValue(lv) || isBitStringValue(rv)) {
         state.forms |= ReferenceForms(ReferenceForm::BitStringBesideOtherType);
         return overloadArithmetic(e.op, lv, lConstant, rv, rConstant, state, why);
@@ -903,8 +878,6 @@ std::optional<Value> IecEvaluation::binary(const ReferenceExpression &e, IecType
         // or unsigned; the sum, difference and product take the overload the scores choose.
         if (e.op == QLatin1String("/") || e.op == QLatin1String("MOD"))
             return refuse(why, state, ReferenceForm::RefusedNoCommonType);
-        if (hexPast)
-            return refuse(why, state, ReferenceForm::HexLiteralPastItsKind);
         state.forms |= ReferenceForms(ReferenceForm::IntegersOfNoCommonType);
         return overloadArithmetic(e.op, lv, lConstant, rv, rConstant, state, why);
     }
@@ -930,7 +903,7 @@ std::optional<Value> IecEvaluation::shift(const ReferenceExpression &e, IecType 
     // An untyped literal is a value of the type its place gives it; shifted by a constant it
     // stays one, shifted at run time it is that type's value.
     const bool untyped = in->type == IecType::Untyped;
-    const std::optional<IecType> own = untyped ? literalBitType(e.args[0], *in, context, state) : std::optional<IecType>(in->type);
+    const std::optional<IecType> own = untyped ? literalBitType(*in, context) : std::optional<IecType>(in->type);
     if (!own)
         return refuse(why, state, ReferenceForm::RefusedBitOperand);
     const bool keepsOwnType = untyped && foldsToConstant(e.args[1], state);
@@ -1065,10 +1038,6 @@ std::optional<qint64> IecEvaluation::assigned(const ExpressionPtr &expression, I
         if (type == IecType::Bool || !iec::holds(type, v->value)) {
             if (expression->kind == ReferenceExpression::Negate)
                 state.forms |= ReferenceForms(ReferenceForm::NegatedConstantPastItsPlace);
-            // The build reads a hex literal past its kind in its bits: 16#FFFFFFFE into a DINT
-            // is the DINT -2, ABS(16#FFFF) 1.
-            if (holdsHexPastItsKind(expression))
-                state.forms |= ReferenceForms(ReferenceForm::HexLiteralPastItsKind);
             refuse(why, state, ReferenceForm::RefusedConstant);
             return std::nullopt;
         }

@@ -25,7 +25,7 @@ enum class ReferenceForm : quint64 {
     IntegerBitOperand = 1ull << 27,                  // AND, OR, XOR or a shift of a typed integer: i AND w, SHL(i, 1)
     IntegerBesideReal = 1ull << 26,                  // an integer computed at run time beside a REAL: r * i, ud / r
     SelectionOfMixedTypes = 1ull << 29,              // a bit string beside an integer or a literal past it, or REAL beside an integer, in a selection
-    HexLiteralPastItsKind = 1ull << 28,              // a bit string, or integers of no common type, beside 16#FFFE or 16#FFFFFFFF
+    HexLiteralPastItsKind = 1ull << 28,            // a hex literal past the signed range of its bits: 16#FFFE, 16#FFFFFFFF
     IntegersOfNoCommonType = 1ull << 19,             // a sum, difference or product of integers no type of 32 bits holds both of: d + ud
     ValueIntoAnotherType = 1ull << 31,               // a value stored into or converted by a type that does not hold all of its type's: u := i
     BitStringBesideOtherType = 1ull << 30,           // arithmetic of a bit string beside another type, NEG or ABS of one: w * i, -bt

@@ -118,6 +118,14 @@ ExpressionPtr ReferenceGenerator::untyped(qint64 value, bool hex)
     return node(std::move(e));
 }
 
+ExpressionPtr ReferenceGenerator::hexPastSignedRange()
+{
+    const qint64 low = qint64(1) << (chance(50) ? 15 : 31);
+    const qint64 value = chance(50) ? std::uniform_int_distribution<qint64>(low, 2 * low - 1)(m_random)
+                                    : 2 * low - 1 - pick(2);
+    return untyped(value, true);
+}
+
 ExpressionPtr ReferenceGenerator::literal(IecType type)
 {
     if (type == IecType::Real) {
@@ -133,6 +141,10 @@ ExpressionPtr ReferenceGenerator::literal(IecType type)
         return node(std::move(e));
     }
     const qint64 value = edgeValue(type, false);
+    // Now and then a signed type's negative value written as the hex of its bits: the literal is
+    // the integer of that value, past the type (16#FFFE beside an INT is 65534).
+    if (iec::isSigned(type) && value < 0 && chance(20))
+        return untyped(value + (qint64(1) << iec::bits(type)), true);
     ReferenceExpression e;
     e.value = value;
     e.hex = (iec::isBitString(type) || chance(15)) && value >= 0;
@@ -315,7 +327,7 @@ ExpressionPtr ReferenceGenerator::selection(IecType type, int depth)
         if (constants) {
             const IecType narrower = anyInteger();
             if (type != IecType::Real && chance(20))
-                return untyped(edgeValue(type, true));
+                return untyped(edgeValue(type, true), chance(30));
             return literal(type != IecType::Real && chance(30) && iec::widensTo(narrower, type) ? narrower : type);
         }
         if (type != IecType::Real && type != IecType::Bool && chance(25)) {
@@ -430,12 +442,14 @@ ExpressionPtr ReferenceGenerator::bitString(IecType type, int depth)
     case 1:
         if (chance(40)) {
             // Beside its own type, a literal it holds or, now and then, another integer type of
-            // at most its width or any literal, on either side.
+            // at most its width or any literal, a hex one past a signed range too, on either side.
             ExpressionPtr other = chance(40) ? untyped(edgeValue(type, false) & iec::high(type)) : bitString(type, depth - 1);
             if (chance(30)) {
                 const IecType narrower = iec::kIntegerTypes[pick(3 * (iec::bits(type) == 32 ? 3 : iec::bits(type) / 8))];
-                other = chance(25) ? untyped(edgeValue(anyInteger(), true)) : of(narrower, depth - 1);
+                other = chance(25) ? untyped(edgeValue(anyInteger(), true), chance(30)) : of(narrower, depth - 1);
             }
+            if (chance(15))
+                other = hexPastSignedRange();
             return chance(50) ? binaryOf(kArithmetic[pick(5)], bitString(type, depth - 1), std::move(other))
                               : binaryOf(kArithmetic[pick(5)], std::move(other), bitString(type, depth - 1));
         }
@@ -836,6 +850,11 @@ void ReferenceGenerator::illFormed()
         s.value = of(type, 1);
         break;
     case 3: {
+        if (chance(30)) {
+            // A negative constant no bit string holds, in a bit operation beside a value.
+            s.value = binaryOf(kBitwise[pick(3)], of(type, 1), untyped(-1 - pick(1000)));
+            break;
+        }
         ReferenceExpression e;
         e.type = type;
         e.value = iec::high(type) + 1 + pick(3);
@@ -843,7 +862,7 @@ void ReferenceGenerator::illFormed()
         break;
     }
     default:
-        s.value = untyped(iec::high(type) + 1 + pick(100));
+        s.value = untyped(iec::high(type) + 1 + pick(100), chance(50));
         s.target = result(type);
         keepOrDropTarget(std::move(s));
         return;

@@ -11,9 +11,8 @@
 // every form anyway, ST_REFERENCE_FORMS=<bits> the forms of those bits.
 constexpr ReferenceForms kFormsAwaitingMends = // Forms the build takes with a warning at most, where the
                                          // language gives no result: refusals awaiting a decision.
-                                         // The build types a hex literal past INT or DINT as an INT
-                                         // or a DINT of its bits, so the overloads read it negative.
-                                         ReferenceForms(ReferenceForm::HexLiteralPastItsKind);
+                                         // None awaits a mend now.
+                                         0;
 
 // Random ST programs over the integer types, REAL, BOOL and arrays of each, each statement kept
 // only when the reference gives it one defined result: assignments of nested arithmetic, bit,
@@ -66,6 +65,8 @@ private:
     ExpressionPtr variableOf(IecType type);
     ExpressionPtr literal(IecType type);
     ExpressionPtr untyped(qint64 value, bool hex = false);
+    // A hex literal past the signed range of 16 or 32 bits: 16#8000 to 16#FFFF, 16#80000000 to 16#FFFFFFFF.
+    ExpressionPtr hexPastSignedRange();
     qint64 edgeValue(IecType type, bool pastEnds);
 
     bool assignment();
