@@ -68,62 +68,6 @@ int LDScene::columnLimit() const
     return std::max(LadderParams::current().maxColumns, m_loadedColumns);
 }
 
-bool LDScene::isOutputElement(const Element *cell)
-{
-    return cell->type == COIL_TYPE || cell->type == CALLFB_TYPE || cell->type == USERFB_TYPE
-           || cell->type == FB_TYPE;
-}
-
-int LDScene::rowExtent(int row) const
-{
-    int last = -1;
-    for (const Element *e : elementList) {
-        const bool output = e->type == COIL_TYPE || e->type == CALLFB_TYPE || e->type == USERFB_TYPE
-                            || (e->type == FB_TYPE && e->cmd.mnemonic.compare(QLatin1String("NOP"), Qt::CaseInsensitive) != 0);
-        if (output && row >= e->row && row < e->row + e->heightCells)
-            last = std::max(last, e->col);
-    }
-    return last >= 0 ? last + 1 : columnLimit();
-}
-
-Element *LDScene::elementAt(int col, int row) const
-{
-    for (Element *e : elementList) {
-        if (e->type != VLINE_TYPE && e->row == row && col >= e->col && col < e->col + e->widthCells)
-            return e;
-    }
-    return nullptr;
-}
-
-Element *LDScene::verticalLineAt(int col, int row) const
-{
-    for (Element *e : elementList) {
-        if (e->type == VLINE_TYPE && e->row == row && e->col == col)
-            return e;
-    }
-    return nullptr;
-}
-
-QList<Element *> LDScene::elementsInRect(int col1, int col2, int row1, int row2, const QList<int> &kinds) const
-{
-    QList<Element *> found;
-    for (Element *e : elementList) {
-        const int lastCol = e->col + std::max(1, e->widthCells) - 1;
-        const int lastRow = e->row + std::max(1, e->heightCells) - 1;
-        if (lastCol < col1 || e->col > col2 || lastRow < row1 || e->row > row2)
-            continue;
-        if (!kinds.isEmpty() && !kinds.contains(e->type))
-            continue;
-        found << e;
-    }
-    return found;
-}
-
-QList<Element *> LDScene::elementsAtCell(int col, int row, const QList<int> &kinds) const
-{
-    return elementsInRect(col, col, row, row, kinds);
-}
-
 QList<Element *> LDScene::elementsOfType(int code) const
 {
     if (code < QGraphicsItem::UserType)
@@ -134,15 +78,6 @@ QList<Element *> LDScene::elementsOfType(int code) const
             found << e;
     }
     return found;
-}
-
-Element *LDScene::elementById(int id) const
-{
-    for (Element *e : elementList) {
-        if (e->id == id)
-            return e;
-    }
-    return nullptr;
 }
 
 QList<Element *> LDScene::selectedElements() const

@@ -2,6 +2,7 @@
 
 #include "ElementItem.h"
 #include <ladder/cells/ElementHost.h>
+#include <ladder/doc/NetworkCells.h>
 
 #include <QGraphicsScene>
 #include <QHash>
@@ -32,9 +33,9 @@ class QUndoCommand;
 class QUndoStack;
 class UserFunc_Element;
 
-// The scene of one ladder network: a grid of cells with one rail cell per
-// row, the cursor cell and the wiring points of the last wiring build.
-class LDScene : public QGraphicsScene, public ElementHost
+// The scene of one ladder network: shows the network's cells with one rail
+// cell per row and the cursor cell, and takes the editing input.
+class LDScene : public QGraphicsScene, public ElementHost, public NetworkCellsHost
 {
     Q_OBJECT
 
@@ -42,14 +43,24 @@ public:
     LDScene(LDSceneOwner *owner, QUndoStack *stack, QObject *parent = nullptr);
     ~LDScene() override;
 
+    // The network's cells, their wiring and checks.
+    NetworkCells &cells() { return m_cells; }
+    const NetworkCells &cells() const { return m_cells; }
+
     // Grid queries.
-    int rowExtent(int row) const;
-    Element *elementAt(int col, int row) const;
-    QList<Element *> elementsInRect(int col1, int col2, int row1, int row2, const QList<int> &kinds = {}) const;
-    QList<Element *> elementsAtCell(int col, int row, const QList<int> &kinds = {}) const;
+    int rowExtent(int row) const { return m_cells.rowExtent(row); }
+    Element *elementAt(int col, int row) const { return m_cells.elementAt(col, row); }
+    QList<Element *> elementsInRect(int col1, int col2, int row1, int row2, const QList<int> &kinds = {}) const
+    {
+        return m_cells.elementsInRect(col1, col2, row1, row2, kinds);
+    }
+    QList<Element *> elementsAtCell(int col, int row, const QList<int> &kinds = {}) const
+    {
+        return m_cells.elementsAtCell(col, row, kinds);
+    }
     QList<Element *> elementsOfType(int code) const;
-    Element *elementById(int id) const;
-    Element *verticalLineAt(int col, int row) const;
+    Element *elementById(int id) const { return m_cells.elementById(id); }
+    Element *verticalLineAt(int col, int row) const { return m_cells.verticalLineAt(col, row); }
     QList<Element *> selectedElements() const;
     // The drawing of a cell the scene shows (a rail and the cursor among them), and the
     // shown cell an item draws; null for anything else.
@@ -57,9 +68,9 @@ public:
     Element *cellOf(QGraphicsItem *item) const;
     int cursorRow() const;
     bool isReadOnly() const { return locked || monitoring; }
-    static bool isOutputElement(const Element *cell);
+    static bool isOutputElement(const Element *cell) { return NetworkCells::isOutputElement(cell); }
     // LDEDIT_MAX_COL, or more where a loaded network reaches further.
-    int columnLimit() const;
+    int columnLimit() const override;
 
     // Read-only switches. While read-only no edit, undo or redo reaches the grid.
     void setLocked(bool on);
@@ -167,19 +178,17 @@ public:
     void pasteFromClipboard();
     GroupCmds *dropCells(const QMimeData *data);
 
-    // Wiring and rung checks.
-    Point *newPoint(int col, int row);
-    void resetWiring();
-    bool buildWiring();
-    bool assignCellPoints(Element *e, Element *v);
-    bool checkConnections();
-    bool checkOutputPredecessors();
-    bool lacksPredecessorPath(int col, int row) const;
-    void reportDiagnostic(int code, const QString &message, int row, int col, const Element *element);
+    // Wiring and rung checks, by the network's cells for the owner's program.
+    void resetWiring() { m_cells.resetWiring(); }
+    bool buildWiring() { return m_cells.buildWiring(); }
     bool checkOperands(PLC *plc);
     QString compile(bool *error, PLC *plc, int mode);
     // The whole check sequence; true when the network may be compiled.
-    bool checkNetwork();
+    bool checkNetwork() { return m_cells.checkNetwork(); }
+
+    // NetworkCellsHost: a check's stop moves the cursor, its diagnostics go to the build messages.
+    void markCell(int col, int row) override;
+    void reportDiagnostic(int code, const QString &message, int row, int col, const Element *element) override;
 
     // AI assistant: the network's LD AI JSON; its rebuild through the ladder
     // AI bridge; the bridge's last step, IL lines into the cells (no undo step).
@@ -267,12 +276,17 @@ public:
     LDSceneOwner *owner() const { return ownerForm; }
     QUndoStack *stack() const { return undoStack; }
 
+private:
+    NetworkCells m_cells{this};
+
+public:
     NCRect *cursorCell = nullptr;
-    int rowCount = 1;
+    // The network's cells' own grid, wiring points and rows.
+    QList<Element *> &elementList = m_cells.elements;
+    QList<Point *> &pointList = m_cells.points;
+    int &rowCount = m_cells.rowCount;
     QUndoStack *undoStack = nullptr;
-    QList<Element *> elementList;
     QList<Element *> railCells;
-    QList<Point *> pointList;
     LDSceneOwner *ownerForm = nullptr;
     QList<Element *> removedElements;
     bool locked = false;
@@ -315,6 +329,7 @@ private:
     bool placeTypedEntry(const InstructionEntry &entry);
     // Widens the network to the columns the cells take beyond this installation's setting.
     void keepColumnsOf(const QList<Element *> &cells);
+    int programType() const;
     // Adds the cell's drawing to the scene, or takes it out.
     void showCell(Element *cell);
     void stopShowing(Element *cell);

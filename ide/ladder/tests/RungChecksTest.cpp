@@ -4,7 +4,9 @@
 #include <ladder/Coil_Element.h>
 #include <ladder/Contacts.h>
 #include <ladder/FB_Element.h>
+#include <ladder/LadderParams.h>
 #include <ladder/cells/Point.h>
+#include <ladder/doc/NetworkCells.h>
 #include <ladder/SimpleCells.h>
 
 #include <quillon/IL_compiled.h>
@@ -43,11 +45,10 @@ struct RungCase
     int col;
 };
 
-} // namespace
-
-TEST_F(RungChecks, StructuralFaultsBecomeBuildMessages)
+// Rungs with the one structural fault each check reports, and sound ones.
+std::vector<RungCase> rungCases()
 {
-    const std::vector<RungCase> cases = {
+    return {
         {"coil at the rail", [](RungChecks &t) { return QList<Element *>{t.coil(0, 0)}; },
          "Output/FB at column 0 is not connected to the power rail.", 0, 0},
         {"END at the rail", [](RungChecks &t) { return QList<Element *>{t.box(0, 0, "END")}; }, nullptr, 0, 0},
@@ -80,6 +81,36 @@ TEST_F(RungChecks, StructuralFaultsBecomeBuildMessages)
          [](RungChecks &t) { return QList<Element *>{t.contact(2, 0), t.contact(2, 3, "X1")}; },
          "Rung cell has no left connection and no vertical branch.", 0, 2},
     };
+}
+
+// Who shows a network's cells as the checks see it: the setting's columns, the cell a check stopped
+// at and the diagnostics, recorded.
+class RecordingCellsHost : public NetworkCellsHost
+{
+public:
+    int columnLimit() const override { return LadderParams::current().maxColumns; }
+    void markCell(int col, int row) override { marked = QPoint(col, row); }
+    void reportDiagnostic(int code, const QString &message, int row, int col, const Element *) override
+    {
+        diagnostics << Diagnostic{code, message, row, col};
+    }
+
+    struct Diagnostic
+    {
+        int code;
+        QString message;
+        int row;
+        int col;
+    };
+    QList<Diagnostic> diagnostics;
+    QPoint marked{-1, -1};
+};
+
+} // namespace
+
+TEST_F(RungChecks, StructuralFaultsBecomeBuildMessages)
+{
+    const std::vector<RungCase> cases = rungCases();
     for (const RungCase &c : cases) {
         SCOPED_TRACE(c.name);
         scene = std::make_unique<LDScene>(&owner, &stack);
@@ -100,6 +131,45 @@ TEST_F(RungChecks, StructuralFaultsBecomeBuildMessages)
         EXPECT_TRUE(m.text.contains(QStringLiteral(" row %1 col %2").arg(c.row + 1).arg(c.col + 1)))
             << m.text.toStdString();
     }
+}
+
+TEST_F(RungChecks, TheNetworksCellsCheckAndCompileWithoutAScene)
+{
+    for (const RungCase &c : rungCases()) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        RecordingCellsHost host;
+        NetworkCells cells(&host);
+        cells.elements = c.cells(*this);
+        for (const Element *e : cells.elements)
+            cells.rowCount = std::max(cells.rowCount, e->row + e->heightCells);
+        const bool sound = cells.checkNetwork();
+        EXPECT_EQ(sound, c.message == nullptr);
+        if (!c.message) {
+            EXPECT_TRUE(host.diagnostics.isEmpty());
+            // A scene showing the same cells compiles through its cells: the same IL and verdict.
+            scene = std::make_unique<LDScene>(&owner, &stack);
+            put(c.cells(*this));
+            ASSERT_TRUE(scene->checkNetwork());
+            bool error = false;
+            bool sceneError = false;
+            const QString il = cells.compile(&error, plc.get(), 0, owner.programType());
+            EXPECT_EQ(il, scene->compile(&sceneError, plc.get(), 0));
+            EXPECT_EQ(error, sceneError);
+            continue;
+        }
+        ASSERT_EQ(host.diagnostics.size(), 1);
+        EXPECT_EQ(host.diagnostics.front().message, QString::fromLatin1(c.message));
+        EXPECT_EQ(host.diagnostics.front().row, c.row);
+        EXPECT_EQ(host.diagnostics.front().col, c.col);
+        EXPECT_TRUE(messages.empty()) << "a scene-free check posts no build message";
+    }
+    RecordingCellsHost host;
+    NetworkCells cells(&host);
+    cells.elements = {contact(0, 0), coil(1, 0), new VerticalLinkCell(2, 1)};
+    cells.rowCount = 2;
+    EXPECT_FALSE(cells.checkNetwork());
+    EXPECT_EQ(host.marked, QPoint(2, 0));
 }
 
 TEST_F(RungChecks, LonelyBranchMovesTheCursorAbove)

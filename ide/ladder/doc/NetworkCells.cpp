@@ -1,0 +1,363 @@
+#include "NetworkCells.h"
+
+#include <ladder/cells/Element.h>
+#include <ladder/cells/Point.h>
+
+#include <plcmodel/PLC.h>
+#include <quillon/LD_To_IL.h>
+
+#include <QCoreApplication>
+
+#include <algorithm>
+
+namespace {
+
+QString trText(const char *text)
+{
+    return QCoreApplication::translate("LDScene", text);
+}
+
+bool isStandaloneMnemonic(const QString &mnemonic)
+{
+    static const QStringList words = {"FOR", "NEXT", "EI", "LDI_", "DI", "SRET", "IRET", "FEND", "NOP", "END"};
+    return words.contains(mnemonic.toUpper());
+}
+
+bool isContactKind(int type)
+{
+    return type == LD_TYPE || type == LDI_TYPE || type == LDP_TYPE || type == LDF_TYPE || type == CC_TYPE;
+}
+
+} // namespace
+
+NetworkCells::~NetworkCells()
+{
+    qDeleteAll(elements);
+    qDeleteAll(points);
+}
+
+bool NetworkCells::isOutputElement(const Element *cell)
+{
+    return cell->type == COIL_TYPE || cell->type == CALLFB_TYPE || cell->type == USERFB_TYPE
+           || cell->type == FB_TYPE;
+}
+
+int NetworkCells::rowExtent(int row) const
+{
+    int last = -1;
+    for (const Element *e : elements) {
+        const bool output = e->type == COIL_TYPE || e->type == CALLFB_TYPE || e->type == USERFB_TYPE
+                            || (e->type == FB_TYPE && e->cmd.mnemonic.compare(QLatin1String("NOP"), Qt::CaseInsensitive) != 0);
+        if (output && row >= e->row && row < e->row + e->heightCells)
+            last = std::max(last, e->col);
+    }
+    return last >= 0 ? last + 1 : m_host->columnLimit();
+}
+
+Element *NetworkCells::elementAt(int col, int row) const
+{
+    for (Element *e : elements) {
+        if (e->type != VLINE_TYPE && e->row == row && col >= e->col && col < e->col + e->widthCells)
+            return e;
+    }
+    return nullptr;
+}
+
+Element *NetworkCells::verticalLineAt(int col, int row) const
+{
+    for (Element *e : elements) {
+        if (e->type == VLINE_TYPE && e->row == row && e->col == col)
+            return e;
+    }
+    return nullptr;
+}
+
+QList<Element *> NetworkCells::elementsInRect(int col1, int col2, int row1, int row2, const QList<int> &kinds) const
+{
+    QList<Element *> found;
+    for (Element *e : elements) {
+        const int lastCol = e->col + std::max(1, e->widthCells) - 1;
+        const int lastRow = e->row + std::max(1, e->heightCells) - 1;
+        if (lastCol < col1 || e->col > col2 || lastRow < row1 || e->row > row2)
+            continue;
+        if (!kinds.isEmpty() && !kinds.contains(e->type))
+            continue;
+        found << e;
+    }
+    return found;
+}
+
+QList<Element *> NetworkCells::elementsAtCell(int col, int row, const QList<int> &kinds) const
+{
+    return elementsInRect(col, col, row, row, kinds);
+}
+
+Element *NetworkCells::elementById(int id) const
+{
+    for (Element *e : elements) {
+        if (e->id == id)
+            return e;
+    }
+    return nullptr;
+}
+
+Point *NetworkCells::newPoint(int col, int row)
+{
+    auto *point = new Point(row, col);
+    points << point;
+    return point;
+}
+
+void NetworkCells::resetWiring()
+{
+    qDeleteAll(points);
+    points.clear();
+    for (Element *e : elements) {
+        e->startPoint = nullptr;
+        e->endPoint = nullptr;
+    }
+}
+
+bool NetworkCells::assignCellPoints(Element *e, Element *v)
+{
+    auto failAt = [this](int col, int row) {
+        m_host->markCell(col, row);
+        return false;
+    };
+    auto firstAbove = [this](int col, int row) -> Element * {
+        const QList<Element *> items = elementsAtCell(col, row - 1);
+        return items.isEmpty() ? nullptr : items.first();
+    };
+    if (v && e) {
+        if (e->col == 0) {
+            e->startPoint = newPoint(0, e->row);
+            return true;
+        }
+        Element *x = firstAbove(e->col, e->row);
+        if (!x)
+            return failAt(e->col, e->row);
+        e->startPoint = x->startPoint;
+        v->startPoint = v->endPoint = x->startPoint;
+        if (e->type == LINE_TYPE)
+            e->endPoint = e->startPoint;
+        if (Element *left = elementAt(e->col - 1, e->row))
+            left->endPoint = e->startPoint;
+        return true;
+    }
+    if (v) {
+        if (v->col == 0)
+            return true;
+        Element *x = firstAbove(v->col, v->row);
+        if (!x)
+            return failAt(v->col, v->row);
+        v->startPoint = v->endPoint = x->startPoint;
+        if (Element *left = elementAt(v->col - 1, v->row))
+            left->endPoint = x->startPoint;
+        return true;
+    }
+    if (e) {
+        if (e->col == 0) {
+            e->startPoint = newPoint(0, e->row);
+        } else {
+            Element *left = elementAt(e->col - 1, e->row);
+            if (!left)
+                return failAt(e->col, e->row);
+            if (!left->endPoint)
+                left->endPoint = newPoint(e->col, e->row);
+            e->startPoint = left->endPoint;
+        }
+        if (e->type == LINE_TYPE)
+            e->endPoint = e->startPoint;
+    }
+    return true;
+}
+
+bool NetworkCells::buildWiring()
+{
+    for (int i = 0; i < rowCount; ++i) {
+        const int extent = rowExtent(i);
+        for (int c = 0; c < extent;) {
+            Element *v = verticalLineAt(c, i);
+            Element *e = elementAt(c, i);
+            if (e && e->row != i)
+                e = nullptr;
+            if (!assignCellPoints(e, v))
+                return false;
+            c += e ? std::max(1, e->widthCells) : 1;
+        }
+    }
+    for (int kind : {LINE_TYPE, VLINE_TYPE}) {
+        for (Element *link : elements) {
+            if (link->type != kind || link->startPoint == link->endPoint || !link->startPoint || !link->endPoint)
+                continue;
+            Point *from = link->startPoint;
+            Point *to = link->endPoint;
+            for (Element *other : elements) {
+                if (other == link)
+                    continue;
+                if (other->endPoint == from)
+                    other->endPoint = to;
+                if (other->startPoint == from)
+                    other->startPoint = to;
+            }
+            points.removeAll(from);
+            delete from;
+            link->startPoint = to;
+        }
+    }
+    bool sound = true;
+    for (Element *e : elements) {
+        if (isContactKind(e->type) && e->startPoint && e->startPoint == e->endPoint) {
+            m_host->reportDiagnostic(13, trText("Contact has identical input and output wire points (logic bypass)."), e->row,
+                             e->col, e);
+            sound = false;
+        }
+    }
+    return sound;
+}
+
+bool NetworkCells::checkConnections()
+{
+    auto itemAt = [this](int col, int row, bool countTallBoxes) {
+        for (Element *x : elementsAtCell(col, row)) {
+            if (countTallBoxes || x->type != USERFB_TYPE || x->row == row)
+                return true;
+        }
+        return false;
+    };
+    for (int i = 0; i < rowCount; ++i) {
+        const Element *previous = nullptr;
+        const int extent = rowExtent(i);
+        for (int j = 0; j < extent;) {
+            Element *v = verticalLineAt(j, i);
+            Element *e = elementAt(j, i);
+            if (!e && v) {
+                if (j == 0) {
+                    m_host->reportDiagnostic(12, trText("Vertical line at column 0 is not connected to the power rail."), i, j, v);
+                    return true;
+                }
+                if (v->col > 0 && v->row > 0 && !itemAt(v->col, v->row - 1, true)) {
+                    m_host->reportDiagnostic(14, trText("Vertical branch has no component directly above it."), i, j, v);
+                    m_host->markCell(v->col, v->row - 1);
+                    return true;
+                }
+                ++j;
+                previous = nullptr;
+                continue;
+            }
+            if (!e) {
+                ++j;
+                previous = nullptr;
+                continue;
+            }
+            if (!v && !previous && j > 0) {
+                m_host->reportDiagnostic(12, trText("Rung cell has no left connection and no vertical branch."), i, j, nullptr);
+                return true;
+            }
+            if (isOutputElement(e)) {
+                if (j > 0) {
+                    if (!itemAt(j - 1, i, true) && !v) {
+                        m_host->reportDiagnostic(12, trText("Output/FB has no left connection on the rung."), i, j, e);
+                        return true;
+                    }
+                } else if (!isStandaloneMnemonic(e->cmd.mnemonic)) {
+                    m_host->reportDiagnostic(12, trText("Output/FB at column 0 is not connected to the power rail."), i, j, e);
+                    return true;
+                }
+            } else {
+                if (j > 0 && !itemAt(j - 1, i, true) && !v) {
+                    m_host->reportDiagnostic(12, trText("Contact/instruction has no left connection on the rung."), i, j, e);
+                    return true;
+                }
+                if (!itemAt(j + e->widthCells, i, false)) {
+                    m_host->reportDiagnostic(12, trText("Element has no continuation to the right on the rung."), i, j, e);
+                    return true;
+                }
+            }
+            j += std::max(1, e->widthCells);
+            previous = e;
+        }
+    }
+    return false;
+}
+
+bool NetworkCells::lacksPredecessorPath(int col, int row) const
+{
+    if (row < 0 || col == 0)
+        return true;
+    for (int k = col - 1; k >= 0; --k) {
+        if (Element *x = elementAt(k, row)) {
+            if (x->type != LINE_TYPE)
+                return false;
+            continue;
+        }
+        Element *v = verticalLineAt(k + 1, row);
+        Element *y = elementAt(k + 1, row - 1);
+        if (!v)
+            return true;
+        if (y && isOutputElement(y))
+            return false;
+        return lacksPredecessorPath(k + 1, row - 1);
+    }
+    return true;
+}
+
+bool NetworkCells::checkOutputPredecessors()
+{
+    for (int i = 0; i < rowCount; ++i) {
+        const int e = rowExtent(i) - 1;
+        Element *x = elementAt(e, i);
+        if (!x || !isOutputElement(x) || (x->type == FB_TYPE && isStandaloneMnemonic(x->cmd.mnemonic)))
+            continue;
+        if (e > 0) {
+            if (lacksPredecessorPath(e, i)) {
+                m_host->reportDiagnostic(17, trText("Output element has no valid LD predecessor path on the rung."), i, e, x);
+                return true;
+            }
+        } else {
+            m_host->reportDiagnostic(17, trText("Output element at column 0 has no valid LD predecessor on the rung."), i, e, x);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool NetworkCells::checkNetwork()
+{
+    resetWiring();
+    if (checkConnections() || checkOutputPredecessors())
+        return false;
+    return buildWiring();
+}
+
+bool NetworkCells::checkOperands(PLC *target, int programType)
+{
+    if (target) {
+        target->setInterruptContext(programType == 5 || programType == 6);
+        target->resetTempAllocation();
+    }
+    std::stable_sort(elements.begin(), elements.end(), [](const Element *a, const Element *b) {
+        return a->row != b->row ? a->row < b->row : a->col < b->col;
+    });
+    bool sound = true;
+    for (Element *e : elements) {
+        if (e->type == LINE_TYPE || e->type == VLINE_TYPE)
+            continue;
+        if (!e->checkOperands(target))
+            sound = false;
+    }
+    return sound;
+}
+
+QString NetworkCells::compile(bool *error, PLC *target, int mode, int programType)
+{
+    if (mode != 0 || elements.isEmpty() || points.isEmpty())
+        return QString();
+    const bool sound = checkOperands(target, programType);
+    if (error)
+        *error = !sound;
+    if (!sound)
+        return QString();
+    LD_To_IL compiler(elements, points, target);
+    return compiler.compile();
+}
