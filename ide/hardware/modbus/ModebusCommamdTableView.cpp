@@ -114,6 +114,20 @@ QString mappingStart(const QString &map)
     return map;
 }
 
+// The editors' validators hold the rules' ranges, so a saved cell is checked with no editor alike.
+QValidator *intValidator(CellRange range)
+{
+    return new QIntValidator(range.bottom, range.top);
+}
+
+QValidator *slaveRegisterValidator(bool hex)
+{
+    const CellRange range = ModbusCellRanges::kSlaveRegister;
+    if (hex)
+        return new HexValidator(quint32(range.bottom), quint32(range.top));
+    return intValidator(range);
+}
+
 } // namespace
 
 ModebusCommamdTableView::ModebusCommamdTableView(QWidget *parent) : QTableView(parent)
@@ -332,25 +346,23 @@ QWidget *ModebusCommamdTableView::createCellEditor(QWidget *parent, const QModel
         return edit;
     }
     case Port: {
-        // A TCP port has 16 bits.
-        ValivdLineEdit *edit = lineEditor(new QIntValidator(1, 65535));
+        ValivdLineEdit *edit = lineEditor(intValidator(ModbusCellRanges::kPort));
         checked(edit);
         return edit;
     }
     case SlaveId: {
-        // The unit identifier is one byte; a serial line addresses 1 to 247.
-        ValivdLineEdit *edit = lineEditor(m_tcp ? new QIntValidator(0, 255) : new QIntValidator(1, 247));
+        ValivdLineEdit *edit = lineEditor(
+            intValidator(m_tcp ? ModbusCellRanges::kTcpSlaveId : ModbusCellRanges::kSerialSlaveId));
         checked(edit);
         return edit;
     }
     case Timeout: {
-        ValivdLineEdit *edit = lineEditor(new QIntValidator(0, 99999));
+        ValivdLineEdit *edit = lineEditor(intValidator(ModbusCellRanges::kTimeout));
         checked(edit);
         return edit;
     }
     case SlaveRegister: {
-        ValivdLineEdit *edit = lineEditor(m_hexRegisters ? static_cast<QValidator *>(new HexValidator(1, 0xFFFF))
-                                                         : new QIntValidator(1, 65535));
+        ValivdLineEdit *edit = lineEditor(slaveRegisterValidator(m_hexRegisters));
         edit->setToolTip(m_hexRegisters ? QStringLiteral("1-FFFF") : QStringLiteral("1-65535"));
         connect(edit, &QLineEdit::textChanged, edit, [edit] { checkLineEditText(edit); });
         connect(edit, &QLineEdit::editingFinished, this,
@@ -423,7 +435,7 @@ QWidget *ModebusCommamdTableView::createCellEditor(QWidget *parent, const QModel
     case TriggerCondition: {
         auto *stack = new QStackedWidget(parent);
         stack->setProperty(kIndexProperty, cell);
-        ValivdLineEdit *period = lineEditor(new QIntValidator(0, 65535));
+        ValivdLineEdit *period = lineEditor(intValidator(ModbusCellRanges::kTriggerPeriod));
         period->setToolTip(QStringLiteral("0-65535"));
         checked(period);
         period->setProperty(kPeriodEditorProperty, true);
@@ -526,7 +538,9 @@ void ModebusCommamdTableView::setQuantityLimits(int row, int functionCode)
         quantity->setText(QStringLiteral("1"));
     }
     const QValidator *old = quantity->validator();
-    quantity->setValidator(new QIntValidator(1, maximum, quantity));
+    QValidator *validator = intValidator(ModbusCellRanges::quantity(functionCode));
+    validator->setParent(quantity);
+    quantity->setValidator(validator);
     delete old;
 }
 
@@ -786,10 +800,9 @@ void ModebusCommamdTableView::setHexDisplay(bool hex)
         if (!edit)
             continue;
         const QValidator *old = edit->validator();
-        if (hex)
-            edit->setValidator(new HexValidator(1, 0xFFFF, edit));
-        else
-            edit->setValidator(new QIntValidator(1, 65535, edit));
+        QValidator *validator = slaveRegisterValidator(hex);
+        validator->setParent(edit);
+        edit->setValidator(validator);
         delete old;
         edit->setToolTip(hex ? QStringLiteral("1-FFFF") : QStringLiteral("1-65535"));
         {
