@@ -6,6 +6,7 @@
 #include <foundation/widgets/ModernMessageBox.h>
 #include <hardware/pluginapi/FieldbusServices.h>
 #include <hardware/fieldbushost/PLC_MapService.h>
+#include <hardware/modbus/doc/ModbusSavedCommands.h>
 #include <plcmodel/PLC.h>
 #include <project/PLC_Project.h>
 
@@ -882,46 +883,36 @@ int ModebusCommamdTableView::loadCommands(const QDomElement &frameElement)
     ++undoSuspendCount;
     for (int r = m_model->rowCount() - 1; r >= 0; --r)
         removeRowAt(r);
-    int leftOut = 0;
-    const QDomNodeList lists = frameElement.elementsByTagName(QStringLiteral("modubus_command"));
-    if (!lists.isEmpty()) {
-        const QDomNodeList configs = lists.at(0).toElement().elementsByTagName(QStringLiteral("config"));
-        leftOut = qMax(0, configs.size() - kMaxModbusRows);
-        const int count = qMin(configs.size(), kMaxModbusRows);
-        const int first = appendEmptyRows(count);
-        for (int i = 0; i < count; ++i) {
-            const int row = first + i;
-            const QDomElement config = configs.at(i).toElement();
-            if (!config.isNull()) {
-                auto store = [&](const char *name, int column, bool integer) {
-                    const QString text = config.attribute(QString::fromLatin1(name));
-                    m_model->setData(m_model->index(row, column), integer ? QVariant(text.toUInt()) : QVariant(text),
-                                     Qt::UserRole);
-                };
-                store("IP", Ip, false);
-                store("PORT", Port, false);
-                store("COM_ID", ComPort, false);
-                store("STE", Status, false);
-                store("FORMAT", Format, false);
-                store("ID", SlaveId, false);
-                store("TRIG_MODE", TriggerMode, true);
-                store("TRIG_COND", TriggerCondition, false);
-                store("FUN_CODE", FunctionCode, true);
-                store("REG", SlaveRegister, false);
-                store("QUANTITY", Quantity, false);
-                store("MAP", Mapping, false);
-                store("SWAP", SwapBytes, true);
-                store("TIME_OUT", Timeout, false);
-                const QModelIndex first = m_model->index(row, No);
-                if (config.hasAttribute(QStringLiteral("VARIABLE")))
-                    m_model->setData(first, config.attribute(QStringLiteral("VARIABLE")), ModbusRole::Variable);
-                if (config.hasAttribute(QStringLiteral("STATUS_VAR")))
-                    m_model->setData(first, config.attribute(QStringLiteral("STATUS_VAR")), ModbusRole::StatusVariable);
-                if (config.hasAttribute(QStringLiteral("WORD_COUNT")))
-                    m_model->setData(first, config.attribute(QStringLiteral("WORD_COUNT")).toInt(), ModbusRole::WordCount);
-            }
-            initRow(row);
-        }
+    const SavedModbusCommands saved = readSavedModbusCommands(frameElement, kMaxModbusRows);
+    const int first = appendEmptyRows(int(saved.rows.size()));
+    for (size_t i = 0; i < saved.rows.size(); ++i) {
+        const int row = first + int(i);
+        const SavedModbusCommand &command = saved.rows[i];
+        auto store = [&](int column, const QVariant &value) {
+            m_model->setData(m_model->index(row, column), value, Qt::UserRole);
+        };
+        store(Ip, command.ip);
+        store(Port, command.port);
+        store(ComPort, command.comPort);
+        store(Status, command.status);
+        store(Format, command.format);
+        store(SlaveId, command.slaveId);
+        store(TriggerMode, command.triggerMode);
+        store(TriggerCondition, command.triggerCondition);
+        store(FunctionCode, command.functionCode);
+        store(SlaveRegister, command.slaveRegister);
+        store(Quantity, command.quantity);
+        store(Mapping, command.mapping);
+        store(SwapBytes, command.swapBytes);
+        store(Timeout, command.timeout);
+        const QModelIndex firstCell = m_model->index(row, No);
+        if (command.variable)
+            m_model->setData(firstCell, *command.variable, ModbusRole::Variable);
+        if (command.statusVariable)
+            m_model->setData(firstCell, *command.statusVariable, ModbusRole::StatusVariable);
+        if (command.wordCount)
+            m_model->setData(firstCell, *command.wordCount, ModbusRole::WordCount);
+        initRow(row);
     }
     if (m_model->rowCount() == 0)
         initRow(insertEmptyRow(-1));
@@ -930,7 +921,7 @@ int ModebusCommamdTableView::loadCommands(const QDomElement &frameElement)
     ensureCurrentCell();
     --undoSuspendCount;
     emit rowsEdited();
-    return leftOut;
+    return saved.leftOut;
 }
 
 void ModebusCommamdTableView::buildDownloadDocument(QDomDocument &doc) const
