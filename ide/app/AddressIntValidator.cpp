@@ -1,5 +1,7 @@
 #include "AddressIntValidator.h"
 
+#include <foundation/entry/EntryRules.h>
+
 namespace {
 constexpr int kMaxLength = 5;
 }
@@ -12,15 +14,7 @@ AddressIntValidator::AddressIntValidator(QObject *parent)
 
 QValidator::State AddressIntValidator::validate(QString &input, int &) const
 {
-    if (input.isEmpty())
-        return Intermediate;
-    if (input.at(0) != QLatin1Char('D') || input.size() > kMaxLength)
-        return Invalid;
-    for (int i = 1; i < input.size(); ++i) {
-        if (input.at(i) < QLatin1Char('0') || input.at(i) > QLatin1Char('9'))
-            return Invalid;
-    }
-    return Acceptable;
+    return static_cast<State>(EntryRules::dRegisterEntryState(input));
 }
 
 void AddressIntValidator::fixup(QString &input) const

@@ -1,8 +1,8 @@
 #include "HexValidator.h"
 
-namespace {
-constexpr int kMaxDigits = 4;
+#include <foundation/entry/EntryRules.h>
 
+namespace {
 bool isHexDigit(QChar c)
 {
     return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
@@ -20,18 +20,7 @@ HexValidator::HexValidator(quint32 minimum, quint32 maximum, QObject *parent)
 
 QValidator::State HexValidator::validate(QString &input, int &) const
 {
-    if (input.isEmpty())
-        return Acceptable;
-    QString digits = input.toUpper();
-    if (digits.startsWith(QLatin1Char('H')))
-        digits.remove(0, 1);
-    if (digits.isEmpty() || digits.size() > kMaxDigits)
-        return Invalid;
-    bool ok = false;
-    const quint32 value = digits.toUInt(&ok, 16);
-    if (!ok || value < m_minimum || value > m_maximum)
-        return Invalid;
-    return Acceptable;
+    return static_cast<State>(EntryRules::hexEntryState(input, m_minimum, m_maximum));
 }
 
 void HexValidator::fixup(QString &input) const

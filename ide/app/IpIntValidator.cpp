@@ -1,18 +1,11 @@
 #include "IpIntValidator.h"
 
+#include <foundation/entry/EntryRules.h>
+
 namespace {
 constexpr int kMaxParts = 4;
 constexpr int kMaxPartLength = 3;
 constexpr int kMaxOctet = 255;
-
-bool isDigits(const QString &text)
-{
-    for (const QChar c : text) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
-    }
-    return true;
-}
 } // namespace
 
 IpIntValidator::IpIntValidator(QObject *parent)
@@ -23,24 +16,7 @@ IpIntValidator::IpIntValidator(QObject *parent)
 
 QValidator::State IpIntValidator::validate(QString &input, int &) const
 {
-    if (input.isEmpty())
-        return Intermediate;
-    const QStringList parts = input.split(QLatin1Char('.'), Qt::KeepEmptyParts);
-    if (parts.size() > kMaxParts)
-        return Invalid;
-    bool complete = parts.size() == kMaxParts;
-    for (const QString &part : parts) {
-        complete = complete && !part.isEmpty();
-        // A leading zero is read as another number by some readers: "01" is refused, not guessed.
-        if (!isDigits(part) || (part.size() > 1 && part.startsWith(QLatin1Char('0'))))
-            return Invalid;
-        // Long runs of digits overflow toInt and fail the range test too.
-        bool ok = true;
-        if (!part.isEmpty() && (part.toInt(&ok) > kMaxOctet || !ok))
-            return Invalid;
-    }
-    // "192.168.0" and "1..2.3" may still become an address, but are none.
-    return complete ? Acceptable : Intermediate;
+    return static_cast<State>(EntryRules::ipEntryState(input));
 }
 
 void IpIntValidator::fixup(QString &input) const

@@ -6,6 +6,7 @@
 #include <foundation/widgets/ModernMessageBox.h>
 #include <hardware/pluginapi/FieldbusServices.h>
 #include <hardware/fieldbushost/PLC_MapService.h>
+#include <hardware/modbus/doc/ModbusSavedCommands.h>
 #include <plcmodel/PLC.h>
 #include <project/PLC_Project.h>
 
@@ -112,6 +113,20 @@ QString mappingStart(const QString &map)
     if (map.contains(QLatin1Char(':')))
         return map.section(QLatin1Char(':'), 0, 0);
     return map;
+}
+
+// The editors' validators hold the rules' ranges, so a saved cell is checked with no editor alike.
+QValidator *intValidator(CellRange range)
+{
+    return new QIntValidator(range.bottom, range.top);
+}
+
+QValidator *slaveRegisterValidator(bool hex)
+{
+    const CellRange range = ModbusCellRanges::kSlaveRegister;
+    if (hex)
+        return new HexValidator(quint32(range.bottom), quint32(range.top));
+    return intValidator(range);
 }
 
 } // namespace
@@ -332,25 +347,23 @@ QWidget *ModebusCommamdTableView::createCellEditor(QWidget *parent, const QModel
         return edit;
     }
     case Port: {
-        // A TCP port has 16 bits.
-        ValivdLineEdit *edit = lineEditor(new QIntValidator(1, 65535));
+        ValivdLineEdit *edit = lineEditor(intValidator(ModbusCellRanges::kPort));
         checked(edit);
         return edit;
     }
     case SlaveId: {
-        // The unit identifier is one byte; a serial line addresses 1 to 247.
-        ValivdLineEdit *edit = lineEditor(m_tcp ? new QIntValidator(0, 255) : new QIntValidator(1, 247));
+        ValivdLineEdit *edit = lineEditor(
+            intValidator(m_tcp ? ModbusCellRanges::kTcpSlaveId : ModbusCellRanges::kSerialSlaveId));
         checked(edit);
         return edit;
     }
     case Timeout: {
-        ValivdLineEdit *edit = lineEditor(new QIntValidator(0, 99999));
+        ValivdLineEdit *edit = lineEditor(intValidator(ModbusCellRanges::kTimeout));
         checked(edit);
         return edit;
     }
     case SlaveRegister: {
-        ValivdLineEdit *edit = lineEditor(m_hexRegisters ? static_cast<QValidator *>(new HexValidator(1, 0xFFFF))
-                                                         : new QIntValidator(1, 65535));
+        ValivdLineEdit *edit = lineEditor(slaveRegisterValidator(m_hexRegisters));
         edit->setToolTip(m_hexRegisters ? QStringLiteral("1-FFFF") : QStringLiteral("1-65535"));
         connect(edit, &QLineEdit::textChanged, edit, [edit] { checkLineEditText(edit); });
         connect(edit, &QLineEdit::editingFinished, this,
@@ -423,7 +436,7 @@ QWidget *ModebusCommamdTableView::createCellEditor(QWidget *parent, const QModel
     case TriggerCondition: {
         auto *stack = new QStackedWidget(parent);
         stack->setProperty(kIndexProperty, cell);
-        ValivdLineEdit *period = lineEditor(new QIntValidator(0, 65535));
+        ValivdLineEdit *period = lineEditor(intValidator(ModbusCellRanges::kTriggerPeriod));
         period->setToolTip(QStringLiteral("0-65535"));
         checked(period);
         period->setProperty(kPeriodEditorProperty, true);
@@ -526,7 +539,9 @@ void ModebusCommamdTableView::setQuantityLimits(int row, int functionCode)
         quantity->setText(QStringLiteral("1"));
     }
     const QValidator *old = quantity->validator();
-    quantity->setValidator(new QIntValidator(1, maximum, quantity));
+    QValidator *validator = intValidator(ModbusCellRanges::quantity(functionCode));
+    validator->setParent(quantity);
+    quantity->setValidator(validator);
     delete old;
 }
 
@@ -786,10 +801,9 @@ void ModebusCommamdTableView::setHexDisplay(bool hex)
         if (!edit)
             continue;
         const QValidator *old = edit->validator();
-        if (hex)
-            edit->setValidator(new HexValidator(1, 0xFFFF, edit));
-        else
-            edit->setValidator(new QIntValidator(1, 65535, edit));
+        QValidator *validator = slaveRegisterValidator(hex);
+        validator->setParent(edit);
+        edit->setValidator(validator);
         delete old;
         edit->setToolTip(hex ? QStringLiteral("1-FFFF") : QStringLiteral("1-65535"));
         {
@@ -869,46 +883,36 @@ int ModebusCommamdTableView::loadCommands(const QDomElement &frameElement)
     ++undoSuspendCount;
     for (int r = m_model->rowCount() - 1; r >= 0; --r)
         removeRowAt(r);
-    int leftOut = 0;
-    const QDomNodeList lists = frameElement.elementsByTagName(QStringLiteral("modubus_command"));
-    if (!lists.isEmpty()) {
-        const QDomNodeList configs = lists.at(0).toElement().elementsByTagName(QStringLiteral("config"));
-        leftOut = qMax(0, configs.size() - kMaxModbusRows);
-        const int count = qMin(configs.size(), kMaxModbusRows);
-        const int first = appendEmptyRows(count);
-        for (int i = 0; i < count; ++i) {
-            const int row = first + i;
-            const QDomElement config = configs.at(i).toElement();
-            if (!config.isNull()) {
-                auto store = [&](const char *name, int column, bool integer) {
-                    const QString text = config.attribute(QString::fromLatin1(name));
-                    m_model->setData(m_model->index(row, column), integer ? QVariant(text.toUInt()) : QVariant(text),
-                                     Qt::UserRole);
-                };
-                store("IP", Ip, false);
-                store("PORT", Port, false);
-                store("COM_ID", ComPort, false);
-                store("STE", Status, false);
-                store("FORMAT", Format, false);
-                store("ID", SlaveId, false);
-                store("TRIG_MODE", TriggerMode, true);
-                store("TRIG_COND", TriggerCondition, false);
-                store("FUN_CODE", FunctionCode, true);
-                store("REG", SlaveRegister, false);
-                store("QUANTITY", Quantity, false);
-                store("MAP", Mapping, false);
-                store("SWAP", SwapBytes, true);
-                store("TIME_OUT", Timeout, false);
-                const QModelIndex first = m_model->index(row, No);
-                if (config.hasAttribute(QStringLiteral("VARIABLE")))
-                    m_model->setData(first, config.attribute(QStringLiteral("VARIABLE")), ModbusRole::Variable);
-                if (config.hasAttribute(QStringLiteral("STATUS_VAR")))
-                    m_model->setData(first, config.attribute(QStringLiteral("STATUS_VAR")), ModbusRole::StatusVariable);
-                if (config.hasAttribute(QStringLiteral("WORD_COUNT")))
-                    m_model->setData(first, config.attribute(QStringLiteral("WORD_COUNT")).toInt(), ModbusRole::WordCount);
-            }
-            initRow(row);
-        }
+    const SavedModbusCommands saved = readSavedModbusCommands(frameElement, kMaxModbusRows);
+    const int first = appendEmptyRows(int(saved.rows.size()));
+    for (size_t i = 0; i < saved.rows.size(); ++i) {
+        const int row = first + int(i);
+        const SavedModbusCommand &command = saved.rows[i];
+        auto store = [&](int column, const QVariant &value) {
+            m_model->setData(m_model->index(row, column), value, Qt::UserRole);
+        };
+        store(Ip, command.ip);
+        store(Port, command.port);
+        store(ComPort, command.comPort);
+        store(Status, command.status);
+        store(Format, command.format);
+        store(SlaveId, command.slaveId);
+        store(TriggerMode, command.triggerMode);
+        store(TriggerCondition, command.triggerCondition);
+        store(FunctionCode, command.functionCode);
+        store(SlaveRegister, command.slaveRegister);
+        store(Quantity, command.quantity);
+        store(Mapping, command.mapping);
+        store(SwapBytes, command.swapBytes);
+        store(Timeout, command.timeout);
+        const QModelIndex firstCell = m_model->index(row, No);
+        if (command.variable)
+            m_model->setData(firstCell, *command.variable, ModbusRole::Variable);
+        if (command.statusVariable)
+            m_model->setData(firstCell, *command.statusVariable, ModbusRole::StatusVariable);
+        if (command.wordCount)
+            m_model->setData(firstCell, *command.wordCount, ModbusRole::WordCount);
+        initRow(row);
     }
     if (m_model->rowCount() == 0)
         initRow(insertEmptyRow(-1));
@@ -917,7 +921,7 @@ int ModebusCommamdTableView::loadCommands(const QDomElement &frameElement)
     ensureCurrentCell();
     --undoSuspendCount;
     emit rowsEdited();
-    return leftOut;
+    return saved.leftOut;
 }
 
 void ModebusCommamdTableView::buildDownloadDocument(QDomDocument &doc) const

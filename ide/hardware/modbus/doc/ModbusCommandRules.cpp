@@ -1,5 +1,6 @@
 #include "ModbusCommandRules.h"
 
+#include <foundation/entry/EntryRules.h>
 #include <plcmodel/PLC.h>
 
 #include <QCoreApplication>
@@ -83,6 +84,25 @@ bool isCompleteIpAddress(const QString &text)
 int commandQuantityMaximum(int functionCode)
 {
     return functionCode == 5 || functionCode == 6 ? 1 : 200;
+}
+
+CellRange ModbusCellRanges::quantity(int functionCode)
+{
+    return {1, commandQuantityMaximum(functionCode)};
+}
+
+bool isAcceptableNumberText(const QString &text, CellRange range)
+{
+    return EntryRules::intEntryState(text, range.bottom, range.top) == EntryRules::EntryState::Acceptable;
+}
+
+bool isAcceptableSlaveRegisterText(const QString &text, bool hexRegisters)
+{
+    const CellRange range = ModbusCellRanges::kSlaveRegister;
+    if (!hexRegisters)
+        return isAcceptableNumberText(text, range);
+    return EntryRules::hexEntryState(text, quint32(range.bottom), quint32(range.top))
+           == EntryRules::EntryState::Acceptable;
 }
 
 QString convertRegisterText(const QString &text, bool toHex)

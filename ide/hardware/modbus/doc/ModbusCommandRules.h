@@ -28,6 +28,29 @@ int commandWords(int functionCode, int quantity);
 bool isWriteFunction(int functionCode);
 // The most items a command of that function moves: one for a single coil or register.
 int commandQuantityMaximum(int functionCode);
+// The bounds a number cell's entry must lie in.
+struct CellRange
+{
+    int bottom;
+    int top;
+};
+namespace ModbusCellRanges {
+// A TCP port has 16 bits.
+constexpr CellRange kPort{1, 65535};
+// The unit identifier is one byte; a serial line addresses 1 to 247.
+constexpr CellRange kTcpSlaveId{0, 255};
+constexpr CellRange kSerialSlaveId{1, 247};
+constexpr CellRange kTimeout{0, 99999};
+// The slave register in decimal; in hex display it is 1 to FFFF alike.
+constexpr CellRange kSlaveRegister{1, 0xFFFF};
+constexpr CellRange kTriggerPeriod{0, 65535};
+// The quantity of a command of that function.
+CellRange quantity(int functionCode);
+} // namespace ModbusCellRanges
+// Whether the editor of a number cell accepts its text: decimal within the range, or in hex display a slave
+// register of up to four hexadecimal digits.
+bool isAcceptableNumberText(const QString &text, CellRange range);
+bool isAcceptableSlaveRegisterText(const QString &text, bool hexRegisters);
 // "H" and upper-case hexadecimal digits, or decimal text; an empty text stays empty.
 QString convertRegisterText(const QString &text, bool toHex);
 

@@ -1,0 +1,58 @@
+// The number cells' rules, checked against the validator the cell editors hold: a saved cell the editor
+// would refuse is refused by the rule alike, with no editor.
+#include <hardware/modbus/doc/ModbusCommandRules.h>
+
+#include <QIntValidator>
+#include <QLocale>
+#include <QRandomGenerator>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+bool editorAccepts(const QString &text, CellRange range)
+{
+    QIntValidator validator(range.bottom, range.top);
+    validator.setLocale(QLocale::c());
+    QString input = text;
+    int pos = 0;
+    return validator.validate(input, pos) == QValidator::Acceptable;
+}
+
+const CellRange kRanges[] = {ModbusCellRanges::kPort,    ModbusCellRanges::kTcpSlaveId,
+                             ModbusCellRanges::kSerialSlaveId, ModbusCellRanges::kTimeout,
+                             ModbusCellRanges::kSlaveRegister, ModbusCellRanges::kTriggerPeriod,
+                             ModbusCellRanges::quantity(3),   ModbusCellRanges::quantity(6)};
+
+TEST(ModbusCellRules, ANumberCellAcceptsWhatItsEditorAccepts)
+{
+    const char *const texts[] = {"",      "0",     "1",      "247",    "248",   "255",    "256",  "65535",
+                                 "65536", "99999", "100000", "-1",     "+5",    "-0",     "007",  " 5",
+                                 "5 ",    "1,000", "1.0",    "12a",    "a",     "-",      "+",    "0x10",
+                                 "200",   "201",   ",5",     "5,",     "1,,0",  "-5",     "1,2,3",  "1234,567", "1,234,567", "12,3456",   "99999999999999999999", "１２"};
+    for (const CellRange range : kRanges) {
+        for (const char *text : texts) {
+            const QString t = QString::fromUtf8(text);
+            EXPECT_EQ(isAcceptableNumberText(t, range), editorAccepts(t, range))
+                << "\"" << text << "\" in " << range.bottom << ".." << range.top;
+        }
+    }
+}
+
+// Texts drawn from digits, signs, spaces and letters around the ranges' bounds.
+TEST(ModbusCellRules, DrawnTextsAreJudgedAsTheEditorJudgesThem)
+{
+    QRandomGenerator random(172);
+    const QString alphabet = QStringLiteral("0123456789+- ,,.aH");
+    for (int i = 0; i < 20000; ++i) {
+        QString text;
+        const int length = random.bounded(0, 8);
+        for (int c = 0; c < length; ++c)
+            text += alphabet.at(random.bounded(alphabet.size()));
+        const CellRange range = kRanges[random.bounded(int(std::size(kRanges)))];
+        EXPECT_EQ(isAcceptableNumberText(text, range), editorAccepts(text, range))
+            << "\"" << text.toStdString() << "\" in " << range.bottom << ".." << range.top;
+    }
+}
+
+} // namespace
