@@ -15182,6 +15182,10 @@ Description: %2</source>
 <context>
     <name>ILCodeGenerator</name>
     <message>
+        <source>Constant %1 has the value %2, which is neither an integer nor a REAL literal</source>
+        <translation>常量 %1 的值为 %2，既不是整数也不是 REAL 字面量</translation>
+    </message>
+    <message>
         <source>FB member %1 of a system function block is given by its call: pass it in the call (%1 := value)</source>
         <translation>系统功能块的 FB 成员 %1 由其调用给出：请在调用中传入（%1 := 值）</translation>
     </message>
