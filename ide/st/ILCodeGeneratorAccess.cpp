@@ -86,9 +86,9 @@ PLC_VAR_PTR ILCodeGenerator::plcVariableNamed(const QString &name) const
 {
     if (!plc)
         return nullptr;
+    if (const PLC_VAR_PTR constant = plc->namedConstant(name))
+        return namedConstantOperand(*constant);
     const PLC_VAR_PTR global = plc->findVar(name, false);
-    if (global && global->typeKind() == PLC_TypeKind::Const)
-        return namedConstantOperand(*global);
     if (global) {
         const QString address = global->address().trimmed();
         if (address.isEmpty() || address == QLatin1String("<??\?>") || !plc->operandInRange(address))

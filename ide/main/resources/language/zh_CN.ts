@@ -11190,6 +11190,10 @@ Saving now writes this HMI over that folder. Save anyway?</source>
 <context>
     <name>Element</name>
     <message>
+        <source>The constant %1 cannot be written by %2 %3</source>
+        <translation>常量 %1 不能被 %2 写入 %3</translation>
+    </message>
+    <message>
         <source>CALL %1 calls no subroutine of this PLC.%2</source>
         <translation>CALL %1 未调用本 PLC 的任何子程序。%2</translation>
     </message>
