@@ -74,6 +74,8 @@ public:
     PLC_VAR_PTR findOrAddVarOfKind(const QString &name, const PLC_DataType &type);
     PLC_VAR_PTR findOrAddKnVar(const QString &name);
     PLC_VAR_PTR findOrAddConstVar(const QString &name);
+    // The constant of the Define Variables frame labelled so (its value is its initial value text).
+    PLC_VAR_PTR namedConstant(const QString &label) const;
     PLC_VAR_PTR findOrAddBitVar(const QString &operand);
     PLC_VAR_PTR findOrAddOperandVar(const QString &name, const PLC_DataType &type,
                                     const QString &operand);

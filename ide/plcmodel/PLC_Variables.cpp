@@ -309,6 +309,12 @@ PLC_VAR_PTR PLC::findOrAddConstVar(const QString &varName)
     return addGlobalVar(varName, constType);
 }
 
+PLC_VAR_PTR PLC::namedConstant(const QString &label) const
+{
+    const PLC_VAR_PTR var = findVar(label.trimmed(), false);
+    return var && var->typeKind() == PLC_TypeKind::Const ? var : nullptr;
+}
+
 PLC_VAR_PTR PLC::findOrAddBitVar(const QString &operand)
 {
     QString scope = scopeOfName(operand);

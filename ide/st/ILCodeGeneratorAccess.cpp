@@ -86,6 +86,8 @@ PLC_VAR_PTR ILCodeGenerator::plcVariableNamed(const QString &name) const
 {
     if (!plc)
         return nullptr;
+    if (const PLC_VAR_PTR constant = plc->namedConstant(name))
+        return namedConstantOperand(*constant);
     const PLC_VAR_PTR global = plc->findVar(name, false);
     if (global) {
         const QString address = global->address().trimmed();
@@ -204,6 +206,9 @@ QString ILCodeGenerator::undeclaredNameMessage(const QString &name) const
     if (plc && isDeviceOperand(operand) && !plc->operandInRange(operand))
         return outsideAreaMessage(operand);
     if (const PLC_VAR_PTR global = plc ? plc->findVar(name, false) : nullptr) {
+        if (global->typeKind() == PLC_TypeKind::Const)
+            return tr("Constant %1 has the value %2, which is neither an integer nor a REAL literal")
+                .arg(global->name(), global->initialValueText());
         const QString address = global->address().trimmed().toUpper();
         if (address.isEmpty() || address == QLatin1String("<??\?>"))
             return tr("Variable %1 of the PLC's user variable table has no address: give it a device address "

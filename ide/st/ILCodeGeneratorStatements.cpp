@@ -699,6 +699,8 @@ antlrcpp::Any ILCodeGenerator::visitCaseLabelItem(STParser::CaseLabelItemContext
         const QString name = QString::fromStdString(id->getText());
         if (const PLC_VAR_PTR variable = blockVariableNamed(name))
             return makeValueResult(variable);
+        if (const PLC_VAR_PTR global = plcVariableNamed(name); global && global->kind() == PLC_VarKind::Constant)
+            return makeValueResult(global);
         reportError(kError, tr("Unresolved case label ") + name + tr(" (use TypeName#Value for qualified enum)"), line);
         return makeValueResult(makeIntConstant(0, PLC_TypeKind::Int));
     }

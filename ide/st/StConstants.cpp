@@ -77,6 +77,21 @@ PLC_VAR_PTR makeConstantFromText(const QString &text, qint32 kind)
     return constantOperand(address, typeForKind(kind));
 }
 
+PLC_VAR_PTR namedConstantOperand(const PLC_Var &constant)
+{
+    const QString text = constant.initialValueText().trimmed();
+    qint64 value = 0;
+    if (parseIntegerLiteral(text, &value)) {
+        // The type the same literal written in place takes.
+        if (value > 2147483647LL && value <= 4294967295LL)
+            return makeIntConstant(value, PLC_TypeKind::Udint);
+        return makeIntConstant(value, value >= -32768 && value <= 32767 ? PLC_TypeKind::Int : PLC_TypeKind::Dint);
+    }
+    bool ok = false;
+    const double real = text.toDouble(&ok);
+    return ok && isRealLiteral(text) ? makeRealConstant(real, PLC_TypeKind::Real) : nullptr;
+}
+
 PLC_VAR_PTR makeRealConstant(double value, qint32 kind)
 {
     return constantOperand(realLiteralText(value), typeForKind(kind));

@@ -16,6 +16,9 @@ PLC_VAR_PTR makeRealConstant(double value, qint32 kind);
 // A STRING constant of its literal as ST writes it, quotes and escapes included ('it$'s').
 PLC_VAR_PTR makeStringConstant(const QString &literal);
 QString realLiteralText(double value);
+// The literal operand a named constant of the PLC (type Const) stands for: its value read as an
+// integer or REAL literal; null when the value is neither.
+PLC_VAR_PTR namedConstantOperand(const PLC_Var &constant);
 qint64 constIntValue(const PLC_VAR_PTR &variable);
 double constRealValue(const PLC_VAR_PTR &variable);
 bool isBitStringKind(qint32 kind);  // BYTE, WORD or DWORD: LWORD has no instruction of its width

@@ -275,8 +275,13 @@ bool InstructionCell::checkGeneral(PLC *plc)
     QStringList before;
     QStringList after;
     for (int k = 0; k < n; ++k) {
-        const QString operand = cmd.operandAt(k);
+        const QString written = cmd.operandAt(k);
         const InstructionParam param = definition->param(k);
+        // A named constant is checked and written as the literal it stands for.
+        const PLC_VAR_PTR constant = plc ? plc->namedConstant(written) : nullptr;
+        if (constant && param.attribute() != OperandAccess::Read)
+            return fail(4, trText("The constant %1 cannot be written by %2 %3").arg(written, cmd.mnemonic, locationText()));
+        const QString operand = constant ? constant->initialValueText().trimmed() : written;
         const QList<PLC_DataType> types = param.acceptedTypes();
         const int attribute = param.attribute();
         if (types.isEmpty())

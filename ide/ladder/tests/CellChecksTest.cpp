@@ -26,6 +26,10 @@ protected:
         LadderFixture::SetUp();
         addLocal(QStringLiteral("a"), PLC_DataType(K::Int), 3);
         addLocal(QStringLiteral("b"), PLC_DataType(K::Int), 4);
+        // A constant as the Define Variables frame keeps it: found by its value, named by its label.
+        const PLC_VAR_PTR limit = plc->findOrAddConstVar(QStringLiteral("100"));
+        limit->setInitialValueText(QStringLiteral("100"));
+        limit->setName(QStringLiteral("Limit"));
     }
 
     template<class T, class... A>
@@ -77,6 +81,12 @@ TEST_F(CellChecks, ChecksWriteCommandTextsOrTheirMessages)
          "Error:Variable a type mismatch or not found at:  Network_1"},
         {"general instruction", [&] { return box<InstructionCell>("MOV", {"K5", "D3"}, 1, 0, 3); }, true, "K5 D3", 0,
          nullptr},
+        {"literal source", [&] { return box<InstructionCell>("MOV", {"100", "D3"}, 1, 0, 3); }, true, "100 D3", 0,
+         nullptr},
+        {"named constant source", [&] { return box<InstructionCell>("MOV", {"Limit", "D3"}, 1, 0, 3); }, true,
+         "100 D3", 0, nullptr},
+        {"named constant target", [&] { return box<InstructionCell>("MOV", {"D3", "Limit"}, 1, 0, 3); }, false, nullptr,
+         4, "Error:The constant Limit cannot be written by MOV  Network_1"},
         {"rising edge", [&] { return box<RisingEdgeCell>("", {}, 1, 0, 1); }, true, "MEP", 0, nullptr},
         {"falling edge", [&] { return box<FallingEdgeCell>("", {}, 1, 0, 1); }, true, "MEF", 0, nullptr},
         {"inversion", [&] { return box<InversionCell>("", {}, 1, 0, 1); }, true, "INV", 0, nullptr},

@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -41,9 +42,11 @@ protected:
     }
 
     // Compiles, resolves and assembles; the code words are loaded.
-    void build(const QString &code, QStringList *messages = nullptr)
+    void build(const QString &code, QStringList *messages = nullptr, const std::function<void(PLC &)> &prepare = {})
     {
         const std::unique_ptr<PLC> plc = StCompile::installedPlc();
+        if (prepare)
+            prepare(*plc);
         StCompile st(QStringLiteral("VAR_GLOBAL a : INT AT %D0; b : INT AT %D1; c : INT AT %D2; i : INT AT %D3; "
                                     "n : INT AT %D4; d : DINT AT %D10; e : DINT AT %D12; r : REAL AT %D20; "
                                     "x : BOOL AT %M0; y : BOOL AT %M1; w : WORD AT %D30; bt : BYTE AT %D31; u : UDINT AT %D40; "
@@ -289,6 +292,63 @@ TEST_F(StOnVm, UndeclaredNamesReachGlobalsAndDevicesOrSayWhereToDeclare)
             EXPECT_TRUE(built) << c.code << "\n" << st.errors.join('\n').toStdString();
             EXPECT_TRUE(st.il.split('\n').contains(expected)) << c.code << "\n" << st.il.toStdString();
         }
+    }
+}
+
+// The PLC's named constants as the Define Variables frame keeps them: the variable found by its
+// value and named by its label.
+void addNamedConstants(PLC &plc)
+{
+    for (const auto &[label, value] : {std::pair{"Limit", "100"}, {"Big", "70000"}, {"Gain", "2.5"}, {"Pick", "2"},
+                                       {"Hex", "16#10"}, {"Odd", "T#1s"}}) {
+        const PLC_VAR_PTR constant = plc.findOrAddConstVar(QString::fromUtf8(value));
+        constant->setInitialValueText(QString::fromUtf8(value));
+        constant->setName(QString::fromUtf8(label));
+    }
+}
+
+// A named constant stands for its value wherever a literal may: in an expression, as a CASE
+// label, as a FOR bound; the values read back from the machine.
+TEST_F(StOnVm, NamedConstantsOfThePlcRunAsTheirValues)
+{
+    ASSERT_TRUE(machineHasJumps());
+    build(QStringLiteral("a := Limit + 1; d := Big; r := Gain * 2.0; n := Hex;\n"
+                         "CASE a OF Pick: b := 1; 101: b := 2; END_CASE;\n"
+                         "c := 0; FOR i := 1 TO Pick DO c := c + 10; END_FOR;\n"
+                         "CASE Pick OF 1: e := 1; Pick: e := 2; END_CASE;"),
+          nullptr, addNamedConstants);
+    scan(1);
+    EXPECT_EQ(qint16(d(0)), 101);
+    EXPECT_EQ(qint16(d(1)), 2);
+    EXPECT_EQ(qint16(d(2)), 20);
+    EXPECT_EQ(qint16(d(4)), 16);
+    EXPECT_EQ(d32(10), 70000);
+    EXPECT_EQ(d32(12), 2);
+    const qint32 bits = d32(20);
+    float real = 0;
+    std::memcpy(&real, &bits, sizeof real);
+    EXPECT_FLOAT_EQ(real, 5.0F);
+    expectNoError();
+}
+
+// Where a literal may not stand, neither may a named constant; a value that is no number says so.
+TEST_F(StOnVm, NamedConstantsOfThePlcAreRefusedAsStoreTargets)
+{
+    const std::unique_ptr<PLC> plc = StCompile::installedPlc();
+    addNamedConstants(*plc);
+    const std::vector<std::pair<const char *, QString>> cases = {
+        {"Limit := 3;", QStringLiteral("Error: Assignment to the constant Limit is not allowed Program Edit line:1")},
+        {"FOR Pick := 1 TO 3 DO x := 1; END_FOR;",
+         QStringLiteral("Error: Assignment to the constant Pick is not allowed Program Edit line:1")},
+        {"x := Odd;", QStringLiteral("Error: Constant Odd has the value T#1s, which is neither an integer nor a REAL "
+                                     "literal Program Edit line:1")},
+    };
+    for (const auto &[code, expected] : cases) {
+        plc->resetTempAllocation();
+        StCompile st(QStringLiteral("VAR x : INT; END_VAR"), plc.get(), 1, QStringLiteral("PLC1/Blocks/U"));
+        EXPECT_FALSE(st.compile(QString::fromUtf8(code))) << code;
+        ASSERT_FALSE(st.messages.isEmpty()) << code;
+        EXPECT_EQ(st.messages.first(), expected) << code;
     }
 }
 

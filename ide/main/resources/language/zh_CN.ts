@@ -11190,6 +11190,10 @@ Saving now writes this HMI over that folder. Save anyway?</source>
 <context>
     <name>Element</name>
     <message>
+        <source>The constant %1 cannot be written by %2 %3</source>
+        <translation>常量 %1 不能被 %2 写入 %3</translation>
+    </message>
+    <message>
         <source>CALL %1 calls no subroutine of this PLC.%2</source>
         <translation>CALL %1 未调用本 PLC 的任何子程序。%2</translation>
     </message>
@@ -15192,6 +15196,10 @@ Description: %2</source>
     <message>
         <source>The operator %1 takes no BOOL beside a number: %2 is BOOL; convert it with BOOL_TO_%3</source>
         <translation>运算符 %1 不接受与数值并列的 BOOL：%2 的类型为 BOOL；请用 BOOL_TO_%3 转换</translation>
+    </message>
+    <message>
+        <source>Constant %1 has the value %2, which is neither an integer nor a REAL literal</source>
+        <translation>常量 %1 的值为 %2，既不是整数也不是 REAL 字面量</translation>
     </message>
     <message>
         <source>FB member %1 of a system function block is given by its call: pass it in the call (%1 := value)</source>
