@@ -1164,6 +1164,9 @@ TEST_F(StWidthRulesOnVm, ShiftsAndNotOfLiteralsWorkInTheWidthOfTheirPlace)
         {"w := (-32768) OR WORD#16#7A;", 101, kWord, 0x807A},
         {"bt := (-1) OR ROL(USINT#127, 15);", 108, kByte, 255},
         {"bt := ROL(16#54, 15) - ROR(85, 2);", 108, kByte, 213},
+        // A literal past DINT is a value of the DWORD the conversion names, its rotation too.
+        {"ud := DWORD_TO_UDINT((-2903257342) OR ROL(16#FFFFFFFF, 44));", 104, kUdint, 4294967295LL},
+        {"dw := (-1) OR ROR(16#80000000, 1);", 106, kDword, 0xFFFFFFFFLL},
     };
     expectEach(declarations, cases);
 }
