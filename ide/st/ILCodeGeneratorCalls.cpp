@@ -454,7 +454,8 @@ qint64 shiftedWithin(const QString &name, qint64 value, qint64 n, qint32 kind)
 qint32 ILCodeGenerator::bitConstantKind(const PLC_VAR_PTR &constant) const
 {
     const qint32 own = effectiveTypeKind(constant->dataType());
-    const bool untyped = !isTypedConstant(constant) && (own == PLC_TypeKind::Int || own == PLC_TypeKind::Dint);
+    const bool untyped = !isTypedConstant(constant)
+                         && (own == PLC_TypeKind::Int || own == PLC_TypeKind::Dint || own == PLC_TypeKind::Udint);
     if (untyped && PLC_TypeKind::isMachineInteger(expectedKind) && inConstantRange(constIntValue(constant), expectedKind))
         return expectedKind;
     return own;

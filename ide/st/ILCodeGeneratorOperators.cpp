@@ -31,8 +31,12 @@ bool outside(qint64 value, qint64 low, qint64 high)
     return value < low || value > high;
 }
 
+// Past DINT's end the value is a UDINT, as such a literal is: a DINT would read its bits signed
+// (ABS, a shift or a store would take 16#B1B42955 as a negative number).
 qint32 bitwiseKind(const PLC_VAR_PTR &l, const PLC_VAR_PTR &r, qint64 value)
 {
+    if (value > 2147483647LL && value <= 4294967295LL)
+        return PLC_TypeKind::Udint;
     return isKind(l, PLC_TypeKind::Dint) || isKind(r, PLC_TypeKind::Dint) || outside(value, -32768, 32767)
                ? PLC_TypeKind::Dint
                : PLC_TypeKind::Int;

@@ -818,6 +818,11 @@ TEST_F(StWidthsOnSimulator, MixedWidthsAndFoldedConstantsComputeInTheirTypes)
         {"rd", "i + 16#FFFF", 98302},                   {"rdw", "16#FFFE - us", 65392},
         {"rdw", "u + 16#FFFFFFFF", 65534},              {"rud", "16#FFFFFFFF", 4294967295LL},
         {"rd", "MAX(i, 16#FFFF)", 65535},
+        // AND, OR and XOR of constants past DINT fold into the UDINT of their value, read unsigned.
+        {"rdw", "ABS(ROR((16#BA3189B1 XOR (NOT 16#D0956D0C)), 52))", 0xB1B42955LL},
+        {"rud", "MAX(ROR(16#80000000 OR 16#1, 1), 5)", 0xC0000000LL},
+        // A literal past DINT shifted in a DWORD's place is a DWORD: (-1) OR it is all ones.
+        {"rdw", "(-1) OR ROR(16#80000000, 1)", 0xFFFFFFFFLL},
     };
     const QString declarations = kFb1Declarations
                                  + QStringLiteral("\nVAR\n    i : INT;\n    u : UINT;\n    s : SINT;\n    us : USINT;\n"

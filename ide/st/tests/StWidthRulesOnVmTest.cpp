@@ -1164,8 +1164,42 @@ TEST_F(StWidthRulesOnVm, ShiftsAndNotOfLiteralsWorkInTheWidthOfTheirPlace)
         {"w := (-32768) OR WORD#16#7A;", 101, kWord, 0x807A},
         {"bt := (-1) OR ROL(USINT#127, 15);", 108, kByte, 255},
         {"bt := ROL(16#54, 15) - ROR(85, 2);", 108, kByte, 213},
+        // A literal past DINT is a value of the DWORD the conversion names, its rotation too.
+        {"ud := DWORD_TO_UDINT((-2903257342) OR ROL(16#FFFFFFFF, 44));", 104, kUdint, 4294967295LL},
+        {"dw := (-1) OR ROR(16#80000000, 1);", 106, kDword, 0xFFFFFFFFLL},
     };
     expectEach(declarations, cases);
+}
+
+// AND, OR and XOR of constants alone whose value is past DINT's end fold into the UDINT of that
+// value, as such a literal is: ABS, MOVE, a shift, a comparison, a selection or a division of
+// it reads its bits unsigned. Past DINT a DINT would take 16#B1B42955 as -1313593003.
+TEST_F(StWidthRulesOnVm, BitFoldsPastDintAreTheUdintOfTheirValue)
+{
+    const QString declarations = QStringLiteral(
+        "VAR_GLOBAL d : DINT AT %D100; ud : UDINT AT %D102; dw : DWORD AT %D104; END_VAR");
+    const SelectionCase cases[] = {
+        // NOT 16#D0956D0C is 16#2F6A92F3; the XOR 16#955B1B42, rotated right by 52 mod 32 = 20.
+        {"dw := ABS(ROR((16#BA3189B1 XOR (NOT 16#D0956D0C)), 52));", 104, kDword, 0xB1B42955LL},
+        {"ud := ABS(16#80000000 OR 16#5);", 102, kUdint, 0x80000005LL},
+        {"ud := MOVE(ROR(16#80000000 XOR 16#3, 1)) / 2;", 102, kUdint, 0xC0000001LL / 2},
+        {"d := BOOL_TO_DINT(ROR(16#80000000 OR 16#1, 1) > 0);", 100, kDint, 1},
+        {"ud := MAX(ROR(16#80000000 OR 16#1, 1), 5);", 102, kUdint, 0xC0000000LL},
+        {"ud := DWORD_TO_UDINT(ROR(16#80000000 OR 16#1, 1));", 102, kUdint, 0xC0000000LL},
+        {"d := UDINT_TO_DINT(ROR(16#80000000 OR 16#1, 1) / 4);", 100, kDint, 0x30000000},
+    };
+    expectEach(declarations, cases);
+    // A DINT holds no such value, as it holds no literal of it.
+    expectEachRefused(declarations, {
+        {"d := 16#80000000 OR 16#1;", "Constant value 2147483649 is out of range for target type"},
+        {"d := ROR(16#80000000 OR 16#1, 1);", "Constant value 3221225472 is out of range for target type"},
+    });
+    // NOT of a shift of such a fold keeps its UDINT where the place gives no integer width (a
+    // REAL): NOT of the UDINT 0 is 4294967295, not the INT -1.
+    const RealCase reals[] = {
+        {"i := 5; q := (NOT SHR((16#D908A8A0 OR 16#47B1D69B), 47)) - i;", float(4294967290u)},
+    };
+    expectRealEach(QStringLiteral("VAR_GLOBAL i : INT AT %D100; q : REAL AT %D102; END_VAR"), reals);
 }
 
 // AND, OR and XOR of a value computed at run time with a constant take the narrowest bit string
