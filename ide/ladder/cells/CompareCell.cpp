@@ -49,7 +49,10 @@ bool CompareCell::checkOperands(PLC *plc)
     const std::vector<PLC_VAR_PTR> locals = pouVars();
     const QList<BlockCall> instances = fbInstances();
     for (int i = 0; i < cmd.operandCount(); ++i) {
-        const QString operand = cmd.operandAt(i);
+        const QString written = cmd.operandAt(i);
+        // Both sides are read, so a named constant is checked and written as the literal it stands for.
+        const PLC_VAR_PTR constant = plc ? plc->namedConstant(written) : nullptr;
+        const QString operand = constant ? constant->initialValueText().trimmed() : written;
         const QList<PLC_DataType> types =
             i < compareDef->paramCount() ? compareDef->paramTypes(i) : QList<PLC_DataType>{PLC_DataType::invalid()};
         QString converted;

@@ -60,6 +60,12 @@ TEST_F(CellChecks, ChecksWriteCommandTextsOrTheirMessages)
     const CheckCase cases[] = {
         {"compare box", [&] { return box<CompareCell>("LDD>", {"D0", "K10"}, 1, 0, 3); }, true, "D> D0 K10", 0,
          nullptr},
+        {"compare box with a named constant", [&] { return box<CompareCell>("LDD>", {"D0", "Limit"}, 1, 0, 3); }, true,
+         "D> D0 100", 0, nullptr},
+        {"compare box with a named constant first", [&] { return box<CompareCell>("LD=", {"Limit", "D2"}, 1, 0, 3); },
+         true, "= 100 D2", 0, nullptr},
+        {"compare box with an unknown name", [&] { return box<CompareCell>("LDD>", {"D0", "Limitless"}, 1, 0, 3); },
+         false, nullptr, 10, "Error:Variable Limitless type mismatch or not found at:"},
         {"unknown instruction", [&] { return box<InstructionCell>("NOSUCH", {"D0"}, 1, 0, 2); }, false, nullptr, 9,
          "Error:Function is not exist  Network_1 row:0 col:1"},
         {"timer coil", [&] { return box<CoilCell>("OUT", {"T5", "K100", "M0"}, 1, 0); }, true, "T5 K100", 0,
