@@ -24,16 +24,10 @@ EntryState intEntryState(const QString &input, int bottom, int top)
     if ((input.startsWith(QLatin1Char('-')) && bottom >= 0) || (input.startsWith(QLatin1Char('+')) && top < 0))
         return EntryState::Invalid;
     const bool signedText = input.startsWith(QLatin1Char('-')) || input.startsWith(QLatin1Char('+'));
-    QString digits = signedText ? input.mid(1) : input;
-    // The C locale's group separator stands after the first digits and before each later group of three.
-    const QStringList groups = digits.split(QLatin1Char(','));
-    for (int i = 0; i < groups.size(); ++i) {
-        if (!isDigits(groups.at(i)) || (groups.size() > 1 && groups.at(i).isEmpty()))
-            return EntryState::Invalid;
-        if (i > 0 && groups.at(i).size() != 3)
-            return EntryState::Invalid;
-    }
-    digits.remove(QLatin1Char(','));
+    const QString digits = signedText ? input.mid(1) : input;
+    // A group separator is refused: "1,000" would be read back as no number.
+    if (!isDigits(digits))
+        return EntryState::Invalid;
     if (digits.isEmpty())
         return EntryState::Intermediate;
     // A run of digits too long for 64 bits is past any int's range.

@@ -10,7 +10,8 @@ namespace EntryRules {
 // The same three states as QValidator's, in the same order.
 enum class EntryState { Invalid, Intermediate, Acceptable };
 
-// Decimal digits after an optional sign, in [bottom, top]: what QIntValidator accepts in the C locale.
+// Decimal digits after an optional sign, in [bottom, top], no group separator: what QIntValidator accepts in the C
+// locale with QLocale::RejectGroupSeparator.
 EntryState intEntryState(const QString &input, int bottom, int top);
 
 // Up to four hexadecimal digits with an optional leading 'H', in

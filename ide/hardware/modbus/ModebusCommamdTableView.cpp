@@ -118,7 +118,9 @@ QString mappingStart(const QString &map)
 // The editors' validators hold the rules' ranges, so a saved cell is checked with no editor alike.
 QValidator *intValidator(CellRange range)
 {
-    return new QIntValidator(range.bottom, range.top);
+    auto *validator = new QIntValidator(range.bottom, range.top);
+    validator->setLocale(numberCellLocale());
+    return validator;
 }
 
 QValidator *slaveRegisterValidator(bool hex)

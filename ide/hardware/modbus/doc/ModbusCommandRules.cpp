@@ -91,6 +91,13 @@ CellRange ModbusCellRanges::quantity(int functionCode)
     return {1, commandQuantityMaximum(functionCode)};
 }
 
+QLocale numberCellLocale()
+{
+    QLocale locale = QLocale::c();
+    locale.setNumberOptions(QLocale::RejectGroupSeparator);
+    return locale;
+}
+
 bool isAcceptableNumberText(const QString &text, CellRange range)
 {
     return EntryRules::intEntryState(text, range.bottom, range.top) == EntryRules::EntryState::Acceptable;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 
@@ -47,6 +48,8 @@ constexpr CellRange kTriggerPeriod{0, 65535};
 // The quantity of a command of that function.
 CellRange quantity(int functionCode);
 } // namespace ModbusCellRanges
+// The locale of a number cell's editor: plain digits only, as the saved text is read back as a number.
+QLocale numberCellLocale();
 // Whether the editor of a number cell accepts its text: decimal within the range, or in hex display a slave
 // register of up to four hexadecimal digits.
 bool isAcceptableNumberText(const QString &text, CellRange range);

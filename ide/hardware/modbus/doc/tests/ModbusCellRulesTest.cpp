@@ -3,7 +3,6 @@
 #include <hardware/modbus/doc/ModbusCommandRules.h>
 
 #include <QIntValidator>
-#include <QLocale>
 #include <QRandomGenerator>
 
 #include <gtest/gtest.h>
@@ -13,7 +12,7 @@ namespace {
 bool editorAccepts(const QString &text, CellRange range)
 {
     QIntValidator validator(range.bottom, range.top);
-    validator.setLocale(QLocale::c());
+    validator.setLocale(numberCellLocale());
     QString input = text;
     int pos = 0;
     return validator.validate(input, pos) == QValidator::Acceptable;
@@ -36,6 +35,21 @@ TEST(ModbusCellRules, ANumberCellAcceptsWhatItsEditorAccepts)
             EXPECT_EQ(isAcceptableNumberText(t, range), editorAccepts(t, range))
                 << "\"" << text << "\" in " << range.bottom << ".." << range.top;
         }
+    }
+}
+
+// A group separator is refused: the saved text is read back as a number, and "1,000" would read as 0.
+TEST(ModbusCellRules, ANumberCellRefusesGroupSeparators)
+{
+    const struct
+    {
+        const char *text;
+        bool accepted;
+    } cases[] = {{"1000", true}, {"1,000", false}, {"12,345", false}, {"1,2", false}, {"-1,000", false}};
+    for (const auto &c : cases) {
+        const QString text = QString::fromLatin1(c.text);
+        EXPECT_EQ(isAcceptableNumberText(text, ModbusCellRanges::kPort), c.accepted) << c.text;
+        EXPECT_EQ(editorAccepts(text, ModbusCellRanges::kPort), c.accepted) << c.text;
     }
 }
 
