@@ -2,7 +2,7 @@
 
 #include "CC_Element.h"
 #include "CallBoxRules.h"
-#include "CellKinds.h"
+#include <ladder/cells/CellKinds.h>
 #include "Call_Element.h"
 #include "Coil_Element.h"
 #include "Contacts.h"

@@ -1,6 +1,6 @@
 #include "LDScene.h"
 
-#include "CellKinds.h"
+#include <ladder/cells/CellKinds.h>
 #include "Call_Element.h"
 #include <ladder/cells/Element.h>
 #include "LadderCommands.h"

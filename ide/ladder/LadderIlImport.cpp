@@ -2,7 +2,7 @@
 
 #include "CC_Element.h"
 #include "Call_Element.h"
-#include "CellKinds.h"
+#include <ladder/cells/CellKinds.h>
 #include "FB_Element.h"
 #include "LDScene.h"
 #include "LadderProgram.h"

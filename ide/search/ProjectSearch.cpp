@@ -4,7 +4,7 @@
 #include "FindInputForms.h"
 
 #include <frames/ProgramEditorFrame.h>
-#include <ladder/CellKinds.h>
+#include <ladder/cells/CellKinds.h>
 #include <ladder/Call_Element.h>
 #include <ladder/LDEditbaseForm.h>
 #include <ladder/LDScene.h>

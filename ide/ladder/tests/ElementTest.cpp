@@ -1,5 +1,5 @@
 #include <ladder/cells/Element.h>
-#include <ladder/CellKinds.h>
+#include <ladder/cells/CellKinds.h>
 #include <ladder/ElementItem.h>
 #include <ladder/cells/ElementHost.h>
 #include <ladder/cells/Point.h>

@@ -1,7 +1,7 @@
 #include "LadderFixture.h"
 
 #include <ladder/CC_Element.h>
-#include <ladder/CellKinds.h>
+#include <ladder/cells/CellKinds.h>
 #include <ladder/Call_Element.h>
 #include <ladder/Coil_Element.h>
 #include <ladder/Contacts.h>

@@ -1,11 +1,11 @@
 #include "CellKinds.h"
 
-#include <ladder/cells/CoilCell.h>
-#include <ladder/cells/CompareCell.h>
-#include <ladder/cells/ContactCells.h>
-#include <ladder/cells/InstructionCell.h>
-#include <ladder/cells/OperandlessCells.h>
-#include <ladder/cells/SubroutineCallCell.h>
+#include "CoilCell.h"
+#include "CompareCell.h"
+#include "ContactCells.h"
+#include "InstructionCell.h"
+#include "OperandlessCells.h"
+#include "SubroutineCallCell.h"
 
 Element *makeCellOfType(int type, int col, int row, int width)
 {
