@@ -176,38 +176,46 @@ std::optional<IecType> literalBitType(const Value &v, IecType place)
     return iec::holds(own, v.value) ? std::optional<IecType>(own) : std::nullopt;
 }
 
+// The kind of a value's type, an untyped constant's by its value.
+IecType kindOf(const Value &v)
+{
+    return v.type == IecType::Untyped ? constantKind(v) : v.type;
+}
+
+// The wide kind of a constant folded from operands of kinds a and b: a UDINT past DINT's end, a
+// DINT beside a DINT or past INT; none where it stays within INT beside narrower kinds.
+std::optional<IecType> wideFoldKind(IecType a, IecType b, qint64 value)
+{
+    if (value > iec::high(IecType::Dint))
+        return IecType::Udint;
+    if (a == IecType::Dint || b == IecType::Dint || !iec::holds(IecType::Int, value))
+        return IecType::Dint;
+    return std::nullopt;
+}
+
 // An untyped constant negated. ST writes no negative literal: -32768 negates the DINT 32768
 // and is a DINT.
 Value negated(const Value &v)
 {
     const qint64 value = -v.value;
-    const IecType kind = value > iec::high(IecType::Dint)                                      ? IecType::Udint
-                         : constantKind(v) == IecType::Dint || !iec::holds(IecType::Int, value) ? IecType::Dint
-                                                                                              : IecType::Int;
-    return Value{value, IecType::Untyped, kind};
+    return Value{value, IecType::Untyped, wideFoldKind(kindOf(v), kindOf(v), value).value_or(IecType::Int)};
 }
 
-// AND, OR or XOR of constants alone that leaves no bit string: a constant of the value, a UDINT
-// past DINT's end, a DINT where either operand is one or INT does not hold the value, else an INT.
+// AND, OR or XOR of constants alone that leaves no bit string: a constant of the value, of the
+// wide kind it folds to, else an INT.
 Value bitwiseConstant(qint64 value, const Value &l, const Value &r)
 {
-    if (value > iec::high(IecType::Dint))
-        return Value{value, IecType::Untyped, IecType::Udint};
-    auto dint = [](const Value &v) { return (v.type == IecType::Untyped ? constantKind(v) : v.type) == IecType::Dint; };
-    const bool wide = dint(l) || dint(r) || !iec::holds(IecType::Int, value);
-    return Value{value, IecType::Untyped, wide ? IecType::Dint : IecType::Int};
+    return Value{value, IecType::Untyped, wideFoldKind(kindOf(l), kindOf(r), value).value_or(IecType::Int)};
 }
 
-// The kind of constants folded from a typed one: DINT beside a DINT or past INT, INT beside
-// any kind but the 8-bit ones or past -128..255, else BYTE, SINT or USINT as either is.
+// The kind of constants folded from a typed one: its wide kind, INT beside any kind but the
+// 8-bit ones or past -128..255, else BYTE, SINT or USINT as either is.
 IecType foldKind(const Value &l, const Value &r, qint64 value)
 {
-    const IecType a = l.type == IecType::Untyped ? constantKind(l) : l.type;
-    const IecType b = r.type == IecType::Untyped ? constantKind(r) : r.type;
-    if (value > iec::high(IecType::Dint))
-        return IecType::Udint;
-    if (a == IecType::Dint || b == IecType::Dint || !iec::holds(IecType::Int, value))
-        return IecType::Dint;
+    const IecType a = kindOf(l);
+    const IecType b = kindOf(r);
+    if (const std::optional<IecType> wide = wideFoldKind(a, b, value))
+        return *wide;
     if (iec::bits(a) != 8 || iec::bits(b) != 8 || value < -128 || value > 255)
         return IecType::Int;
     if (a == IecType::Byte || b == IecType::Byte)
