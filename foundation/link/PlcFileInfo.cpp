@@ -11,7 +11,9 @@
 #include <QStandardPaths>
 #include <QMessageAuthenticationCode>
 
+#include <cctype>
 #include <cstring>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -105,6 +107,76 @@ QByteArray readPrivateTransferKey(const QString &path, QString *problem)
     return readPrivateSetting(path, kKeyName, problem).toUtf8();
 }
 
+namespace {
+
+bool isPlainIniName(const QByteArray &name)
+{
+    if (name.isEmpty())
+        return false;
+    for (const char c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_')
+            return false;
+    }
+    return true;
+}
+
+// A value QSettings reads as it stands: printable ASCII that it neither unquotes, unescapes, splits as a list nor
+// reads as a typed "@" value.
+bool isPlainIniValue(const QByteArray &value)
+{
+    if (value.startsWith('@'))
+        return false;
+    for (const char c : value) {
+        if (c < 0x20 || c > 0x7e || c == '"' || c == '\\' || c == ',' || c == ';')
+            return false;
+    }
+    return true;
+}
+
+// The value of "section/key" in an INI text made only of the lines this program writes: "[section]" headers,
+// "key=value" lines, blank lines and ";" comments, with plain names and values; the last line that sets it wins.
+// nullopt when the text holds any other form, which only QSettings' own reader reads as it does.
+std::optional<QString> plainIniValue(const QByteArray &text, const QString &name)
+{
+    const int slash = name.indexOf(QLatin1Char('/'));
+    if (slash <= 0 || name.indexOf(QLatin1Char('/'), slash + 1) >= 0)
+        return std::nullopt;
+    const QByteArray wantedSection = name.left(slash).toLatin1();
+    const QByteArray wantedKey = name.mid(slash + 1).toLatin1();
+    if (!isPlainIniName(wantedSection) || !isPlainIniName(wantedKey)
+        || wantedSection.compare("general", Qt::CaseInsensitive) == 0)
+        return std::nullopt;
+    QString value;
+    QByteArray section;
+    for (QByteArray line : text.split('\n')) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        line = line.trimmed();
+        if (line.isEmpty() || line.startsWith(';'))
+            continue;
+        if (line.startsWith('[')) {
+            if (!line.endsWith(']'))
+                return std::nullopt;
+            section = line.mid(1, line.size() - 2).trimmed();
+            if (!isPlainIniName(section) || section.compare("general", Qt::CaseInsensitive) == 0)
+                return std::nullopt;
+            continue;
+        }
+        const int equals = line.indexOf('=');
+        if (equals < 0)
+            return std::nullopt;
+        const QByteArray key = line.left(equals).trimmed();
+        const QByteArray stored = line.mid(equals + 1).trimmed();
+        if (section.isEmpty() || !isPlainIniName(key) || !isPlainIniValue(stored))
+            return std::nullopt;
+        if (section == wantedSection && key == wantedKey)
+            value = QString::fromLatin1(stored);
+    }
+    return value;
+}
+
+} // namespace
+
 QString readPrivateSetting(const QString &path, const QString &name, QString *problem)
 {
     const QFileInfo info(path);
@@ -113,6 +185,7 @@ QString readPrivateSetting(const QString &path, const QString &name, QString *pr
     const QFileDevice::Permissions others =
         QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
     QString refusal;
+    QByteArray text;
     if (info.isSymLink())
         refusal = QStringLiteral("%1 is a link, not a file of the user's own").arg(path);
     else if (!info.isFile())
@@ -123,11 +196,18 @@ QString readPrivateSetting(const QString &path, const QString &name, QString *pr
         refusal = QStringLiteral("%1 is not the user's own or open to others").arg(path);
     else if (QFile file(path); !file.open(QIODevice::ReadOnly))
         refusal = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
+    else
+        text = file.readAll();
     if (!refusal.isEmpty()) {
         if (problem)
             *problem = refusal;
         return QString();
     }
+    // QSettings keeps what it parsed of a file and parses it again only when the size or the modification time to
+    // the millisecond changed, so a file rewritten at once with a value of the same length (a key file replaced by
+    // a damaged one) would read as it was: the lines this program writes are read from the bytes just read.
+    if (const std::optional<QString> plain = plainIniValue(text, name))
+        return *plain;
     const QSettings settings(path, QSettings::IniFormat);
     if (settings.status() != QSettings::NoError) {
         if (problem)
