@@ -15,6 +15,8 @@
 
 #include <functional>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 #include <MissingPeer.h>
 
@@ -59,12 +61,13 @@ QString compareWithChromium(const QString &chromium, const QTemporaryDir &dir, c
     // A profile of its own per run: a run that Chromium left behind must not hold the next one's lock.
     static int runs = 0;
     const QString profile = dir.filePath(QStringLiteral("profile-%1").arg(++runs));
-    const RunResult r = run(chromium,
-                            {QStringLiteral("--headless"), QStringLiteral("--no-sandbox"), QStringLiteral("--disable-gpu"),
-                             QStringLiteral("--user-data-dir=") + profile,
-                             QStringLiteral("--virtual-time-budget=5000"), QStringLiteral("--dump-dom"),
-                             QUrl::fromLocalFile(page).toString()},
-                            120000);
+    QStringList arguments = {QStringLiteral("--headless"), QStringLiteral("--disable-gpu"),
+                             QStringLiteral("--user-data-dir=") + profile, QStringLiteral("--virtual-time-budget=5000"),
+                             QStringLiteral("--dump-dom"), QUrl::fromLocalFile(page).toString()};
+    // Chromium refuses to start as root with its sandbox; any other account keeps it.
+    if (::geteuid() == 0)
+        arguments.prepend(QStringLiteral("--no-sandbox"));
+    const RunResult r = run(chromium, arguments, 120000);
     if (r.exitCode != 0)
         return QStringLiteral("chromium failed: ") + QString::fromUtf8(r.err);
     const QRegularExpression out(QStringLiteral("<pre id=\"out\">([^<]*)</pre>"));

@@ -161,11 +161,15 @@ inline QStringList saveWithCtrlS(MainWindow &window)
 }
 
 // The disabled test of this program that filter names, run as a child with env added to this one's
-// environment; true when a signal killed it, false when it ended (then its failure fails the caller).
+// environment; true when a signal killed it, false when it ended (then its failure fails the caller). A killed
+// child cannot remove its temporary folders: they lie in one of the caller's, removed here.
 inline bool childTestKilled(const QString &filter, const QProcessEnvironment &env, const QString &what)
 {
+    const QTemporaryDir childTemporaries;
+    EXPECT_TRUE(childTemporaries.isValid()) << what.toStdString();
     QProcess child;
     QProcessEnvironment all = QProcessEnvironment::systemEnvironment();
+    all.insert(QStringLiteral("TMPDIR"), childTemporaries.path());
     all.insert(env);
     child.setProcessEnvironment(all);
     child.setProcessChannelMode(QProcess::MergedChannels);

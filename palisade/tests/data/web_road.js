@@ -23,6 +23,8 @@
 //                                          fit and the RGBA colours of a grid of 5 x 3 points
 //   quit
 'use strict';
+const fs = require('fs');
+const os = require('os');
 const path = require('path');
 const readline = require('readline');
 const puppeteer = require(path.join(process.env.NPM_PEERS || '', 'puppeteer-core'));
@@ -61,9 +63,22 @@ const puppeteer = require(path.join(process.env.NPM_PEERS || '', 'puppeteer-core
   // Launching a browser on a loaded machine takes a while: the test waits for
   // "open" with its own generous bound.
   console.log('READY 0');
-  const stopNow = () => {
+  // A profile of the script's own, removed when it stops. The browser is asked to close first (the test allows
+  // three seconds before it kills this script): killed, its helpers may still write there while it goes.
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'web-road-profile-'));
+  const pause = (ms) => new Promise((r) => setTimeout(r, ms));
+  let stopping = false;
+  const stopNow = async () => {
+    if (stopping) return;
+    stopping = true;
     const child = browser ? browser.process() : null;
-    if (child) child.kill('SIGKILL');
+    if (browser) await Promise.race([browser.close().catch(() => {}), pause(1500)]);
+    if (child && child.exitCode === null && child.signalCode === null) {
+      const exited = new Promise((r) => child.once('exit', r));
+      child.kill('SIGKILL');
+      await Promise.race([exited, pause(500)]);
+    }
+    fs.rmSync(profile, { recursive: true, force: true, maxRetries: 5 });
     process.exit(0);
   };
   // "quit" (or the end of input) is served at once, also while a command runs.
@@ -88,7 +103,12 @@ const puppeteer = require(path.join(process.env.NPM_PEERS || '', 'puppeteer-core
           pipe: true,
           timeout: 120000,
           protocolTimeout: 120000,
-          args: ['--no-sandbox', '--disable-gpu', '--no-first-run', '--no-default-browser-check'],
+          userDataDir: profile,
+          // Its own temporary files go there too, so that they leave with it.
+          env: Object.assign({}, process.env, { TMPDIR: profile }),
+          // Chromium refuses to start as root with its sandbox; any other account keeps it.
+          args: ['--disable-gpu', '--no-first-run', '--no-default-browser-check']
+            .concat(process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : []),
         });
         page = await browser.newPage();
         await page.goto(parts[1], { waitUntil: 'load', timeout: 120000 });

@@ -50,7 +50,9 @@ protected:
     {
         if (modelBox)
             return;
-        modelBox = new QTemporaryDir;
+        // Read by the engine until the end of the program, which removes it.
+        static QTemporaryDir folder;
+        modelBox = &folder;
         QProcess python;
         python.start("/usr/bin/python3", {QUORVANTIS_TINY_MODEL_SCRIPT, modelBox->filePath("model"), "384"});
         ASSERT_TRUE(python.waitForFinished(120000) && python.exitCode() == 0)

@@ -25,7 +25,9 @@ void KnowledgeTest::SetUpTestSuite()
 {
     if (box)
         return;
-    box = new QTemporaryDir;
+    // Shared by every suite of the program and read by the tiny engine until the end: removed when the program ends.
+    static QTemporaryDir folder;
+    box = &folder;
     QString error;
     ASSERT_TRUE(runPython(QStringLiteral(QUORVANTIS_ATTACHMENT_FIXTURES), {box->path()}, &error))
         << error.toStdString();
