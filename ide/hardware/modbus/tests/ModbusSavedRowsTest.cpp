@@ -1,5 +1,6 @@
 // Saved command rows loaded by the real master frame and judged by its command table, against the same rows
 // judged with no table.
+#include <frames/tests/Screenshot.h>
 #include <hardware/modbus/ModbusFrames.h>
 #include <hardware/modbus/ModebusCommamdTableView.h>
 #include <hardware/modbus/doc/ModbusCommandCells.h>
@@ -31,7 +32,7 @@ class ModbusSavedRows : public ModbusFixture
 // never reserve the same registers.
 const QStringList kIps = {"192.168.0.1", "", "10.0.1", "10.0.0.256", "1.2.3.4.5", "01.2.3.4", " 1.2.3.4",
                           "a.b.c.d", "0.0.0.0", QString(40000, '7')};
-const QStringList kPorts = {"502", "0", "1", "65535", "65536", "", "-1", "+5", "1,000", " 502", "abc",
+const QStringList kPorts = {"502", "0", "1", "65535", "65536", "", "-1", "+5", "1,000", " 502", "abc", "5\n02",
                             QString(33000, '1')};
 const QStringList kSlaveIds = {"0", "1", "247", "248", "255", "256", "", "-0", "+1", "x"};
 const QStringList kFunctionCodes = {"1", "2", "3", "4", "5", "6", "15", "16", "0", "7", "abc", "", "03", " 3"};
@@ -40,7 +41,7 @@ const QStringList kRegisters = {"", "0", "1", "65535", "65536", "H10", "h10", "H
 const QStringList kQuantities = {"1", "0", "2", "10", "200", "201", "800", "", "-1", "x"};
 const QStringList kMappings = {"", "D%1", "d%1", " D%1 ", "D%1..D%2", "D%1:D%2", "D%1.", "D%1..", "X%1", "D",
                                "D%1..D%2..D1", "D99999", "D%3", "D-1", "   ", "D%1" + QString(40, ' '),
-                               "D%1" + QString(30, 'x')};
+                               "D%1" + QString(30, 'x'), "X\n%1", "D%1\t"};
 const QStringList kTimeouts = {"500", "0", "99999", "100000", "", "-5", "x"};
 const QStringList kStatuses = {"", "D%4", "D", "d%4", "M1", "D%4123", "D%4 ", "   ", "D0x"};
 const QStringList kTriggerModes = {"0", "1", "2", "3", "4", "5", "6", "7", "x", ""};
@@ -252,6 +253,10 @@ TEST_F(ModbusSavedRows, ASavedTimeoutOutOfItsRangeIsRefusedAsATypedOne)
         ModebusCommamdTableView *table = frame.commandTable();
         EXPECT_EQ(table->lineEdit(0, Timeout)->text(), timeout);
         EXPECT_EQ(table->lineEdit(0, Timeout)->styleSheet().contains("red"), !timeout.isEmpty());
+        if (timeout == "100000") {
+            frame.resize(1500, 300);
+            saveScreenshot(&frame, "modbus", "master-saved-timeout-refused");
+        }
         bool failed = false;
         EXPECT_EQ(frame.compile(&failed, plc, 0), QString("Error:row 1, Timeout(ms): \"%1\" is not valid").arg(timeout));
         EXPECT_TRUE(failed);
