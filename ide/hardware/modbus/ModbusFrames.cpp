@@ -244,11 +244,8 @@ QString ModbusConfig::compile(bool *error, PLC_Project *, int)
     const QStringList problems = m_table->invalidCells();
     if (error)
         *error = !problems.isEmpty();
-    // The build output counts a line by its head; the route column names this frame.
-    QStringList lines;
-    for (const QString &problem : problems)
-        lines << QStringLiteral("Error:") + problem;
-    return lines.join(QLatin1Char('\n'));
+    // The route column names this frame.
+    return cellFindingsText(problems);
 }
 
 int ModbusConfig::prepareDownloadData()

@@ -86,9 +86,9 @@ Framebase *ModbusManager::addKind(int kind)
 {
     if (m_nodes[kind])
         return m_nodes[kind]->frame;
-    const bool tcp = kind == 0 || kind == 1;
+    const bool tcp = isModbusTcpKind(kind);
     Framebase *frame = nullptr;
-    if (kind == 0 || kind == 2) {
+    if (isModbusMasterKind(kind)) {
         auto *master = new ModbusConfig(m_plc, tcp);
         master->attachMonitor(this);
         frame = master;

@@ -6,7 +6,7 @@
 #include <foundation/widgets/ModernMessageBox.h>
 #include <hardware/pluginapi/FieldbusServices.h>
 #include <hardware/fieldbushost/PLC_MapService.h>
-#include <hardware/modbus/doc/ModbusSavedCommands.h>
+#include <hardware/modbus/doc/ModbusCommandCells.h>
 #include <plcmodel/PLC.h>
 #include <project/PLC_Project.h>
 
@@ -30,6 +30,8 @@
 #include <QStringListModel>
 #include <QTimer>
 
+#include <limits>
+
 using namespace ModbusColumn;
 
 namespace {
@@ -37,55 +39,22 @@ namespace {
 const char kIndexProperty[] = "_CTRL_MODEL_INDEX_PROPERTY";
 const char kPeriodEditorProperty[] = "modbusPeriodEditor";
 
-QStringList headerLabels()
-{
-    return {ModebusCommamdTableView::tr("No."),           ModebusCommamdTableView::tr("Ip Address"),
-            ModebusCommamdTableView::tr("Port"),          ModebusCommamdTableView::tr("Com Port"),
-            ModebusCommamdTableView::tr("Slave ID"),      ModebusCommamdTableView::tr("Function Code"),
-            ModebusCommamdTableView::tr("Slave Register"), ModebusCommamdTableView::tr("Quantity"),
-            ModebusCommamdTableView::tr("Mapping Address"), ModebusCommamdTableView::tr("Timeout(ms)"),
-            ModebusCommamdTableView::tr("Status"),        ModebusCommamdTableView::tr("Trigger Mode"),
-            ModebusCommamdTableView::tr("Trigger Condition"), ModebusCommamdTableView::tr("Swap Bytes"),
-            ModebusCommamdTableView::tr("Format")};
-}
-
-struct ComboEntry
-{
-    const char *text;
-    int code;
-};
-
-const ComboEntry kFunctionCodes[] = {{QT_TRANSLATE_NOOP("FunctionCodeDelegate", "Read Coil (01)"), 1},
-                                     {QT_TRANSLATE_NOOP("FunctionCodeDelegate", "Read Discrete Coil (02)"), 2},
-                                     {QT_TRANSLATE_NOOP("FunctionCodeDelegate", "Read Register (03)"), 3},
-                                     {QT_TRANSLATE_NOOP("FunctionCodeDelegate", "Read Input Register (04)"), 4},
-                                     {QT_TRANSLATE_NOOP("FunctionCodeDelegate", "Write Single Coil (05)"), 5},
-                                     {QT_TRANSLATE_NOOP("FunctionCodeDelegate", "Write Single Register (06)"), 6},
-                                     {QT_TRANSLATE_NOOP("FunctionCodeDelegate", "Write Coil (15)"), 15},
-                                     {QT_TRANSLATE_NOOP("FunctionCodeDelegate", "Write Register (16)"), 16}};
-const ComboEntry kTriggerModes[] = {{"Loop Trigger(ms)", 0},  {"External Trigger", 1},
-                                    {"External Rising Trigger", 2}, {"External Descending Trigger", 3},
-                                    {"Change Trigger", 4},    {"Start Trigger", 5},
-                                    {"Stop Trigger", 6}};
-const ComboEntry kSwap[] = {{"False", 0}, {"True", 1}};
-const ComboEntry kFormat[] = {{"RTU", 0}, {"ASCII", 1}};
-
 template <size_t N>
-void fillCombo(QComboBox *combo, const ComboEntry (&entries)[N], bool translate)
+void fillCombo(QComboBox *combo, const ModbusChoice (&entries)[N], bool translate)
 {
-    for (const ComboEntry &entry : entries)
+    for (const ModbusChoice &entry : entries)
         combo->addItem(translate ? QCoreApplication::translate("FunctionCodeDelegate", entry.text)
                                  : QString::fromLatin1(entry.text),
                        entry.code);
 }
 
-int comboIndexOf(QComboBox *combo, const QVariant &value)
+// A choice the row keeps as a code; a kept text that is no code written plainly (" 3", "+3") is none.
+uint keptChoice(const QVariant &value)
 {
     const QString text = value.toString();
-    for (int i = 0; i < combo->count(); ++i)
-        if (combo->itemData(i).toString().compare(text, Qt::CaseInsensitive) == 0)
-            return i;
-    return 0;
+    bool ok = false;
+    const uint code = text.toUInt(&ok);
+    return ok && QString::number(code) == text ? code : std::numeric_limits<uint>::max();
 }
 
 void setComboItemHidden(QComboBox *combo, int code, bool hidden)
@@ -204,13 +173,11 @@ void ModebusCommamdTableView::setupTable(bool tcp, PLC *plc)
     verticalHeader()->setDefaultSectionSize(24);
     m_tcp = tcp;
     m_plc = plc;
-    if (plc)
-        for (const SerialPortSpec &port : plc->serialPorts())
-            m_comPorts << port.name;
+    m_comPorts += serialPortNames(plc);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     m_model = new QStandardItemModel(0, Count, this);
-    m_model->setHorizontalHeaderLabels(headerLabels());
+    m_model->setHorizontalHeaderLabels(modbusColumnTitles());
     setModel(m_model);
     setItemDelegateForColumn(No, new ReadOnlyDelegate(this));
     setItemDelegateForColumn(Ip, new IpAddressDelegate(this, this));
@@ -244,11 +211,7 @@ void ModebusCommamdTableView::setupTable(bool tcp, PLC *plc)
 
 bool ModebusCommamdTableView::columnShownForKind(int column) const
 {
-    if (column == Ip || column == Port)
-        return m_tcp;
-    if (column == ComPort || column == Format)
-        return !m_tcp;
-    return column >= 0 && column < Count;
+    return isColumnOfKind(column, m_tcp);
 }
 
 void ModebusCommamdTableView::toggleExpanded()
@@ -366,7 +329,7 @@ QWidget *ModebusCommamdTableView::createCellEditor(QWidget *parent, const QModel
     }
     case SlaveRegister: {
         ValivdLineEdit *edit = lineEditor(slaveRegisterValidator(m_hexRegisters));
-        edit->setToolTip(m_hexRegisters ? QStringLiteral("1-FFFF") : QStringLiteral("1-65535"));
+        edit->setToolTip(cellRangeTip(ModbusCellRanges::kSlaveRegister, m_hexRegisters));
         connect(edit, &QLineEdit::textChanged, edit, [edit] { checkLineEditText(edit); });
         connect(edit, &QLineEdit::editingFinished, this,
                 [this, edit] { commitCell(edit, [edit](int) { edit->valid = checkLineEditText(edit); }); });
@@ -414,24 +377,24 @@ QWidget *ModebusCommamdTableView::createCellEditor(QWidget *parent, const QModel
         return box;
     }
     case FunctionCode: {
-        QComboBox *box = combo([](QComboBox *b) { fillCombo(b, kFunctionCodes, true); });
+        QComboBox *box = combo([](QComboBox *b) { fillCombo(b, kFunctionCodeChoices, true); });
         connect(box, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
                 [this, box] { commitFunctionCode(rowOf(box)); });
         return box;
     }
     case TriggerMode: {
-        QComboBox *box = combo([](QComboBox *b) { fillCombo(b, kTriggerModes, false); });
+        QComboBox *box = combo([](QComboBox *b) { fillCombo(b, kTriggerModeChoices, false); });
         connect(box, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
                 [this, box] { commitTriggerMode(rowOf(box)); });
         return box;
     }
     case SwapBytes: {
-        QComboBox *box = combo([](QComboBox *b) { fillCombo(b, kSwap, false); });
+        QComboBox *box = combo([](QComboBox *b) { fillCombo(b, kSwapChoices, false); });
         plainCommit(box);
         return box;
     }
     case Format: {
-        QComboBox *box = combo([](QComboBox *b) { fillCombo(b, kFormat, false); });
+        QComboBox *box = combo([](QComboBox *b) { fillCombo(b, kFormatChoices, false); });
         plainCommit(box);
         return box;
     }
@@ -439,7 +402,7 @@ QWidget *ModebusCommamdTableView::createCellEditor(QWidget *parent, const QModel
         auto *stack = new QStackedWidget(parent);
         stack->setProperty(kIndexProperty, cell);
         ValivdLineEdit *period = lineEditor(intValidator(ModbusCellRanges::kTriggerPeriod));
-        period->setToolTip(QStringLiteral("0-65535"));
+        period->setToolTip(cellRangeTip(ModbusCellRanges::kTriggerPeriod));
         checked(period);
         period->setProperty(kPeriodEditorProperty, true);
         period->installEventFilter(this);
@@ -515,11 +478,7 @@ void ModebusCommamdTableView::commitMapping(int row)
     const QSignalBlocker blocker(edit);
     if (!text.isEmpty() && AddressDelegate::isValidMappingAddress(m_plc, text)) {
         const int quantity = cellValue(row, Quantity).toInt();
-        const int words = commandWords(cellValue(row, FunctionCode).toInt(), quantity);
-        const int start = splitAddressRange(text).first().mid(1).toInt();
-        const int end = start + words - 1;
-        edit->setText(start < end ? QStringLiteral("D%1..D%2").arg(start, 4, 10, QLatin1Char('0')).arg(end, 4, 10, QLatin1Char('0'))
-                                  : QStringLiteral("D%1").arg(start, 4, 10, QLatin1Char('0')));
+        edit->setText(spannedMappingText(text, commandWords(cellValue(row, FunctionCode).toInt(), quantity)));
         edit->valid = true;
         setLineEditRed(edit, false);
     } else {
@@ -533,15 +492,14 @@ void ModebusCommamdTableView::setQuantityLimits(int row, int functionCode)
     ValivdLineEdit *quantity = lineEdit(row, Quantity);
     if (!quantity)
         return;
-    const int maximum = commandQuantityMaximum(functionCode);
-    const bool single = maximum == 1;
-    quantity->setToolTip(single ? QStringLiteral("1") : QStringLiteral("1-%1").arg(maximum));
-    if (single) {
+    const CellRange range = ModbusCellRanges::quantity(functionCode);
+    quantity->setToolTip(cellRangeTip(range));
+    if (isSingleItemFunction(functionCode)) {
         const QSignalBlocker blocker(quantity);
         quantity->setText(QStringLiteral("1"));
     }
     const QValidator *old = quantity->validator();
-    QValidator *validator = intValidator(ModbusCellRanges::quantity(functionCode));
+    QValidator *validator = intValidator(range);
     validator->setParent(quantity);
     quantity->setValidator(validator);
     delete old;
@@ -558,13 +516,10 @@ void ModebusCommamdTableView::commitFunctionCode(int row)
         if (ValivdLineEdit *quantity = lineEdit(r, Quantity))
             emit quantity->editingFinished();
         if (QComboBox *mode = comboBox(r, TriggerMode)) {
-            if (isWriteFunction(code)) {
-                setComboItemHidden(mode, 4, false);
-            } else {
-                if (mode->currentData().toInt() == 4)
-                    mode->setCurrentIndex(mode->findData(0));
-                setComboItemHidden(mode, 4, true);
-            }
+            const int kept = triggerModeFor(code, mode->currentData().toInt());
+            if (kept != mode->currentData().toInt())
+                mode->setCurrentIndex(mode->findData(kept));
+            setComboItemHidden(mode, ModbusTrigger::kChange, !isWriteFunction(code));
         }
     });
 }
@@ -581,10 +536,10 @@ void ModebusCommamdTableView::commitTriggerMode(int row)
         const int code = mode->currentData().toInt();
         if (!stack)
             return;
-        if (code == 0 || (code >= 1 && code <= 3)) {
-            stack->setCurrentIndex(code == 0 ? 0 : 2);
+        if (code >= ModbusTrigger::kLoop && code <= ModbusTrigger::kLastExternal) {
+            stack->setCurrentIndex(code == ModbusTrigger::kLoop ? 0 : 2);
             emit static_cast<QLineEdit *>(stack->widget(0))->editingFinished();
-        } else if (code >= 4 && code <= 6) {
+        } else if (code >= ModbusTrigger::kChange && code <= 6) {
             stack->setCurrentIndex(1);
         }
     });
@@ -659,50 +614,62 @@ void ModebusCommamdTableView::loadRowWidgets(int row)
     if (!m_model || row < 0 || row >= m_model->rowCount())
         return;
     auto value = [this, row](int column) { return m_model->data(m_model->index(row, column), Qt::UserRole); };
-    auto setText = [&](int column, const QString &fallback) {
-        ValivdLineEdit *edit = lineEdit(row, column);
-        if (!edit)
-            return;
-        const QSignalBlocker blocker(edit);
+    // A new row keeps no values yet: its cells take these.
+    auto text = [&](int column, const QString &fallback) {
         const QVariant stored = value(column);
-        edit->setText(stored.isValid() ? stored.toString() : fallback);
+        return stored.isValid() ? stored.toString() : fallback;
     };
-    auto setCombo = [&](int column) {
-        QComboBox *box = comboBox(row, column);
-        if (!box)
-            return;
-        const QSignalBlocker blocker(box);
-        box->setCurrentIndex(comboIndexOf(box, value(column)));
+    SavedModbusCommand kept;
+    kept.ip = text(Ip, QStringLiteral("192.168.0.1"));
+    kept.port = text(Port, QStringLiteral("502"));
+    kept.comPort = value(ComPort).toString();
+    kept.slaveId = text(SlaveId, defaultSlaveId(row));
+    kept.functionCode = keptChoice(value(FunctionCode));
+    kept.slaveRegister = value(SlaveRegister).toString();
+    kept.quantity = text(Quantity, QStringLiteral("1"));
+    kept.mapping = text(Mapping, QString());
+    kept.timeout = text(Timeout, QStringLiteral("500"));
+    kept.status = text(Status, QString());
+    kept.triggerMode = keptChoice(value(TriggerMode));
+    kept.triggerCondition = text(TriggerCondition, QStringLiteral("100"));
+    kept.swapBytes = keptChoice(value(SwapBytes));
+    kept.format = value(Format).toString();
+    ModbusCommandCells cells = commandCells(kept, m_comPorts, m_hexRegisters);
+    if (!value(TriggerCondition).isValid())
+        cells.triggerAddress.clear();
+
+    auto setText = [&](int column, const QString &shown) {
+        if (ValivdLineEdit *edit = lineEdit(row, column)) {
+            const QSignalBlocker blocker(edit);
+            edit->setText(shown);
+        }
     };
-    setText(Ip, QStringLiteral("192.168.0.1"));
-    setText(Port, QStringLiteral("502"));
-    setCombo(ComPort);
-    setText(SlaveId, defaultSlaveId(row));
-    setCombo(FunctionCode);
-    if (ValivdLineEdit *reg = lineEdit(row, SlaveRegister)) {
-        const QSignalBlocker blocker(reg);
-        const QString stored = value(SlaveRegister).toString().trimmed();
-        QString decimal = stored.toUpper().startsWith(QLatin1Char('H')) ? convertRegisterText(stored, false) : stored;
-        reg->setText(m_hexRegisters ? convertRegisterText(decimal, true) : decimal);
-    }
-    setText(Quantity, QStringLiteral("1"));
-    setText(Mapping, QString());
-    if (ValivdLineEdit *map = lineEdit(row, Mapping))
-        map->setMaxLength(30);
-    setText(Timeout, QStringLiteral("500"));
-    setText(Status, QString());
-    setCombo(TriggerMode);
+    auto setCombo = [&](int column, int index) {
+        if (QComboBox *box = comboBox(row, column)) {
+            const QSignalBlocker blocker(box);
+            box->setCurrentIndex(index);
+        }
+    };
+    setText(Ip, cells.ip);
+    setText(Port, cells.port);
+    setCombo(ComPort, cells.comPort);
+    setText(SlaveId, cells.slaveId);
+    setCombo(FunctionCode, cells.functionCode);
+    setText(SlaveRegister, cells.slaveRegister);
+    setText(Quantity, cells.quantity);
+    setText(Mapping, cells.mapping);
+    setText(Timeout, cells.timeout);
+    setText(Status, cells.status);
+    setCombo(TriggerMode, cells.triggerMode);
     if (QStackedWidget *stack = triggerStack(row)) {
-        const QVariant stored = value(TriggerCondition);
         auto *period = static_cast<QLineEdit *>(stack->widget(0));
         auto *address = static_cast<QLineEdit *>(stack->widget(2));
         const QSignalBlocker b1(period), b2(address);
-        period->setText(stored.isValid() ? stored.toString() : QStringLiteral("100"));
-        address->setMaxLength(30);
-        address->setText(stored.isValid() ? stored.toString() : QString());
+        period->setText(cells.triggerPeriod);
+        address->setText(cells.triggerAddress);
     }
-    setCombo(SwapBytes);
-    setCombo(Format);
+    setCombo(SwapBytes, cells.swapBytes);
+    setCombo(Format, cells.format);
 }
 
 void ModebusCommamdTableView::initRow(int row)
@@ -728,6 +695,8 @@ void ModebusCommamdTableView::initRow(int row)
         emit static_cast<QLineEdit *>(stack->widget(2))->editingFinished();
     }
     finish(Status);
+    // A timeout it did not see typed is checked too, so a bad one never goes out as checked.
+    finish(Timeout);
     finish(SlaveId);
     syncRowToModel(row);
     --undoSuspendCount;
@@ -807,7 +776,7 @@ void ModebusCommamdTableView::setHexDisplay(bool hex)
         validator->setParent(edit);
         edit->setValidator(validator);
         delete old;
-        edit->setToolTip(hex ? QStringLiteral("1-FFFF") : QStringLiteral("1-65535"));
+        edit->setToolTip(cellRangeTip(ModbusCellRanges::kSlaveRegister, hex));
         {
             const QSignalBlocker blocker(edit);
             edit->setText(convertRegisterText(edit->text(), hex));
@@ -950,7 +919,7 @@ QByteArray ModebusCommamdTableView::downloadSection() const
 QStringList ModebusCommamdTableView::invalidCells() const
 {
     QStringList problems;
-    const QStringList labels = headerLabels();
+    const QStringList labels = modbusColumnTitles();
     for (int r = 0; r < m_model->rowCount(); ++r) {
         if (cellRawValue(r, Mapping).toString().trimmed().isEmpty())
             continue;

@@ -2,6 +2,7 @@
 
 #include "ModbusCellEditors.h"
 
+#include <hardware/modbus/doc/ModbusSavedCommands.h>
 #include <hardware/pluginapi/FieldbusServices.h>
 #include <variables/tables/ConfigTableCommands.h>
 

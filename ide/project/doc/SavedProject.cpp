@@ -10,6 +10,8 @@
 #include <project/build/BuildCheckFailures.h>
 #include <hardware/catalog/HardwareCatalogUtil.h>
 #include <hardware/doc/HardwareCatalogLimits.h>
+#include <hardware/modbus/doc/ModbusCommandCells.h>
+#include <hardware/modbus/doc/ModbusCommandRules.h>
 #include <hardware/modbus/doc/ModbusFrameKinds.h>
 #include <hardware/peerexchange/PeerExchangePsnet.h>
 #include <hardware/pluginapi/Fieldbusplugins.h>
@@ -351,6 +353,8 @@ public:
             return refuseBeforeLink(*m_plc.plc, *this, shownIl);
         if (hardwareChecksFailed())
             return hardwareCheckFailure(m_plc.plc->name, mainPathOf(m_plc), shownIl);
+        if (modbusChecksFailed())
+            return refuseBeforeLink(*m_plc.plc, *this, shownIl);
         return QString();
     }
     // Every PLC has its hardware configuration, as in the IDE.
@@ -384,6 +388,18 @@ private:
             reportBuildError(m_plc.plc->name,
                              Framebase::collapsePath(m_plc.hardwarePath + QLatin1Char('/') + axis.axisName), axis.text);
         return !errors.empty();
+    }
+    // The Modbus masters' refused cells, each line reported under its frame as the IDE's bus step reports them.
+    bool modbusChecksFailed() const
+    {
+        bool failed = false;
+        for (const auto &[path, master] : m_plc.modbusMasters) {
+            const QStringList findings = invalidSavedCommandCells(master.rows, master.tcp, m_plc.plc.get());
+            for (const QString &line : cellFindingsText(findings).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+                reportBuildError(m_plc.plc->name, path, line);
+            failed = failed || !findings.isEmpty();
+        }
+        return failed;
     }
     static QString mainPathOf(const SavedPlc &plc) { return plc.plc->name + QStringLiteral("/Main"); }
     // The project the saved blocks are read into, which also holds the system blocks laid out for them.
@@ -459,19 +475,27 @@ void readHardware(const QDomElement &device, SavedPlc &saved)
     }
 }
 
+// A Modbus master's command rows as its frame's open reads them; a slave has none.
+void readModbusMaster(int kind, const QDomElement &element, const QString &path, SavedPlc &saved)
+{
+    if (isModbusMasterKind(kind))
+        saved.modbusMasters.insert_or_assign(
+            path, SavedModbusMaster{isModbusTcpKind(kind), readSavedModbusCommands(element, kMaxModbusRows).rows});
+}
+
 // The Modbus masters and slaves the device's "Modbus" elements hold, each the section of its frame; a frame of
-// one kind is made once, as the IDE's PLC keeps the first frame of a path.
+// one kind is made once, as the IDE's PLC keeps the first frame of a path, and holds the commands of the last
+// element of its kind, which its open loaded last.
 void readModbusFrames(const QDomElement &device, SavedPlc &saved)
 {
     for (QDomElement modbus = device.firstChildElement(QStringLiteral("Modbus")); !modbus.isNull();
          modbus = modbus.nextSiblingElement(QStringLiteral("Modbus"))) {
         for (const QDomElement &side : savedModbusSides(modbus)) {
-            for (const auto &savedKind : savedModbusKinds(side)) {
-                const int kind = savedKind.first;
-                saved.downloadSections.emplace(
-                    Framebase::collapsePath(saved.plc->name + QLatin1Char('/')
-                                            + QString::fromLatin1(kModbusFrameKinds[kind].frameName)),
-                    QString::fromLatin1(kModbusFrameKinds[kind].section));
+            for (const auto &[kind, element] : savedModbusKinds(side)) {
+                const QString path = Framebase::collapsePath(saved.plc->name + QLatin1Char('/')
+                                                             + QString::fromLatin1(kModbusFrameKinds[kind].frameName));
+                saved.downloadSections.emplace(path, QString::fromLatin1(kModbusFrameKinds[kind].section));
+                readModbusMaster(kind, element, path, saved);
             }
         }
     }

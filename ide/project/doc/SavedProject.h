@@ -1,6 +1,7 @@
 #pragma once
 
 #include <hardware/doc/HardwareBuildChecks.h>
+#include <hardware/modbus/doc/ModbusSavedCommands.h>
 #include <hardware/peerexchange/PeerExchangeConfig.h>
 #include <project/ShadowManager.h>
 #include <project/SubsManager.h>
@@ -46,6 +47,13 @@ struct SavedBlock
     bool save(const QString &projectFolder, QString *error) const;
 };
 
+// A Modbus master's command rows, as its frame loads them.
+struct SavedModbusMaster
+{
+    bool tcp = false;
+    std::vector<SavedModbusCommand> rows;
+};
+
 // A PLC of a saved project: its model, its blocks in the order the build compiles them (main program,
 // sub-programs, function blocks, functions, interrupts) and the folder of its HMI, if it has one.
 struct SavedPlc
@@ -69,6 +77,8 @@ struct SavedPlc
     QString hardwarePath;
     // The sections its configuration frames send, by frame path in the order the IDE's PLC keeps its frames.
     std::map<QString, QString, CaseInsensitiveLess> downloadSections;
+    // Its Modbus masters, by frame path in the same order.
+    std::map<QString, SavedModbusMaster, CaseInsensitiveLess> modbusMasters;
 
     SavedBlock *block(const QString &path);
 };
@@ -119,5 +129,6 @@ std::vector<BlockBuild> buildBlocks(SavedPlc &plc);
 // IL link, the assembly (into the PLC model's code words and step map) and the capacity check, each finding
 // a build message of the PLC. The user variables are audited before the link, as the IDE's build does. The
 // hardware configuration's check and the interrupt programs it assigns are those of its saved settings; the
-// buses are not checked.
+// Modbus masters' command rows are checked as their tables load them (not the registers the PLC's map service
+// would refuse as held elsewhere), the plug-ins' own configurations are not checked.
 ProgramBuild buildProgram(SavedPlc &plc);

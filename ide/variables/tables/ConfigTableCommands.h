@@ -46,9 +46,6 @@ public:
     virtual QTabWidget *axisTabs() const { return nullptr; }
 };
 
-// A Modbus command table accepts at most this many rows.
-constexpr int kMaxModbusRows = 64;
-
 // The decimal text of a hexadecimal one ("H1F" and "1F" give "31").
 QString hexDecText(const QString &text);
 

@@ -6,6 +6,65 @@
 #include <QCoreApplication>
 #include <QRegularExpression>
 
+#include <iterator>
+
+QStringList modbusColumnTitles()
+{
+    static const char *const titles[] = {
+        QT_TRANSLATE_NOOP("ModebusCommamdTableView", "No."),
+        QT_TRANSLATE_NOOP("ModebusCommamdTableView", "Ip Address"),
+        QT_TRANSLATE_NOOP("ModebusCommamdTableView", "Port"),
+        QT_TRANSLATE_NOOP("ModebusCommamdTableView", "Com Port"),
+        QT_TRANSLATE_NOOP("ModebusCommamdTableView", "Slave ID"),
+        QT_TRANSLATE_NOOP("ModebusCommamdTableView", "Function Code"),
+        QT_TRANSLATE_NOOP("ModebusCommamdTableView", "Slave Register"),
+        QT_TRANSLATE_NOOP("ModebusCommamdTableView", "Quantity"),
+        QT_TRANSLATE_NOOP("ModebusCommamdTableView", "Mapping Address"),
+        QT_TRANSLATE_NOOP("ModebusCommamdTableView", "Timeout(ms)"),
+        QT_TRANSLATE_NOOP("ModebusCommamdTableView", "Status"),
+        QT_TRANSLATE_NOOP("ModebusCommamdTableView", "Trigger Mode"),
+        QT_TRANSLATE_NOOP("ModebusCommamdTableView", "Trigger Condition"),
+        QT_TRANSLATE_NOOP("ModebusCommamdTableView", "Swap Bytes"),
+        QT_TRANSLATE_NOOP("ModebusCommamdTableView", "Format")};
+    static_assert(std::size(titles) == ModbusColumn::Count, "a title for each column");
+    QStringList texts;
+    for (const char *title : titles)
+        texts << QCoreApplication::translate("ModebusCommamdTableView", title);
+    return texts;
+}
+
+bool isColumnOfKind(int column, bool tcp)
+{
+    if (column == ModbusColumn::Ip || column == ModbusColumn::Port)
+        return tcp;
+    if (column == ModbusColumn::ComPort || column == ModbusColumn::Format)
+        return !tcp;
+    return column >= 0 && column < ModbusColumn::Count;
+}
+
+int choiceIndexOf(const QStringList &values, const QString &kept)
+{
+    for (int i = 0; i < values.size(); ++i)
+        if (values.at(i).compare(kept, Qt::CaseInsensitive) == 0)
+            return i;
+    return 0;
+}
+
+QStringList serialPortNames(const PLC *plc)
+{
+    QStringList names;
+    if (plc)
+        for (const SerialPortSpec &port : plc->serialPorts())
+            names << port.name;
+    return names;
+}
+
+int triggerModeFor(int functionCode, int triggerMode)
+{
+    return triggerMode == ModbusTrigger::kChange && !isWriteFunction(functionCode) ? ModbusTrigger::kLoop
+                                                                                   : triggerMode;
+}
+
 QStringList splitAddressRange(const QString &text)
 {
     const QString t = text.trimmed().toUpper();
@@ -91,6 +150,19 @@ CellRange ModbusCellRanges::quantity(int functionCode)
     return {1, commandQuantityMaximum(functionCode)};
 }
 
+QString cellRangeTip(CellRange range, bool hex)
+{
+    auto number = [hex](int value) { return hex ? QString::number(value, 16).toUpper() : QString::number(value); };
+    if (range.bottom == range.top)
+        return number(range.bottom);
+    return number(range.bottom) + QLatin1Char('-') + number(range.top);
+}
+
+bool isSingleItemFunction(int functionCode)
+{
+    return commandQuantityMaximum(functionCode) == 1;
+}
+
 QLocale numberCellLocale()
 {
     QLocale locale = QLocale::c();
@@ -145,6 +217,14 @@ bool ModbusMappingRules::isValidMappingAddress(const PLC *plc, const QString &te
     return true;
 }
 
+QString spannedMappingText(const QString &mapping, int words)
+{
+    const int start = splitAddressRange(mapping).first().mid(1).toInt();
+    const int end = start + words - 1;
+    auto registerText = [](int number) { return QStringLiteral("D%1").arg(number, 4, 10, QLatin1Char('0')); };
+    return start < end ? registerText(start) + QStringLiteral("..") + registerText(end) : registerText(start);
+}
+
 bool ModbusTriggerRules::isValidTriggerAddress(const PLC *plc, const QString &text)
 {
     const QString t = text.trimmed().toUpper();
@@ -193,4 +273,12 @@ QString invalidCellText(int row, const QString &columnTitle, const QString &text
                                 .arg(columnTitle, text);
     // The map service's refusal names what already holds the registers.
     return refusal.isEmpty() ? problem : problem + QStringLiteral(": ") + refusal;
+}
+
+QString cellFindingsText(const QStringList &findings)
+{
+    QStringList lines;
+    for (const QString &finding : findings)
+        lines << QStringLiteral("Error:") + finding;
+    return lines.join(QLatin1Char('\n'));
 }

@@ -20,6 +20,8 @@ inline constexpr ModbusFrameKind kModbusFrameKinds[] = {
     {"Modbus_COM", "MB COM Master", "MBMASTER"},
     {"Modbus_COM_Slave", "MB COM Slave", "MBSLAVE"},
 };
+inline constexpr bool isModbusMasterKind(int kind) { return kind == 0 || kind == 2; }
+inline constexpr bool isModbusTcpKind(int kind) { return kind == 0 || kind == 1; }
 
 // The kinds one side of a PLC's saved "Modbus" element holds ("Modbus_Master" or "Modbus_Slave"), each with its
 // element, in the order they are saved and opened: TCP master, COM master, TCP slave, COM slave.

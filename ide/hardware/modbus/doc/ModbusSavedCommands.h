@@ -31,6 +31,9 @@ struct SavedModbusCommand
     std::optional<int> wordCount;
 };
 
+// A Modbus command table accepts at most this many rows.
+constexpr int kMaxModbusRows = 64;
+
 struct SavedModbusCommands
 {
     std::vector<SavedModbusCommand> rows;

@@ -36,7 +36,9 @@
 #include <hardware/frame/HardwareFrames.h>
 #include <hardware/frame/Hardwareconfig.h>
 #include <hmidesigner/HmiDesigner.h>
+#include <hardware/modbus/ModbusFrames.h>
 #include <hardware/modbus/ModbusManager.h>
+#include <hardware/modbus/ModebusCommamdTableView.h>
 #include <hardware/tree/HSCForm.h>
 #include <hardware/tree/HSPulseForm.h>
 #include <hardware/tree/HSPulseHWConfForm.h>
@@ -318,6 +320,56 @@ void setSavedField(QDomElement &item, const char *page, const char *field, const
     item.firstChildElement(QLatin1String(page))
         .firstChildElement(QLatin1String(field))
         .setAttribute(QStringLiteral("value"), QLatin1String(value));
+}
+
+// A Modbus master's command as the user types it into the master's table: the function and trigger mode
+// chosen, then each cell typed and left.
+struct TypedCommand
+{
+    int functionCode;
+    std::vector<std::pair<int, QString>> cells;
+    int triggerMode = 0;
+};
+
+void typeCommands(PLC_Project &plc, bool tcp, const std::vector<TypedCommand> &commands)
+{
+    auto *masters = static_cast<ModbusManager *>(plc.addModbus(true, true));
+    ASSERT_NE(masters, nullptr);
+    auto *frame = static_cast<ModbusConfig *>(masters->addMaster(tcp));
+    ModebusCommamdTableView *table = frame->commandTable();
+    for (size_t r = 0; r < commands.size(); ++r) {
+        const int row = int(r);
+        if (row > 0)
+            table->addRow();
+        ASSERT_EQ(table->model()->rowCount(), row + 1);
+        for (const auto &[column, code] : {std::pair<int, int>{ModbusColumn::FunctionCode, commands[r].functionCode},
+                                           {ModbusColumn::TriggerMode, commands[r].triggerMode}}) {
+            QComboBox *box = table->comboBox(row, column);
+            ASSERT_NE(box, nullptr);
+            box->setCurrentIndex(box->findData(code));
+        }
+        for (const auto &[column, text] : commands[r].cells) {
+            auto *line = qobject_cast<QLineEdit *>(table->cellWidget(row, column));
+            ASSERT_NE(line, nullptr) << column;
+            line->setText(text);
+            emit line->editingFinished();
+        }
+    }
+}
+
+// A saved command row of the device's Modbus master of that kind ("Modbus_Tcp", "Modbus_COM"), found from the
+// device's saved hardware element; its attributes set by hand.
+void editSavedCommand(const QDomElement &hardware, const char *kind, int row,
+                      const std::vector<std::pair<const char *, QString>> &attributes)
+{
+    const QDomElement device = hardware.parentNode().parentNode().toElement();
+    const QDomElement master = device.firstChildElement("Modbus").firstChildElement("Modbus_Master");
+    QDomElement config = master.firstChildElement(kind).firstChildElement("modubus_command").firstChildElement("config");
+    for (int i = 0; i < row; ++i)
+        config = config.nextSiblingElement("config");
+    ASSERT_FALSE(config.isNull()) << kind << row;
+    for (const auto &[name, value] : attributes)
+        config.setAttribute(name, value);
 }
 
 class BuildBothWays : public ::testing::Test
@@ -610,6 +662,97 @@ TEST_F(BuildBothWays, ProjectsTheIdeSavedBuildTheSameProgram)
          {},
          {},
          {"<HARD/><HMI/><MBMASTER/><MBSLAVE/><MTMASTER/>"}},
+        {"a Modbus TCP master whose rows each hold a cell its rules refuse",
+         [](PLC_Project &plc) {
+             using namespace ModbusColumn;
+             rung(plc.mainFrame(), 1, {contact(0, "X0"), coil(1, "Y0")});
+             typeCommands(plc, true,
+                          {{3, {{Ip, "10.0.1"}, {Quantity, "2"}, {Mapping, "D100"}}},
+                           {3, {{Ip, "10.0.0.2"}, {Port, "0"}, {Mapping, "D200"}}},
+                           {3, {{SlaveId, "300"}, {Mapping, "D300"}}},
+                           {3, {{SlaveRegister, "0"}, {Mapping, "D400"}}},
+                           {3, {{Quantity, "500"}, {Mapping, "D500"}}},
+                           {16, {{Quantity, "4"}, {Mapping, "D99999"}}},
+                           {3, {{Timeout, "100000"}, {Mapping, "D600"}}},
+                           {1, {{Status, "M1"}, {Mapping, "D700"}}},
+                           {3, {{TriggerCondition, "X1"}, {Mapping, "D800"}}, 1},
+                           {3, {{TriggerCondition, "70000"}, {Mapping, "D900"}}},
+                           {3, {{Ip, "10.0.0.9"}, {SlaveRegister, "1"}, {Quantity, "8"}, {Mapping, "D1000"},
+                                {Status, "D1100"}}},
+                           {3, {{Ip, "10.0.0.9"}, {Quantity, "8"}}}});
+         },
+         {},
+         {},
+         "PLC_0/MB TCP Master | Error:row 6, Mapping Address: \"D99999\" is not valid\n"
+         "PLC_0 | PLC_0/MB TCP Master | Error:row 7, Timeout(ms): \"100000\" is not valid\n"
+         "PLC_0 | PLC_0/MB TCP Master | Error:row 8, Status: \"M1\" is not valid\n"
+         "PLC_0 | PLC_0/MB TCP Master | Error:row 9, Trigger Condition: \"X1\" is not valid\n"
+         "PLC_0 | PLC_0/MB TCP Master | Error:row 10, Trigger Condition: \"70000\" is not valid: 0-65535"},
+        {"a Modbus RTU master and a TCP master with refused cells, reported frame by frame",
+         [](PLC_Project &plc) {
+             using namespace ModbusColumn;
+             rung(plc.mainFrame(), 1, {contact(0, "X0"), coil(1, "Y0")});
+             const QString pastTheTop = QStringLiteral("D%1").arg(plc.dLength() - 5);
+             typeCommands(plc, false,
+                          {{3, {{SlaveId, "0"}, {Mapping, "D2000"}}},
+                           {3, {{Quantity, "10"}, {Mapping, pastTheTop}}},
+                           {3, {{Quantity, "201"}, {Mapping, "D2100"}}},
+                           {3, {{SlaveRegister, "70000"}, {Mapping, "D2200"}}},
+                           {3, {{Timeout, "-1"}, {Mapping, "D2300"}}}});
+             typeCommands(plc, true, {{3, {{Port, "65536"}, {Mapping, "D2400"}}}});
+         },
+         {},
+         {},
+         "PLC_0 | PLC_0/MB COM Master | Error:row 5, Timeout(ms): \"-1\" is not valid\n"
+         "PLC_0 | PLC_0/MB TCP Master | Error:row 1, Port: \"65536\" is not valid"},
+        {"Modbus RTU and TCP masters whose rows the load settles into good ones",
+         [](PLC_Project &plc) {
+             using namespace ModbusColumn;
+             rung(plc.mainFrame(), 1, {contact(0, "X0"), coil(1, "Y0")});
+             // A single coil's quantity reads as 1, a hexadecimal register as its decimal, a mapping as the
+             // registers it spans; a row without a mapping is not checked.
+             typeCommands(plc, false,
+                          {{5, {{Quantity, "3"}, {Mapping, "D3000"}}, 4},
+                           {3, {{SlaveRegister, "H10"}, {Quantity, "4"}, {Mapping, "d3100"}, {Status, "D3200"}}},
+                           {3, {{SlaveId, "0"}, {Timeout, "x"}}}});
+             typeCommands(plc, true,
+                          {{16, {{Ip, "10.0.0.2"}, {Port, "1502"}, {Quantity, "2"}, {Mapping, " D3300 "}, {TriggerCondition, "M10"}}, 2},
+                           {4, {{Ip, "10.0.0.3"}, {Quantity, "200"}, {Mapping, "D3400..D3401"}}, 5}});
+         },
+         {"OUT Y0"},
+         {},
+         {},
+         {},
+         {},
+         {"<MBMASTER/>", "<MTMASTER/>"}},
+        {"Modbus masters' rows edited by hand, read as the frames' open reads them",
+         [](PLC_Project &plc) {
+             using namespace ModbusColumn;
+             rung(plc.mainFrame(), 1, {contact(0, "X0"), coil(1, "Y0")});
+             typeCommands(plc, true,
+                          {{3, {{Mapping, "D100"}}}, {3, {{Mapping, "D200"}}}, {3, {{Mapping, "D300"}}},
+                           {3, {{Mapping, "D400"}}}});
+             typeCommands(plc, false, {{3, {{Mapping, "D500"}}}, {3, {{Mapping, "D600"}}}});
+         },
+         {},
+         {},
+         "PLC_0 | PLC_0/MB TCP Master | Error:row 1, Mapping Address: \"D7999..D8000\" is not valid",
+         {},
+         [](QDomElement &hardware) {
+             // A mapping spans its words, here past the last D register; a function not in the list reads
+             // as the first; the status, mapping and trigger address are cut to their cells.
+             editSavedCommand(hardware, "Modbus_Tcp", 0, {{"FUN_CODE", "3"}, {"QUANTITY", "2"}, {"MAP", "D7999"}});
+             editSavedCommand(hardware, "Modbus_Tcp", 1,
+                              {{"FUN_CODE", "99"}, {"MAP", "D200" + QString(40, ' ')}, {"STE", "D300x9"}});
+             // A read function has no change trigger: its period is checked.
+             editSavedCommand(hardware, "Modbus_Tcp", 2,
+                              {{"REG", "H0"}, {"TRIG_MODE", "4"}, {"TRIG_COND", "x"}});
+             editSavedCommand(hardware, "Modbus_Tcp", 3,
+                              {{"FUN_CODE", "6"}, {"QUANTITY", "9"}, {"TRIG_MODE", "9"}, {"TRIG_COND", "100"}});
+             editSavedCommand(hardware, "Modbus_COM", 0, {{"MAP", "X" + QString(40, '5')}, {"ID", "248"}});
+             editSavedCommand(hardware, "Modbus_COM", 1,
+                              {{"TRIG_MODE", "2"}, {"TRIG_COND", "S1" + QString(40, '0')}, {"COM_ID", "com9"}});
+         }},
         {"a plug-in's frame, which sends its section with the program",
          [](PLC_Project &plc) {
              rung(plc.mainFrame(), 1, {contact(0, "X0"), coil(1, "Y0")});
