@@ -161,21 +161,14 @@ void LadderNetwork::write(QDomDocument &document, QDomNode &parent, bool skipExc
     QDomElement network = document.createElement(QStringLiteral("network"));
     network.setAttribute(QStringLiteral("network"), label());
     network.setAttribute(QStringLiteral("comment"), m_note);
-    m_scene->writeNetwork(document, network);
+    m_scene->cells().write(document, network);
     parent.appendChild(network);
 }
 
 bool LadderNetwork::read(const QDomElement &network, QString *error)
 {
-    // Reading is never an undo step of its own.
-    QUndoStack *stack = m_scene->undoStack;
-    m_scene->undoStack = nullptr;
     const QString note = network.attribute(QStringLiteral("comment"));
-    const int rows = network.attribute(QStringLiteral("linenumber")).toInt();
-    if (rows > 1)
-        m_scene->insertEmptyRows(m_scene->rowCount, rows - 1);
     const bool read = m_scene->readNetwork(network, error);
-    m_scene->undoStack = stack;
     if (!note.isEmpty())
         setNote(note);
     if (m_view)
@@ -197,7 +190,7 @@ QByteArray LadderNetwork::cloneText() const
     network.setAttribute(QStringLiteral("network"), label());
     network.setAttribute(QStringLiteral("comment"), m_note);
     for (const Element *e : m_scene->elementList)
-        m_scene->writeElement(document, network, e);
+        NetworkCells::writeCell(document, network, e);
     root.appendChild(network);
     return document.toByteArray(1);
 }

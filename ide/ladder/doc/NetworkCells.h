@@ -1,14 +1,20 @@
 #pragma once
 
 #include <QList>
+#include <QSize>
 #include <QString>
 
+class CallBoxCell;
 class Element;
 class PLC;
 class Point;
+class ProjectLookup;
+class QDomDocument;
+class QDomElement;
 
 // What a network's cells ask of whoever shows them while they are checked:
-// the columns a rung may take, where a check stopped, and the diagnostics.
+// the columns a rung may take, where a check stopped, the diagnostics, and
+// the cells a call box takes as it is drawn.
 class NetworkCellsHost
 {
 public:
@@ -18,11 +24,13 @@ public:
     // The check stopped at this cell (the editor puts its cursor there).
     virtual void markCell(int col, int row) = 0;
     virtual void reportDiagnostic(int code, const QString &message, int row, int col, const Element *element) = 0;
+    // The grid columns and rows of the box over its pins and title (its font sets the width).
+    virtual QSize callBoxCells(const CallBoxCell &box) const = 0;
 };
 
 // The cells of one ladder network: their grid, the wiring points of the last
-// wiring build, the rung checks and the network's compile to IL. Owns the
-// cells and points it still holds when it goes.
+// wiring build, the rung checks, the network's compile to IL and its record
+// in the program file. Owns the cells and points it still holds when it goes.
 class NetworkCells
 {
 public:
@@ -50,9 +58,21 @@ public:
     bool checkOperands(PLC *plc, int programType);
     QString compile(bool *error, PLC *plc, int mode, int programType);
 
+    // Records: the "network" element's rows, lock, build switch and cells, one "element" each.
+    void write(QDomDocument &document, QDomElement &network) const;
+    static void writeCell(QDomDocument &document, QDomElement &parent, const Element *cell);
+    // The cells of the "element" records under `node`; a call box takes its pins from the block `project` finds.
+    QList<Element *> readCells(const QDomElement &node, const ProjectLookup *project) const;
+    // Reads a saved network into this empty one. False, with the reason, when
+    // a cell cannot stand where it was saved; nothing is taken then.
+    bool read(const QDomElement &network, const ProjectLookup *project, QString *error = nullptr);
+
     QList<Element *> elements;
     QList<Point *> points;
     int rowCount = 1;
+    bool locked = false;
+    // Left out of the build.
+    bool unbuilt = false;
 
 private:
     Point *newPoint(int col, int row);
