@@ -20,11 +20,14 @@
 
 #include <algorithm>
 
-LDScene::LDScene(LDSceneOwner *owner, QUndoStack *stack, QObject *parent)
+LDScene::LDScene(LDSceneOwner *owner, QUndoStack *stack, QObject *parent, NetworkCells *cells)
     : QGraphicsScene(parent)
+    , m_ownCells(cells ? nullptr : std::make_unique<NetworkCells>())
+    , m_cells(cells ? *cells : *m_ownCells)
     , undoStack(stack)
     , ownerForm(owner)
 {
+    m_cells.setHost(this);
     // A network's few dozen cells are found as fast without an index, and a
     // program of thousands of networks then keeps no index timer for each.
     setItemIndexMethod(QGraphicsScene::NoIndex);
@@ -57,6 +60,7 @@ LDScene::~LDScene()
     cursorCell = nullptr;
     qDeleteAll(pointList);
     pointList.clear();
+    m_cells.setHost(nullptr);
     // Drawings of cells the scene no longer holds, kept for an undo.
     qDeleteAll(m_madeDrawings);
     m_madeDrawings.clear();

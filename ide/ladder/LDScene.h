@@ -12,6 +12,8 @@
 #include <QPoint>
 #include <QPointer>
 
+#include <memory>
+
 class CallBoxCell;
 class Element;
 class DialogCmdInput;
@@ -39,7 +41,8 @@ class LDScene : public QGraphicsScene, public ElementHost, public NetworkCellsHo
     Q_OBJECT
 
 public:
-    LDScene(LDSceneOwner *owner, QUndoStack *stack, QObject *parent = nullptr);
+    // Shows the network's cells, or cells of its own when `cells` is null.
+    LDScene(LDSceneOwner *owner, QUndoStack *stack, QObject *parent = nullptr, NetworkCells *cells = nullptr);
     ~LDScene() override;
 
     // The network's cells, their wiring and checks.
@@ -277,7 +280,8 @@ public:
     QUndoStack *stack() const { return undoStack; }
 
 private:
-    NetworkCells m_cells{this};
+    std::unique_ptr<NetworkCells> m_ownCells;
+    NetworkCells &m_cells;
 
 public:
     NCRect *cursorCell = nullptr;

@@ -5,8 +5,12 @@
 
 #include <plcmodel/PLC.h>
 #include <quillon/LD_To_IL.h>
+#include <quillon/LdAiJsonExporter.h>
 
 #include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <algorithm>
 
@@ -360,4 +364,23 @@ QString NetworkCells::compile(bool *error, PLC *target, int mode, int programTyp
         return QString();
     LD_To_IL compiler(elements, points, target);
     return compiler.compile();
+}
+
+QString NetworkCells::aiJson(bool *error, PLC *target, const QString &label)
+{
+    if (elements.isEmpty()) {
+        if (error)
+            *error = false;
+        const QJsonObject empty{{QStringLiteral("network"), label},
+                                {QStringLiteral("logic_st"), QString()},
+                                {QStringLiteral("elements"), QJsonArray()}};
+        return QString::fromUtf8(QJsonDocument(empty).toJson(QJsonDocument::Indented));
+    }
+    resetWiring();
+    if (!buildWiring()) {
+        if (error)
+            *error = true;
+        return QString();
+    }
+    return LdAiJsonExporter::exportFromLDAsJson(elements, points, target, label, true, {});
 }

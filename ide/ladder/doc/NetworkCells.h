@@ -34,10 +34,13 @@ public:
 class NetworkCells
 {
 public:
-    explicit NetworkCells(NetworkCellsHost *host) : m_host(host) {}
+    explicit NetworkCells(NetworkCellsHost *host = nullptr) : m_host(host) {}
     ~NetworkCells();
     NetworkCells(const NetworkCells &) = delete;
     NetworkCells &operator=(const NetworkCells &) = delete;
+
+    // The scene that shows the cells; the grid queries, checks and reads ask it.
+    void setHost(NetworkCellsHost *host) { m_host = host; }
 
     static bool isOutputElement(const Element *cell);
 
@@ -57,6 +60,8 @@ public:
     // Sorts the cells by row and column and checks each one's operands for a program of `programType`.
     bool checkOperands(PLC *plc, int programType);
     QString compile(bool *error, PLC *plc, int mode, int programType);
+    // The network's LD AI JSON object under its label; empty, with `error` set, when its wiring cannot be built.
+    QString aiJson(bool *error, PLC *plc, const QString &label);
 
     // Records: the "network" element's rows, lock, build switch and cells, one "element" each.
     void write(QDomDocument &document, QDomElement &network) const;
