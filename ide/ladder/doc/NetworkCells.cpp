@@ -105,6 +105,53 @@ Element *NetworkCells::elementById(int id) const
     return nullptr;
 }
 
+bool NetworkCells::add(Element *cell)
+{
+    if (elements.contains(cell))
+        return false;
+    elements << cell;
+    return true;
+}
+
+void NetworkCells::remove(Element *cell)
+{
+    elements.removeAll(cell);
+}
+
+void NetworkCells::insertRows(QList<int> rows)
+{
+    std::sort(rows.begin(), rows.end());
+    for (int r : rows) {
+        for (Element *e : elements) {
+            if (e->row >= r)
+                e->setGridPos(e->col, e->row + 1);
+        }
+    }
+    rowCount += rows.size();
+}
+
+int NetworkCells::rowsAbove(const QList<int> &rows, int row)
+{
+    return int(std::count_if(rows.begin(), rows.end(), [row](int r) { return r < row; }));
+}
+
+QList<Element *> NetworkCells::removeRows(const QList<int> &rows)
+{
+    QList<Element *> taken;
+    for (Element *e : elements) {
+        const bool inRow = rows.contains(e->row);
+        const bool linkToTop = e->type == VLINE_TYPE && e->row - rowsAbove(rows, e->row) <= 0;
+        if (inRow || linkToTop)
+            taken << e;
+    }
+    for (Element *e : taken)
+        elements.removeAll(e);
+    for (Element *e : elements)
+        e->setGridPos(e->col, e->row - rowsAbove(rows, e->row));
+    rowCount = std::max(1, rowCount - int(rows.size()));
+    return taken;
+}
+
 Point *NetworkCells::newPoint(int col, int row)
 {
     auto *point = new Point(row, col);

@@ -52,6 +52,18 @@ public:
     QList<Element *> elementsAtCell(int col, int row, const QList<int> &kinds = {}) const;
     Element *elementById(int id) const;
 
+    // Edits. A cell goes in (false when it is there already) or out.
+    bool add(Element *cell);
+    void remove(Element *cell);
+    // An empty row goes in at each of `rows`, each counted with the ones before it in; the cells at
+    // and below it move down.
+    void insertRows(QList<int> rows);
+    // The rows go with their cells and with the vertical links that would reach above the top row; the
+    // cells below move up and at least one row stays. Hands back the cells taken out.
+    QList<Element *> removeRows(const QList<int> &rows);
+    // How many of `rows` lie above `row`.
+    static int rowsAbove(const QList<int> &rows, int row);
+
     // Wiring and rung checks.
     void resetWiring();
     bool buildWiring();

@@ -3,6 +3,7 @@
 #include <ladder/cells/Element.h>
 #include <ladder/doc/CallBoxCell.h>
 #include <ladder/doc/NetworkCells.h>
+#include <ladder/doc/tests/NoDrawingHost.h>
 
 #include <foundation/xml/DomWriter.h>
 
@@ -15,16 +16,6 @@
 #include <vector>
 
 namespace {
-
-// The records hold no size of a call box: the shown box sizes it; here each keeps the size it is made with.
-class NoDrawingHost : public NetworkCellsHost
-{
-public:
-    int columnLimit() const override { return 16; }
-    void markCell(int, int) override {}
-    void reportDiagnostic(int, const QString &, int, int, const Element *) override {}
-    QSize callBoxCells(const CallBoxCell &box) const override { return QSize(box.widthCells, box.heightCells); }
-};
 
 QByteArray fileBytes(const QString &path)
 {
