@@ -12,9 +12,9 @@ class ProjectLookup;
 class QDomDocument;
 class QDomElement;
 
-// What a network's cells ask of whoever shows them while they are checked:
-// the columns a rung may take, where a check stopped, the diagnostics, and
-// the cells a call box takes as it is drawn.
+// What a network's cells ask of whoever shows them: the columns a rung may
+// take, where a check stopped, the check's diagnostics, and the cells a call
+// box read from a file takes as it is drawn.
 class NetworkCellsHost
 {
 public:
