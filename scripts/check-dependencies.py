@@ -204,7 +204,7 @@ def editor_assistant_problems(targets):
 # library. A name not in the map is not built yet and is passed over.
 DOCUMENT_LIBRARIES = {
     "ide_hardware_doc": "what the build checks of a PLC's hardware configuration",
-    "ide_ladder_doc": "the assistant's form of a ladder program ; a network's cells, checks and compile",
+    "ide_ladder_doc": "the assistant's form of a ladder program ; a network's cells, checks, compile and records",
     "ide_modbus_doc": "the rules of a Modbus master's command rows",
     "ide_project_build": "the build of a PLC's program from its blocks' documents",
     "ide_st_doc": "the text of an ST block",

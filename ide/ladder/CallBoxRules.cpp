@@ -84,3 +84,9 @@ int callBoxColumns(const std::vector<PLC_VAR_PTR> &variables, const QString &tit
 {
     return columnsOf(sidesOf(variables), title);
 }
+
+QSize callBoxCells(const CallBoxCell &box)
+{
+    const std::vector<PortPtr> pins = box.allPortItems();
+    return QSize(callBoxColumns(pins, box.functionName()), callBoxRows(pins));
+}

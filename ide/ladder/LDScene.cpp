@@ -20,11 +20,14 @@
 
 #include <algorithm>
 
-LDScene::LDScene(LDSceneOwner *owner, QUndoStack *stack, QObject *parent)
+LDScene::LDScene(LDSceneOwner *owner, QUndoStack *stack, QObject *parent, NetworkCells *cells)
     : QGraphicsScene(parent)
+    , m_ownCells(cells ? nullptr : std::make_unique<NetworkCells>())
+    , m_cells(cells ? *cells : *m_ownCells)
     , undoStack(stack)
     , ownerForm(owner)
 {
+    m_cells.setHost(this);
     // A network's few dozen cells are found as fast without an index, and a
     // program of thousands of networks then keeps no index timer for each.
     setItemIndexMethod(QGraphicsScene::NoIndex);
@@ -57,6 +60,7 @@ LDScene::~LDScene()
     cursorCell = nullptr;
     qDeleteAll(pointList);
     pointList.clear();
+    m_cells.setHost(nullptr);
     // Drawings of cells the scene no longer holds, kept for an undo.
     qDeleteAll(m_madeDrawings);
     m_madeDrawings.clear();
@@ -200,10 +204,9 @@ void LDScene::redo()
 
 void LDScene::addElement(Element *element)
 {
-    if (!element || elementList.contains(element))
+    if (!element || !m_cells.add(element))
         return;
     showCell(element);
-    elementList << element;
     removedElements.removeAll(element);
     element->monitored = monitoring;
     if (ownerForm)
@@ -216,11 +219,11 @@ void LDScene::addElement(Element *element)
 
 void LDScene::removeElement(Element *element)
 {
-    if (!element || !elementList.contains(element))
+    if (!element || !containsElement(element))
         return;
     if (plc())
         element->unbindOperands();
-    elementList.removeAll(element);
+    m_cells.remove(element);
     stopShowing(element);
     if (!removedElements.contains(element))
         removedElements << element;
@@ -259,18 +262,13 @@ void LDScene::insertRows(QList<int> rows, const QList<Element *> &restored)
     }
     int cursor = cursorCell->row;
     for (int r : rows) {
-        for (Element *e : elementList) {
-            if (e->row >= r)
-                e->setGridPos(e->col, e->row + 1);
-        }
         if (cursor >= r)
             ++cursor;
     }
-    rowCount += n;
+    m_cells.insertRows(rows);
     for (Element *e : restored) {
-        if (elementList.contains(e))
+        if (!m_cells.add(e))
             continue;
-        elementList << e;
         showCell(e);
         removedElements.removeAll(e);
     }
@@ -290,40 +288,23 @@ QList<Element *> LDScene::removeRows(QList<int> rows)
 {
     if (rows.isEmpty())
         return {};
-    const int n = rows.size();
-    auto removedAbove = [&rows](int row) {
-        int count = 0;
-        for (int r : rows) {
-            if (r < row)
-                ++count;
-        }
-        return count;
-    };
-    QList<Element *> collected;
-    for (Element *e : elementList) {
-        const bool inRow = rows.contains(e->row);
-        const bool linkToTop = e->type == VLINE_TYPE && e->row - removedAbove(e->row) <= 0;
-        if (inRow || linkToTop)
-            collected << e;
-    }
+    const int firstGoneRail = rowCount - int(rows.size());
+    const QList<Element *> collected = m_cells.removeRows(rows);
     for (Element *e : collected) {
         if (!removedElements.contains(e))
             removedElements << e;
-        elementList.removeAll(e);
         stopShowing(e);
     }
     for (int i = railCells.size() - 1; i >= 0; --i) {
         Element *rail = railCells.at(i);
-        if (rail->row >= rowCount - n) {
+        if (rail->row >= firstGoneRail) {
             railCells.removeAt(i);
             stopShowing(rail);
             delete rail;
         }
     }
-    for (Element *e : elementList)
-        e->setGridPos(e->col, e->row - removedAbove(e->row));
-    rowCount = std::max(1, rowCount - n);
-    const int cursor = std::max(0, std::min(cursorCell->row - removedAbove(cursorCell->row), rowCount - 1));
+    const int cursor =
+        std::max(0, std::min(cursorCell->row - NetworkCells::rowsAbove(rows, cursorCell->row), rowCount - 1));
     const bool visible = cursorCell->isVisible();
     cursorCell->moveTo(cursorCell->col, cursor);
     cursorCell->setVisible(visible);

@@ -12,6 +12,8 @@
 #include <QPoint>
 #include <QPointer>
 
+#include <memory>
+
 class CallBoxCell;
 class Element;
 class DialogCmdInput;
@@ -22,7 +24,6 @@ class LDSceneOwner;
 class NCRect;
 class PLC;
 class Point;
-class QDomDocument;
 class QDomElement;
 class QKeyEvent;
 class QMenu;
@@ -40,7 +41,8 @@ class LDScene : public QGraphicsScene, public ElementHost, public NetworkCellsHo
     Q_OBJECT
 
 public:
-    LDScene(LDSceneOwner *owner, QUndoStack *stack, QObject *parent = nullptr);
+    // Shows the network's cells, or cells of its own when `cells` is null.
+    LDScene(LDSceneOwner *owner, QUndoStack *stack, QObject *parent = nullptr, NetworkCells *cells = nullptr);
     ~LDScene() override;
 
     // The network's cells, their wiring and checks.
@@ -166,13 +168,13 @@ public:
     void openCallTarget(Element *cell);
     bool refreshCallBox(Element *element, ProjectMag *project);
 
-    // Records.
-    void writeNetwork(QDomDocument &document, QDomElement &network) const;
-    void writeElement(QDomDocument &document, QDomElement &parent, const Element *element) const;
+    // Records: the network's cells read and written by its document.
     // False, with the reason, when the record could not be read; nothing of
     // the network is dropped then.
     bool readNetwork(const QDomElement &network, QString *error = nullptr);
-    QList<Element *> readElements(const QDomElement &node) const;
+    // Shows what a read put into the document beyond the first `shownRows`
+    // rows: their rails and every cell, the cursor on the last cell.
+    void showReadCells(int shownRows);
     QMimeData *elementsToMimeData(const QList<Element *> &elements) const;
     GroupCmds *makePasteCommand(const QMimeData *data);
     void pasteFromClipboard();
@@ -189,6 +191,7 @@ public:
     // NetworkCellsHost: a check's stop moves the cursor, its diagnostics go to the build messages.
     void markCell(int col, int row) override;
     void reportDiagnostic(int code, const QString &message, int row, int col, const Element *element) override;
+    QSize callBoxCells(const CallBoxCell &box) const override;
 
     // AI assistant: the network's LD AI JSON; its rebuild through the ladder
     // AI bridge; the bridge's last step, IL lines into the cells (no undo step).
@@ -277,22 +280,23 @@ public:
     QUndoStack *stack() const { return undoStack; }
 
 private:
-    NetworkCells m_cells{this};
+    std::unique_ptr<NetworkCells> m_ownCells;
+    NetworkCells &m_cells;
 
 public:
     NCRect *cursorCell = nullptr;
-    // The network's cells' own grid, wiring points and rows.
+    // The network's cells' own grid, wiring points, rows, lock and build switch.
     QList<Element *> &elementList = m_cells.elements;
     QList<Point *> &pointList = m_cells.points;
     int &rowCount = m_cells.rowCount;
+    bool &locked = m_cells.locked;
+    bool &unbuilt = m_cells.unbuilt;
     QUndoStack *undoStack = nullptr;
     QList<Element *> railCells;
     LDSceneOwner *ownerForm = nullptr;
     QList<Element *> removedElements;
-    bool locked = false;
     bool showComments = false;
     bool monitoring = false;
-    bool unbuilt = false;
     QRubberBand *rubberBand = nullptr;
     QPoint rubberBandOrigin;
     Element *contextElement = nullptr;
@@ -319,8 +323,6 @@ private:
     bool shiftLinkChainLeft(int col, int row);
     void insertContact(bool front);
     QPoint toViewPoint(const QPointF &scenePos) const;
-    Element *readOneElement(const QDomElement &record) const;
-    Element *readCallBox(const QDomElement &record) const;
     void openTypingDialog(const QString &preset);
     // The window of the view the letters are typed into.
     QWidget *typingWindow() const;

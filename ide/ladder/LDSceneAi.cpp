@@ -15,7 +15,6 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -47,21 +46,7 @@ QPlainTextEdit *jsonEditor(QWidget *parent, bool readOnly)
 
 QString LDScene::exportAiJson(bool *error, PLC *target)
 {
-    if (elementList.isEmpty()) {
-        if (error)
-            *error = false;
-        const QJsonObject empty{{QStringLiteral("network"), label(ownerForm)},
-                                {QStringLiteral("logic_st"), QString()},
-                                {QStringLiteral("elements"), QJsonArray()}};
-        return QString::fromUtf8(QJsonDocument(empty).toJson(QJsonDocument::Indented));
-    }
-    resetWiring();
-    if (!buildWiring()) {
-        if (error)
-            *error = true;
-        return QString();
-    }
-    return LdAiJsonExporter::exportFromLDAsJson(elementList, pointList, target, label(ownerForm), true, {});
+    return m_cells.aiJson(error, target, label(ownerForm));
 }
 
 bool LDScene::rebuildFromAiJson(const QString &json, PLC *target, QString *message)

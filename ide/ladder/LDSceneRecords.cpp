@@ -1,26 +1,18 @@
 #include "LDScene.h"
 
-#include <ladder/cells/CellKinds.h>
-#include "Call_Element.h"
-#include <ladder/cells/Element.h>
+#include "CallBoxRules.h"
 #include "LadderCommands.h"
 #include "SimpleCells.h"
-#include "CallBoxRules.h"
-#include "LadderProgram.h"
-#include "UserFunc_Element.h"
+
+#include <ladder/cells/Element.h>
+#include <ladder/doc/LDSceneOwner.h>
 
 #include <foundation/xml/DomReader.h>
-#include <plcmodel/userfunbase.h>
-#include <project/ProjectMag.h>
-
-#include <plcmodel/OperandSyntax.h>
 
 #include <QApplication>
 #include <QClipboard>
-#include <QCoreApplication>
 #include <QDomDocument>
 #include <QMimeData>
-#include <QUndoStack>
 
 #include <algorithm>
 
@@ -28,206 +20,49 @@ namespace {
 
 const char *const dragFormat = "DRAG_MOVE";
 
-int intAttribute(const QDomElement &e, const char *name)
-{
-    return e.attribute(QLatin1String(name)).toInt();
-}
-
-void addTextChild(QDomDocument &document, QDomElement &parent, const char *name, const QString &text)
-{
-    QDomElement child = document.createElement(QLatin1String(name));
-    child.appendChild(document.createTextNode(text));
-    parent.appendChild(child);
-}
-
 bool sortsBefore(const Element *a, const Element *b)
 {
     return a->row != b->row ? a->row < b->row : a->col < b->col;
 }
 
-// Cells the placement would refuse where a file put them.
-bool standsWhereSaved(const Element *e)
-{
-    if (e->col < 0 || e->row < 0)
-        return false;
-    if (e->type == VLINE_TYPE && e->row == 0)
-        return false;
-    const bool railRefused = e->type == COIL_TYPE || e->type == USERFB_TYPE || e->type == INV_TYPE
-                             || e->type == MEP_TYPE || e->type == MEF_TYPE;
-    return !(e->col == 0 && railRefused);
-}
-
 } // namespace
 
-void LDScene::writeNetwork(QDomDocument &document, QDomElement &network) const
+QSize LDScene::callBoxCells(const CallBoxCell &box) const
 {
-    network.setAttribute(QStringLiteral("linenumber"), rowCount);
-    network.setAttribute(QStringLiteral("lock"), locked ? 1 : 0);
-    network.setAttribute(QStringLiteral("UnBuild"), unbuilt ? 1 : 0);
-    for (const Element *e : elementList)
-        writeElement(document, network, e);
-}
-
-void LDScene::writeElement(QDomDocument &document, QDomElement &parent, const Element *e) const
-{
-    QDomElement record = document.createElement(QStringLiteral("element"));
-    record.setAttribute(QStringLiteral("type"), e->type);
-    record.setAttribute(QStringLiteral("row"), e->row);
-    record.setAttribute(QStringLiteral("col"), e->col);
-    if (const auto *box = dynamic_cast<const CallBoxCell *>(e)) {
-        record.setAttribute(QStringLiteral("funpath"), box->userFunInfo->funpath);
-        record.setAttribute(QStringLiteral("instname"), box->userFunInfo->instname);
-        record.setAttribute(QStringLiteral("funname"), box->functionName());
-        record.setAttribute(QStringLiteral("funtype"), box->callKind);
-        record.setAttribute(QStringLiteral("selectedOverloadType"), box->selectedOverloadType);
-        for (const PortPtr &pin : box->allPortItems()) {
-            QDomElement var = document.createElement(QStringLiteral("Var"));
-            var.setAttribute(QStringLiteral("Name"), pin->name);
-            var.setAttribute(QStringLiteral("Refvar"), pin->Refvar);
-            var.setAttribute(QStringLiteral("varattribute"), pin->varattribute);
-            record.appendChild(var);
-        }
-    } else if (const auto *call = dynamic_cast<const SubroutineCallCell *>(e)) {
-        record.setAttribute(QStringLiteral("funpath"), call->calleePath);
-        addTextChild(document, record, "comment", e->cmd.comment);
-    } else {
-        addTextChild(document, record, "op_codes", e->instructionLine());
-        addTextChild(document, record, "comment", e->cmd.comment);
-    }
-    parent.appendChild(record);
-}
-
-Element *LDScene::readOneElement(const QDomElement &record) const
-{
-    const int col = intAttribute(record, "col");
-    const int row = intAttribute(record, "row");
-    const int type = intAttribute(record, "type");
-    QString comment;
-    for (QDomElement child = record.firstChildElement(QStringLiteral("comment")); !child.isNull();
-         child = child.nextSiblingElement(QStringLiteral("comment")))
-        comment = child.text().simplified();
-    if (type == USERFB_TYPE)
-        return readCallBox(record);
-    if (type == CALLFB_TYPE) {
-        auto *call = static_cast<SubroutineCallCell *>(makeCellOfType(CALLFB_TYPE, col, row));
-        call->calleePath = record.attribute(QStringLiteral("funpath"));
-        call->setComment(comment);
-        return call;
-    }
-    QStringList tokens;
-    bool hasCodes = false;
-    for (QDomElement child = record.firstChildElement(QStringLiteral("op_codes")); !child.isNull();
-         child = child.nextSiblingElement(QStringLiteral("op_codes"))) {
-        tokens = splitOperands(child.text());
-        hasCodes = true;
-    }
-    const bool operandless = type == LINE_TYPE || type == VLINE_TYPE || type == INV_TYPE || type == MEP_TYPE
-                             || type == MEF_TYPE;
-    if (!operandless && (!hasCodes || tokens.isEmpty()))
-        return nullptr;
-    const bool box = type == CC_TYPE || type == FB_TYPE;
-    Element *cell = makeCellOfType(type, col, row, box ? int(tokens.size()) : 1);
-    if (!cell)
-        return nullptr;
-    if (box)
-        cell->setInstruction(tokens.first());
-    if (!operandless)
-        cell->setOperands(tokens.mid(1));
-    cell->setComment(comment);
-    return cell;
-}
-
-// A call box takes its pins from the called block's interface with the
-// stored operands by pin name. A box whose block cannot be found keeps its
-// stored pins and stays unresolved, so a save writes it back unchanged.
-Element *LDScene::readCallBox(const QDomElement &record) const
-{
-    const int kind = intAttribute(record, "funtype");
-    auto *box = new CallBoxCell(kind, intAttribute(record, "col"), intAttribute(record, "row"), 4, 2);
-    box->userFunInfo->funpath = record.attribute(QStringLiteral("funpath"));
-    box->userFunInfo->instname = record.attribute(QStringLiteral("instname"));
-    box->selectedOverloadType = record.attribute(QStringLiteral("selectedOverloadType"));
-    std::vector<PortPtr> stored;
-    for (QDomElement var = record.firstChildElement(QStringLiteral("Var")); !var.isNull();
-         var = var.nextSiblingElement(QStringLiteral("Var"))) {
-        auto pin = std::make_shared<userFuncPortItem>();
-        pin->name = var.attribute(QStringLiteral("Name"));
-        pin->Refvar = var.attribute(QStringLiteral("Refvar"), QStringLiteral("<??\?>"));
-        pin->varattribute = var.attribute(QStringLiteral("varattribute")).toInt();
-        stored.push_back(pin);
-        box->addPin(pin);
-    }
-    const LadderProgram *program = ladderProgram();
-    userfunbase *block = program && program->projectMag() && !box->isLibraryCall()
-                             ? program->projectMag()->findProgramBlock(box->userFunInfo->funpath)
-                             : nullptr;
-    if (block) {
-        box->rebuildPorts(block->variables());
-        box->restoreStoredPins(stored);
-    } else if (!box->isLibraryCall()) {
-        box->unresolved = true;
-    } else if (const PLCFun *definition = box->libraryDefinition(nullptr)) {
-        // The file holds no pin types: they come from the catalogue again.
-        const QString overload = box->selectedOverloadType;
-        box->rebuildLibraryPorts(definition);
-        box->restoreStoredPins(stored);
-        box->selectedOverloadType = overload;
-    }
-    const std::vector<PortPtr> pins = box->allPortItems();
-    box->widthCells = callBoxColumns(pins, box->functionName());
-    box->heightCells = callBoxRows(pins);
-    box->setGridPos(box->col, box->row);
-    for (QDomElement child = record.firstChildElement(QStringLiteral("comment")); !child.isNull();
-         child = child.nextSiblingElement(QStringLiteral("comment")))
-        box->setComment(child.text().simplified());
-    return box;
-}
-
-QList<Element *> LDScene::readElements(const QDomElement &node) const
-{
-    QList<Element *> cells;
-    for (QDomElement record = node.firstChildElement(QStringLiteral("element")); !record.isNull();
-         record = record.nextSiblingElement(QStringLiteral("element"))) {
-        if (Element *cell = readOneElement(record))
-            cells << cell;
-    }
-    return cells;
+    return ::callBoxCells(box);
 }
 
 bool LDScene::readNetwork(const QDomElement &network, QString *error)
 {
-    auto refuse = [&](const QString &text, QList<Element *> &cells) {
-        qDeleteAll(cells);
-        if (error)
-            *error = text;
+    const int shownRows = rowCount;
+    if (!m_cells.read(network, projectLookup(), error))
         return false;
-    };
-    QList<Element *> cells;
-    for (QDomElement record = network.firstChildElement(QStringLiteral("element")); !record.isNull();
-         record = record.nextSiblingElement(QStringLiteral("element"))) {
-        if (Element *cell = readOneElement(record))
-            cells << cell;
-    }
-    for (const Element *e : cells) {
-        if (!standsWhereSaved(e))
-            return refuse(QCoreApplication::translate("LDScene", "Network %1: the %2 cell at row %3, column %4 cannot "
-                                                                 "stand where it was saved; the program is not opened "
-                                                                 "so that nothing of it is lost.")
-                              .arg(network.attribute(QStringLiteral("network")), elementTypeName(e->type))
-                              .arg(e->row + 1)
-                              .arg(e->col + 1),
-                          cells);
-    }
-    // A network saved with more columns than this installation's setting keeps them all.
-    keepColumnsOf(cells);
-    if (!cells.isEmpty())
-        placeElements(cells, cells.first()->row, cells.first()->col);
-    if (undoStack)
-        undoStack->resetClean();
-    locked = network.attribute(QStringLiteral("lock"), QStringLiteral("0")).toUInt() != 0;
-    unbuilt = network.attribute(QStringLiteral("UnBuild"), QStringLiteral("0")).toUInt() != 0;
-    update();
+    showReadCells(shownRows);
     return true;
+}
+
+void LDScene::showReadCells(int shownRows)
+{
+    // A network saved with more columns than this installation's setting keeps them all.
+    keepColumnsOf(elementList);
+    for (int row = shownRows; row < rowCount; ++row) {
+        auto *rail = new Erect_Element(row);
+        railCells << rail;
+        showCell(rail);
+    }
+    PLC *target = plc();
+    for (Element *e : elementList) {
+        showCell(e);
+        e->monitored = monitoring;
+        if (target)
+            e->bindOperands(target);
+    }
+    if (ownerForm && (rowCount > shownRows || !elementList.isEmpty())) {
+        ownerForm->updateHeight(rowCount);
+        const Element *last = elementList.isEmpty() ? cursorCell : elementList.last();
+        ownerForm->setCurrentCell(last->row, last->col, true);
+    }
+    update();
 }
 
 QMimeData *LDScene::elementsToMimeData(const QList<Element *> &elements) const
@@ -238,7 +73,7 @@ QMimeData *LDScene::elementsToMimeData(const QList<Element *> &elements) const
     QDomElement root = document.createElement(QStringLiteral("root"));
     document.appendChild(root);
     for (const Element *e : elements)
-        writeElement(document, root, e);
+        NetworkCells::writeCell(document, root, e);
     auto *data = new QMimeData;
     data->setData(QLatin1String(dragFormat), document.toString(1).toUtf8());
     return data;
@@ -251,7 +86,7 @@ GroupCmds *LDScene::makePasteCommand(const QMimeData *data)
     QDomDocument document;
     if (!setBoundedDomContent(document, data->data(QLatin1String(dragFormat))))
         return nullptr;
-    QList<Element *> cells = readElements(document.documentElement());
+    QList<Element *> cells = m_cells.readCells(document.documentElement(), projectLookup());
     if (cells.isEmpty())
         return nullptr;
     std::stable_sort(cells.begin(), cells.end(), sortsBefore);

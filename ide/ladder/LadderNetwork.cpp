@@ -15,7 +15,7 @@
 LadderNetwork::LadderNetwork(LadderProgram *program)
     : QObject(program), m_program(program)
 {
-    m_scene = new LDScene(this, program ? program->undoStack() : nullptr);
+    m_scene = new LDScene(this, program ? program->undoStack() : nullptr, nullptr, &m_cells);
 }
 
 LadderNetwork::~LadderNetwork()
@@ -46,7 +46,7 @@ void LadderNetwork::setNote(const QString &text)
         m_view->showNote();
 }
 
-bool LadderNetwork::isLocked() const { return m_scene->locked; }
+bool LadderNetwork::isLocked() const { return m_cells.locked; }
 
 void LadderNetwork::setLocked(bool on)
 {
@@ -55,11 +55,11 @@ void LadderNetwork::setLocked(bool on)
         m_view->showLock();
 }
 
-bool LadderNetwork::isExcluded() const { return m_scene->unbuilt; }
+bool LadderNetwork::isExcluded() const { return m_cells.unbuilt; }
 
 void LadderNetwork::setExcluded(bool on)
 {
-    m_scene->unbuilt = on;
+    m_cells.unbuilt = on;
     if (m_view)
         m_view->showExcluded();
     m_scene->update();
@@ -67,7 +67,7 @@ void LadderNetwork::setExcluded(bool on)
 
 bool LadderNetwork::countsAsBuilt() const
 {
-    return !m_scene->unbuilt && !m_scene->elementList.isEmpty();
+    return !m_cells.unbuilt && !m_cells.elements.isEmpty();
 }
 
 void LadderNetwork::loadFragment(NetworkFragment *fragment)
@@ -78,14 +78,14 @@ void LadderNetwork::loadFragment(NetworkFragment *fragment)
     QUndoStack *stack = m_scene->undoStack;
     m_scene->undoStack = nullptr;
     if (rows > 0)
-        m_scene->insertEmptyRows(m_scene->rowCount, rows);
+        m_scene->insertEmptyRows(m_cells.rowCount, rows);
     m_scene->loadElements(fragment->takeCells());
     m_scene->undoStack = stack;
 }
 
 bool LadderNetwork::hasRungErrors()
 {
-    return !m_scene->checkNetwork();
+    return !m_cells.checkNetwork();
 }
 
 QString LadderNetwork::pointerLabelLine(PLC *target, bool *failed)
@@ -114,7 +114,7 @@ QString LadderNetwork::compile(PLC *target, int mode, bool *failed)
 {
     if (failed)
         *failed = false;
-    if (m_scene->unbuilt || !target)
+    if (m_cells.unbuilt || !target)
         return QString();
     QString text;
     if (mode == 0) {
@@ -126,9 +126,9 @@ QString LadderNetwork::compile(PLC *target, int mode, bool *failed)
             return QString();
         }
     }
-    bool sceneFailed = false;
-    text += m_scene->compile(&sceneFailed, target, mode);
-    if (sceneFailed) {
+    bool cellsFailed = false;
+    text += m_cells.compile(&cellsFailed, target, mode, programType());
+    if (cellsFailed) {
         if (failed)
             *failed = true;
         return QString();
@@ -144,9 +144,9 @@ QString LadderNetwork::aiText(PLC *target, bool *failed)
         return QString();
     bool labelFailed = false;
     pointerLabelLine(target, &labelFailed);
-    bool sceneFailed = false;
-    const QString text = labelFailed ? QString() : m_scene->exportAiJson(&sceneFailed, target);
-    if (labelFailed || sceneFailed) {
+    bool cellsFailed = false;
+    const QString text = labelFailed ? QString() : m_cells.aiJson(&cellsFailed, target, label());
+    if (labelFailed || cellsFailed) {
         if (failed)
             *failed = true;
         return QString();
@@ -156,31 +156,27 @@ QString LadderNetwork::aiText(PLC *target, bool *failed)
 
 void LadderNetwork::write(QDomDocument &document, QDomNode &parent, bool skipExcluded) const
 {
-    if (skipExcluded && m_scene->unbuilt)
+    if (skipExcluded && m_cells.unbuilt)
         return;
     QDomElement network = document.createElement(QStringLiteral("network"));
     network.setAttribute(QStringLiteral("network"), label());
     network.setAttribute(QStringLiteral("comment"), m_note);
-    m_scene->writeNetwork(document, network);
+    m_cells.write(document, network);
     parent.appendChild(network);
 }
 
 bool LadderNetwork::read(const QDomElement &network, QString *error)
 {
-    // Reading is never an undo step of its own.
-    QUndoStack *stack = m_scene->undoStack;
-    m_scene->undoStack = nullptr;
     const QString note = network.attribute(QStringLiteral("comment"));
-    const int rows = network.attribute(QStringLiteral("linenumber")).toInt();
-    if (rows > 1)
-        m_scene->insertEmptyRows(m_scene->rowCount, rows - 1);
-    const bool read = m_scene->readNetwork(network, error);
-    m_scene->undoStack = stack;
+    const int shownRows = m_cells.rowCount;
+    const bool read = m_cells.read(network, m_scene->projectLookup(), error);
+    if (read)
+        m_scene->showReadCells(shownRows);
     if (!note.isEmpty())
         setNote(note);
     if (m_view)
         m_view->showExcluded();
-    setLocked(m_scene->locked);
+    setLocked(m_cells.locked);
     if (m_view)
         m_view->showRows();
     return read;
@@ -196,8 +192,8 @@ QByteArray LadderNetwork::cloneText() const
     QDomElement network = document.createElement(QStringLiteral("network"));
     network.setAttribute(QStringLiteral("network"), label());
     network.setAttribute(QStringLiteral("comment"), m_note);
-    for (const Element *e : m_scene->elementList)
-        m_scene->writeElement(document, network, e);
+    for (const Element *e : m_cells.elements)
+        NetworkCells::writeCell(document, network, e);
     root.appendChild(network);
     return document.toByteArray(1);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <ladder/doc/LDSceneOwner.h>
+#include <ladder/doc/NetworkCells.h>
 
 #include <QObject>
 #include <QString>
@@ -13,10 +14,11 @@ class QDomDocument;
 class QDomElement;
 class QDomNode;
 
-// One network of a ladder program without a widget: the grid scene of its
-// cells, the label that follows its position and its note. It answers its
-// scene's questions from its program; what only a shown network knows comes
-// from its view, when it has one.
+// One network of a ladder program without a widget: its cells (the
+// network's document, with its rows, lock and build switch), the label that
+// follows its position, its note, and the grid scene that shows the cells.
+// It answers its scene's questions from its program; what only a shown
+// network knows comes from its view, when it has one.
 class LadderNetwork : public QObject, public LDSceneOwner
 {
     Q_OBJECT
@@ -26,6 +28,8 @@ public:
     ~LadderNetwork() override;
 
     LadderProgram *program() const { return m_program; }
+    NetworkCells &cells() { return m_cells; }
+    const NetworkCells &cells() const { return m_cells; }
     LDScene *scene() const { return m_scene; }
     LadderNetworkView *view() const { return m_view; }
     void setView(LadderNetworkView *view) { m_view = view; }
@@ -77,6 +81,7 @@ public:
 
 private:
     LadderProgram *m_program;
+    NetworkCells m_cells;
     LDScene *m_scene = nullptr;
     LadderNetworkView *m_view = nullptr;
     QString m_label;

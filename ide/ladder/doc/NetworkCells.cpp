@@ -5,8 +5,12 @@
 
 #include <plcmodel/PLC.h>
 #include <quillon/LD_To_IL.h>
+#include <quillon/LdAiJsonExporter.h>
 
 #include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <algorithm>
 
@@ -99,6 +103,53 @@ Element *NetworkCells::elementById(int id) const
             return e;
     }
     return nullptr;
+}
+
+bool NetworkCells::add(Element *cell)
+{
+    if (elements.contains(cell))
+        return false;
+    elements << cell;
+    return true;
+}
+
+void NetworkCells::remove(Element *cell)
+{
+    elements.removeAll(cell);
+}
+
+void NetworkCells::insertRows(QList<int> rows)
+{
+    std::sort(rows.begin(), rows.end());
+    for (int r : rows) {
+        for (Element *e : elements) {
+            if (e->row >= r)
+                e->setGridPos(e->col, e->row + 1);
+        }
+    }
+    rowCount += rows.size();
+}
+
+int NetworkCells::rowsAbove(const QList<int> &rows, int row)
+{
+    return int(std::count_if(rows.begin(), rows.end(), [row](int r) { return r < row; }));
+}
+
+QList<Element *> NetworkCells::removeRows(const QList<int> &rows)
+{
+    QList<Element *> taken;
+    for (Element *e : elements) {
+        const bool inRow = rows.contains(e->row);
+        const bool linkToTop = e->type == VLINE_TYPE && e->row - rowsAbove(rows, e->row) <= 0;
+        if (inRow || linkToTop)
+            taken << e;
+    }
+    for (Element *e : taken)
+        elements.removeAll(e);
+    for (Element *e : elements)
+        e->setGridPos(e->col, e->row - rowsAbove(rows, e->row));
+    rowCount = std::max(1, rowCount - int(rows.size()));
+    return taken;
 }
 
 Point *NetworkCells::newPoint(int col, int row)
@@ -360,4 +411,23 @@ QString NetworkCells::compile(bool *error, PLC *target, int mode, int programTyp
         return QString();
     LD_To_IL compiler(elements, points, target);
     return compiler.compile();
+}
+
+QString NetworkCells::aiJson(bool *error, PLC *target, const QString &label)
+{
+    if (elements.isEmpty()) {
+        if (error)
+            *error = false;
+        const QJsonObject empty{{QStringLiteral("network"), label},
+                                {QStringLiteral("logic_st"), QString()},
+                                {QStringLiteral("elements"), QJsonArray()}};
+        return QString::fromUtf8(QJsonDocument(empty).toJson(QJsonDocument::Indented));
+    }
+    resetWiring();
+    if (!buildWiring()) {
+        if (error)
+            *error = true;
+        return QString();
+    }
+    return LdAiJsonExporter::exportFromLDAsJson(elements, points, target, label, true, {});
 }

@@ -1,14 +1,20 @@
 #pragma once
 
 #include <QList>
+#include <QSize>
 #include <QString>
 
+class CallBoxCell;
 class Element;
 class PLC;
 class Point;
+class ProjectLookup;
+class QDomDocument;
+class QDomElement;
 
-// What a network's cells ask of whoever shows them while they are checked:
-// the columns a rung may take, where a check stopped, and the diagnostics.
+// What a network's cells ask of whoever shows them: the columns a rung may
+// take, where a check stopped, the check's diagnostics, and the cells a call
+// box read from a file takes as it is drawn.
 class NetworkCellsHost
 {
 public:
@@ -18,18 +24,23 @@ public:
     // The check stopped at this cell (the editor puts its cursor there).
     virtual void markCell(int col, int row) = 0;
     virtual void reportDiagnostic(int code, const QString &message, int row, int col, const Element *element) = 0;
+    // The grid columns and rows of the box over its pins and title (its font sets the width).
+    virtual QSize callBoxCells(const CallBoxCell &box) const = 0;
 };
 
 // The cells of one ladder network: their grid, the wiring points of the last
-// wiring build, the rung checks and the network's compile to IL. Owns the
-// cells and points it still holds when it goes.
+// wiring build, the rung checks, the network's compile to IL and its record
+// in the program file. Owns the cells and points it still holds when it goes.
 class NetworkCells
 {
 public:
-    explicit NetworkCells(NetworkCellsHost *host) : m_host(host) {}
+    explicit NetworkCells(NetworkCellsHost *host = nullptr) : m_host(host) {}
     ~NetworkCells();
     NetworkCells(const NetworkCells &) = delete;
     NetworkCells &operator=(const NetworkCells &) = delete;
+
+    // The scene that shows the cells; the grid queries, checks and reads ask it.
+    void setHost(NetworkCellsHost *host) { m_host = host; }
 
     static bool isOutputElement(const Element *cell);
 
@@ -41,6 +52,18 @@ public:
     QList<Element *> elementsAtCell(int col, int row, const QList<int> &kinds = {}) const;
     Element *elementById(int id) const;
 
+    // Edits. A cell goes in (false when it is there already) or out.
+    bool add(Element *cell);
+    void remove(Element *cell);
+    // An empty row goes in at each of `rows`, each counted with the ones before it in; the cells at
+    // and below it move down.
+    void insertRows(QList<int> rows);
+    // The rows go with their cells and with the vertical links that would reach above the top row; the
+    // cells below move up and at least one row stays. Hands back the cells taken out.
+    QList<Element *> removeRows(const QList<int> &rows);
+    // How many of `rows` lie above `row`.
+    static int rowsAbove(const QList<int> &rows, int row);
+
     // Wiring and rung checks.
     void resetWiring();
     bool buildWiring();
@@ -49,10 +72,24 @@ public:
     // Sorts the cells by row and column and checks each one's operands for a program of `programType`.
     bool checkOperands(PLC *plc, int programType);
     QString compile(bool *error, PLC *plc, int mode, int programType);
+    // The network's LD AI JSON object under its label; empty, with `error` set, when its wiring cannot be built.
+    QString aiJson(bool *error, PLC *plc, const QString &label);
+
+    // Records: the "network" element's rows, lock, build switch and cells, one "element" each.
+    void write(QDomDocument &document, QDomElement &network) const;
+    static void writeCell(QDomDocument &document, QDomElement &parent, const Element *cell);
+    // The cells of the "element" records under `node`; a call box takes its pins from the block `project` finds.
+    QList<Element *> readCells(const QDomElement &node, const ProjectLookup *project) const;
+    // Reads a saved network into this empty one. False, with the reason, when
+    // a cell cannot stand where it was saved; nothing is taken then.
+    bool read(const QDomElement &network, const ProjectLookup *project, QString *error = nullptr);
 
     QList<Element *> elements;
     QList<Point *> points;
     int rowCount = 1;
+    bool locked = false;
+    // Left out of the build.
+    bool unbuilt = false;
 
 private:
     Point *newPoint(int col, int row);

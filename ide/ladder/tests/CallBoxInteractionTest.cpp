@@ -172,9 +172,9 @@ TEST_F(LibraryCallBox, AReadBackBoxKeepsItsInputsTypesAndOverload)
 
     QDomDocument document;
     QDomElement network = document.createElement(QStringLiteral("network"));
-    sc()->writeElement(document, network, cell);
+    NetworkCells::writeCell(document, network, cell);
     delete cell;
-    const QList<Element *> read = sc()->readElements(network);
+    const QList<Element *> read = sc()->cells().readCells(network, sc()->projectLookup());
     ASSERT_EQ(read.size(), 1);
     auto *box = dynamic_cast<CallBoxCell *>(read.first());
     ASSERT_NE(box, nullptr);

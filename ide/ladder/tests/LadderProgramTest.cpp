@@ -238,6 +238,41 @@ TEST_F(Program, RecordReadsBackWholeOrNotAtAll)
     EXPECT_EQ(copy.networks(), before);
 }
 
+// Each network holds its cells with their rows, lock and build switch; its scene shows exactly those cells, with
+// a rail for each row, and an edit through the scene is the network's.
+TEST_F(Program, EachNetworkHoldsItsCellsAndItsSceneShowsThem)
+{
+    QString error;
+    ASSERT_EQ(program->readFile(QStringLiteral(QUORVANTIS_TEST_DATA_DIR "/every-cell-kind.xml"), &error),
+              LadderProgram::FileRead::Read)
+        << error.toStdString();
+    ASSERT_EQ(program->networks().size(), 4);
+    const QList<int> cellCounts{11, 4, 2, 0};
+    const QList<int> rowCounts{2, 2, 4, 1};
+    for (int i = 0; i < 4; ++i) {
+        LadderNetwork *n = program->networks().at(i);
+        LDScene *scene = n->scene();
+        EXPECT_EQ(&scene->cells(), &n->cells());
+        EXPECT_EQ(n->cells().elements.size(), cellCounts.at(i)) << n->label().toStdString();
+        EXPECT_EQ(n->cells().rowCount, rowCounts.at(i)) << n->label().toStdString();
+        EXPECT_EQ(scene->railCells.size(), rowCounts.at(i)) << n->label().toStdString();
+        for (Element *cell : n->cells().elements) {
+            ElementItem *drawing = scene->drawingOf(cell);
+            ASSERT_NE(drawing, nullptr) << elementTypeName(cell->type).toStdString();
+            EXPECT_EQ(drawing->scene(), scene);
+        }
+    }
+    net(1)->setLocked(true);
+    EXPECT_TRUE(net(1)->cells().locked);
+    EXPECT_TRUE(net(1)->scene()->isReadOnly());
+    net(2)->setExcluded(true);
+    EXPECT_TRUE(net(2)->cells().unbuilt);
+    EXPECT_FALSE(net(2)->countsAsBuilt());
+    rung(4, "X0", "Y0");
+    EXPECT_EQ(net(4)->cells().elements.size(), 2);
+    EXPECT_TRUE(net(4)->countsAsBuilt());
+}
+
 TEST_F(Program, UndoStepsHoldTheNetworksTheyMoveOutOfTheList)
 {
     const QList<LadderNetwork *> original = program->networks();

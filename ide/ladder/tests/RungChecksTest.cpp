@@ -1,6 +1,7 @@
 #include "LadderFixture.h"
 
 #include <ladder/CC_Element.h>
+#include <ladder/CallBoxRules.h>
 #include <ladder/Coil_Element.h>
 #include <ladder/Contacts.h>
 #include <ladder/FB_Element.h>
@@ -94,6 +95,7 @@ public:
     {
         diagnostics << Diagnostic{code, message, row, col};
     }
+    QSize callBoxCells(const CallBoxCell &box) const override { return ::callBoxCells(box); }
 
     struct Diagnostic
     {

@@ -269,7 +269,7 @@ TEST_F(Scene, NetworkRecordRoundTrip)
     QDomDocument document;
     QDomElement network = document.createElement(QStringLiteral("network"));
     document.appendChild(network);
-    scene->writeNetwork(document, network);
+    scene->cells().write(document, network);
     EXPECT_EQ(network.attribute(QStringLiteral("linenumber")), QStringLiteral("3"));
     EXPECT_EQ(network.attribute(QStringLiteral("lock")), QStringLiteral("1"));
 
@@ -321,7 +321,7 @@ TEST_F(Scene, LoadingKeepsCellsBeyondTheColumnSettingAndRefusesMisplacedOnes)
     EXPECT_EQ(wide.columnLimit(), 21);
     QDomDocument written;
     QDomElement again = written.createElement(QStringLiteral("network"));
-    wide.writeNetwork(written, again);
+    wide.cells().write(written, again);
     EXPECT_EQ(again.elementsByTagName(QStringLiteral("element")).size(), 3);
 
     ASSERT_TRUE(document.setContent(QStringLiteral(
