@@ -15,9 +15,12 @@
 #include <ladder/Contacts.h>
 #include <ladder/LDEditbaseForm.h>
 #include <ladder/UserFunc_Element.h>
+#include <ladder/cells/CompareCell.h>
+#include <ladder/cells/InstructionCell.h>
 #include <ladder/ldeditsForm.h>
 #include <plcmodel/BuildMessage.h>
 #include <plcmodel/PLC.h>
+#include <plcmodel/PLCConstValueEdit.h>
 #include <plcmodel/PLC_TypeKind.h>
 #include <plcmodel/PlcHostServices.h>
 #include <plcmodel/TypeTable.h>
@@ -42,6 +45,8 @@
 #include <hardware/tree/HSPulseHWConfForm.h>
 #include <hardware/tree/HscConfig.h>
 #include <hardware/tree/InterruptConfigForm.h>
+#include <variables/const/DefineVar_Form.h>
+#include <variables/const/VarTreeWidget.h>
 #include <variables/frames/UserVarTreeModel.h>
 #include <variables/frames/UserVarTreeView.h>
 #include <variables/frames/Var_formForm.h>
@@ -58,6 +63,7 @@
 #include <QDomDocument>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QLineEdit>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -267,6 +273,32 @@ void typeUserVariables(PLC_Project &plc, const char *tab, const std::vector<User
             model->setData(cell(model->initValueTitle), QString::fromLatin1(row.initial));
         if (row.nvm)
             model->setData(cell(model->nvmTitle), 1);
+    }
+}
+
+// A ladder box of an instruction or a comparison, at the start of its network, on those operands.
+template <class Box> Element *ladderBox(const char *mnemonic, const QStringList &operands, int col = 0)
+{
+    auto *cell = new Box(col, 0, 3);
+    cell->setInstruction(QString::fromLatin1(mnemonic));
+    cell->setOperands(operands);
+    return cell;
+}
+
+// The constants typed into a new tab of the PLC's Define Variables frame: label and value of each row.
+void defineConstants(PLC_Project &plc, const std::vector<std::pair<const char *, const char *>> &rows)
+{
+    auto *frame = qobject_cast<DefineVar_Form *>(plc.findSimpleFrame(QStringLiteral("Const Variables")));
+    ASSERT_NE(frame, nullptr);
+    frame->addNewTab();
+    VarTreeWidget *table = frame->currentTable();
+    ASSERT_NE(table, nullptr);
+    for (const auto &[label, value] : rows) {
+        frame->on_pushButton_addrow_clicked();
+        const int row = table->topLevelItemCount() - 1;
+        table->labelEdit(row)->setText(QString::fromLatin1(label));
+        table->valueEdit(row)->setValueText(QString::fromLatin1(value));
+        emit table->valueEdit(row)->sigEditingFinished();
     }
 }
 
@@ -715,6 +747,40 @@ TEST_F(BuildBothWays, ProjectsTheIdeSavedBuildTheSameProgram)
          {},
          {},
          {"<FB Name=\"CTU_DINT\""}},
+        {"a ladder main and an ST function block using constants of the Define Variables frame",
+         [](PLC_Project &plc) {
+             defineConstants(plc, {{"Limit", "100"}, {"Big", "70000"}});
+             defineConstants(plc, {{"Pick", "2"}, {"Gain", "2.5"}});
+             rung(plc.mainFrame(), 2, {contact(0, "X1"), ladderBox<InstructionCell>("MOV", {"Limit", "D10"}, 1)});
+             rung(plc.mainFrame(), 3, {ladderBox<CompareCell>("LDD>", {"D12", "Big"}), coil(3, "Y1")});
+             newBlock(plc.getFBs(), "Scaler", 1)
+                 ->setProgramLines({"FUNCTION_BLOCK Scaler", "VAR_INPUT", "    a : INT;", "END_VAR", "VAR_OUTPUT",
+                                    "    b : INT;", "END_VAR", "VAR", "    i : INT;", "    d : DINT;", "    r : REAL;",
+                                    "END_VAR", "", "b := a + Limit;", "d := Big;", "r := Gain * 2.0;",
+                                    "CASE a OF Pick: b := 1; END_CASE;", "FOR i := 1 TO Pick DO b := b + 10; END_FOR;",
+                                    "END_FUNCTION_BLOCK"});
+         },
+         {"PLC_0/FB/Scaler", "MOV 100 D10", "D> D12 70000"},
+         mainCalls({{1, 0, "PLC_0/FB/Scaler", "s1", 20}})},
+        {"a constant of the Define Variables frame a ladder instruction writes",
+         [](PLC_Project &plc) {
+             defineConstants(plc, {{"Limit", "100"}});
+             rung(plc.mainFrame(), 1, {contact(0, "X1"), ladderBox<InstructionCell>("MOV", {"D3", "Limit"}, 1)});
+         },
+         {},
+         {},
+         "Error:The constant Limit cannot be written by MOV  Network_1"},
+        {"constants of the Define Variables frame an ST block writes, and one whose value is no number",
+         [](PLC_Project &plc) {
+             defineConstants(plc, {{"Limit", "100"}, {"Odd", "T#1s"}});
+             newBlock(plc.getFBs(), "Writer", 1)
+                 ->setProgramLines({"FUNCTION_BLOCK Writer", "VAR_INPUT", "    a : INT;", "END_VAR", "VAR_OUTPUT",
+                                    "    b : INT;", "END_VAR", "", "Limit := a;", "b := Odd;",
+                                    "END_FUNCTION_BLOCK"});
+         },
+         {},
+         mainCalls({{1, 0, "PLC_0/FB/Writer", "w1", 20}}),
+         "Assignment to the constant Limit is not allowed"},
         {"a system counter instance called in two widths",
          [](PLC_Project &plc) {
              newBlock(plc.getFBs(), "Tally", 1)
