@@ -391,9 +391,21 @@ public:
     }
 
 private:
-    // The axes the hardware configuration cannot run, each reported under its frame.
+    // The pins two axes or counters share, each warned of under its frame; then the axes the hardware
+    // configuration cannot run, each an error under its frame.
     bool hardwareChecksFailed() const
     {
+        const PinConflicts pins = pinConflicts(m_plc.hardware.pinUsers);
+        for (size_t user = 0; user < pins.warnings.size(); ++user) {
+            for (const QString &text : pins.warnings[user]) {
+                BuildMessage message;
+                message.setText(text);
+                reportBuildMessage(m_plc.plc->name,
+                                   Framebase::collapsePath(m_plc.hardwarePath + QLatin1Char('/')
+                                                           + m_plc.hardware.pinUsers[user].name),
+                                   message);
+            }
+        }
         const std::vector<AxisSettingError> errors =
             impossibleAxisSettings(m_plc.hardware, [](const HardwareBuildSettings::Axis &axis) {
                 return Framebase::shownName(axis.name, axis.label);
@@ -456,6 +468,14 @@ HardwareCatalogLimits cpuCatalogLimits(const PLC &plc)
         HardwareCatalogUtil::catalogModule(HardwareCatalogUtil::catalogDocument(plc.family, &problem), plc.type));
 }
 
+// What the pin selectors of the PLC's axis and counter pages offer, from its CPU module's catalogue entry.
+HardwarePinCatalogue cpuPinCatalogue(const PLC &plc)
+{
+    HardwareCatalogUtil::CatalogProblem problem = HardwareCatalogUtil::CatalogProblem::None;
+    const HardwareCatalogUtil::CatalogDocument catalog = HardwareCatalogUtil::catalogDocument(plc.family, &problem);
+    return hardwarePinCatalogue(HardwareCatalogUtil::catalogModule(catalog, plc.type), catalog.valueList);
+}
+
 // The settings the build checks of the PLC's hardware configuration frame, found by its path as the IDE's
 // open finds it; its interrupt ids name the PLC's interrupt programs.
 void readHardware(const QDomElement &device, SavedPlc &saved)
@@ -467,9 +487,10 @@ void readHardware(const QDomElement &device, SavedPlc &saved)
     const std::vector<QDomElement> frames = savedFrames(device, saved.plc->name, path);
     if (frames.empty())
         return;
-    saved.hardware = readHardwareBuildSettings(frames.front().firstChildElement(QStringLiteral("hardware")),
-                                               cpuCatalogLimits(*saved.plc),
+    const QDomElement hardware = frames.front().firstChildElement(QStringLiteral("hardware"));
+    saved.hardware = readHardwareBuildSettings(hardware, cpuCatalogLimits(*saved.plc),
                                                [&saved](int id) { return interruptProgramOfId(saved, id); });
+    saved.hardware.pinUsers = readPinUsers(hardware, cpuPinCatalogue(*saved.plc));
 }
 
 // The Modbus masters and slaves the device's "Modbus" elements hold, each the section of its frame; a frame of

@@ -43,6 +43,7 @@
 #include <hardware/tree/HSCForm.h>
 #include <hardware/tree/HSPulseForm.h>
 #include <hardware/tree/HSPulseHWConfForm.h>
+#include <hardware/tree/HSPulseHomeForm.h>
 #include <hardware/tree/HscConfig.h>
 #include <hardware/tree/InterruptConfigForm.h>
 #include <variables/const/DefineVar_Form.h>
@@ -302,6 +303,13 @@ void defineConstants(PLC_Project &plc, const std::vector<std::pair<const char *,
     }
 }
 
+// Selects the entry of that value of a pin selector, as the user does.
+void choosePin(QComboBox *box, int value)
+{
+    ASSERT_GE(box->findData(value), 0) << box->objectName().toStdString() << " " << value;
+    box->setCurrentIndex(box->findData(value));
+}
+
 ProgramEditorFrame *newBlock(SubsManager *manager, const char *name, int language)
 {
     return manager->newBlock(QString::fromLatin1(name), manager->pathPrefix(), language, QString());
@@ -454,6 +462,7 @@ TEST_F(BuildBothWays, ProjectsTheIdeSavedBuildTheSameProgram)
         // Then in the saved file, PLC_0's hardware element edited by hand.
         std::function<void(QDomElement &)> editHardware = {};
         QStringList inConfiguration = {}; // what the IDE's program configuration holds
+        QString notInMessages = {};       // what none of the IDE's build messages says
     };
     const Case cases[] = {
         {"a ladder main of two networks",
@@ -781,6 +790,54 @@ TEST_F(BuildBothWays, ProjectsTheIdeSavedBuildTheSameProgram)
          {},
          mainCalls({{1, 0, "PLC_0/FB/Writer", "w1", 20}}),
          "Assignment to the constant Limit is not allowed"},
+        {"axes and counters of the hardware configuration that share pins",
+         [](PLC_Project &plc) {
+             rung(plc.mainFrame(), 1, {contact(0, "X0"), coil(1, "Y0")});
+             Hardwareconfig *hardware = hardwareOf(plc);
+             ASSERT_NE(hardware, nullptr);
+             HSPulseForm *feed = hardware->addHighPulseConfig("Axis1", "Feed");
+             HSPulseForm *lift = hardware->addHighPulseConfig("Axis2", "");
+             hardware->moveToFreePins(lift->pinCombos());
+             HSPulseForm *third = hardware->addHighPulseConfig("Axis3", "");
+             hardware->moveToFreePins(third->pinCombos());
+             // Two axes on one pulse output, a third's home switch on another's limit switch.
+             choosePin(lift->hardwarePage()->pulse_out, feed->hardwarePage()->pulse_out->currentData().toInt());
+             choosePin(feed->hardwarePage()->hw_left_limit, 4);
+             choosePin(third->homingPage()->home_switch, 4);
+             HSCForm *first = hardware->addHSConfig("Hsc1", "");
+             hardware->moveToFreePins(first->pinCombos());
+             HSCForm *second = hardware->addHSConfig("Hsc2", "");
+             hardware->moveToFreePins(second->pinCombos());
+             // A counter on two clocks whose second clock is the first counter's clock input.
+             choosePin(second->page()->operating_phase, 1);
+             choosePin(second->page()->clock_a, first->page()->clock_generator_input->currentData().toInt() - 1);
+         },
+         {"OUT Y0"},
+         {},
+         "Warning: parameter 'clock b' value 'X0' is conflict",
+         {},
+         {},
+         {}},
+        {"axes and counters of the hardware configuration on pins of their own",
+         [](PLC_Project &plc) {
+             rung(plc.mainFrame(), 1, {contact(0, "X0"), coil(1, "Y0")});
+             Hardwareconfig *hardware = hardwareOf(plc);
+             ASSERT_NE(hardware, nullptr);
+             hardware->addHighPulseConfig("Axis1", "Feed");
+             hardware->moveToFreePins(hardware->addHighPulseConfig("Axis2", "")->pinCombos());
+             hardware->moveToFreePins(hardware->addHSConfig("Hsc1", "")->pinCombos());
+             HSCForm *twoClocks = hardware->addHSConfig("Hsc2", "");
+             choosePin(twoClocks->page()->operating_phase, 1);
+             hardware->moveToFreePins(twoClocks->pinCombos());
+             ASSERT_TRUE(hardware->checkPinUsage().isEmpty());
+         },
+         {"OUT Y0"},
+         {},
+         {},
+         {},
+         {},
+         {},
+         "is conflict"},
         {"a system counter instance called in two widths",
          [](PLC_Project &plc) {
              newBlock(plc.getFBs(), "Tally", 1)
@@ -823,6 +880,9 @@ TEST_F(BuildBothWays, ProjectsTheIdeSavedBuildTheSameProgram)
         }
         for (const QString &text : c.notInIl)
             EXPECT_FALSE(ide.il.contains(text)) << (text + " in\n" + ide.il).toStdString();
+        if (!c.notInMessages.isEmpty()) {
+            EXPECT_FALSE(ide.messages.join('\n').contains(c.notInMessages)) << ide.messages.join('\n').toStdString();
+        }
         for (const QString &text : c.inConfiguration)
             EXPECT_TRUE(ide.configuration.contains(text)) << (text + " in\n" + ide.configuration).toStdString();
     }
