@@ -771,6 +771,17 @@ TEST_F(BuildBothWays, ProjectsTheIdeSavedBuildTheSameProgram)
          },
          {"PLC_0/FB/Scaler", "MOV 100 D10", "D> D12 70000"},
          mainCalls({{1, 0, "PLC_0/FB/Scaler", "s1", 20}})},
+        {"an array bound naming a constant of the Define Variables frame, which takes numbers only",
+         [](PLC_Project &plc) {
+             defineConstants(plc, {{"Size", "8"}});
+             newBlock(plc.getFBs(), "Table", 1)
+                 ->setProgramLines({"FUNCTION_BLOCK Table", "VAR_INPUT", "    a : INT;", "END_VAR", "VAR",
+                                    "    cells : ARRAY[0..Size] OF INT;", "END_VAR", "", "cells[0] := a;",
+                                    "END_FUNCTION_BLOCK"});
+         },
+         {},
+         mainCalls({{1, 0, "PLC_0/FB/Table", "t1", 20}}),
+         "Invalid array bounds"},
         {"a constant of the Define Variables frame a ladder instruction writes",
          [](PLC_Project &plc) {
              defineConstants(plc, {{"Limit", "100"}});
