@@ -789,24 +789,6 @@ std::vector<PinUser> Hardwareconfig::pinUsers(std::vector<PinBoxes> *shown) cons
     return users;
 }
 
-namespace {
-
-// Whether another selector of the group holds that pin of the box's list.
-bool pinTakenElsewhere(const std::vector<PinUser> &users, const std::vector<Hardwareconfig::PinBoxes> &shown,
-                       const QStringList &roles, const QComboBox *box, int pin)
-{
-    for (size_t u = 0; u < users.size(); ++u) {
-        for (size_t s = 0; s < users[u].selectors.size(); ++s) {
-            const PinSelector &other = users[u].selectors[s];
-            if (shown[u].selectors.at(int(s)) != box && roles.contains(other.field) && other.chosen && other.pin == pin)
-                return true;
-        }
-    }
-    return false;
-}
-
-} // namespace
-
 std::vector<std::pair<Framebase *, QStringList>> Hardwareconfig::checkPins()
 {
     std::vector<PinBoxes> shown;
@@ -814,14 +796,24 @@ std::vector<std::pair<Framebase *, QStringList>> Hardwareconfig::checkPins()
     const PinConflicts found = pinConflicts(users);
     // Each list shows in red the pins another selector of its group holds.
     for (const QStringList &roles : pinRoleGroups()) {
+        std::vector<std::pair<const QComboBox *, int>> held;
+        for (size_t u = 0; u < users.size(); ++u) {
+            for (size_t s = 0; s < users[u].selectors.size(); ++s) {
+                const PinSelector &selector = users[u].selectors[s];
+                if (selector.chosen && roles.contains(selector.field))
+                    held.emplace_back(shown[u].selectors.at(int(s)), selector.pin);
+            }
+        }
         for (const PinBoxes &boxes : shown) {
             for (QComboBox *box : boxes.selectors) {
                 if (!roles.contains(box->objectName()))
                     continue;
                 for (int i = 0; i < box->count(); ++i) {
                     const int pin = box->itemData(i).toInt();
-                    const bool taken =
-                        !isNoPin(pin, box->itemText(i)) && pinTakenElsewhere(users, shown, roles, box, pin);
+                    const bool taken = !isNoPin(pin, box->itemText(i))
+                                       && std::any_of(held.cbegin(), held.cend(), [box, pin](const auto &other) {
+                                              return other.first != box && other.second == pin;
+                                          });
                     const QColor colour(taken ? Qt::red : Qt::black);
                     if (box->itemData(i, Qt::ForegroundRole).value<QColor>() != colour)
                         box->setItemData(i, colour, Qt::ForegroundRole);
