@@ -38,9 +38,10 @@ std::optional<double> savedVelocity(const QDomElement &item, const char *field, 
     return fieldValue(*saved, range->second.minimum, range->second.maximum, kVelocityDecimals);
 }
 
-// The sub-frame elements of one group of the configuration, in their order.
-template<typename Read>
-void forEachItem(const QDomElement &hardware, const char *group, const char *item, Read read)
+} // namespace
+
+void forEachSavedItem(const QDomElement &hardware, const char *group, const char *item,
+                      const std::function<void(const QDomElement &item)> &read)
 {
     const QDomElement groupElement = hardware.firstChildElement(QLatin1String(group));
     for (QDomElement element = groupElement.firstChildElement(QLatin1String(item)); !element.isNull();
@@ -48,13 +49,11 @@ void forEachItem(const QDomElement &hardware, const char *group, const char *ite
         read(element);
 }
 
-} // namespace
-
 HardwareBuildSettings readHardwareBuildSettings(const QDomElement &hardware, const HardwareCatalogLimits &limits,
                                                 const std::function<QString(int id)> &programOfId)
 {
     HardwareBuildSettings settings;
-    forEachItem(hardware, "HSPulse", "highpause_item", [&](const QDomElement &item) {
+    forEachSavedItem(hardware, "HSPulse", "highpause_item", [&](const QDomElement &item) {
         HardwareBuildSettings::Axis axis{item.attribute(QStringLiteral("name")),
                                          item.attribute(QStringLiteral("label")), std::nullopt, std::nullopt};
         // Without the CPU's pulse page an axis has no pages.
@@ -66,14 +65,14 @@ HardwareBuildSettings readHardwareBuildSettings(const QDomElement &hardware, con
             axis.startVelocity = axis.maxVelocity = std::nullopt;
         settings.axes.push_back(axis);
     });
-    forEachItem(hardware, "Hsc", "hsc_item", [&](const QDomElement &item) {
+    forEachSavedItem(hardware, "Hsc", "hsc_item", [&](const QDomElement &item) {
         // The page keeps the bound program's interrupt id, -1 for none.
         bool ok = false;
         const int id = savedField(item, "HscConfig", "inqr_id").value_or(QString()).toInt(&ok);
         settings.counters.push_back(
             {item.attribute(QStringLiteral("name")), ok && id != -1 ? programOfId(id) : QString()});
     });
-    forEachItem(hardware, "interrupte_config", "inqr_ctrl", [&](const QDomElement &item) {
+    forEachSavedItem(hardware, "interrupte_config", "inqr_ctrl", [&](const QDomElement &item) {
         if (int(settings.interruptRows.size()) >= limits.interruptInputs)
             return;
         settings.interruptRows.push_back({item.attribute(QStringLiteral("enable"), QStringLiteral("0")).toInt() > 0,

@@ -6,20 +6,6 @@
 
 #include <algorithm>
 
-namespace {
-
-// The first parameter page of the module with that menu name, as the rack finds a page by its name.
-QDomElement cataloguePage(const QDomElement &module, const QString &menuName)
-{
-    for (QDomElement block = module.firstChildElement(); !block.isNull(); block = block.nextSiblingElement()) {
-        if (isCataloguePageBlock(block.tagName()) && block.attribute(QStringLiteral("menuname")) == menuName)
-            return block;
-    }
-    return QDomElement();
-}
-
-} // namespace
-
 CatalogueRange catalogueRange(const QString &allowedValues)
 {
     const QStringList bounds = allowedValues.split(QStringLiteral(".."));
@@ -32,6 +18,15 @@ bool isCataloguePageBlock(const QString &tag)
 {
     return tag == QLatin1String("General") || tag == QLatin1String("highpluse") || tag == QLatin1String("pulsecount")
            || tag == QLatin1String("Interrupt");
+}
+
+QDomElement cataloguePage(const QDomElement &module, const QString &menuName)
+{
+    for (QDomElement block = module.firstChildElement(); !block.isNull(); block = block.nextSiblingElement()) {
+        if (isCataloguePageBlock(block.tagName()) && block.attribute(QStringLiteral("menuname")) == menuName)
+            return block;
+    }
+    return QDomElement();
 }
 
 int catalogueChannelCount(const QDomElement &block)

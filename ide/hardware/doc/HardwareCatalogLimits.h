@@ -21,6 +21,8 @@ CatalogueRange catalogueRange(const QString &allowedValues);
 
 // Whether a block of a catalogue module is one of its parameter pages.
 bool isCataloguePageBlock(const QString &tag);
+// The first parameter page of the module with that menu name, as the rack finds a page by its name; null for none.
+QDomElement cataloguePage(const QDomElement &module, const QString &menuName);
 // The channels of a parameter page: its "Channel" attribute; one for a page of settings without channels (a
 // serial port's), none for a page without parameters.
 int catalogueChannelCount(const QDomElement &block);

@@ -3,6 +3,7 @@
 #include <app/Global.h>
 #include <foundation/widgets/ModernMessageBox.h>
 #include <frames/FrameHost.h>
+#include <hardware/doc/HardwarePins.h>
 #include <hardware/proposal/HardwareDialogOps.h>
 #include <hardware/rack/MenuBase.h>
 #include <hardware/rack/MenuParameter.h>
@@ -755,21 +756,85 @@ void Hardwareconfig::interruptItemMenu() { execMenu(createInterruptItemMenu()); 
 QMap<Framebase *, QStringList> Hardwareconfig::checkPinUsage()
 {
     QMap<Framebase *, QStringList> warnings;
-    for (const QStringList &roles : pinRoleGroups())
-        checkPinConflicts(roles, warnings);
+    for (const auto &[frame, texts] : checkPins())
+        warnings.insert(frame, texts);
     return warnings;
 }
 
-// The selectors that share one set of pins: the outputs, and the inputs.
-const QList<QStringList> &Hardwareconfig::pinRoleGroups()
+std::vector<PinUser> Hardwareconfig::pinUsers(std::vector<PinBoxes> *shown) const
 {
-    static const QList<QStringList> groups{
-        {QStringLiteral("pulse_out"), QStringLiteral("dir_out"), QStringLiteral("output_Enable")},
-        {QStringLiteral("state_Input"), QStringLiteral("hw_right_limit"), QStringLiteral("hw_left_limit"),
-         QStringLiteral("home_switch"), QStringLiteral("near_switch"), QStringLiteral("trigger_input"),
-         QStringLiteral("clock_generator_input"), QStringLiteral("direction_input"), QStringLiteral("clock_a"),
-         QStringLiteral("clock_b")}};
-    return groups;
+    std::vector<PinUser> users;
+    const auto add = [&](Framebase *frame, const QList<QComboBox *> &combos) {
+        PinUser user{frame->name(), {}};
+        PinBoxes boxes{frame, {}, {}};
+        for (QComboBox *combo : combos) {
+            if (!combo || !isPinField(combo->objectName()))
+                continue;
+            boxes.all.append(combo);
+            // A selector that offers no pin takes no part.
+            if (combo->count() == 0)
+                continue;
+            boxes.selectors.append(combo);
+            user.selectors.push_back({combo->objectName(), combo->currentIndex() >= 0, combo->currentData().toInt(),
+                                      combo->currentText(), pinParameterName(combo->toolTip(), combo->objectName())});
+        }
+        users.push_back(std::move(user));
+        if (shown)
+            shown->push_back(std::move(boxes));
+    };
+    for (HSPulseForm *axis : axisFrames())
+        add(axis, axis->pinCombos());
+    for (HSCForm *counter : counterFrames())
+        add(counter, counter->pinCombos());
+    return users;
+}
+
+std::vector<std::pair<Framebase *, QStringList>> Hardwareconfig::checkPins()
+{
+    std::vector<PinBoxes> shown;
+    const std::vector<PinUser> users = pinUsers(&shown);
+    const PinConflicts found = pinConflicts(users);
+    // Each list shows in red the pins another selector of its group holds.
+    for (const QStringList &roles : pinRoleGroups()) {
+        std::vector<std::pair<const QComboBox *, int>> held;
+        for (size_t u = 0; u < users.size(); ++u) {
+            for (size_t s = 0; s < users[u].selectors.size(); ++s) {
+                const PinSelector &selector = users[u].selectors[s];
+                if (selector.chosen && roles.contains(selector.field))
+                    held.emplace_back(shown[u].selectors.at(int(s)), selector.pin);
+            }
+        }
+        for (const PinBoxes &boxes : shown) {
+            for (QComboBox *box : boxes.selectors) {
+                if (!roles.contains(box->objectName()))
+                    continue;
+                for (int i = 0; i < box->count(); ++i) {
+                    const int pin = box->itemData(i).toInt();
+                    const bool taken = !isNoPin(pin, box->itemText(i))
+                                       && std::any_of(held.cbegin(), held.cend(), [box, pin](const auto &other) {
+                                              return other.first != box && other.second == pin;
+                                          });
+                    const QColor colour(taken ? Qt::red : Qt::black);
+                    if (box->itemData(i, Qt::ForegroundRole).value<QColor>() != colour)
+                        box->setItemData(i, colour, Qt::ForegroundRole);
+                }
+            }
+        }
+    }
+    std::vector<std::pair<Framebase *, QStringList>> findings;
+    for (size_t u = 0; u < users.size(); ++u) {
+        QSet<QComboBox *> conflicting;
+        for (size_t s = 0; s < users[u].selectors.size(); ++s) {
+            if (found.conflicting[u][s])
+                conflicting.insert(shown[u].selectors.at(int(s)));
+        }
+        for (QComboBox *box : qAsConst(shown[u].all))
+            setStyleSheetOnce(box, conflicting.contains(box) ? QStringLiteral("QComboBox {color: red}")
+                                                             : QStringLiteral("QComboBox {color: black}"));
+        if (!found.warnings[u].isEmpty())
+            findings.emplace_back(shown[u].frame, found.warnings[u]);
+    }
+    return findings;
 }
 
 void Hardwareconfig::moveToFreePins(const QList<QComboBox *> &fresh)
@@ -817,84 +882,5 @@ void Hardwareconfig::moveToFreePins(const QList<QComboBox *> &fresh)
             const QSignalBlocker blocker(box);
             box->setCurrentIndex(chosen);
         }
-    }
-}
-
-void Hardwareconfig::checkPinConflicts(const QStringList &roles, QMap<Framebase *, QStringList> &warnings)
-{
-    QList<QPair<Framebase *, QList<QComboBox *>>> frames;
-    for (HSPulseForm *axis : axisFrames())
-        frames.append({axis, axis->pinCombos()});
-    for (HSCForm *counter : counterFrames())
-        frames.append({counter, counter->pinCombos()});
-    // Each selector's choice is read once; the boxes are only written where something changes.
-    struct Selector
-    {
-        QComboBox *box;
-        Framebase *frame;
-        bool chosen;
-        QVariant data;
-        QString text;
-    };
-    QList<Selector> selectors;
-    for (const auto &frame : frames) {
-        for (QComboBox *combo : frame.second) {
-            if (combo && roles.contains(combo->objectName()))
-                selectors.append({combo, frame.first, combo->currentIndex() >= 0, combo->currentData(), combo->currentText()});
-        }
-    }
-    const QString disable = tr("Disable");
-    const QString disableChinese = QStringLiteral("禁用");
-    const auto isNone = [&](const QVariant &data, const QString &text) {
-        return (data.isValid() && data.toInt() == 0) || text == disable || text == disableChinese;
-    };
-    for (const Selector &selector : selectors) {
-        for (int i = 0; i < selector.box->count(); ++i) {
-            const QVariant data = selector.box->itemData(i);
-            bool taken = false;
-            if (!isNone(data, selector.box->itemText(i))) {
-                for (const Selector &other : selectors) {
-                    if (other.box != selector.box && other.chosen && other.data == data) {
-                        taken = true;
-                        break;
-                    }
-                }
-            }
-            const QColor colour(taken ? Qt::red : Qt::black);
-            if (selector.box->itemData(i, Qt::ForegroundRole).value<QColor>() != colour)
-                selector.box->setItemData(i, colour, Qt::ForegroundRole);
-        }
-    }
-    QList<int> candidates;
-    for (int i = 0; i < selectors.size(); ++i) {
-        if (selectors.at(i).chosen && !isNone(selectors.at(i).data, selectors.at(i).text))
-            candidates.append(i);
-    }
-    QList<int> conflicts;
-    while (!candidates.isEmpty()) {
-        const int first = candidates.takeFirst();
-        const QVariant &data = selectors.at(first).data;
-        if (data.isNull())
-            continue;
-        for (int i = 0; i < candidates.size();) {
-            if (selectors.at(candidates.at(i)).data == data) {
-                conflicts << candidates.at(i) << first;
-                candidates.removeAt(i);
-            } else {
-                ++i;
-            }
-        }
-    }
-    for (int i = 0; i < selectors.size(); ++i)
-        setStyleSheetOnce(selectors.at(i).box, conflicts.contains(i) ? QStringLiteral("QComboBox {color: red}")
-                                                                     : QStringLiteral("QComboBox {color: black}"));
-    for (int index : conflicts) {
-        const Selector &selector = selectors.at(index);
-        // The counter's selectors have no tip: their name says the parameter as the axis's tips do.
-        const QString parameter = selector.box->toolTip().isEmpty()
-                                      ? selector.box->objectName().replace(QLatin1Char('_'), QLatin1Char(' '))
-                                      : selector.box->toolTip();
-        warnings[selector.frame].append(
-            tr("Warning: parameter '%1' value '%2' is conflict").arg(parameter, selector.text));
     }
 }

@@ -127,13 +127,12 @@ void Hardwareconfig::reportToBuild(const QString &text)
 
 QString Hardwareconfig::compile(bool *error, PLC_Project *plc, int)
 {
-    const QMap<Framebase *, QStringList> findings = checkPinUsage();
     const QString plcName = plc ? plc->name : (m_plc ? m_plc->name : QString());
-    for (auto it = findings.cbegin(); it != findings.cend(); ++it) {
-        for (const QString &text : it.value()) {
+    for (const auto &[frame, texts] : checkPins()) {
+        for (const QString &text : texts) {
             BuildMessage message;
             message.setText(text);
-            reportBuildMessage(plcName, it.key()->fullPath(true), message);
+            reportBuildMessage(plcName, frame->fullPath(true), message);
         }
     }
     const std::vector<AxisSettingError> impossible =
@@ -159,6 +158,7 @@ HardwareBuildSettings Hardwareconfig::buildSettings() const
             settings.interruptRows.push_back(
                 {row->enableBox->isChecked(), row->risingBox->currentText(), row->fallingBox->currentText()});
     }
+    settings.pinUsers = pinUsers();
     return settings;
 }
 

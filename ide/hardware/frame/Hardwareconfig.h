@@ -2,6 +2,7 @@
 
 #include <frames/Framebase.h>
 #include <hardware/doc/HardwareBuildChecks.h>
+#include <hardware/doc/HardwarePins.h>
 #include <hardware/rack/ModuleFrame.h>
 
 #include <QByteArray>
@@ -14,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class HSCForm;
@@ -125,9 +127,19 @@ public:
     void removeAllPulseAndCounterFrames();
     void removeInterruptFrame();
     void clearHardwareItems(bool deleteFrames);
+    // The pin warnings of each axis and counter that shares a pin with another, the frames in their order; the
+    // selectors that share a pin are shown red and every list shows red the pins others hold.
+    std::vector<std::pair<Framebase *, QStringList>> checkPins();
     QMap<Framebase *, QStringList> checkPinUsage();
-    void checkPinConflicts(const QStringList &roles, QMap<Framebase *, QStringList> &warnings);
-    static const QList<QStringList> &pinRoleGroups();
+    // An axis's or counter's frame with its pin selectors' boxes: all of them, and those that take part.
+    struct PinBoxes
+    {
+        Framebase *frame;
+        QList<QComboBox *> all;
+        QList<QComboBox *> selectors;
+    };
+    // The axes, then the counters, with the pin selectors their pages hold; shown gets their boxes.
+    std::vector<PinUser> pinUsers(std::vector<PinBoxes> *shown = nullptr) const;
     // A new axis's or counter's selectors move off pins another one uses, to the first free one.
     void moveToFreePins(const QList<QComboBox *> &fresh);
     // The tree item the sub-frame menus act on; the project tree's current item unless set.

@@ -5,6 +5,7 @@
 
 #include <hardware/catalog/HardwareCatalogUtil.h>
 #include <hardware/doc/HardwareCatalogLimits.h>
+#include <hardware/doc/HardwarePins.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -169,24 +170,8 @@ void ModuleBase::readParameters(const ModuleDataPtr &variable, const QDomNode &b
         const QString allowed = element.attribute(QStringLiteral("AllowedValues"));
         if (!target.isEmpty()) {
             parameter->valueTableId = target;
-            const auto items = readValueList(valueList, target);
-            if (allowed.contains(QLatin1String(".."))) {
-                const QStringList bounds = allowed.split(QStringLiteral(".."));
-                const int low = bounds.value(0).toInt();
-                const int high = bounds.value(1).toInt();
-                for (const auto &item : items) {
-                    if (item.second >= low && item.second <= high)
-                        parameter->allowedValues.append(item);
-                }
-            } else if (allowed.contains(QLatin1Char(','))) {
-                QList<int> listed;
-                for (const QString &piece : allowed.split(QLatin1Char(',')))
-                    listed.append(piece.toInt());
-                for (const auto &item : items) {
-                    if (listed.contains(item.second))
-                        parameter->allowedValues.append(item);
-                }
-            }
+            for (const CatalogueValueItem &item : catalogueValueItems(valueList.toElement(), target, allowed))
+                parameter->allowedValues.append({ValueItemPtr(new valueitemtarget{item.text, item.text}), item.value});
         } else {
             const CatalogueRange range = catalogueRange(allowed);
             parameter->rangeMin = range.minimum;
@@ -195,20 +180,6 @@ void ModuleBase::readParameters(const ModuleDataPtr &variable, const QDomNode &b
         }
         variable->parameters.append(parameter);
     }
-}
-
-QList<QPair<ValueItemPtr, int>> ModuleBase::readValueList(const QDomNode &valueList, const QString &id)
-{
-    QList<QPair<ValueItemPtr, int>> items;
-    for (QDomElement table = valueList.firstChildElement(); !table.isNull(); table = table.nextSiblingElement()) {
-        if (simplified(table, "ID") != id)
-            continue;
-        for (QDomElement item = table.firstChildElement(); !item.isNull(); item = item.nextSiblingElement()) {
-            const QString textId = simplified(item, "TextId");
-            items.append({ValueItemPtr(new valueitemtarget{textId, textId}), item.attribute(QStringLiteral("Content")).toInt()});
-        }
-    }
-    return items;
 }
 
 menubase *ModuleBase::findMenu(const QString &menuName) const

@@ -43,7 +43,6 @@ public:
     void loadCatalogEntry();
     void readPages(const QDomNode &moduleElement, const QDomNode &valueList);
     void readParameters(const ModuleDataPtr &variable, const QDomNode &block, const QDomNode &valueList);
-    QList<QPair<ValueItemPtr, int>> readValueList(const QDomNode &valueList, const QString &id);
     menubase *findMenu(const QString &name) const;
 
     // Why the catalogue gave nothing for this module; empty when it did.

@@ -4,6 +4,7 @@
 
 #include <app/PathHelpers.h>
 #include <hardware/doc/HardwareFieldValues.h>
+#include <hardware/doc/HardwarePins.h>
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -85,21 +86,21 @@ HSPulseHWConfForm::HSPulseHWConfForm(PLC_Project *project, menubase *group, QWid
     groupBox2->setFixedWidth(400);
     hwRLimit_Polarity = newCombo(groupBox2, "hwRLimit_Polarity", tr("hw right limit polarity"), 116);
     hwLeftLimit_Polarity = newCombo(groupBox2, "hwLeftLimit_Polarity", tr("hw left limit polarity"), 116);
-    hw_left_limit = newCombo(groupBox2, "hw_left_limit", tr("hw left limit"), 116);
-    hw_right_limit = newCombo(groupBox2, "hw_right_limit", tr("hw right limit"), 116);
+    hw_left_limit = newCombo(groupBox2, "hw_left_limit", axisPinTip("hw_left_limit"), 116);
+    hw_right_limit = newCombo(groupBox2, "hw_right_limit", axisPinTip("hw_right_limit"), 116);
 
     auto *groupBox = new QGroupBox(tr("Drive"), this);
     groupBox->setObjectName(QStringLiteral("groupBox"));
     groupBox->setGeometry(10, 10, 400, 281);
     groupBox->setFixedWidth(400);
-    pulse_out = newCombo(groupBox, "pulse_out", tr("pulse out"), 182);
+    pulse_out = newCombo(groupBox, "pulse_out", axisPinTip("pulse_out"), 182);
     state_Polarity = newCombo(groupBox, "state_Polarity", tr("state Input  polarity"), 182);
     dir_Polarity = newCombo(groupBox, "dir_Polarity", tr("direct polarity"), 182);
     en_Polarity = newCombo(groupBox, "en_Polarity", tr("enable  output  polarity"), 182);
     cpu_StopMode = newCombo(groupBox, "cpu_StopMode", tr("cpu stop mode"), 182);
-    state_Input = newCombo(groupBox, "state_Input", tr("state Input  "), 182);
-    output_Enable = newCombo(groupBox, "output_Enable", tr("output enable"), 182);
-    dir_out = newCombo(groupBox, "dir_out", tr("direct out"), 182);
+    state_Input = newCombo(groupBox, "state_Input", axisPinTip("state_Input"), 182);
+    output_Enable = newCombo(groupBox, "output_Enable", axisPinTip("output_Enable"), 182);
+    dir_out = newCombo(groupBox, "dir_out", axisPinTip("dir_out"), 182);
 
     auto *grid = new QGridLayout(groupBox);
     grid->setObjectName(QStringLiteral("gridLayout"));

@@ -4,6 +4,7 @@
 
 #include <app/PathHelpers.h>
 #include <foundation/files/ConfinedPath.h>
+#include <hardware/doc/HardwarePins.h>
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -54,7 +55,7 @@ HSPulseHomeForm::HSPulseHomeForm(PLC_Project *project, menubase *group, QWidget 
     auto *switchGrid = new QGridLayout;
     switchGrid->setObjectName(QStringLiteral("gridLayout_2"));
     switchGrid->addWidget(label("label", tr("Home switch:"), 145), 0, 0);
-    home_switch = combo("home_switch", tr("home switch"));
+    home_switch = combo("home_switch", axisPinTip("home_switch"));
     switchGrid->addWidget(home_switch, 0, 1);
     near_leval = combo("near_leval", tr("near leval"));
     near_leval->setMinimumWidth(130);

@@ -27,6 +27,7 @@
 #include <st/VarDeclarationParser.h>
 #include <st/forms/StBlockCalls.h>
 #include <st/widget/StCallOutline.h>
+#include <variables/doc/ConstTable.h>
 #include <variables/doc/UserVarAudit.h>
 #include <variables/types/UserTypeFile.h>
 #include <variables/tables/PouInterfaceFile.h>
@@ -100,22 +101,39 @@ int blockLanguage(const QString &base, const QString &path, int *returnType, qin
     return ok ? language : 0;
 }
 
-// The name of the PLC's User variable frame, the last part of its path.
-const QString kUserVariableFrame = QStringLiteral("User variable");
-
-// The tabs of the PLC's User variable frame, as the frame reads them when the project opens: the last
-// element the device keeps for it, its path read with the PLC's own name first.
-std::vector<UserVarTab> savedUserVarTabs(const QDomElement &device, const QString &plcName)
+// The elements the device keeps for the PLC's frame of that path, in order, each path read with the PLC's own
+// name first as the IDE's open reads it.
+std::vector<QDomElement> savedFrames(const QDomElement &device, const QString &plcName, const QString &path)
 {
-    QDomElement frame;
+    std::vector<QDomElement> frames;
     for (QDomElement element = device.firstChildElement(QStringLiteral("workspace_frame")); !element.isNull();
          element = element.nextSiblingElement(QStringLiteral("workspace_frame"))) {
         QStringList parts = element.attribute(QStringLiteral("name")).split(QLatin1Char('/'));
         parts[0] = plcName;
-        if (parts.join(QLatin1Char('/')) == plcName + QLatin1Char('/') + kUserVariableFrame)
-            frame = element;
+        if (parts.join(QLatin1Char('/')) == path)
+            frames.push_back(element);
     }
-    return readUserVarTabs(frame);
+    return frames;
+}
+
+// The name of the PLC's User variable frame, the last part of its path.
+const QString kUserVariableFrame = QStringLiteral("User variable");
+
+// The tabs of the PLC's User variable frame, as the frame reads them when the project opens: the last
+// element the device keeps for it.
+std::vector<UserVarTab> savedUserVarTabs(const QDomElement &device, const QString &plcName)
+{
+    const std::vector<QDomElement> frames =
+        savedFrames(device, plcName, plcName + QLatin1Char('/') + kUserVariableFrame);
+    return readUserVarTabs(frames.empty() ? QDomElement() : frames.back());
+}
+
+// The constants of the PLC's Define Variables frame registered in the PLC, as its open registers them: every
+// element the device keeps for it, in order.
+void registerConstants(const QDomElement &device, PLC &plc)
+{
+    for (const QDomElement &frame : savedFrames(device, plc.name, plc.name + QStringLiteral("/Const Variables")))
+        registerSavedConstants(plc, frame);
 }
 
 // The audit of the PLC's user variables, reported as its frame's findings; true when one is an error.
@@ -377,9 +395,21 @@ public:
     }
 
 private:
-    // The axes the hardware configuration cannot run, each reported under its frame.
+    // The pins two axes or counters share, each warned of under its frame; then the axes the hardware
+    // configuration cannot run, each an error under its frame.
     bool hardwareChecksFailed() const
     {
+        const PinConflicts pins = pinConflicts(m_plc.hardware.pinUsers);
+        for (size_t user = 0; user < pins.warnings.size(); ++user) {
+            for (const QString &text : pins.warnings[user]) {
+                BuildMessage message;
+                message.setText(text);
+                reportBuildMessage(m_plc.plc->name,
+                                   Framebase::collapsePath(m_plc.hardwarePath + QLatin1Char('/')
+                                                           + m_plc.hardware.pinUsers[user].name),
+                                   message);
+            }
+        }
         const std::vector<AxisSettingError> errors =
             impossibleAxisSettings(m_plc.hardware, [](const HardwareBuildSettings::Axis &axis) {
                 return Framebase::shownName(axis.name, axis.label);
@@ -454,6 +484,14 @@ HardwareCatalogLimits cpuCatalogLimits(const PLC &plc)
         HardwareCatalogUtil::catalogModule(HardwareCatalogUtil::catalogDocument(plc.family, &problem), plc.type));
 }
 
+// What the pin selectors of the PLC's axis and counter pages offer, from its CPU module's catalogue entry.
+HardwarePinCatalogue cpuPinCatalogue(const PLC &plc)
+{
+    HardwareCatalogUtil::CatalogProblem problem = HardwareCatalogUtil::CatalogProblem::None;
+    const HardwareCatalogUtil::CatalogDocument catalog = HardwareCatalogUtil::catalogDocument(plc.family, &problem);
+    return hardwarePinCatalogue(HardwareCatalogUtil::catalogModule(catalog, plc.type), catalog.valueList);
+}
+
 // The settings the build checks of the PLC's hardware configuration frame, found by its path as the IDE's
 // open finds it; its interrupt ids name the PLC's interrupt programs.
 void readHardware(const QDomElement &device, SavedPlc &saved)
@@ -462,17 +500,13 @@ void readHardware(const QDomElement &device, SavedPlc &saved)
     saved.hardwarePath = path;
     // Every PLC of the IDE has its hardware configuration, which sends its section with the program.
     saved.downloadSections.emplace(path, kHardwareSection);
-    for (QDomElement frame = device.firstChildElement(QStringLiteral("workspace_frame")); !frame.isNull();
-         frame = frame.nextSiblingElement(QStringLiteral("workspace_frame"))) {
-        QStringList parts = frame.attribute(QStringLiteral("name")).split(QLatin1Char('/'));
-        parts[0] = saved.plc->name;
-        if (parts.join(QLatin1Char('/')) != path)
-            continue;
-        saved.hardware = readHardwareBuildSettings(frame.firstChildElement(QStringLiteral("hardware")),
-                                                   cpuCatalogLimits(*saved.plc),
-                                                   [&saved](int id) { return interruptProgramOfId(saved, id); });
+    const std::vector<QDomElement> frames = savedFrames(device, saved.plc->name, path);
+    if (frames.empty())
         return;
-    }
+    const QDomElement hardware = frames.front().firstChildElement(QStringLiteral("hardware"));
+    saved.hardware = readHardwareBuildSettings(hardware, cpuCatalogLimits(*saved.plc),
+                                               [&saved](int id) { return interruptProgramOfId(saved, id); });
+    saved.hardware.pinUsers = readPinUsers(hardware, cpuPinCatalogue(*saved.plc));
 }
 
 // A Modbus master's command rows as its frame's open reads them; a slave has none.
@@ -527,7 +561,9 @@ bool readPlc(const QString &base, const QDomElement &device, ProjectMag &project
                                       device.attribute(QStringLiteral("type")),
                                       device.attribute(QStringLiteral("productcode")).toInt());
     saved.plc->name = name;
-    // The blocks read below see the user variables as the PLC's, as in the IDE.
+    // The blocks read below see the constants and the user variables as the PLC's, as in the IDE, whose open
+    // reads the constants' frame first.
+    registerConstants(device, *saved.plc);
     saved.userVariables = savedUserVarTabs(device, name);
     for (const UserVarTab &tab : saved.userVariables) {
         for (const UserVarRow &row : tab.rows)

@@ -84,10 +84,10 @@ struct SavedPlc
 };
 
 // A saved project folder read without a window: its user types, the devices of "PRJ/Project.xml", each PLC's
-// user variables, its own program blocks and the project's global blocks, with their documents. A file that
-// cannot be read refuses the whole open, named. The PLCs read their device descriptions through the host's
-// services, installed as the IDE does at start. The project's user types become the process's user types,
-// as when the IDE opens a project.
+// constants and user variables, its own program blocks and the project's global blocks, with their documents.
+// A file that cannot be read refuses the whole open, named. The PLCs read their device descriptions through
+// the host's services, installed as the IDE does at start. The project's user types become the process's
+// user types, as when the IDE opens a project.
 class SavedProject
 {
 public:

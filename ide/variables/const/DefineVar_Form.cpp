@@ -7,6 +7,7 @@
 #include <plcmodel/PLC.h>
 #include <plcmodel/PLCConstValueEdit.h>
 #include <plcmodel/TypeTable.h>
+#include <variables/doc/ConstTable.h>
 
 #include <QCoreApplication>
 #include <QDomDocument>
@@ -265,14 +266,12 @@ void DefineVar_Form::bindRowConstant(VarTreeWidget *table, int row)
     const QString label = table->labelText(row);
     if (label.isEmpty() || !m_plc)
         return;
-    const PLC_VAR_PTR constant = m_plc->findOrAddConstVar(value);
+    const PLC_VAR_PTR constant = nameConstant(*m_plc, label, value);
     if (!constant)
         return;
     // A row stands for one constant: the one it held before goes when its value changes.
     if (previous && previous != constant)
         m_plc->removeVar(previous);
-    constant->setInitialValueText(value);
-    constant->setName(label);
     constant->setComment(table->commentText(row));
     table->setRowVar(row, constant);
 }
@@ -376,32 +375,11 @@ void DefineVar_Form::fillTable(VarTreeWidget *table, const QDomElement &constVar
     if (!m_plc)
         return;
     table->clear();
-    const QDomNodeList vars = constVar.elementsByTagName(QStringLiteral("var"));
-    for (int i = 0; i < vars.count(); ++i) {
-        const QDomElement var = vars.at(i).toElement();
+    for (const QDomElement &var : savedConstRows(constVar)) {
         const int row = table->topLevelItemCount();
         table->insertEmptyRow(row);
-        const QString label = var.attribute(QStringLiteral("lable"));
-        const QDomElement init = var.firstChildElement(QStringLiteral("initvalue"));
-        if (label.isEmpty() || init.isNull())
-            continue;
-        const QString value = init.text();
-        const PLC_VAR_PTR constant = m_plc->findOrAddConstVar(value);
-        if (!constant)
-            continue;
-        constant->setInitialValueText(value);
-        constant->setName(label);
-        const QDomElement comment = var.firstChildElement(QStringLiteral("comment"));
-        if (!comment.isNull())
-            constant->setComment(comment.text());
-        for (QDomElement ref = var.firstChildElement(QStringLiteral("refInfo")); !ref.isNull();
-             ref = ref.nextSiblingElement(QStringLiteral("refInfo"))) {
-            const QString path = ref.attribute(QStringLiteral("path"));
-            const QString pos = ref.attribute(QStringLiteral("pos"));
-            if (!path.isEmpty() && !pos.isEmpty())
-                constant->addReference(path, pos);
-        }
-        fillConstRow(table, row, constant);
+        if (const PLC_VAR_PTR constant = registerSavedConstant(*m_plc, var))
+            fillConstRow(table, row, constant);
     }
 }
 
@@ -409,9 +387,7 @@ void DefineVar_Form::open(QDomElement &domnode)
 {
     m_undoStack.clear();
     clearTabPages(m_tabs);
-    const QDomNodeList tabs = domnode.elementsByTagName(QStringLiteral("const_var"));
-    for (int i = 0; i < tabs.count(); ++i) {
-        const QDomElement constVar = tabs.at(i).toElement();
+    for (const QDomElement &constVar : savedConstTabs(domnode)) {
         VarTreeWidget *table = addConstTab(constVar.attribute(QStringLiteral("tab_name"), QStringLiteral("")));
         fillTable(table, constVar);
     }

@@ -1,6 +1,8 @@
 #include "SpecialFunctionsFixture.h"
 
+#include <hardware/catalog/HardwareCatalogUtil.h>
 #include <hardware/frame/PulsePortInventory.h>
+#include <hardware/tree/HSPulseHomeForm.h>
 #include <hardware/rack/MenuBase.h>
 #include <hardware/rack/MenuParameter.h>
 #include <hardware/rack/Module.h>
@@ -23,6 +25,8 @@
 #include <QSet>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDomDocument>
+#include <QRegularExpression>
 #include <QMimeData>
 #include <QDialogButtonBox>
 #include <QLineEdit>
@@ -202,6 +206,56 @@ TEST_F(SubFrames, PinUsageMarksEveryDoubleUseRed)
                            "Warning: parameter 'direction input' value 'X1' is conflict"};
     EXPECT_EQ(warnings.value(counter), both);
     EXPECT_EQ(warnings.value(second), both);
+}
+
+// Each pin selector as the check reads it: field, selection, pin, its name and the parameter a warning names.
+QStringList pinTexts(const std::vector<PinUser> &users)
+{
+    QStringList lines;
+    for (const PinUser &user : users) {
+        for (const PinSelector &selector : user.selectors)
+            lines << QStringLiteral("%1 %2 %3 %4 %5 '%6'")
+                         .arg(user.name, selector.field)
+                         .arg(selector.chosen)
+                         .arg(selector.pin)
+                         .arg(selector.pinName, selector.parameter);
+    }
+    return lines;
+}
+
+// The selectors the frame checks are those its saved element reads back with the CPU's catalogue entry: the
+// pages' binding order, their tips, a counter in each phase with its second clock, pins chosen by the user.
+TEST_F(SubFrames, ThePinsTheFrameChecksAreThoseItsSavedElementHolds)
+{
+    HSPulseForm *a = newAxis();
+    HSPulseForm *b = newAxis();
+    HSCForm *one = newCounter();
+    HSCForm *two = newCounter();
+    ASSERT_TRUE(a && b && one && two);
+    choose(a->hardwarePage()->pulse_out, 2);
+    choose(b->hardwarePage()->pulse_out, 2);
+    choose(b->homingPage()->home_switch, 3);
+    choose(a->hardwarePage()->hw_left_limit, 3);
+    choose(two->page()->operating_phase, 1);
+    choose(two->page()->clock_a, 4);
+    choose(one->page()->trigger_input, 5);
+    QDomDocument document;
+    QDomElement element = document.createElement(QStringLiteral("workspace_frame"));
+    frame->save(&document, &element);
+    HardwareCatalogUtil::CatalogProblem problem = HardwareCatalogUtil::CatalogProblem::None;
+    const HardwareCatalogUtil::CatalogDocument catalog = HardwareCatalogUtil::catalogDocument(plc->family, &problem);
+    const HardwarePinCatalogue pins =
+        hardwarePinCatalogue(HardwareCatalogUtil::catalogModule(catalog, plc->type), catalog.valueList);
+    const std::vector<PinUser> saved = readPinUsers(element.firstChildElement(QStringLiteral("hardware")), pins);
+    const QStringList shown = pinTexts(frame->pinUsers());
+    EXPECT_EQ(pinTexts(saved), shown);
+    EXPECT_EQ(pinTexts(frame->buildSettings().pinUsers), shown);
+    // Every field of each kind is there, each once.
+    EXPECT_EQ(shown.filter(QRegularExpression("^Axis1 ")).size(), 7) << shown.join('\n').toStdString();
+    EXPECT_EQ(shown.filter(QRegularExpression("^Hsc1 ")).size(), 3) << shown.join('\n').toStdString();
+    EXPECT_TRUE(shown.contains("Hsc2 clock_b 1 5 X4 'clock b'")) << shown.join('\n').toStdString();
+    EXPECT_TRUE(shown.contains("Axis1 pulse_out 1 2 " + a->hardwarePage()->pulse_out->currentText() + " 'pulse out'"))
+        << shown.join('\n').toStdString();
 }
 
 // New axes and counters start on pins no other one uses: the rack shows no conflict.

@@ -15,9 +15,12 @@
 #include <ladder/Contacts.h>
 #include <ladder/LDEditbaseForm.h>
 #include <ladder/UserFunc_Element.h>
+#include <ladder/cells/CompareCell.h>
+#include <ladder/cells/InstructionCell.h>
 #include <ladder/ldeditsForm.h>
 #include <plcmodel/BuildMessage.h>
 #include <plcmodel/PLC.h>
+#include <plcmodel/PLCConstValueEdit.h>
 #include <plcmodel/PLC_TypeKind.h>
 #include <plcmodel/PlcHostServices.h>
 #include <plcmodel/TypeTable.h>
@@ -42,8 +45,11 @@
 #include <hardware/tree/HSCForm.h>
 #include <hardware/tree/HSPulseForm.h>
 #include <hardware/tree/HSPulseHWConfForm.h>
+#include <hardware/tree/HSPulseHomeForm.h>
 #include <hardware/tree/HscConfig.h>
 #include <hardware/tree/InterruptConfigForm.h>
+#include <variables/const/DefineVar_Form.h>
+#include <variables/const/VarTreeWidget.h>
 #include <variables/frames/UserVarTreeModel.h>
 #include <variables/frames/UserVarTreeView.h>
 #include <variables/frames/Var_formForm.h>
@@ -60,6 +66,7 @@
 #include <QDomDocument>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QLineEdit>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -272,6 +279,39 @@ void typeUserVariables(PLC_Project &plc, const char *tab, const std::vector<User
     }
 }
 
+// A ladder box of an instruction or a comparison, at the start of its network, on those operands.
+template <class Box> Element *ladderBox(const char *mnemonic, const QStringList &operands, int col = 0)
+{
+    auto *cell = new Box(col, 0, 3);
+    cell->setInstruction(QString::fromLatin1(mnemonic));
+    cell->setOperands(operands);
+    return cell;
+}
+
+// The constants typed into a new tab of the PLC's Define Variables frame: label and value of each row.
+void defineConstants(PLC_Project &plc, const std::vector<std::pair<const char *, const char *>> &rows)
+{
+    auto *frame = qobject_cast<DefineVar_Form *>(plc.findSimpleFrame(QStringLiteral("Const Variables")));
+    ASSERT_NE(frame, nullptr);
+    frame->addNewTab();
+    VarTreeWidget *table = frame->currentTable();
+    ASSERT_NE(table, nullptr);
+    for (const auto &[label, value] : rows) {
+        frame->on_pushButton_addrow_clicked();
+        const int row = table->topLevelItemCount() - 1;
+        table->labelEdit(row)->setText(QString::fromLatin1(label));
+        table->valueEdit(row)->setValueText(QString::fromLatin1(value));
+        emit table->valueEdit(row)->sigEditingFinished();
+    }
+}
+
+// Selects the entry of that value of a pin selector, as the user does.
+void choosePin(QComboBox *box, int value)
+{
+    ASSERT_GE(box->findData(value), 0) << box->objectName().toStdString() << " " << value;
+    box->setCurrentIndex(box->findData(value));
+}
+
 ProgramEditorFrame *newBlock(SubsManager *manager, const char *name, int language)
 {
     return manager->newBlock(QString::fromLatin1(name), manager->pathPrefix(), language, QString());
@@ -474,6 +514,7 @@ TEST_F(BuildBothWays, ProjectsTheIdeSavedBuildTheSameProgram)
         // Then in the saved file, PLC_0's hardware element edited by hand.
         std::function<void(QDomElement &)> editHardware = {};
         QStringList inConfiguration = {}; // what the IDE's program configuration holds
+        QString notInMessages = {};       // what none of the IDE's build messages says
     };
     const Case cases[] = {
         {"a ladder main of two networks",
@@ -858,6 +899,99 @@ TEST_F(BuildBothWays, ProjectsTheIdeSavedBuildTheSameProgram)
          {},
          {},
          {"<FB Name=\"CTU_DINT\""}},
+        {"a ladder main and an ST function block using constants of the Define Variables frame",
+         [](PLC_Project &plc) {
+             defineConstants(plc, {{"Limit", "100"}, {"Big", "70000"}});
+             defineConstants(plc, {{"Pick", "2"}, {"Gain", "2.5"}});
+             rung(plc.mainFrame(), 2, {contact(0, "X1"), ladderBox<InstructionCell>("MOV", {"Limit", "D10"}, 1)});
+             rung(plc.mainFrame(), 3, {ladderBox<CompareCell>("LDD>", {"D12", "Big"}), coil(3, "Y1")});
+             newBlock(plc.getFBs(), "Scaler", 1)
+                 ->setProgramLines({"FUNCTION_BLOCK Scaler", "VAR_INPUT", "    a : INT;", "END_VAR", "VAR_OUTPUT",
+                                    "    b : INT;", "END_VAR", "VAR", "    i : INT;", "    d : DINT;", "    r : REAL;",
+                                    "END_VAR", "", "b := a + Limit;", "d := Big;", "r := Gain * 2.0;",
+                                    "CASE a OF Pick: b := 1; END_CASE;", "FOR i := 1 TO Pick DO b := b + 10; END_FOR;",
+                                    "END_FUNCTION_BLOCK"});
+         },
+         {"PLC_0/FB/Scaler", "MOV 100 D10", "D> D12 70000"},
+         mainCalls({{1, 0, "PLC_0/FB/Scaler", "s1", 20}})},
+        {"an array bound naming a constant of the Define Variables frame, which takes numbers only",
+         [](PLC_Project &plc) {
+             defineConstants(plc, {{"Size", "8"}});
+             newBlock(plc.getFBs(), "Table", 1)
+                 ->setProgramLines({"FUNCTION_BLOCK Table", "VAR_INPUT", "    a : INT;", "END_VAR", "VAR",
+                                    "    cells : ARRAY[0..Size] OF INT;", "END_VAR", "", "cells[0] := a;",
+                                    "END_FUNCTION_BLOCK"});
+         },
+         {},
+         mainCalls({{1, 0, "PLC_0/FB/Table", "t1", 20}}),
+         "Invalid array bounds"},
+        {"a constant of the Define Variables frame a ladder instruction writes",
+         [](PLC_Project &plc) {
+             defineConstants(plc, {{"Limit", "100"}});
+             rung(plc.mainFrame(), 1, {contact(0, "X1"), ladderBox<InstructionCell>("MOV", {"D3", "Limit"}, 1)});
+         },
+         {},
+         {},
+         "Error:The constant Limit cannot be written by MOV  Network_1"},
+        {"constants of the Define Variables frame an ST block writes, and one whose value is no number",
+         [](PLC_Project &plc) {
+             defineConstants(plc, {{"Limit", "100"}, {"Odd", "T#1s"}});
+             newBlock(plc.getFBs(), "Writer", 1)
+                 ->setProgramLines({"FUNCTION_BLOCK Writer", "VAR_INPUT", "    a : INT;", "END_VAR", "VAR_OUTPUT",
+                                    "    b : INT;", "END_VAR", "", "Limit := a;", "b := Odd;",
+                                    "END_FUNCTION_BLOCK"});
+         },
+         {},
+         mainCalls({{1, 0, "PLC_0/FB/Writer", "w1", 20}}),
+         "Assignment to the constant Limit is not allowed"},
+        {"axes and counters of the hardware configuration that share pins",
+         [](PLC_Project &plc) {
+             rung(plc.mainFrame(), 1, {contact(0, "X0"), coil(1, "Y0")});
+             Hardwareconfig *hardware = hardwareOf(plc);
+             ASSERT_NE(hardware, nullptr);
+             HSPulseForm *feed = hardware->addHighPulseConfig("Axis1", "Feed");
+             HSPulseForm *lift = hardware->addHighPulseConfig("Axis2", "");
+             hardware->moveToFreePins(lift->pinCombos());
+             HSPulseForm *third = hardware->addHighPulseConfig("Axis3", "");
+             hardware->moveToFreePins(third->pinCombos());
+             // Two axes on one pulse output, a third's home switch on another's limit switch.
+             choosePin(lift->hardwarePage()->pulse_out, feed->hardwarePage()->pulse_out->currentData().toInt());
+             choosePin(feed->hardwarePage()->hw_left_limit, 4);
+             choosePin(third->homingPage()->home_switch, 4);
+             HSCForm *first = hardware->addHSConfig("Hsc1", "");
+             hardware->moveToFreePins(first->pinCombos());
+             HSCForm *second = hardware->addHSConfig("Hsc2", "");
+             hardware->moveToFreePins(second->pinCombos());
+             // A counter on two clocks whose second clock is the first counter's clock input.
+             choosePin(second->page()->operating_phase, 1);
+             choosePin(second->page()->clock_a, first->page()->clock_generator_input->currentData().toInt() - 1);
+         },
+         {"OUT Y0"},
+         {},
+         "Warning: parameter 'clock b' value 'X0' is conflict",
+         {},
+         {},
+         {}},
+        {"axes and counters of the hardware configuration on pins of their own",
+         [](PLC_Project &plc) {
+             rung(plc.mainFrame(), 1, {contact(0, "X0"), coil(1, "Y0")});
+             Hardwareconfig *hardware = hardwareOf(plc);
+             ASSERT_NE(hardware, nullptr);
+             hardware->addHighPulseConfig("Axis1", "Feed");
+             hardware->moveToFreePins(hardware->addHighPulseConfig("Axis2", "")->pinCombos());
+             hardware->moveToFreePins(hardware->addHSConfig("Hsc1", "")->pinCombos());
+             HSCForm *twoClocks = hardware->addHSConfig("Hsc2", "");
+             choosePin(twoClocks->page()->operating_phase, 1);
+             hardware->moveToFreePins(twoClocks->pinCombos());
+             ASSERT_TRUE(hardware->checkPinUsage().isEmpty());
+         },
+         {"OUT Y0"},
+         {},
+         {},
+         {},
+         {},
+         {},
+         "is conflict"},
         {"a system counter instance called in two widths",
          [](PLC_Project &plc) {
              newBlock(plc.getFBs(), "Tally", 1)
@@ -900,6 +1034,9 @@ TEST_F(BuildBothWays, ProjectsTheIdeSavedBuildTheSameProgram)
         }
         for (const QString &text : c.notInIl)
             EXPECT_FALSE(ide.il.contains(text)) << (text + " in\n" + ide.il).toStdString();
+        if (!c.notInMessages.isEmpty()) {
+            EXPECT_FALSE(ide.messages.join('\n').contains(c.notInMessages)) << ide.messages.join('\n').toStdString();
+        }
         for (const QString &text : c.inConfiguration)
             EXPECT_TRUE(ide.configuration.contains(text)) << (text + " in\n" + ide.configuration).toStdString();
     }
