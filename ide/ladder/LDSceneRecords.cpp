@@ -158,8 +158,8 @@ Element *LDScene::readCallBox(const QDomElement &record) const
         box->addPin(pin);
     }
     const LadderProgram *program = ladderProgram();
-    userfunbase *block = program && program->projectMag() && !box->isLibraryCall()
-                             ? program->projectMag()->findProgramBlock(box->userFunInfo->funpath)
+    userfunbase *block = program && program->project() && !box->isLibraryCall()
+                             ? program->project()->findProgramBlock(box->userFunInfo->funpath)
                              : nullptr;
     if (block) {
         box->rebuildPorts(block->variables());
