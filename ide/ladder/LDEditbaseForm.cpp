@@ -919,3 +919,16 @@ void LDEditbaseForm::refreshScene()
     if (m_view)
         ldScene()->update();
 }
+
+LDEditbaseForm *networkShowing(const Element *cell)
+{
+    const LadderProgram *program = cell ? cell->ladderProgram() : nullptr;
+    if (!program)
+        return nullptr;
+    for (const LadderNetwork *network : program->networks()) {
+        LDEditbaseForm *form = network->view() ? network->view()->networkWidget() : nullptr;
+        if (form && form->ldScene()->drawingOf(cell))
+            return form;
+    }
+    return nullptr;
+}

@@ -224,3 +224,6 @@ private:
     QPushButton *m_unbuildButton = nullptr;
     IdeGraphicView *m_view = nullptr;
 };
+
+// The network widget of the cell's program whose scene shows the cell; null while no shown network does.
+LDEditbaseForm *networkShowing(const Element *cell);

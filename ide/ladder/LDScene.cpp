@@ -353,7 +353,7 @@ LadderProgram *LDScene::ladderProgram() const
 const ProjectLookup *LDScene::projectLookup() const
 {
     const LadderProgram *program = ladderProgram();
-    return program ? program->projectMag() : nullptr;
+    return program ? program->project() : nullptr;
 }
 
 QString LDScene::networkLabel() const

@@ -20,6 +20,8 @@ class DialogCmdInput;
 class GroupCmds;
 struct InstructionEntry;
 class delLDitems;
+class LDEditbaseForm;
+class ldeditsForm;
 class LDSceneOwner;
 class NCRect;
 class PLC;
@@ -211,9 +213,11 @@ public:
     void sendMouseRelease(const QPoint &screenPos);
     static LDScene *dropTarget;
 
+    // The network widget and program editor while a ladder editor shows the network.
+    LDEditbaseForm *networkForm() const;
+    ldeditsForm *programEditor() const;
+
     // ElementHost.
-    LDEditbaseForm *networkForm() const override;
-    ldeditsForm *programEditor() const override;
     LadderProgram *ladderProgram() const override;
     const LDSceneOwner *sceneOwner() const override { return ownerForm; }
     const ProjectLookup *projectLookup() const override;

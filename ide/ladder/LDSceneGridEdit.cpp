@@ -371,7 +371,7 @@ void LDScene::insertInstruction(const QString &mnemonic, const QStringList &oper
     if (!target)
         return;
     const LadderProgram *program = ladderProgram();
-    const QList<BlockCall> calls = program ? collectBlockCalls(program->projectMag(), program) : QList<BlockCall>();
+    const QList<BlockCall> calls = program ? collectBlockCalls(program->project(), program) : QList<BlockCall>();
     // The whole line is checked: the mnemonic alone fails the operand count of every box with operands.
     QStringList errors;
     if (!target->checkInstruction((QStringList{m} + operands).join(QLatin1Char(' ')), errors, pouVars(), calls))

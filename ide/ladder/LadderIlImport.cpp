@@ -10,12 +10,12 @@
 #include "SimpleCells.h"
 #include "UserFunc_Element.h"
 #include "CallBoxRules.h"
+#include <ladder/doc/LadderProjectLookup.h>
 
 #include <plcmodel/userfunbase.h>
 #include <plcmodel/ComparisonMnemonics.h>
 #include <plcmodel/ConstantSyntax.h>
 #include <plcmodel/PLC_TypeKind.h>
-#include <project/ProjectMag.h>
 
 #include <QCoreApplication>
 
@@ -177,7 +177,7 @@ void NetworkFragment::attachBranch(NetworkFragment *other, const Element *mps)
 
 void LadderIlImport::callBoxFromIl(int kind, const QStringList &tokens, QList<Element *> &cells)
 {
-    ProjectMag *project = m_program ? m_program->projectMag() : nullptr;
+    const LadderProjectLookup *project = m_program ? m_program->project() : nullptr;
     const QString word = kind == 0 ? QStringLiteral("FB") : QStringLiteral("FC");
     userfunbase *block = tokens.size() >= 3 && project ? project->findProgramBlock(tokens.at(1)) : nullptr;
     if (!block) {

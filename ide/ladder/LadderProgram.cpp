@@ -7,6 +7,7 @@
 #include "LadderNetwork.h"
 #include "NetworkCommands.h"
 #include <ladder/doc/CallBoxCell.h>
+#include <ladder/doc/LadderProjectLookup.h>
 
 #include <app/PathHelpers.h>
 #include <foundation/xml/DomReader.h>
@@ -14,8 +15,6 @@
 #include <plcmodel/BlockCalls.h>
 #include <plcmodel/PLCFun.h>
 #include <plcmodel/userfunbase.h>
-#include <project/PLC_Project.h>
-#include <project/ProjectMag.h>
 
 #include <QCoreApplication>
 #include <QDomDocument>
@@ -47,9 +46,9 @@ void addNewEntries(QList<ExtraVarEntry> &entries, const QList<ExtraVarEntry> &so
 
 } // namespace
 
-LadderProgram::LadderProgram(ProjectMag *project, PLC_Project *plc, int programType, userfunbase *block,
+LadderProgram::LadderProgram(LadderProjectLookup *project, PLC *plc, int programType, userfunbase *block,
                              QObject *parent)
-    : QObject(parent), m_projectMag(project ? project : (plc ? plc->project : nullptr)), m_plcProject(plc),
+    : QObject(parent), m_project(project), m_ownPlc(plc),
       m_programType(programType), m_block(block), m_ownStack(new QUndoStack(this))
 {
     setUndoStack(m_ownStack);
@@ -67,8 +66,8 @@ LadderProgram::~LadderProgram()
 
 PLC *LadderProgram::targetPlc() const
 {
-    if (m_plcProject)
-        return m_plcProject;
+    if (m_ownPlc)
+        return m_ownPlc;
     return m_block ? m_block->plc() : nullptr;
 }
 
@@ -409,7 +408,7 @@ QString LadderProgram::compile(bool *failed, PLC *plc, int mode)
     bool anyFailed = false;
     QString result;
     // The cells resolve members of FB instances through these while they compile.
-    m_compileBlockCalls = collectBlockCalls(m_projectMag, this);
+    m_compileBlockCalls = collectBlockCalls(m_project, this);
     m_jumpTargets.clear();
     for (Element *cell : elementsOfKind(FB_TYPE)) {
         if (!cell->operands().isEmpty())
@@ -575,7 +574,7 @@ QList<BlockCall> LadderProgram::blockCalls() const
         if (!box)
             continue;
         const QString path = box->userFunInfo->funpath;
-        userfunbase *block = m_projectMag ? m_projectMag->findProgramBlock(path) : nullptr;
+        userfunbase *block = m_project ? m_project->findProgramBlock(path) : nullptr;
         if (box->callKind == 1) {
             if (path.startsWith(QLatin1String("INNER")))
                 continue;
@@ -606,13 +605,13 @@ QList<BlockCall> LadderProgram::blockCalls() const
         const bool called = std::any_of(calls.begin(), calls.end(), [&name](const BlockCall &c) {
             return c.instanceName.compare(name, Qt::CaseInsensitive) == 0;
         });
-        if (called || !m_projectMag)
+        if (called || !m_project)
             continue;
         const QString type = entry.typeText.trimmed();
-        QStringList paths = m_projectMag->blockPathsOfType(type, 3, m_plcProject);
+        QStringList paths = m_project->blockPathsOfType(type, 3, m_ownPlc);
         if (paths.isEmpty()) {
             if (PLCFun *definition = findInstruction(type, InstructionFamily::FunctionBlock))
-                if (userfunbase *builtIn = m_projectMag->blockForInstruction(definition, true))
+                if (userfunbase *builtIn = m_project->blockForInstruction(definition, true))
                     paths << builtIn->fullPath(true);
         }
         if (paths.size() != 1)
@@ -626,7 +625,7 @@ QList<BlockCall> LadderProgram::blockCalls() const
         }
         BlockCall call;
         call.instanceName = name;
-        call.block = m_projectMag->findProgramBlock(info->funpath);
+        call.block = m_project->findProgramBlock(info->funpath);
         call.info = info;
         call.instanceId = info->callIndex;
         if (call.block)
@@ -679,7 +678,7 @@ QList<ExtraVarEntry> LadderProgram::instanceVarEntries() const
     return entries;
 }
 
-QList<BlockCall> collectBlockCalls(ProjectMag *project, const LadderProgram *program)
+QList<BlockCall> collectBlockCalls(LadderProjectLookup *project, const LadderProgram *program)
 {
     QList<BlockCall> collected;
     if (!project || !program)
@@ -715,7 +714,7 @@ QList<BlockCall> collectBlockCalls(ProjectMag *project, const LadderProgram *pro
             continue;
         BlockCall call;
         call.instanceName = entry.name.trimmed();
-        const QStringList paths = project->fbFcPathsByName(type, program->plcProject());
+        const QStringList paths = project->fbFcPathsByName(type, program->ownPlc());
         if (paths.size() == 1)
             call.block = project->findProgramBlock(paths.first());
         else if (PLCFun *definition = findInstruction(type, InstructionFamily::FunctionBlock))

@@ -21,9 +21,8 @@
 
 class Element;
 class LadderNetwork;
+class LadderProjectLookup;
 class PLC;
-class PLC_Project;
-class ProjectMag;
 class QDomDocument;
 class QJsonArray;
 class QJsonObject;
@@ -50,15 +49,16 @@ class LadderProgram : public QObject, public ProgramDocument
 {
     Q_OBJECT
 public:
-    // `block` is the program block the networks belong to (its path, PLC and
-    // interface variables), null for a program of no block; `plc` the PLC
-    // whose own block it is, if any.
-    LadderProgram(ProjectMag *project, PLC_Project *plc, int programType, userfunbase *block,
+    // `project` is where the program looks up the blocks it calls, null
+    // outside a project; `block` the program block the networks belong to
+    // (its path, PLC and interface variables), null for a program of no
+    // block; `plc` the PLC whose own block it is, if any.
+    LadderProgram(LadderProjectLookup *project, PLC *plc, int programType, userfunbase *block,
                   QObject *parent = nullptr);
     ~LadderProgram() override;
 
-    ProjectMag *projectMag() const { return m_projectMag; }
-    PLC_Project *plcProject() const { return m_plcProject; }
+    LadderProjectLookup *project() const { return m_project; }
+    PLC *ownPlc() const { return m_ownPlc; }
     userfunbase *block() const { return m_block; }
     int programType() const { return m_programType; }
     PLC *targetPlc() const;
@@ -213,8 +213,8 @@ private:
     // False when the build numbered an instance past what a block holds; its first box reports it.
     bool instancesWithinTheLimit() const;
 
-    ProjectMag *m_projectMag;
-    PLC_Project *m_plcProject;
+    LadderProjectLookup *m_project;
+    PLC *m_ownPlc;
     int m_programType;
     userfunbase *m_block;
     QList<LadderNetwork *> m_networks;
@@ -237,7 +237,7 @@ private:
 
 // The block calls of a program whose called block exists in the project,
 // one per instance name (compared ignoring case).
-QList<BlockCall> collectBlockCalls(ProjectMag *project, const LadderProgram *program);
+QList<BlockCall> collectBlockCalls(LadderProjectLookup *project, const LadderProgram *program);
 
 // A collected message text that reads as a warning ("Warning..." in any case, "警告...").
 bool isWarningText(const QString &text);

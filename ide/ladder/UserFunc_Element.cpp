@@ -128,7 +128,8 @@ bool UserFunc_Element::commitPinText(const PortPtr &pin, const QString &typed, Q
     static const QStringList notName = {kUnbound, QStringLiteral("."), QStringLiteral("["), QStringLiteral("]"),
                                         QStringLiteral("^"), QStringLiteral(" ")};
     const bool declarable = std::none_of(notName.begin(), notName.end(), [&](const QString &s) { return text.contains(s); });
-    ldeditsForm *editor = cell()->programEditor();
+    const auto *shownIn = dynamic_cast<const LDScene *>(scene());
+    ldeditsForm *editor = shownIn ? shownIn->programEditor() : nullptr;
     if (declarable && isSymbolName(text) && editor) {
         const auto usable = std::find_if(pin->types.begin(), pin->types.end(), [](const PLC_DataType &t) {
             return t.isValid() && !isHardwareConfigType(t);

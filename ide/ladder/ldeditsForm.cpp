@@ -57,14 +57,14 @@ userfunbase *hostBlock(QWidget *hostFrame)
 } // namespace
 
 ldeditsForm::ldeditsForm(PLC_Project *plc, int programType, QWidget *hostFrame)
-    : QWidget(hostFrame), m_hostFrame(hostFrame),
-      m_program(std::make_unique<LadderProgram>(nullptr, plc, programType, hostBlock(hostFrame)))
+    : QWidget(hostFrame), m_hostFrame(hostFrame), m_plcProject(plc), m_projectMag(plc ? plc->project : nullptr),
+      m_program(std::make_unique<LadderProgram>(m_projectMag, plc, programType, hostBlock(hostFrame)))
 {
     setupEditor();
 }
 
 ldeditsForm::ldeditsForm(ProjectMag *project, int programType, QWidget *hostFrame)
-    : QWidget(hostFrame), m_hostFrame(hostFrame),
+    : QWidget(hostFrame), m_hostFrame(hostFrame), m_plcProject(nullptr), m_projectMag(project),
       m_program(std::make_unique<LadderProgram>(project, nullptr, programType, hostBlock(hostFrame)))
 {
     setupEditor();

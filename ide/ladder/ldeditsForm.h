@@ -297,8 +297,8 @@ public:
 
     // Context for the networks.
     QUndoStack *undoStack() const { return m_program->undoStack(); }
-    PLC_Project *plcProject() const { return m_program->plcProject(); }
-    ProjectMag *projectMag() const { return m_program->projectMag(); }
+    PLC_Project *plcProject() const { return m_plcProject; }
+    ProjectMag *projectMag() const { return m_projectMag; }
     PLC *targetPlc() const { return m_program->targetPlc(); }
     int programKind() const { return m_program->programType(); }
     std::vector<PLC_VAR_PTR> blockVariables() const { return m_program->blockVariables(); }
@@ -375,6 +375,9 @@ private:
     void sizeSplitter();
 
     QWidget *m_hostFrame = nullptr;
+    // The PLC whose own block the editor shows, if any, and the project; the program's lookups go to the project.
+    PLC_Project *m_plcProject;
+    ProjectMag *m_projectMag;
     std::unique_ptr<LadderProgram> m_program;
     QList<LDEditbaseForm *> m_networks;
     // Inserted networks leave the current network and the layout as they are.

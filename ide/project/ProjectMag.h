@@ -5,6 +5,7 @@
 
 #include <foundation/files/FileBytes.h>
 #include <frames/AiFrameRenameResult.h>
+#include <ladder/doc/LadderProjectLookup.h>
 #include <plcmodel/BlockTable.h>
 #include <hardware/peerexchange/PeerExchangePsnet.h>
 
@@ -54,8 +55,9 @@ class userfunbase;
 // publish information, and the lookups that editors, compilers and dialogs
 // need. Opening and saving go through a temporary folder so that a failed
 // save never leaves the project folder without a complete project. The
-// compilers reach the project through its ProjectLookup side.
-class ProjectMag : public QObject, public ProjectLookup
+// compilers reach the project through its ProjectLookup side, a ladder
+// program through its LadderProjectLookup side.
+class ProjectMag : public QObject, public LadderProjectLookup
 {
     // Its texts under its own name, not under QObject's.
     Q_DECLARE_TR_FUNCTIONS(ProjectMag)
@@ -110,7 +112,7 @@ public:
     userfunbase *findFunction(const QString &key, bool alsoByPath) const override;
     QStringList blockPathsOfType(const QString &name, int type, PLC *plc) const override;
     void blockNamesOfType(QStringList &names, const QString &name, int type, PLC *plc) const;
-    QStringList fbFcPathsByName(const QString &name, PLC *plc) const;
+    QStringList fbFcPathsByName(const QString &name, PLC *plc) const override;
     QList<userfunbase *> functionBlockDefs() const;
     QList<userfunbase *> functionDefs() const;
     Framebase *findFrameByFullPath(const QString &path) const;
@@ -147,7 +149,7 @@ public:
     // and calls are handled like user blocks; null for no definition. With
     // the code of one of its overloads, the block of that overload, its
     // variables in the overload's types.
-    userfunbase *blockForInstruction(const PLCFun *definition, bool functionBlock, qint32 overloadCode = 0);
+    userfunbase *blockForInstruction(const PLCFun *definition, bool functionBlock, qint32 overloadCode = 0) override;
     // The program block of the path; a catalogue block's path ("INNER/FB/<name>", "INNER/FC/<name>") gives
     // its block even when no call has made it yet (a call read from a file, not placed from the palette).
     userfunbase *findBuildBlock(const QString &path);

@@ -820,8 +820,8 @@ void FindDockWidget::on_tableWidget_itemDoubleClicked(QTableWidgetItem *)
             host->activateFrame(frame, QString());
     };
     if (Element *cell = hit->pElement) {
-        LDEditbaseForm *network = cell->networkForm();
-        ldeditsForm *editor = cell->programEditor();
+        LDEditbaseForm *network = networkShowing(cell);
+        ldeditsForm *editor = network ? network->programEditor() : nullptr;
         if (!network || !editor)
             return;
         network->setExpanded(true);

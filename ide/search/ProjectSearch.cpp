@@ -393,6 +393,13 @@ QStringList wordsOf(const QString &text)
     return text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
 }
 
+// The program editor that shows the cell; null while none does.
+ldeditsForm *editorShowing(const Element *cell)
+{
+    const LDEditbaseForm *network = networkShowing(cell);
+    return network ? network->programEditor() : nullptr;
+}
+
 } // namespace
 
 bool FindDockWidget::buildReplacementCell(const SearchRst &hit, const QString &replacement, Element **newCell) const
@@ -449,7 +456,7 @@ bool FindDockWidget::buildReplacementCell(const SearchRst &hit, const QString &r
             made->cmd.setOperands(words);
         }
     }
-    ldeditsForm *editor = old->programEditor();
+    ldeditsForm *editor = editorShowing(old);
     PLC *plc = editor ? editor->targetPlc() : nullptr;
     QStringList messages;
     if (!plc || !plc->checkInstruction(made->cmd.ilText(), messages, old->pouVars(), collectBlockCalls(m_project, editor->program()))) {
@@ -463,7 +470,7 @@ bool FindDockWidget::buildReplacementCell(const SearchRst &hit, const QString &r
 
 ReplacePair FindDockWidget::swapCell(int nRow, Element *oldCell, Element *newCell)
 {
-    LDEditbaseForm *network = oldCell->networkForm();
+    LDEditbaseForm *network = networkShowing(oldCell);
     LDScene *scene = network ? network->ldScene() : m_pendingScenes.value(oldCell);
     if (!scene) {
         delete newCell;
@@ -529,7 +536,7 @@ ReplacePair FindDockWidget::replaceOneLabel(int nRow, const QString &strReplace)
     bool changed = false;
     if (auto *box = dynamic_cast<CallBoxCell *>(copy)) {
         auto *oldBox = static_cast<CallBoxCell *>(old);
-        ldeditsForm *editor = old->programEditor();
+        ldeditsForm *editor = editorShowing(old);
         PLC *plc = editor ? editor->targetPlc() : nullptr;
         std::vector<PortPtr> pins;
         for (const auto *group : {&box->inputPins, &box->inOutPins, &box->outputPins})

@@ -16,6 +16,7 @@
 #include <plcmodel/PLCFun.h>
 #include <plcmodel/PLC_TypeKind.h>
 #include <plcmodel/TypeCompatibility.h>
+#include <project/ProjectMag.h>
 
 #include <QCoreApplication>
 

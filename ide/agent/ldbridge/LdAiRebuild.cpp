@@ -9,6 +9,7 @@
 
 #include <ladder/LDScene.h>
 #include <ladder/LadderProgram.h>
+#include <project/ProjectMag.h>
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -179,7 +180,8 @@ LdAiRebuildResult rebuildLadderFromLdAiJson(LDScene *scene, const QString &json,
 
     QStringList semanticErrors;
     LdAiBuildContext context;
-    context.project = program->projectMag();
+    // The bridge looks blocks up in the IDE's project (its managers and catalogue), the program's lookup.
+    context.project = dynamic_cast<ProjectMag *>(program->project());
     context.plc = plc;
     context.program = program;
     context.editor = scene->programEditor();

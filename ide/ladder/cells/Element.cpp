@@ -190,18 +190,6 @@ void Element::requestRedraw() const
         m_host->cellChanged(this);
 }
 
-LDEditbaseForm *Element::networkForm() const
-{
-    const ElementHost *h = host();
-    return h ? h->networkForm() : nullptr;
-}
-
-ldeditsForm *Element::programEditor() const
-{
-    const ElementHost *h = host();
-    return h ? h->programEditor() : nullptr;
-}
-
 LadderProgram *Element::ladderProgram() const
 {
     const ElementHost *h = host();

@@ -10,11 +10,9 @@
 #include <vector>
 
 class ElementHost;
-class LDEditbaseForm;
 class LadderProgram;
 class PLC;
 class Point;
-class ldeditsForm;
 
 // Type codes of the cells. 0xFFFF and 0xFFFE are markers outside the cell
 // types (the compiler marks merged cells with them).
@@ -92,8 +90,6 @@ public:
 
     // Context of the scene; each falls back to null, empty or 0 outside a
     // ladder scene.
-    LDEditbaseForm *networkForm() const;
-    ldeditsForm *programEditor() const;
     LadderProgram *ladderProgram() const;
     QString programPath() const;
     QString networkLabel() const;

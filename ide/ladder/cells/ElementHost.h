@@ -8,11 +8,9 @@
 #include <vector>
 
 class Element;
-class LDEditbaseForm;
 class LDSceneOwner;
 class LadderProgram;
 class ProjectLookup;
-class ldeditsForm;
 
 // A diagnostic of one cell as the scene hands it to the build output.
 struct ElementDiagnostic
@@ -36,8 +34,6 @@ class ElementHost
 public:
     virtual ~ElementHost() = default;
 
-    virtual LDEditbaseForm *networkForm() const = 0;
-    virtual ldeditsForm *programEditor() const = 0;
     // The program of the network, shown or not; null outside a ladder program.
     virtual LadderProgram *ladderProgram() const { return nullptr; }
     // The network that owns the scene; null for a scene without one.
@@ -54,7 +50,7 @@ public:
     virtual int displayFormat() const = 0;
     virtual bool isLabelDisplayOff() const = 0;
     // Adds the PLC name and the frame path and posts the build message;
-    // drops it while the scene has no network widget or program editor.
+    // drops it while the scene belongs to no network.
     virtual void postDiagnostic(const ElementDiagnostic &diagnostic) = 0;
     // The cell's data changed where no edit of the scene's did it: its drawing is drawn anew.
     virtual void cellChanged(const Element *) {}

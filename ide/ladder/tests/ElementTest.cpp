@@ -1,6 +1,7 @@
 #include <ladder/cells/Element.h>
 #include <ladder/cells/CellKinds.h>
 #include <ladder/ElementItem.h>
+#include <ladder/LDEditbaseForm.h>
 #include <ladder/cells/ElementHost.h>
 #include <ladder/cells/Point.h>
 
@@ -17,8 +18,6 @@ namespace {
 class RecordingScene : public QGraphicsScene, public ElementHost
 {
 public:
-    LDEditbaseForm *networkForm() const override { return nullptr; }
-    ldeditsForm *programEditor() const override { return nullptr; }
     QString programPath() const override { return QStringLiteral("PLC1/SUB/s1"); }
     QString networkLabel() const override { return QStringLiteral("Network_3"); }
     std::vector<PLC_VAR_PTR> pouVars() const override { return {}; }
@@ -157,7 +156,7 @@ TEST(Element, GridRectangleFromMetrics)
 TEST(Element, ContextFallsBackOutsideALadderScene)
 {
     Element cell(0, 0);
-    EXPECT_EQ(cell.networkForm(), nullptr);
+    EXPECT_EQ(networkShowing(&cell), nullptr);
     EXPECT_TRUE(cell.networkLabel().isEmpty());
     EXPECT_EQ(cell.displayFormat(), 0);
     EXPECT_TRUE(cell.fbInstances().isEmpty());

@@ -4,6 +4,7 @@
 
 #include <plcmodel/userfunbase.h>
 #include <project/PLC_Project.h>
+#include <project/ProjectMag.h>
 
 #include <QRegularExpression>
 

@@ -6,7 +6,10 @@
 #include <ladder/LadderNetwork.h>
 #include <ladder/LadderProgram.h>
 #include <ladder/UserFunc_Element.h>
+#include <ladder/doc/LadderProjectLookup.h>
 
+#include <plcmodel/BlockTable.h>
+#include <plcmodel/PLCFun.h>
 #include <plcmodel/userfunbase.h>
 
 #include <PrintQt.h>
@@ -18,17 +21,63 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
+#include <map>
+
 namespace {
 
 // A program block of the fixture's PLC, without a frame.
 class Block : public userfunbase
 {
 public:
-    Block(PLC *plc, const char *name, int programType)
-        : userfunbase(QString::fromLatin1(name), QStringLiteral("QV110"), programType)
+    Block(PLC *plc, const QString &name, int programType, const QString &folder = QStringLiteral("QV110"))
+        : userfunbase(name, folder, programType)
     {
         m_plc = plc;
     }
+};
+
+// A project that is not the IDE's: its user blocks in a table, and the
+// catalogue blocks it makes when first asked for one.
+class TableProject : public LadderProjectLookup
+{
+public:
+    userfunbase *findFunctionBlock(const QString &name, bool alsoByPath) const override
+    {
+        return table.findFunctionBlock(name, alsoByPath);
+    }
+    userfunbase *findFunction(const QString &name, bool alsoByPath) const override
+    {
+        return table.findFunction(name, alsoByPath);
+    }
+    userfunbase *findProgramBlock(const QString &path) const override
+    {
+        if (userfunbase *block = table.findProgramBlock(path))
+            return block;
+        for (const auto &made : catalogue) {
+            if (made.second->fullPath(true) == path)
+                return made.second.get();
+        }
+        return nullptr;
+    }
+    QStringList blockPathsOfType(const QString &name, int type, PLC *plc) const override
+    {
+        return table.blockPathsOfType(name, type, plc);
+    }
+    QStringList fbFcPathsByName(const QString &name, PLC *plc) const override
+    {
+        return table.blockPathsOfType(name, 3, plc) + table.blockPathsOfType(name, 4, plc);
+    }
+    userfunbase *blockForInstruction(const PLCFun *definition, bool functionBlock, qint32) override
+    {
+        std::unique_ptr<Block> &made = catalogue[definition->name()];
+        if (!made)
+            made = std::make_unique<Block>(nullptr, definition->name(), functionBlock ? 3 : 4,
+                                           functionBlock ? QStringLiteral("INNER/FB") : QStringLiteral("INNER/FC"));
+        return made.get();
+    }
+
+    BlockTable table;
+    std::map<QString, std::unique_ptr<Block>> catalogue;
 };
 
 // A program of four empty networks, read, edited and compiled without any widget.
@@ -327,4 +376,34 @@ TEST_F(Program, CallBoxPinsAreCheckedAgainstTheVariablesOfItsBlock)
         EXPECT_EQ(messages.empty(), c.accepted) << messageTexts().join('\n').toStdString();
         fb.networks().first()->scene()->removeElement(box);
     }
+}
+
+// A program in a project other than the IDE's finds the blocks of its call
+// boxes, of the instances declared beside them and of a catalogue block
+// through that project alone.
+TEST_F(Program, TheBlocksItCallsAreFoundInTheProjectItBelongsTo)
+{
+    ASSERT_NE(findInstruction(QStringLiteral("TON"), InstructionFamily::FunctionBlock), nullptr);
+    TableProject project;
+    userfunbase *motor = project.table.addBlock(std::make_unique<Block>(plc.get(), QStringLiteral("Motor"), 3));
+    LadderProgram called(&project, plc.get(), 1, block.get());
+    called.reset();
+    auto *box = new CallBoxCell(0, 1, 0, 4, 2);
+    box->userFunInfo->funpath = motor->fullPath(true);
+    box->userFunInfo->instname = QStringLiteral("m1");
+    called.networks().first()->scene()->addElement(box);
+    called.setDeclaredInstances([] {
+        return QList<ExtraVarEntry>{{QString(), QStringLiteral("Motor"), QStringLiteral("m2")},
+                                    {QString(), QStringLiteral("TON"), QStringLiteral("t1")},
+                                    {QString(), QStringLiteral("Nowhere"), QStringLiteral("lost")}};
+    });
+    const auto named = [](const QList<BlockCall> &calls) {
+        QStringList all;
+        for (const BlockCall &c : calls)
+            all << QStringLiteral("%1:%2").arg(c.instanceName, c.block ? c.block->fullPath(true) : QStringLiteral("-"));
+        return all;
+    };
+    const QStringList expected{"m1:QV110/Motor", "m2:QV110/Motor", "t1:INNER/FB/TON"};
+    EXPECT_EQ(named(called.blockCalls()), expected);
+    EXPECT_EQ(named(collectBlockCalls(&project, &called)), expected);
 }

@@ -180,7 +180,7 @@ TEST_F(ProgramFile, EveryCellKindDrawsInItsCell)
     QuorvantisTest::keepScreenshot(editor->grab().toImage(), QStringLiteral("ladder/every-cell-kind.png"));
     for (Element *cell : cells) {
         SCOPED_TRACE(elementTypeName(cell->type).toStdString());
-        QGraphicsItem *item = cell->networkForm()->ldScene()->drawingOf(cell);
+        QGraphicsItem *item = networkShowing(cell)->ldScene()->drawingOf(cell);
         ASSERT_NE(item, nullptr);
         const QRectF area = item->sceneBoundingRect();
         QImage image(area.size().toSize(), QImage::Format_ARGB32);

@@ -123,7 +123,7 @@ inline QImage painted(LDScene *scene)
 // The drawing of a cell in the network that shows it.
 inline ElementItem *drawingInNetwork(Element *cell)
 {
-    return cell->networkForm()->ldScene()->drawingOf(cell);
+    return networkShowing(cell)->ldScene()->drawingOf(cell);
 }
 
 // The monitor label of an instruction box's operand k.
@@ -136,7 +136,7 @@ inline QString valueLabel(Element *box, int k)
 inline QString boxColour(Element *cell)
 {
     const LadderParams &p = LadderParams::current();
-    LDScene *scene = cell->networkForm()->ldScene();
+    LDScene *scene = networkShowing(cell)->ldScene();
     const QRectF r = scene->drawingOf(cell)->rect();
     const QImage image = painted(scene);
     if (dynamic_cast<CoilCell *>(cell)) {
