@@ -674,6 +674,7 @@ QList<ExtraVarEntry> LadderProgram::instanceVarEntries() const
     QList<ExtraVarEntry> entries;
     if (m_declaredInstances)
         addNewEntries(entries, m_declaredInstances());
+    addNewEntries(entries, m_pendingInstances);
     addNewEntries(entries, callBoxInstanceEntries());
     return entries;
 }

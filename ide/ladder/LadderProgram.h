@@ -165,6 +165,18 @@ public:
     // Appends empty networks up to the named one; the error word on failure.
     bool ensureNetwork(const QString &name, QString *error);
 
+    // ---- The assistant's declarations ("variables_st")
+    // Parses the declaration text and declares its variables where the host
+    // keeps them: its user variables for a main program or interrupt, its
+    // block variables for a function block or function. The FB/FC instances
+    // it declares stay pending until a call box or the declared instances
+    // hold them. False with the reason.
+    bool declareAssistantVariables(const QString &text, LadderWriteHost *host, QString *error);
+    // The instances the assistant declared that nothing else holds yet.
+    const QList<ExtraVarEntry> &pendingInstances() const { return m_pendingInstances; }
+    // After new logic: the instances its call boxes or the declared ones hold are no longer pending.
+    void settlePendingInstances();
+
     // ---- Calls
     // One entry per FB instance (its call records merged), one per FC call box,
     // and one per declared instance without a call box.
@@ -173,9 +185,9 @@ public:
     int replaceCallPath(const QString &oldPath, const QString &newPath);
     int callPathCount(const QString &path) const;
     // The instances the block declares beside its call boxes (its variable
-    // panel's, those the assistant declared), as the editor knows them.
+    // panel's), as the editor knows them.
     void setDeclaredInstances(std::function<QList<ExtraVarEntry>()> source) { m_declaredInstances = std::move(source); }
-    // The declared instances, then the call boxes' FB instances; the first of a name holds.
+    // The declared instances, the pending ones, then the call boxes' FB instances; the first of a name holds.
     QList<ExtraVarEntry> instanceVarEntries() const;
     QList<ExtraVarEntry> callBoxInstanceEntries() const;
 
@@ -206,6 +218,18 @@ private:
     QString annotateNetworkFlags(const QString &text) const;
     QString variablesStText() const;
 
+    // What a write's "variables_st" may change, kept to take it back.
+    struct KeptDeclarations
+    {
+        std::vector<PLC_VAR_PTR> userVariables;
+        std::vector<PLC_VAR_PTR> blockVariables;
+        QList<ExtraVarEntry> pendingInstances;
+    };
+    KeptDeclarations keepDeclarations(LadderWriteHost *host) const;
+    void restoreDeclarations(LadderWriteHost *host, const KeptDeclarations &kept);
+    // Why a write's declarations were refused with nothing to keep them.
+    static QString noVariablesKeeperText();
+
     void relabel();
     // Puts the network at the index (the end when out of range) without labelling the list again.
     void placeNetwork(LadderNetwork *network, int index);
@@ -231,6 +255,7 @@ private:
     QSet<QString> m_jumpTargets;
     bool m_jumpTargetsValid = false;
     std::function<QList<ExtraVarEntry>()> m_declaredInstances;
+    QList<ExtraVarEntry> m_pendingInstances;
     // Call records of instances declared without a call box, by upper-case name.
     mutable QHash<QString, std::shared_ptr<userFunInfo>> m_instanceInfoCache;
 };

@@ -134,18 +134,14 @@ LadderWriteResult LadderProgram::applyAssistantWrite(PLC *plc, const QString &ba
         if (!change.second.trimmed().isEmpty() && !canEnsureNetwork(change.first, &err))
             return refused(err);
 
-    if (host)
-        host->keepDeclarations();
-    const auto restoreDeclarations = [host] {
-        if (host)
-            host->restoreDeclarations();
-    };
+    const KeptDeclarations kept = keepDeclarations(host);
+    const auto takeDeclarationsBack = [&] { restoreDeclarations(host, kept); };
     bool variablesApplied = false;
     const QString variables = joinVarBlocks(collectVariablesSt(document));
     if (!variables.isEmpty()) {
-        QString applyError = QStringLiteral("no editor of the program keeps its variables");
-        if (!host || !host->applyVariables(target, variables, &applyError)) {
-            restoreDeclarations();
+        QString applyError = noVariablesKeeperText();
+        if (!host || !declareAssistantVariables(variables, host, &applyError)) {
+            takeDeclarationsBack();
             return refused(QStringLiteral("variables_st_apply_failed: ") + applyError);
         }
         variablesApplied = true;
@@ -158,7 +154,7 @@ LadderWriteResult LadderProgram::applyAssistantWrite(PLC *plc, const QString &ba
     const auto discard = [&] {
         for (const auto &r : rebuilt)
             discardNetwork(r.second);
-        restoreDeclarations();
+        takeDeclarationsBack();
     };
     for (const auto &change : logicChanges) {
         if (change.second.trimmed().isEmpty())
@@ -232,7 +228,7 @@ LadderWriteResult LadderProgram::applyAssistantWrite(PLC *plc, const QString &ba
     if (logic == 0 && notes == 0 && !variablesApplied)
         return refused(QStringLiteral("no_logic_st_changes_detected"));
     if (logic > 0 && host)
-        host->settleDeclarations();
+        settlePendingInstances();
     LadderWriteResult result;
     result.ok = true;
     result.changedNetworks = QStringList(changed.begin(), changed.end());

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <plcmodel/PLC_Var.h>
+
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 class LadderNetwork;
-class PLC;
 
 // What a program's write leaves: the networks whose logic or note it changed
 // (by name, in network order), the rungs it wrote but could not wire fully,
@@ -18,10 +21,25 @@ struct LadderWriteResult
     QStringList warnings;
 };
 
-// What a write asks of the editor that shows the program, if one does: the
-// networks it builds are the editor's, and the declarations of
-// "variables_st" go to the variables the editor keeps (the block's variable
-// panel, the PLC's User variable table).
+// Where the variables of a write's "variables_st" land: the PLC's user
+// variables for a main program or interrupt, the block's own variables for a
+// function block or function.
+class LadderVariableTarget
+{
+public:
+    virtual ~LadderVariableTarget() = default;
+
+    // The variables there now, kept to take a refused write back.
+    virtual std::vector<PLC_VAR_PTR> variables() const = 0;
+    // Declares the parsed variables there; false with the reason.
+    virtual bool declare(const std::vector<PLC_VAR_PTR> &parsed, QString *error) = 0;
+    // Back to the kept variables; what a declare added beside them goes too.
+    virtual void restore(const std::vector<PLC_VAR_PTR> &kept) = 0;
+};
+
+// What a write asks of the one that shows or keeps the program: the networks
+// it builds are the editor's, and the declarations of "variables_st" go where
+// the program's variables are kept.
 class LadderWriteHost
 {
 public:
@@ -29,10 +47,7 @@ public:
 
     // A network of the program in no list yet.
     virtual LadderNetwork *newNetwork() = 0;
-    virtual bool applyVariables(PLC *plc, const QString &text, QString *error) = 0;
-    // The declarations as they stand before the write, and back to them when it is refused.
-    virtual void keepDeclarations() = 0;
-    virtual void restoreDeclarations() = 0;
-    // After new logic: the instances its rungs declare are no longer pending.
-    virtual void settleDeclarations() = 0;
+    // Null where nothing keeps such variables.
+    virtual LadderVariableTarget *userVariables() = 0;
+    virtual LadderVariableTarget *blockVariables() = 0;
 };

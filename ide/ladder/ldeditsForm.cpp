@@ -357,8 +357,8 @@ void ldeditsForm::followProgram()
     connect(program, &LadderProgram::networksAboutToReset, this, &ldeditsForm::onNetworksAboutToReset);
     connect(program, &LadderProgram::networksReset, this, &ldeditsForm::onNetworksReset);
     connect(program, &LadderProgram::networksCleared, this, &ldeditsForm::onNetworksCleared);
-    // The panel's instances and those the assistant declared.
-    program->setDeclaredInstances([this] { return panelInstanceEntries() + m_pendingInstanceDecls; });
+    // The panel's instances.
+    program->setDeclaredInstances([this] { return panelInstanceEntries(); });
 }
 
 LDEditbaseForm *ldeditsForm::viewOf(LadderNetwork *network)

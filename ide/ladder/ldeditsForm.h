@@ -261,11 +261,12 @@ public:
     QList<ExtraVarEntry> instanceVarEntries() const { return m_program->instanceVarEntries(); }
     // The instances the block's variable panel declares; none without a panel.
     QList<ExtraVarEntry> panelInstanceEntries() const;
-    const QList<ExtraVarEntry> &pendingInstanceDecls() const { return m_pendingInstanceDecls; }
+    const QList<ExtraVarEntry> &pendingInstanceDecls() const { return m_program->pendingInstances(); }
     // Applies a written "ld_ai_json" document as a whole or not at all.
     // A network rebuilt with a remark (a wiring to review) adds "[Network_N] remark" to warnings.
     bool aiWriteContent(PLC *plc, const QString &baseline, const QString &text, QString *error, int *changeCount,
                         QStringList *changedNames, QStringList *warnings = nullptr);
+    // The program's declaring of "variables_st", into the editor's panel or the User variable frame.
     bool aiApplyVariablesSt(PLC *plc, const QString &text, QString *error);
     // The frame's write: the whole ladder read as the baseline, the editor's
     // error text sorted into the assistant's codes and hints.
@@ -273,16 +274,6 @@ public:
     ProgramEditorReadResult aiReadLadder(PLC *plc, int start, int end) override { return aiReadContent(plc, start, end); }
     QString aiNetworkExport(PLC *plc, int start, int end) override { return aiReadNetworks(plc, start, end); }
     ProgramCompileDiagnostics aiCompileDiagnostics(PLC_Project *plc) override;
-    void prunePendingInstanceDecls();
-    // What a write's "variables_st" may change, kept to take it back.
-    struct Declarations
-    {
-        std::vector<PLC_VAR_PTR> userVars;
-        std::vector<PLC_VAR_PTR> panelVars;
-        QList<ExtraVarEntry> pendingInstances;
-    };
-    Declarations declarations() const;
-    void restoreDeclarations(const Declarations &saved);
 
     // Network manager and printing.
     void ensureNetworkVisible(LDEditbaseForm *network);
@@ -417,7 +408,6 @@ private:
     // A program file that did not read: never written over by a save.
     void keepDamagedFile(const QString &path);
     std::vector<PLC_VAR_PTR> m_panelVars;
-    QList<ExtraVarEntry> m_pendingInstanceDecls;
     networkselectCtrl *m_networkManager = nullptr;
 };
 

@@ -5,9 +5,12 @@
 
 #include <ladder/LDEditbaseForm.h>
 #include <ladder/LDScene.h>
+#include <ladder/LadderUserVariables.h>
 #include <ladder/ldeditsForm.h>
 
+#include <frames/AiFrameAccess.h>
 #include <frames/ProgramEditorFrame.h>
+#include <project/SubsManager.h>
 
 #include <PrintQt.h>
 
@@ -28,6 +31,29 @@ QStringList ilLines(const QString &il)
 {
     return ladderIlLines(il);
 }
+
+QStringList namesOf(const std::vector<PLC_VAR_PTR> &variables)
+{
+    QStringList names;
+    for (const PLC_VAR_PTR &var : variables)
+        names << var->name();
+    return names;
+}
+
+// A block's own variables kept as a list, where no panel keeps them.
+class VariableList : public LadderVariableTarget
+{
+public:
+    std::vector<PLC_VAR_PTR> variables() const override { return list; }
+    bool declare(const std::vector<PLC_VAR_PTR> &parsed, QString *) override
+    {
+        list = parsed;
+        return true;
+    }
+    void restore(const std::vector<PLC_VAR_PTR> &kept) override { list = kept; }
+
+    std::vector<PLC_VAR_PTR> list;
+};
 } // namespace
 
 // The main program of Plc1 saved with its project (two rungs), its file then
@@ -163,4 +189,91 @@ TEST_F(BlockWithoutEditor, NoPlcIsRefused)
     EXPECT_TRUE(road.write.error.startsWith(QLatin1String("export_network_failed"))) << road.write.error.toStdString();
     EXPECT_FALSE(road.compiled);
     EXPECT_TRUE(road.il.isEmpty());
+}
+
+// The declarations of "variables_st" go where the block keeps its variables: a main program's to the PLC's
+// User variable frame, a function block's to its own; a refused write takes them back; a sub-program keeps none.
+TEST_F(BlockWithoutEditor, DeclarationsLandWhereTheBlockKeepsItsVariables)
+{
+    SubsManager *fbs = plc1->getFBs();
+    ProgramEditorFrame *motor = fbs->newBlock(QStringLiteral("Motor_Drive"), fbs->pathPrefix(), 0, QString());
+    ASSERT_NE(motor, nullptr);
+    ProgramEditorFrame *sub = plc1->getSubPrograms()->blocks().first();
+    ASSERT_TRUE(project->saveProject());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    widgetsBefore = QApplication::allWidgets().size();
+    auto *frame = dynamic_cast<UserVarTabAccess *>(plc1->findSimpleFrame(QStringLiteral("User variable")));
+    ASSERT_NE(frame, nullptr);
+
+    enum Block { Main, FunctionBlock, SubProgram };
+    struct Case
+    {
+        const char *what;
+        Block block;
+        const char *variables;
+        const char *logic;
+        const char *error;          // the write's error, when refused
+        QStringList user;    // the PLC's user variables after the write, of those the writes declare
+        QStringList own;     // the block's own variables after the write
+        QStringList pending; // the instances no call box holds
+    };
+    const QStringList declared{"Speed", "Ready", "Level", "Pump", "Flow", "Start", "Count", "Other"};
+    // The compile adds the operands it binds to the PLC's variables; these are the declared ones.
+    const auto declaredUserVariables = [&] {
+        QStringList names;
+        for (const QString &name : namesOf(plc1->globalVars))
+            if (declared.contains(name))
+                names << name;
+        return names;
+    };
+    ASSERT_TRUE(declaredUserVariables().isEmpty());
+    const Case cases[] = {
+        {"a main program's variables", Main, "VAR Speed : INT; Ready : BOOL; END_VAR", "Y2 := X2;", nullptr,
+         {"Speed", "Ready"}, {}, {}},
+        {"a main program's instance", Main, "VAR Pump : Motor_Drive; Level : INT; END_VAR", "Y2 := X2;", nullptr,
+         {"Speed", "Ready", "Level"}, {}, {"Pump"}},
+        {"a function block's own", FunctionBlock, "VAR_INPUT Start : BOOL; END_VAR VAR Count : INT; END_VAR",
+         "Y1 := X1;", nullptr, {"Speed", "Ready", "Level"}, {"Start", "Count"}, {}},
+        {"a main program's write refused after its declarations", Main, "VAR Flow : INT; END_VAR", "Nope(X5);",
+         "rebuild_failed: Network_2", {"Speed", "Ready", "Level"}, {}, {}},
+        {"a function block's write refused after its declarations", FunctionBlock, "VAR Count : INT; END_VAR",
+         "Nope(X5);", "rebuild_failed: Network_2", {"Speed", "Ready", "Level"}, {}, {}},
+        {"a sub-program's", SubProgram, "VAR Other : INT; END_VAR", "Y2 := X2;",
+         "variables_st_apply_failed: variables_st is not supported for this program type; declare variables in "
+         "User variable (MAIN/IRQC) or module vars (FB/FC)",
+         {"Speed", "Ready", "Level"}, {}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        VariableList own;
+        UserVariableFrame user(plc1);
+        ProgramEditorFrame *frameOfBlock = c.block == Main ? plc1->mainFrame() : c.block == SubProgram ? sub : motor;
+        const QString blockFile = QDir(folder.path()).filePath(frameOfBlock->filePath());
+        const QString content =
+            QStringLiteral(R"({"variables_st":"%1","networks":[{"network":"Network_2","logic_st":"%2"}]})")
+                .arg(QLatin1String(c.variables), QLatin1String(c.logic));
+        const LadderBlockRoad road =
+            writeAndCompileLadderBlock(project.get(), plc1, frameOfBlock, blockFile, content, {&user, &own});
+        ASSERT_TRUE(road.readError.isEmpty()) << road.readError.toStdString();
+        if (c.error) {
+            EXPECT_FALSE(road.write.ok);
+            EXPECT_TRUE(road.write.error.startsWith(QLatin1String(c.error))) << road.write.error.toStdString();
+        } else {
+            EXPECT_TRUE(road.write.ok) << road.write.error.toStdString();
+            EXPECT_EQ(road.write.changedNetworks, QStringList{"Network_2"});
+        }
+        EXPECT_EQ(declaredUserVariables(), c.user);
+        EXPECT_EQ(namesOf(own.list), c.own);
+        QStringList pending;
+        for (const ExtraVarEntry &entry : road.pendingInstances)
+            pending << entry.name;
+        EXPECT_EQ(pending, c.pending);
+    }
+    // The frame holds a row for each variable the writes declared, and none for those a refusal took back.
+    QString message;
+    for (const char *name : {"Speed", "Ready", "Level"})
+        EXPECT_EQ(frame->checkParsedUserVarConflict(QLatin1String(name), PLC_DataType(PLC_TypeKind::Int), &message),
+                  name == QLatin1String("Ready") ? 2 : 1)
+            << name;
+    EXPECT_EQ(frame->checkParsedUserVarConflict(QStringLiteral("Flow"), PLC_DataType(PLC_TypeKind::Int), &message), 0);
 }

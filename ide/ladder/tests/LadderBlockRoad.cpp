@@ -8,8 +8,29 @@
 
 #include <QRegularExpression>
 
+namespace {
+// The road's networks are the program's own; its variables land where the road was told.
+class RoadHost : public LadderWriteHost
+{
+public:
+    RoadHost(LadderProgram &program, const LadderRoadVariables &variables)
+        : m_program(program), m_variables(variables)
+    {
+    }
+
+    LadderNetwork *newNetwork() override { return m_program.createNetwork(); }
+    LadderVariableTarget *userVariables() override { return m_variables.user; }
+    LadderVariableTarget *blockVariables() override { return m_variables.block; }
+
+private:
+    LadderProgram &m_program;
+    LadderRoadVariables m_variables;
+};
+} // namespace
+
 LadderBlockRoad writeAndCompileLadderBlock(ProjectMag *project, PLC_Project *plc, userfunbase *block,
-                                           const QString &programFile, const QString &content)
+                                           const QString &programFile, const QString &content,
+                                           const LadderRoadVariables &variables)
 {
     LadderBlockRoad road;
     LadderProgram program(project, plc, block ? block->programType() : 1, block);
@@ -25,7 +46,11 @@ LadderBlockRoad writeAndCompileLadderBlock(ProjectMag *project, PLC_Project *plc
         break;
     }
     const ProgramEditorReadResult before = program.aiReadContent(plc, 1, 0);
-    road.write = program.applyAssistantWrite(plc, before.ok ? before.content : QString(), content);
+    RoadHost host(program, variables);
+    const bool declares = variables.user || variables.block;
+    road.write = program.applyAssistantWrite(plc, before.ok ? before.content : QString(), content,
+                                             declares ? &host : nullptr);
+    road.pendingInstances = program.pendingInstances();
     // As a block's frame, nothing compiles for no PLC.
     if (!plc)
         return road;

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <ladder/LadderWrite.h>
+#include <plcmodel/VarDeclarationText.h>
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -15,8 +17,19 @@ struct LadderBlockRoad
     // Empty when the file was read; else why not.
     QString readError;
     LadderWriteResult write;
+    // The FB/FC instances the write declared that no call box holds.
+    QList<ExtraVarEntry> pendingInstances;
     bool compiled = false;
     QString il;
+};
+
+// Where the write's "variables_st" lands on the road: the PLC's user
+// variables, the block's own. With neither, a write that declares variables
+// is refused.
+struct LadderRoadVariables
+{
+    LadderVariableTarget *user = nullptr;
+    LadderVariableTarget *block = nullptr;
 };
 
 // A ladder block of a project without its editor: its program file opened
@@ -27,7 +40,8 @@ struct LadderBlockRoad
 // write needs the ladder AI bridge registered (ScopedLadderAiBridge of
 // agent/ldbridge); no widget is made.
 LadderBlockRoad writeAndCompileLadderBlock(ProjectMag *project, PLC_Project *plc, userfunbase *block,
-                                           const QString &programFile, const QString &content);
+                                           const QString &programFile, const QString &content,
+                                           const LadderRoadVariables &variables = {});
 
 // The IL lines of a compiled ladder program, trimmed, without its network banners.
 QStringList ladderIlLines(const QString &il);

@@ -238,7 +238,7 @@ TEST_F(DeclaredInstances, ThePanelsComeFirstAndDeclaredInstancesResolve)
     EXPECT_EQ(editor->blockCalls().at(2).info, pump);
 
     // Pending declarations that the panel or a call box now holds are dropped.
-    editor->prunePendingInstanceDecls();
+    editor->program()->settlePendingInstances();
     EXPECT_EQ(listed(editor->pendingInstanceDecls()), QStringList{"spare:Motor:"});
 }
 
