@@ -22,7 +22,7 @@ bool UserVariableFrame::declare(const std::vector<PLC_VAR_PTR> &parsed, QString 
         *error = QStringLiteral("PLC project not available; cannot apply variables_st to User variable");
         return false;
     }
-    UserVarTabAccess *tables = frame();
+    UserVarTabAccess *tables = frameOf(m_plc);
     if (!tables) {
         *error = QStringLiteral("User variable form not available");
         return false;
@@ -35,7 +35,7 @@ void UserVariableFrame::restore(const std::vector<PLC_VAR_PTR> &kept)
     if (!m_plc)
         return;
     // The rows a declare added go too, or the next save would bring their variables back.
-    if (UserVarTabAccess *tables = frame()) {
+    if (UserVarTabAccess *tables = frameOf(m_plc)) {
         QStringList added;
         for (const PLC_VAR_PTR &var : m_plc->globalVars) {
             const bool earlier =
@@ -49,7 +49,7 @@ void UserVariableFrame::restore(const std::vector<PLC_VAR_PTR> &kept)
 }
 
 // The PLCs keep no other road to the frame: the build finds it by its name too.
-UserVarTabAccess *UserVariableFrame::frame() const
+UserVarTabAccess *UserVariableFrame::frameOf(PLC_Project *plc)
 {
-    return dynamic_cast<UserVarTabAccess *>(m_plc->findSimpleFrame(QStringLiteral("User variable")));
+    return plc ? dynamic_cast<UserVarTabAccess *>(plc->findSimpleFrame(QStringLiteral("User variable"))) : nullptr;
 }

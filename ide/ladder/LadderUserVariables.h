@@ -17,8 +17,9 @@ public:
     bool declare(const std::vector<PLC_VAR_PTR> &parsed, QString *error) override;
     void restore(const std::vector<PLC_VAR_PTR> &kept) override;
 
-private:
-    UserVarTabAccess *frame() const;
+    // The PLC's User variable frame; null for no PLC or a PLC without one.
+    static UserVarTabAccess *frameOf(PLC_Project *plc);
 
+private:
     PLC_Project *m_plc;
 };

@@ -5,6 +5,7 @@
 #include "LDEditbaseForm.h"
 #include "LDScene.h"
 #include "LadderNetwork.h"
+#include "LadderUserVariables.h"
 #include "LadderVarPanel.h"
 #include "SimpleCells.h"
 
@@ -1094,7 +1095,7 @@ bool ldeditsForm::declareVariable(const QString &name, const PLC_DataType &type,
         auto *plc = dynamic_cast<PLC_Project *>(targetPlc());
         if (!plc)
             return fail(QCoreApplication::translate("UserFunc_Element", "PLC project is not available"));
-        auto *userVars = dynamic_cast<UserVarTabAccess *>(plc->findSimpleFrame(QStringLiteral("User variable")));
+        UserVarTabAccess *userVars = UserVariableFrame::frameOf(plc);
         if (!userVars)
             return fail(QCoreApplication::translate("UserFunc_Element", "User variable form is not available"));
         QString message;
