@@ -41,7 +41,8 @@ class LDScene : public QGraphicsScene, public ElementHost, public NetworkCellsHo
     Q_OBJECT
 
 public:
-    // Shows the network's cells, or cells of its own when `cells` is null.
+    // Shows the network's cells, or cells of its own when `cells` is null. The network's
+    // cells outlive the scene: it frees only its drawings, its rails and its cursor.
     LDScene(LDSceneOwner *owner, QUndoStack *stack, QObject *parent = nullptr, NetworkCells *cells = nullptr);
     ~LDScene() override;
 
@@ -294,7 +295,6 @@ public:
     QUndoStack *undoStack = nullptr;
     QList<Element *> railCells;
     LDSceneOwner *ownerForm = nullptr;
-    QList<Element *> removedElements;
     bool showComments = false;
     bool monitoring = false;
     QRubberBand *rubberBand = nullptr;

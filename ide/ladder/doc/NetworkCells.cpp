@@ -37,6 +37,7 @@ bool isContactKind(int type)
 NetworkCells::~NetworkCells()
 {
     qDeleteAll(elements);
+    qDeleteAll(m_takenOut);
     qDeleteAll(points);
 }
 
@@ -109,13 +110,15 @@ bool NetworkCells::add(Element *cell)
 {
     if (elements.contains(cell))
         return false;
+    m_takenOut.removeAll(cell);
     elements << cell;
     return true;
 }
 
 void NetworkCells::remove(Element *cell)
 {
-    elements.removeAll(cell);
+    if (elements.removeAll(cell) > 0)
+        m_takenOut << cell;
 }
 
 void NetworkCells::insertRows(QList<int> rows)
@@ -145,7 +148,7 @@ QList<Element *> NetworkCells::removeRows(const QList<int> &rows)
             taken << e;
     }
     for (Element *e : taken)
-        elements.removeAll(e);
+        remove(e);
     for (Element *e : elements)
         e->setGridPos(e->col, e->row - rowsAbove(rows, e->row));
     rowCount = std::max(1, rowCount - int(rows.size()));

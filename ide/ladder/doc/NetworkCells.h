@@ -30,7 +30,9 @@ public:
 
 // The cells of one ladder network: their grid, the wiring points of the last
 // wiring build, the rung checks, the network's compile to IL and its record
-// in the program file. Owns the cells and points it still holds when it goes.
+// in the program file. Owns its cells, the cells taken out of it (an undo may
+// bring them back) and its points, whatever scenes showed them, and frees
+// them when it goes.
 class NetworkCells
 {
 public:
@@ -52,14 +54,15 @@ public:
     QList<Element *> elementsAtCell(int col, int row, const QList<int> &kinds = {}) const;
     Element *elementById(int id) const;
 
-    // Edits. A cell goes in (false when it is there already) or out.
+    // Edits. A cell goes in (false when it is there already) or out; a cell taken out stays the
+    // network's until it goes in again or the network goes.
     bool add(Element *cell);
     void remove(Element *cell);
     // An empty row goes in at each of `rows`, each counted with the ones before it in; the cells at
     // and below it move down.
     void insertRows(QList<int> rows);
     // The rows go with their cells and with the vertical links that would reach above the top row; the
-    // cells below move up and at least one row stays. Hands back the cells taken out.
+    // cells below move up and at least one row stays. Hands back the cells taken out (still the network's).
     QList<Element *> removeRows(const QList<int> &rows);
     // How many of `rows` lie above `row`.
     static int rowsAbove(const QList<int> &rows, int row);
@@ -99,4 +102,5 @@ private:
     bool lacksPredecessorPath(int col, int row) const;
 
     NetworkCellsHost *m_host;
+    QList<Element *> m_takenOut;
 };

@@ -19,6 +19,7 @@
 #include <QImage>
 #include <QMimeData>
 #include <QPainter>
+#include <QPointer>
 #include <QSignalSpy>
 
 #include <functional>
@@ -247,6 +248,50 @@ TEST_F(Scene, EachKindIsDrawnByItsDrawingThatFollowsTheCellThroughUndoAndRedo)
     }
     // The cells the scene still holds go with it, and their drawings with them.
     stack.clear();
+}
+
+// The cells are the network's: a scene that showed them goes with its drawings and leaves the cells, a cell taken
+// out for an undo among them, to the network; another scene shows them again; the network frees them all.
+TEST_F(Scene, TheNetworksCellsStayWithItWhenTheSceneThatShowedThemGoes)
+{
+    auto cells = std::make_unique<NetworkCells>();
+    auto first = std::make_unique<LDScene>(&owner, nullptr, nullptr, cells.get());
+    first->insertEmptyRows(1, 1);
+    auto *box = new CallBoxCell(0, 1, 1, 4, 1);
+    const QList<Element *> kept{contact(0, 0), coil(5, 0), box};
+    Element *taken = contact(0, 1);
+    first->addElements(kept);
+    first->addElement(taken);
+    QPointer<UserFunc_Element> boxDrawing = dynamic_cast<UserFunc_Element *>(first->drawingOf(box));
+    ASSERT_FALSE(boxDrawing.isNull());
+    first->removeElement(taken);
+    QList<QPointer<Element>> all;
+    for (Element *e : kept + QList<Element *>{taken})
+        all << e;
+
+    first.reset();
+    EXPECT_TRUE(boxDrawing.isNull()) << "the scene's drawings go with it";
+    EXPECT_EQ(cells->elements, kept);
+    EXPECT_EQ(cells->rowCount, 2);
+    for (const QPointer<Element> &cell : all) {
+        ASSERT_FALSE(cell.isNull());
+        EXPECT_TRUE(cell->networkLabel().isEmpty()) << "a cell asks no scene that went";
+    }
+
+    auto again = std::make_unique<LDScene>(&owner, nullptr, nullptr, cells.get());
+    again->showReadCells(1);
+    EXPECT_EQ(again->railCells.size(), 2);
+    for (Element *e : kept) {
+        ASSERT_NE(again->drawingOf(e), nullptr);
+        EXPECT_EQ(again->drawingOf(e)->scene(), again.get());
+        EXPECT_EQ(e->networkLabel(), QStringLiteral("Network_1"));
+    }
+    EXPECT_EQ(again->drawingOf(taken), nullptr);
+    again.reset();
+
+    cells.reset();
+    for (const QPointer<Element> &cell : all)
+        EXPECT_TRUE(cell.isNull());
 }
 
 // ---- Records

@@ -106,7 +106,6 @@ TEST(NetworkCellsEdits, RowsGoInAndOutWithTheCellsTheyMoveOrTake)
         EXPECT_EQ(grid.placed(taken), c.taken) << c.what;
         EXPECT_EQ(grid.placed(grid.cells.elements), c.left) << c.what;
         EXPECT_EQ(grid.cells.rowCount, c.rows) << c.what;
-        qDeleteAll(taken);
     }
 }
 
