@@ -64,9 +64,9 @@ LDScene::~LDScene()
     clear();
 }
 
-int LDScene::columnLimit() const
+int LDScene::columnSetting() const
 {
-    return std::max(LadderParams::current().maxColumns, m_loadedColumns);
+    return LadderParams::current().maxColumns;
 }
 
 QList<Element *> LDScene::elementsOfType(int code) const

@@ -145,7 +145,7 @@ void LadderProgram::placeNetwork(LadderNetwork *network, int index)
     if (index < 0 || index >= m_networks.size())
         index = m_networks.size();
     m_networks.insert(index, network);
-    network->scene()->undoStack = undoStack();
+    network->setUndoStack(undoStack());
     emit networkInserted(network, index);
 }
 
@@ -223,7 +223,7 @@ void LadderProgram::setUndoStack(QUndoStack *stack)
         disconnect(m_undoStack, nullptr, this, nullptr);
     m_undoStack = stack;
     for (LadderNetwork *n : m_networks)
-        n->scene()->undoStack = stack;
+        n->setUndoStack(stack);
     connect(stack, &QUndoStack::cleanChanged, this, &LadderProgram::updateModified);
     updateModified();
 }

@@ -32,6 +32,11 @@ bool isContactKind(int type)
     return type == LD_TYPE || type == LDI_TYPE || type == LDP_TYPE || type == LDF_TYPE || type == CC_TYPE;
 }
 
+bool claimsRowToTheRight(const Element *e)
+{
+    return e->type == FB_TYPE || e->type == COIL_TYPE || e->type == CALLFB_TYPE || e->type == USERFB_TYPE;
+}
+
 } // namespace
 
 NetworkCells::~NetworkCells()
@@ -47,6 +52,22 @@ bool NetworkCells::isOutputElement(const Element *cell)
            || cell->type == FB_TYPE;
 }
 
+bool NetworkCells::isImportOnly(const Element *cell)
+{
+    return (cell->type == VLINE_TYPE && cell->col == 0) || cell->type == INVENT_TYPE || cell->type == MPP_TYPE
+           || cell->type == MPS_TYPE;
+}
+
+bool NetworkCells::isLogicModifier(const Element *cell)
+{
+    return cell->type == INV_TYPE || cell->type == MEP_TYPE || cell->type == MEF_TYPE;
+}
+
+bool NetworkCells::refusedInFirstColumn(const Element *cell)
+{
+    return cell->col == 0 && (isLogicModifier(cell) || cell->type == COIL_TYPE || cell->type == USERFB_TYPE);
+}
+
 int NetworkCells::rowExtent(int row) const
 {
     int last = -1;
@@ -56,7 +77,7 @@ int NetworkCells::rowExtent(int row) const
         if (output && row >= e->row && row < e->row + e->heightCells)
             last = std::max(last, e->col);
     }
-    return last >= 0 ? last + 1 : m_host->columnLimit();
+    return last >= 0 ? last + 1 : columnLimit();
 }
 
 Element *NetworkCells::elementAt(int col, int row) const
@@ -106,6 +127,43 @@ Element *NetworkCells::elementById(int id) const
     return nullptr;
 }
 
+bool NetworkCells::fallsOffGrid(const Element *e) const
+{
+    return (e->type == VLINE_TYPE && (e->col >= rowExtent(e->row) || e->row == 0)) || e->col < 0
+           || e->col >= columnLimit() || e->row < 0;
+}
+
+QList<Element *> NetworkCells::coveredBy(const Element *n) const
+{
+    if (n->type == VLINE_TYPE)
+        return elementsAtCell(n->col, n->row, {VLINE_TYPE});
+    const int c = n->col;
+    const int d = claimsRowToTheRight(n) ? columnLimit() : n->col + n->widthCells - 1;
+    const int e = n->row;
+    const int g = n->row + n->heightCells - 1;
+    QList<Element *> found;
+    for (Element *v : elementsInRect(c + 1, d, e + 1, e + 1, {VLINE_TYPE}))
+        found << v;
+    for (Element *x : elementsInRect(c, d, e, g)) {
+        if (x->type == VLINE_TYPE && x->col == c)
+            continue;
+        if (!found.contains(x))
+            found << x;
+    }
+    return found;
+}
+
+int NetworkCells::columnLimit() const
+{
+    return std::max(m_host->columnSetting(), m_loadedColumns);
+}
+
+void NetworkCells::keepColumnsOf(const QList<Element *> &cells)
+{
+    for (const Element *e : cells)
+        m_loadedColumns = std::max(m_loadedColumns, e->col + e->widthCells);
+}
+
 bool NetworkCells::add(Element *cell)
 {
     if (elements.contains(cell))
@@ -153,6 +211,36 @@ QList<Element *> NetworkCells::removeRows(const QList<int> &rows)
         e->setGridPos(e->col, e->row - rowsAbove(rows, e->row));
     rowCount = std::max(1, rowCount - int(rows.size()));
     return taken;
+}
+
+LoadedCells NetworkCells::load(const QList<Element *> &cells)
+{
+    LoadedCells loaded;
+    loaded.takenOut = elements;
+    for (Element *e : loaded.takenOut)
+        remove(e);
+    // An imported rung longer than this installation's setting keeps all its cells, as a read one does.
+    keepColumnsOf(cells);
+    for (Element *e : cells) {
+        if (refusedInFirstColumn(e) && isLogicModifier(e))
+            ++loaded.refusedModifiers;
+        if (isImportOnly(e) || refusedInFirstColumn(e) || fallsOffGrid(e)) {
+            delete e;
+            continue;
+        }
+        QList<int> below;
+        for (int row = rowCount; row < e->row + e->heightCells; ++row)
+            below << row;
+        insertRows(below);
+        for (Element *covered : coveredBy(e)) {
+            remove(covered);
+            loaded.placed.removeAll(covered);
+            loaded.takenOut << covered;
+        }
+        add(e);
+        loaded.placed << e;
+    }
+    return loaded;
 }
 
 Point *NetworkCells::newPoint(int col, int row)
