@@ -64,6 +64,8 @@ void LadderNetwork::setExcluded(bool on)
     m_scene->update();
 }
 
+bool LadderNetwork::isReadOnly() const { return m_scene->isReadOnly(); }
+
 bool LadderNetwork::countsAsBuilt() const
 {
     return !m_cells.unbuilt && !m_cells.elements.isEmpty();

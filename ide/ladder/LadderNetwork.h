@@ -46,6 +46,8 @@ public:
     void setLocked(bool on);
     bool isExcluded() const;
     void setExcluded(bool on);
+    // Locked, or monitored where it is shown: no edit reaches its cells.
+    bool isReadOnly() const;
     // Built with its program: not excluded and holding cells.
     bool countsAsBuilt() const;
 
