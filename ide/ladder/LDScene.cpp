@@ -69,18 +69,6 @@ int LDScene::columnSetting() const
     return LadderParams::current().maxColumns;
 }
 
-QList<Element *> LDScene::elementsOfType(int code) const
-{
-    if (code < QGraphicsItem::UserType)
-        return elementList;
-    QList<Element *> found;
-    for (Element *e : elementList) {
-        if (e->type == code)
-            found << e;
-    }
-    return found;
-}
-
 QList<Element *> LDScene::selectedElements() const
 {
     QList<Element *> found;

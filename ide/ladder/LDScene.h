@@ -61,7 +61,7 @@ public:
     {
         return m_cells.elementsAtCell(col, row, kinds);
     }
-    QList<Element *> elementsOfType(int code) const;
+    QList<Element *> elementsOfType(int code) const { return m_cells.elementsOfType(code); }
     Element *elementById(int id) const { return m_cells.elementById(id); }
     Element *verticalLineAt(int col, int row) const { return m_cells.verticalLineAt(col, row); }
     QList<Element *> selectedElements() const;

@@ -98,7 +98,7 @@ QList<Element *> LadderProgram::elementsOfKind(int typeCode, bool skipExcluded) 
     QList<Element *> cells;
     for (LadderNetwork *n : m_networks) {
         if (!skipExcluded || !n->isExcluded())
-            cells += n->scene()->elementsOfType(typeCode);
+            cells += n->cells().elementsOfType(typeCode);
     }
     return cells;
 }

@@ -127,6 +127,18 @@ Element *NetworkCells::elementById(int id) const
     return nullptr;
 }
 
+QList<Element *> NetworkCells::elementsOfType(int code) const
+{
+    if (code < NC_TYPE)
+        return elements;
+    QList<Element *> found;
+    for (Element *e : elements) {
+        if (e->type == code)
+            found << e;
+    }
+    return found;
+}
+
 bool NetworkCells::fallsOffGrid(const Element *e) const
 {
     return (e->type == VLINE_TYPE && (e->col >= rowExtent(e->row) || e->row == 0)) || e->col < 0

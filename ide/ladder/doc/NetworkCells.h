@@ -67,6 +67,8 @@ public:
     QList<Element *> elementsInRect(int col1, int col2, int row1, int row2, const QList<int> &kinds = {}) const;
     QList<Element *> elementsAtCell(int col, int row, const QList<int> &kinds = {}) const;
     Element *elementById(int id) const;
+    // The cells of a type code; every cell for a code below the cells' codes.
+    QList<Element *> elementsOfType(int code) const;
     // A cell placed here falls off the grid: off its columns or rows, or a vertical link in the top
     // row or right of its row's output.
     bool fallsOffGrid(const Element *cell) const;
