@@ -20,7 +20,6 @@ class QDomElement;
 class QDomNode;
 class QLabel;
 class QPushButton;
-class NetworkFragment;
 class ldeditsForm;
 
 // The view of one network's scene; it accepts drops.
@@ -94,7 +93,6 @@ public:
 
     // One cell through the scene's placement, as one undoable step.
     bool insertCell(Element *cell);
-    void loadFragment(NetworkFragment *fragment) { m_network->loadFragment(fragment); }
     void copySelection();
     void cutSelection();
     void deleteSelection();

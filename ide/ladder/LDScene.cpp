@@ -49,39 +49,24 @@ LDScene::~LDScene()
         stopShowing(rail);
     qDeleteAll(railCells);
     railCells.clear();
+    // The cells are the network's and stay with it; only their drawings go.
     for (Element *e : elementList)
         stopShowing(e);
-    qDeleteAll(elementList);
-    qDeleteAll(removedElements);
-    elementList.clear();
-    removedElements.clear();
     stopShowing(cursorCell);
     delete cursorCell;
     cursorCell = nullptr;
-    qDeleteAll(pointList);
-    pointList.clear();
     m_cells.setHost(nullptr);
-    // Drawings of cells the scene no longer holds, kept for an undo.
+    // The cells outlive the scene's maps, so their going must no longer reach them.
+    for (auto it = m_madeDrawings.cbegin(); it != m_madeDrawings.cend(); ++it)
+        disconnect(it.key(), nullptr, this, nullptr);
     qDeleteAll(m_madeDrawings);
     m_madeDrawings.clear();
     clear();
 }
 
-int LDScene::columnLimit() const
+int LDScene::columnSetting() const
 {
-    return std::max(LadderParams::current().maxColumns, m_loadedColumns);
-}
-
-QList<Element *> LDScene::elementsOfType(int code) const
-{
-    if (code < QGraphicsItem::UserType)
-        return elementList;
-    QList<Element *> found;
-    for (Element *e : elementList) {
-        if (e->type == code)
-            found << e;
-    }
-    return found;
+    return LadderParams::current().maxColumns;
 }
 
 QList<Element *> LDScene::selectedElements() const
@@ -207,7 +192,6 @@ void LDScene::addElement(Element *element)
     if (!element || !m_cells.add(element))
         return;
     showCell(element);
-    removedElements.removeAll(element);
     element->monitored = monitoring;
     if (ownerForm)
         ownerForm->updateHeight(rowCount);
@@ -225,8 +209,6 @@ void LDScene::removeElement(Element *element)
         element->unbindOperands();
     m_cells.remove(element);
     stopShowing(element);
-    if (!removedElements.contains(element))
-        removedElements << element;
     if (ownerForm)
         ownerForm->updateHeight(rowCount);
 }
@@ -267,10 +249,8 @@ void LDScene::insertRows(QList<int> rows, const QList<Element *> &restored)
     }
     m_cells.insertRows(rows);
     for (Element *e : restored) {
-        if (!m_cells.add(e))
-            continue;
-        showCell(e);
-        removedElements.removeAll(e);
+        if (m_cells.add(e))
+            showCell(e);
     }
     if (n > 0) {
         const bool visible = cursorCell->isVisible();
@@ -290,11 +270,8 @@ QList<Element *> LDScene::removeRows(QList<int> rows)
         return {};
     const int firstGoneRail = rowCount - int(rows.size());
     const QList<Element *> collected = m_cells.removeRows(rows);
-    for (Element *e : collected) {
-        if (!removedElements.contains(e))
-            removedElements << e;
+    for (Element *e : collected)
         stopShowing(e);
-    }
     for (int i = railCells.size() - 1; i >= 0; --i) {
         Element *rail = railCells.at(i);
         if (rail->row >= firstGoneRail) {

@@ -43,7 +43,8 @@ class LDScene : public QGraphicsScene, public ElementHost, public NetworkCellsHo
     Q_OBJECT
 
 public:
-    // Shows the network's cells, or cells of its own when `cells` is null.
+    // Shows the network's cells, or cells of its own when `cells` is null. The network's
+    // cells outlive the scene: it frees only its drawings, its rails and its cursor.
     LDScene(LDSceneOwner *owner, QUndoStack *stack, QObject *parent = nullptr, NetworkCells *cells = nullptr);
     ~LDScene() override;
 
@@ -62,7 +63,7 @@ public:
     {
         return m_cells.elementsAtCell(col, row, kinds);
     }
-    QList<Element *> elementsOfType(int code) const;
+    QList<Element *> elementsOfType(int code) const { return m_cells.elementsOfType(code); }
     Element *elementById(int id) const { return m_cells.elementById(id); }
     Element *verticalLineAt(int col, int row) const { return m_cells.verticalLineAt(col, row); }
     QList<Element *> selectedElements() const;
@@ -74,7 +75,7 @@ public:
     bool isReadOnly() const { return locked || monitoring; }
     static bool isOutputElement(const Element *cell) { return NetworkCells::isOutputElement(cell); }
     // LDEDIT_MAX_COL, or more where a loaded network reaches further.
-    int columnLimit() const override;
+    int columnLimit() const { return m_cells.columnLimit(); }
 
     // Read-only switches. While read-only no edit, undo or redo reaches the grid.
     void setLocked(bool on);
@@ -100,10 +101,11 @@ public:
     GroupCmds *makePlaceCommand(QList<Element *> elements, int anchorRow, int anchorCol);
     bool placeElements(const QList<Element *> &elements, int anchorRow, int anchorCol);
     bool placeElement(Element *element);
-    QList<Element *> displacedElements(Element *element) const;
     void replaceElement(Element *newElement, Element *oldElement);
-    // Fills a network from cells made elsewhere (the IL import); rail links and branch markers are dropped.
-    void loadElements(const QList<Element *> &elements);
+    // Shows what a read or a load did to the network's cells: the cells that went out go, the rails
+    // of new rows and the cells that went in are shown, a refused logic modifier is told, the cursor
+    // goes to the last cell that went in.
+    void showLoadedCells(const LoadedCells &loaded);
     // Runs a command through the stack, or once without one.
     void pushCommand(QUndoCommand *command);
 
@@ -174,9 +176,6 @@ public:
     // False, with the reason, when the record could not be read; nothing of
     // the network is dropped then.
     bool readNetwork(const QDomElement &network, QString *error = nullptr);
-    // Shows what a read put into the document beyond the first `shownRows`
-    // rows: their rails and every cell, the cursor on the last cell.
-    void showReadCells(int shownRows);
     QMimeData *elementsToMimeData(const QList<Element *> &elements) const;
     GroupCmds *makePasteCommand(const QMimeData *data);
     void pasteFromClipboard();
@@ -190,7 +189,9 @@ public:
     // The whole check sequence; true when the network may be compiled.
     bool checkNetwork() { return m_cells.checkNetwork(); }
 
-    // NetworkCellsHost: a check's stop moves the cursor, its diagnostics go to the build messages.
+    // NetworkCellsHost: the setting's LDEDIT_MAX_COL, read live; a check's stop moves the cursor, its
+    // diagnostics go to the build messages.
+    int columnSetting() const override;
     void markCell(int col, int row) override;
     void reportDiagnostic(int code, const QString &message, int row, int col, const Element *element) override;
     QSize callBoxCells(const CallBoxCell &box) const override;
@@ -298,7 +299,6 @@ public:
     QUndoStack *undoStack = nullptr;
     QList<Element *> railCells;
     LDSceneOwner *ownerForm = nullptr;
-    QList<Element *> removedElements;
     bool showComments = false;
     bool monitoring = false;
     QRubberBand *rubberBand = nullptr;
@@ -333,13 +333,10 @@ private:
     void typingDialogFinished(int result);
     // Places one typed entry and moves on to the next cell; false when the typing ends there.
     bool placeTypedEntry(const InstructionEntry &entry);
-    // Widens the network to the columns the cells take beyond this installation's setting.
-    void keepColumnsOf(const QList<Element *> &cells);
     int programType() const;
     // Adds the cell's drawing to the scene, or takes it out.
     void showCell(Element *cell);
     void stopShowing(Element *cell);
-    int m_loadedColumns = 0;
     QHash<const Element *, ElementItem *> m_drawings;
     // The drawings the scene made, kept while the cell lives so that a
     // drawing taken out and put back (undo, redo) keeps its selection.

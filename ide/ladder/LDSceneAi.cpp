@@ -20,7 +20,6 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QUndoStack>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -79,8 +78,7 @@ bool LDScene::rebuildFromIl(const QStringList &lines, QString *message)
     for (NetworkFragment *fragment : fragments) {
         int last = -1;
         for (Element *e : fragment->takeCells()) {
-            if ((e->type == VLINE_TYPE && e->col == 0) || e->type == INVENT_TYPE || e->type == MPP_TYPE
-                || e->type == MPS_TYPE) {
+            if (NetworkCells::isImportOnly(e)) {
                 delete e;
                 continue;
             }
@@ -98,8 +96,6 @@ bool LDScene::rebuildFromIl(const QStringList &lines, QString *message)
         *message = trText("Failed to build ladder from generated IL");
         return false;
     }
-    QUndoStack *stack = undoStack;
-    undoStack = nullptr;
     const QList<Element *> old = elementList;
     for (Element *e : old)
         removeElement(e);
@@ -111,8 +107,7 @@ bool LDScene::rebuildFromIl(const QStringList &lines, QString *message)
             spare << r;
         removeRows(spare);
     }
-    loadElements(cells);
-    undoStack = stack;
+    showLoadedCells(m_cells.load(cells));
     resetWiring();
     message->clear();
     if (!buildWiring())

@@ -1,6 +1,7 @@
 #include "LDScene.h"
 
 #include <ladder/cells/Element.h>
+#include <ladder/doc/LDSceneOwner.h>
 #include "LadderCommands.h"
 #include "SimpleCells.h"
 
@@ -10,38 +11,42 @@
 
 namespace {
 
-bool isModifier(const Element *e)
+void tellModifierRefusedInFirstColumn()
 {
-    return e->type == INV_TYPE || e->type == MEP_TYPE || e->type == MEF_TYPE;
-}
-
-bool claimsRowToTheRight(const Element *e)
-{
-    return e->type == FB_TYPE || e->type == COIL_TYPE || e->type == CALLFB_TYPE || e->type == USERFB_TYPE;
+    ModernMessageBox::information(nullptr, QCoreApplication::translate("LDScene", "Error"),
+                                  QCoreApplication::translate("LDScene", "The first column cannot contain logic "
+                                                                         "modifier instructions (INV, MEP, MEF)."),
+                                  QMessageBox::Ok, QMessageBox::Ok);
 }
 
 } // namespace
 
-void LDScene::keepColumnsOf(const QList<Element *> &cells)
+void LDScene::showLoadedCells(const LoadedCells &loaded)
 {
-    for (const Element *e : cells)
-        m_loadedColumns = std::max(m_loadedColumns, e->col + e->widthCells);
-}
-
-void LDScene::loadElements(const QList<Element *> &elements)
-{
-    const QList<Element *> old = elementList;
-    for (Element *e : old)
-        removeElement(e);
-    // An imported rung longer than this installation's setting keeps all its cells, as a loaded one does.
-    keepColumnsOf(elements);
-    for (Element *e : elements) {
-        const bool dropped = (e->type == VLINE_TYPE && e->col == 0) || e->type == INVENT_TYPE || e->type == MPP_TYPE
-                             || e->type == MPS_TYPE;
-        if (dropped)
-            delete e;
-        else
-            placeElement(e);
+    const int shownRows = railCells.size();
+    PLC *target = plc();
+    for (Element *e : loaded.takenOut) {
+        if (target)
+            e->unbindOperands();
+        stopShowing(e);
+    }
+    for (int row = railCells.size(); row < rowCount; ++row) {
+        auto *rail = new Erect_Element(row);
+        railCells << rail;
+        showCell(rail);
+    }
+    for (Element *e : loaded.placed) {
+        showCell(e);
+        e->monitored = monitoring;
+        if (target)
+            e->bindOperands(target);
+    }
+    for (int i = 0; i < loaded.refusedModifiers; ++i)
+        tellModifierRefusedInFirstColumn();
+    if (ownerForm && (rowCount > shownRows || !loaded.placed.isEmpty())) {
+        ownerForm->updateHeight(rowCount);
+        const Element *last = loaded.placed.isEmpty() ? cursorCell : loaded.placed.last();
+        ownerForm->setCurrentCell(last->row, last->col, true);
     }
     update();
 }
@@ -57,22 +62,15 @@ GroupCmds *LDScene::makePlaceCommand(QList<Element *> elements, int anchorRow, i
     for (int i = 0; i < elements.size(); ++i) {
         Element *e = elements.at(i);
         e->setGridPos(e->col + anchorCol - firstCol, e->row + anchorRow - firstRow);
-        const bool abandon = e->col == 0 && (isModifier(e) || e->type == COIL_TYPE || e->type == USERFB_TYPE);
-        if (abandon) {
-            if (isModifier(e))
-                ModernMessageBox::information(
-                    nullptr, QCoreApplication::translate("LDScene", "Error"),
-                    QCoreApplication::translate("LDScene", "The first column cannot contain logic modifier "
-                                                           "instructions (INV, MEP, MEF)."),
-                    QMessageBox::Ok, QMessageBox::Ok);
+        if (NetworkCells::refusedInFirstColumn(e)) {
+            if (NetworkCells::isLogicModifier(e))
+                tellModifierRefusedInFirstColumn();
             for (int k = i; k < elements.size(); ++k)
                 delete elements.at(k);
             qDeleteAll(accepted);
             return nullptr;
         }
-        const bool dropped = (e->type == VLINE_TYPE && (e->col >= rowExtent(e->row) || e->row == 0)) || e->col < 0
-                             || e->col >= columnLimit() || e->row < 0;
-        if (dropped) {
+        if (m_cells.fallsOffGrid(e)) {
             delete e;
             continue;
         }
@@ -86,7 +84,7 @@ GroupCmds *LDScene::makePlaceCommand(QList<Element *> elements, int anchorRow, i
         children << new addLRows(rowCount, bottom - rowCount + 1, this);
     QList<Element *> displaced;
     for (Element *e : accepted)
-        displaced << displacedElements(e);
+        displaced << m_cells.coveredBy(e);
     children << new modfiyitems(displaced, accepted, this);
     return new GroupCmds(children);
 }
@@ -103,26 +101,6 @@ bool LDScene::placeElements(const QList<Element *> &elements, int anchorRow, int
 bool LDScene::placeElement(Element *element)
 {
     return placeElements({element}, element->row, element->col);
-}
-
-QList<Element *> LDScene::displacedElements(Element *n) const
-{
-    if (n->type == VLINE_TYPE)
-        return elementsAtCell(n->col, n->row, {VLINE_TYPE});
-    const int c = n->col;
-    const int d = claimsRowToTheRight(n) ? columnLimit() : n->col + n->widthCells - 1;
-    const int e = n->row;
-    const int g = n->row + n->heightCells - 1;
-    QList<Element *> found;
-    for (Element *v : elementsInRect(c + 1, d, e + 1, e + 1, {VLINE_TYPE}))
-        found << v;
-    for (Element *x : elementsInRect(c, d, e, g)) {
-        if (x->type == VLINE_TYPE && x->col == c)
-            continue;
-        if (!found.contains(x))
-            found << x;
-    }
-    return found;
 }
 
 void LDScene::replaceElement(Element *n, Element *o)

@@ -34,35 +34,10 @@ QSize LDScene::callBoxCells(const CallBoxCell &box) const
 
 bool LDScene::readNetwork(const QDomElement &network, QString *error)
 {
-    const int shownRows = rowCount;
     if (!m_cells.read(network, projectLookup(), error))
         return false;
-    showReadCells(shownRows);
+    showLoadedCells({elementList, {}, 0});
     return true;
-}
-
-void LDScene::showReadCells(int shownRows)
-{
-    // A network saved with more columns than this installation's setting keeps them all.
-    keepColumnsOf(elementList);
-    for (int row = shownRows; row < rowCount; ++row) {
-        auto *rail = new Erect_Element(row);
-        railCells << rail;
-        showCell(rail);
-    }
-    PLC *target = plc();
-    for (Element *e : elementList) {
-        showCell(e);
-        e->monitored = monitoring;
-        if (target)
-            e->bindOperands(target);
-    }
-    if (ownerForm && (rowCount > shownRows || !elementList.isEmpty())) {
-        ownerForm->updateHeight(rowCount);
-        const Element *last = elementList.isEmpty() ? cursorCell : elementList.last();
-        ownerForm->setCurrentCell(last->row, last->col, true);
-    }
-    update();
 }
 
 QMimeData *LDScene::elementsToMimeData(const QList<Element *> &elements) const

@@ -10,12 +10,11 @@
 
 #include <QCoreApplication>
 #include <QDomDocument>
-#include <QUndoStack>
 
 LadderNetwork::LadderNetwork(LadderProgram *program)
-    : QObject(program), m_program(program)
+    : QObject(program), m_program(program), m_undoStack(program ? program->undoStack() : nullptr)
 {
-    m_scene = new LDScene(this, program ? program->undoStack() : nullptr, nullptr, &m_cells);
+    m_scene = new LDScene(this, m_undoStack, nullptr, &m_cells);
 }
 
 LadderNetwork::~LadderNetwork()
@@ -65,22 +64,28 @@ void LadderNetwork::setExcluded(bool on)
     m_scene->update();
 }
 
+bool LadderNetwork::isReadOnly() const { return m_scene->isReadOnly(); }
+
 bool LadderNetwork::countsAsBuilt() const
 {
     return !m_cells.unbuilt && !m_cells.elements.isEmpty();
+}
+
+void LadderNetwork::setUndoStack(QUndoStack *stack)
+{
+    m_undoStack = stack;
+    m_scene->undoStack = stack;
 }
 
 void LadderNetwork::loadFragment(NetworkFragment *fragment)
 {
     if (!fragment)
         return;
-    const int rows = fragment->maxRow();
-    QUndoStack *stack = m_scene->undoStack;
-    m_scene->undoStack = nullptr;
-    if (rows > 0)
-        m_scene->insertEmptyRows(m_cells.rowCount, rows);
-    m_scene->loadElements(fragment->takeCells());
-    m_scene->undoStack = stack;
+    QList<int> rows;
+    for (int i = 0; i < fragment->maxRow(); ++i)
+        rows << m_cells.rowCount + i;
+    m_cells.insertRows(rows);
+    m_scene->showLoadedCells(m_cells.load(fragment->takeCells()));
 }
 
 bool LadderNetwork::hasRungErrors()
@@ -168,10 +173,9 @@ void LadderNetwork::write(QDomDocument &document, QDomNode &parent, bool skipExc
 bool LadderNetwork::read(const QDomElement &network, QString *error)
 {
     const QString note = network.attribute(QStringLiteral("comment"));
-    const int shownRows = m_cells.rowCount;
     const bool read = m_cells.read(network, m_scene->projectLookup(), error);
     if (read)
-        m_scene->showReadCells(shownRows);
+        m_scene->showLoadedCells({m_cells.elements, {}, 0});
     if (!note.isEmpty())
         setNote(note);
     if (m_view)

@@ -13,6 +13,7 @@ class NetworkFragment;
 class QDomDocument;
 class QDomElement;
 class QDomNode;
+class QUndoStack;
 
 // One network of a ladder program without a widget: its cells (the
 // network's document, with its rows, lock and build switch), the label that
@@ -31,6 +32,9 @@ public:
     NetworkCells &cells() { return m_cells; }
     const NetworkCells &cells() const { return m_cells; }
     LDScene *scene() const { return m_scene; }
+    // The program's undo stack, on which the network's edits go; its scene takes it from here.
+    QUndoStack *undoStack() const { return m_undoStack; }
+    void setUndoStack(QUndoStack *stack);
     LadderNetworkView *view() const { return m_view; }
     void setView(LadderNetworkView *view) { m_view = view; }
 
@@ -42,10 +46,12 @@ public:
     void setLocked(bool on);
     bool isExcluded() const;
     void setExcluded(bool on);
+    // Locked, or monitored where it is shown: no edit reaches its cells.
+    bool isReadOnly() const;
     // Built with its program: not excluded and holding cells.
     bool countsAsBuilt() const;
 
-    // Takes the cells of an imported block; the load leaves no undo step.
+    // Takes the cells of an imported block in place of its own; the load leaves no undo step.
     void loadFragment(NetworkFragment *fragment);
 
     bool hasRungErrors();
@@ -82,6 +88,7 @@ public:
 private:
     LadderProgram *m_program;
     NetworkCells m_cells;
+    QUndoStack *m_undoStack;
     LDScene *m_scene = nullptr;
     LadderNetworkView *m_view = nullptr;
     QString m_label;

@@ -97,7 +97,7 @@ QList<Element *> LadderProgram::elementsOfKind(int typeCode, bool skipExcluded) 
     QList<Element *> cells;
     for (LadderNetwork *n : m_networks) {
         if (!skipExcluded || !n->isExcluded())
-            cells += n->scene()->elementsOfType(typeCode);
+            cells += n->cells().elementsOfType(typeCode);
     }
     return cells;
 }
@@ -144,7 +144,7 @@ void LadderProgram::placeNetwork(LadderNetwork *network, int index)
     if (index < 0 || index >= m_networks.size())
         index = m_networks.size();
     m_networks.insert(index, network);
-    network->scene()->undoStack = undoStack();
+    network->setUndoStack(undoStack());
     emit networkInserted(network, index);
 }
 
@@ -222,7 +222,7 @@ void LadderProgram::setUndoStack(QUndoStack *stack)
         disconnect(m_undoStack, nullptr, this, nullptr);
     m_undoStack = stack;
     for (LadderNetwork *n : m_networks)
-        n->scene()->undoStack = stack;
+        n->setUndoStack(stack);
     connect(stack, &QUndoStack::cleanChanged, this, &LadderProgram::updateModified);
     updateModified();
 }

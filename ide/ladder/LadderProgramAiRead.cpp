@@ -3,7 +3,6 @@
 // cannot be exported.
 #include "LadderProgram.h"
 
-#include "LDScene.h"
 #include <ladder/doc/LadderAiJson.h>
 #include "LadderNetwork.h"
 #include "UserFunc_Element.h"
@@ -42,14 +41,12 @@ QString indented(const QJsonObject &object)
 
 bool isNetworkReadOnly(const LadderNetwork *network)
 {
-    const LDScene *scene = network ? network->scene() : nullptr;
-    return scene && (scene->locked || scene->monitoring);
+    return network && network->isReadOnly();
 }
 
 bool isNetworkUnbuilt(const LadderNetwork *network)
 {
-    const LDScene *scene = network ? network->scene() : nullptr;
-    return scene && scene->unbuilt;
+    return network && network->isExcluded();
 }
 
 // The positions first..last (1-based) that a range reads: a start below 1
@@ -329,12 +326,10 @@ QJsonObject LadderProgram::networksLayoutJson(int start, int end) const
     for (int position = range.first; position <= range.second; ++position) {
         const LadderNetwork *network = m_networks.at(position - 1);
         QJsonArray elements;
-        if (const LDScene *scene = network->scene()) {
-            for (const Element *cell : scene->elementList) {
-                const QJsonObject object = elementLayoutJson(cell);
-                if (!object.isEmpty())
-                    elements.append(object);
-            }
+        for (const Element *cell : network->cells().elements) {
+            const QJsonObject object = elementLayoutJson(cell);
+            if (!object.isEmpty())
+                elements.append(object);
         }
         networks.append(QJsonObject{{networkKey, network->label()}, {QStringLiteral("elements"), elements}});
     }

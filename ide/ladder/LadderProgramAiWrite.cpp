@@ -18,7 +18,7 @@ namespace {
 const QString &networkKey = LdAiKey::network;
 const QString &logicKey = LdAiKey::logic;
 
-bool isReadOnly(const LadderNetwork *network) { return network && network->scene()->isReadOnly(); }
+bool isReadOnly(const LadderNetwork *network) { return network && network->isReadOnly(); }
 
 QString precheckChangedNetworks(const QMap<QString, QString> &newLogic, const QMap<QString, QString> &oldLogic)
 {
@@ -210,7 +210,7 @@ LadderWriteResult LadderProgram::applyAssistantWrite(PLC *plc, const QString &ba
         ensureNetwork(r.first, &err);
         LadderNetwork *old = networkByLabel(r.first);
         r.second->setNote(old->note());
-        r.second->scene()->unbuilt = old->scene()->unbuilt;
+        r.second->cells().unbuilt = old->isExcluded();
         replaceNetworkAt(int(m_networks.indexOf(old)), r.second);
         changed.insert(r.first);
         ++logic;

@@ -177,5 +177,5 @@ void ldeditsForm::appendProgramLines(const QStringList &lines)
 int ldeditsForm::filledProgramParts() const
 {
     return int(std::count_if(m_program->networks().cbegin(), m_program->networks().cend(),
-                             [](const LadderNetwork *network) { return !network->scene()->elementList.isEmpty(); }));
+                             [](const LadderNetwork *network) { return !network->cells().elements.isEmpty(); }));
 }

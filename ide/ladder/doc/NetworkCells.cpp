@@ -32,11 +32,17 @@ bool isContactKind(int type)
     return type == LD_TYPE || type == LDI_TYPE || type == LDP_TYPE || type == LDF_TYPE || type == CC_TYPE;
 }
 
+bool claimsRowToTheRight(const Element *e)
+{
+    return e->type == FB_TYPE || e->type == COIL_TYPE || e->type == CALLFB_TYPE || e->type == USERFB_TYPE;
+}
+
 } // namespace
 
 NetworkCells::~NetworkCells()
 {
     qDeleteAll(elements);
+    qDeleteAll(m_takenOut);
     qDeleteAll(points);
 }
 
@@ -44,6 +50,22 @@ bool NetworkCells::isOutputElement(const Element *cell)
 {
     return cell->type == COIL_TYPE || cell->type == CALLFB_TYPE || cell->type == USERFB_TYPE
            || cell->type == FB_TYPE;
+}
+
+bool NetworkCells::isImportOnly(const Element *cell)
+{
+    return (cell->type == VLINE_TYPE && cell->col == 0) || cell->type == INVENT_TYPE || cell->type == MPP_TYPE
+           || cell->type == MPS_TYPE;
+}
+
+bool NetworkCells::isLogicModifier(const Element *cell)
+{
+    return cell->type == INV_TYPE || cell->type == MEP_TYPE || cell->type == MEF_TYPE;
+}
+
+bool NetworkCells::refusedInFirstColumn(const Element *cell)
+{
+    return cell->col == 0 && (isLogicModifier(cell) || cell->type == COIL_TYPE || cell->type == USERFB_TYPE);
 }
 
 int NetworkCells::rowExtent(int row) const
@@ -55,7 +77,7 @@ int NetworkCells::rowExtent(int row) const
         if (output && row >= e->row && row < e->row + e->heightCells)
             last = std::max(last, e->col);
     }
-    return last >= 0 ? last + 1 : m_host->columnLimit();
+    return last >= 0 ? last + 1 : columnLimit();
 }
 
 Element *NetworkCells::elementAt(int col, int row) const
@@ -105,17 +127,68 @@ Element *NetworkCells::elementById(int id) const
     return nullptr;
 }
 
+QList<Element *> NetworkCells::elementsOfType(int code) const
+{
+    if (code < NC_TYPE)
+        return elements;
+    QList<Element *> found;
+    for (Element *e : elements) {
+        if (e->type == code)
+            found << e;
+    }
+    return found;
+}
+
+bool NetworkCells::fallsOffGrid(const Element *e) const
+{
+    return (e->type == VLINE_TYPE && (e->col >= rowExtent(e->row) || e->row == 0)) || e->col < 0
+           || e->col >= columnLimit() || e->row < 0;
+}
+
+QList<Element *> NetworkCells::coveredBy(const Element *n) const
+{
+    if (n->type == VLINE_TYPE)
+        return elementsAtCell(n->col, n->row, {VLINE_TYPE});
+    const int c = n->col;
+    const int d = claimsRowToTheRight(n) ? columnLimit() : n->col + n->widthCells - 1;
+    const int e = n->row;
+    const int g = n->row + n->heightCells - 1;
+    QList<Element *> found;
+    for (Element *v : elementsInRect(c + 1, d, e + 1, e + 1, {VLINE_TYPE}))
+        found << v;
+    for (Element *x : elementsInRect(c, d, e, g)) {
+        if (x->type == VLINE_TYPE && x->col == c)
+            continue;
+        if (!found.contains(x))
+            found << x;
+    }
+    return found;
+}
+
+int NetworkCells::columnLimit() const
+{
+    return std::max(m_host->columnSetting(), m_loadedColumns);
+}
+
+void NetworkCells::keepColumnsOf(const QList<Element *> &cells)
+{
+    for (const Element *e : cells)
+        m_loadedColumns = std::max(m_loadedColumns, e->col + e->widthCells);
+}
+
 bool NetworkCells::add(Element *cell)
 {
     if (elements.contains(cell))
         return false;
+    m_takenOut.removeAll(cell);
     elements << cell;
     return true;
 }
 
 void NetworkCells::remove(Element *cell)
 {
-    elements.removeAll(cell);
+    if (elements.removeAll(cell) > 0)
+        m_takenOut << cell;
 }
 
 void NetworkCells::insertRows(QList<int> rows)
@@ -145,11 +218,41 @@ QList<Element *> NetworkCells::removeRows(const QList<int> &rows)
             taken << e;
     }
     for (Element *e : taken)
-        elements.removeAll(e);
+        remove(e);
     for (Element *e : elements)
         e->setGridPos(e->col, e->row - rowsAbove(rows, e->row));
     rowCount = std::max(1, rowCount - int(rows.size()));
     return taken;
+}
+
+LoadedCells NetworkCells::load(const QList<Element *> &cells)
+{
+    LoadedCells loaded;
+    loaded.takenOut = elements;
+    for (Element *e : loaded.takenOut)
+        remove(e);
+    // An imported rung longer than this installation's setting keeps all its cells, as a read one does.
+    keepColumnsOf(cells);
+    for (Element *e : cells) {
+        if (refusedInFirstColumn(e) && isLogicModifier(e))
+            ++loaded.refusedModifiers;
+        if (isImportOnly(e) || refusedInFirstColumn(e) || fallsOffGrid(e)) {
+            delete e;
+            continue;
+        }
+        QList<int> below;
+        for (int row = rowCount; row < e->row + e->heightCells; ++row)
+            below << row;
+        insertRows(below);
+        for (Element *covered : coveredBy(e)) {
+            remove(covered);
+            loaded.placed.removeAll(covered);
+            loaded.takenOut << covered;
+        }
+        add(e);
+        loaded.placed << e;
+    }
+    return loaded;
 }
 
 Point *NetworkCells::newPoint(int col, int row)

@@ -12,15 +12,15 @@ class ProjectLookup;
 class QDomDocument;
 class QDomElement;
 
-// What a network's cells ask of whoever shows them: the columns a rung may
-// take, where a check stopped, the check's diagnostics, and the cells a call
-// box read from a file takes as it is drawn.
+// What a network's cells ask of whoever shows them: the columns this
+// installation's setting gives a rung, where a check stopped, the check's
+// diagnostics, and the cells a call box read from a file takes as it is drawn.
 class NetworkCellsHost
 {
 public:
     virtual ~NetworkCellsHost() = default;
 
-    virtual int columnLimit() const = 0;
+    virtual int columnSetting() const = 0;
     // The check stopped at this cell (the editor puts its cursor there).
     virtual void markCell(int col, int row) = 0;
     virtual void reportDiagnostic(int code, const QString &message, int row, int col, const Element *element) = 0;
@@ -28,9 +28,20 @@ public:
     virtual QSize callBoxCells(const CallBoxCell &box) const = 0;
 };
 
+// What a read or a load did: the cells that went in, in their order, the network's cells that
+// went out (still the network's), and how many logic modifiers it refused in the first column.
+struct LoadedCells
+{
+    QList<Element *> placed;
+    QList<Element *> takenOut;
+    int refusedModifiers = 0;
+};
+
 // The cells of one ladder network: their grid, the wiring points of the last
 // wiring build, the rung checks, the network's compile to IL and its record
-// in the program file. Owns the cells and points it still holds when it goes.
+// in the program file. Owns its cells, the cells taken out of it (an undo may
+// bring them back) and its points, whatever scenes showed them, and frees
+// them when it goes.
 class NetworkCells
 {
 public:
@@ -43,6 +54,11 @@ public:
     void setHost(NetworkCellsHost *host) { m_host = host; }
 
     static bool isOutputElement(const Element *cell);
+    // A rail link or an IL branch marker, which only an import makes and no network holds.
+    static bool isImportOnly(const Element *cell);
+    // An output, call box or logic modifier in the first column, where no placement puts it.
+    static bool refusedInFirstColumn(const Element *cell);
+    static bool isLogicModifier(const Element *cell);
 
     // Grid queries.
     int rowExtent(int row) const;
@@ -51,18 +67,33 @@ public:
     QList<Element *> elementsInRect(int col1, int col2, int row1, int row2, const QList<int> &kinds = {}) const;
     QList<Element *> elementsAtCell(int col, int row, const QList<int> &kinds = {}) const;
     Element *elementById(int id) const;
+    // The cells of a type code; every cell for a code below the cells' codes.
+    QList<Element *> elementsOfType(int code) const;
+    // A cell placed here falls off the grid: off its columns or rows, or a vertical link in the top
+    // row or right of its row's output.
+    bool fallsOffGrid(const Element *cell) const;
+    // The cells a cell placed here takes the place of.
+    QList<Element *> coveredBy(const Element *cell) const;
+    // The columns a rung may take: the host's setting, or more where cells loaded or read reach further.
+    int columnLimit() const;
 
-    // Edits. A cell goes in (false when it is there already) or out.
+    // Edits. A cell goes in (false when it is there already) or out; a cell taken out stays the
+    // network's until it goes in again or the network goes.
     bool add(Element *cell);
     void remove(Element *cell);
     // An empty row goes in at each of `rows`, each counted with the ones before it in; the cells at
     // and below it move down.
     void insertRows(QList<int> rows);
     // The rows go with their cells and with the vertical links that would reach above the top row; the
-    // cells below move up and at least one row stays. Hands back the cells taken out.
+    // cells below move up and at least one row stays. Hands back the cells taken out (still the network's).
     QList<Element *> removeRows(const QList<int> &rows);
     // How many of `rows` lie above `row`.
     static int rowsAbove(const QList<int> &rows, int row);
+    // Cells made elsewhere (the IL import) take the place of the network's, each placed in turn as
+    // a placement would place it: the import's own markers are dropped, a cell refused in the first
+    // column or falling off the grid is dropped, rows are added below for a cell that reaches
+    // further, and a cell takes the place of those it covers. Takes every cell: a dropped one is freed.
+    LoadedCells load(const QList<Element *> &cells);
 
     // Wiring and rung checks.
     void resetWiring();
@@ -97,6 +128,9 @@ private:
     bool checkConnections();
     bool checkOutputPredecessors();
     bool lacksPredecessorPath(int col, int row) const;
+    void keepColumnsOf(const QList<Element *> &cells);
 
     NetworkCellsHost *m_host;
+    QList<Element *> m_takenOut;
+    int m_loadedColumns = 0;
 };

@@ -194,6 +194,8 @@ bool NetworkCells::read(const QDomElement &network, const ProjectLookup *project
     for (const Element *e : cells)
         rowCount = std::max(rowCount, e->row + e->heightCells);
     elements << cells;
+    // A network saved with more columns than this installation's setting keeps them all.
+    keepColumnsOf(elements);
     locked = network.attribute(QStringLiteral("lock"), QStringLiteral("0")).toUInt() != 0;
     unbuilt = network.attribute(QStringLiteral("UnBuild"), QStringLiteral("0")).toUInt() != 0;
     return true;

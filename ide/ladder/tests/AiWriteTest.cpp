@@ -168,6 +168,20 @@ TEST_F(AiWrite, ChangesOnlyWhatChanged)
     EXPECT_EQ(logicOf(2), QStringLiteral("Y1 := X1 AND X2;"));
 }
 
+// A network the assistant rewrites stays out of the build when it was.
+TEST_F(AiWrite, ARewrittenNetworkKeepsItsBuildSwitch)
+{
+    editor->networkList().at(1)->setExcluded(true);
+    baseline = editor->aiReadContent(nullptr, 1, 0).content;
+    const Outcome o = write(withNetwork(withNetwork(baseline, QStringLiteral("Network_2"), {{"logic_st", "Y1 := X1 AND X2;"}}),
+                                        QStringLiteral("Network_1"), {{"logic_st", "Y0 := X0 AND X3;"}}));
+    EXPECT_TRUE(o.ok) << o.error.toStdString();
+    EXPECT_EQ(o.names, QStringList({"Network_1", "Network_2"}));
+    EXPECT_EQ(logicOf(2), QStringLiteral("Y1 := X1 AND X2;"));
+    EXPECT_TRUE(editor->networkList().at(1)->isExcluded());
+    EXPECT_FALSE(editor->networkList().at(0)->isExcluded());
+}
+
 TEST_F(AiWrite, RefusedWritesChangeNothing)
 {
     plc1->globalVars.push_back(std::make_shared<PLC_Var>(plc1, QStringLiteral("Speed"), PLC_DataType(PLC_TypeKind::Int)));

@@ -5,6 +5,7 @@
 #include <ladder/LadderCommands.h>
 #include <ladder/LadderNetwork.h>
 #include <ladder/LadderProgram.h>
+#include <ladder/NetworkFragment.h>
 #include <ladder/UserFunc_Element.h>
 #include <ladder/doc/LadderProjectLookup.h>
 
@@ -320,6 +321,31 @@ TEST_F(Program, EachNetworkHoldsItsCellsAndItsSceneShowsThem)
     rung(4, "X0", "Y0");
     EXPECT_EQ(net(4)->cells().elements.size(), 2);
     EXPECT_TRUE(net(4)->countsAsBuilt());
+}
+
+// A network's edits go on its program's undo stack, which its scene takes from the network: a stack the program
+// is given reaches every network and its scene, a network placed later too; an import's load adds no step.
+TEST_F(Program, ANetworksSceneEditsOnTheUndoStackTheNetworkTakesFromItsProgram)
+{
+    program->setUndoStack(&stack);
+    LadderNetwork *later = program->createNetwork();
+    program->insertNetwork(later, -1);
+    for (LadderNetwork *n : program->networks()) {
+        EXPECT_EQ(n->undoStack(), &stack);
+        EXPECT_EQ(n->scene()->stack(), &stack);
+    }
+    const int steps = stack.count();
+    NetworkFragment fragment;
+    fragment.addCell(contact(0, 0));
+    fragment.addCell(coil(1, 0));
+    later->loadFragment(&fragment);
+    EXPECT_EQ(stack.count(), steps);
+    EXPECT_EQ(later->scene()->stack(), &stack);
+    EXPECT_EQ(later->cells().elements.size(), 2);
+    net(1)->scene()->placeElements({contact(0, 0), coil(1, 0)}, 0, 0);
+    EXPECT_EQ(stack.count(), steps + 1);
+    stack.undo();
+    EXPECT_TRUE(net(1)->cells().elements.isEmpty());
 }
 
 TEST_F(Program, UndoStepsHoldTheNetworksTheyMoveOutOfTheList)

@@ -89,7 +89,7 @@ std::vector<RungCase> rungCases()
 class RecordingCellsHost : public NetworkCellsHost
 {
 public:
-    int columnLimit() const override { return LadderParams::current().maxColumns; }
+    int columnSetting() const override { return LadderParams::current().maxColumns; }
     void markCell(int col, int row) override { marked = QPoint(col, row); }
     void reportDiagnostic(int code, const QString &message, int row, int col, const Element *) override
     {

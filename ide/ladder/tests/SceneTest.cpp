@@ -1,5 +1,7 @@
 #include "LadderFixture.h"
 
+#include <frames/tests/ModalAnswerer.h>
+
 #include <ladder/CC_Element.h>
 #include <ladder/cells/CellKinds.h>
 #include <ladder/Call_Element.h>
@@ -7,6 +9,8 @@
 #include <ladder/Contacts.h>
 #include <ladder/FB_Element.h>
 #include <ladder/LadderCommands.h>
+#include <ladder/LadderNetwork.h>
+#include <ladder/NetworkFragment.h>
 #include <ladder/SimpleCells.h>
 #include <ladder/UserFunc_Element.h>
 
@@ -19,9 +23,11 @@
 #include <QImage>
 #include <QMimeData>
 #include <QPainter>
+#include <QPointer>
 #include <QSignalSpy>
 
 #include <functional>
+#include <random>
 
 namespace {
 
@@ -96,6 +102,85 @@ TEST_F(Scene, PlacementTable)
         EXPECT_EQ(layout(), c.expected);
         EXPECT_EQ(scene->rowCount, c.rowsAfter);
     }
+}
+
+// An imported rung lands in its network as its cells placed one by one through the placement command would:
+// generated rungs (a fixed seed), each loaded by one network and placed cell by cell into another, give the
+// same cells, rows, rails, cursor, selection and refusals.
+TEST_F(Scene, AnImportedRungLandsAsItsCellsPlacedOneByOneWould)
+{
+    struct Spec
+    {
+        int type, col, row, width, height;
+    };
+    const int kinds[] = {LD_TYPE, LDI_TYPE, COIL_TYPE, INV_TYPE, MEP_TYPE, LINE_TYPE, VLINE_TYPE, FB_TYPE, CC_TYPE};
+    std::mt19937 random(11);
+    auto pick = [&random](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    auto make = [](const Spec &spec) {
+        Element *cell = makeCellOfType(spec.type, spec.col, spec.row, spec.width);
+        cell->heightCells = spec.height;
+        return cell;
+    };
+    auto shown = [this](const LadderNetwork &network) {
+        const LDScene *scene = network.scene();
+        QStringList selected;
+        for (const Element *e : scene->selectedElements())
+            selected << QStringLiteral("%1@%2,%3").arg(elementTypeName(e->type)).arg(e->col).arg(e->row);
+        const QList<QGraphicsItem *> items = scene->items();
+        const auto drawings = std::count_if(items.begin(), items.end(), [](QGraphicsItem *item) {
+            return dynamic_cast<ElementItem *>(item) != nullptr;
+        });
+        return QStringList{layout(scene).join(' '), QString::number(network.cells().rowCount),
+                           QStringLiteral("%1 drawings").arg(drawings),
+                           QString::number(scene->railCells.size()),
+                           QStringLiteral("cursor %1,%2 %3")
+                               .arg(scene->cursorCell->col)
+                               .arg(scene->cursorCell->row)
+                               .arg(scene->cursorCell->isVisible()),
+                           selected.join(' ')};
+    };
+    int refusals = 0;
+    for (int round = 0; round < 150; ++round) {
+        SCOPED_TRACE(round);
+        QList<Spec> rung;
+        for (int i = pick(1, 12); i > 0; --i) {
+            const int type = kinds[pick(0, 8)];
+            const bool box = type == FB_TYPE || type == CC_TYPE;
+            rung << Spec{type, pick(-1, 8), pick(0, 19) == 0 ? -1 : pick(0, 3), box ? pick(1, 3) : 0,
+                         type == FB_TYPE ? pick(1, 2) : 1};
+        }
+
+        LadderNetwork loaded(nullptr);
+        NetworkFragment fragment;
+        for (const Spec &spec : rung)
+            fragment.addCell(make(spec));
+        ModalAnswerer loadAnswers;
+        loaded.loadFragment(&fragment);
+
+        LadderNetwork placed(nullptr);
+        int lowest = 0;
+        for (const Spec &spec : rung)
+            lowest = std::max(lowest, spec.row);
+        if (lowest > 0)
+            placed.scene()->insertEmptyRows(placed.cells().rowCount, lowest);
+        ModalAnswerer placeAnswers;
+        for (const Spec &spec : rung) {
+            Element *cell = make(spec);
+            if (cell->type == VLINE_TYPE && cell->col == 0)
+                delete cell;
+            else
+                placed.scene()->placeElement(cell);
+        }
+
+        EXPECT_EQ(shown(loaded), shown(placed));
+        EXPECT_EQ(loadAnswers.texts, placeAnswers.texts);
+        refusals += placeAnswers.texts.size();
+        for (Element *e : loaded.cells().elements) {
+            ASSERT_NE(loaded.scene()->drawingOf(e), nullptr);
+            EXPECT_EQ(loaded.scene()->drawingOf(e)->scene(), loaded.scene());
+        }
+    }
+    EXPECT_GT(refusals, 0) << "the rungs hold logic modifiers in the first column";
 }
 
 TEST_F(Scene, PlacedOutputsAndBoxesDisplaceWhatTheyCover)
@@ -247,6 +332,50 @@ TEST_F(Scene, EachKindIsDrawnByItsDrawingThatFollowsTheCellThroughUndoAndRedo)
     }
     // The cells the scene still holds go with it, and their drawings with them.
     stack.clear();
+}
+
+// The cells are the network's: a scene that showed them goes with its drawings and leaves the cells, a cell taken
+// out for an undo among them, to the network; another scene shows them again; the network frees them all.
+TEST_F(Scene, TheNetworksCellsStayWithItWhenTheSceneThatShowedThemGoes)
+{
+    auto cells = std::make_unique<NetworkCells>();
+    auto first = std::make_unique<LDScene>(&owner, nullptr, nullptr, cells.get());
+    first->insertEmptyRows(1, 1);
+    auto *box = new CallBoxCell(0, 1, 1, 4, 1);
+    const QList<Element *> kept{contact(0, 0), coil(5, 0), box};
+    Element *taken = contact(0, 1);
+    first->addElements(kept);
+    first->addElement(taken);
+    QPointer<UserFunc_Element> boxDrawing = dynamic_cast<UserFunc_Element *>(first->drawingOf(box));
+    ASSERT_FALSE(boxDrawing.isNull());
+    first->removeElement(taken);
+    QList<QPointer<Element>> all;
+    for (Element *e : kept + QList<Element *>{taken})
+        all << e;
+
+    first.reset();
+    EXPECT_TRUE(boxDrawing.isNull()) << "the scene's drawings go with it";
+    EXPECT_EQ(cells->elements, kept);
+    EXPECT_EQ(cells->rowCount, 2);
+    for (const QPointer<Element> &cell : all) {
+        ASSERT_FALSE(cell.isNull());
+        EXPECT_TRUE(cell->networkLabel().isEmpty()) << "a cell asks no scene that went";
+    }
+
+    auto again = std::make_unique<LDScene>(&owner, nullptr, nullptr, cells.get());
+    again->showLoadedCells({cells->elements, {}, 0});
+    EXPECT_EQ(again->railCells.size(), 2);
+    for (Element *e : kept) {
+        ASSERT_NE(again->drawingOf(e), nullptr);
+        EXPECT_EQ(again->drawingOf(e)->scene(), again.get());
+        EXPECT_EQ(e->networkLabel(), QStringLiteral("Network_1"));
+    }
+    EXPECT_EQ(again->drawingOf(taken), nullptr);
+    again.reset();
+
+    cells.reset();
+    for (const QPointer<Element> &cell : all)
+        EXPECT_TRUE(cell.isNull());
 }
 
 // ---- Records

@@ -1,10 +1,13 @@
-// The network document's own edits, with no scene: rows in and out with the cells they move or take.
+// The network document's own edits, with no scene: rows in and out with the cells they move or take, cells in
+// and out, and a load of cells made elsewhere.
 #include <ladder/cells/CellKinds.h>
+#include <ladder/doc/CallBoxCell.h>
 #include <ladder/cells/Element.h>
 #include <ladder/doc/NetworkCells.h>
 #include <ladder/doc/tests/NoDrawingHost.h>
 
 #include <QMap>
+#include <QPointer>
 
 #include <gtest/gtest.h>
 
@@ -106,7 +109,6 @@ TEST(NetworkCellsEdits, RowsGoInAndOutWithTheCellsTheyMoveOrTake)
         EXPECT_EQ(grid.placed(taken), c.taken) << c.what;
         EXPECT_EQ(grid.placed(grid.cells.elements), c.left) << c.what;
         EXPECT_EQ(grid.cells.rowCount, c.rows) << c.what;
-        qDeleteAll(taken);
     }
 }
 
@@ -123,4 +125,121 @@ TEST(NetworkCellsEdits, ACellGoesInOnceAndOut)
     EXPECT_TRUE(grid.cells.add(b));
     EXPECT_EQ(grid.cells.elementAt(0, 1), b);
     EXPECT_EQ(grid.cells.elements.size(), 6);
+}
+
+TEST(NetworkCellsEdits, ALoadPlacesEachCellInTurnAsAPlacementWould)
+{
+    struct Cell
+    {
+        const char *name;
+        int type;
+        int col;
+        int row;
+        int width = 1;
+        int height = 1;
+    };
+    struct Case
+    {
+        const char *what;
+        QList<Cell> held;
+        QList<Cell> loaded;
+        QStringList placed;
+        QStringList takenOut;
+        int refusedModifiers;
+        int rows;
+        int columns;
+    };
+    const QList<Case> cases{
+        {"the loaded cells take the place of the network's",
+         {{"a", LD_TYPE, 0, 0}, {"y", COIL_TYPE, 1, 0}},
+         {{"b", LD_TYPE, 0, 0}, {"z", COIL_TYPE, 3, 0}},
+         {"b@0,0", "z@3,0"},
+         {"a@0,0", "y@1,0"},
+         0, 1, 16},
+        {"the import's rail link and branch marks go",
+         {},
+         {{"b", LD_TYPE, 0, 0}, {"rail", VLINE_TYPE, 0, 1}, {"mpp", MPP_TYPE, 0, 0}, {"mps", MPS_TYPE, 1, 0},
+          {"mark", INVENT_TYPE, 2, 0}, {"z", COIL_TYPE, 1, 0}},
+         {"b@0,0", "z@1,0"},
+         {},
+         0, 1, 16},
+        {"an output, a call box or a logic modifier in the first column is refused, each modifier counted",
+         {},
+         {{"y", COIL_TYPE, 0, 0}, {"inv", INV_TYPE, 0, 0}, {"mep", MEP_TYPE, 0, 1}, {"box", USERFB_TYPE, 0, 0, 4},
+          {"b", LD_TYPE, 0, 0}},
+         {"b@0,0"},
+         {},
+         2, 1, 16},
+        {"a link in the top row or right of its row's output, and a cell off the grid, are dropped",
+         {},
+         {{"b", LD_TYPE, 0, 0}, {"y", COIL_TYPE, 2, 0}, {"c", LD_TYPE, 0, 1}, {"w", COIL_TYPE, 2, 1},
+          {"top", VLINE_TYPE, 1, 0}, {"right", VLINE_TYPE, 3, 1}, {"v", VLINE_TYPE, 1, 1}, {"left", LD_TYPE, -1, 0},
+          {"above", LD_TYPE, 1, -1}},
+         {"b@0,0", "y@2,0", "c@0,1", "w@2,1", "v@1,1"},
+         {},
+         0, 2, 16},
+        {"a rung longer than the setting keeps its cells and widens the grid",
+         {},
+         {{"b", LD_TYPE, 0, 0}, {"line", LINE_TYPE, 20, 0}, {"z", COIL_TYPE, 21, 0}},
+         {"b@0,0", "line@20,0", "z@21,0"},
+         {},
+         0, 1, 22},
+        {"a box reaching below the last row adds the rows it takes",
+         {},
+         {{"b", LD_TYPE, 0, 0}, {"box", FB_TYPE, 1, 0, 3, 3}},
+         {"b@0,0", "box@1,0"},
+         {},
+         0, 3, 16},
+        {"a cell takes the place of the cells it covers, loaded ones among them",
+         {},
+         {{"b", LD_TYPE, 0, 0}, {"v1", VLINE_TYPE, 1, 1}, {"c", LD_TYPE, 0, 1}, {"v2", VLINE_TYPE, 1, 1},
+          {"x", LD_TYPE, 1, 0}, {"y", COIL_TYPE, 1, 0}},
+         {"b@0,0", "c@0,1", "v2@1,1", "y@1,0"},
+         {"v1@1,1", "x@1,0"},
+         0, 2, 16},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        NoDrawingHost host;
+        NetworkCells cells(&host);
+        QMap<const Element *, QString> names;
+        QList<QPointer<Element>> made;
+        auto make = [&](const Cell &spec) {
+            Element *cell = nullptr;
+            if (spec.type == USERFB_TYPE) {
+                cell = new CallBoxCell(0, spec.col, spec.row, spec.width, spec.height);
+            } else if (spec.type == MPP_TYPE || spec.type == MPS_TYPE || spec.type == INVENT_TYPE) {
+                cell = new Element(spec.col, spec.row, 1, 1);
+                cell->type = spec.type;
+            } else {
+                cell = makeCellOfType(spec.type, spec.col, spec.row, spec.width);
+                cell->heightCells = spec.height;
+            }
+            names.insert(cell, QLatin1String(spec.name));
+            made << cell;
+            return cell;
+        };
+        auto placed = [&names](const QList<Element *> &list) {
+            QStringList all;
+            for (const Element *e : list)
+                all << QStringLiteral("%1@%2,%3").arg(names.value(e)).arg(e->col).arg(e->row);
+            return all;
+        };
+        for (const Cell &spec : c.held)
+            cells.add(make(spec));
+        QList<Element *> loading;
+        for (const Cell &spec : c.loaded)
+            loading << make(spec);
+
+        const LoadedCells loaded = cells.load(loading);
+        EXPECT_EQ(placed(loaded.placed), c.placed);
+        EXPECT_EQ(placed(cells.elements), c.placed);
+        EXPECT_EQ(placed(loaded.takenOut), c.takenOut);
+        EXPECT_EQ(loaded.refusedModifiers, c.refusedModifiers);
+        EXPECT_EQ(cells.rowCount, c.rows);
+        EXPECT_EQ(cells.columnLimit(), c.columns);
+        // The cells the load dropped are freed; the network holds the rest.
+        for (const QPointer<Element> &cell : made)
+            EXPECT_EQ(cell.isNull(), !loaded.placed.contains(cell) && !loaded.takenOut.contains(cell));
+    }
 }

@@ -9,7 +9,7 @@
 class NoDrawingHost : public NetworkCellsHost
 {
 public:
-    int columnLimit() const override { return 16; }
+    int columnSetting() const override { return 16; }
     void markCell(int, int) override {}
     void reportDiagnostic(int, const QString &, int, int, const Element *) override {}
     QSize callBoxCells(const CallBoxCell &box) const override { return QSize(box.widthCells, box.heightCells); }
