@@ -1,5 +1,6 @@
 #include "UserVarAllocation.h"
 
+#include "UserVarAddressAudit.h"
 #include "UserVarTreeModel.h"
 #include "UserVarTreeView.h"
 #include <variables/tables/VarTreeOps.h>
@@ -8,20 +9,13 @@
 #include <app/HorizontalTabWidget.h>
 #include <frames/ProgramEditorFrame.h>
 #include <hardware/pluginapi/FieldbusServices.h>
-#include <ladder/cells/Element.h>
+#include <ladder/LadderBoundOperands.h>
 #include <ladder/ldeditsForm.h>
-#include <plcmodel/TypeCompatibility.h>
 #include <project/PLC_Project.h>
 
-#include <QCoreApplication>
-
+#include <QObject>
 
 namespace {
-
-QString tr_(const char *text)
-{
-    return QCoreApplication::translate("UserVarPlaceholderResolver", text);
-}
 
 QString rowName(const UserVarTreeModel *model, int row)
 {
@@ -70,23 +64,6 @@ UserVarAddressUsers userVarAddressUsers(PLC_Project *project, const Var_formForm
     return users;
 }
 
-QString baseSymbol(const QString &symbol)
-{
-    QString base = symbol;
-    for (QChar stop : {QLatin1Char('.'), QLatin1Char('['), QLatin1Char('^')})
-        base = base.section(stop, 0, 0);
-    return base.trimmed();
-}
-
-QString conflictMessage(const QString &name, const PLC_DataType &existing, const QString &tab,
-                        const PLC_DataType &requested)
-{
-    return tr_("Variable '%1' already exists as %2%3, but the write requested %4. Use the existing variable or "
-               "choose a different name.")
-        .arg(name, existing.toText(), tab.isEmpty() ? QString() : tr_(" (in tab '%1')").arg(tab),
-             requested.toText());
-}
-
 } // namespace
 
 void forEachUserVarRowAddress(const Var_formForm *frame, const QString &ownerTabName, const UsedAddressVisitor &visit)
@@ -119,15 +96,9 @@ void forEachLadderOperandAddress(PLC_Project *project, const UsedAddressVisitor 
         auto *ladder = dynamic_cast<ldeditsForm *>(frame->editor());
         if (!ladder)
             continue;
-        for (int kind : {LD_TYPE, LDI_TYPE, LDP_TYPE, LDF_TYPE, CC_TYPE, FB_TYPE, COIL_TYPE, USERFB_TYPE}) {
-            for (Element *element : ladder->elementsOfKind(kind)) {
-                element->bindOperands(project);
-                for (const PLC_VAR_PTR &var : element->boundVars) {
-                    if (var)
-                        visit(var->address().trimmed(), var->name().trimmed(), var->dataType());
-                }
-            }
-        }
+        forEachBoundOperand(*ladder->program(), project, [&visit](const PLC_VAR_PTR &var) {
+            visit(var->address().trimmed(), var->name().trimmed(), var->dataType());
+        });
     }
 }
 
@@ -149,34 +120,5 @@ bool allocateUserVarAddresses(PLC_Project *project, Var_formForm *frame, std::ve
 int classifyUserVarName(PLC_Project *project, Var_formForm *frame, const QString &symbol, const PLC_DataType &type,
                         QString *errorOut)
 {
-    if (errorOut)
-        errorOut->clear();
-    const QString base = baseSymbol(symbol);
-    if (base.isEmpty())
-        return 0;
-    if (project) {
-        if (project->lookupVar(base, type))
-            return 1;
-        if (const PLC_VAR_PTR existing = project->findVar(base, true)) {
-            if (errorOut)
-                *errorOut = conflictMessage(base, existing->dataType(), QString(), type);
-            return 2;
-        }
-    }
-    for (const auto &tab : visibleTabModels(frame)) {
-        UserVarTreeModel *model = tab.second;
-        for (int r = 0; r < model->rowCount(); ++r) {
-            if (rowName(model, r).compare(base, Qt::CaseInsensitive) != 0)
-                continue;
-            const PLC_DataType rowType = varTypeAt(model, model->index(r, 0));
-            if (!rowType.isValid())
-                continue;
-            if (checkTypeCompatibility(rowType, type, QString()) == 10)
-                return 1;
-            if (errorOut)
-                *errorOut = conflictMessage(base, rowType, tab.first, type);
-            return 2;
-        }
-    }
-    return 0;
+    return classifyUserVarName(project, shownUserVarTabs(frame), symbol, type, errorOut);
 }

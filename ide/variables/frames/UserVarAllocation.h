@@ -36,7 +36,6 @@ void forEachLadderOperandAddress(PLC_Project *project, const UsedAddressVisitor 
 bool allocateUserVarAddresses(PLC_Project *project, Var_formForm *frame, std::vector<PLC_VAR_PTR> &vars,
                               const QString &ownerTabName, QString *errorOut);
 
-// 0: the name is new; 1: a variable of that name and a compatible type
-// exists; 2: it exists with another type (errorOut says which).
+// The document's classification over the frame's visible tabs.
 int classifyUserVarName(PLC_Project *project, Var_formForm *frame, const QString &symbol, const PLC_DataType &type,
                         QString *errorOut);
