@@ -1,8 +1,8 @@
 #include "LadderUserVariables.h"
 
 #include <frames/AiFrameAccess.h>
-#include <frames/Framebase.h>
 #include <project/PLC_Project.h>
+#include <project/UserVariableFrameLookup.h>
 
 #include <algorithm>
 
@@ -22,7 +22,7 @@ bool UserVariableFrame::declare(const std::vector<PLC_VAR_PTR> &parsed, QString 
         *error = QStringLiteral("PLC project not available; cannot apply variables_st to User variable");
         return false;
     }
-    UserVarTabAccess *tables = frameOf(m_plc);
+    UserVarTabAccess *tables = userVariableFrame<UserVarTabAccess>(m_plc);
     if (!tables) {
         *error = QStringLiteral("User variable form not available");
         return false;
@@ -35,7 +35,7 @@ void UserVariableFrame::restore(const std::vector<PLC_VAR_PTR> &kept)
     if (!m_plc)
         return;
     // The rows a declare added go too, or the next save would bring their variables back.
-    if (UserVarTabAccess *tables = frameOf(m_plc)) {
+    if (UserVarTabAccess *tables = userVariableFrame<UserVarTabAccess>(m_plc)) {
         QStringList added;
         for (const PLC_VAR_PTR &var : m_plc->globalVars) {
             const bool earlier =
@@ -46,10 +46,4 @@ void UserVariableFrame::restore(const std::vector<PLC_VAR_PTR> &kept)
         tables->removeUserVarsByName(added);
     }
     m_plc->globalVars = kept;
-}
-
-// The PLCs keep no other road to the frame: the build finds it by its name too.
-UserVarTabAccess *UserVariableFrame::frameOf(PLC_Project *plc)
-{
-    return plc ? dynamic_cast<UserVarTabAccess *>(plc->findSimpleFrame(QStringLiteral("User variable"))) : nullptr;
 }

@@ -3,7 +3,6 @@
 #include "LadderWrite.h"
 
 class PLC_Project;
-class UserVarTabAccess;
 
 // A PLC's user variables as its User variable frame keeps them: the frame's
 // rows and the PLC's variables they stand for, where the declarations of a
@@ -16,9 +15,6 @@ public:
     std::vector<PLC_VAR_PTR> variables() const override;
     bool declare(const std::vector<PLC_VAR_PTR> &parsed, QString *error) override;
     void restore(const std::vector<PLC_VAR_PTR> &kept) override;
-
-    // The PLC's User variable frame; null for no PLC or a PLC without one.
-    static UserVarTabAccess *frameOf(PLC_Project *plc);
 
 private:
     PLC_Project *m_plc;

@@ -5,7 +5,6 @@
 #include "LDEditbaseForm.h"
 #include "LDScene.h"
 #include "LadderNetwork.h"
-#include "LadderUserVariables.h"
 #include "LadderVarPanel.h"
 #include "SimpleCells.h"
 
@@ -22,6 +21,7 @@
 #include <plcmodel/userfunbase.h>
 #include <project/PLC_Project.h>
 #include <project/ProjectMag.h>
+#include <project/UserVariableFrameLookup.h>
 
 #include <QAction>
 #include <QApplication>
@@ -1095,7 +1095,7 @@ bool ldeditsForm::declareVariable(const QString &name, const PLC_DataType &type,
         auto *plc = dynamic_cast<PLC_Project *>(targetPlc());
         if (!plc)
             return fail(QCoreApplication::translate("UserFunc_Element", "PLC project is not available"));
-        UserVarTabAccess *userVars = UserVariableFrame::frameOf(plc);
+        UserVarTabAccess *userVars = userVariableFrame<UserVarTabAccess>(plc);
         if (!userVars)
             return fail(QCoreApplication::translate("UserFunc_Element", "User variable form is not available"));
         QString message;

@@ -6,6 +6,7 @@
 #include "PluginFramebase.h"
 #include "ProjectMag.h"
 #include "ShadowManager.h"
+#include "UserVariableFrameLookup.h"
 
 #include <plcmodel/BuildMessage.h>
 #include <project/build/BuildCheckFailures.h>
@@ -43,7 +44,7 @@ bool FrameBuildBlocks::hardwareChecksFailed() const
 
 bool FrameBuildBlocks::userVariableAuditFailed() const
 {
-    auto *userVariables = dynamic_cast<UserVarTabAccess *>(m_plc->findSimpleFrame(QStringLiteral("User variable")));
+    auto *userVariables = userVariableFrame<UserVarTabAccess>(m_plc);
     return userVariables && userVariables->reportUserVarAuditToBuild(m_plc);
 }
 

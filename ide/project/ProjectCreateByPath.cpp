@@ -5,6 +5,7 @@
 #include "ProjectToolPaths.h"
 #include "ShadowManager.h"
 #include "SubsManager.h"
+#include "UserVariableFrameLookup.h"
 
 #include <agent/base/AiOutcome.h>
 #include <frames/FolderContentFrame.h>
@@ -88,11 +89,6 @@ Framebase *hardwareFrame(PLC_Project *plc)
 {
     Framebase *frame = plc ? plc->findSimpleFrame(QStringLiteral("Hardwareconfig")) : nullptr;
     return isFrameOfClass(frame, "Hardwareconfig") ? frame : nullptr;
-}
-
-UserVarTabAccess *userVarAccess(PLC_Project *plc)
-{
-    return plc ? dynamic_cast<UserVarTabAccess *>(plc->findSimpleFrame(QStringLiteral("User variable"))) : nullptr;
 }
 
 bool isLadderContent(const QString &content)
@@ -321,7 +317,7 @@ bool ProjectMag::checkCreatePath(const AiCreateRequest &request, AiCreateResult 
         if (!plc)
             return fail(result, QStringLiteral("plc_not_found"),
                         QStringLiteral("Cannot resolve PLC for user variable tab: ") + plcName, useGlob);
-        if (!userVarAccess(plc))
+        if (!userVariableFrame<UserVarTabAccess>(plc))
             return fail(result, QStringLiteral("user_var_form_not_found"),
                         QStringLiteral("User variable form not available for PLC ") + plcName);
         return result.ok = true;
@@ -564,13 +560,13 @@ AiCreateResult ProjectMag::createByPath(const AiCreateRequest &request)
     QString tabName;
     if (splitUserVarPath(path, &plcName, &tabName)) {
         PLC_Project *plc = findPlc(plcName.trimmed());
-        UserVarTabAccess *userVars = userVarAccess(plc);
+        UserVarTabAccess *userVars = userVariableFrame<UserVarTabAccess>(plc);
         if (!userVars) {
             fail(result, QStringLiteral("user_var_form_not_found"),
                  QStringLiteral("User variable form not available for PLC ") + plcName);
             return result;
         }
-        Framebase *frame = plc->findSimpleFrame(QStringLiteral("User variable"));
+        Framebase *frame = findUserVariableFrame(plc);
         result.path = normalizeProjectPath(frame->fullPath(true) + QLatin1Char('/') + tabName);
         bool created = false;
         const bool present = userVars->ensureUserVarTab(tabName, &created) != nullptr;

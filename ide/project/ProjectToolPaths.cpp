@@ -6,6 +6,7 @@
 #include "ProjectMag.h"
 #include "ShadowManager.h"
 #include "SubsManager.h"
+#include "UserVariableFrameLookup.h"
 
 #include <agent/base/AiOutcome.h>
 #include <frames/ProgramEditorFrame.h>
@@ -419,7 +420,7 @@ QStringList ProjectMag::allToolPaths() const
             for (Shadow *shadow : shadows->shadows())
                 appendUnique(paths, shadow->fullPath(true));
         }
-        if (auto *userVars = dynamic_cast<UserVarTabAccess *>(plc->findSimpleFrame(QStringLiteral("User variable")))) {
+        if (auto *userVars = userVariableFrame<UserVarTabAccess>(plc)) {
             for (const QString &tab : userVars->listUserVarTabCanonicalPaths())
                 appendUnique(paths, tab);
         }
@@ -501,7 +502,7 @@ QString ProjectMag::resolveToolPath(const QString &rawPath, ToolPathTarget &targ
             return error;
     }
     for (PLC_Project *plc : plcs) {
-        Framebase *userVars = plc->findSimpleFrame(QStringLiteral("User variable"));
+        Framebase *userVars = findUserVariableFrame(plc);
         if (!dynamic_cast<UserVarTabAccess *>(userVars))
             continue;
         const QString error = matchUserVarPath(path, userVars, target);

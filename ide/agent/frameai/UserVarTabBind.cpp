@@ -2,6 +2,7 @@
 
 #include <app/HorizontalTabWidget.h>
 #include <project/PLC_Project.h>
+#include <project/UserVariableFrameLookup.h>
 #include <variables/frames/UserVarTreeView.h>
 #include <variables/frames/Var_formForm.h>
 
@@ -137,7 +138,7 @@ QString normalizeVarAddress(const QString &text)
 
 Var_formForm *findUserVarForm(PLC_Project *plc)
 {
-    return plc ? qobject_cast<Var_formForm *>(plc->findSimpleFrame(QStringLiteral("User variable"))) : nullptr;
+    return userVariableFrame<Var_formForm>(plc);
 }
 
 UserVarBindResult bindUserVarTab(PLC_Project *plc, const QString &tabName, const QJsonArray &rows, bool replace)

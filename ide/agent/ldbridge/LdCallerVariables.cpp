@@ -9,6 +9,7 @@
 #include <plcmodel/PLC_TypeKind.h>
 #include <plcmodel/TypeTable.h>
 #include <project/PLC_Project.h>
+#include <project/UserVariableFrameLookup.h>
 #include <variables/frames/UserVarAllocation.h>
 #include <variables/frames/Var_formForm.h>
 
@@ -88,7 +89,7 @@ bool LdAiBuildContext::ensureCallerVariables(const QList<LdCallerVariable> &requ
     auto *owner = dynamic_cast<PLC_Project *>(plc);
     if (!owner)
         return false;
-    auto *frame = dynamic_cast<Var_formForm *>(owner->findSimpleFrame(QStringLiteral("User variable")));
+    auto *frame = userVariableFrame<Var_formForm>(owner);
     if (!frame) {
         addSemanticError(kPrefix + tr("User variable form not available; cannot create/allocate caller variables"));
         return false;
@@ -159,8 +160,7 @@ bool LdAiBuildContext::addPouLocalVariable(const QString &name, const PLC_DataTy
 void LdAiBuildContext::rollbackCallerVariables()
 {
     auto *owner = dynamic_cast<PLC_Project *>(plc);
-    auto *frame = owner ? dynamic_cast<Var_formForm *>(owner->findSimpleFrame(QStringLiteral("User variable")))
-                        : nullptr;
+    auto *frame = userVariableFrame<Var_formForm>(owner);
     if (frame) {
         frame->removeUserVarsByName(m_createdUserVars);
         for (const auto &allocated : m_allocatedAddresses) {

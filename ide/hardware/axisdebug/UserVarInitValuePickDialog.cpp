@@ -6,6 +6,7 @@
 #include <foundation/widgets/ModernMessageBox.h>
 #include <ladder/LadderCommands.h>
 #include <project/PLC_Project.h>
+#include <project/UserVariableFrameLookup.h>
 #include <variables/frames/UserVarTreeModel.h>
 #include <variables/frames/UserVarTreeView.h>
 #include <variables/tables/VarTreeCommands.h>
@@ -294,7 +295,7 @@ void UserVarInitValuePickDialog::fillTabCombo()
         m_tabCombo->clear();
         if (!m_project)
             return;
-        auto *form = qobject_cast<Var_formForm *>(m_project->findSimpleFrame(QStringLiteral("User variable")));
+        auto *form = userVariableFrame<Var_formForm>(m_project);
         if (!form || !form->getTab()) {
             message(ModernMessageBox::Warning, tr("User variables"), tr("User variable form is not available."));
             return;

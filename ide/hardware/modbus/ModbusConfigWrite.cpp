@@ -11,6 +11,7 @@
 #include <hardware/fieldbushost/PLC_MapService.h>
 #include <project/PLC_Project.h>
 #include <project/ProjectMag.h>
+#include <project/UserVariableFrameLookup.h>
 #include <variables/frames/Var_formForm.h>
 
 #include <QCoreApplication>
@@ -84,11 +85,6 @@ bool asciiFormat(const QJsonValue &value)
 PLC_Project *frameProject(const Framebase *frame)
 {
     return frame ? frame->ownerProject() : nullptr;
-}
-
-Var_formForm *userVariableFrame(const PLC_Project *plc)
-{
-    return plc ? qobject_cast<Var_formForm *>(plc->findSimpleFrame(QStringLiteral("User variable"))) : nullptr;
 }
 
 QString allocate(PLC_Project *plc, const ModebusCommamdTableView *table, int row, const QString &key,
@@ -329,7 +325,7 @@ bool checkComPortConflict(const PLC_Project *plc, int kind, const QString &port,
 QJsonObject upsertUserVariables(PLC_Project *plc, const QJsonArray &rows, const QString &tab)
 {
     QJsonObject result{{"tab", tab}};
-    Var_formForm *form = userVariableFrame(plc);
+    Var_formForm *form = userVariableFrame<Var_formForm>(plc);
     if (!form)
         return errorJson(QStringLiteral("variable_bind_failed"), tr("User variable form not available"));
     QJsonArray list = form->exportTabVarManifest(tab);
@@ -369,7 +365,7 @@ QJsonObject removeUserVariables(PLC_Project *plc, const QStringList &names, cons
 {
     if (names.isEmpty())
         return QJsonObject{{"ok", true}};
-    Var_formForm *form = userVariableFrame(plc);
+    Var_formForm *form = userVariableFrame<Var_formForm>(plc);
     if (!form)
         return errorJson(QStringLiteral("variable_bind_failed"), tr("User variable form not available"));
     QSet<QString> gone;
@@ -730,7 +726,7 @@ AiFrameWriteResult writeMaster(ProjectMag *, ModbusConfig *frame, const QJsonObj
                 stale << name;
         if (!stale.isEmpty()) {
             removeUserVariables(plc, stale, tab);
-            if (Var_formForm *form = userVariableFrame(plc)) {
+            if (Var_formForm *form = userVariableFrame<Var_formForm>(plc)) {
                 const QString path = form->fullPath(true).trimmed();
                 tabEntry = QJsonObject{
                     {"path", (path.isEmpty() ? QStringLiteral("PLC/User variable") : path) + QLatin1Char('/') + tab},

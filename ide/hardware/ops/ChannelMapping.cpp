@@ -10,6 +10,7 @@
 #include <hardware/frame/PulsePortInventory.h>
 #include <hardware/rack/Module.h>
 #include <project/PLC_Project.h>
+#include <project/UserVariableFrameLookup.h>
 #include <variables/frames/UserVarAllocation.h>
 #include <variables/frames/Var_formForm.h>
 
@@ -157,8 +158,7 @@ AddressSet usedAddressesInProject(PLC_Project *plc, const QJsonArray &candidateR
     const auto insert = [&](const QString &address, const QString &name, const PLC_DataType &) {
         insertIfCandidate(candidates, &result, address, name);
     };
-    forEachUserVarRowAddress(dynamic_cast<const Var_formForm *>(plc->findSimpleFrame(QStringLiteral("User variable"))),
-                             QString(), insert);
+    forEachUserVarRowAddress(userVariableFrame<const Var_formForm>(plc), QString(), insert);
     forEachLadderOperandAddress(plc, insert);
     return result;
 }

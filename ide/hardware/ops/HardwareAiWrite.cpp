@@ -7,6 +7,7 @@
 #include <frames/commands/HardwareFrameCommands.h>
 #include <hardware/frame/Hardwareconfig.h>
 #include <project/PLC_Project.h>
+#include <project/UserVariableFrameLookup.h>
 #include <variables/frames/Var_formForm.h>
 
 #include <QCoreApplication>
@@ -264,7 +265,7 @@ QJsonObject writeIoMappingTab(PLC_Project *plc, const QJsonArray &rows, const QS
     };
     if (!plc)
         return fail("plc_unavailable", trAi("PLC project is null"));
-    auto *form = dynamic_cast<Var_formForm *>(plc->findSimpleFrame(QStringLiteral("User variable")));
+    auto *form = userVariableFrame<Var_formForm>(plc);
     if (!form)
         return fail("user_var_form_unavailable", trAi("User variable form not available"));
     QJsonArray merged = form->exportTabVarManifest(tab);

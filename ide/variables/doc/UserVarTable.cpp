@@ -1,9 +1,13 @@
 #include "UserVarTable.h"
 
+#include <plcmodel/ConstantSyntax.h>
+#include <plcmodel/OperandSyntax.h>
 #include <plcmodel/PLC.h>
+#include <plcmodel/TypeCompatibility.h>
 #include <plcmodel/TypeText.h>
 #include <plcmodel/ValueLiteral.h>
 
+#include <QCoreApplication>
 #include <QDomElement>
 
 namespace {
@@ -77,6 +81,28 @@ UserVarRow readRow(const QDomElement &element)
     return row;
 }
 
+QString tr_(const char *text)
+{
+    return QCoreApplication::translate("UserVarPlaceholderResolver", text);
+}
+
+QString baseSymbol(const QString &symbol)
+{
+    QString base = symbol;
+    for (QChar stop : {QLatin1Char('.'), QLatin1Char('['), QLatin1Char('^')})
+        base = base.section(stop, 0, 0);
+    return base.trimmed();
+}
+
+QString conflictMessage(const QString &name, const PLC_DataType &existing, const QString &tab,
+                        const PLC_DataType &requested)
+{
+    return tr_("Variable '%1' already exists as %2%3, but the write requested %4. Use the existing variable or "
+               "choose a different name.")
+        .arg(name, existing.toText(), tab.isEmpty() ? QString() : tr_(" (in tab '%1')").arg(tab),
+             requested.toText());
+}
+
 } // namespace
 
 std::vector<UserVarTab> readUserVarTabs(const QDomElement &frame)
@@ -134,4 +160,65 @@ PLC_VAR_PTR registerUserVariable(PLC &plc, const UserVarRow &row)
     }
     var->setInitialValue(parsed ? value : QByteArray(), formats);
     return var;
+}
+
+int classifyUserVarName(const PLC *plc, const std::vector<UserVarTab> &tabs, const QString &symbol,
+                        const PLC_DataType &type, QString *errorOut)
+{
+    if (errorOut)
+        errorOut->clear();
+    const QString base = baseSymbol(symbol);
+    if (base.isEmpty())
+        return 0;
+    if (plc) {
+        if (plc->lookupVar(base, type))
+            return 1;
+        if (const PLC_VAR_PTR existing = plc->findVar(base, true)) {
+            if (errorOut)
+                *errorOut = conflictMessage(base, existing->dataType(), QString(), type);
+            return 2;
+        }
+    }
+    for (const UserVarTab &tab : tabs) {
+        for (const UserVarRow &row : tab.rows) {
+            if (row.name.trimmed().compare(base, Qt::CaseInsensitive) != 0 || !row.type.isValid())
+                continue;
+            if (checkTypeCompatibility(row.type, type, QString()) == 10)
+                return 1;
+            if (errorOut)
+                *errorOut = conflictMessage(base, row.type, tab.title.trimmed(), type);
+            return 2;
+        }
+    }
+    return 0;
+}
+
+bool newUserVariables(const PLC &plc, const std::vector<UserVarTab> &tabs, const std::vector<PLC_VAR_PTR> &parsed,
+                      std::vector<PLC_VAR_PTR> *added, QString *error)
+{
+    for (const PLC_VAR_PTR &var : parsed) {
+        if (!var || var->name().trimmed().isEmpty() || isDeviceOperand(var->name().trimmed()))
+            continue;
+        if (!isSymbolName(var->name().trimmed())) {
+            *error = QCoreApplication::translate("Var_formForm", "Variable name \"%1\" is invalid. Use a valid "
+                                                                 "identifier that is not a PLC address or reserved "
+                                                                 "literal.")
+                         .arg(var->name());
+            return false;
+        }
+        switch (classifyUserVarName(&plc, tabs, var->name(), var->dataType(), error)) {
+        case 1:
+            continue;
+        case 2:
+            return false;
+        default:
+            added->push_back(var);
+        }
+    }
+    return true;
+}
+
+QString declaredUserVarTabTitle()
+{
+    return QStringLiteral("%1 %2").arg(QCoreApplication::translate("Var_formForm", "User Variables")).arg(1);
 }

@@ -50,3 +50,16 @@ QString userVariableName(const PLC *plc, const QString &nameCell, const PLC_Data
 // The row's variable added to the PLC's global variables with its address, flags, comment and initial value
 // (the type's default when a cell does not parse); null when the row stands for none or the PLC has it.
 PLC_VAR_PTR registerUserVariable(PLC &plc, const UserVarRow &row);
+
+// What a symbol's name (up to its first '.', '[' or '^') is to the PLC and the tabs: 0 a new name; 1 a variable
+// of that name and a compatible type exists; 2 it exists with another type (errorOut says which, and the tab).
+int classifyUserVarName(const PLC *plc, const std::vector<UserVarTab> &tabs, const QString &symbol,
+                        const PLC_DataType &type, QString *errorOut);
+
+// The parsed variables a main program's declarations add as user variables, in order: one without a name, whose
+// name is a device operand or that the PLC or the tabs declare with a compatible type adds nothing. False with
+// the reason for a name that is no identifier or is declared with another type.
+bool newUserVariables(const PLC &plc, const std::vector<UserVarTab> &tabs, const std::vector<PLC_VAR_PTR> &parsed,
+                      std::vector<PLC_VAR_PTR> *added, QString *error);
+// The title of the tab the main program's declarations go to.
+QString declaredUserVarTabTitle();

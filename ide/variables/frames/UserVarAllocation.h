@@ -1,7 +1,7 @@
 #pragma once
 
 #include <plcmodel/PLC_Var.h>
-#include <variables/doc/UserVarAddress.h>
+#include <variables/doc/UserVarAddressAllocation.h>
 
 #include <QList>
 #include <QString>
@@ -12,13 +12,6 @@
 class PLC_DataType;
 class PLC_Project;
 class Var_formForm;
-
-struct OccupiedRange
-{
-    UserVarRegion region = UserVarRegion::None;
-    int first = 0;
-    int last = 0;
-};
 
 // What a user variable row or a ladder operand names: its address (empty
 // when it has none), its name and its type.
@@ -37,14 +30,12 @@ enum class LadderOperandBlocks
 void forEachLadderOperandAddress(PLC_Project *project, const UsedAddressVisitor &visit,
                                  LadderOperandBlocks blocks = LadderOperandBlocks::FunctionBlocksAndFunctions);
 
-// Gives every non-constant variable without address (or with the placeholder)
-// a free register block below the PLC's hardware and fieldbus map, clear of
-// other variables, the other tabs' rows, ladder operands and fieldbus
+// The document's allocation over what the frame and the project hold: clear
+// of other variables, the other tabs' rows, ladder operands and fieldbus
 // bindings. The rows of ownerTabName are left out: the caller replaces them.
 bool allocateUserVarAddresses(PLC_Project *project, Var_formForm *frame, std::vector<PLC_VAR_PTR> &vars,
                               const QString &ownerTabName, QString *errorOut);
 
-// 0: the name is new; 1: a variable of that name and a compatible type
-// exists; 2: it exists with another type (errorOut says which).
+// The document's classification over the frame's visible tabs.
 int classifyUserVarName(PLC_Project *project, Var_formForm *frame, const QString &symbol, const PLC_DataType &type,
                         QString *errorOut);

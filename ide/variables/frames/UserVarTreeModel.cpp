@@ -10,6 +10,7 @@
 #include <plcmodel/TypeText.h>
 #include <plcmodel/ValueLiteral.h>
 #include <project/PLC_Project.h>
+#include <project/UserVariableFrameLookup.h>
 
 #include "Var_formForm.h"
 
@@ -174,7 +175,7 @@ bool UserVarTreeModel::isValidUserVarName(const QString &name, const QModelIndex
             return false;
     }
     // Names are unique over all tabs of the frame.
-    auto *frame = plc ? dynamic_cast<Var_formForm *>(plc->findSimpleFrame(QStringLiteral("User variable"))) : nullptr;
+    auto *frame = userVariableFrame<Var_formForm>(plc);
     if (frame) {
         const QString ownTab = frame->tabTitleOf(this);
         if (!frame->findUserVarNameOwnerTab(trimmed, ownTab).isEmpty())

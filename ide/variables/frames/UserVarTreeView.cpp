@@ -10,6 +10,7 @@
 #include <plcmodel/PLC.h>
 #include <project/PLC_Project.h>
 #include <project/ProjectMag.h>
+#include <project/UserVariableFrameLookup.h>
 
 #include <QMenu>
 #include <QSet>
@@ -143,7 +144,7 @@ void UserVarTreeView::addSelectionToMonitor()
 QString UserVarTreeView::tabPath() const
 {
     UserVarTreeModel *m = userModel();
-    Framebase *frame = m && m->plc ? m->plc->findSimpleFrame(QStringLiteral("User variable")) : nullptr;
+    Framebase *frame = m ? findUserVariableFrame(m->plc) : nullptr;
     if (!frame)
         return QString();
     const QString base = frame->fullPath(true).trimmed();

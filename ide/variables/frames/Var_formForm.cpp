@@ -565,7 +565,7 @@ bool Var_formForm::appendParsedUserVarsForMainProgram(const std::vector<PLC_VAR_
             m_tabs->setCurrentIndex(previousTab);
         return fail(text);
     };
-    const QString tabName = QStringLiteral("%1 %2").arg(tr_("User Variables")).arg(1);
+    const QString tabName = declaredUserVarTabTitle();
     UserVarTreeView *view = ensureUserVarTab(tabName, nullptr);
     if (!view)
         return failBack(tr_("Failed to ensure default user variable tab \"%1\"").arg(tabName));
@@ -573,22 +573,9 @@ bool Var_formForm::appendParsedUserVarsForMainProgram(const std::vector<PLC_VAR_
     if (!model)
         return failBack(tr_("User variable model not available"));
     std::vector<PLC_VAR_PTR> accepted;
-    for (const PLC_VAR_PTR &var : vars) {
-        if (!var || var->name().trimmed().isEmpty() || isDeviceOperand(var->name().trimmed()))
-            continue;
-        if (!isSymbolName(var->name().trimmed()))
-            return failBack(tr_("Variable name \"%1\" is invalid. Use a valid identifier that is not a PLC address or "
-                                "reserved literal.")
-                                .arg(var->name()));
-        QString conflict;
-        const int known = classifyUserVarName(plc, this, var->name(), var->dataType(), &conflict);
-        if (known == 1)
-            continue;
-        if (known == 2)
-            return failBack(conflict);
-        accepted.push_back(var);
-    }
     QString error;
+    if (!newUserVariables(*plc, shownUserVarTabs(this), vars, &accepted, &error))
+        return failBack(error);
     if (!accepted.empty() && !allocateUserVarAddresses(plc, this, accepted, QString(), &error))
         return failBack(error);
     for (const PLC_VAR_PTR &var : accepted) {

@@ -7,6 +7,7 @@
 #include <project/PLC_Project.h>
 #include <project/ProjectMag.h>
 #include <project/SubsManager.h>
+#include <project/UserVariableFrameLookup.h>
 
 #include <QCoreApplication>
 
@@ -73,7 +74,7 @@ QJsonObject workspaceSummary(ProjectMag *project, const QString &plcName)
     if (const PLC_Project *plc = project ? project->findPlc(plcName) : nullptr) {
         for (SubsManager *manager : {plc->getSubPrograms(), plc->getFBs(), plc->getFCs(), plc->getInterrupts()})
             addContainerPath(containers, manager);
-        Framebase *frame = plc->findSimpleFrame(QStringLiteral("User variable"));
+        Framebase *frame = findUserVariableFrame(plc);
         if (const auto *tables = dynamic_cast<const UserVarTabAccess *>(frame)) {
             userVariableRoot = ToolUtil::normalizePath(frame->fullPath(true));
             for (const QString &rawPath : tables->listUserVarTabCanonicalPaths()) {

@@ -12,6 +12,7 @@
 #include <project/ProjectToolPaths.h>
 #include <project/ShadowManager.h>
 #include <project/SubsManager.h>
+#include <project/UserVariableFrameLookup.h>
 
 #include <QCoreApplication>
 
@@ -97,7 +98,7 @@ QStringList directoryPaths(const ProjectMag *project)
         for (SubsManager *manager : blockManagers(plc))
             if (manager)
                 add(manager->pathPrefix());
-        if (Framebase *userVars = plc->findSimpleFrame(QStringLiteral("User variable")))
+        if (Framebase *userVars = findUserVariableFrame(plc))
             add(userVars->fullPath(true));
         add(plc->name + QStringLiteral("/Main"));
         if (Framebase *hardware = plc->findSimpleFrame(QStringLiteral("Hardwareconfig")))
@@ -181,7 +182,7 @@ void describePath(QJsonObject &entry, const ProjectMag *project, const QString &
         return;
     bool container = equalsContainer(project->enumForm, path) || equalsContainer(project->structForm, path);
     for (PLC_Project *plc : project->plcs)
-        container = container || equalsContainer(plc->findSimpleFrame(QStringLiteral("User variable")), path);
+        container = container || equalsContainer(findUserVariableFrame(plc), path);
     const QString type = entry.value(QStringLiteral("type")).toString();
     if (container) {
         entry.insert(QStringLiteral("type"), QStringLiteral("dir"));

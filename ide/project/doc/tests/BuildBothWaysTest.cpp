@@ -4,8 +4,10 @@
 // the block it names.
 // The generated grammar first: Qt's keyword macros would break its declarations.
 #include <st/tests/StCompileFixture.h>
+#include <project/doc/SavedLadderWrite.h>
 #include <project/doc/SavedProject.h>
 
+#include <agent/ldbridge/LdSafeLadderBridge.h>
 #include <app/FolderOps.h>
 #include <frames/ProgramEditorFrame.h>
 #include <frames/tests/ModalAnswerer.h>
@@ -14,6 +16,7 @@
 #include <ladder/Coil_Element.h>
 #include <ladder/Contacts.h>
 #include <ladder/LDEditbaseForm.h>
+#include <ladder/LadderProgram.h>
 #include <ladder/UserFunc_Element.h>
 #include <ladder/cells/CompareCell.h>
 #include <ladder/cells/InstructionCell.h>
@@ -448,8 +451,9 @@ protected:
         return made;
     }
 
-    // The saved folder opened by the IDE and built there, then read into documents and built with no window.
-    void expectTheSameBothWays()
+    // The saved folder opened by the IDE and built there, then read into documents and built with no window;
+    // with a write, the assistant's write to PLC_0's main program on each road first.
+    void expectTheSameBothWays(const QString &mainWrite = {})
     {
         // Nothing the open or the builds ask may wait for a user.
         ModalAnswerer closer([](QWidget *modal) { modal->close(); });
@@ -464,6 +468,13 @@ protected:
         ASSERT_TRUE(saved.open(folder, &stEditorTextServices(), &error)) << error.toStdString();
         EXPECT_EQ(QApplication::allWidgets().size(), widgets);
         ASSERT_EQ(saved.plcs().size(), ide.plcs.size());
+        if (!mainWrite.isEmpty()) {
+            ScopedLadderAiBridge bridge;
+            writeIdeMain(*ide.findPlc(QStringLiteral("PLC_0")), mainWrite);
+            const int shown = QApplication::allWidgets().size();
+            writeSavedMain(*saved.plc(QStringLiteral("PLC_0")), mainWrite);
+            EXPECT_EQ(QApplication::allWidgets().size(), shown);
+        }
         for (PLC_Project *plc : ide.plcs) {
             SCOPED_TRACE(plc->name.toStdString());
             SavedPlc *documents = saved.plc(plc->name);
@@ -481,6 +492,29 @@ protected:
             EXPECT_EQ(read.configuration, shown.configuration);
             built[plc->name] = shown;
         }
+    }
+
+    // The assistant's write to the main program in the IDE's editor, read first as the assistant reads it.
+    static void writeIdeMain(PLC_Project &plc, const QString &write)
+    {
+        auto *ladder = dynamic_cast<ldeditsForm *>(plc.mainFrame()->editor());
+        ASSERT_NE(ladder, nullptr);
+        const ProgramEditorReadResult read = ladder->program()->aiReadContent(&plc, 1, 0);
+        ASSERT_TRUE(read.ok);
+        QString error;
+        ASSERT_TRUE(ladder->aiWriteContent(&plc, read.content, write, &error, nullptr, nullptr, nullptr))
+            << error.toStdString();
+    }
+    // The same write to the saved main program's document, its declarations the saved PLC's user variables.
+    static void writeSavedMain(SavedPlc &plc, const QString &write)
+    {
+        LadderProgram *main = plc.block(plc.plc->name + QStringLiteral("/Main"))->ladder.get();
+        ASSERT_NE(main, nullptr);
+        const ProgramEditorReadResult read = main->aiReadContent(plc.plc.get(), 1, 0);
+        ASSERT_TRUE(read.ok);
+        SavedLadderWriteHost host(plc, *main);
+        const LadderWriteResult written = main->applyAssistantWrite(plc.plc.get(), read.content, write, &host);
+        ASSERT_TRUE(written.ok) << written.error.toStdString();
     }
 
     QTemporaryDir box;
@@ -515,6 +549,7 @@ TEST_F(BuildBothWays, ProjectsTheIdeSavedBuildTheSameProgram)
         std::function<void(QDomElement &)> editHardware = {};
         QStringList inConfiguration = {}; // what the IDE's program configuration holds
         QString notInMessages = {};       // what none of the IDE's build messages says
+        QString mainWrite = {};           // the assistant's write to the main program on each road, before the builds
     };
     const Case cases[] = {
         {"a ladder main of two networks",
@@ -1003,6 +1038,23 @@ TEST_F(BuildBothWays, ProjectsTheIdeSavedBuildTheSameProgram)
          {},
          mainCalls({{1, 0, "PLC_0/FB/Tally", "t1", 20}}),
          "The instance c is called in two overloads"},
+        {"the assistant's write to a ladder main declaring user variables around those the tabs and operands hold",
+         [](PLC_Project &plc) {
+             typeUserVariables(plc, "User Variables 1", {{"Level", "INT", "D100"}});
+             typeUserVariables(plc, "Spares", {{"Flag", "BOOL", "M100"}});
+             rung(plc.mainFrame(), 1, {contact(0, "X0"), coil(1, "Y0")});
+             rung(plc.mainFrame(), 2, {contact(0, "X1"), ladderBox<InstructionCell>("MOV", {"K1", "D101"}, 1)});
+         },
+         {"LD M101", "OUT Y2"},
+         {},
+         {},
+         {},
+         {},
+         {"<Var Name=\"D102\" Type=\"8\" Len=\"16\" Nvm=\"false\" ExternAccess=\"true\"><DefV Value=\"07,00\"/>",
+          "<Var Name=\"D103\" Type=\"127\" Len=\"64\""},
+         {},
+         R"({"variables_st":"VAR\n    Speed : INT := 7;\n    Pump : BOOL;\n    Table : ARRAY[0..3] OF INT;\n)"
+         R"(    Level : INT;\n    Flag : BOOL;\nEND_VAR","networks":[{"network":"Network_3","logic_st":"Y2 := Pump AND X2;"}]})"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -1024,7 +1076,7 @@ TEST_F(BuildBothWays, ProjectsTheIdeSavedBuildTheSameProgram)
         }
         if (c.editHardware)
             editSavedHardware(folder, QStringLiteral("PLC_0"), c.editHardware);
-        expectTheSameBothWays();
+        expectTheSameBothWays(c.mainWrite);
         const Outcome &ide = built["PLC_0"];
         for (const QString &text : c.inIl)
             EXPECT_TRUE(ide.il.contains(text)) << (text + " in\n" + ide.il + ide.messages.join('\n')).toStdString();

@@ -2,6 +2,7 @@
 // and an ST block, with no widget made at any step.
 // The generated grammar first: Qt's keyword macros would break its declarations.
 #include <st/tests/StCompileFixture.h>
+#include <project/doc/SavedLadderWrite.h>
 #include <project/doc/SavedProject.h>
 
 #include <agent/ldbridge/LdSafeLadderBridge.h>
@@ -10,6 +11,7 @@
 #include <ladder/LadderProgram.h>
 #include <ladder/tests/LadderBlockRoad.h>
 #include <plcmodel/PLC.h>
+#include <plcmodel/PLC_TypeKind.h>
 #include <st/doc/StTextDocument.h>
 #include <st/forms/PouText.h>
 #include <tavrel/model/HmiScreenWrite.h>
@@ -151,6 +153,69 @@ TEST_F(SavedProjectRoad, OpensBuildsTakesTheThreeWritesAndBuildsAgain)
     const HmiElement *note = saved.documents.value(QStringLiteral("main")).elementById(QStringLiteral("BuildNote"));
     ASSERT_NE(note, nullptr);
     EXPECT_EQ(note->x, 40);
+}
+
+// The assistant's declarations of a saved main program land in its PLC's user variables, as rows of the
+// declarations' tab and variables of the PLC, and the program builds with them; a refused write, by a name of
+// another type or by a network that does not convert after the declarations, leaves both as they were.
+TEST_F(SavedProjectRoad, AMainProgramsDeclarationsAreThePlcsUserVariablesUntilAWriteIsRefused)
+{
+    SavedProject project;
+    ASSERT_EQ(open(project), QString());
+    SavedPlc *plc = project.plc(QStringLiteral("Plc1"));
+    ASSERT_NE(plc, nullptr);
+    LadderProgram *main = plc->block(QStringLiteral("Plc1/Main"))->ladder.get();
+    ASSERT_NE(main, nullptr);
+    // name=address of each row, tab by tab.
+    const auto rows = [plc] {
+        QStringList texts;
+        for (const UserVarTab &tab : plc->userVariables) {
+            for (const UserVarRow &row : tab.rows)
+                texts << tab.title + ":" + row.name + "=" + row.address;
+        }
+        return texts;
+    };
+    ScopedLadderAiBridge bridge;
+    const auto write = [&](const char *variables, const char *logic) {
+        SavedLadderWriteHost host(*plc, *main);
+        const ProgramEditorReadResult read = main->aiReadContent(plc->plc.get(), 1, 0);
+        EXPECT_TRUE(read.ok);
+        return main->applyAssistantWrite(
+            plc->plc.get(), read.content,
+            QStringLiteral(R"({"variables_st":"%1","networks":[{"network":"Network_2","logic_st":"%2"}]})")
+                .arg(QString::fromLatin1(variables), QString::fromLatin1(logic)),
+            &host);
+    };
+
+    const LadderWriteResult declared = write("VAR Speed : INT; Lamp : BOOL; END_VAR", "Lamp := X2;");
+    ASSERT_TRUE(declared.ok) << declared.error.toStdString();
+    const QStringList landed{"User Variables 1:Speed=D100", "User Variables 1:Lamp=M100"};
+    EXPECT_EQ(rows(), landed);
+    ASSERT_NE(plc->plc->lookupVar(QStringLiteral("Lamp"), PLC_DataType(PLC_TypeKind::Bool)), nullptr);
+    const ProgramBuild built = buildProgram(*plc);
+    EXPECT_EQ(built.failure, QString());
+    EXPECT_TRUE(built.ilText.contains("OUT M100")) << built.ilText.toStdString();
+
+    const struct {
+        const char *variables;
+        const char *logic;
+        const char *error;
+    } refused[] = {
+        {"VAR Extra : INT; Speed : BOOL; END_VAR", "Y2 := X2;",
+         "variables_st_apply_failed: Variable 'Speed' already exists as INT, but the write requested BOOL."},
+        {"VAR Extra : INT; END_VAR", "Nope(X5);", "rebuild_failed: Network_2"},
+    };
+    for (const auto &r : refused) {
+        SCOPED_TRACE(r.variables);
+        const std::vector<PLC_VAR_PTR> before = plc->plc->globalVars;
+        const LadderWriteResult result = write(r.variables, r.logic);
+        EXPECT_FALSE(result.ok);
+        EXPECT_TRUE(result.error.contains(QString::fromLatin1(r.error))) << result.error.toStdString();
+        EXPECT_EQ(rows(), landed);
+        EXPECT_EQ(plc->plc->globalVars, before);
+        EXPECT_EQ(plc->plc->lookupVar(QStringLiteral("Extra"), PLC_DataType(PLC_TypeKind::Int)), nullptr);
+    }
+    EXPECT_TRUE(QApplication::allWidgets().isEmpty());
 }
 
 TEST_F(SavedProjectRoad, ABlockThatFailsItsBuildIsNamedAndTheOthersStillBuild)

@@ -4,6 +4,10 @@
 
 #include <app/HorizontalTabWidget.h>
 #include <frames/ProgramEditorFrame.h>
+#include <hardware/fieldbushost/PLC_MapService.h>
+#include <hardware/pluginapi/FieldbusServices.h>
+#include <ladder/LDEditbaseForm.h>
+#include <ladder/LDScene.h>
 #include <ladder/ldeditsForm.h>
 #include <plcmodel/PLC_TypeKind.h>
 #include <plcmodel/TypeTable.h>
@@ -131,6 +135,57 @@ TEST_F(UserVarAllocation, ConstantsOwnerRowsAndTheMapStartAreRespected)
     std::vector<PLC_VAR_PTR> flag{variable("F", "BOOL")};
     EXPECT_FALSE(allocateUserVarAddresses(plc, userFrame, flag, QString(), &error));
     EXPECT_EQ(error, "No free M register range below hardware map start");
+}
+
+// The frame allocates as the document does over what the frame and the project hold, given as data: the PLC's
+// variables (not those of the tab replaced), the other tabs' rows, the ladder operands (a device operand bound
+// by its name), the fieldbus bindings.
+TEST_F(UserVarAllocation, TheFrameAllocatesAsTheDocumentDoesOverWhatItHolds)
+{
+    const PLC_DataType boolType(K::Bool), intType = findTypeByName("INT");
+    FieldbusMapReply reply;
+    ASSERT_TRUE(plc->mapService()->bindForType("bus", "cfg", "speed", findTypeByName("DINT"), "D100", reply));
+    ASSERT_TRUE(reply.ok) << reply.message.toStdString();
+    writeTab("Mine", {{"Ax", "INT", "D102"}});
+    writeTab("Other", {{"B", "BOOL", "M100"}, {"C", "INT", "D104"}});
+    QString note;
+    ASSERT_TRUE(mainLadder()->networkList().first()->ldScene()->rebuildFromIl({"LD M101", "MOV K1 D105"}, &note))
+        << note.toStdString();
+
+    UserVarAddressUsers users;
+    users.rows = {{"M100", "B", boolType}, {"D104", "C", intType}};
+    users.ladderOperands = {{"M101", "M101", boolType}, {"D105", "D105", PLC_DataType(K::Word)}};
+    users.fieldbusBindings = {{3, 100, 101}};
+    UserVarAddressUsers replacingMine = users;
+    replacingMine.replacedNames = {"AX"};
+    users.rows.insert(users.rows.begin(), {"D102", "Ax", intType});
+
+    const struct {
+        const char *owner;
+        const UserVarAddressUsers &users;
+        QStringList addresses;
+    } cases[] = {
+        {"mine", replacingMine, {"D102", "M102", "D106", "B103"}},
+        {"", users, {"D103", "M102", "D106", "B108"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.owner);
+        auto wanted = [this] {
+            return std::vector<PLC_VAR_PTR>{variable("X", "INT"), variable("Y", "BOOL"), variable("Z", "DINT"),
+                                            variable("W", "BYTE")};
+        };
+        std::vector<PLC_VAR_PTR> byFrame = wanted(), byDocument = wanted();
+        QString error;
+        ASSERT_TRUE(allocateUserVarAddresses(plc, userFrame, byFrame, c.owner, &error)) << error.toStdString();
+        ASSERT_TRUE(allocateUserVarAddresses(*plc, c.users, byDocument, &error)) << error.toStdString();
+        QStringList frameAddresses, documentAddresses;
+        for (size_t i = 0; i < byFrame.size(); ++i) {
+            frameAddresses << byFrame[i]->address();
+            documentAddresses << byDocument[i]->address();
+        }
+        EXPECT_EQ(frameAddresses, c.addresses);
+        EXPECT_EQ(documentAddresses, c.addresses);
+    }
 }
 
 TEST_F(UserVarAllocation, ClassifiesNamesByTheirDeclaredType)

@@ -1,0 +1,124 @@
+#include "SavedLadderWrite.h"
+
+#include "SavedProject.h"
+
+#include <ladder/LadderBoundOperands.h>
+#include <ladder/LadderProgram.h>
+#include <plcmodel/PLC.h>
+#include <plcmodel/ValueLiteral.h>
+#include <variables/doc/UserVarAddressAllocation.h>
+#include <variables/doc/UserVarTable.h>
+#include <variables/tables/VarTreeModel.h>
+
+#include <algorithm>
+
+namespace {
+
+// What holds registers of the saved PLC besides its variables: every tab's rows and its ladder blocks' operands.
+// The fieldbus plug-ins' bindings are the IDE's map service's and not read here.
+UserVarAddressUsers savedAddressUsers(SavedPlc &saved)
+{
+    UserVarAddressUsers users;
+    for (const UserVarTab &tab : saved.userVariables) {
+        for (const UserVarRow &row : tab.rows)
+            users.rows.push_back({row.address, row.name.trimmed(), row.type});
+    }
+    for (const SavedBlock &block : saved.blocks) {
+        if (!block.ladder)
+            continue;
+        forEachBoundOperand(*block.ladder, saved.plc.get(), [&users](const PLC_VAR_PTR &var) {
+            users.ladderOperands.push_back({var->address().trimmed(), var->name().trimmed(), var->dataType()});
+        });
+    }
+    return users;
+}
+
+// The row the User variable frame appends for a declared variable: open to external access as a new row is;
+// a type of one node with its initial value, shown in the kind's first display format; a structure or an array
+// with its type's default.
+UserVarRow declaredRow(const PLC_Var &var)
+{
+    UserVarRow row;
+    row.name = var.name();
+    row.address = var.address();
+    row.type = var.dataType();
+    row.nvm = var.nvm();
+    row.externalAccess = true;
+    row.comment = var.comment();
+    if (nodeCount(row.type) == 1) {
+        const QList<qint32> formats = displayFormatsForKind(row.type.kind());
+        row.initialCells.push_back(
+            {{}, row.type, var.initialValueText(), formats.isEmpty() ? 0 : formats.first()});
+    }
+    return row;
+}
+
+UserVarTab &declaredTab(std::vector<UserVarTab> &tabs)
+{
+    const QString title = declaredUserVarTabTitle();
+    const auto found = std::find_if(tabs.begin(), tabs.end(), [&title](const UserVarTab &tab) {
+        return tab.title.trimmed().compare(title, Qt::CaseInsensitive) == 0;
+    });
+    if (found != tabs.end())
+        return *found;
+    tabs.push_back({title, {}});
+    return tabs.back();
+}
+
+} // namespace
+
+SavedUserVariables::SavedUserVariables(SavedPlc &plc)
+    : m_plc(plc)
+{
+}
+
+std::vector<PLC_VAR_PTR> SavedUserVariables::variables() const
+{
+    return m_plc.plc->globalVars;
+}
+
+bool SavedUserVariables::declare(const std::vector<PLC_VAR_PTR> &parsed, QString *error)
+{
+    std::vector<PLC_VAR_PTR> added;
+    if (!newUserVariables(*m_plc.plc, m_plc.userVariables, parsed, &added, error))
+        return false;
+    if (added.empty())
+        return true;
+    if (!allocateUserVarAddresses(*m_plc.plc, savedAddressUsers(m_plc), added, error))
+        return false;
+    UserVarTab &tab = declaredTab(m_plc.userVariables);
+    for (const PLC_VAR_PTR &var : added) {
+        tab.rows.push_back(declaredRow(*var));
+        (void)registerUserVariable(*m_plc.plc, tab.rows.back());
+    }
+    return true;
+}
+
+void SavedUserVariables::restore(const std::vector<PLC_VAR_PTR> &kept)
+{
+    // The rows a declare added go with their variables.
+    QStringList added;
+    for (const PLC_VAR_PTR &var : m_plc.plc->globalVars) {
+        if (var && std::find(kept.begin(), kept.end(), var) == kept.end())
+            added << var->name().trimmed();
+    }
+    for (UserVarTab &tab : m_plc.userVariables) {
+        tab.rows.erase(std::remove_if(tab.rows.begin(), tab.rows.end(),
+                                      [&added](const UserVarRow &row) {
+                                          return added.contains(row.name.trimmed(), Qt::CaseInsensitive);
+                                      }),
+                       tab.rows.end());
+    }
+    m_plc.plc->globalVars = kept;
+}
+
+SavedLadderWriteHost::SavedLadderWriteHost(SavedPlc &plc, LadderProgram &program)
+    : m_program(program)
+    , m_userVariables(plc)
+{
+}
+
+LadderNetwork *SavedLadderWriteHost::newNetwork()
+{
+    return m_program.createNetwork();
+}
