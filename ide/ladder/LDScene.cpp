@@ -4,6 +4,7 @@
 
 #include <ladder/cells/Element.h>
 #include <ladder/doc/LDSceneOwner.h>
+#include <ladder/doc/LadderProjectLookup.h>
 #include "LadderCommands.h"
 #include "LadderParams.h"
 #include "LadderProgram.h"
@@ -12,7 +13,6 @@
 #include "UserFunc_Element.h"
 
 #include <foundation/widgets/ModernMessageBox.h>
-#include <project/ProjectMag.h>
 #include <st/BuildMessage.h>
 
 #include <QPainter>

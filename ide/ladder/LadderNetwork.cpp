@@ -5,6 +5,7 @@
 #include "LadderProgram.h"
 #include "NetworkFragment.h"
 
+#include <ladder/doc/LadderProjectLookup.h>
 #include <plcmodel/PLC.h>
 #include <st/BuildMessage.h>
 
@@ -173,7 +174,7 @@ void LadderNetwork::write(QDomDocument &document, QDomNode &parent, bool skipExc
 bool LadderNetwork::read(const QDomElement &network, QString *error)
 {
     const QString note = network.attribute(QStringLiteral("comment"));
-    const bool read = m_cells.read(network, m_scene->projectLookup(), error);
+    const bool read = m_cells.read(network, m_program ? m_program->project() : nullptr, error);
     if (read)
         m_scene->showLoadedCells({m_cells.elements, {}, 0});
     if (!note.isEmpty())

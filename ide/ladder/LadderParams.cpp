@@ -1,6 +1,7 @@
 #include "LadderParams.h"
 
 #include <ladder/cells/Element.h>
+#include <ladder/doc/NetworkCells.h>
 
 #include <app/Global.h>
 
@@ -55,6 +56,7 @@ void LadderParams::refresh()
     p.fbRectHeight = intParam(params, "FB_RECT_HIGH", d.fbRectHeight);
     p.fontSize = intParam(params, "ELM_FONTSIZE", d.fontSize);
     p.maxColumns = intParam(params, "LDEDIT_MAX_COL", d.maxColumns);
+    setLadderColumnSetting(p.maxColumns);
     p.selectedPenSize = intParam(params, "SELECTED_PEN_SIZE", d.selectedPenSize);
     p.unselectedPenSize = intParam(params, "UN_SELECTED_PEN_SIZE", d.unselectedPenSize);
     p.selectedColor = colourParam(params, "SELECTED_COLOR", d.selectedColor);

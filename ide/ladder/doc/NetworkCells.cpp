@@ -1,5 +1,7 @@
 #include "NetworkCells.h"
 
+#include "CallBoxCell.h"
+
 #include <ladder/cells/Element.h>
 #include <ladder/cells/Point.h>
 
@@ -37,7 +39,34 @@ bool claimsRowToTheRight(const Element *e)
     return e->type == FB_TYPE || e->type == COIL_TYPE || e->type == CALLFB_TYPE || e->type == USERFB_TYPE;
 }
 
+int settingColumns = 16;
+
+class UnshownCellsHost : public NetworkCellsHost
+{
+public:
+    int columnSetting() const override { return ladderColumnSetting(); }
+    void markCell(int, int) override {}
+    void reportDiagnostic(int, const QString &, int, int, const Element *) override {}
+    QSize callBoxCells(const CallBoxCell &box) const override { return QSize(box.widthCells, box.heightCells); }
+};
+
 } // namespace
+
+int ladderColumnSetting()
+{
+    return settingColumns;
+}
+
+void setLadderColumnSetting(int columns)
+{
+    settingColumns = columns;
+}
+
+NetworkCellsHost &NetworkCells::host() const
+{
+    static UnshownCellsHost unshown;
+    return m_host ? *m_host : unshown;
+}
 
 NetworkCells::~NetworkCells()
 {
@@ -167,7 +196,7 @@ QList<Element *> NetworkCells::coveredBy(const Element *n) const
 
 int NetworkCells::columnLimit() const
 {
-    return std::max(m_host->columnSetting(), m_loadedColumns);
+    return std::max(host().columnSetting(), m_loadedColumns);
 }
 
 void NetworkCells::keepColumnsOf(const QList<Element *> &cells)
@@ -275,7 +304,7 @@ void NetworkCells::resetWiring()
 bool NetworkCells::assignCellPoints(Element *e, Element *v)
 {
     auto failAt = [this](int col, int row) {
-        m_host->markCell(col, row);
+        host().markCell(col, row);
         return false;
     };
     auto firstAbove = [this](int col, int row) -> Element * {
@@ -362,7 +391,7 @@ bool NetworkCells::buildWiring()
     bool sound = true;
     for (Element *e : elements) {
         if (isContactKind(e->type) && e->startPoint && e->startPoint == e->endPoint) {
-            m_host->reportDiagnostic(13, trText("Contact has identical input and output wire points (logic bypass)."), e->row,
+            host().reportDiagnostic(13, trText("Contact has identical input and output wire points (logic bypass)."), e->row,
                              e->col, e);
             sound = false;
         }
@@ -387,12 +416,12 @@ bool NetworkCells::checkConnections()
             Element *e = elementAt(j, i);
             if (!e && v) {
                 if (j == 0) {
-                    m_host->reportDiagnostic(12, trText("Vertical line at column 0 is not connected to the power rail."), i, j, v);
+                    host().reportDiagnostic(12, trText("Vertical line at column 0 is not connected to the power rail."), i, j, v);
                     return true;
                 }
                 if (v->col > 0 && v->row > 0 && !itemAt(v->col, v->row - 1, true)) {
-                    m_host->reportDiagnostic(14, trText("Vertical branch has no component directly above it."), i, j, v);
-                    m_host->markCell(v->col, v->row - 1);
+                    host().reportDiagnostic(14, trText("Vertical branch has no component directly above it."), i, j, v);
+                    host().markCell(v->col, v->row - 1);
                     return true;
                 }
                 ++j;
@@ -405,26 +434,26 @@ bool NetworkCells::checkConnections()
                 continue;
             }
             if (!v && !previous && j > 0) {
-                m_host->reportDiagnostic(12, trText("Rung cell has no left connection and no vertical branch."), i, j, nullptr);
+                host().reportDiagnostic(12, trText("Rung cell has no left connection and no vertical branch."), i, j, nullptr);
                 return true;
             }
             if (isOutputElement(e)) {
                 if (j > 0) {
                     if (!itemAt(j - 1, i, true) && !v) {
-                        m_host->reportDiagnostic(12, trText("Output/FB has no left connection on the rung."), i, j, e);
+                        host().reportDiagnostic(12, trText("Output/FB has no left connection on the rung."), i, j, e);
                         return true;
                     }
                 } else if (!isStandaloneMnemonic(e->cmd.mnemonic)) {
-                    m_host->reportDiagnostic(12, trText("Output/FB at column 0 is not connected to the power rail."), i, j, e);
+                    host().reportDiagnostic(12, trText("Output/FB at column 0 is not connected to the power rail."), i, j, e);
                     return true;
                 }
             } else {
                 if (j > 0 && !itemAt(j - 1, i, true) && !v) {
-                    m_host->reportDiagnostic(12, trText("Contact/instruction has no left connection on the rung."), i, j, e);
+                    host().reportDiagnostic(12, trText("Contact/instruction has no left connection on the rung."), i, j, e);
                     return true;
                 }
                 if (!itemAt(j + e->widthCells, i, false)) {
-                    m_host->reportDiagnostic(12, trText("Element has no continuation to the right on the rung."), i, j, e);
+                    host().reportDiagnostic(12, trText("Element has no continuation to the right on the rung."), i, j, e);
                     return true;
                 }
             }
@@ -465,11 +494,11 @@ bool NetworkCells::checkOutputPredecessors()
             continue;
         if (e > 0) {
             if (lacksPredecessorPath(e, i)) {
-                m_host->reportDiagnostic(17, trText("Output element has no valid LD predecessor path on the rung."), i, e, x);
+                host().reportDiagnostic(17, trText("Output element has no valid LD predecessor path on the rung."), i, e, x);
                 return true;
             }
         } else {
-            m_host->reportDiagnostic(17, trText("Output element at column 0 has no valid LD predecessor on the rung."), i, e, x);
+            host().reportDiagnostic(17, trText("Output element at column 0 has no valid LD predecessor on the rung."), i, e, x);
             return true;
         }
     }

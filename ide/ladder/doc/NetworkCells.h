@@ -28,6 +28,11 @@ public:
     virtual QSize callBoxCells(const CallBoxCell &box) const = 0;
 };
 
+// LDEDIT_MAX_COL, the columns the installation's setting gives a rung, for cells no scene shows: the editor's
+// drawing settings pass it on each time they read the settings; the setting's default, 16, before.
+int ladderColumnSetting();
+void setLadderColumnSetting(int columns);
+
 // What a read or a load did: the cells that went in, in their order, the network's cells that
 // went out (still the network's), and how many logic modifiers it refused in the first column.
 struct LoadedCells
@@ -50,7 +55,9 @@ public:
     NetworkCells(const NetworkCells &) = delete;
     NetworkCells &operator=(const NetworkCells &) = delete;
 
-    // The scene that shows the cells; the grid queries, checks and reads ask it.
+    // The scene that shows the cells; the grid queries, checks and reads ask it. With none, the cells
+    // take the setting's columns, a check's stop and diagnostics go nowhere (its verdict still tells)
+    // and a call box read keeps the size it is made with.
     void setHost(NetworkCellsHost *host) { m_host = host; }
 
     static bool isOutputElement(const Element *cell);
@@ -123,6 +130,7 @@ public:
     bool unbuilt = false;
 
 private:
+    NetworkCellsHost &host() const;
     Point *newPoint(int col, int row);
     bool assignCellPoints(Element *e, Element *v);
     bool checkConnections();

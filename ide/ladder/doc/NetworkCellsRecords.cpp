@@ -168,7 +168,7 @@ QList<Element *> NetworkCells::readCells(const QDomElement &node, const ProjectL
     QList<Element *> cells;
     for (QDomElement record = node.firstChildElement(QStringLiteral("element")); !record.isNull();
          record = record.nextSiblingElement(QStringLiteral("element"))) {
-        if (Element *cell = readCell(record, project, *m_host))
+        if (Element *cell = readCell(record, project, host()))
             cells << cell;
     }
     return cells;

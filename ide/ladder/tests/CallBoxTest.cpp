@@ -470,6 +470,7 @@ TEST_F(CallBox, FreshInputsTakeTheirInitialValueAndStoredOperandsWinOnReading)
     const QList<Element *> boxes = net(1)->ldScene()->elementsOfType(USERFB_TYPE);
     ASSERT_EQ(boxes.size(), 1);
     auto *read = static_cast<CallBoxCell *>(boxes.first());
+    EXPECT_FALSE(read->unresolved) << "the program's project finds the block";
     EXPECT_EQ(read->inputArgsText(), QStringLiteral("D7,D8"));
 
     // A refresh after the block gained an input keeps the operands by name; the new pin starts from its value.

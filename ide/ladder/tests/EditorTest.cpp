@@ -6,15 +6,12 @@
 #include <ladder/Contacts.h>
 #include <ladder/FB_Element.h>
 #include <ladder/LDScene.h>
-#include <ladder/LadderParams.h>
 #include <ladder/NetworkCommands.h>
 #include <ladder/SimpleCells.h>
 #include <ladder/CallBoxRules.h>
 #include <ladder/UserFunc_Element.h>
 #include <ladder/networkselectCtrl.h>
 
-#include <app/Global.h>
-#include <app/Global_Param.h>
 #include <frames/EditorCreatorRegistry.h>
 #include <frames/tests/ModalAnswerer.h>
 #include <project/PLC_Project.h>
@@ -37,7 +34,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
-#include <QTemporaryDir>
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -372,23 +368,12 @@ TEST_F(Editor, ZoomStopsAtItsBoundsAndScalesNewNetworks)
 TEST_F(Editor, NetworkHeightNoteAndVariablePanel)
 {
     {
-        // setValue saves the table: into a private file, never the installation's.
-        Global_Param &params = Global::instance()->params;
-        const QTemporaryDir settings;
-        const QString installed = params.filePath();
-        params.setFilePath(settings.filePath(QStringLiteral("global_params.xml")));
-        const QVariant height = params.value(QStringLiteral("Rect_HIGH"));
-        const QVariant border = params.value(QStringLiteral("BORDER_WIGHT"));
-        EXPECT_TRUE(params.setValue(QStringLiteral("Rect_HIGH"), 50).ok());
-        EXPECT_TRUE(params.setValue(QStringLiteral("BORDER_WIGHT"), 2).ok());
-        LadderParams::refresh();
+        PrivateLadderSettings settings;
+        EXPECT_TRUE(settings.set(QStringLiteral("Rect_HIGH"), 50));
+        EXPECT_TRUE(settings.set(QStringLiteral("BORDER_WIGHT"), 2));
         net(1)->ldScene()->insertEmptyRows(1, 2);
         net(1)->setZoom(1.5);
         EXPECT_EQ(net(1)->height(), 261);
-        EXPECT_TRUE(params.setValue(QStringLiteral("Rect_HIGH"), height).ok());
-        EXPECT_TRUE(params.setValue(QStringLiteral("BORDER_WIGHT"), border).ok());
-        params.setFilePath(installed);
-        LadderParams::refresh();
     }
 
     struct NoteCase

@@ -5,7 +5,10 @@
 #include <ladder/LDEditbaseForm.h>
 #include <ladder/ldeditsForm.h>
 
+#include <app/Global.h>
+#include <app/Global_Param.h>
 #include <app/PathHelpers.h>
+#include <ladder/LadderParams.h>
 #include <plcmodel/PlcHostServices.h>
 #include <plcmodel/InstructionCatalogue.h>
 
@@ -23,6 +26,31 @@ bool typingEnded(const ldeditsForm *editor)
             return true;
         },
         10000);
+}
+
+PrivateLadderSettings::PrivateLadderSettings()
+    : m_installed(Global::instance()->params.filePath())
+{
+    Global::instance()->params.setFilePath(m_folder.filePath(QStringLiteral("global_params.xml")));
+}
+
+PrivateLadderSettings::~PrivateLadderSettings()
+{
+    Global_Param &params = Global::instance()->params;
+    for (auto it = m_before.cbegin(); it != m_before.cend(); ++it)
+        EXPECT_TRUE(params.setValue(it.key(), it.value()).ok());
+    params.setFilePath(m_installed);
+    LadderParams::refresh();
+}
+
+bool PrivateLadderSettings::set(const QString &key, const QVariant &value)
+{
+    Global_Param &params = Global::instance()->params;
+    if (!m_before.contains(key))
+        m_before.insert(key, params.value(key));
+    const bool saved = params.setValue(key, value).ok();
+    LadderParams::refresh();
+    return saved;
 }
 
 void LadderFixture::SetUp()

@@ -7,7 +7,10 @@
 #include <plcmodel/PLC.h>
 #include <st/BuildMessage.h>
 
+#include <QMap>
+#include <QTemporaryDir>
 #include <QUndoStack>
+#include <QVariant>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +21,23 @@ class ldeditsForm;
 
 // Waits until the instruction dialogs a typed letter opened in the editor are closed.
 bool typingEnded(const ldeditsForm *editor);
+
+// While it lives, the IDE's settings table saves into a private file, never the installation's, and the
+// ladder's drawing settings are read again after each value set; at its end every value set goes back.
+class PrivateLadderSettings
+{
+public:
+    PrivateLadderSettings();
+    ~PrivateLadderSettings();
+    PrivateLadderSettings(const PrivateLadderSettings &) = delete;
+    PrivateLadderSettings &operator=(const PrivateLadderSettings &) = delete;
+    bool set(const QString &key, const QVariant &value);
+
+private:
+    QTemporaryDir m_folder;
+    QString m_installed;
+    QMap<QString, QVariant> m_before;
+};
 
 // The owner of a test network: the installed PLC, a function block's
 // interface variables and the build messages it receives.

@@ -174,6 +174,21 @@ TEST_F(RungChecks, TheNetworksCellsCheckAndCompileWithoutAScene)
     EXPECT_EQ(host.marked, QPoint(2, 0));
 }
 
+// The column setting the editor reads is the one a network's document alone takes, as the scene takes it.
+TEST_F(RungChecks, ADocumentAloneTakesTheColumnSettingTheEditorRead)
+{
+    NetworkCells alone;
+    const int installed = alone.columnLimit();
+    {
+        PrivateLadderSettings settings;
+        EXPECT_TRUE(settings.set(QStringLiteral("LDEDIT_MAX_COL"), 24));
+        EXPECT_EQ(alone.columnLimit(), 24);
+        EXPECT_EQ(scene->columnLimit(), 24);
+    }
+    EXPECT_EQ(alone.columnLimit(), installed);
+    EXPECT_EQ(scene->columnLimit(), installed);
+}
+
 TEST_F(RungChecks, LonelyBranchMovesTheCursorAbove)
 {
     put({contact(0, 0), coil(1, 0), new VerticalLinkCell(2, 1)});
