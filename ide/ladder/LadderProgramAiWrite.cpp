@@ -18,8 +18,6 @@ namespace {
 const QString &networkKey = LdAiKey::network;
 const QString &logicKey = LdAiKey::logic;
 
-bool isReadOnly(const LadderNetwork *network) { return network && network->isReadOnly(); }
-
 QString precheckChangedNetworks(const QMap<QString, QString> &newLogic, const QMap<QString, QString> &oldLogic)
 {
     QStringList lines;
@@ -119,7 +117,8 @@ LadderWriteResult LadderProgram::applyAssistantWrite(PLC *plc, const QString &ba
     }
     for (const auto &changes : {noteChanges, logicChanges}) {
         for (const auto &change : changes) {
-            if (isReadOnly(networkByLabel(change.first)))
+            const LadderNetwork *network = networkByLabel(change.first);
+            if (network && network->isReadOnly())
                 return refused(networkReadOnlyMessage(change.first));
         }
     }

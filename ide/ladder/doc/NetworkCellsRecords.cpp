@@ -29,9 +29,14 @@ void addTextChild(QDomDocument &document, QDomElement &parent, const char *name,
 }
 
 // Cells the placement would refuse where a file put them.
+// Far beyond any rung the editor or an import lays out: a damaged record's row or column would otherwise have the
+// editor lay out rails and grid for hours.
+constexpr int kMaxSavedRows = 65536;
+constexpr int kMaxSavedColumns = 1024;
+
 bool standsWhereSaved(const Element *e)
 {
-    if (e->col < 0 || e->row < 0)
+    if (e->col < 0 || e->row < 0 || e->row >= kMaxSavedRows || e->col >= kMaxSavedColumns)
         return false;
     if (e->type == VLINE_TYPE && e->row == 0)
         return false;
@@ -185,12 +190,22 @@ bool NetworkCells::read(const QDomElement &network, const ProjectLookup *project
                                                             "stand where it was saved; the program is not opened "
                                                             "so that nothing of it is lost.")
                          .arg(network.attribute(QStringLiteral("network")), elementTypeName(e->type))
-                         .arg(e->row + 1)
-                         .arg(e->col + 1);
+                         .arg(qint64(e->row) + 1)
+                         .arg(qint64(e->col) + 1);
         qDeleteAll(cells);
         return false;
     }
-    rowCount = std::max(rowCount, network.attribute(QStringLiteral("linenumber")).toInt());
+    const int savedRows = network.attribute(QStringLiteral("linenumber")).toInt();
+    if (savedRows > kMaxSavedRows) {
+        if (error)
+            *error = QCoreApplication::translate("LDScene", "Network %1 claims %2 rows, more than a network can hold; "
+                                                            "the program is not opened so that nothing of it is lost.")
+                         .arg(network.attribute(QStringLiteral("network")))
+                         .arg(savedRows);
+        qDeleteAll(cells);
+        return false;
+    }
+    rowCount = std::max(rowCount, savedRows);
     for (const Element *e : cells)
         rowCount = std::max(rowCount, e->row + e->heightCells);
     elements << cells;

@@ -109,3 +109,42 @@ TEST(NetworkCellsRecords, AMisplacedCellRefusesTheReadAndTheSwitchesComeWithTheC
     EXPECT_TRUE(read.locked);
     EXPECT_TRUE(read.unbuilt);
 }
+
+// A damaged record that claims more rows or a cell further out than any network holds is refused at once, with
+// the document left as it was, instead of laying out rails and grid for it.
+TEST(NetworkCellsRecords, ARecordPastAnyNetworksSizeIsRefused)
+{
+    struct Case
+    {
+        const char *name;
+        const char *record;
+        const char *said;
+    };
+    const Case cases[] = {
+        {"rows past the bound", "<network network='N' linenumber='2000000000'/>", "Network N claims 2000000000 rows"},
+        {"the last row that may stand", "<network network='N' linenumber='65536'/>", nullptr},
+        {"a cell on a far row",
+         "<network network='N' linenumber='1'><element type='65540' row='900000' col='0'><op_codes>LD X0</op_codes>"
+         "</element></network>",
+         "Network N: the LD_TYPE cell at row 900001, column 1"},
+        {"a cell in a far column",
+         "<network network='N' linenumber='1'><element type='65540' row='0' col='2147483647'><op_codes>LD X0"
+         "</op_codes></element></network>",
+         "Network N: the LD_TYPE cell at row 1, column 2147483648"},
+    };
+    NoDrawingHost host;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDomDocument document;
+        ASSERT_TRUE(document.setContent(QString::fromLatin1(c.record)));
+        NetworkCells cells(&host);
+        QString error;
+        const bool read = cells.read(document.documentElement(), nullptr, &error);
+        EXPECT_EQ(read, c.said == nullptr) << error.toStdString();
+        if (c.said) {
+            EXPECT_TRUE(error.startsWith(QString::fromLatin1(c.said))) << error.toStdString();
+            EXPECT_TRUE(cells.elements.isEmpty());
+            EXPECT_EQ(cells.rowCount, 1);
+        }
+    }
+}

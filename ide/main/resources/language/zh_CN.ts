@@ -11456,6 +11456,10 @@ Saving now writes this HMI over that folder. Save anyway?</source>
 <context>
     <name>LDScene</name>
     <message>
+        <source>Network %1 claims %2 rows, more than a network can hold; the program is not opened so that nothing of it is lost.</source>
+        <translation>网络 %1 声明了 %2 行，超过网络所能容纳的行数；程序未打开，以免丢失任何内容。</translation>
+    </message>
+    <message>
         <source>Network %1: the %2 cell at row %3, column %4 cannot stand where it was saved; the program is not opened so that nothing of it is lost.</source>
         <translation>网络 %1：第 %3 行第 %4 列的 %2 单元不能放在保存时的位置；程序未打开，以免丢失任何内容。</translation>
     </message>
