@@ -3,6 +3,7 @@
 #include "LadderProgram.h"
 
 #include "LDScene.h"
+#include "NetworkScene.h"
 #include "LadderAiBridge.h"
 #include <ladder/doc/LadderAiJson.h>
 #include "LadderNetwork.h"
@@ -183,8 +184,8 @@ LadderWriteResult LadderProgram::applyAssistantWrite(PLC *plc, const QString &ba
         LadderNetwork *fresh = host ? host->newNetwork() : createNetwork();
         rebuilt << qMakePair(change.first, fresh);
         QString message;
-        if (!fresh->scene()->rebuildFromAiJson(QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)),
-                                               target, &message)) {
+        if (!sceneShowing(fresh)->rebuildFromAiJson(QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)),
+                                                  target, &message)) {
             discard();
             return refused(QStringLiteral("rebuild_failed: ") + change.first + QStringLiteral(" \u2014 ") + message);
         }
@@ -220,7 +221,7 @@ LadderWriteResult LadderProgram::applyAssistantWrite(PLC *plc, const QString &ba
         LadderNetwork *network = networkByLabel(change.first);
         if (!network)
             continue;
-        network->scene()->clearNetwork();
+        sceneShowing(network)->clearNetwork();
         changed.insert(change.first);
         ++logic;
     }

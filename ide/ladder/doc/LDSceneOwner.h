@@ -10,6 +10,7 @@
 class LDEditbaseForm;
 class LadderProgram;
 class PLC;
+class ProjectLookup;
 class ldeditsForm;
 
 // What a network scene asks of the network that owns it: its program's
@@ -39,4 +40,6 @@ public:
     virtual ldeditsForm *editorForm() const { return nullptr; }
     // The program of a ladder network.
     virtual LadderProgram *ladderProgram() const { return nullptr; }
+    // The blocks of the project the program belongs to; null outside a project.
+    virtual const ProjectLookup *projectLookup() const { return nullptr; }
 };

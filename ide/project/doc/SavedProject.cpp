@@ -19,6 +19,7 @@
 #include <project/PLC_Project.h>
 #include <project/PluginFramebase.h>
 #include <plcmodel/BuildMessage.h>
+#include <ladder/LadderParams.h>
 #include <ladder/LadderProgram.h>
 #include <plcmodel/PLC.h>
 #include <project/ProjectMag.h>
@@ -300,6 +301,9 @@ bool readDocument(const QString &base, SavedBlock &block, ProjectMag &project, c
 {
     const QString file = base + block.programFile;
     if (block.language == 0) {
+        // The editor's settings, as a ladder editor reads them before it draws: the program's networks
+        // take the installation's column setting and call box measure with no editor made.
+        LadderParams::refresh();
         block.ladder = std::make_unique<LadderProgram>(&project, nullptr, block.programType, block.block);
         block.block->setDocuments(block.ladder.get(), nullptr);
         QString why;

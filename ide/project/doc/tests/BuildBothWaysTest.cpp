@@ -16,6 +16,7 @@
 #include <ladder/Coil_Element.h>
 #include <ladder/Contacts.h>
 #include <ladder/LDEditbaseForm.h>
+#include <ladder/LadderNetwork.h>
 #include <ladder/LadderProgram.h>
 #include <ladder/UserFunc_Element.h>
 #include <ladder/cells/CompareCell.h>
@@ -160,6 +161,22 @@ Outcome windowFreeBuild(SavedProject &project, SavedPlc &plc)
         outcome.configuration = project.programConfiguration(plc, build);
     outcome.messages = log.lines;
     return outcome;
+}
+
+// The saved ladder networks a scene shows.
+int shownNetworks(SavedProject &project)
+{
+    int shown = 0;
+    const auto count = [&shown](const std::vector<SavedBlock> &blocks) {
+        for (const SavedBlock &block : blocks) {
+            for (const LadderNetwork *network : block.ladder ? block.ladder->networks() : QList<LadderNetwork *>())
+                shown += network->presenter() ? 1 : 0;
+        }
+    };
+    count(project.globalBlocks());
+    for (SavedPlc &plc : project.plcs())
+        count(plc.blocks);
+    return shown;
 }
 
 // Puts cells into a network (1-based) of a ladder block.
@@ -467,6 +484,7 @@ protected:
         QString error;
         ASSERT_TRUE(saved.open(folder, &stEditorTextServices(), &error)) << error.toStdString();
         EXPECT_EQ(QApplication::allWidgets().size(), widgets);
+        EXPECT_EQ(shownNetworks(saved), 0) << "the open makes no scene";
         ASSERT_EQ(saved.plcs().size(), ide.plcs.size());
         if (!mainWrite.isEmpty()) {
             ScopedLadderAiBridge bridge;
@@ -481,8 +499,10 @@ protected:
             ASSERT_NE(documents, nullptr);
             const Outcome shown = ideBuild(*plc);
             const int before = QApplication::allWidgets().size();
+            const int scenes = shownNetworks(saved);
             const Outcome read = windowFreeBuild(saved, *documents);
             EXPECT_EQ(QApplication::allWidgets().size(), before);
+            EXPECT_EQ(shownNetworks(saved), scenes) << "the build makes no scene";
             EXPECT_EQ(read.failure, shown.failure);
             EXPECT_EQ(read.il, shown.il);
             EXPECT_EQ(read.code.toHex(), shown.code.toHex());

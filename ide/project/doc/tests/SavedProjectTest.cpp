@@ -8,6 +8,9 @@
 #include <agent/ldbridge/LdSafeLadderBridge.h>
 #include <app/FolderOps.h>
 #include <foundation/files/FileBytes.h>
+#include <app/Global.h>
+#include <ladder/LadderNetwork.h>
+#include <ladder/LadderParams.h>
 #include <ladder/LadderProgram.h>
 #include <ladder/tests/LadderBlockRoad.h>
 #include <plcmodel/PLC.h>
@@ -216,6 +219,40 @@ TEST_F(SavedProjectRoad, AMainProgramsDeclarationsAreThePlcsUserVariablesUntilAW
         EXPECT_EQ(plc->plc->lookupVar(QStringLiteral("Extra"), PLC_DataType(PLC_TypeKind::Int)), nullptr);
     }
     EXPECT_TRUE(QApplication::allWidgets().isEmpty());
+}
+
+// With no editor made, a saved project's ladder programs take the column setting the installation saved, as an
+// editor drawing them would, and no scene shows their networks while they are read and built.
+TEST_F(SavedProjectRoad, AProgramBuiltWithNoWindowTakesTheSavedColumnSettingAndMakesNoScene)
+{
+    Global_Param &params = Global::instance()->params;
+    const QString installed = params.filePath();
+    const QVariant before = params.value(QStringLiteral("LDEDIT_MAX_COL"));
+    params.setFilePath(box.filePath(QStringLiteral("global_params.xml")));
+    ASSERT_TRUE(params.setValue(QStringLiteral("LDEDIT_MAX_COL"), 24).ok());
+    setLadderColumnSetting(16); // as before any editor read the settings
+
+    SavedProject project;
+    ASSERT_EQ(open(project), QString());
+    SavedPlc *plc = project.plc(QStringLiteral("Plc1"));
+    ASSERT_NE(plc, nullptr);
+    builtIl(*plc);
+    int networks = 0;
+    for (const SavedBlock &block : plc->blocks) {
+        if (!block.ladder)
+            continue;
+        for (const LadderNetwork *network : block.ladder->networks()) {
+            SCOPED_TRACE((block.path + "#" + network->label()).toStdString());
+            EXPECT_EQ(network->cells().columnLimit(), 24);
+            EXPECT_EQ(network->presenter(), nullptr);
+            ++networks;
+        }
+    }
+    EXPECT_GT(networks, 0);
+
+    EXPECT_TRUE(params.setValue(QStringLiteral("LDEDIT_MAX_COL"), before).ok());
+    params.setFilePath(installed);
+    LadderParams::refresh();
 }
 
 TEST_F(SavedProjectRoad, ABlockThatFailsItsBuildIsNamedAndTheOthersStillBuild)
