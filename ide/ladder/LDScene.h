@@ -102,9 +102,9 @@ public:
     bool placeElements(const QList<Element *> &elements, int anchorRow, int anchorCol);
     bool placeElement(Element *element);
     void replaceElement(Element *newElement, Element *oldElement);
-    // Shows what a read or a load did to the network's cells: the cells that went out go, the rails
-    // of new rows and the cells that went in are shown, a refused logic modifier is told, the cursor
-    // goes to the last cell that went in.
+    // Shows what a read, a load or a rebuild did to the network's cells: the cells that went out go,
+    // the rails of new rows and the cells that went in are shown, the rails of rows gone go, a refused
+    // logic modifier is told, the cursor goes to the last cell that went in.
     void showLoadedCells(const LoadedCells &loaded);
     // Runs a command through the stack, or once without one.
     void pushCommand(QUndoCommand *command);
@@ -196,11 +196,8 @@ public:
     void reportDiagnostic(int code, const QString &message, int row, int col, const Element *element) override;
     QSize callBoxCells(const CallBoxCell &box) const override;
 
-    // AI assistant: the network's LD AI JSON; its rebuild through the ladder
-    // AI bridge; the bridge's last step, IL lines into the cells (no undo step).
+    // AI assistant: the network's LD AI JSON.
     QString exportAiJson(bool *error, PLC *plc);
-    bool rebuildFromAiJson(const QString &json, PLC *plc, QString *message);
-    bool rebuildFromIl(const QStringList &lines, QString *message);
 
     // Dragging cells out of this network: whether cells may be dragged now,
     // and the drag itself. The view that accepts a drop names its scene as

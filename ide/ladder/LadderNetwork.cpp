@@ -1,6 +1,7 @@
 #include "LadderNetwork.h"
 
 #include "LDScene.h"
+#include "LadderIlImport.h"
 #include "LadderNetworkView.h"
 #include "LadderProgram.h"
 #include "NetworkFragment.h"
@@ -11,6 +12,14 @@
 
 #include <QCoreApplication>
 #include <QDomDocument>
+
+namespace {
+// The rebuild's texts are the editor's, as when its scene rebuilt the cells.
+QString sceneText(const char *text)
+{
+    return QCoreApplication::translate("LDScene", text);
+}
+} // namespace
 
 LadderNetwork::LadderNetwork(LadderProgram *program)
     : QObject(program), m_program(program), m_undoStack(program ? program->undoStack() : nullptr)
@@ -87,6 +96,45 @@ void LadderNetwork::loadFragment(NetworkFragment *fragment)
         rows << m_cells.rowCount + i;
     m_cells.insertRows(rows);
     m_scene->showLoadedCells(m_cells.load(fragment->takeCells()));
+}
+
+bool LadderNetwork::rebuildFromIl(const QStringList &lines, QString *message)
+{
+    if (isReadOnly()) {
+        *message = sceneText("Current network is read-only");
+        return false;
+    }
+    if (!m_program) {
+        *message = sceneText("No ladder editor context");
+        return false;
+    }
+    LadderIlImport import(m_program);
+    const QList<NetworkFragment *> fragments = import.fragments(lines, false);
+    if (!import.errors().isEmpty()) {
+        *message = import.errors().join(QLatin1Char('\n'));
+        return false;
+    }
+    QList<QList<Element *>> rungs;
+    for (NetworkFragment *fragment : fragments)
+        rungs << fragment->takeCells();
+    qDeleteAll(fragments);
+    LoadedCells loaded;
+    if (!m_cells.loadRungs(rungs, &loaded)) {
+        *message = sceneText("Failed to build ladder from generated IL");
+        return false;
+    }
+    m_cells.resetWiring();
+    const bool wired = m_cells.buildWiring();
+    m_scene->showLoadedCells(loaded);
+    message->clear();
+    if (!wired)
+        *message = sceneText("Rebuilt, but some wiring may be logically incomplete; please review the rungs");
+    return true;
+}
+
+bool LadderNetwork::clearCells()
+{
+    return m_scene->clearNetwork();
 }
 
 bool LadderNetwork::hasRungErrors()

@@ -2,7 +2,6 @@
 // text, notes, and the variable declarations of "variables_st".
 #include "LadderProgram.h"
 
-#include "LDScene.h"
 #include "LadderAiBridge.h"
 #include <ladder/doc/LadderAiJson.h>
 #include "LadderNetwork.h"
@@ -183,8 +182,8 @@ LadderWriteResult LadderProgram::applyAssistantWrite(PLC *plc, const QString &ba
         LadderNetwork *fresh = host ? host->newNetwork() : createNetwork();
         rebuilt << qMakePair(change.first, fresh);
         QString message;
-        if (!fresh->scene()->rebuildFromAiJson(QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)),
-                                               target, &message)) {
+        if (!rebuildNetworkFromAiJson(fresh, QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)),
+                                      target, &message)) {
             discard();
             return refused(QStringLiteral("rebuild_failed: ") + change.first + QStringLiteral(" \u2014 ") + message);
         }
@@ -220,7 +219,7 @@ LadderWriteResult LadderProgram::applyAssistantWrite(PLC *plc, const QString &ba
         LadderNetwork *network = networkByLabel(change.first);
         if (!network)
             continue;
-        network->scene()->clearNetwork();
+        network->clearCells();
         changed.insert(change.first);
         ++logic;
     }

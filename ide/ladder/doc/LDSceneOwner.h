@@ -8,6 +8,7 @@
 #include <vector>
 
 class LDEditbaseForm;
+class LadderNetwork;
 class LadderProgram;
 class PLC;
 class ldeditsForm;
@@ -39,4 +40,6 @@ public:
     virtual ldeditsForm *editorForm() const { return nullptr; }
     // The program of a ladder network.
     virtual LadderProgram *ladderProgram() const { return nullptr; }
+    // The ladder network itself, whose operations a scene's dialogs call.
+    virtual LadderNetwork *ladderNetwork() { return nullptr; }
 };
