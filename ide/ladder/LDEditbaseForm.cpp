@@ -3,7 +3,7 @@
 #include "CommentDialog.h"
 #include <ladder/cells/Element.h>
 #include "LDScene.h"
-#include "LadderCommands.h"
+#include <ladder/doc/undo/LadderCommands.h>
 #include "LadderParams.h"
 #include "LadderProgram.h"
 #include "SimpleCells.h"
@@ -625,7 +625,7 @@ void LDEditbaseForm::onBreakpointClicked()
 void LDEditbaseForm::onAlignClicked()
 {
     if (!ldScene()->isReadOnly() && !isEditingBlocked())
-        ldScene()->pushCommand(new doAilgn(ldScene()));
+        ldScene()->pushCommand(new doAilgn(ldScene()->cells()));
 }
 
 void LDEditbaseForm::applyHeaderStyle()
@@ -792,7 +792,7 @@ void LDEditbaseForm::onWidget3ContextMenuRequested(const QPoint &pos)
     else if (chosen == replace)
         emit onReplaceNet(this);
     else if (chosen == clear)
-        ldScene()->pushCommand(new delLDitems(ldScene()->elementList, ldScene()));
+        ldScene()->pushCommand(new delLDitems(ldScene()->elementList, ldScene()->cells()));
     else if (chosen == insert)
         ldScene()->insertnetwork();
     else if (chosen == append)

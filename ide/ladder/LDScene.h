@@ -86,15 +86,15 @@ public:
     void undo();
     void redo();
 
-    // Primitives; the undo commands call them.
-    void addElement(Element *element);
-    void removeElement(Element *element);
-    void addElements(const QList<Element *> &elements);
-    void removeElements(const QList<Element *> &elements);
+    // The network's own edits (the undo commands make them on the cells), which the scene shows.
+    void addElement(Element *element) { m_cells.addCell(element); }
+    void removeElement(Element *element) { m_cells.removeCell(element); }
+    void addElements(const QList<Element *> &elements) { m_cells.addCells(elements); }
+    void removeElements(const QList<Element *> &elements) { m_cells.removeCells(elements); }
     bool containsElement(Element *element) const { return elementList.contains(element); }
-    void insertEmptyRows(int first, int count);
-    void insertRows(QList<int> rows, const QList<Element *> &restored);
-    QList<Element *> removeRows(QList<int> rows);
+    void insertEmptyRows(int first, int count) { m_cells.insertEmptyRows(first, count); }
+    void insertRows(const QList<int> &rows, const QList<Element *> &restored) { m_cells.restoreRows(rows, restored); }
+    QList<Element *> removeRows(const QList<int> &rows) { return m_cells.deleteRows(rows).cells; }
     void moveCursor(int row, int col);
 
     // Placement.
@@ -142,11 +142,9 @@ public:
     void insertInstruction(const QString &mnemonic, const QStringList &operands);
     void placeOutput(int col, int row, Element *element);
     void deleteVerticalLine(Element *link);
-    void clearCell(int col, int row);
     void deleteAtCursor();
+    // Takes every cell out as one undo step; false while read-only.
     bool clearNetwork();
-    // Compacts the network in place (no undo step of its own), then drops empty rows.
-    void alignNetwork();
     void removeEmptyRows();
     // A detached copy of the network (same owner and undo stack, no wiring
     // points) into an empty holder; a holder that holds a scene is left alone.
@@ -190,11 +188,21 @@ public:
     bool checkNetwork() { return m_cells.checkNetwork(); }
 
     // NetworkCellsHost: the setting's LDEDIT_MAX_COL, read live; a check's stop moves the cursor, its
-    // diagnostics go to the build messages.
+    // diagnostics go to the build messages; the operands bind to the owner's PLC. An edit's cells are
+    // drawn or no longer drawn, rows get or lose their rails, the cursor follows the rows, and a cell
+    // an edit placed becomes the owner's current cell.
     int columnSetting() const override;
     void markCell(int col, int row) override;
     void reportDiagnostic(int code, const QString &message, int row, int col, const Element *element) override;
     QSize callBoxCells(const CallBoxCell &box) const override;
+    PLC *operandPlc() const override { return plc(); }
+    bool isMonitored() const override { return monitoring; }
+    void cellAdded(Element *cell) override;
+    void cellRemoved(Element *cell) override;
+    void rowsInserted(const QList<int> &rows, const QList<Element *> &restored) override;
+    void rowsRemoved(const QList<int> &rows, const QList<Element *> &taken) override;
+    void cursorTo(int row, int col, bool select) override;
+    void redraw() override;
 
     // AI assistant: the network's LD AI JSON.
     QString exportAiJson(bool *error, PLC *plc);
@@ -316,12 +324,6 @@ private:
     bool buildInstructionCells(const QString &mnemonic, const QStringList &operands, int col, int row,
                                CellBuild build, QList<Element *> &cells, Element *&main, QString *refusal);
     void shiftBlock(int col, int row, int count, Element *element, bool after);
-    bool alignPassA();
-    bool alignPassB();
-    bool alignPassC();
-    bool liftBranch(int col, int row);
-    bool shiftElementLeft(Element *element);
-    bool shiftLinkChainLeft(int col, int row);
     void insertContact(bool front);
     QPoint toViewPoint(const QPointF &scenePos) const;
     void openTypingDialog(const QString &preset);

@@ -4,7 +4,6 @@
 
 #include "LDEditbaseForm.h"
 #include <ladder/doc/LDSceneOwner.h>
-#include "LadderCommands.h"
 #include "LadderAiBridge.h"
 
 #include <foundation/widgets/ModernMessageBox.h>

@@ -2,7 +2,7 @@
 
 #include <ladder/cells/Element.h>
 #include <ladder/doc/LDSceneOwner.h>
-#include "LadderCommands.h"
+#include <ladder/doc/undo/LadderCommands.h>
 #include "SimpleCells.h"
 
 #include <foundation/widgets/ModernMessageBox.h>
@@ -92,11 +92,11 @@ GroupCmds *LDScene::makePlaceCommand(QList<Element *> elements, int anchorRow, i
         return nullptr;
     QList<QUndoCommand *> children;
     if (bottom >= rowCount)
-        children << new addLRows(rowCount, bottom - rowCount + 1, this);
+        children << new addLRows(rowCount, bottom - rowCount + 1, m_cells);
     QList<Element *> displaced;
     for (Element *e : accepted)
         displaced << m_cells.coveredBy(e);
-    children << new modfiyitems(displaced, accepted, this);
+    children << new modfiyitems(displaced, accepted, m_cells);
     return new GroupCmds(children);
 }
 
@@ -127,16 +127,16 @@ void LDScene::replaceElement(Element *n, Element *o)
             if (!needsRoom)
                 continue;
             const int count = n->row + n->heightCells - i;
-            children << new addLRows(i, count, this);
+            children << new addLRows(i, count, m_cells);
             if (verticalLineAt(n->col, i)) {
                 QList<Element *> links;
                 for (int k = 0; k < count; ++k)
                     links << new VerticalLinkCell(n->col, i + k);
-                children << new addLDitems(links, this);
+                children << new addLDitems(links, m_cells);
             }
             break;
         }
     }
-    children << new modfiyitem(o, n, this);
+    children << new modfiyitem(o, n, m_cells);
     pushCommand(new GroupCmds(children));
 }

@@ -2,7 +2,7 @@
 
 #include <ladder/CallBoxRules.h>
 #include <ladder/Call_Element.h>
-#include <ladder/LadderCommands.h>
+#include <ladder/doc/undo/LadderCommands.h>
 #include <ladder/LadderNetwork.h>
 #include <ladder/LadderProgram.h>
 #include <ladder/NetworkFragment.h>

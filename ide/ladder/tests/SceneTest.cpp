@@ -8,7 +8,7 @@
 #include <ladder/Coil_Element.h>
 #include <ladder/Contacts.h>
 #include <ladder/FB_Element.h>
-#include <ladder/LadderCommands.h>
+#include <ladder/doc/undo/LadderCommands.h>
 #include <ladder/LadderNetwork.h>
 #include <ladder/NetworkFragment.h>
 #include <ladder/SimpleCells.h>
@@ -336,7 +336,7 @@ TEST_F(Scene, EachKindIsDrawnByItsDrawingThatFollowsTheCellThroughUndoAndRedo)
         EXPECT_GT(drawing->rect().left(), 6 * 80.0);
 
         drawing->setSelected(true);
-        scene->pushCommand(new delLDitem(cell, scene.get()));
+        scene->pushCommand(new delLDitem(cell, scene->cells()));
         EXPECT_EQ(scene->drawingOf(cell), nullptr);
         stack.undo();
         EXPECT_EQ(scene->drawingOf(cell), drawing);

@@ -3,7 +3,7 @@
 #include "StFormHost.h"
 
 #include <app/StatusBarManager.h>
-#include <ladder/LadderCommands.h>
+#include <ladder/doc/undo/LadderCommands.h>
 #include <project/ProjectMag.h>
 #include <st/VarDeclarationParser.h>
 #include <st/editor/TreeSitterParser.h>
