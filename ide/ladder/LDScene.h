@@ -106,9 +106,9 @@ public:
     bool placeElements(const QList<Element *> &elements, int anchorRow, int anchorCol);
     bool placeElement(Element *element);
     void replaceElement(Element *newElement, Element *oldElement);
-    // Shows what a read or a load did to the network's cells: the cells that went out go, the rails
-    // of new rows and the cells that went in are shown, a refused logic modifier is told, the cursor
-    // goes to the last cell that went in.
+    // Shows what a read, a load or a rebuild did to the network's cells: the cells that went out go,
+    // the rails of new rows and the cells that went in are shown, the rails of rows gone go, a refused
+    // logic modifier is told, the cursor goes to the last cell that went in.
     void showLoadedCells(const LoadedCells &loaded) override;
     // Runs a command through the stack, or once without one.
     void pushCommand(QUndoCommand *command);
@@ -213,11 +213,8 @@ public:
     // Presents the network whose cells it shows, from now until either goes, and shows its cells as they stand.
     void presentNetwork(LadderNetwork *network);
 
-    // AI assistant: the network's LD AI JSON; its rebuild through the ladder
-    // AI bridge; the bridge's last step, IL lines into the cells (no undo step).
+    // AI assistant: the network's LD AI JSON.
     QString exportAiJson(bool *error, PLC *plc);
-    bool rebuildFromAiJson(const QString &json, PLC *plc, QString *message);
-    bool rebuildFromIl(const QStringList &lines, QString *message);
 
     // Dragging cells out of this network: whether cells may be dragged now,
     // and the drag itself. The view that accepts a drop names its scene as

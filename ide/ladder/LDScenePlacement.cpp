@@ -35,6 +35,17 @@ void LDScene::showLoadedCells(const LoadedCells &loaded)
         railCells << rail;
         showCell(rail);
     }
+    // A rebuild may leave fewer rows: their rails go and the cursor stays on the grid.
+    while (railCells.size() > rowCount) {
+        Element *rail = railCells.takeLast();
+        stopShowing(rail);
+        delete rail;
+    }
+    if (cursorCell->row >= rowCount) {
+        const bool visible = cursorCell->isVisible();
+        cursorCell->moveTo(cursorCell->col, rowCount - 1);
+        cursorCell->setVisible(visible);
+    }
     for (Element *e : loaded.placed) {
         showCell(e);
         e->monitored = monitoring;
@@ -43,7 +54,7 @@ void LDScene::showLoadedCells(const LoadedCells &loaded)
     }
     for (int i = 0; i < loaded.refusedModifiers; ++i)
         tellModifierRefusedInFirstColumn();
-    if (ownerForm && (rowCount > shownRows || !loaded.placed.isEmpty())) {
+    if (ownerForm && (rowCount != shownRows || !loaded.placed.isEmpty())) {
         ownerForm->updateHeight(rowCount);
         const Element *last = loaded.placed.isEmpty() ? cursorCell : loaded.placed.last();
         ownerForm->setCurrentCell(last->row, last->col, true);

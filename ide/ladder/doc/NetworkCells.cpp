@@ -417,6 +417,45 @@ LoadedCells NetworkCells::load(const QList<Element *> &cells)
     return loaded;
 }
 
+bool NetworkCells::loadRungs(const QList<QList<Element *>> &rungs, LoadedCells *loaded)
+{
+    // Each rung starts two rows below the last row the one before takes, so that rungs never share a row.
+    QList<Element *> cells;
+    int start = 0;
+    int rows = 0;
+    for (const QList<Element *> &rung : rungs) {
+        int last = -1;
+        for (Element *e : rung) {
+            if (isImportOnly(e)) {
+                delete e;
+                continue;
+            }
+            e->setGridPos(e->col, start + e->row);
+            last = std::max(last, int(e->row + e->heightCells - 1));
+            cells << e;
+        }
+        if (last >= 0) {
+            rows = last + 1;
+            start = last + 2;
+        }
+    }
+    if (cells.isEmpty())
+        return false;
+    const QList<Element *> old = elements;
+    for (Element *e : old)
+        remove(e);
+    QList<int> changedRows;
+    for (int row = std::min(rows, rowCount); row < std::max(rows, rowCount); ++row)
+        changedRows << row;
+    if (rows > rowCount)
+        insertRows(changedRows);
+    else
+        removeRows(changedRows);
+    *loaded = load(cells);
+    loaded->takenOut = old + loaded->takenOut;
+    return true;
+}
+
 Point *NetworkCells::newPoint(int col, int row)
 {
     auto *point = new Point(row, col);

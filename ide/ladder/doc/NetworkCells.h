@@ -155,6 +155,11 @@ public:
     // column or falling off the grid is dropped, rows are added below for a cell that reaches
     // further, and a cell takes the place of those it covers. Takes every cell: a dropped one is freed.
     LoadedCells load(const QList<Element *> &cells);
+    // Rungs made elsewhere (the IL import) take the place of every cell of the network: each rung
+    // starts two rows below the last row the one before takes, the import's own markers are dropped,
+    // the network takes the rows the rungs take and the cells are loaded as `load` does. False, the
+    // network unchanged, when no rung holds a cell. Takes every cell.
+    bool loadRungs(const QList<QList<Element *>> &rungs, LoadedCells *loaded);
 
     // Wiring and rung checks.
     void resetWiring();
