@@ -76,7 +76,7 @@ public:
     ElementItem *drawingOf(const Element *cell) const;
     Element *cellOf(QGraphicsItem *item) const;
     int cursorRow() const;
-    bool isReadOnly() const { return locked || monitoring; }
+    bool isReadOnly() const { return m_cells.isReadOnly(); }
     static bool isOutputElement(const Element *cell) { return NetworkCells::isOutputElement(cell); }
     // LDEDIT_MAX_COL, or more where a loaded network reaches further.
     int columnLimit() const { return m_cells.columnLimit(); }
