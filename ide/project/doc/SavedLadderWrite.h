@@ -3,6 +3,7 @@
 #include <ladder/LadderWrite.h>
 
 class LadderProgram;
+struct SavedBlock;
 struct SavedPlc;
 
 // A saved PLC's user variables, as its tabs and its PLC model keep them: where the declarations of an
@@ -37,3 +38,8 @@ private:
     LadderProgram &m_program;
     SavedUserVariables m_userVariables;
 };
+
+// A saved ladder block written to its files after an assistant's write: the user variables its declarations added
+// into the project file first, then its program file, so that a save cut short between the two leaves a program
+// that declares nothing the project file lacks. False, with the reason, at the first that fails.
+bool saveLadderWrite(const QString &projectFolder, SavedPlc &plc, const SavedBlock &block, QString *error);

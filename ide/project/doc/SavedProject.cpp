@@ -108,23 +108,17 @@ std::vector<QDomElement> savedFrames(const QDomElement &device, const QString &p
     std::vector<QDomElement> frames;
     for (QDomElement element = device.firstChildElement(QStringLiteral("workspace_frame")); !element.isNull();
          element = element.nextSiblingElement(QStringLiteral("workspace_frame"))) {
-        QStringList parts = element.attribute(QStringLiteral("name")).split(QLatin1Char('/'));
-        parts[0] = plcName;
-        if (parts.join(QLatin1Char('/')) == path)
+        if (savedFramePath(element.attribute(QStringLiteral("name")), plcName) == path)
             frames.push_back(element);
     }
     return frames;
 }
 
-// The name of the PLC's User variable frame, the last part of its path.
-const QString kUserVariableFrame = QStringLiteral("User variable");
-
 // The tabs of the PLC's User variable frame, as the frame reads them when the project opens: the last
 // element the device keeps for it.
 std::vector<UserVarTab> savedUserVarTabs(const QDomElement &device, const QString &plcName)
 {
-    const std::vector<QDomElement> frames =
-        savedFrames(device, plcName, plcName + QLatin1Char('/') + kUserVariableFrame);
+    const std::vector<QDomElement> frames = savedFrames(device, plcName, userVariableFramePath(plcName));
     return readUserVarTabs(frames.empty() ? QDomElement() : frames.back());
 }
 
@@ -139,7 +133,7 @@ void registerConstants(const QDomElement &device, PLC &plc)
 // The audit of the PLC's user variables, reported as its frame's findings; true when one is an error.
 bool userVariableAuditFailed(const SavedPlc &plc)
 {
-    const QString frame = plc.plc->name + QLatin1Char('/') + kUserVariableFrame;
+    const QString frame = userVariableFramePath(plc.plc->name);
     return reportUserVarAudit(plc.plc->name, auditUserVariables(*plc.plc, frame, plc.userVariables));
 }
 
@@ -731,6 +725,18 @@ QString SavedProject::programConfiguration(SavedPlc &plc, const ProgramBuildResu
                                  + QCoreApplication::translate("PLC_Project", "Can't find the %1 library? Is it undefined")
                                        .arg(path));
         });
+}
+
+QString userVariableFramePath(const QString &plcName)
+{
+    return plcName + QStringLiteral("/User variable");
+}
+
+QString savedFramePath(const QString &listed, const QString &plcName)
+{
+    QStringList parts = listed.split(QLatin1Char('/'));
+    parts[0] = plcName;
+    return parts.join(QLatin1Char('/'));
 }
 
 std::vector<BlockBuild> buildBlocks(SavedPlc &plc)

@@ -68,6 +68,8 @@ struct SavedPlc
     QString hmiFolder; // below the project folder; empty without an HMI
     // The tabs of its User variable frame; their variables are the PLC's.
     std::vector<UserVarTab> userVariables;
+    // The rows the assistant's declarations added to the declarations' tab since the open or their last save.
+    std::vector<UserVarSavedRow> declaredUserVarRows;
     // The project's global blocks, which its program may call (the project holds them).
     std::vector<const SavedBlock *> globalBlocks;
     // Its shadows of global interrupt programs, what the build checks of its hardware configuration, and
@@ -112,6 +114,11 @@ private:
     std::vector<SavedPlc> m_plcs;
     PeerExchangeConfig m_peerExchange;
 };
+
+// The path of the PLC's User variable frame, and a frame path of the project file read as the IDE's open reads
+// it: its first part the PLC's name.
+QString userVariableFramePath(const QString &plcName);
+QString savedFramePath(const QString &listed, const QString &plcName);
 
 // What the build of one block gave.
 struct BlockBuild

@@ -492,6 +492,56 @@ protected:
             EXPECT_EQ(read.configuration, shown.configuration);
             built[plc->name] = shown;
         }
+        if (!mainWrite.isEmpty())
+            expectTheSameSaved(ide, *saved.plc(QStringLiteral("PLC_0")));
+    }
+
+    // The written main program saved on each road: by the IDE's save, and with no window into a copy of the folder
+    // as the IDE left it. Both give the same project file and program file, and the copy opened by the IDE shows
+    // the declared variables and builds the same program.
+    void expectTheSameSaved(ProjectMag &ide, SavedPlc &plc)
+    {
+        const QString copy = box.filePath(QStringLiteral("saved")) + QLatin1Char('/');
+        QDir(copy).removeRecursively();
+        ASSERT_TRUE(copyFolderFiles(folder, copy));
+        QStringList declared;
+        for (const UserVarSavedRow &row : plc.declaredUserVarRows)
+            declared << row.cells.name;
+        EXPECT_FALSE(declared.isEmpty());
+        QByteArray before;
+        ASSERT_TRUE(readFileBytes(copy + QStringLiteral("PRJ/Project.xml"), before));
+        QString error;
+        ASSERT_TRUE(saveLadderWrite(copy, plc, *plc.block(QStringLiteral("PLC_0/Main")), &error)) << error.toStdString();
+        EXPECT_TRUE(plc.declaredUserVarRows.empty());
+        ASSERT_TRUE(ide.saveProject());
+        QByteArray shown;
+        QByteArray written;
+        ASSERT_TRUE(readFileBytes(folder + QStringLiteral("PLC_0/Main.xml"), shown));
+        ASSERT_TRUE(readFileBytes(copy + QStringLiteral("PLC_0/Main.xml"), written));
+        EXPECT_EQ(written, shown);
+        // The User variable frame as the IDE saves it; every other byte of the project file as it was.
+        ASSERT_TRUE(readFileBytes(folder + QStringLiteral("PRJ/Project.xml"), shown));
+        ASSERT_TRUE(readFileBytes(copy + QStringLiteral("PRJ/Project.xml"), written));
+        const auto frameSpan = [](const QByteArray &file) {
+            const int begin = file.indexOf(R"(<workspace_frame name="PLC_0/User variable">)");
+            const int end = file.indexOf("</workspace_frame>", begin);
+            return std::make_pair(begin, end < 0 ? -1 : end + int(qstrlen("</workspace_frame>")));
+        };
+        const auto [shownBegin, shownEnd] = frameSpan(shown);
+        const auto [writtenBegin, writtenEnd] = frameSpan(written);
+        const auto [beforeBegin, beforeEnd] = frameSpan(before);
+        ASSERT_TRUE(shownBegin >= 0 && shownEnd > 0 && writtenBegin >= 0 && writtenEnd > 0 && beforeEnd > 0);
+        EXPECT_EQ(written.mid(writtenBegin, writtenEnd - writtenBegin), shown.mid(shownBegin, shownEnd - shownBegin));
+        EXPECT_EQ(written.left(writtenBegin) + written.mid(writtenEnd), before.left(beforeBegin) + before.mid(beforeEnd));
+        ProjectMag reopened(static_cast<QWidget *>(nullptr));
+        ASSERT_TRUE(reopened.openProject(copy));
+        PLC_Project *again = reopened.findPlc(QStringLiteral("PLC_0"));
+        ASSERT_NE(again, nullptr);
+        auto *frame = dynamic_cast<Var_formForm *>(again->findSimpleFrame(QStringLiteral("User variable")));
+        ASSERT_NE(frame, nullptr);
+        for (const QString &name : declared)
+            EXPECT_EQ(frame->findUserVarNameOwnerTab(name, QString()), declaredUserVarTabTitle()) << name.toStdString();
+        EXPECT_EQ(ideBuild(*again).il, built["PLC_0"].il);
     }
 
     // The assistant's write to the main program in the IDE's editor, read first as the assistant reads it.
