@@ -96,10 +96,38 @@ void SavedUserVariables::restore(const std::vector<PLC_VAR_PTR> &kept)
     m_plc.plc->globalVars = kept;
 }
 
+SavedBlockVariables::SavedBlockVariables(SavedBlock &block)
+    : m_block(block)
+{
+}
+
+std::vector<PLC_VAR_PTR> SavedBlockVariables::variables() const
+{
+    return m_block.ownVariables();
+}
+
+bool SavedBlockVariables::declare(const std::vector<PLC_VAR_PTR> &parsed, QString *)
+{
+    m_changedBefore = m_block.ownVariablesChanged;
+    m_block.setOwnVariables(parsed);
+    return true;
+}
+
+void SavedBlockVariables::restore(const std::vector<PLC_VAR_PTR> &kept)
+{
+    m_block.setOwnVariables(kept);
+    m_block.ownVariablesChanged = m_changedBefore;
+}
+
 SavedLadderWriteHost::SavedLadderWriteHost(SavedPlc &plc, LadderProgram &program)
     : m_program(program)
     , m_userVariables(plc)
 {
+    const auto own = std::find_if(plc.blocks.begin(), plc.blocks.end(), [&program](const SavedBlock &block) {
+        return block.ladder.get() == &program && (block.programType == 3 || block.programType == 4);
+    });
+    if (own != plc.blocks.end())
+        m_blockVariables.emplace(*own);
 }
 
 LadderNetwork *SavedLadderWriteHost::newNetwork()
@@ -107,7 +135,7 @@ LadderNetwork *SavedLadderWriteHost::newNetwork()
     return m_program.createNetwork();
 }
 
-bool saveLadderWrite(const QString &projectFolder, SavedPlc &plc, const SavedBlock &block, QString *error)
+bool saveLadderWrite(const QString &projectFolder, SavedPlc &plc, SavedBlock &block, QString *error)
 {
     return saveDeclaredUserVariables(projectFolder, plc, error) && block.save(projectFolder, error);
 }

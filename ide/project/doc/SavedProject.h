@@ -43,8 +43,14 @@ struct SavedBlock
     std::unique_ptr<StTextDocument> text;
 
     ProgramDocument *document() const;
-    // The document written to its program file as its editor saves it; false with the reason.
-    bool save(const QString &projectFolder, QString *error) const;
+    // A ladder function block's or function's own variables, as its panel holds them (a function's return
+    // variable last); set, they are its interface, and its next save writes them as the panel does.
+    std::vector<PLC_VAR_PTR> ownVariables() const;
+    void setOwnVariables(const std::vector<PLC_VAR_PTR> &variables);
+    bool ownVariablesChanged = false;
+    // The document written to its program file as its editor saves it, its own variables first when they were
+    // set; false with the reason.
+    bool save(const QString &projectFolder, QString *error);
 };
 
 // A Modbus master's command rows, as its frame loads them.
