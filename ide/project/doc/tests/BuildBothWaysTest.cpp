@@ -1141,6 +1141,19 @@ TEST_F(BuildBothWays, ProjectsTheIdeSavedBuildTheSameProgram)
          R"(END_VAR\nVAR\n    count : INT;\nEND_VAR","networks":[{"network":"Network_1","logic_st":"done := open AND X1;"}]})",
          QStringLiteral("PLC_0/FB/Valve"),
          {"LD #0", "AND X1", "OUT #2"}},
+        {"the assistant's write to a ladder function declaring its own inputs, the main program calling it",
+         [](PLC_Project &plc) { rung(newBlock(plc.getFCs(), "Gate", 0), 1, {contact(0, "X0"), coil(1, "Y0")}); },
+         {},
+         mainCalls({{1, 1, "PLC_0/FC/Gate", "g1", 30}}),
+         "call site is out of sync",
+         {},
+         {},
+         {},
+         {},
+         R"({"variables_st":"VAR_INPUT\n    a : BOOL;\n    b : BOOL;\nEND_VAR",)"
+         R"("networks":[{"network":"Network_1","logic_st":"Y3 := a AND b;"}]})",
+         QStringLiteral("PLC_0/FC/Gate"),
+         {"LD #0", "AND #1", "OUT Y3"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
