@@ -488,91 +488,113 @@ TEST_F(SavedProjectRoad, TheSaveOfAWriteOnAFullDiskKeepsTheFilesAndACutAfterTheD
 // The assistant's declarations of a saved ladder function block replace its own variables, as in its panel; a
 // write refused after them leaves the variables and the files as they were. The block's save writes its panel's
 // files first: a full disk there keeps every file and the variables to save, and the folder opened again holds
-// the block as written.
+// the block as written, its panel on its table or on its text page.
 TEST_F(SavedProjectRoad, AFunctionBlocksDeclarationsAreItsOwnVariablesAndItsSaveWritesThemFirst)
 {
-    // A ladder function block of its own, made of the sub-program's files.
-    const QDir plcFolder(QDir(folder).filePath(QStringLiteral("Plc1")));
-    for (const char *suffix : {".info", ".xml"})
-        ASSERT_TRUE(QFile::copy(plcFolder.filePath(QStringLiteral("SUB/Motor") + suffix),
-                                plcFolder.filePath(QStringLiteral("FB/Pump") + suffix)));
-    QByteArray listed;
-    ASSERT_TRUE(readFileBytes(projectFile(), listed));
-    listed.replace(R"(<SubFun file="Plc1/FB/FB1"/>)", R"(<SubFun file="Plc1/FB/FB1"/><SubFun file="Plc1/FB/Pump"/>)");
-    ASSERT_TRUE(writeFileBytes(projectFile(), listed));
-    SavedProject project;
-    ASSERT_EQ(open(project), QString());
-    SavedPlc *plc = project.plc(QStringLiteral("Plc1"));
-    SavedBlock *pump = plc->block(QStringLiteral("Plc1/FB/Pump"));
-    ASSERT_NE(pump, nullptr);
-    const auto names = [pump] {
-        QStringList own;
-        for (const PLC_VAR_PTR &var : pump->ownVariables())
-            own << var->name();
-        return own;
-    };
-    ASSERT_EQ(names(), QStringList());
-    ScopedLadderAiBridge bridge;
-    const auto write = [&](const char *logic) {
-        SavedLadderWriteHost host(*plc, *pump->ladder);
-        const ProgramEditorReadResult read = pump->ladder->aiReadContent(plc->plc.get(), 1, 0);
-        EXPECT_TRUE(read.ok);
-        return pump->ladder->applyAssistantWrite(
-            plc->plc.get(), read.content,
-            QStringLiteral(R"({"variables_st":"VAR_INPUT run : BOOL; END_VAR VAR_OUTPUT lamp : BOOL; END_VAR",)"
-                           R"("networks":[{"network":"Network_1","logic_st":"%1"}]})")
-                .arg(QString::fromLatin1(logic)),
-            &host);
-    };
-    const LadderWriteResult refused = write("Nope(X5);");
-    EXPECT_FALSE(refused.ok);
-    EXPECT_EQ(names(), QStringList());
-    EXPECT_FALSE(pump->ownVariablesChanged);
-    const LadderWriteResult written = write("lamp := run AND X1;");
-    ASSERT_TRUE(written.ok) << written.error.toStdString();
-    EXPECT_EQ(names(), QStringList({"run", "lamp"}));
-    EXPECT_TRUE(pump->ownVariablesChanged);
-    const std::map<QString, QString> built = builtIl(*plc);
-    EXPECT_EQ(ladderIlLines(built.at("Plc1/FB/Pump")), QStringList({"LD #0", "AND X1", "OUT #1"}));
-
-    const QString table = plcFolder.filePath(QStringLiteral("FB/Pump_var.xml"));
-    const QString program = plcFolder.filePath(QStringLiteral("FB/Pump.xml"));
-    QByteArray program0;
-    ASSERT_TRUE(readFileBytes(program, program0));
-    // The panel's table cannot be written: a full disk, or a folder in its place; the program file is not reached.
-    for (const bool full : {true, false}) {
-        SCOPED_TRACE(full ? "a full disk" : "a folder in the table's place");
-        if (!full) {
-            ASSERT_TRUE(QDir().mkpath(table));
+    for (const bool textPage : {false, true}) {
+        SCOPED_TRACE(textPage ? "the panel on its text page" : "the panel on its table");
+        QDir(folder).removeRecursively();
+        ASSERT_TRUE(copyFolderFiles(kFixture, folder));
+        // A ladder function block of its own, made of the sub-program's files; on the text page, its panel's text
+        // declaring one input.
+        const QDir plcFolder(QDir(folder).filePath(QStringLiteral("Plc1")));
+        for (const char *suffix : {".info", ".xml"})
+            ASSERT_TRUE(QFile::copy(plcFolder.filePath(QStringLiteral("SUB/Motor") + suffix),
+                                    plcFolder.filePath(QStringLiteral("FB/Pump") + suffix)));
+        QByteArray listed;
+        ASSERT_TRUE(readFileBytes(projectFile(), listed));
+        listed.replace(R"(<SubFun file="Plc1/FB/FB1"/>)", R"(<SubFun file="Plc1/FB/FB1"/><SubFun file="Plc1/FB/Pump"/>)");
+        ASSERT_TRUE(writeFileBytes(projectFile(), listed));
+        if (textPage) {
+            const QString info = plcFolder.filePath(QStringLiteral("FB/Pump.info"));
+            QByteArray bytes;
+            ASSERT_TRUE(readFileBytes(info, bytes));
+            ASSERT_TRUE(writeFileBytes(info, bytes.replace(R"(Language="0")", R"(Language="0" varIndex="1")")));
+            ASSERT_TRUE(writeFileBytes(plcFolder.filePath(QStringLiteral("FB/Pump_var.xml")), "<root/>"));
+            ASSERT_TRUE(writeFileBytes(plcFolder.filePath(QStringLiteral("FB/Pump_var.st")),
+                                       "VAR_INPUT\n    old : INT;\nEND_VAR\n"));
         }
-        QString error;
-        {
-            std::optional<FileSizeLimit> limit;
-            if (full)
-                limit.emplace(64);
-            EXPECT_FALSE(saveLadderWrite(project.folder(), *plc, *pump, &error));
-        }
-        EXPECT_TRUE(error.contains("Pump_var.xml")) << error.toStdString();
-        EXPECT_EQ(QFileInfo(table).isDir(), !full);
-        QByteArray now;
-        ASSERT_TRUE(readFileBytes(program, now));
-        EXPECT_EQ(now, program0);
+        const QStringList initial = textPage ? QStringList{"old"} : QStringList();
+        SavedProject project;
+        ASSERT_EQ(open(project), QString());
+        SavedPlc *plc = project.plc(QStringLiteral("Plc1"));
+        SavedBlock *pump = plc->block(QStringLiteral("Plc1/FB/Pump"));
+        ASSERT_NE(pump, nullptr);
+        const auto names = [pump] {
+            QStringList own;
+            for (const PLC_VAR_PTR &var : pump->ownVariables())
+                own << var->name();
+            return own;
+        };
+        ASSERT_EQ(names(), initial);
+        ScopedLadderAiBridge bridge;
+        const auto write = [&](const char *logic) {
+            SavedLadderWriteHost host(*plc, *pump->ladder);
+            const ProgramEditorReadResult read = pump->ladder->aiReadContent(plc->plc.get(), 1, 0);
+            EXPECT_TRUE(read.ok);
+            return pump->ladder->applyAssistantWrite(
+                plc->plc.get(), read.content,
+                QStringLiteral(R"({"variables_st":"VAR_INPUT run : BOOL; END_VAR VAR_OUTPUT lamp : BOOL; END_VAR",)"
+                               R"("networks":[{"network":"Network_1","logic_st":"%1"}]})")
+                    .arg(QString::fromLatin1(logic)),
+                &host);
+        };
+        const LadderWriteResult refused = write("Nope(X5);");
+        EXPECT_FALSE(refused.ok);
+        EXPECT_EQ(names(), initial);
+        EXPECT_FALSE(pump->ownVariablesChanged);
+        const LadderWriteResult written = write("lamp := run AND X1;");
+        ASSERT_TRUE(written.ok) << written.error.toStdString();
+        EXPECT_EQ(names(), QStringList({"run", "lamp"}));
         EXPECT_TRUE(pump->ownVariablesChanged);
-    }
-    ASSERT_TRUE(QDir(table).removeRecursively());
-    QString error;
-    ASSERT_TRUE(saveLadderWrite(project.folder(), *plc, *pump, &error)) << error.toStdString();
-    EXPECT_FALSE(pump->ownVariablesChanged);
+        const std::map<QString, QString> built = builtIl(*plc);
+        EXPECT_EQ(ladderIlLines(built.at("Plc1/FB/Pump")), QStringList({"LD #0", "AND X1", "OUT #1"}));
 
-    SavedProject reopened;
-    ASSERT_EQ(open(reopened), QString());
-    SavedPlc *again = reopened.plc(QStringLiteral("Plc1"));
-    QStringList own;
-    for (const PLC_VAR_PTR &var : again->block(QStringLiteral("Plc1/FB/Pump"))->ownVariables())
-        own << var->name();
-    EXPECT_EQ(own, QStringList({"run", "lamp"}));
-    EXPECT_EQ(builtIl(*again).at("Plc1/FB/Pump"), built.at("Plc1/FB/Pump"));
-    QByteArray text;
-    ASSERT_TRUE(readFileBytes(plcFolder.filePath(QStringLiteral("FB/Pump_var.st")), text));
-    EXPECT_TRUE(text.contains("run : BOOL;")) << text.toStdString();
+        const QString table = plcFolder.filePath(QStringLiteral("FB/Pump_var.xml"));
+        const QString program = plcFolder.filePath(QStringLiteral("FB/Pump.xml"));
+        QByteArray program0;
+        ASSERT_TRUE(readFileBytes(program, program0));
+        // The panel's table cannot be written: a full disk, or a folder in its place; the program file is not reached.
+        for (const bool full : {true, false}) {
+            SCOPED_TRACE(full ? "a full disk" : "a folder in the table's place");
+            if (!full) {
+                (void)QFile::remove(table);
+                ASSERT_TRUE(QDir().mkpath(table));
+            }
+            QString error;
+            {
+                std::optional<FileSizeLimit> limit;
+                if (full)
+                    limit.emplace(64);
+                EXPECT_FALSE(saveLadderWrite(project.folder(), *plc, *pump, &error));
+            }
+            EXPECT_TRUE(error.contains("Pump_var.xml")) << error.toStdString();
+            EXPECT_EQ(QFileInfo(table).isDir(), !full);
+            QByteArray kept;
+            if (full) {
+                EXPECT_EQ(readFileBytes(table, kept), textPage);
+                EXPECT_EQ(kept, textPage ? QByteArray("<root/>") : QByteArray());
+            }
+            QByteArray now;
+            ASSERT_TRUE(readFileBytes(program, now));
+            EXPECT_EQ(now, program0);
+            EXPECT_TRUE(pump->ownVariablesChanged);
+        }
+        ASSERT_TRUE(QDir(table).removeRecursively());
+        QString error;
+        ASSERT_TRUE(saveLadderWrite(project.folder(), *plc, *pump, &error)) << error.toStdString();
+        EXPECT_FALSE(pump->ownVariablesChanged);
+
+        SavedProject reopened;
+        ASSERT_EQ(open(reopened), QString());
+        SavedPlc *again = reopened.plc(QStringLiteral("Plc1"));
+        QStringList own;
+        for (const PLC_VAR_PTR &var : again->block(QStringLiteral("Plc1/FB/Pump"))->ownVariables())
+            own << var->name();
+        EXPECT_EQ(own, QStringList({"run", "lamp"}));
+        EXPECT_EQ(builtIl(*again).at("Plc1/FB/Pump"), built.at("Plc1/FB/Pump"));
+        QByteArray text;
+        ASSERT_TRUE(readFileBytes(plcFolder.filePath(QStringLiteral("FB/Pump_var.st")), text));
+        EXPECT_TRUE(text.contains("run : BOOL;")) << text.toStdString();
+    }
 }
