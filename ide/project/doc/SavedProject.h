@@ -43,8 +43,14 @@ struct SavedBlock
     std::unique_ptr<StTextDocument> text;
 
     ProgramDocument *document() const;
-    // The document written to its program file as its editor saves it; false with the reason.
-    bool save(const QString &projectFolder, QString *error) const;
+    // A ladder function block's or function's own variables, as its panel holds them (a function's return
+    // variable last); set, they are its interface, and its next save writes them as the panel does.
+    std::vector<PLC_VAR_PTR> ownVariables() const;
+    void setOwnVariables(const std::vector<PLC_VAR_PTR> &variables);
+    bool ownVariablesChanged = false;
+    // The document written to its program file as its editor saves it, its own variables first when they were
+    // set; false with the reason.
+    bool save(const QString &projectFolder, QString *error);
 };
 
 // A Modbus master's command rows, as its frame loads them.
@@ -68,6 +74,8 @@ struct SavedPlc
     QString hmiFolder; // below the project folder; empty without an HMI
     // The tabs of its User variable frame; their variables are the PLC's.
     std::vector<UserVarTab> userVariables;
+    // The rows the assistant's declarations added to the declarations' tab since the open or their last save.
+    std::vector<UserVarSavedRow> declaredUserVarRows;
     // The project's global blocks, which its program may call (the project holds them).
     std::vector<const SavedBlock *> globalBlocks;
     // Its shadows of global interrupt programs, what the build checks of its hardware configuration, and
@@ -112,6 +120,11 @@ private:
     std::vector<SavedPlc> m_plcs;
     PeerExchangeConfig m_peerExchange;
 };
+
+// The path of the PLC's User variable frame, and a frame path of the project file read as the IDE's open reads
+// it: its first part the PLC's name.
+QString userVariableFramePath(const QString &plcName);
+QString savedFramePath(const QString &listed, const QString &plcName);
 
 // What the build of one block gave.
 struct BlockBuild
