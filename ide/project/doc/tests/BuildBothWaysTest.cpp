@@ -876,10 +876,14 @@ TEST_F(BuildBothWays, ProjectsTheIdeSavedBuildTheSameProgram)
          {},
          "PLC_0 | PLC_0/MB COM Master | Error:row 3, Mapping Address: \"D0120..D0121\" is not valid: the address is "
          "already bound to other address (D121 of MB TCP Master row 3, Status)"},
-        {"Modbus masters whose rows' registers touch but do not overlap",
+        {"Modbus masters whose rows' registers touch but do not overlap, beside slaves, which hold no register",
          [](PLC_Project &plc) {
              using namespace ModbusColumn;
              rung(plc.mainFrame(), 1, {contact(0, "X0"), coil(1, "Y0")});
+             ModbusNodeManager *slaves = plc.addModbus(false, true);
+             ASSERT_NE(slaves, nullptr);
+             slaves->addNode(true);
+             slaves->addNode(false);
              typeCommands(plc, true,
                           {{3, {{Quantity, "10"}, {Mapping, "D100"}, {Status, "D110"}}},
                            {16, {{Quantity, "2"}, {Mapping, "D111"}}}});
