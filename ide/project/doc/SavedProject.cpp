@@ -444,7 +444,8 @@ private:
     {
         bool failed = false;
         for (const auto &[path, master] : m_plc.modbusMasters) {
-            const QStringList findings = invalidSavedCommandCells(master.rows, master.tcp, m_plc.plc.get());
+            const QStringList findings =
+                invalidSavedCommandCells(master.rows, master.tcp, m_plc.plc.get(), master.refusals);
             for (const QString &line : cellFindingsText(findings).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
                 reportBuildError(m_plc.plc->name, path, line);
             failed = failed || !findings.isEmpty();
@@ -529,12 +530,15 @@ void readHardware(const QDomElement &device, SavedPlc &saved)
     saved.hardware.pinUsers = readPinUsers(hardware, cpuPinCatalogue(*saved.plc));
 }
 
-// A Modbus master's command rows as its frame's open reads them; a slave has none.
+// A Modbus master's command rows as its frame's open reads them, bound as its table binds them once loaded; a
+// slave has none and holds no register.
 void readModbusMaster(int kind, const QDomElement &element, const QString &path, SavedPlc &saved)
 {
-    if (isModbusMasterKind(kind))
-        saved.modbusMasters.insert_or_assign(
-            path, SavedModbusMaster{isModbusTcpKind(kind), readSavedModbusCommands(element, kMaxModbusRows).rows});
+    if (!isModbusMasterKind(kind))
+        return;
+    SavedModbusMaster master{isModbusTcpKind(kind), readSavedModbusCommands(element, kMaxModbusRows).rows, {}};
+    master.refusals = bindSavedCommands(saved.registers, master.rows, master.tcp, saved.plc.get());
+    saved.modbusMasters.insert_or_assign(path, std::move(master));
 }
 
 // The Modbus masters and slaves the device's "Modbus" elements hold, each the section of its frame; a frame of

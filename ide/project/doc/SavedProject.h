@@ -1,6 +1,8 @@
 #pragma once
 
+#include <hardware/doc/FieldbusMapTable.h>
 #include <hardware/doc/HardwareBuildChecks.h>
+#include <hardware/modbus/doc/ModbusCommandCells.h>
 #include <hardware/modbus/doc/ModbusSavedCommands.h>
 #include <hardware/peerexchange/PeerExchangeConfig.h>
 #include <project/ShadowManager.h>
@@ -53,11 +55,13 @@ struct SavedBlock
     bool save(const QString &projectFolder, QString *error);
 };
 
-// A Modbus master's command rows, as its frame loads them.
+// A Modbus master's command rows, as its frame loads them, and the cells whose registers the PLC's register
+// table refused as held by another row or master.
 struct SavedModbusMaster
 {
     bool tcp = false;
     std::vector<SavedModbusCommand> rows;
+    ModbusCellRefusals refusals;
 };
 
 // A PLC of a saved project: its model, its blocks in the order the build compiles them (main program,
@@ -87,6 +91,8 @@ struct SavedPlc
     std::map<QString, QString, CaseInsensitiveLess> downloadSections;
     // Its Modbus masters, by frame path in the same order.
     std::map<QString, SavedModbusMaster, CaseInsensitiveLess> modbusMasters;
+    // The registers its saved holders hold, bound in the order the IDE's open binds them.
+    FieldbusMapTable registers;
 
     SavedBlock *block(const QString &path);
 };
@@ -142,6 +148,7 @@ std::vector<BlockBuild> buildBlocks(SavedPlc &plc);
 // IL link, the assembly (into the PLC model's code words and step map) and the capacity check, each finding
 // a build message of the PLC. The user variables are audited before the link, as the IDE's build does. The
 // hardware configuration's check and the interrupt programs it assigns are those of its saved settings; the
-// Modbus masters' command rows are checked as their tables load them (not the registers the PLC's map service
-// would refuse as held elsewhere), the plug-ins' own configurations are not checked.
+// Modbus masters' command rows are checked as their tables load them, a mapping or status whose registers
+// another row or master holds refused as the PLC's map service refuses it. The registers the rack's modules,
+// the plug-ins and the peer-exchange variables hold are not bound, nor the plug-ins' own configurations checked.
 ProgramBuild buildProgram(SavedPlc &plc);

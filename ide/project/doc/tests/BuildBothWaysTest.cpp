@@ -432,6 +432,34 @@ void editSavedCommand(const QDomElement &hardware, const char *kind, int row,
         config.setAttribute(name, value);
 }
 
+// The device's "Modbus" element saved once more after itself, holding only its master of that kind with the
+// attributes of some rows set by hand: the IDE's open loads that master's frame again.
+void repeatSavedMaster(const QDomElement &hardware, const char *kind,
+                       const std::vector<std::pair<int, std::vector<std::pair<const char *, QString>>>> &rows)
+{
+    QDomElement device = hardware.parentNode().parentNode().toElement();
+    const QDomElement modbus = device.firstChildElement("Modbus");
+    QDomElement again = modbus.cloneNode(true).toElement();
+    again.removeChild(again.firstChildElement("Modbus_Slave"));
+    QDomElement masters = again.firstChildElement("Modbus_Master");
+    for (QDomElement other = masters.firstChildElement(); !other.isNull();) {
+        const QDomElement next = other.nextSiblingElement();
+        if (other.tagName() != QLatin1String(kind))
+            masters.removeChild(other);
+        other = next;
+    }
+    ASSERT_FALSE(masters.firstChildElement(kind).isNull()) << kind;
+    device.insertAfter(again, modbus);
+    for (const auto &[row, attributes] : rows) {
+        QDomElement config = masters.firstChildElement(kind).firstChildElement("modubus_command").firstChildElement("config");
+        for (int i = 0; i < row; ++i)
+            config = config.nextSiblingElement("config");
+        ASSERT_FALSE(config.isNull()) << kind << row;
+        for (const auto &[name, value] : attributes)
+            config.setAttribute(name, value);
+    }
+}
+
 class BuildBothWays : public ::testing::Test
 {
 protected:
@@ -921,6 +949,63 @@ TEST_F(BuildBothWays, ProjectsTheIdeSavedBuildTheSameProgram)
              editSavedCommand(hardware, "Modbus_COM", 0, {{"MAP", "X" + QString(40, '5')}, {"ID", "248"}});
              editSavedCommand(hardware, "Modbus_COM", 1,
                               {{"TRIG_MODE", "2"}, {"TRIG_COND", "S1" + QString(40, '0')}, {"COM_ID", "com9"}});
+         }},
+        {"Modbus masters whose rows claim registers another row or master holds, bound as the IDE's open binds them",
+         [](PLC_Project &plc) {
+             using namespace ModbusColumn;
+             rung(plc.mainFrame(), 1, {contact(0, "X0"), coil(1, "Y0")});
+             // The COM master typed first: the open binds the TCP master's rows first all the same. A status
+             // may fall on its own row's mapping; a row without a mapping holds its status unreported.
+             typeCommands(plc, false,
+                          {{3, {{Quantity, "4"}, {Mapping, "D108"}}},
+                           {3, {{Mapping, "D150"}, {Status, "D150"}}},
+                           {1, {{Quantity, "20"}, {Mapping, "D120"}}}});
+             typeCommands(plc, true,
+                          {{3, {{Quantity, "10"}, {Mapping, "D100"}}},
+                           {16, {{Quantity, "2"}, {Mapping, "D105"}}},
+                           {3, {{Status, "D121"}}}});
+         },
+         {},
+         {},
+         "PLC_0 | PLC_0/MB COM Master | Error:row 3, Mapping Address: \"D0120..D0121\" is not valid: the address is "
+         "already bound to other address (D121 of MB TCP Master row 3, Status)"},
+        {"Modbus masters whose rows' registers touch but do not overlap, beside slaves, which hold no register",
+         [](PLC_Project &plc) {
+             using namespace ModbusColumn;
+             rung(plc.mainFrame(), 1, {contact(0, "X0"), coil(1, "Y0")});
+             ModbusNodeManager *slaves = plc.addModbus(false, true);
+             ASSERT_NE(slaves, nullptr);
+             slaves->addNode(true);
+             slaves->addNode(false);
+             typeCommands(plc, true,
+                          {{3, {{Quantity, "10"}, {Mapping, "D100"}, {Status, "D110"}}},
+                           {16, {{Quantity, "2"}, {Mapping, "D111"}}}});
+             typeCommands(plc, false,
+                          {{3, {{Quantity, "4"}, {Mapping, "D96"}, {Status, "D95"}}},
+                           {1, {{Quantity, "16"}, {Mapping, "D114"}, {Status, "D113"}}}});
+         },
+         {"OUT Y0"},
+         {},
+         {},
+         {},
+         {},
+         {"<MBMASTER/>", "<MTMASTER/>"},
+         "already bound"},
+        {"a Modbus master's frame opened again from a second saved Modbus element, its rows bound again",
+         [](PLC_Project &plc) {
+             using namespace ModbusColumn;
+             rung(plc.mainFrame(), 1, {contact(0, "X0"), coil(1, "Y0")});
+             typeCommands(plc, true, {{3, {{Quantity, "10"}, {Mapping, "D100"}}}, {3, {{Mapping, "D300"}}}});
+             typeCommands(plc, false, {{3, {{Quantity, "2"}, {Mapping, "D105"}}}, {3, {{Mapping, "D150"}}}});
+         },
+         {},
+         {},
+         "PLC_0 | PLC_0/MB TCP Master | Error:row 2, Mapping Address: \"D0150\" is not valid: the address is already "
+         "bound to other address (D150 of MB COM Master row 2, Mapping Address)",
+         {},
+         [](QDomElement &hardware) {
+             // The TCP master's rows move on: the COM master's row refused by the first ones stays refused.
+             repeatSavedMaster(hardware, "Modbus_Tcp", {{0, {{"MAP", "D0200..D0209"}}}, {1, {{"MAP", "D0150"}}}});
          }},
         {"a plug-in's frame, which sends its section with the program",
          [](PLC_Project &plc) {
