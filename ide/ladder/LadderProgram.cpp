@@ -2,14 +2,13 @@
 
 #include <ladder/cells/SubroutineCallCell.h>
 #include <ladder/cells/Element.h>
-#include "LDScene.h"
 #include "LadderCommands.h"
 #include "LadderNetwork.h"
 #include "NetworkCommands.h"
 #include <ladder/doc/CallBoxCell.h>
 #include <ladder/doc/LadderProjectLookup.h>
 
-#include <app/PathHelpers.h>
+#include <foundation/files/FileFolder.h>
 #include <foundation/xml/DomReader.h>
 #include <foundation/xml/DomWriter.h>
 #include <plcmodel/BlockCalls.h>

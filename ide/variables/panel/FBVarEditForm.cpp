@@ -3,7 +3,7 @@
 #include <variables/tables/FBVarTreeView.h>
 #include <variables/tables/VarTreeOps.h>
 
-#include <app/PathHelpers.h>
+#include <foundation/files/FileFolder.h>
 #include <foundation/files/FileBytes.h>
 #include <foundation/widgets/ModernMessageBox.h>
 #include <foundation/xml/DomReader.h>
