@@ -349,7 +349,5 @@ private:
 QString formatLdDiagnostic(int code, const QString &network, int row, int column, const QString &typeName,
                            const QString &message, const QString &severity);
 
-// The cell of a logic modifier mnemonic (INV, MEP, MEF in any case), else null.
-Element *makeLogicModifierElement(const QString &mnemonic, int col, int row);
 // The contact of a load, series or parallel mnemonic (LD, ANDP, ORI ...), else null.
 Element *makeContactElement(const QString &mnemonic, int col, int row);

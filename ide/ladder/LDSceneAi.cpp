@@ -2,12 +2,13 @@
 // rebuild through the ladder AI bridge and the verify dialog.
 #include "LDScene.h"
 
+#include "CallBoxRules.h"
 #include "LDEditbaseForm.h"
 #include <ladder/doc/LDSceneOwner.h>
 #include "LadderCommands.h"
 #include "LadderAiBridge.h"
-#include "LadderIlImport.h"
-#include "NetworkFragment.h"
+#include <ladder/doc/LadderIlImport.h>
+#include <ladder/doc/NetworkFragment.h>
 
 #include <foundation/widgets/ModernMessageBox.h>
 #include <quillon/LdAiJsonExporter.h>
@@ -64,7 +65,7 @@ bool LDScene::rebuildFromIl(const QStringList &lines, QString *message)
         *message = trText("No ladder editor context");
         return false;
     }
-    LadderIlImport import(program);
+    LadderIlImport import = shownIlImport(*program);
     QList<NetworkFragment *> fragments = import.fragments(lines, false);
     if (!import.errors().isEmpty()) {
         *message = import.errors().join(QLatin1Char('\n'));

@@ -3,7 +3,7 @@
 #include "LDScene.h"
 #include "LadderNetworkView.h"
 #include "LadderProgram.h"
-#include "NetworkFragment.h"
+#include <ladder/doc/NetworkFragment.h>
 
 #include <ladder/doc/LadderProjectLookup.h>
 #include <plcmodel/PLC.h>

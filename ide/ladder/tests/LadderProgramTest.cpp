@@ -5,7 +5,7 @@
 #include <ladder/LadderCommands.h>
 #include <ladder/LadderNetwork.h>
 #include <ladder/LadderProgram.h>
-#include <ladder/NetworkFragment.h>
+#include <ladder/doc/NetworkFragment.h>
 #include <ladder/UserFunc_Element.h>
 #include <ladder/doc/LadderProjectLookup.h>
 

@@ -10,7 +10,7 @@
 #include <ladder/FB_Element.h>
 #include <ladder/LadderCommands.h>
 #include <ladder/LadderNetwork.h>
-#include <ladder/NetworkFragment.h>
+#include <ladder/doc/NetworkFragment.h>
 #include <ladder/SimpleCells.h>
 #include <ladder/UserFunc_Element.h>
 
