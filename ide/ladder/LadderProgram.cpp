@@ -2,7 +2,6 @@
 
 #include <ladder/cells/SubroutineCallCell.h>
 #include <ladder/cells/Element.h>
-#include "LadderCommands.h"
 #include "LadderNetwork.h"
 #include "NetworkCommands.h"
 #include <ladder/doc/CallBoxCell.h>
@@ -236,15 +235,14 @@ void LadderProgram::insertEmptyNetworks(int index, int count)
 {
     if (count <= 0)
         return;
-    QList<QUndoCommand *> commands;
-    for (int i = 0; i < count; ++i)
-        commands << new NewNetwork(this, createNetwork(), index + i);
-    if (commands.size() == 1) {
-        pushEdit(commands.first());
+    if (count == 1) {
+        pushEdit(new NewNetwork(this, createNetwork(), index));
         return;
     }
-    auto *group = new GroupCmds(commands);
-    group->setText(tr("Insert Networks"));
+    // One step: the parent does its children in order and undoes them in reverse.
+    auto *group = new QUndoCommand(tr("Insert Networks"));
+    for (int i = 0; i < count; ++i)
+        new NewNetwork(this, createNetwork(), index + i, group);
     pushEdit(group);
 }
 
