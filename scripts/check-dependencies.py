@@ -30,6 +30,8 @@ def load(path):
     root = os.path.normpath(os.path.join(base, data["sourceRoot"]))
     data["sourceRoot"] = root
     data["binaryRoot"] = os.path.normpath(os.path.join(root, data.get("binaryRoot", "build")))
+    if data.get("qtWidgetsHeaders"):
+        data["qtWidgetsHeaders"] = os.path.normpath(os.path.join(base, data["qtWidgetsHeaders"]))
     for t in data["targets"]:
         t["dir"] = os.path.normpath(os.path.join(root, t["dir"]))
         t["sources"] = [os.path.normpath(os.path.join(t["dir"], src)) for src in t["sources"]]
@@ -144,12 +146,15 @@ GUI_MODULES = {"Qt5::Gui", "Qt5::Widgets", "Qt5::PrintSupport", "Qt5::Svg", "Qt5
 CORE_GUI_EXCEPTIONS = {}
 
 
-def module_problems(targets, tops, modules, title, kind):
+def module_problems(targets, tops, modules, title, kind, passed=None):
     """Each library in the closure of a top library present in the map that
-    declares one of modules, apart from the declared exceptions."""
+    declares one of modules, apart from the declared exceptions and the
+    modules `passed` lets a library declare ({library: modules})."""
     names = {t["name"] for t in targets}
     deps = {t["name"]: [d for d in t["depends"] if d in names] for t in targets}
-    declared = {t["name"]: sorted(modules.intersection(t["depends"])) for t in targets}
+    passed = passed or {}
+    declared = {t["name"]: sorted(modules.intersection(t["depends"]) - passed.get(t["name"], set()))
+                for t in targets}
     problems = []
     for top in tops:
         if top not in names:
@@ -205,6 +210,8 @@ def editor_assistant_problems(targets):
 DOCUMENT_LIBRARIES = {
     "ide_hardware_doc": "what the build checks of a PLC's hardware configuration",
     "ide_ladder_doc": "the assistant's form of a ladder program ; a network's cells, checks, compile and records",
+    "ide_ladder_doc_undo": "the undo commands of a network's cells",
+    "ide_ladder_program": "a ladder program, its networks, their undo steps, compile and the assistant's write",
     "ide_modbus_doc": "the rules of a Modbus master's command rows",
     "ide_project_build": "the build of a PLC's program from its blocks' documents",
     "ide_st_doc": "the text of an ST block",
@@ -217,11 +224,49 @@ WIDGET_MODULES = {"Qt5::Widgets", "Qt5::PrintSupport", "Qt5::Svg", "Qt5::WebEngi
                   "QCustomPlot::QCustomPlot"}
 
 
+# Qt 5 keeps its undo framework in Qt Widgets (Qt 6 moves it to Qt Gui). These
+# documents declare Qt Widgets for it alone: the document rule passes their
+# own declaration of it, and their sources include no other header of Qt Widgets.
+UNDO_ONLY_WIDGETS = {
+    "ide_ladder_doc_undo": "the undo commands of a network's cells",
+    "ide_ladder_program": "a ladder program's undo stack and the commands of its network list",
+}
+UNDO_HEADERS = {"QUndoCommand", "QUndoGroup", "QUndoStack"}
+
+
 def document_widget_problems(targets):
     """Each document library that is, or whose closure holds, a library
     declaring a widget module, apart from the shared declarations below the
-    compiler core."""
-    return module_problems(targets, sorted(DOCUMENT_LIBRARIES), WIDGET_MODULES, "document", "a widget library")
+    compiler core and the undo framework's Qt Widgets."""
+    passed = {name: {"Qt5::Widgets"} for name in UNDO_ONLY_WIDGETS}
+    return module_problems(targets, sorted(DOCUMENT_LIBRARIES), WIDGET_MODULES, "document", "a widget library",
+                           passed)
+
+
+def undo_only_problems(targets, root, widgets_headers):
+    """Each include of a Qt Widgets header other than the undo framework's in
+    the sources of a document that declares Qt Widgets for that framework
+    alone. A header counts as Qt Widgets' when it is written QtWidgets/<name>
+    or lies in the map's Qt Widgets header folder."""
+    problems = []
+    for t in targets:
+        if t["name"] not in UNDO_ONLY_WIDGETS:
+            continue
+        for src in t["sources"]:
+            if not os.path.isfile(src):
+                continue
+            with open(src, encoding="utf-8", errors="replace") as f:
+                text = f.read()
+            for kind, inc in INCLUDE.findall(text):
+                name = inc.split("/")[-1]
+                widgets = inc.startswith("QtWidgets/") or (
+                    kind == "<" and "/" not in inc and widgets_headers
+                    and os.path.isfile(os.path.join(widgets_headers, inc)))
+                if widgets and name not in UNDO_HEADERS:
+                    problems.append(f"document {t['name']} includes <{inc}> of Qt Widgets in "
+                                    f"{os.path.relpath(src, root)}; it declares Qt Widgets only for the undo "
+                                    f"framework ({', '.join(sorted(UNDO_HEADERS))})")
+    return problems
 
 
 # The libraries whose sources lie in one folder stand within this many floors
@@ -302,6 +347,7 @@ def main():
     problems.extend(compiler_core_problems(targets))
     problems.extend(editor_assistant_problems(targets))
     problems.extend(document_widget_problems(targets))
+    problems.extend(undo_only_problems(targets, root, data.get("qtWidgetsHeaders")))
     problems.extend(folder_floor_problems(targets, root, data["binaryRoot"]))
 
     roots = [os.path.join(root, t) for t in trees] + [root]

@@ -1,9 +1,7 @@
 #include "CallBoxRules.h"
 
 #include "LadderParams.h"
-#include "LadderProgram.h"
 #include <ladder/doc/CallBoxCell.h>
-#include <ladder/doc/LadderIlImport.h>
 #include <ladder/doc/LadderProjectLookup.h>
 
 #include <QFont>
@@ -50,12 +48,4 @@ QSize callBoxCells(const CallBoxCell &box)
 {
     const std::vector<PortPtr> pins = box.allPortItems();
     return QSize(callBoxColumns(pins, box.functionName()), callBoxRows(pins));
-}
-
-LadderIlImport shownIlImport(const LadderProgram &program)
-{
-    return LadderIlImport(program.project(), program.blockVariables(),
-                          [](const std::vector<PLC_VAR_PTR> &variables, const QString &title) {
-                              return callBoxColumns(variables, title);
-                          });
 }

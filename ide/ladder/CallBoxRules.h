@@ -12,8 +12,6 @@
 #include <vector>
 
 class CallBoxCell;
-class LadderIlImport;
-class LadderProgram;
 struct userFuncPortItem;
 
 // The grid columns of a call box over its pins or over a block's interface, as the editor's font draws them.
@@ -21,5 +19,3 @@ int callBoxColumns(const std::vector<std::shared_ptr<userFuncPortItem>> &pins, c
 int callBoxColumns(const std::vector<PLC_VAR_PTR> &variables, const QString &title);
 // Columns and rows of a call box over its own pins and title.
 QSize callBoxCells(const CallBoxCell &box);
-// The IL import of a program whose call boxes the editor shows.
-LadderIlImport shownIlImport(const LadderProgram &program);

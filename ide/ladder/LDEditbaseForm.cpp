@@ -6,7 +6,7 @@
 #include "NetworkScene.h"
 #include <ladder/doc/undo/LadderCommands.h>
 #include "LadderParams.h"
-#include "LadderProgram.h"
+#include <ladder/doc/LadderProgram.h>
 #include "SimpleCells.h"
 #include "UserFunc_Element.h"
 #include "ldeditsForm.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "LadderNetwork.h"
-#include "LadderNetworkView.h"
+#include <ladder/doc/LadderNetwork.h>
+#include <ladder/doc/LadderNetworkView.h>
 
 #include <QColor>
 #include <QGraphicsView>

@@ -6,9 +6,9 @@
 #include <ladder/doc/LDSceneOwner.h>
 #include <ladder/doc/LadderProjectLookup.h>
 #include <ladder/doc/undo/LadderCommands.h>
-#include "LadderNetwork.h"
+#include <ladder/doc/LadderNetwork.h>
 #include "LadderParams.h"
-#include "LadderProgram.h"
+#include <ladder/doc/LadderProgram.h>
 #include <ladder/cells/Point.h>
 #include "SimpleCells.h"
 #include "UserFunc_Element.h"

@@ -5,7 +5,7 @@
 #include "CallBoxRules.h"
 #include "LDEditbaseForm.h"
 #include <ladder/doc/LDSceneOwner.h>
-#include "LadderAiBridge.h"
+#include <ladder/doc/LadderAiBridge.h>
 
 #include <foundation/widgets/ModernMessageBox.h>
 #include <quillon/LdAiJsonExporter.h>

@@ -61,6 +61,9 @@ void LadderParams::refresh()
     p.maxColumns = intParam(params, "LDEDIT_MAX_COL", d.maxColumns);
     setLadderColumnSetting(p.maxColumns);
     setCallBoxMeasure(&callBoxCells);
+    setShownCallBoxColumns([](const std::vector<PLC_VAR_PTR> &variables, const QString &title) {
+        return callBoxColumns(variables, title);
+    });
     p.selectedPenSize = intParam(params, "SELECTED_PEN_SIZE", d.selectedPenSize);
     p.unselectedPenSize = intParam(params, "UN_SELECTED_PEN_SIZE", d.unselectedPenSize);
     p.selectedColor = colourParam(params, "SELECTED_COLOR", d.selectedColor);

@@ -1,7 +1,7 @@
 #include "NetworkScene.h"
 
 #include "LDScene.h"
-#include "LadderNetwork.h"
+#include <ladder/doc/LadderNetwork.h>
 
 LDScene *sceneShowing(LadderNetwork *network)
 {

@@ -4,7 +4,7 @@
 #include <ladder/cells/Element.h>
 #include "LDEditbaseForm.h"
 #include "LDScene.h"
-#include "LadderNetwork.h"
+#include <ladder/doc/LadderNetwork.h>
 #include "LadderVarPanel.h"
 #include "SimpleCells.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LadderProgram.h"
+#include <ladder/doc/LadderProgram.h>
 
 #include <frames/BreakpointEntry.h>
 #include <frames/IProgramEditor.h>

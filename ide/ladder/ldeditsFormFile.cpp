@@ -2,7 +2,7 @@
 #include "LDEditbaseForm.h"
 #include "LDScene.h"
 #include <ladder/doc/LadderIlImport.h>
-#include "LadderNetwork.h"
+#include <ladder/doc/LadderNetwork.h>
 #include "LadderVarPanel.h"
 #include <ladder/doc/NetworkFragment.h>
 #include "SimpleCells.h"
@@ -135,7 +135,7 @@ bool ldeditsForm::loadReviewNetworks(const QList<ReviewNetwork> &networks)
 
 QList<NetworkFragment *> ldeditsForm::buildNetworksFromIl(const QStringList &lines)
 {
-    LadderIlImport import = shownIlImport(*m_program);
+    LadderIlImport import = m_program->ilImport();
     QList<NetworkFragment *> fragments = import.fragments(lines, !m_collectErrors);
     for (const QString &error : import.errors())
         reportError(error);

@@ -7,7 +7,7 @@
 #include <agent/ldbridge/ldsafe/LdSafeStLiterals.h>
 
 #include <ladder/CallBoxRules.h>
-#include <ladder/LadderProgram.h>
+#include <ladder/doc/LadderProgram.h>
 #include <plcmodel/CallChecks.h>
 #include <plcmodel/ConstantSyntax.h>
 #include <plcmodel/InstructionLineChecks.h>

@@ -5,7 +5,7 @@
 #include <agent/ldbridge/ldsafe/LdSafeStLiterals.h>
 
 #include <frames/ProgramEditorFrame.h>
-#include <ladder/LadderProgram.h>
+#include <ladder/doc/LadderProgram.h>
 #include <plcmodel/AccessPath.h>
 #include <plcmodel/ConstantSyntax.h>
 #include <plcmodel/InstructionLineChecks.h>

@@ -7,8 +7,8 @@
 #include "LdIlEmitter.h"
 #include <agent/ldbridge/ldsafe/LdSafeStDriver.h>
 
-#include <ladder/LadderNetwork.h>
-#include <ladder/LadderProgram.h>
+#include <ladder/doc/LadderNetwork.h>
+#include <ladder/doc/LadderProgram.h>
 #include <project/ProjectMag.h>
 
 #include <QCoreApplication>

@@ -3,6 +3,7 @@
 #include "CallBoxCell.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -43,3 +44,19 @@ CallBoxSides callBoxSides(const std::vector<PLC_VAR_PTR> &variables)
 
 int callBoxRows(const std::vector<std::shared_ptr<userFuncPortItem>> &pins) { return rowsOf(callBoxSides(pins)); }
 int callBoxRows(const std::vector<PLC_VAR_PTR> &variables) { return rowsOf(callBoxSides(variables)); }
+
+namespace {
+CallBoxColumns installedColumns;
+} // namespace
+
+void setShownCallBoxColumns(CallBoxColumns columns)
+{
+    installedColumns = std::move(columns);
+}
+
+CallBoxColumns shownCallBoxColumns()
+{
+    if (installedColumns)
+        return installedColumns;
+    return [](const std::vector<PLC_VAR_PTR> &, const QString &) { return 4; };
+}

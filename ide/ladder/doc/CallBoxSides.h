@@ -29,3 +29,8 @@ int callBoxRows(const std::vector<PLC_VAR_PTR> &variables);
 // The grid columns of a call box over a block's interface and a title, as
 // whoever shows the box draws them (the font sets the width).
 using CallBoxColumns = std::function<int(const std::vector<PLC_VAR_PTR> &variables, const QString &title)>;
+
+// The columns whoever shows the ladder gives a call box, installed when its drawing settings are read;
+// until then a box takes the four columns of the narrowest box.
+void setShownCallBoxColumns(CallBoxColumns columns);
+CallBoxColumns shownCallBoxColumns();

@@ -6,7 +6,7 @@
 #include <ladder/Contacts.h>
 #include <ladder/FB_Element.h>
 #include <ladder/LDScene.h>
-#include <ladder/NetworkCommands.h>
+#include <ladder/doc/NetworkCommands.h>
 #include <ladder/SimpleCells.h>
 #include <ladder/CallBoxRules.h>
 #include <ladder/UserFunc_Element.h>

@@ -1,6 +1,6 @@
 #include "LadderBlockRoad.h"
 
-#include <ladder/LadderProgram.h>
+#include <ladder/doc/LadderProgram.h>
 
 #include <plcmodel/userfunbase.h>
 #include <project/PLC_Project.h>

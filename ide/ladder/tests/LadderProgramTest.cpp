@@ -5,8 +5,8 @@
 #include <ladder/LDEditbaseForm.h>
 #include <ladder/LDScene.h>
 #include <ladder/doc/undo/LadderCommands.h>
-#include <ladder/LadderNetwork.h>
-#include <ladder/LadderProgram.h>
+#include <ladder/doc/LadderNetwork.h>
+#include <ladder/doc/LadderProgram.h>
 #include <ladder/NetworkScene.h>
 #include <ladder/SimpleCells.h>
 #include <ladder/doc/NetworkFragment.h>

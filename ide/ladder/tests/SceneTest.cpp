@@ -9,7 +9,7 @@
 #include <ladder/Contacts.h>
 #include <ladder/FB_Element.h>
 #include <ladder/doc/undo/LadderCommands.h>
-#include <ladder/LadderNetwork.h>
+#include <ladder/doc/LadderNetwork.h>
 #include <ladder/NetworkScene.h>
 #include <ladder/doc/NetworkFragment.h>
 #include <ladder/SimpleCells.h>

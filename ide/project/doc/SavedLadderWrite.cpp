@@ -3,8 +3,8 @@
 #include "SavedProject.h"
 #include "SavedUserVarFrame.h"
 
-#include <ladder/LadderBoundOperands.h>
-#include <ladder/LadderProgram.h>
+#include <ladder/doc/LadderBoundOperands.h>
+#include <ladder/doc/LadderProgram.h>
 #include <plcmodel/PLC.h>
 #include <variables/doc/UserVarAddressAllocation.h>
 #include <variables/doc/UserVarTable.h>

@@ -20,7 +20,7 @@
 #include <project/PluginFramebase.h>
 #include <plcmodel/BuildMessage.h>
 #include <ladder/LadderParams.h>
-#include <ladder/LadderProgram.h>
+#include <ladder/doc/LadderProgram.h>
 #include <plcmodel/PLC.h>
 #include <project/ProjectMag.h>
 #include <project/SubsManager.h>

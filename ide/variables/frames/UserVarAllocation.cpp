@@ -9,7 +9,7 @@
 #include <app/HorizontalTabWidget.h>
 #include <frames/ProgramEditorFrame.h>
 #include <hardware/pluginapi/FieldbusServices.h>
-#include <ladder/LadderBoundOperands.h>
+#include <ladder/doc/LadderBoundOperands.h>
 #include <ladder/ldeditsForm.h>
 #include <project/PLC_Project.h>
 

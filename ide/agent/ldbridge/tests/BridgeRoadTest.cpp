@@ -10,7 +10,7 @@
 #include <ladder/cells/Element.h>
 #include <ladder/LDEditbaseForm.h>
 #include <ladder/LDScene.h>
-#include <ladder/LadderNetwork.h>
+#include <ladder/doc/LadderNetwork.h>
 #include <ladder/UserFunc_Element.h>
 #include <ladder/ldeditsForm.h>
 #include <plcmodel/PLC_TypeKind.h>

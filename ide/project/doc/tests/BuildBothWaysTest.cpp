@@ -16,8 +16,8 @@
 #include <ladder/Coil_Element.h>
 #include <ladder/Contacts.h>
 #include <ladder/LDEditbaseForm.h>
-#include <ladder/LadderNetwork.h>
-#include <ladder/LadderProgram.h>
+#include <ladder/doc/LadderNetwork.h>
+#include <ladder/doc/LadderProgram.h>
 #include <ladder/UserFunc_Element.h>
 #include <ladder/cells/CompareCell.h>
 #include <ladder/cells/InstructionCell.h>

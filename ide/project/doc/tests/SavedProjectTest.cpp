@@ -10,10 +10,10 @@
 #include <app/FolderOps.h>
 #include <foundation/files/FileBytes.h>
 #include <app/Global.h>
-#include <ladder/LadderNetwork.h>
+#include <ladder/doc/LadderNetwork.h>
 #include <ladder/LadderParams.h>
 #include <foundation/files/tests/FileFaults.h>
-#include <ladder/LadderProgram.h>
+#include <ladder/doc/LadderProgram.h>
 #include <ladder/tests/LadderBlockRoad.h>
 #include <plcmodel/PLC.h>
 #include <plcmodel/PLC_TypeKind.h>

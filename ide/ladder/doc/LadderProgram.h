@@ -22,6 +22,7 @@
 #include <vector>
 
 class Element;
+class LadderIlImport;
 class LadderNetwork;
 class LadderProjectLookup;
 class PLC;
@@ -146,6 +147,9 @@ public:
     // Whether an instruction box of the program names the label as its first
     // operand (a CJ into that network); excluded networks count too.
     bool isJumpTarget(const QString &label) const;
+    // The IL import of the program's lines: blocks from its project, its block's own variables, call boxes as
+    // wide as whoever shows the ladder draws them.
+    LadderIlImport ilImport() const;
 
     // ---- The assistant's reads ("ld_ai_json")
     // Networks start..end (1-based; an end below 1 reads to the last). A

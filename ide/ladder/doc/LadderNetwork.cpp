@@ -1,6 +1,5 @@
 #include "LadderNetwork.h"
 
-#include "CallBoxRules.h"
 #include "LadderNetworkView.h"
 #include "LadderProgram.h"
 #include <ladder/doc/LadderIlImport.h>
@@ -122,7 +121,7 @@ bool LadderNetwork::rebuildFromIl(const QStringList &lines, QString *message)
         *message = sceneText("No ladder editor context");
         return false;
     }
-    LadderIlImport import = shownIlImport(*m_program);
+    LadderIlImport import = m_program->ilImport();
     const QList<NetworkFragment *> fragments = import.fragments(lines, false);
     if (!import.errors().isEmpty()) {
         *message = import.errors().join(QLatin1Char('\n'));

@@ -5,6 +5,7 @@
 #include "LadderNetwork.h"
 #include "NetworkCommands.h"
 #include <ladder/doc/CallBoxCell.h>
+#include <ladder/doc/LadderIlImport.h>
 #include <ladder/doc/LadderProjectLookup.h>
 
 #include <foundation/files/FileFolder.h>
@@ -723,4 +724,9 @@ QList<BlockCall> collectBlockCalls(LadderProjectLookup *project, const LadderPro
         add(call);
     }
     return collected;
+}
+
+LadderIlImport LadderProgram::ilImport() const
+{
+    return LadderIlImport(m_project, blockVariables(), shownCallBoxColumns());
 }

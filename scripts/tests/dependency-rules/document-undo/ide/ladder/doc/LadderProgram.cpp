@@ -1,0 +1,3 @@
+#include <QUndoStack>
+#include <QPushButton>
+#include <QtWidgets/QLabel>

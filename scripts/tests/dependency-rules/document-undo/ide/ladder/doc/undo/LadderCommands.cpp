@@ -1,0 +1,2 @@
+#include <QUndoCommand>
+#include <QString>
