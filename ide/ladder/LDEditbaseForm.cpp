@@ -4,7 +4,7 @@
 #include <ladder/cells/Element.h>
 #include "LDScene.h"
 #include "NetworkScene.h"
-#include "LadderCommands.h"
+#include <ladder/doc/undo/LadderCommands.h>
 #include "LadderParams.h"
 #include "LadderProgram.h"
 #include "SimpleCells.h"
@@ -630,7 +630,7 @@ void LDEditbaseForm::onBreakpointClicked()
 void LDEditbaseForm::onAlignClicked()
 {
     if (!ldScene()->isReadOnly() && !isEditingBlocked())
-        ldScene()->pushCommand(new doAilgn(ldScene()));
+        ldScene()->pushCommand(new doAilgn(ldScene()->cells()));
 }
 
 void LDEditbaseForm::applyHeaderStyle()
@@ -797,7 +797,7 @@ void LDEditbaseForm::onWidget3ContextMenuRequested(const QPoint &pos)
     else if (chosen == replace)
         emit onReplaceNet(this);
     else if (chosen == clear)
-        ldScene()->pushCommand(new delLDitems(ldScene()->elementList, ldScene()));
+        ldScene()->pushCommand(new delLDitems(ldScene()->elementList, ldScene()->cells()));
     else if (chosen == insert)
         ldScene()->insertnetwork();
     else if (chosen == append)

@@ -5,7 +5,7 @@
 #include <ladder/cells/Element.h>
 #include <ladder/doc/LDSceneOwner.h>
 #include <ladder/doc/LadderProjectLookup.h>
-#include "LadderCommands.h"
+#include <ladder/doc/undo/LadderCommands.h>
 #include "LadderNetwork.h"
 #include "LadderParams.h"
 #include "LadderProgram.h"
@@ -178,13 +178,13 @@ void LDScene::setShowComments(bool on)
 bool LDScene::canUndo() const
 {
     return undoStack && !isReadOnly() && undoStack->canUndo()
-           && !commandTouchesReadOnlyScene(undoStack->command(undoStack->index() - 1));
+           && !commandTouchesReadOnlyCells(undoStack->command(undoStack->index() - 1));
 }
 
 bool LDScene::canRedo() const
 {
     return undoStack && !isReadOnly() && undoStack->canRedo()
-           && !commandTouchesReadOnlyScene(undoStack->command(undoStack->index()));
+           && !commandTouchesReadOnlyCells(undoStack->command(undoStack->index()));
 }
 
 void LDScene::undo()
@@ -199,60 +199,27 @@ void LDScene::redo()
         undoStack->redo();
 }
 
-// ---- Primitives
+// ---- Showing the network's edits
 
-void LDScene::addElement(Element *element)
+void LDScene::cellAdded(Element *cell)
 {
-    if (!element || !m_cells.add(element))
-        return;
-    showCell(element);
-    element->monitored = monitoring;
-    if (ownerForm)
-        ownerForm->updateHeight(rowCount);
-    if (PLC *target = plc())
-        element->bindOperands(target);
-    if (ownerForm)
-        ownerForm->setCurrentCell(element->row, element->col, true);
-}
-
-void LDScene::removeElement(Element *element)
-{
-    if (!element || !containsElement(element))
-        return;
-    if (plc())
-        element->unbindOperands();
-    m_cells.remove(element);
-    stopShowing(element);
+    showCell(cell);
     if (ownerForm)
         ownerForm->updateHeight(rowCount);
 }
 
-void LDScene::addElements(const QList<Element *> &elements)
+void LDScene::cellRemoved(Element *cell)
 {
-    for (Element *e : elements)
-        addElement(e);
+    stopShowing(cell);
+    if (ownerForm)
+        ownerForm->updateHeight(rowCount);
 }
 
-void LDScene::removeElements(const QList<Element *> &elements)
+void LDScene::rowsInserted(const QList<int> &rows, const QList<Element *> &restored)
 {
-    for (Element *e : elements)
-        removeElement(e);
-}
-
-void LDScene::insertEmptyRows(int first, int count)
-{
-    QList<int> rows;
-    for (int i = 0; i < count; ++i)
-        rows << first + i;
-    insertRows(rows, {});
-}
-
-void LDScene::insertRows(QList<int> rows, const QList<Element *> &restored)
-{
-    std::sort(rows.begin(), rows.end());
     const int n = rows.size();
     for (int i = 0; i < n; ++i) {
-        auto *rail = new Erect_Element(rowCount + i);
+        auto *rail = new Erect_Element(rowCount - n + i);
         railCells << rail;
         showCell(rail);
     }
@@ -261,11 +228,8 @@ void LDScene::insertRows(QList<int> rows, const QList<Element *> &restored)
         if (cursor >= r)
             ++cursor;
     }
-    m_cells.insertRows(rows);
-    for (Element *e : restored) {
-        if (m_cells.add(e))
-            showCell(e);
-    }
+    for (Element *e : restored)
+        showCell(e);
     if (n > 0) {
         const bool visible = cursorCell->isVisible();
         cursorCell->moveTo(cursorCell->col, cursor);
@@ -278,17 +242,13 @@ void LDScene::insertRows(QList<int> rows, const QList<Element *> &restored)
     update();
 }
 
-QList<Element *> LDScene::removeRows(QList<int> rows)
+void LDScene::rowsRemoved(const QList<int> &rows, const QList<Element *> &taken)
 {
-    if (rows.isEmpty())
-        return {};
-    const int firstGoneRail = rowCount - int(rows.size());
-    const QList<Element *> collected = m_cells.removeRows(rows);
-    for (Element *e : collected)
+    for (Element *e : taken)
         stopShowing(e);
     for (int i = railCells.size() - 1; i >= 0; --i) {
         Element *rail = railCells.at(i);
-        if (rail->row >= firstGoneRail) {
+        if (rail->row >= rowCount) {
             railCells.removeAt(i);
             stopShowing(rail);
             delete rail;
@@ -304,7 +264,19 @@ QList<Element *> LDScene::removeRows(QList<int> rows)
         ownerForm->setCurrentCell(cursor, cursorCell->col, true);
     }
     update();
-    return collected;
+}
+
+void LDScene::cursorTo(int row, int col, bool select)
+{
+    if (!select)
+        moveCursor(row, col);
+    else if (ownerForm)
+        ownerForm->setCurrentCell(row, col, true);
+}
+
+void LDScene::redraw()
+{
+    update();
 }
 
 void LDScene::pushCommand(QUndoCommand *command)

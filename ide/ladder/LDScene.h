@@ -76,7 +76,7 @@ public:
     ElementItem *drawingOf(const Element *cell) const;
     Element *cellOf(QGraphicsItem *item) const;
     int cursorRow() const;
-    bool isReadOnly() const { return locked || monitoring; }
+    bool isReadOnly() const { return m_cells.isReadOnly(); }
     static bool isOutputElement(const Element *cell) { return NetworkCells::isOutputElement(cell); }
     // LDEDIT_MAX_COL, or more where a loaded network reaches further.
     int columnLimit() const { return m_cells.columnLimit(); }
@@ -90,15 +90,15 @@ public:
     void undo();
     void redo();
 
-    // Primitives; the undo commands call them.
-    void addElement(Element *element);
-    void removeElement(Element *element);
-    void addElements(const QList<Element *> &elements);
-    void removeElements(const QList<Element *> &elements);
+    // The network's own edits (the undo commands make them on the cells), which the scene shows.
+    void addElement(Element *element) { m_cells.addCell(element); }
+    void removeElement(Element *element) { m_cells.removeCell(element); }
+    void addElements(const QList<Element *> &elements) { m_cells.addCells(elements); }
+    void removeElements(const QList<Element *> &elements) { m_cells.removeCells(elements); }
     bool containsElement(Element *element) const { return elementList.contains(element); }
-    void insertEmptyRows(int first, int count);
-    void insertRows(QList<int> rows, const QList<Element *> &restored);
-    QList<Element *> removeRows(QList<int> rows);
+    void insertEmptyRows(int first, int count) { m_cells.insertEmptyRows(first, count); }
+    void insertRows(const QList<int> &rows, const QList<Element *> &restored) { m_cells.restoreRows(rows, restored); }
+    QList<Element *> removeRows(const QList<int> &rows) { return m_cells.deleteRows(rows).cells; }
     void moveCursor(int row, int col);
 
     // Placement.
@@ -106,9 +106,9 @@ public:
     bool placeElements(const QList<Element *> &elements, int anchorRow, int anchorCol);
     bool placeElement(Element *element);
     void replaceElement(Element *newElement, Element *oldElement);
-    // Shows what a read or a load did to the network's cells: the cells that went out go, the rails
-    // of new rows and the cells that went in are shown, a refused logic modifier is told, the cursor
-    // goes to the last cell that went in.
+    // Shows what a read, a load or a rebuild did to the network's cells: the cells that went out go,
+    // the rails of new rows and the cells that went in are shown, the rails of rows gone go, a refused
+    // logic modifier is told, the cursor goes to the last cell that went in.
     void showLoadedCells(const LoadedCells &loaded) override;
     // Runs a command through the stack, or once without one.
     void pushCommand(QUndoCommand *command);
@@ -146,11 +146,9 @@ public:
     void insertInstruction(const QString &mnemonic, const QStringList &operands);
     void placeOutput(int col, int row, Element *element);
     void deleteVerticalLine(Element *link);
-    void clearCell(int col, int row);
     void deleteAtCursor();
+    // Takes every cell out as one undo step; false while read-only.
     bool clearNetwork();
-    // Compacts the network in place (no undo step of its own), then drops empty rows.
-    void alignNetwork();
     void removeEmptyRows();
     // A detached copy of the network (same owner and undo stack, no wiring
     // points) into an empty holder; a holder that holds a scene is left alone.
@@ -193,23 +191,30 @@ public:
     // The whole check sequence; true when the network may be compiled.
     bool checkNetwork() { return m_cells.checkNetwork(); }
 
-    // NetworkCellsHost: a check's stop moves the cursor there.
+    // NetworkCellsHost: a check's stop moves the cursor there. An edit's cells are drawn or no longer
+    // drawn, rows get or lose their rails, the cursor follows the rows, and a cell an edit placed becomes
+    // the owner's current cell.
     void markCell(int col, int row) override;
+    void cellAdded(Element *cell) override;
+    void cellRemoved(Element *cell) override;
+    void rowsInserted(const QList<int> &rows, const QList<Element *> &restored) override;
+    void rowsRemoved(const QList<int> &rows, const QList<Element *> &taken) override;
+    void cursorTo(int row, int col, bool select) override;
+    void redraw() override;
+
+    // NetworkCellsHost and NetworkPresenter
+    bool isMonitored() const override { return monitoring; }
 
     // NetworkPresenter
     void showLockChanged() override;
     void showExcludedChanged() override { update(); }
-    bool isMonitored() const override { return monitoring; }
     void showCurrentCell(int row, int col, bool select) override;
     void takeUndoStack(QUndoStack *stack) override { undoStack = stack; }
     // Presents the network whose cells it shows, from now until either goes, and shows its cells as they stand.
     void presentNetwork(LadderNetwork *network);
 
-    // AI assistant: the network's LD AI JSON; its rebuild through the ladder
-    // AI bridge; the bridge's last step, IL lines into the cells (no undo step).
+    // AI assistant: the network's LD AI JSON.
     QString exportAiJson(bool *error, PLC *plc);
-    bool rebuildFromAiJson(const QString &json, PLC *plc, QString *message);
-    bool rebuildFromIl(const QStringList &lines, QString *message);
 
     // Dragging cells out of this network: whether cells may be dragged now,
     // and the drag itself. The view that accepts a drop names its scene as
@@ -316,12 +321,6 @@ private:
     bool buildInstructionCells(const QString &mnemonic, const QStringList &operands, int col, int row,
                                CellBuild build, QList<Element *> &cells, Element *&main, QString *refusal);
     void shiftBlock(int col, int row, int count, Element *element, bool after);
-    bool alignPassA();
-    bool alignPassB();
-    bool alignPassC();
-    bool liftBranch(int col, int row);
-    bool shiftElementLeft(Element *element);
-    bool shiftLinkChainLeft(int col, int row);
     void insertContact(bool front);
     QPoint toViewPoint(const QPointF &scenePos) const;
     void openTypingDialog(const QString &preset);

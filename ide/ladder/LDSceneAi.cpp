@@ -4,15 +4,11 @@
 
 #include "LDEditbaseForm.h"
 #include <ladder/doc/LDSceneOwner.h>
-#include "LadderCommands.h"
 #include "LadderAiBridge.h"
-#include "LadderIlImport.h"
-#include "NetworkFragment.h"
 
 #include <foundation/widgets/ModernMessageBox.h>
 #include <quillon/LdAiJsonExporter.h>
 
-#include <QCoreApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QJsonDocument>
@@ -22,14 +18,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <algorithm>
-
 namespace {
 QString label(const LDSceneOwner *owner) { return owner ? owner->networkLabel() : QString(); }
 
 QWidget *ownerWidget(const LDSceneOwner *owner) { return owner ? owner->networkWidget() : nullptr; }
-
-QString trText(const char *text) { return QCoreApplication::translate("LDScene", text); }
 
 QPlainTextEdit *jsonEditor(QWidget *parent, bool readOnly)
 {
@@ -46,73 +38,6 @@ QPlainTextEdit *jsonEditor(QWidget *parent, bool readOnly)
 QString LDScene::exportAiJson(bool *error, PLC *target)
 {
     return m_cells.aiJson(error, target, label(ownerForm));
-}
-
-bool LDScene::rebuildFromAiJson(const QString &json, PLC *target, QString *message)
-{
-    return rebuildNetworkFromAiJson(this, json, target, message);
-}
-
-bool LDScene::rebuildFromIl(const QStringList &lines, QString *message)
-{
-    if (isReadOnly()) {
-        *message = trText("Current network is read-only");
-        return false;
-    }
-    LadderProgram *program = ladderProgram();
-    if (!program) {
-        *message = trText("No ladder editor context");
-        return false;
-    }
-    LadderIlImport import(program);
-    QList<NetworkFragment *> fragments = import.fragments(lines, false);
-    if (!import.errors().isEmpty()) {
-        *message = import.errors().join(QLatin1Char('\n'));
-        return false;
-    }
-    // Each group of cells starts two rows below the last row the previous
-    // group occupies, so that rungs never share a row.
-    QList<Element *> cells;
-    int start = 0;
-    int rows = 0;
-    for (NetworkFragment *fragment : fragments) {
-        int last = -1;
-        for (Element *e : fragment->takeCells()) {
-            if (NetworkCells::isImportOnly(e)) {
-                delete e;
-                continue;
-            }
-            e->setGridPos(e->col, start + e->row);
-            last = std::max(last, int(e->row + e->heightCells - 1));
-            cells << e;
-        }
-        if (last >= 0) {
-            rows = last + 1;
-            start = last + 2;
-        }
-    }
-    qDeleteAll(fragments);
-    if (cells.isEmpty()) {
-        *message = trText("Failed to build ladder from generated IL");
-        return false;
-    }
-    const QList<Element *> old = elementList;
-    for (Element *e : old)
-        removeElement(e);
-    if (rows > rowCount) {
-        insertEmptyRows(rowCount, rows - rowCount);
-    } else if (rows < rowCount) {
-        QList<int> spare;
-        for (int r = rows; r < rowCount; ++r)
-            spare << r;
-        removeRows(spare);
-    }
-    showLoadedCells(m_cells.load(cells));
-    resetWiring();
-    message->clear();
-    if (!buildWiring())
-        *message = trText("Rebuilt, but some wiring may be logically incomplete; please review the rungs");
-    return true;
 }
 
 void LDScene::onImportHybridIrJsonVerify()
@@ -150,7 +75,7 @@ void LDScene::onImportHybridIrJsonVerify()
     }
     PLC *target = plc();
     QString note;
-    if (!rebuildNetworkFromAiJson(this, text, target, &note)) {
+    if (!rebuildNetworkFromAiJson(ownerForm ? ownerForm->ladderNetwork() : nullptr, text, target, &note)) {
         ModernMessageBox::warning(parent, title, QStringLiteral("Rebuild failed:\n%1").arg(note), QMessageBox::Ok);
         return;
     }

@@ -2,7 +2,7 @@
 
 #include <ladder/cells/Element.h>
 #include <ladder/doc/LDSceneOwner.h>
-#include "LadderCommands.h"
+#include <ladder/doc/undo/LadderCommands.h>
 
 #include <QDrag>
 #include <QGraphicsSceneMouseEvent>
@@ -64,7 +64,7 @@ void LDScene::startElementDrag(Element *, QGraphicsSceneMouseEvent *event)
     drag->setPixmap(renderDragPixmap(&hotSpot));
     drag->setHotSpot(hotSpot);
     drag->setMimeData(elementsToMimeData(cells));
-    auto *removal = new delLDitems(cells, this);
+    auto *removal = new delLDitems(cells, m_cells);
     removal->redo();
     const Qt::DropAction action = drag->exec(Qt::MoveAction);
     if (action != Qt::IgnoreAction && dropTarget) {

@@ -9,7 +9,7 @@
 #include <ladder/cells/Element.h>
 #include "FB_Element.h"
 #include <ladder/doc/LDSceneOwner.h>
-#include "LadderCommands.h"
+#include <ladder/doc/undo/LadderCommands.h>
 #include "LadderDialogs.h"
 #include "LadderParams.h"
 #include "SimpleCells.h"
@@ -361,7 +361,7 @@ bool LDScene::editElement(Element *e)
             return false;
         }
         cell->setComment(entry.comment);
-        pushCommand(new modfiyitem(e, cell, this));
+        pushCommand(new modfiyitem(e, cell, m_cells));
         return true;
     }
     case CC_TYPE:
@@ -387,7 +387,7 @@ bool LDScene::editElement(Element *e)
             Element *copy = nullptr;
             call->clone(&copy);
             static_cast<SubroutineCallCell *>(copy)->calleePath = path;
-            pushCommand(new modfiyitem(e, copy, this));
+            pushCommand(new modfiyitem(e, copy, m_cells));
             if (ElementItem *shown = drawingOf(copy))
                 shown->setSelected(true);
         }

@@ -7,7 +7,7 @@
 #include <ladder/cells/Element.h>
 #include "FB_Element.h"
 #include <ladder/doc/LDSceneOwner.h>
-#include "LadderCommands.h"
+#include <ladder/doc/undo/LadderCommands.h>
 #include "LadderDialogs.h"
 #include "LadderParams.h"
 #include "SimpleCells.h"
@@ -59,7 +59,7 @@ void LDScene::onInsertRow()
     int count = 0;
     if (!LadderDialogs::runCount(this, trText("Insert row"), &count) || count == 0)
         return;
-    pushCommand(new addLRows(anchorRow(), count, this));
+    pushCommand(new addLRows(anchorRow(), count, m_cells));
 }
 
 void LDScene::onAppendRow()
@@ -69,7 +69,7 @@ void LDScene::onAppendRow()
     int count = 0;
     if (!LadderDialogs::runCount(this, trText("Add row"), &count))
         return;
-    pushCommand(new addLRows(anchorRow() + 1, count, this));
+    pushCommand(new addLRows(anchorRow() + 1, count, m_cells));
 }
 
 void LDScene::onAppendLastRow()
@@ -79,7 +79,7 @@ void LDScene::onAppendLastRow()
     int count = 0;
     if (!LadderDialogs::runCount(this, trText("Add rows"), &count))
         return;
-    pushCommand(new addLRows(rowCount - 1, count, this));
+    pushCommand(new addLRows(rowCount - 1, count, m_cells));
 }
 
 void LDScene::ondelrow()
@@ -94,7 +94,7 @@ void LDScene::ondelrow()
     }
     if (selected.isEmpty())
         rows << cursorCell->row;
-    pushCommand(new deletetRows(rows, this));
+    pushCommand(new deletetRows(rows, m_cells));
 }
 
 void LDScene::onInsertFrontCol()
@@ -138,15 +138,7 @@ void LDScene::onDelVectLine()
 void LDScene::deleteVerticalLine(Element *link)
 {
     if (link && undoStack)
-        undoStack->push(new delLDitem(link, this));
-}
-
-void LDScene::clearCell(int col, int row)
-{
-    for (Element *e : elementsAtCell(col, row)) {
-        if (e->type != VLINE_TYPE)
-            removeElement(e);
-    }
+        undoStack->push(new delLDitem(link, m_cells));
 }
 
 void LDScene::deleteAtCursor()
@@ -155,7 +147,7 @@ void LDScene::deleteAtCursor()
         return;
     for (Element *e : elementsAtCell(cursorCell->col, cursorCell->row)) {
         if (e->type != VLINE_TYPE)
-            undoStack->push(new delLDitem(e, this));
+            undoStack->push(new delLDitem(e, m_cells));
     }
 }
 
@@ -231,7 +223,7 @@ void LDScene::shiftBlock(int c, int row, int n, Element *element, bool after)
     if (element)
         incoming << element;
     incoming << lines;
-    pushCommand(new modfiyitems(moved, incoming, this));
+    pushCommand(new modfiyitems(moved, incoming, m_cells));
 }
 
 void LDScene::insertColumnsBefore(int col, int row, int count)
@@ -414,7 +406,7 @@ void LDScene::placeOutput(int col, int row, Element *element)
         if (unique.isEmpty() || unique.last() != e)
             unique << e;
     }
-    pushCommand(new modfiyitems(unique, {element}, this));
+    pushCommand(new modfiyitems(unique, {element}, m_cells));
 }
 
 // ---- Selection, clipboard and deletion
@@ -438,7 +430,7 @@ void LDScene::oncutItems()
 {
     const QList<Element *> cells = oncopyItems();
     if (!cells.isEmpty())
-        pushCommand(new delLDitems(cells, this));
+        pushCommand(new delLDitems(cells, m_cells));
 }
 
 void LDScene::onpasteItems()
@@ -485,7 +477,7 @@ void LDScene::ondelitem()
             c = std::min(c, int(e->col));
         }
     }
-    pushCommand(new delLDitems(list, this));
+    pushCommand(new delLDitems(list, m_cells));
     if (list.isEmpty())
         return;
     auto current = [this](int row, int col) {
@@ -516,19 +508,7 @@ void LDScene::ondelitem()
 
 bool LDScene::clearNetwork()
 {
-    if (isReadOnly())
-        return false;
-    if (elementList.isEmpty())
-        return true;
-    if (undoStack) {
-        undoStack->push(new delLDitems(elementList, this));
-    } else {
-        const QList<Element *> all = elementList;
-        for (Element *e : all)
-            removeElement(e);
-    }
-    update();
-    return true;
+    return clearNetworkCells(m_cells, undoStack);
 }
 
 void LDScene::onClear()
@@ -540,7 +520,7 @@ void LDScene::onClear()
                                    QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
         != QMessageBox::Yes)
         return;
-    pushCommand(new delLDitems(elementList, this));
+    pushCommand(new delLDitems(elementList, m_cells));
     update();
 }
 

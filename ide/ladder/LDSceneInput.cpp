@@ -7,7 +7,6 @@
 #include "FB_Element.h"
 #include "LDEditbaseForm.h"
 #include <ladder/doc/LDSceneOwner.h>
-#include "LadderCommands.h"
 #include "LadderDialogs.h"
 #include "LadderParams.h"
 #include "SimpleCells.h"

@@ -2,7 +2,7 @@
 
 #include <ladder/cells/Element.h>
 #include <ladder/doc/LDSceneOwner.h>
-#include "LadderCommands.h"
+#include <ladder/doc/undo/LadderCommands.h>
 #include "SimpleCells.h"
 
 #include <foundation/widgets/ModernMessageBox.h>
@@ -35,6 +35,17 @@ void LDScene::showLoadedCells(const LoadedCells &loaded)
         railCells << rail;
         showCell(rail);
     }
+    // A rebuild may leave fewer rows: their rails go and the cursor stays on the grid.
+    while (railCells.size() > rowCount) {
+        Element *rail = railCells.takeLast();
+        stopShowing(rail);
+        delete rail;
+    }
+    if (cursorCell->row >= rowCount) {
+        const bool visible = cursorCell->isVisible();
+        cursorCell->moveTo(cursorCell->col, rowCount - 1);
+        cursorCell->setVisible(visible);
+    }
     for (Element *e : loaded.placed) {
         showCell(e);
         e->monitored = monitoring;
@@ -43,7 +54,7 @@ void LDScene::showLoadedCells(const LoadedCells &loaded)
     }
     for (int i = 0; i < loaded.refusedModifiers; ++i)
         tellModifierRefusedInFirstColumn();
-    if (ownerForm && (rowCount > shownRows || !loaded.placed.isEmpty())) {
+    if (ownerForm && (rowCount != shownRows || !loaded.placed.isEmpty())) {
         ownerForm->updateHeight(rowCount);
         const Element *last = loaded.placed.isEmpty() ? cursorCell : loaded.placed.last();
         ownerForm->setCurrentCell(last->row, last->col, true);
@@ -81,11 +92,11 @@ GroupCmds *LDScene::makePlaceCommand(QList<Element *> elements, int anchorRow, i
         return nullptr;
     QList<QUndoCommand *> children;
     if (bottom >= rowCount)
-        children << new addLRows(rowCount, bottom - rowCount + 1, this);
+        children << new addLRows(rowCount, bottom - rowCount + 1, m_cells);
     QList<Element *> displaced;
     for (Element *e : accepted)
         displaced << m_cells.coveredBy(e);
-    children << new modfiyitems(displaced, accepted, this);
+    children << new modfiyitems(displaced, accepted, m_cells);
     return new GroupCmds(children);
 }
 
@@ -116,16 +127,16 @@ void LDScene::replaceElement(Element *n, Element *o)
             if (!needsRoom)
                 continue;
             const int count = n->row + n->heightCells - i;
-            children << new addLRows(i, count, this);
+            children << new addLRows(i, count, m_cells);
             if (verticalLineAt(n->col, i)) {
                 QList<Element *> links;
                 for (int k = 0; k < count; ++k)
                     links << new VerticalLinkCell(n->col, i + k);
-                children << new addLDitems(links, this);
+                children << new addLDitems(links, m_cells);
             }
             break;
         }
     }
-    children << new modfiyitem(o, n, this);
+    children << new modfiyitem(o, n, m_cells);
     pushCommand(new GroupCmds(children));
 }

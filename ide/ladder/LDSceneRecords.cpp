@@ -1,7 +1,7 @@
 #include "LDScene.h"
 
 #include "CallBoxRules.h"
-#include "LadderCommands.h"
+#include <ladder/doc/undo/LadderCommands.h>
 #include "SimpleCells.h"
 
 #include <ladder/cells/Element.h>

@@ -11,14 +11,14 @@ QString missingBridgeText()
 }
 } // namespace
 
-bool rebuildNetworkFromAiJson(LDScene *scene, const QString &json, PLC *plc, QString *note)
+bool rebuildNetworkFromAiJson(LadderNetwork *network, const QString &json, PLC *plc, QString *note)
 {
     if (!IdeCommands::ladderRebuildNetwork.isRegistered()) {
         if (note)
             *note = missingBridgeText();
         return false;
     }
-    return IdeCommands::ladderRebuildNetwork(scene, json, plc, note);
+    return IdeCommands::ladderRebuildNetwork(network, json, plc, note);
 }
 
 QStringList ldSafePrecheck(const QString &logic)

@@ -1,10 +1,12 @@
 #include "LadderNetwork.h"
 
+#include "LadderIlImport.h"
 #include "LadderNetworkView.h"
 #include "LadderProgram.h"
 #include "NetworkFragment.h"
 
 #include <ladder/doc/LadderProjectLookup.h>
+#include <ladder/doc/undo/LadderCommands.h>
 #include <plcmodel/PLC.h>
 #include <st/BuildMessage.h>
 
@@ -12,6 +14,14 @@
 #include <QDomDocument>
 
 #include <utility>
+
+namespace {
+// The rebuild's texts are the editor's, as when its scene rebuilt the cells.
+QString sceneText(const char *text)
+{
+    return QCoreApplication::translate("LDScene", text);
+}
+} // namespace
 
 LadderNetwork::LadderNetwork(LadderProgram *program)
     : QObject(program), m_program(program), m_undoStack(program ? program->undoStack() : nullptr)
@@ -99,6 +109,45 @@ void LadderNetwork::showLoaded(const LoadedCells &loaded)
         m_presenter->showLoadedCells(loaded);
     else
         NetworkCells::rebindOperands(loaded, plc());
+}
+
+bool LadderNetwork::rebuildFromIl(const QStringList &lines, QString *message)
+{
+    if (isReadOnly()) {
+        *message = sceneText("Current network is read-only");
+        return false;
+    }
+    if (!m_program) {
+        *message = sceneText("No ladder editor context");
+        return false;
+    }
+    LadderIlImport import(m_program);
+    const QList<NetworkFragment *> fragments = import.fragments(lines, false);
+    if (!import.errors().isEmpty()) {
+        *message = import.errors().join(QLatin1Char('\n'));
+        return false;
+    }
+    QList<QList<Element *>> rungs;
+    for (NetworkFragment *fragment : fragments)
+        rungs << fragment->takeCells();
+    qDeleteAll(fragments);
+    LoadedCells loaded;
+    if (!m_cells.loadRungs(rungs, &loaded)) {
+        *message = sceneText("Failed to build ladder from generated IL");
+        return false;
+    }
+    m_cells.resetWiring();
+    const bool wired = m_cells.buildWiring();
+    showLoaded(loaded);
+    message->clear();
+    if (!wired)
+        *message = sceneText("Rebuilt, but some wiring may be logically incomplete; please review the rungs");
+    return true;
+}
+
+bool LadderNetwork::clearCells()
+{
+    return clearNetworkCells(m_cells, m_undoStack);
 }
 
 bool LadderNetwork::hasRungErrors()

@@ -57,6 +57,12 @@ public:
 
     // Takes the cells of an imported block in place of its own; the load leaves no undo step.
     void loadFragment(NetworkFragment *fragment);
+    // The rungs of IL lines in place of every cell, wiring built; the rebuild leaves no undo step. False,
+    // with the reason, when the network is read-only, has no program or the lines give no cell; a wiring
+    // left incomplete is told in `message` on success.
+    bool rebuildFromIl(const QStringList &lines, QString *message);
+    // Takes every cell out as one undo step; false, nothing taken, when the network is read-only.
+    bool clearCells();
 
     bool hasRungErrors();
     // The network's IL; empty and `failed` set when its cells or its jump label do not compile.
@@ -89,6 +95,7 @@ public:
     ldeditsForm *editorForm() const override;
     LadderProgram *ladderProgram() const override { return m_program; }
     const ProjectLookup *projectLookup() const override;
+    LadderNetwork *ladderNetwork() override { return this; }
 
 private:
     // What a read or a load did: its presenter shows it; with none the cells' operands take the PLC's

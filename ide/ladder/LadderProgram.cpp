@@ -3,7 +3,7 @@
 #include <ladder/cells/SubroutineCallCell.h>
 #include <ladder/cells/Element.h>
 #include "LDScene.h"
-#include "LadderCommands.h"
+#include <ladder/doc/undo/LadderCommands.h>
 #include "LadderNetwork.h"
 #include "NetworkCommands.h"
 #include <ladder/doc/CallBoxCell.h>

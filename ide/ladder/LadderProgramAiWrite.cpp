@@ -2,8 +2,6 @@
 // text, notes, and the variable declarations of "variables_st".
 #include "LadderProgram.h"
 
-#include "LDScene.h"
-#include "NetworkScene.h"
 #include "LadderAiBridge.h"
 #include <ladder/doc/LadderAiJson.h>
 #include "LadderNetwork.h"
@@ -184,8 +182,8 @@ LadderWriteResult LadderProgram::applyAssistantWrite(PLC *plc, const QString &ba
         LadderNetwork *fresh = host ? host->newNetwork() : createNetwork();
         rebuilt << qMakePair(change.first, fresh);
         QString message;
-        if (!sceneShowing(fresh)->rebuildFromAiJson(QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)),
-                                                  target, &message)) {
+        if (!rebuildNetworkFromAiJson(fresh, QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)),
+                                      target, &message)) {
             discard();
             return refused(QStringLiteral("rebuild_failed: ") + change.first + QStringLiteral(" \u2014 ") + message);
         }
@@ -221,7 +219,7 @@ LadderWriteResult LadderProgram::applyAssistantWrite(PLC *plc, const QString &ba
         LadderNetwork *network = networkByLabel(change.first);
         if (!network)
             continue;
-        sceneShowing(network)->clearNetwork();
+        network->clearCells();
         changed.insert(change.first);
         ++logic;
     }

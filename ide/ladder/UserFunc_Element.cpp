@@ -1,7 +1,7 @@
 #include "UserFunc_Element.h"
 
 #include "LDScene.h"
-#include "LadderCommands.h"
+#include <ladder/doc/undo/LadderCommands.h>
 #include "LadderParams.h"
 #include "ldeditsForm.h"
 #include <ladder/doc/CallBoxChecks.h>
@@ -86,7 +86,7 @@ bool UserFunc_Element::setPinOperand(const PortPtr &pin, const QString &text, bo
             return false;
         }
         copied[ordinal]->Refvar = text;
-        network->pushCommand(new modfiyitem(cell(), edited, network));
+        network->pushCommand(new modfiyitem(cell(), edited, network->cells()));
         target = dynamic_cast<UserFunc_Element *>(network->drawingOf(edited));
         if (!target)
             return true;

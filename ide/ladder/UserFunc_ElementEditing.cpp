@@ -2,7 +2,7 @@
 
 #include "LDEditbaseForm.h"
 #include "LDScene.h"
-#include "LadderCommands.h"
+#include <ladder/doc/undo/LadderCommands.h>
 #include "UserFunc_NameEdit.h"
 #include "UserFunc_VarEdit.h"
 #include "ldeditsForm.h"
@@ -205,5 +205,5 @@ void UserFunc_Element::onNameEditFocusOut()
     // The clone shares the call record; the new name needs a record of its own.
     edited->userFunInfo = std::make_shared<::userFunInfo>(*cell()->userFunInfo);
     edited->userFunInfo->instname = text;
-    network->pushCommand(new modfiyitem(cell(), edited, network));
+    network->pushCommand(new modfiyitem(cell(), edited, network->cells()));
 }

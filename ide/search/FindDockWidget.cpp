@@ -7,7 +7,7 @@
 #include <ladder/Call_Element.h>
 #include <ladder/LDEditbaseForm.h>
 #include <ladder/LDScene.h>
-#include <ladder/LadderCommands.h>
+#include <ladder/doc/undo/LadderCommands.h>
 #include <ladder/UserFunc_Element.h>
 #include <ladder/ldeditsForm.h>
 #include <project/PLC_Project.h>

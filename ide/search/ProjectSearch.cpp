@@ -8,7 +8,7 @@
 #include <ladder/Call_Element.h>
 #include <ladder/LDEditbaseForm.h>
 #include <ladder/LDScene.h>
-#include <ladder/LadderCommands.h>
+#include <ladder/doc/undo/LadderCommands.h>
 #include <ladder/UserFunc_Element.h>
 #include <ladder/ldeditsForm.h>
 #include <plcmodel/BuildMessage.h>
@@ -481,7 +481,7 @@ ReplacePair FindDockWidget::swapCell(int nRow, Element *oldCell, Element *newCel
         m_pendingCopies.insert(oldCell, newCell);
         m_pendingScenes.insert(newCell, scene);
     }
-    auto *command = new modfiyitem(oldCell, newCell, scene, nullptr, nRow);
+    auto *command = new modfiyitem(oldCell, newCell, scene->cells(), nullptr, nRow);
     connect(command, &modfiyitem::sigRedo, this, &FindDockWidget::sltRefresh);
     connect(command, &modfiyitem::sigUndo, this, &FindDockWidget::sltRefresh);
     return {scene->stack(), command};

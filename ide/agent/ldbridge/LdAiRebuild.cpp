@@ -7,7 +7,7 @@
 #include "LdIlEmitter.h"
 #include <agent/ldbridge/ldsafe/LdSafeStDriver.h>
 
-#include <ladder/LDScene.h>
+#include <ladder/LadderNetwork.h>
 #include <ladder/LadderProgram.h>
 #include <project/ProjectMag.h>
 
@@ -157,14 +157,14 @@ QStringList ldAiLogicSkeleton(const QJsonObject &object)
     return skeleton;
 }
 
-LdAiRebuildResult rebuildLadderFromLdAiJson(LDScene *scene, const QString &json, PLC *plc)
+LdAiRebuildResult rebuildLadderFromLdAiJson(LadderNetwork *network, const QString &json, PLC *plc)
 {
-    if (!scene)
+    if (!network)
         return refused(tr("No ladder scene"));
-    if (scene->isReadOnly())
+    if (network->isReadOnly())
         return refused(tr("Current network is read-only"));
     if (!plc)
-        plc = scene->plc();
+        plc = network->plc();
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(json.toUtf8(), &parseError);
     if (parseError.error != QJsonParseError::NoError || !document.isObject())
@@ -174,7 +174,7 @@ LdAiRebuildResult rebuildLadderFromLdAiJson(LDScene *scene, const QString &json,
     const QJsonArray networks = object.value(kNetworks).toArray();
     if (!single && networks.isEmpty())
         return refused(tr("JSON has neither LD AI logic_st nor Hybrid IR networks"));
-    LadderProgram *program = scene->ladderProgram();
+    LadderProgram *program = network->program();
     if (!program)
         return refused(tr("No ladder editor context"));
 
@@ -184,7 +184,7 @@ LdAiRebuildResult rebuildLadderFromLdAiJson(LDScene *scene, const QString &json,
     context.project = dynamic_cast<ProjectMag *>(program->project());
     context.plc = plc;
     context.program = program;
-    context.editor = scene->programEditor();
+    context.editor = network->editorForm();
     context.semanticErrors = &semanticErrors;
     QStringList parseErrors;
     QStringList il;
@@ -206,7 +206,7 @@ LdAiRebuildResult rebuildLadderFromLdAiJson(LDScene *scene, const QString &json,
     if (il.isEmpty())
         return fail(tr("No elements produced from JSON"));
     QString message;
-    if (!scene->rebuildFromIl(il, &message))
+    if (!network->rebuildFromIl(il, &message))
         return fail(message);
     return LdAiRebuildResult{true, message};
 }

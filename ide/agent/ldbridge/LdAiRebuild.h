@@ -4,7 +4,7 @@
 
 #include <QJsonObject>
 
-class LDScene;
+class LadderNetwork;
 class LdAiBuildContext;
 class PLC;
 
@@ -15,11 +15,11 @@ struct LdAiRebuildResult
     QString message;
 };
 
-// Rebuilds the scene's network from LD AI JSON: the single-network form
+// Rebuilds the network's cells from LD AI JSON: the single-network form
 // {"network", "logic_st", "elements"} or the Hybrid IR {"networks": [{"branches":
 // [{"logic_st", "elements"}]}]}. The network changes only when every step
 // passed; variables the rebuild declared are taken back when it fails.
-LdAiRebuildResult rebuildLadderFromLdAiJson(LDScene *scene, const QString &json, PLC *plc);
+LdAiRebuildResult rebuildLadderFromLdAiJson(LadderNetwork *network, const QString &json, PLC *plc);
 // The sorted rung texts of a JSON text's logic: equal for texts of the same logic.
 QStringList ldAiLogicSkeleton(const QJsonObject &object);
 bool isSingleNetworkLdAiJson(const QJsonObject &object);

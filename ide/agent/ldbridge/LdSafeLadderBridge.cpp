@@ -3,9 +3,9 @@
 #include "LdAiRebuild.h"
 #include <agent/ldbridge/ldsafe/LdSafeStDriver.h>
 
-bool ldSafeRebuildNetwork(LDScene *scene, const QString &json, PLC *plc, QString *note)
+bool ldSafeRebuildNetwork(LadderNetwork *network, const QString &json, PLC *plc, QString *note)
 {
-    const LdAiRebuildResult result = rebuildLadderFromLdAiJson(scene, json, plc);
+    const LdAiRebuildResult result = rebuildLadderFromLdAiJson(network, json, plc);
     if (note)
         *note = result.message;
     return result.ok;

@@ -4,7 +4,7 @@
 
 // The ladder editor's AI bridge: rebuilds go to the LD AI JSON rebuild, the
 // precheck to the LD-Safe ST parse, skeletons to the logic normaliser.
-bool ldSafeRebuildNetwork(LDScene *scene, const QString &json, PLC *plc, QString *note);
+bool ldSafeRebuildNetwork(LadderNetwork *network, const QString &json, PLC *plc, QString *note);
 QStringList ldSafeLogicPrecheck(const QString &logic);
 QStringList ldSafeLogicSkeleton(const QJsonObject &object);
 
@@ -20,7 +20,7 @@ public:
     ScopedLadderAiBridge &operator=(const ScopedLadderAiBridge &) = delete;
 
 private:
-    ScopedCommandHandler<bool(LDScene *, const QString &, PLC *, QString *)> m_rebuild{
+    ScopedCommandHandler<bool(LadderNetwork *, const QString &, PLC *, QString *)> m_rebuild{
         IdeCommands::ladderRebuildNetwork, &ldSafeRebuildNetwork};
     ScopedCommandHandler<QStringList(const QString &)> m_precheck{IdeCommands::ladderSafePrecheck,
                                                                   &ldSafeLogicPrecheck};

@@ -6,16 +6,16 @@
 #include <QString>
 #include <QStringList>
 
-class LDScene;
+class LadderNetwork;
 class PLC;
 
 // What the ladder editor asks of the assistant's ladder bridge, which lowers
 // logic text to IL; the bridge registers the handlers at start.
 namespace IdeCommands {
 
-// Rebuilds the scene's cells from one network's AI JSON; the note says why it
-// failed, or carries a remark on success.
-inline const Command<bool(LDScene *scene, const QString &json, PLC *plc, QString *note)>
+// Rebuilds the network's cells from its AI JSON; the note says why it failed,
+// or carries a remark on success.
+inline const Command<bool(LadderNetwork *network, const QString &json, PLC *plc, QString *note)>
     ladderRebuildNetwork{"ladder.rebuildNetworkFromAiJson"};
 
 // The problems of a logic text; empty when it passes.

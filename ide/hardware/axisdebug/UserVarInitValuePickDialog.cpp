@@ -4,7 +4,7 @@
 
 #include <app/HorizontalTabWidget.h>
 #include <foundation/widgets/ModernMessageBox.h>
-#include <ladder/LadderCommands.h>
+#include <ladder/doc/undo/LadderCommands.h>
 #include <project/PLC_Project.h>
 #include <project/UserVariableFrameLookup.h>
 #include <variables/frames/UserVarTreeModel.h>

@@ -8,6 +8,7 @@
 #include <vector>
 
 class LDEditbaseForm;
+class LadderNetwork;
 class LadderProgram;
 class PLC;
 class ProjectLookup;
@@ -42,4 +43,6 @@ public:
     virtual LadderProgram *ladderProgram() const { return nullptr; }
     // The blocks of the project the program belongs to; null outside a project.
     virtual const ProjectLookup *projectLookup() const { return nullptr; }
+    // The ladder network itself, whose operations a scene's dialogs call.
+    virtual LadderNetwork *ladderNetwork() { return nullptr; }
 };

@@ -284,6 +284,109 @@ QList<Element *> NetworkCells::removeRows(const QList<int> &rows)
     return taken;
 }
 
+bool NetworkCells::isReadOnly() const
+{
+    return locked || host().isMonitored();
+}
+
+bool NetworkCells::addCell(Element *cell)
+{
+    if (!cell || !add(cell))
+        return false;
+    NetworkCellsHost &shown = host();
+    shown.cellAdded(cell);
+    cell->monitored = shown.isMonitored();
+    if (PLC *plc = shown.operandPlc())
+        cell->bindOperands(plc);
+    shown.cursorTo(cell->row, cell->col, true);
+    return true;
+}
+
+void NetworkCells::removeCell(Element *cell)
+{
+    if (!cell || !elements.contains(cell))
+        return;
+    if (host().operandPlc())
+        cell->unbindOperands();
+    remove(cell);
+    host().cellRemoved(cell);
+}
+
+void NetworkCells::addCells(QList<Element *> cells)
+{
+    for (Element *e : cells)
+        addCell(e);
+}
+
+void NetworkCells::removeCells(QList<Element *> cells)
+{
+    for (Element *e : cells)
+        removeCell(e);
+}
+
+void NetworkCells::clearCell(int col, int row)
+{
+    for (Element *e : elementsAtCell(col, row)) {
+        if (e->type != VLINE_TYPE)
+            removeCell(e);
+    }
+}
+
+void NetworkCells::insertEmptyRows(int first, int count)
+{
+    QList<int> rows;
+    for (int i = 0; i < count; ++i)
+        rows << first + i;
+    restoreRows(rows, {});
+}
+
+void NetworkCells::restoreRows(QList<int> rows, const QList<Element *> &cells)
+{
+    std::sort(rows.begin(), rows.end());
+    insertRows(rows);
+    QList<Element *> restored;
+    for (Element *e : cells) {
+        if (add(e))
+            restored << e;
+    }
+    host().rowsInserted(rows, restored);
+}
+
+TakenRows NetworkCells::deleteRows(const QList<int> &rows)
+{
+    TakenRows taken;
+    for (int r : rows) {
+        if (r >= 0 && r < rowCount && !taken.rows.contains(r))
+            taken.rows << r;
+    }
+    if (taken.rows.isEmpty())
+        return taken;
+    std::sort(taken.rows.begin(), taken.rows.end());
+    // The first row stays so that an undo puts back as many rows as there were.
+    const bool everyRow = taken.rows.size() == rowCount;
+    if (everyRow)
+        taken.rows.removeFirst();
+    taken.cells = removeRows(taken.rows);
+    if (everyRow) {
+        const QList<Element *> firstRow = elements;
+        for (Element *e : firstRow)
+            remove(e);
+        taken.cells << firstRow;
+    }
+    host().rowsRemoved(taken.rows, taken.cells);
+    return taken;
+}
+
+void NetworkCells::leaveCursorAt(int row, int col)
+{
+    host().cursorTo(row, col, false);
+}
+
+void NetworkCells::redraw()
+{
+    host().redraw();
+}
+
 LoadedCells NetworkCells::load(const QList<Element *> &cells)
 {
     LoadedCells loaded;
@@ -312,6 +415,45 @@ LoadedCells NetworkCells::load(const QList<Element *> &cells)
         loaded.placed << e;
     }
     return loaded;
+}
+
+bool NetworkCells::loadRungs(const QList<QList<Element *>> &rungs, LoadedCells *loaded)
+{
+    // Each rung starts two rows below the last row the one before takes, so that rungs never share a row.
+    QList<Element *> cells;
+    int start = 0;
+    int rows = 0;
+    for (const QList<Element *> &rung : rungs) {
+        int last = -1;
+        for (Element *e : rung) {
+            if (isImportOnly(e)) {
+                delete e;
+                continue;
+            }
+            e->setGridPos(e->col, start + e->row);
+            last = std::max(last, int(e->row + e->heightCells - 1));
+            cells << e;
+        }
+        if (last >= 0) {
+            rows = last + 1;
+            start = last + 2;
+        }
+    }
+    if (cells.isEmpty())
+        return false;
+    const QList<Element *> old = elements;
+    for (Element *e : old)
+        remove(e);
+    QList<int> changedRows;
+    for (int row = std::min(rows, rowCount); row < std::max(rows, rowCount); ++row)
+        changedRows << row;
+    if (rows > rowCount)
+        insertRows(changedRows);
+    else
+        removeRows(changedRows);
+    *loaded = load(cells);
+    loaded->takenOut = old + loaded->takenOut;
+    return true;
 }
 
 Point *NetworkCells::newPoint(int col, int row)

@@ -14,7 +14,9 @@ class QDomElement;
 
 // What a network's cells ask of whoever shows them: the columns this
 // installation's setting gives a rung, where a check stopped, the check's
-// diagnostics, and the cells a call box read from a file takes as it is drawn.
+// diagnostics, the cells a call box read from a file takes as it is drawn, the
+// PLC the operands bind to and whether the network is monitored; and what a
+// shown network hears of an edit, after the cells changed.
 class NetworkCellsHost
 {
 public:
@@ -26,6 +28,20 @@ public:
     virtual void reportDiagnostic(int code, const QString &message, int row, int col, const Element *element) = 0;
     // The grid columns and rows of the box over its pins and title (its font sets the width).
     virtual QSize callBoxCells(const CallBoxCell &box) const = 0;
+    // The PLC whose variables an edit's cells bind their operands to; none leaves them as they are.
+    virtual PLC *operandPlc() const { return nullptr; }
+    // Monitored where shown: no edit, undo or redo reaches the cells, and a cell that goes in is monitored.
+    virtual bool isMonitored() const { return false; }
+
+    virtual void cellAdded(Element * /*cell*/) {}
+    virtual void cellRemoved(Element * /*cell*/) {}
+    // `rows` in order; `restored` the cells that came back with them.
+    virtual void rowsInserted(const QList<int> & /*rows*/, const QList<Element *> & /*restored*/) {}
+    virtual void rowsRemoved(const QList<int> & /*rows*/, const QList<Element *> & /*taken*/) {}
+    // Where the edit leaves the cursor; `select`: at a cell the edit placed, which the editor selects.
+    virtual void cursorTo(int /*row*/, int /*col*/, bool /*select*/) {}
+    // The cells are drawn again as a whole.
+    virtual void redraw() {}
 };
 
 // LDEDIT_MAX_COL, the columns the installation's setting gives a rung, for cells no scene shows: the editor's
@@ -40,6 +56,13 @@ struct LoadedCells
     QList<Element *> placed;
     QList<Element *> takenOut;
     int refusedModifiers = 0;
+};
+
+// What a deletion of rows took: the rows that went, numbered as before it, and their cells (still the network's).
+struct TakenRows
+{
+    QList<int> rows;
+    QList<Element *> cells;
 };
 
 class OwnedCellsHost;
@@ -92,7 +115,30 @@ public:
     // The columns a rung may take: the host's setting, or more where cells loaded or read reach further.
     int columnLimit() const;
 
-    // Edits. A cell goes in (false when it is there already) or out; a cell taken out stays the
+    // Locked, or monitored where shown: no edit, undo or redo reaches the cells.
+    bool isReadOnly() const;
+
+    // An edit's changes, which whoever shows the cells hears. A cell that goes in (false when it is
+    // there already) binds its operands to the host's PLC, is monitored as the network is and takes
+    // the edit's cursor; one that goes out is unbound. Rows go in empty, or back with the cells a
+    // deletion took. A deletion takes the network's rows among `rows`; when that is every row, the
+    // first stays, empty.
+    bool addCell(Element *cell);
+    void removeCell(Element *cell);
+    // Each in turn; the list is a copy, so the network's own list may be given.
+    void addCells(QList<Element *> cells);
+    void removeCells(QList<Element *> cells);
+    // The cells on one grid cell but its vertical link.
+    void clearCell(int col, int row);
+    void insertEmptyRows(int first, int count);
+    void restoreRows(QList<int> rows, const QList<Element *> &cells);
+    TakenRows deleteRows(const QList<int> &rows);
+    // The edit leaves the cursor here, selecting nothing.
+    void leaveCursorAt(int row, int col);
+    void redraw();
+
+    // The cells' own changes, which no one showing them hears (a read, a load, the edits above).
+    // A cell goes in (false when it is there already) or out; a cell taken out stays the
     // network's until it goes in again or the network goes.
     bool add(Element *cell);
     void remove(Element *cell);
@@ -109,6 +155,11 @@ public:
     // column or falling off the grid is dropped, rows are added below for a cell that reaches
     // further, and a cell takes the place of those it covers. Takes every cell: a dropped one is freed.
     LoadedCells load(const QList<Element *> &cells);
+    // Rungs made elsewhere (the IL import) take the place of every cell of the network: each rung
+    // starts two rows below the last row the one before takes, the import's own markers are dropped,
+    // the network takes the rows the rungs take and the cells are loaded as `load` does. False, the
+    // network unchanged, when no rung holds a cell. Takes every cell.
+    bool loadRungs(const QList<QList<Element *>> &rungs, LoadedCells *loaded);
 
     // Wiring and rung checks.
     void resetWiring();

@@ -62,6 +62,11 @@ bool OwnedCellsHost::isLabelDisplayOff() const
     return ownerForm ? !ownerForm->labelsShown() : false;
 }
 
+PLC *OwnedCellsHost::operandPlc() const
+{
+    return ownerForm ? ownerForm->plc() : nullptr;
+}
+
 QString OwnedCellsHost::plcName() const
 {
     return ownerForm ? ownerForm->plcName() : QCoreApplication::translate("LDScene", "global");

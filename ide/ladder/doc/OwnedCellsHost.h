@@ -34,6 +34,8 @@ public:
     void markCell(int /*col*/, int /*row*/) override {}
     void reportDiagnostic(int code, const QString &message, int row, int col, const Element *element) override;
     QSize callBoxCells(const CallBoxCell &box) const override;
+    // The operands of the cells bind to the owner's PLC.
+    PLC *operandPlc() const override;
 
     // The owner's PLC name; "global" without an owner.
     QString plcName() const;

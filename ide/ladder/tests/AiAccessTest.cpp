@@ -45,7 +45,7 @@ protected:
     void fill(int position, const QStringList &il)
     {
         QString note;
-        ASSERT_TRUE(net(position)->ldScene()->rebuildFromIl(il, &note)) << note.toStdString();
+        ASSERT_TRUE(net(position)->network()->rebuildFromIl(il, &note)) << note.toStdString();
     }
     ScopedLadderAiBridge bridge;
 };

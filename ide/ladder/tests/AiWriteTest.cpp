@@ -87,7 +87,7 @@ protected:
     void fill(int position, const QStringList &il)
     {
         QString note;
-        ASSERT_TRUE(editor->networkList().at(position - 1)->ldScene()->rebuildFromIl(il, &note));
+        ASSERT_TRUE(editor->networkList().at(position - 1)->network()->rebuildFromIl(il, &note));
     }
     QString logicOf(int position)
     {
@@ -287,8 +287,8 @@ TEST_F(AiWrite, AWiringRemarkReachesTheAssistantAsAWarning)
     AiFrameWriteResult result;
     {
         ScopedCommandHandler incomplete(IdeCommands::ladderRebuildNetwork,
-                                        [](LDScene *scene, const QString &, PLC *, QString *note) {
-                                            return scene->rebuildFromIl(
+                                        [](LadderNetwork *network, const QString &, PLC *, QString *note) {
+                                            return network->rebuildFromIl(
                                                 {"LD X0", "MPS", "OUT Y0", "MPP", "OR X1", "OUT Y1"}, note);
                                         });
         result = editor->aiWriteFrameContent(

@@ -68,8 +68,8 @@ protected:
         ASSERT_NE(editor, nullptr);
         editor->setCollectErrors(true);
         QString note;
-        ASSERT_TRUE(editor->networkList().at(0)->ldScene()->rebuildFromIl({"LD X0", "OUT Y0"}, &note));
-        ASSERT_TRUE(editor->networkList().at(1)->ldScene()->rebuildFromIl({"LD X1", "OUT Y1"}, &note));
+        ASSERT_TRUE(editor->networkList().at(0)->network()->rebuildFromIl({"LD X0", "OUT Y0"}, &note));
+        ASSERT_TRUE(editor->networkList().at(1)->network()->rebuildFromIl({"LD X1", "OUT Y1"}, &note));
         project->setFolder(folder.path());
         ASSERT_TRUE(project->saveProject());
         file = QDir(folder.path()).filePath(plc1->mainFrame()->filePath());

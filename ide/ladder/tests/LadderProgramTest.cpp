@@ -4,7 +4,7 @@
 #include <ladder/Call_Element.h>
 #include <ladder/LDEditbaseForm.h>
 #include <ladder/LDScene.h>
-#include <ladder/LadderCommands.h>
+#include <ladder/doc/undo/LadderCommands.h>
 #include <ladder/LadderNetwork.h>
 #include <ladder/LadderProgram.h>
 #include <ladder/NetworkFragment.h>
@@ -27,6 +27,7 @@
 #include <QWidget>
 
 #include <map>
+#include <random>
 
 namespace {
 
@@ -354,6 +355,95 @@ TEST_F(Program, ANetworksSceneEditsOnTheUndoStackTheNetworkTakesFromItsProgram)
     EXPECT_EQ(stack.count(), steps + 1);
     stack.undo();
     EXPECT_TRUE(net(1)->cells().elements.isEmpty());
+}
+
+// A network rebuilt from IL shows what its cells then are, whatever rows it had: a rail for each row and no more,
+// a drawing for each cell and none for the cells that went, the cursor on the last cell that came. The rebuild
+// adds no undo step; a refused one changes nothing.
+TEST_F(Program, ARebuildFromIlShowsTheCellsAndTheRowsItLeaves)
+{
+    program->setUndoStack(&stack);
+    std::mt19937 random(5);
+    auto pick = [&random](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    auto operand = [&pick](const char *word, char area) {
+        return QStringLiteral("%1 %2%3").arg(QLatin1String(word)).arg(QLatin1Char(area)).arg(pick(0, 7));
+    };
+    auto rung = [&]() -> QStringList {
+        switch (pick(0, 3)) {
+        case 0:
+            return {operand("LD", 'X'), operand("OUT", 'Y')};
+        case 1:
+            return {operand("LD", 'X'), operand("ANI", 'X'), operand("OUT", 'Y')};
+        case 2:
+            return {operand("LD", 'X'), "MPS", operand("AND", 'X'), operand("OUT", 'Y'), "MPP", operand("OUT", 'Y')};
+        default:
+            return {operand("LD", 'X'), operand("OR", 'X'), operand("OUT", 'Y')};
+        }
+    };
+    auto drawings = [](const LDScene *scene) {
+        const QList<QGraphicsItem *> items = scene->items();
+        return std::count_if(items.begin(), items.end(),
+                             [](QGraphicsItem *item) { return dynamic_cast<ElementItem *>(item) != nullptr; });
+    };
+    int fewerRows = 0;
+    int moreRows = 0;
+    for (int round = 0; round < 80; ++round) {
+        SCOPED_TRACE(round);
+        LadderNetwork *network = net(1 + round % 4);
+        LDScene *scene = sceneShowing(network);
+        const NetworkCells &cells = network->cells();
+        network->setCurrentCell(pick(0, cells.rowCount - 1), pick(0, 5), pick(0, 1) == 1);
+        QStringList il;
+        for (int i = pick(1, 4); i > 0; --i)
+            il += rung();
+        QList<QPointer<Element>> before;
+        for (Element *e : cells.elements)
+            before << e;
+        const int rowsBefore = cells.rowCount;
+        const int steps = stack.count();
+        QString message;
+        ASSERT_TRUE(network->rebuildFromIl(il, &message)) << message.toStdString();
+        EXPECT_TRUE(message.isEmpty()) << message.toStdString();
+        EXPECT_EQ(stack.count(), steps);
+        fewerRows += cells.rowCount < rowsBefore;
+        moreRows += cells.rowCount > rowsBefore;
+
+        ASSERT_EQ(scene->railCells.size(), cells.rowCount);
+        for (int row = 0; row < cells.rowCount; ++row)
+            EXPECT_EQ(scene->railCells.at(row)->row, row);
+        for (Element *e : cells.elements) {
+            ASSERT_NE(scene->drawingOf(e), nullptr);
+            EXPECT_EQ(scene->drawingOf(e)->scene(), scene);
+        }
+        for (const QPointer<Element> &e : before) {
+            if (e) {
+                EXPECT_EQ(scene->drawingOf(e), nullptr) << "a cell that went is no longer drawn";
+            }
+        }
+        EXPECT_EQ(drawings(scene), cells.elements.size() + scene->railCells.size() + 1) << "the cells, rails, cursor";
+        const Element *last = cells.elements.last();
+        EXPECT_EQ(QPoint(scene->cursorCell->col, scene->cursorCell->row), QPoint(last->col, last->row));
+    }
+    EXPECT_GT(fewerRows, 0);
+    EXPECT_GT(moreRows, 0);
+
+    // Refusals: a locked network, IL the import cannot read, IL that gives no cell.
+    LadderNetwork *network = net(1);
+    const QStringList cellsBefore = layout(sceneShowing(network));
+    const int rowsBefore = network->cells().rowCount;
+    QString message;
+    network->setLocked(true);
+    EXPECT_FALSE(network->rebuildFromIl({"LD X0", "OUT Y0"}, &message));
+    EXPECT_EQ(message, QStringLiteral("Current network is read-only"));
+    network->setLocked(false);
+    message.clear();
+    EXPECT_FALSE(network->rebuildFromIl({"LD X0", "FB Nothing X0 Y0"}, &message));
+    EXPECT_EQ(message, QStringLiteral("unknown FB command"));
+    EXPECT_FALSE(network->rebuildFromIl({"MPS", "MPP"}, &message));
+    EXPECT_EQ(message, QStringLiteral("Failed to build ladder from generated IL"));
+    EXPECT_EQ(layout(sceneShowing(network)), cellsBefore);
+    EXPECT_EQ(network->cells().rowCount, rowsBefore);
+    EXPECT_EQ(sceneShowing(network)->railCells.size(), rowsBefore);
 }
 
 TEST_F(Program, UndoStepsHoldTheNetworksTheyMoveOutOfTheList)

@@ -55,7 +55,7 @@ protected:
     void fill(int position, const QStringList &il)
     {
         QString note;
-        ASSERT_TRUE(scene(position)->rebuildFromIl(il, &note)) << note.toStdString();
+        ASSERT_TRUE(net(position)->network()->rebuildFromIl(il, &note)) << note.toStdString();
     }
     ScopedLadderAiBridge bridge;
 };

@@ -1363,6 +1363,37 @@ TEST_F(Editing, NetworkMenuGridEntriesUndoInOneStep)
     }
 }
 
+// Delete row with a cell of every row selected: the first row stays, empty, with its rail, and one Undo
+// brings back each row with its cells and rail.
+TEST_F(Editing, DeletingEveryRowLeavesTheFirstWithItsRailAndUndoBringsBackEachRow)
+{
+    putIn({contact(0, 0), coil(2, 0), contact(0, 1), new VerticalLinkCell(2, 1)});
+    const QStringList before = cells();
+    auto railRows = [this] {
+        QList<int> rows;
+        for (const Element *rail : sc()->railCells) {
+            EXPECT_NE(sc()->drawingOf(rail), nullptr);
+            rows << rail->row;
+        }
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    };
+    for (const char *entry : {"Select All", "Delete row"}) {
+        QMenu menu;
+        sc()->fillContextMenu(&menu, QPointF(900, 30));
+        QAction *action = entryNamed(menu, entry);
+        ASSERT_NE(action, nullptr) << entry;
+        action->trigger();
+    }
+    EXPECT_TRUE(sc()->elementList.isEmpty());
+    EXPECT_EQ(sc()->rowCount, 1);
+    EXPECT_EQ(railRows(), QList<int>{0});
+    editor->undoStack()->undo();
+    EXPECT_EQ(cells(), before);
+    EXPECT_EQ(sc()->rowCount, 2);
+    EXPECT_EQ(railRows(), (QList<int>{0, 1}));
+}
+
 // What the user inserts through the menu reaches the instruction list the
 // network compiles to, and Undo takes it out of the list again.
 TEST_F(Editing, MenuInsertionsReachTheCompiledList)

@@ -54,7 +54,7 @@ protected:
     void fill(int position, const QStringList &il)
     {
         QString note;
-        ASSERT_TRUE(mainEditor()->networkList().at(position - 1)->ldScene()->rebuildFromIl(il, &note));
+        ASSERT_TRUE(mainEditor()->networkList().at(position - 1)->network()->rebuildFromIl(il, &note));
     }
 };
 

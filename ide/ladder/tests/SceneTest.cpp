@@ -8,7 +8,7 @@
 #include <ladder/Coil_Element.h>
 #include <ladder/Contacts.h>
 #include <ladder/FB_Element.h>
-#include <ladder/LadderCommands.h>
+#include <ladder/doc/undo/LadderCommands.h>
 #include <ladder/LadderNetwork.h>
 #include <ladder/NetworkFragment.h>
 #include <ladder/NetworkScene.h>
@@ -185,6 +185,23 @@ TEST_F(Scene, AnImportedRungLandsAsItsCellsPlacedOneByOneWould)
     EXPECT_GT(refusals, 0) << "the rungs hold logic modifiers in the first column";
 }
 
+// When the load refuses every cell of the rungs, the rows the rungs took are still the network's: the rails of
+// the rows that went go, and the cursor that stood below them comes back onto the grid.
+TEST_F(Scene, ARebuildWhoseCellsAreAllRefusedLeavesTheCursorOnTheGrid)
+{
+    put({contact(0, 0), coil(1, 0), contact(0, 4), coil(1, 4)});
+    scene->moveCursor(4, 1);
+    LoadedCells loaded;
+    ASSERT_TRUE(scene->cells().loadRungs({{makeCellOfType(INV_TYPE, 0, 0)}}, &loaded));
+    ModalAnswerer answers;
+    scene->showLoadedCells(loaded);
+    EXPECT_EQ(answers.texts,
+              QStringList{"Error|The first column cannot contain logic modifier instructions (INV, MEP, MEF)."});
+    EXPECT_TRUE(scene->elementList.isEmpty());
+    EXPECT_EQ(scene->railCells.size(), 1);
+    EXPECT_EQ(QPoint(scene->cursorCell->col, scene->cursorCell->row), QPoint(1, 0));
+}
+
 TEST_F(Scene, PlacedOutputsAndBoxesDisplaceWhatTheyCover)
 {
     put({contact(5, 1), contact(7, 1), new VerticalLinkCell(6, 2), new VerticalLinkCell(5, 2), contact(3, 1)});
@@ -321,7 +338,7 @@ TEST_F(Scene, EachKindIsDrawnByItsDrawingThatFollowsTheCellThroughUndoAndRedo)
         EXPECT_GT(drawing->rect().left(), 6 * 80.0);
 
         drawing->setSelected(true);
-        scene->pushCommand(new delLDitem(cell, scene.get()));
+        scene->pushCommand(new delLDitem(cell, scene->cells()));
         EXPECT_EQ(scene->drawingOf(cell), nullptr);
         stack.undo();
         EXPECT_EQ(scene->drawingOf(cell), drawing);

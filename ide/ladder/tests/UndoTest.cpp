@@ -1,7 +1,7 @@
 #include "LadderFixture.h"
 
 #include <ladder/Contacts.h>
-#include <ladder/LadderCommands.h>
+#include <ladder/doc/undo/LadderCommands.h>
 #include <ladder/SimpleCells.h>
 
 #include <QMimeData>
@@ -45,15 +45,15 @@ struct UndoCase
 TEST_F(Undo, ElementAndRowCommandsUndoAndRedoExactly)
 {
     const std::vector<UndoCase> cases = {
-        {"delete rows 3 and 5", [](Undo &, LDScene *s) { return new deletetRows({3, 5}, s); },
+        {"delete rows 3 and 5", [](Undo &, LDScene *s) { return new deletetRows({3, 5}, s->cells()); },
          {"X0@0,0", "X1@0,1", "X2@0,2", "X4@0,3"}, 4},
-        {"add two rows at row 4", [](Undo &, LDScene *s) { return new addLRows(4, 2, s); },
+        {"add two rows at row 4", [](Undo &, LDScene *s) { return new addLRows(4, 2, s->cells()); },
          {"X0@0,0", "X1@0,1", "X2@0,2", "X3@0,3", "X4@0,6", "X5@0,7"}, 8},
         {"replace one contact",
-         [](Undo &t, LDScene *s) { return new modfiyitem(s->elementAt(0, 2), t.contact(0, 2, "M7"), s); },
+         [](Undo &t, LDScene *s) { return new modfiyitem(s->elementAt(0, 2), t.contact(0, 2, "M7"), s->cells()); },
          {"M7@0,2", "X0@0,0", "X1@0,1", "X3@0,3", "X4@0,4", "X5@0,5"}, 6},
         {"delete two contacts",
-         [](Undo &, LDScene *s) { return new delLDitems({s->elementAt(0, 1), s->elementAt(0, 4)}, s); },
+         [](Undo &, LDScene *s) { return new delLDitems({s->elementAt(0, 1), s->elementAt(0, 4)}, s->cells()); },
          {"X0@0,0", "X2@0,2", "X3@0,3", "X5@0,5"}, 6},
     };
     for (const UndoCase &c : cases) {
@@ -78,7 +78,7 @@ TEST_F(Undo, ReplacementKeepsTheCreationIdBothWays)
     Element *old = contact(0, 0);
     put({old});
     Element *replacement = contact(0, 0, "X9");
-    auto *command = new modfiyitem(old, replacement, scene.get(), nullptr, 4);
+    auto *command = new modfiyitem(old, replacement, scene->cells(), nullptr, 4);
     QSignalSpy undone(command, &modfiyitem::sigUndo);
     QSignalSpy redone(command, &modfiyitem::sigRedo);
     const int id = old->id;
@@ -97,7 +97,7 @@ TEST_F(Undo, ReplacementKeepsTheCreationIdBothWays)
 TEST_F(Undo, ReadOnlySceneNeitherUndoesNorAppliesAChangeTwice)
 {
     sixRows();
-    stack.push(new delLDitems({scene->elementAt(0, 1)}, scene.get()));
+    stack.push(new delLDitems({scene->elementAt(0, 1)}, scene->cells()));
     const QStringList removed = layout();
     scene->setLocked(true);
     EXPECT_FALSE(scene->canUndo());
@@ -125,7 +125,7 @@ TEST_F(Undo, MoveInsideANetworkIsOneStep)
     scene->drawingOf(x1)->setSelected(true);
     scene->drawingOf(x2)->setSelected(true);
     std::unique_ptr<QMimeData> data(scene->elementsToMimeData(scene->selectedElements()));
-    auto *removal = new delLDitems(scene->selectedElements(), scene.get());
+    auto *removal = new delLDitems(scene->selectedElements(), scene->cells());
     removal->redo();
     scene->moveCursor(4, 3);
     ASSERT_TRUE(scene->finishElementMove(removal, scene.get(), data.get()));
@@ -146,7 +146,7 @@ TEST_F(Undo, DropOntoALockedNetworkRestoresTheSource)
     Element *x3 = scene->elementAt(0, 3);
     scene->drawingOf(x3)->setSelected(true);
     std::unique_ptr<QMimeData> data(scene->elementsToMimeData({x3}));
-    auto *removal = new delLDitems({x3}, scene.get());
+    auto *removal = new delLDitems({x3}, scene->cells());
     removal->redo();
     LDScene target(&owner, &stack);
     target.setLocked(true);

@@ -10,7 +10,7 @@
 #include <st/doc/StTextDocument.h>
 
 #include <foundation/widgets/ModernMessageBox.h>
-#include <ladder/LadderCommands.h>
+#include <ladder/doc/undo/LadderCommands.h>
 #include <plcmodel/PLC.h>
 #include <project/PLC_Project.h>
 #include <project/ProjectMag.h>

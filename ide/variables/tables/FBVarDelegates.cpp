@@ -2,7 +2,7 @@
 
 #include "FBVarTreeModel.h"
 #include "VarColumnDelegates.h"
-#include <ladder/LadderCommands.h>
+#include <ladder/doc/undo/LadderCommands.h>
 #include "VarTreeCommands.h"
 #include "VarTreeOps.h"
 

@@ -4,7 +4,7 @@
 #include "VarTreeOps.h"
 #include "VarTreeView.h"
 
-#include <ladder/LadderCommands.h>
+#include <ladder/doc/undo/LadderCommands.h>
 #include <plcmodel/OperandSyntax.h>
 
 #include <QApplication>

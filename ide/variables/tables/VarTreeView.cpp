@@ -9,7 +9,7 @@
 #include "TypeStandardItem.h"
 
 #include <frames/FrameHost.h>
-#include <ladder/LadderCommands.h>
+#include <ladder/doc/undo/LadderCommands.h>
 #include <project/ProjectMag.h>
 #include <project/UserTypeFrame.h>
 #include <plcmodel/TypeTable.h>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <foundation/undo/UndoStepSkip.h>
-#include <ladder/LadderCommands.h>
+#include <ladder/doc/undo/LadderCommands.h>
 
 #include <QList>
 #include <QPointer>

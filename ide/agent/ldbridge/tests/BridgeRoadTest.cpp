@@ -92,7 +92,7 @@ TEST_F(BridgeRoad, NetworksWrittenByTheAssistantRunOnTheSimulator)
     };
     motor->setVariables({pin("Start", 0, K::Bool), pin("Preset", 0, K::Int), pin("Done", 1, K::Bool)});
     QString note;
-    ASSERT_TRUE(ladderOf(motor)->networkList().first()->ldScene()->rebuildFromIl({"LD Start", "OUT Done"}, &note));
+    ASSERT_TRUE(ladderOf(motor)->networkList().first()->network()->rebuildFromIl({"LD Start", "OUT Done"}, &note));
     declare(QStringLiteral("Process"), {{"Speed", "INT", "D200"}, {"Raw", "INT", "D201"}, {"Offset", "INT", "D202"}});
 
     // A coil: the IL LD X0, ANI X1, OUT Y0 made into a contact, a normally closed contact and a coil.

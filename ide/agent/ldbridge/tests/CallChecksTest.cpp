@@ -54,7 +54,7 @@ protected:
     {
         ldeditsForm *editor = ladderOf(addBlock(manager, name));
         QString note;
-        EXPECT_TRUE(editor->networkList().first()->ldScene()->rebuildFromIl(
+        EXPECT_TRUE(editor->networkList().first()->network()->rebuildFromIl(
             {"LD SM0", "FB " + motor->fullPath(true) + " m1"}, &note))
             << note.toStdString();
         return editor;

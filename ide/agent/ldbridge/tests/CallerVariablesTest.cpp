@@ -107,7 +107,7 @@ TEST_F(CallerVariables, AllocationNeverHandsOutARegisterInUse)
     EXPECT_EQ(allocated({variable("A", "INT")}, &error), QStringList{"D101"});
     ldeditsForm *sub = ladderOf(addBlock(plc->getSubPrograms(), QStringLiteral("Sub1")));
     QString note;
-    ASSERT_TRUE(sub->networkList().first()->ldScene()->rebuildFromIl({"LD SM0", "MOV K1 D101"}, &note))
+    ASSERT_TRUE(sub->networkList().first()->network()->rebuildFromIl({"LD SM0", "MOV K1 D101"}, &note))
         << note.toStdString();
     EXPECT_EQ(allocated({variable("A", "INT")}, &error), QStringList{"D102"});
 

@@ -6,6 +6,7 @@
 #include <ladder/cells/Element.h>
 #include <ladder/LDEditbaseForm.h>
 #include <ladder/LDScene.h>
+#include <ladder/NetworkScene.h>
 #include <ladder/ldeditsForm.h>
 #include <project/PLC_Project.h>
 
@@ -46,9 +47,10 @@ protected:
         BridgeFixture::SetUp();
         declare(QStringLiteral("Fixture"), {{"a", "INT", "D10"}, {"b", "INT", "D11"}, {"c", "INT", "D12"},
                                             {"k", "INT", "D13"}, {"m", "INT", "D14"}, {"q", "REAL", "D16"}});
-        scene = main->networkList().first()->ldScene();
+        network = main->networkList().first()->network();
+        scene = sceneShowing(network);
     }
-    LdAiRebuildResult rebuild(const QString &text) { return rebuildLadderFromLdAiJson(scene, text, nullptr); }
+    LdAiRebuildResult rebuild(const QString &text) { return rebuildLadderFromLdAiJson(network, text, nullptr); }
     // "TYPE@col,row operand" of each cell, in row and column order.
     QStringList cells() const
     {
@@ -66,6 +68,7 @@ protected:
         return texts;
     }
 
+    LadderNetwork *network = nullptr;
     LDScene *scene = nullptr;
 };
 

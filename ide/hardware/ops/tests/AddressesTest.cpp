@@ -162,7 +162,7 @@ protected:
         if (editor->networkList().isEmpty())
             editor->insertNetworks(1, true);
         QString note;
-        ASSERT_TRUE(editor->networkList().first()->ldScene()->rebuildFromIl(il, &note)) << note.toStdString();
+        ASSERT_TRUE(editor->networkList().first()->network()->rebuildFromIl(il, &note)) << note.toStdString();
     }
     static QStringList sorted(const AddressSet &set)
     {

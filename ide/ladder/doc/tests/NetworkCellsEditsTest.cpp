@@ -1,5 +1,5 @@
 // The network document's own edits, with no scene: rows in and out with the cells they move or take, cells in
-// and out, and a load of cells made elsewhere.
+// and out, a load of cells made elsewhere and rungs made elsewhere in place of every cell.
 #include <ladder/cells/CellKinds.h>
 #include <ladder/doc/CallBoxCell.h>
 #include <ladder/cells/Element.h>
@@ -37,6 +37,55 @@ struct Grid
         Element *cell = makeCellOfType(type, col, row);
         names.insert(cell, QLatin1String(name));
         EXPECT_TRUE(cells.add(cell));
+    }
+    QStringList placed(const QList<Element *> &list) const
+    {
+        QStringList all;
+        for (const Element *e : list)
+            all << QStringLiteral("%1@%2,%3").arg(names.value(e)).arg(e->col).arg(e->row);
+        return all;
+    }
+};
+
+// A cell to make: its kind, place and size.
+struct CellSpec
+{
+    const char *name;
+    int type;
+    int col;
+    int row;
+    int width = 1;
+    int height = 1;
+};
+
+// Cells made from their specs, each named, with a watch on whether it was freed.
+struct MadeCells
+{
+    QMap<const Element *, QString> names;
+    QList<QPointer<Element>> made;
+
+    Element *make(const CellSpec &spec)
+    {
+        Element *cell = nullptr;
+        if (spec.type == USERFB_TYPE) {
+            cell = new CallBoxCell(0, spec.col, spec.row, spec.width, spec.height);
+        } else if (spec.type == MPP_TYPE || spec.type == MPS_TYPE || spec.type == INVENT_TYPE) {
+            cell = new Element(spec.col, spec.row, 1, 1);
+            cell->type = spec.type;
+        } else {
+            cell = makeCellOfType(spec.type, spec.col, spec.row, spec.width);
+            cell->heightCells = spec.height;
+        }
+        names.insert(cell, QLatin1String(spec.name));
+        made << cell;
+        return cell;
+    }
+    QList<Element *> make(const QList<CellSpec> &specs)
+    {
+        QList<Element *> cells;
+        for (const CellSpec &spec : specs)
+            cells << make(spec);
+        return cells;
     }
     QStringList placed(const QList<Element *> &list) const
     {
@@ -129,20 +178,11 @@ TEST(NetworkCellsEdits, ACellGoesInOnceAndOut)
 
 TEST(NetworkCellsEdits, ALoadPlacesEachCellInTurnAsAPlacementWould)
 {
-    struct Cell
-    {
-        const char *name;
-        int type;
-        int col;
-        int row;
-        int width = 1;
-        int height = 1;
-    };
     struct Case
     {
         const char *what;
-        QList<Cell> held;
-        QList<Cell> loaded;
+        QList<CellSpec> held;
+        QList<CellSpec> loaded;
         QStringList placed;
         QStringList takenOut;
         int refusedModifiers;
@@ -202,44 +242,95 @@ TEST(NetworkCellsEdits, ALoadPlacesEachCellInTurnAsAPlacementWould)
         SCOPED_TRACE(c.what);
         NoDrawingHost host;
         NetworkCells cells(&host);
-        QMap<const Element *, QString> names;
-        QList<QPointer<Element>> made;
-        auto make = [&](const Cell &spec) {
-            Element *cell = nullptr;
-            if (spec.type == USERFB_TYPE) {
-                cell = new CallBoxCell(0, spec.col, spec.row, spec.width, spec.height);
-            } else if (spec.type == MPP_TYPE || spec.type == MPS_TYPE || spec.type == INVENT_TYPE) {
-                cell = new Element(spec.col, spec.row, 1, 1);
-                cell->type = spec.type;
-            } else {
-                cell = makeCellOfType(spec.type, spec.col, spec.row, spec.width);
-                cell->heightCells = spec.height;
-            }
-            names.insert(cell, QLatin1String(spec.name));
-            made << cell;
-            return cell;
-        };
-        auto placed = [&names](const QList<Element *> &list) {
-            QStringList all;
-            for (const Element *e : list)
-                all << QStringLiteral("%1@%2,%3").arg(names.value(e)).arg(e->col).arg(e->row);
-            return all;
-        };
-        for (const Cell &spec : c.held)
-            cells.add(make(spec));
-        QList<Element *> loading;
-        for (const Cell &spec : c.loaded)
-            loading << make(spec);
+        MadeCells made;
+        for (Element *cell : made.make(c.held))
+            cells.add(cell);
+        const QList<Element *> loading = made.make(c.loaded);
 
         const LoadedCells loaded = cells.load(loading);
-        EXPECT_EQ(placed(loaded.placed), c.placed);
-        EXPECT_EQ(placed(cells.elements), c.placed);
-        EXPECT_EQ(placed(loaded.takenOut), c.takenOut);
+        EXPECT_EQ(made.placed(loaded.placed), c.placed);
+        EXPECT_EQ(made.placed(cells.elements), c.placed);
+        EXPECT_EQ(made.placed(loaded.takenOut), c.takenOut);
         EXPECT_EQ(loaded.refusedModifiers, c.refusedModifiers);
         EXPECT_EQ(cells.rowCount, c.rows);
         EXPECT_EQ(cells.columnLimit(), c.columns);
         // The cells the load dropped are freed; the network holds the rest.
-        for (const QPointer<Element> &cell : made)
+        for (const QPointer<Element> &cell : made.made)
             EXPECT_EQ(cell.isNull(), !loaded.placed.contains(cell) && !loaded.takenOut.contains(cell));
+    }
+}
+
+// Rungs in place of every cell, each rung two rows below the last row the one before takes; the expected places
+// are worked out by hand from that rule.
+TEST(NetworkCellsEdits, RungsTakeThePlaceOfEveryCellEachTwoRowsBelowTheOneBefore)
+{
+    const QList<CellSpec> fourRows{{"a", LD_TYPE, 0, 0}, {"y", COIL_TYPE, 1, 0}, {"b", LD_TYPE, 0, 1},
+                                   {"c", LD_TYPE, 0, 3}};
+    struct Case
+    {
+        const char *what;
+        int rows;
+        QList<CellSpec> held;
+        QList<QList<CellSpec>> rungs;
+        bool loads;
+        QStringList placed;
+        QStringList takenOut;
+        int refusedModifiers;
+        int rowsAfter;
+    };
+    const QList<Case> cases{
+        {"two rungs on an empty network: more rows come",
+         1, {},
+         {{{"b", LD_TYPE, 0, 0}, {"z", COIL_TYPE, 1, 0}}, {{"d", LD_TYPE, 0, 0}, {"box", FB_TYPE, 1, 0, 3, 2}}},
+         true, {"b@0,0", "z@1,0", "d@0,2", "box@1,2"}, {}, 0, 4},
+        {"one rung on four rows: the network's cells go and so do the spare rows",
+         4, fourRows,
+         {{{"e", LD_TYPE, 0, 0}, {"w", COIL_TYPE, 1, 0}}},
+         true, {"e@0,0", "w@1,0"}, {"a@0,0", "y@1,0", "b@0,1", "c@0,3"}, 0, 1},
+        {"a rung as tall as the network keeps its rows",
+         2, {{"a", LD_TYPE, 0, 0}},
+         {{{"e", LD_TYPE, 0, 0}, {"f", LD_TYPE, 0, 1}, {"w", COIL_TYPE, 1, 0}}},
+         true, {"e@0,0", "f@0,1", "w@1,0"}, {"a@0,0"}, 0, 2},
+        {"the import's marks go; a rung of marks alone takes no rows",
+         1, {},
+         {{{"b", LD_TYPE, 0, 0}, {"mps", MPS_TYPE, 1, 0}, {"z", COIL_TYPE, 1, 0}},
+          {{"rail", VLINE_TYPE, 0, 0}, {"mark", INVENT_TYPE, 1, 0}},
+          {{"c", LD_TYPE, 0, 0}, {"mpp", MPP_TYPE, 1, 0}, {"y", COIL_TYPE, 1, 0}}},
+         true, {"b@0,0", "z@1,0", "c@0,2", "y@1,2"}, {}, 0, 3},
+        {"a rung whose cells the load refuses still takes its rows",
+         1, {},
+         {{{"inv", INV_TYPE, 0, 0}}, {{"b", LD_TYPE, 0, 0}, {"z", COIL_TYPE, 1, 0}}},
+         true, {"b@0,2", "z@1,2"}, {}, 1, 3},
+        {"marks alone leave the network as it was",
+         4, fourRows,
+         {{{"mps", MPS_TYPE, 0, 0}}, {{"rail", VLINE_TYPE, 0, 1}}},
+         false, {"a@0,0", "y@1,0", "b@0,1", "c@0,3"}, {}, 0, 4},
+        {"no rung leaves the network as it was",
+         4, fourRows, {}, false, {"a@0,0", "y@1,0", "b@0,1", "c@0,3"}, {}, 0, 4},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        NoDrawingHost host;
+        NetworkCells cells(&host);
+        cells.rowCount = c.rows;
+        MadeCells made;
+        for (Element *cell : made.make(c.held))
+            cells.add(cell);
+        QList<QList<Element *>> rungs;
+        for (const QList<CellSpec> &rung : c.rungs)
+            rungs << made.make(rung);
+
+        LoadedCells loaded;
+        EXPECT_EQ(cells.loadRungs(rungs, &loaded), c.loads);
+        EXPECT_EQ(made.placed(cells.elements), c.placed);
+        if (c.loads) {
+            EXPECT_EQ(made.placed(loaded.placed), c.placed);
+        }
+        EXPECT_EQ(made.placed(loaded.takenOut), c.takenOut);
+        EXPECT_EQ(loaded.refusedModifiers, c.refusedModifiers);
+        EXPECT_EQ(cells.rowCount, c.rowsAfter);
+        // The marks and the refused cells are freed; the network holds the rest.
+        for (const QPointer<Element> &cell : made.made)
+            EXPECT_EQ(cell.isNull(), !cells.elements.contains(cell) && !loaded.takenOut.contains(cell));
     }
 }

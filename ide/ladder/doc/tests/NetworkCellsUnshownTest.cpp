@@ -1,15 +1,19 @@
 // A network's document alone, with no scene and no host set: it reads, checks and compiles, and takes the
-// setting's columns.
+// setting's columns; with a host that shows nothing, an edit's cells bind to the PLC the host names.
 #include <ladder/cells/CellKinds.h>
+#include <ladder/cells/ContactCells.h>
 #include <ladder/cells/Element.h>
 #include <ladder/doc/CallBoxCell.h>
 #include <ladder/doc/NetworkCells.h>
+#include <ladder/doc/tests/NoDrawingHost.h>
+#include <ladder/doc/undo/LadderCommands.h>
 
 #include <plcmodel/InstructionCatalogue.h>
 #include <plcmodel/PLC.h>
 #include <plcmodel/PlcHostServices.h>
 
 #include <QDomDocument>
+#include <QUndoStack>
 
 #include <gtest/gtest.h>
 
@@ -117,4 +121,38 @@ TEST_F(Unshown, ACallBoxReadIntoADocumentAloneKeepsItsSize)
     ASSERT_NE(box, nullptr);
     EXPECT_TRUE(box->unresolved);
     EXPECT_EQ(QSize(box->widthCells, box->heightCells), QSize(4, 2));
+}
+
+// An edit's cell binds its operands to the PLC its host names and is monitored as the network is; one that goes
+// out is unbound. With no PLC the operands are left as they are.
+TEST_F(Unshown, AnEditsCellBindsToTheHostsPlcAndIsMonitoredAsTheNetworkIs)
+{
+    struct Host : NoDrawingHost
+    {
+        PLC *operandPlc() const override { return target; }
+        bool isMonitored() const override { return monitored; }
+        PLC *target = nullptr;
+        bool monitored = false;
+    } host;
+    host.target = plc.get();
+    NetworkCells cells(&host);
+    QUndoStack stack;
+    auto *x0 = new LdCell(0, 0);
+    x0->setOperands({QStringLiteral("X0")});
+    stack.push(new addLDitems({x0}, cells));
+    ASSERT_EQ(x0->boundVars.size(), 1u);
+    EXPECT_NE(x0->boundVars.front(), nullptr);
+    EXPECT_FALSE(x0->monitored);
+    stack.undo();
+    EXPECT_TRUE(x0->boundVars.empty()) << "unbound as it goes out";
+
+    // While monitored no undo step reaches the cells; a cell put in directly is monitored with them.
+    host.monitored = true;
+    EXPECT_TRUE(cells.addCell(x0));
+    EXPECT_TRUE(x0->monitored);
+    ASSERT_EQ(x0->boundVars.size(), 1u);
+    host.target = nullptr;
+    cells.removeCell(x0);
+    EXPECT_EQ(x0->boundVars.size(), 1u) << "no PLC: the operands are left as they are";
+    cells.setHost(nullptr);
 }

@@ -149,7 +149,7 @@ TEST_F(UserVarAllocation, TheFrameAllocatesAsTheDocumentDoesOverWhatItHolds)
     writeTab("Mine", {{"Ax", "INT", "D102"}});
     writeTab("Other", {{"B", "BOOL", "M100"}, {"C", "INT", "D104"}});
     QString note;
-    ASSERT_TRUE(mainLadder()->networkList().first()->ldScene()->rebuildFromIl({"LD M101", "MOV K1 D105"}, &note))
+    ASSERT_TRUE(mainLadder()->networkList().first()->network()->rebuildFromIl({"LD M101", "MOV K1 D105"}, &note))
         << note.toStdString();
 
     UserVarAddressUsers users;

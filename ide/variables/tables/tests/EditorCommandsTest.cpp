@@ -1,6 +1,6 @@
 #include "VarTablesFixture.h"
 
-#include <ladder/LadderCommands.h>
+#include <ladder/doc/undo/LadderCommands.h>
 #include <variables/tables/ConfigTableCommands.h>
 #include <variables/tables/EditorTextCommands.h>
 #include <variables/tables/VarTreeCommands.h>

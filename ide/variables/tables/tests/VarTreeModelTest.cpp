@@ -1,7 +1,7 @@
 #include "VarTablesFixture.h"
 
 #include <app/Global.h>
-#include <ladder/LadderCommands.h>
+#include <ladder/doc/undo/LadderCommands.h>
 #include <plcmodel/TypeTable.h>
 #include <plcmodel/ValueLiteral.h>
 #include <variables/tables/TypeStandardItem.h>

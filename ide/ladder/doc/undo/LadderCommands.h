@@ -1,39 +1,41 @@
 #pragma once
 
 #include <foundation/undo/UndoStepSkip.h>
+#include <ladder/doc/NetworkCells.h>
 
 #include <QList>
 #include <QObject>
 #include <QUndoCommand>
 
 class Element;
-class LDScene;
+class QUndoStack;
 
-// The undo commands of a network's elements and rows. Each one does, undoes
-// and redoes a change its creator has already allowed. While the scene is
+// The undo commands of a network's cells and rows, made on the network's
+// document; whoever shows it hears each change. Each one does, undoes and
+// redoes a change its creator has already allowed. While the cells are
 // read-only a command changes nothing, and passes over the next step in the
 // other direction so that the change is not applied twice.
-class SceneCommand : public QUndoCommand
+class CellsCommand : public QUndoCommand
 {
 public:
     void undo() final;
     void redo() final;
-    LDScene *scene() const { return m_scene; }
+    NetworkCells &cells() const { return m_cells; }
 
 protected:
-    SceneCommand(LDScene *scene, QUndoCommand *parent);
+    CellsCommand(NetworkCells &cells, QUndoCommand *parent);
     virtual void doUndo() = 0;
     virtual void doRedo() = 0;
 
 private:
-    LDScene *m_scene;
+    NetworkCells &m_cells;
     UndoStepSkip m_skip;
 };
 
-class addLDitems : public SceneCommand
+class addLDitems : public CellsCommand
 {
 public:
-    addLDitems(const QList<Element *> &elements, LDScene *scene, QUndoCommand *parent = nullptr);
+    addLDitems(const QList<Element *> &elements, NetworkCells &cells, QUndoCommand *parent = nullptr);
 
 protected:
     void doUndo() override;
@@ -43,10 +45,10 @@ private:
     QList<Element *> m_elements;
 };
 
-class addLRows : public SceneCommand
+class addLRows : public CellsCommand
 {
 public:
-    addLRows(int firstRow, int count, LDScene *scene, QUndoCommand *parent = nullptr);
+    addLRows(int firstRow, int count, NetworkCells &cells, QUndoCommand *parent = nullptr);
 
 protected:
     void doUndo() override;
@@ -57,10 +59,10 @@ private:
     int m_count;
 };
 
-class delLDitem : public SceneCommand
+class delLDitem : public CellsCommand
 {
 public:
-    delLDitem(Element *element, LDScene *scene, QUndoCommand *parent = nullptr);
+    delLDitem(Element *element, NetworkCells &cells, QUndoCommand *parent = nullptr);
 
 protected:
     void doUndo() override;
@@ -70,10 +72,10 @@ private:
     Element *m_element;
 };
 
-class delLDitems : public SceneCommand
+class delLDitems : public CellsCommand
 {
 public:
-    delLDitems(const QList<Element *> &elements, LDScene *scene, QUndoCommand *parent = nullptr);
+    delLDitems(const QList<Element *> &elements, NetworkCells &cells, QUndoCommand *parent = nullptr);
     bool active = true;
 
 protected:
@@ -84,10 +86,10 @@ private:
     QList<Element *> m_elements;
 };
 
-class deletetRows : public SceneCommand
+class deletetRows : public CellsCommand
 {
 public:
-    deletetRows(const QList<int> &rows, LDScene *scene, QUndoCommand *parent = nullptr);
+    deletetRows(const QList<int> &rows, NetworkCells &cells, QUndoCommand *parent = nullptr);
 
 protected:
     void doUndo() override;
@@ -95,15 +97,16 @@ protected:
 
 private:
     QList<int> m_rows;
-    QList<Element *> m_removed;
+    TakenRows m_taken;
 };
 
-class modfiyitem : public QObject, public SceneCommand
+class modfiyitem : public QObject, public CellsCommand
 {
     Q_OBJECT
 
 public:
-    modfiyitem(Element *oldElement, Element *newElement, LDScene *scene, QUndoCommand *parent = nullptr, int row = 0);
+    modfiyitem(Element *oldElement, Element *newElement, NetworkCells &cells, QUndoCommand *parent = nullptr,
+               int row = 0);
 
 signals:
     void sigUndo(int nRow);
@@ -119,10 +122,10 @@ private:
     int m_row;
 };
 
-class modfiyitems : public SceneCommand
+class modfiyitems : public CellsCommand
 {
 public:
-    modfiyitems(const QList<Element *> &oldElements, const QList<Element *> &newElements, LDScene *scene,
+    modfiyitems(const QList<Element *> &oldElements, const QList<Element *> &newElements, NetworkCells &cells,
                 QUndoCommand *parent = nullptr);
 
 protected:
@@ -136,10 +139,10 @@ private:
 
 // The Align action: aligns the network on its first redo and records the
 // layout before and after, which undo and redo put back.
-class doAilgn : public SceneCommand
+class doAilgn : public CellsCommand
 {
 public:
-    explicit doAilgn(LDScene *scene, QUndoCommand *parent = nullptr);
+    explicit doAilgn(NetworkCells &cells, QUndoCommand *parent = nullptr);
     ~doAilgn() override;
 
 protected:
@@ -148,7 +151,7 @@ protected:
 
 private:
     QList<Element *> snapshot() const;
-    void restore(const QList<Element *> &cells, int rows);
+    void restore(const QList<Element *> &layout, int rows);
 
     QList<Element *> m_before;
     QList<Element *> m_after;
@@ -174,6 +177,10 @@ private:
     QList<QUndoCommand *> m_children;
 };
 
-// The read-only scenes a command would change; undo and redo of it wait
-// while any of them is read-only.
-bool commandTouchesReadOnlyScene(const QUndoCommand *command);
+// Whether a command would change cells that are read-only now; undo and redo
+// of it wait while any of them is.
+bool commandTouchesReadOnlyCells(const QUndoCommand *command);
+
+// Takes every cell out of the network as one undo step on `stack`, or at once
+// with none; false, and nothing taken, while the cells are read-only.
+bool clearNetworkCells(NetworkCells &cells, QUndoStack *stack);
