@@ -2,11 +2,6 @@
 
 #include <QString>
 
-// Creates the folder of a file path with its parents. Backslashes count as
-// separators; the text is cut before its last '.' and then before its last
-// '/', so a file without extension inside a dotted folder name creates the
-// folder above that name. True when the folder exists afterwards.
-bool makeDirForFile(const QString &filePath);
 // Creates the folder a path names; a last part with a '.' counts as a file
 // name. False for a path without parts, true for a single part.
 bool ensureDirOfPath(const QString &path);

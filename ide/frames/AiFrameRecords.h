@@ -67,6 +67,18 @@ struct AiFrameLintResult
     QString errorMessage;
 };
 
+// A program editor's compile of its block for the assistant's build lint:
+// error and warning texts, messages at lines of the source (ST), and the
+// ladder's element diagnostics.
+struct ProgramCompileDiagnostics
+{
+    bool supported = false;
+    QStringList errors;
+    QStringList warnings;
+    QList<AiFrameDiagnostic> positioned;
+    std::vector<BuildMessage> ladder;
+};
+
 // The compact JSON envelope of a JSON-shaped read: content_shape, content,
 // and catalog and hints only when they hold something.
 QString aiJsonContentText(const QJsonObject &content, const QJsonObject &catalog = QJsonObject(),

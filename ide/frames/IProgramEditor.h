@@ -3,6 +3,7 @@
 #include "AiFrameAccess.h"
 #include "ProgramDocument.h"
 #include "ProgramEditorReadResult.h"
+#include "CallBoxSite.h"
 
 #include <frames/BreakpointEntry.h>
 #include <plcmodel/InstructionLineChecks.h>
@@ -23,18 +24,6 @@ class PLC_Project;
 class ProjectMag;
 class QUndoStack;
 class QWidget;
-
-// One call box of a user function block or function in a ladder program.
-struct CallBoxSite
-{
-    QString calledPath;
-    QString instance;           // the instance name of an FB call
-    bool functionBlock = false;
-    int syncStatus = 0;         // 1 source missing, 2 pins out of date, otherwise in step
-    QString network;            // the label of the network holding the box
-    int row = -1;
-    int col = -1;
-};
 
 // A program block of the project as the function palette lists it: under the
 // group of its owner, by name and comment; `path` is its full path.

@@ -1,7 +1,7 @@
 #include "ProgramEditorFrame.h"
 
 #include <app/ArchiveContainer.h>
-#include <app/PathHelpers.h>
+#include <foundation/files/FileFolder.h>
 #include <foundation/files/ConfinedPath.h>
 #include <foundation/files/FileBytes.h>
 #include <foundation/files/LinkFreeFile.h>

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "AiFrameRecords.h"
-
 #include <plcmodel/BuildMessage.h>
 
 #include <QJsonObject>
@@ -28,16 +26,4 @@ struct ProgramEditorReadResult
     QStringList errors;
     QStringList warnings;
     std::vector<BuildMessage> structuredErrors;
-};
-
-// A program editor's compile of its block for the assistant's build lint:
-// error and warning texts, messages at lines of the source (ST), and the
-// ladder's element diagnostics.
-struct ProgramCompileDiagnostics
-{
-    bool supported = false;
-    QStringList errors;
-    QStringList warnings;
-    QList<AiFrameDiagnostic> positioned;
-    std::vector<BuildMessage> ladder;
 };

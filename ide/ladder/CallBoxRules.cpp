@@ -1,7 +1,10 @@
 #include "CallBoxRules.h"
 
 #include "LadderParams.h"
+#include "LadderProgram.h"
 #include <ladder/doc/CallBoxCell.h>
+#include <ladder/doc/LadderIlImport.h>
+#include <ladder/doc/LadderProjectLookup.h>
 
 #include <QFont>
 #include <QFontMetrics>
@@ -10,18 +13,7 @@
 
 namespace {
 
-struct SideNames
-{
-    QStringList in;
-    QStringList out;
-};
-
-int rowsOf(const SideNames &sides)
-{
-    return int(std::max(sides.in.size(), sides.out.size())) + 1;
-}
-
-int columnsOf(const SideNames &sides, const QString &title)
+int columnsOf(const CallBoxSides &sides, const QString &title)
 {
     const LadderParams &p = LadderParams::current();
     QFont font;
@@ -42,51 +34,28 @@ int columnsOf(const SideNames &sides, const QString &title)
     return cols;
 }
 
-void file(SideNames &sides, int attribute, const QString &name)
-{
-    if (attribute == 0 || attribute == 2)
-        sides.in << name;
-    else if (attribute == 1 || attribute == 7)
-        sides.out << name;
-}
-
-SideNames sidesOf(const std::vector<std::shared_ptr<userFuncPortItem>> &pins)
-{
-    SideNames sides;
-    for (const auto &pin : pins) {
-        if (pin)
-            file(sides, pin->varattribute, pin->name);
-    }
-    return sides;
-}
-
-SideNames sidesOf(const std::vector<PLC_VAR_PTR> &variables)
-{
-    SideNames sides;
-    for (const PLC_VAR_PTR &var : variables) {
-        if (var)
-            file(sides, var->kind(), var->name());
-    }
-    return sides;
-}
-
 } // namespace
-
-int callBoxRows(const std::vector<std::shared_ptr<userFuncPortItem>> &pins) { return rowsOf(sidesOf(pins)); }
-int callBoxRows(const std::vector<PLC_VAR_PTR> &variables) { return rowsOf(sidesOf(variables)); }
 
 int callBoxColumns(const std::vector<std::shared_ptr<userFuncPortItem>> &pins, const QString &title)
 {
-    return columnsOf(sidesOf(pins), title);
+    return columnsOf(callBoxSides(pins), title);
 }
 
 int callBoxColumns(const std::vector<PLC_VAR_PTR> &variables, const QString &title)
 {
-    return columnsOf(sidesOf(variables), title);
+    return columnsOf(callBoxSides(variables), title);
 }
 
 QSize callBoxCells(const CallBoxCell &box)
 {
     const std::vector<PortPtr> pins = box.allPortItems();
     return QSize(callBoxColumns(pins, box.functionName()), callBoxRows(pins));
+}
+
+LadderIlImport shownIlImport(const LadderProgram &program)
+{
+    return LadderIlImport(program.project(), program.blockVariables(),
+                          [](const std::vector<PLC_VAR_PTR> &variables, const QString &title) {
+                              return callBoxColumns(variables, title);
+                          });
 }

@@ -342,7 +342,5 @@ private:
     int m_typedEntries = 0;
 };
 
-// The cell of a logic modifier mnemonic (INV, MEP, MEF in any case), else null.
-Element *makeLogicModifierElement(const QString &mnemonic, int col, int row);
 // The contact of a load, series or parallel mnemonic (LD, ANDP, ORI ...), else null.
 Element *makeContactElement(const QString &mnemonic, int col, int row);

@@ -2,6 +2,7 @@
 // rebuild through the ladder AI bridge and the verify dialog.
 #include "LDScene.h"
 
+#include "CallBoxRules.h"
 #include "LDEditbaseForm.h"
 #include <ladder/doc/LDSceneOwner.h>
 #include "LadderAiBridge.h"

@@ -90,23 +90,6 @@ bool isOrForm(const QString &m)
            || m == QLatin1String("ORF");
 }
 
-
-} // namespace
-
-Element *makeLogicModifierElement(const QString &mnemonic, int col, int row)
-{
-    const QString m = mnemonic.toUpper();
-    if (m == QLatin1String("INV"))
-        return makeCellOfType(INV_TYPE, col, row);
-    if (m == QLatin1String("MEP"))
-        return makeCellOfType(MEP_TYPE, col, row);
-    if (m == QLatin1String("MEF"))
-        return makeCellOfType(MEF_TYPE, col, row);
-    return nullptr;
-}
-
-namespace {
-
 QString logicModifierColumnZeroText(const QString &mnemonic)
 {
     const QString m = mnemonic.toUpper();

@@ -4,6 +4,7 @@
 #include "Call_Element.h"
 #include "Coil_Element.h"
 #include "Contacts.h"
+#include <ladder/cells/CellKinds.h>
 #include <ladder/cells/Element.h>
 #include "FB_Element.h"
 #include <ladder/doc/LDSceneOwner.h>

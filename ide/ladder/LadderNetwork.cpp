@@ -1,9 +1,10 @@
 #include "LadderNetwork.h"
 
-#include "LadderIlImport.h"
+#include "CallBoxRules.h"
 #include "LadderNetworkView.h"
 #include "LadderProgram.h"
-#include "NetworkFragment.h"
+#include <ladder/doc/LadderIlImport.h>
+#include <ladder/doc/NetworkFragment.h>
 
 #include <ladder/doc/LadderProjectLookup.h>
 #include <ladder/doc/undo/LadderCommands.h>
@@ -120,7 +121,7 @@ bool LadderNetwork::rebuildFromIl(const QStringList &lines, QString *message)
         *message = sceneText("No ladder editor context");
         return false;
     }
-    LadderIlImport import(m_program);
+    LadderIlImport import = shownIlImport(*m_program);
     const QList<NetworkFragment *> fragments = import.fragments(lines, false);
     if (!import.errors().isEmpty()) {
         *message = import.errors().join(QLatin1Char('\n'));

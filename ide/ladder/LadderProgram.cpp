@@ -2,14 +2,12 @@
 
 #include <ladder/cells/SubroutineCallCell.h>
 #include <ladder/cells/Element.h>
-#include "LDScene.h"
-#include <ladder/doc/undo/LadderCommands.h>
 #include "LadderNetwork.h"
 #include "NetworkCommands.h"
 #include <ladder/doc/CallBoxCell.h>
 #include <ladder/doc/LadderProjectLookup.h>
 
-#include <app/PathHelpers.h>
+#include <foundation/files/FileFolder.h>
 #include <foundation/xml/DomReader.h>
 #include <foundation/xml/DomWriter.h>
 #include <plcmodel/BlockCalls.h>
@@ -237,15 +235,14 @@ void LadderProgram::insertEmptyNetworks(int index, int count)
 {
     if (count <= 0)
         return;
-    QList<QUndoCommand *> commands;
-    for (int i = 0; i < count; ++i)
-        commands << new NewNetwork(this, createNetwork(), index + i);
-    if (commands.size() == 1) {
-        pushEdit(commands.first());
+    if (count == 1) {
+        pushEdit(new NewNetwork(this, createNetwork(), index));
         return;
     }
-    auto *group = new GroupCmds(commands);
-    group->setText(tr("Insert Networks"));
+    // One step: the parent does its children in order and undoes them in reverse.
+    auto *group = new QUndoCommand(tr("Insert Networks"));
+    for (int i = 0; i < count; ++i)
+        new NewNetwork(this, createNetwork(), index + i, group);
     pushEdit(group);
 }
 

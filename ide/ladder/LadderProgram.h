@@ -1,8 +1,10 @@
 #pragma once
 
-#include "LadderWrite.h"
+#include <ladder/doc/LadderWrite.h>
 
-#include <frames/IProgramEditor.h>
+#include <frames/CallBoxSite.h>
+#include <frames/ProgramDocument.h>
+#include <frames/ProgramEditorReadResult.h>
 #include <plcmodel/InstructionLineChecks.h>
 #include <plcmodel/PLC_Var.h>
 #include <plcmodel/VarDeclarationText.h>

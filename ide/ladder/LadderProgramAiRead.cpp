@@ -3,9 +3,9 @@
 // cannot be exported.
 #include "LadderProgram.h"
 
+#include <ladder/doc/CallBoxCell.h>
 #include <ladder/doc/LadderAiJson.h>
 #include "LadderNetwork.h"
-#include "UserFunc_Element.h"
 
 #include <plcmodel/VarDeclarationText.h>
 

@@ -5,7 +5,7 @@
 #include "LadderAiBridge.h"
 #include <ladder/doc/LadderAiJson.h>
 #include "LadderNetwork.h"
-#include "LadderWrite.h"
+#include <ladder/doc/LadderWrite.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>

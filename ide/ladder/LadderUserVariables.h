@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LadderWrite.h"
+#include <ladder/doc/LadderWrite.h>
 
 class PLC_Project;
 

@@ -5,7 +5,7 @@
 
 #include "LDEditbaseForm.h"
 #include "LadderUserVariables.h"
-#include "LadderWrite.h"
+#include <ladder/doc/LadderWrite.h>
 #include "PrtSetSeletDlg.h"
 #include "networkselectCtrl.h"
 

@@ -4,6 +4,7 @@
 #include "CallBoxRules.h"
 #include "Coil_Element.h"
 #include "Contacts.h"
+#include <ladder/cells/CellKinds.h>
 #include <ladder/cells/Element.h>
 #include "LDEditbaseForm.h"
 #include "LDScene.h"

@@ -1,9 +1,10 @@
+#include "CallBoxRules.h"
 #include "LDEditbaseForm.h"
 #include "LDScene.h"
-#include "LadderIlImport.h"
+#include <ladder/doc/LadderIlImport.h>
 #include "LadderNetwork.h"
 #include "LadderVarPanel.h"
-#include "NetworkFragment.h"
+#include <ladder/doc/NetworkFragment.h>
 #include "SimpleCells.h"
 #include "ldeditsForm.h"
 
@@ -134,7 +135,7 @@ bool ldeditsForm::loadReviewNetworks(const QList<ReviewNetwork> &networks)
 
 QList<NetworkFragment *> ldeditsForm::buildNetworksFromIl(const QStringList &lines)
 {
-    LadderIlImport import(m_program.get());
+    LadderIlImport import = shownIlImport(*m_program);
     QList<NetworkFragment *> fragments = import.fragments(lines, !m_collectErrors);
     for (const QString &error : import.errors())
         reportError(error);

@@ -2,6 +2,7 @@
 #include <app/Global.h>
 #include <app/PathHelpers.h>
 #include <app/WidgetHelpers.h>
+#include <foundation/files/tests/TemporaryCurrentFolder.h>
 
 #include "QtPrinters.h"
 
@@ -21,22 +22,7 @@
 
 namespace {
 
-// Runs a test body with the current folder set to a fresh temporary folder.
-class PathHelpersOnDisk : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_dir.isValid());
-        m_previous = QDir::currentPath();
-        QDir::setCurrent(m_dir.path());
-    }
-    void TearDown() override { QDir::setCurrent(m_previous); }
-    QString path(const QString &relative) const { return m_dir.filePath(relative); }
-
-    QTemporaryDir m_dir;
-    QString m_previous;
-};
+using PathHelpersOnDisk = TemporaryCurrentFolder;
 
 bool isDir(const QString &path)
 {
@@ -44,17 +30,6 @@ bool isDir(const QString &path)
 }
 
 } // namespace
-
-TEST_F(PathHelpersOnDisk, MakeDirForFileCutsExtensionThenFileName)
-{
-    EXPECT_TRUE(makeDirForFile("C:\\p\\q\\file.xml"));
-    EXPECT_TRUE(isDir(path("C:/p/q")));
-    EXPECT_FALSE(QFileInfo::exists(path("C:/p/q/file")));
-
-    EXPECT_TRUE(makeDirForFile("out/a.b/file"));
-    EXPECT_TRUE(isDir(path("out")));
-    EXPECT_FALSE(QFileInfo::exists(path("out/a")));
-}
 
 TEST_F(PathHelpersOnDisk, EnsureDirOfPath)
 {

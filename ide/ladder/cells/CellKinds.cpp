@@ -28,3 +28,15 @@ Element *makeCellOfType(int type, int col, int row, int width)
     default: return nullptr;
     }
 }
+
+Element *makeLogicModifierElement(const QString &mnemonic, int col, int row)
+{
+    const QString m = mnemonic.toUpper();
+    if (m == QLatin1String("INV"))
+        return makeCellOfType(INV_TYPE, col, row);
+    if (m == QLatin1String("MEP"))
+        return makeCellOfType(MEP_TYPE, col, row);
+    if (m == QLatin1String("MEF"))
+        return makeCellOfType(MEF_TYPE, col, row);
+    return nullptr;
+}

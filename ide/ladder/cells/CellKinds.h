@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 class Element;
 
 // A fresh cell of the kind a type code names, at a grid place: a contact, coil,
@@ -8,3 +10,5 @@ class Element;
 // operands, one cell otherwise). Null for any other code: the call box, the
 // cursor and the rail are made with what they need.
 Element *makeCellOfType(int type, int col, int row, int width = 0);
+// The cell of a logic modifier mnemonic (INV, MEP, MEF in any case), else null.
+Element *makeLogicModifierElement(const QString &mnemonic, int col, int row);

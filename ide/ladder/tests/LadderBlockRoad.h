@@ -1,6 +1,6 @@
 #pragma once
 
-#include <ladder/LadderWrite.h>
+#include <ladder/doc/LadderWrite.h>
 #include <plcmodel/VarDeclarationText.h>
 
 #include <QList>

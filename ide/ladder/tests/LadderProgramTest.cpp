@@ -7,8 +7,9 @@
 #include <ladder/doc/undo/LadderCommands.h>
 #include <ladder/LadderNetwork.h>
 #include <ladder/LadderProgram.h>
-#include <ladder/NetworkFragment.h>
 #include <ladder/NetworkScene.h>
+#include <ladder/SimpleCells.h>
+#include <ladder/doc/NetworkFragment.h>
 #include <ladder/UserFunc_Element.h>
 #include <ladder/doc/LadderProjectLookup.h>
 

@@ -10,8 +10,8 @@
 #include <ladder/FB_Element.h>
 #include <ladder/doc/undo/LadderCommands.h>
 #include <ladder/LadderNetwork.h>
-#include <ladder/NetworkFragment.h>
 #include <ladder/NetworkScene.h>
+#include <ladder/doc/NetworkFragment.h>
 #include <ladder/SimpleCells.h>
 #include <ladder/UserFunc_Element.h>
 

@@ -10,7 +10,7 @@
 #include "StEditVarForm.h"
 #include "StPouForm.h"
 
-#include <app/PathHelpers.h>
+#include <foundation/files/FileFolder.h>
 #include <app/StatusBarManager.h>
 #include <foundation/files/FileBytes.h>
 #include <foundation/widgets/ModernMessageBox.h>

@@ -2,7 +2,7 @@
 
 #include "FBVarTreeModel.h"
 
-#include <app/PathHelpers.h>
+#include <foundation/files/FileFolder.h>
 #include <foundation/files/FileBytes.h>
 #include <foundation/xml/DomReader.h>
 #include <foundation/xml/DomWriter.h>

@@ -1,16 +1,21 @@
-// A network's document alone, with no scene and no host set: it reads, checks and compiles, and takes the
-// setting's columns; with a host that shows nothing, an edit's cells bind to the PLC the host names.
+// A network's document alone, with no scene and no host set: it reads, checks and compiles, takes the
+// setting's columns, and takes the cells IL lines become; with a host that shows nothing, an edit's cells bind
+// to the PLC the host names.
 #include <ladder/cells/CellKinds.h>
 #include <ladder/cells/ContactCells.h>
 #include <ladder/cells/Element.h>
 #include <ladder/doc/CallBoxCell.h>
+#include <ladder/doc/LadderIlImport.h>
 #include <ladder/doc/NetworkCells.h>
 #include <ladder/doc/tests/NoDrawingHost.h>
 #include <ladder/doc/undo/LadderCommands.h>
+#include <ladder/doc/NetworkFragment.h>
 
+#include <plcmodel/BlockTable.h>
 #include <plcmodel/InstructionCatalogue.h>
 #include <plcmodel/PLC.h>
 #include <plcmodel/PlcHostServices.h>
+#include <plcmodel/userfunbase.h>
 
 #include <QDomDocument>
 #include <QUndoStack>
@@ -54,6 +59,23 @@ struct Unshown : ::testing::Test
 
     std::unique_ptr<PLC> plc;
 };
+
+PLC_VAR_PTR variable(const char *name, int kind)
+{
+    auto var = std::make_shared<PLC_Var>(nullptr, QString::fromLatin1(name), PLC_DataType(PLC_TypeKind::Int));
+    var->setKind(kind);
+    return var;
+}
+
+// The cells of the lines' rungs, loaded into the document one rung after another; false when the import refused.
+bool importInto(NetworkCells &cells, LadderIlImport &import, const QStringList &lines)
+{
+    const QList<NetworkFragment *> fragments = import.fragments(lines, false);
+    for (NetworkFragment *fragment : fragments)
+        cells.load(fragment->takeCells());
+    qDeleteAll(fragments);
+    return import.errors().isEmpty();
+}
 
 const char *const contactLineCoil = "<element type='65540' row='0' col='0'><op_codes>LD X0</op_codes></element>"
                                     "<element type='65538' row='0' col='1'/>"
@@ -155,4 +177,51 @@ TEST_F(Unshown, AnEditsCellBindsToTheHostsPlcAndIsMonitoredAsTheNetworkIs)
     cells.removeCell(x0);
     EXPECT_EQ(x0->boundVars.size(), 1u) << "no PLC: the operands are left as they are";
     cells.setHost(nullptr);
+}
+
+// IL lines become cells with no window: each rung compiles back to its lines, a call box is as wide as the one
+// who shows it measures its block's interface and title, and a box of no block is refused by name.
+TEST_F(Unshown, IlLinesBecomeCellsThatCompileBackInADocumentAlone)
+{
+    const QList<QStringList> rungs = {
+        {"LD X0", "OUT Y0"},
+        {"LD X0", "AND X1", "OUT Y0"},
+        {"LDI X0", "ANI X1", "OUT Y0"},
+        {"LD X0", "OR X1", "OUT Y0"},
+        {"LD X0", "MOV K1 D0"},
+    };
+    for (const QStringList &rung : rungs) {
+        SCOPED_TRACE(rung.join(QLatin1Char(' ')).toStdString());
+        NetworkCells cells;
+        LadderIlImport import(nullptr, {}, [](const std::vector<PLC_VAR_PTR> &, const QString &) { return 4; });
+        ASSERT_TRUE(importInto(cells, import, rung));
+        ASSERT_TRUE(cells.checkNetwork());
+        bool error = true;
+        EXPECT_EQ(cells.compile(&error, plc.get(), 0, 0), rung.join(QLatin1Char('\r')) + QLatin1Char('\r'));
+        EXPECT_FALSE(error);
+    }
+
+    BlockTable project;
+    auto block = std::make_unique<userfunbase>(QStringLiteral("FB1"), QStringLiteral("PRJ"), 3);
+    block->setVariables({variable("IN1", 0), variable("IN2", 0), variable("IN3", 0), variable("Q", 1)});
+    const QString path = block->fullPath(true);
+    project.addBlock(std::move(block));
+    QStringList titles;
+    LadderIlImport import(&project, {}, [&titles](const std::vector<PLC_VAR_PTR> &variables, const QString &title) {
+        titles << title;
+        return int(variables.size()) + 3;
+    });
+    NetworkCells cells;
+    ASSERT_TRUE(importInto(cells, import, {"LD X0", QStringLiteral("FB %1 I1").arg(path)}));
+    EXPECT_EQ(titles, QStringList{"I1"});
+    const QList<Element *> boxes = cells.elementsOfType(USERFB_TYPE);
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(QSize(boxes.front()->widthCells, boxes.front()->heightCells), QSize(7, 4));
+    EXPECT_EQ(dynamic_cast<CallBoxCell *>(boxes.front())->userFunInfo->funpath, path);
+
+    NetworkCells refused;
+    LadderIlImport alone(nullptr, {}, [](const std::vector<PLC_VAR_PTR> &, const QString &) { return 4; });
+    EXPECT_FALSE(importInto(refused, alone, {"LD X0", QStringLiteral("FB %1 I1").arg(path)}));
+    EXPECT_EQ(alone.errors(), QStringList{"unknown FB command"});
+    EXPECT_TRUE(refused.elements.isEmpty());
 }

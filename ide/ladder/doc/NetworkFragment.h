@@ -1,7 +1,7 @@
 #pragma once
 
 #include <ladder/cells/Element.h>
-#include "SimpleCells.h"
+#include <ladder/cells/OperandlessCells.h>
 
 #include <QList>
 #include <QPair>

@@ -1,21 +1,19 @@
 #include "LadderIlImport.h"
 
-#include "CC_Element.h"
-#include "Call_Element.h"
-#include <ladder/cells/CellKinds.h>
-#include "FB_Element.h"
-#include "LDScene.h"
-#include "LadderProgram.h"
+#include "CallBoxCell.h"
 #include "NetworkFragment.h"
-#include "SimpleCells.h"
-#include "UserFunc_Element.h"
-#include "CallBoxRules.h"
-#include <ladder/doc/LadderProjectLookup.h>
 
-#include <plcmodel/userfunbase.h>
+#include <ladder/cells/CellKinds.h>
+#include <ladder/cells/CompareCell.h>
+#include <ladder/cells/InstructionCell.h>
+#include <ladder/cells/OperandlessCells.h>
+#include <ladder/cells/SubroutineCallCell.h>
+
 #include <plcmodel/ComparisonMnemonics.h>
 #include <plcmodel/ConstantSyntax.h>
 #include <plcmodel/PLC_TypeKind.h>
+#include <plcmodel/ProjectLookup.h>
+#include <plcmodel/userfunbase.h>
 
 #include <QCoreApplication>
 
@@ -177,20 +175,19 @@ void NetworkFragment::attachBranch(NetworkFragment *other, const Element *mps)
 
 void LadderIlImport::callBoxFromIl(int kind, const QStringList &tokens, QList<Element *> &cells)
 {
-    const LadderProjectLookup *project = m_program ? m_program->project() : nullptr;
     const QString word = kind == 0 ? QStringLiteral("FB") : QStringLiteral("FC");
-    userfunbase *block = tokens.size() >= 3 && project ? project->findProgramBlock(tokens.at(1)) : nullptr;
+    userfunbase *block = tokens.size() >= 3 && m_project ? m_project->findProgramBlock(tokens.at(1)) : nullptr;
     if (!block) {
         m_errors << QCoreApplication::translate("ldeditsForm", "unknown %1 command").arg(word);
         return;
     }
     const std::vector<PLC_VAR_PTR> vars = block->variables();
-    auto *box = new CallBoxCell(kind, 0, 0, callBoxColumns(vars, tokens.at(2)), callBoxRows(vars));
+    auto *box = new CallBoxCell(kind, 0, 0, m_columns(vars, tokens.at(2)), callBoxRows(vars));
     box->userFunInfo->instname = tokens.at(2);
     box->userFunInfo->funpath = block->fullPath(true);
     box->rebuildPorts(vars);
     if (tokens.size() > 3 && parseKHConstant(tokens.at(3)) != 0) {
-        const std::vector<PLC_VAR_PTR> own = m_program->blockVariables();
+        const std::vector<PLC_VAR_PTR> &own = m_ownVariables;
         QStringList args = tokens.mid(4);
         for (int i = 0; i < args.size(); ++i) {
             QString &arg = args[i];
@@ -412,8 +409,11 @@ QList<NetworkFragment *> LadderIlImport::joinBranches(QList<NetworkFragment *> f
     return fragments;
 }
 
-LadderIlImport::LadderIlImport(const LadderProgram *program)
-    : m_program(program)
+LadderIlImport::LadderIlImport(const ProjectLookup *project, std::vector<PLC_VAR_PTR> ownVariables,
+                               CallBoxColumns columns)
+    : m_project(project)
+    , m_ownVariables(std::move(ownVariables))
+    , m_columns(std::move(columns))
 {
 }
 

@@ -1,11 +1,17 @@
 #pragma once
 
+#include "CallBoxSides.h"
+
+#include <plcmodel/PLC_Var.h>
+
 #include <QList>
 #include <QStringList>
 
+#include <vector>
+
 class Element;
-class LadderProgram;
 class NetworkFragment;
+class ProjectLookup;
 
 // IL lines as ladder cells of a program: every line one cell, the blocks
 // joined as the IL says, one fragment per rung. A call box names a block of
@@ -13,7 +19,10 @@ class NetworkFragment;
 class LadderIlImport
 {
 public:
-    explicit LadderIlImport(const LadderProgram *program);
+    // `project` finds the blocks the call boxes name (none outside a project),
+    // `ownVariables` are the program's block's ("#n" names the nth), and
+    // `columns` sizes a call box as the program is shown.
+    LadderIlImport(const ProjectLookup *project, std::vector<PLC_VAR_PTR> ownVariables, CallBoxColumns columns);
 
     // The rungs of the lines, owned by the caller. A line that cannot be read
     // leaves its message in errors(); with `keepOnError` false nothing is
@@ -27,6 +36,8 @@ private:
     QList<NetworkFragment *> layoutCells(const QList<Element *> &cells);
     QList<NetworkFragment *> joinBranches(QList<NetworkFragment *> fragments);
 
-    const LadderProgram *m_program;
+    const ProjectLookup *m_project;
+    std::vector<PLC_VAR_PTR> m_ownVariables;
+    CallBoxColumns m_columns;
     QStringList m_errors;
 };
