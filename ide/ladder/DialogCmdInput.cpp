@@ -240,7 +240,7 @@ void DialogCmdInput::proposeJumpTargets()
         return;
     QStringList list;
     for (LDEditbaseForm *network : m_editor->networkList()) {
-        if (network->ldScene()->unbuilt)
+        if (network->isExcluded())
             continue;
         list << QStringLiteral("CJ ") + network->networkLabel() << QStringLiteral("CJP ") + network->networkLabel();
     }
@@ -351,7 +351,7 @@ bool DialogCmdInput::validateJump(const QStringList &words)
     for (LDEditbaseForm *network : m_editor->networkList()) {
         if (network->networkLabel().toUpper() != label)
             continue;
-        if (network->ldScene()->unbuilt)
+        if (network->isExcluded())
             return refuse(tr("The network is not built"));
         return true;
     }

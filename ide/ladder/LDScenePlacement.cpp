@@ -24,12 +24,8 @@ void tellModifierRefusedInFirstColumn()
 void LDScene::showLoadedCells(const LoadedCells &loaded)
 {
     const int shownRows = railCells.size();
-    PLC *target = plc();
-    for (Element *e : loaded.takenOut) {
-        if (target)
-            e->unbindOperands();
+    for (Element *e : loaded.takenOut)
         stopShowing(e);
-    }
     for (int row = railCells.size(); row < rowCount; ++row) {
         auto *rail = new Erect_Element(row);
         railCells << rail;
@@ -49,8 +45,6 @@ void LDScene::showLoadedCells(const LoadedCells &loaded)
     for (Element *e : loaded.placed) {
         showCell(e);
         e->monitored = monitoring;
-        if (target)
-            e->bindOperands(target);
     }
     for (int i = 0; i < loaded.refusedModifiers; ++i)
         tellModifierRefusedInFirstColumn();

@@ -32,6 +32,7 @@ bool LDScene::readNetwork(const QDomElement &network, QString *error)
     if (!m_cells.read(network, projectLookup(), error))
         return false;
     showLoadedCells({elementList, {}, 0});
+    NetworkCells::rebindOperands({elementList, {}, 0}, plc());
     return true;
 }
 

@@ -1,7 +1,6 @@
 #include "networkselectCtrl.h"
 
 #include "LDEditbaseForm.h"
-#include "LDScene.h"
 #include "ldeditsForm.h"
 
 #include <QCheckBox>
@@ -150,10 +149,9 @@ void networkselectCtrl::reload()
         if (!network->note().trimmed().isEmpty())
             name->setToolTip(network->note().trimmed());
         tableWidget->setItem(row, 0, name);
-        const LDScene *scene = network->ldScene();
         tableWidget->setItem(row, 1, checkItem(network->isFolded()));
-        tableWidget->setItem(row, 2, checkItem(scene && scene->locked));
-        tableWidget->setItem(row, 3, checkItem(scene && scene->unbuilt));
+        tableWidget->setItem(row, 2, checkItem(network->isLocked()));
+        tableWidget->setItem(row, 3, checkItem(network->isExcluded()));
     }
     for (int c = 1; c < 4; ++c)
         tableWidget->setColumnWidth(c, 30);
@@ -193,7 +191,7 @@ void networkselectCtrl::applyCell(LDEditbaseForm *network, int column, bool chec
         network->setFolded(checked);
     else if (column == 2)
         network->setLocked(checked);
-    else if (column == 3 && network->ldScene())
+    else if (column == 3)
         network->setExcluded(checked);
 }
 

@@ -105,10 +105,9 @@ void LadderNetwork::loadFragment(NetworkFragment *fragment)
 
 void LadderNetwork::showLoaded(const LoadedCells &loaded)
 {
+    NetworkCells::rebindOperands(loaded, plc());
     if (m_presenter)
         m_presenter->showLoadedCells(loaded);
-    else
-        NetworkCells::rebindOperands(loaded, plc());
 }
 
 bool LadderNetwork::rebuildFromIl(const QStringList &lines, QString *message)

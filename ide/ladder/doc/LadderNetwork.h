@@ -98,8 +98,8 @@ public:
     LadderNetwork *ladderNetwork() override { return this; }
 
 private:
-    // What a read or a load did: its presenter shows it; with none the cells' operands take the PLC's
-    // variables as a showing would bind them.
+    // What a read or a load did: the cells' operands that went out let go of the PLC's variables, those
+    // that came in take theirs, and its presenter shows it.
     void showLoaded(const LoadedCells &loaded);
 
     LadderProgram *m_program;

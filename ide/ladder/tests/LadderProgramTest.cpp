@@ -599,6 +599,8 @@ TEST_F(Program, ANetworkNothingShowsWorksAsAShownOneWithNoScene)
     };
     const QStringList unshownCells = cellsOf(unshown);
     EXPECT_EQ(unshownCells, cellsOf(shown));
+    EXPECT_TRUE(unshownCells.contains(QStringLiteral("Network_1 LD_TYPE@0,0 1x1 bound 1 in Network_1 of its program")))
+        << "a read binds the operands:\n" << unshownCells.join('\n').toStdString();
     EXPECT_EQ(unshownCells.filter(QStringLiteral("USERFB_TYPE@1,0 5x2")).size(), 1)
         << "the box takes the width its pin names need:\n" << unshownCells.join('\n').toStdString();
     const QStringList unshownReport = report(unshown);

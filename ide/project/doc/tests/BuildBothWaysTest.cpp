@@ -531,6 +531,7 @@ protected:
             const int shown = QApplication::allWidgets().size();
             writeSavedBlock(*saved.plc(QStringLiteral("PLC_0")), writtenBlock, mainWrite);
             EXPECT_EQ(QApplication::allWidgets().size(), shown);
+            EXPECT_EQ(shownNetworks(saved), 0) << "the write makes no scene";
         }
         for (PLC_Project *plc : ide.plcs) {
             SCOPED_TRACE(plc->name.toStdString());
@@ -538,10 +539,9 @@ protected:
             ASSERT_NE(documents, nullptr);
             const Outcome shown = ideBuild(*plc);
             const int before = QApplication::allWidgets().size();
-            const int scenes = shownNetworks(saved);
             const Outcome read = windowFreeBuild(saved, *documents);
             EXPECT_EQ(QApplication::allWidgets().size(), before);
-            EXPECT_EQ(shownNetworks(saved), scenes) << "the build makes no scene";
+            EXPECT_EQ(shownNetworks(saved), 0) << "the build makes no scene";
             EXPECT_EQ(read.failure, shown.failure);
             EXPECT_EQ(read.il, shown.il);
             EXPECT_EQ(read.code.toHex(), shown.code.toHex());
