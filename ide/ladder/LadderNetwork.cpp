@@ -132,11 +132,6 @@ bool LadderNetwork::rebuildFromIl(const QStringList &lines, QString *message)
     return true;
 }
 
-bool LadderNetwork::clearCells()
-{
-    return m_scene->clearNetwork();
-}
-
 bool LadderNetwork::hasRungErrors()
 {
     return !m_cells.checkNetwork();
