@@ -3,6 +3,7 @@
 #include "CommentDialog.h"
 #include <ladder/cells/Element.h>
 #include "LDScene.h"
+#include "NetworkScene.h"
 #include <ladder/doc/undo/LadderCommands.h>
 #include "LadderParams.h"
 #include "LadderProgram.h"
@@ -212,26 +213,30 @@ LDEditbaseForm::LDEditbaseForm(ldeditsForm *editorForm, LadderNetwork *network)
     setFocusPolicy(Qt::StrongFocus);
     if (!m_network)
         m_network = editor ? editor->program()->createNetwork() : new LadderNetwork(nullptr);
+    // Shown before the form is the network's view: what the showing tells the view asks the form's scene.
+    m_scene = sceneShowing(m_network);
     m_network->setView(this);
     connect(m_network, &QObject::destroyed, this, [this] {
         m_network = nullptr;
         delete this;
     });
     if (editor) {
-        LDScene *scene = m_network->scene();
-        connect(scene, &LDScene::onDelNet, editor, &ldeditsForm::del_network);
-        connect(scene, &LDScene::onInsertNet, editor, &ldeditsForm::insertNet);
-        connect(scene, &LDScene::onAppendNet, editor, &ldeditsForm::appendNet);
+        connect(ldScene(), &LDScene::onDelNet, editor, &ldeditsForm::del_network);
+        connect(ldScene(), &LDScene::onInsertNet, editor, &ldeditsForm::insertNet);
+        connect(ldScene(), &LDScene::onAppendNet, editor, &ldeditsForm::appendNet);
     }
     showLabel(m_network->label());
     showLock();
     fitHeight();
 }
 
+LDScene *LDEditbaseForm::ldScene() const { return static_cast<LDScene *>(m_scene.data()); }
+
 LDEditbaseForm::~LDEditbaseForm()
 {
     if (m_view)
         m_view->setScene(nullptr);
+    delete ldScene();
     if (!m_network)
         return;
     disconnect(m_network, nullptr, this, nullptr);
@@ -263,7 +268,7 @@ void LDEditbaseForm::buildForm()
     layout->addWidget(m_view);
     m_view->setInteractive(true);
     m_view->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_view->setScene(m_network->scene());
+    m_view->setScene(ldScene());
     m_view->setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
     m_view->setRenderHint(QPainter::Antialiasing, true);
     m_view->setRenderHint(QPainter::TextAntialiasing, false);

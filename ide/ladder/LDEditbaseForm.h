@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QGraphicsView>
 #include <QPoint>
+#include <QPointer>
 #include <QSet>
 #include <QWidget>
 
@@ -42,8 +43,9 @@ private:
 
 // The view of one network of a ladder program: a header bar (fold, label,
 // note, breakpoint, display format, alignment, lock, exclude from build)
-// above the view of the network's grid scene. The network and its scene
-// belong to the program; the view goes when its network goes. Until the
+// above the view of the network's grid scene. The network belongs to the
+// program; the form makes the scene that shows it and deletes it when it
+// goes, and goes when its network goes. Until the
 // form is first painted in sight or its header or view is asked for, it is an
 // empty widget of the network's height that keeps what the header would show:
 // a program of thousands of networks makes widgets only for those the user sees.
@@ -58,7 +60,7 @@ public:
     ~LDEditbaseForm() override;
 
     LadderNetwork *network() const { return m_network; }
-    LDScene *ldScene() const { return m_network->scene(); }
+    LDScene *ldScene() const;
     ldeditsForm *programEditor() const { return editor; }
 
     QString networkLabel() const { return m_network->label(); }
@@ -194,6 +196,8 @@ private:
     void markChangedByUser();
 
     LadderNetwork *m_network = nullptr;
+    // An LDScene; null once its network went first and took it along.
+    QPointer<QObject> m_scene;
     ldeditsForm *editor = nullptr;
     double m_zoom = 1.0;
     bool m_reviewReadOnly = false;

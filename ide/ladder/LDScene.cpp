@@ -6,6 +6,7 @@
 #include <ladder/doc/LDSceneOwner.h>
 #include <ladder/doc/LadderProjectLookup.h>
 #include <ladder/doc/undo/LadderCommands.h>
+#include "LadderNetwork.h"
 #include "LadderParams.h"
 #include "LadderProgram.h"
 #include <ladder/cells/Point.h>
@@ -22,10 +23,10 @@
 
 LDScene::LDScene(LDSceneOwner *owner, QUndoStack *stack, QObject *parent, NetworkCells *cells)
     : QGraphicsScene(parent)
+    , OwnedCellsHost(owner)
     , m_ownCells(cells ? nullptr : std::make_unique<NetworkCells>())
     , m_cells(cells ? *cells : *m_ownCells)
     , undoStack(stack)
-    , ownerForm(owner)
 {
     m_cells.setHost(this);
     // A network's few dozen cells are found as fast without an index, and a
@@ -45,6 +46,12 @@ LDScene::LDScene(LDSceneOwner *owner, QUndoStack *stack, QObject *parent, Networ
 
 LDScene::~LDScene()
 {
+    if (dropTarget == this)
+        dropTarget = nullptr;
+    if (m_presented)
+        m_presented->setPresenter(nullptr);
+    // The cells ask their owner for context while the scene goes.
+    ownerForm = nullptr;
     for (Element *rail : railCells)
         stopShowing(rail);
     qDeleteAll(railCells);
@@ -62,11 +69,6 @@ LDScene::~LDScene()
     qDeleteAll(m_madeDrawings);
     m_madeDrawings.clear();
     clear();
-}
-
-int LDScene::columnSetting() const
-{
-    return LadderParams::current().maxColumns;
 }
 
 QList<Element *> LDScene::selectedElements() const
@@ -141,10 +143,22 @@ void LDScene::setLocked(bool on)
     if (on == locked)
         return;
     locked = on;
+    showLockChanged();
+}
+
+void LDScene::showLockChanged()
+{
     // A selection left over from editing would still offer its cut and delete entries.
     for (Element *e : elementList)
         drawingOf(e)->setSelected(false);
     update();
+}
+
+void LDScene::showCurrentCell(int row, int col, bool select)
+{
+    moveCursor(row, col);
+    if (select)
+        selectAtCursor();
 }
 
 void LDScene::setMonitoring(bool on)
@@ -279,11 +293,6 @@ void LDScene::pushCommand(QUndoCommand *command)
 
 // ---- Context for the cells
 
-QString LDScene::programPath() const
-{
-    return ownerForm ? ownerForm->framePath() : QString();
-}
-
 LDEditbaseForm *LDScene::networkForm() const
 {
     return ownerForm ? ownerForm->networkWidget() : nullptr;
@@ -294,53 +303,9 @@ ldeditsForm *LDScene::programEditor() const
     return ownerForm ? ownerForm->editorForm() : nullptr;
 }
 
-LadderProgram *LDScene::ladderProgram() const
-{
-    return ownerForm ? ownerForm->ladderProgram() : nullptr;
-}
-
-const ProjectLookup *LDScene::projectLookup() const
-{
-    const LadderProgram *program = ladderProgram();
-    return program ? program->project() : nullptr;
-}
-
-QString LDScene::networkLabel() const
-{
-    return ownerForm ? ownerForm->networkLabel() : QString();
-}
-
-std::vector<PLC_VAR_PTR> LDScene::pouVars() const
-{
-    if (!ownerForm)
-        return {};
-    const int kind = ownerForm->programType();
-    return kind == 3 || kind == 4 ? ownerForm->pouVars() : std::vector<PLC_VAR_PTR>();
-}
-
-QList<BlockCall> LDScene::fbInstances() const
-{
-    return ownerForm ? ownerForm->fbInstances() : QList<BlockCall>();
-}
-
-int LDScene::displayFormat() const
-{
-    return ownerForm ? ownerForm->displayFormat() : 0;
-}
-
-bool LDScene::isLabelDisplayOff() const
-{
-    return ownerForm ? !ownerForm->labelsShown() : false;
-}
-
 PLC *LDScene::plc() const
 {
     return ownerForm ? ownerForm->plc() : nullptr;
-}
-
-QString LDScene::plcName() const
-{
-    return ownerForm ? ownerForm->plcName() : tr("global");
 }
 
 void LDScene::cellChanged(const Element *cell)
@@ -353,23 +318,6 @@ void LDScene::cellMoved(const Element *cell)
 {
     if (ElementItem *drawing = drawingOf(cell))
         drawing->followGrid();
-}
-
-void LDScene::postDiagnostic(const ElementDiagnostic &d)
-{
-    if (!ownerForm)
-        return;
-    BuildMessage message;
-    message.code = d.code;
-    message.severity = d.severity;
-    message.text = d.text;
-    message.shownText = d.shownText;
-    message.network = d.networkLabel;
-    message.row = d.row;
-    message.column = d.column;
-    message.elementKind = d.typeName;
-    message.fixDisposition = d.needsEditorFix ? 1 : 0;
-    reportBuildMessage(ownerForm->plcName(), ownerForm->framePath(), message);
 }
 
 void LDScene::delnetwork()
@@ -403,18 +351,4 @@ void LDScene::drawForeground(QPainter *painter, const QRectF &rect)
         painter->drawPixmap(int(rect.center().x() - picture.width() / 2.0),
                             int(rect.center().y() - picture.height() / 2.0), picture);
     painter->fillRect(rect, QColor(200, 200, 200, 64));
-}
-
-QString formatLdDiagnostic(int code, const QString &network, int row, int column, const QString &typeName,
-                           const QString &message, const QString &severity)
-{
-    Q_UNUSED(code);
-    QString text = severity + QStringLiteral(" at network %1").arg(network);
-    if (row >= 0)
-        text += QStringLiteral(" row %1").arg(row);
-    if (column >= 0)
-        text += QStringLiteral(" col %1").arg(column);
-    if (!typeName.isEmpty())
-        text += QStringLiteral(" [%1]").arg(typeName);
-    return text + QStringLiteral(" \u2014 ") + message;
 }

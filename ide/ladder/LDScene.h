@@ -1,8 +1,9 @@
 #pragma once
 
 #include "ElementItem.h"
-#include <ladder/cells/ElementHost.h>
 #include <ladder/doc/NetworkCells.h>
+#include <ladder/doc/NetworkPresenter.h>
+#include <ladder/doc/OwnedCellsHost.h>
 
 #include <QGraphicsScene>
 #include <QHash>
@@ -21,6 +22,7 @@ class GroupCmds;
 struct InstructionEntry;
 class delLDitems;
 class LDEditbaseForm;
+class LadderNetwork;
 class ldeditsForm;
 class LDSceneOwner;
 class NCRect;
@@ -37,8 +39,10 @@ class QUndoStack;
 class UserFunc_Element;
 
 // The scene of one ladder network: shows the network's cells with one rail
-// cell per row and the cursor cell, and takes the editing input.
-class LDScene : public QGraphicsScene, public ElementHost, public NetworkCellsHost
+// cell per row and the cursor cell, and takes the editing input. It answers
+// the cells from its owner as the network does, and presents the network it
+// shows.
+class LDScene : public QGraphicsScene, public OwnedCellsHost, public NetworkPresenter
 {
     Q_OBJECT
 
@@ -72,7 +76,7 @@ public:
     ElementItem *drawingOf(const Element *cell) const;
     Element *cellOf(QGraphicsItem *item) const;
     int cursorRow() const;
-    bool isReadOnly() const { return locked || monitoring; }
+    bool isReadOnly() const { return m_cells.isReadOnly(); }
     static bool isOutputElement(const Element *cell) { return NetworkCells::isOutputElement(cell); }
     // LDEDIT_MAX_COL, or more where a loaded network reaches further.
     int columnLimit() const { return m_cells.columnLimit(); }
@@ -105,7 +109,7 @@ public:
     // Shows what a read, a load or a rebuild did to the network's cells: the cells that went out go,
     // the rails of new rows and the cells that went in are shown, the rails of rows gone go, a refused
     // logic modifier is told, the cursor goes to the last cell that went in.
-    void showLoadedCells(const LoadedCells &loaded);
+    void showLoadedCells(const LoadedCells &loaded) override;
     // Runs a command through the stack, or once without one.
     void pushCommand(QUndoCommand *command);
 
@@ -187,22 +191,27 @@ public:
     // The whole check sequence; true when the network may be compiled.
     bool checkNetwork() { return m_cells.checkNetwork(); }
 
-    // NetworkCellsHost: the setting's LDEDIT_MAX_COL, read live; a check's stop moves the cursor, its
-    // diagnostics go to the build messages; the operands bind to the owner's PLC. An edit's cells are
-    // drawn or no longer drawn, rows get or lose their rails, the cursor follows the rows, and a cell
-    // an edit placed becomes the owner's current cell.
-    int columnSetting() const override;
+    // NetworkCellsHost: a check's stop moves the cursor there. An edit's cells are drawn or no longer
+    // drawn, rows get or lose their rails, the cursor follows the rows, and a cell an edit placed becomes
+    // the owner's current cell.
     void markCell(int col, int row) override;
-    void reportDiagnostic(int code, const QString &message, int row, int col, const Element *element) override;
-    QSize callBoxCells(const CallBoxCell &box) const override;
-    PLC *operandPlc() const override { return plc(); }
-    bool isMonitored() const override { return monitoring; }
     void cellAdded(Element *cell) override;
     void cellRemoved(Element *cell) override;
     void rowsInserted(const QList<int> &rows, const QList<Element *> &restored) override;
     void rowsRemoved(const QList<int> &rows, const QList<Element *> &taken) override;
     void cursorTo(int row, int col, bool select) override;
     void redraw() override;
+
+    // NetworkCellsHost and NetworkPresenter
+    bool isMonitored() const override { return monitoring; }
+
+    // NetworkPresenter
+    void showLockChanged() override;
+    void showExcludedChanged() override { update(); }
+    void showCurrentCell(int row, int col, bool select) override;
+    void takeUndoStack(QUndoStack *stack) override { undoStack = stack; }
+    // Presents the network whose cells it shows, from now until either goes, and shows its cells as they stand.
+    void presentNetwork(LadderNetwork *network);
 
     // AI assistant: the network's LD AI JSON.
     QString exportAiJson(bool *error, PLC *plc);
@@ -223,22 +232,11 @@ public:
     LDEditbaseForm *networkForm() const;
     ldeditsForm *programEditor() const;
 
-    // ElementHost.
-    LadderProgram *ladderProgram() const override;
-    const LDSceneOwner *sceneOwner() const override { return ownerForm; }
-    const ProjectLookup *projectLookup() const override;
-    QString programPath() const override;
-    QString networkLabel() const override;
-    std::vector<PLC_VAR_PTR> pouVars() const override;
-    QList<BlockCall> fbInstances() const override;
-    int displayFormat() const override;
-    bool isLabelDisplayOff() const override;
-    void postDiagnostic(const ElementDiagnostic &diagnostic) override;
+    // ElementHost: a cell's drawing follows it.
     void cellChanged(const Element *cell) override;
     void cellMoved(const Element *cell) override;
 
     PLC *plc() const;
-    QString plcName() const;
 
 signals:
     // The network asks its program editor to delete it, to insert a network
@@ -303,7 +301,6 @@ public:
     bool &unbuilt = m_cells.unbuilt;
     QUndoStack *undoStack = nullptr;
     QList<Element *> railCells;
-    LDSceneOwner *ownerForm = nullptr;
     bool showComments = false;
     bool monitoring = false;
     QRubberBand *rubberBand = nullptr;
@@ -341,12 +338,9 @@ private:
     // drawing taken out and put back (undo, redo) keeps its selection.
     QHash<const Element *, ElementItem *> m_madeDrawings;
     QPointer<QObject> m_typingDialog; // a DialogCmdInput
+    LadderNetwork *m_presented = nullptr;
     int m_typedEntries = 0;
 };
-
-// The severity word, network, 1-based row and column, the cell kind and the message of one ladder diagnostic.
-QString formatLdDiagnostic(int code, const QString &network, int row, int column, const QString &typeName,
-                           const QString &message, const QString &severity);
 
 // The cell of a logic modifier mnemonic (INV, MEP, MEF in any case), else null.
 Element *makeLogicModifierElement(const QString &mnemonic, int col, int row);

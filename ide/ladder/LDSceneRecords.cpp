@@ -27,11 +27,6 @@ bool sortsBefore(const Element *a, const Element *b)
 
 } // namespace
 
-QSize LDScene::callBoxCells(const CallBoxCell &box) const
-{
-    return ::callBoxCells(box);
-}
-
 bool LDScene::readNetwork(const QDomElement &network, QString *error)
 {
     if (!m_cells.read(network, projectLookup(), error))

@@ -6,22 +6,6 @@
 
 #include <st/BuildMessage.h>
 
-void LDScene::reportDiagnostic(int code, const QString &message, int row, int col, const Element *element)
-{
-    BuildMessage record;
-    record.code = code;
-    record.severity = QStringLiteral("error");
-    record.network = networkLabel();
-    record.row = row < 0 && element ? element->row : row;
-    record.column = col < 0 && element ? element->col : col;
-    record.elementKind = element ? elementTypeName(element->type) : QString();
-    record.fixDisposition = code == 2 || (code >= 11 && code <= 17) ? 1 : 0;
-    record.text = formatLdDiagnostic(code, record.network, record.row + 1, record.column + 1, record.elementKind,
-                                     message, QStringLiteral("Error"));
-    reportBuildMessage(plcName(), programPath(), record);
-}
-
-
 void LDScene::markCell(int col, int row)
 {
     cursorCell->moveTo(col, row);

@@ -1,6 +1,5 @@
 #include "LadderNetwork.h"
 
-#include "LDScene.h"
 #include "LadderIlImport.h"
 #include "LadderNetworkView.h"
 #include "LadderProgram.h"
@@ -13,6 +12,8 @@
 #include <QCoreApplication>
 #include <QDomDocument>
 
+#include <utility>
+
 namespace {
 // The rebuild's texts are the editor's, as when its scene rebuilt the cells.
 QString sceneText(const char *text)
@@ -24,16 +25,13 @@ QString sceneText(const char *text)
 LadderNetwork::LadderNetwork(LadderProgram *program)
     : QObject(program), m_program(program), m_undoStack(program ? program->undoStack() : nullptr)
 {
-    m_scene = new LDScene(this, m_undoStack, nullptr, &m_cells);
+    m_cells.setNetworkHost(&m_ownHost);
 }
 
 LadderNetwork::~LadderNetwork()
 {
-    if (LDScene::dropTarget == m_scene)
-        LDScene::dropTarget = nullptr;
-    // The cells ask their owner for context while the scene goes.
-    m_scene->ownerForm = nullptr;
-    delete m_scene;
+    // What still shows the cells goes before them.
+    delete std::exchange(m_presenter, nullptr);
 }
 
 QString LadderNetwork::label() const
@@ -59,7 +57,11 @@ bool LadderNetwork::isLocked() const { return m_cells.locked; }
 
 void LadderNetwork::setLocked(bool on)
 {
-    m_scene->setLocked(on);
+    if (on != m_cells.locked) {
+        m_cells.locked = on;
+        if (m_presenter)
+            m_presenter->showLockChanged();
+    }
     if (m_view)
         m_view->showLock();
 }
@@ -71,10 +73,11 @@ void LadderNetwork::setExcluded(bool on)
     m_cells.unbuilt = on;
     if (m_view)
         m_view->showExcluded();
-    m_scene->update();
+    if (m_presenter)
+        m_presenter->showExcludedChanged();
 }
 
-bool LadderNetwork::isReadOnly() const { return m_scene->isReadOnly(); }
+bool LadderNetwork::isReadOnly() const { return m_cells.locked || (m_presenter && m_presenter->isMonitored()); }
 
 bool LadderNetwork::countsAsBuilt() const
 {
@@ -84,7 +87,8 @@ bool LadderNetwork::countsAsBuilt() const
 void LadderNetwork::setUndoStack(QUndoStack *stack)
 {
     m_undoStack = stack;
-    m_scene->undoStack = stack;
+    if (m_presenter)
+        m_presenter->takeUndoStack(stack);
 }
 
 void LadderNetwork::loadFragment(NetworkFragment *fragment)
@@ -95,7 +99,15 @@ void LadderNetwork::loadFragment(NetworkFragment *fragment)
     for (int i = 0; i < fragment->maxRow(); ++i)
         rows << m_cells.rowCount + i;
     m_cells.insertRows(rows);
-    m_scene->showLoadedCells(m_cells.load(fragment->takeCells()));
+    showLoaded(m_cells.load(fragment->takeCells()));
+}
+
+void LadderNetwork::showLoaded(const LoadedCells &loaded)
+{
+    if (m_presenter)
+        m_presenter->showLoadedCells(loaded);
+    else
+        NetworkCells::rebindOperands(loaded, plc());
 }
 
 bool LadderNetwork::rebuildFromIl(const QStringList &lines, QString *message)
@@ -125,7 +137,7 @@ bool LadderNetwork::rebuildFromIl(const QStringList &lines, QString *message)
     }
     m_cells.resetWiring();
     const bool wired = m_cells.buildWiring();
-    m_scene->showLoadedCells(loaded);
+    showLoaded(loaded);
     message->clear();
     if (!wired)
         *message = sceneText("Rebuilt, but some wiring may be logically incomplete; please review the rungs");
@@ -217,9 +229,9 @@ void LadderNetwork::write(QDomDocument &document, QDomNode &parent, bool skipExc
 bool LadderNetwork::read(const QDomElement &network, QString *error)
 {
     const QString note = network.attribute(QStringLiteral("comment"));
-    const bool read = m_cells.read(network, m_program ? m_program->project() : nullptr, error);
+    const bool read = m_cells.read(network, projectLookup(), error);
     if (read)
-        m_scene->showLoadedCells({m_cells.elements, {}, 0});
+        showLoaded({m_cells.elements, {}, 0});
     if (!note.isEmpty())
         setNote(note);
     if (m_view)
@@ -247,6 +259,8 @@ QByteArray LadderNetwork::cloneText() const
 }
 
 QString LadderNetwork::framePath() const { return m_program ? m_program->blockPath() : QString(); }
+
+const ProjectLookup *LadderNetwork::projectLookup() const { return m_program ? m_program->project() : nullptr; }
 
 PLC *LadderNetwork::plc() const { return m_program ? m_program->targetPlc() : nullptr; }
 
@@ -282,9 +296,8 @@ void LadderNetwork::updateHeight(int)
 
 void LadderNetwork::setCurrentCell(int row, int col, bool select)
 {
-    m_scene->moveCursor(row, col);
-    if (select)
-        m_scene->selectAtCursor();
+    if (m_presenter)
+        m_presenter->showCurrentCell(row, col, select);
 }
 
 LDEditbaseForm *LadderNetwork::networkWidget() const { return m_view ? m_view->networkWidget() : nullptr; }

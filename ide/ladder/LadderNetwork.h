@@ -2,11 +2,12 @@
 
 #include <ladder/doc/LDSceneOwner.h>
 #include <ladder/doc/NetworkCells.h>
+#include <ladder/doc/NetworkPresenter.h>
+#include <ladder/doc/OwnedCellsHost.h>
 
 #include <QObject>
 #include <QString>
 
-class LDScene;
 class LadderNetworkView;
 class LadderProgram;
 class NetworkFragment;
@@ -17,9 +18,10 @@ class QUndoStack;
 
 // One network of a ladder program without a widget: its cells (the
 // network's document, with its rows, lock and build switch), the label that
-// follows its position, its note, and the grid scene that shows the cells.
-// It answers its scene's questions from its program; what only a shown
-// network knows comes from its view, when it has one.
+// follows its position and its note. It answers the questions of the scene
+// that shows it from its program, tells its presenter, when something shows
+// it, what changed, and asks its view, when it has one, what only a shown
+// network knows.
 class LadderNetwork : public QObject, public LDSceneOwner
 {
     Q_OBJECT
@@ -31,8 +33,10 @@ public:
     LadderProgram *program() const { return m_program; }
     NetworkCells &cells() { return m_cells; }
     const NetworkCells &cells() const { return m_cells; }
-    LDScene *scene() const { return m_scene; }
-    // The program's undo stack, on which the network's edits go; its scene takes it from here.
+    // What shows the cells; null while nothing does.
+    NetworkPresenter *presenter() const { return m_presenter; }
+    void setPresenter(NetworkPresenter *presenter) { m_presenter = presenter; }
+    // The program's undo stack, on which the network's edits go; its presenter takes it from here.
     QUndoStack *undoStack() const { return m_undoStack; }
     void setUndoStack(QUndoStack *stack);
     LadderNetworkView *view() const { return m_view; }
@@ -88,13 +92,20 @@ public:
     LDEditbaseForm *networkWidget() const override;
     ldeditsForm *editorForm() const override;
     LadderProgram *ladderProgram() const override { return m_program; }
+    const ProjectLookup *projectLookup() const override;
     LadderNetwork *ladderNetwork() override { return this; }
 
 private:
+    // What a read or a load did: its presenter shows it; with none the cells' operands take the PLC's
+    // variables as a showing would bind them.
+    void showLoaded(const LoadedCells &loaded);
+
     LadderProgram *m_program;
+    // What the cells ask while nothing shows them; it outlives them.
+    OwnedCellsHost m_ownHost{this};
     NetworkCells m_cells;
     QUndoStack *m_undoStack;
-    LDScene *m_scene = nullptr;
+    NetworkPresenter *m_presenter = nullptr;
     LadderNetworkView *m_view = nullptr;
     QString m_label;
     QString m_note;

@@ -1,7 +1,10 @@
 #include "LadderParams.h"
 
+#include "CallBoxRules.h"
+
 #include <ladder/cells/Element.h>
 #include <ladder/doc/NetworkCells.h>
+#include <ladder/doc/OwnedCellsHost.h>
 
 #include <app/Global.h>
 
@@ -57,6 +60,7 @@ void LadderParams::refresh()
     p.fontSize = intParam(params, "ELM_FONTSIZE", d.fontSize);
     p.maxColumns = intParam(params, "LDEDIT_MAX_COL", d.maxColumns);
     setLadderColumnSetting(p.maxColumns);
+    setCallBoxMeasure(&callBoxCells);
     p.selectedPenSize = intParam(params, "SELECTED_PEN_SIZE", d.selectedPenSize);
     p.unselectedPenSize = intParam(params, "UN_SELECTED_PEN_SIZE", d.unselectedPenSize);
     p.selectedColor = colourParam(params, "SELECTED_COLOR", d.selectedColor);

@@ -154,7 +154,8 @@ QList<LadderNetwork *> ldeditsForm::networksOfLines(const QStringList &lines)
     }
     QList<LadderNetwork *> networks;
     for (NetworkFragment *fragment : buildNetworksFromIl(lines)) {
-        LadderNetwork *network = m_program->createNetwork();
+        // Shown as it loads: what the load refuses is told.
+        LadderNetwork *network = newNetworkWidget()->network();
         network->loadFragment(fragment);
         delete fragment;
         networks << network;

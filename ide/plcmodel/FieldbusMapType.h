@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMetaType>
 #include <QString>
 #include <QtGlobal>
 
@@ -22,3 +23,16 @@ struct FieldbusMapTypeSpec
     quint8 region = FieldbusMapNone;
     qint32 spanUnits = 0;
 };
+
+// One address binding the map service handed out.
+struct FieldbusMapAllocatedBinding
+{
+    quint8 region = FieldbusMapNone;
+    qint32 start = -1;
+    qint32 end = -1;
+    QString address;
+    QString pluginId;
+    QString instanceId;
+    QString bindingKey;
+};
+Q_DECLARE_METATYPE(FieldbusMapAllocatedBinding)

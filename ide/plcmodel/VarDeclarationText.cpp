@@ -38,6 +38,11 @@ void appendVarSection(QString &text, const QString &keyword, const std::vector<P
         text += keyword + QLatin1Char('\n') + others + QStringLiteral("END_VAR\n");
 }
 
+QString emptyPouDeclarationText()
+{
+    return QStringLiteral("VAR_INPUT\nEND_VAR\n\nVAR_OUTPUT\nEND_VAR\n\nVAR\nEND_VAR\n\n");
+}
+
 QString buildVarDeclarationText(const std::vector<PLC_VAR_PTR> &variables, const QList<ExtraVarEntry> &extra)
 {
     struct Section

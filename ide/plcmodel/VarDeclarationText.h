@@ -19,6 +19,8 @@ struct ExtraVarEntry
 using USER_FUNC_VAR_PTR = PLC_VAR_PTR;
 
 QString buildVarDeclarationText(const std::vector<PLC_VAR_PTR> &variables, const QList<ExtraVarEntry> &extra);
+// The declaration text of a block that declares nothing, as its text page starts.
+QString emptyPouDeclarationText();
 void appendVarSection(QString &text, const QString &keyword, const std::vector<PLC_VAR_PTR> &variables);
 bool checkDirectAddressUse(const QString &text, QString *error, bool checkAt);
 bool isDirectPlcAddress(const QString &text);

@@ -900,7 +900,7 @@ void FindDockWidget::updateRstElement(const std::shared_ptr<SearchRst> &rst)
     if (!ladder)
         return;
     for (LDEditbaseForm *network : ladder->networkList()) {
-        if (Element *cell = network->ldScene()->elementById(rst->nElementId)) {
+        if (Element *cell = network->network()->cells().elementById(rst->nElementId)) {
             while (Element *copy = m_pendingCopies.value(cell))
                 cell = copy;
             rst->pElement = cell;

@@ -294,7 +294,7 @@ QList<QPair<Element *, QStringList>> FindDockWidget::matchCells(ldeditsForm *edi
 {
     QList<QPair<Element *, QStringList>> cells;
     for (LDEditbaseForm *network : editor->networkList()) {
-        for (Element *cell : network->ldScene()->elementsOfType(0)) {
+        for (Element *cell : network->network()->cells().elementsOfType(0)) {
             if (!isSearchedCell(cell))
                 continue;
             QStringList matched;
@@ -348,7 +348,7 @@ QList<QPair<Element *, int>> FindDockWidget::matchFbFcNames(ldeditsForm *editor)
 {
     QList<QPair<Element *, int>> named;
     for (LDEditbaseForm *network : editor->networkList()) {
-        for (Element *cell : network->ldScene()->elementsOfType(USERFB_TYPE)) {
+        for (Element *cell : network->network()->cells().elementsOfType(USERFB_TYPE)) {
             auto *box = dynamic_cast<CallBoxCell *>(cell);
             if (!box)
                 continue;

@@ -5,7 +5,6 @@
 #include <frames/commands/MainWindowCommands.h>
 #include <ladder/cells/Element.h>
 #include <ladder/LDEditbaseForm.h>
-#include <ladder/LDScene.h>
 #include <ladder/ldeditsForm.h>
 #include <project/PLC_Project.h>
 #include <project/ProjectMag.h>
@@ -178,7 +177,7 @@ void VarDetailsMainwnd::on_treeWidget_itemDoubleClicked(QTreeWidgetItem *item, i
     auto *ladder = frame ? dynamic_cast<ldeditsForm *>(frame->editor()) : nullptr;
     if (ladder && hit.serial >= 0) {
         for (LDEditbaseForm *network : ladder->networkList()) {
-            Element *cell = network->ldScene()->elementById(hit.serial);
+            Element *cell = network->network()->cells().elementById(hit.serial);
             if (!cell)
                 continue;
             network->setExpanded(true);

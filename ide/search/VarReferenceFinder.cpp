@@ -4,7 +4,6 @@
 
 #include <frames/ProgramEditorFrame.h>
 #include <ladder/LDEditbaseForm.h>
-#include <ladder/LDScene.h>
 #include <ladder/UserFunc_Element.h>
 #include <ladder/ldeditsForm.h>
 #include <plcmodel/OperandSyntax.h>
@@ -56,7 +55,7 @@ void ladderReferences(QList<VarReference> &out, ldeditsForm *ladder, const QStri
         out.append(ref);
     };
     for (LDEditbaseForm *network : ladder->networkList()) {
-        for (Element *cell : network->ldScene()->elementsOfType(0)) {
+        for (Element *cell : network->network()->cells().elementsOfType(0)) {
             if (cell->type < LD_TYPE || cell->type > MPS_TYPE)
                 continue;
             if (auto *box = dynamic_cast<CallBoxCell *>(cell)) {

@@ -1,13 +1,11 @@
 #pragma once
 
+#include <hardware/doc/FieldbusMapTable.h>
 #include <hardware/pluginapi/FieldbusServices.h>
 
-#include <QHash>
 #include <QList>
 #include <QString>
 
-#include <array>
-#include <map>
 #include <mutex>
 
 class ModuleFrame;
@@ -66,57 +64,15 @@ public:
     PLC *plc() const { return m_plc; }
 
 private:
-    struct Resolved
-    {
-        quint8 region = FieldbusMapNone;
-        int span = 0;
-        QString error;
-    };
-    struct Range
-    {
-        quint8 region = FieldbusMapNone;
-        int start = -1;
-        int end = -1;
-        QString error;
-    };
-
     void process(const FieldbusMapRequest &request, FieldbusMapReply &reply);
     void allocate(const FieldbusMapRequest &request, const QString &key, FieldbusMapReply &reply);
-    void validate(const FieldbusMapRequest &request, const QString &key, FieldbusMapReply &reply);
+    void validate(const FieldbusMapRequest &request, FieldbusMapReply &reply);
     void query(FieldbusMapReply &reply) const;
     void release(const FieldbusMapRequest &request, const QString &key, FieldbusMapReply &reply);
 
-    static Resolved resolveType(const FieldbusMapTypeSpec &spec);
-    static Range parseAddress(const QString &text);
-    // The key of a binding other than `key` that overlaps the range; empty when none does.
-    QString conflictingKey(const QString &key, quint8 region, int start, int end) const;
-    // Who holds a binding, for a refusal to name: "D0100..D0109 of MB TCP Master row 1, Mapping Address".
-    QString holderText(const QString &key) const;
-    // The holder as the user knows it: "MB COM Master row 1, Mapping Address"; "ferrule cfg1 held" for others.
-    static QString holderName(const FieldbusMapAllocatedBinding &holder);
-    // The first free range of span units from first to the last unit below limit; -1 when none.
-    int findFree(const QString &key, quint8 region, int first, int limit, int span) const;
-    int lengthOf(quint8 region) const;
-    void store(const QString &key, const FieldbusMapAllocatedBinding &binding, FieldbusMapReply *reply);
-    bool take(const QString &key);
     static void answerWith(const FieldbusMapAllocatedBinding &binding, FieldbusMapReply &reply);
-
-    // The bindings of each address space (M, B and D, X, Y) by start, so a
-    // search walks them in order instead of sorting the table each time.
-    struct Span
-    {
-        int end;
-        QString key;
-    };
-    struct Spans
-    {
-        QHash<QString, FieldbusMapAllocatedBinding> table;
-        std::array<std::multimap<int, Span>, 4> byStart;
-    };
 
     PLC *m_plc;
     mutable std::mutex m_mutex;
-    Spans m_spans;
+    FieldbusMapTable m_table;
 };
-
-QString fieldbusMapAddressText(quint8 region, int start, int end);

@@ -7,6 +7,7 @@
 #include <agent/base/AiOutcome.h>
 #include <frames/AiFrameRecords.h>
 #include <frames/FrameHost.h>
+#include <hardware/doc/FieldbusMapTable.h>
 #include <hardware/pluginapi/FieldbusServices.h>
 #include <hardware/fieldbushost/PLC_MapService.h>
 #include <project/PLC_Project.h>
@@ -190,7 +191,7 @@ QString allocateMapAddress(PLC_Project *plc, const ModebusCommamdTableView *tabl
                            const QString &requested, QString *message)
 {
     const int w = qMax(1, words);
-    return allocate(plc, table, row, QStringLiteral("map"), w == 1 ? QStringLiteral("WORD") : QString(),
+    return allocate(plc, table, row, QLatin1String(kModbusMappingKey), w == 1 ? QStringLiteral("WORD") : QString(),
                     w == 1 ? 0 : 16 * w, FieldbusMapD, requested.trimmed(), "Map address validation failed",
                     "Map address allocation failed", message);
 }
@@ -198,7 +199,7 @@ QString allocateMapAddress(PLC_Project *plc, const ModebusCommamdTableView *tabl
 QString allocateStatusAddress(PLC_Project *plc, const ModebusCommamdTableView *table, int row,
                               const QString &requested, QString *message)
 {
-    return allocate(plc, table, row, QStringLiteral("status"), QStringLiteral("BOOL"), 1, FieldbusMapM,
+    return allocate(plc, table, row, QLatin1String(kModbusStatusKey), QStringLiteral("BOOL"), 1, FieldbusMapM,
                     requested.trimmed(), "Status address validation failed", "Status address allocation failed",
                     message);
 }
@@ -214,8 +215,8 @@ void releaseBinding(IFieldbusMapService *service, const ModebusCommamdTableView 
 void releaseRowBindings(PLC_Project *plc, const ModebusCommamdTableView *table, int row)
 {
     IFieldbusMapService *service = plc ? plc->mapService() : nullptr;
-    releaseBinding(service, table, row, QStringLiteral("map"));
-    releaseBinding(service, table, row, QStringLiteral("status"));
+    releaseBinding(service, table, row, QLatin1String(kModbusMappingKey));
+    releaseBinding(service, table, row, QLatin1String(kModbusStatusKey));
 }
 
 void releaseAllBindings(PLC_Project *plc, const ModebusCommamdTableView *table)
@@ -899,7 +900,7 @@ QJsonObject deleteCommand(ProjectMag *project, ModbusConfig *frame, int slot)
     for (int k = index; service && k < table->model()->rowCount(); ++k) {
         releaseRowBindings(plc, table, k + 1);
         const int words = table->model()->data(table->model()->index(k, No), ModbusRole::WordCount).toInt();
-        const std::pair<int, const char *> cells[] = {{Mapping, "map"}, {Status, "status"}};
+        const std::pair<int, const char *> cells[] = {{Mapping, kModbusMappingKey}, {Status, kModbusStatusKey}};
         for (const auto &bound : cells) {
             const QString address = cell(table, k, bound.first);
             if (address.isEmpty())

@@ -4,6 +4,7 @@
 #include <app/HexValidator.h>
 #include <app/IpIntValidator.h>
 #include <foundation/widgets/ModernMessageBox.h>
+#include <hardware/doc/FieldbusMapTable.h>
 #include <hardware/pluginapi/FieldbusServices.h>
 #include <hardware/fieldbushost/PLC_MapService.h>
 #include <hardware/modbus/doc/ModbusCommandCells.h>
@@ -115,7 +116,7 @@ FieldbusMapRequest ModebusCommamdTableView::bindingRequest(quint8 operation, int
     FieldbusMapRequest request;
     request.operation = operation;
     // The two masters number their rows alike; the master keeps their reservations apart.
-    request.pluginId = m_tcp ? QStringLiteral("modbus_tcp_master") : QStringLiteral("modbus_com_master");
+    request.pluginId = modbusMasterHolderId(m_tcp);
     request.instanceId = QString::number(row);
     request.bindingKey = key;
     return request;
@@ -129,14 +130,14 @@ void ModebusCommamdTableView::registerBindings()
         return;
     const int rows = m_model->rowCount();
     for (int i = 0; i < qMax(rows, m_boundRows); ++i)
-        for (const char *key : {"map", "status"}) {
+        for (const char *key : {kModbusMappingKey, kModbusStatusKey}) {
             FieldbusMapReply ignored;
             service->handle(bindingRequest(FieldbusMapRequest::Release, i, QLatin1String(key)), ignored);
         }
     m_boundRows = rows;
     for (int r = 0; r < rows; ++r) {
         const int words = commandWords(cellValue(r, FunctionCode).toInt(), cellValue(r, Quantity).toInt());
-        const std::pair<int, const char *> cells[] = {{Mapping, "map"}, {Status, "status"}};
+        const std::pair<int, const char *> cells[] = {{Mapping, kModbusMappingKey}, {Status, kModbusStatusKey}};
         for (const auto &cell : cells) {
             ValivdLineEdit *edit = lineEdit(r, cell.first);
             if (!edit || edit->text().trimmed().isEmpty())
@@ -148,7 +149,7 @@ void ModebusCommamdTableView::registerBindings()
             if (!edit->valid)
                 continue;
             FieldbusMapRequest validate = bindingRequest(FieldbusMapRequest::Validate, r, QLatin1String(cell.second));
-            validate.bitWidth = 16 * (cell.first == Mapping ? qMax(1, words) : 1);
+            validate.bitWidth = boundWordBits(cell.first == Mapping ? words : 1);
             validate.proposedAddress = edit->text().trimmed();
             FieldbusMapReply reply;
             if (service->handle(validate, reply) && reply.ok) {

@@ -4,7 +4,6 @@
 
 #include <QByteArray>
 #include <QList>
-#include <QMetaType>
 #include <QString>
 #include <QVector>
 
@@ -51,19 +50,6 @@ struct FieldbusMapReply
     qint32 dMax = 0;
     quint16 protocolVersion = 1;
 };
-
-// One address binding the map service handed out.
-struct FieldbusMapAllocatedBinding
-{
-    quint8 region = FieldbusMapNone;
-    qint32 start = -1;
-    qint32 end = -1;
-    QString address;
-    QString pluginId;
-    QString instanceId;
-    QString bindingKey;
-};
-Q_DECLARE_METATYPE(FieldbusMapAllocatedBinding)
 
 class IFieldbusMapService
 {

@@ -11,6 +11,7 @@ class LDEditbaseForm;
 class LadderNetwork;
 class LadderProgram;
 class PLC;
+class ProjectLookup;
 class ldeditsForm;
 
 // What a network scene asks of the network that owns it: its program's
@@ -40,6 +41,8 @@ public:
     virtual ldeditsForm *editorForm() const { return nullptr; }
     // The program of a ladder network.
     virtual LadderProgram *ladderProgram() const { return nullptr; }
+    // The blocks of the project the program belongs to; null outside a project.
+    virtual const ProjectLookup *projectLookup() const { return nullptr; }
     // The ladder network itself, whose operations a scene's dialogs call.
     virtual LadderNetwork *ladderNetwork() { return nullptr; }
 };

@@ -1,6 +1,7 @@
 #include "NetworkCells.h"
 
 #include "CallBoxCell.h"
+#include "OwnedCellsHost.h"
 
 #include <ladder/cells/Element.h>
 #include <ladder/cells/Point.h>
@@ -62,10 +63,38 @@ void setLadderColumnSetting(int columns)
     settingColumns = columns;
 }
 
+void NetworkCells::setHost(NetworkCellsHost *host)
+{
+    m_host = host;
+    // A scene that stops showing the cells leaves them to their network.
+    if (!host && m_networkHost) {
+        for (Element *e : elements)
+            takeIn(e);
+    }
+}
+
+void NetworkCells::takeIn(Element *cell) const
+{
+    if (m_networkHost)
+        cell->setHost(m_networkHost);
+}
+
+void NetworkCells::rebindOperands(const LoadedCells &loaded, PLC *plc)
+{
+    if (!plc)
+        return;
+    for (Element *e : loaded.takenOut)
+        e->unbindOperands();
+    for (Element *e : loaded.placed)
+        e->bindOperands(plc);
+}
+
 NetworkCellsHost &NetworkCells::host() const
 {
     static UnshownCellsHost unshown;
-    return m_host ? *m_host : unshown;
+    if (m_host)
+        return *m_host;
+    return m_networkHost ? *m_networkHost : static_cast<NetworkCellsHost &>(unshown);
 }
 
 NetworkCells::~NetworkCells()
@@ -211,6 +240,7 @@ bool NetworkCells::add(Element *cell)
         return false;
     m_takenOut.removeAll(cell);
     elements << cell;
+    takeIn(cell);
     return true;
 }
 

@@ -65,6 +65,8 @@ struct TakenRows
     QList<Element *> cells;
 };
 
+class OwnedCellsHost;
+
 // The cells of one ladder network: their grid, the wiring points of the last
 // wiring build, the rung checks, the network's compile to IL and its record
 // in the program file. Owns its cells, the cells taken out of it (an undo may
@@ -78,10 +80,16 @@ public:
     NetworkCells(const NetworkCells &) = delete;
     NetworkCells &operator=(const NetworkCells &) = delete;
 
-    // The scene that shows the cells; the grid queries, checks and reads ask it. With none, the cells
-    // take the setting's columns, a check's stop and diagnostics go nowhere (its verdict still tells)
-    // and a call box read keeps the size it is made with.
-    void setHost(NetworkCellsHost *host) { m_host = host; }
+    // The scene that shows the cells; the grid queries, checks and reads ask it. With none, their
+    // network answers; cells of no network take the setting's columns, a check's stop and diagnostics
+    // go nowhere (its verdict still tells) and a call box read keeps the size it is made with.
+    void setHost(NetworkCellsHost *host);
+    // The network the cells belong to answers for them while no scene shows them: its host then takes
+    // the scene's place, and the cells that come in take it as theirs.
+    void setNetworkHost(OwnedCellsHost *host) { m_networkHost = host; }
+    // The operands of the cells that went out let go of the PLC's variables; those of the cells that
+    // came in take theirs. Nothing without a PLC.
+    static void rebindOperands(const LoadedCells &loaded, PLC *plc);
 
     static bool isOutputElement(const Element *cell);
     // A rail link or an IL branch marker, which only an import makes and no network holds.
@@ -189,7 +197,11 @@ private:
     bool lacksPredecessorPath(int col, int row) const;
     void keepColumnsOf(const QList<Element *> &cells);
 
+    // Gives a cell that comes in the network's host, when the cells have a network.
+    void takeIn(Element *cell) const;
+
     NetworkCellsHost *m_host;
+    OwnedCellsHost *m_networkHost = nullptr;
     QList<Element *> m_takenOut;
     int m_loadedColumns = 0;
 };

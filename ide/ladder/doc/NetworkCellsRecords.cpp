@@ -209,6 +209,8 @@ bool NetworkCells::read(const QDomElement &network, const ProjectLookup *project
     for (const Element *e : cells)
         rowCount = std::max(rowCount, e->row + e->heightCells);
     elements << cells;
+    for (Element *e : cells)
+        takeIn(e);
     // A network saved with more columns than this installation's setting keeps them all.
     keepColumnsOf(elements);
     locked = network.attribute(QStringLiteral("lock"), QStringLiteral("0")).toUInt() != 0;

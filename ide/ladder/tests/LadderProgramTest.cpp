@@ -2,10 +2,13 @@
 
 #include <ladder/CallBoxRules.h>
 #include <ladder/Call_Element.h>
+#include <ladder/LDEditbaseForm.h>
+#include <ladder/LDScene.h>
 #include <ladder/doc/undo/LadderCommands.h>
 #include <ladder/LadderNetwork.h>
 #include <ladder/LadderProgram.h>
 #include <ladder/NetworkFragment.h>
+#include <ladder/NetworkScene.h>
 #include <ladder/UserFunc_Element.h>
 #include <ladder/doc/LadderProjectLookup.h>
 
@@ -17,6 +20,7 @@
 
 #include <QApplication>
 #include <QDomDocument>
+#include <QFile>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -121,7 +125,7 @@ protected:
     // A contact and a coil on the first row of a network, as one undo step.
     void rung(int position, const char *input, const char *output)
     {
-        LDScene *scene = net(position)->scene();
+        LDScene *scene = sceneShowing(net(position));
         program->pushEdit(scene->makePlaceCommand({contact(0, 0, input), coil(1, 0, output)}, 0, 0));
     }
 
@@ -172,21 +176,21 @@ TEST_F(Program, NetworkEditsAreUndoStepsAndLabelsFollowPositions)
 TEST_F(Program, CellsGoInAndOutThroughTheStack)
 {
     rung(2, "X0", "Y0");
-    ASSERT_EQ(layout(net(2)->scene()), (QStringList{"COIL_TYPE@1,0", "LD_TYPE@0,0"}));
+    ASSERT_EQ(layout(sceneShowing(net(2))), (QStringList{"COIL_TYPE@1,0", "LD_TYPE@0,0"}));
     EXPECT_TRUE(program->isModified());
     program->undoStack()->undo();
-    EXPECT_TRUE(net(2)->scene()->elementList.isEmpty());
+    EXPECT_TRUE(sceneShowing(net(2))->elementList.isEmpty());
     EXPECT_FALSE(program->isModified());
     program->undoStack()->redo();
-    EXPECT_EQ(layout(net(2)->scene()), (QStringList{"COIL_TYPE@1,0", "LD_TYPE@0,0"}));
+    EXPECT_EQ(layout(sceneShowing(net(2))), (QStringList{"COIL_TYPE@1,0", "LD_TYPE@0,0"}));
 
     // A locked network takes no undo step; the stack moves on without applying it twice.
     net(2)->setLocked(true);
     program->undoStack()->undo();
-    EXPECT_EQ(net(2)->scene()->elementList.size(), 2);
+    EXPECT_EQ(sceneShowing(net(2))->elementList.size(), 2);
     net(2)->setLocked(false);
     program->undoStack()->redo();
-    EXPECT_EQ(layout(net(2)->scene()), (QStringList{"COIL_TYPE@1,0", "LD_TYPE@0,0"}));
+    EXPECT_EQ(layout(sceneShowing(net(2))), (QStringList{"COIL_TYPE@1,0", "LD_TYPE@0,0"}));
 }
 
 // A block moved or renamed in the project: the calls to it follow, and their drawings are drawn anew.
@@ -194,7 +198,7 @@ TEST_F(Program, TheCallsOfARenamedBlockFollowItAndAreDrawnAnew)
 {
     const QString old = QStringLiteral("QV110/SUB/Pump");
     const QString renamed = QStringLiteral("QV110/SUB/Feed");
-    LDScene *scene = net(2)->scene();
+    LDScene *scene = sceneShowing(net(2));
     scene->insertEmptyRows(1, 5);
     auto *call = new SubroutineCallCell(1, 0, 3);
     call->calleePath = old;
@@ -270,7 +274,7 @@ TEST_F(Program, RecordReadsBackWholeOrNotAtAll)
     LadderProgram copy(nullptr, nullptr, 1, block.get());
     ASSERT_TRUE(copy.load(saved.documentElement()));
     ASSERT_EQ(copy.networks().size(), 4);
-    EXPECT_EQ(layout(copy.networks().at(0)->scene()), (QStringList{"COIL_TYPE@1,0", "LD_TYPE@0,0"}));
+    EXPECT_EQ(layout(sceneShowing(copy.networks().at(0))), (QStringList{"COIL_TYPE@1,0", "LD_TYPE@0,0"}));
     EXPECT_EQ(copy.networks().at(1)->note(), QStringLiteral("second"));
     EXPECT_TRUE(copy.networks().at(2)->isExcluded());
     EXPECT_FALSE(copy.isModified());
@@ -302,7 +306,7 @@ TEST_F(Program, EachNetworkHoldsItsCellsAndItsSceneShowsThem)
     const QList<int> rowCounts{2, 2, 4, 1};
     for (int i = 0; i < 4; ++i) {
         LadderNetwork *n = program->networks().at(i);
-        LDScene *scene = n->scene();
+        LDScene *scene = sceneShowing(n);
         EXPECT_EQ(&scene->cells(), &n->cells());
         EXPECT_EQ(n->cells().elements.size(), cellCounts.at(i)) << n->label().toStdString();
         EXPECT_EQ(n->cells().rowCount, rowCounts.at(i)) << n->label().toStdString();
@@ -315,7 +319,7 @@ TEST_F(Program, EachNetworkHoldsItsCellsAndItsSceneShowsThem)
     }
     net(1)->setLocked(true);
     EXPECT_TRUE(net(1)->cells().locked);
-    EXPECT_TRUE(net(1)->scene()->isReadOnly());
+    EXPECT_TRUE(sceneShowing(net(1))->isReadOnly());
     net(2)->setExcluded(true);
     EXPECT_TRUE(net(2)->cells().unbuilt);
     EXPECT_FALSE(net(2)->countsAsBuilt());
@@ -328,12 +332,16 @@ TEST_F(Program, EachNetworkHoldsItsCellsAndItsSceneShowsThem)
 // is given reaches every network and its scene, a network placed later too; an import's load adds no step.
 TEST_F(Program, ANetworksSceneEditsOnTheUndoStackTheNetworkTakesFromItsProgram)
 {
+    // Shown before the program is given its stack.
+    for (LadderNetwork *n : program->networks())
+        sceneShowing(n);
     program->setUndoStack(&stack);
     LadderNetwork *later = program->createNetwork();
+    sceneShowing(later);
     program->insertNetwork(later, -1);
     for (LadderNetwork *n : program->networks()) {
         EXPECT_EQ(n->undoStack(), &stack);
-        EXPECT_EQ(n->scene()->stack(), &stack);
+        EXPECT_EQ(sceneShowing(n)->stack(), &stack);
     }
     const int steps = stack.count();
     NetworkFragment fragment;
@@ -341,9 +349,9 @@ TEST_F(Program, ANetworksSceneEditsOnTheUndoStackTheNetworkTakesFromItsProgram)
     fragment.addCell(coil(1, 0));
     later->loadFragment(&fragment);
     EXPECT_EQ(stack.count(), steps);
-    EXPECT_EQ(later->scene()->stack(), &stack);
+    EXPECT_EQ(sceneShowing(later)->stack(), &stack);
     EXPECT_EQ(later->cells().elements.size(), 2);
-    net(1)->scene()->placeElements({contact(0, 0), coil(1, 0)}, 0, 0);
+    sceneShowing(net(1))->placeElements({contact(0, 0), coil(1, 0)}, 0, 0);
     EXPECT_EQ(stack.count(), steps + 1);
     stack.undo();
     EXPECT_TRUE(net(1)->cells().elements.isEmpty());
@@ -382,7 +390,7 @@ TEST_F(Program, ARebuildFromIlShowsTheCellsAndTheRowsItLeaves)
     for (int round = 0; round < 80; ++round) {
         SCOPED_TRACE(round);
         LadderNetwork *network = net(1 + round % 4);
-        LDScene *scene = network->scene();
+        LDScene *scene = sceneShowing(network);
         const NetworkCells &cells = network->cells();
         network->setCurrentCell(pick(0, cells.rowCount - 1), pick(0, 5), pick(0, 1) == 1);
         QStringList il;
@@ -421,7 +429,7 @@ TEST_F(Program, ARebuildFromIlShowsTheCellsAndTheRowsItLeaves)
 
     // Refusals: a locked network, IL the import cannot read, IL that gives no cell.
     LadderNetwork *network = net(1);
-    const QStringList cellsBefore = layout(network->scene());
+    const QStringList cellsBefore = layout(sceneShowing(network));
     const int rowsBefore = network->cells().rowCount;
     QString message;
     network->setLocked(true);
@@ -433,9 +441,9 @@ TEST_F(Program, ARebuildFromIlShowsTheCellsAndTheRowsItLeaves)
     EXPECT_EQ(message, QStringLiteral("unknown FB command"));
     EXPECT_FALSE(network->rebuildFromIl({"MPS", "MPP"}, &message));
     EXPECT_EQ(message, QStringLiteral("Failed to build ladder from generated IL"));
-    EXPECT_EQ(layout(network->scene()), cellsBefore);
+    EXPECT_EQ(layout(sceneShowing(network)), cellsBefore);
     EXPECT_EQ(network->cells().rowCount, rowsBefore);
-    EXPECT_EQ(network->scene()->railCells.size(), rowsBefore);
+    EXPECT_EQ(sceneShowing(network)->railCells.size(), rowsBefore);
 }
 
 TEST_F(Program, UndoStepsHoldTheNetworksTheyMoveOutOfTheList)
@@ -486,11 +494,11 @@ TEST_F(Program, CallBoxPinsAreCheckedAgainstTheVariablesOfItsBlock)
         in->Refvar = QString::fromLatin1(c.operand);
         box->addPin(in);
         box->heightCells = callBoxRows(box->allPortItems());
-        fb.networks().first()->scene()->addElement(box);
+        sceneShowing(fb.networks().first())->addElement(box);
         messages.clear();
         box->checkOperands(plc.get());
         EXPECT_EQ(messages.empty(), c.accepted) << messageTexts().join('\n').toStdString();
-        fb.networks().first()->scene()->removeElement(box);
+        sceneShowing(fb.networks().first())->removeElement(box);
     }
 }
 
@@ -507,7 +515,7 @@ TEST_F(Program, TheBlocksItCallsAreFoundInTheProjectItBelongsTo)
     auto *box = new CallBoxCell(0, 1, 0, 4, 2);
     box->userFunInfo->funpath = motor->fullPath(true);
     box->userFunInfo->instname = QStringLiteral("m1");
-    called.networks().first()->scene()->addElement(box);
+    sceneShowing(called.networks().first())->addElement(box);
     called.setDeclaredInstances([] {
         return QList<ExtraVarEntry>{{QString(), QStringLiteral("Motor"), QStringLiteral("m2")},
                                     {QString(), QStringLiteral("TON"), QStringLiteral("t1")},
@@ -522,4 +530,134 @@ TEST_F(Program, TheBlocksItCallsAreFoundInTheProjectItBelongsTo)
     const QStringList expected{"m1:QV110/Motor", "m2:QV110/Motor", "t1:INNER/FB/TON"};
     EXPECT_EQ(named(called.blockCalls()), expected);
     EXPECT_EQ(named(collectBlockCalls(&project, &called)), expected);
+}
+
+// A program read with nothing showing its networks: no scene is made, and the networks read, bind, check,
+// compile, report and write as the same program does once every network is shown.
+TEST_F(Program, ANetworkNothingShowsWorksAsAShownOneWithNoScene)
+{
+    QFile file(QStringLiteral(QUORVANTIS_TEST_DATA_DIR "/every-cell-kind.xml"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QDomDocument record;
+    ASSERT_TRUE(record.setContent(&file));
+    // Beside every kind of cell: a rung with an operand no PLC has, one that fails its check, and one with a
+    // call box whose pins its block sets.
+    QDomDocument extra;
+    ASSERT_TRUE(extra.setContent(QStringLiteral(
+        "<ldprogram><network network='Network_5' linenumber='1'>"
+        "<element type='65540' row='0' col='0'><op_codes>LD X8</op_codes></element>"
+        "<element type='65546' row='0' col='1'><op_codes>OUT Y1</op_codes></element></network>"
+        "<network network='Network_6' linenumber='1'>"
+        "<element type='65540' row='0' col='2'><op_codes>LD X0</op_codes></element></network>"
+        "<network network='Network_7' linenumber='2'>"
+        "<element type='65540' row='0' col='0'><op_codes>LD X0</op_codes></element>"
+        "<element type='65548' row='0' col='1' funtype='0' funpath='QV110/Dosing' instname='dose1'>"
+        "<Var Name='PRESET_OF_THE_DOSE' Refvar='D7' varattribute='0'/></element></network></ldprogram>")));
+    QDomElement programRecord = record.documentElement().firstChildElement(QStringLiteral("ldprogram"));
+    for (QDomElement n = extra.documentElement().firstChildElement(); !n.isNull(); n = n.nextSiblingElement())
+        programRecord.appendChild(record.importNode(n, true));
+
+    TableProject project;
+    auto dosing = std::make_unique<Block>(plc.get(), QStringLiteral("Dosing"), 3);
+    auto preset = std::make_shared<PLC_Var>(plc.get(), QStringLiteral("PRESET_OF_THE_DOSE"), PLC_DataType(PLC_TypeKind::Int));
+    preset->setKind(0);
+    dosing->setVariables({preset});
+    project.table.addBlock(std::move(dosing));
+    LadderProgram unshown(&project, nullptr, 1, block.get());
+    LadderProgram shown(&project, nullptr, 1, block.get());
+    ASSERT_TRUE(unshown.load(record.documentElement()));
+    ASSERT_TRUE(shown.load(record.documentElement()));
+    ASSERT_EQ(unshown.networks().size(), 7);
+    for (LadderNetwork *n : shown.networks())
+        ASSERT_NE(sceneShowing(n), nullptr);
+
+    const auto cellsOf = [](const LadderProgram &p) {
+        QStringList all;
+        for (const LadderNetwork *n : p.networks()) {
+            for (const Element *e : n->cells().elements)
+                all << QStringLiteral("%1 %2@%3,%4 %5x%6 bound %7 in %8 of %9")
+                           .arg(n->label(), elementTypeName(e->type))
+                           .arg(e->col)
+                           .arg(e->row)
+                           .arg(e->widthCells)
+                           .arg(e->heightCells)
+                           .arg(int(e->boundVars.size()))
+                           .arg(e->networkLabel(), e->ladderProgram() == &p ? QStringLiteral("its program")
+                                                                            : QStringLiteral("another"));
+        }
+        return all;
+    };
+    const auto report = [this](LadderProgram &p) {
+        messages.clear();
+        bool failed = false;
+        QStringList all{p.compile(&failed, plc.get(), 0), failed ? QStringLiteral("failed") : QStringLiteral("built")};
+        for (const BuildMessage &m : p.compileDiagnostics(plc.get()).messages)
+            all << QStringLiteral("%1 %2,%3 %4").arg(m.network).arg(m.row).arg(m.column).arg(m.text);
+        all << messageTexts();
+        return all;
+    };
+    const QStringList unshownCells = cellsOf(unshown);
+    EXPECT_EQ(unshownCells, cellsOf(shown));
+    EXPECT_EQ(unshownCells.filter(QStringLiteral("USERFB_TYPE@1,0 5x2")).size(), 1)
+        << "the box takes the width its pin names need:\n" << unshownCells.join('\n').toStdString();
+    const QStringList unshownReport = report(unshown);
+    EXPECT_EQ(unshownReport, report(shown));
+    // The cells' own reports and the rung check's reach the build messages.
+    EXPECT_EQ(unshownReport.filter(QStringLiteral("Network_5 0,0 Error: Operand 'X8'")).size(), 1)
+        << unshownReport.join('\n').toStdString();
+    EXPECT_EQ(unshownReport.filter(QStringLiteral("Network_6 0,2 Error at network Network_6 row 1 col 3")).size(), 1)
+        << unshownReport.join('\n').toStdString();
+    EXPECT_EQ(unshown.toDocument(false).toString(), shown.toDocument(false).toString());
+
+    // What a network changes on itself reaches no scene either.
+    unshown.networks().at(0)->setLocked(true);
+    unshown.networks().at(1)->setExcluded(true);
+    unshown.networks().at(2)->setCurrentCell(1, 1, true);
+    unshown.setUndoStack(&stack);
+    NetworkFragment fragment;
+    fragment.addCell(contact(0, 0));
+    fragment.addCell(coil(1, 0));
+    unshown.networks().at(3)->loadFragment(&fragment);
+    EXPECT_TRUE(unshown.networks().at(0)->isReadOnly());
+    EXPECT_EQ(unshown.networks().at(3)->cells().elements.size(), 2);
+    for (const LadderNetwork *n : unshown.networks())
+        EXPECT_EQ(n->presenter(), nullptr) << n->label().toStdString();
+}
+
+// The scene that shows a network presents it while both live: its widget deletes it when it goes, and a
+// network that goes first takes its scene along. The cells then answer from their network again.
+TEST_F(Program, AScenePresentsItsNetworkUntilItsWidgetOrTheNetworkGoes)
+{
+    rung(1, "X0", "Y0");
+    LadderNetwork *network = net(1);
+    ASSERT_EQ(network->presenter(), sceneShowing(network));
+    program->undoStack()->clear();
+    delete sceneShowing(network);
+    EXPECT_EQ(network->presenter(), nullptr);
+
+    auto *form = new LDEditbaseForm(nullptr, network);
+    QPointer<LDScene> scene = form->ldScene();
+    ASSERT_FALSE(scene.isNull());
+    EXPECT_EQ(network->presenter(), scene.data());
+    EXPECT_EQ(sceneShowing(network), scene.data());
+    EXPECT_EQ(layout(scene), (QStringList{"COIL_TYPE@1,0", "LD_TYPE@0,0"}));
+    for (const Element *e : network->cells().elements)
+        EXPECT_NE(scene->drawingOf(e), nullptr);
+    delete form;
+    EXPECT_TRUE(scene.isNull());
+    EXPECT_EQ(network->presenter(), nullptr);
+    ASSERT_EQ(program->networks().first(), network) << "the network is its program's";
+    for (const Element *e : network->cells().elements) {
+        EXPECT_EQ(e->networkLabel(), QStringLiteral("Network_1"));
+        EXPECT_EQ(e->ladderProgram(), program.get());
+    }
+
+    scene = sceneShowing(network);
+    form = new LDEditbaseForm(nullptr, net(2));
+    QPointer<LDEditbaseForm> widget = form;
+    QPointer<LDScene> second = form->ldScene();
+    program.reset();
+    EXPECT_TRUE(scene.isNull());
+    EXPECT_TRUE(second.isNull());
+    EXPECT_TRUE(widget.isNull());
 }

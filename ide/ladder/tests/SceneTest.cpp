@@ -11,6 +11,7 @@
 #include <ladder/doc/undo/LadderCommands.h>
 #include <ladder/LadderNetwork.h>
 #include <ladder/NetworkFragment.h>
+#include <ladder/NetworkScene.h>
 #include <ladder/SimpleCells.h>
 #include <ladder/UserFunc_Element.h>
 
@@ -121,8 +122,8 @@ TEST_F(Scene, AnImportedRungLandsAsItsCellsPlacedOneByOneWould)
         cell->heightCells = spec.height;
         return cell;
     };
-    auto shown = [this](const LadderNetwork &network) {
-        const LDScene *scene = network.scene();
+    auto shown = [this](LadderNetwork &network) {
+        const LDScene *scene = sceneShowing(&network);
         QStringList selected;
         for (const Element *e : scene->selectedElements())
             selected << QStringLiteral("%1@%2,%3").arg(elementTypeName(e->type)).arg(e->col).arg(e->row);
@@ -155,6 +156,7 @@ TEST_F(Scene, AnImportedRungLandsAsItsCellsPlacedOneByOneWould)
         for (const Spec &spec : rung)
             fragment.addCell(make(spec));
         ModalAnswerer loadAnswers;
+        sceneShowing(&loaded);
         loaded.loadFragment(&fragment);
 
         LadderNetwork placed(nullptr);
@@ -162,22 +164,22 @@ TEST_F(Scene, AnImportedRungLandsAsItsCellsPlacedOneByOneWould)
         for (const Spec &spec : rung)
             lowest = std::max(lowest, spec.row);
         if (lowest > 0)
-            placed.scene()->insertEmptyRows(placed.cells().rowCount, lowest);
+            sceneShowing(&placed)->insertEmptyRows(placed.cells().rowCount, lowest);
         ModalAnswerer placeAnswers;
         for (const Spec &spec : rung) {
             Element *cell = make(spec);
             if (cell->type == VLINE_TYPE && cell->col == 0)
                 delete cell;
             else
-                placed.scene()->placeElement(cell);
+                sceneShowing(&placed)->placeElement(cell);
         }
 
         EXPECT_EQ(shown(loaded), shown(placed));
         EXPECT_EQ(loadAnswers.texts, placeAnswers.texts);
         refusals += placeAnswers.texts.size();
         for (Element *e : loaded.cells().elements) {
-            ASSERT_NE(loaded.scene()->drawingOf(e), nullptr);
-            EXPECT_EQ(loaded.scene()->drawingOf(e)->scene(), loaded.scene());
+            ASSERT_NE(sceneShowing(&loaded)->drawingOf(e), nullptr);
+            EXPECT_EQ(sceneShowing(&loaded)->drawingOf(e)->scene(), sceneShowing(&loaded));
         }
     }
     EXPECT_GT(refusals, 0) << "the rungs hold logic modifiers in the first column";

@@ -1,14 +1,13 @@
 #include "SavedLadderWrite.h"
 
 #include "SavedProject.h"
+#include "SavedUserVarFrame.h"
 
 #include <ladder/LadderBoundOperands.h>
 #include <ladder/LadderProgram.h>
 #include <plcmodel/PLC.h>
-#include <plcmodel/ValueLiteral.h>
 #include <variables/doc/UserVarAddressAllocation.h>
 #include <variables/doc/UserVarTable.h>
-#include <variables/tables/VarTreeModel.h>
 
 #include <algorithm>
 
@@ -31,26 +30,6 @@ UserVarAddressUsers savedAddressUsers(SavedPlc &saved)
         });
     }
     return users;
-}
-
-// The row the User variable frame appends for a declared variable: open to external access as a new row is;
-// a type of one node with its initial value, shown in the kind's first display format; a structure or an array
-// with its type's default.
-UserVarRow declaredRow(const PLC_Var &var)
-{
-    UserVarRow row;
-    row.name = var.name();
-    row.address = var.address();
-    row.type = var.dataType();
-    row.nvm = var.nvm();
-    row.externalAccess = true;
-    row.comment = var.comment();
-    if (nodeCount(row.type) == 1) {
-        const QList<qint32> formats = displayFormatsForKind(row.type.kind());
-        row.initialCells.push_back(
-            {{}, row.type, var.initialValueText(), formats.isEmpty() ? 0 : formats.first()});
-    }
-    return row;
 }
 
 UserVarTab &declaredTab(std::vector<UserVarTab> &tabs)
@@ -88,8 +67,10 @@ bool SavedUserVariables::declare(const std::vector<PLC_VAR_PTR> &parsed, QString
         return false;
     UserVarTab &tab = declaredTab(m_plc.userVariables);
     for (const PLC_VAR_PTR &var : added) {
-        tab.rows.push_back(declaredRow(*var));
+        UserVarSavedRow row = declaredUserVarRow(*var);
+        tab.rows.push_back(userVarRowOf(row));
         (void)registerUserVariable(*m_plc.plc, tab.rows.back());
+        m_plc.declaredUserVarRows.push_back(std::move(row));
     }
     return true;
 }
@@ -102,23 +83,59 @@ void SavedUserVariables::restore(const std::vector<PLC_VAR_PTR> &kept)
         if (var && std::find(kept.begin(), kept.end(), var) == kept.end())
             added << var->name().trimmed();
     }
+    const auto isAdded = [&added](const QString &name) { return added.contains(name.trimmed(), Qt::CaseInsensitive); };
     for (UserVarTab &tab : m_plc.userVariables) {
         tab.rows.erase(std::remove_if(tab.rows.begin(), tab.rows.end(),
-                                      [&added](const UserVarRow &row) {
-                                          return added.contains(row.name.trimmed(), Qt::CaseInsensitive);
-                                      }),
+                                      [&isAdded](const UserVarRow &row) { return isAdded(row.name); }),
                        tab.rows.end());
     }
+    std::vector<UserVarSavedRow> &declared = m_plc.declaredUserVarRows;
+    declared.erase(std::remove_if(declared.begin(), declared.end(),
+                                  [&isAdded](const UserVarSavedRow &row) { return isAdded(row.cells.name); }),
+                   declared.end());
     m_plc.plc->globalVars = kept;
+}
+
+SavedBlockVariables::SavedBlockVariables(SavedBlock &block)
+    : m_block(block)
+{
+}
+
+std::vector<PLC_VAR_PTR> SavedBlockVariables::variables() const
+{
+    return m_block.ownVariables();
+}
+
+bool SavedBlockVariables::declare(const std::vector<PLC_VAR_PTR> &parsed, QString *)
+{
+    m_changedBefore = m_block.ownVariablesChanged;
+    m_block.setOwnVariables(parsed);
+    return true;
+}
+
+void SavedBlockVariables::restore(const std::vector<PLC_VAR_PTR> &kept)
+{
+    m_block.setOwnVariables(kept);
+    m_block.ownVariablesChanged = m_changedBefore;
 }
 
 SavedLadderWriteHost::SavedLadderWriteHost(SavedPlc &plc, LadderProgram &program)
     : m_program(program)
     , m_userVariables(plc)
 {
+    const auto own = std::find_if(plc.blocks.begin(), plc.blocks.end(), [&program](const SavedBlock &block) {
+        return block.ladder.get() == &program && (block.programType == 3 || block.programType == 4);
+    });
+    if (own != plc.blocks.end())
+        m_blockVariables.emplace(*own);
 }
 
 LadderNetwork *SavedLadderWriteHost::newNetwork()
 {
     return m_program.createNetwork();
+}
+
+bool saveLadderWrite(const QString &projectFolder, SavedPlc &plc, SavedBlock &block, QString *error)
+{
+    return saveDeclaredUserVariables(projectFolder, plc, error) && block.save(projectFolder, error);
 }

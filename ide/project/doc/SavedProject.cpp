@@ -19,6 +19,7 @@
 #include <project/PLC_Project.h>
 #include <project/PluginFramebase.h>
 #include <plcmodel/BuildMessage.h>
+#include <ladder/LadderParams.h>
 #include <ladder/LadderProgram.h>
 #include <plcmodel/PLC.h>
 #include <project/ProjectMag.h>
@@ -37,6 +38,7 @@
 #include <QDomDocument>
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 
 namespace {
@@ -108,23 +110,17 @@ std::vector<QDomElement> savedFrames(const QDomElement &device, const QString &p
     std::vector<QDomElement> frames;
     for (QDomElement element = device.firstChildElement(QStringLiteral("workspace_frame")); !element.isNull();
          element = element.nextSiblingElement(QStringLiteral("workspace_frame"))) {
-        QStringList parts = element.attribute(QStringLiteral("name")).split(QLatin1Char('/'));
-        parts[0] = plcName;
-        if (parts.join(QLatin1Char('/')) == path)
+        if (savedFramePath(element.attribute(QStringLiteral("name")), plcName) == path)
             frames.push_back(element);
     }
     return frames;
 }
 
-// The name of the PLC's User variable frame, the last part of its path.
-const QString kUserVariableFrame = QStringLiteral("User variable");
-
 // The tabs of the PLC's User variable frame, as the frame reads them when the project opens: the last
 // element the device keeps for it.
 std::vector<UserVarTab> savedUserVarTabs(const QDomElement &device, const QString &plcName)
 {
-    const std::vector<QDomElement> frames =
-        savedFrames(device, plcName, plcName + QLatin1Char('/') + kUserVariableFrame);
+    const std::vector<QDomElement> frames = savedFrames(device, plcName, userVariableFramePath(plcName));
     return readUserVarTabs(frames.empty() ? QDomElement() : frames.back());
 }
 
@@ -139,7 +135,7 @@ void registerConstants(const QDomElement &device, PLC &plc)
 // The audit of the PLC's user variables, reported as its frame's findings; true when one is an error.
 bool userVariableAuditFailed(const SavedPlc &plc)
 {
-    const QString frame = plc.plc->name + QLatin1Char('/') + kUserVariableFrame;
+    const QString frame = userVariableFramePath(plc.plc->name);
     return reportUserVarAudit(plc.plc->name, auditUserVariables(*plc.plc, frame, plc.userVariables));
 }
 
@@ -162,14 +158,32 @@ public:
         m_ladder = ladder;
         m_text = text;
     }
-    // A ladder function block's or function's variables, as its panel's table file holds them.
-    void setInterface(std::vector<PLC_VAR_PTR> variables) { m_interface = std::move(variables); }
+    // A ladder function block's or function's variables and FB instances, as its panel's table file holds them,
+    // and a function's return type (0xffff for none).
+    void setInterface(std::vector<PLC_VAR_PTR> variables, QList<ExtraVarEntry> instances, int returnType)
+    {
+        m_interface = std::move(variables);
+        m_instances = std::move(instances);
+        m_returnType = returnType;
+    }
     // Or as the declaration text its panel shows declares them, read when they are first asked for: every block
     // of the project is known by then, as when the IDE's panel reads them.
-    void setDeclarationText(const QString &text, int returnType)
+    void setDeclarationText(const QString &text) { m_declarations = text; }
+    // Its own variables set as its panel sets them: a function's return variable comes from its return type.
+    void setOwnVariables(const std::vector<PLC_VAR_PTR> &variables)
     {
-        m_declarations = text;
-        m_returnType = returnType;
+        m_declarations.reset();
+        m_interface.clear();
+        std::copy_if(variables.begin(), variables.end(), std::back_inserter(m_interface),
+                     [](const PLC_VAR_PTR &var) { return var && var->kind() != 7; });
+        if (m_returnType != 0xffff)
+            appendReturnVariable(m_interface, name(), m_returnType);
+    }
+    const std::vector<PLC_VAR_PTR> &ownVariables() const { return interface(); }
+    const QList<ExtraVarEntry> &instances() const
+    {
+        (void)interface();
+        return m_instances;
     }
     ProgramDocument *document() const
     {
@@ -217,6 +231,7 @@ private:
             QString refusal;
             (void)readBlockDeclarations(m_projectMag, *m_declarations, fullPath(true), programType(), m_interface,
                                         extra, &refusal);
+            m_instances = QList<ExtraVarEntry>(extra.begin(), extra.end());
             if (m_returnType != 0xffff)
                 appendReturnVariable(m_interface, name(), m_returnType);
             m_declarations.reset();
@@ -228,6 +243,7 @@ private:
     LadderProgram *m_ladder = nullptr;
     StTextDocument *m_text = nullptr;
     mutable std::vector<PLC_VAR_PTR> m_interface;
+    mutable QList<ExtraVarEntry> m_instances;
     mutable std::optional<QString> m_declarations;
     int m_returnType = 0xffff;
 };
@@ -271,12 +287,13 @@ bool prepareBlock(const QString &base, PLC *plc, SavedBlock &block, ProjectMag &
             return false;
         }
         std::vector<PLC_VAR_PTR> variables;
+        QList<ExtraVarEntry> instances;
         const bool tableRead =
-            readPouInterface(base + table, block.programType, block.block->name(), &project, &variables);
+            readPouInterface(base + table, block.programType, block.block->name(), &project, &variables, &instances);
         const int returned = block.programType == 4 ? returnType : 0xffff;
         if (returned != 0xffff)
             appendReturnVariable(variables, block.block->name(), returned);
-        block.block->setInterface(std::move(variables));
+        block.block->setInterface(std::move(variables), std::move(instances), returned);
         // The panel reads its declaration text beside its table, and shows it on its text page.
         if (tableRead && variablePage == 1) {
             const QString text = ProgramEditorFrame::collapsePath(block.path) + QStringLiteral("_var.st");
@@ -288,7 +305,7 @@ bool prepareBlock(const QString &base, PLC *plc, SavedBlock &block, ProjectMag &
             (void)readFileBytes(base + text, bytes);
             // Read as a text file: its line ends become "\n".
             const QString declarations = QString::fromUtf8(bytes).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-            block.block->setDeclarationText(declarations, returned);
+            block.block->setDeclarationText(declarations);
         }
     }
     return true;
@@ -300,6 +317,9 @@ bool readDocument(const QString &base, SavedBlock &block, ProjectMag &project, c
 {
     const QString file = base + block.programFile;
     if (block.language == 0) {
+        // The editor's settings, as a ladder editor reads them before it draws: the program's networks
+        // take the installation's column setting and call box measure with no editor made.
+        LadderParams::refresh();
         block.ladder = std::make_unique<LadderProgram>(&project, nullptr, block.programType, block.block);
         block.block->setDocuments(block.ladder.get(), nullptr);
         QString why;
@@ -424,7 +444,8 @@ private:
     {
         bool failed = false;
         for (const auto &[path, master] : m_plc.modbusMasters) {
-            const QStringList findings = invalidSavedCommandCells(master.rows, master.tcp, m_plc.plc.get());
+            const QStringList findings =
+                invalidSavedCommandCells(master.rows, master.tcp, m_plc.plc.get(), master.refusals);
             for (const QString &line : cellFindingsText(findings).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
                 reportBuildError(m_plc.plc->name, path, line);
             failed = failed || !findings.isEmpty();
@@ -509,12 +530,15 @@ void readHardware(const QDomElement &device, SavedPlc &saved)
     saved.hardware.pinUsers = readPinUsers(hardware, cpuPinCatalogue(*saved.plc));
 }
 
-// A Modbus master's command rows as its frame's open reads them; a slave has none.
+// A Modbus master's command rows as its frame's open reads them, bound as its table binds them once loaded; a
+// slave has none and holds no register.
 void readModbusMaster(int kind, const QDomElement &element, const QString &path, SavedPlc &saved)
 {
-    if (isModbusMasterKind(kind))
-        saved.modbusMasters.insert_or_assign(
-            path, SavedModbusMaster{isModbusTcpKind(kind), readSavedModbusCommands(element, kMaxModbusRows).rows});
+    if (!isModbusMasterKind(kind))
+        return;
+    SavedModbusMaster master{isModbusTcpKind(kind), readSavedModbusCommands(element, kMaxModbusRows).rows, {}};
+    master.refusals = bindSavedCommands(saved.registers, master.rows, master.tcp, saved.plc.get());
+    saved.modbusMasters.insert_or_assign(path, std::move(master));
 }
 
 // The Modbus masters and slaves the device's "Modbus" elements hold, each the section of its frame; a frame of
@@ -608,8 +632,33 @@ ProgramDocument *SavedBlock::document() const
     return text.get();
 }
 
-bool SavedBlock::save(const QString &projectFolder, QString *error) const
+std::vector<PLC_VAR_PTR> SavedBlock::ownVariables() const
 {
+    return block->ownVariables();
+}
+
+void SavedBlock::setOwnVariables(const std::vector<PLC_VAR_PTR> &variables)
+{
+    block->setOwnVariables(variables);
+    ownVariablesChanged = true;
+}
+
+bool SavedBlock::save(const QString &projectFolder, QString *error)
+{
+    // As its editor saves it: the panel's files first.
+    if (ownVariablesChanged && ladder) {
+        std::vector<PLC_VAR_PTR> own;
+        std::copy_if(block->ownVariables().begin(), block->ownVariables().end(), std::back_inserter(own),
+                     [](const PLC_VAR_PTR &var) { return var->kind() != 7; });
+        QString unwritten;
+        if (!writePouInterface(QDir(projectFolder).filePath(ProgramEditorFrame::collapsePath(path)), programType,
+                               block->name(), block->projectMag(), own, block->instances(), &unwritten)) {
+            if (error)
+                *error = tr_("Can't write %1").arg(unwritten);
+            return false;
+        }
+        ownVariablesChanged = false;
+    }
     const QString file = QDir(projectFolder).filePath(programFile);
     const bool written = ladder ? ladder->writeFile(file, false)
                                 : text && writeFileBytes(file, pouFileBytes(text->fullSourceText()), error);
@@ -731,6 +780,18 @@ QString SavedProject::programConfiguration(SavedPlc &plc, const ProgramBuildResu
                                  + QCoreApplication::translate("PLC_Project", "Can't find the %1 library? Is it undefined")
                                        .arg(path));
         });
+}
+
+QString userVariableFramePath(const QString &plcName)
+{
+    return plcName + QStringLiteral("/User variable");
+}
+
+QString savedFramePath(const QString &listed, const QString &plcName)
+{
+    QStringList parts = listed.split(QLatin1Char('/'));
+    parts[0] = plcName;
+    return parts.join(QLatin1Char('/'));
 }
 
 std::vector<BlockBuild> buildBlocks(SavedPlc &plc)

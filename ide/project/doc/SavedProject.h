@@ -1,6 +1,8 @@
 #pragma once
 
+#include <hardware/doc/FieldbusMapTable.h>
 #include <hardware/doc/HardwareBuildChecks.h>
+#include <hardware/modbus/doc/ModbusCommandCells.h>
 #include <hardware/modbus/doc/ModbusSavedCommands.h>
 #include <hardware/peerexchange/PeerExchangeConfig.h>
 #include <project/ShadowManager.h>
@@ -43,15 +45,23 @@ struct SavedBlock
     std::unique_ptr<StTextDocument> text;
 
     ProgramDocument *document() const;
-    // The document written to its program file as its editor saves it; false with the reason.
-    bool save(const QString &projectFolder, QString *error) const;
+    // A ladder function block's or function's own variables, as its panel holds them (a function's return
+    // variable last); set, they are its interface, and its next save writes them as the panel does.
+    std::vector<PLC_VAR_PTR> ownVariables() const;
+    void setOwnVariables(const std::vector<PLC_VAR_PTR> &variables);
+    bool ownVariablesChanged = false;
+    // The document written to its program file as its editor saves it, its own variables first when they were
+    // set; false with the reason.
+    bool save(const QString &projectFolder, QString *error);
 };
 
-// A Modbus master's command rows, as its frame loads them.
+// A Modbus master's command rows, as its frame loads them, and the cells whose registers the PLC's register
+// table refused as held by another row or master.
 struct SavedModbusMaster
 {
     bool tcp = false;
     std::vector<SavedModbusCommand> rows;
+    ModbusCellRefusals refusals;
 };
 
 // A PLC of a saved project: its model, its blocks in the order the build compiles them (main program,
@@ -68,6 +78,8 @@ struct SavedPlc
     QString hmiFolder; // below the project folder; empty without an HMI
     // The tabs of its User variable frame; their variables are the PLC's.
     std::vector<UserVarTab> userVariables;
+    // The rows the assistant's declarations added to the declarations' tab since the open or their last save.
+    std::vector<UserVarSavedRow> declaredUserVarRows;
     // The project's global blocks, which its program may call (the project holds them).
     std::vector<const SavedBlock *> globalBlocks;
     // Its shadows of global interrupt programs, what the build checks of its hardware configuration, and
@@ -79,6 +91,8 @@ struct SavedPlc
     std::map<QString, QString, CaseInsensitiveLess> downloadSections;
     // Its Modbus masters, by frame path in the same order.
     std::map<QString, SavedModbusMaster, CaseInsensitiveLess> modbusMasters;
+    // The registers its saved holders hold, bound in the order the IDE's open binds them.
+    FieldbusMapTable registers;
 
     SavedBlock *block(const QString &path);
 };
@@ -113,6 +127,11 @@ private:
     PeerExchangeConfig m_peerExchange;
 };
 
+// The path of the PLC's User variable frame, and a frame path of the project file read as the IDE's open reads
+// it: its first part the PLC's name.
+QString userVariableFramePath(const QString &plcName);
+QString savedFramePath(const QString &listed, const QString &plcName);
+
 // What the build of one block gave.
 struct BlockBuild
 {
@@ -129,6 +148,7 @@ std::vector<BlockBuild> buildBlocks(SavedPlc &plc);
 // IL link, the assembly (into the PLC model's code words and step map) and the capacity check, each finding
 // a build message of the PLC. The user variables are audited before the link, as the IDE's build does. The
 // hardware configuration's check and the interrupt programs it assigns are those of its saved settings; the
-// Modbus masters' command rows are checked as their tables load them (not the registers the PLC's map service
-// would refuse as held elsewhere), the plug-ins' own configurations are not checked.
+// Modbus masters' command rows are checked as their tables load them, a mapping or status whose registers
+// another row or master holds refused as the PLC's map service refuses it. The registers the rack's modules,
+// the plug-ins and the peer-exchange variables hold are not bound, nor the plug-ins' own configurations checked.
 ProgramBuild buildProgram(SavedPlc &plc);

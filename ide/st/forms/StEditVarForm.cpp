@@ -4,6 +4,7 @@
 
 #include <app/StatusBarManager.h>
 #include <ladder/doc/undo/LadderCommands.h>
+#include <plcmodel/VarDeclarationText.h>
 #include <project/ProjectMag.h>
 #include <st/VarDeclarationParser.h>
 #include <st/editor/TreeSitterParser.h>
@@ -43,7 +44,7 @@ StEditVarForm::~StEditVarForm() = default;
 
 QString StEditVarForm::defaultText() const
 {
-    return QStringLiteral("VAR_INPUT\nEND_VAR\n\nVAR_OUTPUT\nEND_VAR\n\nVAR\nEND_VAR\n\n");
+    return emptyPouDeclarationText();
 }
 
 void StEditVarForm::handleTextChanged()

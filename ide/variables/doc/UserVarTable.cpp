@@ -1,13 +1,17 @@
 #include "UserVarTable.h"
 
 #include <plcmodel/ConstantSyntax.h>
+#include <plcmodel/MemberLayout.h>
 #include <plcmodel/OperandSyntax.h>
 #include <plcmodel/PLC.h>
+#include <plcmodel/PLC_TypeKind.h>
 #include <plcmodel/TypeCompatibility.h>
+#include <plcmodel/TypeLists.h>
 #include <plcmodel/TypeText.h>
 #include <plcmodel/ValueLiteral.h>
 
 #include <QCoreApplication>
+#include <QDomDocument>
 #include <QDomElement>
 
 namespace {
@@ -103,7 +107,102 @@ QString conflictMessage(const QString &name, const PLC_DataType &existing, const
              requested.toText());
 }
 
+QDomElement valueElement(QDomDocument &document, const QString &tag, const QString &value)
+{
+    QDomElement element = document.createElement(tag);
+    element.setAttribute(QStringLiteral("value"), value);
+    return element;
+}
+
+// A declared variable's row or one of its members' as a new row of its type has it.
+UserVarSavedRow declaredNode(const QString &name, const QString &address, const PLC_DataType &type,
+                             const QStringList &path)
+{
+    UserVarSavedRow row;
+    row.type = type;
+    row.cells.address = address;
+    row.cells.name = name;
+    row.cells.typePath = path;
+    row.cells.initialValue = defaultValueText(type);
+    const qint32 kind = type.kind();
+    if (kind != PLC_TypeKind::Array && kind != PLC_TypeKind::Struct && kind != PLC_TypeKind::Enum) {
+        const QList<qint32> formats = displayFormatsForKind(kind);
+        row.cells.format = formats.isEmpty() ? 100 : formats.first();
+    }
+    row.cells.comment = type.comment();
+    row.cells.externalAccess = 1;
+    if (kind == PLC_TypeKind::Enum)
+        return row;
+    for (const auto &member : namedMembers(type))
+        row.members.push_back(declaredNode(member.first, QString(), member.second, QStringList(path) << member.first));
+    return row;
+}
+
 } // namespace
+
+QString userVarListTag()
+{
+    return QStringLiteral("Var_formForm");
+}
+
+QDomElement userVarTabElement(QDomDocument &document, const QString &title, bool locked)
+{
+    QDomElement tab = document.createElement(QStringLiteral("user_var_tab"));
+    tab.setAttribute(QStringLiteral("tab_name"), title);
+    tab.setAttribute(QStringLiteral("locked"), locked ? QStringLiteral("1") : QStringLiteral("0"));
+    return tab;
+}
+
+void writeUserVarRowCells(QDomDocument &document, QDomElement &row, const UserVarRowCells &cells)
+{
+    QDomElement address = valueElement(document, QStringLiteral("AddressColumnId"), cells.address);
+    if (cells.memberOffset) {
+        address.setAttribute(QStringLiteral("value_offset0"), QString::number(cells.memberOffset->first));
+        address.setAttribute(QStringLiteral("value_offset1"), QString::number(cells.memberOffset->second));
+    }
+    row.appendChild(address);
+    row.appendChild(valueElement(document, QStringLiteral("LabelColumnCommentID"), cells.name));
+    QDomElement type = document.createElement(QStringLiteral("TypeColumnId"));
+    type.setAttribute(QStringLiteral("path"), cells.typePath.join(QStringLiteral("->")));
+    row.appendChild(type);
+    row.appendChild(valueElement(document, QStringLiteral("InitValueColumnId"), cells.initialValue));
+    row.appendChild(valueElement(document, QStringLiteral("ValueColumnId"), cells.value));
+    if (cells.format)
+        row.appendChild(valueElement(document, QStringLiteral("ValueColumnShowFromatID"), QString::number(*cells.format)));
+    row.appendChild(valueElement(document, QStringLiteral("ValueColumnCommentID"), cells.comment));
+    row.appendChild(valueElement(document, QStringLiteral("NvmColumnId"), QString::number(cells.nvm)));
+    row.appendChild(valueElement(document, QStringLiteral("ExternalAccessColumnID"), QString::number(cells.externalAccess)));
+}
+
+QDomElement userVarRowElement(QDomDocument &document, const UserVarSavedRow &row, bool withType)
+{
+    QDomElement element = document.createElement(QStringLiteral("row"));
+    writeUserVarRowCells(document, element, row.cells);
+    if (withType)
+        PLC_DataType::writeXml(document, element, row.type);
+    for (const UserVarSavedRow &member : row.members)
+        element.appendChild(userVarRowElement(document, member, false));
+    return element;
+}
+
+UserVarSavedRow declaredUserVarRow(const PLC_Var &var)
+{
+    const PLC_DataType type = var.dataType();
+    UserVarSavedRow row = declaredNode(var.name(), var.address(), type, {});
+    // A type of one node shows its initial value in the variable's row.
+    if (row.members.empty() && !var.initialValueText().isEmpty())
+        row.cells.initialValue = var.initialValueText();
+    if (!var.comment().isEmpty())
+        row.cells.comment = var.comment();
+    row.cells.nvm = var.nvm() ? 1 : 0;
+    return row;
+}
+
+UserVarRow userVarRowOf(const UserVarSavedRow &row)
+{
+    QDomDocument document;
+    return readRow(userVarRowElement(document, row));
+}
 
 std::vector<UserVarTab> readUserVarTabs(const QDomElement &frame)
 {
@@ -112,7 +211,7 @@ std::vector<UserVarTab> readUserVarTabs(const QDomElement &frame)
          element = element.nextSiblingElement(QStringLiteral("user_var_tab"))) {
         UserVarTab tab;
         tab.title = element.attribute(QStringLiteral("tab_name"));
-        const QDomNodeList lists = element.elementsByTagName(QStringLiteral("Var_formForm"));
+        const QDomNodeList lists = element.elementsByTagName(userVarListTag());
         const QDomElement list = lists.isEmpty() ? QDomElement() : lists.at(0).toElement();
         for (QDomElement row = list.firstChildElement(); !row.isNull(); row = row.nextSiblingElement()) {
             if (row.tagName() == QLatin1String("row"))

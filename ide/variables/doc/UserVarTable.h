@@ -6,9 +6,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+#include <utility>
 #include <vector>
 
 class PLC;
+class QDomDocument;
 class QDomElement;
 
 // One initial value cell of a user variable row: the member names below the row, the cell's type, its text
@@ -39,6 +42,45 @@ struct UserVarTab
     QString title;
     std::vector<UserVarRow> rows;
 };
+
+// The cells of one row of a user variable table as the frame saves them, each as its text.
+struct UserVarRowCells
+{
+    QString address;
+    std::optional<std::pair<int, int>> memberOffset; // a member's byte and bit, where the row holds them
+    QString name;
+    QStringList typePath; // the member names from the variable's row down to this one
+    QString initialValue;
+    QString value; // the value bytes, comma separated
+    std::optional<int> format;
+    QString comment;
+    int nvm = 0;
+    int externalAccess = 0;
+};
+
+// A row as the frame saves it: its cells, the type of a variable's row and its members' rows below it.
+struct UserVarSavedRow
+{
+    UserVarRowCells cells;
+    PLC_DataType type; // written on a variable's row only
+    std::vector<UserVarSavedRow> members;
+};
+
+// The tag of a tab's list of rows in the project file.
+QString userVarListTag();
+// A tab's element, its rows' list still to come.
+QDomElement userVarTabElement(QDomDocument &document, const QString &title, bool locked);
+// The cells of a row into its element, in the order the frame saves them.
+void writeUserVarRowCells(QDomDocument &document, QDomElement &row, const UserVarRowCells &cells);
+// A variable's row element: its cells, its type, its members' rows. withType false leaves the type out (a
+// member's row, which takes its type from the variable's).
+QDomElement userVarRowElement(QDomDocument &document, const UserVarSavedRow &row, bool withType = true);
+// The row the frame appends for a declared variable, with its members' rows: open to external access as a
+// new row is, its comment, Nvm and, for a type of one node, its initial value; each other cell as a new row
+// of its type has it.
+UserVarSavedRow declaredUserVarRow(const PLC_Var &var);
+// The row as the table reads it back from the project file.
+UserVarRow userVarRowOf(const UserVarSavedRow &row);
 
 // The tabs the User variable frame saved under its element of the project file, in order. A row's type
 // that cannot be read is left invalid, as the table shows it.

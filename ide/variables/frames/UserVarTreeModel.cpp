@@ -16,6 +16,8 @@
 
 #include <QDomDocument>
 
+#include <functional>
+
 namespace K = PLC_TypeKind;
 
 UserVarTreeModel::UserVarTreeModel(QTreeView *view, PLC_Project *plc, ProjectMag *owner, QObject *parent)
@@ -260,17 +262,78 @@ void UserVarTreeModel::readXml(const QDomNode &node, const QString &tag)
         registerRowVariable(index(r, 0));
 }
 
+UserVarRowCells UserVarTreeModel::rowCells(const QModelIndex &row, const QModelIndex &top) const
+{
+    const auto stored = [&](const QString &title) { return cellDataByHeader(this, row, title, Qt::EditRole); };
+    UserVarRowCells cells;
+    cells.address = stored(keyColumnTitle()).toString();
+    const QVariant offset = cellDataByHeader(this, row, keyColumnTitle(), MemberOffsetRole);
+    if (offset.isValid() && offset.canConvert<MemberOffset>())
+        cells.memberOffset = offset.value<MemberOffset>();
+    cells.name = stored(nameColumnTitle()).toString();
+    cells.typePath = namePath(this, row, top);
+    cells.initialValue = stored(initValueTitle).toString();
+    const QVariant value = stored(valueTitle);
+    cells.value = value.canConvert<ValueBytes>() ? valueBytesText(value.value<ValueBytes>()) : QString();
+    const QVariant format = stored(showFormatTitle);
+    if (format.isValid())
+        cells.format = format.toInt();
+    cells.comment = stored(descriptionTitle).toString();
+    cells.nvm = stored(nvmTitle).toInt();
+    cells.externalAccess = stored(externalAccessTitle).toInt();
+    return cells;
+}
+
+UserVarSavedRow UserVarTreeModel::savedRow(const QModelIndex &row, const QModelIndex &top) const
+{
+    UserVarSavedRow saved;
+    saved.cells = rowCells(row, top);
+    saved.type = varTypeAt(this, row);
+    const QModelIndex carrier = cellIndexByHeader(this, row, addressTitle);
+    for (int r = 0; carrier.isValid() && r < rowCount(carrier); ++r)
+        saved.members.push_back(savedRow(index(r, 0, carrier), top));
+    return saved;
+}
+
+void UserVarTreeModel::appendSavedRow(const UserVarSavedRow &row)
+{
+    // The cells the row tree takes as given, node by node in the order it makes them.
+    QVector<QVector<QVariant>> values;
+    const std::function<void(const UserVarSavedRow &)> collect = [&](const UserVarSavedRow &node) {
+        QVector<QVariant> own(extraColumns.size());
+        const auto give = [&](const QString &title, const QVariant &value) {
+            if (const int at = extraColumns.indexOf(title); at >= 0)
+                own[at] = value;
+        };
+        give(initValueTitle, node.cells.initialValue);
+        if (node.cells.format)
+            give(showFormatTitle, *node.cells.format);
+        // An empty comment is none given: the row takes its type's.
+        if (!node.cells.comment.isEmpty())
+            give(descriptionTitle, node.cells.comment);
+        give(nvmTitle, node.cells.nvm);
+        give(externalAccessTitle, node.cells.externalAccess);
+        values << own;
+        for (const UserVarSavedRow &member : node.members)
+            collect(member);
+    };
+    collect(row);
+    appendRow(buildRowTree(this, row.cells.name, row.cells.address, row.type, QByteArray(), values, 0,
+                           PLC_DataType::invalid()));
+}
+
+void UserVarTreeModel::writeXml(QDomDocument &document, QDomNode &parent, const QString &tag)
+{
+    QDomElement list = document.createElement(tag);
+    for (int r = 0; r < rowCount(); ++r)
+        list.appendChild(userVarRowElement(document, savedRow(index(r, 0), index(r, 0))));
+    parent.appendChild(list);
+}
+
 void UserVarTreeModel::writeRowXml(QDomDocument &document, QDomElement &rowElement, const QModelIndex &row,
                                    const QModelIndex &top)
 {
-    VarTreeModel::writeRowXml(document, rowElement, row, top);
-    for (const auto &entry : {qMakePair(QStringLiteral("NvmColumnId"), nvmTitle),
-                              qMakePair(QStringLiteral("ExternalAccessColumnID"), externalAccessTitle)}) {
-        QDomElement element = document.createElement(entry.first);
-        element.setAttribute(QStringLiteral("value"),
-                             QString::number(cellDataByHeader(this, row, entry.second, Qt::EditRole).toInt()));
-        rowElement.appendChild(element);
-    }
+    writeUserVarRowCells(document, rowElement, rowCells(row, top));
 }
 
 QList<QStandardItem *> UserVarTreeModel::readRowXml(const QDomNode &rowNode, const PLC_DataType &type)

@@ -23,6 +23,7 @@ public:
     QString keyColumnTitle() const override;
     QString nameColumnTitle() const override;
     void readXml(const QDomNode &node, const QString &tag) override;
+    void writeXml(QDomDocument &document, QDomNode &parent, const QString &tag) override;
     void writeRowXml(QDomDocument &document, QDomElement &rowElement, const QModelIndex &row,
                      const QModelIndex &top) override;
     QList<QStandardItem *> readRowXml(const QDomNode &rowNode, const PLC_DataType &type) override;
@@ -36,12 +37,17 @@ public:
     QString rowVariableName(const QModelIndex &top) const;
     // The top-level row's cells as the PLC's variables and the audit read them.
     UserVarRow rowData(const QModelIndex &top) const;
+    // A row below top (or top itself) as the frame saves it, with its members' rows.
+    UserVarSavedRow savedRow(const QModelIndex &row, const QModelIndex &top) const;
+    // A variable's row made from its saved form, as a new row of its type is made.
+    void appendSavedRow(const UserVarSavedRow &row);
 
     QString externalAccessTitle;
     QString userAddressTitle;
 
 private:
     bool locked() const;
+    UserVarRowCells rowCells(const QModelIndex &row, const QModelIndex &top) const;
     void onRowsAboutToBeRemoved(const QModelIndex &parent, int first, int last);
     void onRowsInserted(const QModelIndex &parent, int first, int last);
 

@@ -436,11 +436,9 @@ void Var_formForm::save(QDomDocument *domdoc, QDomElement *element)
         UserVarTreeView *view = tabView(i);
         if (!view || !m_tabs->isTabVisible(i))
             continue;
-        QDomElement tab = domdoc->createElement(QStringLiteral("user_var_tab"));
-        tab.setAttribute(QStringLiteral("tab_name"), m_tabs->tabText(i));
-        tab.setAttribute(QStringLiteral("locked"), view->isLocked() ? QStringLiteral("1") : QStringLiteral("0"));
+        QDomElement tab = userVarTabElement(*domdoc, m_tabs->tabText(i), view->isLocked());
         if (auto *model = qobject_cast<UserVarTreeModel *>(view->model()))
-            model->writeXml(*domdoc, tab, QStringLiteral("Var_formForm"));
+            model->writeXml(*domdoc, tab, userVarListTag());
         element->appendChild(tab);
     }
 }
@@ -461,7 +459,7 @@ void Var_formForm::open(QDomElement &domnode)
         any = true;
         UserVarTreeView *view = addNewTab(tab.attribute(QStringLiteral("tab_name")), false);
         if (auto *model = qobject_cast<UserVarTreeModel *>(view->model()))
-            model->readXml(tab, QStringLiteral("Var_formForm"));
+            model->readXml(tab, userVarListTag());
         view->setLocked(tab.attribute(QStringLiteral("locked")) == QLatin1String("1"));
         syncTabLockButton(tabPageCount(m_tabs) - 1);
     }
@@ -521,28 +519,11 @@ bool Var_formForm::setParsedUserVarsIn(UserVarTreeView *view, const QList<USER_F
         model->removeRow(0);
     for (const USER_FUNC_VAR_PTR &var : vars) {
         if (var)
-            appendParsedRow(model, var);
+            model->appendSavedRow(declaredUserVarRow(*var));
     }
     for (int r = 0; r < model->rowCount(); ++r)
         model->registerRowVariable(model->index(r, 0));
     return true;
-}
-
-void Var_formForm::appendParsedRow(UserVarTreeModel *model, const PLC_VAR_PTR &var)
-{
-    const int comment = model->extraColumns.indexOf(model->descriptionTitle);
-    const int nvm = model->extraColumns.indexOf(model->nvmTitle);
-    const int init = model->extraColumns.indexOf(model->initValueTitle);
-    const PLC_DataType type = var->dataType();
-    QVector<QVector<QVariant>> values(nodeCount(type), QVector<QVariant>(model->extraColumns.size()));
-    if (comment >= 0 && !var->comment().isEmpty())
-        values[0][comment] = var->comment();
-    if (nvm >= 0)
-        values[0][nvm] = var->nvm() ? 1 : 0;
-    if (init >= 0 && nodeCount(type) == 1 && !var->initialValueText().isEmpty())
-        values[0][init] = var->initialValueText();
-    model->appendRow(
-        buildRowTree(model, var->name(), var->address(), type, QByteArray(), values, 0, PLC_DataType::invalid()));
 }
 
 bool Var_formForm::appendParsedUserVarsForMainProgram(const std::vector<PLC_VAR_PTR> &vars, QString *errorOut)
@@ -579,7 +560,7 @@ bool Var_formForm::appendParsedUserVarsForMainProgram(const std::vector<PLC_VAR_
     if (!accepted.empty() && !allocateUserVarAddresses(plc, this, accepted, QString(), &error))
         return failBack(error);
     for (const PLC_VAR_PTR &var : accepted) {
-        appendParsedRow(model, var);
+        model->appendSavedRow(declaredUserVarRow(*var));
         model->registerRowVariable(model->index(model->rowCount() - 1, 0));
     }
     if (m_tabs->currentIndex() != previousTab)

@@ -124,7 +124,6 @@ private:
                         QString *errorOut);
     // A tab an AI write made and then could not fill goes again, with no undo step.
     void discardCreatedTab(UserVarTreeView *view);
-    static void appendParsedRow(UserVarTreeModel *model, const PLC_VAR_PTR &var);
     void onTabRenamed(int index, const QString &newName, const QString &oldName);
     void showLockedMessage();
     void updateRowButtons();

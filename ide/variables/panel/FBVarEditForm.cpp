@@ -1,13 +1,11 @@
 #include "FBVarEditForm.h"
 
 #include <variables/tables/FBVarTreeView.h>
+#include <variables/tables/PouInterfaceFile.h>
 #include <variables/tables/VarTreeOps.h>
 
-#include <app/PathHelpers.h>
-#include <foundation/files/FileBytes.h>
 #include <foundation/widgets/ModernMessageBox.h>
 #include <foundation/xml/DomReader.h>
-#include <foundation/xml/DomWriter.h>
 #include <plcmodel/TypeTable.h>
 #include <st/forms/StEditVarForm.h>
 #include <st/forms/StFormHost.h>
@@ -356,28 +354,12 @@ bool FBVarEditForm::open(const QString &folder, const QString &baseName)
 
 bool FBVarEditForm::save(const QString &folder, const QString &baseName)
 {
-    const QString base = folder + QLatin1Char('/') + baseName;
-    (void)makeDirForFile(base + QStringLiteral("_var.xml"));
-    QDomDocument document;
-    QDomElement root = document.createElement(QStringLiteral("root"));
-    document.appendChild(root);
-    m_model->writeXml(document, root, QString());
-    document.setContent(document.toString(1));
-    auto refuse = [](const QString &path) {
-        ModernMessageBox::warning(nullptr, tr("File Open"), tr("Can't open: %1").arg(path),
-                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
-    };
-    if (!saveDomToFile(base + QStringLiteral("_var.xml"), document, true)) {
-        refuse(base + QStringLiteral("_var.xml"));
-        return false;
-    }
-    // Written whole or not at all: a failed write keeps the previous declarations.
-    const QString textPath = base + QStringLiteral("_var.st");
-    if (!writeFileBytes(textPath, textFileBytes(m_textForm->textOrTemplate()))) {
-        refuse(textPath);
-        return false;
-    }
-    return true;
+    QString unwritten;
+    if (writePouInterfaceFiles(folder + QLatin1Char('/') + baseName, *m_model, m_textForm->textOrTemplate(), &unwritten))
+        return true;
+    ModernMessageBox::warning(nullptr, tr("File Open"), tr("Can't open: %1").arg(unwritten),
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+    return false;
 }
 
 void FBVarEditForm::useUndoStack(QUndoStack *stack)

@@ -74,3 +74,5 @@ void pasteRowsFromClipboard(VarTreeModel *model, int row, const QString &format,
 // Reads one "ValueColumnId" text; false with a message for a number outside
 // 0 to 255 or a part that is no number.
 bool parseValueBytesText(const QString &text, ValueBytes &bytes, QString *error);
+// The "ValueColumnId" text of the bytes: their numbers, comma separated.
+QString valueBytesText(const ValueBytes &bytes);

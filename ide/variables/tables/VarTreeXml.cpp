@@ -12,14 +12,6 @@
 
 namespace {
 
-QString joinBytes(const ValueBytes &bytes)
-{
-    QStringList parts;
-    for (unsigned char byte : bytes)
-        parts << QString::number(byte);
-    return parts.join(',');
-}
-
 QDomElement valueElement(QDomDocument &document, const QString &tag, const QString &value)
 {
     QDomElement element = document.createElement(tag);
@@ -28,6 +20,14 @@ QDomElement valueElement(QDomDocument &document, const QString &tag, const QStri
 }
 
 } // namespace
+
+QString valueBytesText(const ValueBytes &bytes)
+{
+    QStringList parts;
+    for (unsigned char byte : bytes)
+        parts << QString::number(byte);
+    return parts.join(',');
+}
 
 bool parseValueBytesText(const QString &text, ValueBytes &bytes, QString *error)
 {
@@ -84,7 +84,7 @@ void VarTreeModel::writeRowXml(QDomDocument &document, QDomElement &rowElement, 
     if (findHeaderColumn(this, valueTitle) >= 0) {
         const QVariant value = stored(valueTitle);
         rowElement.appendChild(valueElement(document, QStringLiteral("ValueColumnId"),
-                                            value.canConvert<ValueBytes>() ? joinBytes(value.value<ValueBytes>())
+                                            value.canConvert<ValueBytes>() ? valueBytesText(value.value<ValueBytes>())
                                                                            : QString()));
     }
     if (findHeaderColumn(this, showFormatTitle) >= 0) {

@@ -1,6 +1,7 @@
 #include "KnowledgeFixture.h"
 
 #include <agent/knowledge/EmbeddingEngine.h>
+#include <agent/knowledge/eds_index/EipEdsIndexService.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -48,6 +49,9 @@ void KnowledgeTest::SetUp()
 
 void KnowledgeTest::TearDown()
 {
+    // A tool executor asks for an index pass of the EDS library; one still waiting would make its
+    // index again in the folder this test removes.
+    EXPECT_TRUE(EipEdsIndexService::waitForPasses(60000));
     AttachDocIndexUtil::useEmbeddingEngine(nullptr);
 }
 

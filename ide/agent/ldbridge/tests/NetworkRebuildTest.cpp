@@ -6,6 +6,7 @@
 #include <ladder/cells/Element.h>
 #include <ladder/LDEditbaseForm.h>
 #include <ladder/LDScene.h>
+#include <ladder/NetworkScene.h>
 #include <ladder/ldeditsForm.h>
 #include <project/PLC_Project.h>
 
@@ -47,7 +48,7 @@ protected:
         declare(QStringLiteral("Fixture"), {{"a", "INT", "D10"}, {"b", "INT", "D11"}, {"c", "INT", "D12"},
                                             {"k", "INT", "D13"}, {"m", "INT", "D14"}, {"q", "REAL", "D16"}});
         network = main->networkList().first()->network();
-        scene = network->scene();
+        scene = sceneShowing(network);
     }
     LdAiRebuildResult rebuild(const QString &text) { return rebuildLadderFromLdAiJson(network, text, nullptr); }
     // "TYPE@col,row operand" of each cell, in row and column order.

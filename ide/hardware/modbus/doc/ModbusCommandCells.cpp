@@ -2,6 +2,10 @@
 
 #include "ModbusCommandRules.h"
 
+#include <hardware/doc/FieldbusMapTable.h>
+
+#include <tuple>
+
 namespace {
 
 // What a line cell holds at most: a line editor's own limit, and the shorter limits of the mapping, the trigger
@@ -28,6 +32,36 @@ bool isNumberValue(const QString &text, CellRange range)
     return !text.isEmpty() && isAcceptableNumberText(text, range);
 }
 
+// A row as the table's commits leave it after the load: a single coil or register function's quantity "1", the
+// trigger a read function runs in, a valid mapping written out as the registers its words span.
+struct SettledRow
+{
+    ModbusCommandCells cells;
+    int function = 0;
+    QString quantity;
+    CellRange quantityRange{0, 0};
+    bool quantityValid = false;
+    int trigger = 0;
+    int words = 0;
+    QString mapping;
+};
+
+SettledRow settledRow(const SavedModbusCommand &saved, const QStringList &comPorts, const PLC *plc)
+{
+    SettledRow row;
+    row.cells = commandCells(saved, comPorts, false);
+    row.function = kFunctionCodeChoices[row.cells.functionCode].code;
+    row.quantity = isSingleItemFunction(row.function) ? QStringLiteral("1") : row.cells.quantity;
+    row.quantityRange = ModbusCellRanges::quantity(row.function);
+    row.quantityValid = isNumberValue(row.quantity, row.quantityRange);
+    row.trigger = triggerModeFor(row.function, kTriggerModeChoices[row.cells.triggerMode].code);
+    row.words = commandWords(row.function, row.quantityValid ? row.quantity.toInt() : 0);
+    row.mapping = ModbusMappingRules::isValidMappingAddress(plc, row.cells.mapping)
+                      ? spannedMappingText(row.cells.mapping, row.words)
+                      : row.cells.mapping;
+    return row;
+}
+
 } // namespace
 
 ModbusCommandCells commandCells(const SavedModbusCommand &saved, const QStringList &comPorts, bool hexRegisters)
@@ -51,29 +85,51 @@ ModbusCommandCells commandCells(const SavedModbusCommand &saved, const QStringLi
     return cells;
 }
 
-QStringList invalidSavedCommandCells(const std::vector<SavedModbusCommand> &rows, bool tcp, const PLC *plc)
+ModbusCellRefusals bindSavedCommands(FieldbusMapTable &registers, const std::vector<SavedModbusCommand> &rows, bool tcp,
+                                     const PLC *plc)
+{
+    using namespace ModbusColumn;
+    const QString holder = modbusMasterHolderId(tcp);
+    for (int r = 0; r < kMaxModbusRows; ++r)
+        for (const char *key : {kModbusMappingKey, kModbusStatusKey})
+            registers.take(fieldbusMapKey(holder, QString::number(r), QLatin1String(key)));
+    const QStringList comPorts = serialPortNames(plc);
+    ModbusCellRefusals refusals;
+    for (size_t r = 0; r < rows.size(); ++r) {
+        const SettledRow row = settledRow(rows[r], comPorts, plc);
+        const std::tuple<int, const char *, QString, bool, int> cells[] = {
+            {Mapping, kModbusMappingKey, row.mapping, ModbusMappingRules::isValidMappingAddress(plc, row.mapping),
+             boundWordBits(row.words)},
+            {Status, kModbusStatusKey, row.cells.status, isStatusRegisterValid(plc, row.cells.status), boundWordBits(1)}};
+        for (const auto &[column, key, text, valid, bits] : cells) {
+            if (text.trimmed().isEmpty() || !valid)
+                continue;
+            FieldbusMapProposal proposal{holder, QString::number(r), QLatin1String(key), {}, text.trimmed()};
+            proposal.type.bitWidth = bits;
+            const FieldbusMapVerdict verdict = registers.validate(proposal, plc);
+            if (!verdict.ok())
+                refusals.emplace(std::pair<int, int>(int(r), column), verdict.message);
+        }
+    }
+    return refusals;
+}
+
+QStringList invalidSavedCommandCells(const std::vector<SavedModbusCommand> &rows, bool tcp, const PLC *plc,
+                                     const ModbusCellRefusals &refusals)
 {
     using namespace ModbusColumn;
     const QStringList titles = modbusColumnTitles();
     const QStringList comPorts = serialPortNames(plc);
     QStringList findings;
     for (size_t r = 0; r < rows.size(); ++r) {
-        const ModbusCommandCells cells = commandCells(rows[r], comPorts, false);
+        const SettledRow row = settledRow(rows[r], comPorts, plc);
+        const ModbusCommandCells &cells = row.cells;
         if (cells.mapping.trimmed().isEmpty())
             continue;
-        // The row's function settles its quantity and its trigger as the table's commits do after the load.
-        const int function = kFunctionCodeChoices[cells.functionCode].code;
-        const QString quantity = isSingleItemFunction(function) ? QStringLiteral("1") : cells.quantity;
-        const CellRange quantityRange = ModbusCellRanges::quantity(function);
-        const bool quantityValid = isNumberValue(quantity, quantityRange);
-        const int trigger = triggerModeFor(function, kTriggerModeChoices[cells.triggerMode].code);
-        // A valid mapping is written out as the registers it spans, which must lie in the PLC's range too.
-        const bool mappingAccepted = ModbusMappingRules::isValidMappingAddress(plc, cells.mapping);
-        const QString mapping =
-            mappingAccepted
-                ? spannedMappingText(cells.mapping, commandWords(function, quantityValid ? quantity.toInt() : 0))
-                : cells.mapping;
-
+        auto refusalOf = [&](int column) {
+            const auto found = refusals.find({int(r), column});
+            return found == refusals.end() ? QString() : found->second;
+        };
         auto judge = [&](int column, const QString &text, bool valid, const QString &tip = QString()) {
             if (!isColumnOfKind(column, tcp) || valid || (text.isEmpty() && isOptionalCell(column)))
                 return;
@@ -86,17 +142,20 @@ QStringList invalidSavedCommandCells(const std::vector<SavedModbusCommand> &rows
         judge(SlaveRegister, cells.slaveRegister,
               !cells.slaveRegister.isEmpty() && isAcceptableSlaveRegisterText(cells.slaveRegister, false),
               cellRangeTip(ModbusCellRanges::kSlaveRegister));
-        judge(Quantity, quantity, quantityValid, cellRangeTip(quantityRange));
-        judge(Mapping, mapping, ModbusMappingRules::isValidMappingAddress(plc, mapping));
+        judge(Quantity, row.quantity, row.quantityValid, cellRangeTip(row.quantityRange));
+        const QString mappingRefusal = refusalOf(Mapping);
+        judge(Mapping, row.mapping, ModbusMappingRules::isValidMappingAddress(plc, row.mapping) && mappingRefusal.isEmpty(),
+              mappingRefusal);
         judge(Timeout, cells.timeout, isNumberValue(cells.timeout, ModbusCellRanges::kTimeout));
-        judge(Status, cells.status, isStatusRegisterValid(plc, cells.status));
+        const QString statusRefusal = refusalOf(Status);
+        judge(Status, cells.status, isStatusRegisterValid(plc, cells.status) && statusRefusal.isEmpty(), statusRefusal);
         // The condition cell shows the period in loop trigger, the address in an external trigger and nothing
         // to check in the others.
-        if (trigger == ModbusTrigger::kLoop)
+        if (row.trigger == ModbusTrigger::kLoop)
             judge(TriggerCondition, cells.triggerPeriod,
                   isNumberValue(cells.triggerPeriod, ModbusCellRanges::kTriggerPeriod),
                   cellRangeTip(ModbusCellRanges::kTriggerPeriod));
-        else if (trigger <= ModbusTrigger::kLastExternal)
+        else if (row.trigger <= ModbusTrigger::kLastExternal)
             judge(TriggerCondition, cells.triggerAddress,
                   ModbusTriggerRules::isValidTriggerAddress(plc, cells.triggerAddress));
     }

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <iterator>
 
 QStringList modbusColumnTitles()
@@ -122,6 +123,11 @@ int commandWords(int functionCode, int quantity)
     default:
         return (quantity + 15) / 16;
     }
+}
+
+int boundWordBits(int words)
+{
+    return 16 * std::max(1, words);
 }
 
 bool isWriteFunction(int functionCode)

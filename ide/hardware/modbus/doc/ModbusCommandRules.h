@@ -74,6 +74,9 @@ bool isStatusRegisterValid(const PLC *plc, const QString &text);
 bool isCompleteIpAddress(const QString &text);
 // Words a command moves: registers count one each, bits sixteen to a word.
 int commandWords(int functionCode, int quantity);
+// The bits a cell binds in the PLC's register table for that many words, at least one: a mapping binds the words
+// its command moves, a status one.
+int boundWordBits(int words);
 bool isWriteFunction(int functionCode);
 // The most items a command of that function moves: one for a single coil or register.
 int commandQuantityMaximum(int functionCode);

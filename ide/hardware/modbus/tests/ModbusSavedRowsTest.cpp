@@ -3,6 +3,7 @@
 #include <frames/tests/Screenshot.h>
 #include <hardware/modbus/ModbusFrames.h>
 #include <hardware/modbus/ModebusCommamdTableView.h>
+#include <hardware/doc/FieldbusMapTable.h>
 #include <hardware/modbus/doc/ModbusCommandCells.h>
 #include <hardware/fieldbushost/PLC_MapService.h>
 #include <hardware/pluginapi/FieldbusServices.h>
@@ -16,6 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
+#include <map>
 #include <random>
 #include <tuple>
 
@@ -171,6 +175,186 @@ TEST_F(ModbusSavedRows, AFrameOpenedFromItsSavedRowsIsJudgedAsTheCheckWithNoTabl
     }
     // The draw reaches refusals of every kind, not only clean rows.
     EXPECT_GT(findings, 200);
+}
+
+// Rows whose cells are good by their own rules, their mappings and statuses drawn from one small band of D
+// registers, so that rows and masters claim the same registers.
+struct ClaimingRow
+{
+    int function;
+    int quantity;
+    QString mapping; // empty: no mapping
+    int first = 0;   // the mapping's first register
+    QString status;  // empty: no status
+    int statusRegister = 0;
+};
+
+std::vector<ClaimingRow> drawClaimingRows(std::mt19937 &random)
+{
+    auto number = [&random](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    std::vector<ClaimingRow> rows(size_t(number(1, 4)));
+    for (ClaimingRow &row : rows) {
+        const int functions[] = {1, 3, 4, 15, 16};
+        row.function = functions[number(0, 4)];
+        row.quantity = row.function == 1 || row.function == 15 ? number(1, 40) : number(1, 8);
+        if (number(0, 5) > 0) {
+            row.first = number(100, 130);
+            const QString forms[] = {"D%1", "d%1", " D%1", "D%1..D%1"};
+            row.mapping = forms[number(0, 3)].arg(row.first);
+        }
+        if (number(0, 1) > 0) {
+            row.statusRegister = number(100, 130);
+            row.status = QString("D%1").arg(row.statusRegister);
+        }
+    }
+    return rows;
+}
+
+QDomElement claimingFrame(QDomDocument &document, bool tcp, const std::vector<ClaimingRow> &rows)
+{
+    QDomElement element = document.createElement(tcp ? "Modbus_Tcp" : "Modbus_COM");
+    document.appendChild(element);
+    QDomElement commands = document.createElement("modubus_command");
+    element.appendChild(commands);
+    for (size_t r = 0; r < rows.size(); ++r) {
+        QDomElement config = document.createElement("config");
+        for (const auto &[name, value] :
+             {std::pair<const char *, QString>{"SLOT", QString::number(r)}, {"IP", "10.0.0.7"}, {"PORT", "502"},
+              {"COM_ID", "COM1"}, {"ID", "1"}, {"TRIG_MODE", "0"}, {"TRIG_COND", "100"},
+              {"FUN_CODE", QString::number(rows[r].function)}, {"REG", "1"},
+              {"QUANTITY", QString::number(rows[r].quantity)}, {"MAP", rows[r].mapping}, {"STE", rows[r].status},
+              {"TIME_OUT", "500"}})
+            config.setAttribute(name, value);
+        commands.appendChild(config);
+    }
+    return element;
+}
+
+// The registers each cell claims, told apart from the rules: a register function's quantity counts words, a bit
+// function's sixteen bits to a word; the claims of the master's rows in order, its earlier ones given up; a claim
+// meeting a register held by another is refused and names the holder of the lowest such register.
+class RegisterClaims
+{
+public:
+    struct Holder
+    {
+        bool tcp;
+        int row;
+        bool status;
+        int first;
+        int last;
+    };
+    // Per refused cell of the master (row, column): the holder as a refusal names it.
+    std::map<std::pair<int, int>, QString> load(bool tcp, const std::vector<ClaimingRow> &rows)
+    {
+        m_held.erase(std::remove_if(m_held.begin(), m_held.end(), [tcp](const Holder &h) { return h.tcp == tcp; }),
+                     m_held.end());
+        std::map<std::pair<int, int>, QString> refused;
+        for (size_t r = 0; r < rows.size(); ++r) {
+            const ClaimingRow &row = rows[r];
+            const bool bits = row.function == 1 || row.function == 15;
+            const int words = std::max(1, bits ? (row.quantity + 15) / 16 : row.quantity);
+            const std::tuple<bool, int, int, int> cells[] = {
+                {row.mapping.isEmpty(), Mapping, row.first, row.first + words - 1},
+                {row.status.isEmpty(), Status, row.statusRegister, row.statusRegister}};
+            for (const auto &[empty, column, first, last] : cells) {
+                if (empty)
+                    continue;
+                const Holder *lowest = nullptr;
+                for (const Holder &held : m_held)
+                    if (held.first <= last && held.last >= first && (!lowest || held.first < lowest->first))
+                        lowest = &held;
+                if (lowest)
+                    refused[{int(r), column}] = named(*lowest);
+                else
+                    m_held.push_back({tcp, int(r), column == Status, first, last});
+            }
+        }
+        return refused;
+    }
+
+private:
+    static QString named(const Holder &h)
+    {
+        const QString registers = h.first == h.last ? QString("D%1").arg(h.first)
+                                                    : QString("D%1..D%2").arg(h.first).arg(h.last);
+        return QString("%1 of MB %2 Master row %3, %4")
+            .arg(registers, h.tcp ? "TCP" : "COM")
+            .arg(h.row + 1)
+            .arg(h.status ? "Status" : "Mapping Address");
+    }
+    std::vector<Holder> m_held;
+};
+
+// Pairs of masters whose rows claim the same registers, opened by the real frames in the IDE's order (the TCP
+// master, the COM master, at times the TCP master's frame opened again with other rows) in the PLC's real map
+// service: each table refuses what the saved rows bound with no table refuse, and what the claims say.
+TEST_F(ModbusSavedRows, MastersOpenedFromTheirSavedRowsRefuseTheRegistersOthersHoldAsTheSavedBindingDoes)
+{
+    std::mt19937 random(1721);
+    IFieldbusMapService *service = plc->mapService();
+    const QRegularExpression refusal(
+        "^row (\\d+), (Mapping Address|Status): \".*\" is not valid: the address is already bound to other address "
+        "\\((.*)\\)$");
+    int refusals = 0;
+    for (int i = 0; i < 150; ++i) {
+        struct Load
+        {
+            bool tcp;
+            std::vector<ClaimingRow> rows;
+        };
+        std::vector<Load> loads{{true, drawClaimingRows(random)}, {false, drawClaimingRows(random)}};
+        if (i % 3 == 0)
+            loads.push_back({true, drawClaimingRows(random)});
+        ModbusConfig tcpFrame(plc, true);
+        ModbusConfig comFrame(plc, false);
+        FieldbusMapTable registers;
+        RegisterClaims claims;
+        std::map<bool, std::vector<SavedModbusCommand>> savedRows;
+        std::map<bool, ModbusCellRefusals> bound;
+        std::map<bool, std::map<std::pair<int, int>, QString>> claimed;
+        QString drawn;
+        for (const Load &load : loads) {
+            QDomDocument document;
+            QDomElement element = claimingFrame(document, load.tcp, load.rows);
+            drawn += document.toString();
+            (load.tcp ? tcpFrame : comFrame).open(element);
+            savedRows[load.tcp] = readSavedModbusCommands(element, kMaxModbusRows).rows;
+            bound[load.tcp] = bindSavedCommands(registers, savedRows[load.tcp], load.tcp, plc);
+            claimed[load.tcp] = claims.load(load.tcp, load.rows);
+        }
+        SCOPED_TRACE(QString("case %1: %2").arg(i).arg(drawn).toStdString());
+        for (bool tcp : {true, false}) {
+            SCOPED_TRACE(tcp ? "TCP master" : "COM master");
+            const QStringList shown = (tcp ? tcpFrame : comFrame).commandTable()->invalidCells();
+            EXPECT_EQ(invalidSavedCommandCells(savedRows[tcp], tcp, plc, bound[tcp]), shown);
+            // A row without a mapping holds its status but is not reported.
+            std::map<std::pair<int, int>, QString> expected;
+            for (const auto &[cell, holder] : claimed[tcp])
+                if (!savedRows[tcp][size_t(cell.first)].mapping.trimmed().isEmpty())
+                    expected[cell] = holder;
+            std::map<std::pair<int, int>, QString> found;
+            for (const QString &line : shown) {
+                const QRegularExpressionMatch match = refusal.match(line);
+                ASSERT_TRUE(match.hasMatch()) << line.toStdString();
+                found[{match.captured(1).toInt() - 1, match.captured(2) == "Status" ? Status : Mapping}] =
+                    match.captured(3);
+            }
+            EXPECT_EQ(found, expected);
+            refusals += int(found.size());
+        }
+        for (bool tcp : {true, false})
+            for (int r = 0; r < kMaxModbusRows; ++r)
+                for (const char *key : {kModbusMappingKey, kModbusStatusKey}) {
+                    FieldbusMapReply ignored;
+                    service->handle((tcp ? tcpFrame : comFrame)
+                                        .commandTable()
+                                        ->bindingRequest(FieldbusMapRequest::Release, r, QLatin1String(key)),
+                                    ignored);
+                }
+    }
+    // The draw reaches refusals within a master and across the two.
+    EXPECT_GT(refusals, 100);
 }
 
 // A saved row whose texts are longer than the cells hold and whose choices are none of their lists, opened by a

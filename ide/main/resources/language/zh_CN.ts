@@ -19824,6 +19824,30 @@ Line budget: %4 (last %5 lines included)
 <context>
     <name>SavedProject</name>
     <message>
+        <source>The user variables of %1 could not be written into %2: %3.</source>
+        <translation>%1 的用户变量无法写入 %2：%3。</translation>
+    </message>
+    <message>
+        <source>it cannot be read as a regular file of at most 64 MiB</source>
+        <translation>它无法作为不超过 64 MiB 的普通文件读取</translation>
+    </message>
+    <message>
+        <source>it has no device &quot;%1&quot;</source>
+        <translation>其中没有设备“%1”</translation>
+    </message>
+    <message>
+        <source>it is not UTF-8 text</source>
+        <translation>它不是 UTF-8 文本</translation>
+    </message>
+    <message>
+        <source>it is written in %1, not UTF-8</source>
+        <translation>它以 %1 编码，而不是 UTF-8</translation>
+    </message>
+    <message>
+        <source>its device &quot;%1&quot; is an empty element</source>
+        <translation>其设备“%1”是一个空元素</translation>
+    </message>
+    <message>
         <source>The user type file %1 could not be read: %2.</source>
         <translation>用户类型文件 %1 无法读取：%2。</translation>
     </message>

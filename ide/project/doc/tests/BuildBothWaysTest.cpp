@@ -16,6 +16,7 @@
 #include <ladder/Coil_Element.h>
 #include <ladder/Contacts.h>
 #include <ladder/LDEditbaseForm.h>
+#include <ladder/LadderNetwork.h>
 #include <ladder/LadderProgram.h>
 #include <ladder/UserFunc_Element.h>
 #include <ladder/cells/CompareCell.h>
@@ -160,6 +161,22 @@ Outcome windowFreeBuild(SavedProject &project, SavedPlc &plc)
         outcome.configuration = project.programConfiguration(plc, build);
     outcome.messages = log.lines;
     return outcome;
+}
+
+// The saved ladder networks a scene shows.
+int shownNetworks(SavedProject &project)
+{
+    int shown = 0;
+    const auto count = [&shown](const std::vector<SavedBlock> &blocks) {
+        for (const SavedBlock &block : blocks) {
+            for (const LadderNetwork *network : block.ladder ? block.ladder->networks() : QList<LadderNetwork *>())
+                shown += network->presenter() ? 1 : 0;
+        }
+    };
+    count(project.globalBlocks());
+    for (SavedPlc &plc : project.plcs())
+        count(plc.blocks);
+    return shown;
 }
 
 // Puts cells into a network (1-based) of a ladder block.
@@ -415,6 +432,34 @@ void editSavedCommand(const QDomElement &hardware, const char *kind, int row,
         config.setAttribute(name, value);
 }
 
+// The device's "Modbus" element saved once more after itself, holding only its master of that kind with the
+// attributes of some rows set by hand: the IDE's open loads that master's frame again.
+void repeatSavedMaster(const QDomElement &hardware, const char *kind,
+                       const std::vector<std::pair<int, std::vector<std::pair<const char *, QString>>>> &rows)
+{
+    QDomElement device = hardware.parentNode().parentNode().toElement();
+    const QDomElement modbus = device.firstChildElement("Modbus");
+    QDomElement again = modbus.cloneNode(true).toElement();
+    again.removeChild(again.firstChildElement("Modbus_Slave"));
+    QDomElement masters = again.firstChildElement("Modbus_Master");
+    for (QDomElement other = masters.firstChildElement(); !other.isNull();) {
+        const QDomElement next = other.nextSiblingElement();
+        if (other.tagName() != QLatin1String(kind))
+            masters.removeChild(other);
+        other = next;
+    }
+    ASSERT_FALSE(masters.firstChildElement(kind).isNull()) << kind;
+    device.insertAfter(again, modbus);
+    for (const auto &[row, attributes] : rows) {
+        QDomElement config = masters.firstChildElement(kind).firstChildElement("modubus_command").firstChildElement("config");
+        for (int i = 0; i < row; ++i)
+            config = config.nextSiblingElement("config");
+        ASSERT_FALSE(config.isNull()) << kind << row;
+        for (const auto &[name, value] : attributes)
+            config.setAttribute(name, value);
+    }
+}
+
 class BuildBothWays : public ::testing::Test
 {
 protected:
@@ -453,7 +498,7 @@ protected:
 
     // The saved folder opened by the IDE and built there, then read into documents and built with no window;
     // with a write, the assistant's write to PLC_0's main program on each road first.
-    void expectTheSameBothWays(const QString &mainWrite = {})
+    void expectTheSameBothWays(const QString &mainWrite = {}, const QString &writtenBlock = QStringLiteral("PLC_0/Main"))
     {
         // Nothing the open or the builds ask may wait for a user.
         ModalAnswerer closer([](QWidget *modal) { modal->close(); });
@@ -467,12 +512,13 @@ protected:
         QString error;
         ASSERT_TRUE(saved.open(folder, &stEditorTextServices(), &error)) << error.toStdString();
         EXPECT_EQ(QApplication::allWidgets().size(), widgets);
+        EXPECT_EQ(shownNetworks(saved), 0) << "the open makes no scene";
         ASSERT_EQ(saved.plcs().size(), ide.plcs.size());
         if (!mainWrite.isEmpty()) {
             ScopedLadderAiBridge bridge;
-            writeIdeMain(*ide.findPlc(QStringLiteral("PLC_0")), mainWrite);
+            writeIdeBlock(*ide.findPlc(QStringLiteral("PLC_0")), writtenBlock, mainWrite);
             const int shown = QApplication::allWidgets().size();
-            writeSavedMain(*saved.plc(QStringLiteral("PLC_0")), mainWrite);
+            writeSavedBlock(*saved.plc(QStringLiteral("PLC_0")), writtenBlock, mainWrite);
             EXPECT_EQ(QApplication::allWidgets().size(), shown);
         }
         for (PLC_Project *plc : ide.plcs) {
@@ -481,8 +527,10 @@ protected:
             ASSERT_NE(documents, nullptr);
             const Outcome shown = ideBuild(*plc);
             const int before = QApplication::allWidgets().size();
+            const int scenes = shownNetworks(saved);
             const Outcome read = windowFreeBuild(saved, *documents);
             EXPECT_EQ(QApplication::allWidgets().size(), before);
+            EXPECT_EQ(shownNetworks(saved), scenes) << "the build makes no scene";
             EXPECT_EQ(read.failure, shown.failure);
             EXPECT_EQ(read.il, shown.il);
             EXPECT_EQ(read.code.toHex(), shown.code.toHex());
@@ -492,12 +540,80 @@ protected:
             EXPECT_EQ(read.configuration, shown.configuration);
             built[plc->name] = shown;
         }
+        if (!mainWrite.isEmpty())
+            expectTheSameSaved(ide, *saved.plc(QStringLiteral("PLC_0")), writtenBlock);
     }
 
-    // The assistant's write to the main program in the IDE's editor, read first as the assistant reads it.
-    static void writeIdeMain(PLC_Project &plc, const QString &write)
+    // The written block saved on each road: by the IDE's save, and with no window into a copy of the folder as the
+    // IDE left it. Both give the same User variable frame and the same block files, and the copy opened by the IDE
+    // shows the declared user variables and builds the same program.
+    void expectTheSameSaved(ProjectMag &ide, SavedPlc &plc, const QString &writtenBlock)
     {
-        auto *ladder = dynamic_cast<ldeditsForm *>(plc.mainFrame()->editor());
+        const QString copy = box.filePath(QStringLiteral("saved")) + QLatin1Char('/');
+        QDir(copy).removeRecursively();
+        ASSERT_TRUE(copyFolderFiles(folder, copy));
+        QStringList declared;
+        for (const UserVarSavedRow &row : plc.declaredUserVarRows)
+            declared << row.cells.name;
+        QByteArray before;
+        ASSERT_TRUE(readFileBytes(copy + QStringLiteral("PRJ/Project.xml"), before));
+        SavedBlock *block = plc.block(writtenBlock);
+        ASSERT_NE(block, nullptr);
+        QString error;
+        ASSERT_TRUE(saveLadderWrite(copy, plc, *block, &error)) << error.toStdString();
+        EXPECT_TRUE(plc.declaredUserVarRows.empty());
+        ASSERT_TRUE(ide.saveProject());
+        QByteArray shown;
+        QByteArray written;
+        QStringList files{block->programFile};
+        if (block->programType == 3 || block->programType == 4)
+            files << writtenBlock + "_var.xml" << writtenBlock + "_var.st";
+        for (const QString &file : files) {
+            ASSERT_TRUE(readFileBytes(folder + file, shown)) << file.toStdString();
+            ASSERT_TRUE(readFileBytes(copy + file, written)) << file.toStdString();
+            EXPECT_EQ(written, shown) << file.toStdString();
+        }
+        // The User variable frame as the IDE saves it; every other byte of the project file as it was.
+        ASSERT_TRUE(readFileBytes(folder + QStringLiteral("PRJ/Project.xml"), shown));
+        ASSERT_TRUE(readFileBytes(copy + QStringLiteral("PRJ/Project.xml"), written));
+        const auto frameSpan = [](const QByteArray &file) {
+            const int begin = file.indexOf(R"(<workspace_frame name="PLC_0/User variable">)");
+            const int end = file.indexOf("</workspace_frame>", begin);
+            return std::make_pair(begin, end < 0 ? -1 : end + int(qstrlen("</workspace_frame>")));
+        };
+        const auto [shownBegin, shownEnd] = frameSpan(shown);
+        const auto [writtenBegin, writtenEnd] = frameSpan(written);
+        const auto [beforeBegin, beforeEnd] = frameSpan(before);
+        ASSERT_TRUE(shownBegin >= 0 && shownEnd > 0 && writtenBegin >= 0 && writtenEnd > 0 && beforeEnd > 0);
+        EXPECT_EQ(written.mid(writtenBegin, writtenEnd - writtenBegin), shown.mid(shownBegin, shownEnd - shownBegin));
+        EXPECT_EQ(written.left(writtenBegin) + written.mid(writtenEnd), before.left(beforeBegin) + before.mid(beforeEnd));
+        // Each folder opened again by the IDE builds the same program.
+        ProjectMag reopened(static_cast<QWidget *>(nullptr));
+        ASSERT_TRUE(reopened.openProject(copy));
+        PLC_Project *again = reopened.findPlc(QStringLiteral("PLC_0"));
+        ASSERT_NE(again, nullptr);
+        auto *frame = dynamic_cast<Var_formForm *>(again->findSimpleFrame(QStringLiteral("User variable")));
+        ASSERT_NE(frame, nullptr);
+        for (const QString &name : declared)
+            EXPECT_EQ(frame->findUserVarNameOwnerTab(name, QString()), declaredUserVarTabTitle()) << name.toStdString();
+        const Outcome fromCopy = ideBuild(*again);
+        ProjectMag ideSaved(static_cast<QWidget *>(nullptr));
+        ASSERT_TRUE(ideSaved.openProject(folder));
+        const Outcome fromIde = ideBuild(*ideSaved.findPlc(QStringLiteral("PLC_0")));
+        EXPECT_EQ(fromCopy.failure, fromIde.failure);
+        EXPECT_EQ(fromCopy.il, fromIde.il);
+        EXPECT_EQ(fromCopy.configuration, fromIde.configuration);
+        reopenedIl = fromIde.il;
+    }
+
+    // The assistant's write to a ladder block in the IDE's editor, read first as the assistant reads it.
+    static void writeIdeBlock(PLC_Project &plc, const QString &path, const QString &write)
+    {
+        auto *frame = path == plc.name + QStringLiteral("/Main")
+                          ? plc.mainFrame()
+                          : dynamic_cast<ProgramEditorFrame *>(plc.project->findProgramBlock(path));
+        ASSERT_NE(frame, nullptr) << path.toStdString();
+        auto *ladder = dynamic_cast<ldeditsForm *>(frame->editor());
         ASSERT_NE(ladder, nullptr);
         const ProgramEditorReadResult read = ladder->program()->aiReadContent(&plc, 1, 0);
         ASSERT_TRUE(read.ok);
@@ -505,10 +621,12 @@ protected:
         ASSERT_TRUE(ladder->aiWriteContent(&plc, read.content, write, &error, nullptr, nullptr, nullptr))
             << error.toStdString();
     }
-    // The same write to the saved main program's document, its declarations the saved PLC's user variables.
-    static void writeSavedMain(SavedPlc &plc, const QString &write)
+    // The same write to the saved block's document, its declarations the saved PLC's user variables or the
+    // block's own.
+    static void writeSavedBlock(SavedPlc &plc, const QString &path, const QString &write)
     {
-        LadderProgram *main = plc.block(plc.plc->name + QStringLiteral("/Main"))->ladder.get();
+        ASSERT_NE(plc.block(path), nullptr) << path.toStdString();
+        LadderProgram *main = plc.block(path)->ladder.get();
         ASSERT_NE(main, nullptr);
         const ProgramEditorReadResult read = main->aiReadContent(plc.plc.get(), 1, 0);
         ASSERT_TRUE(read.ok);
@@ -520,6 +638,7 @@ protected:
     QTemporaryDir box;
     QString folder;
     std::map<QString, Outcome> built; // the IDE's, by PLC
+    QString reopenedIl;               // PLC_0's, built by the IDE from the folder its save of a write left
     TestBusPlugin plugin; // a fieldbus plug-in whose frames send their section
 };
 
@@ -550,6 +669,8 @@ TEST_F(BuildBothWays, ProjectsTheIdeSavedBuildTheSameProgram)
         QStringList inConfiguration = {}; // what the IDE's program configuration holds
         QString notInMessages = {};       // what none of the IDE's build messages says
         QString mainWrite = {};           // the assistant's write to the main program on each road, before the builds
+        QString writtenBlock = QStringLiteral("PLC_0/Main"); // the ladder block it writes
+        QStringList inReopenedIl = {}; // what the IL holds that the IDE builds from the folder saved after the write
     };
     const Case cases[] = {
         {"a ladder main of two networks",
@@ -829,6 +950,63 @@ TEST_F(BuildBothWays, ProjectsTheIdeSavedBuildTheSameProgram)
              editSavedCommand(hardware, "Modbus_COM", 1,
                               {{"TRIG_MODE", "2"}, {"TRIG_COND", "S1" + QString(40, '0')}, {"COM_ID", "com9"}});
          }},
+        {"Modbus masters whose rows claim registers another row or master holds, bound as the IDE's open binds them",
+         [](PLC_Project &plc) {
+             using namespace ModbusColumn;
+             rung(plc.mainFrame(), 1, {contact(0, "X0"), coil(1, "Y0")});
+             // The COM master typed first: the open binds the TCP master's rows first all the same. A status
+             // may fall on its own row's mapping; a row without a mapping holds its status unreported.
+             typeCommands(plc, false,
+                          {{3, {{Quantity, "4"}, {Mapping, "D108"}}},
+                           {3, {{Mapping, "D150"}, {Status, "D150"}}},
+                           {1, {{Quantity, "20"}, {Mapping, "D120"}}}});
+             typeCommands(plc, true,
+                          {{3, {{Quantity, "10"}, {Mapping, "D100"}}},
+                           {16, {{Quantity, "2"}, {Mapping, "D105"}}},
+                           {3, {{Status, "D121"}}}});
+         },
+         {},
+         {},
+         "PLC_0 | PLC_0/MB COM Master | Error:row 3, Mapping Address: \"D0120..D0121\" is not valid: the address is "
+         "already bound to other address (D121 of MB TCP Master row 3, Status)"},
+        {"Modbus masters whose rows' registers touch but do not overlap, beside slaves, which hold no register",
+         [](PLC_Project &plc) {
+             using namespace ModbusColumn;
+             rung(plc.mainFrame(), 1, {contact(0, "X0"), coil(1, "Y0")});
+             ModbusNodeManager *slaves = plc.addModbus(false, true);
+             ASSERT_NE(slaves, nullptr);
+             slaves->addNode(true);
+             slaves->addNode(false);
+             typeCommands(plc, true,
+                          {{3, {{Quantity, "10"}, {Mapping, "D100"}, {Status, "D110"}}},
+                           {16, {{Quantity, "2"}, {Mapping, "D111"}}}});
+             typeCommands(plc, false,
+                          {{3, {{Quantity, "4"}, {Mapping, "D96"}, {Status, "D95"}}},
+                           {1, {{Quantity, "16"}, {Mapping, "D114"}, {Status, "D113"}}}});
+         },
+         {"OUT Y0"},
+         {},
+         {},
+         {},
+         {},
+         {"<MBMASTER/>", "<MTMASTER/>"},
+         "already bound"},
+        {"a Modbus master's frame opened again from a second saved Modbus element, its rows bound again",
+         [](PLC_Project &plc) {
+             using namespace ModbusColumn;
+             rung(plc.mainFrame(), 1, {contact(0, "X0"), coil(1, "Y0")});
+             typeCommands(plc, true, {{3, {{Quantity, "10"}, {Mapping, "D100"}}}, {3, {{Mapping, "D300"}}}});
+             typeCommands(plc, false, {{3, {{Quantity, "2"}, {Mapping, "D105"}}}, {3, {{Mapping, "D150"}}}});
+         },
+         {},
+         {},
+         "PLC_0 | PLC_0/MB TCP Master | Error:row 2, Mapping Address: \"D0150\" is not valid: the address is already "
+         "bound to other address (D150 of MB COM Master row 2, Mapping Address)",
+         {},
+         [](QDomElement &hardware) {
+             // The TCP master's rows move on: the COM master's row refused by the first ones stays refused.
+             repeatSavedMaster(hardware, "Modbus_Tcp", {{0, {{"MAP", "D0200..D0209"}}}, {1, {{"MAP", "D0150"}}}});
+         }},
         {"a plug-in's frame, which sends its section with the program",
          [](PLC_Project &plc) {
              rung(plc.mainFrame(), 1, {contact(0, "X0"), coil(1, "Y0")});
@@ -1055,6 +1233,32 @@ TEST_F(BuildBothWays, ProjectsTheIdeSavedBuildTheSameProgram)
          {},
          R"({"variables_st":"VAR\n    Speed : INT := 7;\n    Pump : BOOL;\n    Table : ARRAY[0..3] OF INT;\n)"
          R"(    Level : INT;\n    Flag : BOOL;\nEND_VAR","networks":[{"network":"Network_3","logic_st":"Y2 := Pump AND X2;"}]})"},
+        {"the assistant's write to a ladder function block declaring its own variables, the main program calling it",
+         [](PLC_Project &plc) { rung(newBlock(plc.getFBs(), "Valve", 0), 1, {contact(0, "X0"), coil(1, "Y0")}); },
+         {},
+         mainCalls({{1, 0, "PLC_0/FB/Valve", "v1", 20}}),
+         "call site is out of sync",
+         {},
+         {},
+         {},
+         {},
+         R"({"variables_st":"VAR_INPUT\n    open : BOOL;\n    limit : INT := 5;\nEND_VAR\nVAR_OUTPUT\n    done : BOOL;\n)"
+         R"(END_VAR\nVAR\n    count : INT;\nEND_VAR","networks":[{"network":"Network_1","logic_st":"done := open AND X1;"}]})",
+         QStringLiteral("PLC_0/FB/Valve"),
+         {"LD #0", "AND X1", "OUT #2"}},
+        {"the assistant's write to a ladder function declaring its own inputs, the main program calling it",
+         [](PLC_Project &plc) { rung(newBlock(plc.getFCs(), "Gate", 0), 1, {contact(0, "X0"), coil(1, "Y0")}); },
+         {},
+         mainCalls({{1, 1, "PLC_0/FC/Gate", "g1", 30}}),
+         "call site is out of sync",
+         {},
+         {},
+         {},
+         {},
+         R"({"variables_st":"VAR_INPUT\n    a : BOOL;\n    b : BOOL;\nEND_VAR",)"
+         R"("networks":[{"network":"Network_1","logic_st":"Y3 := a AND b;"}]})",
+         QStringLiteral("PLC_0/FC/Gate"),
+         {"LD #0", "AND #1", "OUT Y3"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -1076,7 +1280,7 @@ TEST_F(BuildBothWays, ProjectsTheIdeSavedBuildTheSameProgram)
         }
         if (c.editHardware)
             editSavedHardware(folder, QStringLiteral("PLC_0"), c.editHardware);
-        expectTheSameBothWays(c.mainWrite);
+        expectTheSameBothWays(c.mainWrite, c.writtenBlock);
         const Outcome &ide = built["PLC_0"];
         for (const QString &text : c.inIl)
             EXPECT_TRUE(ide.il.contains(text)) << (text + " in\n" + ide.il + ide.messages.join('\n')).toStdString();
@@ -1091,5 +1295,7 @@ TEST_F(BuildBothWays, ProjectsTheIdeSavedBuildTheSameProgram)
         }
         for (const QString &text : c.inConfiguration)
             EXPECT_TRUE(ide.configuration.contains(text)) << (text + " in\n" + ide.configuration).toStdString();
+        for (const QString &text : c.inReopenedIl)
+            EXPECT_TRUE(reopenedIl.contains(text)) << (text + " in\n" + reopenedIl).toStdString();
     }
 }

@@ -4,10 +4,15 @@
 #include <st/tests/StCompileFixture.h>
 #include <project/doc/SavedLadderWrite.h>
 #include <project/doc/SavedProject.h>
+#include <project/doc/SavedUserVarFrame.h>
 
 #include <agent/ldbridge/LdSafeLadderBridge.h>
 #include <app/FolderOps.h>
 #include <foundation/files/FileBytes.h>
+#include <app/Global.h>
+#include <ladder/LadderNetwork.h>
+#include <ladder/LadderParams.h>
+#include <foundation/files/tests/FileFaults.h>
 #include <ladder/LadderProgram.h>
 #include <ladder/tests/LadderBlockRoad.h>
 #include <plcmodel/PLC.h>
@@ -17,14 +22,19 @@
 #include <tavrel/model/HmiScreenWrite.h>
 #include <tavrel/store/HmiProjectStore.h>
 
+#include <MissingPeer.h>
 #include <PrintQt.h>
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonDocument>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -70,9 +80,44 @@ protected:
         return project.open(folder, &stEditorTextServices(), &error) ? QString() : error;
     }
 
+    // name=address of each row, tab by tab.
+    static QStringList rowsOf(const SavedPlc &plc)
+    {
+        QStringList texts;
+        for (const UserVarTab &tab : plc.userVariables) {
+            for (const UserVarRow &row : tab.rows)
+                texts << tab.title + ":" + row.name + "=" + row.address;
+        }
+        return texts;
+    }
+    // The folder opened, and the assistant's write to the main program of Plc1 declaring two user variables.
+    void openAndDeclareTwo(SavedProject &project, SavedPlc *&opened)
+    {
+        ASSERT_EQ(open(project), QString());
+        opened = project.plc(QStringLiteral("Plc1"));
+        ASSERT_NE(opened, nullptr);
+        SavedPlc &plc = *opened;
+        ScopedLadderAiBridge bridge;
+        LadderProgram *main = plc.block(QStringLiteral("Plc1/Main"))->ladder.get();
+        ASSERT_NE(main, nullptr);
+        SavedLadderWriteHost host(plc, *main);
+        const ProgramEditorReadResult read = main->aiReadContent(plc.plc.get(), 1, 0);
+        ASSERT_TRUE(read.ok);
+        const LadderWriteResult written = main->applyAssistantWrite(
+            plc.plc.get(), read.content,
+            QStringLiteral(R"({"variables_st":"VAR Speed : INT; Lamp : BOOL; END_VAR",)"
+                           R"("networks":[{"network":"Network_2","logic_st":"Lamp := X2;"}]})"),
+            &host);
+        ASSERT_TRUE(written.ok) << written.error.toStdString();
+        ASSERT_EQ(plc.declaredUserVarRows.size(), 2u);
+    }
+    QString projectFile() const { return QDir(folder).filePath(QStringLiteral("PRJ/Project.xml")); }
+
     QTemporaryDir box;
     QString folder;
 };
+
+const QStringList kDeclaredRows{"User Variables 1:Speed=D100", "User Variables 1:Lamp=M100"};
 
 } // namespace
 
@@ -218,6 +263,40 @@ TEST_F(SavedProjectRoad, AMainProgramsDeclarationsAreThePlcsUserVariablesUntilAW
     EXPECT_TRUE(QApplication::allWidgets().isEmpty());
 }
 
+// With no editor made, a saved project's ladder programs take the column setting the installation saved, as an
+// editor drawing them would, and no scene shows their networks while they are read and built.
+TEST_F(SavedProjectRoad, AProgramBuiltWithNoWindowTakesTheSavedColumnSettingAndMakesNoScene)
+{
+    Global_Param &params = Global::instance()->params;
+    const QString installed = params.filePath();
+    const QVariant before = params.value(QStringLiteral("LDEDIT_MAX_COL"));
+    params.setFilePath(box.filePath(QStringLiteral("global_params.xml")));
+    ASSERT_TRUE(params.setValue(QStringLiteral("LDEDIT_MAX_COL"), 24).ok());
+    setLadderColumnSetting(16); // as before any editor read the settings
+
+    SavedProject project;
+    ASSERT_EQ(open(project), QString());
+    SavedPlc *plc = project.plc(QStringLiteral("Plc1"));
+    ASSERT_NE(plc, nullptr);
+    builtIl(*plc);
+    int networks = 0;
+    for (const SavedBlock &block : plc->blocks) {
+        if (!block.ladder)
+            continue;
+        for (const LadderNetwork *network : block.ladder->networks()) {
+            SCOPED_TRACE((block.path + "#" + network->label()).toStdString());
+            EXPECT_EQ(network->cells().columnLimit(), 24);
+            EXPECT_EQ(network->presenter(), nullptr);
+            ++networks;
+        }
+    }
+    EXPECT_GT(networks, 0);
+
+    EXPECT_TRUE(params.setValue(QStringLiteral("LDEDIT_MAX_COL"), before).ok());
+    params.setFilePath(installed);
+    LadderParams::refresh();
+}
+
 TEST_F(SavedProjectRoad, ABlockThatFailsItsBuildIsNamedAndTheOthersStillBuild)
 {
     SavedProject project;
@@ -294,5 +373,265 @@ TEST_F(SavedProjectRoad, AFileThatCannotBeReadRefusesTheOpenAndSaysWhich)
         const QString error = open(project);
         EXPECT_TRUE(error.contains(QString::fromLatin1(c.reason))) << error.toStdString();
         EXPECT_TRUE(project.plcs().empty());
+    }
+}
+
+// What the save of the declarations trusts of the project file, each at its worst: the declared rows land where
+// the IDE's open reads them, every other byte kept, or the save is refused with its reason and the file and the
+// rows still to save stay as they were.
+TEST_F(SavedProjectRoad, DeclaredVariablesGoWhereTheOpenReadsThemOrTheSaveSaysWhyNot)
+{
+    const QByteArray frame = R"(<workspace_frame name="Plc1/User variable"><user_var_tab locked="0" )"
+                             R"(tab_name="User Variables 1"><Var_formForm/></user_var_tab></workspace_frame>)";
+    struct Case
+    {
+        const char *name;
+        QByteArray from; // in the project file after the open; none keeps it
+        QByteArray to;
+        const char *refusal; // none: the rows are saved
+    };
+    const Case cases[] = {
+        {"the frame as the IDE saved it", {}, {}, nullptr},
+        {"text of other scripts before the device", "<comment></comment>", "<comment>Grüße ☃ 水 😀</comment>", nullptr},
+        {"the frame under the PLC's former name", "name=\"Plc1/User variable\"", "name=\"Old/User variable\"", nullptr},
+        {"no frame: one goes at the device's end", frame, "", nullptr},
+        {"two frames: the last is the one read", frame,
+         frame + R"(<workspace_frame name="Plc1/User variable"><user_var_tab locked="1" tab_name="Kept">)"
+                 R"(<Var_formForm/></user_var_tab></workspace_frame>)",
+         nullptr},
+        {"no device of the PLC", "name=\"Plc1\"", "name=\"Plc9\"", "it has no device \"Plc1\""},
+        {"a device of one empty tag", "<devices>", "<devices><device name=\"Plc1\"/>",
+         "its device \"Plc1\" is an empty element"},
+        {"no XML", "</devices>", "</device>", "(line 1)"},
+        {"bytes that are no UTF-8", "<comment></comment>", "<comment>\xff</comment>", "it is not UTF-8 text"},
+        {"another encoding", "encoding=\"UTF-8\"", "encoding=\"ISO-8859-1\"", "it is written in ISO-8859-1, not UTF-8"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(folder).removeRecursively();
+        ASSERT_TRUE(copyFolderFiles(kFixture, folder));
+        SavedProject project;
+        SavedPlc *plc = nullptr;
+        ASSERT_NO_FATAL_FAILURE(openAndDeclareTwo(project, plc));
+        QByteArray before;
+        ASSERT_TRUE(readFileBytes(projectFile(), before));
+        if (!c.from.isEmpty()) {
+            ASSERT_TRUE(before.contains(c.from));
+            before.replace(before.indexOf(c.from), c.from.size(), c.to);
+            ASSERT_TRUE(writeFileBytes(projectFile(), before));
+        }
+        QString error;
+        const bool saved = saveDeclaredUserVariables(project.folder(), *plc, &error);
+        QByteArray after;
+        ASSERT_TRUE(readFileBytes(projectFile(), after));
+        if (c.refusal) {
+            EXPECT_FALSE(saved);
+            EXPECT_TRUE(error.startsWith("The user variables of Plc1 could not be written into PRJ/Project.xml: "))
+                << error.toStdString();
+            EXPECT_TRUE(error.contains(QString::fromUtf8(c.refusal))) << error.toStdString();
+            EXPECT_EQ(after, before);
+            EXPECT_EQ(plc->declaredUserVarRows.size(), 2u);
+            continue;
+        }
+        ASSERT_TRUE(saved) << error.toStdString();
+        EXPECT_TRUE(plc->declaredUserVarRows.empty());
+        // One stretch changed, where the rows went in: of the file before, at most the slash of an empty list.
+        int head = 0;
+        while (head < before.size() && head < after.size() && before[head] == after[head])
+            ++head;
+        int tail = 0;
+        while (tail < before.size() - head && tail < after.size() - head
+               && before[before.size() - 1 - tail] == after[after.size() - 1 - tail])
+            ++tail;
+        EXPECT_LE(before.size() - head - tail, 1) << before.mid(head, before.size() - head - tail).toStdString();
+        EXPECT_TRUE(after.mid(head, after.size() - head - tail).contains(R"(<LabelColumnCommentID value="Lamp"/>)"));
+        // Saved twice, the rows are there once.
+        ASSERT_TRUE(saveDeclaredUserVariables(project.folder(), *plc, &error));
+        QByteArray again;
+        ASSERT_TRUE(readFileBytes(projectFile(), again));
+        EXPECT_EQ(again, after);
+        SavedProject reopened;
+        ASSERT_EQ(open(reopened), QString());
+        SavedPlc *read = reopened.plc(QStringLiteral("Plc1"));
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(rowsOf(*read), kDeclaredRows);
+        EXPECT_NE(read->plc->lookupVar(QStringLiteral("Lamp"), PLC_DataType(PLC_TypeKind::Bool)), nullptr);
+    }
+}
+
+// The save of a write is the project file's declarations, then the program file, each replaced whole or not at
+// all. A full disk at the first keeps both files and the rows to save; a save cut short after the first leaves a
+// project whose program declares nothing its file lacks, and builds.
+TEST_F(SavedProjectRoad, TheSaveOfAWriteOnAFullDiskKeepsTheFilesAndACutAfterTheDeclarationsBuilds)
+{
+    SmallDisk disk(1024 * 1024);
+    if (!disk.mounted())
+        QUORVANTIS_MISSING_PEER("no tmpfs could be mounted here (mounting needs root)");
+    folder = disk.filePath(QStringLiteral("project"));
+    ASSERT_TRUE(copyFolderFiles(kFixture, folder));
+    SavedProject project;
+    SavedPlc *plc = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openAndDeclareTwo(project, plc));
+    SavedBlock &main = *plc->block(QStringLiteral("Plc1/Main"));
+    const QString mainFile = QDir(folder).filePath(main.programFile);
+    QByteArray project0;
+    QByteArray main0;
+    ASSERT_TRUE(readFileBytes(projectFile(), project0));
+    ASSERT_TRUE(readFileBytes(mainFile, main0));
+    {
+        // The disk filled up to less than the project file needs.
+        QFile filler(disk.filePath(QStringLiteral("filler")));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+        filler.close();
+        ASSERT_LT(QStorageInfo(folder).bytesAvailable(), project0.size());
+        QString error;
+        EXPECT_FALSE(saveLadderWrite(project.folder(), *plc, main, &error));
+        EXPECT_TRUE(error.startsWith("The user variables of Plc1 could not be written into PRJ/Project.xml: "))
+            << error.toStdString();
+        QByteArray now;
+        ASSERT_TRUE(readFileBytes(projectFile(), now));
+        EXPECT_EQ(now, project0);
+        ASSERT_TRUE(readFileBytes(mainFile, now));
+        EXPECT_EQ(now, main0);
+        EXPECT_EQ(plc->declaredUserVarRows.size(), 2u);
+        EXPECT_EQ(QDir(QDir(folder).filePath(QStringLiteral("PRJ"))).entryList(QDir::Files | QDir::Hidden),
+                  QStringList({"Project.xml"}));
+        ASSERT_TRUE(QFile::remove(filler.fileName()));
+    }
+    // Cut short after the project file: the old program, the new declarations.
+    QString error;
+    ASSERT_TRUE(saveDeclaredUserVariables(project.folder(), *plc, &error)) << error.toStdString();
+    {
+        SavedProject cut;
+        ASSERT_EQ(open(cut), QString());
+        SavedPlc *read = cut.plc(QStringLiteral("Plc1"));
+        EXPECT_EQ(rowsOf(*read), kDeclaredRows);
+        const ProgramBuild built = buildProgram(*read);
+        EXPECT_EQ(built.failure, QString());
+        EXPECT_TRUE(built.ilText.contains("OUT Y1")) << built.ilText.toStdString();
+    }
+    // Whole: the program that uses them.
+    ASSERT_TRUE(saveLadderWrite(project.folder(), *plc, main, &error)) << error.toStdString();
+    SavedProject whole;
+    ASSERT_EQ(open(whole), QString());
+    const ProgramBuild built = buildProgram(*whole.plc(QStringLiteral("Plc1")));
+    EXPECT_EQ(built.failure, QString());
+    EXPECT_TRUE(built.ilText.contains("OUT M100")) << built.ilText.toStdString();
+}
+
+// The assistant's declarations of a saved ladder function block replace its own variables, as in its panel; a
+// write refused after them leaves the variables and the files as they were. The block's save writes its panel's
+// files first: a full disk there keeps every file and the variables to save, and the folder opened again holds
+// the block as written, its panel on its table or on its text page.
+TEST_F(SavedProjectRoad, AFunctionBlocksDeclarationsAreItsOwnVariablesAndItsSaveWritesThemFirst)
+{
+    for (const bool textPage : {false, true}) {
+        SCOPED_TRACE(textPage ? "the panel on its text page" : "the panel on its table");
+        QDir(folder).removeRecursively();
+        ASSERT_TRUE(copyFolderFiles(kFixture, folder));
+        // A ladder function block of its own, made of the sub-program's files; on the text page, its panel's text
+        // declaring one input.
+        const QDir plcFolder(QDir(folder).filePath(QStringLiteral("Plc1")));
+        for (const char *suffix : {".info", ".xml"})
+            ASSERT_TRUE(QFile::copy(plcFolder.filePath(QStringLiteral("SUB/Motor") + suffix),
+                                    plcFolder.filePath(QStringLiteral("FB/Pump") + suffix)));
+        QByteArray listed;
+        ASSERT_TRUE(readFileBytes(projectFile(), listed));
+        listed.replace(R"(<SubFun file="Plc1/FB/FB1"/>)", R"(<SubFun file="Plc1/FB/FB1"/><SubFun file="Plc1/FB/Pump"/>)");
+        ASSERT_TRUE(writeFileBytes(projectFile(), listed));
+        if (textPage) {
+            const QString info = plcFolder.filePath(QStringLiteral("FB/Pump.info"));
+            QByteArray bytes;
+            ASSERT_TRUE(readFileBytes(info, bytes));
+            ASSERT_TRUE(writeFileBytes(info, bytes.replace(R"(Language="0")", R"(Language="0" varIndex="1")")));
+            ASSERT_TRUE(writeFileBytes(plcFolder.filePath(QStringLiteral("FB/Pump_var.xml")), "<root/>"));
+            ASSERT_TRUE(writeFileBytes(plcFolder.filePath(QStringLiteral("FB/Pump_var.st")),
+                                       "VAR_INPUT\n    old : INT;\nEND_VAR\n"));
+        }
+        const QStringList initial = textPage ? QStringList{"old"} : QStringList();
+        SavedProject project;
+        ASSERT_EQ(open(project), QString());
+        SavedPlc *plc = project.plc(QStringLiteral("Plc1"));
+        SavedBlock *pump = plc->block(QStringLiteral("Plc1/FB/Pump"));
+        ASSERT_NE(pump, nullptr);
+        const auto names = [pump] {
+            QStringList own;
+            for (const PLC_VAR_PTR &var : pump->ownVariables())
+                own << var->name();
+            return own;
+        };
+        ASSERT_EQ(names(), initial);
+        ScopedLadderAiBridge bridge;
+        const auto write = [&](const char *logic) {
+            SavedLadderWriteHost host(*plc, *pump->ladder);
+            const ProgramEditorReadResult read = pump->ladder->aiReadContent(plc->plc.get(), 1, 0);
+            EXPECT_TRUE(read.ok);
+            return pump->ladder->applyAssistantWrite(
+                plc->plc.get(), read.content,
+                QStringLiteral(R"({"variables_st":"VAR_INPUT run : BOOL; END_VAR VAR_OUTPUT lamp : BOOL; END_VAR",)"
+                               R"("networks":[{"network":"Network_1","logic_st":"%1"}]})")
+                    .arg(QString::fromLatin1(logic)),
+                &host);
+        };
+        const LadderWriteResult refused = write("Nope(X5);");
+        EXPECT_FALSE(refused.ok);
+        EXPECT_EQ(names(), initial);
+        EXPECT_FALSE(pump->ownVariablesChanged);
+        const LadderWriteResult written = write("lamp := run AND X1;");
+        ASSERT_TRUE(written.ok) << written.error.toStdString();
+        EXPECT_EQ(names(), QStringList({"run", "lamp"}));
+        EXPECT_TRUE(pump->ownVariablesChanged);
+        const std::map<QString, QString> built = builtIl(*plc);
+        EXPECT_EQ(ladderIlLines(built.at("Plc1/FB/Pump")), QStringList({"LD #0", "AND X1", "OUT #1"}));
+
+        const QString table = plcFolder.filePath(QStringLiteral("FB/Pump_var.xml"));
+        const QString program = plcFolder.filePath(QStringLiteral("FB/Pump.xml"));
+        QByteArray program0;
+        ASSERT_TRUE(readFileBytes(program, program0));
+        // The panel's table cannot be written: a full disk, or a folder in its place; the program file is not reached.
+        for (const bool full : {true, false}) {
+            SCOPED_TRACE(full ? "a full disk" : "a folder in the table's place");
+            if (!full) {
+                (void)QFile::remove(table);
+                ASSERT_TRUE(QDir().mkpath(table));
+            }
+            QString error;
+            {
+                std::optional<FileSizeLimit> limit;
+                if (full)
+                    limit.emplace(64);
+                EXPECT_FALSE(saveLadderWrite(project.folder(), *plc, *pump, &error));
+            }
+            EXPECT_TRUE(error.contains("Pump_var.xml")) << error.toStdString();
+            EXPECT_EQ(QFileInfo(table).isDir(), !full);
+            QByteArray kept;
+            if (full) {
+                EXPECT_EQ(readFileBytes(table, kept), textPage);
+                EXPECT_EQ(kept, textPage ? QByteArray("<root/>") : QByteArray());
+            }
+            QByteArray now;
+            ASSERT_TRUE(readFileBytes(program, now));
+            EXPECT_EQ(now, program0);
+            EXPECT_TRUE(pump->ownVariablesChanged);
+        }
+        ASSERT_TRUE(QDir(table).removeRecursively());
+        QString error;
+        ASSERT_TRUE(saveLadderWrite(project.folder(), *plc, *pump, &error)) << error.toStdString();
+        EXPECT_FALSE(pump->ownVariablesChanged);
+
+        SavedProject reopened;
+        ASSERT_EQ(open(reopened), QString());
+        SavedPlc *again = reopened.plc(QStringLiteral("Plc1"));
+        QStringList own;
+        for (const PLC_VAR_PTR &var : again->block(QStringLiteral("Plc1/FB/Pump"))->ownVariables())
+            own << var->name();
+        EXPECT_EQ(own, QStringList({"run", "lamp"}));
+        EXPECT_EQ(builtIl(*again).at("Plc1/FB/Pump"), built.at("Plc1/FB/Pump"));
+        QByteArray text;
+        ASSERT_TRUE(readFileBytes(plcFolder.filePath(QStringLiteral("FB/Pump_var.st")), text));
+        EXPECT_TRUE(text.contains("run : BOOL;")) << text.toStdString();
     }
 }

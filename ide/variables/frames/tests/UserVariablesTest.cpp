@@ -5,6 +5,8 @@
 #include <frames/tests/CommandWindow.h>
 #include <frames/tests/Screenshot.h>
 #include <app/HorizontalTabWidget.h>
+#include <foundation/xml/DomReader.h>
+#include <foundation/xml/DomWriter.h>
 #include <plcmodel/PLC_TypeKind.h>
 #include <project/PLC_Project.h>
 #include <project/ProjectToolPaths.h>
@@ -255,6 +257,83 @@ TEST_F(UserVariables, TabsSaveAndReopenWithRowsAndLocks)
     ASSERT_TRUE(again.setContent(savedFrame(userFrame)));
     EXPECT_EQ(again.documentElement().elementsByTagName("row").size(), 2);
     EXPECT_EQ(again.documentElement().elementsByTagName("user_var_tab").size(), 2);
+}
+
+// The rows the frame reads from the project file it saves again as they were, cell by cell: scalars with their
+// Nvm, external access, comment, display format and value bytes, a row without a format, an array's member rows
+// with their offsets, a locked tab. A declared variable's row, as the frame appends it, saves as the data's.
+TEST_F(UserVariables, TheFrameSavesTheRowsItReadAsItReadThemAndDeclaredRowsAsTheDataMakesThem)
+{
+    const auto cells = [](const char *address, const char *name, const char *path, const char *init, const char *value,
+                          const char *format, const char *comment, int nvm, int external) {
+        return QStringLiteral("<AddressColumnId %1/><LabelColumnCommentID value=\"%2\"/><TypeColumnId path=\"%3\"/>"
+                              "<InitValueColumnId value=\"%4\"/><ValueColumnId value=\"%5\"/>%6"
+                              "<ValueColumnCommentID value=\"%7\"/><NvmColumnId value=\"%8\"/>"
+                              "<ExternalAccessColumnID value=\"%9\"/>")
+            .arg(QString::fromLatin1(address), QString::fromLatin1(name), QString::fromLatin1(path),
+                 QString::fromLatin1(init), QString::fromLatin1(value),
+                 *format ? QStringLiteral("<ValueColumnShowFromatID value=\"%1\"/>").arg(QString::fromLatin1(format))
+                         : QString(),
+                 QString::fromLatin1(comment))
+            .arg(nvm)
+            .arg(external);
+    };
+    const QString file =
+        "<frame><user_var_tab locked=\"0\" tab_name=\"Mixed\"><Var_formForm>"
+        "<row>" + cells("value=\"D100\"", "Level", "", "12", "12,0", "0", "Tank level", 1, 1)
+        + "<DataType baseType=\"8\" name=\"\"/></row>"
+        "<row>" + cells("value=\"M101\"", "Pump", "", "True", "", "", "", 0, 0)
+        + "<DataType baseType=\"1\" name=\"\"/></row>"
+        "<row>" + cells("value=\"D110\"", "Table", "", "", "", "", "", 0, 1)
+        + "<DataType baseType=\"127\" name=\"\"><subType name=\"ARRAY0\"><DataType baseType=\"8\" name=\"\"/>"
+          "</subType><subType name=\"ARRAY1\"><DataType baseType=\"8\" name=\"\"/></subType></DataType>"
+          "<row>" + cells("value=\"\" value_offset0=\"0\" value_offset1=\"0\"", "ARRAY0", "ARRAY0", "3", "3,0", "0", "first", 0, 1)
+        + "</row><row>" + cells("value=\"\" value_offset0=\"2\" value_offset1=\"0\"", "ARRAY1", "ARRAY1", "0", "", "16", "", 0, 1)
+        + "</row></row></Var_formForm></user_var_tab>"
+          "<user_var_tab locked=\"1\" tab_name=\"Held\"><Var_formForm><row>"
+        + cells("value=\"M100\"", "Flag", "", "False", "", "100", "", 0, 1)
+        + "<DataType baseType=\"1\" name=\"\"/></row></Var_formForm></user_var_tab></frame>";
+    QDomDocument read;
+    ASSERT_TRUE(setBoundedDomContent(read, file.toUtf8()));
+    QDomElement root = read.documentElement();
+    userFrame->open(root);
+    const auto saved = [this] {
+        QDomDocument document;
+        QDomElement frame = document.createElement(QStringLiteral("frame"));
+        document.appendChild(frame);
+        userFrame->save(&document, &frame);
+        return serializeDomDocument(document, false);
+    };
+    EXPECT_EQ(saved(), serializeDomDocument(read, false));
+
+    // Declared: a scalar with its initial value, comment and Nvm, a bit, an array; each gets its address first.
+    const auto declared = [this](const char *name, const char *type) {
+        auto var = std::make_shared<PLC_Var>(plc, QString::fromLatin1(name),
+                                             PLC_DataType::fromDeclarationText(QString::fromLatin1(type)));
+        return var;
+    };
+    std::vector<PLC_VAR_PTR> vars{declared("Speed", "INT"), declared("Lamp", "BOOL"), declared("Grid", "ARRAY[0..2] OF INT")};
+    ASSERT_TRUE(vars[0]->setInitialValueText(QStringLiteral("7")));
+    vars[0]->setComment(QStringLiteral("set point"));
+    vars[0]->setNvm(true);
+    QString error;
+    ASSERT_TRUE(userFrame->appendParsedUserVarsForMainProgram(vars, &error)) << error.toStdString();
+    UserVarTreeView *tab = userFrame->findUserVarTabByName(declaredUserVarTabTitle());
+    ASSERT_NE(tab, nullptr);
+    auto *rows = qobject_cast<UserVarTreeModel *>(tab->model());
+    ASSERT_EQ(rows->rowCount(), int(vars.size()));
+    for (int r = 0; r < rows->rowCount(); ++r) {
+        SCOPED_TRACE(vars[size_t(r)]->name().toStdString());
+        EXPECT_FALSE(vars[size_t(r)]->address().isEmpty());
+        QDomDocument document;
+        const QModelIndex row = rows->index(r, 0);
+        document.appendChild(userVarRowElement(document, rows->savedRow(row, row)));
+        QDomDocument expected;
+        expected.appendChild(userVarRowElement(expected, declaredUserVarRow(*vars[size_t(r)])));
+        EXPECT_EQ(serializeDomDocument(document, false), serializeDomDocument(expected, false));
+    }
+    EXPECT_TRUE(saved().contains("<LabelColumnCommentID value=\"Speed\"/><TypeColumnId path=\"\"/>"
+                                 "<InitValueColumnId value=\"7\"/>"));
 }
 
 TEST_F(UserVariables, DeclarationTextReplacesTheCurrentTab)

@@ -48,6 +48,9 @@ protected:
     }
     void TearDown() override
     {
+        // A pass a call asked for and still waiting to run would make the index again in the folder
+        // this test removes.
+        EXPECT_TRUE(Eds::waitForPasses(60000));
         QMutexLocker settled(&Eds::indexLock());
         Eds::useApplicationFolder(QString());
     }
