@@ -123,11 +123,16 @@ SavedLadderWriteHost::SavedLadderWriteHost(SavedPlc &plc, LadderProgram &program
     : m_program(program)
     , m_userVariables(plc)
 {
-    const auto own = std::find_if(plc.blocks.begin(), plc.blocks.end(), [&program](const SavedBlock &block) {
+    const auto keepsOwnVariables = [&program](const SavedBlock &block) {
         return block.ladder.get() == &program && (block.programType == 3 || block.programType == 4);
-    });
+    };
+    const auto own = std::find_if(plc.blocks.begin(), plc.blocks.end(), keepsOwnVariables);
+    const auto global = std::find_if(plc.globalBlocks.begin(), plc.globalBlocks.end(),
+                                     [&keepsOwnVariables](const SavedBlock *block) { return keepsOwnVariables(*block); });
     if (own != plc.blocks.end())
         m_blockVariables.emplace(*own);
+    else if (global != plc.globalBlocks.end())
+        m_blockVariables.emplace(**global);
 }
 
 LadderNetwork *SavedLadderWriteHost::newNetwork()

@@ -42,8 +42,8 @@ private:
 };
 
 // What an assistant's write to a saved ladder block asks with no window: its new networks are the program's
-// own, a main program's declarations go to the PLC's user variables, a function block's or function's of the
-// PLC to its own variables. A global block's own variables have no keeper here.
+// own, a main program's declarations go to the PLC's user variables, a function block's or function's (the
+// PLC's or a global one) to its own variables.
 class SavedLadderWriteHost : public LadderWriteHost
 {
 public:

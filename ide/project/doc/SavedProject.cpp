@@ -747,7 +747,7 @@ bool SavedProject::open(const QString &folder, const StTextServices *services, Q
         names << plc.plc->name;
     syncPeerExchangeStations(&m_peerExchange, names);
     for (SavedPlc &plc : m_plcs) {
-        for (const SavedBlock &block : m_globals)
+        for (SavedBlock &block : m_globals)
             plc.globalBlocks.push_back(&block);
     }
     return true;

@@ -81,7 +81,7 @@ struct SavedPlc
     // The rows the assistant's declarations added to the declarations' tab since the open or their last save.
     std::vector<UserVarSavedRow> declaredUserVarRows;
     // The project's global blocks, which its program may call (the project holds them).
-    std::vector<const SavedBlock *> globalBlocks;
+    std::vector<SavedBlock *> globalBlocks;
     // Its shadows of global interrupt programs, what the build checks of its hardware configuration, and
     // that frame's path.
     std::vector<SavedShadow> shadows;

@@ -75,6 +75,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -145,6 +146,16 @@ Outcome ideBuild(PLC_Project &plc)
         outcome.configuration = plc.writeProgCfg();
     outcome.messages = log.lines;
     return outcome;
+}
+
+// A block of the saved PLC or a global one, by path.
+SavedBlock *savedBlock(SavedPlc &plc, const QString &path)
+{
+    if (SavedBlock *own = plc.block(path))
+        return own;
+    const auto global = std::find_if(plc.globalBlocks.begin(), plc.globalBlocks.end(),
+                                     [&path](const SavedBlock *block) { return block->path == path; });
+    return global == plc.globalBlocks.end() ? nullptr : *global;
 }
 
 Outcome windowFreeBuild(SavedProject &project, SavedPlc &plc)
@@ -557,7 +568,7 @@ protected:
             declared << row.cells.name;
         QByteArray before;
         ASSERT_TRUE(readFileBytes(copy + QStringLiteral("PRJ/Project.xml"), before));
-        SavedBlock *block = plc.block(writtenBlock);
+        SavedBlock *block = savedBlock(plc, writtenBlock);
         ASSERT_NE(block, nullptr);
         QString error;
         ASSERT_TRUE(saveLadderWrite(copy, plc, *block, &error)) << error.toStdString();
@@ -625,8 +636,8 @@ protected:
     // block's own.
     static void writeSavedBlock(SavedPlc &plc, const QString &path, const QString &write)
     {
-        ASSERT_NE(plc.block(path), nullptr) << path.toStdString();
-        LadderProgram *main = plc.block(path)->ladder.get();
+        ASSERT_NE(savedBlock(plc, path), nullptr) << path.toStdString();
+        LadderProgram *main = savedBlock(plc, path)->ladder.get();
         ASSERT_NE(main, nullptr);
         const ProgramEditorReadResult read = main->aiReadContent(plc.plc.get(), 1, 0);
         ASSERT_TRUE(read.ok);
@@ -1259,6 +1270,21 @@ TEST_F(BuildBothWays, ProjectsTheIdeSavedBuildTheSameProgram)
          R"("networks":[{"network":"Network_1","logic_st":"Y3 := a AND b;"}]})",
          QStringLiteral("PLC_0/FC/Gate"),
          {"LD #0", "AND #1", "OUT Y3"}},
+        {"the assistant's write to a global ladder function block declaring its own variables",
+         [](PLC_Project &plc) {
+             rung(newBlock(plc.project->globalManager(3), "Latch", 0), 1, {contact(0, "X0"), coil(1, "Y0")});
+         },
+         {},
+         mainCalls({{1, 0, "GLOBAL/FB/Latch", "l1", 40}}),
+         "call site is out of sync",
+         {},
+         {},
+         {},
+         {},
+         R"({"variables_st":"VAR_INPUT\n    set : BOOL;\nEND_VAR\nVAR_OUTPUT\n    held : BOOL;\nEND_VAR",)"
+         R"("networks":[{"network":"Network_1","logic_st":"held := set OR X4;"}]})",
+         QStringLiteral("GLOBAL/FB/Latch"),
+         {"LD #0", "OR X4", "OUT #1"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
