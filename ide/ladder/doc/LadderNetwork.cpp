@@ -6,7 +6,6 @@
 #include <ladder/doc/NetworkFragment.h>
 
 #include <ladder/doc/LadderProjectLookup.h>
-#include <ladder/doc/undo/LadderCommands.h>
 #include <plcmodel/PLC.h>
 #include <st/BuildMessage.h>
 
@@ -142,11 +141,6 @@ bool LadderNetwork::rebuildFromIl(const QStringList &lines, QString *message)
     if (!wired)
         *message = sceneText("Rebuilt, but some wiring may be logically incomplete; please review the rungs");
     return true;
-}
-
-bool LadderNetwork::clearCells()
-{
-    return clearNetworkCells(m_cells, m_undoStack);
 }
 
 bool LadderNetwork::hasRungErrors()

@@ -61,8 +61,6 @@ public:
     // with the reason, when the network is read-only, has no program or the lines give no cell; a wiring
     // left incomplete is told in `message` on success.
     bool rebuildFromIl(const QStringList &lines, QString *message);
-    // Takes every cell out as one undo step; false, nothing taken, when the network is read-only.
-    bool clearCells();
 
     bool hasRungErrors();
     // The network's IL; empty and `failed` set when its cells or its jump label do not compile.

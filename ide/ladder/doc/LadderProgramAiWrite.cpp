@@ -4,6 +4,7 @@
 
 #include "LadderAiBridge.h"
 #include <ladder/doc/LadderAiJson.h>
+#include <ladder/doc/undo/LadderCommands.h>
 #include "LadderNetwork.h"
 #include <ladder/doc/LadderWrite.h>
 
@@ -219,7 +220,7 @@ LadderWriteResult LadderProgram::applyAssistantWrite(PLC *plc, const QString &ba
         LadderNetwork *network = networkByLabel(change.first);
         if (!network)
             continue;
-        network->clearCells();
+        clearNetworkCells(network->cells(), network->undoStack());
         changed.insert(change.first);
         ++logic;
     }

@@ -1227,7 +1227,8 @@ TEST_F(BuildBothWays, ProjectsTheIdeSavedBuildTheSameProgram)
          {},
          mainCalls({{1, 0, "PLC_0/FB/Tally", "t1", 20}}),
          "The instance c is called in two overloads"},
-        {"the assistant's write to a ladder main declaring user variables around those the tabs and operands hold",
+        {"the assistant's write to a ladder main declaring user variables around those the tabs and operands hold "
+         "and clearing a network",
          [](PLC_Project &plc) {
              typeUserVariables(plc, "User Variables 1", {{"Level", "INT", "D100"}});
              typeUserVariables(plc, "Spares", {{"Flag", "BOOL", "M100"}});
@@ -1237,13 +1238,14 @@ TEST_F(BuildBothWays, ProjectsTheIdeSavedBuildTheSameProgram)
          {"LD M101", "OUT Y2"},
          {},
          {},
-         {},
+         {"OUT Y0"},
          {},
          {"<Var Name=\"D102\" Type=\"8\" Len=\"16\" Nvm=\"false\" ExternAccess=\"true\"><DefV Value=\"07,00\"/>",
           "<Var Name=\"D103\" Type=\"127\" Len=\"64\""},
          {},
          R"({"variables_st":"VAR\n    Speed : INT := 7;\n    Pump : BOOL;\n    Table : ARRAY[0..3] OF INT;\n)"
-         R"(    Level : INT;\n    Flag : BOOL;\nEND_VAR","networks":[{"network":"Network_3","logic_st":"Y2 := Pump AND X2;"}]})"},
+         R"(    Level : INT;\n    Flag : BOOL;\nEND_VAR","networks":[{"network":"Network_1","logic_st":""},)"
+         R"({"network":"Network_3","logic_st":"Y2 := Pump AND X2;"}]})"},
         {"the assistant's write to a ladder function block declaring its own variables, the main program calling it",
          [](PLC_Project &plc) { rung(newBlock(plc.getFBs(), "Valve", 0), 1, {contact(0, "X0"), coil(1, "Y0")}); },
          {},
