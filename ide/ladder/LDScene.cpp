@@ -217,12 +217,7 @@ void LDScene::cellRemoved(Element *cell)
 
 void LDScene::rowsInserted(const QList<int> &rows, const QList<Element *> &restored)
 {
-    const int n = rows.size();
-    for (int i = 0; i < n; ++i) {
-        auto *rail = new Erect_Element(rowCount - n + i);
-        railCells << rail;
-        showCell(rail);
-    }
+    showRails();
     int cursor = cursorCell->row;
     for (int r : rows) {
         if (cursor >= r)
@@ -230,11 +225,8 @@ void LDScene::rowsInserted(const QList<int> &rows, const QList<Element *> &resto
     }
     for (Element *e : restored)
         showCell(e);
-    if (n > 0) {
-        const bool visible = cursorCell->isVisible();
-        cursorCell->moveTo(cursorCell->col, cursor);
-        cursorCell->setVisible(visible);
-    }
+    if (!rows.isEmpty())
+        moveCursorRow(cursor);
     if (ownerForm) {
         ownerForm->updateHeight(rowCount);
         ownerForm->setCurrentCell(cursorCell->row, cursorCell->col, true);
@@ -246,24 +238,36 @@ void LDScene::rowsRemoved(const QList<int> &rows, const QList<Element *> &taken)
 {
     for (Element *e : taken)
         stopShowing(e);
-    for (int i = railCells.size() - 1; i >= 0; --i) {
-        Element *rail = railCells.at(i);
-        if (rail->row >= rowCount) {
-            railCells.removeAt(i);
-            stopShowing(rail);
-            delete rail;
-        }
-    }
+    showRails();
     const int cursor =
         std::max(0, std::min(cursorCell->row - NetworkCells::rowsAbove(rows, cursorCell->row), rowCount - 1));
-    const bool visible = cursorCell->isVisible();
-    cursorCell->moveTo(cursorCell->col, cursor);
-    cursorCell->setVisible(visible);
+    moveCursorRow(cursor);
     if (ownerForm) {
         ownerForm->updateHeight(rowCount);
         ownerForm->setCurrentCell(cursor, cursorCell->col, true);
     }
     update();
+}
+
+void LDScene::showRails()
+{
+    while (railCells.size() < rowCount) {
+        auto *rail = new Erect_Element(railCells.size());
+        railCells << rail;
+        showCell(rail);
+    }
+    while (railCells.size() > rowCount) {
+        Element *rail = railCells.takeLast();
+        stopShowing(rail);
+        delete rail;
+    }
+}
+
+void LDScene::moveCursorRow(int row)
+{
+    const bool visible = cursorCell->isVisible();
+    cursorCell->moveTo(cursorCell->col, row);
+    cursorCell->setVisible(visible);
 }
 
 void LDScene::cursorTo(int row, int col, bool select)

@@ -330,6 +330,10 @@ private:
     // Places one typed entry and moves on to the next cell; false when the typing ends there.
     bool placeTypedEntry(const InstructionEntry &entry);
     int programType() const;
+    // One rail cell drawn per row of the network: the rows that came get theirs, those that went lose theirs.
+    void showRails();
+    // The cursor to another row, shown or hidden as it was.
+    void moveCursorRow(int row);
     // Adds the cell's drawing to the scene, or takes it out.
     void showCell(Element *cell);
     void stopShowing(Element *cell);

@@ -26,22 +26,10 @@ void LDScene::showLoadedCells(const LoadedCells &loaded)
     const int shownRows = railCells.size();
     for (Element *e : loaded.takenOut)
         stopShowing(e);
-    for (int row = railCells.size(); row < rowCount; ++row) {
-        auto *rail = new Erect_Element(row);
-        railCells << rail;
-        showCell(rail);
-    }
     // A rebuild may leave fewer rows: their rails go and the cursor stays on the grid.
-    while (railCells.size() > rowCount) {
-        Element *rail = railCells.takeLast();
-        stopShowing(rail);
-        delete rail;
-    }
-    if (cursorCell->row >= rowCount) {
-        const bool visible = cursorCell->isVisible();
-        cursorCell->moveTo(cursorCell->col, rowCount - 1);
-        cursorCell->setVisible(visible);
-    }
+    showRails();
+    if (cursorCell->row >= rowCount)
+        moveCursorRow(rowCount - 1);
     for (Element *e : loaded.placed) {
         showCell(e);
         e->monitored = monitoring;
