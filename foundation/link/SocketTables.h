@@ -18,6 +18,7 @@ struct SocketTableRow {
 };
 
 inline constexpr int kSocketListening = 0x0A;
+inline constexpr int kSocketTimeWait = 0x06;
 
 // Every row of the tables named (rows it cannot read are left out; a table that cannot be opened gives none).
 [[nodiscard]] QList<SocketTableRow> socketTableRows(std::initializer_list<const char *> tables);

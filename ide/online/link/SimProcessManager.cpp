@@ -24,6 +24,7 @@
 #include <QThread>
 
 #ifdef Q_OS_LINUX
+#include <algorithm>
 #include <csignal>
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -82,6 +83,14 @@ void disconnectSocket(QTcpSocket &socket)
     socket.disconnectFromHost();
     if (socket.state() != QAbstractSocket::UnconnectedState)
         socket.waitForDisconnected(ProbeDisconnectMs);
+}
+
+// Whether a socket of this machine has the port as its own: listening, connected, or a closed
+// connection waiting out its TIME_WAIT, which keeps a runtime from binding the port for a minute.
+bool portHeldBySocket(quint16 port)
+{
+    const QList<SocketTableRow> rows = tcpSocketRows();
+    return std::any_of(rows.begin(), rows.end(), [port](const SocketTableRow &row) { return row.localPort == port; });
 }
 
 // Listening sockets on the port, as inodes of the kernel's socket tables.
@@ -422,7 +431,7 @@ quint16 SimProcessManager::pickTransferPort(const QString &plcName) const
             }
         }
         // A port another program listens on would answer for a runtime that is not ours.
-        if (!taken && !isPortOpen(candidate))
+        if (!taken && !isPortOpen(candidate) && !portHeldBySocket(candidate))
             return candidate;
     }
     return quint16(m_firstTransferPort + int(h));
@@ -467,9 +476,9 @@ bool SimProcessManager::startHmiForSimulation(const QString &plcName, const QStr
     if (program.isEmpty())
         return fail(notFound);
 
-    if (entry.transferPort != 0 && isPortOpen(entry.transferPort)) {
+    if (entry.transferPort != 0 && (isPortOpen(entry.transferPort) || portHeldBySocket(entry.transferPort))) {
         qWarning() << "Transfer port" << entry.transferPort << "of" << plcName
-                   << "is held by another program - choosing another";
+                   << "is held by another program or by closed connections - choosing another";
         entry.transferPort = 0;
     }
     if (entry.transferPort == 0)

@@ -2,9 +2,12 @@
 #include "ControlTestServer.h"
 #include <online/link/SimProcessManager.h>
 
+#include <foundation/link/SocketTables.h>
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -14,9 +17,12 @@
 #include <QStandardPaths>
 #include <QSet>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
+#include <algorithm>
 #include <csignal>
 #include <functional>
 #include <sys/prctl.h>
@@ -440,6 +446,45 @@ TEST_F(RuntimeFixture, APortHeldByAnotherProgramIsNotTakenForTheRuntime)
     // Another program now listens on the port the stopped runtime kept.
     QTcpServer squatter;
     ASSERT_TRUE(squatter.listen(QHostAddress::LocalHost, first));
+    ASSERT_TRUE(manager.startHmiForSimulation("PLC1", pack, &error)) << error.toStdString();
+    const quint16 second = manager.transferPort("PLC1");
+    EXPECT_NE(second, first);
+    EXPECT_EQ(starts().last()["args"].toVariant().toStringList().last(), QString::number(second));
+}
+
+// A connection the port's own side closed first waits out its TIME_WAIT on the port, and a runtime could not
+// bind it for a minute: the port the stopped runtime kept is given up for another.
+TEST_F(RuntimeFixture, APortClosedConnectionsStillHoldIsNotTakenForTheRuntime)
+{
+    QString error;
+    ASSERT_TRUE(manager.startHmiForSimulation("PLC1", pack, &error)) << error.toStdString();
+    const quint16 first = manager.transferPort("PLC1");
+    manager.stopHmiForSimulation("PLC1");
+
+    {
+        QTcpServer server;
+        ASSERT_TRUE(server.listen(QHostAddress::LocalHost, first));
+        QTcpSocket client;
+        client.connectToHost(QHostAddress::LocalHost, first);
+        ASSERT_TRUE(client.waitForConnected(5000));
+        ASSERT_TRUE(server.waitForNewConnection(5000));
+        QTcpSocket *accepted = server.nextPendingConnection();
+        accepted->disconnectFromHost();
+        ASSERT_TRUE(client.waitForDisconnected(5000));
+        client.close();
+        server.close();
+    }
+    QDeadlineTimer settle(5000);
+    auto timeWaitOnPort = [first] {
+        const QList<SocketTableRow> rows = tcpSocketRows();
+        return std::any_of(rows.begin(), rows.end(), [first](const SocketTableRow &row) {
+            return row.localPort == first && row.state == kSocketTimeWait;
+        });
+    };
+    while (!timeWaitOnPort() && !settle.hasExpired())
+        QThread::msleep(20);
+    ASSERT_TRUE(timeWaitOnPort()) << "the port's side closed first, so it waits out TIME_WAIT";
+
     ASSERT_TRUE(manager.startHmiForSimulation("PLC1", pack, &error)) << error.toStdString();
     const quint16 second = manager.transferPort("PLC1");
     EXPECT_NE(second, first);
