@@ -25,6 +25,7 @@ It prints "READY <command port>" when it listens, and ends by itself after
 
 import argparse
 import os
+import random
 import select
 import socket
 import struct
@@ -327,12 +328,16 @@ def listener(host, port, beside):
     """A listening socket at host on port. A port of the kernel's choice (0) is free at host alone, and may be
     another program's at the addresses where stations are started beside this one on its ports: it is held
     at each of them too, bound but not listening, which lets those stations listen there and no one else."""
-    for _ in range(200):
+    # The kernel's choice is free at host alone and may come back the same after a refusal: when it keeps
+    # meeting ports others hold beside, ports drawn at random are tried in its place.
+    draws = random.Random()
+    for attempt in range(2000):
+        candidate = port if port != 0 or attempt < 50 else draws.randint(10000, 60999)
         server = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
         server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-        server.bind((host, port))
         held = []
         try:
+            server.bind((host, candidate))
             for address in beside if port == 0 else []:
                 spot = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
                 spot.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
@@ -341,6 +346,8 @@ def listener(host, port, beside):
         except OSError:
             for taken in held + [server]:
                 taken.close()
+            if port != 0:
+                raise
             continue
         server.listen(8)
         return server, held
