@@ -4,20 +4,18 @@
 // answer to an id; odd, they are a manifest file. An answer found has that id
 // and gives the model a JSON result; a manifest is accepted only with what a
 // call needs, and only with its own digest approved when trust is required.
+#include "FuzzFiles.h"
 #include "FuzzSupport.h"
 
 #include <agent/mcp/McpManifest.h>
 #include <agent/tools/McpPluginRegistry.h>
 #include <agent/tools/McpStdioSession.h>
 
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTemporaryDir>
 
 namespace {
 
-QTemporaryDir *folder = nullptr;
 
 void readReply(const QByteArray &bytes, quint64 id, int cut)
 {
@@ -48,11 +46,9 @@ void readReply(const QByteArray &bytes, quint64 id, int cut)
 
 void readManifest(const QByteArray &bytes)
 {
-    const QString path = folder->filePath(QStringLiteral("m.json"));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+    const QString path = fuzzFolder().filePath(QStringLiteral("m.json"));
+    if (!fuzzWriteFile(path, bytes))
         return;
-    file.close();
     const McpManifest open = McpManifest::read(path, false, {});
     if (!open.digest().isEmpty() && open.digest().size() != 64)
         fuzzFail("a digest is not a SHA-256");
@@ -81,8 +77,7 @@ void readManifest(const QByteArray &bytes)
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     fuzzQuietApplication();
-    folder = new QTemporaryDir;  // lives as long as the process
-    return folder->isValid() ? 0 : 1;
+    return fuzzFolder().isValid() ? 0 : 1;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)

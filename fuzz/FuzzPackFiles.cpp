@@ -3,6 +3,7 @@
 // are those of a small sound pack; the pack, tag and connection loaders read
 // it. A broken file is an error text or an empty model, never a crash or a
 // load that does not end.
+#include "FuzzFiles.h"
 #include "FuzzSupport.h"
 
 #include <palisade/shell/PackIndex.h>
@@ -10,13 +11,11 @@
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <iterator>
 
 namespace {
 
-QTemporaryDir *g_folder = nullptr;
 
 const char *const kFiles[] = {"index.json",  "screens/Main.json", "tasks.json",  "scripts.json",
                               "recipes.json", "trends.json",      "alarms.json", "nav.json",
@@ -24,7 +23,7 @@ const char *const kFiles[] = {"index.json",  "screens/Main.json", "tasks.json", 
 
 void write(const QString &name, const QByteArray &bytes)
 {
-    QFile file(QDir(g_folder->path()).filePath(name));
+    QFile file(QDir(fuzzFolder().path()).filePath(name));
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         file.write(bytes);
 }
@@ -34,11 +33,10 @@ void write(const QString &name, const QByteArray &bytes)
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     fuzzQuietApplication();
-    g_folder = new QTemporaryDir;  // lives as long as the process
-    QDir(g_folder->path()).mkpath(QStringLiteral("screens"));
+    QDir(fuzzFolder().path()).mkpath(QStringLiteral("screens"));
     // The loader's log lines are no findings: errors only, into the scratch folder.
     qputenv("HMI_LOG_LEVEL", "error");
-    qputenv("HMI_LOG", QDir(g_folder->path()).filePath(QStringLiteral("fuzz.log")).toLocal8Bit());
+    qputenv("HMI_LOG", QDir(fuzzFolder().path()).filePath(QStringLiteral("fuzz.log")).toLocal8Bit());
     return 0;
 }
 
@@ -47,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size == 0)
         return 0;
     for (const char *name : kFiles)
-        QFile::remove(QDir(g_folder->path()).filePath(QLatin1String(name)));
+        QFile::remove(QDir(fuzzFolder().path()).filePath(QLatin1String(name)));
     write(QStringLiteral("index.json"),
           R"({"schemaVersion":1,"screens":[{"screenId":"Main","file":"screens/Main.json"}]})");
     write(QStringLiteral("screens/Main.json"),
@@ -56,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     write(QLatin1String(chosen), fuzzBytes(data + 1, size - 1));
     Hmi::PackIndex pack;
     QString error;
-    const QDir folder(g_folder->path());
+    const QDir folder(fuzzFolder().path());
     (void)Hmi::loadPack(pack, folder.path(), QStringLiteral(QUORVANTIS_SOURCE_DIR "/hmi-schema/res"), &error);
     Hmi::TagTable tags;
     (void)Hmi::loadTagsJson(tags, folder.filePath(QStringLiteral("tags.json")));

@@ -65,6 +65,7 @@
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
+#include <filesystem>
 #include <csignal>
 #include <cstring>
 #include <random>
@@ -1770,6 +1771,9 @@ TEST_F(ProjectFolderRoads, ANameThatIsNoTextIsNamedAndNeverMovedAside)
         EXPECT_EQ(window.project()->folder, source) << c.where << " " << c.road;
         EXPECT_TRUE(window.closeProject(false));
     }
+    // Qt cannot name these files to remove them: the folder goes by its bytes.
+    std::error_code ignored;
+    std::filesystem::remove_all(std::filesystem::path(QFile::encodeName(box.path()).toStdString()), ignored);
 }
 
 // File > Export Project Package packs what the folder keeps: the read-only HMI, the unread block, the
