@@ -62,10 +62,8 @@ const char *const kKeptElements[] = {"DefTypes"};
 ProjectMag::ProjectXmlRead ProjectMag::readProjectXml(const QString &path, QDomDocument &document,
                                                      ProjectXmlRefusal *refusal)
 {
-    // A package's entry is read up to 64 MiB; a project file from a folder is held to the same.
-    constexpr qint64 kMostProjectFileBytes = qint64(64) << 20;
     QByteArray bytes;
-    switch (readRegularFile(path, kMostProjectFileBytes, &bytes)) {
+    switch (readRegularFile(path, MostProjectFileBytes, &bytes)) {
     case RegularFileRead::Absent:
     case RegularFileRead::Unreadable:
         return ProjectXmlRead::NotOpened;

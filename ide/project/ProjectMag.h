@@ -370,6 +370,9 @@ public:
     Framebase *enumForm = nullptr;
     Framebase *structForm = nullptr;
 
+    // A package's entry is read up to 64 MiB; a project file from a folder, by every road, is held to the same.
+    static constexpr qint64 MostProjectFileBytes = qint64(64) << 20;
+
 private:
     enum class ProjectXmlRead { Read, NotOpened, NotAFile, TooLarge, FormatError };
     // Where and why the file's XML was refused.

@@ -24,7 +24,6 @@
 #include <QThread>
 
 #ifdef Q_OS_LINUX
-#include <algorithm>
 #include <csignal>
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -85,12 +84,14 @@ void disconnectSocket(QTcpSocket &socket)
         socket.waitForDisconnected(ProbeDisconnectMs);
 }
 
-// Whether a socket of this machine has the port as its own: listening, connected, or a closed
-// connection waiting out its TIME_WAIT, which keeps a runtime from binding the port for a minute.
-bool portHeldBySocket(quint16 port)
+// The ports sockets of this machine have as their own: listening, connected, or a closed connection
+// waiting out its TIME_WAIT, which keeps a runtime from binding the port for a minute.
+QSet<quint16> portsHeldBySockets()
 {
-    const QList<SocketTableRow> rows = tcpSocketRows();
-    return std::any_of(rows.begin(), rows.end(), [port](const SocketTableRow &row) { return row.localPort == port; });
+    QSet<quint16> ports;
+    for (const SocketTableRow &row : tcpSocketRows())
+        ports.insert(row.localPort);
+    return ports;
 }
 
 // Listening sockets on the port, as inodes of the kernel's socket tables.
@@ -421,6 +422,7 @@ void SimProcessManager::forgetCachedPort(const QString &plcName)
 quint16 SimProcessManager::pickTransferPort(const QString &plcName) const
 {
     const uint h = qHash(plcName, 0) % uint(TransferPortCount);
+    const QSet<quint16> held = portsHeldBySockets();
     for (int i = 0; i < TransferPortCount; ++i) {
         const quint16 candidate = quint16(m_firstTransferPort + int((h + uint(i)) % uint(TransferPortCount)));
         bool taken = false;
@@ -431,7 +433,7 @@ quint16 SimProcessManager::pickTransferPort(const QString &plcName) const
             }
         }
         // A port another program listens on would answer for a runtime that is not ours.
-        if (!taken && !isPortOpen(candidate) && !portHeldBySocket(candidate))
+        if (!taken && !held.contains(candidate) && !isPortOpen(candidate))
             return candidate;
     }
     return quint16(m_firstTransferPort + int(h));
@@ -476,7 +478,7 @@ bool SimProcessManager::startHmiForSimulation(const QString &plcName, const QStr
     if (program.isEmpty())
         return fail(notFound);
 
-    if (entry.transferPort != 0 && (isPortOpen(entry.transferPort) || portHeldBySocket(entry.transferPort))) {
+    if (entry.transferPort != 0 && (portsHeldBySockets().contains(entry.transferPort) || isPortOpen(entry.transferPort))) {
         qWarning() << "Transfer port" << entry.transferPort << "of" << plcName
                    << "is held by another program or by closed connections - choosing another";
         entry.transferPort = 0;

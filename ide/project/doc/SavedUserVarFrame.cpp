@@ -7,6 +7,7 @@
 #include <foundation/xml/DomReader.h>
 #include <foundation/xml/DomWriter.h>
 #include <plcmodel/PLC.h>
+#include <project/ProjectMag.h>
 #include <variables/doc/UserVarTable.h>
 
 #include <QCoreApplication>
@@ -153,9 +154,8 @@ bool saveDeclaredUserVariables(const QString &projectFolder, SavedPlc &plc, QStr
         *error = tr_("The user variables of %1 could not be written into %2: %3.").arg(plc.plc->name, relative, why);
         return false;
     };
-    // Held to the bound of the project's open.
     QByteArray bytes;
-    if (readRegularFile(path, qint64(64) << 20, &bytes) != RegularFileRead::Read)
+    if (readRegularFile(path, ProjectMag::MostProjectFileBytes, &bytes) != RegularFileRead::Read)
         return refuse(tr_("it cannot be read as a regular file of at most 64 MiB"));
     const QString text = QString::fromUtf8(bytes);
     if (text.toUtf8() != bytes)
