@@ -519,8 +519,10 @@ TEST_F(PlcSimulation, ADownloadWhileRunningBringsItsVariablesWithItsCode)
                        "    kept : INT;\nEND_VAR"),
         counting + QStringLiteral("D13 := extra;\nD14 := DINT_TO_INT(wide);\nD15 := UINT_TO_INT(sign);\n"
                                   "b := ver + extra + a;"));
+    // The watches are read in turns: each value is waited for, not only the first that shows the new code.
     EXPECT_TRUE(waitUntil([&] {
-        return value("D1") == 71 && value("D13") == 30 && value("D14") == 7 && value("D15") == 9;
+        return value("D1") == 71 && value("D13") == 30 && value("D14") == 7 && value("D15") == 9
+               && value("D10") > counted && value("D11") > keptCounted && value("D12") > ticked;
     })) << "D1 " << value("D1") << ", D13 " << value("D13") << ", D14 " << value("D14") << ", D15 " << value("D15")
         << ", SD67 " << value("SD67");
     EXPECT_GT(value("D10"), counted);
@@ -546,7 +548,8 @@ TEST_F(PlcSimulation, ADownloadWhileRunningBringsItsVariablesWithItsCode)
                                             "    hist : ARRAY[0..1] OF INT;\nEND_VAR\nVAR RETAIN\n    kept : INT;\nEND_VAR");
     const int before = value("D10");
     const auto codeOnly = downloadRunning(declared, counting + QStringLiteral("b := extra + 1;"));
-    EXPECT_TRUE(waitUntil([&] { return value("D1") == 31; })) << "D1 " << value("D1") << ", SD67 " << value("SD67");
+    EXPECT_TRUE(waitUntil([&] { return value("D1") == 31 && value("D10") > before; }))
+        << "D1 " << value("D1") << ", SD67 " << value("SD67");
     EXPECT_GT(value("D10"), before);
     EXPECT_TRUE(codeOnly.isEmpty()) << codeOnly.join('\n').toStdString();
 
