@@ -3,7 +3,8 @@
 // of one PLC whose Main program each turn rewrites and builds. Measured: the heap in use (malloc's own count, after
 // it gave back what it could) and the resident size after 10, 50 and 100 turns, as kilobytes a turn from the 10th
 // and from the 50th. Target: from the 50th turn on, when the chat keeps the widgets of the rows near its window
-// only, the heap grows by less than 100 KB a turn.
+// only, the heap grows by less than 100 KB a turn. A second run of 300 turns with one tool-call id for every call
+// measures the window's longest pause and the bytes written a turn.
 
 #include "CounterBlocks.h"
 #include "IdeBenchStart.h"
@@ -31,11 +32,15 @@
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <numeric>
+#include <vector>
 
 namespace {
 
@@ -108,14 +113,16 @@ bool turnEnded(ChartSessionPane &pane)
                    QStringLiteral("md5")).toString().isEmpty();
 }
 
-// One turn: the model rewrites Main, builds and answers; false when the turn did not end.
-bool oneTurn(TurnsRoad &road, ChartSessionPane &pane, int turn)
+// One turn: the model rewrites Main, builds and answers; false when the turn did not end. With repeatedIds every
+// call of every turn has the id "call_1", as some servers give.
+bool oneTurn(TurnsRoad &road, ChartSessionPane &pane, int turn, bool repeatedIds = false)
 {
+    const QString writeId = repeatedIds ? QStringLiteral("call_1") : QStringLiteral("w%1").arg(turn);
+    const QString lintId = repeatedIds ? QStringLiteral("call_1") : QStringLiteral("l%1").arg(turn);
     const QString content =
         QStringLiteral(R"({"networks":[{"network":"Network_1","logic_st":"","note":"turn %1"}]})").arg(turn);
-    if (!road.server.push(toolCallReply(QStringLiteral("Write"), {{"path", "PLC_0/Main"}, {"content", content}},
-                                        QStringLiteral("w%1").arg(turn)))
-        || !road.server.push(toolCallReply(QStringLiteral("ReadLints"), {{"build", true}}, QStringLiteral("l%1").arg(turn)))
+    if (!road.server.push(toolCallReply(QStringLiteral("Write"), {{"path", "PLC_0/Main"}, {"content", content}}, writeId))
+        || !road.server.push(toolCallReply(QStringLiteral("ReadLints"), {{"build", true}}, lintId))
         || !road.server.push(streamed({QStringLiteral("Rewritten.")}, 0)))
         return false;
     pane.composer()->setPlainText(QStringLiteral("Rewrite Main, turn %1").arg(turn));
@@ -140,35 +147,52 @@ bool oneTurn(TurnsRoad &road, ChartSessionPane &pane, int turn)
     return turnEnded(pane);
 }
 
+// The bytes this process has handed to write() so far.
+double bytesWrittenSoFar()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : io.readAll().split('\n'))
+        if (line.startsWith("wchar:"))
+            return line.mid(6).trimmed().toDouble();
+    return 0;
+}
+
+// The main window shown with the road's project open and the chat window of its AI action, history loaded; what
+// failed, else empty.
+const char *openProjectChat(MainWindow &window, const TurnsRoad &road, ChartSessionPane **pane)
+{
+    if (!road.ready)
+        return "the scripted server, the model or the project could not be set up";
+    window.resize(1280, 800);
+    window.show();
+    if (!window.openProject(road.folder))
+        return "the project did not open";
+    if (QAction *action = window.findChild<QAction *>(QStringLiteral("actionAITool")))
+        action->trigger();
+    auto *dialog = window.findChild<AiChatDialog *>();
+    *pane = dialog ? findSessionChat(dialog)->currentPane() : nullptr;
+    if (!*pane)
+        return "the chat window did not open";
+    QElapsedTimer loading;
+    loading.start();
+    while ((*pane)->historyLoading && loading.elapsed() < 10000)
+        QTest::qWait(5);
+    (*pane)->composer()->setFocus();
+    return "";
+}
+
 void BM_HundredTurns(benchmark::State &state)
 {
     TurnsRoad &road = madeInsideTheApplication<TurnsRoad>();
-    if (!road.ready) {
-        state.SkipWithError("the scripted server, the model or the project could not be set up");
-        return;
-    }
     for (auto _ : state) {
         MainWindow window;
-        window.resize(1280, 800);
-        window.show();
-        if (!window.openProject(road.folder)) {
-            state.SkipWithError("the project did not open");
+        ChartSessionPane *pane = nullptr;
+        if (const char *failed = openProjectChat(window, road, &pane); *failed) {
+            state.SkipWithError(failed);
             return;
         }
-        QAction *action = window.findChild<QAction *>(QStringLiteral("actionAITool"));
-        if (action)
-            action->trigger();
-        auto *dialog = window.findChild<AiChatDialog *>();
-        ChartSessionPane *pane = dialog ? findSessionChat(dialog)->currentPane() : nullptr;
-        if (!pane) {
-            state.SkipWithError("the chat window did not open");
-            return;
-        }
-        QElapsedTimer loading;
-        loading.start();
-        while (pane->historyLoading && loading.elapsed() < 10000)
-            QTest::qWait(5);
-        pane->composer()->setFocus();
         Memory warm;
         Memory steady;
         for (int turn = 1; turn <= kTurns; ++turn) {
@@ -193,6 +217,58 @@ void BM_HundredTurns(benchmark::State &state)
     }
 }
 BENCHMARK(BM_HundredTurns)->Unit(benchmark::kSecond)->Iterations(1);
+
+// 300 turns whose tool calls all have one id: the longest the window goes unanswered within a turn, and the bytes
+// the IDE writes a turn, over the first and the last 50 turns. A turn's cost grows with what it adds, not with the
+// chat: the late figures stay level with the early ones.
+void BM_RepeatedToolCallIds(benchmark::State &state)
+{
+    constexpr int turns = 300;
+    constexpr int band = 50;
+    TurnsRoad &road = madeInsideTheApplication<TurnsRoad>();
+    for (auto _ : state) {
+        MainWindow window;
+        ChartSessionPane *pane = nullptr;
+        if (const char *failed = openProjectChat(window, road, &pane); *failed) {
+            state.SkipWithError(failed);
+            return;
+        }
+        double longestPauseMs = 0;
+        QElapsedTimer sinceTick;
+        QTimer ticker;
+        ticker.setInterval(5);
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            longestPauseMs = std::max(longestPauseMs, double(sinceTick.nsecsElapsed()) / 1e6);
+            sinceTick.restart();
+        });
+        std::vector<double> pauses;
+        std::vector<double> bytes;
+        for (int turn = 1; turn <= turns; ++turn) {
+            const double before = bytesWrittenSoFar();
+            longestPauseMs = 0;
+            sinceTick.start();
+            ticker.start();
+            const bool ended = oneTurn(road, *pane, turn, true);
+            ticker.stop();
+            if (!ended) {
+                state.SkipWithError("a turn did not end");
+                return;
+            }
+            pauses.push_back(longestPauseMs);
+            bytes.push_back(bytesWrittenSoFar() - before);
+        }
+        const auto mean = [](std::vector<double>::const_iterator from, std::vector<double>::const_iterator to) {
+            return std::accumulate(from, to, 0.0) / double(std::distance(from, to));
+        };
+        state.counters["longest_pause_ms"] = *std::max_element(pauses.begin(), pauses.end());
+        state.counters["early_longest_pause_ms"] = *std::max_element(pauses.begin(), pauses.begin() + band);
+        state.counters["late_longest_pause_ms"] = *std::max_element(pauses.end() - band, pauses.end());
+        state.counters["early_kb_written_per_turn"] = mean(bytes.begin(), bytes.begin() + band) / 1024.0;
+        state.counters["late_kb_written_per_turn"] = mean(bytes.end() - band, bytes.end()) / 1024.0;
+        window.closeProject(false);
+    }
+}
+BENCHMARK(BM_RepeatedToolCallIds)->Unit(benchmark::kSecond)->Iterations(1);
 
 } // namespace
 

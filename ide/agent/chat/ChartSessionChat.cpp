@@ -248,6 +248,8 @@ ChartSessionPane *ChartSessionChat::createPane(int row)
         updateSessionTitle(at, title);
     });
     connect(pane, &ChartSessionPane::turnEnded, this, &ChartSessionChat::showSessionStorage);
+    // The session file is written after the step that changed it, so its size is told once it is written.
+    connect(pane->session(), &AgentSession::autoSaved, this, &ChartSessionChat::showSessionStorage);
     connect(pane, &ChartSessionPane::historyLoadFinished, this, [this, pane] {
         if (m_stack->currentWidget() == pane)
             pane->focusComposer();

@@ -61,7 +61,7 @@ void ChartSessionPane::runToolTest(const QString &text)
 
     m_session->appendUserMessage(text.trimmed(), QJsonObject());
     m_session->appendAssistantText(QStringLiteral("[ToolTest] %1\n%2\n%3").arg(input.name, input.arguments, shown));
-    m_session->autoSaveNow();
+    m_session->requestAutoSave();
 
     const int node = placeNewUserNode();
     QWidget *turn = m_liveTurn->beginTurn(m_nodes.at(node), node);
@@ -140,7 +140,7 @@ void ChartSessionPane::runBackupSimTurn()
     project->comment = QStringLiteral("[BackupSim] after turn %1 @ %2")
                            .arg(round)
                            .arg(QDateTime::currentDateTime().toString(Qt::ISODate));
-    m_session->autoSaveNow();
+    m_session->requestAutoSave();
     m_liveTurn->finishTurn();
     scrollToBottomIfFollowing();
     scheduleRowRefresh();

@@ -400,7 +400,7 @@ void ChartSessionPane::onAutoTitle(const QString &title)
     m_hasRealTitle = true;
     m_title = title.trimmed();
     m_session->setTitle(m_title);
-    m_session->autoSaveNow();
+    m_session->requestAutoSave();
     emit titleChanged(m_title);
 }
 
@@ -462,7 +462,7 @@ void ChartSessionPane::onSendClicked()
         if (!title.isEmpty()) {
             m_title = title;
             m_session->setTitle(title);
-            m_session->autoSaveNow();
+            m_session->requestAutoSave();
             emit titleChanged(title);
         }
         m_autoTitlePending = agentReady;

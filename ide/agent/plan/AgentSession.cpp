@@ -77,6 +77,8 @@ bool AgentSession::setToolResult(const QString &toolCallId, const QString &conte
             continue;
         message.insert(QLatin1String("content"), content);
         m_messages.replace(i, message);
+        if (!m_replacedToolResults.contains(i))
+            m_replacedToolResults.append(i);
         return true;
     }
     appendTool(toolCallId, content);

@@ -9,6 +9,8 @@
 #include <QObject>
 #include <QStringList>
 
+#include <utility>
+
 namespace AgentV2 {
 
 // One agent conversation as the model sees it: the chat-completions messages,
@@ -46,6 +48,8 @@ public:
     // Replaces the content of the latest tool message of that id, else appends
     // one; true when a message was replaced.
     bool setToolResult(const QString &toolCallId, const QString &content);
+    // The indices of the messages setToolResult replaced since the last call, oldest first.
+    QList<int> takeReplacedToolResults() { return std::exchange(m_replacedToolResults, {}); }
     void appendToolTrace(const ToolCall &call, const QString &result, bool ok);
     // Into the latest user message that already carries attachments, else the latest user message.
     void attachToLatestUserMessage(const QJsonArray &entries);
@@ -69,6 +73,7 @@ private:
     QJsonArray m_toolTrace;
     QJsonObject m_stateObject;
     QJsonObject m_diagnosisReport;
+    QList<int> m_replacedToolResults;
     QList<int> m_planStepStarts;
     QStringList m_planStepNotes;  // one fewer than the starts while a step runs
     QList<int> m_subStepStarts;

@@ -140,7 +140,7 @@ private:
 
     int m_persistedMessages = 0;
     int m_persistedTrace = 0;
-    QHash<QString, QString> m_persistedToolResults;  // tool call id -> the result the chat session holds
+    QHash<int, int> m_chatIndexOfTool;  // a tool message's index here -> its index in the chat session
     bool m_skillsLoaded = false;
     QString m_skillsLocale;
     QString m_skillsFolderOverride;

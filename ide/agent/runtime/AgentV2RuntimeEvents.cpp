@@ -190,10 +190,12 @@ void AgentV2Runtime::rehydrateSession()
 {
     if (!m_chatSession || !m_session->messages().isEmpty())
         return;
-    for (const QJsonValue &value : m_chatSession->messages()) {
-        if (!value.isObject())
+    m_chatIndexOfTool.clear();
+    const QJsonArray &stored = m_chatSession->messages();
+    for (int chatIndex = 0; chatIndex < stored.size(); ++chatIndex) {
+        if (!stored.at(chatIndex).isObject())
             continue;
-        const QJsonObject message = value.toObject();
+        const QJsonObject message = stored.at(chatIndex).toObject();
         const QString role = message.value("role").toString();
         const QString content = message.value("content").toString();
         if (role == QLatin1String("user")) {
@@ -206,12 +208,13 @@ void AgentV2Runtime::rehydrateSession()
         } else if (role == QLatin1String("assistant")) {
             m_session->appendAssistant(content, QString());
         } else if (role == QLatin1String("tool")) {
+            m_chatIndexOfTool.insert(m_session->messages().size(), chatIndex);
             m_session->appendTool(message.value("tool_call_id").toString(), content);
         }
     }
     m_persistedMessages = m_session->messages().size();
     m_persistedTrace = m_session->toolTrace().size();
-    m_persistedToolResults.clear();
+    (void)m_session->takeReplacedToolResults();
     m_session->setStateObject(m_chatSession->latestOutcomeReport());
     m_session->setDiagnosisReport(m_chatSession->latestDiagnosisReport());
 }
@@ -221,15 +224,17 @@ void AgentV2Runtime::persistSession()
     if (!m_chatSession)
         return;
     const QJsonArray &messages = m_session->messages();
-    // A result set after its message was copied (the answer to ask_user replaces its placeholder) follows it.
-    for (int i = 0; i < qMin(m_persistedMessages, messages.size()); ++i) {
-        const QJsonObject message = messages.at(i).toObject();
-        if (message.value("role").toString() != QLatin1String("tool"))
+    // A result set after its message was copied (the answer to ask_user replaces its placeholder) follows it to
+    // the very message it was copied to: models may give every call the same id.
+    for (const int index : m_session->takeReplacedToolResults()) {
+        const int chatIndex = m_chatIndexOfTool.value(index, -1);
+        if (index >= m_persistedMessages || chatIndex < 0)
             continue;
-        const QString id = message.value("tool_call_id").toString();
-        const QString content = message.value("content").toString();
-        if (m_persistedToolResults.value(id) != content && m_chatSession->setToolMessageContent(id, content))
-            m_persistedToolResults.insert(id, content);
+        const QJsonObject message = messages.at(index).toObject();
+        const QJsonObject copy = m_chatSession->messages().at(chatIndex).toObject();
+        if (copy.value("role").toString() == QLatin1String("tool")
+            && copy.value("tool_call_id") == message.value("tool_call_id"))
+            m_chatSession->setMessageField(chatIndex, QStringLiteral("content"), message.value("content"));
     }
     for (; m_persistedMessages < messages.size(); ++m_persistedMessages) {
         const QJsonObject message = messages.at(m_persistedMessages).toObject();
@@ -239,8 +244,8 @@ void AgentV2Runtime::persistSession()
             m_chatSession->appendAssistantMessage(content, message.value("tool_calls").toArray(),
                                                   message.value("reasoning_content").toString());
         else if (role == QLatin1String("tool")) {
+            m_chatIndexOfTool.insert(m_persistedMessages, m_chatSession->messages().size());
             m_chatSession->appendToolMessage(message.value("tool_call_id").toString(), content);
-            m_persistedToolResults.insert(message.value("tool_call_id").toString(), content);
         }
     }
     const QJsonArray &trace = m_session->toolTrace();

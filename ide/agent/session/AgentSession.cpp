@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -46,6 +47,18 @@ QJsonArray keptCalls(const QJsonArray &calls)
 AgentSession::AgentSession(QObject *parent)
     : QObject(parent)
 {
+    connect(&m_writer, &SessionFileWriter::written, this, &AgentSession::autoSaved);
+    connect(&m_writer, &SessionFileWriter::failed, this, [this](const QString &path, const QString &error) {
+        AiAgentLog::lifecycle(QStringLiteral("session_autosave_failed"),
+                              QStringLiteral("session=%1\nfile=%2\nerror=%3").arg(m_id, path, error));
+        emit autoSaveFailed(path, error);
+    });
+}
+
+AgentSession::~AgentSession()
+{
+    if (m_autoSaveQueued)
+        startAutoSave();
 }
 
 void AgentSession::setStorageFile(const QString &path)
@@ -70,27 +83,35 @@ void AgentSession::setBusy(bool busy)
 void AgentSession::setLatestOutcomeReport(const QJsonObject &report)
 {
     m_latestOutcomeReport = report;
-    autoSaveNow();
+    requestAutoSave();
 }
 
 void AgentSession::setLatestDiagnosisReport(const QJsonObject &report)
 {
     m_latestDiagnosisReport = report;
-    autoSaveNow();
+    requestAutoSave();
 }
 
-void AgentSession::autoSaveNow()
+void AgentSession::requestAutoSave()
 {
-    if (!m_autoSave || m_storageFile.trimmed().isEmpty())
+    if (!m_autoSave || m_storageFile.trimmed().isEmpty() || std::exchange(m_autoSaveQueued, true))
         return;
-    QString error;
-    if (save(&error)) {
-        emit autoSaved();
+    QMetaObject::invokeMethod(this, &AgentSession::startAutoSave, Qt::QueuedConnection);
+}
+
+void AgentSession::startAutoSave()
+{
+    if (!std::exchange(m_autoSaveQueued, false) || m_storageFile.trimmed().isEmpty())
         return;
-    }
-    AiAgentLog::lifecycle(QStringLiteral("session_autosave_failed"),
-                          QStringLiteral("session=%1\nfile=%2\nerror=%3").arg(m_id, m_storageFile, error));
-    emit autoSaveFailed(m_storageFile, error);
+    m_writer.write(m_storageFile.trimmed(), [content = fileContent()] {
+        return QJsonDocument(toJson(content)).toJson(QJsonDocument::Indented);
+    });
+}
+
+void AgentSession::waitForAutoSave()
+{
+    startAutoSave();
+    m_writer.waitForDone();
 }
 
 bool AgentSession::isUserMessage(const QJsonObject &message)
@@ -147,9 +168,11 @@ void AgentSession::appendUserMessage(const QString &content, const QJsonObject &
     QJsonObject message{{roleKey, QStringLiteral("user")}, {QStringLiteral("content"), content}};
     for (auto it = fields.begin(); it != fields.end(); ++it)
         message.insert(it.key(), it.value());
+    if (m_userTurnIndexValid && !m_userTurnIndex.contains(turn))
+        m_userTurnIndex.insert(turn, m_messages.size());
     m_messages.append(message);
     m_nextUserTurn = qMax(m_nextUserTurn, turn + 1);
-    autoSaveNow();
+    requestAutoSave();
 }
 
 void AgentSession::appendAssistantMessage(const QString &content, const QJsonArray &toolCalls, const QString &reasoning)
@@ -162,13 +185,13 @@ void AgentSession::appendAssistantMessage(const QString &content, const QJsonArr
         message.insert(QStringLiteral("reasoning_content"), reasoning);
     }
     m_messages.append(message);
-    autoSaveNow();
+    requestAutoSave();
 }
 
 void AgentSession::appendAssistantText(const QString &content)
 {
     m_messages.append(QJsonObject{{roleKey, QStringLiteral("assistant")}, {QStringLiteral("content"), content}});
-    autoSaveNow();
+    requestAutoSave();
 }
 
 void AgentSession::appendToolMessage(const QString &toolCallId, const QString &content)
@@ -176,24 +199,6 @@ void AgentSession::appendToolMessage(const QString &toolCallId, const QString &c
     m_messages.append(QJsonObject{{roleKey, QStringLiteral("tool")},
                                   {QStringLiteral("tool_call_id"), toolCallId},
                                   {QStringLiteral("content"), content}});
-    autoSaveNow();
-}
-
-bool AgentSession::setToolMessageContent(const QString &toolCallId, const QString &content)
-{
-    for (int i = m_messages.size() - 1; i >= 0; --i) {
-        QJsonObject message = m_messages.at(i).toObject();
-        if (message.value(roleKey).toString() != QLatin1String("tool")
-            || message.value(QStringLiteral("tool_call_id")).toString() != toolCallId)
-            continue;
-        if (message.value(QStringLiteral("content")).toString() == content)
-            return true;
-        message.insert(QStringLiteral("content"), content);
-        m_messages.replace(i, message);
-        autoSaveNow();
-        return true;
-    }
-    return false;
 }
 
 void AgentSession::appendToolTrace(const QString &toolCallId, const QString &name, const QString &arguments,
@@ -203,7 +208,6 @@ void AgentSession::appendToolTrace(const QString &toolCallId, const QString &nam
                                    {QStringLiteral("name"), name},
                                    {QStringLiteral("arguments"), arguments},
                                    {QStringLiteral("result"), result}});
-    autoSaveNow();
 }
 
 bool AgentSession::mergeIntoLastUserMessage(const QJsonObject &fields)
@@ -215,7 +219,9 @@ bool AgentSession::mergeIntoLastUserMessage(const QJsonObject &fields)
     for (auto it = fields.begin(); it != fields.end(); ++it)
         message.insert(it.key(), it.value());
     m_messages.replace(index, message);
-    autoSaveNow();
+    if (fields.contains(userTurnKey) || fields.contains(roleKey))
+        m_userTurnIndexValid = false;
+    requestAutoSave();
     return true;
 }
 
@@ -229,7 +235,9 @@ bool AgentSession::setMessageField(int index, const QString &key, const QJsonVal
     else
         message.insert(key, value);
     m_messages.replace(index, message);
-    autoSaveNow();
+    if (key == userTurnKey || key == roleKey)
+        m_userTurnIndexValid = false;
+    requestAutoSave();
     return true;
 }
 
@@ -240,6 +248,7 @@ int AgentSession::truncateMessages(int count)
     const int removed = m_messages.size() - count;
     while (m_messages.size() > count)
         m_messages.removeLast();
+    m_userTurnIndexValid = false;
     m_nextUserTurn = 1;
     for (const QJsonValue &value : qAsConst(m_messages)) {
         const QJsonObject message = value.toObject();
@@ -247,7 +256,7 @@ int AgentSession::truncateMessages(int count)
         if (value.isObject() && isUserMessage(message) && turn >= 0)
             m_nextUserTurn = qMax(m_nextUserTurn, turn + 1);
     }
-    autoSaveNow();
+    requestAutoSave();
     return removed;
 }
 
@@ -287,12 +296,19 @@ int AgentSession::indexOfUserTurn(int turn) const
 {
     if (turn <= 0)
         return -1;
-    for (int i = 0; i < m_messages.size(); ++i) {
-        const QJsonObject message = m_messages.at(i).toObject();
-        if (isUserMessage(message) && userTurnOf(message) == turn)
-            return i;
+    // The chat's rows ask for their turns at every change of the reply: an index, made again only after a change
+    // that can move a turn, keeps the cost of a question from growing with the chat.
+    if (!m_userTurnIndexValid) {
+        m_userTurnIndex.clear();
+        for (int i = 0; i < m_messages.size(); ++i) {
+            const QJsonObject message = m_messages.at(i).toObject();
+            const int number = userTurnOf(message);
+            if (number > 0 && isUserMessage(message) && !m_userTurnIndex.contains(number))
+                m_userTurnIndex.insert(number, i);
+        }
+        m_userTurnIndexValid = true;
     }
-    return -1;
+    return m_userTurnIndex.value(turn, -1);
 }
 
 QString AgentSession::latestExistingProjectBackupPath() const
@@ -310,6 +326,7 @@ QString AgentSession::latestExistingProjectBackupPath() const
 
 void AgentSession::renumberUserTurns()
 {
+    m_userTurnIndexValid = false;
     int counter = 1;
     for (int i = 0; i < m_messages.size(); ++i) {
         QJsonObject message = m_messages.at(i).toObject();
@@ -432,10 +449,21 @@ QString AgentSession::projectIdOf(const QJsonObject &root)
     return root.value(QStringLiteral("session")).toObject().value(QStringLiteral("project_id")).toString().trimmed();
 }
 
+AgentSession::FileContent AgentSession::fileContent() const
+{
+    return {m_id,           m_title,     m_model, m_showToolTrace, m_projectFolder, m_projectId, m_messages,
+            m_latestOutcomeReport, m_latestDiagnosisReport};
+}
+
 QJsonObject AgentSession::toJson() const
 {
+    return toJson(fileContent());
+}
+
+QJsonObject AgentSession::toJson(const FileContent &file)
+{
     QJsonArray messages;
-    for (const QJsonValue &value : m_messages) {
+    for (const QJsonValue &value : file.messages) {
         if (!value.isObject())
             continue;
         const QJsonObject message = value.toObject();
@@ -462,22 +490,22 @@ QJsonObject AgentSession::toJson() const
         }
     }
     QJsonObject root{{QStringLiteral("session"),
-                      QJsonObject{{QStringLiteral("id"), m_id},
-                                  {QStringLiteral("title"), m_title},
-                                  {QStringLiteral("model"), m_model},
-                                  {QStringLiteral("show_tool_trace"), m_showToolTrace}}},
+                      QJsonObject{{QStringLiteral("id"), file.id},
+                                  {QStringLiteral("title"), file.title},
+                                  {QStringLiteral("model"), file.model},
+                                  {QStringLiteral("show_tool_trace"), file.showToolTrace}}},
                      {QStringLiteral("messages"), messages}};
-    if (!m_projectFolder.isEmpty() || !m_projectId.isEmpty()) {
+    if (!file.projectFolder.isEmpty() || !file.projectId.isEmpty()) {
         QJsonObject session = root.value(QStringLiteral("session")).toObject();
-        if (!m_projectFolder.isEmpty())
-            session.insert(QStringLiteral("project_fold"), m_projectFolder);
-        if (!m_projectId.isEmpty())
-            session.insert(QStringLiteral("project_id"), m_projectId);
+        if (!file.projectFolder.isEmpty())
+            session.insert(QStringLiteral("project_fold"), file.projectFolder);
+        if (!file.projectId.isEmpty())
+            session.insert(QStringLiteral("project_id"), file.projectId);
         root.insert(QStringLiteral("session"), session);
     }
-    if (!m_latestOutcomeReport.isEmpty())
-        root.insert(QStringLiteral("latest_outcome_report"), m_latestOutcomeReport);
-    if (!m_latestDiagnosisReport.isEmpty())
-        root.insert(QStringLiteral("latest_diagnosis_report"), m_latestDiagnosisReport);
+    if (!file.latestOutcomeReport.isEmpty())
+        root.insert(QStringLiteral("latest_outcome_report"), file.latestOutcomeReport);
+    if (!file.latestDiagnosisReport.isEmpty())
+        root.insert(QStringLiteral("latest_diagnosis_report"), file.latestDiagnosisReport);
     return root;
 }

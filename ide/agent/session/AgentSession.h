@@ -1,20 +1,25 @@
 #pragma once
 
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
 
+#include "SessionFileWriter.h"
+
 // The document of one chat conversation: identity, title, model, the chat
 // messages in chat-completions form with the numbering of user turns and
 // their project backups, a tool trace kept in memory, and the agent's
 // latest reports. It saves itself as one session file, a reduced
-// transcript; with auto-save every change rewrites the file. GUI thread only.
+// transcript; with auto-save the changes of one pass of the event loop are
+// written together, off the GUI thread. GUI thread only.
 class AgentSession : public QObject
 {
     Q_OBJECT
 public:
     explicit AgentSession(QObject *parent = nullptr);
+    ~AgentSession() override;  // writes what auto-save still holds
 
     void setId(const QString &id) { m_id = id.trimmed(); }
     void setTitle(const QString &title) { m_title = title.trimmed(); }
@@ -51,8 +56,6 @@ public:
     void appendAssistantMessage(const QString &content, const QJsonArray &toolCalls, const QString &reasoning);
     void appendAssistantText(const QString &content);
     void appendToolMessage(const QString &toolCallId, const QString &content);
-    // A tool message whose result came later (an answer to ask_user) takes it; false when none has the id.
-    bool setToolMessageContent(const QString &toolCallId, const QString &content);
     void appendToolTrace(const QString &toolCallId, const QString &name, const QString &arguments, const QString &result);
     bool mergeIntoLastUserMessage(const QJsonObject &fields);
     // Sets one key of a stored message (a null value removes it); false for an index out of range.
@@ -83,8 +86,11 @@ public:
     bool fromJson(const QJsonObject &root, QString *error = nullptr);
     QJsonObject toJson() const;
 
-    // With auto-save on, saves now: autoSaved or autoSaveFailed tells how it went.
-    void autoSaveNow();
+    // With auto-save on, the file is written once this pass of the event loop ends, off the GUI thread:
+    // autoSaved or autoSaveFailed tells how it went.
+    void requestAutoSave();
+    // Returns once the file holds every change auto-save was asked for.
+    void waitForAutoSave();
 
 signals:
     void busyChanged(bool busy);
@@ -93,7 +99,28 @@ signals:
     void autoSaved();
 
 private:
+    // What the session file holds: copies, so the file can be made on another thread.
+    struct FileContent
+    {
+        QString id;
+        QString title;
+        QString model;
+        bool showToolTrace = true;
+        QString projectFolder;
+        QString projectId;
+        QJsonArray messages;
+        QJsonObject latestOutcomeReport;
+        QJsonObject latestDiagnosisReport;
+    };
+    FileContent fileContent() const;
+    static QJsonObject toJson(const FileContent &content);
+    void startAutoSave();
     void renumberUserTurns();
+
+    mutable QHash<int, int> m_userTurnIndex;  // a user turn -> the index of its first message
+    mutable bool m_userTurnIndexValid = false;
+    SessionFileWriter m_writer;
+    bool m_autoSaveQueued = false;
 
     int m_nextUserTurn = 1;
     QString m_id;

@@ -407,6 +407,7 @@ TEST_F(PaneTest, NotSignedInTheMessageIsStoredWithTheNoticeAndNothingIsArchived)
     QuorvantisTest::keepScreenshot(pane.grab().toImage(), "ai-chat/not-signed-in.png");
 
     // Stored in the session's own folder, reduced to what the file keeps.
+    pane.session()->waitForAutoSave();
     QFile file(ChartSessionBackup::sessionFilePath(registry->sessionsDirPath(), "pane-guest"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
@@ -490,9 +491,12 @@ TEST_F(PaneTest, AChatThatCannotBeSavedSaysSoOnceAndIsSavedAgainLater)
         QLabel *bar = pane.findChild<QLabel *>("sessionSaveFailureBar");
         ASSERT_NE(bar, nullptr);
         EXPECT_FALSE(bar->isVisible());
+        // The file is written off the window's thread: each send waits for its write and for what it tells.
         const auto send = [&pane](const QString &text) {
             QTest::keyClicks(pane.composer(), text);
             QTest::keyClick(pane.composer(), Qt::Key_Return);
+            pane.session()->waitForAutoSave();
+            QCoreApplication::processEvents();
         };
         send("The first message is saved");
         const QString path = ChartSessionBackup::sessionFilePath(registry->sessionsDirPath(), id);

@@ -2193,6 +2193,8 @@ TEST_F(ChatRoadTurns, TheChatListSaysHowMuchRoomTheChatsTakeAndHowToFreeIt)
     ASSERT_TRUE(answerTurn(pane, "Rewrite Main",
                            {writeCall(R"({"networks":[{"network":"Network_1","logic_st":"","note":"stored"}]})"),
                             streamed({"Rewritten."}, 0)}));
+    pane->session()->waitForAutoSave();
+    QCoreApplication::processEvents();
     qint64 bytes = 0;
     QDirIterator files(ChartSessionBackup::sessionDirPath(sessionsFolder, pane->sessionId()), QDir::Files | QDir::Hidden,
                        QDirIterator::Subdirectories);
@@ -2307,6 +2309,7 @@ TEST_F(ChatRoadTurns, ATurnTheIdeEndedInSaysItsWritesWereLost)
         << captionsUnder(pane->liveTurn()->assistantHost()).join(" | ").toStdString();
     ASSERT_TRUE(pane->agentChart()->isBusy()) << "the reply was still to come";
     const QString sessionFile = ChartSessionBackup::sessionFilePath(sessionsFolder, sessionId);
+    pane->session()->waitForAutoSave();
     QFile held(sessionFile);
     ASSERT_TRUE(held.open(QIODevice::ReadOnly));
     const QByteArray leftByTheCrash = held.readAll();
@@ -2315,6 +2318,7 @@ TEST_F(ChatRoadTurns, ATurnTheIdeEndedInSaysItsWritesWereLost)
         << leftByTheCrash.toStdString();
     ASSERT_TRUE(waitFor([pane] { return !pane->agentChart()->isBusy(); }, 30000));
     ASSERT_TRUE(window->closeProject(false));
+    pane->session()->waitForAutoSave();
     QFile file(sessionFile);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(leftByTheCrash);

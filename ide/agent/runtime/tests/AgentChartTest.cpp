@@ -235,6 +235,7 @@ TEST_F(AgentChartRoad, OneTurnEndToEnd)
     ASSERT_FALSE(titles.isEmpty());
     EXPECT_EQ(titles.first().first().toString(), "List the FBs of PLC_0");
 
+    chatSession->waitForAutoSave();
     QFile file(chatSession->storageFile());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QJsonArray stored = QJsonDocument::fromJson(file.readAll()).object().value("messages").toArray();
@@ -266,6 +267,43 @@ TEST_F(AgentChartRoad, OneTurnEndToEnd)
     EXPECT_EQ(ends.first().value("model").toString(), "kestrel-code");
     EXPECT_EQ(ends.first().value("aux_model").toString(), "kestrel-aux");
     EXPECT_EQ(ends.first().value("tool_calls").toInt(), 1);
+}
+
+// Some servers give every tool call of a chat the same id: a turn still writes the session file as often as the
+// first turn did, however long the chat, and each copied tool result stays with its own message.
+TEST_F(AgentChartRoad, RepeatedToolCallIdsCostEveryTurnAlike)
+{
+    ASSERT_TRUE(server.route("/aux/v1/chat/completions",
+                             completionReply("{\"distilled_request\":\"List the FBs\",\"skills\":[\"project-explore\"],"
+                                             "\"confidence\":0.9}")));
+    chart->configureEndpoints(server.url("/v1"), "k", "kestrel-code", "kestrel-aux", -1, -1, server.url("/aux/v1"), "ak");
+    chart->applySettings(&settings, AgentMode);
+    QSignalSpy saved(chatSession.get(), &::AgentSession::autoSaved);
+    QList<int> savesOfTurn;
+    constexpr int turns = 12;
+    for (int turn = 1; turn <= turns; ++turn) {
+        ASSERT_TRUE(server.push(toolCallReply("call_1", "Glob", {{"pattern", "PLC_0/FB/*"}})));
+        ASSERT_TRUE(server.push(toolCallReply("call_1", "Glob", {{"pattern", "PLC_0/*"}})));
+        ASSERT_TRUE(server.push(streamedText(QStringLiteral("Turn %1 done.").arg(turn))));
+        const int before = saved.count();
+        chatSession->appendUserMessage(QStringLiteral("List the FBs, turn %1").arg(turn), {});
+        chart->sendUserMessage(QStringLiteral("List the FBs, turn %1").arg(turn), {});
+        ASSERT_TRUE(waitUntilIdle()) << "turn " << turn;
+        chatSession->waitForAutoSave();
+        QCoreApplication::processEvents();
+        savesOfTurn.append(saved.count() - before);
+    }
+    EXPECT_LE(savesOfTurn.last(), savesOfTurn.first()) << "saves a turn: " << ::testing::PrintToString(savesOfTurn);
+
+    QStringList results;
+    for (const QJsonValue &message : chatSession->messages())
+        if (message.toObject().value("role").toString() == "tool")
+            results.append(message.toObject().value("content").toString());
+    ASSERT_EQ(results.size(), 2 * turns);
+    for (int i = 0; i < results.size(); i += 2) {
+        EXPECT_TRUE(results.at(i).contains("PLC_0/FB/Motor")) << results.at(i).toStdString();
+        EXPECT_NE(results.at(i), results.at(i + 1)) << "each call keeps its own result";
+    }
 }
 
 TEST_F(AgentChartRoad, AwaitingPlanConfirmationExactlyInPhaseEight)
