@@ -22,6 +22,7 @@
 #include <variables/frames/VariableFrames.h>
 
 #include <services/modbus_slave/ModbusPdu.h>
+#include <services/modbus_slave/ModbusSlave.h>
 
 #include <firmware/MessageStore.h>
 #include <foundation/modbus/ModbusChecksum.h>
@@ -41,9 +42,16 @@
 #include <QCoreApplication>
 #include <QDomDocument>
 #include <QJsonArray>
+#include <QTcpServer>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <modbus.h>
+
+#include <chrono>
+#include <thread>
+
+#include <unistd.h>
 
 namespace {
 
@@ -274,37 +282,162 @@ static void SimulatedSlaveAnswersRequests(benchmark::State &state)
 }
 BENCHMARK(SimulatedSlaveAnswersRequests);
 
-static void PanelSlaveAnswersRequests(benchmark::State &state)
+// A map of 125 holding registers and of the coils up to 2000 every coilStep, each its own tag, and the hooks that
+// read them.
+struct PanelSlaveMap
 {
+    explicit PanelSlaveMap(int coilStep)
+    {
+        for (int i = 0; i < 125; ++i) {
+            const QString tag = QStringLiteral("H%1").arg(i);
+            config.maps.append(Hmi::ModbusMapEntry{tag, QStringLiteral("holding"), i, QStringLiteral("INT16"),
+                                                   QStringLiteral("rw"), 1});
+            tags.insert(tag, Hmi::ServiceTagValue{true, i, QStringLiteral("good"), 0});
+        }
+        for (int i = 0; i < 2000; i += coilStep) {
+            const QString tag = QStringLiteral("C%1").arg(i);
+            config.maps.append(Hmi::ModbusMapEntry{tag, QStringLiteral("coil"), i, QStringLiteral("BOOL"),
+                                                   QStringLiteral("rw"), 1});
+            tags.insert(tag, Hmi::ServiceTagValue{true, i % 3 == 0, QStringLiteral("good"), 0});
+        }
+        hooks.readTag = [this](const QString &tag) { return tags.value(tag); };
+        hooks.requestWrite = [](const Hmi::ExternalWriteRequest &, QString *) { return 0; };
+    }
     Hmi::ModbusSlaveConfig config;
     QHash<QString, Hmi::ServiceTagValue> tags;
-    for (int i = 0; i < 125; ++i) {
-        const QString tag = QStringLiteral("H%1").arg(i);
-        config.maps.append(Hmi::ModbusMapEntry{tag, QStringLiteral("holding"), i, QStringLiteral("INT16"),
-                                               QStringLiteral("rw"), 1});
-        tags.insert(tag, Hmi::ServiceTagValue{true, i, QStringLiteral("good"), 0});
-    }
-    for (int i = 0; i < 2000; i += 100) {
-        const QString tag = QStringLiteral("C%1").arg(i);
-        config.maps.append(Hmi::ModbusMapEntry{tag, QStringLiteral("coil"), i, QStringLiteral("BOOL"),
-                                               QStringLiteral("rw"), 1});
-        tags.insert(tag, Hmi::ServiceTagValue{true, true, QStringLiteral("good"), 0});
-    }
     Hmi::ServiceHooks hooks;
-    hooks.readTag = [&tags](const QString &tag) { return tags.value(tag); };
-    hooks.requestWrite = [](const Hmi::ExternalWriteRequest &, QString *) { return 0; };
+};
+
+static void PanelSlaveAnswersRequests(benchmark::State &state)
+{
+    const PanelSlaveMap map(100);
     const QVector<QByteArray> pdus = requestPdus();
-    const Hmi::ModbusMapIndex map(config.maps);
+    const Hmi::ModbusMapIndex index(map.config.maps);
     for (auto _ : state) {
         for (const QByteArray &pdu : pdus) {
             const Hmi::ModbusPduResult result =
-                Hmi::modbusProcessPdu(config, map, pdu, hooks, QStringLiteral("bench"), false);
+                Hmi::modbusProcessPdu(map.config, index, pdu, map.hooks, QStringLiteral("bench"), false);
             benchmark::DoNotOptimize(result.response.size());
         }
     }
     state.SetItemsProcessed(state.iterations() * pdus.size());
 }
 BENCHMARK(PanelSlaveAnswersRequests);
+
+// libmodbus's own server over the same address space, as its bandwidth-server-one serves one client: receive,
+// reply, until the client goes.
+class LibmodbusServer
+{
+public:
+    LibmodbusServer()
+    {
+        m_mapping = modbus_mapping_new(2000, 0, 125, 0);
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        m_port = probe.serverPort();
+        probe.close();
+        m_context = modbus_new_tcp("127.0.0.1", m_port);
+        m_listener = m_context && m_mapping ? modbus_tcp_listen(m_context, 1) : -1;
+        if (m_listener >= 0)
+            m_thread = std::thread([this] { serve(); });
+    }
+    ~LibmodbusServer()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+        if (m_listener >= 0)
+            ::close(m_listener);
+        if (m_context)
+            modbus_free(m_context);
+        if (m_mapping)
+            modbus_mapping_free(m_mapping);
+    }
+    int port() const { return m_listener >= 0 ? m_port : -1; }
+
+private:
+    void serve()
+    {
+        if (modbus_tcp_accept(m_context, &m_listener) < 0)
+            return;
+        uint8_t query[MODBUS_TCP_MAX_ADU_LENGTH];
+        for (;;) {
+            const int length = modbus_receive(m_context, query);
+            if (length > 0)
+                modbus_reply(m_context, query, length, m_mapping);
+            else if (length < 0)
+                break;
+        }
+        modbus_close(m_context);
+    }
+
+    modbus_mapping_t *m_mapping = nullptr;
+    modbus_t *m_context = nullptr;
+    int m_port = 0;
+    int m_listener = -1;
+    std::thread m_thread;
+};
+
+// Requests a libmodbus client gets answered in a second over loopback, reading 125 registers or 2000 coils each.
+double answeredPerSecond(int port, bool coils)
+{
+    modbus_t *client = modbus_new_tcp("127.0.0.1", port);
+    if (!client || modbus_connect(client) != 0) {
+        if (client)
+            modbus_free(client);
+        return -1;
+    }
+    uint16_t registers[125];
+    uint8_t bits[2000];
+    const auto started = std::chrono::steady_clock::now();
+    const auto until = started + std::chrono::seconds(1);
+    int answered = 0;
+    while (std::chrono::steady_clock::now() < until) {
+        const int got = coils ? modbus_read_bits(client, 0, 2000, bits) : modbus_read_registers(client, 0, 125, registers);
+        if (got < 0)
+            break;
+        ++answered;
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    modbus_close(client);
+    modbus_free(client);
+    return answered / seconds;
+}
+
+// The runtime's Modbus TCP slave beside libmodbus's server in one run, each answering one libmodbus client that
+// reads as fast as it is answered; range(0): 0 reads 125 holding registers, 1 reads 2000 coils. Target: the
+// runtime at or above libmodbus's server (slave_to_libmodbus at least 1).
+static void TcpSlaveBesideLibmodbusServer(benchmark::State &state)
+{
+    const bool coils = state.range(0) == 1;
+    PanelSlaveMap map(1);
+    map.config.tcp.enabled = true;
+    map.config.tcp.listenPort = 0;
+    map.config.tcp.listenAddress = QStringLiteral("127.0.0.1");
+    Hmi::ModbusSlave slave;
+    slave.start(map.config, map.hooks);
+    const int slavePort =
+        slave.statusJson().value(QStringLiteral("listen")).toString().section(QLatin1Char(':'), -1).toInt();
+    double slaveRate = 0;
+    double libmodbusRate = 0;
+    for (auto _ : state) {
+        LibmodbusServer libmodbus;
+        if (slavePort <= 0 || libmodbus.port() < 0) {
+            state.SkipWithError("a server did not listen");
+            return;
+        }
+        slaveRate = answeredPerSecond(slavePort, coils);
+        libmodbusRate = answeredPerSecond(libmodbus.port(), coils);
+        if (slaveRate <= 0 || libmodbusRate <= 0) {
+            state.SkipWithError("a server did not answer");
+            return;
+        }
+    }
+    slave.stop();
+    state.counters["slave_per_s"] = slaveRate;
+    state.counters["libmodbus_per_s"] = libmodbusRate;
+    state.counters["slave_to_libmodbus"] = slaveRate / libmodbusRate;
+}
+BENCHMARK(TcpSlaveBesideLibmodbusServer)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 static void RtuCrcAndAsciiLineOf256Bytes(benchmark::State &state)
 {

@@ -57,6 +57,25 @@ void BM_PeerAccountOfAnAccept(benchmark::State &state)
 }
 BENCHMARK(BM_PeerAccountOfAnAccept)->Arg(0)->Arg(5000)->Unit(benchmark::kMicrosecond);
 
+// The verdict on a connection from another host: its socket is no socket of this machine's, and its address is
+// none of the machine's. Target: under 5 µs.
+void BM_PeerAccountOfAnotherHost(benchmark::State &state)
+{
+    const QHostAddress otherHost(QStringLiteral("192.0.2.7"));
+    const QHostAddress local(QStringLiteral("192.0.2.1"));
+    quint16 port = 40000;
+    for (auto _ : state) {
+        const PeerAccount account = PeerAccount::ofConnection(otherHost, port, local, 502);
+        port = port == 60000 ? 40000 : port + 1;
+        if (account.kind != PeerAccount::OtherHost) {
+            state.SkipWithError("the other host was taken for one of this machine's accounts");
+            return;
+        }
+        benchmark::DoNotOptimize(account);
+    }
+}
+BENCHMARK(BM_PeerAccountOfAnotherHost)->Unit(benchmark::kMicrosecond);
+
 // Connections held by child processes of at most this many each: a process may hold only so many descriptors.
 constexpr int kConnectionsPerProcess = 7000;
 

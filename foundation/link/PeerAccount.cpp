@@ -1,10 +1,10 @@
 #include "PeerAccount.h"
 
+#include "OwnAddresses.h"
 #include "SocketDiagnostics.h"
 #include "SocketTables.h"
 
 #include <QList>
-#include <QNetworkInterface>
 
 #include <algorithm>
 
@@ -15,17 +15,6 @@ namespace {
 bool sameAddress(const QHostAddress &a, const QHostAddress &b)
 {
     return a.isEqual(b, QHostAddress::ConvertV4MappedToIPv4);
-}
-
-// A socket of this machine sends from a loopback address or one of its interfaces' addresses.
-bool isOwnAddress(const QHostAddress &address)
-{
-    bool v4 = false;
-    const QHostAddress plain(address.toIPv4Address(&v4));
-    if ((v4 ? plain : address).isLoopback())
-        return true;
-    const QList<QHostAddress> own = QNetworkInterface::allAddresses();
-    return std::any_of(own.cbegin(), own.cend(), [&](const QHostAddress &a) { return sameAddress(a, address); });
 }
 
 // The owners of the rows that match; a socket closed already (a time-wait entry, inode 0) keeps no owner: the

@@ -31,12 +31,16 @@ QString peerKey(const QString &address)
     return prefixOf(host, 64);
 }
 
-QString peerNetwork(const QString &key)
+QString peerPrefix(const QString &key, int bits)
 {
     static const QLatin1String host("/64");
     if (!key.endsWith(host))
         return key;
     const QHostAddress address(key.left(key.size() - host.size()));
-    return address.protocol() == QAbstractSocket::IPv6Protocol ? prefixOf(address, 56) : key;
+    return address.protocol() == QAbstractSocket::IPv6Protocol ? prefixOf(address, bits) : key;
 }
 
+QString peerNetwork(const QString &key)
+{
+    return peerPrefix(key, 56);
+}

@@ -11,3 +11,6 @@ QString peerKey(const QString &address);
 // What a peer counts by where every place is taken: an IPv6 /64 by the /56 it lies in, the network one
 // site is routed; every other key as it is.
 QString peerNetwork(const QString &key);
+
+// The network of that many bits (48 or 56) an IPv6 /64 key lies in, as "network/bits"; every other key as it is.
+QString peerPrefix(const QString &key, int bits);

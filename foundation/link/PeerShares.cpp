@@ -31,11 +31,13 @@ PeerShares::Peer PeerShares::peerOf(const QHostAddress &peer, quint16 peerPort, 
     return result;
 }
 
-QString PeerShares::mostHolding(const QHash<QString, int> &held)
+QString PeerShares::mostHolding(const QHash<QString, int> &held, bool (*counts)(const QString &group))
 {
     QString most;
     int mostHeld = 0;
     for (auto it = held.cbegin(); it != held.cend(); ++it) {
+        if (counts && !counts(it.key()))
+            continue;
         if (it.value() > mostHeld || (it.value() == mostHeld && it.key() < most)) {
             most = it.key();
             mostHeld = it.value();
@@ -44,26 +46,58 @@ QString PeerShares::mostHolding(const QHash<QString, int> &held)
     return most;
 }
 
+namespace {
+
+// The widths of network an IPv6 peer counts by at the total, the narrowest first: its routed site (/56), then
+// the organisation the sites are routed to (/48). Any other peer counts as its key at each.
+constexpr int kNetworkBits[] = {56, 48};
+
+// A network of many hosts, or an account of this machine: where a newcomer of another holds nothing, such a
+// group gives up a place though it holds no more than its share. One host's places (a site's displays behind one
+// address) stay within its share.
+bool isNetworkOrAccount(const QString &group)
+{
+    return group.endsWith(QLatin1String("/56")) || group.endsWith(QLatin1String("/48"))
+           || group.startsWith(QLatin1String("local|"));
+}
+
+QString groupAt(const QString &key, int bits)
+{
+    return peerPrefix(key, bits);
+}
+
+} // namespace
+
 QString PeerShares::overShare(const QHash<QString, int> &heldByOthers, const Peer &newcomer, int share)
 {
-    QHash<QString, int> held;
-    for (auto it = heldByOthers.cbegin(); it != heldByOthers.cend(); ++it)
-        held[peerNetwork(it.key())] += it.value();
-    // The own account's newcomer takes a place of whoever holds the most; another's only of one holding far more,
-    // and more than its share.
-    const QString most = mostHolding(held);
-    if (newcomer.own)
-        return most;
-    const QString network = peerNetwork(newcomer.key);
-    const int mostHeld = held.value(most);
-    if (most.isEmpty() || most == network || mostHeld <= share || mostHeld < held.value(network) + kGiveWayMargin)
-        return QString();
-    return most;
+    for (const int bits : kNetworkBits) {
+        QHash<QString, int> held;
+        for (auto it = heldByOthers.cbegin(); it != heldByOthers.cend(); ++it)
+            held[groupAt(it.key(), bits)] += it.value();
+        // The own account's newcomer takes a place of whoever holds the most.
+        if (newcomer.own)
+            return mostHolding(held);
+        const int heldByMine = held.take(groupAt(newcomer.key, bits));
+        // A newcomer whose network or account holds nothing takes a place of the network or account holding the
+        // most; else only one holding far more than the newcomer's, and more than its share, gives one up.
+        const QString mostNetwork = mostHolding(held, isNetworkOrAccount);
+        if (heldByMine == 0 && held.value(mostNetwork) >= kGiveWayMargin)
+            return mostNetwork;
+        const QString most = mostHolding(held);
+        const int mostHeld = held.value(most);
+        if (!most.isEmpty() && mostHeld > share && mostHeld >= heldByMine + kGiveWayMargin)
+            return most;
+    }
+    return QString();
 }
 
 bool PeerShares::inNetwork(const QString &peer, const QString &network)
 {
-    return peerNetwork(peer) == network;
+    for (const int bits : kNetworkBits) {
+        if (groupAt(peer, bits) == network)
+            return true;
+    }
+    return false;
 }
 
 template <typename Match>

@@ -32,16 +32,12 @@ QHostAddress takeAddress(const __be32 words[4], int family)
     return QHostAddress(reinterpret_cast<const quint8 *>(words));
 }
 
+// The diagnostics socket of one thread, kept open: making and closing one for each question took half its time.
+// Answers are matched to their question by sequence number, so a late answer to an earlier one is passed over.
 class NetlinkSocket
 {
 public:
-    NetlinkSocket() : m_fd(::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG))
-    {
-        // The kernel answers at once; a bound wait keeps a lost answer from holding the caller.
-        const timeval wait{1, 0};
-        if (m_fd >= 0)
-            ::setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
-    }
+    NetlinkSocket() { open(); }
     ~NetlinkSocket()
     {
         if (m_fd >= 0)
@@ -49,10 +45,36 @@ public:
     }
     NetlinkSocket(const NetlinkSocket &) = delete;
     NetlinkSocket &operator=(const NetlinkSocket &) = delete;
+
+    static NetlinkSocket &ofThisThread()
+    {
+        thread_local NetlinkSocket socket;
+        if (socket.m_fd < 0)
+            socket.open();
+        return socket;
+    }
     int fd() const { return m_fd; }
+    quint32 nextSequence() { return ++m_sequence; }
+    // After a failure the socket is made anew at the next question.
+    void drop()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
 
 private:
-    int m_fd;
+    void open()
+    {
+        m_fd = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
+        // The kernel answers at once; a bound wait keeps a lost answer from holding the caller.
+        const timeval wait{1, 0};
+        if (m_fd >= 0)
+            ::setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    }
+
+    int m_fd = -1;
+    quint32 m_sequence = 0;
 };
 
 } // namespace
@@ -74,7 +96,7 @@ std::optional<SocketTableRow> tcpSocketRow(const QHostAddress &local, quint16 lo
     }
     // A dual-stack socket that reaches an IPv4 end is found under its IPv4 addresses.
     const bool v4 = localV4;
-    NetlinkSocket netlink;
+    NetlinkSocket &netlink = NetlinkSocket::ofThisThread();
     if (netlink.fd() < 0)
         return std::nullopt;
 
@@ -85,6 +107,7 @@ std::optional<SocketTableRow> tcpSocketRow(const QHostAddress &local, quint16 lo
     question.header.nlmsg_len = sizeof question;
     question.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
     question.header.nlmsg_flags = NLM_F_REQUEST;
+    question.header.nlmsg_seq = netlink.nextSequence();
     question.request.sdiag_family = v4 ? AF_INET : AF_INET6;
     question.request.sdiag_protocol = IPPROTO_TCP;
     question.request.idiag_states = ~0u;
@@ -97,20 +120,28 @@ std::optional<SocketTableRow> tcpSocketRow(const QHostAddress &local, quint16 lo
     sockaddr_nl kernel{};
     kernel.nl_family = AF_NETLINK;
     if (::sendto(netlink.fd(), &question, sizeof question, 0, reinterpret_cast<sockaddr *>(&kernel), sizeof kernel)
-        != ssize_t(sizeof question))
+        != ssize_t(sizeof question)) {
+        netlink.drop();
         return std::nullopt;
+    }
 
-    alignas(nlmsghdr) char answer[8192];
-    ssize_t length = 0;
-    do
-        length = ::recv(netlink.fd(), answer, sizeof answer, 0);
-    while (length < 0 && errno == EINTR);
-    if (length <= 0)
-        return std::nullopt;
     // One message answers an exact question: the socket's row, or an error (none such).
-    const auto *header = reinterpret_cast<const nlmsghdr *>(answer);
-    if (!NLMSG_OK(header, size_t(length)))
-        return std::nullopt;
+    alignas(nlmsghdr) char answer[8192];
+    const nlmsghdr *header = nullptr;
+    for (;;) {
+        const ssize_t length = ::recv(netlink.fd(), answer, sizeof answer, 0);
+        if (length < 0 && errno == EINTR)
+            continue;
+        if (length <= 0) {
+            netlink.drop();
+            return std::nullopt;
+        }
+        header = reinterpret_cast<const nlmsghdr *>(answer);
+        if (!NLMSG_OK(header, size_t(length)))
+            return std::nullopt;
+        if (header->nlmsg_seq == question.header.nlmsg_seq)
+            break;
+    }
     if (header->nlmsg_type == NLMSG_ERROR) {
         const auto *error = static_cast<const nlmsgerr *>(NLMSG_DATA(header));
         told = header->nlmsg_len >= NLMSG_LENGTH(sizeof(nlmsgerr)) && error->error == -ENOENT;

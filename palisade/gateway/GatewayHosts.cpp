@@ -1,10 +1,9 @@
 #include "GatewayHosts.h"
 
-#include <QHostInfo>
-#include <QNetworkInterface>
-#include <QUrl>
+#include <foundation/link/OwnAddresses.h>
 
-#include <algorithm>
+#include <QHostInfo>
+#include <QUrl>
 
 namespace Hmi {
 
@@ -51,10 +50,7 @@ bool GatewayHosts::allows(const QString &host, const QHostAddress &local) const
         return true;
     if (!m_everyAddress)
         return false;
-    const QList<QHostAddress> own = QNetworkInterface::allAddresses();
-    return std::any_of(own.cbegin(), own.cend(), [&address](const QHostAddress &mine) {
-        return address.isEqual(mine, QHostAddress::TolerantConversion);
-    });
+    return isOwnAddress(address);
 }
 
 bool GatewayHosts::allowsOrigin(const QString &origin, const QHostAddress &local) const

@@ -3816,8 +3816,9 @@ INSTANTIATE_TEST_SUITE_P(
 namespace {
 
 // A crowd of other hosts at one of the display ports, each within its share, beside a site's displays behind
-// one address, and what a new host then gets: the crowd's hosts (IPv6 ones each its own /64 of one /56, IPv4 ones
-// of one network), the site's displays, and how many of the new host's tries get in.
+// one address, and what a new host then gets: the crowd's hosts (IPv6 ones each its own /64 of one /56, or each
+// its own /56 of one /48; IPv4 ones of one network), the site's displays, and how many of the new host's tries
+// get in.
 struct HostCrowdRow
 {
     const char *name;
@@ -3828,6 +3829,7 @@ struct HostCrowdRow
     int siteDisplays;
     int tries;
     int getIn;
+    bool sitesOfOneOrganisation = false;
 };
 
 void PrintTo(const HostCrowdRow &row, std::ostream *out)
@@ -3842,8 +3844,9 @@ protected:
     {
         QStringList addresses;
         for (int i = 0; i < row.count; ++i)
-            addresses << (row.ipv6 ? QStringLiteral("2001:db8:1:1%1::2").arg(i, 2, 16, QLatin1Char('0'))
-                                   : QStringLiteral("192.0.2.%1").arg(10 + i));
+            addresses << (row.sitesOfOneOrganisation ? QStringLiteral("2001:db8:1:%1::2").arg((i + 1) << 8, 0, 16)
+                          : row.ipv6             ? QStringLiteral("2001:db8:1:1%1::2").arg(i, 2, 16, QLatin1Char('0'))
+                                                 : QStringLiteral("192.0.2.%1").arg(10 + i));
         return addresses;
     }
     static QString site(const HostCrowdRow &row)
@@ -3878,8 +3881,8 @@ protected:
 
 } // namespace
 
-// Every place taken by a crowd of hosts: a site's displays behind one address are kept, a /56 of many /64s is one
-// peer that gives a new host a place, IPv4 hosts each within its share keep theirs, and requests not come whole
+// Every place taken by a crowd of hosts: a site's displays behind one address are kept, a /56 of many /64s and a
+// /48 of many /56s are each one network that gives a new host a place, IPv4 hosts each within its share keep theirs, and requests not come whole
 // yield to a new host's however young they are kept.
 TEST_P(HostCrowd, ANewHostBesideACrowdOfOnePlace)
 {
@@ -3940,6 +3943,8 @@ INSTANTIATE_TEST_SUITE_P(
     OnePlace, HostCrowd,
     ::testing::Values(HostCrowdRow{"displays of 54 /64s of one /56 and a site's 10: a new host's 5 get in", "ws", "keeper", 54,
                                    true, 10, 5, 5},
+                      HostCrowdRow{"displays of 64 /56s of one /48: a new host's 5 get in", "ws", "keeper", 64, true, 0, 5,
+                                   5, true},
                       HostCrowdRow{"displays of 60 IPv4 hosts and a site's 4: the site keeps them, a new host waits", "ws",
                                    "keeper", 60, false, 4, 3, 0},
                       HostCrowdRow{"64 IPv4 hosts each keeping a request young: a new host's 12 are answered", "http",

@@ -280,6 +280,41 @@ TEST(PeerAccount, AClientFromAnotherAddressOfThisMachineIsToldByItsAccount)
     delete held;
 }
 
+// The machine's addresses are kept between connections: one added or removed while the program runs is told at
+// the next connection from it.
+TEST(PeerAccount, AnAddressThatComesOrGoesIsToldAtTheNextConnection)
+{
+    if (!QuorvantisTest::insidePrivateNetwork()) {
+        const QString refusal = QuorvantisTest::privateNetworkRefusal();
+        if (!refusal.isEmpty())
+            QUORVANTIS_MISSING_PEER(refusal.toStdString());
+        QuorvantisTest::runInPrivateNetwork("PeerAccount.AnAddressThatComesOrGoesIsToldAtTheNextConnection");
+        return;
+    }
+    struct Address
+    {
+        const char *address;
+        QStringList add;
+        QStringList remove;
+    };
+    const Address addresses[] = {
+        {"192.0.2.9", {"addr", "add", "192.0.2.9/32", "dev", "lo"}, {"addr", "del", "192.0.2.9/32", "dev", "lo"}},
+        {"2001:db8::9", {"-6", "addr", "add", "2001:db8::9/128", "dev", "lo", "nodad"},
+         {"-6", "addr", "del", "2001:db8::9/128", "dev", "lo"}},
+    };
+    const QHostAddress local(QHostAddress::LocalHost);
+    for (const Address &a : addresses) {
+        SCOPED_TRACE(a.address);
+        const QHostAddress address{QString::fromLatin1(a.address)};
+        EXPECT_EQ(PeerAccount::ofConnection(address, 40000, local, 80).kind, PeerAccount::OtherHost);
+        ASSERT_TRUE(QuorvantisTest::runQuietly(QStringLiteral("ip"), a.add));
+        EXPECT_EQ(PeerAccount::ofConnection(address, 40001, local, 80).kind, PeerAccount::OtherAccount)
+            << "an address of this machine whose socket is gone is an unknown account of it";
+        ASSERT_TRUE(QuorvantisTest::runQuietly(QStringLiteral("ip"), a.remove));
+        EXPECT_EQ(PeerAccount::ofConnection(address, 40002, local, 80).kind, PeerAccount::OtherHost);
+    }
+}
+
 TEST(PeerAccount, AnotherAccountsClientIsNamed)
 {
     const QuorvantisTest::OtherAccount other;

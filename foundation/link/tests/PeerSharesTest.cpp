@@ -42,6 +42,25 @@ QStringList networksOfOneSite(int count, const QString &marks = QString())
     return keys;
 }
 
+// The keys of count IPv6 hosts, each in a routed /56 of its own, all of one /48 (2001:db8::/48).
+QStringList sitesOfOneOrganisation(int count)
+{
+    QStringList keys;
+    for (int i = 0; i < count; ++i)
+        keys.append(QStringLiteral("2001:db8:0:%1::/64").arg((i + 1) << 8, 0, 16));
+    return keys;
+}
+
+// The displays of count accounts of this machine, each holding perAccount places.
+QStringList displaysOfAccounts(int count, int perAccount)
+{
+    QStringList keys;
+    for (int account = 0; account < count; ++account)
+        for (int i = 0; i < perAccount; ++i)
+            keys.append(QStringLiteral("local|uid %1").arg(1001 + account));
+    return keys;
+}
+
 // The keys of count IPv4 hosts of one network.
 QStringList addressesOfOneNetwork(int count, const QString &marks = QString())
 {
@@ -81,9 +100,23 @@ TEST(PeerShares, WhoGivesWayToANewcomer)
          true, 0},
         {"at the total, /64s of one /56 above its share, to a newcomer of the same /56", networksOfOneSite(5)
          + QStringList{"b", "me!", "me!"}, "2001:db8:0:1ff::/64", false, false, -1},
-        {"at the total, /64s of distinct /56s are peers of their own",
-         QStringList{"2001:db8:0:100::/64", "2001:db8:0:200::/64", "2001:db8:0:300::/64", "2001:db8:0:400::/64",
-                     "2001:db8:0:500::/64", "b", "me!", "me!"}, "c", false, false, -1},
+        {"at the total, /64s of distinct /48s are peers of their own",
+         QStringList{"2001:db8:1:100::/64", "2001:db8:2:200::/64", "2001:db8:3:300::/64", "2001:db8:4:400::/64",
+                     "2001:db8:5:500::/64", "b", "me!", "me!"}, "c", false, false, -1},
+        {"at the total, /56s of one /48 holding one each give a place to a new host",
+         sitesOfOneOrganisation(5) + QStringList{"b", "me!", "me!"}, "c", false, true, 0},
+        {"at the total, /56s of one /48 holding one each, to a new site of the same /48",
+         sitesOfOneOrganisation(5) + QStringList{"b", "me!", "me!"}, "2001:db8:0:ff00::/64", false, false, -1},
+        {"at the total, an account that holds none takes a place of the account holding the most",
+         QStringList{"local|uid 1002", "local|uid 1001", "local|uid 1001", "local|uid 1001", "local|uid 1002", "b",
+                     "c", "me!"}, "local|uid 1005", false, true, 1},
+        {"at the total, an account that holds one takes none within the others' share",
+         QStringList{"local|uid 1002", "local|uid 1001", "local|uid 1001", "local|uid 1001", "local|uid 1002", "b",
+                     "c", "me!"}, "local|uid 1002", false, false, -1},
+        {"at the total, an account holding one keeps it", QStringList{"local|uid 1001", "a", "a", "b", "b", "c", "c", "me!"},
+         "local|uid 1005", false, false, -1},
+        {"at the total, one host's places within its share are kept, an account's are not",
+         QStringList{"a", "a", "a", "local|uid 1001", "local|uid 1001", "b", "c", "me!"}, "local|uid 1005", false, true, 3},
         {"at the total, a young request when no peer holds more than its share",
          QStringList{"a", "b^", "c^", "d", "e", "f", "g", "me!"}, "h", false, true, 1},
         {"at the total, the own account's yielding place is kept", QStringList{"me!~", "a", "b", "c", "d", "e", "f", "g"},
@@ -127,8 +160,13 @@ TEST(PeerShares, WhoGivesUpAPlaceAtTheTotal)
          "c", false, "2001:db8:0:100::/56", 5},
         {"to a newcomer of the same /56 nobody gives way", networksOfOneSite(5) + QStringList{"b"}, "2001:db8:0:1ff::/64",
          false, "", 0},
-        {"/64s of distinct /56s holding one each keep theirs",
-         QStringList{"2001:db8:0:100::/64", "2001:db8:0:200::/64", "2001:db8:0:300::/64"}, "c", false, "", 0},
+        {"/64s of distinct /48s holding one each keep theirs",
+         QStringList{"2001:db8:1:100::/64", "2001:db8:2:200::/64", "2001:db8:3:300::/64"}, "c", false, "", 0},
+        {"/56s of one /48 holding one each are one network holding the most", sitesOfOneOrganisation(3), "c", false,
+         "2001:db8::/48", 3},
+        {"to a newcomer of the same /48 nobody gives way", sitesOfOneOrganisation(3), "2001:db8:0:ff00::/64", false, "", 0},
+        {"a local account holding none takes the most's", displaysOfAccounts(3, 2) + QStringList{"b"}, "local|uid 1009",
+         false, "local|uid 1001", 2},
         {"an IPv4 host two above the newcomer's", QStringList{"a", "a", "a", "b"}, "b", false, "a", 3},
         {"one above is no reason", QStringList{"a", "a", "b"}, "b", false, "", 0},
         {"the own account's newcomer takes the most's", networksOfOneSite(2) + QStringList{"b"}, "me", true,
@@ -193,6 +231,12 @@ TEST(PeerShares, ACrowdOfManyPeersOfOnePlace)
          {}},
         {"the own account, its share above the total, holding every place", repeated(QStringLiteral("me!"), 64), "me", true,
          true, {QStringLiteral("me")}},
+        {"64 /56s of one /48: a new host gets in", sitesOfOneOrganisation(64), "203.0.113.9", false, true,
+         sitesOfOneOrganisation(64)},
+        {"four accounts of this machine at their share: a fifth account gets in", displaysOfAccounts(4, 16),
+         "local|uid 1009", false, true, displaysOfAccounts(4, 16)},
+        {"four accounts of this machine at their share: one of them waits", displaysOfAccounts(4, 16), "local|uid 1002",
+         false, false, {}},
     };
     for (const CrowdCase &c : cases) {
         SCOPED_TRACE(c.name);
