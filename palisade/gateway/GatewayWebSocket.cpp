@@ -346,6 +346,8 @@ void NetGateway::watchWsConnections()
             ++link.unansweredPings;
             it.key()->ping();
         }
+        if (!link.closing && now - link.sentMs >= kBeatIntervalMs)
+            sendTo(it.key(), QJsonObject{{t("t"), t("beat")}});
     }
 }
 
@@ -778,7 +780,8 @@ void NetGateway::onViewSnapshot(const ViewSnapshot &snapshot)
                                    {t("configuredWritePolicy"), config.writePolicy},
                                    {t("transferUnlocked"), snapshot.sessionInfo.value(t("transferUnlocked"))},
                                    {t("popupId"), snapshot.popup.value(QStringLiteral("screenId")).toString()},
-                                   {t("drawings"), m_drawings.keyOf(channel)}},
+                                   {t("drawings"), m_drawings.keyOf(channel)},
+                                   {t("beatMs"), kBeatIntervalMs}},
                unread);
     }
     // The messages of one view are bound by what the client left unread before them, not by the view
@@ -859,6 +862,7 @@ void NetGateway::deliver(QWebSocket *socket, const QString &text, qint64 unread)
                 QStringLiteral("it left more than %1 bytes unread").arg(kMaxBacklogBytes));
         return;
     }
+    m_wsLinks[socket].sentMs = m_clock.elapsed();
     socket->sendTextMessage(text);
 }
 

@@ -138,6 +138,10 @@ public:
     static constexpr int kHeldPatchBytes = 64 * 1024;
     // Inputs a connection may send before the runtime told its screen; the next are refused.
     static constexpr int kMaxEarlyMessages = 32;
+    // A display that was sent nothing for this long is sent a beat: the page marks its values stale when
+    // nothing came for two of them, which a connection lost without a close (a network that drops, a runtime
+    // that hangs) gives it no other way to see.
+    static constexpr int kBeatIntervalMs = 2000;
     // Tag changes are coalesced for up to this long into one snapshot request.
     static constexpr qint64 kFlushIntervalMs = 16;
 
@@ -295,6 +299,8 @@ private:
         int unansweredPings = 0;
         qint64 heardMs = 0;
         qint64 pingedMs = 0;
+        // When it was last sent a message.
+        qint64 sentMs = 0;
         // While its patches are held back: when it last took bytes; -1 otherwise.
         qint64 behindSinceMs = -1;
         // Its socket, whose kernel queue tells what of the bytes taken from the gateway the client's

@@ -3357,11 +3357,16 @@ async def main(port):
     async with websockets.connect("ws://127.0.0.1:%d/" % port, sock=s, max_queue=1, read_limit=8192,
                                   max_size=None) as ws:
         print("open", flush=True)
+        # The runtime's beats say that it is there; the view is done once 8 s bring nothing else.
+        quiet_until = asyncio.get_running_loop().time() + 8
         while True:
             try:
-                m = json.loads(await asyncio.wait_for(ws.recv(), 8))
+                m = json.loads(await asyncio.wait_for(ws.recv(), max(0.01, quiet_until - asyncio.get_running_loop().time())))
             except asyncio.TimeoutError:
                 break
+            if m.get("t") == "beat":
+                continue
+            quiet_until = asyncio.get_running_loop().time() + 8
             if m.get("t") != "patch":
                 continue
             patches.append({"size": len(json.dumps(m)), "held": m.get("held", False), "delta": m.get("delta", False)})

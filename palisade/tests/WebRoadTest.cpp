@@ -208,6 +208,53 @@ TEST_F(WebRoad, APlcValueReachesTheBrowserAndAnEntryReachesThePlc)
     EXPECT_EQ(t1.value(QStringLiteral("q")).toString(), QStringLiteral("bad"));
 }
 
+// The runtime goes away without a close (it hangs: its connections stay open and nothing comes) and then for
+// good (killed): the page marks every value stale within two of the runtime's beats, refuses an entry and says
+// so rather than writing it when the runtime is back, and on the new connection goes back to the screen it was on
+// with its values live again.
+TEST_F(WebRoad, APageThatLosesItsRuntimeMarksItsValuesStaleAndWritesNoEntryLater)
+{
+    ASSERT_EQ(plc.command("set 0 1234"), "ok");
+    writeRoadPack(pack, plc.port, httpPort, wsPort, "full");
+    writeFile(pack + QStringLiteral("/index.json"),
+              R"({"schemaVersion":1,"screens":[{"screenId":"start","file":"screens/start.json"},)"
+              R"({"screenId":"main","file":"screens/main.json"}]})");
+    writeFile(pack + QStringLiteral("/screens/start.json"),
+              R"({"screenId":"start","width":800,"height":480,"elements":[)"
+              R"({"id":"on","type":"Button","x":20,"y":20,"w":120,"h":40,"props":{"text":"On"},)"
+              R"("actions":[{"event":"release","cmd":"gotoScreen","screenId":"main"}]}]})");
+    if (HasFatalFailure())
+        return;
+    Runtime runtime(dir, pack, httpPort);
+    ASSERT_TRUE(runtime.ok) << runtime.process.readAll().toStdString();
+    BrowserPage page;
+    ASSERT_TRUE(page.open(httpPort)) << page.openFailure();
+    ASSERT_EQ(page.command("click on dismiss", 90000), "nodialog");
+    ASSERT_EQ(page.command("text t1", 90000), "text 1234");
+
+    const QString pid = QString::number(runtime.process.processId());
+    ASSERT_TRUE(QProcess::execute(QStringLiteral("kill"), {QStringLiteral("-STOP"), pid}) == 0);
+    EXPECT_EQ(page.command("stale 15000", 20000), "ok");
+    if (!QuorvantisTest::screenshotFolder().isEmpty())
+        page.command(("shot " + QDir(QuorvantisTest::screenshotFolder()).filePath(QStringLiteral("web-page-stale.png"))).toUtf8(),
+                     20000);
+    ASSERT_EQ(page.command("enter sp 55", 90000), "ok");
+    const QByteArray told = page.command("toast 10000", 15000);
+    EXPECT_TRUE(told.startsWith("toast Not sent: no connection to the runtime")) << told.constData();
+    ASSERT_TRUE(QProcess::execute(QStringLiteral("kill"), {QStringLiteral("-CONT"), pid}) == 0);
+
+    // Back: live again on the screen it was on, and the entry typed meanwhile never reaches the PLC.
+    EXPECT_EQ(page.command("fresh 60000", 70000), "ok");
+    EXPECT_EQ(page.command("text t1", 90000), "text 1234") << "the page is back on the screen it was on";
+    ASSERT_EQ(plc.command("set 0 4321"), "ok");
+    EXPECT_EQ(page.command("wait t1 4321 30000", 40000), "ok");
+    QTest::qWait(1500);
+    EXPECT_EQ(plc.registers(10, 2), QList<int>({0, 0})) << logLines(dir, "ui |write|SP").toStdString();
+
+    runtime.process.kill();
+    EXPECT_EQ(page.command("stale 15000", 20000), "ok");
+}
+
 // The gateway against a pymodbus PLC and a plain WebSocket client (python3-websockets), no browser:
 // a REAL from the PLC is a JSON number in /api/tags and in the WebSocket's tags; an entry the tag
 // cannot take is refused with the reason and writes nothing; a coil mapped past the PLC's end

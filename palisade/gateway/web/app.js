@@ -20,10 +20,34 @@
   var shown = Object.create(null);
   var nodes = Object.create(null);
   function keyOf(e) { return (e.layer === 'popup' ? 'popup' : 'screen') + ':' + e.id; }
+  // The runtime sends something (a patch, a beat) at least every beatMs: when nothing came for two of them the
+  // connection is taken for lost, though no close came, and what the page shows is marked stale.
+  var beatMs = 2000;
+  var heardAt = 0;
+  var live = false;
+  var staleSince = 0;
+  // The screen the display was on: a new connection goes back to it.
+  var lastScreen = '';
+  var reconnects = 0;
 
+  // True when the message went to a live connection.
   function send(message) {
-    if (socket && socket.readyState === WebSocket.OPEN)
-      socket.send(JSON.stringify(message));
+    if (!live || !socket || socket.readyState !== WebSocket.OPEN) return false;
+    socket.send(JSON.stringify(message));
+    return true;
+  }
+
+  function markStale(on) {
+    if (on && !staleSince) staleSince = Date.now();
+    if (!on) staleSince = 0;
+    screenBox.classList.toggle('stale', on);
+    statusLine.dataset.stale = on ? 'true' : '';
+    if (on) {
+      var since = new Date(staleSince);
+      var two = function (n) { return (n < 10 ? '0' : '') + n; };
+      statusLine.textContent = 'no connection to the runtime since ' + two(since.getHours()) + ':' + two(since.getMinutes())
+        + ':' + two(since.getSeconds()) + ' · values are stale';
+    }
   }
 
   // Input into a popup names the popup's screen; the page's own elements go to the current screen.
@@ -1094,15 +1118,30 @@
       nodes[key] = node;
       if (isInput) {
         var input = document.createElement('input');
-        input.addEventListener('focus', function () { editing = key; });
-        input.addEventListener('blur', function () { editing = null; });
+        // Only what the operator types holds the field's text: a field that only has the focus keeps showing
+        // the value, and one typed into is marked once the value it covers changes.
+        input.addEventListener('input', function () { editing = key; });
+        input.addEventListener('blur', function () {
+          if (editing === key) editing = null;
+          input.classList.remove('outdated');
+          if (node.payload) input.value = look(node.payload).text;
+        });
         input.addEventListener('keydown', function (ev) {
           if (ev.key !== 'Enter') return;
           var text = input.value.trim();
           var number = Number(text);
           var payload = node.payload || e;
-          if (confirmed(payload, 'enter'))
-            send(onScreenOf(payload, { t: 'enter', elementId: e.id, value: e.type === 'StringInput' || text === '' || isNaN(number) ? text : number }));
+          if (!confirmed(payload, 'enter')) {
+            input.blur();
+            return;
+          }
+          if (!send(onScreenOf(payload, { t: 'enter', elementId: e.id, value: e.type === 'StringInput' || text === '' || isNaN(number) ? text : number }))) {
+            // Nothing is kept to be written later: the operator sees the entry was not taken and may type it again.
+            input.classList.add('unsent');
+            showToast('Not sent: no connection to the runtime. The entry was not written.');
+            return;
+          }
+          input.classList.remove('unsent');
           input.blur();
         });
         node.appendChild(input);
@@ -1177,7 +1216,14 @@
       field.style.textAlign = e.type === 'StringInput' || alignOf(e) === 'left' ? 'left' : alignOf(e) === 'right' ? 'right' : 'center';
       field.style.fontSize = num(e.fontSize, 16) + 'px';
       field.style.color = colour(e.color, '#F9FAFB');
-      if (editing !== key) field.value = shows.text;
+      if (editing !== key) {
+        field.value = shows.text;
+        field.classList.remove('unsent');
+      } else if (field.dataset.shown !== shows.text) {
+        field.classList.add('outdated');
+        field.title = 'The value is now ' + shows.text;
+      }
+      field.dataset.shown = shows.text;
     } else if (drawnKinds[e.type]) {
       drawnKinds[e.type](node, e);
     } else if (pieces) {
@@ -1210,9 +1256,16 @@
   function onMessage(event) {
     var m;
     try { m = JSON.parse(event.data); } catch (err) { return; }
+    heardAt = Date.now();
+    if (m.t === 'beat') return;
     if (m.t === 'hello') {
+      live = true;
+      reconnects = 0;
+      beatMs = Number(m.beatMs) > 0 ? Number(m.beatMs) : 2000;
       popupId = m.popupId || '';
       currentScreen = m.screenId || '';
+      // A new connection starts on the runtime's start screen: the display goes back to the one it was on.
+      if (lastScreen && lastScreen !== currentScreen) send({ t: 'goto', screenId: lastScreen });
       drawingsKey = m.drawings || '';
       statusText = m.session + ' · ' + m.writePolicy;
       statusLine.textContent = statusText;
@@ -1222,13 +1275,15 @@
       var resized = (Number(m.screenWidth) || 0) !== design.w || (Number(m.screenHeight) || 0) !== design.h;
       design = { w: Number(m.screenWidth) || 0, h: Number(m.screenHeight) || 0 };
       currentScreen = m.screenId || currentScreen;
+      lastScreen = currentScreen;
+      if (m.delta !== true) markStale(false);
       if (resized) fitScreen();
       screenBox.style.background = textOf(m.screenBackground, '') || '#1E1E1E';
       render(m.elements || [], m.delta === true);
       // A patch marked held brings part of what changed: the page says that its state is held back
       // until one brings the rest.
       statusLine.dataset.held = m.held === true ? 'true' : '';
-      statusLine.textContent = statusText + (m.held === true ? ' · state held back' : '');
+      if (!staleSince) statusLine.textContent = statusText + (m.held === true ? ' · state held back' : '');
       // A new size moves every element shown, not only those the patch carries.
       if (resized && m.delta === true) render(Object.keys(shown).map(function (id) { return shown[id]; }), true);
     } else if (m.t === 'toast') {
@@ -1242,18 +1297,42 @@
     }
   }
 
-  function connect(wsPort) {
-    socket = new WebSocket('ws://' + location.hostname + ':' + wsPort + '/');
-    socket.onmessage = onMessage;
-    socket.onopen = function () { statusLine.textContent = 'connected'; };
-    socket.onclose = function () {
-      held = {};
-      clearInterval(heartbeat);
-      heartbeat = 0;
-      statusLine.textContent = 'disconnected';
-      setTimeout(function () { connect(wsPort); }, 2000);
-    };
+  // The wait before the next try: doubling from 1 s to 30 s, each drawn within a quarter of it either way, so that
+  // the displays of a panel that restarted do not come back in lockstep.
+  function retryDelay(tries) {
+    return Math.min(30000, 1000 * Math.pow(2, Math.min(tries, 5))) * (0.75 + Math.random() * 0.5);
   }
+
+  function lost(wsPort) {
+    if (!live && !socket) return;
+    live = false;
+    held = {};
+    clearInterval(heartbeat);
+    heartbeat = 0;
+    markStale(true);
+    var old = socket;
+    socket = null;
+    if (old) {
+      old.onmessage = null;
+      old.onclose = null;
+      try { old.close(); } catch (err) { /* a socket that never opened */ }
+    }
+    setTimeout(function () { connect(wsPort); }, retryDelay(reconnects++));
+  }
+
+  function connect(wsPort) {
+    var opened = new WebSocket('ws://' + location.hostname + ':' + wsPort + '/');
+    socket = opened;
+    heardAt = Date.now();
+    opened.onmessage = onMessage;
+    opened.onopen = function () { if (!staleSince) statusLine.textContent = 'connected'; };
+    opened.onclose = function () { if (socket === opened) lost(wsPort); };
+  }
+
+  // A connection that went silent is lost as one that closed.
+  setInterval(function () {
+    if (socket && Date.now() - heardAt > 2 * beatMs) lost(socketPort);
+  }, 250);
 
   // Clocks run and pipes flow between patches, as the window's do, and moving scenes are fetched again.
   setInterval(function () {
@@ -1275,9 +1354,21 @@
 
   window.addEventListener('blur', releaseAll);
 
-  fetch('/api/health').then(function (r) { return r.json(); }).then(function (health) {
-    display = { w: health.deviceWidth || 1280, h: health.deviceHeight || 800, fit: health.fit === 'stretch' ? 'stretch' : 'contain' };
-    fitScreen();
-    connect(health.wsPort);
-  }).catch(function () { statusLine.textContent = 'runtime not reachable'; });
+  // The runtime may refuse a request while it is busy (its own admission) or not be up yet: the page asks again.
+  var socketPort = 0;
+  function start(tries) {
+    fetch('/api/health').then(function (r) {
+      if (!r.ok) throw new Error('status ' + r.status);
+      return r.json();
+    }).then(function (health) {
+      display = { w: health.deviceWidth || 1280, h: health.deviceHeight || 800, fit: health.fit === 'stretch' ? 'stretch' : 'contain' };
+      fitScreen();
+      socketPort = health.wsPort;
+      connect(socketPort);
+    }).catch(function () {
+      statusLine.textContent = 'runtime not reachable · trying again';
+      setTimeout(function () { start(tries + 1); }, retryDelay(tries));
+    });
+  }
+  start(0);
 }());

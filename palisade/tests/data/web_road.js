@@ -13,6 +13,8 @@
 //                                          "dialog <message>" or "nodialog"
 //   down <elementId> / up                  presses the mouse on the element, lets it go: "ok"
 //   gone <elementId> <ms>                  "ok" once the element is no longer on the page, else "fail"
+//   stale <ms> / fresh <ms>                "ok" once the page marks its values stale (or no longer does): "ok",
+//                                          else "fail <status line>"
 //   shot <file>                            saves a screenshot of the page: "ok"
 //   screen <file>                          saves a screenshot of the screen's box alone: "ok"
 //   dim                                    clicks the popup's dimmed background at its top left corner: "ok"
@@ -123,7 +125,7 @@ const puppeteer = require(path.join(process.env.NPM_PEERS || '', 'puppeteer-core
         const selector = '#el-' + parts[1] + ' input';
         await page.waitForSelector(selector, { timeout: 60000 });
         await page.focus(selector);
-        await page.$eval(selector, (input) => { input.value = ''; });
+        await page.$eval(selector, (input) => { input.value = ''; input.dispatchEvent(new Event('input')); });
         await page.type(selector, parts[2]);
         if (parts[3])
           console.log(await answered(parts[3], () => page.keyboard.press('Enter')));
@@ -151,6 +153,11 @@ const puppeteer = require(path.join(process.env.NPM_PEERS || '', 'puppeteer-core
       } else if (parts[0] === 'gone') {
         const ok = await until(() => page.evaluate((key) => !document.getElementById('el-' + key), parts[1]), Number(parts[2]));
         console.log(ok ? 'ok' : 'fail');
+      } else if (parts[0] === 'stale' || parts[0] === 'fresh') {
+        const want = parts[0] === 'stale';
+        const ok = await until(() => page.evaluate((w) => document.getElementById('screen').classList.contains('stale') === w,
+          want), Number(parts[1]));
+        console.log(ok ? 'ok' : 'fail ' + (await page.evaluate(() => document.getElementById('status').textContent)));
       } else if (parts[0] === 'shot') {
         await page.screenshot({ path: parts[1] });
         console.log('ok');
