@@ -1047,11 +1047,13 @@ antlrcpp::Any ILCodeGenerator::visitUnaryExpr(STParser::UnaryExprContext *ctx)
             // and NOT 16#1 into a WORD is 16#FFFE.
             const qint32 kind = bitConstantKind(operand);
             const qint64 complement = atWidth(~atWidth(value, kind), kind);
-            // In a bit string's width the complement is a value of that bit string; one taken in a
-            // width other than its place's (16#FFFFFFFE past a UINT) keeps that width, so that a
-            // second NOT or an operator does not take it in the narrower one again.
+            // In a bit string's width the complement is a value of that bit string; a literal past
+            // DINT that its place does not hold (16#FFFFFFFE into a UINT) is complemented in its
+            // UDINT, and the complement keeps that width, so that a second NOT or an operator does
+            // not take it in the narrower one again.
             const bool keepsWidth = isBitStringKind(kind)
-                                    || (PLC_TypeKind::isMachineInteger(expectedKind) && kind != expectedKind);
+                                    || (kind == PLC_TypeKind::Udint && PLC_TypeKind::isMachineInteger(expectedKind)
+                                        && kind != expectedKind);
             return makeValueResult(keepsWidth ? typedConstant(complement, kind) : makeIntConstant(complement, kind));
         }
     } else if (ctx->PLUS()) {

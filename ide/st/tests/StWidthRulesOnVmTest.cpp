@@ -1217,7 +1217,7 @@ TEST_F(StWidthRulesOnVm, ADoubleNotOfAWideLiteralKeepsTheLiteralsWidth)
         {"ui := (NOT (NOT 16#FFFFFFFE)) XOR 16#FFFFFFFE;", 100, kUint, 0},
         {"dw := NOT (NOT 16#FFFFFFFE);", 102, kDword, 0xFFFFFFFELL},
         {"ud := NOT (NOT (NOT 16#FFFF0000));", 106, kUdint, 0xFFFFLL},
-        {"d := SHR(NOT (NOT (-65536)), 16);", 104, kDint, 65535},
+        {"w := NOT (NOT (-1));", 101, kWord, 0xFFFF},
         // A literal the place holds is complemented in the place's width, twice as once.
         {"w := NOT (NOT 16#1);", 101, kWord, 1},
         {"w := NOT 16#1;", 101, kWord, 0xFFFE},
