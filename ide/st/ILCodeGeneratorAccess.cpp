@@ -2,6 +2,10 @@
 // with the address arithmetic they need; block copies, address loads and call frames.
 #include "ILCodeGenerator.h"
 
+#include <QtEndian>
+
+#include <cstring>
+
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -14,6 +18,7 @@
 #include <plcmodel/PLCFun.h>
 #include <plcmodel/ProjectLookup.h>
 #include <plcmodel/TypeTable.h>
+#include <plcmodel/TypeText.h>
 #include <plcmodel/VarDeclarationText.h>
 #include "StConstants.h"
 #include "StSemanticChecks.h"
@@ -440,6 +445,9 @@ PLC_VAR_PTR ILCodeGenerator::finishAccess(VarAccessPath &path, const QString &pa
     // An instance name without a member selects nothing that could be an operand.
     if (!path.base)
         return nullptr;
+    if (path.base->kind() == PLC_VarKind::Constant && isBlockKind(path.base->dataType().kind()) && !path.indirect
+        && path.type.kind() != path.base->dataType().kind())
+        return constantElement(path, pathText, sourceLine(ctx));
     const QString offset = accessOffsetOperand(path, ctx);
     QString operand = path.base->address();
     if (!offset.isEmpty()) {
@@ -466,6 +474,38 @@ PLC_VAR_PTR ILCodeGenerator::finishAccess(VarAccessPath &path, const QString &pa
     result->setId(path.base->id());
     result->setComment(path.base->comment());
     return result;
+}
+
+// An element or member of a constant array or structure is the constant its initial values give
+// it; the PLC holds no such value, so it is reached by constant indexes only.
+PLC_VAR_PTR ILCodeGenerator::constantElement(const VarAccessPath &path, const QString &pathText, int line)
+{
+    const QString name = path.base->name();
+    if (path.indexRegister) {
+        reportError(QStringLiteral("Error"),
+                    tr("The constant %1 is read by a variable index, which the PLC cannot: index it by constants, "
+                       "or declare %1 in VAR with its initial values").arg(name),
+                    line);
+        return nullptr;
+    }
+    const qint32 kind = path.type.kind();
+    const QByteArray bytes = memberBytesAt(path.base->initialValueBytes(), path.base->dataType(), path.type,
+                                           path.constOffset);
+    const int width = kindStandardBits(kind) / 8;
+    if (kind == PLC_TypeKind::Bool && bytes.size() == 1)
+        return makeIntConstant(bytes.at(0) & 1, PLC_TypeKind::Bool);
+    if (kind == PLC_TypeKind::Real && bytes.size() == 4)
+        return makeRealConstant(double(qFromLittleEndian<float>(bytes.constData())), PLC_TypeKind::Real);
+    if (PLC_TypeKind::isMachineInteger(kind) && width >= 1 && width <= 4 && bytes.size() == width) {
+        quint32 raw = 0;
+        std::memcpy(&raw, bytes.constData(), size_t(width));
+        return typedConstant(atWidth(qint64(qFromLittleEndian(raw)), kind), kind);
+    }
+    reportError(QStringLiteral("Error"),
+                tr("%1 is an element of the constant %2 of a type a constant cannot hold: declare %2 in VAR with "
+                   "its initial values").arg(pathText, name),
+                line);
+    return nullptr;
 }
 
 QString ILCodeGenerator::instanceArrayMessage(const QString &arrayName)

@@ -329,7 +329,7 @@ PLC_VAR_PTR ILCodeGenerator::foldConstants(const PLC_VAR_PTR &l, size_t op, cons
     const qint32 common = typed ? commonIntegerKind(l, r) : qint32(PLC_TypeKind::Invalid);
     auto arithmetic = [&](qint64 integer, double floating) -> PLC_VAR_PTR {
         if (real)
-            return makeRealConstant(float(floating), PLC_TypeKind::Real);
+            return realConstantOrRefusal(float(floating), QString::number(floating, 'g', 9), stLine);
         if (common != PLC_TypeKind::Invalid)
             return typedConstant(atWidth(integer, common), common);
         if (!typed && isIntegerLike(l->dataType()) && isIntegerLike(r->dataType())) {

@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QXmlStreamWriter>
 
+#include <cstring>
+
 class StBlocksOnVm : public VmFixture
 {
 protected:
@@ -54,6 +56,15 @@ protected:
     }
 
     std::string ilLines() const { return QString(m_il).replace('\r', '\n').toStdString(); }
+
+    // The REAL at D`n` and D`n`+1.
+    float realAt(int n) const
+    {
+        const quint32 bits = quint32(d32(n));
+        float value = 0;
+        std::memcpy(&value, &bits, sizeof value);
+        return value;
+    }
 
 private:
     QTemporaryDir m_root;

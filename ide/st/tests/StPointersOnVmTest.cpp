@@ -124,17 +124,7 @@ std::vector<PointerCase> pointerCases()
     };
 }
 
-class StPointersOnVm : public StOneBlockOnVm, public ::testing::WithParamInterface<PointerCase>
-{
-protected:
-    float realAt(int n) const
-    {
-        const quint32 bits = quint32(d32(n));
-        float value = 0;
-        std::memcpy(&value, &bits, sizeof value);
-        return value;
-    }
-};
+class StPointersOnVm : public StOneBlockOnVm, public ::testing::WithParamInterface<PointerCase> {};
 
 TEST_P(StPointersOnVm, KeepTheirAddressThroughEveryPlaceAndCall)
 {
