@@ -16017,6 +16017,38 @@ Description: %2</source>
         <source>In FB/FC, variable &quot;%1&quot; (%2) is a hardware reference and must be declared as VAR_INPUT or VAR_IN_OUT, not in VAR, VAR CONSTANT, VAR_TEMP, or VAR_OUTPUT. Pass the hardware axis/HSC reference from Main.</source>
         <translation>在 FB/FC 中，变量“%1”（%2）是硬件引用，必须声明为 VAR_INPUT 或 VAR_IN_OUT，不能声明在 VAR、VAR CONSTANT、VAR_TEMP 或 VAR_OUTPUT 中。请从 Main 传入硬件轴/HSC 引用。</translation>
     </message>
+    <message>
+        <source>REAL constant %1 lies below the smallest normal REAL 1.17549435E-38: write 0.0 or a value of at least that magnitude</source>
+        <translation>REAL 常量 %1 小于最小的规格化 REAL 1.17549435E-38：请写 0.0 或不小于该量级的值</translation>
+    </message>
+    <message>
+        <source>REAL constant %1 lies past the largest REAL 3.40282347E+38</source>
+        <translation>REAL 常量 %1 超过最大的 REAL 3.40282347E+38</translation>
+    </message>
+    <message>
+        <source>DATE constant %1 is no date from D#1970-01-01 to D#2100-12-31</source>
+        <translation>DATE 常量 %1 不是 D#1970-01-01 至 D#2100-12-31 之间的日期</translation>
+    </message>
+    <message>
+        <source>TOD constant %1 is no time of day from TOD#00:00:00 to TOD#23:59:59.999</source>
+        <translation>TOD 常量 %1 不是 TOD#00:00:00 至 TOD#23:59:59.999 之间的时刻</translation>
+    </message>
+    <message>
+        <source>DT constant %1 is not taken: the PLC holds no DATE_AND_TIME constant; keep the date in a DATE and the time in a TOD</source>
+        <translation>不接受 DT 常量 %1：PLC 不能保存 DATE_AND_TIME 常量；请将日期保存在 DATE 中、时刻保存在 TOD 中</translation>
+    </message>
+    <message>
+        <source>STRING constant %1 holds a quote, a line end or a NUL, which the PLC&apos;s code cannot hold in a constant</source>
+        <translation>STRING 常量 %1 含有引号、换行或 NUL，PLC 代码的常量无法保存这些字符</translation>
+    </message>
+    <message>
+        <source>The constant %1 is read by a variable index, which the PLC cannot: index it by constants, or declare %1 in VAR with its initial values</source>
+        <translation>常量 %1 以变量下标读取，PLC 无法执行：请用常量下标，或在 VAR 中以初始值声明 %1</translation>
+    </message>
+    <message>
+        <source>%1 is an element of the constant %2 of a type a constant cannot hold: declare %2 in VAR with its initial values</source>
+        <translation>%1 是常量 %2 的元素，其类型无法作为常量保存：请在 VAR 中以初始值声明 %2</translation>
+    </message>
 </context>
 <context>
     <name>ILLabelResolver</name>
