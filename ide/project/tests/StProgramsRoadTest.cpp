@@ -356,6 +356,79 @@ TEST_F(StProgramsRoad, LabelsAndBracketedConstantsOfCalls)
     plc->onPLCCloseConnest(false);
 }
 
+// Pointers passed to a function and a function block, to a block's own local, to an array and
+// to a D register, read and written through; a double NOT of a literal past DINT; a REAL without
+// a point, a DATE and an element of a constant array: the simulated PLC computes what the text
+// says.
+TEST_F(StProgramsRoad, PointersWideNotsAndLiteralFormsRunAsWritten)
+{
+    IdeSimulator sim;
+    PLC_Project *plc = addPlc(*project, QStringLiteral("PLC_0"));
+    StandInMainWindow window(project.get());
+    ASSERT_TRUE(writeMoveToD0(plc));
+
+    ProgramEditorFrame *deref = addBlock(plc->getFCs(), QStringLiteral("Deref"), 1);
+    ASSERT_TRUE(deref);
+    auto *function = dynamic_cast<StEditor *>(deref->editor());
+    ASSERT_TRUE(function);
+    function->setReturnType(PLC_TypeKind::Real);
+    ASSERT_TRUE(writeStBlock(deref, QStringLiteral("VAR_INPUT\n    pt : POINTER TO REAL;\nEND_VAR\nVAR\n"
+                                                   "    q : POINTER TO REAL;\nEND_VAR"),
+                             QStringLiteral("q := pt;\nDeref := q^;\npt^ := pt^ * 2.0;")));
+    ProgramEditorFrame *scale = addBlock(plc->getFBs(), QStringLiteral("ScaleAll"), 1);
+    ASSERT_TRUE(scale);
+    ASSERT_TRUE(writeStBlock(scale, QStringLiteral("VAR_INPUT\n    pa : POINTER TO ARRAY[0..3] OF INT;\n"
+                                                   "    pd : POINTER TO INT;\nEND_VAR\nVAR\n    i : INT;\nEND_VAR"),
+                             QStringLiteral("FOR i := 0 TO 3 DO\n    pa^[i] := pa^[i] * 3;\nEND_FOR;\n"
+                                            "pd^ := pd^ + 1;")));
+    const QString declarations = kFb1Declarations + QStringLiteral(
+        "\nVAR\n    x : REAL;\n    r : REAL;\n    v : ARRAY[0..3] OF INT;\n    s : ScaleAll;\n    ui : UINT;\n"
+        "    w : WORD;\n    day : DATE;\nEND_VAR\nVAR CONSTANT\n    SQUARES : ARRAY[0..3] OF INT := [0, 1, 4, 9];\n"
+        "END_VAR");
+    const QString body = QStringLiteral(
+        "b := a;\nx := 2.5;\nr := Deref(pt := ADR(x));\nD200 := REAL_TO_INT(r * 10.0);\n"
+        "D201 := REAL_TO_INT(x * 10.0);\n"
+        "v[0] := 1; v[1] := 2; v[2] := 3; v[3] := 4; D210 := 41;\n"
+        "s(pa := ADR(v), pd := ADR(D210));\nD202 := v[0] + v[1] + v[2] + v[3];\n"
+        "ui := SHR(NOT (NOT 16#FFFFFFFE), 16);\nD203 := UINT_TO_INT(ui - 65000);\n"
+        "w := SHR(NOT (NOT 16#FFFF0000), 16);\nD204 := WORD_TO_INT(w AND 16#7FFF);\n"
+        "r := 2E3;\nD205 := REAL_TO_INT(r);\nday := D#1970-01-03;\nD206 := 0;\nIF day > D#1970-01-02 AND day < D#1970-01-04 THEN\n    D206 := 2;\nEND_IF;\n"
+        "D207 := SQUARES[3];");
+    const std::map<int, qint16> expected = {{200, 25}, {201, 50}, {202, 30}, {210, 42}, {203, 535},
+                                            {204, 0x7FFF}, {205, 2000}, {206, 2}, {207, 9}};
+
+    ProgramEditorFrame *calc = addBlock(plc->getFBs(), QStringLiteral("Calc"), 1);
+    ASSERT_TRUE(calc);
+    ASSERT_TRUE(writeStFunctionBlockCalledFromMain(calc, plc->mainFrame(), 1, body, declarations));
+
+    QStringList build;
+    BuildMessageCapture capture(&build, nullptr);
+    ModalAnswerer answerer;
+    QString error;
+    ASSERT_TRUE(plc->startVirUvuulation(&error)) << (answerer.texts + build).join("\n").toStdString();
+
+    std::vector<std::unique_ptr<WatchFrame>> watches;
+    std::map<int, PLC_VAR_PTR> read;
+    for (const auto &[reg, value] : expected) {
+        PLC_VAR_PTR var = reader(plc, QStringLiteral("D%1").arg(reg).toLatin1().constData(), PLC_TypeKind::Int);
+        read[reg] = var;
+        watches.push_back(std::make_unique<WatchFrame>(plc, var));
+        window.open.append(watches.back().get());
+    }
+    auto mismatches = [&] {
+        QStringList wrong;
+        for (const auto &[reg, value] : expected) {
+            if (wordValue(read[reg]) != value)
+                wrong << QStringLiteral("D%1 = %2, not %3").arg(reg).arg(wordValue(read[reg])).arg(value);
+        }
+        return wrong;
+    };
+    // Every scan starts its values afresh, so each scan leaves the same ones.
+    EXPECT_TRUE(waitUntil([&] { return mismatches().isEmpty(); })) << mismatches().join(", ").toStdString();
+    window.open.clear();
+    plc->onPLCCloseConnest(false);
+}
+
 // A function refused for one variable too many is named once: its callers add nothing to it.
 TEST_F(StProgramsRoad, AFunctionRefusedForItsVariablesIsNamedOnce)
 {
