@@ -429,6 +429,77 @@ TEST_F(StProgramsRoad, PointersWideNotsAndLiteralFormsRunAsWritten)
     plc->onPLCCloseConnest(false);
 }
 
+// In a ladder function block a BOOL element or member of the block's own values is a contact's
+// bit and runs as written; as a coil's it is refused by the build at its network and cell, not
+// by the assembler with an IL line.
+TEST_F(StProgramsRoad, ABoolElementOfALadderBlocksValuesIsAContactAndNoCoil)
+{
+    IdeSimulator sim;
+    PLC_Project *plc = addPlc(*project, QStringLiteral("PLC_0"));
+    StandInMainWindow window(project.get());
+    ProgramEditorFrame *gate = addBlock(plc->getFBs(), QStringLiteral("Gate"), 0);
+    ASSERT_TRUE(gate);
+    // The block's values as its variable panel holds them: a, b and a BOOL array whose last
+    // element starts on.
+    std::vector<PLC_VAR_PTR> values;
+    const std::tuple<const char *, int, PLC_DataType> declared[] = {
+        {"a", PLC_VarKind::Input, PLC_DataType(PLC_TypeKind::Int)},
+        {"b", PLC_VarKind::Output, PLC_DataType(PLC_TypeKind::Int)},
+        {"barr", PLC_VarKind::Static, PLC_DataType::arrayOf(PLC_DataType(PLC_TypeKind::Bool), 0, 15)}};
+    for (const auto &[name, kind, type] : declared) {
+        auto v = std::make_shared<PLC_Var>(nullptr, QString::fromLatin1(name), type);
+        v->setKind(kind);
+        v->setId(int(values.size()));
+        values.push_back(v);
+    }
+    ASSERT_TRUE(values.back()->setInitialValueList(QStringLiteral("FALSE, ").repeated(15) + QStringLiteral("TRUE")));
+    gate->setVariables(values);
+    ASSERT_TRUE(rung(ladderOf(gate), 0, {cell<LdCell>({QStringLiteral("barr[15]")}, nullptr, 0),
+                                         cell<CoilCell>({QStringLiteral("M100")}, nullptr, 1)}));
+    ASSERT_TRUE(rung(ladderOf(gate), 1, {cell<LdiCell>({QStringLiteral("barr[0]")}, nullptr, 0),
+                                         cell<CoilCell>({QStringLiteral("M101")}, nullptr, 1)}));
+    auto *contact = new LdCell(0, 0);
+    contact->setOperands({QStringLiteral("SM0")});
+    auto *box = new CallBoxCell(0, 1, 0, 3, 2);
+    box->userFunInfo->funpath = gate->fullPath(true);
+    box->userFunInfo->instname = QStringLiteral("g1");
+    box->rebuildPorts(gate->variables());
+    for (const PortPtr &pin : box->allPortItems())
+        pin->Refvar = pin->name == QLatin1String("a") ? QStringLiteral("D0") : QStringLiteral("D1");
+    LDEditbaseForm *form = ladderOf(plc->mainFrame())->networkList().at(0);
+    ASSERT_TRUE(form->insertCell(contact));
+    ASSERT_TRUE(form->insertCell(box));
+
+    {
+        QStringList build;
+        BuildMessageCapture capture(&build, nullptr);
+        ModalAnswerer answerer;
+        QString error;
+        ASSERT_TRUE(plc->startVirUvuulation(&error)) << (answerer.texts + build).join("\n").toStdString();
+        const PLC_VAR_PTR set = reader(plc, "M100", PLC_TypeKind::Bool);
+        const PLC_VAR_PTR notSet = reader(plc, "M101", PLC_TypeKind::Bool);
+        WatchFrame watchSet(plc, set), watchNotSet(plc, notSet);
+        window.open = {&watchSet, &watchNotSet};
+        EXPECT_TRUE(waitUntil([&] { return bitOn(set) && bitOn(notSet); })) << bitOn(set) << " " << bitOn(notSet);
+        window.open.clear();
+        plc->onPLCCloseConnest(false);
+    }
+
+    ASSERT_TRUE(rung(ladderOf(gate), 2, {cell<LdCell>({QStringLiteral("SM0")}, nullptr, 0),
+                                         cell<CoilCell>({QStringLiteral("barr[3]")}, nullptr, 1)}));
+    QStringList texts;
+    {
+        BuildMessageCapture capture(&texts, nullptr);
+        EXPECT_EQ(plc->convert(), QStringLiteral("Conversion failed"));
+    }
+    const QString all = texts.join('\n');
+    EXPECT_TRUE(all.contains(QStringLiteral("Operand 'barr[3]': a coil cannot write a BOOL element or member of the "
+                                            "local variable 'barr'")))
+        << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("row:0 col:1"))) << all.toStdString();
+    EXPECT_FALSE(all.contains(QStringLiteral("Invalid operand"))) << all.toStdString();
+}
+
 // A function refused for one variable too many is named once: its callers add nothing to it.
 TEST_F(StProgramsRoad, AFunctionRefusedForItsVariablesIsNamedOnce)
 {

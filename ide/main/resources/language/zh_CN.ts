@@ -11397,6 +11397,10 @@ Saving now writes this HMI over that folder. Save anyway?</source>
         <source>Variable %1 type mismatch with %2</source>
         <translation>变量 %1 与 %2 类型不匹配</translation>
     </message>
+    <message>
+        <source>Operand &apos;%1&apos;: a coil cannot write a BOOL element or member of the local variable &apos;%2&apos;; write it in ST, or give the coil a BOOL variable and copy it there</source>
+        <translation>操作数“%1”：线圈不能写局部变量“%2”的 BOOL 元素或成员；请在 ST 中写它，或让线圈写一个 BOOL 变量再复制过去</translation>
+    </message>
 </context>
 <context>
     <name>LDEditbaseForm</name>
