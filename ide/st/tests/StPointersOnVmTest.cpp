@@ -5,7 +5,7 @@
 // machine, the values read back from device memory.
 #include "StBlocksOnVmFixture.h"
 
-#include <cstring>
+#include <plcmodel/TypeTable.h>
 
 namespace {
 
@@ -121,10 +121,34 @@ std::vector<PointerCase> pointerCases()
                   "a[1] := q; a[3] := q * 2; pr := ADR(a[1]); Blk := pr^; pr := ADR(a[3]); Blk := Blk + pr^;",
                   "n := Blk(7);", "INT"),
          {{240, 21}}},
+        {"block_local_pointer_to_a_structure_member",
+         block("VAR rec : Rec; q : POINTER TO REAL; END_VAR",
+               "rec.r := 1.5; q := ADR(rec.r); q^ := q^ + 2.0; D350 := REAL_TO_INT(rec.r * 10.0);", "inst();"),
+         {{350, 35}}},
+        {"function_input_to_a_member_of_the_callers_structure",
+         {4, QStringLiteral("VAR_INPUT pt : POINTER TO INT; END_VAR"), QStringLiteral("pt^ := pt^ * 4; Blk := pt^;"),
+          QStringLiteral("st.w := 5; n := Blk(pt := ADR(st.w));"), QStringLiteral("INT"), 1,
+          kGlobals + QStringLiteral(" VAR_GLOBAL st : Rec AT %D360; END_VAR")},
+         {{360, 20}, {240, 20}}},
     };
 }
 
-class StPointersOnVm : public StOneBlockOnVm, public ::testing::WithParamInterface<PointerCase> {};
+class StPointersOnVm : public StOneBlockOnVm, public ::testing::WithParamInterface<PointerCase>
+{
+protected:
+    void SetUp() override
+    {
+        StOneBlockOnVm::SetUp();
+        const PLC_NamedTypeList members = {{"w", typeForKind(PLC_TypeKind::Int)},
+                                           {"r", typeForKind(PLC_TypeKind::Real)}};
+        ASSERT_TRUE(PLC_DataType::registerInTypeTable(PLC_DataType("Rec", members, PLC_TypeKind::Struct, true)));
+    }
+    void TearDown() override
+    {
+        removeUserTypes();
+        StOneBlockOnVm::TearDown();
+    }
+};
 
 TEST_P(StPointersOnVm, KeepTheirAddressThroughEveryPlaceAndCall)
 {
