@@ -19,7 +19,8 @@ const QString kDeclarations = QStringLiteral(
     "dw : DWORD AT %D110; r : REAL AT %D112; t : TIME AT %D114; dt1 : DATE AT %D116; tod1 : TOD AT %D118; "
     "dat : DT AT %D120; str : STRING AT %D130; k : INT AT %D200; END_VAR\n"
     "VAR CONSTANT SQUARES : ARRAY[0..3] OF INT := [0, 1, 4, 9]; REALS : ARRAY[1..2] OF REAL := [1.5, -2.5]; "
-    "LIMITS : ARRAY[0..1] OF DINT := [100000, -7]; N : INT := 3; HALF : REAL := 0.5; END_VAR");
+    "LIMITS : ARRAY[0..1] OF DINT := [100000, -7]; N : INT := 3; HALF : REAL := 0.5; "
+    "FLAGS : ARRAY[0..1] OF BOOL := [TRUE, FALSE]; END_VAR");
 
 // The literals of one kind and the variables that take them.
 struct LiteralKind
@@ -290,12 +291,29 @@ TEST_F(StFormsToCodeWords, FormsOnceRefusedByTheAssemblerBuildOrAreRefusedAtThei
         {"i := SQUARES[3] + SQUARES[1] * N;", 103, 12},
         {"d := LIMITS[0];", 106, 100000},
         {"d := LIMITS[1] * 2;", 106, -14},
+        // By a variable index the elements are laid out first and read as an array's.
+        {"k := 2; i := SQUARES[k];", 103, 4},
+        {"k := 3; i := SQUARES[k] + SQUARES[k - 2];", 103, 10},
+        {"k := 0; d := LIMITS[k];", 106, 100000},
+        {"k := 1; d := LIMITS[k] * 2;", 106, -14},
+        {"FOR k := 0 TO 3 DO d := d * 10 + SQUARES[k]; END_FOR;", 106, 149},
     };
     for (const auto &c : words) {
         SCOPED_TRACE(c.code);
         if (run(QStringLiteral("d := 0; ") + QString::fromLatin1(c.code)))
             EXPECT_EQ(c.reg == 103 ? qint32(qint16(d(c.reg))) : d32(c.reg), c.value) << il();
         EXPECT_TRUE(host.errors.empty()) << il();
+    }
+    // A variable index outside a constant array reads nothing: the statement has no effect and
+    // the operand error is reported, as for an array of variables.
+    ASSERT_TRUE(run(QStringLiteral("i := 77; k := 4; i := SQUARES[k];")));
+    EXPECT_EQ(qint16(d(103)), 77) << il();
+    ASSERT_FALSE(host.errors.empty());
+    EXPECT_EQ(host.errors[0].code, 6706);
+    {
+        SCOPED_TRACE("REALS[k]");
+        if (run(QStringLiteral("k := 2; r := REALS[k];")))
+            EXPECT_FLOAT_EQ(realAt(112), -2.5f) << il();
     }
 
     const struct
@@ -313,7 +331,7 @@ TEST_F(StFormsToCodeWords, FormsOnceRefusedByTheAssemblerBuildOrAreRefusedAtThei
         {"k := 0;\nd := MOVE(16#A_6B6B_2F22);", "Constant value 44751859490 is out of range"},
         {"k := 0;\ntod1 := TOD#24:00:00;", "TOD constant TOD#24:00:00 is no time of day"},
         {"k := 0;\nstr := 'a$'b';", "holds a quote, a line end or a NUL"},
-        {"k := 2;\ni := SQUARES[k];", "The constant SQUARES is read by a variable index"},
+        {"k := 0;\nx := FLAGS[k];", "An element of the constant FLAGS is read, which the PLC cannot hold as a constant"},
         {"k := 0;\ndt1 := D#1970-13-03;", "DATE constant D#1970-13-03 is no date"},
     };
     for (const auto &c : refused) {
@@ -323,6 +341,48 @@ TEST_F(StFormsToCodeWords, FormsOnceRefusedByTheAssemblerBuildOrAreRefusedAtThei
         EXPECT_FALSE(compile(QString::fromLatin1(c.code), &errors, &assemblerErrors)) << assemblerErrors.toStdString();
         EXPECT_TRUE(namesItsLine(errors, 2)) << errors.join('\n').toStdString();
         EXPECT_TRUE(errors.join('\n').contains(QString::fromLatin1(c.message))) << errors.join('\n').toStdString();
+    }
+}
+
+} // namespace
+
+namespace {
+
+class StConstantTablesInBlocks : public StOneBlockOnVm {};
+
+// A function's and a function block's own constant array read by a variable index, laid out in
+// the temporaries of the call; an index outside it reads nothing and is reported.
+TEST_F(StConstantTablesInBlocks, AreReadByAVariableIndex)
+{
+    const struct
+    {
+        int programType;
+        const char *call;
+        qint16 value;
+        bool outside;
+    } rows[] = {
+        {4, "D101 := Blk(3);", 9, false},
+        {4, "D101 := 5; D101 := Blk(4);", 0, true},
+        {3, "inst(x := 2); D101 := inst.y;", 4, false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.call);
+        const bool fb = row.programType == 3;
+        const QString declarations =
+            QStringLiteral("VAR_INPUT x : INT; END_VAR %1 VAR CONSTANT SQ : ARRAY[0..3] OF INT := [0, 1, 4, 9]; END_VAR")
+                .arg(fb ? QStringLiteral("VAR_OUTPUT y : INT; END_VAR") : QString());
+        QByteArray progCfg;
+        const QByteArray code = assemble({row.programType, declarations,
+                                          fb ? QStringLiteral("y := SQ[x];") : QStringLiteral("Blk := SQ[x];"),
+                                          QString::fromLatin1(row.call)},
+                                         &progCfg);
+        ASSERT_FALSE(HasFailure());
+        loadWithConfiguration(code, progCfg);
+        ASSERT_FALSE(HasFatalFailure());
+        host.errors.clear();
+        scan();
+        EXPECT_EQ(qint16(d(101)), row.value) << ilLines();
+        EXPECT_EQ(!host.errors.empty(), row.outside) << ilLines();
     }
 }
 

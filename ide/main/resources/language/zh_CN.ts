@@ -16046,12 +16046,8 @@ Description: %2</source>
         <translation>STRING 常量 %1 含有引号、换行或 NUL，PLC 代码的常量无法保存这些字符</translation>
     </message>
     <message>
-        <source>The constant %1 is read by a variable index, which the PLC cannot: index it by constants, or declare %1 in VAR with its initial values</source>
-        <translation>常量 %1 以变量下标读取，PLC 无法执行：请用常量下标，或在 VAR 中以初始值声明 %1</translation>
-    </message>
-    <message>
-        <source>%1 is an element of the constant %2 of a type a constant cannot hold: declare %2 in VAR with its initial values</source>
-        <translation>%1 是常量 %2 的元素，其类型无法作为常量保存：请在 VAR 中以初始值声明 %2</translation>
+        <source>An element of the constant %1 is read, which the PLC cannot hold as a constant (by a variable index, only arrays of 16 or 32-bit elements): declare %1 in VAR with its initial values</source>
+        <translation>读取了常量 %1 的元素，PLC 无法将其作为常量保存（以变量下标读取时仅支持 16 位或 32 位元素的数组）：请在 VAR 中以初始值声明 %1</translation>
     </message>
 </context>
 <context>
