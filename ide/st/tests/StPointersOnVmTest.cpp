@@ -130,6 +130,16 @@ std::vector<PointerCase> pointerCases()
           QStringLiteral("st.w := 5; n := Blk(pt := ADR(st.w));"), QStringLiteral("INT"), 1,
           kGlobals + QStringLiteral(" VAR_GLOBAL st : Rec AT %D360; END_VAR")},
          {{360, 20}, {240, 20}}},
+        {"main_program_pointer_to_an_element_by_a_variable_index",
+         {4, QStringLiteral("VAR_INPUT q : INT; END_VAR"), QStringLiteral("Blk := 0;"),
+          QStringLiteral("a[1] := 2.5; a[3] := 4.5; k := 3; pr := ADR(a[k]); r := pr^; pr^ := 8.0; x := a[3];"),
+          QStringLiteral("INT"), 1,
+          kGlobals + QStringLiteral(" VAR_GLOBAL a : ARRAY[1..3] OF REAL AT %D330; pr : POINTER TO REAL AT %D340; END_VAR")},
+         {}, {{230, 4.5f}, {200, 8.0f}}},
+        {"block_pointer_to_its_own_element_by_a_variable_index",
+         block("VAR a : ARRAY[1..3] OF INT; j : INT; pr : POINTER TO INT; END_VAR",
+               "a[2] := 6; j := 2; pr := ADR(a[j]); D370 := pr^; pr^ := 11; D371 := a[2];", "inst();"),
+         {{370, 6}, {371, 11}}},
     };
 }
 
