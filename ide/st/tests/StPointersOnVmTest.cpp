@@ -140,6 +140,12 @@ std::vector<PointerCase> pointerCases()
          block("VAR a : ARRAY[1..3] OF INT; j : INT; pr : POINTER TO INT; END_VAR",
                "a[2] := 6; j := 2; pr := ADR(a[j]); D370 := pr^; pr^ := 11; D371 := a[2];", "inst();"),
          {{370, 6}, {371, 11}}},
+        {"block_sorts_an_array_through_its_input",
+         block("VAR_INPUT pa : POINTER TO ARRAY[0..3] OF INT; END_VAR VAR i : INT; j : INT; t : INT; END_VAR",
+               "FOR i := 0 TO 2 DO FOR j := 0 TO 2 - i DO IF pa^[j] > pa^[j + 1] THEN t := pa^[j]; "
+               "pa^[j] := pa^[j + 1]; pa^[j + 1] := t; END_IF; END_FOR; END_FOR;",
+               "ints[0] := 40; ints[1] := -3; ints[2] := 17; ints[3] := 5; inst(pa := ADR(ints));"),
+         {{250, -3}, {251, 5}, {252, 17}, {253, 40}}},
     };
 }
 
