@@ -270,6 +270,10 @@ public:
     bool blockCopyAddress(const PLC_VAR_PTR &variable, int line, QString &operand);
     bool emitAddressOf(const QString &operand, const QString &target, int line);
     bool checkTempAddressTaken(const QString &operand, int line);
+    PLC_VAR_PTR realConstantOrRefusal(double value, const QString &written, int line);
+    PLC_VAR_PTR constantElement(const VarAccessPath &path, const QString &pathText, antlr4::ParserRuleContext *ctx);
+    PLC_VAR_PTR constantAt(const PLC_VAR_PTR &base, const PLC_DataType &type, qint64 bitOffset);
+    PLC_VAR_PTR constantTable(const PLC_VAR_PTR &constant, int line);
     QString callFrameLine(const QString &head, int a, int b, TempFrameMark &mark, int c) const;
     std::shared_ptr<userFunInfo> takeCallInfo(const QString &functionName);
 

@@ -2,6 +2,10 @@
 // with the address arithmetic they need; block copies, address loads and call frames.
 #include "ILCodeGenerator.h"
 
+#include <QtEndian>
+
+#include <cstring>
+
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -14,6 +18,7 @@
 #include <plcmodel/PLCFun.h>
 #include <plcmodel/ProjectLookup.h>
 #include <plcmodel/TypeTable.h>
+#include <plcmodel/TypeText.h>
 #include <plcmodel/VarDeclarationText.h>
 #include "StConstants.h"
 #include "StSemanticChecks.h"
@@ -44,6 +49,14 @@ PLC_DataType withoutReference(const PLC_DataType &type)
 bool isBlockKind(qint32 kind)
 {
     return kind == PLC_TypeKind::Array || kind == PLC_TypeKind::Struct;
+}
+
+// The elements' type of an array of any dimensions.
+PLC_DataType innermostElement(PLC_DataType type)
+{
+    while (type.kind() == PLC_TypeKind::Array && !type.members().isEmpty())
+        type = type.members().first().type();
+    return type;
 }
 
 // The local operand form "#n" for a local variable addressed directly.
@@ -440,6 +453,9 @@ PLC_VAR_PTR ILCodeGenerator::finishAccess(VarAccessPath &path, const QString &pa
     // An instance name without a member selects nothing that could be an operand.
     if (!path.base)
         return nullptr;
+    if (path.base->kind() == PLC_VarKind::Constant && isBlockKind(path.base->dataType().kind()) && !path.indirect
+        && path.type.kind() != path.base->dataType().kind())
+        return constantElement(path, pathText, ctx);
     const QString offset = accessOffsetOperand(path, ctx);
     QString operand = path.base->address();
     if (!offset.isEmpty()) {
@@ -466,6 +482,72 @@ PLC_VAR_PTR ILCodeGenerator::finishAccess(VarAccessPath &path, const QString &pa
     result->setId(path.base->id());
     result->setComment(path.base->comment());
     return result;
+}
+
+// The constant of `type` at `bitOffset` in the initial values of the constant `base`; null where
+// a constant cannot hold a value of that type.
+PLC_VAR_PTR ILCodeGenerator::constantAt(const PLC_VAR_PTR &base, const PLC_DataType &type, qint64 bitOffset)
+{
+    const qint32 kind = type.kind();
+    const QByteArray bytes = memberBytesAt(base->initialValueBytes(), base->dataType(), type, bitOffset);
+    const int width = kindStandardBits(kind) / 8;
+    if (kind == PLC_TypeKind::Bool && bytes.size() == 1)
+        return makeIntConstant(bytes.at(0) & 1, PLC_TypeKind::Bool);
+    if (kind == PLC_TypeKind::Real && bytes.size() == 4)
+        return makeRealConstant(double(qFromLittleEndian<float>(bytes.constData())), PLC_TypeKind::Real);
+    if (PLC_TypeKind::isMachineInteger(kind) && width >= 1 && width <= 4 && bytes.size() == width) {
+        quint32 raw = 0;
+        std::memcpy(&raw, bytes.constData(), size_t(width));
+        return typedConstant(atWidth(qint64(qFromLittleEndian(raw)), kind), kind);
+    }
+    return nullptr;
+}
+
+// An element or member of a constant array or structure is the constant its initial values give
+// it. The PLC holds no such value: by a variable index the array's elements are first laid out
+// in temporaries, each by its constant, and the element is read there as from an array of
+// variables, its index checked alike.
+PLC_VAR_PTR ILCodeGenerator::constantElement(const VarAccessPath &path, const QString &pathText,
+                                             antlr4::ParserRuleContext *ctx)
+{
+    const int line = sourceLine(ctx);
+    const QString name = path.base->name();
+    if (!path.indexRegister) {
+        if (const PLC_VAR_PTR constant = constantAt(path.base, path.type, path.constOffset))
+            return constant;
+    } else if (const int bits = innermostElement(path.base->dataType()).bitSize(); bits == 16 || bits == 32) {
+        const PLC_VAR_PTR table = constantTable(path.base, line);
+        if (!table)
+            return nullptr;
+        // Read through its address, as a variable the PLC holds at one.
+        VarAccessPath held = path;
+        held.base = plcAddressVariable(name, table->address(), table->dataType());
+        return finishAccess(held, pathText, ctx);
+    }
+    reportError(QStringLiteral("Error"),
+                tr("An element of the constant %1 is read, which the PLC cannot hold as a constant (by a variable "
+                   "index, only arrays of 16 or 32-bit elements): declare %1 in VAR with its initial values")
+                    .arg(name),
+                line);
+    return nullptr;
+}
+
+// The elements of a constant array of words or double words, each moved by its constant into
+// temporaries laid out as the array.
+PLC_VAR_PTR ILCodeGenerator::constantTable(const PLC_VAR_PTR &constant, int line)
+{
+    const PLC_DataType element = innermostElement(constant->dataType());
+    const int bits = element.bitSize();
+    const PLC_VAR_PTR table = allocTemp(constant->dataType(), line);
+    if (!table)
+        return nullptr;
+    const int first = table->address().mid(2).toInt();
+    for (qint64 offset = 0; offset < constant->dataType().bitSize(); offset += bits) {
+        const PLC_VAR_PTR value = constantAt(constant, element, offset);
+        if (!value || !emitAssign(value, makeTemporary(false, first + int(offset / 16), element), line))
+            return nullptr;
+    }
+    return table;
 }
 
 QString ILCodeGenerator::instanceArrayMessage(const QString &arrayName)

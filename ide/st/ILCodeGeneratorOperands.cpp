@@ -7,6 +7,12 @@
 #include <plcmodel/TypeTable.h>
 #include <plcmodel/ValueLiteral.h>
 
+#include <QRegularExpression>
+#include <QtEndian>
+
+#include <cmath>
+#include <limits>
+
 namespace {
 
 // An integer literal is of its value's kind, whatever its base: INT where INT holds the value;
@@ -20,7 +26,65 @@ qint32 integerLiteralKind(quint64 value)
     return PLC_TypeKind::Dint;
 }
 
+// The escapes of a STRING literal resolved ($$, $', $L, $N, $P, $R, $T, $hh): the text the
+// variable holds. Empty with ok false where a character could not stand between the quotes of
+// the PLC's code: a quote, a line end or a NUL.
+QString resolvedStringText(const QString &literal, bool *ok)
+{
+    *ok = true;
+    const QChar quote = literal.at(0);
+    const QString body = literal.mid(1, literal.size() - 2);
+    QString text;
+    for (int i = 0; i < body.size(); ++i) {
+        if (body.at(i) != QLatin1Char('$') || i + 1 >= body.size()) {
+            text += body.at(i);
+            continue;
+        }
+        const QChar next = body.at(++i).toUpper();
+        bool hex = false;
+        const int code = body.mid(i, 2).toInt(&hex, 16);
+        if (next == QLatin1Char('L') || next == QLatin1Char('N'))
+            text += QLatin1Char('\n');
+        else if (next == QLatin1Char('P'))
+            text += QLatin1Char('\f');
+        else if (next == QLatin1Char('R'))
+            text += QLatin1Char('\r');
+        else if (next == QLatin1Char('T'))
+            text += QLatin1Char('\t');
+        else if (hex && i + 1 < body.size()) {
+            text += QChar(code);
+            ++i;
+        } else
+            text += body.at(i);  // $$, $' and $"
+    }
+    for (const QChar c : text) {
+        if (c == quote || c == QLatin1Char('\n') || c == QLatin1Char('\r') || c.unicode() == 0)
+            *ok = false;
+    }
+    return text;
+}
+
 } // namespace
+
+// A REAL constant the PLC's code holds: 0.0 or a normal REAL; a subnormal or one past the
+// largest REAL is refused at its line, as the code words hold neither.
+PLC_VAR_PTR ILCodeGenerator::realConstantOrRefusal(double value, const QString &written, int line)
+{
+    const double magnitude = std::fabs(value);
+    if (value != 0.0 && magnitude < double(std::numeric_limits<float>::min())) {
+        reportError(QStringLiteral("Error"),
+                    tr("REAL constant %1 lies below the smallest normal REAL 1.17549435E-38: write 0.0 or a value "
+                       "of at least that magnitude").arg(written),
+                    line);
+        return nullptr;
+    }
+    if (!std::isfinite(value) || magnitude > double(std::numeric_limits<float>::max())) {
+        reportError(QStringLiteral("Error"),
+                    tr("REAL constant %1 lies past the largest REAL 3.40282347E+38").arg(written), line);
+        return nullptr;
+    }
+    return makeRealConstant(value, PLC_TypeKind::Real);
+}
 
 antlrcpp::Any ILCodeGenerator::visitConstant(STParser::ConstantContext *ctx)
 {
@@ -46,8 +110,9 @@ antlrcpp::Any ILCodeGenerator::visitConstant(STParser::ConstantContext *ctx)
         const bool read = parseIntegerLiteral(text, &value) && value >= 0;
         return typed(text, read ? integerLiteralKind(quint64(value)) : PLC_TypeKind::Dint);
     }
+    // The code words read a REAL by its point: 2E3 is written 2000.0.
     if (ctx->REAL_LITERAL())
-        return typed(text, PLC_TypeKind::Real);
+        return makeValueResult(realConstantOrRefusal(text.toDouble(), text, sourceLine(ctx)));
     if (ctx->BOOL_LITERAL())
         return typed(parseIntegerLiteral(text, &value) && value != 0 ? QStringLiteral("1") : QStringLiteral("0"),
                      PLC_TypeKind::Bool);
@@ -68,12 +133,36 @@ antlrcpp::Any ILCodeGenerator::visitConstant(STParser::ConstantContext *ctx)
         }
         return typed(text, PLC_TypeKind::Time);
     }
-    if (ctx->DATE_LITERAL())
-        return typed(text, PLC_TypeKind::Date);
-    if (ctx->TIME_OF_DAY_LITERAL())
-        return typed(text, PLC_TypeKind::Tod);
-    if (ctx->DATE_AND_TIME_LITERAL())
-        return typed(text, PLC_TypeKind::Dt);
+    // A DATE is its day count from D#1970-01-01, a TOD its milliseconds from midnight.
+    if (ctx->DATE_LITERAL()) {
+        bool read = false;
+        const QByteArray days = parseValueLiteral(text, typeForKind(PLC_TypeKind::Date), &read);
+        if (!read || days.size() != 4) {
+            reportError(QStringLiteral("Error"),
+                        tr("DATE constant %1 is no date from D#1970-01-01 to D#2100-12-31").arg(text),
+                        sourceLine(ctx));
+            return makeValueResult(nullptr);
+        }
+        return typed(QStringLiteral("K%1").arg(qFromLittleEndian<quint32>(days.constData())), PLC_TypeKind::Date);
+    }
+    if (ctx->TIME_OF_DAY_LITERAL()) {
+        const quint32 ms = timeLiteralToMs(text);
+        static const QRegularExpression midnight(QStringLiteral("#[0:.]+$"));
+        if (ms == 0 && !midnight.match(text).hasMatch()) {
+            reportError(QStringLiteral("Error"),
+                        tr("TOD constant %1 is no time of day from TOD#00:00:00 to TOD#23:59:59.999").arg(text),
+                        sourceLine(ctx));
+            return makeValueResult(nullptr);
+        }
+        return typed(QStringLiteral("K%1").arg(ms), PLC_TypeKind::Tod);
+    }
+    if (ctx->DATE_AND_TIME_LITERAL()) {
+        reportError(QStringLiteral("Error"),
+                    tr("DT constant %1 is not taken: the PLC holds no DATE_AND_TIME constant; keep the date in a "
+                       "DATE and the time in a TOD").arg(text),
+                    sourceLine(ctx));
+        return makeValueResult(nullptr);
+    }
     if (ctx->HEX_LITERAL()) {
         QString digits;
         if (text.startsWith(QLatin1String("16#")) && text.size() > 3)
@@ -100,8 +189,18 @@ antlrcpp::Any ILCodeGenerator::visitConstant(STParser::ConstantContext *ctx)
     }
     if (ctx->DECIMAL_ADDRESS())
         return typed(QStringLiteral("K") + text, PLC_TypeKind::Int);
-    if (ctx->STRING_LITERAL() || ctx->WSTRING_LITERAL())
-        return makeValueResult(makeStringConstant(text));
+    if (ctx->STRING_LITERAL() || ctx->WSTRING_LITERAL()) {
+        bool fits = false;
+        const QString resolved = resolvedStringText(text, &fits);
+        if (!fits) {
+            reportError(QStringLiteral("Error"),
+                        tr("STRING constant %1 holds a quote, a line end or a NUL, which the PLC's code cannot hold "
+                           "in a constant").arg(text),
+                        sourceLine(ctx));
+            return makeValueResult(nullptr);
+        }
+        return makeValueResult(makeStringConstant(text.at(0) + resolved + text.at(0)));
+    }
     reportError(QStringLiteral("Error"), tr("Unsupported constant type"), sourceLine(ctx));
     return makeValueResult(nullptr);
 }

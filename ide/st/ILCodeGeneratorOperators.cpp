@@ -329,7 +329,7 @@ PLC_VAR_PTR ILCodeGenerator::foldConstants(const PLC_VAR_PTR &l, size_t op, cons
     const qint32 common = typed ? commonIntegerKind(l, r) : qint32(PLC_TypeKind::Invalid);
     auto arithmetic = [&](qint64 integer, double floating) -> PLC_VAR_PTR {
         if (real)
-            return makeRealConstant(float(floating), PLC_TypeKind::Real);
+            return realConstantOrRefusal(float(floating), QString::number(floating, 'g', 9), stLine);
         if (common != PLC_TypeKind::Invalid)
             return typedConstant(atWidth(integer, common), common);
         if (!typed && isIntegerLike(l->dataType()) && isIntegerLike(r->dataType())) {
@@ -1047,9 +1047,14 @@ antlrcpp::Any ILCodeGenerator::visitUnaryExpr(STParser::UnaryExprContext *ctx)
             // and NOT 16#1 into a WORD is 16#FFFE.
             const qint32 kind = bitConstantKind(operand);
             const qint64 complement = atWidth(~atWidth(value, kind), kind);
-            // In a bit string's width the complement is a value of that bit string.
-            return makeValueResult(isBitStringKind(kind) ? typedConstant(complement, kind)
-                                                         : makeIntConstant(complement, kind));
+            // In a bit string's width the complement is a value of that bit string; a literal past
+            // DINT that its place does not hold (16#FFFFFFFE into a UINT) is complemented in its
+            // UDINT, and the complement keeps that width, so that a second NOT or an operator does
+            // not take it in the narrower one again.
+            const bool keepsWidth = isBitStringKind(kind)
+                                    || (kind == PLC_TypeKind::Udint && PLC_TypeKind::isMachineInteger(expectedKind)
+                                        && kind != expectedKind);
+            return makeValueResult(keepsWidth ? typedConstant(complement, kind) : makeIntConstant(complement, kind));
         }
     } else if (ctx->PLUS()) {
         if (!boolean)

@@ -4,6 +4,7 @@
 #include <plcmodel/OperandSyntax.h>
 #include <plcmodel/PLC.h>
 #include "StConstants.h"
+#include "StSemanticChecks.h"
 #include <plcmodel/TypeCompatibility.h>
 #include <plcmodel/TypeTable.h>
 #include <plcmodel/ValueLiteral.h>
@@ -208,6 +209,17 @@ QString ILCodeGenerator::moveInstruction(const PLC_VAR_PTR &source, const PLC_VA
         return (value != 0 ? QLatin1String("SET  ") : QLatin1String("RST  ")) + operandText(destination, stLine);
     }
 
+    // The machine's integer constants have 32 bits: a wider one is refused here, not by the assembler.
+    if (hasConstantValue(source) && isIntegerLike(source->dataType())
+        && !inConstantRange(constIntValue(source), PLC_TypeKind::Dint)
+        && !inConstantRange(constIntValue(source), PLC_TypeKind::Udint) && kindStandardBits(kind) <= 32) {
+        reportError(QStringLiteral("Error"),
+                    tr("Constant value %1 is out of range for target type %2")
+                        .arg(constIntValue(source))
+                        .arg(typeDisplayName(destination->dataType())),
+                    stLine);
+        return QString();
+    }
     QString reason;
     const int score = checkTypeCompatibility(source->dataType(), destination->dataType(), source->address(), &reason);
     if (score == 0) {

@@ -216,6 +216,13 @@ bool convertPlainOperand(Element *, const QString &operand, const PLC_DataType &
                 return fail(trText("Operand '%1': type mismatch on local variable '%2'; expected '%3', resolved '%4'")
                                 .arg(operand, base, typeDisplayName(expected), typeDisplayName(step.type)));
             const QString slot = QStringLiteral("#%1").arg(slotOf(local));
+            // The code words take an element or member of a block's value as a contact's bit, not
+            // as a coil's: none of OUT, SET, RST, PLS or PLF writes one.
+            if (!step.offset.isEmpty() && isCompound(local->dataType()) && step.type.kind() == K::Bool
+                && access != OperandAccess::Read)
+                return fail(trText("Operand '%1': a coil cannot write a BOOL element or member of the local variable "
+                                   "'%2'; write it in ST, or give the coil a BOOL variable and copy it there")
+                                .arg(operand, base));
             if (!step.offset.isEmpty() && isCompound(local->dataType())) {
                 if (step.dereferenced)
                     return fail(trText("Operand '%1': dereference is not supported on array or struct member of local "

@@ -6,6 +6,8 @@
 #include <plcmodel/PLC_TypeKind.h>
 #include <plcmodel/TypeTable.h>
 
+#include <QRegularExpression>
+
 namespace K = PLC_TypeKind;
 
 namespace {
@@ -24,6 +26,12 @@ protected:
         addLocal(QStringLiteral("p"), PLC_DataType(K::Pointer, point), 7);
         addLocal(QStringLiteral("arr"), PLC_DataType::arrayOf(PLC_DataType(K::Int), 0, 3), 8);
         addLocal(QStringLiteral("count"), PLC_DataType(K::Int), 9);
+        addLocal(QStringLiteral("barr"), PLC_DataType::arrayOf(PLC_DataType(K::Bool), 0, 15), 10);
+        addLocal(QStringLiteral("rec"),
+                 PLC_DataType(QStringLiteral("Rec"), PLC_NamedTypeList{{QStringLiteral("w"), PLC_DataType(K::Int)},
+                                                                       {QStringLiteral("f"), PLC_DataType(K::Bool)}},
+                              K::Struct, true),
+                 11);
         colour = PLC_DataType(QStringLiteral("Colour"),
                               PLC_EnumValueList{{QStringLiteral("Red"), 0}, {QStringLiteral("Blue"), 2}});
         PLC_DataType::registerInTypeTable(colour);
@@ -85,7 +93,7 @@ TEST_F(OperandConversion, PlainOperandsBecomeRegisterTexts)
         QString out;
         QStringList errors;
         const bool ok = convertPlainOperand(nullptr, QString::fromLatin1(c.operand), PLC_DataType(c.expected),
-                                            plc.get(), owner.locals, &out, &errors, 0, {});
+                                            plc.get(), owner.locals, &out, &errors, OperandAccess::Read, {});
         SCOPED_TRACE(c.operand);
         EXPECT_EQ(ok, c.out != nullptr) << errors.join(" | ").toStdString();
         if (c.out) {
@@ -93,6 +101,40 @@ TEST_F(OperandConversion, PlainOperandsBecomeRegisterTexts)
         } else {
             EXPECT_EQ(errors.value(0).toStdString(), c.message);
         }
+    }
+}
+
+// A BOOL element or member of a block's own value is a contact's bit; a coil, which no output
+// instruction of the code words lets write it, is refused at its cell.
+TEST_F(OperandConversion, ABoolElementOfALocalIsReadByAContactAndRefusedToACoil)
+{
+    const struct
+    {
+        const char *operand;
+        int access;
+        const char *out;
+    } cases[] = {
+        {"barr[15]", OperandAccess::Read, "#10[15]"},
+        {"rec.f", OperandAccess::Read, "#11[16]"},
+        {"barr[15]", OperandAccess::Write, nullptr},
+        {"rec.f", OperandAccess::Write, nullptr},
+        {"flag", OperandAccess::Write, "#5"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.operand);
+        QString out;
+        QStringList errors;
+        const bool ok = convertPlainOperand(nullptr, QString::fromLatin1(c.operand), PLC_DataType(K::Bool), plc.get(),
+                                            owner.locals, &out, &errors, c.access, {});
+        ASSERT_EQ(ok, c.out != nullptr) << errors.join(" | ").toStdString();
+        if (c.out)
+            EXPECT_EQ(out.toStdString(), c.out);
+        else
+            EXPECT_EQ(errors.value(0).toStdString(),
+                      QStringLiteral("Error: Operand '%1': a coil cannot write a BOOL element or member of the local "
+                                     "variable '%2'; write it in ST, or give the coil a BOOL variable and copy it there")
+                          .arg(QLatin1String(c.operand), QString::fromLatin1(c.operand).section(QRegularExpression("[.\\[]"), 0, 0))
+                          .toStdString());
     }
 }
 

@@ -356,6 +356,150 @@ TEST_F(StProgramsRoad, LabelsAndBracketedConstantsOfCalls)
     plc->onPLCCloseConnest(false);
 }
 
+// Pointers passed to a function and a function block, to a block's own local, to an array and
+// to a D register, read and written through; a double NOT of a literal past DINT; a REAL without
+// a point, a DATE and an element of a constant array: the simulated PLC computes what the text
+// says.
+TEST_F(StProgramsRoad, PointersWideNotsAndLiteralFormsRunAsWritten)
+{
+    IdeSimulator sim;
+    PLC_Project *plc = addPlc(*project, QStringLiteral("PLC_0"));
+    StandInMainWindow window(project.get());
+    ASSERT_TRUE(writeMoveToD0(plc));
+
+    ProgramEditorFrame *deref = addBlock(plc->getFCs(), QStringLiteral("Deref"), 1);
+    ASSERT_TRUE(deref);
+    auto *function = dynamic_cast<StEditor *>(deref->editor());
+    ASSERT_TRUE(function);
+    function->setReturnType(PLC_TypeKind::Real);
+    ASSERT_TRUE(writeStBlock(deref, QStringLiteral("VAR_INPUT\n    pt : POINTER TO REAL;\nEND_VAR\nVAR\n"
+                                                   "    q : POINTER TO REAL;\nEND_VAR"),
+                             QStringLiteral("q := pt;\nDeref := q^;\npt^ := pt^ * 2.0;")));
+    ProgramEditorFrame *scale = addBlock(plc->getFBs(), QStringLiteral("ScaleAll"), 1);
+    ASSERT_TRUE(scale);
+    ASSERT_TRUE(writeStBlock(scale, QStringLiteral("VAR_INPUT\n    pa : POINTER TO ARRAY[0..3] OF INT;\n"
+                                                   "    pd : POINTER TO INT;\nEND_VAR\nVAR\n    i : INT;\nEND_VAR"),
+                             QStringLiteral("FOR i := 0 TO 3 DO\n    pa^[i] := pa^[i] * 3;\nEND_FOR;\n"
+                                            "pd^ := pd^ + 1;")));
+    const QString declarations = kFb1Declarations + QStringLiteral(
+        "\nVAR\n    x : REAL;\n    r : REAL;\n    v : ARRAY[0..3] OF INT;\n    s : ScaleAll;\n    ui : UINT;\n"
+        "    w : WORD;\n    day : DATE;\nEND_VAR\nVAR CONSTANT\n    SQUARES : ARRAY[0..3] OF INT := [0, 1, 4, 9];\n"
+        "END_VAR");
+    const QString body = QStringLiteral(
+        "b := a;\nx := 2.5;\nr := Deref(pt := ADR(x));\nD200 := REAL_TO_INT(r * 10.0);\n"
+        "D201 := REAL_TO_INT(x * 10.0);\n"
+        "v[0] := 1; v[1] := 2; v[2] := 3; v[3] := 4; D210 := 41;\n"
+        "s(pa := ADR(v), pd := ADR(D210));\nD202 := v[0] + v[1] + v[2] + v[3];\n"
+        "ui := SHR(NOT (NOT 16#FFFFFFFE), 16);\nD203 := UINT_TO_INT(ui - 65000);\n"
+        "w := SHR(NOT (NOT 16#FFFF0000), 16);\nD204 := WORD_TO_INT(w AND 16#7FFF);\n"
+        "r := 2E3;\nD205 := REAL_TO_INT(r);\nday := D#1970-01-03;\nD206 := 0;\nIF day > D#1970-01-02 AND day < D#1970-01-04 THEN\n    D206 := 2;\nEND_IF;\n"
+        "D207 := SQUARES[3];");
+    const std::map<int, qint16> expected = {{200, 25}, {201, 50}, {202, 30}, {210, 42}, {203, 535},
+                                            {204, 0x7FFF}, {205, 2000}, {206, 2}, {207, 9}};
+
+    ProgramEditorFrame *calc = addBlock(plc->getFBs(), QStringLiteral("Calc"), 1);
+    ASSERT_TRUE(calc);
+    ASSERT_TRUE(writeStFunctionBlockCalledFromMain(calc, plc->mainFrame(), 1, body, declarations));
+
+    QStringList build;
+    BuildMessageCapture capture(&build, nullptr);
+    ModalAnswerer answerer;
+    QString error;
+    ASSERT_TRUE(plc->startVirUvuulation(&error)) << (answerer.texts + build).join("\n").toStdString();
+
+    std::vector<std::unique_ptr<WatchFrame>> watches;
+    std::map<int, PLC_VAR_PTR> read;
+    for (const auto &[reg, value] : expected) {
+        PLC_VAR_PTR var = reader(plc, QStringLiteral("D%1").arg(reg).toLatin1().constData(), PLC_TypeKind::Int);
+        read[reg] = var;
+        watches.push_back(std::make_unique<WatchFrame>(plc, var));
+        window.open.append(watches.back().get());
+    }
+    auto mismatches = [&] {
+        QStringList wrong;
+        for (const auto &[reg, value] : expected) {
+            if (wordValue(read[reg]) != value)
+                wrong << QStringLiteral("D%1 = %2, not %3").arg(reg).arg(wordValue(read[reg])).arg(value);
+        }
+        return wrong;
+    };
+    // Every scan starts its values afresh, so each scan leaves the same ones.
+    EXPECT_TRUE(waitUntil([&] { return mismatches().isEmpty(); })) << mismatches().join(", ").toStdString();
+    window.open.clear();
+    plc->onPLCCloseConnest(false);
+}
+
+// In a ladder function block a BOOL element or member of the block's own values is a contact's
+// bit and runs as written; as a coil's it is refused by the build at its network and cell, not
+// by the assembler with an IL line.
+TEST_F(StProgramsRoad, ABoolElementOfALadderBlocksValuesIsAContactAndNoCoil)
+{
+    IdeSimulator sim;
+    PLC_Project *plc = addPlc(*project, QStringLiteral("PLC_0"));
+    StandInMainWindow window(project.get());
+    ProgramEditorFrame *gate = addBlock(plc->getFBs(), QStringLiteral("Gate"), 0);
+    ASSERT_TRUE(gate);
+    // The block's values as its variable panel holds them: a, b and a BOOL array whose last
+    // element starts on.
+    std::vector<PLC_VAR_PTR> values;
+    const std::tuple<const char *, int, PLC_DataType> declared[] = {
+        {"a", PLC_VarKind::Input, PLC_DataType(PLC_TypeKind::Int)},
+        {"b", PLC_VarKind::Output, PLC_DataType(PLC_TypeKind::Int)},
+        {"barr", PLC_VarKind::Static, PLC_DataType::arrayOf(PLC_DataType(PLC_TypeKind::Bool), 0, 15)}};
+    for (const auto &[name, kind, type] : declared) {
+        auto v = std::make_shared<PLC_Var>(nullptr, QString::fromLatin1(name), type);
+        v->setKind(kind);
+        v->setId(int(values.size()));
+        values.push_back(v);
+    }
+    ASSERT_TRUE(values.back()->setInitialValueList(QStringLiteral("FALSE, ").repeated(15) + QStringLiteral("TRUE")));
+    gate->setVariables(values);
+    ASSERT_TRUE(rung(ladderOf(gate), 0, {cell<LdCell>({QStringLiteral("barr[15]")}, nullptr, 0),
+                                         cell<CoilCell>({QStringLiteral("M100")}, nullptr, 1)}));
+    ASSERT_TRUE(rung(ladderOf(gate), 1, {cell<LdiCell>({QStringLiteral("barr[0]")}, nullptr, 0),
+                                         cell<CoilCell>({QStringLiteral("M101")}, nullptr, 1)}));
+    auto *contact = new LdCell(0, 0);
+    contact->setOperands({QStringLiteral("SM0")});
+    auto *box = new CallBoxCell(0, 1, 0, 3, 2);
+    box->userFunInfo->funpath = gate->fullPath(true);
+    box->userFunInfo->instname = QStringLiteral("g1");
+    box->rebuildPorts(gate->variables());
+    for (const PortPtr &pin : box->allPortItems())
+        pin->Refvar = pin->name == QLatin1String("a") ? QStringLiteral("D0") : QStringLiteral("D1");
+    LDEditbaseForm *form = ladderOf(plc->mainFrame())->networkList().at(0);
+    ASSERT_TRUE(form->insertCell(contact));
+    ASSERT_TRUE(form->insertCell(box));
+
+    {
+        QStringList build;
+        BuildMessageCapture capture(&build, nullptr);
+        ModalAnswerer answerer;
+        QString error;
+        ASSERT_TRUE(plc->startVirUvuulation(&error)) << (answerer.texts + build).join("\n").toStdString();
+        const PLC_VAR_PTR set = reader(plc, "M100", PLC_TypeKind::Bool);
+        const PLC_VAR_PTR notSet = reader(plc, "M101", PLC_TypeKind::Bool);
+        WatchFrame watchSet(plc, set), watchNotSet(plc, notSet);
+        window.open = {&watchSet, &watchNotSet};
+        EXPECT_TRUE(waitUntil([&] { return bitOn(set) && bitOn(notSet); })) << bitOn(set) << " " << bitOn(notSet);
+        window.open.clear();
+        plc->onPLCCloseConnest(false);
+    }
+
+    ASSERT_TRUE(rung(ladderOf(gate), 2, {cell<LdCell>({QStringLiteral("SM0")}, nullptr, 0),
+                                         cell<CoilCell>({QStringLiteral("barr[3]")}, nullptr, 1)}));
+    QStringList texts;
+    {
+        BuildMessageCapture capture(&texts, nullptr);
+        EXPECT_EQ(plc->convert(), QStringLiteral("Conversion failed"));
+    }
+    const QString all = texts.join('\n');
+    EXPECT_TRUE(all.contains(QStringLiteral("Operand 'barr[3]': a coil cannot write a BOOL element or member of the "
+                                            "local variable 'barr'")))
+        << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("row:0 col:1"))) << all.toStdString();
+    EXPECT_FALSE(all.contains(QStringLiteral("Invalid operand"))) << all.toStdString();
+}
+
 // A function refused for one variable too many is named once: its callers add nothing to it.
 TEST_F(StProgramsRoad, AFunctionRefusedForItsVariablesIsNamedOnce)
 {

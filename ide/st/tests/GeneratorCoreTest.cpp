@@ -389,7 +389,8 @@ TEST(GeneratorLiterals, LiteralTokensBecomeConstantOperands)
     const LiteralCase cases[] = {
         {"100", "100:INT"},
         {"40000", "40000:DINT"},
-        {"1.5e3", "1.5e3:REAL"},
+        {"1.5e3", "1500.0:REAL"},
+        {"2E3", "2000.0:REAL"},
         {"true", "1:BOOL"},
         {"FALSE", "0:BOOL"},
         {"16#7F_FF", "H7F_FF:INT"},
@@ -407,10 +408,11 @@ TEST(GeneratorLiterals, LiteralTokensBecomeConstantOperands)
         {"2#1111_1111_1111_1111_1111_1111_1111_1111", "4294967295:UDINT"},
         {"3000000000", "3000000000:UDINT"},
         {"T#1h30m", "T#1h30m:TIME"},
-        {"D#2024-01-31", "D#2024-01-31:DATE"},
-        {"TOD#08:30:00", "TOD#08:30:00:TOD"},
-        {"DT#2024-01-31-08:30:00", "DT#2024-01-31-08:30:00:DT"},
+        // A DATE is its day count, a TOD its milliseconds.
+        {"D#2024-01-31", "K19753:DATE"},
+        {"TOD#08:30:00", "K30600000:TOD"},
         {"'abc'", "'abc':STRING(3)"},
+        {"'a$$b$T$41'", "'a$b\tA':STRING(5)"},
         {"(7)", "7:INT"},
     };
     for (const LiteralCase &c : cases) {

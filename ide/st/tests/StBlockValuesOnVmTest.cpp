@@ -6,10 +6,6 @@
 // array of one-byte or BOOL elements leaves its target as it was.
 #include "StBlocksOnVmFixture.h"
 
-#include <plcmodel/PLC_Var.h>
-
-#include <QXmlStreamWriter>
-
 namespace {
 
 // One block, called from the main program as the instance `inst`.
@@ -191,88 +187,13 @@ std::vector<BlockCase> blockCases()
     return cases;
 }
 
-class StBlockValuesOnVm : public StBlocksOnVm, public ::testing::WithParamInterface<BlockCase>
-{
-protected:
-    // The first call is the instance `inst`; further calls of a function take records of their own.
-    static QString instanceName(int call)
-    {
-        return call == 1 ? QStringLiteral("inst") : QStringLiteral("inst%1").arg(call);
-    }
-
-    // The block compiled first, its interface given to the main program, both assembled; the
-    // program configuration is written from the block's compiled variables.
-    QByteArray assemble(const BlockCase &c, QByteArray *progCfg)
-    {
-        const std::unique_ptr<PLC> plc = StCompile::installedPlc();
-        const QString name = QStringLiteral("Blk");
-        const bool fb = c.programType == 3;
-        StCompile body(c.declarations, plc.get(), c.programType, QStringLiteral("PLC1/Blocks/") + name);
-        if (!fb) {
-            StCompile resultType(QStringLiteral("VAR r : %1; END_VAR").arg(c.resultType));
-            auto result = std::make_shared<PLC_Var>(name, qint32(PLC_VarKind::ReturnValue));
-            result->setTypeKind(resultType.variables.front()->typeKind());
-            result->setId(int(body.variables.size()));
-            body.variables.push_back(result);
-        }
-        plc->resetTempAllocation();
-        EXPECT_TRUE(body.compile(c.code)) << body.errors.join('\n').toStdString();
-
-        std::vector<std::tuple<QString, qint32, qint32>> interface;
-        for (const PLC_VAR_PTR &v : body.variables)
-            interface.emplace_back(v->name(), v->kind(), v->typeKind());
-        StCompile main(QString(), plc.get());
-        addUserBlock(main.project, name, c.programType, interface);
-        for (int call = 1; call <= c.calls; ++call)
-            main.instances.push_back(instanceRecord(instanceName(call), name, fb, call, 1));
-        plc->resetTempAllocation();
-        EXPECT_TRUE(main.compile(c.call)) << main.errors.join('\n').toStdString();
-
-        const QStringList il = {QStringLiteral("LD SM0"), main.ilText, QStringLiteral("FEND"),
-                                QStringLiteral("%1@PLC1/Blocks/%2").arg(fb ? "FB1" : "FC1", name),
-                                QStringLiteral("LD SM0"), body.ilText, QStringLiteral("FBRET"),
-                                QStringLiteral("END")};
-        *progCfg = programConfiguration(name, fb, body.variables, c.calls);
-        return assembleLines(plc.get(), il);
-    }
-
-    static QByteArray programConfiguration(const QString &name, bool fb, const std::vector<PLC_VAR_PTR> &variables,
-                                           int calls)
-    {
-        QString text;
-        QXmlStreamWriter writer(&text);
-        writer.writeStartDocument(QStringLiteral("1.0"));
-        writer.writeStartElement(QStringLiteral("ProgCfg"));
-        writer.writeEmptyElement(QStringLiteral("Config"));
-        writer.writeEmptyElement(QStringLiteral("MAIN"));
-        writer.writeStartElement(QStringLiteral("FBInstS"));
-        writer.writeAttribute(QStringLiteral("Count"), QString::number(calls));
-        for (int call = 1; call <= calls; ++call) {
-            writer.writeEmptyElement(QStringLiteral("Inst"));
-            writer.writeAttribute(QStringLiteral("Id"), QStringLiteral("1"));
-            writer.writeAttribute(QStringLiteral("FB"), fb ? QStringLiteral("true") : QStringLiteral("false"));
-            writer.writeAttribute(QStringLiteral("Name"), instanceName(call));
-            writer.writeAttribute(QStringLiteral("Path"), QStringLiteral("0,%1").arg(call, 0, 16));
-        }
-        writer.writeEndElement();
-        writer.writeStartElement(fb ? QStringLiteral("FB") : QStringLiteral("FC"));
-        writer.writeAttribute(QStringLiteral("Name"), name);
-        writer.writeAttribute(QStringLiteral("Id"), QStringLiteral("1"));
-        for (const PLC_VAR_PTR &v : variables)
-            v->writeXml(writer);
-        writer.writeEndElement();
-        writer.writeEndElement();
-        writer.writeEndDocument();
-        return text.toUtf8();
-    }
-
-};
+class StBlockValuesOnVm : public StOneBlockOnVm, public ::testing::WithParamInterface<BlockCase> {};
 
 TEST_P(StBlockValuesOnVm, WriteEachValueByItsOwnWidth)
 {
     const BlockCase &c = GetParam();
     QByteArray progCfg;
-    const QByteArray code = assemble(c, &progCfg);
+    const QByteArray code = assemble({c.programType, c.declarations, c.code, c.call, c.resultType, c.calls}, &progCfg);
     ASSERT_FALSE(HasFailure());
     loadWithConfiguration(code, progCfg);
     ASSERT_FALSE(HasFatalFailure());

@@ -174,14 +174,6 @@ protected:
         }
         return true;
     }
-
-    float realAt(int n) const
-    {
-        const quint32 bits = quint32(d32(n));
-        float value = 0;
-        std::memcpy(&value, &bits, sizeof value);
-        return value;
-    }
 };
 
 class StCallsOnVm : public StProgramOnVm, public ::testing::WithParamInterface<CallCase> {};

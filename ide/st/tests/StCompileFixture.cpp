@@ -80,7 +80,6 @@ bool StCompile::compile(const QString &code, bool generateCode)
 void addUserBlock(BlockTable &project, const QString &name, int programType,
                   const std::vector<std::tuple<QString, qint32, qint32>> &variables)
 {
-    auto block = std::make_unique<userfunbase>(name, QStringLiteral("PLC1/Blocks"), programType);
     std::vector<PLC_VAR_PTR> list;
     int id = 0;
     for (const auto &[varName, kind, typeKind] : variables) {
@@ -89,7 +88,13 @@ void addUserBlock(BlockTable &project, const QString &name, int programType,
         variable->setId(id++);
         list.push_back(variable);
     }
-    block->setVariables(list);
+    addUserBlock(project, name, programType, list);
+}
+
+void addUserBlock(BlockTable &project, const QString &name, int programType, const std::vector<PLC_VAR_PTR> &variables)
+{
+    auto block = std::make_unique<userfunbase>(name, QStringLiteral("PLC1/Blocks"), programType);
+    block->setVariables(variables);
     project.addBlock(std::move(block));
 }
 

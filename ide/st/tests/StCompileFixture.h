@@ -48,6 +48,8 @@ private:
 // Adds a user function block or function with variables of (name, kind, type) to a project.
 void addUserBlock(BlockTable &project, const QString &name, int programType,
                   const std::vector<std::tuple<QString, qint32, qint32>> &variables);
+// Adds a user function block or function with the variables of its compiled declarations.
+void addUserBlock(BlockTable &project, const QString &name, int programType, const std::vector<PLC_VAR_PTR> &variables);
 std::shared_ptr<userFunInfo> instanceRecord(const QString &instance, const QString &type, bool fb = true,
                                             int number = -1, int block = 0);
 

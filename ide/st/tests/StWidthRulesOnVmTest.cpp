@@ -1202,6 +1202,30 @@ TEST_F(StWidthRulesOnVm, BitFoldsPastDintAreTheUdintOfTheirValue)
     expectRealEach(QStringLiteral("VAR_GLOBAL i : INT AT %D100; q : REAL AT %D102; END_VAR"), reals);
 }
 
+// NOT of an untyped literal is taken in the width of the place it goes to where that holds the
+// literal; a literal past that width keeps its own, and so does its complement through a second
+// NOT or an operator: NOT (NOT 16#FFFFFFFE) is 16#FFFFFFFE wherever it goes.
+TEST_F(StWidthRulesOnVm, ADoubleNotOfAWideLiteralKeepsTheLiteralsWidth)
+{
+    const QString declarations = QStringLiteral(
+        "VAR_GLOBAL ui : UINT AT %D100; w : WORD AT %D101; dw : DWORD AT %D102; d : DINT AT %D104; "
+        "ud : UDINT AT %D106; END_VAR");
+    const SelectionCase cases[] = {
+        {"ui := SHR(NOT (NOT 16#FFFFFFFE), 16);", 100, kUint, 65535},
+        {"w := SHR(NOT (NOT 16#FFFF0000), 16);", 101, kWord, 0xFFFF},
+        {"w := (NOT (NOT 16#FFFFFFFE)) XOR 16#FFFFFFFE;", 101, kWord, 0},
+        {"ui := (NOT (NOT 16#FFFFFFFE)) XOR 16#FFFFFFFE;", 100, kUint, 0},
+        {"dw := NOT (NOT 16#FFFFFFFE);", 102, kDword, 0xFFFFFFFELL},
+        {"ud := NOT (NOT (NOT 16#FFFF0000));", 106, kUdint, 0xFFFFLL},
+        {"w := NOT (NOT (-1));", 101, kWord, 0xFFFF},
+        // A literal the place holds is complemented in the place's width, twice as once.
+        {"w := NOT (NOT 16#1);", 101, kWord, 1},
+        {"w := NOT 16#1;", 101, kWord, 0xFFFE},
+        {"ui := SHR(NOT (NOT 16#FFFE), 8);", 100, kUint, 0xFF},
+    };
+    expectEach(declarations, cases);
+}
+
 // AND, OR and XOR of a value computed at run time with a constant take the narrowest bit string
 // that holds the value's width and the constant's value, a typed constant's too (it is a
 // constant for the catalogue's overloads); a negative constant is no bit string and is refused

@@ -130,8 +130,20 @@ bool bindVariable(VmContext &ctx, ProgramVariable *v, ProgramVariable *source)
     return true;
 }
 
-bool bindOne(VmContext &ctx, ProgramVariable *v)
+// A user block's pointer input takes the whole address a register pair holds, as ADR and LEA
+// leave it; a constant is an address too.
+bool bindHeldAddress(VmContext &ctx, ProgramVariable *v, int at)
 {
+    if (at < 0 || at + 4 > Device::kImageSize)
+        return fail(ctx);
+    const quint32 address = plcReadU32(at);
+    v->writeAs(&address, IecKind::Dword);
+    return true;
+}
+
+bool bindOne(VmContext &ctx, ProgramVariable *v, PointerInputs pointers)
+{
+    const bool heldAddress = pointers == PointerInputs::HeldAddress && v->kind() == IecKind::Pointer;
     const int cls = v->storageClass();
     if (v->kind() == IecKind::String && cls == 0) {
         char text[kTextBuffer] = {};
@@ -158,7 +170,9 @@ bool bindOne(VmContext &ctx, ProgramVariable *v)
         if (kind != OperandKind::Const16)
             bits |= vmTakeConstantHigh(ctx);
         if (cls == 0)
-            v->writeAs(&bits, kind == OperandKind::ConstReal ? IecKind::Real : v->kind());
+            v->writeAs(&bits, kind == OperandKind::ConstReal ? IecKind::Real
+                              : heldAddress                  ? IecKind::Dword
+                                                             : v->kind());
         return true;  // a constant leaves an output's target as it was
     }
     case OperandKind::Bit:
@@ -169,6 +183,8 @@ bool bindOne(VmContext &ctx, ProgramVariable *v)
         return bindDevice(ctx, v, quint32(value) + Device::kCounterValueBytes, false, false);
     case OperandKind::DataWord: {
         const int at = vmDataOffset(ctx, value + Device::kDataBytes);
+        if (heldAddress && cls == 0)
+            return bindHeldAddress(ctx, v, at);
         return at >= 0 ? bindDevice(ctx, v, quint32(at), false, false) : fail(ctx);
     }
     case OperandKind::ByteRegister:
@@ -219,12 +235,12 @@ std::pair<int, FbInstance *> vmResolveInstancePair(VmContext &ctx, int needed)
     return {number, record};
 }
 
-bool vmBindFbParams(VmContext &ctx, FbInstance *instance, int count)
+bool vmBindFbParams(VmContext &ctx, FbInstance *instance, int count, PointerInputs pointers)
 {
     if (!instance || instance->variables.size() < count)
         return fail(ctx, VmError::BindCountMismatch);
     for (int i = 0; i < count; ++i) {
-        if (ctx.codePointer >= ctx.programEnd || !bindOne(ctx, instance->variables[i]))
+        if (ctx.codePointer >= ctx.programEnd || !bindOne(ctx, instance->variables[i], pointers))
             return false;
     }
     return true;

@@ -79,7 +79,7 @@ FbInstance *bindCallee(VmContext &ctx, PouNode *node, const quint16 *parameters,
     if (!node)
         operandError(ctx);
     FbInstance *inst = instantiateOnFirstUse(node);
-    if (inst && vmBindFbParams(ctx, inst, h.parameters))
+    if (inst && vmBindFbParams(ctx, inst, h.parameters, PointerInputs::HeldAddress))
         return inst;
     abandon(ctx, parameters, h);
     return nullptr;

@@ -22,9 +22,10 @@ struct Member
     const char *initial = nullptr;
 };
 
+// A pointer is 32 bits long, as the program configuration gives it.
 int bitsOf(int kind)
 {
-    return kind == IecKind::Bool ? 1 : vmTypeBits(kind);
+    return kind == IecKind::Bool ? 1 : kind == IecKind::Pointer ? 32 : vmTypeBits(kind);
 }
 
 class FbFixture : public VmFixture
@@ -401,6 +402,21 @@ TEST_F(Binding, ConstantsDevicesAndOutputs)
     EXPECT_EQ(value(rec, 0), 65535);
     EXPECT_EQ(value(rec, 1, IecKind::Bool), 1);
     EXPECT_EQ(d32(10), 77);
+    expectNoError();
+}
+
+// A user function's POINTER input bound to a register takes the address the register holds, as
+// ADR and LEA leave it, whole; a system block's buffer input takes the register's own location.
+TEST_F(Binding, AUserCallsPointerInputTakesTheAddressItsRegisterHolds)
+{
+    FbInstance *rec = makeInstance(1, {{IecKind::Pointer, kIn}});
+    load(Program{w({LD, SM(0), FC}), imm(1), imm(1), imm(500), imm(500), imm(0), imm(0), imm(1), D(0),
+                 w({END, 0xB900, FBRET})});
+    ctx->fcEntries[1] = ctx->programBegin + 20;
+    setBit(SM(0), true);
+    setD32(0, 0x12340);
+    scan();
+    EXPECT_EQ(value(rec, 0), 0x12340);
     expectNoError();
 }
 

@@ -11397,6 +11397,10 @@ Saving now writes this HMI over that folder. Save anyway?</source>
         <source>Variable %1 type mismatch with %2</source>
         <translation>变量 %1 与 %2 类型不匹配</translation>
     </message>
+    <message>
+        <source>Operand &apos;%1&apos;: a coil cannot write a BOOL element or member of the local variable &apos;%2&apos;; write it in ST, or give the coil a BOOL variable and copy it there</source>
+        <translation>操作数“%1”：线圈不能写局部变量“%2”的 BOOL 元素或成员；请在 ST 中写它，或让线圈写一个 BOOL 变量再复制过去</translation>
+    </message>
 </context>
 <context>
     <name>LDEditbaseForm</name>
@@ -16016,6 +16020,34 @@ Description: %2</source>
     <message>
         <source>In FB/FC, variable &quot;%1&quot; (%2) is a hardware reference and must be declared as VAR_INPUT or VAR_IN_OUT, not in VAR, VAR CONSTANT, VAR_TEMP, or VAR_OUTPUT. Pass the hardware axis/HSC reference from Main.</source>
         <translation>在 FB/FC 中，变量“%1”（%2）是硬件引用，必须声明为 VAR_INPUT 或 VAR_IN_OUT，不能声明在 VAR、VAR CONSTANT、VAR_TEMP 或 VAR_OUTPUT 中。请从 Main 传入硬件轴/HSC 引用。</translation>
+    </message>
+    <message>
+        <source>REAL constant %1 lies below the smallest normal REAL 1.17549435E-38: write 0.0 or a value of at least that magnitude</source>
+        <translation>REAL 常量 %1 小于最小的规格化 REAL 1.17549435E-38：请写 0.0 或不小于该量级的值</translation>
+    </message>
+    <message>
+        <source>REAL constant %1 lies past the largest REAL 3.40282347E+38</source>
+        <translation>REAL 常量 %1 超过最大的 REAL 3.40282347E+38</translation>
+    </message>
+    <message>
+        <source>DATE constant %1 is no date from D#1970-01-01 to D#2100-12-31</source>
+        <translation>DATE 常量 %1 不是 D#1970-01-01 至 D#2100-12-31 之间的日期</translation>
+    </message>
+    <message>
+        <source>TOD constant %1 is no time of day from TOD#00:00:00 to TOD#23:59:59.999</source>
+        <translation>TOD 常量 %1 不是 TOD#00:00:00 至 TOD#23:59:59.999 之间的时刻</translation>
+    </message>
+    <message>
+        <source>DT constant %1 is not taken: the PLC holds no DATE_AND_TIME constant; keep the date in a DATE and the time in a TOD</source>
+        <translation>不接受 DT 常量 %1：PLC 不能保存 DATE_AND_TIME 常量；请将日期保存在 DATE 中、时刻保存在 TOD 中</translation>
+    </message>
+    <message>
+        <source>STRING constant %1 holds a quote, a line end or a NUL, which the PLC&apos;s code cannot hold in a constant</source>
+        <translation>STRING 常量 %1 含有引号、换行或 NUL，PLC 代码的常量无法保存这些字符</translation>
+    </message>
+    <message>
+        <source>An element of the constant %1 is read, which the PLC cannot hold as a constant (by a variable index, only arrays of 16 or 32-bit elements): declare %1 in VAR with its initial values</source>
+        <translation>读取了常量 %1 的元素，PLC 无法将其作为常量保存（以变量下标读取时仅支持 16 位或 32 位元素的数组）：请在 VAR 中以初始值声明 %1</translation>
     </message>
 </context>
 <context>

@@ -1,0 +1,189 @@
+// A pointer keeps its address through every place it is held and every call it is passed to:
+// inputs, in-outs and locals of functions and blocks, arrays of pointers, pointers to D
+// registers, to structure members and to array elements, read and written through, compiled with
+// the block's body, assembled, loaded with the program configuration and run on the virtual
+// machine, the values read back from device memory.
+#include "StBlocksOnVmFixture.h"
+
+#include <plcmodel/TypeTable.h>
+
+namespace {
+
+// The main program's globals, at D registers the cases read back.
+const QString kGlobals = QStringLiteral(
+    "VAR_GLOBAL x : REAL AT %D200; vals : ARRAY[0..3] OF REAL AT %D210; r : REAL AT %D230; "
+    "n : INT AT %D240; ints : ARRAY[0..3] OF INT AT %D250; k : INT AT %D260; e : DINT AT %D262; "
+    "p : POINTER TO REAL AT %D270; pi : POINTER TO INT AT %D272; pv : POINTER TO ARRAY[0..3] OF REAL AT %D274; "
+    "ps : ARRAY[0..1] OF POINTER TO INT AT %D280; END_VAR");
+
+struct PointerCase
+{
+    std::string name;
+    OneBlockProgram program;
+    std::vector<std::pair<int, qint16>> words = {};  // D register and value after the scan
+    std::vector<std::pair<int, float>> reals = {};
+};
+
+void PrintTo(const PointerCase &c, std::ostream *os) { *os << c.name; }
+
+OneBlockProgram function(const char *declarations, const char *body, const char *call, const char *result = "REAL")
+{
+    return {4, QString::fromUtf8(declarations), QString::fromUtf8(body), QString::fromUtf8(call),
+            QString::fromUtf8(result), 1, kGlobals};
+}
+
+OneBlockProgram block(const char *declarations, const char *body, const char *call)
+{
+    return {3, QString::fromUtf8(declarations), QString::fromUtf8(body), QString::fromUtf8(call),
+            QStringLiteral("INT"), 1, kGlobals};
+}
+
+const char *const kFill = "vals[0] := 1.5; vals[1] := 4.0; vals[2] := -2.0; vals[3] := 0.5; ";
+
+std::vector<PointerCase> pointerCases()
+{
+    return {
+        {"main_program_reads_an_array_element", function("VAR_INPUT q : INT; END_VAR", "Blk := 0.0;",
+                                                         "vals[1] := 4.0; p := ADR(vals[1]); r := p^;"),
+         {}, {{230, 4.0f}}},
+        {"main_program_writes_an_array_element", function("VAR_INPUT q : INT; END_VAR", "Blk := 0.0;",
+                                                          "p := ADR(vals[2]); p^ := 7.5; r := vals[2];"),
+         {}, {{214, 7.5f}, {230, 7.5f}}},
+        {"function_input_read", function("VAR_INPUT pt : POINTER TO REAL; END_VAR", "Blk := pt^;",
+                                         "x := 2.5; r := Blk(pt := ADR(x));"),
+         {}, {{230, 2.5f}}},
+        {"function_input_written", function("VAR_INPUT pt : POINTER TO REAL; END_VAR", "pt^ := pt^ * 2.0; Blk := 1.0;",
+                                            "x := 2.5; r := Blk(ADR(x));"),
+         {}, {{200, 5.0f}, {230, 1.0f}}},
+        {"function_input_to_an_array_indexed",
+         function("VAR_INPUT pa : POINTER TO ARRAY[0..3] OF REAL; END_VAR VAR i : INT; END_VAR",
+                  "Blk := 0.0; FOR i := 0 TO 3 DO Blk := Blk + pa^[i]; END_FOR;",
+                  (std::string(kFill) + "r := Blk(pa := ADR(vals));").c_str()),
+         {}, {{230, 4.0f}}},
+        {"function_input_copied_into_a_local",
+         function("VAR_INPUT pt : POINTER TO REAL; END_VAR VAR q : POINTER TO REAL; END_VAR", "q := pt; Blk := q^;",
+                  "x := -3.25; r := Blk(pt := ADR(x));"),
+         {}, {{230, -3.25f}}},
+        {"function_input_from_a_pointer_variable", function("VAR_INPUT pt : POINTER TO REAL; END_VAR", "Blk := pt^;",
+                                                            "x := 6.0; p := ADR(x); r := Blk(pt := p);"),
+         {}, {{230, 6.0f}}},
+        {"function_input_to_a_d_register", function("VAR_INPUT pt : POINTER TO INT; END_VAR", "pt^ := pt^ + 1; Blk := 0;",
+                                                    "D300 := 41; n := Blk(pt := ADR(D300));", "INT"),
+         {{300, 42}}},
+        {"function_in_out_pointer", function("VAR_IN_OUT pt : POINTER TO INT; END_VAR", "pt^ := 9; Blk := pt^ + 1;",
+                                             "pi := ADR(ints[3]); n := Blk(pt := pi);", "INT"),
+         {{253, 9}, {240, 10}}},
+        {"block_scales_an_array_through_its_input",
+         block("VAR_INPUT pa : POINTER TO ARRAY[0..3] OF REAL; f : REAL; END_VAR VAR i : INT; END_VAR",
+               "FOR i := 0 TO 3 DO pa^[i] := pa^[i] * f; END_FOR;",
+               (std::string(kFill) + "inst(pa := ADR(vals), f := 2.0);").c_str()),
+         {}, {{210, 3.0f}, {212, 8.0f}, {214, -4.0f}, {216, 1.0f}}},
+        {"block_averages_an_array_through_its_input",
+         block("VAR_INPUT pa : POINTER TO ARRAY[0..3] OF REAL; END_VAR VAR_OUTPUT avg : REAL; END_VAR VAR i : INT; END_VAR",
+               "avg := 0.0; FOR i := 0 TO 3 DO avg := avg + pa^[i]; END_FOR; avg := avg / 4.0;",
+               (std::string(kFill) + "pv := ADR(vals); inst(pa := pv, avg => r);").c_str()),
+         {}, {{230, 1.0f}}},
+        {"block_keeps_its_pointer_between_calls",
+         block("VAR_INPUT pt : POINTER TO INT; take : BOOL; END_VAR VAR keep : POINTER TO INT; END_VAR",
+               "IF take THEN keep := pt; END_IF; keep^ := keep^ + 5;",
+               "inst(pt := ADR(ints[0]), take := TRUE); inst(pt := ADR(k), take := FALSE);"),
+         {{250, 10}}},
+        {"block_pointer_member_written_by_the_caller",
+         block("VAR_INPUT pt : POINTER TO INT; END_VAR", "pt^ := 77;", "inst.pt := ADR(k); inst();"),
+         {{260, 77}}},
+        {"array_of_pointers_passed_element_by_element",
+         function("VAR_INPUT a : POINTER TO INT; b : POINTER TO INT; END_VAR", "Blk := a^ - b^;",
+                  "ints[0] := 50; ints[1] := 8; ps[0] := ADR(ints[0]); ps[1] := ADR(ints[1]); k := 1; "
+                  "n := Blk(ps[0], ps[k]);", "INT"),
+         {{240, 42}}},
+        {"block_local_array_of_pointers",
+         block("VAR ps2 : ARRAY[0..1] OF POINTER TO INT; i : INT; END_VAR",
+               "ps2[0] := ADR(D310); ps2[1] := ADR(D311); FOR i := 0 TO 1 DO ps2[i]^ := 100 + i; END_FOR;",
+               "inst();"),
+         {{310, 100}, {311, 101}}},
+        {"block_local_pointer_to_its_own_array",
+         block("VAR own : ARRAY[0..2] OF INT; q : POINTER TO INT; END_VAR",
+               "own[2] := 12; q := ADR(own[2]); q^ := q^ * 3; D320 := own[2];", "inst();"),
+         {{320, 36}}},
+        {"block_local_pointer_to_an_array_from_one",
+         block("VAR a : ARRAY[1..3] OF REAL; pr : POINTER TO REAL; END_VAR",
+               "a[1] := 2.5; a[3] := 4.5; pr := ADR(a[1]); D300 := REAL_TO_INT(pr^ * 10.0); pr := ADR(a[3]); "
+               "D301 := REAL_TO_INT(pr^ * 10.0);", "inst();"),
+         {{300, 25}, {301, 45}}},
+        {"main_program_pointer_to_an_array_from_one",
+         {4, QStringLiteral("VAR_INPUT q : INT; END_VAR"), QStringLiteral("Blk := 0;"),
+          QStringLiteral("a[1] := 2.5; a[3] := 4.5; pr := ADR(a[1]); r := pr^; pr := ADR(a[3]); x := pr^;"),
+          QStringLiteral("INT"), 1,
+          kGlobals + QStringLiteral(" VAR_GLOBAL a : ARRAY[1..3] OF REAL AT %D330; pr : POINTER TO REAL AT %D340; END_VAR")},
+         {}, {{230, 2.5f}, {200, 4.5f}}},
+        {"function_local_pointer_to_its_own_array",
+         function("VAR_INPUT q : INT; END_VAR VAR a : ARRAY[1..3] OF INT; pr : POINTER TO INT; END_VAR",
+                  "a[1] := q; a[3] := q * 2; pr := ADR(a[1]); Blk := pr^; pr := ADR(a[3]); Blk := Blk + pr^;",
+                  "n := Blk(7);", "INT"),
+         {{240, 21}}},
+        {"block_local_pointer_to_a_structure_member",
+         block("VAR rec : Rec; q : POINTER TO REAL; END_VAR",
+               "rec.r := 1.5; q := ADR(rec.r); q^ := q^ + 2.0; D350 := REAL_TO_INT(rec.r * 10.0);", "inst();"),
+         {{350, 35}}},
+        {"function_input_to_a_member_of_the_callers_structure",
+         {4, QStringLiteral("VAR_INPUT pt : POINTER TO INT; END_VAR"), QStringLiteral("pt^ := pt^ * 4; Blk := pt^;"),
+          QStringLiteral("st.w := 5; n := Blk(pt := ADR(st.w));"), QStringLiteral("INT"), 1,
+          kGlobals + QStringLiteral(" VAR_GLOBAL st : Rec AT %D360; END_VAR")},
+         {{360, 20}, {240, 20}}},
+        {"main_program_pointer_to_an_element_by_a_variable_index",
+         {4, QStringLiteral("VAR_INPUT q : INT; END_VAR"), QStringLiteral("Blk := 0;"),
+          QStringLiteral("a[1] := 2.5; a[3] := 4.5; k := 3; pr := ADR(a[k]); r := pr^; pr^ := 8.0; x := a[3];"),
+          QStringLiteral("INT"), 1,
+          kGlobals + QStringLiteral(" VAR_GLOBAL a : ARRAY[1..3] OF REAL AT %D330; pr : POINTER TO REAL AT %D340; END_VAR")},
+         {}, {{230, 4.5f}, {200, 8.0f}}},
+        {"block_pointer_to_its_own_element_by_a_variable_index",
+         block("VAR a : ARRAY[1..3] OF INT; j : INT; pr : POINTER TO INT; END_VAR",
+               "a[2] := 6; j := 2; pr := ADR(a[j]); D370 := pr^; pr^ := 11; D371 := a[2];", "inst();"),
+         {{370, 6}, {371, 11}}},
+        {"block_sorts_an_array_through_its_input",
+         block("VAR_INPUT pa : POINTER TO ARRAY[0..3] OF INT; END_VAR VAR i : INT; j : INT; t : INT; END_VAR",
+               "FOR i := 0 TO 2 DO FOR j := 0 TO 2 - i DO IF pa^[j] > pa^[j + 1] THEN t := pa^[j]; "
+               "pa^[j] := pa^[j + 1]; pa^[j + 1] := t; END_IF; END_FOR; END_FOR;",
+               "ints[0] := 40; ints[1] := -3; ints[2] := 17; ints[3] := 5; inst(pa := ADR(ints));"),
+         {{250, -3}, {251, 5}, {252, 17}, {253, 40}}},
+    };
+}
+
+class StPointersOnVm : public StOneBlockOnVm, public ::testing::WithParamInterface<PointerCase>
+{
+protected:
+    void SetUp() override
+    {
+        StOneBlockOnVm::SetUp();
+        const PLC_NamedTypeList members = {{"w", typeForKind(PLC_TypeKind::Int)},
+                                           {"r", typeForKind(PLC_TypeKind::Real)}};
+        ASSERT_TRUE(PLC_DataType::registerInTypeTable(PLC_DataType("Rec", members, PLC_TypeKind::Struct, true)));
+    }
+    void TearDown() override
+    {
+        removeUserTypes();
+        StOneBlockOnVm::TearDown();
+    }
+};
+
+TEST_P(StPointersOnVm, KeepTheirAddressThroughEveryPlaceAndCall)
+{
+    const PointerCase &c = GetParam();
+    QByteArray progCfg;
+    const QByteArray code = assemble(c.program, &progCfg);
+    ASSERT_FALSE(HasFailure());
+    loadWithConfiguration(code, progCfg);
+    ASSERT_FALSE(HasFatalFailure());
+    scan();
+    for (const auto &[reg, value] : c.words)
+        EXPECT_EQ(qint16(d(reg)), value) << "D" << reg << "\n" << ilLines();
+    for (const auto &[reg, value] : c.reals)
+        EXPECT_FLOAT_EQ(realAt(reg), value) << "D" << reg << "\n" << ilLines();
+    EXPECT_TRUE(host.errors.empty()) << "first error " << (host.errors.empty() ? 0 : host.errors[0].code)
+                                     << " at step " << sdWord(Device::SD_ErrorPosition) << "\n" << ilLines();
+}
+
+INSTANTIATE_TEST_SUITE_P(St, StPointersOnVm, ::testing::ValuesIn(pointerCases()),
+                         [](const auto &info) { return info.param.name; });
+
+} // namespace
