@@ -467,6 +467,18 @@ Hmi::Engine *startedEngine(Hmi::DataThread &thread, const QString &pack)
     return thread.engine();
 }
 
+// The view the engine gives a channel now.
+Hmi::ViewSnapshot snapshotOf(Hmi::Engine *engine, const QString &channel)
+{
+    Hmi::ViewSnapshot snapshot;
+    QMetaObject::invokeMethod(engine, [&]() {
+        QSignalSpy ready(engine, &Hmi::Engine::viewSnapshotReady);
+        engine->requestViewSnapshots({channel}, 1, false);
+        snapshot = ready.value(0).value(0).value<Hmi::ViewSnapshot>();
+    }, Qt::BlockingQueuedConnection);
+    return snapshot;
+}
+
 } // namespace
 
 // A screen large enough that workers share the refresh shows every new value, as built from scratch.
@@ -599,12 +611,7 @@ TEST(ChannelViews, DisplaysOnTwoScreensAreEachSentWhatChangedOnTheirOwn)
     Hmi::ViewPatches patches;
     // The ids a channel's patch carries, and whether it was a delta.
     const auto patchOf = [&](const QString &channel, bool *delta) {
-        Hmi::ViewSnapshot snapshot;
-        QMetaObject::invokeMethod(engine, [&]() {
-            QSignalSpy ready(engine, &Hmi::Engine::viewSnapshotReady);
-            engine->requestViewSnapshots({channel}, 1, false);
-            snapshot = ready.value(0).value(0).value<Hmi::ViewSnapshot>();
-        }, Qt::BlockingQueuedConnection);
+        const Hmi::ViewSnapshot snapshot = snapshotOf(engine, channel);
         const QJsonObject patch = QJsonDocument::fromJson(patches.message(channel, snapshot, false).toUtf8()).object();
         *delta = patch.value(QStringLiteral("delta")).toBool();
         QStringList ids;
@@ -669,12 +676,7 @@ TEST(ChannelViews, APatchAfterMissedRevisionsEqualsOneEncodedFromTheViews)
             if (!batch.isEmpty())
                 engine->tagBus().publish(batch);
         }, Qt::BlockingQueuedConnection);
-        Hmi::ViewSnapshot snapshot;
-        QMetaObject::invokeMethod(engine, [&]() {
-            QSignalSpy ready(engine, &Hmi::Engine::viewSnapshotReady);
-            engine->requestViewSnapshots({channel}, 1, false);
-            snapshot = ready.value(0).value(0).value<Hmi::ViewSnapshot>();
-        }, Qt::BlockingQueuedConnection);
+        const Hmi::ViewSnapshot snapshot = snapshotOf(engine, channel);
         if (!step.given)
             continue;
         Hmi::ViewSnapshot views = snapshot;
@@ -736,12 +738,7 @@ TEST(ChannelViews, APatchFromTheKeptFormsEqualsOneEncodedFromTheViews)
     Hmi::PatchBuilder fromViews;
     for (const Step &step : steps) {
         QMetaObject::invokeMethod(engine, step.change, Qt::BlockingQueuedConnection);
-        Hmi::ViewSnapshot snapshot;
-        QMetaObject::invokeMethod(engine, [&]() {
-            QSignalSpy ready(engine, &Hmi::Engine::viewSnapshotReady);
-            engine->requestViewSnapshots({channel}, 1, false);
-            snapshot = ready.value(0).value(0).value<Hmi::ViewSnapshot>();
-        }, Qt::BlockingQueuedConnection);
+        const Hmi::ViewSnapshot snapshot = snapshotOf(engine, channel);
         ASSERT_FALSE(snapshot.screenTexts.elements.isEmpty()) << step.what;
         Hmi::ViewSnapshot views = snapshot;
         views.screenTexts = Hmi::ElementTexts();
