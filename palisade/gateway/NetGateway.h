@@ -5,7 +5,7 @@
 #include <palisade/engine/ViewSnapshot.h>
 #include <palisade/gateway/GatewayHosts.h>
 #include <palisade/gateway/LingeringSocket.h>
-#include <palisade/gateway/PatchBuilder.h>
+#include <palisade/gateway/ViewPatches.h>
 #include <palisade/gateway/SceneDrawings.h>
 #include <palisade/shell/RefusalSummary.h>
 
@@ -376,7 +376,7 @@ private:
     // taken again on a timer, as the runtime window takes its own.
     QSet<QString> m_liveChannels;
     QTimer m_liveTimer;
-    PatchBuilder m_patches;
+    ViewPatches m_patches;
     SceneDrawings m_drawings;
     // Channels whose next patch carries every element: the page cleared them.
     QSet<QString> m_resyncChannels;

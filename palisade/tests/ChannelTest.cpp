@@ -3,6 +3,7 @@
 #include <palisade/engine/Engine.h>
 #include <palisade/entry/DataThread.h>
 #include <palisade/gateway/PatchBuilder.h>
+#include <palisade/gateway/ViewPatches.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -466,6 +467,18 @@ Hmi::Engine *startedEngine(Hmi::DataThread &thread, const QString &pack)
     return thread.engine();
 }
 
+// The view the engine gives a channel now.
+Hmi::ViewSnapshot snapshotOf(Hmi::Engine *engine, const QString &channel)
+{
+    Hmi::ViewSnapshot snapshot;
+    QMetaObject::invokeMethod(engine, [&]() {
+        QSignalSpy ready(engine, &Hmi::Engine::viewSnapshotReady);
+        engine->requestViewSnapshots({channel}, 1, false);
+        snapshot = ready.value(0).value(0).value<Hmi::ViewSnapshot>();
+    }, Qt::BlockingQueuedConnection);
+    return snapshot;
+}
+
 } // namespace
 
 // A screen large enough that workers share the refresh shows every new value, as built from scratch.
@@ -574,6 +587,61 @@ TEST(ChannelViews, AViewAfterAnyRunOfChangesShowsEveryValue)
     }
 }
 
+// Two displays on two screens, served one after the other: each is sent what changed on its own screen, not its
+// whole screen because the other's came in between.
+TEST(ChannelViews, DisplaysOnTwoScreensAreEachSentWhatChangedOnTheirOwn)
+{
+    LogSandbox box;
+    constexpr int kCount = 20;
+    QString tags;
+    const QStringList elements = boundLabels(2 * kCount, &tags);
+    const QString pack = box.path(QStringLiteral("pack"));
+    writePack(pack, {"A", "B"}, {screenFile("A", "page", "", elements.mid(0, kCount).join(QLatin1Char(','))),
+                                 screenFile("B", "page", "", elements.mid(kCount).join(QLatin1Char(','))), tags});
+    Hmi::DataThread thread;
+    Hmi::Engine *engine = startedEngine(thread, pack);
+    ASSERT_NE(engine, nullptr);
+    const QString onA = QStringLiteral("net-1");
+    const QString onB = QStringLiteral("net-2");
+    QMetaObject::invokeMethod(engine, [&]() {
+        engine->bootChannel(onA);
+        engine->bootChannel(onB);
+        EXPECT_TRUE(engine->gotoScreen(onB, QStringLiteral("B")));
+    }, Qt::BlockingQueuedConnection);
+    Hmi::ViewPatches patches;
+    // The ids a channel's patch carries, and whether it was a delta.
+    const auto patchOf = [&](const QString &channel, bool *delta) {
+        const Hmi::ViewSnapshot snapshot = snapshotOf(engine, channel);
+        const QJsonObject patch = QJsonDocument::fromJson(patches.message(channel, snapshot, false).toUtf8()).object();
+        *delta = patch.value(QStringLiteral("delta")).toBool();
+        QStringList ids;
+        for (const QJsonValue &element : patch.value(QStringLiteral("elements")).toArray())
+            ids.append(element.toObject().value(QStringLiteral("id")).toString());
+        return ids;
+    };
+    bool delta = true;
+    EXPECT_EQ(patchOf(onA, &delta).size(), kCount);
+    EXPECT_FALSE(delta);
+    EXPECT_EQ(patchOf(onB, &delta).size(), kCount);
+    EXPECT_FALSE(delta);
+    for (int step = 1; step <= 3; ++step) {
+        SCOPED_TRACE(step);
+        QMetaObject::invokeMethod(engine, [&]() {
+            engine->tagBus().publish({{QStringLiteral("HMI_T%1").arg(step), step},
+                                      {QStringLiteral("HMI_T%1").arg(kCount + step), step}});
+        }, Qt::BlockingQueuedConnection);
+        EXPECT_EQ(patchOf(onA, &delta), QStringList{QStringLiteral("e%1").arg(step)});
+        EXPECT_TRUE(delta);
+        EXPECT_EQ(patchOf(onB, &delta), QStringList{QStringLiteral("e%1").arg(kCount + step)});
+        EXPECT_TRUE(delta);
+    }
+    // A display that moves to the other screen gets that screen whole.
+    QMetaObject::invokeMethod(engine, [&]() { EXPECT_TRUE(engine->gotoScreen(onA, QStringLiteral("B"))); },
+                              Qt::BlockingQueuedConnection);
+    EXPECT_EQ(patchOf(onA, &delta).size(), kCount);
+    EXPECT_FALSE(delta);
+}
+
 // A display that missed some of the engine's revisions, or sees one again, composes the same
 // patch from the kept forms as from the views themselves.
 TEST(ChannelViews, APatchAfterMissedRevisionsEqualsOneEncodedFromTheViews)
@@ -608,12 +676,7 @@ TEST(ChannelViews, APatchAfterMissedRevisionsEqualsOneEncodedFromTheViews)
             if (!batch.isEmpty())
                 engine->tagBus().publish(batch);
         }, Qt::BlockingQueuedConnection);
-        Hmi::ViewSnapshot snapshot;
-        QMetaObject::invokeMethod(engine, [&]() {
-            QSignalSpy ready(engine, &Hmi::Engine::viewSnapshotReady);
-            engine->requestViewSnapshots({channel}, 1, false);
-            snapshot = ready.value(0).value(0).value<Hmi::ViewSnapshot>();
-        }, Qt::BlockingQueuedConnection);
+        const Hmi::ViewSnapshot snapshot = snapshotOf(engine, channel);
         if (!step.given)
             continue;
         Hmi::ViewSnapshot views = snapshot;
@@ -675,12 +738,7 @@ TEST(ChannelViews, APatchFromTheKeptFormsEqualsOneEncodedFromTheViews)
     Hmi::PatchBuilder fromViews;
     for (const Step &step : steps) {
         QMetaObject::invokeMethod(engine, step.change, Qt::BlockingQueuedConnection);
-        Hmi::ViewSnapshot snapshot;
-        QMetaObject::invokeMethod(engine, [&]() {
-            QSignalSpy ready(engine, &Hmi::Engine::viewSnapshotReady);
-            engine->requestViewSnapshots({channel}, 1, false);
-            snapshot = ready.value(0).value(0).value<Hmi::ViewSnapshot>();
-        }, Qt::BlockingQueuedConnection);
+        const Hmi::ViewSnapshot snapshot = snapshotOf(engine, channel);
         ASSERT_FALSE(snapshot.screenTexts.elements.isEmpty()) << step.what;
         Hmi::ViewSnapshot views = snapshot;
         views.screenTexts = Hmi::ElementTexts();
