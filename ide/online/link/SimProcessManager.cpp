@@ -25,6 +25,8 @@
 
 #ifdef Q_OS_LINUX
 #include <csignal>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 #endif
@@ -84,14 +86,22 @@ void disconnectSocket(QTcpSocket &socket)
         socket.waitForDisconnected(ProbeDisconnectMs);
 }
 
-// The ports sockets of this machine have as their own: listening, connected, or a closed connection
-// waiting out its TIME_WAIT, which keeps a runtime from binding the port for a minute.
-QSet<quint16> portsHeldBySockets()
+// Whether a socket of this machine holds the loopback port: listening on it (or on every address), connected from
+// it, or a closed connection of it waiting out its TIME_WAIT, any of which would keep a runtime from binding it or
+// answer for a runtime that is not ours. One bind asks the kernel about this port alone: the machine's whole socket
+// table, which any account can make long, is not read on the window's thread.
+bool loopbackPortTaken(quint16 port)
 {
-    QSet<quint16> ports;
-    for (const SocketTableRow &row : tcpSocketRows())
-        ports.insert(row.localPort);
-    return ports;
+    const int probe = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (probe < 0)
+        return true;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool taken = ::bind(probe, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0;
+    ::close(probe);
+    return taken;
 }
 
 // Listening sockets on the port, as inodes of the kernel's socket tables.
@@ -422,7 +432,6 @@ void SimProcessManager::forgetCachedPort(const QString &plcName)
 quint16 SimProcessManager::pickTransferPort(const QString &plcName) const
 {
     const uint h = qHash(plcName, 0) % uint(TransferPortCount);
-    const QSet<quint16> held = portsHeldBySockets();
     for (int i = 0; i < TransferPortCount; ++i) {
         const quint16 candidate = quint16(m_firstTransferPort + int((h + uint(i)) % uint(TransferPortCount)));
         bool taken = false;
@@ -432,8 +441,7 @@ quint16 SimProcessManager::pickTransferPort(const QString &plcName) const
                 break;
             }
         }
-        // A port another program listens on would answer for a runtime that is not ours.
-        if (!taken && !held.contains(candidate) && !isPortOpen(candidate))
+        if (!taken && !loopbackPortTaken(candidate))
             return candidate;
     }
     return quint16(m_firstTransferPort + int(h));
@@ -478,7 +486,7 @@ bool SimProcessManager::startHmiForSimulation(const QString &plcName, const QStr
     if (program.isEmpty())
         return fail(notFound);
 
-    if (entry.transferPort != 0 && (portsHeldBySockets().contains(entry.transferPort) || isPortOpen(entry.transferPort))) {
+    if (entry.transferPort != 0 && loopbackPortTaken(entry.transferPort)) {
         qWarning() << "Transfer port" << entry.transferPort << "of" << plcName
                    << "is held by another program or by closed connections - choosing another";
         entry.transferPort = 0;
