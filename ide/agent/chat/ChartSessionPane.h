@@ -288,9 +288,10 @@ private:
     // The whole project back to the archive, asking when it belongs to another folder; false with the reason.
     // True once the archive's files are the project's; unread then names the parts the open project could not
     // read again (empty when it read them all). The archive is that of the user message, whose recorded MD5 it
-    // must still have.
+    // must still have. told lists what else the restore has to say (the user's files it kept under new names,
+    // links it left as they lie).
     bool restoreProjectFromArchive(const QString &archive, const QJsonObject &message, QString *reason,
-                                   QString *unread);
+                                   QString *unread, QStringList *told);
     // A stored turn without its reply (the IDE ended while it ran) says what that means for its writes.
     void noteCutOffTurn();
     // Holds the message in the read-only composer until its documents are indexed.

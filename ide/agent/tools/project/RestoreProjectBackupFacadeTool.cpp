@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QWidget>
 #include <QFileInfo>
+#include <QJsonArray>
 
 namespace {
 
@@ -113,6 +114,9 @@ QString RestoreProjectBackupFacadeTool::execute(const QJsonObject &arguments)
                                                    "RestoreProjectBackup for one module.")}};
     if (partial)
         answer.insert(QStringLiteral("not_read_again"), text);
+    // What the user must hear of: tell it in the reply.
+    if (!restore.told().isEmpty())
+        answer.insert(QStringLiteral("told"), QJsonArray::fromStringList(restore.told()));
     const QString backupId = message.value(QStringLiteral("user_backup_id")).toString().trimmed();
     if (!backupId.isEmpty())
         answer.insert(QStringLiteral("user_backup_id"), backupId);
