@@ -949,12 +949,40 @@ void ProjectMag::sweepLeftSavedCopies()
     ProjectSaveSwap::sweepLeftCopies(savedCopyFolders());
 }
 
+namespace {
+
+// An archive holds files, no folders: the folders of the project give the staged restore their modes and
+// owners, and an empty one every project has (the archive could not hold it) is there again.
+void keepFolderModes(const QString &target, const QString &staging, const QStringList &ownNames)
+{
+    for (const QString &name : ownNames) {
+        const QFileInfo top(target + QLatin1Char('/') + name);
+        const QString stagedTop = staging + QLatin1Char('/') + name;
+        if (!top.isDir() || top.isSymLink()
+            || (!presentEntry(stagedTop) && !(ProjectInventory::projectEntryNames().contains(name) && QDir().mkdir(stagedTop))))
+            continue;
+        ProjectInventory::keepModeAndOwner(top.filePath(), stagedTop);
+        QDirIterator it(stagedTop, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString staged = it.next();
+            const QString relative = QDir(staging).relativeFilePath(staged);
+            const QFileInfo held(target + QLatin1Char('/') + relative);
+            if (held.isDir() && !held.isSymLink() && !reachedThroughLink(target, relative))
+                ProjectInventory::keepModeAndOwner(held.filePath(), staged);
+        }
+    }
+}
+
+} // namespace
+
 bool ProjectMag::swapInSavedProject(const QString &staging, SaveNotes *notes)
 {
     FolderSave save = folderSave();
     save.entriesOnDisk = save.ownNames;
     save.writesThroughLinks = false;
     const QSet<QString> restored = filesBelow(staging, QString());
+    keepFolderModes(withoutSlash(folder), staging, save.ownNames);
     (void)ProjectSaveSwap::markStaging(staging);
     if (!swapInStaged(withoutSlash(folder), staging, save, notes))
         return false;

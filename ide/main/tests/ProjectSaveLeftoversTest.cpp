@@ -1353,18 +1353,6 @@ QString linkText(const QString &path)
     return length < 0 ? QString() : QFile::decodeName(QByteArray(text, int(length)));
 }
 
-// An entry as the system has it: its kind, mode and owner, and a link's text or a file's bytes.
-QString entryShape(const QString &path)
-{
-    struct stat status {};
-    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
-        return QStringLiteral("absent");
-    const QString kind = S_ISLNK(status.st_mode) ? QStringLiteral("link") : S_ISDIR(status.st_mode) ? QStringLiteral("folder") : QStringLiteral("file");
-    const QString content = S_ISLNK(status.st_mode)  ? linkText(path)
-                            : S_ISDIR(status.st_mode) ? QString()
-                                                      : QString::fromLatin1(bytesOf(path).toHex());
-    return QStringLiteral("%1 %2 %3:%4 %5").arg(kind).arg(status.st_mode & 07777, 4, 8, QLatin1Char('0')).arg(status.st_uid).arg(status.st_gid).arg(content);
-}
 
 } // namespace
 

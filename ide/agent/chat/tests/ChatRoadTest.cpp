@@ -28,7 +28,9 @@
 #include <app/FolderOps.h>
 #include <main/InnerMainFarme.h>
 #include <foundation/files/tests/FifoWatch.h>
+#include <foundation/files/tests/FolderFiles.h>
 #include <foundation/widgets/ModernMessageBox.h>
+#include <project/ProjectInventory.h>
 #include <project/SubsManager.h>
 #include <frames/FrameHost.h>
 #include <frames/ProgramEditorFrame.h>
@@ -38,6 +40,7 @@
 #include <hmidesigner/HmiScreenEditor.h>
 
 #include <agent/context/rules/ProjectRules.h>
+#include <OtherAccount.h>
 #include <PrintQt.h>
 #include <TestScreenshots.h>
 
@@ -59,6 +62,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -2584,6 +2588,97 @@ TEST_F(ChatRoadTurns, ALinkInTheProjectFolderIsNeitherPackedNorPutBackAsAFile)
     QByteArray still;
     ASSERT_TRUE(readFileBytes(picture, still));
     EXPECT_EQ(still, pictureBytes);
+}
+
+// A revert, by the bubble's button with Yes and by RestoreProjectBackup as the model calls it: every file comes back
+// with its kind, mode, owner, bytes and link text (the user's private file of another account, a script, the HMI's
+// services.json that holds the broker's password), also after the next Ctrl+S. A folder of the HMI that the user
+// moved to a shared place and linked after the backup stays a link, and what it leads to (a folder outside the
+// project) is left as it was, though the backup holds files below it; the user's file changed since the backup is
+// kept under a new name. Both are said.
+TEST_F(ChatRoadTurns, ARevertGivesEveryFileBackWithItsModeAndOwnerAndWritesNothingOutOfTheFolder)
+{
+    HmiDesignerInstalled designer;
+    const QuorvantisTest::OtherAccount other;
+    const auto machinery = [](const QString &relative) {
+        return relative.startsWith(".corvid") || relative.startsWith(ProjectInventory::backupFolderName());
+    };
+    const auto write = [](const QString &path, const QByteArray &bytes, mode_t mode) {
+        QFile file(path);
+        return QDir().mkpath(QFileInfo(path).absolutePath()) && file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size()
+               && file.flush() && ::chmod(QFile::encodeName(path).constData(), mode) == 0;
+    };
+    for (const bool byTheModel : {false, true}) {
+        SCOPED_TRACE(byTheModel ? "RestoreProjectBackup" : "the bubble's revert");
+        ChartSessionPane *pane = openChat(byTheModel ? "modes-tool" : "modes-button");
+        ASSERT_TRUE(pane);
+        ASSERT_TRUE(startScreenWith(*window, {labelAt(QStringLiteral("Title"), QRect(16, 16, 160, 32), QStringLiteral("Pumps"))}));
+        ASSERT_TRUE(window->project()->saveProject());
+        const QString services = projectFolder + "PLC0/HMI/services.json";
+        ASSERT_TRUE(QFileInfo::exists(services));
+        ASSERT_TRUE(write(projectFolder + "PLC0/notes.txt", "the user's private notes", 0600));
+        if (other.available()) {
+            ASSERT_EQ(::chown(QFile::encodeName(projectFolder + "PLC0/notes.txt").constData(), other.uid(), other.gid()), 0);
+        }
+        ASSERT_TRUE(write(projectFolder + "PLC0/run.sh", "#!/bin/sh\necho run\n", 0755));
+        ASSERT_TRUE(write(projectFolder + "PLC0/todo.txt", "todo as backed up", 0640));
+        ASSERT_TRUE(write(projectFolder + "PLC0/HMI/lib/shared.txt", "v1 in the project", 0644));
+        const QString outside = box.filePath(byTheModel ? "outside-tool" : "outside-button");
+        ASSERT_TRUE(write(outside + "/readme.txt", "outside the project", 0644));
+        ASSERT_TRUE(window->closeProject(false));
+        pane = reopenChat(projectFolder);
+        ASSERT_TRUE(pane);
+        std::map<QString, QString> expected = folderShapes(projectFolder, machinery);
+        EXPECT_TRUE(expected.at("PLC0/HMI/services.json").startsWith("file 0600 ")) << expected.at("PLC0/HMI/services.json").toStdString();
+
+        ASSERT_FALSE(rewriteMainTurn(pane).isEmpty());
+        // After the backup: the HMI's library moved to a shared place and linked, newer there; a note changed.
+        ASSERT_EQ(QProcess::execute("sh", {"-c", QStringLiteral("mv '%1PLC0/HMI/lib' '%2/lib' && ln -s '%2/lib' '%1PLC0/HMI/lib'")
+                                                       .arg(projectFolder, outside)}),
+                  0);
+        ASSERT_TRUE(write(outside + "/lib/shared.txt", "v2, newer, shared", 0644));
+        ASSERT_TRUE(write(projectFolder + "PLC0/todo.txt", "todo changed since", 0640));
+        const std::map<QString, QString> outsideBefore = folderShapes(outside);
+        for (auto it = expected.begin(); it != expected.end();)
+            it = it->first.startsWith("PLC0/HMI/lib/") ? expected.erase(it) : std::next(it);
+        expected["PLC0/HMI/lib"] = entryShape(projectFolder + "PLC0/HMI/lib");
+        expected["PLC0/todo.txt.kept"] = entryShape(projectFolder + "PLC0/todo.txt");
+
+        QStringList told;
+        if (byTheModel) {
+            QStringList boxes;
+            ModalAnswerer answerer(notingTitles(&boxes, QDialogButtonBox::Yes));
+            ASSERT_TRUE(answerTurn(pane, "Put the project back",
+                                   {toolCallReply("RestoreProjectBackup", {{"user_turn", 1}}, "rp"), streamed({"Restored."}, 0)}));
+            EXPECT_EQ(boxes, QStringList{"Restore"});
+            const QJsonObject answer = QJsonDocument::fromJson(toolAnswer(pane, "rp").toUtf8()).object();
+            EXPECT_TRUE(answer.value("ok").toBool()) << toolAnswer(pane, "rp").toStdString();
+            for (const QJsonValue &line : answer.value("told").toArray())
+                told.append(line.toString());
+        } else {
+            const QStringList boxes = revertWithYes(pane, "Rewrite Main");
+            ASSERT_EQ(boxes.size(), 2) << boxes.join('\n').toStdString();
+            EXPECT_TRUE(boxes.last().startsWith("The project has been restored")) << boxes.last().toStdString();
+            told = boxes.last().split("\n\n").mid(1);
+        }
+        EXPECT_EQ(told, (QStringList{QStringLiteral("These folders of the project are links that lead out of it now; they "
+                                                    "were left as they are, and nothing was written where they lead:\n"
+                                                    "PLC0/HMI/lib -> %1/lib").arg(outside),
+                                     "The project's new entries took the names of entries it had not written; those were "
+                                     "kept under new names:\nPLC0/todo.txt -> PLC0/todo.txt.kept"}));
+        for (int save = 0; save < 2; ++save) {
+            SCOPED_TRACE(save ? "after the next Ctrl+S" : "after the revert");
+            const std::map<QString, QString> now = folderShapes(projectFolder, machinery);
+            for (const auto &[path, shape] : expected)
+                EXPECT_EQ(now.count(path) ? now.at(path) : QString("absent"), shape) << "at " << path.toStdString();
+            for (const auto &[path, shape] : now)
+                EXPECT_TRUE(expected.count(path)) << "new: " << path.toStdString() << " " << shape.toStdString();
+            EXPECT_EQ(folderShapes(outside), outsideBefore);
+            if (!save)
+                EXPECT_EQ(saveWithCtrlS(*window), QStringList());
+        }
+        ASSERT_TRUE(window->closeProject(false));
+    }
 }
 
 namespace {
