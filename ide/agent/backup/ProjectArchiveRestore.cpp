@@ -223,7 +223,14 @@ bool ProjectArchiveRestore::restoreWholeProjectFromArchiveFile(const QString &ar
         return fail(text, code, QStringLiteral("restore_failed"),
                     tr("No folder for the restore could be made beside the project; the project is unchanged."));
     QStringList notWhole;
-    if (!extractAndClean(archive, staging.path(), password, nullptr, &notWhole))
+    QString refusal;
+    const int checked = checkProjectPackage(archive, password, nullptr, staging.path(), ExtractionProgress(), &refusal,
+                                            &notWhole);
+    // An entry refused for its name or kind is told as such: the archive was read, its password is right.
+    if (checked == 6)
+        return fail(text, code, QStringLiteral("restore_failed"),
+                    tr("The backup archive was refused: %1; the project is unchanged.").arg(refusal));
+    if (checked == 1 || checked == 2 || checked == 3 || checked == 7)
         return fail(text, code, QStringLiteral("restore_failed"),
                     tr("The backup archive could not be extracted (it is damaged or was written with another "
                        "password); the project is unchanged."));

@@ -2,7 +2,9 @@
 #include <agent/backup/SessionSnapshot.h>
 #include <agent/tools/tests/ProjectToolsFixture.h>
 
+#include <app/ArchiveContainer.h>
 #include <app/FolderArchive.h>
+#include <foundation/zip/ZipHelper.h>
 #include <app/Global.h>
 #include <frames/tests/TestProgramEditor.h>
 #include <hardware/frame/Hardwareconfig.h>
@@ -109,6 +111,19 @@ TEST_F(ProjectRestore, RefusalsChangeNothing)
     EXPECT_FALSE(broken.ok);
     EXPECT_EQ(broken.code, "restore_failed");
     EXPECT_TRUE(broken.text.startsWith("The backup archive could not be extracted")) << qPrintable(broken.text);
+    EXPECT_EQ(fileBytes(project->folder + "PRJ/Project.xml"), projectFile);
+    EXPECT_EQ(program(motor), "changed");
+
+    // One read whole whose entry would leave the folder is refused for that entry, not for its password.
+    const QString outside = temp.filePath("evil.txt");
+    writeBytes(outside, "hostile");
+    const QString zip = temp.filePath("hostile.zip");
+    ASSERT_TRUE(ZipHelper::writeArchive(zip, {{"PRJ/Project.xml", project->folder + "PRJ/Project.xml"}, {"../evil.txt", outside}},
+                                        QString()));
+    writeBytes(archive, buildArchiveContainer(fileBytes(zip), QByteArray()));
+    Outcome hostile = restore();
+    EXPECT_EQ(hostile.code, "restore_failed");
+    EXPECT_EQ(hostile.text, "The backup archive was refused: refused entry \"../evil.txt\"; the project is unchanged.");
     EXPECT_EQ(fileBytes(project->folder + "PRJ/Project.xml"), projectFile);
     EXPECT_EQ(program(motor), "changed");
 }
