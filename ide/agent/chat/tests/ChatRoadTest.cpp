@@ -2681,6 +2681,31 @@ TEST_F(ChatRoadTurns, ARevertGivesEveryFileBackWithItsModeAndOwnerAndWritesNothi
     }
 }
 
+// A turn's backup saves the folder first: a device folder that the user moved out of the project and linked is
+// replaced by the project's own folder, as Ctrl+S does, and the turn says so as Ctrl+S's box does; what the link
+// led to is left as it was.
+TEST_F(ChatRoadTurns, ATurnsBackupTellsWhatItsSaveOfTheFolderReplaced)
+{
+    ChartSessionPane *pane = openChat("device-link");
+    ASSERT_TRUE(pane);
+    ASSERT_TRUE(window->closeProject(false));
+    const QString outside = box.filePath("device-elsewhere");
+    ASSERT_EQ(QProcess::execute("sh", {"-c", QStringLiteral("mkdir -p '%2' && mv '%1PLC0' '%2/PLC0' && ln -s '%2/PLC0' '%1PLC0'")
+                                                 .arg(projectFolder, outside)}),
+              0);
+    pane = reopenChat(projectFolder);
+    ASSERT_TRUE(pane);
+    const std::map<QString, QString> outsideBefore = folderShapes(outside);
+    ASSERT_FALSE(rewriteMainTurn(pane).isEmpty());
+    QStringList notices;
+    for (QLabel *notice : pane->findChildren<QLabel *>("ChartSessionTurnNotice"))
+        notices.append(notice->text());
+    EXPECT_EQ(notices, QStringList{"\"PLC0\" of the project folder was a link that leads out of it; the project's own "
+                                   "folder was written in its place."});
+    EXPECT_FALSE(QFileInfo(projectFolder + "PLC0").isSymLink());
+    EXPECT_EQ(folderShapes(outside), outsideBefore);
+}
+
 namespace {
 
 // The targets of the conversation's own links in the widget, in order.

@@ -5026,6 +5026,16 @@ A change to the manifest needs a new approval.</source>
 <context>
     <name>ProjectArchiveRestore</name>
     <message>
+        <source>The backup archive was refused: %1; the project is unchanged.</source>
+        <translation>备份归档被拒绝：%1；项目未更改。</translation>
+    </message>
+    <message>
+        <source>The backup could not take the place of the project&apos;s files; the project is unchanged.
+%1</source>
+        <translation>备份无法替换项目的文件；项目未更改。
+%1</translation>
+    </message>
+    <message>
         <source>The backup&apos;s project file names the folder &quot;%1&quot;, which leads out of the project folder; the project is unchanged.</source>
         <translation>备份的项目文件指定了文件夹“%1”，它指向项目文件夹之外；项目未更改。</translation>
     </message>
@@ -6575,6 +6585,12 @@ What would you like to do?</source>
 </context>
 <context>
     <name>ProjectMag</name>
+    <message>
+        <source>These folders of the project are links that lead out of it now; they were left as they are, and nothing was written where they lead:
+%1</source>
+        <translation>项目的这些文件夹现在是指向项目之外的链接；它们保持原样，且未向其指向的位置写入任何内容：
+%1</translation>
+    </message>
     <message>
         <source>Cannot write through the link %1 to %2.</source>
         <translation>无法通过链接 %1 写入 %2。</translation>
@@ -25386,6 +25402,24 @@ Its files are kept as they are: saving the project does not write them.</source>
 </context>
 <context>
     <name>FolderArchive</name>
+    <message>
+        <source>These files came out of the archive without all that it keeps of them:
+%1</source>
+        <translation>这些文件从归档中取出时未能恢复归档为其保存的全部内容：
+%1</translation>
+    </message>
+    <message>
+        <source>it is this account&apos;s, not owned by %1:%2 as it was</source>
+        <translation>它归当前账户所有，而不是像原来那样归 %1:%2 所有</translation>
+    </message>
+    <message>
+        <source>its mode %1 could not be given</source>
+        <translation>无法设置其权限 %1</translation>
+    </message>
+    <message>
+        <source>its set-ID bits are not given back</source>
+        <translation>其 set-ID 位未恢复</translation>
+    </message>
     <message>
         <source>The folder %1 cannot be made.</source>
         <translation>无法创建文件夹 %1。</translation>
