@@ -204,7 +204,9 @@ void ChartSessionPane::settleTurnBackup()
     if (written.folderNotSaved)
         ProjectMag::warnSaveFailed();
     if (QWidget *turn = m_liveTurn->turnContainer())
-        addTurnNotice(turn, tr("The project backup of this message failed (%1): it cannot be reverted.").arg(written.error));
+        addTurnNotice(turn, tr("The project backup of this message failed (%1): it cannot be reverted, so the turn "
+                               "was stopped.")
+                                .arg(written.error));
     if (isAgentBusy())
         m_agentChart->stop();
     else if (current)

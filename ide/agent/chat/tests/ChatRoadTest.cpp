@@ -1625,7 +1625,8 @@ TEST_F(ChatRoadTurns, ABackupThatFailsStopsTheTurnWithItsMessage)
     const QList<QLabel *> notices = pane->findChildren<QLabel *>("ChartSessionTurnNotice");
     ASSERT_EQ(notices.size(), 1);
     EXPECT_EQ(notices.first()->text(), "The project backup of this message failed (the project was saved, but its "
-                                       "backup archive could not be written): it cannot be reverted.");
+                                       "backup archive could not be written): it cannot be reverted, so the turn "
+                                       "was stopped.");
     EXPECT_FALSE(QFileInfo::exists(treePathsFilePath(spoilt))) << "no side file of the archive stays";
     ASSERT_TRUE(waitFor([pane] { return !pane->agentChart()->isBusy(); }, 20000));
     EXPECT_FALSE(pane->session()->lastUserMessage().contains("project_backup"));

@@ -2706,6 +2706,10 @@ Prior-turn analysis conclusions (e.g. requirement vs code gaps). When the user r
 <context>
     <name>ChartSessionPane</name>
     <message>
+        <source>The project backup of this message failed (%1): it cannot be reverted, so the turn was stopped.</source>
+        <translation>此消息的工程备份失败（%1）：无法撤回，因此本轮已停止。</translation>
+    </message>
+    <message>
         <source>The project backup of this message leaves out the links in the project folder (%1): what a link points at is no part of the project. A revert leaves them as they lie.</source>
         <translation>此消息的项目备份不包含项目文件夹中的链接（%1）：链接所指向的内容不属于项目。还原时这些链接保持原样。</translation>
     </message>
