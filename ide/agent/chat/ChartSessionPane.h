@@ -169,6 +169,9 @@ private:
     void createSessionAndAgent(ChartUserRegistry *registry);
     void buildConversationList();
     QLabel *buildSaveFailureBar();
+    // A session file that could not be read moved aside to a free name beside it; what to tell of it.
+    QString keepDamagedSession(const QString &file, const QString &why);
+    QLabel *buildDamagedSessionBar();
     void refreshProjectRules();
     void buildComposer();
     void buildComposerActionRow(QLayout *row);
@@ -319,6 +322,8 @@ private:
     QWidget *m_loadingOverlay = nullptr;
     QLabel *m_saveFailureBar = nullptr;
     ChartProjectRulesBar *m_rulesBar = nullptr;
+    QString m_damagedSessionText;
+    bool m_keepsDamagedFile = false;
     QLabel *m_spinner = nullptr;
 
     // The row of a turn that waits for the user's answer, continued by the next send.

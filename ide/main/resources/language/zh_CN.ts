@@ -2706,6 +2706,14 @@ Prior-turn analysis conclusions (e.g. requirement vs code gaps). When the user r
 <context>
     <name>ChartSessionPane</name>
     <message>
+        <source>This chat&apos;s file could not be read (%1), so the chat starts empty; the file was kept as %2.</source>
+        <translation>无法读取此对话的文件（%1），因此对话从空白开始；该文件已保留为 %2。</translation>
+    </message>
+    <message>
+        <source>This chat&apos;s file %1 could not be read (%2), so the chat starts empty and is not saved over it.</source>
+        <translation>无法读取此对话的文件 %1（%2），因此对话从空白开始，且不会覆盖保存该文件。</translation>
+    </message>
+    <message>
         <source>The project backup of this message failed (%1): it cannot be reverted, so the turn was stopped.</source>
         <translation>此消息的工程备份失败（%1）：无法撤回，因此本轮已停止。</translation>
     </message>
