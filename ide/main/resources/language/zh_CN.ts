@@ -9047,6 +9047,10 @@ Do you want to reload from disk?</source>
 <context>
     <name>HmiManagerFrame</name>
     <message>
+        <source>new_name is a file name in resources/, such as pump.png: it names no other folder.</source>
+        <translation>new_name 是 resources/ 中的文件名，例如 pump.png：不能指定其他文件夹。</translation>
+    </message>
+    <message>
         <source>The write is refused: the save would refuse the HMI: %1</source>
         <translation>写入被拒绝：保存将拒绝该 HMI：%1</translation>
     </message>
