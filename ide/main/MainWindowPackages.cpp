@@ -198,7 +198,7 @@ void MainWindow::on_actionImportProjectPackage_triggered()
         return;
     }
     if (!notWhole.isEmpty())
-        ModernMessageBox::warning(this, tr("Import Project Package"), notWholeNotice(notWhole));
+        ModernMessageBox::warning(this, tr("Warning"), notWholeNotice(notWhole));
     // The unpacked folder stays when the user keeps the open project.
     openProject(target + QLatin1Char('/'));
 }

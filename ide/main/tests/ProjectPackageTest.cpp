@@ -3,6 +3,7 @@
 #include <app/SharedPatterns.h>
 #include <app/Global.h>
 #include <foundation/files/FileBytes.h>
+#include <foundation/files/tests/FolderFiles.h>
 #include <main/MainWindow.h>
 #include <main/ProjectBackups.h>
 #include <foundation/widgets/ModernMessageBox.h>
@@ -16,6 +17,7 @@
 #include "Screenshot.h"
 
 #include <MissingPeer.h>
+#include <OtherAccount.h>
 
 #include <gtest/gtest.h>
 
@@ -604,6 +606,51 @@ TEST_F(ProjectPackage, AnUnpackingShowsItsProgressAndCanBeCancelled)
 }
 
 // What the project inside a package names is checked as a project folder's is.
+// File > Export Project Package, then Import Project Package elsewhere: each file the folder keeps comes out of the
+// package with its mode and owner (a private file of another account, a script).
+TEST_F(ProjectPackage, AnExportedFileComesBackWithItsModeAndOwner)
+{
+    const QuorvantisTest::OtherAccount other;
+    MainWindow window;
+    const QString project = mkdir("Kept") + QLatin1Char('/');
+    ASSERT_TRUE(window.createProject(project));
+    ASSERT_TRUE(window.project()->saveProject());
+    const struct
+    {
+        const char *file;
+        mode_t mode;
+    } files[] = {{"run.sh", 0755}, {"docs/private.txt", 0600}, {"GLOBAL/wiring.txt", 0640}};
+    for (const auto &f : files) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(project + f.file).absolutePath()));
+        ASSERT_TRUE(writeFileBytes(project + f.file, QByteArray("the user's ") + f.file));
+        ASSERT_EQ(::chmod(QFile::encodeName(project + f.file).constData(), f.mode), 0) << f.file;
+    }
+    if (other.available()) {
+        ASSERT_EQ(::chown(QFile::encodeName(project + "docs/private.txt").constData(), other.uid(), other.gid()), 0);
+    }
+    const QString out = mkdir("kept-out");
+    {
+        ImportScript script;
+        script.saveAs = out + "/Kept.QvProjzip";
+        ModalAnswerer answerer(script.handler());
+        trigger(window, "actionExportProjectPackage");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !answerer.texts.isEmpty(); }, 60000));
+        EXPECT_EQ(answerer.texts, QStringList{"Information|Project package exported successfully:\n" + out + "/Kept.QvProjzip"});
+    }
+    EXPECT_TRUE(window.closeProject(false));
+    MainWindow importer;
+    ImportScript script;
+    script.package = out + "/Kept.QvProjzip";
+    script.parentFolder = mkdir("kept-in");
+    ModalAnswerer answerer(script.handler());
+    trigger(importer, "actionImportProjectPackage");
+    ASSERT_TRUE(importer.project()) << answerer.texts.join('\n').toStdString();
+    EXPECT_EQ(answerer.texts.filter(QRegularExpression("^(Warning|Error)\\|")), QStringList());
+    for (const auto &f : files)
+        EXPECT_EQ(entryShape(importer.project()->folder + f.file), entryShape(project + f.file)) << f.file;
+    EXPECT_TRUE(importer.closeProject(false));
+}
+
 TEST_F(ProjectPackage, AnImportedProjectIsReadAsAnyProjectFolder)
 {
     const QString packages = mkdir("named");
