@@ -1960,6 +1960,19 @@ QList<QDialog *> openReviews(const QString &title)
     return open;
 }
 
+// The turn's View Changes link pressed: it shows no box, and the review windows of that title are open.
+QList<QDialog *> viewChangesOf(QWidget *turn, const QString &title)
+{
+    QStringList titles;
+    {
+        ModalAnswerer answerer(notingTitles(&titles, QDialogButtonBox::Ok));
+        EXPECT_TRUE(clickLink(turn, "corvid://show-ai-changes"));
+        QTest::qWait(100);
+    }
+    EXPECT_TRUE(titles.isEmpty()) << titles.join('\n').toStdString();
+    return openReviews(title);
+}
+
 // The rows of a change table, each as its cells joined by " | ".
 QStringList tableRows(const QTableWidget *table)
 {
@@ -2727,8 +2740,9 @@ QStringList corvidLinksIn(QWidget *widget)
 
 } // namespace
 
-// A block renamed in a turn: its outcome row tells the rename from the old path to the new one, its Open shows the
-// block where it is now, and its View Changes compares it with the block the turn's backup holds under the old name.
+// A block added in a turn: its outcome row's View Changes shows all of it as new. Renamed in the next turn: its
+// outcome row tells the rename from the old path to the new one, its Open shows the block where it is now, and its
+// View Changes compares it with the block the turn's backup holds under the old name.
 TEST_F(ChatRoadTurns, ARenamesOutcomeRowLinksToTheNewPath)
 {
     ChartSessionPane *pane = openChat("rename");
@@ -2736,6 +2750,12 @@ TEST_F(ChatRoadTurns, ARenamesOutcomeRowLinksToTheNewPath)
     ASSERT_TRUE(answerTurn(pane, "Add a parts counter FB",
                            {toolCallReply("Write", {{"path", "PLC0/FB/FB_Count"}, {"content", kCounterSource}}, "w1"),
                             streamed({"FB_Count counts parts."}, 0)}));
+    // The block that turn added: its row's View Changes shows all of it as new.
+    const QList<QDialog *> added =
+        viewChangesOf(turnOfMessage(pane, "Add a parts counter FB"), QString::fromUtf8("Changes before this turn \u2014 PLC0/FB/FB_Count"));
+    EXPECT_EQ(added.size(), 1);
+    for (QDialog *review : added)
+        review->close();
     ASSERT_TRUE(answerTurn(pane, "Rename FB_Count to FB_Parts",
                            {toolCallReply("Rename", {{"path", "PLC0/FB/FB_Count"}, {"new_name", "FB_Parts"}}, "n1"),
                             streamed({"FB_Count is FB_Parts now."}, 0)}));
@@ -2823,14 +2843,7 @@ TEST_F(ChatRoadTurns, TheTagsRowOfTheOutcomeOffersViewChanges)
     ASSERT_TRUE(turn);
     EXPECT_TRUE(corvidLinksIn(turn).contains("corvid://show-ai-changes?path=PLC0%2FHMI%2Ftags"))
         << corvidLinksIn(turn).join(' ').toStdString();
-    QStringList titles;
-    {
-        ModalAnswerer answerer(notingTitles(&titles, QDialogButtonBox::Ok));
-        ASSERT_TRUE(clickLink(turn, "corvid://show-ai-changes"));
-        QTest::qWait(100);
-    }
-    EXPECT_TRUE(titles.isEmpty()) << titles.join('\n').toStdString();
-    const QList<QDialog *> reviews = openReviews(QString::fromUtf8("JSON changes before this turn \u2014 PLC0/HMI/tags"));
+    const QList<QDialog *> reviews = viewChangesOf(turn, QString::fromUtf8("JSON changes before this turn \u2014 PLC0/HMI/tags"));
     ASSERT_EQ(reviews.size(), 1);
     auto *table = reviews.first()->findChild<QTableWidget *>();
     ASSERT_TRUE(table);
