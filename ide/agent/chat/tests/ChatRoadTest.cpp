@@ -2816,6 +2816,8 @@ TEST_F(ChatRoadTurns, ARestoreByTheAssistantThatReadsTheHmiAgainInPartIsDoneAndS
     EXPECT_TRUE(restored.value("ok").toBool()) << toolAnswer(pane, "rp").toStdString();
     EXPECT_TRUE(restored.value("not_read_again").toString().contains("the HMI of PLC0 could not be read again: "))
         << toolAnswer(pane, "rp").toStdString();
+    // Told by its paths in the project, not where the project lies in the user's home.
+    EXPECT_FALSE(toolAnswer(pane, "rp").contains(QDir::cleanPath(projectFolder))) << toolAnswer(pane, "rp").toStdString();
     EXPECT_TRUE(pane->agentChart()->toolExecutor()->toolContext()->writtenPaths().isEmpty());
     const QMap<QString, QByteArray> afterRestore = filesUnder(projectFolder);
     EXPECT_EQ(afterRestore.keys(), before.keys());
