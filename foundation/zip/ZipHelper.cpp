@@ -70,7 +70,10 @@ qint64 declaredEntryCount(const QByteArray &bytes)
 
 constexpr quint32 kUnixTypeMask = 0170000;
 constexpr quint32 kUnixRegular = 0100000;
+constexpr quint32 kUnixLink = 0120000;
+constexpr quint32 kUnixDirectory = 0040000;
 constexpr quint32 kUnixPermissions = 07777;
+constexpr quint32 kDosDirectory = 0x10;
 // Info-ZIP's Unix extra field: version 1, then the owner and the group, each with its size.
 constexpr zip_uint16_t kUnixOwnerField = 0x7875;
 
@@ -85,9 +88,6 @@ QByteArray ownerField(quint32 owner, quint32 group)
     }
     return field;
 }
-constexpr quint32 kUnixLink = 0120000;
-constexpr quint32 kUnixDirectory = 0040000;
-constexpr quint32 kDosDirectory = 0x10;
 
 // The stored entry of a zip whose data, as its headers declare it, runs on past what it holds (into the next
 // entry or the directory): libzip refuses such a zip as no zip archive when it checks it whole, so it is

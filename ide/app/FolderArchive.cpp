@@ -134,13 +134,13 @@ private:
 };
 
 // The mode and owner the archive keeps of an entry given to its unpacked file: the mode but its set-ID bits
-// (an archive from outside must not make a program that runs as its owner), the owner where this account may
-// give it (root may). Empty when all of it was given, else what was not.
-QString giveRecord(const QString &file, const ZipHelper::EntryRecord &record)
+// (an archive from outside must not make a program that runs as its owner), the owner, when asked for, where
+// this account may give it (root may). Empty when all of it was given, else what was not.
+QString giveRecord(const QString &file, const ZipHelper::EntryRecord &record, bool giveOwners)
 {
     const QByteArray name = QFile::encodeName(file);
     QStringList missed;
-    if (record.owner && record.group) {
+    if (giveOwners && record.owner && record.group) {
         struct stat status {};
         if (::lstat(name.constData(), &status) == 0 && (status.st_uid != *record.owner || status.st_gid != *record.group)
             && ::lchown(name.constData(), *record.owner, *record.group) != 0)
@@ -164,7 +164,7 @@ QString giveRecord(const QString &file, const ZipHelper::EntryRecord &record)
 // keeps of it (notWhole names those that could not have them); cancelled tells whether the progress stopped it.
 bool extractEntries(ZipHelper &zip, const QList<int> &indices, const QString &targetFolder, const QString &password,
                     QString &error, const ExtractionProgress &progress = ExtractionProgress(),
-                    bool *cancelled = nullptr, QStringList *notWhole = nullptr)
+                    bool *cancelled = nullptr, QStringList *notWhole = nullptr, bool giveOwners = true)
 {
     const QString root = QFileInfo(targetFolder).canonicalFilePath();
     if (root.isEmpty()) {
@@ -235,7 +235,7 @@ bool extractEntries(ZipHelper &zip, const QList<int> &indices, const QString &ta
                     error = QStringLiteral("cannot write %1").arg(entry.name);
                     return false;
                 }
-                const QString missed = giveRecord(staged, zip.entryRecord(entry.index));
+                const QString missed = giveRecord(staged, zip.entryRecord(entry.index), giveOwners);
                 if (!missed.isEmpty() && notWhole)
                     notWhole->append(QStringLiteral("%1 (%2)").arg(entry.name, missed));
             }
@@ -308,7 +308,7 @@ enum class Extraction { Done, Unreadable, Refused, Cancelled };
 // tells why.
 Extraction extractContainer(const QString &archivePath, const QString &targetFolder, const QString &password,
                             QString *metadata, const ExtractionProgress &progress, QString &error,
-                            QStringList *notWhole = nullptr)
+                            QStringList *notWhole = nullptr, bool giveOwners = true)
 {
     QString target = targetFolder;
     if (target.endsWith(QLatin1Char('/')))
@@ -342,7 +342,7 @@ Extraction extractContainer(const QString &archivePath, const QString &targetFol
         for (int i = 0; i < zip.entryCount(); ++i)
             all.append(i);
         bool cancelled = false;
-        if (!extractEntries(zip, all, target, password, error, progress, &cancelled, notWhole)) {
+        if (!extractEntries(zip, all, target, password, error, progress, &cancelled, notWhole, giveOwners)) {
             result = cancelled                 ? Extraction::Cancelled
                      : zip.failedForPassword() ? Extraction::Unreadable
                                                : Extraction::Refused;
@@ -538,7 +538,7 @@ bool readArchiveEntryBytes(const QString &archivePath, const QString &name, cons
 
 int checkProjectPackage(const QString &packagePath, const QString &password, QString *metadata,
                         const QString &extractionFolder, const ExtractionProgress &progress, QString *refusal,
-                        QStringList *notWhole)
+                        QStringList *notWhole, bool giveOwners)
 {
     if (packagePath.isEmpty() || !QFileInfo(packagePath).isFile())
         return 1;
@@ -555,7 +555,7 @@ int checkProjectPackage(const QString &packagePath, const QString &password, QSt
         folder = temporary.path();
     }
     QString error;
-    switch (extractContainer(packagePath, folder, password, metadata, progress, error, notWhole)) {
+    switch (extractContainer(packagePath, folder, password, metadata, progress, error, notWhole, giveOwners)) {
     case Extraction::Done:
         break;
     case Extraction::Unreadable:

@@ -59,8 +59,10 @@ bool readArchiveEntryBytes(const QString &archivePath, const QString &name, cons
 // 0 sound, 1 no such file, 2 not a container, 3 no zip in the payload (a
 // password is needed or wrong), 4 no PRJ/Project.xml, 5 Project.xml
 // unreadable or without "project_info", 6 refused (refusal tells why: an
-// entry's name or kind, a size bound), 7 cancelled by the progress.
+// entry's name or kind, a size bound), 7 cancelled by the progress. Without
+// giveOwners the files are this account's whatever owners the archive keeps
+// (a package from another machine, whose accounts are none of this one's).
 int checkProjectPackage(const QString &packagePath, const QString &password, QString *metadata = nullptr,
                         const QString &extractionFolder = QString(),
                         const ExtractionProgress &progress = ExtractionProgress(), QString *refusal = nullptr,
-                        QStringList *notWhole = nullptr);
+                        QStringList *notWhole = nullptr, bool giveOwners = true);

@@ -173,7 +173,9 @@ void MainWindow::on_actionImportProjectPackage_triggered()
     QStringList notWhole;
     const auto check = [&](const QString &password) {
         notWhole.clear();
-        const int result = checkProjectPackage(package, password, nullptr, target, progress, &refusal, &notWhole);
+        // A package comes from anywhere: its owners name accounts of another machine, never given here.
+        const int result =
+            checkProjectPackage(package, password, nullptr, target, progress, &refusal, &notWhole, false);
         progressDialog.reset();
         return result;
     };

@@ -3,7 +3,6 @@
 #include <app/SharedPatterns.h>
 #include <app/Global.h>
 #include <foundation/files/FileBytes.h>
-#include <foundation/files/tests/FolderFiles.h>
 #include <main/MainWindow.h>
 #include <main/ProjectBackups.h>
 #include <foundation/widgets/ModernMessageBox.h>
@@ -34,6 +33,9 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QDataStream>
+
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QtEndian>
 
 namespace {
@@ -607,8 +609,9 @@ TEST_F(ProjectPackage, AnUnpackingShowsItsProgressAndCanBeCancelled)
 
 // What the project inside a package names is checked as a project folder's is.
 // File > Export Project Package, then Import Project Package elsewhere: each file the folder keeps comes out of the
-// package with its mode and owner (a private file of another account, a script).
-TEST_F(ProjectPackage, AnExportedFileComesBackWithItsModeAndOwner)
+// package with its bytes and mode (a private file, a script), and is the importer's, whatever account owned it where
+// it was packed: the package's accounts are another machine's.
+TEST_F(ProjectPackage, AnImportedFileKeepsItsModeAndIsTheImportersOwn)
 {
     const QuorvantisTest::OtherAccount other;
     MainWindow window;
@@ -624,9 +627,9 @@ TEST_F(ProjectPackage, AnExportedFileComesBackWithItsModeAndOwner)
         ASSERT_TRUE(QDir().mkpath(QFileInfo(project + f.file).absolutePath()));
         ASSERT_TRUE(writeFileBytes(project + f.file, QByteArray("the user's ") + f.file));
         ASSERT_EQ(::chmod(QFile::encodeName(project + f.file).constData(), f.mode), 0) << f.file;
-    }
-    if (other.available()) {
-        ASSERT_EQ(::chown(QFile::encodeName(project + "docs/private.txt").constData(), other.uid(), other.gid()), 0);
+        if (other.available()) {
+            ASSERT_EQ(::chown(QFile::encodeName(project + f.file).constData(), other.uid(), other.gid()), 0);
+        }
     }
     const QString out = mkdir("kept-out");
     {
@@ -646,8 +649,15 @@ TEST_F(ProjectPackage, AnExportedFileComesBackWithItsModeAndOwner)
     trigger(importer, "actionImportProjectPackage");
     ASSERT_TRUE(importer.project()) << answerer.texts.join('\n').toStdString();
     EXPECT_EQ(answerer.texts.filter(QRegularExpression("^(Warning|Error)\\|")), QStringList());
-    for (const auto &f : files)
-        EXPECT_EQ(entryShape(importer.project()->folder + f.file), entryShape(project + f.file)) << f.file;
+    for (const auto &f : files) {
+        struct stat status {};
+        ASSERT_EQ(::lstat(QFile::encodeName(importer.project()->folder + f.file).constData(), &status), 0) << f.file;
+        EXPECT_EQ(status.st_mode & 07777, f.mode) << f.file;
+        EXPECT_EQ(status.st_uid, ::getuid()) << f.file;
+        QByteArray bytes;
+        ASSERT_TRUE(readFileBytes(importer.project()->folder + f.file, bytes));
+        EXPECT_EQ(bytes, QByteArray("the user's ") + f.file);
+    }
     EXPECT_TRUE(importer.closeProject(false));
 }
 
