@@ -828,6 +828,7 @@ bool folderHoldsCopy(const QString &copy, const QString &target, const QStringLi
         QByteArray ours;
         QByteArray theirs;
         if (QFileInfo(copy + QLatin1Char('/') + file).size() != QFileInfo(target + QLatin1Char('/') + file).size()
+            || !noWiderMode(target + QLatin1Char('/') + file, copy + QLatin1Char('/') + file)
             || !readFileBytes(copy + QLatin1Char('/') + file, ours)
             || !readFileBytes(target + QLatin1Char('/') + file, theirs) || ours != theirs)
             return false;

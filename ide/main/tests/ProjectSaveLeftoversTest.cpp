@@ -686,6 +686,33 @@ TEST_F(ProjectSaveLeftovers, AnHmiThatCouldNotBeReadKeepsItsFilesThroughEveryCtr
     }
 }
 
+// The HMI's services.json holds the broker's password, and the save writes it owner-only: one that lies readable by
+// others (as a restore from an archive of before left it) is owner-only again after Ctrl+S, though its bytes are the
+// same and nothing else changed.
+TEST_F(ProjectSaveLeftovers, TheBrokerPasswordsFileIsOwnerOnlyAfterCtrlSWhateverModeItLayWith)
+{
+    installHmiDesigner();
+    const QString folder = box.filePath(QStringLiteral("secret")) + QLatin1Char('/');
+    ASSERT_FALSE(saveHmiOfTwoScreens(folder).isEmpty());
+    const QString services = folder + QStringLiteral("PLC_0/HMI/services.json");
+    const auto modeOf = [&services] {
+        struct stat status {};
+        return ::lstat(QFile::encodeName(services).constData(), &status) == 0 ? status.st_mode & 07777 : 0u;
+    };
+    ASSERT_EQ(modeOf(), 0600u);
+    const QByteArray bytes = bytesOf(services);
+    ASSERT_EQ(::chmod(QFile::encodeName(services).constData(), 0644), 0);
+    MainWindow window;
+    window.resize(1280, 800);
+    window.show();
+    openThroughMenu(window, folder);
+    ASSERT_TRUE(window.project());
+    EXPECT_EQ(saveWithCtrlS(window), QStringList());
+    EXPECT_EQ(modeOf(), 0600u);
+    EXPECT_EQ(bytesOf(services), bytes);
+    EXPECT_TRUE(window.closeProject(false));
+}
+
 // The same received HMIs in the designer: what could be read is shown, the whole screen with its lamp and
 // the tag, read-only under a banner that names the file. The editor's editing actions are off; Ctrl+A
 // selects, and Delete and an arrow key change nothing and say why; the pages' editing buttons are off and
