@@ -952,9 +952,26 @@ void ProjectMag::sweepLeftSavedCopies()
 
 namespace {
 
+// Mode bits that let others than the owner in.
+constexpr mode_t kOthersBits = 077;
+
+// A file of the project only its owner may read (a secret) stays so when a restored file of the same path comes
+// without a mode (an archive of before modes were kept) or with a wider one.
+void keepPrivate(const QString &held, const QString &staged)
+{
+    struct stat now {};
+    struct stat restored {};
+    const QByteArray stagedName = QFile::encodeName(staged);
+    if (::lstat(QFile::encodeName(held).constData(), &now) == 0 && S_ISREG(now.st_mode) && (now.st_mode & kOthersBits) == 0
+        && ::lstat(stagedName.constData(), &restored) == 0 && S_ISREG(restored.st_mode)
+        && (restored.st_mode & kOthersBits) != 0)
+        (void)::chmod(stagedName.constData(), restored.st_mode & 07777 & ~kOthersBits);
+}
+
 // An archive holds files, no folders: the folders of the project give the staged restore their modes and
-// owners, and an empty one every project has (the archive could not hold it) is there again.
-void keepFolderModes(const QString &target, const QString &staging, const QStringList &ownNames)
+// owners, and an empty one every project has (the archive could not hold it) is there again. Its private files
+// stay private.
+void keepModesOfTheFolder(const QString &target, const QString &staging, const QStringList &ownNames)
 {
     for (const QString &name : ownNames) {
         const QFileInfo top(target + QLatin1Char('/') + name);
@@ -963,14 +980,18 @@ void keepFolderModes(const QString &target, const QString &staging, const QStrin
             || (!presentEntry(stagedTop) && !(ProjectInventory::projectEntryNames().contains(name) && QDir().mkdir(stagedTop))))
             continue;
         ProjectInventory::keepModeAndOwner(top.filePath(), stagedTop);
-        QDirIterator it(stagedTop, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks,
+        QDirIterator it(stagedTop, QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks,
                         QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString staged = it.next();
             const QString relative = QDir(staging).relativeFilePath(staged);
             const QFileInfo held(target + QLatin1Char('/') + relative);
-            if (held.isDir() && !held.isSymLink() && !reachedThroughLink(target, relative))
+            if (held.isSymLink() || reachedThroughLink(target, relative))
+                continue;
+            if (held.isDir() && it.fileInfo().isDir())
                 ProjectInventory::keepModeAndOwner(held.filePath(), staged);
+            else if (held.isFile())
+                keepPrivate(held.filePath(), staged);
         }
     }
 }
@@ -983,7 +1004,7 @@ bool ProjectMag::swapInSavedProject(const QString &staging, SaveNotes *notes)
     save.entriesOnDisk = save.ownNames;
     save.writesThroughLinks = false;
     const QSet<QString> restored = filesBelow(staging, QString());
-    keepFolderModes(withoutSlash(folder), staging, save.ownNames);
+    keepModesOfTheFolder(withoutSlash(folder), staging, save.ownNames);
     (void)ProjectSaveSwap::markStaging(staging);
     if (!swapInStaged(withoutSlash(folder), staging, save, notes))
         return false;
