@@ -623,6 +623,9 @@ bool swapInStaged(const QString &target, const QString &staging, const ProjectMa
     return false;
 }
 
+// Mode bits that let others than the owner in.
+constexpr mode_t kOthersBits = 077;
+
 // Whether the file at previous may stand for the copy's file at from: a file that holds a secret (the save
 // writes it owner-only) never stays readable by others for holding the same bytes.
 bool noWiderMode(const QString &previous, const QString &from)
@@ -632,7 +635,7 @@ bool noWiderMode(const QString &previous, const QString &from)
     if (::lstat(QFile::encodeName(previous).constData(), &held) != 0
         || ::stat(QFile::encodeName(from).constData(), &wanted) != 0)
         return false;
-    return (wanted.st_mode & 077) != 0 || (held.st_mode & 077) == 0;
+    return (wanted.st_mode & kOthersBits) != 0 || (held.st_mode & kOthersBits) == 0;
 }
 
 // A file of the copy whose bytes the project folder already holds is linked
@@ -951,9 +954,6 @@ void ProjectMag::sweepLeftSavedCopies()
 }
 
 namespace {
-
-// Mode bits that let others than the owner in.
-constexpr mode_t kOthersBits = 077;
 
 // A file of the project only its owner may read (a secret) stays so when a restored file of the same path comes
 // without a mode (an archive of before modes were kept) or with a wider one.
