@@ -425,10 +425,11 @@ bool compressDirectory(const QString &folder, const QString &targetPath, const Q
 }
 
 bool extractAndClean(const QString &archivePath, const QString &targetFolder, const QString &password,
-                     QString *metadata, QStringList *notWhole)
+                     QString *metadata, QStringList *notWhole, bool giveOwners)
 {
     QString error;
-    return extractContainer(archivePath, targetFolder, password, metadata, ExtractionProgress(), error, notWhole)
+    return extractContainer(archivePath, targetFolder, password, metadata, ExtractionProgress(), error, notWhole,
+                            giveOwners)
            == Extraction::Done;
 }
 
@@ -443,7 +444,8 @@ QString notWholeNotice(const QStringList &notWhole)
 
 QStringList extractArchiveFiles(const QString &archivePath, const QString &targetFolder)
 {
-    if (archivePath.isEmpty() || targetFolder.isEmpty() || !extractAndClean(archivePath, targetFolder, QString()))
+    if (archivePath.isEmpty() || targetFolder.isEmpty()
+        || !extractAndClean(archivePath, targetFolder, QString(), nullptr, nullptr, false))
         return QStringList();
     QStringList files;
     QDirIterator it(targetFolder, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
@@ -470,7 +472,7 @@ bool extractZipBytes(const QByteArray &zipBytes, const QString &targetFolder, QS
         QList<int> all;
         for (int i = 0; i < zip.entryCount(); ++i)
             all.append(i);
-        ok = extractEntries(zip, all, targetFolder, QString(), problem);
+        ok = extractEntries(zip, all, targetFolder, QString(), problem, ExtractionProgress(), nullptr, nullptr, false);
     }
     if (!ok) {
         folder.discardIfNew();

@@ -39,12 +39,15 @@ bool compressDirectory(const QString &folder, const QString &targetPath, const Q
 // checked first (no links, no names leaving the target, the size bounds of a
 // project), written to a staging folder, and moved into place only when all
 // of them succeeded. Each file gets the mode and owner the archive keeps of it
-// (the mode without set-ID bits, the owner where this account may give it);
-// notWhole names, each with why, the files that could not get all of it.
+// (the mode without set-ID bits, the owner where this account may give it,
+// and with giveOwners only: an archive from another machine names its
+// accounts); notWhole names, each with why, the files that could not get all
+// of it.
 bool extractAndClean(const QString &archivePath, const QString &targetFolder, const QString &password,
-                     QString *metadata = nullptr, QStringList *notWhole = nullptr);
+                     QString *metadata = nullptr, QStringList *notWhole = nullptr, bool giveOwners = true);
 // What to tell of those files, empty for none.
 QString notWholeNotice(const QStringList &notWhole);
+// These two unpack what comes from outside (a device, a library file): the files are this account's.
 QStringList extractArchiveFiles(const QString &archivePath, const QString &targetFolder);
 // A plain zip held in memory, all or nothing, within ZipHelper's default
 // bounds; error names the refused entry or the bound.
