@@ -8,9 +8,13 @@
 
 #include <zip.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <ctime>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -65,9 +69,25 @@ qint64 declaredEntryCount(const QByteArray &bytes)
 }
 
 constexpr quint32 kUnixTypeMask = 0170000;
+constexpr quint32 kUnixRegular = 0100000;
 constexpr quint32 kUnixLink = 0120000;
 constexpr quint32 kUnixDirectory = 0040000;
+constexpr quint32 kUnixPermissions = 07777;
 constexpr quint32 kDosDirectory = 0x10;
+// Info-ZIP's Unix extra field: version 1, then the owner and the group, each with its size.
+constexpr zip_uint16_t kUnixOwnerField = 0x7875;
+
+QByteArray ownerField(quint32 owner, quint32 group)
+{
+    QByteArray field;
+    field.append(char(1));
+    for (const quint32 id : {owner, group}) {
+        field.append(char(4));
+        for (int shift = 0; shift < 32; shift += 8)
+            field.append(char((id >> shift) & 0xff));
+    }
+    return field;
+}
 
 // The stored entry of a zip whose data, as its headers declare it, runs on past what it holds (into the next
 // entry or the directory): libzip refuses such a zip as no zip archive when it checks it whole, so it is
@@ -159,9 +179,21 @@ bool ZipHelper::writeArchive(const QString &zipPath, const QList<SourceFile> &fi
             return fail(QStringLiteral("%1: %2").arg(file.name, text));
         }
         const auto entry = zip_uint64_t(index);
+        struct stat status {};
+        if (::stat(QFile::encodeName(file.path).constData(), &status) != 0) {
+            zip_discard(archive);
+            return fail(QStringLiteral("%1: %2").arg(file.path, QString::fromLocal8Bit(std::strerror(errno))));
+        }
+        const QByteArray owner = ownerField(status.st_uid, status.st_gid);
         bool ok = zip_set_file_compression(archive, entry, ZIP_CM_STORE, 0) == 0
                   && zip_file_set_mtime(archive, entry, entryTime, 0) == 0
-                  && zip_file_set_external_attributes(archive, entry, 0, ZIP_OPSYS_DOS, 0) == 0;
+                  && zip_file_set_external_attributes(archive, entry, 0, ZIP_OPSYS_UNIX,
+                                                      (kUnixRegular | (status.st_mode & kUnixPermissions)) << 16)
+                         == 0
+                  && zip_file_extra_field_set(archive, entry, kUnixOwnerField, ZIP_EXTRA_FIELD_NEW,
+                                              reinterpret_cast<const zip_uint8_t *>(owner.constData()),
+                                              zip_uint16_t(owner.size()), ZIP_FL_LOCAL | ZIP_FL_CENTRAL)
+                         >= 0;
         if (ok && !secret.isEmpty())
             ok = zip_file_set_encryption(archive, entry, ZIP_EM_AES_256, secret.constData()) == 0;
         if (!ok) {
@@ -254,6 +286,39 @@ bool ZipHelper::entryAttributes(int index, quint8 &opsys, quint32 &attributes) c
     opsys = system;
     attributes = attrs;
     return true;
+}
+
+ZipHelper::EntryRecord ZipHelper::entryRecord(int index) const
+{
+    EntryRecord record;
+    quint8 opsys = 0;
+    quint32 attributes = 0;
+    if (entryAttributes(index, opsys, attributes) && opsys == ZIP_OPSYS_UNIX
+        && ((attributes >> 16) & kUnixTypeMask) == kUnixRegular)
+        record.mode = (attributes >> 16) & kUnixPermissions;
+    zip_uint16_t length = 0;
+    const zip_uint8_t *field =
+        m_archive && index >= 0
+            ? zip_file_extra_field_get_by_id(m_archive, zip_uint64_t(index), kUnixOwnerField, 0, &length, ZIP_FL_CENTRAL)
+            : nullptr;
+    // Version 1 with an owner and a group of at most four bytes each; another form is no record read here.
+    if (!field || length < 3 || field[0] != 1)
+        return record;
+    std::optional<quint32> ids[2];
+    int at = 1;
+    for (std::optional<quint32> &id : ids) {
+        const int size = at < length ? field[at] : 0;
+        if (size < 1 || size > 4 || at + 1 + size > length)
+            return record;
+        quint32 value = 0;
+        for (int i = size - 1; i >= 0; --i)
+            value = (value << 8) | field[at + 1 + i];
+        id = value;
+        at += 1 + size;
+    }
+    record.owner = ids[0];
+    record.group = ids[1];
+    return record;
 }
 
 bool ZipHelper::isDirectory(int index) const

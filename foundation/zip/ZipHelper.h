@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <functional>
+#include <optional>
 
 struct zip;
 
@@ -14,9 +15,12 @@ struct zip;
 bool isUnsafeEntryPath(const QString &name);
 
 // The one place that speaks the zip format. Archives are written stored
-// (no compression) with a fixed entry time and no attributes, so they depend
-// on the files' contents only; with a password each entry is encrypted as
-// WinZip AES-256. Reading works on an archive held in memory.
+// (no compression) with a fixed entry time, so they depend on the files'
+// contents, modes and owners only; with a password each entry is encrypted as
+// WinZip AES-256. Each entry keeps its file's mode (Unix attributes) and owner
+// (Info-ZIP's Unix extra field), read back by entryRecord; an archive written
+// without them (an older one, another tool's) reads as none kept. Reading
+// works on an archive held in memory.
 class ZipHelper
 {
 public:
@@ -38,6 +42,15 @@ public:
     // declares more than maxEntries entries.
     [[nodiscard]] bool open(const QByteArray &zipBytes, int maxEntries = INT_MAX);
     void close();
+
+    // The mode (permission bits) and owner an entry keeps of its file, each where the archive holds one.
+    struct EntryRecord
+    {
+        std::optional<quint32> mode;
+        std::optional<quint32> owner;
+        std::optional<quint32> group;
+    };
+    EntryRecord entryRecord(int index) const;
 
     int entryCount() const;
     QString entryName(int index) const;

@@ -19,6 +19,9 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 const QString kStaleUnzipFile = QStringLiteral("/.det_unzip_tmp.zip");
@@ -130,11 +133,38 @@ private:
     QHash<QString, bool> m_judged;
 };
 
-// Writes the chosen entries under the target folder, all or nothing; cancelled tells whether the progress
-// stopped it.
+// The mode and owner the archive keeps of an entry given to its unpacked file: the mode but its set-ID bits
+// (an archive from outside must not make a program that runs as its owner), the owner, when asked for, where
+// this account may give it (root may). Empty when all of it was given, else what was not.
+QString giveRecord(const QString &file, const ZipHelper::EntryRecord &record, bool giveOwners)
+{
+    const QByteArray name = QFile::encodeName(file);
+    QStringList missed;
+    if (giveOwners && record.owner && record.group) {
+        struct stat status {};
+        if (::lstat(name.constData(), &status) == 0 && (status.st_uid != *record.owner || status.st_gid != *record.group)
+            && ::lchown(name.constData(), *record.owner, *record.group) != 0)
+            missed.append(QCoreApplication::translate("FolderArchive", "it is this account's, not owned by %1:%2 as it was")
+                              .arg(*record.owner)
+                              .arg(*record.group));
+    }
+    // After the owner: a change of owner takes the set-ID bits away.
+    if (record.mode) {
+        const mode_t mode = mode_t(*record.mode) & ~mode_t(S_ISUID | S_ISGID);
+        if (::chmod(name.constData(), mode) != 0)
+            missed.append(QCoreApplication::translate("FolderArchive", "its mode %1 could not be given")
+                              .arg(mode, 4, 8, QLatin1Char('0')));
+        else if (mode != *record.mode)
+            missed.append(QCoreApplication::translate("FolderArchive", "its set-ID bits are not given back"));
+    }
+    return missed.join(QStringLiteral("; "));
+}
+
+// Writes the chosen entries under the target folder, all or nothing, each with the mode and owner the archive
+// keeps of it (notWhole names those that could not have them); cancelled tells whether the progress stopped it.
 bool extractEntries(ZipHelper &zip, const QList<int> &indices, const QString &targetFolder, const QString &password,
                     QString &error, const ExtractionProgress &progress = ExtractionProgress(),
-                    bool *cancelled = nullptr)
+                    bool *cancelled = nullptr, QStringList *notWhole = nullptr, bool giveOwners = true)
 {
     const QString root = QFileInfo(targetFolder).canonicalFilePath();
     if (root.isEmpty()) {
@@ -205,6 +235,9 @@ bool extractEntries(ZipHelper &zip, const QList<int> &indices, const QString &ta
                     error = QStringLiteral("cannot write %1").arg(entry.name);
                     return false;
                 }
+                const QString missed = giveRecord(staged, zip.entryRecord(entry.index), giveOwners);
+                if (!missed.isEmpty() && notWhole)
+                    notWhole->append(QStringLiteral("%1 (%2)").arg(entry.name, missed));
             }
             ++step.entriesDone;
             if (!goOn()) {
@@ -274,7 +307,8 @@ enum class Extraction { Done, Unreadable, Refused, Cancelled };
 // one given is wrong. Refused: the zip was read and failed a check; error
 // tells why.
 Extraction extractContainer(const QString &archivePath, const QString &targetFolder, const QString &password,
-                            QString *metadata, const ExtractionProgress &progress, QString &error)
+                            QString *metadata, const ExtractionProgress &progress, QString &error,
+                            QStringList *notWhole = nullptr, bool giveOwners = true)
 {
     QString target = targetFolder;
     if (target.endsWith(QLatin1Char('/')))
@@ -308,7 +342,7 @@ Extraction extractContainer(const QString &archivePath, const QString &targetFol
         for (int i = 0; i < zip.entryCount(); ++i)
             all.append(i);
         bool cancelled = false;
-        if (!extractEntries(zip, all, target, password, error, progress, &cancelled)) {
+        if (!extractEntries(zip, all, target, password, error, progress, &cancelled, notWhole, giveOwners)) {
             result = cancelled                 ? Extraction::Cancelled
                      : zip.failedForPassword() ? Extraction::Unreadable
                                                : Extraction::Refused;
@@ -391,16 +425,27 @@ bool compressDirectory(const QString &folder, const QString &targetPath, const Q
 }
 
 bool extractAndClean(const QString &archivePath, const QString &targetFolder, const QString &password,
-                     QString *metadata)
+                     QString *metadata, QStringList *notWhole, bool giveOwners)
 {
     QString error;
-    return extractContainer(archivePath, targetFolder, password, metadata, ExtractionProgress(), error)
+    return extractContainer(archivePath, targetFolder, password, metadata, ExtractionProgress(), error, notWhole,
+                            giveOwners)
            == Extraction::Done;
+}
+
+QString notWholeNotice(const QStringList &notWhole)
+{
+    if (notWhole.isEmpty())
+        return QString();
+    return QCoreApplication::translate("FolderArchive", "These files came out of the archive without all that it keeps "
+                                                        "of them:\n%1")
+        .arg(notWhole.join(QLatin1Char('\n')));
 }
 
 QStringList extractArchiveFiles(const QString &archivePath, const QString &targetFolder)
 {
-    if (archivePath.isEmpty() || targetFolder.isEmpty() || !extractAndClean(archivePath, targetFolder, QString()))
+    if (archivePath.isEmpty() || targetFolder.isEmpty()
+        || !extractAndClean(archivePath, targetFolder, QString(), nullptr, nullptr, false))
         return QStringList();
     QStringList files;
     QDirIterator it(targetFolder, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
@@ -427,7 +472,7 @@ bool extractZipBytes(const QByteArray &zipBytes, const QString &targetFolder, QS
         QList<int> all;
         for (int i = 0; i < zip.entryCount(); ++i)
             all.append(i);
-        ok = extractEntries(zip, all, targetFolder, QString(), problem);
+        ok = extractEntries(zip, all, targetFolder, QString(), problem, ExtractionProgress(), nullptr, nullptr, false);
     }
     if (!ok) {
         folder.discardIfNew();
@@ -438,7 +483,7 @@ bool extractZipBytes(const QByteArray &zipBytes, const QString &targetFolder, QS
 }
 
 bool extractArchiveEntries(const QString &archivePath, const QString &targetFolder, const QStringList &names,
-                           const QString &password)
+                           const QString &password, QStringList *notWhole)
 {
     if (archivePath.isEmpty() || targetFolder.isEmpty() || names.isEmpty())
         return false;
@@ -457,7 +502,7 @@ bool extractArchiveEntries(const QString &archivePath, const QString &targetFold
         chosen.append(index);
     }
     QString error;
-    ok = ok && extractEntries(zip, chosen, targetFolder, password, error);
+    ok = ok && extractEntries(zip, chosen, targetFolder, password, error, ExtractionProgress(), nullptr, notWhole);
     if (!ok)
         folder.discardIfNew();
     return ok;
@@ -494,7 +539,8 @@ bool readArchiveEntryBytes(const QString &archivePath, const QString &name, cons
 }
 
 int checkProjectPackage(const QString &packagePath, const QString &password, QString *metadata,
-                        const QString &extractionFolder, const ExtractionProgress &progress, QString *refusal)
+                        const QString &extractionFolder, const ExtractionProgress &progress, QString *refusal,
+                        QStringList *notWhole, bool giveOwners)
 {
     if (packagePath.isEmpty() || !QFileInfo(packagePath).isFile())
         return 1;
@@ -511,7 +557,7 @@ int checkProjectPackage(const QString &packagePath, const QString &password, QSt
         folder = temporary.path();
     }
     QString error;
-    switch (extractContainer(packagePath, folder, password, metadata, progress, error)) {
+    switch (extractContainer(packagePath, folder, password, metadata, progress, error, notWhole, giveOwners)) {
     case Extraction::Done:
         break;
     case Extraction::Unreadable:

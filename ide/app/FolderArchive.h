@@ -21,7 +21,7 @@ using ExtractionProgress = std::function<bool(const ExtractionStep &step)>;
 // Folders as zip archives, and zip archives as the payload of the archive
 // container. An empty password means a plain payload.
 
-// Every visible regular file under the folder, entries sorted by name. With
+// Every visible regular file under the folder with its mode and owner, entries sorted by name. With
 // a password each entry is encrypted as WinZip AES-256.
 // The failure, where one is given, says why (the system's reason for a full disk or a read-only folder).
 // Every pack of a folder goes through here, and none holds a link or what it points at: a link is left out
@@ -38,15 +38,22 @@ bool compressDirectory(const QString &folder, const QString &targetPath, const Q
 // Extraction writes nothing unless the whole archive is sound: entries are
 // checked first (no links, no names leaving the target, the size bounds of a
 // project), written to a staging folder, and moved into place only when all
-// of them succeeded.
+// of them succeeded. Each file gets the mode and owner the archive keeps of it
+// (the mode without set-ID bits, the owner where this account may give it,
+// and with giveOwners only: an archive from another machine names its
+// accounts); notWhole names, each with why, the files that could not get all
+// of it.
 bool extractAndClean(const QString &archivePath, const QString &targetFolder, const QString &password,
-                     QString *metadata = nullptr);
+                     QString *metadata = nullptr, QStringList *notWhole = nullptr, bool giveOwners = true);
+// What to tell of those files, empty for none.
+QString notWholeNotice(const QStringList &notWhole);
+// These two unpack what comes from outside (a device, a library file): the files are this account's.
 QStringList extractArchiveFiles(const QString &archivePath, const QString &targetFolder);
 // A plain zip held in memory, all or nothing, within ZipHelper's default
 // bounds; error names the refused entry or the bound.
 bool extractZipBytes(const QByteArray &zipBytes, const QString &targetFolder, QString *error = nullptr);
 bool extractArchiveEntries(const QString &archivePath, const QString &targetFolder, const QStringList &names,
-                           const QString &password);
+                           const QString &password, QStringList *notWhole = nullptr);
 QStringList listArchiveEntries(const QString &archivePath, const QString &password);
 // One entry's bytes, read in memory; nothing is written to disk.
 bool readArchiveEntryBytes(const QString &archivePath, const QString &name, const QString &password,
@@ -55,7 +62,10 @@ bool readArchiveEntryBytes(const QString &archivePath, const QString &name, cons
 // 0 sound, 1 no such file, 2 not a container, 3 no zip in the payload (a
 // password is needed or wrong), 4 no PRJ/Project.xml, 5 Project.xml
 // unreadable or without "project_info", 6 refused (refusal tells why: an
-// entry's name or kind, a size bound), 7 cancelled by the progress.
+// entry's name or kind, a size bound), 7 cancelled by the progress. Without
+// giveOwners the files are this account's whatever owners the archive keeps
+// (a package from another machine, whose accounts are none of this one's).
 int checkProjectPackage(const QString &packagePath, const QString &password, QString *metadata = nullptr,
                         const QString &extractionFolder = QString(),
-                        const ExtractionProgress &progress = ExtractionProgress(), QString *refusal = nullptr);
+                        const ExtractionProgress &progress = ExtractionProgress(), QString *refusal = nullptr,
+                        QStringList *notWhole = nullptr, bool giveOwners = true);

@@ -153,7 +153,13 @@ AiFrameRenameResult HmiManagerFrame::aiRenameResource(const QString &path, const
     if (!resource.valid || resource.isFolder)
         return refuse("invalid_resource", tr("Rename a resource file, not the resources folder."));
     QString name = QString(requestedName.trimmed()).replace(QLatin1Char('\\'), QLatin1Char('/'));
-    name = name.mid(name.lastIndexOf(QLatin1Char('/')) + 1);
+    // The resources' own folder may be named; another folder part (a "../") would be a move, never done under
+    // another name than the one asked for.
+    if (name.startsWith(QLatin1String("resources/"), Qt::CaseInsensitive))
+        name = name.mid(int(qstrlen("resources/")));
+    if (name.contains(QLatin1Char('/')))
+        return refuse("invalid_name", tr("new_name is a file name in resources/, such as pump.png: it names no other "
+                                         "folder."));
     const QString oldSuffix = suffixOf(resource.fileName);
     if (!name.contains(QLatin1Char('.')) && !oldSuffix.isEmpty())
         name += QLatin1Char('.') + oldSuffix;

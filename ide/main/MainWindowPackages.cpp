@@ -170,8 +170,12 @@ void MainWindow::on_actionImportProjectPackage_triggered()
         progressDialog.setValue(int((entries + bytes) / 2 * kProgressSteps));
         return !progressDialog.wasCanceled();
     };
+    QStringList notWhole;
     const auto check = [&](const QString &password) {
-        const int result = checkProjectPackage(package, password, nullptr, target, progress, &refusal);
+        notWhole.clear();
+        // A package comes from anywhere: its owners name accounts of another machine, never given here.
+        const int result =
+            checkProjectPackage(package, password, nullptr, target, progress, &refusal, &notWhole, false);
         progressDialog.reset();
         return result;
     };
@@ -195,6 +199,8 @@ void MainWindow::on_actionImportProjectPackage_triggered()
         fail(code);
         return;
     }
+    if (!notWhole.isEmpty())
+        ModernMessageBox::warning(this, tr("Warning"), notWholeNotice(notWhole));
     // The unpacked folder stays when the user keeps the open project.
     openProject(target + QLatin1Char('/'));
 }

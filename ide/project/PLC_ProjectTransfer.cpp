@@ -344,7 +344,7 @@ bool PLC_Project::importUploadedArchive()
     // project packs its sources with the project password.
     QStringList paths = extractArchiveFiles(file.fileName(), folder);
     if (paths.isEmpty() && project && !project->password.isEmpty()
-        && extractAndClean(file.fileName(), folder, project->password)) {
+        && extractAndClean(file.fileName(), folder, project->password, nullptr, nullptr, false)) {
         QDirIterator it(folder, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
         while (it.hasNext())
             paths.append(QFileInfo(it.next()).absoluteFilePath());

@@ -195,7 +195,11 @@ bool ProjectMag::openProjectFolder(const QString &projectFolder, const QString &
         password = dialog.password();
         // Only a payload the password does not open asks again; an archive refused for its content says why.
         QString refusal;
-        const int code = checkProjectPackage(archive, password, nullptr, temporaryPath, ExtractionProgress(), &refusal);
+        QStringList notWhole;
+        const int code = checkProjectPackage(archive, password, nullptr, temporaryPath, ExtractionProgress(), &refusal,
+                                             &notWhole);
+        if (code == 0 && !notWhole.isEmpty())
+            ModernMessageBox::warning(nullptr, tr("Open Project"), notWholeNotice(notWhole));
         if (code == 6) {
             ModernMessageBox::warning(nullptr, tr("Error"), tr("The project archive was refused: %1").arg(refusal),
                                       QMessageBox::Ok);
@@ -463,6 +467,12 @@ bool carryOverUnwritten(const QString &target, const QString &staging, const QSt
             const QFileInfo stagedEntry(staged);
             if (info.isSymLink() && info.isDir() && stagedEntry.isDir() && !stagedEntry.isSymLink()
                 && !isInsideFolder(target, info.canonicalFilePath())) {
+                if (!save.writesThroughLinks) {
+                    if (!QDir(staged).removeRecursively() || !carryEntry(path, staged))
+                        return refuse(path, QT_TR_NOOP("The link %1 cannot be kept as it is."));
+                    notes->linksLeftAlone.append(QStringLiteral("%1 -> %2").arg(relative, info.symLinkTarget()));
+                    continue;
+                }
                 if (!writeThroughLink(staged, info.canonicalFilePath()) || !QDir(staged).removeRecursively()
                     || !carryEntry(path, staged)) {
                     notes->failure = ProjectMag::tr("Cannot write through the link %1 to %2.")
@@ -613,6 +623,21 @@ bool swapInStaged(const QString &target, const QString &staging, const ProjectMa
     return false;
 }
 
+// Mode bits that let others than the owner in.
+constexpr mode_t kOthersBits = 077;
+
+// Whether the file at previous may stand for the copy's file at from: a file that holds a secret (the save
+// writes it owner-only) never stays readable by others for holding the same bytes.
+bool noWiderMode(const QString &previous, const QString &from)
+{
+    struct stat held {};
+    struct stat wanted {};
+    if (::lstat(QFile::encodeName(previous).constData(), &held) != 0
+        || ::stat(QFile::encodeName(from).constData(), &wanted) != 0)
+        return false;
+    return (wanted.st_mode & kOthersBits) != 0 || (held.st_mode & kOthersBits) == 0;
+}
+
 // A file of the copy whose bytes the project folder already holds is linked
 // in: it is on the disk already, and a new file costs far more than a name.
 bool stageFile(const QString &from, const QString &staged, const QString &previous, QString *why)
@@ -623,7 +648,7 @@ bool stageFile(const QString &from, const QString &staged, const QString &previo
         return false;
     }
     const QFileInfo old(previous);
-    if (old.isFile() && !old.isSymLink() && old.size() == bytes.size()) {
+    if (old.isFile() && !old.isSymLink() && old.size() == bytes.size() && noWiderMode(previous, from)) {
         QByteArray oldBytes;
         if (readFileBytes(previous, oldBytes) && oldBytes == bytes
             && ::link(QFile::encodeName(previous).constData(), QFile::encodeName(staged).constData()) == 0)
@@ -806,6 +831,7 @@ bool folderHoldsCopy(const QString &copy, const QString &target, const QStringLi
         QByteArray ours;
         QByteArray theirs;
         if (QFileInfo(copy + QLatin1Char('/') + file).size() != QFileInfo(target + QLatin1Char('/') + file).size()
+            || !noWiderMode(target + QLatin1Char('/') + file, copy + QLatin1Char('/') + file)
             || !readFileBytes(copy + QLatin1Char('/') + file, ours)
             || !readFileBytes(target + QLatin1Char('/') + file, theirs) || ours != theirs)
             return false;
@@ -927,14 +953,60 @@ void ProjectMag::sweepLeftSavedCopies()
     ProjectSaveSwap::sweepLeftCopies(savedCopyFolders());
 }
 
-bool ProjectMag::swapInSavedProject(const QString &staging)
+namespace {
+
+// A file of the project only its owner may read (a secret) stays so when a restored file of the same path comes
+// without a mode (an archive of before modes were kept) or with a wider one.
+void keepPrivate(const QString &held, const QString &staged)
+{
+    struct stat now {};
+    struct stat restored {};
+    const QByteArray stagedName = QFile::encodeName(staged);
+    if (::lstat(QFile::encodeName(held).constData(), &now) == 0 && S_ISREG(now.st_mode) && (now.st_mode & kOthersBits) == 0
+        && ::lstat(stagedName.constData(), &restored) == 0 && S_ISREG(restored.st_mode)
+        && (restored.st_mode & kOthersBits) != 0)
+        (void)::chmod(stagedName.constData(), restored.st_mode & 07777 & ~kOthersBits);
+}
+
+// An archive holds files, no folders: the folders of the project give the staged restore their modes and
+// owners, and an empty one every project has (the archive could not hold it) is there again. Its private files
+// stay private.
+void keepModesOfTheFolder(const QString &target, const QString &staging, const QStringList &ownNames)
+{
+    for (const QString &name : ownNames) {
+        const QFileInfo top(target + QLatin1Char('/') + name);
+        const QString stagedTop = staging + QLatin1Char('/') + name;
+        if (!top.isDir() || top.isSymLink()
+            || (!presentEntry(stagedTop) && !(ProjectInventory::projectEntryNames().contains(name) && QDir().mkdir(stagedTop))))
+            continue;
+        ProjectInventory::keepModeAndOwner(top.filePath(), stagedTop);
+        QDirIterator it(stagedTop, QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString staged = it.next();
+            const QString relative = QDir(staging).relativeFilePath(staged);
+            const QFileInfo held(target + QLatin1Char('/') + relative);
+            if (held.isSymLink() || reachedThroughLink(target, relative))
+                continue;
+            if (held.isDir() && it.fileInfo().isDir())
+                ProjectInventory::keepModeAndOwner(held.filePath(), staged);
+            else if (held.isFile())
+                keepPrivate(held.filePath(), staged);
+        }
+    }
+}
+
+} // namespace
+
+bool ProjectMag::swapInSavedProject(const QString &staging, SaveNotes *notes)
 {
     FolderSave save = folderSave();
     save.entriesOnDisk = save.ownNames;
+    save.writesThroughLinks = false;
     const QSet<QString> restored = filesBelow(staging, QString());
+    keepModesOfTheFolder(withoutSlash(folder), staging, save.ownNames);
     (void)ProjectSaveSwap::markStaging(staging);
-    SaveNotes notes;
-    if (!swapInStaged(withoutSlash(folder), staging, save, &notes))
+    if (!swapInStaged(withoutSlash(folder), staging, save, notes))
         return false;
     m_inventory.noteRestored(restored);
     m_entriesOnDisk = ownEntryNames();
@@ -1126,16 +1198,8 @@ bool ProjectMag::finishSave(const SaveOutcome &outcome)
                                   tr("A protected project's archive holds no hidden files nor links: these files of "
                                      "the project are not in it and lie beside it in clear, unprotected:\n%1")
                                       .arg(outcome.notes.notPacked.join(QLatin1Char('\n'))));
-    for (const QString &name : outcome.notes.replacedLinks)
-        ModernMessageBox::information(nullptr, tr("Save Project"),
-                                      tr("\"%1\" of the project folder was a link that leads out of it; the project's "
-                                         "own folder was written in its place.")
-                                          .arg(name));
-    if (!outcome.notes.replacedFileLinks.isEmpty())
-        ModernMessageBox::information(nullptr, tr("Save Project"),
-                                      tr("These files of the project were links; the saved files were written in their "
-                                         "place, and what the links led to is as it was:\n%1")
-                                          .arg(outcome.notes.replacedFileLinks.join(QLatin1Char('\n'))));
+    for (const QString &notice : swapNotices(outcome.notes))
+        ModernMessageBox::information(nullptr, tr("Save Project"), notice);
     if (!outcome.notes.notCarried.isEmpty())
         ModernMessageBox::warning(nullptr, tr("Save Project"),
                                   tr("The project was saved into %1, but these files of its earlier folder could not "
@@ -1146,12 +1210,29 @@ bool ProjectMag::finishSave(const SaveOutcome &outcome)
                                       tr("The disk of %1 takes names that differ only by letter case or Unicode form "
                                          "for one entry; these were put there under other names:\n%2")
                                           .arg(QDir::toNativeSeparators(folder), outcome.notes.oneEntryNames.join(QLatin1Char('\n'))));
-    if (!outcome.notes.keptAside.isEmpty())
-        ModernMessageBox::information(nullptr, tr("Save Project"),
-                                      tr("The project's new entries took the names of entries it had not written; "
-                                         "those were kept under new names:\n%1")
-                                          .arg(outcome.notes.keptAside.join(QLatin1Char('\n'))));
     return true;
+}
+
+QStringList ProjectMag::swapNotices(const SaveNotes &notes)
+{
+    QStringList notices;
+    for (const QString &name : notes.replacedLinks)
+        notices.append(tr("\"%1\" of the project folder was a link that leads out of it; the project's own folder "
+                          "was written in its place.")
+                           .arg(name));
+    if (!notes.replacedFileLinks.isEmpty())
+        notices.append(tr("These files of the project were links; the saved files were written in their place, and "
+                          "what the links led to is as it was:\n%1")
+                           .arg(notes.replacedFileLinks.join(QLatin1Char('\n'))));
+    if (!notes.linksLeftAlone.isEmpty())
+        notices.append(tr("These folders of the project are links that lead out of it now; they were left as they "
+                          "are, and nothing was written where they lead:\n%1")
+                           .arg(notes.linksLeftAlone.join(QLatin1Char('\n'))));
+    if (!notes.keptAside.isEmpty())
+        notices.append(tr("The project's new entries took the names of entries it had not written; those were kept "
+                          "under new names:\n%1")
+                           .arg(notes.keptAside.join(QLatin1Char('\n'))));
+    return notices;
 }
 
 bool ProjectMag::folderHoldsProject()

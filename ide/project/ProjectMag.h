@@ -256,7 +256,10 @@ public:
     // Moves the project's own entries of the folder (its data folders and
     // "prj.data") aside and every entry of the staging folder in; drops the
     // old ones only when every move succeeded, otherwise everything goes back.
-    bool swapInSavedProject(const QString &staging);
+    // A restore of an archive: nothing is written where a link of the folder
+    // leads out of it. What the user must hear of, and why it failed, land in notes.
+    struct SaveNotes;
+    bool swapInSavedProject(const QString &staging, SaveNotes *notes);
     // A save in two halves for a caller that must not wait for the disk: saveProjectFile into a copy folder
     // on the GUI thread, then writeSavedCopy on any thread puts that copy into the project folder as
     // saveProject would (an unchanged file is linked, not written again). holdSavesUntil makes saveProject
@@ -281,6 +284,9 @@ public:
         QString archivePassword;
         // The kept files put into the copy for a folder elsewhere, by their paths there.
         QSet<QString> carriedFiles;
+        // A save writes through a link the user made of a project's folder to one out of it (a shared HMI); a
+        // restore of an archive leaves what the link leads to alone.
+        bool writesThroughLinks = true;
     };
     // What a save of a folder has to tell: top-level links replaced by real folders, the user's entries
     // kept under new names where the project's took their names, and why it failed.
@@ -292,8 +298,12 @@ public:
         QStringList notPacked;  // kept files a protected project's archive could not take
         QStringList oneEntryNames; // "path -> new path": an entry the folder's disk takes for another name
         QStringList replacedFileLinks; // "path -> where it led": a project's file that was a link
+        QStringList linksLeftAlone; // "path -> where it leads": a folder of a restored archive that is a link now
         QString failure;
     };
+    // What a swap did that the user must hear of, one text each: links replaced by the project's own entries
+    // or left as they lie, the user's entries kept under new names.
+    static QStringList swapNotices(const SaveNotes &notes);
     FolderSave folderSave() const;
     // The folder for such a copy: memory-backed where the system has one with room for it, else the
     // usual temporary folder.

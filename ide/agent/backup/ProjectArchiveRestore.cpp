@@ -172,6 +172,7 @@ bool ProjectArchiveRestore::restoreWholeProjectFromArchiveFile(const QString &ar
         text->clear();
     if (code)
         code->clear();
+    m_told.clear();
     if (!m_project || archivePath.trimmed().isEmpty())
         return fail(text, code, QStringLiteral("restore_failed"), tr("Project or backup path is missing."));
     const QString archive = archivePath.trimmed();
@@ -221,7 +222,15 @@ bool ProjectArchiveRestore::restoreWholeProjectFromArchiveFile(const QString &ar
     if (!staging.isValid())
         return fail(text, code, QStringLiteral("restore_failed"),
                     tr("No folder for the restore could be made beside the project; the project is unchanged."));
-    if (!extractAndClean(archive, staging.path(), password))
+    QStringList notWhole;
+    QString refusal;
+    const int checked = checkProjectPackage(archive, password, nullptr, staging.path(), ExtractionProgress(), &refusal,
+                                            &notWhole);
+    // An entry refused for its name or kind is told as such: the archive was read, its password is right.
+    if (checked == 6)
+        return fail(text, code, QStringLiteral("restore_failed"),
+                    tr("The backup archive was refused: %1; the project is unchanged.").arg(refusal));
+    if (checked == 1 || checked == 2 || checked == 3 || checked == 7)
         return fail(text, code, QStringLiteral("restore_failed"),
                     tr("The backup archive could not be extracted (it is damaged or was written with another "
                        "password); the project is unchanged."));
@@ -245,9 +254,15 @@ bool ProjectArchiveRestore::restoreWholeProjectFromArchiveFile(const QString &ar
     }
     const QString savedFolder = m_project->folder;
     if (password.isEmpty()) {
-        if (!m_project->swapInSavedProject(staging.path()))
+        ProjectMag::SaveNotes notes;
+        if (!m_project->swapInSavedProject(staging.path(), &notes))
             return fail(text, code, QStringLiteral("restore_failed"),
-                        tr("The backup could not take the place of the project's files; the project is unchanged."));
+                        notes.failure.isEmpty()
+                            ? tr("The backup could not take the place of the project's files; the project is unchanged.")
+                            : tr("The backup could not take the place of the project's files; the project is "
+                                 "unchanged.\n%1")
+                                  .arg(notes.failure));
+        m_told = ProjectMag::swapNotices(notes);
     } else {
         // A protected project keeps only its encrypted archive in its folder: the
         // model reads the plain files from the private folder and is saved again.
@@ -293,6 +308,8 @@ bool ProjectArchiveRestore::restoreWholeProjectFromArchiveFile(const QString &ar
     // After the folder is the project's own again: the tree's root names it.
     if (tree)
         tree->rebuild();
+    if (!notWhole.isEmpty())
+        m_told.append(notWholeNotice(notWhole));
     if (!failures.isEmpty())
         return fail(text, code, QStringLiteral("restore_partial"),
                     tr("The backup's files were restored, but these parts of the open project could not be read "

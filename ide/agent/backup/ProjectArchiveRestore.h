@@ -25,7 +25,12 @@ public:
     // is read from it; empty for none recorded.
     bool restoreWholeProjectFromArchiveFile(const QString &archivePath, QString *text, QString *code,
                                             bool skipFolderCheck, const QString &recordedMd5 = QString());
+    // After a restore that put the backup's files in place: what the user must hear of, one text each (the
+    // user's files kept under new names, links replaced or left as they lie, files that came back without
+    // the mode or owner the archive keeps of them).
+    QStringList told() const { return m_told; }
 
 private:
     ProjectMag *m_project;
+    QStringList m_told;
 };

@@ -125,6 +125,7 @@ struct SnapshotCopy::Parts
     QSet<QString> savedFiles;   // what write() put into the project folder as the project's own
     QString failure;            // why write() did not save the folder
     QStringList linksLeftOut;   // what the archive left out
+    QStringList savedNotices;   // what write()'s save of the folder has to tell
     QJsonObject treePaths;
     QJsonObject aiLd;
     QJsonObject aiJson;
@@ -179,6 +180,7 @@ SnapshotCopy::Written SnapshotCopy::write()
     // The folder is saved by Ctrl+S's own writer: what the open could not read stays there as it lies, and a
     // protected project's archive takes every kept file, those only its old archive holds too.
     const ProjectMag::SaveOutcome outcome = ProjectMag::writeCopyIntoFolder(parts.saved);
+    parts.savedNotices = outcome.written ? ProjectMag::swapNotices(outcome.notes) : QStringList();
     if (!outcome.written || !outcome.notes.notCarried.isEmpty()) {
         parts.failure = outcome.notes.failure;
         return Written::FolderNotSaved;
@@ -220,6 +222,11 @@ SnapshotCopy::Written SnapshotCopy::write()
 QStringList SnapshotCopy::linksLeftOut() const
 {
     return m->linksLeftOut;
+}
+
+QStringList SnapshotCopy::savedNotices() const
+{
+    return m->savedNotices;
 }
 
 QString SnapshotCopy::saveFailure() const

@@ -60,6 +60,9 @@ public:
     // After write(): the links of the project folder the archive left out (no archive holds a link or what it
     // points at), by their paths in the folder.
     QStringList linksLeftOut() const;
+    // After write(): what its save of the folder has to tell, as Ctrl+S tells it (links replaced by the
+    // project's own folders, the user's entries kept under new names).
+    QStringList savedNotices() const;
     // After a write() that did not save the folder: why, where the save knows it.
     QString saveFailure() const;
     // After write(), on any thread: the files it put into the project folder become the project's own in the

@@ -116,6 +116,7 @@ ChartSessionPane::ChartSessionPane(ChartUserRegistry *registry, const QString &s
     outerLayout->setContentsMargins(10, 0, 24, 4);
     outerLayout->setSpacing(0);
     outerLayout->addWidget(m_inputShell);
+    layout->addWidget(buildDamagedSessionBar(), 0);
     layout->addWidget(m_list, 1);
     m_rulesBar = new ChartProjectRulesBar(this);
     layout->addWidget(m_rulesBar, 0);
@@ -180,13 +181,17 @@ void ChartSessionPane::createSessionAndAgent(ChartUserRegistry *registry)
         const QString sessions = registry->ensureSessionsDir();
         ChartSessionBackup::ensureSessionDir(sessions, m_sessionId);
         m_session->setStorageFile(ChartSessionBackup::sessionFilePath(sessions, m_sessionId));
-        m_session->load();  // a missing or unreadable file leaves the conversation empty
+        // A missing file is a new chat; a damaged one is kept aside, so that this chat's saves do not write over it.
+        QString loadError;
+        if (!m_session->load(&loadError) && loadError != QLatin1String("not_found"))
+            m_damagedSessionText = keepDamagedSession(m_session->storageFile(), loadError);
         m_session->setId(m_sessionId);
         if (!m_session->title().isEmpty())
             m_title = m_session->title();
         m_session->setTitle(m_title);
     }
-    m_session->setAutoSave(true);
+    // A damaged file that could not be kept aside is not written over.
+    m_session->setAutoSave(!m_keepsDamagedFile);
 
     m_agentChart = new AgentChart(m_session, this);
     // Each tool call of a turn shows as its card.
@@ -216,6 +221,31 @@ void ChartSessionPane::refreshProjectRules()
 }
 
 // Said once when the chat stops being saved, gone with the next save that succeeds; each change is saved again.
+QString ChartSessionPane::keepDamagedSession(const QString &file, const QString &why)
+{
+    QString kept;
+    for (int number = 1; kept.isEmpty() || QFileInfo::exists(kept); ++number)
+        kept = file + (number == 1 ? QStringLiteral(".damaged") : QStringLiteral(".damaged-%1").arg(number));
+    if (QFile::rename(file, kept))
+        return tr("This chat's file could not be read (%1), so the chat starts empty; the file was kept as %2.")
+            .arg(why, QDir::toNativeSeparators(kept));
+    m_keepsDamagedFile = true;
+    return tr("This chat's file %1 could not be read (%2), so the chat starts empty and is not saved over it.")
+        .arg(QDir::toNativeSeparators(file), why);
+}
+
+QLabel *ChartSessionPane::buildDamagedSessionBar()
+{
+    auto *bar = new QLabel(m_damagedSessionText, this);
+    bar->setObjectName(QStringLiteral("sessionDamagedBar"));
+    bar->setWordWrap(true);
+    bar->setTextFormat(Qt::PlainText);
+    bar->setStyleSheet(
+        QStringLiteral("background: #fef2f2; color: #b91c1c; border-bottom: 1px solid #fecaca; padding: 6px 10px;"));
+    bar->setVisible(!m_damagedSessionText.isEmpty());
+    return bar;
+}
+
 QLabel *ChartSessionPane::buildSaveFailureBar()
 {
     m_saveFailureBar = new QLabel(this);

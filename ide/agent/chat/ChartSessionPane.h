@@ -169,6 +169,9 @@ private:
     void createSessionAndAgent(ChartUserRegistry *registry);
     void buildConversationList();
     QLabel *buildSaveFailureBar();
+    // A session file that could not be read moved aside to a free name beside it; what to tell of it.
+    QString keepDamagedSession(const QString &file, const QString &why);
+    QLabel *buildDamagedSessionBar();
     void refreshProjectRules();
     void buildComposer();
     void buildComposerActionRow(QLayout *row);
@@ -288,9 +291,10 @@ private:
     // The whole project back to the archive, asking when it belongs to another folder; false with the reason.
     // True once the archive's files are the project's; unread then names the parts the open project could not
     // read again (empty when it read them all). The archive is that of the user message, whose recorded MD5 it
-    // must still have.
+    // must still have. told lists what else the restore has to say (the user's files it kept under new names,
+    // links it left as they lie).
     bool restoreProjectFromArchive(const QString &archive, const QJsonObject &message, QString *reason,
-                                   QString *unread);
+                                   QString *unread, QStringList *told);
     // A stored turn without its reply (the IDE ended while it ran) says what that means for its writes.
     void noteCutOffTurn();
     // Holds the message in the read-only composer until its documents are indexed.
@@ -318,6 +322,8 @@ private:
     QWidget *m_loadingOverlay = nullptr;
     QLabel *m_saveFailureBar = nullptr;
     ChartProjectRulesBar *m_rulesBar = nullptr;
+    QString m_damagedSessionText;
+    bool m_keepsDamagedFile = false;
     QLabel *m_spinner = nullptr;
 
     // The row of a turn that waits for the user's answer, continued by the next send.

@@ -160,7 +160,8 @@ void ChartSessionPane::revertMessage(QFrame *shell)
     const bool restored = !archive.isEmpty();
     QString reason;
     QString unread;
-    if (restored && !restoreProjectFromArchive(archive, archiveMessage, &reason, &unread)) {
+    QStringList told;
+    if (restored && !restoreProjectFromArchive(archive, archiveMessage, &reason, &unread, &told)) {
         // The restore points stay: the project still holds the edits they undo.
         ChartNestedLoopScope nested;
         QMessageBox::information(this, tr("Revert"),
@@ -190,13 +191,14 @@ void ChartSessionPane::revertMessage(QFrame *shell)
         focusComposer();
     updateActionButton();
 
-    const QString result =
+    const QString outcome =
         !unread.isEmpty() ? unread + tr("\n\nLater chat history and backups have been cleared. You can edit this "
                                         "message and send again.")
         : restored ? tr("The project has been restored and later chat history and backups have been cleared. You can "
                         "edit this message and send again.")
                    : tr("Later chat history and backups have been cleared; no usable project backup was found, so the "
                         "project was not restored. You can edit this message and send again.");
+    const QString result = (QStringList{outcome} + told).join(QStringLiteral("\n\n"));
     QPointer<ChartSessionPane> self(this);
     QTimer::singleShot(0, this, [self, result] {
         if (!self || self->isClosing() || QCoreApplication::closingDown())
@@ -207,9 +209,10 @@ void ChartSessionPane::revertMessage(QFrame *shell)
 }
 
 bool ChartSessionPane::restoreProjectFromArchive(const QString &archive, const QJsonObject &message, QString *reason,
-                                                 QString *unread)
+                                                 QString *unread, QStringList *told)
 {
     unread->clear();
+    told->clear();
     // The archive of a turn still being written is whole first.
     settleTurnBackup();
     ProjectMag *project = m_agentChart && m_agentChart->toolExecutor()
@@ -221,8 +224,10 @@ bool ChartSessionPane::restoreProjectFromArchive(const QString &archive, const Q
     }
     ProjectArchiveRestore restore(project);
     QString code;
-    if (restore.restoreWholeProjectFromArchiveFile(archive, reason, &code, false,
-                                                   ChartSessionBackup::recordedArchiveMd5(message, archive)))
+    const bool restored = restore.restoreWholeProjectFromArchiveFile(
+        archive, reason, &code, false, ChartSessionBackup::recordedArchiveMd5(message, archive));
+    *told = restore.told();
+    if (restored)
         return true;
     // The backup's files are in place: the turns they undo are gone whatever the open project could not read.
     if (code == QLatin1String("restore_partial")) {

@@ -192,6 +192,10 @@ void ChartSessionPane::settleTurnBackup()
                                    "(%1): what a link points at is no part of the project. A revert leaves them as "
                                    "they lie.")
                                     .arg(written.linksLeftOut.join(QStringLiteral(", "))));
+        for (const QString &notice : written.savedNotices) {
+            if (turn)
+                addTurnNotice(turn, notice);
+        }
         return;
     }
     m_session->setMessageField(index, QStringLiteral("project_backup"), QJsonValue());
@@ -200,7 +204,9 @@ void ChartSessionPane::settleTurnBackup()
     if (written.folderNotSaved)
         ProjectMag::warnSaveFailed();
     if (QWidget *turn = m_liveTurn->turnContainer())
-        addTurnNotice(turn, tr("The project backup of this message failed (%1): it cannot be reverted.").arg(written.error));
+        addTurnNotice(turn, tr("The project backup of this message failed (%1): it cannot be reverted, so the turn "
+                               "was stopped.")
+                                .arg(written.error));
     if (isAgentBusy())
         m_agentChart->stop();
     else if (current)
@@ -691,7 +697,8 @@ void ChartSessionPane::stopAndRestoreTurn()
     } else if (changed) {
         QString reason;
         QString unread;
-        if (!restoreProjectFromArchive(archive, message, &reason, &unread)) {
+        QStringList told;
+        if (!restoreProjectFromArchive(archive, message, &reason, &unread, &told)) {
             // The turn stays with its archive: the project still holds the edits it undoes.
             rebuildTurnRows();
             updateActionButton();
@@ -701,9 +708,11 @@ void ChartSessionPane::stopAndRestoreTurn()
                                      + tr("\n\nThe chat history and its backups were kept."));
             return;
         }
-        if (!unread.isEmpty()) {
+        if (!unread.isEmpty())
+            told.prepend(unread);
+        if (!told.isEmpty()) {
             ChartNestedLoopScope nested;
-            QMessageBox::warning(this, tr("Stop"), unread);
+            QMessageBox::warning(this, tr("Stop"), told.join(QStringLiteral("\n\n")));
         }
     }
     ChartSessionBackup::deleteTurnBackups(m_session->messages(), index, sessions, m_sessionId);

@@ -89,6 +89,7 @@ TurnBackupStart startTurnBackup(ToolExecutor *executor, AgentChart *chart, Agent
         else
             result.md5 = fileMd5Hex(archive);
         result.linksLeftOut = snapshot->linksLeftOut();
+        result.savedNotices = snapshot->savedNotices();
         return result;
     });
     project->holdSavesUntil(written);

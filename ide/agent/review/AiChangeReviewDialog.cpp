@@ -142,8 +142,10 @@ void compareProgram(QWidget *parent, const QString &key, const QString &archive,
     QString content;
     QString code;
     QString message;
+    // A block the turn's backup does not hold was added by the turn: all of it is new.
     if (!readBackupArchiveEntry(archive, backupFileOf(key, frame), frame->passwordHash, &content, &code, &message,
-                                nullptr, archivePassword)) {
+                                nullptr, archivePassword)
+        && code != QLatin1String("backup_path_not_in_archive")) {
         warn(parent, !message.isEmpty() ? message
                                         : tr(QT_TRANSLATE_NOOP("AiChangeReviewDialog",
                                                                "Failed to read the backup editor file for comparison.")));
@@ -172,7 +174,8 @@ void fillStPreview(StEditor *preview, IProgramEditor *live, const QString &backu
 void fillLadderPreview(ldeditsForm *preview, ldeditsForm *live, const QString &backupText)
 {
     QDomDocument document;
-    if (!preview || !live || !setBoundedDomContent(document, backupText.toUtf8()))
+    // A block the turn added has no backed-up networks: each of its networks is new.
+    if (!preview || !live || (!backupText.isEmpty() && !setBoundedDomContent(document, backupText.toUtf8())))
         return;
     const QList<NetworkItem> before = backupNetworkItems(document, live, live->targetPlc());
     const QList<NetworkItem> after = currentNetworkItems(live);

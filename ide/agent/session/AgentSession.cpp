@@ -404,7 +404,15 @@ bool AgentSession::fromJson(const QJsonObject &root, QString *error)
         return false;
     }
     const QJsonObject s = session.toObject();
-    m_id = s.value(QStringLiteral("id")).toString().trimmed();
+    // The chat's folder and every archive of it are found by its id: an id of another form (a path) would make
+    // them any folder on the disk.
+    const QString id = s.value(QStringLiteral("id")).toString().trimmed();
+    if (!id.isEmpty() && !ChartSessionBackup::isSessionId(id)) {
+        if (error)
+            *error = QStringLiteral("invalid_format: the session id is not one the IDE makes");
+        return false;
+    }
+    m_id = id;
     m_title = s.value(QStringLiteral("title")).toString().trimmed();
     m_projectFolder = projectFolderOf(root);
     m_projectId = projectIdOf(root);

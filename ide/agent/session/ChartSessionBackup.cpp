@@ -188,7 +188,7 @@ void collectMessageArchives(const QJsonObject &message, const QString &sessionsF
         if (key.isEmpty() || seen.contains(key))
             return;
         seen.insert(key);
-        if (sessionId.trimmed().isEmpty() || !isInsideFolder(sessionDir, key)) {
+        if (!isSessionId(sessionId.trimmed()) || !isInsideFolder(sessionDir, key)) {
             qWarning().noquote() << "chat session: skipped a backup archive outside the session folder:" << key;
             return;
         }
@@ -196,7 +196,7 @@ void collectMessageArchives(const QJsonObject &message, const QString &sessionsF
     };
     add(projectBackupPath(message));
     const QString backupId = message.value(QStringLiteral("user_backup_id")).toString().trimmed();
-    if (backupId.isEmpty() || sessionId.trimmed().isEmpty())
+    if (backupId.isEmpty() || !isSessionId(sessionId.trimmed()))
         return;
     if (!isBackupId(backupId)) {
         qWarning().noquote() << "chat session: skipped a backup id that is not a UUID:" << backupId;

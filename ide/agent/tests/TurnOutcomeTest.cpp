@@ -99,6 +99,11 @@ TEST(TurnOutcomeRecord, ChangesAndArtifactsOfATurn)
          {"PLC_0/Hardwareconfig", "PLC_0/User variable/IO"}, {}},
         {"task FB in another case", {call("Write", {{"path", "PLC_0/FB/FB_Conveyor"}})},
          {"modified TaskFB PLC_0/FB/FB_Conveyor"}, {"PLC_0/FB/FB_Conveyor"}, tasks},
+        {"Rename twice then Delete under the last name",
+         {call("Rename", {{"path", "PLC_0/FB/A"}}, true, {{"ok", true}, {"path", "PLC_0/FB/B"}, {"old_path", "PLC_0/FB/A"}}),
+          call("Rename", {{"path", "PLC_0/FB/B"}}, true, {{"ok", true}, {"path", "PLC_0/FB/C"}, {"old_path", "PLC_0/FB/B"}}),
+          call("Delete", {{"path", "plc_0/fb/c"}})},
+         {"deleted FB PLC_0/FB/A"}, {}, {}},
     };
     for (const auto &c : cases) {
         const QJsonObject record = turnRecord(c.calls, QString(), c.intent);

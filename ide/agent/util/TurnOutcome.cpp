@@ -162,6 +162,19 @@ void recordWrite(TurnChanges &turn, const QJsonObject &record, const QString &na
         if (!existed)
             action = QStringLiteral("added");
     }
+    // Renamed earlier in the turn, what is deleted is the item of its own name: told under that name.
+    if (action == QLatin1String("deleted")) {
+        for (int i = turn.changes.size() - 1; i >= 0; --i) {
+            const QJsonObject earlier = turn.changes.at(i).toObject();
+            if (earlier.value(QStringLiteral("action")).toString() != QLatin1String("renamed")
+                || earlier.value(QStringLiteral("path")).toString().compare(path, Qt::CaseInsensitive) != 0)
+                continue;
+            turn.artifacts.remove(path.toLower());
+            path = earlier.value(QStringLiteral("old_path")).toString();
+            turn.changes.removeAt(i);
+            break;
+        }
+    }
     const QString kind = changeKind(path, taskFbNames);
     QJsonObject change{{QStringLiteral("action"), action}, {QStringLiteral("kind"), kind},
                        {QStringLiteral("path"), path}, {QStringLiteral("tool"), name}};

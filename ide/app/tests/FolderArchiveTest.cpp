@@ -2,6 +2,7 @@
 #include <app/FolderArchive.h>
 #include <app/FolderOps.h>
 #include <foundation/files/tests/FileFaults.h>
+#include <foundation/files/tests/FolderFiles.h>
 #include "QtPrinters.h"
 #include "TreeFixture.h"
 #include <foundation/zip/ZipHelper.h>
@@ -12,6 +13,9 @@
 
 #include <zip.h>
 #include <MissingPeer.h>
+#include <OtherAccount.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -21,6 +25,7 @@ struct RawEntry
     QByteArray data;
     bool link = false;
     bool folder = false;
+    bool dos = false; // no Unix attributes, as the IDE's writer of old left them
 };
 
 // A zip written straight through libzip, for entries our writer never makes.
@@ -42,6 +47,8 @@ QByteArray craftZip(const QString &zipPath, const QList<RawEntry> &entries)
             zip_file_set_external_attributes(archive, index, 0, ZIP_OPSYS_UNIX, 0120777u << 16);
         if (entry.folder)
             zip_file_set_external_attributes(archive, index, 0, ZIP_OPSYS_UNIX, 040755u << 16);
+        if (entry.dos)
+            zip_file_set_external_attributes(archive, index, 0, ZIP_OPSYS_DOS, 0);
     }
     EXPECT_EQ(zip_close(archive), 0);
     QByteArray bytes;
@@ -212,6 +219,74 @@ TEST_F(FolderArchive, PlainArchivesAreReproducible)
     ASSERT_TRUE(compressDirectory(folder, path("one.data"), "", "{\"m\":1}"));
     ASSERT_TRUE(compressDirectory(folder, path("two.data"), "", "{\"m\":1}"));
     EXPECT_EQ(read(path("one.data")), read(path("two.data")));
+}
+
+// Each packed file's mode and owner go into the archive and come back with it, plain and with a password: a
+// private file stays private, a script keeps its x bit, another account's file stays that account's (where
+// this account may give it, as root may). Set-ID bits are not given back, and said so; an archive written
+// without the record (an older one) gives the files the default mode.
+TEST_F(FolderArchive, AFilesModeAndOwnerComeBackFromItsArchive)
+{
+    const QuorvantisTest::OtherAccount other;
+    const struct
+    {
+        const char *file;
+        mode_t mode;
+        bool others;
+    } files[] = {
+        {"PLC_0/notes.txt", 0600, true}, {"run.sh", 0755, false}, {"PLC_0/HMI/services.json", 0600, false},
+        {"shared.txt", 0664, false},     {"readonly.txt", 0444, false},
+    };
+    std::map<QString, QString> packed;
+    const QString folder = makeTree("proj", {{"PRJ/Project.xml", "<p><project_info/></p>"},
+                                             {"PLC_0/notes.txt", "private"},
+                                             {"run.sh", "#!/bin/sh\n"},
+                                             {"PLC_0/HMI/services.json", "{\"password\":\"broker\"}"},
+                                             {"shared.txt", "group"},
+                                             {"readonly.txt", "kept"},
+                                             {"setuid", "a program"}});
+    for (const auto &file : files) {
+        const QByteArray name = QFile::encodeName(folder + "/" + file.file);
+        ASSERT_EQ(::chmod(name.constData(), file.mode), 0);
+        if (file.others && other.available())
+            ASSERT_EQ(::chown(name.constData(), other.uid(), other.gid()), 0);
+        packed[file.file] = entryShape(folder + "/" + file.file);
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(folder + "/setuid").constData(), 04755), 0);
+    for (const QString &password : {QString(), QStringLiteral("pw")}) {
+        SCOPED_TRACE(password.isEmpty() ? "plain" : "with a password");
+        const QString archive = path("modes" + password + ".data");
+        ASSERT_TRUE(compressDirectory(folder, archive, password, QString()));
+        const QString target = path("modes-out" + password);
+        QStringList notWhole;
+        ASSERT_TRUE(extractAndClean(archive, target, password, nullptr, &notWhole));
+        for (const auto &[file, shape] : packed)
+            EXPECT_EQ(entryShape(target + "/" + file), shape) << file.toStdString();
+        struct stat status {};
+        ASSERT_EQ(::lstat(QFile::encodeName(target + "/setuid").constData(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, 0755u);
+        EXPECT_EQ(notWhole, QStringList{"setuid (its set-ID bits are not given back)"});
+        // The chosen entries of an archive come back so too.
+        const QString chosen = path("chosen" + password);
+        ASSERT_TRUE(extractArchiveEntries(archive, chosen, {"run.sh"}, password));
+        EXPECT_EQ(entryShape(chosen + "/run.sh"), packed.at("run.sh"));
+    }
+    // An older archive keeps no mode: its files come out as any new file does.
+    const QString older = path("older.zip");
+    craftZip(older, {{"run.sh", "#!/bin/sh\n", false, false, true}});
+    const QString olderArchive = containerOf("older.data", read(older));
+    const QString target = path("older-out");
+    QStringList notWhole;
+    ASSERT_TRUE(extractAndClean(olderArchive, target, QString(), nullptr, &notWhole));
+    const QString made = path("made.txt");
+    ASSERT_TRUE(writeFileBytes(made, "new"));
+    struct stat unpacked {};
+    struct stat fresh {};
+    ASSERT_EQ(::lstat(QFile::encodeName(target + "/run.sh").constData(), &unpacked), 0);
+    ASSERT_EQ(::lstat(QFile::encodeName(made).constData(), &fresh), 0);
+    EXPECT_EQ(unpacked.st_mode & 07777, fresh.st_mode & 07777);
+    EXPECT_EQ(read(target + "/run.sh"), "#!/bin/sh\n");
+    EXPECT_TRUE(notWhole.isEmpty());
 }
 
 TEST_F(FolderArchive, WrongPasswordOrDamageLeavesTargetAsItWas)

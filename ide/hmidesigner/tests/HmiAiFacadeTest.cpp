@@ -993,6 +993,8 @@ TEST_F(HmiAiFacadeTest, ResourceOperationsKeepNamesInsideTheResourcesFolder)
         {"tank.svg", "invalid_name", "Keep the file extension. new_name may omit it."},
         {"Pump.png", "invalid_name", "new_name is the same as the current file name."},
         {"my tank", "invalid_name", "new_name must be a file name such as pump.png or tank.svg."},
+        {"../tank.png", "invalid_name", "new_name is a file name in resources/, such as pump.png: it names no other folder."},
+        {"sub/tank.png", "invalid_name", "new_name is a file name in resources/, such as pump.png: it names no other folder."},
         {"three", "", ""},
     };
     for (const RenameCase &c : refusals) {
@@ -1005,7 +1007,7 @@ TEST_F(HmiAiFacadeTest, ResourceOperationsKeepNamesInsideTheResourcesFolder)
             ASSERT_TRUE(f->aiRenameResource(QStringLiteral("resources/three.png"), QStringLiteral("pump")).ok);
         }
     }
-    const AiFrameRenameResult renamed = f->aiRenameResource(QStringLiteral("Resources/pump.png"), QStringLiteral("sub/tank.png"));
+    const AiFrameRenameResult renamed = f->aiRenameResource(QStringLiteral("Resources/pump.png"), QStringLiteral("resources/tank.png"));
     ASSERT_TRUE(renamed.ok) << renamed.errorCode.toStdString();
     EXPECT_EQ(renamed.details.value("src").toString(), QStringLiteral("resources/tank.png"));
     EXPECT_EQ(renamed.details.value("refs_updated").toInt(), 1);

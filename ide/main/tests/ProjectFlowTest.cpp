@@ -17,6 +17,7 @@
 #include <online/device/ConnectDialog.h>
 #include <online/link/PLCEthConnect.h>
 #include <project/AddPlcDialog.h>
+#include <project/AddsubfunDialog.h>
 #include <project/HmiDevice.h>
 #include <project/IdePlcServices.h>
 #include <project/LibraryDialogs.h>
@@ -44,6 +45,7 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QMenu>
+#include <QTreeWidget>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QTemporaryDir>
@@ -191,20 +193,88 @@ TEST_F(ProjectFlow, NewProjectIsWrittenAndShownInTheTree)
     }
 }
 
-// A project the IDE made itself, with a PLC and the types it starts with, opens without an error on the status bar.
+namespace {
+
+// The branch menu's New of a block manager in the project tree, its dialog given the name and the language; the
+// block made.
+bool newBlockThroughTheMenu(SubsManager *blocks, const QString &name, const QString &language)
+{
+    if (!blocks->tree() || !blocks->branchItem())
+        return false;
+    blocks->tree()->setCurrentItem(blocks->branchItem());
+    const std::unique_ptr<QMenu> menu(blocks->createBranchMenu());
+    QAction *entry = nullptr;
+    for (QAction *action : menu->actions()) {
+        if (action->text() == QLatin1String("New"))
+            entry = action;
+    }
+    if (!entry)
+        return false;
+    bool chosen = false;
+    ModalAnswerer answerer([&](QWidget *modal) {
+        auto *dialog = qobject_cast<AddsubfunDialog *>(modal);
+        if (!dialog) {
+            modal->close();
+            return;
+        }
+        dialog->lineEdit_name->setText(name);
+        const int at = dialog->comboBox->findText(language);
+        chosen = at >= 0;
+        if (chosen)
+            dialog->comboBox->setCurrentIndex(at);
+        QTimer::singleShot(0, dialog, [dialog] { dialog->buttonBox->button(QDialogButtonBox::Ok)->click(); });
+    });
+    entry->trigger();
+    return chosen && answerer.texts.isEmpty() && blocks->findBlockByPath(blocks->pathPrefix() + QLatin1Char('/') + name);
+}
+
+} // namespace
+
+// A project the IDE made itself through its own dialogs, with a PLC, the types it starts with and a block of every
+// kind in every language its dialog offers, opens without an error on the status bar, in this IDE and in a new one.
 TEST_F(ProjectFlow, AProjectTheIdeMadeOpensWithoutAnErrorOnTheStatusBar)
 {
-    MainWindow window;
-    window.show();
-    const QString path = createIn(window, QStringLiteral("Made here"));
-    addDeviceOfModel(window, "QV110", "PLC0");
-    ASSERT_TRUE(window.project()->saveProject());
-    ASSERT_TRUE(window.closeProject(false));
+    // The editors and variable frames a user's IDE has.
+    installBuildParts();
+    QString path;
+    {
+        MainWindow window;
+        window.show();
+        path = createIn(window, QStringLiteral("Made here"));
+        addDeviceOfModel(window, "QV110", "PLC0");
+        PLC_Project *plc = window.project()->plcs.front();
+        const struct
+        {
+            SubsManager *blocks;
+            const char *prefix;
+            QStringList languages;
+        } kinds[] = {
+            {plc->getSubPrograms(), "Sub", {"LD"}},
+            {plc->getFBs(), "Fb", {"LD", "ST"}},
+            {plc->getFCs(), "Fc", {"LD", "ST"}},
+            {plc->getInterrupts(), "Irq", {"LD"}},
+            {window.project()->globalFBs, "GFb", {"LD", "ST"}},
+            {window.project()->globalFCs, "GFc", {"LD", "ST"}},
+        };
+        for (const auto &kind : kinds) {
+            for (const QString &language : kind.languages) {
+                const QString name = QLatin1String(kind.prefix) + language;
+                EXPECT_TRUE(newBlockThroughTheMenu(kind.blocks, name, language)) << name.toStdString();
+            }
+        }
+        EXPECT_EQ(saveWithCtrlS(window), QStringList());
+        ASSERT_TRUE(window.closeProject(false));
+    }
     for (int open = 0; open < 2; ++open) {
+        // A new IDE each time.
+        MainWindow window;
+        window.show();
         QStringList shown;
         const QMetaObject::Connection noted = QObject::connect(StatusBarManager::instance(), &StatusBarManager::statusBarMessageChanged,
                                                       [&shown](const QString &text) { shown << text; });
-        ASSERT_TRUE(window.openProject(path));
+        openThroughMenu(window, path);
+        ASSERT_TRUE(window.project());
+        QTest::qWait(1000);
         // Each type frame shown, then saved with Ctrl+S for the next open.
         for (Framebase *types : {window.project()->enumForm, window.project()->structForm}) {
             FrameHost::of(&window)->activateFrame(types, QString());
@@ -217,6 +287,7 @@ TEST_F(ProjectFlow, AProjectTheIdeMadeOpensWithoutAnErrorOnTheStatusBar)
             EXPECT_FALSE(text.contains("Error") || text.contains("error")) << open << ": " << text.toStdString();
         ASSERT_TRUE(window.closeProject(false));
     }
+    uninstallBuildParts();
 }
 
 TEST_F(ProjectFlow, RecentListKeepsPathsAsGiven)

@@ -16,6 +16,7 @@
 #include "Screenshot.h"
 
 #include <MissingPeer.h>
+#include <OtherAccount.h>
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,9 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QDataStream>
+
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QtEndian>
 
 namespace {
@@ -604,6 +608,59 @@ TEST_F(ProjectPackage, AnUnpackingShowsItsProgressAndCanBeCancelled)
 }
 
 // What the project inside a package names is checked as a project folder's is.
+// File > Export Project Package, then Import Project Package elsewhere: each file the folder keeps comes out of the
+// package with its bytes and mode (a private file, a script), and is the importer's, whatever account owned it where
+// it was packed: the package's accounts are another machine's.
+TEST_F(ProjectPackage, AnImportedFileKeepsItsModeAndIsTheImportersOwn)
+{
+    const QuorvantisTest::OtherAccount other;
+    MainWindow window;
+    const QString project = mkdir("Kept") + QLatin1Char('/');
+    ASSERT_TRUE(window.createProject(project));
+    ASSERT_TRUE(window.project()->saveProject());
+    const struct
+    {
+        const char *file;
+        mode_t mode;
+    } files[] = {{"run.sh", 0755}, {"docs/private.txt", 0600}, {"GLOBAL/wiring.txt", 0640}};
+    for (const auto &f : files) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(project + f.file).absolutePath()));
+        ASSERT_TRUE(writeFileBytes(project + f.file, QByteArray("the user's ") + f.file));
+        ASSERT_EQ(::chmod(QFile::encodeName(project + f.file).constData(), f.mode), 0) << f.file;
+        if (other.available()) {
+            ASSERT_EQ(::chown(QFile::encodeName(project + f.file).constData(), other.uid(), other.gid()), 0);
+        }
+    }
+    const QString out = mkdir("kept-out");
+    {
+        ImportScript script;
+        script.saveAs = out + "/Kept.QvProjzip";
+        ModalAnswerer answerer(script.handler());
+        trigger(window, "actionExportProjectPackage");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !answerer.texts.isEmpty(); }, 60000));
+        EXPECT_EQ(answerer.texts, QStringList{"Information|Project package exported successfully:\n" + out + "/Kept.QvProjzip"});
+    }
+    EXPECT_TRUE(window.closeProject(false));
+    MainWindow importer;
+    ImportScript script;
+    script.package = out + "/Kept.QvProjzip";
+    script.parentFolder = mkdir("kept-in");
+    ModalAnswerer answerer(script.handler());
+    trigger(importer, "actionImportProjectPackage");
+    ASSERT_TRUE(importer.project()) << answerer.texts.join('\n').toStdString();
+    EXPECT_EQ(answerer.texts.filter(QRegularExpression("^(Warning|Error)\\|")), QStringList());
+    for (const auto &f : files) {
+        struct stat status {};
+        ASSERT_EQ(::lstat(QFile::encodeName(importer.project()->folder + f.file).constData(), &status), 0) << f.file;
+        EXPECT_EQ(status.st_mode & 07777, f.mode) << f.file;
+        EXPECT_EQ(status.st_uid, ::getuid()) << f.file;
+        QByteArray bytes;
+        ASSERT_TRUE(readFileBytes(importer.project()->folder + f.file, bytes));
+        EXPECT_EQ(bytes, QByteArray("the user's ") + f.file);
+    }
+    EXPECT_TRUE(importer.closeProject(false));
+}
+
 TEST_F(ProjectPackage, AnImportedProjectIsReadAsAnyProjectFolder)
 {
     const QString packages = mkdir("named");

@@ -17,6 +17,7 @@
 #include <project/NewProjectDialog.h>
 #include <project/PLC_Project.h>
 #include <project/PasswordDialogs.h>
+#include <project/ProjectInventory.h>
 #include <project/ProjectMag.h>
 #include <project/ProjectSaveSwap.h>
 #include <project/ProjectTree.h>
@@ -683,6 +684,33 @@ TEST_F(ProjectSaveLeftovers, AnHmiThatCouldNotBeReadKeepsItsFilesThroughEveryCtr
         }
         EXPECT_TRUE(window.closeProject(false));
     }
+}
+
+// The HMI's services.json holds the broker's password, and the save writes it owner-only: one that lies readable by
+// others (as a restore from an archive of before left it) is owner-only again after Ctrl+S, though its bytes are the
+// same and nothing else changed.
+TEST_F(ProjectSaveLeftovers, TheBrokerPasswordsFileIsOwnerOnlyAfterCtrlSWhateverModeItLayWith)
+{
+    installHmiDesigner();
+    const QString folder = box.filePath(QStringLiteral("secret")) + QLatin1Char('/');
+    ASSERT_FALSE(saveHmiOfTwoScreens(folder).isEmpty());
+    const QString services = folder + QStringLiteral("PLC_0/HMI/services.json");
+    const auto modeOf = [&services] {
+        struct stat status {};
+        return ::lstat(QFile::encodeName(services).constData(), &status) == 0 ? status.st_mode & 07777 : 0u;
+    };
+    ASSERT_EQ(modeOf(), 0600u);
+    const QByteArray bytes = bytesOf(services);
+    ASSERT_EQ(::chmod(QFile::encodeName(services).constData(), 0644), 0);
+    MainWindow window;
+    window.resize(1280, 800);
+    window.show();
+    openThroughMenu(window, folder);
+    ASSERT_TRUE(window.project());
+    EXPECT_EQ(saveWithCtrlS(window), QStringList());
+    EXPECT_EQ(modeOf(), 0600u);
+    EXPECT_EQ(bytesOf(services), bytes);
+    EXPECT_TRUE(window.closeProject(false));
 }
 
 // The same received HMIs in the designer: what could be read is shown, the whole screen with its lamp and
@@ -1353,18 +1381,6 @@ QString linkText(const QString &path)
     return length < 0 ? QString() : QFile::decodeName(QByteArray(text, int(length)));
 }
 
-// An entry as the system has it: its kind, mode and owner, and a link's text or a file's bytes.
-QString entryShape(const QString &path)
-{
-    struct stat status {};
-    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
-        return QStringLiteral("absent");
-    const QString kind = S_ISLNK(status.st_mode) ? QStringLiteral("link") : S_ISDIR(status.st_mode) ? QStringLiteral("folder") : QStringLiteral("file");
-    const QString content = S_ISLNK(status.st_mode)  ? linkText(path)
-                            : S_ISDIR(status.st_mode) ? QString()
-                                                      : QString::fromLatin1(bytesOf(path).toHex());
-    return QStringLiteral("%1 %2 %3:%4 %5").arg(kind).arg(status.st_mode & 07777, 4, 8, QLatin1Char('0')).arg(status.st_uid).arg(status.st_gid).arg(content);
-}
 
 } // namespace
 
@@ -2195,6 +2211,65 @@ TEST_F(ProjectFolderRoads, ProtectingAProjectPacksEveryFileItKeeps)
     EXPECT_TRUE(reopened.closeProject(false));
 }
 
+// A protection round trip through the window: the tree's Change password/encrypt, the project closed, File > Open
+// with the password, then Decrypt, or Save As into another folder and Decrypt there. Every entry of the folder comes
+// back with its kind, mode, owner, bytes and link text: the user's private file of another account, a script with
+// its x bit, the HMI's services.json that holds the broker's password.
+TEST_F(ProjectFolderRoads, AProtectionRoundTripKeepsEveryFilesModeAndOwner)
+{
+    const QuorvantisTest::OtherAccount other;
+    const auto machinery = [](const QString &relative) { return relative.startsWith(ProjectInventory::backupFolderName()); };
+    for (const bool saveAs : {false, true}) {
+        SCOPED_TRACE(saveAs ? "Save As, then Decrypt" : "Decrypt");
+        const QString source = receivedProject(saveAs ? QStringLiteral("round-copy") : QStringLiteral("round"));
+        const struct
+        {
+            const char *file;
+            mode_t mode;
+        } private_[] = {{"PLC_0/notes.txt", 0600}, {"PLC_0/run.sh", 0755}, {"PLC_0/HMI/services.json", 0600}, {"GLOBAL/wiring.txt", 0640}};
+        ASSERT_TRUE(writeBytes(source + QStringLiteral("PLC_0/notes.txt"), "the user's private notes"));
+        ASSERT_TRUE(writeBytes(source + QStringLiteral("PLC_0/run.sh"), "#!/bin/sh\n"));
+        ASSERT_TRUE(QFileInfo::exists(source + QStringLiteral("PLC_0/HMI/services.json")));
+        for (const auto &entry : private_) {
+            ASSERT_EQ(::chmod(QFile::encodeName(source + QLatin1String(entry.file)).constData(), entry.mode), 0) << entry.file;
+        }
+        if (other.available()) {
+            ASSERT_EQ(::chown(QFile::encodeName(source + QStringLiteral("PLC_0/notes.txt")).constData(), other.uid(), other.gid()), 0);
+        }
+        const std::map<QString, QString> before = folderShapes(source, machinery);
+        {
+            MainWindow window;
+            openReceived(window, source);
+            triggerProjectMenuEntry(window, QStringLiteral("Change password/encrypt"), passwordAnswer(QStringLiteral("secret")));
+            ASSERT_TRUE(QFileInfo::exists(source + QStringLiteral("prj.data")));
+            EXPECT_TRUE(window.closeProject(false));
+        }
+        MainWindow window;
+        const QStringList opened = openWithPassword(window, source, QStringLiteral("secret"));
+        ASSERT_TRUE(window.project()) << said(opened);
+        QString folder = source;
+        if (saveAs) {
+            ModalAnswerer answerer(projectDialogAnswer(box.path(), QStringLiteral("RoundCopy")));
+            window.findChild<QAction *>(QStringLiteral("actionSaveAsPrj"))->trigger();
+            folder = box.filePath(QStringLiteral("RoundCopy")) + QLatin1Char('/');
+            ASSERT_EQ(window.project()->folder, folder) << said(answerer.texts);
+        }
+        EXPECT_EQ(triggerProjectMenuEntry(window, QStringLiteral("Decrypt\u200c"), passwordAnswer(QStringLiteral("secret"))),
+                  QStringList());
+        for (int save = 0; save < 2; ++save) {
+            SCOPED_TRACE(save ? "after the next Ctrl+S" : "after the Decrypt");
+            const std::map<QString, QString> now = folderShapes(folder, machinery);
+            for (const auto &[path, shape] : before)
+                EXPECT_EQ(now.count(path) ? now.at(path) : QStringLiteral("absent"), shape) << "at " << path.toStdString();
+            for (const auto &[path, shape] : now)
+                EXPECT_TRUE(before.count(path)) << "new: " << path.toStdString() << " " << shape.toStdString();
+            if (!save)
+                EXPECT_EQ(saveWithCtrlS(window), QStringList());
+        }
+        EXPECT_TRUE(window.closeProject(false));
+    }
+}
+
 // Change password/encrypt on a full disk: the protection is refused, naming the file that could not be taken
 // into the archive; the folder stays plain and whole, the project unprotected, and Ctrl+S keeps it so.
 TEST_F(ProjectFolderRoads, AProtectionThatCannotTakeItsFilesIsRefused)
@@ -2626,14 +2701,13 @@ bool plantEntry(const QByteArray &path, const EntryState &state)
 
 // What the project folder must keep, written apart from the code: each kept file (the user's, what the open
 // could not read) by the bytes of its path, with its bytes, mode and owner; the blocks the project holds and
-// last saved; the files of blocks removed and saved, which the user may put back. A protected project's
-// archive holds the bytes alone (its format has no mode nor owner): a file that went into it keeps its bytes.
+// last saved; the files of blocks removed and saved, which the user may put back. A file that went into a
+// protected project's archive keeps its bytes there, and comes out of it with its mode and owner.
 struct FolderModel
 {
     struct Kept
     {
         EntryState state;
-        bool modeKept = true;
         bool nameIsText = true;
     };
     QString folder;
@@ -2655,8 +2729,7 @@ struct FolderModel
             const auto found = clear.find(path);
             const bool inClear = found != clear.end() && found->second.bytes == file.state.bytes
                                  && found->second.link == file.state.link
-                                 && (!file.modeKept
-                                     || (found->second.mode == file.state.mode && found->second.owner == file.state.owner));
+                                 && found->second.mode == file.state.mode && found->second.owner == file.state.owner;
             const auto packed = archived.find(QString::fromUtf8(path));
             if (inClear || (packed != archived.end() && packed->second == file.state.bytes && !file.state.link))
                 continue;
@@ -2744,31 +2817,11 @@ struct FolderModel
             }
             const QByteArray text = QString::fromLatin1(it->first).toUtf8();
             EXPECT_EQ(::rename((root + it->first).constData(), (root + text).constData()), 0) << at << ": " << text.constData();
-            renamed[text] = {it->second.state, it->second.modeKept, true};
+            renamed[text] = {it->second.state, true};
             it = kept.erase(it);
         }
         kept.merge(renamed);
         return true;
-    }
-
-    // Every kept file but links went into a protected archive: each comes back with the mode its extraction gives.
-    void packAll()
-    {
-        for (auto &[path, file] : kept) {
-            if (!file.state.link)
-                file.modeKept = false;
-        }
-    }
-
-    // What went into a protected archive comes back with the mode its extraction gives.
-    void protect()
-    {
-        protectedNow = true;
-        for (auto &[path, file] : kept) {
-            const QByteArray top = path.left(path.indexOf('/'));
-            if (ProjectInventory::projectEntryNames().contains(QString::fromUtf8(top)) || top.startsWith("PLC_"))
-                file.modeKept = false;
-        }
     }
 };
 
@@ -2807,7 +2860,7 @@ TEST_F(ProjectFolderRoads, TheFolderKeepsWhatItMustThroughRandomRoads)
         for (const auto &[path, state] : entriesOf(QFile::encodeName(model.folder))) {
             if (path.startsWith("PLC_0/HMI/") || path.startsWith("PLC_0/FB/Pump") || path.contains("notes")
                 || path.startsWith("manuals/") || path == "GLOBAL/wiring.txt")
-                model.kept[path] = {state, true};
+                model.kept[path] = {state};
         }
         MainWindow window;
         openReceived(window, model.folder);
@@ -2827,7 +2880,7 @@ TEST_F(ProjectFolderRoads, TheFolderKeepsWhatItMustThroughRandomRoads)
                 struct stat status {};
                 ASSERT_EQ(::lstat((folderBytes + path).constData(), &status), 0) << at;
                 const bool nameIsText = QString::fromUtf8(path).toUtf8() == path;
-                model.kept[path] = {EntryState{state.bytes, status.st_mode & 07777, status.st_uid, state.link}, true, nameIsText};
+                model.kept[path] = {EntryState{state.bytes, status.st_mode & 07777, status.st_uid, state.link}, nameIsText};
             };
             SubsManager *fbs = window.project()->plcs.front()->getFBs();
             QApplication::setActiveWindow(&window);
@@ -2882,9 +2935,6 @@ TEST_F(ProjectFolderRoads, TheFolderKeepsWhatItMustThroughRandomRoads)
                 if (window.project()->folder == target + QLatin1Char('/')) {
                     model.folder = target + QLatin1Char('/');
                     model.saved = model.blocks;
-                    // A protected project's copy packs what lay beside its archive into the new one.
-                    if (step == QLatin1Char('a') && model.protectedNow)
-                        model.packAll();
                 }
             } else if (step == QLatin1Char('x')) {
                 const QString package = root + QLatin1Char('/') + name + QStringLiteral(".QvProjzip");
@@ -2942,10 +2992,8 @@ TEST_F(ProjectFolderRoads, TheFolderKeepsWhatItMustThroughRandomRoads)
                     passwordAnswer(kModelPassword));
                 const bool refused = model.refusedForNames(told, false, false, at);
                 EXPECT_EQ(model.unexpected(told), std::string()) << at;
-                if (!refused && decrypt)
-                    model.protectedNow = false;
-                else if (!refused)
-                    model.protect();
+                if (!refused)
+                    model.protectedNow = !decrypt;
                 EXPECT_EQ(QFileInfo::exists(model.folder + QStringLiteral("prj.data")), model.protectedNow) << at;
                 if (!refused)
                     model.saved = model.blocks;

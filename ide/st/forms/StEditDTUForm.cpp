@@ -114,7 +114,9 @@ std::list<TypeMemberRecord> parseTypeMembers(ProjectMag *project, const QString 
     *ok = false;
     error->clear();
     const QString body = stripTypeWrapper(text, typeName);
-    if (body.isEmpty()) {
+    // A type without members, as a new project writes it ("( )", "STRUCT END_STRUCT"), is no declaration the
+    // grammar takes, and lacks nothing.
+    if (body.isEmpty() || hasNoTypeMembers(text, typeName)) {
         *ok = true;
         return {};
     }

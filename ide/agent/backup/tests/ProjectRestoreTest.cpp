@@ -2,7 +2,9 @@
 #include <agent/backup/SessionSnapshot.h>
 #include <agent/tools/tests/ProjectToolsFixture.h>
 
+#include <app/ArchiveContainer.h>
 #include <app/FolderArchive.h>
+#include <foundation/zip/ZipHelper.h>
 #include <app/Global.h>
 #include <frames/tests/TestProgramEditor.h>
 #include <hardware/frame/Hardwareconfig.h>
@@ -16,6 +18,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -111,6 +115,45 @@ TEST_F(ProjectRestore, RefusalsChangeNothing)
     EXPECT_TRUE(broken.text.startsWith("The backup archive could not be extracted")) << qPrintable(broken.text);
     EXPECT_EQ(fileBytes(project->folder + "PRJ/Project.xml"), projectFile);
     EXPECT_EQ(program(motor), "changed");
+
+    // One read whole whose entry would leave the folder is refused for that entry, not for its password.
+    const QString outside = temp.filePath("evil.txt");
+    writeBytes(outside, "hostile");
+    const QString zip = temp.filePath("hostile.zip");
+    ASSERT_TRUE(ZipHelper::writeArchive(zip, {{"PRJ/Project.xml", project->folder + "PRJ/Project.xml"}, {"../evil.txt", outside}},
+                                        QString()));
+    writeBytes(archive, buildArchiveContainer(fileBytes(zip), QByteArray()));
+    Outcome hostile = restore();
+    EXPECT_EQ(hostile.code, "restore_failed");
+    EXPECT_EQ(hostile.text, "The backup archive was refused: refused entry \"../evil.txt\"; the project is unchanged.");
+    EXPECT_EQ(fileBytes(project->folder + "PRJ/Project.xml"), projectFile);
+    EXPECT_EQ(program(motor), "changed");
+}
+
+// A file of the project only its owner may read stays so through a restore whose archive gives it a wider mode (or
+// none, as an archive of before modes were kept does); one the archive gives a narrower mode takes it.
+TEST_F(ProjectRestore, APrivateFileStaysPrivateWhateverModeTheArchiveGivesIt)
+{
+    const QString secret = project->folder + plc->name + "/secret.txt";
+    const QString shared = project->folder + plc->name + "/shared.txt";
+    writeBytes(secret, "the broker's password");
+    writeBytes(shared, "for the group");
+    const auto modeOf = [](const QString &path) {
+        struct stat status {};
+        return ::lstat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & 07777 : 0u;
+    };
+    ASSERT_EQ(::chmod(QFile::encodeName(secret).constData(), 0644), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 0640), 0);
+    project->inventory().refresh();
+    const QString wider = temp.filePath("backups/wider.prj.data");
+    ASSERT_TRUE(snapshotToArchive(project.get(), wider));
+    ASSERT_EQ(::chmod(QFile::encodeName(secret).constData(), 0600), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 0644), 0);
+    const Outcome outcome = restore(false, wider);
+    ASSERT_TRUE(outcome.ok) << qPrintable(outcome.code + ": " + outcome.text);
+    EXPECT_EQ(modeOf(secret), 0600u);
+    EXPECT_EQ(fileBytes(secret), "the broker's password");
+    EXPECT_EQ(modeOf(shared), 0640u);
 }
 
 TEST_F(ProjectRestore, AnotherFolderRestoresWithTheCheckOffAndBroadcastsOnce)

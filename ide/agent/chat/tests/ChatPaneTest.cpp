@@ -46,6 +46,7 @@
 #include <QTextBrowser>
 #include <QToolButton>
 #include <QUuid>
+#include <foundation/files/FileBytes.h>
 
 namespace {
 
@@ -451,6 +452,51 @@ TEST_F(PaneTest, ImagesOfTheStripTravelAsFileReferencesOfTheText)
         EXPECT_EQ(files.at(0).toObject().value("local_path").toString(), QFileInfo(imagePath).absoluteFilePath());
         EXPECT_TRUE(strip->tokens().isEmpty()) << "the strip is cleared by the send";
         EXPECT_TRUE(pane.findChild<QWidget *>("ChartUserBubbleImageStrip")) << "the bubble shows the image";
+    }
+}
+
+// A chat whose file cannot be read (damaged, or edited to an id of another form than the IDE makes) opens empty and
+// says so; the file is kept aside as it was, and the chat's next save writes a file of its own.
+TEST_F(PaneTest, ADamagedChatFileIsKeptAsideAndSaid)
+{
+    registry->setLogin("tester", "sk-pane-damaged-0001", QString(), 3);
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+        const char *why;
+    } cases[] = {
+        {"not JSON", "{\"session\": {\"id\"", "json_parse_error"},
+        {"a path for an id", R"({"session":{"id":"/"},"messages":[{"role":"user","content":"from elsewhere"}]})",
+         "invalid_format: the session id is not one the IDE makes"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        ASSERT_TRUE(ChartSessionBackup::ensureSessionDir(registry->sessionsDirPath(), id));
+        const QString path = ChartSessionBackup::sessionFilePath(registry->sessionsDirPath(), id);
+        ASSERT_TRUE(writeFileBytes(path, c.bytes));
+        ChartSessionPane pane(registry.get(), id, "New chat");
+        pane.resize(700, 500);
+        pane.show();
+        ASSERT_TRUE(waitForHistory(&pane));
+        QLabel *bar = pane.findChild<QLabel *>("sessionDamagedBar");
+        ASSERT_NE(bar, nullptr);
+        EXPECT_TRUE(bar->isVisible());
+        EXPECT_EQ(bar->text(), QStringLiteral("This chat's file could not be read (%1), so the chat starts empty; the "
+                                              "file was kept as %2.damaged.")
+                                   .arg(QLatin1String(c.why), path));
+        EXPECT_TRUE(pane.session()->messages().isEmpty());
+        QByteArray kept;
+        ASSERT_TRUE(readFileBytes(path + ".damaged", kept));
+        EXPECT_EQ(kept, c.bytes);
+        QTest::keyClicks(pane.composer(), "A new first message");
+        QTest::keyClick(pane.composer(), Qt::Key_Return);
+        QByteArray saved;
+        ASSERT_TRUE(readFileBytes(path, saved));
+        EXPECT_TRUE(saved.contains("A new first message"));
+        ASSERT_TRUE(readFileBytes(path + ".damaged", kept));
+        EXPECT_EQ(kept, c.bytes);
     }
 }
 

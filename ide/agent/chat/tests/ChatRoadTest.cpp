@@ -28,7 +28,9 @@
 #include <app/FolderOps.h>
 #include <main/InnerMainFarme.h>
 #include <foundation/files/tests/FifoWatch.h>
+#include <foundation/files/tests/FolderFiles.h>
 #include <foundation/widgets/ModernMessageBox.h>
+#include <project/ProjectInventory.h>
 #include <project/SubsManager.h>
 #include <frames/FrameHost.h>
 #include <frames/ProgramEditorFrame.h>
@@ -38,6 +40,7 @@
 #include <hmidesigner/HmiScreenEditor.h>
 
 #include <agent/context/rules/ProjectRules.h>
+#include <OtherAccount.h>
 #include <PrintQt.h>
 #include <TestScreenshots.h>
 
@@ -59,6 +62,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -1621,7 +1625,8 @@ TEST_F(ChatRoadTurns, ABackupThatFailsStopsTheTurnWithItsMessage)
     const QList<QLabel *> notices = pane->findChildren<QLabel *>("ChartSessionTurnNotice");
     ASSERT_EQ(notices.size(), 1);
     EXPECT_EQ(notices.first()->text(), "The project backup of this message failed (the project was saved, but its "
-                                       "backup archive could not be written): it cannot be reverted.");
+                                       "backup archive could not be written): it cannot be reverted, so the turn "
+                                       "was stopped.");
     EXPECT_FALSE(QFileInfo::exists(treePathsFilePath(spoilt))) << "no side file of the archive stays";
     ASSERT_TRUE(waitFor([pane] { return !pane->agentChart()->isBusy(); }, 20000));
     EXPECT_FALSE(pane->session()->lastUserMessage().contains("project_backup"));
@@ -1953,6 +1958,19 @@ QList<QDialog *> openReviews(const QString &title)
         if (auto *review = qobject_cast<QDialog *>(top); review && review->isVisible() && review->windowTitle() == title)
             open << review;
     return open;
+}
+
+// The turn's View Changes link pressed: it shows no box, and the review windows of that title are open.
+QList<QDialog *> viewChangesOf(QWidget *turn, const QString &title)
+{
+    QStringList titles;
+    {
+        ModalAnswerer answerer(notingTitles(&titles, QDialogButtonBox::Ok));
+        EXPECT_TRUE(clickLink(turn, "corvid://show-ai-changes"));
+        QTest::qWait(100);
+    }
+    EXPECT_TRUE(titles.isEmpty()) << titles.join('\n').toStdString();
+    return openReviews(title);
 }
 
 // The rows of a change table, each as its cells joined by " | ".
@@ -2590,6 +2608,122 @@ TEST_F(ChatRoadTurns, ALinkInTheProjectFolderIsNeitherPackedNorPutBackAsAFile)
     EXPECT_EQ(still, pictureBytes);
 }
 
+// A revert, by the bubble's button with Yes and by RestoreProjectBackup as the model calls it: every file comes back
+// with its kind, mode, owner, bytes and link text (the user's private file of another account, a script, the HMI's
+// services.json that holds the broker's password), also after the next Ctrl+S. A folder of the HMI that the user
+// moved to a shared place and linked after the backup stays a link, and what it leads to (a folder outside the
+// project) is left as it was, though the backup holds files below it; the user's file changed since the backup is
+// kept under a new name. Both are said.
+TEST_F(ChatRoadTurns, ARevertGivesEveryFileBackWithItsModeAndOwnerAndWritesNothingOutOfTheFolder)
+{
+    HmiDesignerInstalled designer;
+    const QuorvantisTest::OtherAccount other;
+    const auto machinery = [](const QString &relative) {
+        return relative.startsWith(".corvid") || relative.startsWith(ProjectInventory::backupFolderName());
+    };
+    const auto write = [](const QString &path, const QByteArray &bytes, mode_t mode) {
+        QFile file(path);
+        return QDir().mkpath(QFileInfo(path).absolutePath()) && file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size()
+               && file.flush() && ::chmod(QFile::encodeName(path).constData(), mode) == 0;
+    };
+    for (const bool byTheModel : {false, true}) {
+        SCOPED_TRACE(byTheModel ? "RestoreProjectBackup" : "the bubble's revert");
+        ChartSessionPane *pane = openChat(byTheModel ? "modes-tool" : "modes-button");
+        ASSERT_TRUE(pane);
+        ASSERT_TRUE(startScreenWith(*window, {labelAt(QStringLiteral("Title"), QRect(16, 16, 160, 32), QStringLiteral("Pumps"))}));
+        ASSERT_TRUE(window->project()->saveProject());
+        const QString services = projectFolder + "PLC0/HMI/services.json";
+        ASSERT_TRUE(QFileInfo::exists(services));
+        ASSERT_TRUE(write(projectFolder + "PLC0/notes.txt", "the user's private notes", 0600));
+        if (other.available()) {
+            ASSERT_EQ(::chown(QFile::encodeName(projectFolder + "PLC0/notes.txt").constData(), other.uid(), other.gid()), 0);
+        }
+        ASSERT_TRUE(write(projectFolder + "PLC0/run.sh", "#!/bin/sh\necho run\n", 0755));
+        ASSERT_TRUE(write(projectFolder + "PLC0/todo.txt", "todo as backed up", 0640));
+        ASSERT_TRUE(write(projectFolder + "PLC0/HMI/lib/shared.txt", "v1 in the project", 0644));
+        const QString outside = box.filePath(byTheModel ? "outside-tool" : "outside-button");
+        ASSERT_TRUE(write(outside + "/readme.txt", "outside the project", 0644));
+        ASSERT_TRUE(window->closeProject(false));
+        pane = reopenChat(projectFolder);
+        ASSERT_TRUE(pane);
+        std::map<QString, QString> expected = folderShapes(projectFolder, machinery);
+        EXPECT_TRUE(expected.at("PLC0/HMI/services.json").startsWith("file 0600 ")) << expected.at("PLC0/HMI/services.json").toStdString();
+
+        ASSERT_FALSE(rewriteMainTurn(pane).isEmpty());
+        // After the backup: the HMI's library moved to a shared place and linked, newer there; a note changed.
+        ASSERT_EQ(QProcess::execute("sh", {"-c", QStringLiteral("mv '%1PLC0/HMI/lib' '%2/lib' && ln -s '%2/lib' '%1PLC0/HMI/lib'")
+                                                       .arg(projectFolder, outside)}),
+                  0);
+        ASSERT_TRUE(write(outside + "/lib/shared.txt", "v2, newer, shared", 0644));
+        ASSERT_TRUE(write(projectFolder + "PLC0/todo.txt", "todo changed since", 0640));
+        const std::map<QString, QString> outsideBefore = folderShapes(outside);
+        for (auto it = expected.begin(); it != expected.end();)
+            it = it->first.startsWith("PLC0/HMI/lib/") ? expected.erase(it) : std::next(it);
+        expected["PLC0/HMI/lib"] = entryShape(projectFolder + "PLC0/HMI/lib");
+        expected["PLC0/todo.txt.kept"] = entryShape(projectFolder + "PLC0/todo.txt");
+
+        QStringList told;
+        if (byTheModel) {
+            QStringList boxes;
+            ModalAnswerer answerer(notingTitles(&boxes, QDialogButtonBox::Yes));
+            ASSERT_TRUE(answerTurn(pane, "Put the project back",
+                                   {toolCallReply("RestoreProjectBackup", {{"user_turn", 1}}, "rp"), streamed({"Restored."}, 0)}));
+            EXPECT_EQ(boxes, QStringList{"Restore"});
+            const QJsonObject answer = QJsonDocument::fromJson(toolAnswer(pane, "rp").toUtf8()).object();
+            EXPECT_TRUE(answer.value("ok").toBool()) << toolAnswer(pane, "rp").toStdString();
+            for (const QJsonValue &line : answer.value("told").toArray())
+                told.append(line.toString());
+        } else {
+            const QStringList boxes = revertWithYes(pane, "Rewrite Main");
+            ASSERT_EQ(boxes.size(), 2) << boxes.join('\n').toStdString();
+            EXPECT_TRUE(boxes.last().startsWith("The project has been restored")) << boxes.last().toStdString();
+            told = boxes.last().split("\n\n").mid(1);
+        }
+        EXPECT_EQ(told, (QStringList{QStringLiteral("These folders of the project are links that lead out of it now; they "
+                                                    "were left as they are, and nothing was written where they lead:\n"
+                                                    "PLC0/HMI/lib -> %1/lib").arg(outside),
+                                     "The project's new entries took the names of entries it had not written; those were "
+                                     "kept under new names:\nPLC0/todo.txt -> PLC0/todo.txt.kept"}));
+        for (int save = 0; save < 2; ++save) {
+            SCOPED_TRACE(save ? "after the next Ctrl+S" : "after the revert");
+            const std::map<QString, QString> now = folderShapes(projectFolder, machinery);
+            for (const auto &[path, shape] : expected)
+                EXPECT_EQ(now.count(path) ? now.at(path) : QString("absent"), shape) << "at " << path.toStdString();
+            for (const auto &[path, shape] : now)
+                EXPECT_TRUE(expected.count(path)) << "new: " << path.toStdString() << " " << shape.toStdString();
+            EXPECT_EQ(folderShapes(outside), outsideBefore);
+            if (!save)
+                EXPECT_EQ(saveWithCtrlS(*window), QStringList());
+        }
+        ASSERT_TRUE(window->closeProject(false));
+    }
+}
+
+// A turn's backup saves the folder first: a device folder that the user moved out of the project and linked is
+// replaced by the project's own folder, as Ctrl+S does, and the turn says so as Ctrl+S's box does; what the link
+// led to is left as it was.
+TEST_F(ChatRoadTurns, ATurnsBackupTellsWhatItsSaveOfTheFolderReplaced)
+{
+    ChartSessionPane *pane = openChat("device-link");
+    ASSERT_TRUE(pane);
+    ASSERT_TRUE(window->closeProject(false));
+    const QString outside = box.filePath("device-elsewhere");
+    ASSERT_EQ(QProcess::execute("sh", {"-c", QStringLiteral("mkdir -p '%2' && mv '%1PLC0' '%2/PLC0' && ln -s '%2/PLC0' '%1PLC0'")
+                                                 .arg(projectFolder, outside)}),
+              0);
+    pane = reopenChat(projectFolder);
+    ASSERT_TRUE(pane);
+    const std::map<QString, QString> outsideBefore = folderShapes(outside);
+    ASSERT_FALSE(rewriteMainTurn(pane).isEmpty());
+    QStringList notices;
+    for (QLabel *notice : pane->findChildren<QLabel *>("ChartSessionTurnNotice"))
+        notices.append(notice->text());
+    EXPECT_EQ(notices, QStringList{"\"PLC0\" of the project folder was a link that leads out of it; the project's own "
+                                   "folder was written in its place."});
+    EXPECT_FALSE(QFileInfo(projectFolder + "PLC0").isSymLink());
+    EXPECT_EQ(folderShapes(outside), outsideBefore);
+}
+
 namespace {
 
 // The targets of the conversation's own links in the widget, in order.
@@ -2610,8 +2744,9 @@ QStringList corvidLinksIn(QWidget *widget)
 
 } // namespace
 
-// A block renamed in a turn: its outcome row tells the rename from the old path to the new one, its Open shows the
-// block where it is now, and its View Changes compares it with the block the turn's backup holds under the old name.
+// A block added in a turn: its outcome row's View Changes shows all of it as new. Renamed in the next turn: its
+// outcome row tells the rename from the old path to the new one, its Open shows the block where it is now, and its
+// View Changes compares it with the block the turn's backup holds under the old name.
 TEST_F(ChatRoadTurns, ARenamesOutcomeRowLinksToTheNewPath)
 {
     ChartSessionPane *pane = openChat("rename");
@@ -2619,6 +2754,12 @@ TEST_F(ChatRoadTurns, ARenamesOutcomeRowLinksToTheNewPath)
     ASSERT_TRUE(answerTurn(pane, "Add a parts counter FB",
                            {toolCallReply("Write", {{"path", "PLC0/FB/FB_Count"}, {"content", kCounterSource}}, "w1"),
                             streamed({"FB_Count counts parts."}, 0)}));
+    // The block that turn added: its row's View Changes shows all of it as new.
+    const QList<QDialog *> added =
+        viewChangesOf(turnOfMessage(pane, "Add a parts counter FB"), QString::fromUtf8("Changes before this turn \u2014 PLC0/FB/FB_Count"));
+    EXPECT_EQ(added.size(), 1);
+    for (QDialog *review : added)
+        review->close();
     ASSERT_TRUE(answerTurn(pane, "Rename FB_Count to FB_Parts",
                            {toolCallReply("Rename", {{"path", "PLC0/FB/FB_Count"}, {"new_name", "FB_Parts"}}, "n1"),
                             streamed({"FB_Count is FB_Parts now."}, 0)}));
@@ -2679,6 +2820,8 @@ TEST_F(ChatRoadTurns, ARestoreByTheAssistantThatReadsTheHmiAgainInPartIsDoneAndS
     EXPECT_TRUE(restored.value("ok").toBool()) << toolAnswer(pane, "rp").toStdString();
     EXPECT_TRUE(restored.value("not_read_again").toString().contains("the HMI of PLC0 could not be read again: "))
         << toolAnswer(pane, "rp").toStdString();
+    // Told by its paths in the project, not where the project lies in the user's home.
+    EXPECT_FALSE(toolAnswer(pane, "rp").contains(QDir::cleanPath(projectFolder))) << toolAnswer(pane, "rp").toStdString();
     EXPECT_TRUE(pane->agentChart()->toolExecutor()->toolContext()->writtenPaths().isEmpty());
     const QMap<QString, QByteArray> afterRestore = filesUnder(projectFolder);
     EXPECT_EQ(afterRestore.keys(), before.keys());
@@ -2706,14 +2849,7 @@ TEST_F(ChatRoadTurns, TheTagsRowOfTheOutcomeOffersViewChanges)
     ASSERT_TRUE(turn);
     EXPECT_TRUE(corvidLinksIn(turn).contains("corvid://show-ai-changes?path=PLC0%2FHMI%2Ftags"))
         << corvidLinksIn(turn).join(' ').toStdString();
-    QStringList titles;
-    {
-        ModalAnswerer answerer(notingTitles(&titles, QDialogButtonBox::Ok));
-        ASSERT_TRUE(clickLink(turn, "corvid://show-ai-changes"));
-        QTest::qWait(100);
-    }
-    EXPECT_TRUE(titles.isEmpty()) << titles.join('\n').toStdString();
-    const QList<QDialog *> reviews = openReviews(QString::fromUtf8("JSON changes before this turn \u2014 PLC0/HMI/tags"));
+    const QList<QDialog *> reviews = viewChangesOf(turn, QString::fromUtf8("JSON changes before this turn \u2014 PLC0/HMI/tags"));
     ASSERT_EQ(reviews.size(), 1);
     auto *table = reviews.first()->findChild<QTableWidget *>();
     ASSERT_TRUE(table);

@@ -252,14 +252,17 @@ TEST_F(ReviewDialog, EachRefusalIsOneMessageBoxWithOnlyOk)
         {"PLC_0/FB/NoSuchBlock", "This path does not support AI change review."},
         {"", "This path does not support AI change review."},
         {"PLC_0/Main", "No AI changes are recorded for this path in the latest turn."},
-        {"PLC_0/FB/Pump",
-         "No archive entry matches this frame path in the backup (looked for relative file PLC_0/FB/Pump.xml). "
-         "The module may not have existed at that snapshot."},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(reviewMessages(c.path), QStringList{kTitle + "|" + c.message}) << qPrintable(c.path);
         EXPECT_EQ(boxButtons, QList<QStringList>{{"OK"}}) << qPrintable(c.path);
     }
+    // A block the backup does not hold was added by the turn: no refusal, the review shows all of it as new.
+    EXPECT_TRUE(reviewMessages("PLC_0/FB/Pump").isEmpty());
+    QDialog *added = openReview();
+    ASSERT_TRUE(added);
+    EXPECT_FALSE(ladderOf(previewOf(added))->networkList().isEmpty());
+    closeReviews();
 
     // The backup file vanishes after the turn: the reader says so.
     QFile::rename(backup, backup + ".moved");

@@ -229,6 +229,15 @@ TEST(AgentSession, LoadFailuresAreNamed)
         EXPECT_EQ(error, "invalid_format: a user_turn out of range") << turn;
         EXPECT_EQ(session.id(), "new") << turn;
     }
+    // The chat's folder and archives are found by its id: one of another form than the IDE makes (a path) is
+    // a damaged file, the session keeps its own.
+    for (const char *id : {"/", "/home/user/elsewhere", "..", "a/../b", ".hidden"}) {
+        put(dir.filePath("id.json"), QByteArray(R"({"session":{"id":")") + id + R"("},"messages":[]})");
+        session.setStorageFile(dir.filePath("id.json"));
+        EXPECT_FALSE(session.load(&error)) << id;
+        EXPECT_EQ(error, "invalid_format: the session id is not one the IDE makes") << id;
+        EXPECT_EQ(session.id(), "new") << id;
+    }
     for (const char *turn : {"1000000000", "\"7\"", "\"x\"", "2.5"}) {
         put(dir.filePath("turn.json"), QByteArray(R"({"session":{"id":"fine"},"messages":[{"role":"user","content":"x","user_turn":)")
                                            + turn + "}]}");

@@ -166,7 +166,15 @@ TEST_F(SessionFolders, ArchivesNamedOutsideTheSessionFolderAreNeverRestoredOrDel
     };
     for (int n = 0; n < messages.size(); ++n)
         EXPECT_TRUE(findRestoreArchive(messages, n, sessions(), "s").isEmpty()) << n;
+    // A chat id of another form than the IDE makes (a path, as an edited session file may give) has no folder
+    // that holds them either.
+    for (const QString &id : {QStringLiteral("/"), dir.path(), sessions(), QStringLiteral(".."), QString()}) {
+        for (int n = 0; n < messages.size(); ++n)
+            EXPECT_TRUE(findRestoreArchive(messages, n, sessions(), id).isEmpty()) << id.toStdString() << " " << n;
+        EXPECT_TRUE(ownRestoreArchive(userMessage(other, archive("other", other)), sessions(), id).isEmpty()) << id.toStdString();
+    }
     deleteTurnBackups(messages, 0, sessions(), "s");
+    deleteTurnBackups(messages, 0, sessions(), "/");
     deleteBackupArchive(victim, sessions() + "/s");
     EXPECT_TRUE(QFileInfo::exists(victim));
     EXPECT_TRUE(QFileInfo::exists(archive("other", other)));

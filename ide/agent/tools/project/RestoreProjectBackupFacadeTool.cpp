@@ -6,6 +6,7 @@
 #include <agent/tools/ToolContext.h>
 #include <agent/tools/ToolJson.h>
 #include <agent/tools/ToolNames.h>
+#include <project/ProjectMag.h>
 
 #include <agent/base/AiChangeSet.h>
 #include <agent/chatpane/ChartSessionBackupQuestions.h>
@@ -14,7 +15,9 @@
 
 #include <QApplication>
 #include <QWidget>
+#include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
 
 namespace {
 
@@ -111,8 +114,17 @@ QString RestoreProjectBackupFacadeTool::execute(const QJsonObject &arguments)
                        {QStringLiteral("hint"), tr("Whole-project restore completed. For single-file or line-span "
                                                    "revert next time, use ReadBackup + Read + StrReplace — do not call "
                                                    "RestoreProjectBackup for one module.")}};
+    // The model hears of the project's files by their paths in it, not where the project lies on the disk.
+    const QString folder = QDir::cleanPath(project->folder) + QLatin1Char('/');
+    const auto inProject = [&folder](QString said) { return said.replace(folder, QString()); };
     if (partial)
-        answer.insert(QStringLiteral("not_read_again"), text);
+        answer.insert(QStringLiteral("not_read_again"), inProject(text));
+    // What the user must hear of: tell it in the reply.
+    QStringList told;
+    for (const QString &line : restore.told())
+        told.append(inProject(line));
+    if (!told.isEmpty())
+        answer.insert(QStringLiteral("told"), QJsonArray::fromStringList(told));
     const QString backupId = message.value(QStringLiteral("user_backup_id")).toString().trimmed();
     if (!backupId.isEmpty())
         answer.insert(QStringLiteral("user_backup_id"), backupId);

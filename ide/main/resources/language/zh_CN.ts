@@ -2706,6 +2706,18 @@ Prior-turn analysis conclusions (e.g. requirement vs code gaps). When the user r
 <context>
     <name>ChartSessionPane</name>
     <message>
+        <source>This chat&apos;s file could not be read (%1), so the chat starts empty; the file was kept as %2.</source>
+        <translation>无法读取此对话的文件（%1），因此对话从空白开始；该文件已保留为 %2。</translation>
+    </message>
+    <message>
+        <source>This chat&apos;s file %1 could not be read (%2), so the chat starts empty and is not saved over it.</source>
+        <translation>无法读取此对话的文件 %1（%2），因此对话从空白开始，且不会覆盖保存该文件。</translation>
+    </message>
+    <message>
+        <source>The project backup of this message failed (%1): it cannot be reverted, so the turn was stopped.</source>
+        <translation>此消息的工程备份失败（%1）：无法撤回，因此本轮已停止。</translation>
+    </message>
+    <message>
         <source>The project backup of this message leaves out the links in the project folder (%1): what a link points at is no part of the project. A revert leaves them as they lie.</source>
         <translation>此消息的项目备份不包含项目文件夹中的链接（%1）：链接所指向的内容不属于项目。还原时这些链接保持原样。</translation>
     </message>
@@ -5026,6 +5038,16 @@ A change to the manifest needs a new approval.</source>
 <context>
     <name>ProjectArchiveRestore</name>
     <message>
+        <source>The backup archive was refused: %1; the project is unchanged.</source>
+        <translation>备份归档被拒绝：%1；项目未更改。</translation>
+    </message>
+    <message>
+        <source>The backup could not take the place of the project&apos;s files; the project is unchanged.
+%1</source>
+        <translation>备份无法替换项目的文件；项目未更改。
+%1</translation>
+    </message>
+    <message>
         <source>The backup&apos;s project file names the folder &quot;%1&quot;, which leads out of the project folder; the project is unchanged.</source>
         <translation>备份的项目文件指定了文件夹“%1”，它指向项目文件夹之外；项目未更改。</translation>
     </message>
@@ -6575,6 +6597,12 @@ What would you like to do?</source>
 </context>
 <context>
     <name>ProjectMag</name>
+    <message>
+        <source>These folders of the project are links that lead out of it now; they were left as they are, and nothing was written where they lead:
+%1</source>
+        <translation>项目的这些文件夹现在是指向项目之外的链接；它们保持原样，且未向其指向的位置写入任何内容：
+%1</translation>
+    </message>
     <message>
         <source>Cannot write through the link %1 to %2.</source>
         <translation>无法通过链接 %1 写入 %2。</translation>
@@ -9018,6 +9046,10 @@ Do you want to reload from disk?</source>
 </context>
 <context>
     <name>HmiManagerFrame</name>
+    <message>
+        <source>new_name is a file name in resources/, such as pump.png: it names no other folder.</source>
+        <translation>new_name 是 resources/ 中的文件名，例如 pump.png：不能指定其他文件夹。</translation>
+    </message>
     <message>
         <source>The write is refused: the save would refuse the HMI: %1</source>
         <translation>写入被拒绝：保存将拒绝该 HMI：%1</translation>
@@ -25418,6 +25450,24 @@ Its files are kept as they are: saving the project does not write them.</source>
 </context>
 <context>
     <name>FolderArchive</name>
+    <message>
+        <source>These files came out of the archive without all that it keeps of them:
+%1</source>
+        <translation>这些文件从归档中取出时未能恢复归档为其保存的全部内容：
+%1</translation>
+    </message>
+    <message>
+        <source>it is this account&apos;s, not owned by %1:%2 as it was</source>
+        <translation>它归当前账户所有，而不是像原来那样归 %1:%2 所有</translation>
+    </message>
+    <message>
+        <source>its mode %1 could not be given</source>
+        <translation>无法设置其权限 %1</translation>
+    </message>
+    <message>
+        <source>its set-ID bits are not given back</source>
+        <translation>其 set-ID 位未恢复</translation>
+    </message>
     <message>
         <source>The folder %1 cannot be made.</source>
         <translation>无法创建文件夹 %1。</translation>
