@@ -358,8 +358,6 @@ bool HmiManagerFrame::readyToWrite(bool projectForm, QString *error)
     // A screen an editor holds that the document would not take fails the write: it would be lost.
     const QString unwritten = flushOpenEditors();
     if (!unwritten.isEmpty()) {
-        if (projectForm)
-            showWarning(unwritten);
         if (error)
             *error = unwritten;
         return false;

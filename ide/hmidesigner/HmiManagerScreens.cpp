@@ -117,6 +117,9 @@ QStringList HmiManagerFrame::packBoundFindings()
                            "refuse the whole HMI")
                             .arg(entry.screenId, fault);
     }
+    const QString tables = store.tableBoundRefusal(store.writtenRootFiles());
+    if (!tables.isEmpty())
+        findings << tables;
     return findings;
 }
 

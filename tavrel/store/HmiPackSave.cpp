@@ -206,8 +206,7 @@ QString HmiProjectStore::saveRefusal() const
         if (!fault.isEmpty())
             return fault;
     }
-    // A table the panel would not read makes the whole HMI unread at its next open.
-    return tableBoundRefusal(writtenRootFiles());
+    return {};
 }
 
 bool HmiProjectStore::saveToFolder(const QString &folder, QString *error, bool usersProjectForm)

@@ -167,8 +167,8 @@ HmiStoreRename HmiStoreRename::make(HmiProjectStore *store, const HmiRename &ren
         made.m_references += places;
         const QString bound = hmiScreenPanelBoundFault(carriedDocument);
         if (!bound.isEmpty())
-            return refuse(tr("Not changed: the screen %1 would hold %2, past what the panel reads of one screen.")
-                              .arg(carriedDocument.screenId, bound));
+            return refuse(tr("Not changed: the screen would hold %1, past what the panel reads of one screen (%2).")
+                              .arg(bound, carriedDocument.screenId));
         const bool renamedScreen = rename.of == HmiRename::Of::Screen && it.key() == rename.from;
         if (!carried.contains(it.key()) && !renamedScreen)
             made.m_stored.insert(it.key(), {it->toJson(), carriedDocument.toJson()});
