@@ -11,7 +11,7 @@ namespace {
 // The element properties that name a picture of the project.
 const char *const kPictureProps[] = {"src", "imageOn", "imageOff"};
 
-QString tr(const char *text)
+QString storeText(const char *text)
 {
     return QCoreApplication::translate("HmiProjectStore", text);
 }
@@ -104,10 +104,10 @@ HmiStoreRename HmiStoreRename::make(HmiProjectStore *store, const HmiRename &ren
     case HmiRename::Of::Tag: {
         const int at = hmiIndexOfId(trial.tags, rename.from);
         if (at < 0)
-            return refuse(tr("The tag %1 does not exist.").arg(rename.from));
+            return refuse(storeText("The tag %1 does not exist.").arg(rename.from));
         const int holder = hmiIndexOfId(trial.tags, rename.to);
         if (holder >= 0 && holder != at)
-            return refuse(tr("The tag id %1 is taken by another tag.").arg(trial.tags.at(holder).id));
+            return refuse(storeText("The tag id %1 is taken by another tag.").arg(trial.tags.at(holder).id));
         made.m_tagBefore = trial.tags.at(at);
         made.m_tagAfter = tagAfter ? *tagAfter : made.m_tagBefore;
         made.m_tagAfter.id = rename.to;
@@ -136,7 +136,7 @@ HmiStoreRename HmiStoreRename::make(HmiProjectStore *store, const HmiRename &ren
     case HmiRename::Of::Screen: {
         const int at = trial.index.indexOfScreen(rename.from);
         if (at < 0 || trial.index.screens.at(at).screenId != rename.from)
-            return refuse(tr("The screen %1 does not exist.").arg(rename.from));
+            return refuse(storeText("The screen %1 does not exist.").arg(rename.from));
         const QString fault = hmiScreenIdFault(rename.to);
         if (!fault.isEmpty())
             return refuse(fault);
@@ -152,9 +152,9 @@ HmiStoreRename HmiStoreRename::make(HmiProjectStore *store, const HmiRename &ren
     }
     case HmiRename::Of::Resource:
         if (!trial.assets.contains(rename.from))
-            return refuse(tr("Resource %1 does not exist.").arg(rename.from));
+            return refuse(storeText("Resource %1 does not exist.").arg(rename.from));
         if (trial.assets.contains(rename.to))
-            return refuse(tr("Resource %1 already exists.").arg(rename.to));
+            return refuse(storeText("Resource %1 already exists.").arg(rename.to));
         trial.assets.insert(rename.to, trial.assets.take(rename.from));
         break;
     }
@@ -167,8 +167,9 @@ HmiStoreRename HmiStoreRename::make(HmiProjectStore *store, const HmiRename &ren
         made.m_references += places;
         const QString bound = hmiScreenPanelBoundFault(carriedDocument);
         if (!bound.isEmpty())
-            return refuse(tr("Not changed: the screen would hold %1, past what the panel reads of one screen (%2).")
-                              .arg(bound, carriedDocument.screenId));
+            return refuse(
+                storeText("Not changed: the screen would hold %1, past what the panel reads of one screen (%2).")
+                    .arg(bound, carriedDocument.screenId));
         const bool renamedScreen = rename.of == HmiRename::Of::Screen && it.key() == rename.from;
         if (!carried.contains(it.key()) && !renamedScreen)
             made.m_stored.insert(it.key(), {it->toJson(), carriedDocument.toJson()});
@@ -178,7 +179,7 @@ HmiStoreRename HmiStoreRename::make(HmiProjectStore *store, const HmiRename &ren
         moveDocument(&trial, rename);
     const QString tableBound = trial.tableBoundRefusal(tables);
     if (!tableBound.isEmpty())
-        return refuse(tr("Not changed: %1").arg(tableBound));
+        return refuse(storeText("Not changed: %1").arg(tableBound));
     *store = std::move(trial);
     made.m_applied = true;
     return made;
@@ -248,13 +249,13 @@ QString HmiStoreRename::turnRefusal(const HmiProjectStore &store, bool back) con
         const int holder = store.index.indexOfScreen(r.to);
         if (holder < 0 || store.index.screens.at(holder).screenId == r.from)
             return QString();
-        return tr("Not changed: the screen id %1 is taken by another screen since.").arg(
+        return storeText("Not changed: the screen id %1 is taken by another screen since.").arg(
             store.index.screens.at(holder).screenId);
     }
     case HmiRename::Of::Resource:
         if (!store.assets.contains(r.to))
             return QString();
-        return tr("Not changed: the resource %1 is taken by another file since.").arg(r.to);
+        return storeText("Not changed: the resource %1 is taken by another file since.").arg(r.to);
     }
     return QString();
 }

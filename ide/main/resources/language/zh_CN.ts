@@ -9019,6 +9019,18 @@ Do you want to reload from disk?</source>
 <context>
     <name>HmiManagerFrame</name>
     <message>
+        <source>Not changed: %1</source>
+        <translation>未更改：%1</translation>
+    </message>
+    <message>
+        <source>Rename picture</source>
+        <translation>重命名图片</translation>
+    </message>
+    <message>
+        <source>The screen %1 could not be written: its editor holds it as %2, which the HMI does not list.</source>
+        <translation>无法写入画面 %1：其编辑器将其保存为 %2，而 HMI 未列出该画面。</translation>
+    </message>
+    <message>
         <source>The write is refused: the save would refuse the HMI: %1</source>
         <translation>写入被拒绝：保存将拒绝该 HMI：%1</translation>
     </message>
