@@ -4,6 +4,8 @@
 
 #include <tavrel/model/HmiScreenWrite.h>
 
+#include <foundation/files/ConfinedPath.h>
+
 #include <QCoreApplication>
 
 namespace {
@@ -18,7 +20,7 @@ QString storeText(const char *text)
 
 bool sameScreenId(const QString &a, const QString &b)
 {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
+    return namesOneEntry(a, b);
 }
 
 } // namespace

@@ -838,6 +838,10 @@ text — 消息字面量。</translation>
 <context>
     <name>HmiManagerFrame</name>
     <message>
+        <source>The screen '%1' already exists; it is the same text in another Unicode form and would look the same in every list.</source>
+        <translation>画面“%1”已存在；它是同一文本的另一种 Unicode 形式，在所有列表中看起来都一样。</translation>
+    </message>
+    <message>
         <source>A screen with this id already exists.</source>
         <translation>已存在此 id 的画面。</translation>
     </message>
