@@ -14,6 +14,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
+
 // One HMI project in memory, filled from an HMI pack folder. A plain value:
 // copying copies every member (the Qt containers share their data).
 class TAVREL_MODEL_EXPORT HmiProjectStore
@@ -63,6 +65,10 @@ public:
     // Why the panel would refuse one of those root files as this store writes them, the first one named;
     // empty when it reads each of them.
     QString tableBoundRefusal(const QStringList &files) const;
+    // The one write of the store's tables: change runs on a copy of the store, which is taken over only
+    // when each root file named is within what the panel reads. "Not changed: " and the reason
+    // otherwise, the store as it was.
+    [[nodiscard]] QString writeTables(const QStringList &files, const std::function<void(HmiProjectStore &)> &change);
     // The files below the pack folder that saveToFolder writes for this store, by their paths there: the
     // pack's own files; anything else in the folder (the user's notes, a font the user put there) is not.
     QStringList packFiles() const;

@@ -9019,10 +9019,6 @@ Do you want to reload from disk?</source>
 <context>
     <name>HmiManagerFrame</name>
     <message>
-        <source>Not changed: %1</source>
-        <translation>未更改：%1</translation>
-    </message>
-    <message>
         <source>Rename picture</source>
         <translation>重命名图片</translation>
     </message>
