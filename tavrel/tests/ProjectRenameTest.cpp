@@ -162,6 +162,22 @@ TEST(StoreRenameRefusal, ChangesNothing)
          {HmiRename::Of::Resource, QStringLiteral("resources/a.png"), QStringLiteral("resources/b.png")},
          [](HmiProjectStore *s) { s->assets.insert(QStringLiteral("resources/b.png"), QByteArray("b")); },
          QStringLiteral("Resource resources/b.png already exists.")},
+        {"a screen without an editor past the bound",
+         {HmiRename::Of::Tag, QStringLiteral("Level"), QStringLiteral("Level_of_the_tank")},
+         [](HmiProjectStore *s) {
+             HmiDocument &main = s->documents[QStringLiteral("Main")];
+             HmiElement pad;
+             pad.id = QStringLiteral("pad");
+             pad.type = QStringLiteral("Label");
+             pad.props.insert(QStringLiteral("text"), QString());
+             main.elements.append(pad);
+             const qint64 size = QJsonDocument(main.toJson()).toJson(QJsonDocument::Indented).size();
+             main.elements.last().props.insert(QStringLiteral("text"),
+                                               QString(int(Hmi::kMaxPackJsonBytes - size), QLatin1Char('x')));
+         },
+         QStringLiteral("Not changed: the screen would hold %1 bytes, more than %2")
+             .arg(Hmi::kMaxPackJsonBytes + 24)
+             .arg(Hmi::kMaxPackJsonBytes)},
         {"a tags file past the bound",
          {HmiRename::Of::Tag, QStringLiteral("Level"), QStringLiteral("Tank")},
          [](HmiProjectStore *s) {
