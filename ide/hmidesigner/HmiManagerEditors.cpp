@@ -257,7 +257,12 @@ bool HmiManagerFrame::editTagAt(int index)
             return true;
         }
     }
-    store.tags[index] = tag;
+    const QString bound = store.writeTables({QStringLiteral("tags.json")},
+                                            [index, &tag](HmiProjectStore &written) { written.tags[index] = tag; });
+    if (!bound.isEmpty()) {
+        showWarning(bound);
+        return false;
+    }
     refreshTagGroups();
     return true;
 }

@@ -308,7 +308,8 @@ void HmiManagerFrame::importLocalesTriggered()
     if (reportImportIssue(this, result.error))
         return;
     const QString bound =
-        store.writeTables({QStringLiteral("locales.json")}, [&](HmiProjectStore &written) { written.locales = locales; });
+        store.writeTables({QStringLiteral("locales.json")},
+                          [&](HmiProjectStore &written) { written.locales = locales; });
     if (!bound.isEmpty()) {
         showWarning(bound);
         return;

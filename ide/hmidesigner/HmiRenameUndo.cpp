@@ -35,8 +35,12 @@ public:
     }
 
     qint64 bytes() const override { return m_screen->bytes(); }
+    const HmiSnapshotCommand &screen() const override { return *m_screen; }
     std::unique_ptr<HmiScreenStep> takeOverInPlace() const override
     {
+        // A step the rename let go is its screen's step alone.
+        if (!m_rename || !m_editor)
+            return m_screen->copyInPlace();
         auto copy = std::make_unique<HmiRenameStep>(m_rename, m_editor, m_screen->copyInPlace());
         copy->m_leftAs = m_leftAs;
         // This step goes with the history made anew: the copy stands in its place.
@@ -167,6 +171,8 @@ HmiRenameResult HmiRenameUndo::start(const HmiRename &rename, const HmiTag *tagA
             carryInto(editor, rename);
     }
     frame->followRename(rename);
+    // The document holds every open screen as its editor now does.
+    frame->flushOpenEditors();
     return {QString(), part.references()};
 }
 
@@ -205,6 +211,7 @@ void HmiRenameUndo::turn(bool back, const HmiRenameStep *from)
             turnScreen(follower.editor, back);
     }
     frame->followRename(back ? part.rename().reversed() : part.rename());
+    frame->flushOpenEditors();
 }
 
 void HmiRenameUndo::follow(HmiScreenEditor *editor, const QStringList &leftAs)

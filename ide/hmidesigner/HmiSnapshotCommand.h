@@ -42,6 +42,8 @@ struct HmiScreenSnapshot
 // A step of a screen's history, of any kind: what memory it holds, and the same step for a history made
 // anew with its change already in place (its first redo changes nothing), by which the history's bound
 // drops its oldest steps.
+class HmiSnapshotCommand;
+
 class HmiScreenStep : public QUndoCommand
 {
 public:
@@ -50,6 +52,8 @@ public:
     virtual qint64 bytes() const = 0;
     // The copy takes this step's place: this one, let go next, hands nothing on.
     virtual std::unique_ptr<HmiScreenStep> takeOverInPlace() const = 0;
+    // The whole screen before and after the step, which the next step shares its elements with.
+    virtual const HmiSnapshotCommand &screen() const = 0;
 };
 
 // One undo step of the screen editor: the whole screen before and after an
@@ -65,6 +69,7 @@ public:
     const HmiScreenSnapshot &after() const { return m_after; }
     qint64 bytes() const override { return m_before.ownBytes + m_after.ownBytes; }
     std::unique_ptr<HmiScreenStep> takeOverInPlace() const override { return copyInPlace(); }
+    const HmiSnapshotCommand &screen() const override { return *this; }
     std::unique_ptr<HmiSnapshotCommand> copyInPlace() const;
 
 private:
