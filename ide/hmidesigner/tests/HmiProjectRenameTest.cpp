@@ -415,3 +415,31 @@ TEST_F(HmiProjectRenameTest, TheUndoHistorysBoundHoldsWithARenameStepInIt)
     pressHistory(editor, QStringLiteral("Undo"));
     EXPECT_EQ(editor->currentDocument().elements.first().x, x - 1);
 }
+
+// A screen's rename undone, a new screen made under the freed id, then the rename redone with the Redo
+// button: the redo is refused with the reason and the history steps back, so no two screens hold one id.
+TEST_F(HmiProjectRenameTest, ARenameRedoneOntoAnIdANewScreenTookIsRefused)
+{
+    HmiManagerFrame *f = frame();
+    HmiScreenEditor *main = shown(screenOf(QStringLiteral("Main"), {image(1, QString())}));
+    ASSERT_NE(main, nullptr);
+    {
+        DialogSteps steps({answerInput(QStringLiteral("Start"))});
+        treeMenu(f, QStringLiteral("Main"), QStringLiteral("Rename"));
+    }
+    pressHistory(main, QStringLiteral("Undo"));
+    ASSERT_EQ(main->currentDocument().screenId, QStringLiteral("Main"));
+    addScreen(QStringLiteral("Start"));
+    {
+        DialogSteps steps({});
+        pressHistory(main, QStringLiteral("Redo"));
+        settle();
+        EXPECT_EQ(steps.answerer.texts,
+                  QStringList{QStringLiteral("HMI|Not changed: the screen id Start is taken by another screen since.")});
+    }
+    EXPECT_EQ(main->currentDocument().screenId, QStringLiteral("Main"));
+    EXPECT_EQ(f->openEditors().value(QStringLiteral("Main")), main);
+    EXPECT_EQ(main->undoStack()->redoText(), QStringLiteral("Rename screen"));
+    EXPECT_EQ(f->screenIds(), (QStringList{QStringLiteral("Main"), QStringLiteral("Start")}));
+    EXPECT_EQ(f->flushOpenEditors(), QString());
+}
