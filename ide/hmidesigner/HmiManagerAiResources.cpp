@@ -4,6 +4,7 @@
 #include "HmiManagerFrame.h"
 
 #include "HmiAiFacade.h"
+#include "HmiRenameUndo.h"
 #include "HmiScreenEditor.h"
 
 #include <agent/base/ToolPaths.h>
@@ -14,8 +15,6 @@
 #include <QTimer>
 
 namespace {
-
-const char *const kReferencingProps[] = {"src", "imageOn", "imageOff"};
 
 QString suffixOf(const QString &name)
 {
@@ -174,37 +173,16 @@ AiFrameRenameResult HmiManagerFrame::aiRenameResource(const QString &path, const
         return refuse("not_found", tr("Resource %1 does not exist.").arg(resource.relPath));
     if (store.assets.contains(newPath))
         return refuse("already_exists", tr("Resource %1 already exists.").arg(newPath));
-    if (!writeResourceFile(newPath, store.assets.value(resource.relPath)))
-        return refuse("rename_failed", tr("Could not rename %1.").arg(resource.relPath));
-    removeResourceFile(resource.relPath);
-
-    int references = 0;
-    for (const QString &screenId : screenIds()) {
-        HmiDocument document = screenDocument(screenId);
-        bool changed = false;
-        for (HmiElement &element : document.elements) {
-            for (const char *prop : kReferencingProps) {
-                const QString key = QLatin1String(prop);
-                if (element.props.value(key).toString().trimmed() == resource.relPath) {
-                    element.props.insert(key, newPath);
-                    ++references;
-                    changed = true;
-                }
-            }
-        }
-        if (!changed)
-            continue;
-        if (HmiScreenEditor *editor = screenEditors.value(screenId))
-            editor->setDocument(document);
-        else
-            store.writeScreen(document);
-    }
+    // The file and every element that shows it, as one step of the project the user may undo.
+    const HmiRenameResult renamed = hmiRenameEverywhere(this, {HmiRename::Of::Resource, resource.relPath, newPath});
+    if (!renamed.refusal.isEmpty())
+        return refuse("rename_refused", renamed.refusal);
+    const int references = renamed.references;
     result.ok = true;
     result.newPath = hmiRootDir() + QLatin1Char('/') + newPath;
     result.oldPath = hmiRootDir() + QLatin1Char('/') + resource.relPath;
     result.details.insert(QStringLiteral("src"), newPath);
     result.details.insert(QStringLiteral("old_src"), resource.relPath);
     result.details.insert(QStringLiteral("refs_updated"), references);
-    afterResourceChange();
     return result;
 }

@@ -704,6 +704,15 @@ AiFrameWriteResult HmiManagerFrame::aiWriteContent(const QString &content, const
                                   tr("The write is refused: the save would refuse the HMI: %1").arg(refusal))
             .to<AiFrameWriteResult>();
     }
+    // A table the panel would not read makes the whole HMI unread at its next open: the store's one write
+    // of its tables takes the written parts or none.
+    HmiProjectStore written = store;
+    store = before;
+    const QString bound = store.writeTables(written.writtenRootFiles(), [&written](HmiProjectStore &tables) {
+        tables = written;
+    });
+    if (!bound.isEmpty())
+        return AiOutcome::failure(QStringLiteral("hmi_bound_exceeded"), bound).to<AiFrameWriteResult>();
 
     const QSet<QString> &changed = write.changed;
     if (changed.contains(QStringLiteral("startupScreenId")) || changed.contains(QStringLiteral("themeId")))

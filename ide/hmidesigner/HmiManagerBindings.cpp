@@ -355,7 +355,13 @@ bool HmiManagerFrame::saveProject(const QString &folder, QString *error, bool pr
 
 bool HmiManagerFrame::readyToWrite(bool projectForm, QString *error)
 {
-    flushOpenEditors();
+    // A screen an editor holds that the document would not take fails the write: it would be lost.
+    const QString unwritten = flushOpenEditors();
+    if (!unwritten.isEmpty()) {
+        if (error)
+            *error = unwritten;
+        return false;
+    }
     // What did not read whole is shown read-only and never written, into the project as into a pack: a
     // save would drop what could not be read.
     if (contentUnread()) {

@@ -5,7 +5,7 @@
 #include "HmiAiTable.h"
 #include "HmiIds.h"
 #include "HmiScreenEditor.h"
-#include "HmiTagRename.h"
+#include "HmiRenameUndo.h"
 
 #include <foundation/widgets/ModernMessageBox.h>
 #include <project/HmiDevice.h>
@@ -248,11 +248,21 @@ bool HmiManagerFrame::editTagAt(int index)
         if (answer != QMessageBox::Yes && answer != QMessageBox::No)
             return false;
         if (answer == QMessageBox::Yes) {
-            hmiRenameTagEverywhere(this, index, tag);
+            // Made whole on every screen or not at all: a refusal leaves the tag as it was too.
+            const QString refusal = hmiRenameEverywhere(this, {HmiRename::Of::Tag, oldId, tag.id}, &tag).refusal;
+            if (!refusal.isEmpty()) {
+                showWarning(refusal);
+                return false;
+            }
             return true;
         }
     }
-    store.tags[index] = tag;
+    const QString bound = store.writeTables({QStringLiteral("tags.json")},
+                                            [index, &tag](HmiProjectStore &written) { written.tags[index] = tag; });
+    if (!bound.isEmpty()) {
+        showWarning(bound);
+        return false;
+    }
     refreshTagGroups();
     return true;
 }

@@ -9,6 +9,7 @@
 #include <tavrel/HmiTheme.h>
 #include <tavrel/catalog/HmiCatalog.h>
 #include <tavrel/model/HmiPlcVarTags.h>
+#include <tavrel/store/HmiProjectRename.h>
 #include <tavrel/store/HmiProjectStore.h>
 
 #include <QHash>
@@ -167,7 +168,11 @@ public:
     Q_INVOKABLE QStringList screenIds() const;
     // "page", "template" or "popup".
     Q_INVOKABLE QString screenKind(const QString &screenId) const;
-    void flushOpenEditors();
+    // Writes every open editor's screen into the document; why a screen could not be written (its id not
+    // the one the document lists it under), one line each, empty when every one was.
+    QString flushOpenEditors();
+    // The frame follows a rename the document made or turned: the editors, the tree, the pages.
+    void followRename(const HmiRename &rename);
     void refreshAllViews();
     void rebuildEditorCanvases();
     void syncUserSettingsControls();

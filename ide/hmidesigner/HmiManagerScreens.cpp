@@ -4,6 +4,7 @@
 
 #include "HmiAiTable.h"
 #include "HmiIds.h"
+#include "HmiRenameUndo.h"
 #include "HmiScreenEditor.h"
 #include "HmiScreenGallery.h"
 
@@ -116,19 +117,29 @@ QStringList HmiManagerFrame::packBoundFindings()
                            "refuse the whole HMI")
                             .arg(entry.screenId, fault);
     }
+    const QString tables = store.tableBoundRefusal(store.writtenRootFiles());
+    if (!tables.isEmpty())
+        findings << tables;
     return findings;
 }
 
-void HmiManagerFrame::flushOpenEditors()
+QString HmiManagerFrame::flushOpenEditors()
 {
+    QStringList unwritten;
     for (auto it = screenEditors.cbegin(); it != screenEditors.cend(); ++it) {
         if (!it.value())
             continue;
-        store.writeScreen(it.value()->currentDocument());
+        const HmiDocument &document = it.value()->currentDocument();
+        // An editor's screen the document would not take is told, never dropped: the save then fails.
+        if (document.screenId != it.key() || !store.writeScreen(document))
+            unwritten << tr("The screen %1 could not be written: its editor holds it as %2, which the HMI does not "
+                            "list.")
+                             .arg(it.key(), document.screenId);
         it.value()->markWarningsDirty();
     }
     if (galleryRefreshTimer)
         galleryRefreshTimer->start();
+    return unwritten.join(QLatin1Char('\n'));
 }
 
 void HmiManagerFrame::refreshAllViews()
@@ -712,44 +723,46 @@ void HmiManagerFrame::renameScreenDialog(const QString &screenId)
 
 bool HmiManagerFrame::renameScreen(const QString &oldId, const QString &newId, QString *error)
 {
-    const QString fault = hmiScreenIdFault(newId);
-    if (!fault.isEmpty()) {
-        if (error)
-            *error = fault;
+    if (!screenEditors.value(oldId))
         return false;
+    const QString refusal = hmiRenameEverywhere(this, {HmiRename::Of::Screen, oldId, newId}).refusal;
+    if (error)
+        *error = refusal;
+    return refusal.isEmpty();
+}
+
+void HmiManagerFrame::followRename(const HmiRename &rename)
+{
+    switch (rename.of) {
+    case HmiRename::Of::Tag:
+        refreshTagGroups();
+        refreshListPages();
+        break;
+    case HmiRename::Of::Screen: {
+        if (HmiScreenEditor *editor = screenEditors.take(rename.from)) {
+            unregisterEditor(editor);
+            editor->showPlace();
+            registerEditor(editor);
+            screenEditors.insert(rename.to, editor);
+        }
+        forgetThumbnail(rename.from);
+        if (QTreeWidgetItem *item = screenTreeItems.take(rename.from)) {
+            item->setText(0, rename.to);
+            screenTreeItems.insert(rename.to, item);
+        }
+        refreshAllViews();
+        if (kindIs(store.documents.value(rename.to).kind, "template"))
+            rebuildEditorCanvases();
+        break;
     }
-    if (newId.compare(oldId, Qt::CaseInsensitive) != 0 && screenIdInUse(newId)) {
-        if (error)
-            *error = tr("A screen with this id already exists.");
-        return false;
+    case HmiRename::Of::Resource:
+        // The file the picture had goes from the disk with the next save, the one it has is kept.
+        if (!store.assets.contains(rename.from))
+            removedResourcePaths.insert(rename.from);
+        removedResourcePaths.remove(rename.to);
+        afterResourceChange();
+        break;
     }
-    HmiScreenEditor *editor = screenEditors.take(oldId);
-    if (!editor)
-        return false;
-    unregisterEditor(editor);
-    HmiDocument document = editor->currentDocument();
-    document.screenId = newId;
-    document.name = newId;
-    editor->setDocument(document);
-    editor->setReadOnly(readOnlyText());
-    registerEditor(editor);
-    screenEditors.insert(newId, editor);
-    const int index = store.index.indexOfScreen(oldId);
-    if (index >= 0)
-        store.index.screens[index] = {newId, store.freeScreenFile(document.kind, newId, index)};
-    store.documents.remove(oldId);
-    store.documents.insert(newId, document);
-    forgetThumbnail(oldId);
-    if (store.index.startupScreenId == oldId)
-        store.index.startupScreenId = newId;
-    if (kindIs(document.kind, "template"))
-        retargetTemplate(oldId, newId);
-    if (QTreeWidgetItem *item = screenTreeItems.take(oldId)) {
-        item->setText(0, newId);
-        screenTreeItems.insert(newId, item);
-    }
-    refreshAllViews();
-    return true;
 }
 
 void HmiManagerFrame::exportScreenDialog(const QString &screenId)

@@ -278,7 +278,12 @@ void HmiManagerFrame::importAlarmsTriggered()
     const HmiTableApplyResult result = hmiApplyAlarmRows(header, rows, &alarms, replace);
     if (reportImportIssue(this, result.error))
         return;
-    store.alarms = alarms;
+    const QString bound =
+        store.writeTables({QStringLiteral("alarms.json")}, [&](HmiProjectStore &written) { written.alarms = alarms; });
+    if (!bound.isEmpty()) {
+        showWarning(bound);
+        return;
+    }
     refreshAlarmsPage();
     rebuildEditorCanvases();
     ModernMessageBox::information(dialogParent(), tr("Import succeeded"),
@@ -302,7 +307,13 @@ void HmiManagerFrame::importLocalesTriggered()
     const HmiTableApplyResult result = hmiApplyLocaleRows(header, rows, &locales, replace);
     if (reportImportIssue(this, result.error))
         return;
-    store.locales = locales;
+    const QString bound =
+        store.writeTables({QStringLiteral("locales.json")},
+                          [&](HmiProjectStore &written) { written.locales = locales; });
+    if (!bound.isEmpty()) {
+        showWarning(bound);
+        return;
+    }
     refreshLocalesLanguageBox();
     refreshLocalesPage();
     refreshLanguageCombos();
@@ -339,7 +350,12 @@ void HmiManagerFrame::importTagsTriggered()
     const HmiTableApplyResult result = hmiApplyTagRows(header, rows, &tags, replace, connectionId, schemas);
     if (reportImportIssue(this, result.error))
         return;
-    store.tags = tags;
+    const QString bound =
+        store.writeTables({QStringLiteral("tags.json")}, [&](HmiProjectStore &written) { written.tags = tags; });
+    if (!bound.isEmpty()) {
+        showWarning(bound);
+        return;
+    }
     refreshTagGroups();
     refreshTagsPage();
     rebuildEditorCanvases();
@@ -366,7 +382,12 @@ void HmiManagerFrame::importUsersTriggered()
     const HmiTableApplyResult result = hmiApplyUserRows(header, rows, &users, replace);
     if (reportImportIssue(this, result.error))
         return;
-    store.users = users;
+    const QString bound =
+        store.writeTables({QStringLiteral("users.json")}, [&](HmiProjectStore &written) { written.users = users; });
+    if (!bound.isEmpty()) {
+        showWarning(bound);
+        return;
+    }
     if (!previewUserIdRef().isEmpty()) {
         const HmiUser *user = hmiFindUser(store.users, previewUserIdRef());
         if (!user || !hmiUserHasPin(*user))

@@ -299,7 +299,12 @@ QString HmiManagerFrame::createTag(const QString &suggestion)
         return QString();
     if (hmiFindTag(store.tags, tag.id))
         tag.id = newTagId(tag.id);
-    store.tags.append(tag);
+    const QString bound = store.writeTables({QStringLiteral("tags.json")},
+                                            [&tag](HmiProjectStore &written) { written.tags.append(tag); });
+    if (!bound.isEmpty()) {
+        showWarning(bound);
+        return QString();
+    }
     refreshTagGroups();
     refreshConnectionsPage();
     selectTagGroup(tag.connectionId);

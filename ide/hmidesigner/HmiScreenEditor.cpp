@@ -552,7 +552,7 @@ qint64 &undoBound()
 
 qint64 stepBytes(const QUndoCommand *command)
 {
-    const auto *step = dynamic_cast<const HmiSnapshotCommand *>(command);
+    const auto *step = dynamic_cast<const HmiScreenStep *>(command);
     return step ? step->bytes() : 0;
 }
 
@@ -581,17 +581,17 @@ void HmiScreenEditor::boundUndoHistory()
     QUndoStack *history = undoStack();
     if (undoHistoryBytes() <= undoBound() || history->index() != history->count())
         return;
-    std::vector<const HmiSnapshotCommand *> steps;
+    std::vector<const HmiScreenStep *> steps;
     for (int i = 0; i < history->count(); ++i) {
-        // A step of another kind (a tag rename's, which other screens follow) cannot be made anew.
-        const auto *step = dynamic_cast<const HmiSnapshotCommand *>(history->command(i));
+        // Every step the editor's history takes is a screen step (a snapshot or a project rename's part).
+        const auto *step = dynamic_cast<const HmiScreenStep *>(history->command(i));
         if (!step)
             return;
         steps.push_back(step);
     }
     // The newest steps within half the bound are kept, so that the history is cut now and then, not at every
     // edit; a history takes no steps out of its middle, so it is made anew from copies of them.
-    std::vector<const HmiSnapshotCommand *> kept;
+    std::vector<const HmiScreenStep *> kept;
     qint64 total = 0;
     for (auto it = steps.crbegin(); it != steps.crend(); ++it) {
         if (total + (*it)->bytes() > undoBound() / 2 && !kept.empty())
@@ -601,11 +601,11 @@ void HmiScreenEditor::boundUndoHistory()
     }
     if (int(kept.size()) == history->count())
         return;
-    std::vector<std::unique_ptr<HmiSnapshotCommand>> copies;
+    std::vector<std::unique_ptr<HmiScreenStep>> copies;
     for (auto it = kept.crbegin(); it != kept.crend(); ++it)
-        copies.push_back((*it)->copyInPlace());
+        copies.push_back((*it)->takeOverInPlace());
     history->clear();
-    for (std::unique_ptr<HmiSnapshotCommand> &copy : copies)
+    for (std::unique_ptr<HmiScreenStep> &copy : copies)
         history->push(copy.release());
 }
 

@@ -47,6 +47,8 @@ public:
     void setTheme(const HmiTheme &theme);
     void setAssetBytes(const QHash<QString, QByteArray> *assets);
     void setDocument(const HmiDocument &document);
+    // The editor's name, title and folder for the screen's id and kind.
+    void showPlace();
     const HmiDocument &currentDocument() const { return document; }
     // While reason is not empty the screen is only shown: the banner says why, the editing actions are off
     // and an edit that reaches the document is taken back at once and refused in the banner.
@@ -83,8 +85,7 @@ public:
     // Whether the screen as a snapshot holds it is within the panel's bounds by its weighed upper bounds;
     // false when it may not be, and the screen's file is then written out to be sure.
     static bool clearlyWithinBounds(const HmiScreenSnapshot &screen);
-    // About the memory the screen's undo history holds; past the bound the oldest steps go (a history that
-    // holds a step of a tag rename keeps its steps).
+    // About the memory the screen's undo history holds; past the bound the oldest steps go, of every kind.
     qint64 undoHistoryBytes() const;
     static qint64 undoHistoryBound();
     static void setUndoHistoryBound(qint64 bytes);
@@ -220,8 +221,6 @@ private:
     QAction *addToolAction(QToolBar *bar, const QString &text, const QIcon &icon, const std::function<void()> &run);
     void onCursorGuideToggled(bool on);
     void loadTemplateDocument();
-    // The editor's name, title and folder for the screen's id and kind.
-    void showPlace();
     void handStoreTablesToCanvas();
     // The refresh after an edit of elements alone: the store's tables the items read are as they were,
     // and handing them anew would redraw every item of the screen.

@@ -39,9 +39,26 @@ struct HmiScreenSnapshot
     HmiDocument toDocument() const;
 };
 
+// A step of a screen's history, of any kind: what memory it holds, and the same step for a history made
+// anew with its change already in place (its first redo changes nothing), by which the history's bound
+// drops its oldest steps.
+class HmiSnapshotCommand;
+
+class HmiScreenStep : public QUndoCommand
+{
+public:
+    using QUndoCommand::QUndoCommand;
+    // About the memory the step holds that no step before it holds too.
+    virtual qint64 bytes() const = 0;
+    // The copy takes this step's place: this one, let go next, hands nothing on.
+    virtual std::unique_ptr<HmiScreenStep> takeOverInPlace() const = 0;
+    // The whole screen before and after the step, which the next step shares its elements with.
+    virtual const HmiSnapshotCommand &screen() const = 0;
+};
+
 // One undo step of the screen editor: the whole screen before and after an
 // edit. Steps are never merged.
-class HmiSnapshotCommand : public QUndoCommand
+class HmiSnapshotCommand : public HmiScreenStep
 {
 public:
     HmiSnapshotCommand(HmiDocument *target, HmiScreenSnapshot before, HmiScreenSnapshot after,
@@ -50,9 +67,9 @@ public:
     void undo() override;
     void redo() override;
     const HmiScreenSnapshot &after() const { return m_after; }
-    // About the memory the step holds that no step before it holds too.
-    qint64 bytes() const { return m_before.ownBytes + m_after.ownBytes; }
-    // The same step for a history made anew, its change already in place: its first redo changes nothing.
+    qint64 bytes() const override { return m_before.ownBytes + m_after.ownBytes; }
+    std::unique_ptr<HmiScreenStep> takeOverInPlace() const override { return copyInPlace(); }
+    const HmiSnapshotCommand &screen() const override { return *this; }
     std::unique_ptr<HmiSnapshotCommand> copyInPlace() const;
 
 private:

@@ -15,8 +15,8 @@ std::unique_ptr<HmiSnapshotCommand> hmiSnapshotStep(HmiDocument *document, const
     // sides share with that step every element they have in common.
     const HmiScreenSnapshot *last = nullptr;
     if (history && history->index() > 0) {
-        if (const auto *command = dynamic_cast<const HmiSnapshotCommand *>(history->command(history->index() - 1)))
-            last = &command->after();
+        if (const auto *command = dynamic_cast<const HmiScreenStep *>(history->command(history->index() - 1)))
+            last = &command->screen().after();
     }
     const bool continues = last && last->sameAs(before);
     HmiScreenSnapshot start = continues ? *last : HmiScreenSnapshot::fromJson(before, last);

@@ -90,7 +90,7 @@ bool loadPack(PackIndex &pack, const QString &packRoot, const QString &builtinRe
     if (pack.historyFolder.isEmpty())
         pack.historyFolder = root.filePath(QStringLiteral("data"));
     // One budget for every JSON file of the pack: each file within its bounds, and all of them together.
-    PackJsonBudget budget;
+    PackJsonBudget budget(pack.root);
     QJsonValue document;
     if (!readJsonFile(root.filePath(QStringLiteral("index.json")), document, &budget))
         return fail(error, QStringLiteral("missing index.json in %1").arg(pack.root));

@@ -2,6 +2,7 @@
 
 #include "RuntimeLog.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -46,14 +47,23 @@ bool PackJsonBudget::take(int values)
     return true;
 }
 
+QString PackJsonBudget::packName(const QString &path) const
+{
+    if (m_root.isEmpty())
+        return path;
+    const QString relative = QDir(m_root).relativeFilePath(path);
+    return relative.startsWith(QLatin1String("..")) || QDir::isAbsolutePath(relative) ? path : relative;
+}
+
 bool readJsonFile(const QString &path, QJsonValue &document, PackJsonBudget *budget, QString *refusal)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
     document = QJsonValue(QJsonValue::Undefined);
-    auto refuse = [&path, refusal](const QString &reason) {
-        const QString line = QStringLiteral("pack file %1 refused: %2").arg(path, reason);
+    auto refuse = [&path, budget, refusal](const QString &reason) {
+        const QString line =
+            QStringLiteral("pack file %1 refused: %2").arg(budget ? budget->packName(path) : path, reason);
         logWarn(line);
         if (refusal)
             *refusal = line;

@@ -17,12 +17,18 @@ QVariant jsonToVariant(const QJsonValue &value);
 class PackJsonBudget
 {
 public:
+    // packRoot: the folder of the pack, by which a refusal names its files (never the runtime's own
+    // folders, which the sender does not know).
+    explicit PackJsonBudget(const QString &packRoot = QString()) : m_root(packRoot) {}
     // False, taking nothing, when fewer are left.
     [[nodiscard]] bool take(int values);
     qint64 left() const { return m_left; }
+    // The file as the pack names it: its path below the pack's folder, else the path given.
+    QString packName(const QString &path) const;
 
 private:
     qint64 m_left = kMaxPackJsonValuesTotal;
+    QString m_root;
 };
 
 // The whole file parsed as JSON; false when it cannot be opened. A parse

@@ -122,12 +122,14 @@ TEST(PackReaders, ThePacksFilesTogetherAreBounded)
     for (const QString &id : ids)
         writeText(QDir(root).filePath(QStringLiteral("screens/%1.json").arg(id)),
                   R"({"screenId":")" + id.toUtf8() + R"(","elements":[],"filler":[)" + numbers + "]}");
-    const QString last = QDir(root).absoluteFilePath(QStringLiteral("screens/%1.json").arg(ids.last()));
+    // Named as the pack names it: the folder it was unpacked into is the runtime's own.
+    const QString last = QStringLiteral("screens/%1.json").arg(ids.last());
     Hmi::PackIndex pack;
     QString error;
     EXPECT_FALSE(Hmi::loadPack(pack, root, builtinRes(), &error));
     EXPECT_TRUE(error.startsWith(QStringLiteral("pack file %1 refused: ").arg(last))) << error.toStdString();
     EXPECT_TRUE(error.endsWith(QStringLiteral("of the pack's %1").arg(Hmi::kMaxPackJsonValuesTotal))) << error.toStdString();
+    EXPECT_FALSE(error.contains(root)) << error.toStdString();
     EXPECT_TRUE(box.logged(error));
 
     // One screen fewer loads.
@@ -186,7 +188,8 @@ TEST(PackReaders, OversizedFilesAreRefusedWithTheirReason)
         Hmi::PackIndex pack;
         QString error;
         EXPECT_FALSE(Hmi::loadPack(pack, root, builtinRes(), &error));
-        const QString refusal = QStringLiteral("pack file %1 ").arg(file) + c.logged;
+        // The file named as the pack names it.
+        const QString refusal = QStringLiteral("pack file screens/Main.json ") + c.logged;
         EXPECT_EQ(error, c.error.isEmpty() ? refusal : c.error);
         if (!c.logged.isEmpty()) {
             EXPECT_TRUE(box.loggedAt(QStringLiteral("warn"), refusal));

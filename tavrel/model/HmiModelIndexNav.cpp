@@ -3,6 +3,8 @@
 #include "HmiModel.h"
 #include "HmiModelJson.h"
 
+#include <foundation/files/ConfinedPath.h>
+
 #include <QCoreApplication>
 #include <QRegularExpression>
 
@@ -51,7 +53,8 @@ QJsonObject HmiIndex::toJson() const
 int HmiIndex::indexOfScreen(const QString &screenId) const
 {
     for (int i = 0; i < screens.size(); ++i) {
-        if (sameText(screens.at(i).screenId, screenId))
+        // Two Unicode forms of one text name one screen, as they name one file on many disks.
+        if (namesOneEntry(screens.at(i).screenId, screenId))
             return i;
     }
     return -1;

@@ -169,16 +169,21 @@ QStringList hmiScreenEntryFaults(const QVector<HmiScreenRef> &entries)
     for (const HmiScreenRef &entry : entries) {
         const QString file = entry.file.isEmpty() ? QStringLiteral("screens/") + entry.screenId + QStringLiteral(".json")
                                                   : entry.file;
-        const QString foldedId = entry.screenId.toCaseFolded();
-        const QString foldedFile = file.toCaseFolded();
+        // Folded as a disk that ignores letter case or Unicode form names one entry.
+        const QString foldedId = entry.screenId.normalized(QString::NormalizationForm_C).toCaseFolded();
+        const QString foldedFile = file.normalized(QString::NormalizationForm_C).toCaseFolded();
         QString fault;
         if (!Hmi::isValidScreenId(entry.screenId))
             fault = hmiInvalidScreenIdText(entry.screenId);
         else if (!hmiPackPathIsRelativeInside(file))
             fault = hmiScreenFileOutsideText(entry.screenId, file);
         else if (idsByFolded.contains(foldedId))
-            fault = QStringLiteral("Screen id '%1' in index.json differs only in case from the screen '%2'")
-                        .arg(entry.screenId, idsByFolded.value(foldedId));
+            fault = entry.screenId.toCaseFolded() == idsByFolded.value(foldedId).toCaseFolded()
+                        ? QStringLiteral("Screen id '%1' in index.json differs only in case from the screen '%2'")
+                              .arg(entry.screenId, idsByFolded.value(foldedId))
+                        : QStringLiteral("Screen id '%1' in index.json is the id of the screen '%2' in another "
+                                         "Unicode form")
+                              .arg(entry.screenId, idsByFolded.value(foldedId));
         else if (!isScreenFile(file))
             fault = QStringLiteral("Screen '%1' in index.json names the file %2, which is no screen file (a .json file "
                                    "of its own in screens, templates, dialogs or the pack's folder)")

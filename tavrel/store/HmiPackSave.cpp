@@ -10,7 +10,11 @@
 #include <tavrel/catalog/HmiCatalog.h>
 #include <tavrel/script/HmiScriptFiles.h>
 
+#include <hmi-schema/HmiPackBounds.h>
+
+#include <QCoreApplication>
 #include <QFile>
+#include <QJsonDocument>
 #include <QFileInfo>
 #include <QSet>
 
@@ -118,6 +122,89 @@ QStringList HmiProjectStore::packFiles() const
     return files;
 }
 
+QJsonObject HmiProjectStore::rootFileJson(const QString &file, bool usersProjectForm) const
+{
+    if (file == QLatin1String("index.json"))
+        return index.toJson();
+    if (file == QLatin1String("alarms.json"))
+        return wrapped("alarms", hmiAlarmsToJson(alarms));
+    if (file == QLatin1String("recipes.json")) {
+        QJsonObject recipesFile = wrapped("recipes", hmiRecipesToJson(recipes));
+        if (!currentRecipeId.isEmpty())
+            recipesFile.insert(QLatin1String("currentRecipeId"), currentRecipeId);
+        return recipesFile;
+    }
+    if (file == QLatin1String("trends.json"))
+        return wrapped("trends", hmiTrendsToJson(trends));
+    if (file == QLatin1String("nav.json"))
+        return versioned(hmiNavToJson(nav));
+    if (file == QLatin1String("users.json")) {
+        QJsonObject usersFile = wrapped("users", hmiUsersToJson(users, usersProjectForm));
+        usersFile.insert(QLatin1String("settings"), hmiUserSettingsToJson(userSettings));
+        return usersFile;
+    }
+    if (file == QLatin1String("runtime.json")) {
+        QJsonObject security{{QLatin1String("requireLogin"), userSettings.requireLogin},
+                             {QLatin1String("guestLevel"), userSettings.guestLevel}};
+        if (userSettings.inactivityTimeoutSec > 0)
+            security.insert(QLatin1String("idleTimeoutSec"), userSettings.inactivityTimeoutSec);
+        QJsonObject runtimeFile = versioned(runtime.toJson());
+        runtimeFile.insert(QLatin1String("security"), security);
+        return runtimeFile;
+    }
+    if (file == QLatin1String("tags.json"))
+        return wrapped("tags", hmiTagsToJson(tags));
+    if (file == QLatin1String("tasks.json"))
+        return wrapped("tasks", Hmi::tasksToJson(tasks));
+    if (file == QLatin1String("scripts.json"))
+        return wrapped("scripts", Hmi::scriptLibsToJson(scripts));
+    if (file == QLatin1String("connections.json")) {
+        QVector<HmiConnection> rebuilt = connections;
+        hmiRebuildConnectionMapsFromTags(tags, &rebuilt);
+        return wrapped("connections", hmiConnectionsToJson(rebuilt));
+    }
+    if (file == QLatin1String("services.json"))
+        return services.isEmpty() ? QJsonObject{{QLatin1String("schemaVersion"), 1}} : services;
+    if (file == QLatin1String("locales.json"))
+        return versioned(locales.toJson());
+    if (file == QLatin1String("alarm-history.json"))
+        return wrapped("history", hmiAlarmHistoryToJson(alarmHistory));
+    return {};
+}
+
+QStringList HmiProjectStore::writtenRootFiles() const
+{
+    QStringList files = hmiPackRootFiles();
+    if (!runtime.persistAlarmHistory)
+        files.removeAll(QStringLiteral("alarm-history.json"));
+    return files;
+}
+
+QString HmiProjectStore::tableBoundRefusal(const QStringList &files) const
+{
+    for (const QString &file : files) {
+        // Serialised as the pack writes it; the users' form of the project holds their hashes alike.
+        const QString fault =
+            Hmi::packJsonBoundFault(QJsonDocument(rootFileJson(file, true)).toJson(QJsonDocument::Indented));
+        if (!fault.isEmpty())
+            return QCoreApplication::translate("HmiProjectStore",
+                                               "%1 would hold %2, past what the panel reads of one file.")
+                .arg(file, fault);
+    }
+    return {};
+}
+
+QString HmiProjectStore::writeTables(const QStringList &files, const std::function<void(HmiProjectStore &)> &change)
+{
+    HmiProjectStore trial = *this;
+    change(trial);
+    const QString bound = trial.tableBoundRefusal(files);
+    if (!bound.isEmpty())
+        return QCoreApplication::translate("HmiProjectStore", "Not changed: %1").arg(bound);
+    *this = std::move(trial);
+    return {};
+}
+
 QString HmiProjectStore::saveRefusal() const
 {
     for (const QStringList &problems : {validateTargetProfileErrors(), validateScriptErrors(), validateLoginErrors()}) {
@@ -142,45 +229,13 @@ bool HmiProjectStore::saveToFolder(const QString &folder, QString *error, bool u
         return false;
     }
 
+    // The MQTT broker password stands in services.json as entered: only the owner may read it.
+    if (services.isEmpty())
+        services.insert(QLatin1String("schemaVersion"), 1);
+    hmiHashServicePasswords(&services);
     HmiPackWriter writer(folder);
-    writer.addJson(QStringLiteral("index.json"), index.toJson());
-    writer.addJson(QStringLiteral("alarms.json"), wrapped("alarms", hmiAlarmsToJson(alarms)));
-    QJsonObject recipesFile = wrapped("recipes", hmiRecipesToJson(recipes));
-    if (!currentRecipeId.isEmpty())
-        recipesFile.insert(QLatin1String("currentRecipeId"), currentRecipeId);
-    writer.addJson(QStringLiteral("recipes.json"), recipesFile);
-    writer.addJson(QStringLiteral("trends.json"), wrapped("trends", hmiTrendsToJson(trends)));
-    writer.addJson(QStringLiteral("nav.json"), versioned(hmiNavToJson(nav)));
-    QJsonObject usersFile = wrapped("users", hmiUsersToJson(users, usersProjectForm));
-    usersFile.insert(QLatin1String("settings"), hmiUserSettingsToJson(userSettings));
-    writer.addJson(QStringLiteral("users.json"), usersFile);
-
-    QJsonObject security{{QLatin1String("requireLogin"), userSettings.requireLogin},
-                         {QLatin1String("guestLevel"), userSettings.guestLevel}};
-    if (userSettings.inactivityTimeoutSec > 0)
-        security.insert(QLatin1String("idleTimeoutSec"), userSettings.inactivityTimeoutSec);
-    QJsonObject runtimeFile = versioned(runtime.toJson());
-    runtimeFile.insert(QLatin1String("security"), security);
-    writer.addJson(QStringLiteral("runtime.json"), runtimeFile);
-
-    writer.addJson(QStringLiteral("tags.json"), wrapped("tags", hmiTagsToJson(tags)));
-    writer.addJson(QStringLiteral("tasks.json"), wrapped("tasks", Hmi::tasksToJson(tasks)));
-    writer.addJson(QStringLiteral("scripts.json"), wrapped("scripts", Hmi::scriptLibsToJson(scripts)));
-    QVector<HmiConnection> rebuilt = connections;
-    hmiRebuildConnectionMapsFromTags(tags, &rebuilt);
-    writer.addJson(QStringLiteral("connections.json"), wrapped("connections", hmiConnectionsToJson(rebuilt)));
-
-    QJsonObject servicesFile = services;
-    if (servicesFile.isEmpty())
-        servicesFile.insert(QLatin1String("schemaVersion"), 1);
-    hmiHashServicePasswords(&servicesFile);
-    services = servicesFile;
-    // The MQTT broker password stands here as entered: only the owner may read it.
-    writer.addJson(QStringLiteral("services.json"), servicesFile, true);
-
-    writer.addJson(QStringLiteral("locales.json"), versioned(locales.toJson()));
-    if (runtime.persistAlarmHistory)
-        writer.addJson(QStringLiteral("alarm-history.json"), wrapped("history", hmiAlarmHistoryToJson(alarmHistory)));
+    for (const QString &file : writtenRootFiles())
+        writer.addJson(file, rootFileJson(file, usersProjectForm), file == QLatin1String("services.json"));
 
     for (const HmiScreenRef &entry : qAsConst(index.screens)) {
         const QString file = screenFile(entry);

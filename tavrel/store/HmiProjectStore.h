@@ -14,6 +14,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
+
 // One HMI project in memory, filled from an HMI pack folder. A plain value:
 // copying copies every member (the Qt containers share their data).
 class TAVREL_MODEL_EXPORT HmiProjectStore
@@ -56,6 +58,17 @@ public:
     bool saveToFolder(const QString &folder, QString *error, bool usersProjectForm);
     // Why saveToFolder would refuse this store before writing anything; empty when it would not.
     QString saveRefusal() const;
+    // The pack's files at its root that saveToFolder writes for this store, and the JSON it writes into one
+    // of them (services.json as it stands, its passwords hashed by the save).
+    QStringList writtenRootFiles() const;
+    QJsonObject rootFileJson(const QString &file, bool usersProjectForm) const;
+    // Why the panel would refuse one of those root files as this store writes them, the first one named;
+    // empty when it reads each of them.
+    QString tableBoundRefusal(const QStringList &files) const;
+    // The one write of the store's tables: change runs on a copy of the store, which is taken over only
+    // when each root file named is within what the panel reads. "Not changed: " and the reason
+    // otherwise, the store as it was.
+    [[nodiscard]] QString writeTables(const QStringList &files, const std::function<void(HmiProjectStore &)> &change);
     // The files below the pack folder that saveToFolder writes for this store, by their paths there: the
     // pack's own files; anything else in the folder (the user's notes, a font the user put there) is not.
     QStringList packFiles() const;
@@ -71,7 +84,7 @@ public:
     // screen cannot be made; nothing changes then.
     bool addScreen(const HmiDocument &document, QString *refusal = nullptr);
     // Stores the document of a listed screen; false, changing nothing, for one the index does not list.
-    bool writeScreen(const HmiDocument &document);
+    [[nodiscard]] bool writeScreen(const HmiDocument &document);
     // A screen's file below the pack folder, and the theme's.
     static QString screenFile(const HmiScreenRef &entry);
     QString themeFile() const;

@@ -25,11 +25,17 @@ QString HmiProjectStore::screenRefusal(const QString &screenId) const
     if (!fault.isEmpty())
         return fault;
     const int held = index.indexOfScreen(screenId);
-    if (held >= 0 && index.screens.at(held).screenId != screenId)
+    if (held < 0 || index.screens.at(held).screenId == screenId)
+        return QString();
+    const QString holder = index.screens.at(held).screenId;
+    if (holder.compare(screenId, Qt::CaseInsensitive) != 0)
         return QCoreApplication::translate("HmiManagerFrame",
-                                           "The screen '%1' already exists; screen ids must differ in more than case.")
-            .arg(index.screens.at(held).screenId);
-    return QString();
+                                           "The screen '%1' already exists; it is the same text in another Unicode "
+                                           "form and would look the same in every list.")
+            .arg(holder);
+    return QCoreApplication::translate("HmiManagerFrame",
+                                       "The screen '%1' already exists; screen ids must differ in more than case.")
+        .arg(holder);
 }
 
 QString HmiProjectStore::freeScreenFile(const QString &kind, const QString &screenId, int except) const

@@ -59,6 +59,46 @@
 <context>
     <name>HmiProjectStore</name>
     <message>
+        <source>%1 would hold %2, past what the panel reads of one file.</source>
+        <translation>%1 将包含 %2，超出面板读取单个文件的上限。</translation>
+    </message>
+    <message>
+        <source>Not changed: %1</source>
+        <translation>未更改：%1</translation>
+    </message>
+    <message>
+        <source>Not changed: the resource %1 is taken by another file since.</source>
+        <translation>未更改：资源 %1 此后已被另一个文件占用。</translation>
+    </message>
+    <message>
+        <source>Not changed: the screen id %1 is taken by another screen since.</source>
+        <translation>未更改：画面 ID %1 此后已被另一个画面占用。</translation>
+    </message>
+    <message>
+        <source>Not changed: the screen would hold %1, past what the panel reads of one screen (%2).</source>
+        <translation>未更改：画面将包含 %1，超出面板读取一个画面的上限（%2）。</translation>
+    </message>
+    <message>
+        <source>Resource %1 already exists.</source>
+        <translation>资源 %1 已存在。</translation>
+    </message>
+    <message>
+        <source>Resource %1 does not exist.</source>
+        <translation>资源 %1 不存在。</translation>
+    </message>
+    <message>
+        <source>The screen %1 does not exist.</source>
+        <translation>画面 %1 不存在。</translation>
+    </message>
+    <message>
+        <source>The tag %1 does not exist.</source>
+        <translation>变量 %1 不存在。</translation>
+    </message>
+    <message>
+        <source>The tag id %1 is taken by another tag.</source>
+        <translation>变量 ID %1 已被另一个变量占用。</translation>
+    </message>
+    <message>
         <source>%1: element id %2 is no valid id (letters, digits and _ only); the panel drops the element</source>
         <translation>%1：元素 ID %2 不是有效的 ID（仅限字母、数字和 _）；面板将丢弃该元素</translation>
     </message>
@@ -797,6 +837,18 @@ text — 消息字面量。</translation>
 </context>
 <context>
     <name>HmiManagerFrame</name>
+    <message>
+        <source>The screen '%1' already exists; it is the same text in another Unicode form and would look the same in every list.</source>
+        <translation>画面“%1”已存在；它是同一文本的另一种 Unicode 形式，在所有列表中看起来都一样。</translation>
+    </message>
+    <message>
+        <source>A screen with this id already exists.</source>
+        <translation>已存在此 id 的画面。</translation>
+    </message>
+    <message>
+        <source>Not redone: the tag id %1 is taken by another tag since the rename of %2 was undone.</source>
+        <translation>未重做：撤销 %2 的重命名后，标签 ID %1 已被另一个标签占用。</translation>
+    </message>
     <message>
         <source>The HMI lists no screen %1.</source>
         <translation>HMI 未列出画面 %1。</translation>

@@ -596,3 +596,29 @@ TEST_F(HmiScreensTest, AnIdThatDiffersFromAnotherOnlyInCaseIsRefusedOrFreshOnEve
     }
     EXPECT_EQ(f->screenIds(), (QStringList{QStringLiteral("Main"), QStringLiteral("Other"), QStringLiteral("MAIN_2")}));
 }
+
+// A screen id that is the text of another in another Unicode form (Hangul syllables against their
+// letters, which look alike in every list), through New and Rename: both refuse it with the reason; the
+// index never holds both.
+TEST_F(HmiScreensTest, AnIdThatIsAnotherInAnotherUnicodeFormIsRefused)
+{
+    HmiManagerFrame *f = frame();
+    const QString composed = QString::fromUtf8("화면");
+    const QString decomposed = composed.normalized(QString::NormalizationForm_D);
+    ASSERT_NE(composed, decomposed);
+    ASSERT_TRUE(Hmi::isValidScreenId(decomposed)) << "the letters are ids of their own";
+    addScreen(composed);
+    addScreen(QStringLiteral("Other"));
+    const QString exists = QStringLiteral("HMI|A screen with this id already exists.");
+    EXPECT_EQ(runNewWindow(f, &HmiManagerFrame::newScreenTriggered, decomposed).warnings, QStringList{exists});
+    {
+        DialogSteps steps({answerInput(decomposed)});
+        triggerScreenMenu(f, QStringLiteral("Other"), QStringLiteral("Rename"));
+        EXPECT_EQ(steps.answerer.texts, QStringList{exists});
+    }
+    EXPECT_EQ(f->screenIds(), (QStringList{composed, QStringLiteral("Other")}));
+    EXPECT_EQ(f->store.screenRefusal(decomposed),
+              QStringLiteral("The screen '%1' already exists; it is the same text in another Unicode form and would "
+                             "look the same in every list.")
+                  .arg(composed));
+}

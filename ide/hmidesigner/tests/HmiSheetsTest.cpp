@@ -494,3 +494,34 @@ TEST(HmiRecipeValues, TextsOfBoolAndStringValues)
     text.setValueText(QStringLiteral("\"TRUE\""));
     EXPECT_EQ(hmiRecipeValueFromCell(&text), QStringLiteral("true"));
 }
+
+// A workbook of 600 alarms whose messages together pass what the panel reads of alarms.json, imported
+// with Import Alarms: the import is refused with the file and its size, and the alarms stay as they were.
+TEST_F(HmiSheetsTest, AnImportThatWouldGrowATablePastThePanelsBoundIsRefused)
+{
+    if (!haveOpenpyxl())
+        QUORVANTIS_MISSING_PEER("python3-openpyxl is not installed under /usr/bin/python3");
+    HmiManagerFrame *f = frame();
+    HmiAlarmDef alarm;
+    alarm.id = QStringLiteral("Kept");
+    alarm.message = QStringLiteral("kept");
+    f->store.alarms = {alarm};
+    const QString file = path("long-alarms.xlsx");
+    // Texts that do not compress: a workbook whose parts unpack a thousandfold is refused as such.
+    ASSERT_FALSE(python(QStringLiteral("import os, sys, openpyxl\n"
+                                       "wb = openpyxl.Workbook(); ws = wb.active; ws.title = 'Alarms'\n"
+                                       "ws.append(['Id', 'Message'])\n"
+                                       "for n in range(600):\n"
+                                       "    ws.append(['A%d' % n, os.urandom(15000).hex()])\n"
+                                       "wb.save(sys.argv[1]); print('saved')\n"),
+                        {file})
+                     .isEmpty());
+    DialogSteps steps({chooseFile(file)});
+    steps.replies = QStringList{QStringLiteral("Yes")};
+    f->importAlarmsTriggered();
+    ASSERT_FALSE(steps.answerer.texts.isEmpty());
+    EXPECT_TRUE(steps.answerer.texts.last().startsWith(QStringLiteral("HMI|Not changed: alarms.json would hold ")))
+        << steps.answerer.texts.join('\n').toStdString();
+    ASSERT_EQ(f->store.alarms.size(), 1);
+    EXPECT_EQ(f->store.alarms.first().id, QStringLiteral("Kept"));
+}

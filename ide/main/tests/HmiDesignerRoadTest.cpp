@@ -4,6 +4,7 @@
 #include <EnglishIdeEnvironment.h>
 #include <main/InnerMainFarme.h>
 #include <main/MainWindow.h>
+#include <app/StatusBarManager.h>
 #include <frames/FrameHost.h>
 #include <frames/tests/ModalAnswerer.h>
 #include <hmidesigner/HmiAiTable.h>
@@ -29,6 +30,10 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QInputDialog>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QDockWidget>
 #include <QLineEdit>
 #include <QListWidget>
@@ -45,6 +50,8 @@
 #include <QToolBar>
 #include <QUndoStack>
 #include <QWindow>
+
+#include <memory>
 
 namespace {
 
@@ -434,6 +441,164 @@ TEST_F(HmiDesignerRoad, OneCtrlZOfATagRenameBringsBackTheTagItsTablesAndEveryScr
         const QByteArray bytes = saved.readAll();
         EXPECT_TRUE(bytes.contains(was.toUtf8()) && !bytes.contains(now.toUtf8())) << file.toStdString();
     }
+    EXPECT_TRUE(window.closeProject(false));
+}
+
+namespace {
+
+// The keys pressed on the canvas of the editor shown in the window.
+void pressOn(MainWindow &window, HmiScreenEditor *editor, const QKeySequence &keys)
+{
+    FrameHost::of(&window)->activateFrame(editor);
+    QApplication::setActiveWindow(&window);
+    QCoreApplication::processEvents();
+    editor->canvasView()->setFocus();
+    QTest::keySequence(editor->canvasView(), keys);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
+
+// The project's PLC_0 with its HMI frame and the screen Main of one lamp at 40, 40.
+HmiScreenEditor *mainScreenWithALamp(MainWindow &window, const QString &folder, HmiManagerFrame **frame)
+{
+    window.resize(1600, 1000);
+    window.show();
+    if (!QDir().mkpath(folder) || !window.createProject(folder))
+        return nullptr;
+    addDeviceOfModel(window, QStringLiteral("QV110"));
+    *frame = qobject_cast<HmiManagerFrame *>(window.project()->plcs.front()->hmiFrame());
+    if (!*frame)
+        return nullptr;
+    bool created = false;
+    auto *editor = qobject_cast<HmiScreenEditor *>(
+        (*frame)->ensureScreenEditorObject(QStringLiteral("Main"), &created, QStringLiteral("page")));
+    if (!editor)
+        return nullptr;
+    editor->editDocument(QStringLiteral("Add"), [](HmiDocument &document) {
+        HmiElement lamp;
+        lamp.id = QStringLiteral("lamp_1");
+        lamp.type = QStringLiteral("Lamp");
+        lamp.x = 40;
+        lamp.y = 40;
+        lamp.w = 40;
+        lamp.h = 40;
+        document.elements = {lamp};
+    });
+    return editor;
+}
+
+QJsonObject savedScreen(const QString &folder, const QString &screenId)
+{
+    QFile file(folder + QStringLiteral("PLC_0/HMI/screens/") + screenId + QStringLiteral(".json"));
+    return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
+}
+
+} // namespace
+
+// A screen renamed from the project tree, then Ctrl+Z in its editor, its lamp moved by an arrow key and
+// Ctrl+S: the undo takes the rename back as one step (the editor's id, the tree, the index), the move
+// reaches the saved file under the screen's old id, and File > Open shows the HMI editable with the
+// move; for a new id and for one that differs in case only.
+TEST_F(HmiDesignerRoad, AScreenRenamedFromTheTreeThenUndoneInItsEditorKeepsTheLaterEditsThroughCtrlS)
+{
+    struct Case
+    {
+        const char *name;
+        QString to;
+    };
+    for (const Case &c : {Case{"another id", QStringLiteral("Start")}, Case{"case only", QStringLiteral("MAIN")}}) {
+        SCOPED_TRACE(c.name);
+        MainWindow window;
+        const QString folder = box.filePath(QStringLiteral("Rename_") + c.to) + QLatin1Char('/');
+        HmiManagerFrame *frame = nullptr;
+        HmiScreenEditor *editor = mainScreenWithALamp(window, folder, &frame);
+        ASSERT_TRUE(editor);
+        {
+            ModalAnswerer answerer([&c](QWidget *modal) {
+                if (auto *input = qobject_cast<QInputDialog *>(modal)) {
+                    input->setTextValue(c.to);
+                    input->accept();
+                    return;
+                }
+                modal->close();
+            });
+            std::unique_ptr<QMenu> menu(frame->buildScreenMenu(QStringLiteral("Main")));
+            QAction *rename = nullptr;
+            for (QAction *action : menu->actions())
+                rename = action->text() == QLatin1String("Rename") ? action : rename;
+            ASSERT_TRUE(rename);
+            rename->trigger();
+            EXPECT_EQ(answerer.texts, QStringList());
+        }
+        ASSERT_EQ(frame->openEditors().value(c.to), editor);
+        ASSERT_TRUE(frame->screenTreeItem(c.to));
+        EXPECT_EQ(frame->screenTreeItem(c.to)->text(0), c.to);
+        QAction *undo = historyAction(editor, QStringLiteral("Undo"));
+        ASSERT_TRUE(undo);
+        EXPECT_EQ(undo->text(), QStringLiteral("Undo Rename screen"));
+
+        pressOn(window, editor, undo->shortcut());
+        EXPECT_EQ(editor->currentDocument().screenId, QStringLiteral("Main"));
+        EXPECT_EQ(frame->openEditors().value(QStringLiteral("Main")), editor);
+        EXPECT_EQ(frame->store.index.screens.size(), 1);
+        EXPECT_EQ(frame->store.index.screens.first().screenId, QStringLiteral("Main"));
+        ASSERT_TRUE(frame->screenTreeItem(QStringLiteral("Main")));
+        EXPECT_EQ(frame->screenTreeItem(QStringLiteral("Main"))->text(0), QStringLiteral("Main"));
+        editor->canvasView()->selectIds({QStringLiteral("lamp_1")});
+        pressOn(window, editor, QKeySequence(Qt::Key_Right));
+        ASSERT_EQ(editor->currentDocument().elements.first().x, 41);
+
+        QSignalSpy status(StatusBarManager::instance(), &StatusBarManager::statusBarMessageChanged);
+        EXPECT_EQ(saveWithCtrlS(window), QStringList());
+        bool saidSaved = false;
+        for (const QList<QVariant> &message : status)
+            saidSaved |= message.first().toString() == QLatin1String("The project was saved.");
+        EXPECT_TRUE(saidSaved);
+        const QJsonObject saved = savedScreen(folder, QStringLiteral("Main"));
+        EXPECT_EQ(saved.value(QStringLiteral("screenId")).toString(), QStringLiteral("Main"));
+        EXPECT_EQ(saved.value(QStringLiteral("elements")).toArray().at(0).toObject().value(QStringLiteral("x")).toInt(),
+                  41);
+        EXPECT_FALSE(QFile::exists(folder + QStringLiteral("PLC_0/HMI/screens/") + c.to + QStringLiteral(".json")));
+        ASSERT_TRUE(window.closeProject(false));
+
+        EXPECT_EQ(openThroughMenu(window, folder), QStringList());
+        ASSERT_TRUE(window.project());
+        auto *opened = qobject_cast<HmiManagerFrame *>(window.project()->plcs.front()->hmiFrame());
+        ASSERT_TRUE(opened);
+        EXPECT_FALSE(opened->contentUnread()) << opened->readOnlyText().toStdString();
+        EXPECT_EQ(opened->screenIds(), QStringList{QStringLiteral("Main")});
+        EXPECT_EQ(opened->screenDocument(QStringLiteral("Main")).elements.first().x, 41);
+        EXPECT_TRUE(window.closeProject(false));
+    }
+}
+
+// A save that cannot write an open editor's screen (the document lists it no more under the id the
+// editor holds, a fault no command makes): Ctrl+S says which screen and why, never "The project was
+// saved.", and the saved file keeps what it held.
+TEST_F(HmiDesignerRoad, ASaveThatCannotWriteAnOpenEditorsScreenSaysSoAndSavesNothing)
+{
+    MainWindow window;
+    const QString folder = box.filePath(QStringLiteral("Unwritten")) + QLatin1Char('/');
+    HmiManagerFrame *frame = nullptr;
+    HmiScreenEditor *editor = mainScreenWithALamp(window, folder, &frame);
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(saveWithCtrlS(window), QStringList());
+    const QJsonObject before = savedScreen(folder, QStringLiteral("Main"));
+    ASSERT_FALSE(before.isEmpty());
+    editor->canvasView()->selectIds({QStringLiteral("lamp_1")});
+    pressOn(window, editor, QKeySequence(Qt::Key_Right));
+    ASSERT_EQ(editor->currentDocument().elements.first().x, 41);
+    frame->store.index.screens.first().screenId = QStringLiteral("Elsewhere");
+
+    QSignalSpy status(StatusBarManager::instance(), &StatusBarManager::statusBarMessageChanged);
+    const QStringList boxes = saveWithCtrlS(window);
+    ASSERT_EQ(boxes.size(), 1) << boxes.join('\n').toStdString();
+    EXPECT_TRUE(boxes.first().contains(QStringLiteral("The screen Main could not be written: its editor holds it as "
+                                                       "Main, which the HMI does not list.")))
+        << boxes.first().toStdString();
+    for (const QList<QVariant> &message : status)
+        EXPECT_NE(message.first().toString(), QStringLiteral("The project was saved."));
+    EXPECT_EQ(savedScreen(folder, QStringLiteral("Main")), before);
     EXPECT_TRUE(window.closeProject(false));
 }
 

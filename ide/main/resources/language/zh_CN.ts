@@ -9051,6 +9051,14 @@ Do you want to reload from disk?</source>
         <translation>new_name 是 resources/ 中的文件名，例如 pump.png：不能指定其他文件夹。</translation>
     </message>
     <message>
+        <source>Rename picture</source>
+        <translation>重命名图片</translation>
+    </message>
+    <message>
+        <source>The screen %1 could not be written: its editor holds it as %2, which the HMI does not list.</source>
+        <translation>无法写入画面 %1：其编辑器将其保存为 %2，而 HMI 未列出该画面。</translation>
+    </message>
+    <message>
         <source>The write is refused: the save would refuse the HMI: %1</source>
         <translation>写入被拒绝：保存将拒绝该 HMI：%1</translation>
     </message>

@@ -1,0 +1,225 @@
+#include "HmiRenameUndo.h"
+
+#include "HmiManagerFrame.h"
+#include "HmiScreenEditor.h"
+#include "HmiSnapshotCommand.h"
+
+#include <foundation/undo/UndoStepSkip.h>
+
+#include <foundation/widgets/ModernMessageBox.h>
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <QUndoStack>
+
+#include <algorithm>
+
+// One open screen's part of a rename, in that screen's history.
+class HmiRenameStep : public HmiScreenStep
+{
+public:
+    HmiRenameStep(std::shared_ptr<HmiRenameUndo> rename, HmiScreenEditor *editor,
+                  std::unique_ptr<HmiSnapshotCommand> screen)
+        : HmiScreenStep(screen->text()), m_rename(std::move(rename)), m_editor(editor), m_screen(std::move(screen)),
+          m_leftAs(hmiRenamePlaces(editor->currentDocument(), m_rename->part.rename().of))
+    {
+        m_rename->steps.push_back(this);
+    }
+    // A step whose history lets it go (an edit of the screen while the rename was undone) hands its
+    // screen to the rename, which goes on turning it while its places stand as the rename left them.
+    ~HmiRenameStep() override
+    {
+        if (m_rename && m_editor)
+            m_rename->follow(m_editor, m_leftAs);
+        leave();
+    }
+
+    qint64 bytes() const override { return m_screen->bytes(); }
+    const HmiSnapshotCommand &screen() const override { return *m_screen; }
+    std::unique_ptr<HmiScreenStep> takeOverInPlace() const override
+    {
+        // A step the rename let go is its screen's step alone.
+        if (!m_rename || !m_editor)
+            return m_screen->copyInPlace();
+        auto copy = std::make_unique<HmiRenameStep>(m_rename, m_editor, m_screen->copyInPlace());
+        copy->m_leftAs = m_leftAs;
+        // This step goes with the history made anew: the copy stands in its place.
+        const_cast<HmiRenameStep *>(this)->leave();
+        return copy;
+    }
+
+    void undo() override
+    {
+        // The undo that takes a refused turn back out of the history: nothing was changed.
+        if (m_skip.passUndo())
+            return;
+        m_screen->undo();
+        noteLeftAs();
+        if (m_rename)
+            m_rename->turn(true, this);
+    }
+    void redo() override
+    {
+        const bool pushed = m_skip.passRedo();
+        // A redo onto a name another has taken since would leave two holders of one name: it changes
+        // nothing, and the history steps back once it has ended.
+        const QString refusal = pushed || !m_rename ? QString() : m_rename->turnRefusal(false);
+        if (!refusal.isEmpty()) {
+            m_skip.refuseRedo();
+            refuseLater(refusal);
+            return;
+        }
+        m_screen->redo();
+        noteLeftAs();
+        if (m_rename && !pushed)
+            m_rename->turn(false, this);
+    }
+    // Another screen turned the rename: this screen follows through its history while the rename is its
+    // last step that way, else by a new step of the rename.
+    void follow(bool back)
+    {
+        QUndoStack *history = m_editor ? m_editor->undoStack() : nullptr;
+        if (!history)
+            return;
+        const int next = back ? history->index() - 1 : history->index();
+        if (history->command(next) == this) {
+            back ? history->undo() : history->redo();
+            return;
+        }
+        // Its new step lets this one go (it may be in the history's redo part).
+        const std::shared_ptr<HmiRenameUndo> rename = m_rename;
+        HmiScreenEditor *editor = m_editor;
+        leave();
+        rename->turnScreen(editor, back);
+    }
+
+private:
+    void refuseLater(const QString &refusal)
+    {
+        HmiScreenEditor *editor = m_editor;
+        if (!editor)
+            return;
+        QTimer::singleShot(0, editor, [editor, refusal] {
+            editor->undoStack()->undo();
+            ModernMessageBox::warning(editor, QStringLiteral("HMI"), refusal, QMessageBox::Ok);
+        });
+    }
+    void noteLeftAs()
+    {
+        if (m_editor && m_rename)
+            m_leftAs = hmiRenamePlaces(m_editor->currentDocument(), m_rename->part.rename().of);
+    }
+    void leave()
+    {
+        if (!m_rename)
+            return;
+        auto &steps = m_rename->steps;
+        steps.erase(std::remove(steps.begin(), steps.end(), this), steps.end());
+        m_rename.reset();
+    }
+
+    std::shared_ptr<HmiRenameUndo> m_rename;
+    QPointer<HmiScreenEditor> m_editor;
+    std::unique_ptr<HmiSnapshotCommand> m_screen;
+    // The screen's places as this step left them last.
+    QStringList m_leftAs;
+    // Pushed after the rename was made everywhere.
+    UndoStepSkip m_skip = UndoStepSkip::firstRedo();
+};
+
+HmiRenameUndo::HmiRenameUndo(HmiManagerFrame *owner) : frame(owner)
+{
+}
+
+HmiRenameResult hmiRenameEverywhere(HmiManagerFrame *frame, const HmiRename &rename, const HmiTag *tagAfter)
+{
+    auto undo = std::make_shared<HmiRenameUndo>(frame);
+    return undo->start(rename, tagAfter);
+}
+
+QString HmiRenameUndo::stepText() const
+{
+    switch (part.rename().of) {
+    case HmiRename::Of::Tag:
+        return QCoreApplication::translate("HmiManagerFrame", "Rename tag");
+    case HmiRename::Of::Screen:
+        return QCoreApplication::translate("HmiManagerFrame", "Rename screen");
+    case HmiRename::Of::Resource:
+        return QCoreApplication::translate("HmiManagerFrame", "Rename picture");
+    }
+    return QString();
+}
+
+HmiRenameResult HmiRenameUndo::start(const HmiRename &rename, const HmiTag *tagAfter)
+{
+    // The document holds every open screen as its editor does before the rename reads it.
+    const QString unwritten = frame->flushOpenEditors();
+    if (!unwritten.isEmpty())
+        return {unwritten, 0};
+    QSet<QString> carried;
+    for (auto it = frame->openEditors().cbegin(); it != frame->openEditors().cend(); ++it) {
+        if (it.value())
+            carried.insert(it.key());
+    }
+    QString refusal;
+    part = HmiStoreRename::make(&frame->store, rename, carried, &refusal, tagAfter);
+    if (!refusal.isEmpty())
+        return {refusal, 0};
+    const QList<HmiScreenEditor *> editors = frame->openEditors().values();
+    for (HmiScreenEditor *editor : editors) {
+        if (editor)
+            carryInto(editor, rename);
+    }
+    frame->followRename(rename);
+    // The document holds every open screen as its editor now does.
+    frame->flushOpenEditors();
+    return {QString(), part.references()};
+}
+
+void HmiRenameUndo::carryInto(HmiScreenEditor *editor, const HmiRename &rename)
+{
+    const std::shared_ptr<HmiRenameUndo> self = shared_from_this();
+    // A step of the rename: undoing or redoing it there turns the whole rename.
+    editor->editDocument(
+        stepText(), [&](HmiDocument &document) { hmiCarryRename(&document, rename); },
+        [&](std::unique_ptr<HmiSnapshotCommand> screen) -> std::unique_ptr<QUndoCommand> {
+            return std::make_unique<HmiRenameStep>(self, editor, std::move(screen));
+        });
+}
+
+QString HmiRenameUndo::turnRefusal(bool back) const
+{
+    return frame ? part.turnRefusal(frame->store, back) : QString();
+}
+
+void HmiRenameUndo::turn(bool back, const HmiRenameStep *from)
+{
+    if (!frame || part.applied() != back)
+        return;
+    part.turn(&frame->store, back);
+    const std::vector<HmiRenameStep *> others = steps;
+    for (HmiRenameStep *step : others) {
+        if (step != from)
+            step->follow(back);
+    }
+    // A screen whose step its history let go is turned while its places stand as the rename left them.
+    std::vector<Follower> left;
+    left.swap(followers);
+    const HmiRename::Of of = part.rename().of;
+    for (const Follower &follower : left) {
+        if (follower.editor && hmiRenamePlaces(follower.editor->currentDocument(), of) == follower.leftAs)
+            turnScreen(follower.editor, back);
+    }
+    frame->followRename(back ? part.rename().reversed() : part.rename());
+    frame->flushOpenEditors();
+}
+
+void HmiRenameUndo::follow(HmiScreenEditor *editor, const QStringList &leftAs)
+{
+    followers.push_back({editor, leftAs});
+}
+
+void HmiRenameUndo::turnScreen(HmiScreenEditor *editor, bool back)
+{
+    carryInto(editor, back ? part.rename().reversed() : part.rename());
+}

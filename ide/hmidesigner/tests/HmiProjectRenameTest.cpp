@@ -1,0 +1,445 @@
+// Renames that reach across the HMI project (a screen, a template, a picture, a tag) through the
+// designer's own commands: each is one undo step of the project, undone whole from any editor it
+// reached, and made whole or refused when a file it writes would pass what the panel reads.
+#include "HmiDesignerFixture.h"
+
+#include <hmidesigner/HmiManagerFrame.h>
+#include <hmidesigner/HmiScreenEditor.h>
+
+#include <hmi-schema/HmiPackBounds.h>
+#include <project/PLC_Project.h>
+#include <tavrel/editor/HmiCanvasView.h>
+
+#include <QAction>
+#include <QBuffer>
+#include <QImage>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMenu>
+#include <QTest>
+#include <QToolBar>
+#include <QUndoStack>
+
+#include <memory>
+
+namespace {
+
+const QString kPicture = QStringLiteral("resources/a.png");
+
+QByteArray pngBytes()
+{
+    QImage picture(2, 2, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    return bytes;
+}
+
+HmiElement image(int n, const QString &src)
+{
+    HmiElement element = testElement(QStringLiteral("image_%1").arg(n), QStringLiteral("Image"), n % 40 * 16,
+                                     n / 40 % 25 * 16, 16, 16, n);
+    element.props.insert(QStringLiteral("src"), src);
+    return element;
+}
+
+HmiElement boundNumeric(int n, const QString &var)
+{
+    HmiElement element = testElement(QStringLiteral("numeric_%1").arg(n), QStringLiteral("Numeric"), n % 40 * 16,
+                                     n / 40 % 25 * 16, 16, 16, n);
+    element.bindings.append({QStringLiteral("value"), var, QString(), QString()});
+    return element;
+}
+
+QByteArray fileOf(const HmiDocument &document)
+{
+    return QJsonDocument(document.toJson()).toJson(QJsonDocument::Indented);
+}
+
+// The document with a label whose text brings its file to `margin` bytes under what the panel reads.
+HmiDocument nearTheBound(HmiDocument document, qint64 margin)
+{
+    HmiElement pad = testElement(QStringLiteral("pad"), QStringLiteral("Label"), 0, 460, 40, 16, 0);
+    pad.props.insert(QStringLiteral("text"), QString());
+    document.elements.append(pad);
+    const qint64 size = fileOf(document).size();
+    document.elements.last().props.insert(QStringLiteral("text"),
+                                          QString(int(Hmi::kMaxPackJsonBytes - margin - size), QLatin1Char('x')));
+    return document;
+}
+
+int elementsShowing(const HmiDocument &document, const QString &src)
+{
+    int count = 0;
+    for (const HmiElement &element : document.elements)
+        count += element.propString(QStringLiteral("src")) == src ? 1 : 0;
+    return count;
+}
+
+int elementsBoundTo(const HmiDocument &document, const QString &var)
+{
+    int count = 0;
+    for (const HmiElement &element : document.elements) {
+        for (const HmiBinding &binding : element.bindings)
+            count += binding.var == var ? 1 : 0;
+    }
+    return count;
+}
+
+void settle()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
+
+// The Undo or Redo button of the editor's tool bar, pressed.
+void pressHistory(HmiScreenEditor *editor, const QString &start)
+{
+    for (QWidget *bar : editor->toolBars()) {
+        for (QAction *action : bar->actions()) {
+            if (action->text().startsWith(start)) {
+                action->trigger();
+                settle();
+                return;
+            }
+        }
+    }
+    ADD_FAILURE() << "no " << start.toStdString() << " button";
+}
+
+void pressKey(HmiScreenEditor *editor, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QTest::keyClick(editor->canvasView(), key, modifiers);
+    settle();
+}
+
+// The project tree's menu of the screen, its entry of that text chosen.
+void treeMenu(HmiManagerFrame *frame, const QString &screenId, const QString &text)
+{
+    std::unique_ptr<QMenu> menu(frame->buildScreenMenu(screenId));
+    QAction *chosen = entry(menu.get(), text);
+    ASSERT_NE(chosen, nullptr) << text.toStdString();
+    chosen->trigger();
+    settle();
+}
+
+} // namespace
+
+class HmiProjectRenameTest : public HmiDesignerFixture
+{
+protected:
+    QString root() const { return plc->name + QStringLiteral("/HMI"); }
+    // A screen at the panel's bound is not drawn: its long label would take the window's time.
+    HmiScreenEditor *shown(const HmiDocument &document, bool drawn = true)
+    {
+        HmiScreenEditor *editor = frame()->createScreenEditor(document.screenId, document, true);
+        EXPECT_NE(editor, nullptr) << document.screenId.toStdString();
+        if (editor && drawn) {
+            editor->resize(1000, 700);
+            editor->show();
+        }
+        settle();
+        return editor;
+    }
+    HmiDocument screenOf(const QString &id, const QVector<HmiElement> &elements) const
+    {
+        HmiDocument document = HmiDocument::makeEmpty(id, 800, 480);
+        document.elements = elements;
+        return document;
+    }
+};
+
+// The assistant renames a picture 200 elements of Main and 10 of Other show, after a move in Main: one
+// step of the project. The Undo button of Other takes the whole rename back (the file and all 210
+// elements), Main's Redo brings it again, and two Undo of Main take it back and then the move; the save
+// writes the picture under the name the elements show.
+TEST_F(HmiProjectRenameTest, TheAssistantsPictureRenameIsOneUndoStepOfTheProject)
+{
+    HmiManagerFrame *f = frame();
+    f->store.assets.insert(kPicture, pngBytes());
+    QVector<HmiElement> many;
+    for (int n = 1; n <= 200; ++n)
+        many.append(image(n, kPicture));
+    QVector<HmiElement> few;
+    for (int n = 1; n <= 10; ++n)
+        few.append(image(n, kPicture));
+    HmiScreenEditor *main = shown(screenOf(QStringLiteral("Main"), many));
+    HmiScreenEditor *other = shown(screenOf(QStringLiteral("Other"), few));
+    ASSERT_TRUE(main && other);
+    main->canvasView()->selectIds({QStringLiteral("image_1")});
+    const int movedTo = main->currentDocument().elements.first().x + 1;
+    pressKey(main, Qt::Key_Right);
+    ASSERT_EQ(main->currentDocument().elements.first().x, movedTo);
+
+    const AiFrameRenameResult renamed = project->renameByPath(root() + QStringLiteral("/") + kPicture, "b");
+    ASSERT_TRUE(renamed.ok) << renamed.errorCode.toStdString() << renamed.message.toStdString();
+    const QString now = QStringLiteral("resources/b.png");
+    EXPECT_EQ(renamed.details.value("refs_updated").toInt(), 210);
+    EXPECT_EQ(main->undoStack()->undoText(), QStringLiteral("Rename picture"));
+    EXPECT_EQ(other->undoStack()->undoText(), QStringLiteral("Rename picture"));
+
+    struct Stand
+    {
+        const char *name;
+        QString picture;
+    };
+    auto expectStands = [&](const Stand &stand) {
+        SCOPED_TRACE(stand.name);
+        EXPECT_EQ(elementsShowing(main->currentDocument(), stand.picture), 200);
+        EXPECT_EQ(elementsShowing(other->currentDocument(), stand.picture), 10);
+        EXPECT_EQ(elementsShowing(f->screenDocument(QStringLiteral("Main")), stand.picture), 200);
+        EXPECT_TRUE(f->store.assets.contains(stand.picture));
+        EXPECT_EQ(f->store.assets.size(), 1);
+        EXPECT_EQ(main->currentDocument().elements.first().x, movedTo) << "the move before the rename stays";
+    };
+    expectStands({"renamed", now});
+    pressHistory(other, QStringLiteral("Undo"));
+    expectStands({"undone from the other screen", kPicture});
+    EXPECT_EQ(main->undoStack()->redoText(), QStringLiteral("Rename picture"));
+    pressHistory(main, QStringLiteral("Redo"));
+    expectStands({"redone from the first screen", now});
+    pressHistory(main, QStringLiteral("Undo"));
+    expectStands({"undone from the first screen", kPicture});
+    pressHistory(main, QStringLiteral("Undo"));
+    EXPECT_EQ(main->currentDocument().elements.first().x, movedTo - 1) << "the next undo is the move's";
+    EXPECT_EQ(elementsShowing(main->currentDocument(), kPicture), 200);
+
+    ASSERT_TRUE(project->saveProject());
+    const QString hmi = temp.path() + QStringLiteral("/PLC_1/HMI/");
+    EXPECT_TRUE(QFile::exists(hmi + kPicture));
+    EXPECT_FALSE(QFile::exists(hmi + now));
+    QFile saved(hmi + QStringLiteral("screens/Other.json"));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(saved.readAll().contains(kPicture.toUtf8()));
+}
+
+// A template renamed from the tree while a page uses it, then Undo in that page: the template, its
+// index entry, the default template and the page all name the old id again, and nothing names a
+// template that is gone.
+TEST_F(HmiProjectRenameTest, ATemplateRenamedFromTheTreeIsUndoneWholeInAPageThatUsesIt)
+{
+    HmiManagerFrame *f = frame();
+    ASSERT_NE(f->createTemplateScreen(QStringLiteral("Shell"), HmiDocument(), true), nullptr);
+    HmiDocument page = screenOf(QStringLiteral("Main"), {image(1, QString())});
+    page.templateScreenId = QStringLiteral("Shell");
+    HmiScreenEditor *main = shown(page);
+    ASSERT_NE(main, nullptr);
+    {
+        DialogSteps steps({answerInput(QStringLiteral("Frame"))});
+        treeMenu(f, QStringLiteral("Shell"), QStringLiteral("Rename"));
+        EXPECT_EQ(steps.answerer.texts, QStringList());
+    }
+    ASSERT_TRUE(f->openEditors().contains(QStringLiteral("Frame")));
+    EXPECT_EQ(main->currentDocument().templateScreenId, QStringLiteral("Frame"));
+    EXPECT_EQ(f->store.runtime.templateScreenId, QStringLiteral("Frame"));
+    EXPECT_EQ(main->undoStack()->undoText(), QStringLiteral("Rename screen"));
+
+    pressHistory(main, QStringLiteral("Undo"));
+    EXPECT_EQ(main->currentDocument().templateScreenId, QStringLiteral("Shell"));
+    EXPECT_EQ(f->store.runtime.templateScreenId, QStringLiteral("Shell"));
+    EXPECT_EQ(f->store.index.fileForScreen(QStringLiteral("Shell")), QStringLiteral("templates/Shell.json"));
+    EXPECT_LT(f->store.index.indexOfScreen(QStringLiteral("Frame")), 0);
+    ASSERT_TRUE(f->openEditors().contains(QStringLiteral("Shell")));
+    EXPECT_FALSE(f->openEditors().contains(QStringLiteral("Frame")));
+    EXPECT_EQ(f->openEditors().value(QStringLiteral("Shell"))->currentDocument().screenId, QStringLiteral("Shell"));
+    EXPECT_EQ(f->flushOpenEditors(), QString()) << "every open screen is written";
+    for (const QString &warning : f->validationWarnings(QString()))
+        EXPECT_FALSE(warning.contains(QStringLiteral("Frame"))) << warning.toStdString();
+
+    pressHistory(f->openEditors().value(QStringLiteral("Shell")), QStringLiteral("Redo"));
+    EXPECT_EQ(main->currentDocument().templateScreenId, QStringLiteral("Frame"));
+    EXPECT_TRUE(f->openEditors().contains(QStringLiteral("Frame")));
+}
+
+// A tag 2,000 bindings of a screen near the panel's bound use, and 10 of another, renamed through its
+// dialog with Yes to a longer id: the grown screen would pass the bound, so nothing is renamed: not
+// the tag, not the small screen, no undo step; the window says why.
+TEST_F(HmiProjectRenameTest, ATagRenamePushingOneScreenPastTheBoundRenamesNothing)
+{
+    HmiManagerFrame *f = frame();
+    HmiTag tag;
+    tag.id = QStringLiteral("L");
+    f->store.tags = {tag};
+    f->refreshTagGroups();
+    QVector<HmiElement> large;
+    for (int n = 1; n <= 2000; ++n)
+        large.append(boundNumeric(n, QStringLiteral("L")));
+    QVector<HmiElement> small;
+    for (int n = 1; n <= 10; ++n)
+        small.append(boundNumeric(n, QStringLiteral("L")));
+    HmiScreenEditor *big = shown(nearTheBound(screenOf(QStringLiteral("Big"), large), 1000), false);
+    HmiScreenEditor *little = shown(screenOf(QStringLiteral("Little"), small));
+    ASSERT_TRUE(big && little);
+    const int bigSteps = big->undoStack()->count();
+    const int littleSteps = little->undoStack()->count();
+    {
+        DialogSteps dialogs({typeAndAccept("tagId", QStringLiteral("LL"))});
+        dialogs.replies = QStringList{QStringLiteral("Yes")};
+        EXPECT_FALSE(f->editTagById(QStringLiteral("L")));
+        ASSERT_EQ(dialogs.answerer.texts.size(), 2) << dialogs.answerer.texts.join('\n').toStdString();
+        EXPECT_TRUE(dialogs.answerer.texts.last().startsWith(
+            QStringLiteral("HMI|Not changed: the screen would hold %1 bytes, more than %2")
+                .arg(Hmi::kMaxPackJsonBytes + 1000)
+                .arg(Hmi::kMaxPackJsonBytes)))
+            << dialogs.answerer.texts.last().toStdString();
+        EXPECT_TRUE(dialogs.answerer.texts.last().endsWith(QStringLiteral("(Big).")))
+            << dialogs.answerer.texts.last().toStdString();
+    }
+    EXPECT_EQ(f->store.tags.first().id, QStringLiteral("L"));
+    EXPECT_EQ(elementsBoundTo(big->currentDocument(), QStringLiteral("L")), 2000);
+    EXPECT_EQ(elementsBoundTo(little->currentDocument(), QStringLiteral("L")), 10);
+    EXPECT_EQ(elementsBoundTo(f->screenDocument(QStringLiteral("Little")), QStringLiteral("L")), 10);
+    EXPECT_EQ(big->undoStack()->count(), bigSteps);
+    EXPECT_EQ(little->undoStack()->count(), littleSteps);
+}
+
+// The roads that grow a file by another way than an editor's command, each onto a file at the edge of
+// the panel's bound: a screen's rename from the tree (its id stands twice in its file), the assistant's
+// picture rename (every element that shows it), the assistant's write of 260,000 tags. Each is refused
+// with the file and its size, and nothing of it changes.
+TEST_F(HmiProjectRenameTest, EveryRoadThatGrowsAFilePastThePanelsBoundIsRefused)
+{
+    HmiManagerFrame *f = frame();
+    const QString longId = QStringLiteral("S") + QString(100, QLatin1Char('s'));
+    struct Road
+    {
+        const char *name;
+        std::function<void()> setUp;
+        std::function<QString()> go;
+        std::function<void()> unchanged;
+        QString refusal;
+    };
+    const Road roads[] = {
+        {"a screen's rename from the tree",
+         [&] { shown(nearTheBound(screenOf(QStringLiteral("S"), {}), 100), false); },
+         [&] {
+             DialogSteps steps({answerInput(longId)});
+             treeMenu(f, QStringLiteral("S"), QStringLiteral("Rename"));
+             return steps.answerer.texts.join('\n');
+         },
+         [&] {
+             EXPECT_TRUE(f->openEditors().contains(QStringLiteral("S")));
+             EXPECT_LT(f->store.index.indexOfScreen(longId), 0);
+             EXPECT_EQ(f->openEditors().value(QStringLiteral("S"))->undoStack()->count(), 0);
+         },
+         QStringLiteral("HMI|Not changed: the screen would hold %1 bytes, more than %2")
+             .arg(Hmi::kMaxPackJsonBytes + 100)
+             .arg(Hmi::kMaxPackJsonBytes)},
+        {"the assistant's picture rename",
+         [&] {
+             f->store.assets.insert(kPicture, pngBytes());
+             QVector<HmiElement> images;
+             for (int n = 1; n <= 100; ++n)
+                 images.append(image(n, kPicture));
+             shown(nearTheBound(screenOf(QStringLiteral("Pictures"), images), 99), false);
+         },
+         [&] {
+             const AiFrameRenameResult r = project->renameByPath(root() + QStringLiteral("/") + kPicture, "ab");
+             EXPECT_FALSE(r.ok);
+             EXPECT_EQ(r.errorCode, QStringLiteral("rename_refused"));
+             return QStringLiteral("HMI|") + r.message;
+         },
+         [&] {
+             EXPECT_TRUE(f->store.assets.contains(kPicture));
+             EXPECT_EQ(elementsShowing(f->screenDocument(QStringLiteral("Pictures")), kPicture), 100);
+         },
+         QStringLiteral("HMI|Not changed: the screen would hold %1 bytes, more than %2")
+             .arg(Hmi::kMaxPackJsonBytes + 1)
+             .arg(Hmi::kMaxPackJsonBytes)},
+        {"the assistant's tags write",
+         [] {},
+         [&] {
+             QJsonArray tags;
+             for (int n = 0; n < 260000; ++n)
+                 tags.append(QJsonObject{{QStringLiteral("id"), QStringLiteral("HMI_T%1").arg(n)},
+                                         {QStringLiteral("kind"), QStringLiteral("internal")},
+                                         {QStringLiteral("type"), QStringLiteral("INT")}});
+             AiFrameContext context;
+             const AiFrameWriteResult r = f->aiWriteContent(
+                 QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("tags"), tags}}).toJson()), context);
+             EXPECT_FALSE(r.ok);
+             return QStringLiteral("HMI|") + r.message;
+         },
+         [&] { EXPECT_TRUE(f->store.tags.isEmpty()); },
+         QStringLiteral("HMI|Not changed: tags.json would hold ")},
+    };
+    for (const Road &road : roads) {
+        SCOPED_TRACE(road.name);
+        road.setUp();
+        const QString said = road.go();
+        EXPECT_TRUE(said.startsWith(road.refusal)) << said.toStdString();
+        road.unchanged();
+    }
+}
+
+// A tag's rename in the history of a screen of 1,000 bound lamps, then forty arrow keys under a
+// lowered bound: the history holds no more than its bound, whatever kind of step it holds.
+TEST_F(HmiProjectRenameTest, TheUndoHistorysBoundHoldsWithARenameStepInIt)
+{
+    const qint64 bound = HmiScreenEditor::undoHistoryBound();
+    struct BoundReset
+    {
+        qint64 bound;
+        ~BoundReset() { HmiScreenEditor::setUndoHistoryBound(bound); }
+    } reset{bound};
+    HmiScreenEditor::setUndoHistoryBound(3 * 1024 * 1024);
+    HmiManagerFrame *f = frame();
+    HmiTag tag;
+    tag.id = QStringLiteral("Level");
+    f->store.tags = {tag};
+    f->refreshTagGroups();
+    QVector<HmiElement> lamps;
+    for (int n = 1; n <= 1000; ++n)
+        lamps.append(boundNumeric(n, QStringLiteral("Level")));
+    HmiScreenEditor *editor = shown(screenOf(QStringLiteral("Main"), lamps));
+    ASSERT_NE(editor, nullptr);
+    {
+        DialogSteps dialogs({typeAndAccept("tagId", QStringLiteral("Tank"))});
+        dialogs.replies = QStringList{QStringLiteral("Yes")};
+        ASSERT_TRUE(f->editTagById(QStringLiteral("Level")));
+    }
+    ASSERT_EQ(editor->undoStack()->undoText(), QStringLiteral("Rename tag"));
+    pressKey(editor, Qt::Key_A, Qt::ControlModifier);
+    for (int key = 0; key < 40; ++key) {
+        pressKey(editor, Qt::Key_Right);
+        ASSERT_LE(editor->undoHistoryBytes(), HmiScreenEditor::undoHistoryBound()) << key;
+    }
+    EXPECT_LT(editor->undoStack()->count(), 41) << "the oldest steps went";
+    // The steps kept still undo their moves.
+    const int x = editor->currentDocument().elements.first().x;
+    pressHistory(editor, QStringLiteral("Undo"));
+    EXPECT_EQ(editor->currentDocument().elements.first().x, x - 1);
+}
+
+// A screen's rename undone, a new screen made under the freed id, then the rename redone with the Redo
+// button: the redo is refused with the reason and the history steps back, so no two screens hold one id.
+TEST_F(HmiProjectRenameTest, ARenameRedoneOntoAnIdANewScreenTookIsRefused)
+{
+    HmiManagerFrame *f = frame();
+    HmiScreenEditor *main = shown(screenOf(QStringLiteral("Main"), {image(1, QString())}));
+    ASSERT_NE(main, nullptr);
+    {
+        DialogSteps steps({answerInput(QStringLiteral("Start"))});
+        treeMenu(f, QStringLiteral("Main"), QStringLiteral("Rename"));
+    }
+    pressHistory(main, QStringLiteral("Undo"));
+    ASSERT_EQ(main->currentDocument().screenId, QStringLiteral("Main"));
+    addScreen(QStringLiteral("Start"));
+    {
+        DialogSteps steps({});
+        pressHistory(main, QStringLiteral("Redo"));
+        settle();
+        EXPECT_EQ(steps.answerer.texts,
+                  QStringList{QStringLiteral("HMI|Not changed: the screen id Start is taken by another screen since.")});
+    }
+    EXPECT_EQ(main->currentDocument().screenId, QStringLiteral("Main"));
+    EXPECT_EQ(f->openEditors().value(QStringLiteral("Main")), main);
+    EXPECT_EQ(main->undoStack()->redoText(), QStringLiteral("Rename screen"));
+    EXPECT_EQ(f->screenIds(), (QStringList{QStringLiteral("Main"), QStringLiteral("Start")}));
+    EXPECT_EQ(f->flushOpenEditors(), QString());
+}

@@ -1,0 +1,299 @@
+#include "HmiProjectRename.h"
+
+#include "HmiProjectStore.h"
+
+#include <tavrel/model/HmiScreenWrite.h>
+
+#include <foundation/files/ConfinedPath.h>
+
+#include <QCoreApplication>
+
+namespace {
+
+// The element properties that name a picture of the project.
+const char *const kPictureProps[] = {"src", "imageOn", "imageOff"};
+
+QString storeText(const char *text)
+{
+    return QCoreApplication::translate("HmiProjectStore", text);
+}
+
+bool sameScreenId(const QString &a, const QString &b)
+{
+    return namesOneEntry(a, b);
+}
+
+} // namespace
+
+int hmiCarryRename(HmiDocument *document, const HmiRename &rename)
+{
+    switch (rename.of) {
+    case HmiRename::Of::Tag:
+        return hmiRenameVarReferences(&document->elements, rename.from, rename.to);
+    case HmiRename::Of::Screen: {
+        int places = 0;
+        if (document->screenId == rename.from) {
+            if (document->name == rename.from)
+                document->name = rename.to;
+            document->screenId = rename.to;
+            ++places;
+        }
+        if (!document->templateScreenId.isEmpty() && sameScreenId(document->templateScreenId, rename.from)) {
+            document->templateScreenId = rename.to;
+            ++places;
+        }
+        return places;
+    }
+    case HmiRename::Of::Resource: {
+        int places = 0;
+        for (HmiElement &element : document->elements) {
+            for (const char *prop : kPictureProps) {
+                const QString key = QLatin1String(prop);
+                if (element.props.value(key).toString().trimmed() == rename.from) {
+                    element.props.insert(key, rename.to);
+                    ++places;
+                }
+            }
+        }
+        return places;
+    }
+    }
+    return 0;
+}
+
+QStringList hmiRenamePlaces(const HmiDocument &document, HmiRename::Of of)
+{
+    QStringList places;
+    switch (of) {
+    case HmiRename::Of::Tag:
+        for (const HmiElement &e : document.elements) {
+            for (const HmiBinding &binding : e.bindings)
+                places << e.id + QLatin1Char(' ') + binding.prop + QLatin1Char('=') + binding.var + QLatin1Char('|')
+                              + binding.quality;
+            for (const HmiAction &action : e.actions)
+                places << e.id + QLatin1Char(' ') + action.cmd + QLatin1Char('=') + action.var;
+        }
+        break;
+    case HmiRename::Of::Screen:
+        places << document.screenId << document.name << document.templateScreenId;
+        break;
+    case HmiRename::Of::Resource:
+        for (const HmiElement &e : document.elements) {
+            for (const char *prop : kPictureProps)
+                places << e.id + QLatin1Char(' ') + e.props.value(QLatin1String(prop)).toString();
+        }
+        break;
+    }
+    return places;
+}
+
+HmiStoreRename HmiStoreRename::make(HmiProjectStore *store, const HmiRename &rename, const QSet<QString> &carried,
+                                    QString *refusal, const HmiTag *tagAfter)
+{
+    auto refuse = [refusal](const QString &why) {
+        if (refusal)
+            *refusal = why;
+        return HmiStoreRename();
+    };
+    if (refusal)
+        refusal->clear();
+    HmiStoreRename made;
+    made.m_rename = rename;
+    // Made on a copy (its containers shared until written), taken over only when the whole of it fits.
+    HmiProjectStore trial = *store;
+    QStringList tables;
+    switch (rename.of) {
+    case HmiRename::Of::Tag: {
+        const int at = hmiIndexOfId(trial.tags, rename.from);
+        if (at < 0)
+            return refuse(storeText("The tag %1 does not exist.").arg(rename.from));
+        const int holder = hmiIndexOfId(trial.tags, rename.to);
+        if (holder >= 0 && holder != at)
+            return refuse(storeText("The tag id %1 is taken by another tag.").arg(trial.tags.at(holder).id));
+        made.m_tagBefore = trial.tags.at(at);
+        made.m_tagAfter = tagAfter ? *tagAfter : made.m_tagBefore;
+        made.m_tagAfter.id = rename.to;
+        trial.tags[at] = made.m_tagAfter;
+        auto take = [&](TablePlace::Table table, const QString &rowId, int index, QString &var) {
+            const QString was = var;
+            if (hmiRenameVar(&var, rename.from, rename.to)) {
+                made.m_places.push_back({table, rowId, index, was, var});
+                ++made.m_references;
+            }
+        };
+        for (HmiAlarmDef &alarm : trial.alarms)
+            take(TablePlace::Alarm, alarm.id, -1, alarm.var);
+        for (HmiTrendDef &trend : trial.trends) {
+            for (int i = 0; i < trend.pens.size(); ++i)
+                take(TablePlace::TrendPen, trend.id, i, trend.pens[i].var);
+        }
+        for (HmiRecipe &recipe : trial.recipes) {
+            for (int i = 0; i < recipe.params.size(); ++i)
+                take(TablePlace::RecipeValue, recipe.id, i, recipe.params[i].var);
+        }
+        tables << QStringLiteral("tags.json") << QStringLiteral("alarms.json") << QStringLiteral("trends.json")
+               << QStringLiteral("recipes.json");
+        break;
+    }
+    case HmiRename::Of::Screen: {
+        const int at = trial.index.indexOfScreen(rename.from);
+        if (at < 0 || trial.index.screens.at(at).screenId != rename.from)
+            return refuse(storeText("The screen %1 does not exist.").arg(rename.from));
+        const QString fault = hmiScreenIdFault(rename.to);
+        if (!fault.isEmpty())
+            return refuse(fault);
+        // Main → MAIN names the same screen; any other id a screen holds in any case is taken.
+        if (!sameScreenId(rename.from, rename.to) && trial.index.indexOfScreen(rename.to) >= 0)
+            return refuse(QCoreApplication::translate("HmiManagerFrame", "A screen with this id already exists."));
+        const QString kind = trial.documents.value(rename.from).kind;
+        made.m_fileBefore = trial.index.screens.at(at).file;
+        made.m_fileAfter = trial.freeScreenFile(kind, rename.to, at);
+        made.turnEntry(&trial, false);
+        tables << QStringLiteral("index.json") << QStringLiteral("runtime.json");
+        break;
+    }
+    case HmiRename::Of::Resource:
+        if (!trial.assets.contains(rename.from))
+            return refuse(storeText("Resource %1 does not exist.").arg(rename.from));
+        if (trial.assets.contains(rename.to))
+            return refuse(storeText("Resource %1 already exists.").arg(rename.to));
+        trial.assets.insert(rename.to, trial.assets.take(rename.from));
+        break;
+    }
+    // Every screen it reaches, weighed as the pack writes it: one past the panel's bound refuses the whole.
+    for (auto it = trial.documents.begin(); it != trial.documents.end(); ++it) {
+        HmiDocument carriedDocument = *it;
+        const int places = hmiCarryRename(&carriedDocument, rename);
+        if (places == 0)
+            continue;
+        made.m_references += places;
+        const QString bound = hmiScreenPanelBoundFault(carriedDocument);
+        if (!bound.isEmpty())
+            return refuse(
+                storeText("Not changed: the screen would hold %1, past what the panel reads of one screen (%2).")
+                    .arg(bound, carriedDocument.screenId));
+        const bool renamedScreen = rename.of == HmiRename::Of::Screen && it.key() == rename.from;
+        if (!carried.contains(it.key()) && !renamedScreen)
+            made.m_stored.insert(it.key(), {it->toJson(), carriedDocument.toJson()});
+        *it = carriedDocument;
+    }
+    if (rename.of == HmiRename::Of::Screen)
+        moveDocument(&trial, rename);
+    const QString tableBound = trial.tableBoundRefusal(tables);
+    if (!tableBound.isEmpty())
+        return refuse(storeText("Not changed: %1").arg(tableBound));
+    *store = std::move(trial);
+    made.m_applied = true;
+    return made;
+}
+
+void HmiStoreRename::turnEntry(HmiProjectStore *store, bool back) const
+{
+    const HmiRename r = back ? m_rename.reversed() : m_rename;
+    HmiIndex &index = store->index;
+    const int at = index.indexOfScreen(r.from);
+    if (at >= 0 && index.screens.at(at).screenId == r.from)
+        index.screens[at] = {r.to, back ? m_fileBefore : m_fileAfter};
+    if (index.startupScreenId == r.from)
+        index.startupScreenId = r.to;
+    if (!store->runtime.templateScreenId.isEmpty() && sameScreenId(store->runtime.templateScreenId, r.from))
+        store->runtime.templateScreenId = r.to;
+}
+
+void HmiStoreRename::moveDocument(HmiProjectStore *store, const HmiRename &r)
+{
+    // The screen's document goes with its entry: a screen is stored under the id the index lists.
+    if (store->documents.contains(r.from) && !store->documents.contains(r.to)) {
+        HmiDocument document = store->documents.take(r.from);
+        hmiCarryRename(&document, r);
+        store->documents.insert(r.to, document);
+    }
+}
+
+QString *HmiStoreRename::varAt(HmiProjectStore *store, const TablePlace &place) const
+{
+    switch (place.table) {
+    case TablePlace::Alarm: {
+        const int row = hmiIndexOfId(store->alarms, place.rowId);
+        return row < 0 ? nullptr : &store->alarms[row].var;
+    }
+    case TablePlace::TrendPen: {
+        const int row = hmiIndexOfId(store->trends, place.rowId);
+        return row < 0 || place.index >= store->trends[row].pens.size() ? nullptr
+                                                                         : &store->trends[row].pens[place.index].var;
+    }
+    case TablePlace::RecipeValue: {
+        const int row = hmiIndexOfId(store->recipes, place.rowId);
+        return row < 0 || place.index >= store->recipes[row].params.size()
+                   ? nullptr
+                   : &store->recipes[row].params[place.index].var;
+    }
+    }
+    return nullptr;
+}
+
+QString HmiStoreRename::turnRefusal(const HmiProjectStore &store, bool back) const
+{
+    if (m_applied != back)
+        return QString();
+    const HmiRename r = back ? m_rename.reversed() : m_rename;
+    switch (m_rename.of) {
+    case HmiRename::Of::Tag: {
+        const int holder = hmiIndexOfId(store.tags, r.to);
+        if (holder < 0 || holder == hmiIndexOfId(store.tags, r.from))
+            return QString();
+        return QCoreApplication::translate("HmiManagerFrame",
+                                           "Not redone: the tag id %1 is taken by another tag since the rename of %2 "
+                                           "was undone.")
+            .arg(store.tags.at(holder).id, m_rename.from);
+    }
+    case HmiRename::Of::Screen: {
+        const int holder = store.index.indexOfScreen(r.to);
+        if (holder < 0 || store.index.screens.at(holder).screenId == r.from)
+            return QString();
+        return storeText("Not changed: the screen id %1 is taken by another screen since.").arg(
+            store.index.screens.at(holder).screenId);
+    }
+    case HmiRename::Of::Resource:
+        if (!store.assets.contains(r.to))
+            return QString();
+        return storeText("Not changed: the resource %1 is taken by another file since.").arg(r.to);
+    }
+    return QString();
+}
+
+void HmiStoreRename::turn(HmiProjectStore *store, bool back)
+{
+    if (m_applied != back)
+        return;
+    m_applied = !back;
+    const HmiRename r = back ? m_rename.reversed() : m_rename;
+    switch (m_rename.of) {
+    case HmiRename::Of::Tag: {
+        // Only what still stands as this rename left it turns: a later edit of a place is kept.
+        const HmiTag &leftAs = back ? m_tagAfter : m_tagBefore;
+        const int tag = hmiIndexOfId(store->tags, leftAs.id);
+        if (tag >= 0 && store->tags.at(tag).toJson() == leftAs.toJson())
+            store->tags[tag] = back ? m_tagBefore : m_tagAfter;
+        for (const TablePlace &place : m_places) {
+            QString *var = varAt(store, place);
+            if (var && *var == (back ? place.now : place.was))
+                *var = back ? place.was : place.now;
+        }
+        break;
+    }
+    case HmiRename::Of::Screen:
+        turnEntry(store, back);
+        moveDocument(store, r);
+        break;
+    case HmiRename::Of::Resource:
+        if (store->assets.contains(r.from) && !store->assets.contains(r.to))
+            store->assets.insert(r.to, store->assets.take(r.from));
+        break;
+    }
+    for (auto it = m_stored.constBegin(); it != m_stored.constEnd(); ++it) {
+        auto document = store->documents.find(it.key());
+        if (document != store->documents.end() && document->toJson() == (back ? it->second : it->first))
+            *document = HmiDocument::fromJson(back ? it->first : it->second);
+    }
+}

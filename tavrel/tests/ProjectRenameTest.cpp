@@ -1,0 +1,198 @@
+// A rename across the HMI document made on the store alone, with no widget: whole or not at all, and
+// turned back and forth to exactly what stood before and after.
+#include <hmi-schema/HmiPackBounds.h>
+#include <tavrel/store/HmiProjectRename.h>
+#include <tavrel/store/HmiProjectStore.h>
+
+#include <QJsonDocument>
+
+#include <cctype>
+#include <functional>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+HmiElement element(int n)
+{
+    HmiElement e;
+    e.id = QStringLiteral("image_%1").arg(n);
+    e.type = QStringLiteral("Image");
+    e.w = 16;
+    e.h = 16;
+    e.props.insert(QStringLiteral("src"), QStringLiteral("resources/a.png"));
+    e.bindings.append({QStringLiteral("visible"), QStringLiteral("Level"), QString(), QString()});
+    return e;
+}
+
+// Main (a page on the template Shell, the startup screen) and Shell, with two elements that show the
+// picture and name the tag; an alarm on the tag; the picture itself.
+HmiProjectStore storeOfTwoScreens()
+{
+    HmiProjectStore store;
+    HmiDocument shell = HmiDocument::makeEmpty(QStringLiteral("Shell"), 800, 480);
+    shell.kind = QStringLiteral("template");
+    HmiDocument main = HmiDocument::makeEmpty(QStringLiteral("Main"), 800, 480);
+    main.templateScreenId = QStringLiteral("Shell");
+    main.elements = {element(1), element(2)};
+    EXPECT_TRUE(store.addScreen(main));
+    EXPECT_TRUE(store.addScreen(shell));
+    store.runtime.templateScreenId = QStringLiteral("Shell");
+    HmiTag tag;
+    tag.id = QStringLiteral("Level");
+    store.tags = {tag};
+    HmiAlarmDef alarm;
+    alarm.id = QStringLiteral("high");
+    alarm.var = QStringLiteral("Level");
+    store.alarms = {alarm};
+    store.assets.insert(QStringLiteral("resources/a.png"), QByteArray("png"));
+    return store;
+}
+
+// What a save would write of the store: every root file and screen.
+QByteArray written(const HmiProjectStore &store)
+{
+    QByteArray all;
+    for (const QString &file : store.writtenRootFiles())
+        all += QJsonDocument(store.rootFileJson(file, true)).toJson(QJsonDocument::Compact);
+    for (const HmiScreenRef &entry : store.index.screens)
+        all += entry.screenId.toUtf8() + entry.file.toUtf8()
+               + QJsonDocument(store.documents.value(entry.screenId).toJson()).toJson(QJsonDocument::Compact);
+    for (auto it = store.assets.cbegin(); it != store.assets.cend(); ++it)
+        all += it.key().toUtf8();
+    return all;
+}
+
+struct RenameCase
+{
+    const char *name;
+    HmiRename rename;
+    int references;
+    std::function<void(const HmiProjectStore &)> renamedAs;
+};
+
+class StoreRename : public ::testing::TestWithParam<RenameCase>
+{
+};
+
+} // namespace
+
+TEST_P(StoreRename, ReachesEveryPlaceAndTurnsBackAndForthWhole)
+{
+    const RenameCase &c = GetParam();
+    HmiProjectStore store = storeOfTwoScreens();
+    const QByteArray before = written(store);
+    QString refusal;
+    HmiStoreRename made = HmiStoreRename::make(&store, c.rename, {}, &refusal);
+    ASSERT_TRUE(refusal.isEmpty()) << refusal.toStdString();
+    EXPECT_EQ(made.references(), c.references);
+    c.renamedAs(store);
+    const QByteArray after = written(store);
+    EXPECT_NE(after, before);
+    made.turn(&store, true);
+    EXPECT_EQ(written(store), before);
+    made.turn(&store, false);
+    EXPECT_EQ(written(store), after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Renames, StoreRename,
+    ::testing::Values(
+        RenameCase{"tag", {HmiRename::Of::Tag, QStringLiteral("Level"), QStringLiteral("Tank")}, 3,
+                   [](const HmiProjectStore &s) {
+                       EXPECT_EQ(s.tags.first().id, QStringLiteral("Tank"));
+                       EXPECT_EQ(s.alarms.first().var, QStringLiteral("Tank"));
+                       EXPECT_EQ(s.documents.value(QStringLiteral("Main")).elements.at(1).bindings.first().var,
+                                 QStringLiteral("Tank"));
+                   }},
+        RenameCase{"template", {HmiRename::Of::Screen, QStringLiteral("Shell"), QStringLiteral("Frame")}, 2,
+                   [](const HmiProjectStore &s) {
+                       EXPECT_EQ(s.runtime.templateScreenId, QStringLiteral("Frame"));
+                       EXPECT_EQ(s.index.fileForScreen(QStringLiteral("Frame")), QStringLiteral("templates/Frame.json"));
+                       EXPECT_EQ(s.documents.value(QStringLiteral("Main")).templateScreenId, QStringLiteral("Frame"));
+                       EXPECT_EQ(s.documents.value(QStringLiteral("Frame")).screenId, QStringLiteral("Frame"));
+                       EXPECT_FALSE(s.documents.contains(QStringLiteral("Shell")));
+                   }},
+        RenameCase{"startup screen in case only", {HmiRename::Of::Screen, QStringLiteral("Main"), QStringLiteral("MAIN")},
+                   1,
+                   [](const HmiProjectStore &s) {
+                       EXPECT_EQ(s.index.startupScreenId, QStringLiteral("MAIN"));
+                       EXPECT_EQ(s.index.fileForScreen(QStringLiteral("MAIN")), QStringLiteral("screens/MAIN.json"));
+                       EXPECT_TRUE(s.documents.contains(QStringLiteral("MAIN")));
+                   }},
+        RenameCase{"picture", {HmiRename::Of::Resource, QStringLiteral("resources/a.png"), QStringLiteral("resources/b.png")},
+                   2,
+                   [](const HmiProjectStore &s) {
+                       EXPECT_TRUE(s.assets.contains(QStringLiteral("resources/b.png")));
+                       EXPECT_FALSE(s.assets.contains(QStringLiteral("resources/a.png")));
+                       EXPECT_EQ(s.documents.value(QStringLiteral("Main")).elements.at(0).propString(QStringLiteral("src")),
+                                 QStringLiteral("resources/b.png"));
+                   }}),
+    [](const auto &info) {
+        std::string name = info.param.name;
+        for (char &ch : name)
+            ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+        return name;
+    });
+
+// A rename the store refuses changes nothing of it: a taken name, or a file past the panel's bound.
+TEST(StoreRenameRefusal, ChangesNothing)
+{
+    struct Refused
+    {
+        const char *name;
+        HmiRename rename;
+        std::function<void(HmiProjectStore *)> prepare;
+        QString startsWith;
+    };
+    const Refused cases[] = {
+        {"a screen id another screen holds in another case",
+         {HmiRename::Of::Screen, QStringLiteral("Main"), QStringLiteral("SHELL")},
+         [](HmiProjectStore *) {},
+         QStringLiteral("A screen with this id already exists.")},
+        {"a tag id another tag holds",
+         {HmiRename::Of::Tag, QStringLiteral("Level"), QStringLiteral("Speed")},
+         [](HmiProjectStore *s) {
+             HmiTag speed;
+             speed.id = QStringLiteral("Speed");
+             s->tags.append(speed);
+         },
+         QStringLiteral("The tag id Speed is taken by another tag.")},
+        {"a picture's name another file holds",
+         {HmiRename::Of::Resource, QStringLiteral("resources/a.png"), QStringLiteral("resources/b.png")},
+         [](HmiProjectStore *s) { s->assets.insert(QStringLiteral("resources/b.png"), QByteArray("b")); },
+         QStringLiteral("Resource resources/b.png already exists.")},
+        {"a screen without an editor past the bound",
+         {HmiRename::Of::Tag, QStringLiteral("Level"), QStringLiteral("Level_of_the_tank")},
+         [](HmiProjectStore *s) {
+             HmiDocument &main = s->documents[QStringLiteral("Main")];
+             HmiElement pad;
+             pad.id = QStringLiteral("pad");
+             pad.type = QStringLiteral("Label");
+             pad.props.insert(QStringLiteral("text"), QString());
+             main.elements.append(pad);
+             const qint64 size = QJsonDocument(main.toJson()).toJson(QJsonDocument::Indented).size();
+             main.elements.last().props.insert(QStringLiteral("text"),
+                                               QString(int(Hmi::kMaxPackJsonBytes - size), QLatin1Char('x')));
+         },
+         QStringLiteral("Not changed: the screen would hold %1 bytes, more than %2")
+             .arg(Hmi::kMaxPackJsonBytes + 24)
+             .arg(Hmi::kMaxPackJsonBytes)},
+        {"a tags file past the bound",
+         {HmiRename::Of::Tag, QStringLiteral("Level"), QStringLiteral("Tank")},
+         [](HmiProjectStore *s) {
+             s->tags.first().comment = QString(int(Hmi::kMaxPackJsonBytes), QLatin1Char('d'));
+         },
+         QStringLiteral("Not changed: tags.json would hold ")},
+    };
+    for (const Refused &c : cases) {
+        SCOPED_TRACE(c.name);
+        HmiProjectStore store = storeOfTwoScreens();
+        c.prepare(&store);
+        const QByteArray before = written(store);
+        QString refusal;
+        HmiStoreRename::make(&store, c.rename, {}, &refusal);
+        EXPECT_TRUE(refusal.startsWith(c.startsWith)) << refusal.toStdString();
+        EXPECT_EQ(written(store), before);
+    }
+}
