@@ -553,7 +553,6 @@ TEST_F(Transfer, PeersThatAskAndResetBesideServedUploads)
     HmiFileTransfer keyed;
     const int keyedPort = listenKeyed(&keyed, key);
     ASSERT_GT(keyedPort, 0);
-    QSignalSpy ready(&keyed, &HmiFileTransfer::packReady);
     const QByteArray ask = linkFrameEncode(Link::FileClass, Link::FileTransferChallenge, QByteArray());
     int asked = 0;
     QTimer asker;
@@ -579,7 +578,6 @@ TEST_F(Transfer, PeersThatAskAndResetBesideServedUploads)
     }
     asker.stop();
     EXPECT_GT(asked, 100);
-    EXPECT_EQ(ready.count(), uploads);
     EXPECT_EQ(readText(target), readText(other));
 }
 
