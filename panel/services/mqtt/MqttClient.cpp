@@ -7,6 +7,7 @@
 
 #include <MQTTClient.h>
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -88,6 +89,8 @@ struct MqttWorkerState
     QMutex queueMutex;
     QList<QByteArray> commands;
     QStringList droppedIds;
+    // The digest of the last retained command told in the log.
+    QByteArray toldRetained;
     // The worker's answers to commands that the send queue has not taken yet, oldest first.
     std::deque<QByteArray> owedResults;
 
@@ -121,6 +124,24 @@ struct MqttWorkerState
         commands.clear();
         droppedIds.clear();
         owedResults.clear();
+    }
+    // A retained command is the broker's copy of one sent before, given again at every subscription: it is
+    // not carried out, and told once.
+    void refuseRetainedCommand(const QByteArray &payload)
+    {
+        const QByteArray digest = QCryptographicHash::hash(payload, QCryptographicHash::Sha256);
+        {
+            QMutexLocker lock(&queueMutex);
+            if (digest == toldRetained)
+                return;
+            toldRetained = digest;
+        }
+        MqttCommand command;
+        MqttPayloadBuilder::parseCommand(payload, &command);
+        logWarn(QStringLiteral("mqtt retained command on %1 not carried out (tag %2, id %3): the broker gives a "
+                               "retained command again at every subscription")
+                    .arg(QString::fromUtf8(commandTopic), command.tag.isEmpty() ? QStringLiteral("-") : command.tag,
+                         command.id.isEmpty() ? QStringLiteral("-") : command.id));
     }
     // The connection-lost side of both loss callbacks; the status mutex is held while logging.
     void markLost(const QString &text, bool counted, const QString &logLine)
@@ -157,9 +178,12 @@ int onMessageArrived(void *context, char *topicName, int topicLen, MQTTClient_me
     auto *w = static_cast<MqttWorkerState *>(context);
     const QByteArray topic = topicLen > 0 ? QByteArray(topicName, topicLen) : QByteArray(topicName);
     const QByteArray payload(static_cast<const char *>(message->payload), message->payloadlen);
+    const bool retained = message->retained != 0;
     MQTTClient_freeMessage(&message);
     MQTTClient_free(topicName);
-    if (topic == w->commandTopic) {
+    if (topic == w->commandTopic && retained) {
+        w->refuseRetainedCommand(payload);
+    } else if (topic == w->commandTopic) {
         QMutexLocker lock(&w->queueMutex);
         if (w->commands.size() < kCommandQueueLimit) {
             w->commands.append(payload);
