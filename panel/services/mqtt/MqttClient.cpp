@@ -43,6 +43,88 @@ constexpr int kInFlightWindow = 10;
 constexpr int kStopGraceMs = 2000;
 constexpr int kStopPollMs = 20;
 
+// The library serves every client of the process from one thread of its own, which it stops only once no client
+// is connected or connecting; a client destroyed while that thread runs leaves it reading freed memory. So one
+// client lives at a time: a service makes its client once the one before it, left to end its connect after a
+// stop, is destroyed. The turn is held from the making of a client to the end of its destruction.
+class LibraryClientTurn
+{
+public:
+    LibraryClientTurn() = default;
+    LibraryClientTurn(const LibraryClientTurn &) = delete;
+    LibraryClientTurn &operator=(const LibraryClientTurn &) = delete;
+    ~LibraryClientTurn() { giveBack(); }
+
+    // False when another client still holds the turn after waitMs.
+    bool take(int waitMs)
+    {
+        std::unique_lock<std::mutex> lock(mutex());
+        held = freed().wait_for(lock, std::chrono::milliseconds(waitMs), [] { return !taken(); });
+        if (held)
+            taken() = true;
+        return held;
+    }
+    void giveBack()
+    {
+        if (!held)
+            return;
+        held = false;
+        {
+            std::lock_guard<std::mutex> lock(mutex());
+            taken() = false;
+        }
+        freed().notify_all();
+    }
+
+private:
+    static std::mutex &mutex()
+    {
+        static std::mutex m;
+        return m;
+    }
+    static std::condition_variable &freed()
+    {
+        static std::condition_variable c;
+        return c;
+    }
+    static bool &taken()
+    {
+        static bool t = false;
+        return t;
+    }
+
+    bool held = false;
+};
+
+// The sessions the library may still tell of: one opens with each connect that succeeded and ends with our own
+// disconnect or with the loss the library tells of, on a thread it starts for that call. The client is destroyed
+// only once every session has ended, so that no such thread reads it afterwards.
+class LibrarySessions
+{
+public:
+    void opened() { add(1); }
+    void ended() { add(-1); }
+    // False when a session is still open after waitMs.
+    bool waitAllEnded(int waitMs)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return allEnded.wait_for(lock, std::chrono::milliseconds(waitMs), [this] { return open <= 0; });
+    }
+
+private:
+    void add(int change)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        open += change;
+        allEnded.notify_all();
+    }
+
+    std::mutex mutex;
+    std::condition_variable allEnded;
+    // Below zero for a moment when the library tells of a loss before the connect has returned.
+    int open = 0;
+};
+
 struct MqttOutgoing
 {
     QByteArray topic;
@@ -64,6 +146,9 @@ struct MqttWorkerState
     std::vector<MqttSample> samples;
     MQTTClient client = nullptr;
     bool v5 = false;
+    LibraryClientTurn turn;
+    // Shared with the library's loss callbacks, which end their session as their last step.
+    std::shared_ptr<LibrarySessions> sessions = std::make_shared<LibrarySessions>();
 
     // The link thread's work: guarded by linkMutex.
     std::mutex linkMutex;
@@ -143,6 +228,34 @@ struct MqttWorkerState
                     .arg(QString::fromUtf8(commandTopic), command.tag.isEmpty() ? QStringLiteral("-") : command.tag,
                          command.id.isEmpty() ? QStringLiteral("-") : command.id));
     }
+    // Our own end of the session: one that was open when we ended it is told of by no loss callback. A
+    // disconnect also stops the library's thread, and waits for it, once no other client is connected.
+    void disconnectClient(int timeoutMs)
+    {
+        const bool open = MQTTClient_isConnected(client);
+        if (v5)
+            MQTTClient_disconnect5(client, timeoutMs, MQTTREASONCODE_SUCCESS, nullptr);
+        else
+            MQTTClient_disconnect(client, timeoutMs);
+        if (open)
+            sessions->ended();
+    }
+    // Once no session can be told of any more and the library's thread has stopped, the client goes; one the
+    // library may still tell of is kept, with this state, for the rest of the process.
+    static void destroyClient(std::unique_ptr<MqttWorkerState> state)
+    {
+        if (!state->client)
+            return;
+        if (!state->sessions->waitAllEnded(kStopGraceMs)) {
+            logWarn(QStringLiteral("mqtt client %1 kept: the library has not told of the end of its connection")
+                        .arg(QString::fromUtf8(state->address)));
+            state->turn.giveBack();
+            state.release();
+            return;
+        }
+        state->disconnectClient(0);
+        MQTTClient_destroy(&state->client);
+    }
     // The connection-lost side of both loss callbacks; the status mutex is held while logging.
     void markLost(const QString &text, bool counted, const QString &logLine)
     {
@@ -159,18 +272,23 @@ struct MqttWorkerState
     }
 };
 
+// Both loss callbacks run on a thread of the library's own and end their session last: the state may go then.
 void onConnectionLost(void *context, char *cause)
 {
     auto *w = static_cast<MqttWorkerState *>(context);
+    const std::shared_ptr<LibrarySessions> sessions = w->sessions;
     const QString text = cause && *cause ? QString::fromUtf8(cause) : QStringLiteral("connection lost");
     w->markLost(text, false, QStringLiteral("mqtt lost %1").arg(text));
+    sessions->ended();
 }
 
 void onDisconnected(void *context, MQTTProperties *, enum MQTTReasonCodes reasonCode)
 {
     auto *w = static_cast<MqttWorkerState *>(context);
+    const std::shared_ptr<LibrarySessions> sessions = w->sessions;
     const QString text = QStringLiteral("server disconnected (reason %1)").arg(int(reasonCode));
     w->markLost(text, true, QStringLiteral("mqtt %1").arg(text));
+    sessions->ended();
 }
 
 int onMessageArrived(void *context, char *topicName, int topicLen, MQTTClient_message *message)
@@ -314,7 +432,7 @@ bool MqttLink::finish()
             // A send blocked on a full socket returns once the connection is gone.
             w->connected = false;
             w->acked.notify_all();
-            MQTTClient_disconnect(w->client, 0);
+            w->disconnectClient(0);
             wait();
             break;
         }
@@ -403,6 +521,7 @@ void MqttLink::connectNow()
                                     : QStringLiteral("connect failed"));
         return;
     }
+    w->sessions->opened();
     subscribeCommands();
     markConnected(w);
 }
@@ -486,11 +605,7 @@ void MqttLink::disconnectNow()
             MQTTClient_waitForCompletion(w->client, token, 1000);
     }
     w->connected = false;
-    if (w->v5) {
-        MQTTClient_disconnect5(w->client, 500, MQTTREASONCODE_SUCCESS, nullptr);
-    } else {
-        MQTTClient_disconnect(w->client, 500);
-    }
+    w->disconnectClient(500);
 }
 
 class MqttThread : public QThread
@@ -721,11 +836,10 @@ void MqttThread::shutdown()
         std::thread([state = w.release(), orphan = link.release()] {
             orphan->wait();
             delete orphan;
-            MQTTClient_destroy(&state->client);
-            delete state;
+            MqttWorkerState::destroyClient(std::unique_ptr<MqttWorkerState>(state));
         }).detach();
-    } else if (w->client) {
-        MQTTClient_destroy(&w->client);
+    } else {
+        MqttWorkerState::destroyClient(std::move(w));
     }
     QMutexLocker lock(&status->mutex);
     status->running = false;
@@ -762,6 +876,9 @@ void MqttThread::run()
     w->outboxLimit = size_t(kQueuedIntervals * (c.tags.size() + 1) + qMax(0, c.offlineBuffer) + kCommandQueueLimit
                             + kDroppedIdLimit + 1);
     w->outbox.reserve(w->outboxLimit);
+    while (!w->turn.take(kPollMs))
+        if (w->stopRequested->load())
+            return;
     if (MQTTClient_createWithOptions(&w->client, w->address.constData(), w->clientId.constData(),
                                      MQTTCLIENT_PERSISTENCE_NONE, nullptr, &create)
         != MQTTCLIENT_SUCCESS) {
