@@ -1,5 +1,7 @@
 #include "ModbusLine.h"
 
+#include "ModbusProtocol.h"
+
 #include <cerrno>
 #include <chrono>
 
@@ -43,6 +45,36 @@ int rtuFrameGapMs(int baudRate, int bitsPerCharacter)
         return 2;
     const int gap = (bitsPerCharacter * 3500 * 2 + baudRate) / (2 * baudRate);
     return gap < 2 ? 2 : gap;
+}
+
+bool rtuRequestIncomplete(const uint8_t *frame, size_t size)
+{
+    if (size < 2)
+        return true;
+    // Station, the function's fixed fields, the byte count where there is one, and the CRC.
+    size_t whole = 0;
+    switch (Function(frame[1])) {
+    case Function::ReadCoils:
+    case Function::ReadDiscreteInputs:
+    case Function::ReadHoldingRegisters:
+    case Function::ReadInputRegisters:
+    case Function::WriteSingleCoil:
+    case Function::WriteSingleRegister: whole = 8; break;
+    case Function::MaskWriteRegister: whole = 10; break;
+    case Function::WriteMultipleCoils:
+    case Function::WriteMultipleRegisters:
+        if (size < 7)
+            return true;
+        whole = 9 + frame[6];
+        break;
+    case Function::ReadWriteMultipleRegisters:
+        if (size < 11)
+            return true;
+        whole = 13 + frame[10];
+        break;
+    default: return false;
+    }
+    return size < whole;
 }
 
 void discardLineInput(int fd)

@@ -5,11 +5,23 @@
 // request and, after a failed reply, waits for the line to fall quiet, so a late
 // answer is never read as the next request's.
 
+#include <cstddef>
+#include <cstdint>
+
 namespace ModbusWire {
 
 // The silence that ends an RTU frame: 3.5 characters of bitsPerCharacter (start,
 // data, parity and stop bits), at least 2 ms, and 2 ms above 19200 baud.
 int rtuFrameGapMs(int baudRate, int bitsPerCharacter);
+
+// The longest pause inside one RTU request that still leaves it one: a USB serial adapter or a serial server hands
+// a frame on in parts, after its latency timer (16 ms by default). A longer break parts two frames.
+constexpr int kRtuRequestPartPauseMs = 100;
+
+// Whether the first bytes of an RTU request, station first, are fewer than the whole request of their function:
+// a slave ends such a frame only after kRtuRequestPartPauseMs of silence, any other at the frame gap. False for a
+// function whose request length its code does not fix.
+bool rtuRequestIncomplete(const uint8_t *frame, size_t size);
 
 // Drops every byte the descriptor has received so far.
 void discardLineInput(int fd);

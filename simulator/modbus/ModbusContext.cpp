@@ -960,19 +960,23 @@ int receiveByLength(ModbusContext *ctx, quint8 *buffer, ModbusMessageKind kind)
 }
 
 // A request on an RTU line is what comes until the line falls silent for the
-// frame gap: a frame broken by a longer pause is two, and one of a function
-// this slave does not know is still whole, to be answered with its exception.
+// frame gap, or for the longer pause of a serial adapter while fewer bytes came
+// than the request of their function has: a frame broken by a longer pause is
+// two, and one of a function this slave does not know is still whole, to be
+// answered with its exception.
 int receiveRtuRequest(ModbusContext *ctx, quint8 *buffer)
 {
     const ModbusSerialData *d = serialData(ctx);
     const int bits = 1 + d->dataBits + (d->parity == 'N' ? 0 : 1) + d->stopBits;
     const ModbusTimeout gap{0, ModbusWire::rtuFrameGapMs(d->baud, bits) * 1000};
+    const ModbusTimeout partPause{0, ModbusWire::kRtuRequestPartPauseMs * 1000};
     const int limit = ctx->backend->maxAdu;
     quint8 dropped[kSerialBufferSize];
     int have = 0;
     int beyond = 0;
     // A line that never falls silent is given up after a few frames' worth, so the slave's stop is seen.
-    for (const ModbusTimeout *wait = &ctx->indicationTimeout; beyond <= kMaxDroppedBytes; wait = &gap) {
+    for (const ModbusTimeout *wait = &ctx->indicationTimeout; beyond <= kMaxDroppedBytes;
+         wait = ModbusWire::rtuRequestIncomplete(buffer, size_t(have)) ? &partPause : &gap) {
         if (serialWait(ctx, wait, kSerialBufferSize) < 0) {
             if (have > 0 && errno == ModbusError::TimedOut)
                 break;

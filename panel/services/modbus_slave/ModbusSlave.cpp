@@ -243,8 +243,12 @@ void ModbusWorker::onSerialReady()
         rtuBuffer.clear();
         note(false, QStringLiteral("rtu overrun"));
     }
+    // A request that came in part waits for its rest as long as a serial adapter may hold it back.
     if (!rtuBuffer.isEmpty() && gapTimer)
-        gapTimer->start(gapMs);
+        gapTimer->start(ModbusWire::rtuRequestIncomplete(reinterpret_cast<const uint8_t *>(rtuBuffer.constData()),
+                                                         size_t(rtuBuffer.size()))
+                            ? ModbusWire::kRtuRequestPartPauseMs
+                            : gapMs);
 }
 
 void ModbusWorker::onSerialGap()
