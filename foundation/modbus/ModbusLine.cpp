@@ -105,4 +105,20 @@ void awaitLineSilence(int fd, int quietMs)
     discardLineInput(fd);
 }
 
+void awaitQuietAfterReply(int fd, int msSinceReply, int quietMs)
+{
+    if (fd < 0)
+        return;
+    if (msSinceReply < quietMs && readable(fd, quietMs - msSinceReply) && dropSome(fd) > 0)
+        awaitLineSilence(fd, quietMs);
+    else
+        discardLineInput(fd);
+}
+
+int rtuAnswerBoundMs(int timeoutMs, int answerBytes, int baudRate, int bitsPerCharacter)
+{
+    const long long onTheLine = baudRate > 0 ? (1000LL * answerBytes * bitsPerCharacter + baudRate - 1) / baudRate : 0;
+    return timeoutMs + int(onTheLine) + rtuFrameGapMs(baudRate, bitsPerCharacter);
+}
+
 } // namespace ModbusWire

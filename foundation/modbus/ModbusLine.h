@@ -33,4 +33,15 @@ int lateReplyQuietMs(int timeoutMs);
 // quiet is given up after a few seconds. What came is dropped either way.
 void awaitLineSilence(int fd, int quietMs);
 
+// Before a request: a slave's answer sent again (two slaves of one station, an
+// echoing converter) comes within quietMs of the good reply, msSinceReply ago,
+// and is dropped, the rest of that time waited out; after anything that came,
+// until the line is quiet for quietMs. The line's input is dropped then.
+void awaitQuietAfterReply(int fd, int msSinceReply, int quietMs);
+
+// The longest a whole answer of answerBytes may take: the request's time-out
+// for its first byte, then its bytes at the rate and a frame gap, so that a
+// slave that trickles its answer a byte at a time is given up.
+int rtuAnswerBoundMs(int timeoutMs, int answerBytes, int baudRate, int bitsPerCharacter);
+
 } // namespace ModbusWire
