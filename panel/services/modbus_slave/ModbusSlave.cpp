@@ -108,14 +108,14 @@ void ModbusWorker::startWork()
         } else {
             connect(server, &ModbusTcpListener::accepted, this, &ModbusWorker::onNewConnection);
             QMutexLocker lock(&status->mutex);
-            status->listen = (nicName.isEmpty() ? server->serverAddress().toString() : nicName) + QLatin1Char(':')
-                             + QString::number(server->serverPort());
+            const QString endpoint = listenEndpointText(server->serverAddress(), server->serverPort());
+            status->listen = nicName.isEmpty() ? endpoint : nicName + QLatin1Char(':') + QString::number(server->serverPort());
             status->running = true;
             logInfo(QStringLiteral("modbus tcp %1").arg(status->listen));
             if (!server->serverAddress().isLoopback())
                 logWarn(QStringLiteral("modbus tcp open to the network on %1: clients need no login; readOnly, "
                                        "allowIps and allowLevel protect the tags")
-                            .arg(server->serverAddress().toString()));
+                            .arg(endpoint.section(QLatin1Char(':'), 0, -2)));
         }
     }
     if (config.rtu.enabled && openSerial()) {
