@@ -185,6 +185,8 @@ struct MqttWorkerState
     QByteArray caFile;
     // The last connect failure written to the log: a broker that stays away is logged once.
     QString loggedFailure;
+    // What the broker's refusal of the last connect means; guarded by the status mutex.
+    QString refusal;
     QByteArray offlineText = QByteArrayLiteral("offline");
     QByteArray onlineText = QByteArrayLiteral("online");
 
@@ -338,7 +340,8 @@ void markConnected(MqttWorkerState *w)
     w->connectedEvent = true;
 }
 
-void markConnectFailed(MqttWorkerState *w, const QString &text)
+// refusal: what the broker's refusal code means, for the log.
+void markConnectFailed(MqttWorkerState *w, const QString &text, const QString &refusal = QString())
 {
     w->connected = false;
     w->connecting = false;
@@ -346,7 +349,23 @@ void markConnectFailed(MqttWorkerState *w, const QString &text)
     QMutexLocker lock(&w->status->mutex);
     w->status->connected = false;
     w->status->lastError = text;
+    w->refusal = refusal;
     ++w->status->errors;
+}
+
+// What a broker's refusal of a connect means: the CONNACK return codes of MQTT 3.1.1, the reason codes of 5.
+QString connectRefusal(int code, bool v5)
+{
+    if (v5)
+        return QString::fromUtf8(MQTTReasonCode_toString(MQTTReasonCodes(code)));
+    switch (code) {
+    case 1: return QStringLiteral("unacceptable protocol version");
+    case 2: return QStringLiteral("client identifier rejected");
+    case 3: return QStringLiteral("server unavailable");
+    case 4: return QStringLiteral("bad user name or password");
+    case 5: return QStringLiteral("not authorized");
+    default: return QString();
+    }
 }
 
 } // namespace
@@ -517,8 +536,8 @@ void MqttLink::connectNow()
         rc = MQTTClient_connect(w->client, &options);
     }
     if (rc != MQTTCLIENT_SUCCESS) {
-        markConnectFailed(w, rc > 0 ? QStringLiteral("connect failed (reason %1)").arg(rc)
-                                    : QStringLiteral("connect failed"));
+        markConnectFailed(w, rc > 0 ? QStringLiteral("connect failed (reason %1)").arg(rc) : QStringLiteral("connect failed"),
+                          rc > 0 ? connectRefusal(rc, w->v5) : QString());
         return;
     }
     w->sessions->opened();
@@ -655,9 +674,11 @@ bool MqttThread::publish(const QByteArray &topic, const QByteArray &payload, int
 void MqttThread::reportConnectFailure()
 {
     QString text;
+    QString refusal;
     {
         QMutexLocker lock(&w->status->mutex);
         text = w->status->lastError;
+        refusal = w->refusal;
     }
     if (w->config.tls && !text.startsWith(QLatin1String("CA file"))) {
         const QString reason = mqttTlsFailure(w->config.host, w->config.port, QString::fromUtf8(w->caFile), 3000);
@@ -667,6 +688,8 @@ void MqttThread::reportConnectFailure()
             w->status->lastError = text;
         }
     }
+    if (!refusal.isEmpty())
+        text += QStringLiteral(": ") + refusal;
     if (text == w->loggedFailure)
         return;
     w->loggedFailure = text;

@@ -454,6 +454,38 @@ TEST(MqttClient, TlsFailuresNameTheirReason)
     Hmi::setServicePluginLog(nullptr);
 }
 
+// A broker that refuses the login: the status keeps the reason's number, the log says what it means.
+TEST(MqttClient, ARefusedLoginIsLoggedByWhatItMeans)
+{
+    SKIP_WITHOUT_BROKER();
+    MosquittoBroker broker;
+    const QString passwords = broker.folder() + "/passwords";
+    ASSERT_TRUE(MqttTest::runTool("mosquitto_passwd", {"-b", "-c", passwords, "panel", "right-pass"}, broker.folder()));
+    broker.extraSettings = "allow_anonymous false\npassword_file " + passwords.toUtf8() + "\n";
+    ASSERT_TRUE(broker.start(false));
+    Hmi::setServicePluginLog(collectMqttLog);
+    struct Case { const char *version; int reason; const char *meaning; };
+    const Case cases[] = {{"3.1.1", 5, "not authorized"}, {"5", 135, "Not authorized"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.version);
+        FakeHost host;
+        Hmi::MqttClientConfig config = clientConfig(broker.port, "hmi/login", "panel-login");
+        config.protocolVersion = QLatin1String(c.version);
+        config.username = QStringLiteral("panel");
+        config.password = QStringLiteral("wrong-pass");
+        Hmi::MqttClient client;
+        client.start(config, host.hooks());
+        const QString text = QStringLiteral("connect failed (reason %1)").arg(c.reason);
+        EXPECT_TRUE(waitUntil([&] { return client.statusJson().value("lastError").toString() == text; }))
+            << client.statusJson().value("lastError").toString().toStdString();
+        const QString line = QStringLiteral("mqtt connect tcp://127.0.0.1:%1 failed: %2: %3")
+                                 .arg(broker.port).arg(text, QLatin1String(c.meaning));
+        EXPECT_TRUE(waitUntil([&] { return loggedCount(line) == 1; })) << line.toStdString();
+        client.stop();
+    }
+    Hmi::setServicePluginLog(nullptr);
+}
+
 // A write command published retained is carried out as it comes; the broker's copy of it, given again at
 // every subscription after a broker restart or a restart of the service, is not, and is told once a
 // service's life. The broker keeps its retained messages over its restarts.
