@@ -345,15 +345,6 @@ TEST(UaServiceTable, WhatTheServerDoesNotDoIsRefusedByName)
     ASSERT_TRUE(server.connect(client));
     const NodeId token = sessionToken(client);
     ASSERT_EQ(client.call(467, activateAnonymous(), token).type, 470u);
-    const QByteArray readAged = serviceBody([](Writer &w) {
-        w.f64(-1);
-        w.u32(0);
-        w.i32(1);
-        w.nodeId(NodeId::num(2258));
-        w.u32(13);
-        w.nullString();
-        w.qualifiedName(0, QByteArray());
-    });
     const QByteArray browseAView = serviceBody([](Writer &w) {
         w.nodeId(NodeId::num(87));
         w.i64(0);
@@ -367,7 +358,7 @@ TEST(UaServiceTable, WhatTheServerDoesNotDoIsRefusedByName)
         w.u32(0);
         w.u32(63);
     });
-    EXPECT_EQ(client.call(631, readAged, token).serviceResult, UA_STATUSCODE_BADMAXAGEINVALID);
+    EXPECT_EQ(client.call(631, readCurrentTime(-1), token).serviceResult, UA_STATUSCODE_BADMAXAGEINVALID);
     EXPECT_EQ(client.call(527, browseAView, token).serviceResult, UA_STATUSCODE_BADVIEWIDUNKNOWN);
 
     const UaTest::Response subscribed = client.call(787, createSubscription(), token);

@@ -226,10 +226,10 @@ inline QByteArray serviceBody(const std::function<void(Ua::Writer &)> &write)
 }
 
 // A Read request of the server's CurrentTime.
-inline QByteArray readCurrentTime()
+inline QByteArray readCurrentTime(double maxAgeMs = 0)
 {
-    return serviceBody([](Ua::Writer &w) {
-        w.f64(0);
+    return serviceBody([maxAgeMs](Ua::Writer &w) {
+        w.f64(maxAgeMs);
         w.u32(0);
         w.i32(1);
         w.nodeId(Ua::NodeId::num(2258));
