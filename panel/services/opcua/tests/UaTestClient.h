@@ -225,7 +225,7 @@ inline QByteArray serviceBody(const std::function<void(Ua::Writer &)> &write)
     return w.data;
 }
 
-// A Read request of the server's CurrentTime.
+// A Read request of the server's CurrentTime, with the maxAge given.
 inline QByteArray readCurrentTime(double maxAgeMs = 0)
 {
     return serviceBody([maxAgeMs](Ua::Writer &w) {
