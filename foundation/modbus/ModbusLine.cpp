@@ -1,5 +1,7 @@
 #include "ModbusLine.h"
 
+#include "ModbusProtocol.h"
+
 #include <cerrno>
 #include <chrono>
 
@@ -45,6 +47,36 @@ int rtuFrameGapMs(int baudRate, int bitsPerCharacter)
     return gap < 2 ? 2 : gap;
 }
 
+bool rtuRequestIncomplete(const uint8_t *frame, size_t size)
+{
+    if (size < 2)
+        return true;
+    // Station, the function's fixed fields, the byte count where there is one, and the CRC.
+    size_t whole = 0;
+    switch (Function(frame[1])) {
+    case Function::ReadCoils:
+    case Function::ReadDiscreteInputs:
+    case Function::ReadHoldingRegisters:
+    case Function::ReadInputRegisters:
+    case Function::WriteSingleCoil:
+    case Function::WriteSingleRegister: whole = 8; break;
+    case Function::MaskWriteRegister: whole = 10; break;
+    case Function::WriteMultipleCoils:
+    case Function::WriteMultipleRegisters:
+        if (size < 7)
+            return true;
+        whole = 9 + frame[6];
+        break;
+    case Function::ReadWriteMultipleRegisters:
+        if (size < 11)
+            return true;
+        whole = 13 + frame[10];
+        break;
+    default: return false;
+    }
+    return size < whole;
+}
+
 void discardLineInput(int fd)
 {
     if (fd < 0)
@@ -71,6 +103,22 @@ void awaitLineSilence(int fd, int quietMs)
     while (std::chrono::steady_clock::now() < deadline && readable(fd, quietMs) && dropSome(fd) > 0) {
     }
     discardLineInput(fd);
+}
+
+void awaitQuietAfterReply(int fd, int msSinceReply, int quietMs)
+{
+    if (fd < 0)
+        return;
+    if (msSinceReply < quietMs && readable(fd, quietMs - msSinceReply) && dropSome(fd) > 0)
+        awaitLineSilence(fd, quietMs);
+    else
+        discardLineInput(fd);
+}
+
+int rtuAnswerBoundMs(int timeoutMs, int answerBytes, int baudRate, int bitsPerCharacter)
+{
+    const long long onTheLine = baudRate > 0 ? (1000LL * answerBytes * bitsPerCharacter + baudRate - 1) / baudRate : 0;
+    return timeoutMs + int(onTheLine) + rtuFrameGapMs(baudRate, bitsPerCharacter);
 }
 
 } // namespace ModbusWire

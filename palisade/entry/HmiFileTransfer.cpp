@@ -408,6 +408,11 @@ bool HmiFileTransfer::mayGiveWay() const
     return m_lastAdvance.hasExpired(kUnauthenticatedHoldMs);
 }
 
+bool HmiFileTransfer::stillServes(const QPointer<QTcpSocket> &turn) const
+{
+    return turn && turn == m_client && turn->state() == QAbstractSocket::ConnectedState;
+}
+
 void HmiFileTransfer::serveWaiting()
 {
     for (int i = m_waiting.size(); i-- > 0;) {
@@ -579,7 +584,8 @@ void HmiFileTransfer::queueTurn()
 void HmiFileTransfer::takeFrames()
 {
     m_turnQueued = false;
-    if (!m_client || m_client->state() != QAbstractSocket::ConnectedState)
+    const QPointer<QTcpSocket> turn = m_client;
+    if (!stillServes(turn))
         return;
     if (m_buffer.size() - m_taken < kReadPerTurn)
         m_buffer.append(m_client->read(kReadPerTurn));
@@ -625,13 +631,15 @@ void HmiFileTransfer::takeFrames()
             continue;
         }
         handleFrame(sub, m_buffer.mid(at + kLinkHeaderSize, int(length)));
-        if (!m_client || m_client->state() != QAbstractSocket::ConnectedState)
+        if (!stillServes(turn))
             return;
     }
     m_buffer.remove(0, m_taken);
     m_taken = 0;
     // Every answer of the turn goes out in one write.
     m_client->flush();
+    if (!stillServes(turn))
+        return;
     if (frames == kFramesPerTurn || m_client->bytesAvailable() > 0)
         queueTurn();
 }
@@ -878,10 +886,14 @@ void HmiFileTransfer::answerEnd(const QByteArray &answer)
     if (m_state != Saving)
         return;
     const QByteArray frame = linkFrameEncode(Link::FileClass, kEnd, answer);
-    if (m_client && m_client->state() == QAbstractSocket::ConnectedState) {
+    const QPointer<QTcpSocket> turn = m_client;
+    if (stillServes(turn)) {
         for (int i = 0; i < m_deferredEnds; ++i)
             m_client->write(frame);
         m_client->flush();
+        // Closed in the flush, its transfer was ended with it; a newcomer served since has its own.
+        if (!stillServes(turn))
+            return;
     }
     m_deferredEnds = 0;
     resetTransfer();

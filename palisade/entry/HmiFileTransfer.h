@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 
@@ -136,6 +137,9 @@ private:
     // signed for its challenge when a key is set.
     bool bringsSignedRecord(const Waiting &waiting) const;
     bool mayGiveWay() const;
+    // Whether the connection a turn began on is still the one served and open. A flush or a close can end it
+    // in the call, and a newcomer can be served in its place before the call returns.
+    bool stillServes(const QPointer<QTcpSocket> &turn) const;
     // The served client is closed: told as one that left, or summarised as one that sent nothing valid.
     void closeClient();
     // A frame advanced the transfer: the client holds its place, and is named in the log the first time.

@@ -544,6 +544,43 @@ TEST_F(Transfer, FloodsOfOneConnectionAreCutOrSummarised)
     EXPECT_EQ(countLines(box, QStringLiteral("FILE_TR ack sub=")), 0);
 }
 
+// Peers that connect, ask for their challenge and reset their connection at once, one after another beside
+// uploads served: the answer written to a connection its peer reset ends that connection in the write, and
+// a newcomer waiting may be served in its place; every upload is still taken whole.
+TEST_F(Transfer, PeersThatAskAndResetBesideServedUploads)
+{
+    const QString key = QStringLiteral("k3y-for-the-test");
+    HmiFileTransfer keyed;
+    const int keyedPort = listenKeyed(&keyed, key);
+    ASSERT_GT(keyedPort, 0);
+    const QByteArray ask = linkFrameEncode(Link::FileClass, Link::FileTransferChallenge, QByteArray());
+    int asked = 0;
+    QTimer asker;
+    asker.setInterval(1);
+    QObject::connect(&asker, &QTimer::timeout, [&]() {
+        for (int i = 0; i < 4; ++i) {
+            const int fd = connectAtOnce(keyedPort, ask);
+            if (fd < 0)
+                continue;
+            const linger reset{1, 0};
+            ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+            ::close(fd);
+            ++asked;
+        }
+    });
+    asker.start();
+    const int uploads = 10;
+    for (int upload = 0; upload < uploads; ++upload) {
+        const QString sent = upload % 2 ? other : pack;
+        const QStringList out = runClient(keyedPort, {connect(), QJsonObject{{"challenge", true}}, info(sent, 2, key),
+                                                      recv(), sendFile(sent), frame(0x24), recv()});
+        EXPECT_EQ(out.value(out.size() - 1), packAckHex(0x24, 0)) << upload << " " << out.join(' ').toStdString();
+    }
+    asker.stop();
+    EXPECT_GT(asked, 100);
+    EXPECT_EQ(readText(target), readText(other));
+}
+
 // Without a key another account of this machine sends nothing; the log names it.
 TEST_F(Transfer, WithoutAKeyOnlyTheRuntimesOwnAccountSends)
 {

@@ -273,6 +273,8 @@ TEST(ServiceManager, StartsReplacesAndStopsPlugins)
 
 namespace {
 
+constexpr char kUploadKey[] = "k3y-of-the-uploads";
+
 // An engine on its own thread with a pack of internal tags, a read-only one among them.
 class ServiceWrites : public ::testing::Test
 {
@@ -312,6 +314,36 @@ protected:
         const QString zip = box.path(QStringLiteral("HMI.zip"));
         EXPECT_TRUE(writeZip(zip, items));
         return zip;
+    }
+
+    // A flag of a service's section in the engine's diagnostics.
+    bool serviceFlag(const char *service, const char *flag)
+    {
+        QJsonObject report;
+        onEngine([&]() { report = engine->diagnostics(); });
+        return report.value(QStringLiteral("services")).toObject().value(QLatin1String(service)).toObject()
+            .value(QLatin1String(flag)).toBool();
+    }
+
+    // A transfer keyed with kUploadKey into the pack's zip, each upload reloading the pack from it; reloads counts
+    // the reloads done. False when it does not listen.
+    bool serveSignedUploads(HmiFileTransfer *transfer, std::atomic<int> *reloads)
+    {
+        transfer->setTargetPath(box.path(QStringLiteral("HMI.zip")));
+        transfer->setTransferKey(kUploadKey);
+        QObject::connect(transfer, &HmiFileTransfer::packReady, engine,
+                         [this](const QString &path) { engine->reloadPackFrom(path); }, Qt::QueuedConnection);
+        QObject::connect(engine, &Hmi::Engine::packReloaded, engine, [reloads]() { ++*reloads; }, Qt::DirectConnection);
+        return transfer->listen(freePort());
+    }
+
+    // One upload of the file signed with kUploadKey through the transfer on that port: the acknowledgements read.
+    static QStringList uploadSigned(quint16 port, const QString &file)
+    {
+        return runPackClient(
+            port, {QJsonObject{{"connect", "a"}}, QJsonObject{{"info", QJsonObject{{"file", file}, {"attr", 2}, {"key", QString::fromLatin1(kUploadKey)}}}},
+                   QJsonObject{{"recv", 1}}, QJsonObject{{"file", file}, {"chunk", 512}},
+                   QJsonObject{{"frame", 0x24}, {"payload", ""}, {"badcheck", false}}, QJsonObject{{"recv", 1}}});
     }
 
     void onEngine(const std::function<void()> &call)
@@ -1081,21 +1113,10 @@ TEST_F(ServiceWrites, SignedUploadsReloadBesideReaders)
     const int opcPort = freePort();
     const int modbusPort = freePort();
     startEngine(servicesReadingHmiInt(opcPort, modbusPort), true);
-    const QString key = QStringLiteral("k3y-of-the-uploads");
     HmiFileTransfer transfer;
-    transfer.setTargetPath(box.path(QStringLiteral("HMI.zip")));
-    transfer.setTransferKey(key.toUtf8());
-    ASSERT_TRUE(transfer.listen(freePort()));
     std::atomic<int> reloads{0};
-    QObject::connect(&transfer, &HmiFileTransfer::packReady, engine,
-                     [this](const QString &path) { engine->reloadPackFrom(path); }, Qt::QueuedConnection);
-    QObject::connect(engine, &Hmi::Engine::packReloaded, engine, [&reloads]() { ++reloads; }, Qt::DirectConnection);
-    const auto opcUaRunning = [this] {
-        QJsonObject report;
-        onEngine([&]() { report = engine->diagnostics(); });
-        return report.value(QStringLiteral("services")).toObject().value(QStringLiteral("opcuaServer")).toObject()
-            .value(QStringLiteral("running")).toBool();
-    };
+    ASSERT_TRUE(serveSignedUploads(&transfer, &reloads));
+    const auto opcUaRunning = [this] { return serviceFlag("opcuaServer", "running"); };
     ASSERT_TRUE(waitFor(opcUaRunning));
     OpcUaNodeReader opcua;
     ASSERT_TRUE(opcua.start(opcPort, QStringLiteral("ns=1;s=HMI_INT")));
@@ -1104,11 +1125,7 @@ TEST_F(ServiceWrites, SignedUploadsReloadBesideReaders)
     ASSERT_TRUE(QFile::copy(box.path(QStringLiteral("HMI.zip")), sent));
     for (int upload = 1; upload <= 8; ++upload) {
         SCOPED_TRACE(upload);
-        const QStringList out = runPackClient(
-            transfer.serverPort(),
-            {QJsonObject{{"connect", "a"}}, QJsonObject{{"info", QJsonObject{{"file", sent}, {"attr", 2}, {"key", key}}}},
-             QJsonObject{{"recv", 1}}, QJsonObject{{"file", sent}, {"chunk", 512}},
-             QJsonObject{{"frame", 0x24}, {"payload", ""}, {"badcheck", false}}, QJsonObject{{"recv", 1}}});
+        const QStringList out = uploadSigned(transfer.serverPort(), sent);
         ASSERT_EQ(out.value(out.size() - 1), packAckHex(0x24, 0)) << out.join(' ').toStdString();
         ASSERT_TRUE(waitFor([&] { return reloads.load() >= upload; })) << reloads.load();
         const int value = 200 + upload;
@@ -1116,5 +1133,50 @@ TEST_F(ServiceWrites, SignedUploadsReloadBesideReaders)
         EXPECT_TRUE(waitFor([&] { return modbus.last() == value; })) << modbus.last();
         EXPECT_TRUE(waitFor([&] { return opcua.last() == QByteArray::number(value); })) << opcua.last().constData();
     }
+    thread.stop();
+}
+
+// Signed uploads a fifth of a second apart with the MQTT service on: each reload stops the service, often while its
+// client connects or its connection is cut, and starts it anew. The library's own thread stops before a client is
+// destroyed and one client lives at a time; after the uploads the service connects and publishes what was written.
+TEST_F(ServiceWrites, UploadsAFifthOfASecondApartBesideABroker)
+{
+    if (!MqttTest::MosquittoBroker::missing().isEmpty())
+        QUORVANTIS_MISSING_PEER(MqttTest::MosquittoBroker::missing().toStdString());
+    MqttTest::MosquittoBroker broker;
+    ASSERT_TRUE(broker.start(false));
+    ScopedEnv panel("HMI_PANEL_ID", QByteArray("soak"));
+    startEngine(QStringLiteral(R"({"mqtt":{"enabled":true,"host":"127.0.0.1","port":%1,"clientId":"soak",
+        "topicPrefix":"hmi/{panelId}","publish":{"intervalMs":100},"tags":[{"tag":"HMI_INT"}]}})")
+                    .arg(broker.port)
+                    .toUtf8(),
+                true);
+    HmiFileTransfer transfer;
+    std::atomic<int> reloads{0};
+    ASSERT_TRUE(serveSignedUploads(&transfer, &reloads));
+    const QString sent = box.path(QStringLiteral("sent.zip"));
+    ASSERT_TRUE(QFile::copy(box.path(QStringLiteral("HMI.zip")), sent));
+    const auto mqttConnected = [this] { return serviceFlag("mqtt", "connected"); };
+    ASSERT_TRUE(waitFor(mqttConnected));
+    QElapsedTimer soak;
+    soak.start();
+    int uploads = 0;
+    while (!soak.hasExpired(8000)) {
+        QElapsedTimer apart;
+        apart.start();
+        const QStringList out = uploadSigned(transfer.serverPort(), sent);
+        ASSERT_EQ(out.value(out.size() - 1), packAckHex(0x24, 0)) << uploads << " " << out.join(' ').toStdString();
+        ++uploads;
+        waitFor([&] { return apart.hasExpired(200); });
+    }
+    ASSERT_TRUE(waitFor([&] { return reloads.load() >= uploads; })) << reloads.load() << " of " << uploads;
+    MqttTest::Subscriber sub;
+    ASSERT_TRUE(sub.start(broker.port, QStringLiteral("hmi/soak/tags")));
+    onEngine([&]() { engine->validatedWrite(QStringLiteral("HMI_INT"), 4321); });
+    EXPECT_TRUE(waitFor(mqttConnected));
+    EXPECT_TRUE(sub.waitForLine([](const QString &l) {
+        return l.startsWith(QLatin1String("hmi/soak/tags "))
+               && QJsonDocument::fromJson(l.section(QLatin1Char(' '), 1).toUtf8())["tags"]["HMI_INT"]["v"].toInt() == 4321;
+    })) << sub.lines().join('\n').toStdString();
     thread.stop();
 }

@@ -16,6 +16,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -50,6 +52,11 @@ struct ModbusSerialData {
     int held = 0;
     termios saved{};
     bool confirmationToIgnore = false;
+    // The last whole answer a request of this master was given, and when.
+    bool answered = false;
+    std::chrono::steady_clock::time_point answeredAt;
+    // While a reply is read: the longest its whole frame may take; 0 for no bound.
+    int answerBoundMs = 0;
 };
 
 struct ModbusTcpData {
@@ -305,11 +312,20 @@ int writeAll(int fd, const void *data, int length)
     return done;
 }
 
-// A reply that came after its request gave up must not be read as the next one's.
-void serialDiscardInput(ModbusContext *ctx)
+int bitsPerCharacter(const ModbusSerialData *d)
 {
-    serialData(ctx)->held = 0;
-    ModbusWire::discardLineInput(serialData(ctx)->fd);
+    return 1 + d->dataBits + (d->parity == 'N' ? 0 : 1) + d->stopBits;
+}
+
+// A reply that came after its request gave up, or an answer sent again, must not be read as the next one's.
+void serialDropBeforeRequest(ModbusContext *ctx)
+{
+    ModbusSerialData *d = serialData(ctx);
+    d->held = 0;
+    const auto since = std::chrono::steady_clock::now() - d->answeredAt;
+    const int sinceMs = d->answered ? int(std::chrono::duration_cast<std::chrono::milliseconds>(since).count()) : INT_MAX;
+    d->answered = false;
+    ModbusWire::awaitQuietAfterReply(d->fd, sinceMs, ModbusWire::lateReplyQuietMs(ctx->responseTimeout.milliseconds()));
 }
 
 void serialAwaitSilence(ModbusContext *ctx)
@@ -556,23 +572,44 @@ int precheckReply(ModbusContext *ctx, const quint8 *request, const quint8 *reply
     return 0;
 }
 
-// Sends a built request and checks its reply; the reply stays in `reply`.
+// An exception of the function asked for is a whole answer, as a reply is.
+bool answeredWithException(int error)
+{
+    return error > ModbusError::Base
+           && error <= ModbusError::Base + code(ModbusWire::Exception::GatewayTargetFailedToRespond);
+}
+
+// Sends a built request and checks its reply; the reply stays in `reply`. On a serial line a reply the check
+// refuses, or none, leaves the line to fall quiet, so that the rest of it is not read as the next request's.
 int exchange(ModbusContext *ctx, quint8 *request, int length, quint8 *reply)
 {
     const bool serial = isSerial(ctx) && mb_is_connected(ctx);
     if (serial)
-        serialDiscardInput(ctx);
+        serialDropBeforeRequest(ctx);
     if (mb_send_frame(ctx, request, length) < 0)
         return -1;
-    const int n = mb_receive_frame(ctx, reply, ModbusConfirmation);
-    if (n < 0) {
-        const int e = errno;
-        if (serial)
-            serialAwaitSilence(ctx);
-        errno = e;
-        return -1;
+    if (serial) {
+        ModbusSerialData *d = serialData(ctx);
+        const int expected = expectedReplyLength(ctx, request);
+        const int frame = expected > 0 ? expected : ctx->backend->maxAdu;
+        d->answerBoundMs = ModbusWire::rtuAnswerBoundMs(ctx->responseTimeout.milliseconds(),
+                                                        ctx->ascii ? 2 * frame + 3 : frame, d->baud, bitsPerCharacter(d));
     }
-    return mb_check_reply(ctx, request, reply, n);
+    const int n = mb_receive_frame(ctx, reply, ModbusConfirmation);
+    const int checked = n < 0 ? -1 : mb_check_reply(ctx, request, reply, n);
+    if (!serial)
+        return checked;
+    const int e = errno;
+    ModbusSerialData *d = serialData(ctx);
+    d->answerBoundMs = 0;
+    if (checked >= 0 || answeredWithException(e)) {
+        d->answered = true;
+        d->answeredAt = std::chrono::steady_clock::now();
+    } else {
+        serialAwaitSilence(ctx);
+    }
+    errno = e;
+    return checked;
 }
 
 int tooMany(ModbusContext *ctx, const char *format, int count, int limit)
@@ -923,8 +960,26 @@ int receiveByLength(ModbusContext *ctx, quint8 *buffer, ModbusMessageKind kind)
     int have = 0;
     int wanted = h + 1;
     bool first = true;
+    const int boundMs = isSerial(ctx) && kind == ModbusConfirmation ? serialData(ctx)->answerBoundMs : 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
     while (wanted != 0) {
-        if (backendWait(ctx, first || ctx->byteTimeout.unlimited() ? timeout : &ctx->byteTimeout, wanted) < 0) {
+        const ModbusTimeout *wait = first || ctx->byteTimeout.unlimited() ? timeout : &ctx->byteTimeout;
+        // A whole answer comes within its bound, however its bytes are spread.
+        ModbusTimeout left;
+        if (boundMs > 0) {
+            const auto remaining = std::chrono::duration_cast<std::chrono::microseconds>(
+                deadline - std::chrono::steady_clock::now()).count();
+            if (remaining <= 0) {
+                errno = ModbusError::TimedOut;
+                traceError(ctx, "select");
+                return -1;
+            }
+            if (wait->unlimited() || remaining < qint64(wait->milliseconds()) * 1000) {
+                left = ModbusTimeout{int(remaining / 1000000), int(remaining % 1000000)};
+                wait = &left;
+            }
+        }
+        if (backendWait(ctx, wait, wanted) < 0) {
             traceError(ctx, "select");
             return -1;
         }
@@ -960,19 +1015,22 @@ int receiveByLength(ModbusContext *ctx, quint8 *buffer, ModbusMessageKind kind)
 }
 
 // A request on an RTU line is what comes until the line falls silent for the
-// frame gap: a frame broken by a longer pause is two, and one of a function
-// this slave does not know is still whole, to be answered with its exception.
+// frame gap, or for the longer pause of a serial adapter while fewer bytes came
+// than the request of their function has: a frame broken by a longer pause is
+// two, and one of a function this slave does not know is still whole, to be
+// answered with its exception.
 int receiveRtuRequest(ModbusContext *ctx, quint8 *buffer)
 {
     const ModbusSerialData *d = serialData(ctx);
-    const int bits = 1 + d->dataBits + (d->parity == 'N' ? 0 : 1) + d->stopBits;
-    const ModbusTimeout gap{0, ModbusWire::rtuFrameGapMs(d->baud, bits) * 1000};
+    const ModbusTimeout gap{0, ModbusWire::rtuFrameGapMs(d->baud, bitsPerCharacter(d)) * 1000};
+    const ModbusTimeout partPause{0, ModbusWire::kRtuRequestPartPauseMs * 1000};
     const int limit = ctx->backend->maxAdu;
     quint8 dropped[kSerialBufferSize];
     int have = 0;
     int beyond = 0;
     // A line that never falls silent is given up after a few frames' worth, so the slave's stop is seen.
-    for (const ModbusTimeout *wait = &ctx->indicationTimeout; beyond <= kMaxDroppedBytes; wait = &gap) {
+    for (const ModbusTimeout *wait = &ctx->indicationTimeout; beyond <= kMaxDroppedBytes;
+         wait = ModbusWire::rtuRequestIncomplete(buffer, size_t(have)) ? &partPause : &gap) {
         if (serialWait(ctx, wait, kSerialBufferSize) < 0) {
             if (have > 0 && errno == ModbusError::TimedOut)
                 break;

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -79,6 +80,9 @@ bool SerialPort::open(const SerialSettings &s, std::string *error)
         return false;
     }
     m_timeoutMs = s.timeoutMs;
+    m_baudRate = s.baudRate;
+    m_bitsPerCharacter = 1 + (s.dataBits == 7 ? 7 : 8) + (s.parity == 'E' || s.parity == 'O' ? 1 : 0) + (s.stopBits == 2 ? 2 : 1);
+    m_answered = false;
     // What the line brought before this open answers no request of ours.
     discardInput();
     return true;
@@ -86,7 +90,52 @@ bool SerialPort::open(const SerialSettings &s, std::string *error)
 
 void SerialPort::discardInput()
 {
-    ModbusWire::discardLineInput(m_fd);
+    m_bounded = false;
+    if (!m_answered) {
+        ModbusWire::discardLineInput(m_fd);
+        return;
+    }
+    m_answered = false;
+    const auto since = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - m_answeredAt);
+    ModbusWire::awaitQuietAfterReply(m_fd, int(since.count()), ModbusWire::lateReplyQuietMs(m_timeoutMs));
+}
+
+void SerialPort::noteWholeAnswer()
+{
+    m_answered = true;
+    m_answeredAt = std::chrono::steady_clock::now();
+}
+
+void SerialPort::boundAnswer(int ms)
+{
+    m_bounded = true;
+    m_answerDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+}
+
+void SerialPort::awaitSilence()
+{
+    ModbusWire::awaitLineSilence(m_fd, ModbusWire::lateReplyQuietMs(m_timeoutMs));
+}
+
+bool SerialPort::inputWithinBound()
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(m_answerDeadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0)
+        return false;
+    pollfd p{m_fd, POLLIN, 0};
+    int r;
+    do {
+        r = ::poll(&p, 1, int(left.count()));
+    } while (r < 0 && errno == EINTR);
+    return r != 0;
+}
+
+void SerialPort::timedOut(std::string *error)
+{
+    if (error)
+        *error = "serial read timed out";
+    awaitSilence();
+    close();
 }
 
 bool SerialPort::configureLine(const SerialSettings &s, termios *attributes)
@@ -135,13 +184,13 @@ bool SerialPort::readExact(uint8_t *buffer, unsigned size, std::string *error)
 {
     unsigned done = 0;
     while (done < size) {
+        if (m_fd >= 0 && m_bounded && !inputWithinBound()) {
+            timedOut(error);
+            return false;
+        }
         const ssize_t n = m_fd < 0 ? -1 : ::read(m_fd, buffer + done, size - done);
         if (n == 0) {
-            // A time-out: an answer still on its way is dropped before the port closes.
-            if (error)
-                *error = "serial read timed out";
-            ModbusWire::awaitLineSilence(m_fd, ModbusWire::lateReplyQuietMs(m_timeoutMs));
-            close();
+            timedOut(error);
             return false;
         }
         if (n < 0) {

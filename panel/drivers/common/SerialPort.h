@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -34,8 +35,16 @@ public:
     bool writeAll(const uint8_t *data, unsigned size, std::string *error);
     bool readExact(uint8_t *buffer, unsigned size, std::string *error);
     bool readByte(uint8_t *byte, std::string *error) { return readExact(byte, 1, error); }
-    // Drops what the line holds: called before each request.
+    // Drops what the line holds: called before each request. After a whole answer told by noteWholeAnswer, what
+    // comes within the line's quiet time of it is dropped too, that time waited out.
     void discardInput();
+    void noteWholeAnswer();
+    // The reads of an answer end within ms from now, however its bytes are spread, until the next discardInput.
+    void boundAnswer(int ms);
+    // After an answer refused: drops what comes until the line falls quiet.
+    void awaitSilence();
+    int baudRate() const { return m_baudRate; }
+    int bitsPerCharacter() const { return m_bitsPerCharacter; }
 
     // Tenths of a second a read waits for its first byte.
     static int vtimeFor(int timeoutMs);
@@ -45,8 +54,19 @@ public:
     int descriptor() const { return m_fd; }
 
 private:
+    // Waits for input within the answer's bound; false once it is past.
+    bool inputWithinBound();
+    // A read that timed out: an answer still on its way is dropped before the port closes.
+    void timedOut(std::string *error);
+
     int m_fd = -1;
     int m_timeoutMs = 1000;
+    int m_baudRate = 9600;
+    int m_bitsPerCharacter = 10;
+    bool m_answered = false;
+    std::chrono::steady_clock::time_point m_answeredAt;
+    bool m_bounded = false;
+    std::chrono::steady_clock::time_point m_answerDeadline;
 };
 
 } // namespace hmi

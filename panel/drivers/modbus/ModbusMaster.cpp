@@ -14,6 +14,7 @@
 #include <foundation/modbus/MbapHeader.h>
 #include <foundation/modbus/ModbusAscii.h>
 #include <foundation/modbus/ModbusChecksum.h>
+#include <foundation/modbus/ModbusLine.h>
 
 #include <algorithm>
 #include <cctype>
@@ -131,6 +132,24 @@ bool transactTcp(Driver &d, const std::vector<uint8_t> &pdu, std::vector<uint8_t
     return d.socket.receiveExact(response->data(), unsigned(header.pduSize()), &d.error);
 }
 
+bool isReadFunction(uint8_t function)
+{
+    return function >= code(Function::ReadCoils) && function <= code(Function::ReadInputRegisters);
+}
+
+// The whole RTU answer to a request PDU of this master's: station, PDU and CRC.
+unsigned rtuAnswerLength(const std::vector<uint8_t> &pdu)
+{
+    if (!isReadFunction(pdu[0]))
+        return 8;
+    const unsigned quantity = unsigned(pdu[3] << 8 | pdu[4]);
+    const bool bits = pdu[0] <= code(Function::ReadDiscreteInputs);
+    return 5 + (bits ? (quantity + 7) / 8 : 2 * quantity);
+}
+
+// An answer is this station's, whole by its checksum, of the function asked (or its exception) and, for a read,
+// of the byte count asked. One refused leaves the line to fall quiet, so that the rest of it or an answer sent
+// after it is not read as the next request's; one taken leaves the line's quiet time to drop an answer sent again.
 bool transactRtu(Driver &d, const std::vector<uint8_t> &pdu, std::vector<uint8_t> *response)
 {
     std::vector<uint8_t> frame{d.unit};
@@ -141,19 +160,30 @@ bool transactRtu(Driver &d, const std::vector<uint8_t> &pdu, std::vector<uint8_t
     d.serialPort.discardInput();
     if (!d.serialPort.writeAll(frame.data(), unsigned(frame.size()), &d.error))
         return false;
+    const unsigned expected = rtuAnswerLength(pdu);
+    d.serialPort.boundAnswer(ModbusWire::rtuAnswerBoundMs(d.timeoutMs, int(expected), d.serialPort.baudRate(),
+                                                          d.serialPort.bitsPerCharacter()));
     std::vector<uint8_t> reply(3);
     if (!d.serialPort.readExact(reply.data(), 3, &d.error))
         return false;
     const uint8_t function = reply[1];
-    const bool read = function >= code(Function::ReadCoils) && function <= code(Function::ReadInputRegisters);
+    const bool read = isReadFunction(function);
     const unsigned more = (function & ModbusWire::kExceptionFlag) ? 2u : read ? reply[2] + 2u : 5u;
     reply.resize(3 + more);
     if (!d.serialPort.readExact(reply.data() + 3, more, &d.error))
         return false;
     if (reply[0] != d.unit || !ModbusWire::crc16Holds(reply.data(), reply.size())) {
         d.error = "Modbus RTU station/CRC mismatch";
+        d.serialPort.awaitSilence();
         return false;
     }
+    const bool exception = function == (pdu[0] | ModbusWire::kExceptionFlag);
+    if (!exception && (function != pdu[0] || (read && reply.size() != expected))) {
+        d.error = "Modbus RTU answer to another request";
+        d.serialPort.awaitSilence();
+        return false;
+    }
+    d.serialPort.noteWholeAnswer();
     response->assign(reply.begin() + 1, reply.end() - ModbusWire::kRtuChecksumSize);
     return true;
 }

@@ -6,8 +6,12 @@
 #include <foundation/modbus/ModbusChecksum.h>
 #include <modbus/tests/ModbusPeers.h>
 
+#include <QElapsedTimer>
+#include <QFileInfo>
+
 #include <termios.h>
 
+#include <functional>
 #include <map>
 #include <set>
 
@@ -72,6 +76,26 @@ QByteArray withCrc(QByteArray frame)
     frame.append(char(c & 0xFF));
     frame.append(char(c >> 8));
     return frame;
+}
+
+// Tags A (register 0) and B (register 10) polled a second apart until the slave answered `wanted` reads: the
+// values each read good.
+std::map<std::string, std::set<int>> readsOfAAndB(SerialMaster &m, const std::function<int()> &answered, int wanted)
+{
+    m.cfg.reconnectMs = 1;
+    std::map<std::string, std::set<int>> good;
+    if (!m.start({{"A", "4x0", "r", HMI_VALUE_INT16, 100}, {"B", "4x10", "r", HMI_VALUE_INT16, 100}})) {
+        ADD_FAILURE() << "the master did not start";
+        return good;
+    }
+    long long now = 10000;
+    for (int i = 0; i < 40 && answered() < wanted; ++i)
+        m.api.poll(m.d, now += 1000);
+    EXPECT_GE(answered(), wanted);
+    for (const Reported &r : m.sink.seen)
+        if (r.quality == HMI_QUALITY_GOOD)
+            good[r.tagId].insert(r.value.v.i16);
+    return good;
 }
 
 } // namespace
@@ -282,24 +306,52 @@ TEST(ModbusRtuDriver, LateAnswersAreNeverAnotherReadsValues)
         ASSERT_TRUE(slave.start(pair.a, c, 11)) << slave.startFailure().toStdString();
         SerialMaster m(TARNLINK_MODBUS_RTU_PATH, pair.b);
         m.cfg.timeoutMs = kLateSlaveTimeoutMs;
-        m.cfg.reconnectMs = 1;
-        ASSERT_TRUE(m.start({{"A", "4x0", "r", HMI_VALUE_INT16, 100}, {"B", "4x10", "r", HMI_VALUE_INT16, 100}}));
-        long long now = 10000;
-        for (int i = 0; i < 40 && slave.answered() < 16; ++i)
-            m.api.poll(m.d, now += 1000);
-        EXPECT_GE(slave.answered(), 16);
-        std::map<std::string, std::set<int>> good;
-        for (const Reported &r : m.sink.seen)
-            if (r.quality == HMI_QUALITY_GOOD)
-                good[r.tagId].insert(r.value.v.i16);
+        std::map<std::string, std::set<int>> good = readsOfAAndB(m, [&] { return slave.answered(); }, 16);
         if (c.late) {
-            EXPECT_TRUE(good.empty()) << good["A"].size() << " good values of A, " << good["B"].size() << " of B";
+            EXPECT_TRUE(good.empty()) << good.size() << " tags read good";
             EXPECT_STREQ(m.api.error(m.d), "serial read timed out");
         } else {
             EXPECT_EQ(good["A"], std::set<int>{1000});
             EXPECT_EQ(good["B"], std::set<int>{1010});
         }
     }
+}
+
+// A slave that misbehaves on its line (answers sent again, another station's or a broken answer first, a stray
+// one unasked): each tag reads its own register's value or reads bad, never another register's or a stray's.
+TEST(ModbusRtuDriver, AnswersSentAgainOrRefusedNeverFillAnotherRead)
+{
+    for (const TimedSlaveCase &c : kTimedSlaveCases) {
+        SCOPED_TRACE(c.name);
+        TimedSlaveLine line;
+        ASSERT_EQ(line.start(c.mode, c.ms), QString());
+        SerialMaster m(TARNLINK_MODBUS_RTU_PATH, line.masterDevice());
+        m.cfg.baudRate = kTimedSlaveBaud;
+        m.cfg.timeoutMs = kTimedSlaveTimeoutMs;
+        const std::map<std::string, std::set<int>> good = readsOfAAndB(m, [&] { return line.slave.answered(); }, 12);
+        for (const auto &tag : good)
+            EXPECT_EQ(tag.second, std::set<int>{tag.first == "A" ? 1000 : 1010}) << tag.first;
+        EXPECT_EQ(good.empty(), c.good == 0) << good.size() << " tags read good";
+    }
+}
+
+// A slave that trickles its answer a byte at a time is given up once the whole answer is past its bound from the
+// time-out and the rate.
+TEST(ModbusRtuDriver, ATrickledAnswerIsGivenUpAtItsBound)
+{
+    TimedSlaveLine line;
+    ASSERT_EQ(line.start("trickle", 400), QString());
+    SerialMaster m(TARNLINK_MODBUS_RTU_PATH, line.masterDevice());
+    m.cfg.baudRate = kTimedSlaveBaud;
+    m.cfg.timeoutMs = 60;
+    ASSERT_TRUE(m.start({{"A", "4x0", "r", HMI_VALUE_INT16, 100}}));
+    QElapsedTimer took;
+    took.start();
+    m.api.poll(m.d, 10000);
+    // Its bound is 60 ms and seven characters, then the line's quiet time; the trickle takes 2.8 s.
+    EXPECT_LT(took.elapsed(), 1200);
+    EXPECT_STREQ(m.api.error(m.d), "serial read timed out");
+    EXPECT_EQ(m.lastValue("A"), -1);
 }
 
 TEST(ModbusRtuDriver, StartRules)

@@ -25,6 +25,13 @@ QHostAddress listenAddressOf(const QString &bind)
     return QHostAddress(text);
 }
 
+QString listenEndpointText(const QHostAddress &address, quint16 port)
+{
+    const QString host = address == QHostAddress::Any ? QStringLiteral("::") : address.toString();
+    const QString shown = host.contains(QLatin1Char(':')) ? QLatin1Char('[') + host + QLatin1Char(']') : host;
+    return shown + QLatin1Char(':') + QString::number(port);
+}
+
 bool coversListenAddress(const QHostAddress &listen, const QHostAddress &local)
 {
     if (listen == QHostAddress::Any || local == QHostAddress::Any || local == QHostAddress::AnyIPv6)

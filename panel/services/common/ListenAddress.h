@@ -10,6 +10,10 @@ namespace Hmi {
 // both families (one listener for IPv4 and IPv6).
 QHostAddress listenAddressOf(const QString &bind);
 
+// A listener's address and port as the log and a status name them: "[::]" for the one listener of both families,
+// which Qt spells 0.0.0.0, and an IPv6 address in brackets.
+QString listenEndpointText(const QHostAddress &address, quint16 port);
+
 // Whether a socket on the local address `local` stands in the way of a listener
 // on `listen` at the same port: the same address, or either of them a wildcard
 // that covers the other.

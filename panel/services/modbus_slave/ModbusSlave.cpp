@@ -108,14 +108,14 @@ void ModbusWorker::startWork()
         } else {
             connect(server, &ModbusTcpListener::accepted, this, &ModbusWorker::onNewConnection);
             QMutexLocker lock(&status->mutex);
-            status->listen = (nicName.isEmpty() ? server->serverAddress().toString() : nicName) + QLatin1Char(':')
-                             + QString::number(server->serverPort());
+            const QString endpoint = listenEndpointText(server->serverAddress(), server->serverPort());
+            status->listen = nicName.isEmpty() ? endpoint : nicName + QLatin1Char(':') + QString::number(server->serverPort());
             status->running = true;
             logInfo(QStringLiteral("modbus tcp %1").arg(status->listen));
             if (!server->serverAddress().isLoopback())
                 logWarn(QStringLiteral("modbus tcp open to the network on %1: clients need no login; readOnly, "
                                        "allowIps and allowLevel protect the tags")
-                            .arg(server->serverAddress().toString()));
+                            .arg(endpoint.section(QLatin1Char(':'), 0, -2)));
         }
     }
     if (config.rtu.enabled && openSerial()) {
@@ -243,8 +243,12 @@ void ModbusWorker::onSerialReady()
         rtuBuffer.clear();
         note(false, QStringLiteral("rtu overrun"));
     }
+    // A request that came in part waits for its rest as long as a serial adapter may hold it back.
     if (!rtuBuffer.isEmpty() && gapTimer)
-        gapTimer->start(gapMs);
+        gapTimer->start(ModbusWire::rtuRequestIncomplete(reinterpret_cast<const uint8_t *>(rtuBuffer.constData()),
+                                                         size_t(rtuBuffer.size()))
+                            ? ModbusWire::kRtuRequestPartPauseMs
+                            : gapMs);
 }
 
 void ModbusWorker::onSerialGap()

@@ -7,6 +7,7 @@
 
 #include <MQTTClient.h>
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -42,6 +43,88 @@ constexpr int kInFlightWindow = 10;
 constexpr int kStopGraceMs = 2000;
 constexpr int kStopPollMs = 20;
 
+// The library serves every client of the process from one thread of its own, which it stops only once no client
+// is connected or connecting; a client destroyed while that thread runs leaves it reading freed memory. So one
+// client lives at a time: a service makes its client once the one before it, left to end its connect after a
+// stop, is destroyed. The turn is held from the making of a client to the end of its destruction.
+class LibraryClientTurn
+{
+public:
+    LibraryClientTurn() = default;
+    LibraryClientTurn(const LibraryClientTurn &) = delete;
+    LibraryClientTurn &operator=(const LibraryClientTurn &) = delete;
+    ~LibraryClientTurn() { giveBack(); }
+
+    // False when another client still holds the turn after waitMs.
+    bool take(int waitMs)
+    {
+        std::unique_lock<std::mutex> lock(mutex());
+        held = freed().wait_for(lock, std::chrono::milliseconds(waitMs), [] { return !taken(); });
+        if (held)
+            taken() = true;
+        return held;
+    }
+    void giveBack()
+    {
+        if (!held)
+            return;
+        held = false;
+        {
+            std::lock_guard<std::mutex> lock(mutex());
+            taken() = false;
+        }
+        freed().notify_all();
+    }
+
+private:
+    static std::mutex &mutex()
+    {
+        static std::mutex m;
+        return m;
+    }
+    static std::condition_variable &freed()
+    {
+        static std::condition_variable c;
+        return c;
+    }
+    static bool &taken()
+    {
+        static bool t = false;
+        return t;
+    }
+
+    bool held = false;
+};
+
+// The sessions the library may still tell of: one opens with each connect that succeeded and ends with our own
+// disconnect or with the loss the library tells of, on a thread it starts for that call. The client is destroyed
+// only once every session has ended, so that no such thread reads it afterwards.
+class LibrarySessions
+{
+public:
+    void opened() { add(1); }
+    void ended() { add(-1); }
+    // False when a session is still open after waitMs.
+    bool waitAllEnded(int waitMs)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return allEnded.wait_for(lock, std::chrono::milliseconds(waitMs), [this] { return open <= 0; });
+    }
+
+private:
+    void add(int change)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        open += change;
+        allEnded.notify_all();
+    }
+
+    std::mutex mutex;
+    std::condition_variable allEnded;
+    // Below zero for a moment when the library tells of a loss before the connect has returned.
+    int open = 0;
+};
+
 struct MqttOutgoing
 {
     QByteArray topic;
@@ -63,6 +146,9 @@ struct MqttWorkerState
     std::vector<MqttSample> samples;
     MQTTClient client = nullptr;
     bool v5 = false;
+    LibraryClientTurn turn;
+    // Shared with the library's loss callbacks, which end their session as their last step.
+    std::shared_ptr<LibrarySessions> sessions = std::make_shared<LibrarySessions>();
 
     // The link thread's work: guarded by linkMutex.
     std::mutex linkMutex;
@@ -88,6 +174,8 @@ struct MqttWorkerState
     QMutex queueMutex;
     QList<QByteArray> commands;
     QStringList droppedIds;
+    // The digest of the last retained command told in the log.
+    QByteArray toldRetained;
     // The worker's answers to commands that the send queue has not taken yet, oldest first.
     std::deque<QByteArray> owedResults;
 
@@ -97,6 +185,8 @@ struct MqttWorkerState
     QByteArray caFile;
     // The last connect failure written to the log: a broker that stays away is logged once.
     QString loggedFailure;
+    // What the broker's refusal of the last connect means; guarded by the status mutex.
+    QString refusal;
     QByteArray offlineText = QByteArrayLiteral("offline");
     QByteArray onlineText = QByteArrayLiteral("online");
 
@@ -122,6 +212,52 @@ struct MqttWorkerState
         droppedIds.clear();
         owedResults.clear();
     }
+    // A retained command is the broker's copy of one sent before, given again at every subscription: it is
+    // not carried out, and told once.
+    void refuseRetainedCommand(const QByteArray &payload)
+    {
+        const QByteArray digest = QCryptographicHash::hash(payload, QCryptographicHash::Sha256);
+        {
+            QMutexLocker lock(&queueMutex);
+            if (digest == toldRetained)
+                return;
+            toldRetained = digest;
+        }
+        MqttCommand command;
+        MqttPayloadBuilder::parseCommand(payload, &command);
+        logWarn(QStringLiteral("mqtt retained command on %1 not carried out (tag %2, id %3): the broker gives a "
+                               "retained command again at every subscription")
+                    .arg(QString::fromUtf8(commandTopic), command.tag.isEmpty() ? QStringLiteral("-") : command.tag,
+                         command.id.isEmpty() ? QStringLiteral("-") : command.id));
+    }
+    // Our own end of the session: one that was open when we ended it is told of by no loss callback. A
+    // disconnect also stops the library's thread, and waits for it, once no other client is connected.
+    void disconnectClient(int timeoutMs)
+    {
+        const bool open = MQTTClient_isConnected(client);
+        if (v5)
+            MQTTClient_disconnect5(client, timeoutMs, MQTTREASONCODE_SUCCESS, nullptr);
+        else
+            MQTTClient_disconnect(client, timeoutMs);
+        if (open)
+            sessions->ended();
+    }
+    // Once no session can be told of any more and the library's thread has stopped, the client goes; one the
+    // library may still tell of is kept, with this state, for the rest of the process.
+    static void destroyClient(std::unique_ptr<MqttWorkerState> state)
+    {
+        if (!state->client)
+            return;
+        if (!state->sessions->waitAllEnded(kStopGraceMs)) {
+            logWarn(QStringLiteral("mqtt client %1 kept: the library has not told of the end of its connection")
+                        .arg(QString::fromUtf8(state->address)));
+            state->turn.giveBack();
+            state.release();
+            return;
+        }
+        state->disconnectClient(0);
+        MQTTClient_destroy(&state->client);
+    }
     // The connection-lost side of both loss callbacks; the status mutex is held while logging.
     void markLost(const QString &text, bool counted, const QString &logLine)
     {
@@ -138,18 +274,23 @@ struct MqttWorkerState
     }
 };
 
+// Both loss callbacks run on a thread of the library's own and end their session last: the state may go then.
 void onConnectionLost(void *context, char *cause)
 {
     auto *w = static_cast<MqttWorkerState *>(context);
+    const std::shared_ptr<LibrarySessions> sessions = w->sessions;
     const QString text = cause && *cause ? QString::fromUtf8(cause) : QStringLiteral("connection lost");
     w->markLost(text, false, QStringLiteral("mqtt lost %1").arg(text));
+    sessions->ended();
 }
 
 void onDisconnected(void *context, MQTTProperties *, enum MQTTReasonCodes reasonCode)
 {
     auto *w = static_cast<MqttWorkerState *>(context);
+    const std::shared_ptr<LibrarySessions> sessions = w->sessions;
     const QString text = QStringLiteral("server disconnected (reason %1)").arg(int(reasonCode));
     w->markLost(text, true, QStringLiteral("mqtt %1").arg(text));
+    sessions->ended();
 }
 
 int onMessageArrived(void *context, char *topicName, int topicLen, MQTTClient_message *message)
@@ -157,9 +298,12 @@ int onMessageArrived(void *context, char *topicName, int topicLen, MQTTClient_me
     auto *w = static_cast<MqttWorkerState *>(context);
     const QByteArray topic = topicLen > 0 ? QByteArray(topicName, topicLen) : QByteArray(topicName);
     const QByteArray payload(static_cast<const char *>(message->payload), message->payloadlen);
+    const bool retained = message->retained != 0;
     MQTTClient_freeMessage(&message);
     MQTTClient_free(topicName);
-    if (topic == w->commandTopic) {
+    if (topic == w->commandTopic && retained) {
+        w->refuseRetainedCommand(payload);
+    } else if (topic == w->commandTopic) {
         QMutexLocker lock(&w->queueMutex);
         if (w->commands.size() < kCommandQueueLimit) {
             w->commands.append(payload);
@@ -196,7 +340,8 @@ void markConnected(MqttWorkerState *w)
     w->connectedEvent = true;
 }
 
-void markConnectFailed(MqttWorkerState *w, const QString &text)
+// refusal: what the broker's refusal code means, for the log.
+void markConnectFailed(MqttWorkerState *w, const QString &text, const QString &refusal = QString())
 {
     w->connected = false;
     w->connecting = false;
@@ -204,7 +349,23 @@ void markConnectFailed(MqttWorkerState *w, const QString &text)
     QMutexLocker lock(&w->status->mutex);
     w->status->connected = false;
     w->status->lastError = text;
+    w->refusal = refusal;
     ++w->status->errors;
+}
+
+// What a broker's refusal of a connect means: the CONNACK return codes of MQTT 3.1.1, the reason codes of 5.
+QString connectRefusal(int code, bool v5)
+{
+    if (v5)
+        return QString::fromUtf8(MQTTReasonCode_toString(MQTTReasonCodes(code)));
+    switch (code) {
+    case 1: return QStringLiteral("unacceptable protocol version");
+    case 2: return QStringLiteral("client identifier rejected");
+    case 3: return QStringLiteral("server unavailable");
+    case 4: return QStringLiteral("bad user name or password");
+    case 5: return QStringLiteral("not authorized");
+    default: return QString();
+    }
 }
 
 } // namespace
@@ -290,7 +451,7 @@ bool MqttLink::finish()
             // A send blocked on a full socket returns once the connection is gone.
             w->connected = false;
             w->acked.notify_all();
-            MQTTClient_disconnect(w->client, 0);
+            w->disconnectClient(0);
             wait();
             break;
         }
@@ -375,10 +536,11 @@ void MqttLink::connectNow()
         rc = MQTTClient_connect(w->client, &options);
     }
     if (rc != MQTTCLIENT_SUCCESS) {
-        markConnectFailed(w, rc > 0 ? QStringLiteral("connect failed (reason %1)").arg(rc)
-                                    : QStringLiteral("connect failed"));
+        markConnectFailed(w, rc > 0 ? QStringLiteral("connect failed (reason %1)").arg(rc) : QStringLiteral("connect failed"),
+                          rc > 0 ? connectRefusal(rc, w->v5) : QString());
         return;
     }
+    w->sessions->opened();
     subscribeCommands();
     markConnected(w);
 }
@@ -462,11 +624,7 @@ void MqttLink::disconnectNow()
             MQTTClient_waitForCompletion(w->client, token, 1000);
     }
     w->connected = false;
-    if (w->v5) {
-        MQTTClient_disconnect5(w->client, 500, MQTTREASONCODE_SUCCESS, nullptr);
-    } else {
-        MQTTClient_disconnect(w->client, 500);
-    }
+    w->disconnectClient(500);
 }
 
 class MqttThread : public QThread
@@ -516,9 +674,11 @@ bool MqttThread::publish(const QByteArray &topic, const QByteArray &payload, int
 void MqttThread::reportConnectFailure()
 {
     QString text;
+    QString refusal;
     {
         QMutexLocker lock(&w->status->mutex);
         text = w->status->lastError;
+        refusal = w->refusal;
     }
     if (w->config.tls && !text.startsWith(QLatin1String("CA file"))) {
         const QString reason = mqttTlsFailure(w->config.host, w->config.port, QString::fromUtf8(w->caFile), 3000);
@@ -528,6 +688,8 @@ void MqttThread::reportConnectFailure()
             w->status->lastError = text;
         }
     }
+    if (!refusal.isEmpty())
+        text += QStringLiteral(": ") + refusal;
     if (text == w->loggedFailure)
         return;
     w->loggedFailure = text;
@@ -697,11 +859,10 @@ void MqttThread::shutdown()
         std::thread([state = w.release(), orphan = link.release()] {
             orphan->wait();
             delete orphan;
-            MQTTClient_destroy(&state->client);
-            delete state;
+            MqttWorkerState::destroyClient(std::unique_ptr<MqttWorkerState>(state));
         }).detach();
-    } else if (w->client) {
-        MQTTClient_destroy(&w->client);
+    } else {
+        MqttWorkerState::destroyClient(std::move(w));
     }
     QMutexLocker lock(&status->mutex);
     status->running = false;
@@ -738,6 +899,9 @@ void MqttThread::run()
     w->outboxLimit = size_t(kQueuedIntervals * (c.tags.size() + 1) + qMax(0, c.offlineBuffer) + kCommandQueueLimit
                             + kDroppedIdLimit + 1);
     w->outbox.reserve(w->outboxLimit);
+    while (!w->turn.take(kPollMs))
+        if (w->stopRequested->load())
+            return;
     if (MQTTClient_createWithOptions(&w->client, w->address.constData(), w->clientId.constData(),
                                      MQTTCLIENT_PERSISTENCE_NONE, nullptr, &create)
         != MQTTCLIENT_SUCCESS) {

@@ -452,11 +452,14 @@ void UaNodes::browse(UaServiceCall &call)
 {
     Reader &r = call.request();
     Writer &w = call.response();
-    r.nodeId();
+    // The server has no views: only the whole address space is browsed.
+    const NodeId view = r.nodeId();
     r.i64();
     r.u32();
     const uint32_t maxRefs = r.u32();
     const int n = r.arrayLength(8);
+    if (r.ok() && !view.isNull())
+        return call.fault(UA_STATUSCODE_BADVIEWIDUNKNOWN);
     if (r.ok() && n == 0)
         return call.fault(UA_STATUSCODE_BADNOTHINGTODO);
     call.reply(530);
@@ -574,11 +577,13 @@ void UaNodes::read(UaServiceCall &call)
 {
     Reader &r = call.request();
     Writer &w = call.response();
-    r.f64();
+    const double maxAge = r.f64();
     const uint32_t timestamps = r.u32();
     const int n = r.arrayLength(10);
     if (!r.ok())
         return call.fault(UA_STATUSCODE_BADDECODINGERROR);
+    if (!(maxAge >= 0))
+        return call.fault(UA_STATUSCODE_BADMAXAGEINVALID);
     if (n == 0)
         return call.fault(UA_STATUSCODE_BADNOTHINGTODO);
     if (timestamps > 3)

@@ -48,6 +48,24 @@ UA_StatusCode defaultActivateSession(UA_Server *, UA_AccessControl *ac, const UA
     return UA_STATUSCODE_BADIDENTITYTOKENINVALID;
 }
 
+// The password of a legacy token secret: a length field, the password and the server nonce, the length
+// naming the two; a client may pad the secret after the nonce with zero bytes, as some pad it to whole
+// encryption blocks.
+bool legacySecretPassword(const QByteArray &plain, const QByteArray &serverNonce, QByteArray *password)
+{
+    Reader length(plain);
+    const uint32_t n = length.u32();
+    const int nonceSize = serverNonce.size();
+    if (!length.ok() || n < uint32_t(nonceSize) || n > uint32_t(plain.size() - 4))
+        return false;
+    const int end = 4 + int(n);
+    if (std::any_of(plain.constBegin() + end, plain.constEnd(), [](char c) { return c != 0; })
+        || !Ua::constantTimeEqual(plain.mid(end - nonceSize, nonceSize), serverNonce))
+        return false;
+    *password = plain.mid(4, int(n) - nonceSize);
+    return true;
+}
+
 void defaultCloseSession(UA_Server *, UA_AccessControl *, const UA_NodeId *, void *) {}
 
 UA_StatusCode trustListVerify(void *context, const UA_ByteString *certificate)
@@ -729,13 +747,9 @@ void UA_Server::activateSession(UaServiceCall &call)
             || algorithm != Ua::kRsaOaepUri)
             return call.fault(UA_STATUSCODE_BADIDENTITYTOKENREJECTED);
         QByteArray plain;
-        if (!Ua::rsaOaepDecrypt(config.privateKey, secret, &plain) || plain.size() < 4 + 32)
+        if (!Ua::rsaOaepDecrypt(config.privateKey, secret, &plain)
+            || !legacySecretPassword(plain, s->serverNonce, &token.password))
             return call.fault(UA_STATUSCODE_BADIDENTITYTOKENINVALID);
-        Reader length(plain);
-        const uint32_t n = length.u32();
-        if (n != uint32_t(plain.size() - 4) || !Ua::constantTimeEqual(plain.right(32), s->serverNonce))
-            return call.fault(UA_STATUSCODE_BADIDENTITYTOKENINVALID);
-        token.password = plain.mid(4, int(n) - 32);
     } else {
         return call.fault(UA_STATUSCODE_BADIDENTITYTOKENREJECTED);
     }

@@ -22,6 +22,20 @@ constexpr uint32_t kMaxItemQueue = 100;
 // its Overflow bit.
 constexpr uint32_t kOverflowBits = 0x480;
 
+// Whether the item's filter is one the server applies: none, or a data change filter without a deadband (a
+// change of the value is reported whatever its size).
+bool filterApplied(const NodeId &filter, const QByteArray &body)
+{
+    if (filter.isNull())
+        return true;
+    if (filter != NodeId::num(724))
+        return false;
+    Reader r(body);
+    r.u32();
+    const uint32_t deadbandType = r.u32();
+    return r.ok() && deadbandType == 0;
+}
+
 uint32_t reviseQueueSize(uint32_t requested)
 {
     return std::clamp<uint32_t>(requested, 1, kMaxItemQueue);
@@ -214,10 +228,10 @@ void UaSubscriptions::createMonitoredItems(UaServiceCall &call)
             status = UA_STATUSCODE_BADNODEIDUNKNOWN;
         else if (item.attribute < 1 || item.attribute > 22)
             status = UA_STATUSCODE_BADATTRIBUTEIDINVALID;
-        else if (!filter.isNull() && filter != NodeId::num(724))
+        else if (!filterApplied(filter, filterBody))
             status = UA_STATUSCODE_BADMONITOREDITEMFILTERUNSUPPORTED;
         else if (sub->items.size() >= config.maxMonitoredItemsPerSubscription)
-            status = UA_STATUSCODE_BADTOOMANYOPERATIONS;
+            status = UA_STATUSCODE_BADTOOMANYMONITOREDITEMS;
         sampling = reviseSampling(sampling, *sub, node);
         if (status == UA_STATUSCODE_GOOD) {
             item.id = nextItem++;
@@ -252,15 +266,17 @@ void UaSubscriptions::modifyMonitoredItems(UaServiceCall &call)
         const uint32_t id = r.u32();
         const uint32_t handle = r.u32();
         double sampling = r.f64();
-        r.extensionObject(nullptr);
+        QByteArray filterBody;
+        const NodeId filter = r.extensionObject(&filterBody);
         const uint32_t queueSize = reviseQueueSize(r.u32());
         const bool discardOldest = r.boolean();
         if (!r.ok())
             break;
         auto it = std::find_if(sub->items.begin(), sub->items.end(),
                                [id](const UaMonitoredItem &m) { return m.id == id; });
-        if (it == sub->items.end()) {
-            w.u32(UA_STATUSCODE_BADMONITOREDITEMIDINVALID);
+        const bool applied = filterApplied(filter, filterBody);
+        if (it == sub->items.end() || !applied) {
+            w.u32(applied ? UA_STATUSCODE_BADMONITOREDITEMIDINVALID : UA_STATUSCODE_BADMONITOREDITEMFILTERUNSUPPORTED);
             w.f64(0);
             w.u32(0);
             w.emptyExtensionObject();

@@ -82,6 +82,57 @@ public:
     int answered() { return command("count").mid(6).toInt(); }
 };
 
+// A raw RTU slave of station 1 (timed_rtu_slave.py) whose register n holds 1000 + n, answering in the time
+// its line takes at the rate, with the misdeeds of its mode: an answer sent again, another station's or a broken
+// one first, a stray answer unasked, an answer trickled a byte at a time (see the script).
+struct TimedSlaveCase
+{
+    const char *name;
+    const char *mode;
+    int ms;
+    // Of twelve reads: every one gives its value (12), none does (0), or some do (-1), a stray one meeting a read.
+    int good;
+};
+inline const TimedSlaveCase kTimedSlaveCases[] = {
+    {"an answer sent again 20 ms later", "echo", 20, 12},
+    {"an answer sent again 150 ms later", "echo", 150, 12},
+    {"another station's whole answer first", "station", 20, 0},
+    {"a broken checksum first", "checksum", 20, 0},
+    {"a stray answer 300 ms after each", "stray", 300, -1},
+};
+// The master's time-out and rate over a timed slave.
+constexpr int kTimedSlaveTimeoutMs = 200;
+constexpr int kTimedSlaveBaud = 9600;
+
+class TimedRtuSlave : public ScriptPeer
+{
+public:
+    bool start(const QString &device, const char *mode, int ms)
+    {
+        return startProgram(QStringLiteral("/usr/bin/python3"),
+                            {modbusTestScript("timed_rtu_slave.py"), device, QString::number(kTimedSlaveBaud),
+                             QString::fromLatin1(mode), QString::number(ms)});
+    }
+    // The reads answered so far.
+    int answered() { return command("count").mid(6).toInt(); }
+};
+
+// A timed slave on one end of a socat pair; a master opens the other.
+struct TimedSlaveLine
+{
+    // Empty when it started, else why not.
+    QString start(const char *mode, int ms)
+    {
+        if (!pair.start())
+            return QStringLiteral("no socat pair");
+        return slave.start(pair.a, mode, ms) ? QString() : slave.startFailure();
+    }
+    QString masterDevice() const { return QFileInfo(pair.b).canonicalFilePath(); }
+
+    SocatPair pair;
+    TimedRtuSlave slave;
+};
+
 // A pseudo-terminal whose far end the test drives byte by byte.
 class PtyPeer
 {

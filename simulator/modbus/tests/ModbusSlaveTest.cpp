@@ -362,8 +362,9 @@ TEST_F(ModbusSlaveTest, QuantitiesAtTheLimitAndOnePastOverTcp)
 }
 
 // On an RTU line a request ends where the line falls silent: one of a function the slave does not know
-// is answered with exception 1, and one broken by a pause far longer than the frame gap is two
-// broken frames, answered not at all, after which a whole one is served again.
+// is answered with exception 1; one that comes in two parts a serial adapter's pause apart is whole, and
+// one broken by a pause far longer than that is two broken frames, answered not at all, after which a
+// whole one is served again.
 TEST_F(ModbusSlaveTest, RtuRequestsEndAtTheLinesSilence)
 {
     PLC_MODULE::plc_modbusRtuSlave slave(binding);
@@ -393,24 +394,30 @@ TEST_F(ModbusSlaveTest, RtuRequestsEndAtTheLinesSilence)
         return got;
     };
     const QByteArray read40 = withCrc(hexBytes("03 03 00 28 00 01"));
+    const QByteArray writeAt40 = withCrc(hexBytes("03 10 00 28 00 01 02 0A 0B"));
     const struct
     {
         const char *name;
         QByteArray first, rest;
+        int pauseMs;
         QByteArray reply;
     } cases[] = {
-        {"a whole read", read40, QByteArray(), withCrc(hexBytes("03 03 02 0A 0B"))},
-        {"an unknown function", withCrc(hexBytes("03 2B 0E 01 00")), QByteArray(), withCrc(hexBytes("03 AB 01"))},
-        {"a function with no body", withCrc(hexBytes("03 41")), QByteArray(), withCrc(hexBytes("03 C1 01"))},
-        {"a read broken by a pause", read40.left(3), read40.mid(3), QByteArray()},
-        {"a flood with no silence in it", QByteArray(64 * 1024, char(0x03)), QByteArray(), QByteArray()},
-        {"a whole read after it", read40, QByteArray(), withCrc(hexBytes("03 03 02 0A 0B"))},
+        {"a whole read", read40, QByteArray(), 0, withCrc(hexBytes("03 03 02 0A 0B"))},
+        {"an unknown function", withCrc(hexBytes("03 2B 0E 01 00")), QByteArray(), 0, withCrc(hexBytes("03 AB 01"))},
+        {"a function with no body", withCrc(hexBytes("03 41")), QByteArray(), 0, withCrc(hexBytes("03 C1 01"))},
+        {"a read in parts 5 ms apart", read40.left(3), read40.mid(3), 5, withCrc(hexBytes("03 03 02 0A 0B"))},
+        {"a read in parts 20 ms apart", read40.left(6), read40.mid(6), 20, withCrc(hexBytes("03 03 02 0A 0B"))},
+        {"a write in parts 40 ms apart, cut before its count", writeAt40.left(6), writeAt40.mid(6), 40,
+         withCrc(hexBytes("03 10 00 28 00 01"))},
+        {"a read broken by a pause", read40.left(3), read40.mid(3), 150, QByteArray()},
+        {"a flood with no silence in it", QByteArray(64 * 1024, char(0x03)), QByteArray(), 0, QByteArray()},
+        {"a whole read after it", read40, QByteArray(), 0, withCrc(hexBytes("03 03 02 0A 0B"))},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(::write(line, c.first.constData(), size_t(c.first.size())), c.first.size());
         if (!c.rest.isEmpty()) {
-            QThread::msleep(150); // the peer's pause inside its frame
+            QThread::msleep(ulong(c.pauseMs)); // the peer's pause inside its frame
             ASSERT_EQ(::write(line, c.rest.constData(), size_t(c.rest.size())), c.rest.size());
         }
         EXPECT_EQ(answer(c.reply.isEmpty() ? 600 : 2000).toHex(' ').toStdString(), c.reply.toHex(' ').toStdString());

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <QFileInfo>
+
 #include <cerrno>
 #include <cstring>
 #include <functional>
@@ -39,6 +42,16 @@ ContextPtr serialContext(const QByteArray &path, int slave, bool ascii = false)
     EXPECT_EQ(mb_set_ascii_mode(ctx.get(), ascii ? 1 : 0), 0);
     EXPECT_EQ(mb_set_response_timeout(ctx.get(), 0, 200000), 0);
     EXPECT_EQ(mb_connect(ctx.get()), 0);
+    return ctx;
+}
+
+// A connected master of station 1 on the line's far end, at the timed slave's rate.
+ContextPtr timedSlaveMaster(const TimedSlaveLine &line, int timeoutMs)
+{
+    ContextPtr ctx(mb_new_serial(line.masterDevice().toUtf8().constData(), kTimedSlaveBaud, 'N', 8, 1));
+    if (!ctx || mb_set_slave(ctx.get(), 1) != 0 || mb_set_response_timeout(ctx.get(), 0, unsigned(timeoutMs) * 1000) != 0
+        || mb_connect(ctx.get()) != 0)
+        return nullptr;
     return ctx;
 }
 
@@ -128,6 +141,50 @@ TEST(ModbusTransport, SerialRepliesAndTheirResults)
         else
             EXPECT_EQ(value, 0x1234) << c.name;
     }
+}
+
+// Two registers of one shape read in turn from a slave that misbehaves on its line: each read gives its own
+// register's value or fails, never the other's, another station's or an answer nobody asked for; a slave
+// that only repeats its answers is still read.
+TEST(ModbusTransport, AnswersSentAgainOrRefusedNeverFillTheNextRead)
+{
+    for (const TimedSlaveCase &c : kTimedSlaveCases) {
+        SCOPED_TRACE(c.name);
+        TimedSlaveLine line;
+        ASSERT_EQ(line.start(c.mode, c.ms), QString());
+        ContextPtr ctx = timedSlaveMaster(line, kTimedSlaveTimeoutMs);
+        ASSERT_TRUE(ctx);
+        int good = 0;
+        for (int read = 0; read < 12; ++read) {
+            const int address = read % 2;
+            quint16 value = 0;
+            if (mb_read_holding_registers(ctx.get(), address, 1, &value) == 1) {
+                EXPECT_EQ(value, 1000 + address) << "read " << read;
+                ++good;
+            }
+        }
+        if (c.good < 0)
+            EXPECT_GT(good, 0) << line.slave.answered() << " answered";
+        else
+            EXPECT_EQ(good, c.good) << line.slave.answered() << " answered";
+    }
+}
+
+// A slave that trickles its answer a byte within each byte time-out is given up once the whole answer is past its
+// bound from the time-out and the rate, not after a byte time-out for each byte.
+TEST(ModbusTransport, ATrickledAnswerIsGivenUpAtItsBound)
+{
+    TimedSlaveLine line;
+    ASSERT_EQ(line.start("trickle", 400), QString());
+    ContextPtr ctx = timedSlaveMaster(line, 60);
+    ASSERT_TRUE(ctx);
+    QElapsedTimer took;
+    took.start();
+    quint16 value = 0;
+    EXPECT_EQ(mb_read_holding_registers(ctx.get(), 0, 1, &value), -1);
+    EXPECT_EQ(errno, ModbusError::TimedOut) << mb_strerror(errno);
+    // Its bound is 60 ms and seven characters, then the line's quiet time; the trickle takes 2.8 s.
+    EXPECT_LT(took.elapsed(), 1200);
 }
 
 TEST(ModbusTransport, AsciiLinesOnTheWire)

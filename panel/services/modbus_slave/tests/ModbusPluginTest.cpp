@@ -118,12 +118,19 @@ TEST(ModbusSlavePlugin, CreatedThroughItsEntry)
     EXPECT_TRUE(first == portOf(*plugin) || !old.waitForConnected(2000));
     EXPECT_TRUE(plugin->statusJson().value(QStringLiteral("running")).toBool());
 
-    // Off loopback the slave says that it is open to the network.
-    Hmi::ServicesConfig open = tcpOn(1);
-    open.modbusSlave.tcp.listenAddress = QStringLiteral("0.0.0.0");
-    plugin->start(open, Hmi::ServiceHooks());
-    EXPECT_EQ(g_logged.last(), QStringLiteral("1 modbus tcp open to the network on 0.0.0.0: clients need no login; "
-                                              "readOnly, allowIps and allowLevel protect the tags"));
+    // Off loopback the slave says that it is open to the network, naming the address as it listens: "::" serves
+    // IPv6 as well as IPv4.
+    for (const char *bind : {"0.0.0.0", "::"}) {
+        SCOPED_TRACE(bind);
+        Hmi::ServicesConfig open = tcpOn(1);
+        open.modbusSlave.tcp.listenAddress = QLatin1String(bind);
+        plugin->start(open, Hmi::ServiceHooks());
+        const QString shown = QByteArray(bind) == "::" ? QStringLiteral("[::]") : QLatin1String(bind);
+        EXPECT_EQ(g_logged.value(g_logged.size() - 2), QStringLiteral("2 modbus tcp %1:%2").arg(shown).arg(portOf(*plugin)));
+        EXPECT_EQ(g_logged.last(), QStringLiteral("1 modbus tcp open to the network on %1: clients need no login; "
+                                                  "readOnly, allowIps and allowLevel protect the tags")
+                                       .arg(shown));
+    }
     plugin->stop();
     EXPECT_FALSE(plugin->statusJson().value(QStringLiteral("running")).toBool());
 }

@@ -634,6 +634,52 @@ TEST(ModbusSlaveRtu, FramesOnAPseudoTerminal)
     EXPECT_EQ(host.write(host.writeCount() - 1).value, QVariant(9));
 }
 
+// A request that a serial adapter hands on in two parts, a few milliseconds apart after its latency timer, is one
+// request; one broken by a pause far past that is two broken frames, answered not at all.
+TEST(ModbusSlaveRtu, ARequestInTwoPartsIsOneRequest)
+{
+    SocatPair pair;
+    ASSERT_TRUE(pair.start());
+    TagHost host;
+    host.values = {{"T1", 300}};
+    Hmi::ModbusSlave slave;
+    Hmi::ModbusSlaveConfig config;
+    config.rtu.enabled = true;
+    config.rtu.port = QFileInfo(pair.a).symLinkTarget();
+    config.rtu.unitId = 3;
+    config.maps = {holding("T1", 100)};
+    slave.start(config, host.hooks());
+    ASSERT_TRUE(statusOf(slave, "running").toBool()) << statusOf(slave, "error").toString().toStdString();
+    SerialEnd line(QFileInfo(pair.b).symLinkTarget());
+    ASSERT_TRUE(line.valid());
+    const QByteArray read = rtu("03 03 0064 0001");
+    const QByteArray write = rtu("03 10 0064 0001 02 012C");
+    const struct
+    {
+        const char *name;
+        QByteArray request;
+        int cut;
+        int pauseMs;
+        QByteArray reply;
+    } cases[] = {
+        {"a read in parts 3 ms apart", read, 2, 3, rtu("03 03 02 012C")},
+        {"a read in parts 5 ms apart", read, 4, 5, rtu("03 03 02 012C")},
+        {"a read in parts 20 ms apart", read, 6, 20, rtu("03 03 02 012C")},
+        {"a write in parts 40 ms apart, cut before its count", write, 5, 40, rtu("03 10 0064 0001")},
+        {"a write in parts 40 ms apart, cut in its values", write, 8, 40, rtu("03 10 0064 0001")},
+        {"a read broken by a pause", read, 4, 150, QByteArray()},
+        {"a whole read after it", read, 8, 0, rtu("03 03 02 012C")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        line.send(c.request.left(c.cut));
+        QThread::msleep(ulong(c.pauseMs));
+        line.send(c.request.mid(c.cut));
+        EXPECT_EQ(line.receive(c.reply.isEmpty() ? 600 : 3000).toHex(' ').toStdString(), c.reply.toHex(' ').toStdString());
+    }
+    slave.stop();
+}
+
 TEST(ModbusSlaveRtu, OpenFailuresAndFrameGaps)
 {
     TagHost host;

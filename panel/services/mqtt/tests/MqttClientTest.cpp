@@ -454,6 +454,100 @@ TEST(MqttClient, TlsFailuresNameTheirReason)
     Hmi::setServicePluginLog(nullptr);
 }
 
+// A broker that refuses the login: the status keeps the reason's number, the log says what it means.
+TEST(MqttClient, ARefusedLoginIsLoggedByWhatItMeans)
+{
+    SKIP_WITHOUT_BROKER();
+    MosquittoBroker broker;
+    const QString passwords = broker.folder() + "/passwords";
+    ASSERT_TRUE(MqttTest::runTool("mosquitto_passwd", {"-b", "-c", passwords, "panel", "right-pass"}, broker.folder()));
+    broker.extraSettings = "allow_anonymous false\npassword_file " + passwords.toUtf8() + "\n";
+    ASSERT_TRUE(broker.start(false));
+    Hmi::setServicePluginLog(collectMqttLog);
+    struct Case { const char *version; int reason; const char *meaning; };
+    const Case cases[] = {{"3.1.1", 5, "not authorized"}, {"5", 135, "Not authorized"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.version);
+        FakeHost host;
+        Hmi::MqttClientConfig config = clientConfig(broker.port, "hmi/login", "panel-login");
+        config.protocolVersion = QLatin1String(c.version);
+        config.username = QStringLiteral("panel");
+        config.password = QStringLiteral("wrong-pass");
+        Hmi::MqttClient client;
+        client.start(config, host.hooks());
+        const QString text = QStringLiteral("connect failed (reason %1)").arg(c.reason);
+        EXPECT_TRUE(waitUntil([&] { return client.statusJson().value("lastError").toString() == text; }))
+            << client.statusJson().value("lastError").toString().toStdString();
+        const QString line = QStringLiteral("mqtt connect tcp://127.0.0.1:%1 failed: %2: %3")
+                                 .arg(broker.port).arg(text, QLatin1String(c.meaning));
+        EXPECT_TRUE(waitUntil([&] { return loggedCount(line) == 1; })) << line.toStdString();
+        client.stop();
+    }
+    Hmi::setServicePluginLog(nullptr);
+}
+
+// A write command published retained is carried out as it comes; the broker's copy of it, given again at
+// every subscription after a broker restart or a restart of the service, is not, and is told once a
+// service's life. The broker keeps its retained messages over its restarts.
+TEST(MqttClient, ARetainedCommandIsNotCarriedOutAgain)
+{
+    SKIP_WITHOUT_BROKER();
+    Hmi::setServicePluginLog(collectMqttLog);
+    for (const QString &version : {QStringLiteral("3.1.1"), QStringLiteral("5")}) {
+        SCOPED_TRACE(version.toStdString());
+        const QString prefix = "hmi/retained" + QString(version).remove('.');
+        MosquittoBroker broker;
+        broker.extraSettings = "persistence true\npersistence_location " + broker.folder().toUtf8() + "/\n";
+        ASSERT_TRUE(broker.start(false));
+        FakeHost host;
+        Hmi::MqttClientConfig config = clientConfig(broker.port, prefix, "panel-retained");
+        config.protocolVersion = version;
+        Hmi::MqttClient client;
+        client.start(config, host.hooks());
+        ASSERT_TRUE(connected(client));
+        const auto writtenValues = [&host] {
+            QMutexLocker lock(&host.mutex);
+            std::vector<double> values;
+            for (const Hmi::ExternalWriteRequest &write : qAsConst(host.writes))
+                values.push_back(write.value.toDouble());
+            return values;
+        };
+        // An ordinary command sent after the retained one comes after it: once it is written, the retained
+        // one was taken or refused.
+        const auto writeAndWait = [&](int value) {
+            const int before = host.writeCount();
+            return broker.publish(prefix + "/cmd/write", QByteArray(R"({"tag":"T1","value":)") + QByteArray::number(value) + "}")
+                   && waitUntil([&] { return host.writeCount() > before; });
+        };
+        ASSERT_TRUE(broker.publish(prefix + "/cmd/write", R"({"id":"kept","tag":"T1","value":42})", {"-r"}));
+        ASSERT_TRUE(writeAndWait(7));
+        EXPECT_EQ(writtenValues(), (std::vector<double>{42.0, 7.0}));
+
+        const QString told = QStringLiteral("mqtt retained command on %1/cmd/write not carried out (tag T1, id kept): "
+                                            "the broker gives a retained command again at every subscription")
+                                 .arg(prefix);
+        const QString online = QStringLiteral("mqtt connected 127.0.0.1");
+        for (int restart = 0; restart < 2; ++restart) {
+            const int connects = loggedCount(online);
+            const int port = broker.port;
+            broker.stop();
+            ASSERT_TRUE(broker.startOn(port));
+            ASSERT_TRUE(waitUntil([&] { return loggedCount(online) > connects; }));
+            ASSERT_TRUE(writeAndWait(8 + restart));
+        }
+        EXPECT_EQ(writtenValues(), (std::vector<double>{42.0, 7.0, 8.0, 9.0}));
+        EXPECT_EQ(loggedCount(told), 1);
+
+        client.start(config, host.hooks());
+        ASSERT_TRUE(connected(client));
+        ASSERT_TRUE(writeAndWait(10));
+        EXPECT_EQ(writtenValues(), (std::vector<double>{42.0, 7.0, 8.0, 9.0, 10.0}));
+        EXPECT_EQ(loggedCount(told), 2);
+        client.stop();
+    }
+    Hmi::setServicePluginLog(nullptr);
+}
+
 // After the broker comes back without what it held (no persistence), the client publishes every
 // current value again, though none of them changed.
 TEST(MqttClient, AReconnectPublishesEveryCurrentValue)

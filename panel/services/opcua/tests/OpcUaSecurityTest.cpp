@@ -332,3 +332,48 @@ TEST_F(OpcUaSecurity, UserLoginsCheckTheStoredHashes)
     }
     EXPECT_FALSE(loggedLines().contains("1 opcua user logins need Basic256Sha256"));
 }
+
+// A client may pad the legacy token secret after the server nonce with zeros to whole encryption blocks
+// (open62541's client does): the secret is read by its length field, over a plain and an encrypted channel.
+TEST_F(OpcUaSecurity, PaddedSecretsAreReadByTheirLength)
+{
+    SKIP_WITHOUT_CLIENT();
+    FakeHost host;
+    const QString longPassword(230, QLatin1Char('p'));
+    Hmi::OpcUaServerConfig config = serverConfig(freePort());
+    config.securityPolicies = QStringList{"None", "Basic256Sha256"};
+    config.allowAnonymous = false;
+    config.trustAllClients = true;
+    config.users = {{"operator", Hmi::makeSecretHash("right-pass")}, {"keeper", Hmi::makeSecretHash(longPassword)}};
+    Hmi::OpcUaServer server;
+    server.start(config, host.hooks());
+    ASSERT_TRUE(serving(server));
+    struct Case
+    {
+        const char *name;
+        QString user;
+        QString password;
+        int padByte;
+        QString expected; // empty: the session opens
+    };
+    const std::vector<Case> cases = {
+        {"padded with zeros", "operator", "right-pass", 0, ""},
+        {"two padded blocks", "keeper", longPassword, 0, ""},
+        {"wrong password padded", "operator", "wrong-pass", 0, "BadUserAccessDenied"},
+        {"padding that is not zero", "operator", "right-pass", 1, "BadIdentityTokenInvalid"},
+    };
+    for (const QJsonObject &plan : {QJsonObject(), securePlan("SignAndEncrypt", dir.filePath("own"))}) {
+        QJsonArray steps;
+        for (const Case &c : cases)
+            steps.append(step("session", {{"user", c.user}, {"password", c.password}, {"padSecret", c.padByte}}));
+        const QJsonArray r = runClient(url(server), steps, plan);
+        ASSERT_EQ(r.size(), int(cases.size())) << QJsonDocument(r).toJson().constData();
+        for (size_t i = 0; i < cases.size(); ++i) {
+            const QJsonValue got = r[int(i)];
+            const std::string label = std::string(cases[i].name) + " over " + plan.value("mode").toString("None").toStdString();
+            EXPECT_EQ(got["ok"].toBool(), cases[i].expected.isEmpty()) << label << " " << got["error"].toString().toStdString();
+            EXPECT_TRUE(got["error"].toString().contains(cases[i].expected)) << label << " " << got["error"].toString().toStdString();
+        }
+    }
+    server.stop();
+}

@@ -48,8 +48,22 @@ QByteArray createSubscription()
     });
 }
 
+// No filter for a negative deadband, else a data change filter on status and value with an absolute deadband.
+void writeFilter(Writer &w, double deadband)
+{
+    if (deadband < 0) {
+        w.emptyExtensionObject();
+        return;
+    }
+    Writer filter;
+    filter.u32(1);
+    filter.u32(deadband > 0 ? 1 : 0);
+    filter.f64(deadband);
+    w.extensionObject(724, filter.data);
+}
+
 // One reported item on the server's CurrentTime, sampled at the interval asked for.
-QByteArray createMonitoredItem(uint32_t subscription, double samplingMs)
+QByteArray createMonitoredItem(uint32_t subscription, double samplingMs, double deadband = -1)
 {
     return serviceBody([&](Writer &w) {
         w.u32(subscription);
@@ -62,13 +76,13 @@ QByteArray createMonitoredItem(uint32_t subscription, double samplingMs)
         w.u32(2);
         w.u32(7);
         w.f64(samplingMs);
-        w.emptyExtensionObject();
+        writeFilter(w, deadband);
         w.u32(1);
         w.boolean(true);
     });
 }
 
-QByteArray modifyMonitoredItem(uint32_t subscription, uint32_t item, double samplingMs)
+QByteArray modifyMonitoredItem(uint32_t subscription, uint32_t item, double samplingMs, double deadband = -1)
 {
     return serviceBody([&](Writer &w) {
         w.u32(subscription);
@@ -77,7 +91,7 @@ QByteArray modifyMonitoredItem(uint32_t subscription, uint32_t item, double samp
         w.u32(item);
         w.u32(7);
         w.f64(samplingMs);
-        w.emptyExtensionObject();
+        writeFilter(w, deadband);
         w.u32(1);
         w.boolean(true);
     });
@@ -320,4 +334,55 @@ TEST(UaSubscriptionServices, SamplingIsRevisedIntoTheLimitsWhenMadeAndWhenChange
         EXPECT_EQ(changed.f64(), c.granted) << "changed to " << c.requested;
         EXPECT_TRUE(made.ok() && changed.ok()) << c.requested;
     }
+}
+
+// What the server does not do is refused by name: a negative maxAge, a view (it has none), a deadband it would
+// not apply (changes of any size would still be reported), and an item past a subscription's cap.
+TEST(UaServiceTable, WhatTheServerDoesNotDoIsRefusedByName)
+{
+    UaTest::ServedServer server([](UA_ServerConfig &config) { config.maxMonitoredItemsPerSubscription = 2; });
+    UaTest::TestClient client;
+    ASSERT_TRUE(server.connect(client));
+    const NodeId token = sessionToken(client);
+    ASSERT_EQ(client.call(467, activateAnonymous(), token).type, 470u);
+    const QByteArray browseAView = serviceBody([](Writer &w) {
+        w.nodeId(NodeId::num(87));
+        w.i64(0);
+        w.u32(0);
+        w.u32(0);
+        w.i32(1);
+        w.nodeId(NodeId::num(85));
+        w.u32(0);
+        w.nodeId(NodeId::num(33));
+        w.boolean(true);
+        w.u32(0);
+        w.u32(63);
+    });
+    EXPECT_EQ(client.call(631, readCurrentTime(-1), token).serviceResult, UA_STATUSCODE_BADMAXAGEINVALID);
+    EXPECT_EQ(client.call(527, browseAView, token).serviceResult, UA_STATUSCODE_BADVIEWIDUNKNOWN);
+
+    const UaTest::Response subscribed = client.call(787, createSubscription(), token);
+    Ua::Reader created(subscribed.body);
+    const uint32_t subscription = created.u32();
+    ASSERT_TRUE(created.ok());
+    const auto made = [&](double deadband, uint32_t *item = nullptr) {
+        const UaTest::Response response = client.call(751, createMonitoredItem(subscription, 1000, deadband), token);
+        EXPECT_EQ(response.type, 754u) << "deadband " << deadband << ": " << std::hex << response.serviceResult;
+        Ua::Reader r(response.body);
+        r.i32();
+        const uint32_t status = r.u32();
+        if (item)
+            *item = r.u32();
+        return status;
+    };
+    uint32_t item = 0;
+    EXPECT_EQ(made(5), UA_STATUSCODE_BADMONITOREDITEMFILTERUNSUPPORTED);
+    EXPECT_EQ(made(0, &item), UA_STATUSCODE_GOOD);
+    const UaTest::Response modified = client.call(763, modifyMonitoredItem(subscription, item, 1000, 5), token);
+    EXPECT_EQ(modified.type, 766u) << std::hex << modified.serviceResult;
+    Ua::Reader changed(modified.body);
+    changed.i32();
+    EXPECT_EQ(changed.u32(), UA_STATUSCODE_BADMONITOREDITEMFILTERUNSUPPORTED);
+    EXPECT_EQ(made(-1), UA_STATUSCODE_GOOD);
+    EXPECT_EQ(made(-1), UA_STATUSCODE_BADTOOMANYMONITOREDITEMS);
 }

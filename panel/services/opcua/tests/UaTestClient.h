@@ -225,11 +225,11 @@ inline QByteArray serviceBody(const std::function<void(Ua::Writer &)> &write)
     return w.data;
 }
 
-// A Read request of the server's CurrentTime.
-inline QByteArray readCurrentTime()
+// A Read request of the server's CurrentTime, with the maxAge given.
+inline QByteArray readCurrentTime(double maxAgeMs = 0)
 {
-    return serviceBody([](Ua::Writer &w) {
-        w.f64(0);
+    return serviceBody([maxAgeMs](Ua::Writer &w) {
+        w.f64(maxAgeMs);
         w.u32(0);
         w.i32(1);
         w.nodeId(Ua::NodeId::num(2258));

@@ -30,13 +30,16 @@ def crc16(data):
     return bytes((crc & 0xFF, crc >> 8))
 
 
-def main():
-    device, unit = sys.argv[1], int(sys.argv[2])
-    delay_from, delay_to, seed = int(sys.argv[3]), int(sys.argv[4]), int(sys.argv[5])
-    chooser = random.Random(seed)
+def open_line(device):
     fd = os.open(device, os.O_RDWR | os.O_NOCTTY)
     tty.setraw(fd)
     termios.tcflush(fd, termios.TCIOFLUSH)
+    return fd
+
+
+def run_slave(fd, unit, answer):
+    """Answers each read of holding registers (function 3) of the unit with answer(request) on a thread of its
+    own, and serves the commands of standard input until "quit"."""
     answered = [0]
     lock = threading.Lock()
 
@@ -57,12 +60,7 @@ def main():
                 pending = pending[8:]
                 if frame[0] != unit or frame[1] != 3:
                     continue
-                address = int.from_bytes(frame[2:4], "big")
-                count = int.from_bytes(frame[4:6], "big")
-                data = b"".join((1000 + address + i).to_bytes(2, "big") for i in range(count))
-                reply = bytes((unit, 3, len(data))) + data
-                time.sleep(chooser.uniform(delay_from, delay_to) / 1000.0)
-                os.write(fd, reply + crc16(reply))
+                answer(frame)
                 with lock:
                     answered[0] += 1
 
@@ -77,6 +75,28 @@ def main():
                 print("count %d" % answered[0], flush=True)
         else:
             print("unknown", flush=True)
+
+
+def registers_reply(unit, request):
+    """The answer to a read of holding registers: register n holds 1000 + n."""
+    address = int.from_bytes(request[2:4], "big")
+    count = int.from_bytes(request[4:6], "big")
+    data = b"".join((1000 + address + i).to_bytes(2, "big") for i in range(count))
+    reply = bytes((unit, 3, len(data))) + data
+    return reply + crc16(reply)
+
+
+def main():
+    device, unit = sys.argv[1], int(sys.argv[2])
+    delay_from, delay_to, seed = int(sys.argv[3]), int(sys.argv[4]), int(sys.argv[5])
+    chooser = random.Random(seed)
+    fd = open_line(device)
+
+    def answer(request):
+        time.sleep(chooser.uniform(delay_from, delay_to) / 1000.0)
+        os.write(fd, registers_reply(unit, request))
+
+    run_slave(fd, unit, answer)
 
 
 if __name__ == "__main__":

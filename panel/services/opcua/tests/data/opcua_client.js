@@ -25,6 +25,25 @@ function statusName(code) {
     return code ? code.name : "";
 }
 
+// Pads the user token secret as open62541's client pads it: the given byte after the server nonce up to
+// whole plaintext blocks of the server's key, the length field still naming the unpadded size. Only a
+// block that begins with its own length less 4 is a token secret; the channel's messages pass as they are.
+// Gives back the function that ends the padding.
+function padSecretsWith(byte) {
+    const { getCryptoFactory, SecurityPolicy } = require("node-opcua-secure-channel");
+    const factory = getCryptoFactory(SecurityPolicy.Basic256Sha256);
+    const encrypt = factory.asymmetricEncrypt;
+    factory.asymmetricEncrypt = (block, publicKey) => {
+        if (block.length < 4 || block.readUInt32LE(0) !== block.length - 4)
+            return encrypt(block, publicKey);
+        const plainBlock = publicKey.asymmetricKeyDetails.modulusLength / 8 - 42;
+        const padded = Buffer.alloc(Math.ceil(block.length / plainBlock) * plainBlock, byte);
+        block.copy(padded);
+        return encrypt(padded, publicKey);
+    };
+    return () => { factory.asymmetricEncrypt = encrypt; };
+}
+
 function modeOf(name) {
     return { None: opcua.MessageSecurityMode.None, Sign: opcua.MessageSecurityMode.Sign,
              SignAndEncrypt: opcua.MessageSecurityMode.SignAndEncrypt }[name || "None"];
@@ -106,11 +125,14 @@ async function main() {
         case "session": {
             const identity = step.user ? { type: opcua.UserTokenType.UserName, userName: step.user,
                                            password: step.password } : undefined;
+            const unpad = step.padSecret === undefined ? () => {} : padSecretsWith(step.padSecret);
             try {
                 const s = await client.createSession(identity);
                 return { ok: true, _session: s, sessionId: s.sessionId.toString() };
             } catch (e) {
                 return { ok: false, error: String(e.message || e) };
+            } finally {
+                unpad();
             }
         }
         case "browse": {

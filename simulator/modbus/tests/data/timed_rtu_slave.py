@@ -1,0 +1,66 @@
+#!/usr/bin/python3
+"""A raw RTU slave of station 1 on a serial device, answering holding register reads in the line's time.
+
+    timed_rtu_slave.py <device> <baud> <mode> <ms>   prints "READY 0"
+
+Register n holds 1000 + n, so a value read tells which register it came from. Each read is answered once the
+request has crossed the line at the rate and a frame gap has passed, its bytes written one character time apart.
+Besides, by mode:
+    plain         nothing more
+    echo          the answer sent again <ms> after it (two slaves of one station, an echoing converter)
+    station       another station's whole answer first, then the answer <ms> after it
+    checksum      the answer with a broken checksum first, then the answer <ms> after it
+    stray         an answer-shaped frame holding 4242 sent <ms> after each answer, unasked
+    trickle       the answer's bytes <ms> apart
+Commands on standard input as late_rtu_slave.py takes them ("count", "quit").
+"""
+import os
+import sys
+import threading
+import time
+
+from late_rtu_slave import crc16, open_line, registers_reply, run_slave
+
+
+def main():
+    device, baud, mode, ms = sys.argv[1], int(sys.argv[2]), sys.argv[3], int(sys.argv[4])
+    character = 10.0 / baud
+    fd = open_line(device)
+
+    def send(data, spacing=character):
+        for byte in data:
+            os.write(fd, bytes((byte,)))
+            time.sleep(spacing)
+
+    def later(delay_ms, data):
+        timer = threading.Timer(delay_ms / 1000.0, lambda: send(data))
+        timer.daemon = True
+        timer.start()
+
+    def sealed(body):
+        return body + crc16(body)
+
+    def answer(request):
+        reply = registers_reply(1, request)
+        # The request crosses the line, then the slave waits its frame gap.
+        time.sleep(len(request) * character + max(0.002, 3.5 * character))
+        if mode == "station":
+            send(sealed(bytes((2,)) + reply[1:-2]))
+            later(ms, reply)
+        elif mode == "checksum":
+            send(reply[:-1] + bytes((reply[-1] ^ 0xFF,)))
+            later(ms, reply)
+        elif mode == "trickle":
+            send(reply, ms / 1000.0)
+        else:
+            send(reply)
+            if mode == "echo":
+                later(ms, reply)
+            elif mode == "stray":
+                later(ms, sealed(bytes((1, 3, 2)) + (4242).to_bytes(2, "big")))
+
+    run_slave(fd, 1, answer)
+
+
+if __name__ == "__main__":
+    main()
