@@ -492,6 +492,7 @@ TEST_F(PaneTest, ADamagedChatFileIsKeptAsideAndSaid)
         EXPECT_EQ(kept, c.bytes);
         QTest::keyClicks(pane.composer(), "A new first message");
         QTest::keyClick(pane.composer(), Qt::Key_Return);
+        pane.session()->waitForAutoSave();
         QByteArray saved;
         ASSERT_TRUE(readFileBytes(path, saved));
         EXPECT_TRUE(saved.contains("A new first message"));
