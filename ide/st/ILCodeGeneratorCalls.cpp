@@ -248,8 +248,8 @@ antlrcpp::Any ILCodeGenerator::visitFunctionCall(STParser::FunctionCallContext *
         reportError(kError, tr("Function call evaluation has no result: ") + name, stLine);
         return fail();
     }
-    const QString ladder = ladderInstructionMessage(name, plc);
-    reportError(kError, ladder.isEmpty() ? tr("Function not found: ") + name : ladder, stLine);
+    const QString known = unknownCallTargetMessage(name, plc);
+    reportError(kError, known.isEmpty() ? tr("Function not found: ") + name : known, stLine);
     return fail();
 }
 
@@ -701,7 +701,7 @@ bool ILCodeGenerator::bindPositionalCatalogueCall(const PLCFun &definition, cons
     return bindExtraInputs(call, table, args, next, operands, stLine);
 }
 
-// The same for a named call: arguments by their exact parameter names; the output at
+// The same for a named call: arguments by their parameter names, in any case as every name; the output at
 // resultOutput (-1: none) takes an operand only when it is bound.
 bool ILCodeGenerator::bindNamedCatalogueCall(const PLCFun &definition, const StNamedArguments &inputs,
                                              const StNamedArguments &outputs, bool functionBlock, int resultOutput,

@@ -72,6 +72,35 @@ QString ladderInstructionMessage(const QString &name, const PLC *plc)
                "standard FC or ST operators instead.").arg(trimmed);
 }
 
+QString missingNumericFunctionMessage(const QString &name)
+{
+    // The numeric functions of other PLCs' Structured Text that this one lacks (the README lists
+    // them), with the form this one offers where it has one.
+    static const std::pair<const char *, const char *> missing[] = {
+        {"SQRT", "EXPT(x, 0.5)"}, {"EXP", "EXPT(2.7182817, x)"}, {"TRUNC", nullptr}, {"SIN", nullptr},
+        {"COS", nullptr},         {"TAN", nullptr},              {"ASIN", nullptr},  {"ACOS", nullptr},
+        {"ATAN", nullptr},        {"LN", nullptr},               {"LOG", nullptr},
+    };
+    const QString upper = name.trimmed().toUpper();
+    for (const auto &function : missing) {
+        if (upper != QLatin1String(function.first))
+            continue;
+        const QString offered = trl("Structured Text has no %1 function. Its numeric functions are ABS, EXPT (or the "
+                                    "operator **), MOD, MAX, MIN, LIMIT and the type conversions, which round a "
+                                    "REAL to the nearest integer.")
+                                    .arg(upper);
+        return function.second ? offered + QLatin1Char(' ') + trl("Write %1 instead.").arg(QLatin1String(function.second))
+                               : offered;
+    }
+    return QString();
+}
+
+QString unknownCallTargetMessage(const QString &name, const PLC *plc)
+{
+    const QString numeric = missingNumericFunctionMessage(name);
+    return numeric.isEmpty() ? ladderInstructionMessage(name, plc) : numeric;
+}
+
 bool isHardwareRefName(const QString &text)
 {
     return text == QLatin1String("AXIS_REF") || text == QLatin1String("HSC_REF")

@@ -1011,6 +1011,13 @@ TEST_F(StWidthsOnSimulator, UnsupportedFormsAreToldAtTheirLine)
         {"dw : DWORD; d : DINT;", "d := MAX(dw, d);",
          "MAX of dw and d: no integer type of at most 32 bits holds the values of DWORD and DINT"},
         {"d : DINT;", "d := d + (-4294967294);", "Constant value -4294967294 is out of range for target type DINT"},
+        // What this Structured Text lacks is named with what it offers.
+        {"r : REAL;", "r := SQRT(r);", "Structured Text has no SQRT function"},
+        {"r : REAL;", "r := sqrt(r);", "Write EXPT(x, 0.5) instead"},
+        {"r : REAL;", "r := SIN(r);", "Structured Text has no SIN function. Its numeric functions are ABS, EXPT"},
+        {"d : DINT; r : REAL;", "d := TRUNC(r);", "the type conversions, which round a REAL to the nearest integer"},
+        {"w : WORD;", "IF w.3 THEN D200 := 1; END_IF;",
+         "Bit access \"w.3\" is not taken in Structured Text: test the bit with AND, e.g. (w AND 16#8) <> 0"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.statement);
@@ -1024,6 +1031,27 @@ TEST_F(StWidthsOnSimulator, UnsupportedFormsAreToldAtTheirLine)
         EXPECT_TRUE(all.contains(QLatin1String(c.told)) && !all.contains(QLatin1String("not found")))
             << all.toStdString();
     }
+}
+
+// Keywords, type names, literal prefixes and the named arguments of a catalogue block in lower
+// or mixed case, as the compiler takes them: the editor's own check takes them too, the build
+// goes through and the PLC computes with them.
+TEST_F(StWidthsOnSimulator, KeywordsPrefixesAndNamedArgumentsTakeAnyCase)
+{
+    const QString declarations =
+        kFb1Declarations + QStringLiteral("\nVAR\n    t1 : TP;\n    x : bool;\n    q : Bool;\n    d : time;\nEND_VAR");
+    const QString body = QStringLiteral(
+        "b := a;\n"
+        "d := t#1s;\n"
+        "x := true;\n"
+        "t1(in := x, Pt := time#1h, q => q);\n"
+        "if q and t1.q then D200 := 1; else D200 := 2; end_if;\n"
+        "if d = T#1000MS then D201 := int#1; end_if;\n"
+        "D202 := dint_to_int(Dint#7 + 16#a);\n");
+    QStringList wrong;
+    QStringList shown;
+    EXPECT_TRUE(runs(declarations, body, {{200, 1}, {201, 1}, {202, 17}}, &wrong, &shown))
+        << (wrong + shown).join('\n').toStdString();
 }
 
 // Random programs of the compiler's reference as the body of a block Part, its variables spread
