@@ -43,7 +43,7 @@ PLC_DataType withoutReference(const PLC_DataType &type)
 
 bool isBlockKind(qint32 kind)
 {
-    return kind == PLC_TypeKind::Array || kind == PLC_TypeKind::Struct;
+    return PLC_TypeKind::isContainer(kind);
 }
 
 // The local operand form "#n" for a local variable addressed directly.

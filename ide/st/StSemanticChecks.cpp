@@ -20,11 +20,6 @@ qint32 judgedKind(const PLC_DataType &type)
     return type.kind() == PLC_TypeKind::Reference ? elementTypeOf(type).kind() : type.kind();
 }
 
-bool inRange(qint32 kind, qint32 low, qint32 high)
-{
-    return kind >= low && kind <= high;
-}
-
 } // namespace
 
 QString upperTokenText(antlr4::Token *token)
@@ -161,19 +156,19 @@ void checkHardwareRefParameters(int programType, const std::vector<PLC_VAR_PTR> 
 bool isIntegerLike(const PLC_DataType &type)
 {
     const qint32 kind = judgedKind(type);
-    return inRange(kind, 2, 13) || kind == PLC_TypeKind::Bcd || kind == PLC_TypeKind::Enum;
+    return PLC_TypeKind::isIntegerOrBitString(kind) || kind == PLC_TypeKind::Bcd || kind == PLC_TypeKind::Enum;
 }
 
 bool isConvertibleElementary(const PLC_DataType &type)
 {
     const qint32 kind = judgedKind(type);
-    return inRange(kind, 1, 16) || inRange(kind, 32, 35) || kind == PLC_TypeKind::Enum;
+    return PLC_TypeKind::isNumberOrBool(kind) || PLC_TypeKind::isTemporal(kind) || kind == PLC_TypeKind::Enum;
 }
 
 bool isNumericOrBool(const PLC_DataType &type)
 {
     const qint32 kind = judgedKind(type);
-    return inRange(kind, 1, 16) || kind == PLC_TypeKind::Enum;
+    return PLC_TypeKind::isNumberOrBool(kind) || kind == PLC_TypeKind::Enum;
 }
 
 bool isDoubleWordVar(const PLC_VAR_PTR &variable)

@@ -1064,11 +1064,13 @@ TEST_F(StWidthsOnSimulator, KeywordsPrefixesAndNamedArgumentsTakeAnyCase)
 // virtual machine.
 TEST_F(StWidthsOnSimulator, RandomProgramsComputeWhatTheReferenceDoes)
 {
-    // Six programs in the suite; ST_REFERENCE_ROAD_PROGRAMS asks for more.
+    // Six programs of the seeds from 1 in the suite; ST_REFERENCE_ROAD_PROGRAMS asks for more and
+    // ST_REFERENCE_SEED for other seeds (scripts/st-reference.sh gives its new seed).
     const quint64 programs = qEnvironmentVariableIsSet("ST_REFERENCE_ROAD_PROGRAMS")
                                  ? quint64(qEnvironmentVariableIntValue("ST_REFERENCE_ROAD_PROGRAMS"))
                                  : 6;
-    for (quint64 seed = 1; seed <= programs; ++seed) {
+    const quint64 first = qEnvironmentVariableIsSet("ST_REFERENCE_SEED") ? qgetenv("ST_REFERENCE_SEED").toULongLong() : 1;
+    for (quint64 seed = first; seed < first + programs; ++seed) {
         SCOPED_TRACE(seed);
         const ReferenceProgram program = ReferenceGenerator(seed).generate(16);
         const bool function = seed % 2 == 0;

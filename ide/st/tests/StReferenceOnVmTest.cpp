@@ -291,10 +291,15 @@ TEST(ReferenceGenerator, MakesEveryPlaceAndForm)
             if ((s.kind == ReferenceStatement::ForLoop || s.kind == ReferenceStatement::While
                  || s.kind == ReferenceStatement::Repeat) && s.exitAfter < 40)
                 forms.insert(QStringLiteral("EXIT"));
+            if (s.continueAt > 0)
+                forms.insert(QStringLiteral("CONTINUE"));
+            if (std::any_of(s.branchStatements.begin(), s.branchStatements.end(), [](const auto &b) { return bool(b); }))
+                forms.insert(QStringLiteral("CASE branch holding a statement"));
         }
     }
     std::vector<QString> due = {"assign", "IF", "FOR", "array write", "array read", "CASE", "WHILE", "REPEAT",
-                                "CASE ELSE", "CASE without ELSE", "ELSIF", "EXIT", "FOR step of the counter's type",
+                                "CASE ELSE", "CASE without ELSE", "ELSIF", "EXIT", "CONTINUE",
+                                "CASE branch holding a statement", "FOR step of the counter's type",
                                 "FOR step of another type", "arrays first", "an array of instances called by index",
                                 "a single instance", "unary minus", "literal REAL",
                                 "MAX", "MIN", "LIMIT", "SEL", "MUX", "MOVE", "ABS", "SHL", "SHR", "ROL", "ROR",

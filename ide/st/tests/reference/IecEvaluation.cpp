@@ -416,6 +416,9 @@ std::optional<Value> IecEvaluation::overloadArithmetic(const QString &op, const 
     const IecType machine = signedOfWidth(iec::bits(type));
     const qint64 a = iec::wrap(machine, l.value);
     const qint64 b = iec::wrap(machine, r.value);
+    // The machine's MOD of 0 gives 0; its division by 0 stores nothing, with the operation error.
+    if (b == 0 && op == QLatin1String("MOD"))
+        return Value{0, type};
     if (b == 0)
         return fail(why);
     // The one quotient past the width wraps.
@@ -672,8 +675,9 @@ std::optional<Value> IecEvaluation::call(const ReferenceExpression &e, const Ref
             state.forms |= ReferenceForms(ReferenceForm::BitStringBesideOtherType);
             return a;
         }
+        // The most negative value has no positive counterpart: the machine leaves it as it is.
         if (a.type != IecType::Untyped && -a.value > iec::high(a.type))
-            return fail(why);
+            return a;
         return Value{std::abs(a.value), a.type};
     }
     // The selector of SEL and MUX is no operand of the selection.
@@ -890,6 +894,9 @@ std::optional<Value> IecEvaluation::binary(const ReferenceExpression &e, IecType
         return overloadArithmetic(e.op, lv, lConstant, rv, rConstant, state, why);
     }
     const std::optional<qint64> exact = arithmetic(e.op, lv.value, rv.value);
+    // The catalogue's MOD computes signed integers, and of 0 gives 0; an unsigned one divides.
+    if (!exact && e.op == QLatin1String("MOD") && rv.value == 0 && iec::isSigned(*common))
+        return Value{0, *common};
     if (!exact) {
         // Only the one quotient past the type wraps; a division by zero has no value.
         if (e.op != QLatin1String("/") || rv.value != -1)
@@ -1003,6 +1010,11 @@ std::optional<Value> IecEvaluation::conversion(const ReferenceExpression &e, con
         const double rounded = std::round(double(iec::real(a->value)));
         if (e.target == IecType::Real)
             return *a;
+        // Past a narrower target the machine keeps the low bits of the DINT it converts to (with
+        // the carry flag): REAL_TO_INT(40000.0) is -25536.
+        const bool inDint = rounded >= double(iec::low(IecType::Dint)) && rounded <= double(iec::high(IecType::Dint));
+        if (inDint && iec::bits(e.target) < 32 && !foldsToConstant(e.args[0], state))
+            return Value{iec::wrap(e.target, qint64(rounded)), e.target};
         if (rounded < double(iec::low(e.target)) || rounded > double(iec::high(e.target)))
             return fail(why);
         return Value{qint64(rounded), e.target};
@@ -1243,6 +1255,13 @@ IecEvaluation::Outcome IecEvaluation::caseOf(const ReferenceStatement &s, Refere
                 taken = int(b) + 1;
         }
     }
+    // The build types every branch's statement, taken or not: one the reference gives no result
+    // now may hold what the build refuses.
+    for (const auto &inner : s.branchStatements) {
+        ReferenceState scratch = *state;
+        if (const Outcome outcome = inner ? execute(*inner, &scratch) : Outcome::Done; outcome != Outcome::Done)
+            return outcome;
+    }
     if (outside) {
         ++state->operandErrors;
         return Outcome::Done;
@@ -1250,6 +1269,8 @@ IecEvaluation::Outcome IecEvaluation::caseOf(const ReferenceStatement &s, Refere
     if (taken > 0) {
         state->values[size_t(s.target)] = taken;
         state->known[size_t(s.target)] = true;
+        if (size_t(taken) <= s.branchStatements.size() && s.branchStatements[size_t(taken - 1)])
+            return execute(*s.branchStatements[size_t(taken - 1)], state);
     }
     return Outcome::Done;
 }
@@ -1288,8 +1309,12 @@ IecEvaluation::Outcome IecEvaluation::conditionalLoop(const ReferenceStatement &
                 return why;
         }
         state->values[size_t(s.target)] = ++passes;
-        const std::optional<qint64> next = assigned(s.value, type, ReadPlace::LoopBody, *state, &why);
-        if (next) {
+        // A pass that CONTINUEs goes on at the loop's test: the rest of its body does not run.
+        const bool continues = passes == s.continueAt;
+        const std::optional<qint64> next =
+            continues ? std::nullopt : assigned(s.value, type, ReadPlace::LoopBody, *state, &why);
+        if (continues) {
+        } else if (next) {
             state->values[size_t(s.counter)] = *next;
             state->known[size_t(s.counter)] = true;
         } else if (why == Outcome::Outside) {
@@ -1298,7 +1323,7 @@ IecEvaluation::Outcome IecEvaluation::conditionalLoop(const ReferenceStatement &
         } else {
             return why;
         }
-        if (passes >= s.exitAfter)
+        if (passes >= s.exitAfter && !continues)
             break;
         if (!isWhile) {
             const std::optional<bool> done = truth(s.to, ReadPlace::RepeatCondition, *state, &why);
@@ -1360,16 +1385,18 @@ IecEvaluation::Outcome IecEvaluation::forLoop(const ReferenceStatement &s, Refer
             if (step > 0 ? counter > *to : counter < *to)
                 break;
             ++passes;
-            if (s.bumpsCounter)
+            // A pass that CONTINUEs leaves the rest of its body, its EXIT test too.
+            const bool continues = passes == s.continueAt;
+            if (s.bumpsCounter && !continues)
                 counter = iec::wrap(type, counter + 1);
-            if (s.array >= 0) {
+            if (s.array >= 0 && !continues) {
                 const ReferenceArray &a = m_program.arrays[size_t(s.array)];
                 if (counter < a.low || counter > a.high)
                     ++state->operandErrors;
                 else
                     state->arrays[size_t(s.array)][size_t(counter - a.low)] = passes;
             }
-            if (passes >= s.exitAfter)
+            if (passes >= s.exitAfter && !continues)
                 break;
             const qint64 next = counter + step;
             if (!iec::holds(type, next)) {

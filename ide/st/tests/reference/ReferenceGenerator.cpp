@@ -556,7 +556,12 @@ static bool dividesByKnownZero(const ExpressionPtr &e, const IecEvaluation &eval
 bool ReferenceGenerator::keep(ReferenceStatement statement)
 {
     const IecEvaluation evaluation(m_program);
-    for (const ExpressionPtr &e : {statement.value, statement.to, statement.step, statement.index}) {
+    std::vector<ExpressionPtr> read = {statement.value, statement.to, statement.step, statement.index};
+    for (const auto &inner : statement.branchStatements) {
+        if (inner)
+            read.push_back(inner->value);
+    }
+    for (const ExpressionPtr &e : read) {
         if (dividesByKnownZero(e, evaluation, *m_state))
             return false;
     }
@@ -719,6 +724,7 @@ bool ReferenceGenerator::forLoop()
             s.step = read;
     }
     s.exitAfter = chance(25) ? 1 + pick(4) : 40;
+    s.continueAt = chance(20) ? 1 + pick(4) : 0;
     s.bumpsCounter = bumps;
     s.array = array;
     s.target = result(IecType::Int);
@@ -780,6 +786,18 @@ bool ReferenceGenerator::caseOf()
         return false;
     s.hasElse = chance(50);
     s.target = result(IecType::Int);
+    // Now and then a branch holds an assignment of its own after its number.
+    for (size_t b = 0; b < s.labels.size() + (s.hasElse ? 1 : 0); ++b) {
+        std::shared_ptr<ReferenceStatement> inner;
+        if (chance(40)) {
+            const IecType type = chance(15) ? IecType::Bool : anyNumber();
+            inner = std::make_shared<ReferenceStatement>();
+            inner->kind = ReferenceStatement::Assign;
+            inner->value = of(type, 1 + pick(2));
+            inner->target = result(type);
+        }
+        s.branchStatements.push_back(inner);
+    }
     return keep(std::move(s));
 }
 
@@ -816,6 +834,7 @@ bool ReferenceGenerator::conditionalLoop()
     }
     s.to = binaryOf(kComparisons[pick(6)], variableNamed(stepped), against);
     s.exitAfter = chance(30) ? 1 + pick(4) : 40;
+    s.continueAt = chance(20) ? 1 + pick(4) : 0;
     s.target = result(IecType::Int);
     return keep(std::move(s));
 }

@@ -19,8 +19,9 @@ constexpr ReferenceForms kFormsAwaitingMends = // Forms the build takes with a w
 // shift, conversion, negation and selection (MAX, MIN, LIMIT, SEL, MUX, MOVE, ABS) expressions
 // of mixed types; comparisons of every pair of types and of literals at, next to and past each
 // type's ends; FOR loops of every counter type with constant steps and step variables of every
-// integer type no wider than the counter, bodies that change the counter and EXIT; WHILE and
-// REPEAT loops with EXIT; CASE of single labels and ranges with and without ELSE; array accesses
+// integer type no wider than the counter, bodies that change the counter, EXIT and CONTINUE; WHILE
+// and REPEAT loops with EXIT and CONTINUE; CASE of single labels and ranges with and without ELSE,
+// branches holding assignments of their own; array accesses
 // inside and past the bounds, and elements read in every place a value is read (assignments,
 // conditions, CASE selectors, FOR bounds and steps, loop bodies, function inputs, indexes of other
 // arrays) through indexes inside and past the bounds. Each variable also gets the section of a block it is declared in

@@ -193,6 +193,19 @@ QString ReferenceProgram::expressionText(const ExpressionPtr &e) const
     return QString();
 }
 
+QString ReferenceProgram::continueText(const ReferenceStatement &s) const
+{
+    return s.continueAt > 0
+               ? QStringLiteral(" IF %1 = %2 THEN CONTINUE; END_IF;").arg(variables[size_t(s.target)].name).arg(s.continueAt)
+               : QString();
+}
+
+QString ReferenceProgram::branchText(const ReferenceStatement &s, size_t branch) const
+{
+    const bool held = branch < s.branchStatements.size() && s.branchStatements[branch];
+    return held ? QLatin1Char(' ') + statementText(*s.branchStatements[branch]) : QString();
+}
+
 QString ReferenceProgram::statementText(const ReferenceStatement &s) const
 {
     auto name = [&](int variable) { return variables[size_t(variable)].name; };
@@ -209,7 +222,7 @@ QString ReferenceProgram::statementText(const ReferenceStatement &s) const
                                                                          expressionText(s.value), expressionText(s.to));
         if (s.step)
             text += QStringLiteral(" BY ") + expressionText(s.step);
-        text += QStringLiteral(" DO %1 := %1 + 1;").arg(name(s.target));
+        text += QStringLiteral(" DO %1 := %1 + 1;").arg(name(s.target)) + continueText(s);
         if (s.bumpsCounter)
             text += QStringLiteral(" %1 := %1 + 1;").arg(name(s.counter));
         if (s.array >= 0)
@@ -233,17 +246,20 @@ QString ReferenceProgram::statementText(const ReferenceStatement &s) const
             QStringList labels;
             for (const auto &[lo, hi] : s.labels[b])
                 labels << (lo == hi ? QString::number(lo) : QStringLiteral("%1..%2").arg(lo).arg(hi));
-            text += QStringLiteral(" %1: %2 := %3;").arg(labels.join(QStringLiteral(", ")), name(s.target)).arg(b + 1);
+            text += QStringLiteral(" %1: %2 := %3;").arg(labels.join(QStringLiteral(", ")), name(s.target)).arg(b + 1)
+                    + branchText(s, b);
         }
         if (s.hasElse)
-            text += QStringLiteral(" ELSE %1 := %2;").arg(name(s.target)).arg(s.labels.size() + 1);
+            text += QStringLiteral(" ELSE %1 := %2;").arg(name(s.target)).arg(s.labels.size() + 1)
+                    + branchText(s, s.labels.size());
         return text + QStringLiteral(" END_CASE;");
     }
     case ReferenceStatement::While:
     case ReferenceStatement::Repeat: {
-        const QString body = QStringLiteral(" %1 := %1 + 1; %2 := %3; IF %1 >= %4 THEN EXIT; END_IF;")
+        const QString body = QStringLiteral(" %1 := %1 + 1;%5 %2 := %3; IF %1 >= %4 THEN EXIT; END_IF;")
                                  .arg(name(s.target), name(s.counter), expressionText(s.value))
-                                 .arg(s.exitAfter);
+                                 .arg(s.exitAfter)
+                                 .arg(continueText(s));
         const QString start = QStringLiteral("%1 := 0; ").arg(name(s.target));
         if (s.kind == ReferenceStatement::While)
             return start + QStringLiteral("WHILE %1 DO%2 END_WHILE;").arg(expressionText(s.to), body);

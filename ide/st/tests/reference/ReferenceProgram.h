@@ -68,10 +68,15 @@ struct ReferenceStatement
     ExpressionPtr to;
     ExpressionPtr step;    // null: no BY
     int exitAfter = 0;     // EXIT once the pass counter reaches it
+    // ForLoop, While, Repeat: CONTINUE on the pass the pass counter reaches it, before the rest of
+    // the body (the EXIT test too); 0 for none
+    int continueAt = 0;
     // Case: each branch's labels, a range lo..hi each (a single value has lo = hi); the last
     // branch number is the ELSE's when there is one
     std::vector<std::vector<std::pair<qint64, qint64>>> labels;
     bool hasElse = false;
+    // Case: the statement each branch (the ELSE's last) runs after writing its number; null for none
+    std::vector<std::shared_ptr<const ReferenceStatement>> branchStatements;
     bool bumpsCounter = false; // the body adds 1 to the counter
     int counterAfter = -1; // variable the counter's value is copied into after the loop, or -1
     // ArrayWrite, ArrayRead; ForLoop: the array the body writes the pass count into at the
@@ -135,6 +140,9 @@ struct ReferenceProgram
     QString body() const;
     QString expressionText(const ExpressionPtr &expression) const;
     QString statementText(const ReferenceStatement &statement) const;
+    // A loop's CONTINUE, a CASE branch's own statement: empty where the statement has none.
+    QString continueText(const ReferenceStatement &statement) const;
+    QString branchText(const ReferenceStatement &statement, size_t branch) const;
     // What an array read leaves in its target when the index reaches nothing.
     static qint64 untouched(IecType type);
     // The D registers the program's variables and arrays take, the words beside each array included.
