@@ -270,7 +270,9 @@ TEST(ReferenceGenerator, MakesEveryPlaceAndForm)
         if (program.arraysFirst)
             forms.insert(QStringLiteral("arrays first"));
         forms.insert(program.instances > 0 ? QStringLiteral("an array of instances called by index")
-                                           : QStringLiteral("a single instance"));
+                                           : QStringLiteral("a single instance beside a twin of its type"));
+        forms.insert(program.membersInArray ? QStringLiteral("members in an array of structures")
+                                            : QStringLiteral("members in one structure"));
         for (const auto &[name, type] : program.userVariables())
             forms.insert(QStringLiteral("user variable without address ") + type.section(QLatin1Char(' '), -1));
         for (const ReferenceStatement &s : program.statements) {
@@ -301,7 +303,8 @@ TEST(ReferenceGenerator, MakesEveryPlaceAndForm)
                                 "CASE ELSE", "CASE without ELSE", "ELSIF", "EXIT", "CONTINUE",
                                 "CASE branch holding a statement", "FOR step of the counter's type",
                                 "FOR step of another type", "arrays first", "an array of instances called by index",
-                                "a single instance", "unary minus", "literal REAL",
+                                "a single instance beside a twin of its type", "members in an array of structures",
+                                "members in one structure", "unary minus", "literal REAL",
                                 "MAX", "MIN", "LIMIT", "SEL", "MUX", "MOVE", "ABS", "SHL", "SHR", "ROL", "ROR",
                                 "SEL of constants alone", "MUX of constants alone",
                                 "+", "-", "*", "/", "MOD", "AND", "OR", "XOR", "<", "<=", ">", ">=", "=", "<>",

@@ -1001,6 +1001,7 @@ ReferenceProgram ReferenceGenerator::generate(int statements)
     }
     m_program.arraysFirst = chance(50);
     m_program.callInputOutside = chance(15);
+    m_program.membersInArray = m_layout() % 2 == 0;
     // Half the callers hold the block's instance in an array of one to four instances.
     if (m_layout() % 2 == 0) {
         m_program.instances = 1 + int(m_layout() % 4);

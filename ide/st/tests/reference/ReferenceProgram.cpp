@@ -37,7 +37,8 @@ QString ReferenceProgram::localDeclarations() const
             return v.section == QLatin1String("STRUCT");
         });
         if (section == QLatin1String("VAR") && members)
-            arrayLines += QStringLiteral("    st : %1;\n").arg(kMembersType);
+            arrayLines += membersInArray ? QStringLiteral("    sts : ARRAY[0..2] OF %1;\n").arg(kMembersType)
+                                         : QStringLiteral("    st : %1;\n").arg(kMembersType);
         for (const ReferenceArray &a : arrays) {
             if (section == QLatin1String("VAR"))
                 arrayLines += QStringLiteral("    %1 : ARRAY[%2..%3] OF %4;\n").arg(a.name).arg(a.low).arg(a.high).arg(iec::name(a.type));
@@ -89,17 +90,23 @@ std::optional<ReferenceBlock> ReferenceProgram::asBlock(const QString &name, boo
         return std::nullopt;
     ReferenceBlock block;
     block.operandErrors = due.operandErrors;
-    // The members are named through the structure's instance.
+    // The members are named through the structure's instance, or the element of the array of
+    // structures each lies in: neighbouring elements are written one beside the other.
     ReferenceProgram text = *this;
+    int member = 0;
     for (ReferenceVariable &v : text.variables) {
         if (v.section != QLatin1String("STRUCT"))
             continue;
         block.members.emplace_back(v.name, iec::name(v.type));
-        v.name = QStringLiteral("st.") + v.name;
+        v.name = (membersInArray ? QStringLiteral("sts[%1].").arg(member++ % 3) : QStringLiteral("st.")) + v.name;
     }
     block.declarations = text.localDeclarations();
     block.body = text.body() + text.checks(due, reg, &block.checked);
     QStringList arguments;
+    // A single instance has a twin of its block type, called between its two calls with in-outs of
+    // its own: each instance keeps its own variables.
+    const bool twin = !function && instances == 0;
+    QStringList twinArguments;
     // The first input takes an element of the caller's array (0, which the body's first
     // assignments replace), or one past it, where no call is made.
     const auto fed = std::find_if(variables.begin(), variables.end(), [](const ReferenceVariable &v) {
@@ -110,6 +117,7 @@ std::optional<ReferenceBlock> ReferenceProgram::asBlock(const QString &name, boo
         block.callerLocals += QStringLiteral("    ca : ARRAY[0..1] OF %1;\n    ci : INT;\n").arg(iec::name(fed->type));
         feeding = QStringLiteral("ci := %1;\n").arg(callInputOutside ? 2 : 1);
         arguments << fed->name + QStringLiteral(" := ca[ci]");
+        twinArguments << arguments.back();
         if (callInputOutside) {
             block.called = false;
             block.operandErrors = function ? 1 : 2;
@@ -122,6 +130,10 @@ std::optional<ReferenceBlock> ReferenceProgram::asBlock(const QString &name, boo
             block.callerLocals += QStringLiteral("    io_%1 : %2;\n").arg(v.name, iec::name(v.type));
             const QString bind = v.section == QLatin1String("VAR_IN_OUT") ? QStringLiteral(" := ") : QStringLiteral(" => ");
             arguments << v.name + bind + QStringLiteral("io_") + v.name;
+            if (twin) {
+                block.callerLocals += QStringLiteral("    tw_%1 : %2;\n").arg(v.name, iec::name(v.type));
+                twinArguments << v.name + bind + QStringLiteral("tw_") + v.name;
+            }
         } else if (function && v.section == QLatin1String("VAR_INPUT")) {
             arguments << QStringLiteral("%1 := %2").arg(v.name, iec::literalText(v.type, 0));
         }
@@ -139,8 +151,9 @@ std::optional<ReferenceBlock> ReferenceProgram::asBlock(const QString &name, boo
         block.callerBody =
             feeding + QStringLiteral("inner[%1]%2;\nix := %1;\ninner[ix]%2;\n").arg(element).arg(call);
     } else {
-        block.callerLocals += QStringLiteral("    inner : %1;\n").arg(name);
-        block.callerBody = feeding + QStringLiteral("inner%1;\ninner%1;\n").arg(call);
+        block.callerLocals += QStringLiteral("    inner : %1;\n    twin : %1;\n").arg(name);
+        block.callerBody = feeding
+                           + QStringLiteral("inner%1;\ntwin(%2);\ninner%1;\n").arg(call, twinArguments.join(QStringLiteral(", ")));
     }
     return block;
 }

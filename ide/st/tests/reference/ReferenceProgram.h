@@ -87,7 +87,7 @@ struct ReferenceStatement
 
 // A program as the body of a block of its own that a caller calls: the block's declarations and
 // body (the program and its checks), what the caller declares and the statements that call it.
-// A function block's instance, alone or an element of an array, is called twice; a function's
+// A function block's instance, alone (a twin instance of its type called between its two calls) or an element of an array, is called twice; a function's
 // result is the number of values that hold. The caller binds each in-out and a function's outputs to a local of its own, and gives a
 // function's inputs a zero, which the body's first assignments replace.
 struct ReferenceBlock
@@ -124,6 +124,9 @@ struct ReferenceProgram
     int instanceElement = 0;
     // As a block's body: the caller gives the block's first input an element outside its array.
     bool callInputOutside = false;
+    // As a block's body: the members of the structure are spread over the elements of an array
+    // of the structure, sts[0..2], in turn, instead of lying in the one structure st.
+    bool membersInArray = false;
 
     QString declarations() const;
     // The variables and arrays as locals of a block, in their sections, without addresses.
