@@ -1086,6 +1086,8 @@ TEST_F(StWidthsOnSimulator, RandomProgramsComputeWhatTheReferenceDoes)
         std::map<int, qint16> expected = {{200, dueHeld}, {201, qint16(block.called ? -1 : 0)}};
         if (function)
             expected[202] = dueHeld;
+        if (block.twinCounted && block.called)
+            expected[203] = 0;
         const QString declarations =
             kFb1Declarations + QStringLiteral("\nVAR\n") + block.callerLocals + QStringLiteral("END_VAR");
         const QString calls = QStringLiteral("b := a;\n") + block.callerBody;

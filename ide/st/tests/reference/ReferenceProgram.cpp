@@ -37,7 +37,7 @@ QString ReferenceProgram::localDeclarations() const
             return v.section == QLatin1String("STRUCT");
         });
         if (section == QLatin1String("VAR") && members)
-            arrayLines += membersInArray ? QStringLiteral("    sts : ARRAY[0..2] OF %1;\n").arg(kMembersType)
+            arrayLines += membersInArray ? QStringLiteral("    sts : ARRAY[0..2] OF %1;\n    stk : INT;\n").arg(kMembersType)
                                          : QStringLiteral("    st : %1;\n").arg(kMembersType);
         for (const ReferenceArray &a : arrays) {
             if (section == QLatin1String("VAR"))
@@ -101,7 +101,14 @@ std::optional<ReferenceBlock> ReferenceProgram::asBlock(const QString &name, boo
         v.name = (membersInArray ? QStringLiteral("sts[%1].").arg(member++ % 3) : QStringLiteral("st.")) + v.name;
     }
     block.declarations = text.localDeclarations();
-    block.body = text.body() + text.checks(due, reg, &block.checked);
+    // The checks read an array of structures' members through a variable index (stk stays 0),
+    // the body writes them through constant ones: the two ways of reaching an element agree.
+    ReferenceProgram checkedText = text;
+    for (ReferenceVariable &v : checkedText.variables) {
+        if (v.name.startsWith(QLatin1String("sts[")))
+            v.name = QStringLiteral("sts[stk + ") + v.name.mid(4);
+    }
+    block.body = text.body() + checkedText.checks(due, reg, &block.checked);
     QStringList arguments;
     // A single instance has a twin of its block type, called between its two calls with in-outs of
     // its own: each instance keeps its own variables.
@@ -151,9 +158,16 @@ std::optional<ReferenceBlock> ReferenceProgram::asBlock(const QString &name, boo
         block.callerBody =
             feeding + QStringLiteral("inner[%1]%2;\nix := %1;\ninner[ix]%2;\n").arg(element).arg(call);
     } else {
+        // Each instance counts its own calls: one that shares its variables with the other counts
+        // the other's too.
+        block.declarations += QStringLiteral("VAR_OUTPUT\n    ncalls : INT;\nEND_VAR\n");
+        block.body.prepend(QStringLiteral("ncalls := ncalls + 1;\n"));
         block.callerLocals += QStringLiteral("    inner : %1;\n    twin : %1;\n").arg(name);
         block.callerBody = feeding
-                           + QStringLiteral("inner%1;\ntwin(%2);\ninner%1;\n").arg(call, twinArguments.join(QStringLiteral(", ")));
+                           + QStringLiteral("inner%1;\ntwin(%2);\ninner%1;\nD%3 := inner.ncalls - 2 * twin.ncalls;\n")
+                                 .arg(call, twinArguments.join(QStringLiteral(", ")))
+                                 .arg(reg + 3);
+        block.twinCounted = true;
     }
     return block;
 }

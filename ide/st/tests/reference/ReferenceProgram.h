@@ -99,6 +99,8 @@ struct ReferenceBlock
     QStringList checked;  // what each number of the checks stands for
     // Due after the calls: D<reg> holds checked.size() and D<reg + 1> holds -1; a function's
     // result is in D<reg + 2>.
+    // A single instance beside its twin: D<reg + 3> holds 0 when each counted its own calls alone.
+    bool twinCounted = false;
     int operandErrors = 0; // accesses outside an array in the calls
     // False where the caller gives a block input an element outside its array: no call is made,
     // and the checks never run.
