@@ -276,7 +276,8 @@ TEST(ReferenceGenerator, MakesEveryPlaceAndForm)
         for (const auto &[name, type] : program.userVariables())
             forms.insert(QStringLiteral("user variable without address ") + type.section(QLatin1Char(' '), -1));
         for (const ReferenceStatement &s : program.statements) {
-            const char *kinds[] = {"assign", "IF", "FOR", "array write", "array read", "CASE", "WHILE", "REPEAT"};
+            const char *kinds[] = {"assign", "IF",    "FOR",    "array write", "array read",
+                                   "CASE",   "WHILE", "REPEAT", "pointer read"};
             forms.insert(QLatin1String(kinds[s.kind]));
             for (const ExpressionPtr &e : {s.value, s.to, s.step, s.index})
                 collectForms(e, program, &forms);
@@ -299,7 +300,7 @@ TEST(ReferenceGenerator, MakesEveryPlaceAndForm)
                 forms.insert(QStringLiteral("CASE branch holding a statement"));
         }
     }
-    std::vector<QString> due = {"assign", "IF", "FOR", "array write", "array read", "CASE", "WHILE", "REPEAT",
+    std::vector<QString> due = {"assign", "IF", "FOR", "pointer read", "array write", "array read", "CASE", "WHILE", "REPEAT",
                                 "CASE ELSE", "CASE without ELSE", "ELSIF", "EXIT", "CONTINUE",
                                 "CASE branch holding a statement", "FOR step of the counter's type",
                                 "FOR step of another type", "arrays first", "an array of instances called by index",
@@ -334,7 +335,8 @@ TEST(ReferenceGenerator, MakesEveryPlaceAndForm)
                          F::IntegerBesideReal, F::IntegerBitOperand, F::BitStringBesideOtherType,
                          F::SelectionOfMixedTypes, F::ValueIntoAnotherType, F::IntegersOfNoCommonType,
                          F::ConstantBesideReal, F::BoolConstantBesideNumber, F::SignedIntegerNot,
-                         F::RealIntoWideInteger, F::IntegerIntoReal, F::HexLiteralPastItsKind})
+                         F::RealIntoWideInteger, F::IntegerIntoReal, F::HexLiteralPastItsKind, F::PointerRead,
+                         F::PointerToElement})
         EXPECT_NE(met & ReferenceForms(form), 0u) << "form " << ReferenceForms(form);
     for (const F reason : {F::RefusedBoolMix, F::RefusedBitOperand, F::RefusedArithmeticOperand,
                            F::RefusedNoCommonType, F::RefusedNarrowing, F::RefusedRealMix, F::RefusedRealModulo,

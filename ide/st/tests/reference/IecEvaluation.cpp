@@ -1205,6 +1205,17 @@ IecEvaluation::Outcome IecEvaluation::execute(const ReferenceStatement &s, Refer
         set(s.target, *source);
         return Outcome::Done;
     }
+    case ReferenceStatement::PointerRead: {
+        // The pointer holds an address the reference does not know; what it reads is the variable's value.
+        state->forms |= ReferenceForms(s.value->kind == ReferenceExpression::Element ? ReferenceForm::PointerToElement
+                                                                                       : ReferenceForm::PointerRead);
+        const std::optional<Value> pointed = read(s.value, typeOf(s.target), ReadPlace::Assignment, *state, &why);
+        if (!pointed)
+            return why;
+        state->known[size_t(s.counter)] = false;
+        set(s.target, pointed->value);
+        return Outcome::Done;
+    }
     case ReferenceStatement::Case:
         return caseOf(s, state);
     case ReferenceStatement::While:

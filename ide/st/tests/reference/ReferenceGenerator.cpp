@@ -839,6 +839,38 @@ bool ReferenceGenerator::conditionalLoop()
     return keep(std::move(s));
 }
 
+bool ReferenceGenerator::pointerRead()
+{
+    const IecType type = iec::kArithmeticTypes[pick(6)];
+    const int pointed = input(type);
+    if (pointed < 0)
+        return false;
+    ExpressionPtr target = variableNamed(pointed);
+    for (size_t n = 0; n < m_program.arrays.size() && chance(50); ++n) {
+        const ReferenceArray &a = m_program.arrays[n];
+        if (a.type != type)
+            continue;
+        ReferenceExpression e;
+        e.kind = ReferenceExpression::Element;
+        e.variable = int(n);
+        ReferenceExpression index;
+        index.type = IecType::Int;
+        index.value = a.low + pick(a.length());
+        e.args = {node(std::move(index))};
+        target = node(std::move(e));
+        break;
+    }
+    const int pointer = addVariable(QStringLiteral("ptr%1").arg(m_program.variables.size()), IecType::Dint);
+    m_program.variables[size_t(pointer)].pointsTo = type;
+    m_state->known[size_t(pointer)] = false;
+    ReferenceStatement s;
+    s.kind = ReferenceStatement::PointerRead;
+    s.counter = pointer;
+    s.value = target;
+    s.target = result(type);
+    return keep(std::move(s));
+}
+
 void ReferenceGenerator::illFormed()
 {
     const IecType type = anyInteger();
@@ -980,7 +1012,8 @@ ReferenceProgram ReferenceGenerator::generate(int statements)
                           : kind < 64 ? forLoop()
                           : kind < 80 ? arrayAccess()
                           : kind < 90 ? caseOf()
-                                      : conditionalLoop();
+                          : kind < 97 ? conditionalLoop()
+                                      : pointerRead();
         if (!kept) {
             m_program = before;
             *m_state = stateBefore;
@@ -992,6 +1025,10 @@ ReferenceProgram ReferenceGenerator::generate(int statements)
     // variable starts at 0 as a local, a temporary or an output does.
     for (ReferenceVariable &v : m_program.variables) {
         const int section = pick(100);
+        if (v.pointsTo != IecType::Untyped) {
+            v.section = section < 30 ? QStringLiteral("VAR_TEMP") : QStringLiteral("VAR");
+            continue;
+        }
         v.section = section < 10                                          ? QStringLiteral("STRUCT")
                     : section < 20                                        ? QStringLiteral("VAR_TEMP")
                     : section < 35                                        ? QStringLiteral("VAR_OUTPUT")

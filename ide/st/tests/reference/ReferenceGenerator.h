@@ -9,10 +9,11 @@
 // The forms whose faults are still being mended: the suite's programs leave them out until the
 // mends land. Take a form out of this list once its mend has; ST_REFERENCE_EVERY_FORM=1 makes
 // every form anyway, ST_REFERENCE_FORMS=<bits> the forms of those bits.
-constexpr ReferenceForms kFormsAwaitingMends = // Forms the build takes with a warning at most, where the
-                                         // language gives no result: refusals awaiting a decision.
-                                         // None awaits a mend now.
-                                         0;
+constexpr ReferenceForms kFormsAwaitingMends = // Reads through a pointer: a block's own variables read
+                                         // through one read wrong today (the globals of the VM road
+                                         // read right).
+                                         ReferenceForms(ReferenceForm::PointerRead)
+                                         | ReferenceForms(ReferenceForm::PointerToElement);
 
 // Random ST programs over the integer types, REAL, BOOL and arrays of each, each statement kept
 // only when the reference gives it one defined result: assignments of nested arithmetic, bit,
@@ -76,6 +77,9 @@ private:
     bool arrayAccess();
     bool caseOf();
     bool conditionalLoop();
+    // p := ADR(x); r := p^ for a variable or an array element (by a constant index inside it) x of a
+    // number type, p a pointer of the program's.
+    bool pointerRead();
     // A statement of a form no type takes, tried for the refusals: a BOOL beside a number, alone
     // in arithmetic or ordered, REAL arithmetic with an integer (MOD of it), a condition that is
     // no BOOL, a constant past its type.

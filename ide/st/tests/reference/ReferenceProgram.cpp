@@ -6,12 +6,17 @@
 
 #include <algorithm>
 
+QString ReferenceVariable::typeText() const
+{
+    return pointsTo == IecType::Untyped ? iec::name(type) : QStringLiteral("POINTER TO ") + iec::name(pointsTo);
+}
+
 QString ReferenceProgram::declarations() const
 {
     QString text = QStringLiteral("VAR_GLOBAL\n");
     for (const ReferenceVariable &v : variables) {
         const QString area = v.type == IecType::Bool ? QStringLiteral(" AT %M") : QStringLiteral(" AT %D");
-        text += QStringLiteral("    ") + v.name + QStringLiteral(" : ") + iec::name(v.type) + area
+        text += QStringLiteral("    ") + v.name + QStringLiteral(" : ") + v.typeText() + area
                 + QString::number(v.address) + QStringLiteral(";\n");
     }
     for (const ReferenceArray &a : arrays) {
@@ -30,7 +35,7 @@ QString ReferenceProgram::localDeclarations() const
         QString scalars;
         for (const ReferenceVariable &v : variables) {
             if (v.section == section)
-                scalars += QStringLiteral("    %1 : %2;\n").arg(v.name, iec::name(v.type));
+                scalars += QStringLiteral("    %1 : %2;\n").arg(v.name, v.typeText());
         }
         QString arrayLines;
         const bool members = std::any_of(variables.begin(), variables.end(), [](const ReferenceVariable &v) {
@@ -54,7 +59,7 @@ std::vector<std::pair<QString, QString>> ReferenceProgram::userVariables() const
 {
     std::vector<std::pair<QString, QString>> rows;
     for (const ReferenceVariable &v : variables)
-        rows.emplace_back(v.name, iec::name(v.type));
+        rows.emplace_back(v.name, v.typeText());
     for (const ReferenceArray &a : arrays)
         rows.emplace_back(a.name, QStringLiteral("ARRAY[%1..%2] OF %3").arg(a.low).arg(a.high).arg(iec::name(a.type)));
     return rows;
@@ -134,11 +139,11 @@ std::optional<ReferenceBlock> ReferenceProgram::asBlock(const QString &name, boo
         if (fed != variables.end() && &v == &*fed)
             continue;
         if (v.section == QLatin1String("VAR_IN_OUT") || (function && v.section == QLatin1String("VAR_OUTPUT"))) {
-            block.callerLocals += QStringLiteral("    io_%1 : %2;\n").arg(v.name, iec::name(v.type));
+            block.callerLocals += QStringLiteral("    io_%1 : %2;\n").arg(v.name, v.typeText());
             const QString bind = v.section == QLatin1String("VAR_IN_OUT") ? QStringLiteral(" := ") : QStringLiteral(" => ");
             arguments << v.name + bind + QStringLiteral("io_") + v.name;
             if (twin) {
-                block.callerLocals += QStringLiteral("    tw_%1 : %2;\n").arg(v.name, iec::name(v.type));
+                block.callerLocals += QStringLiteral("    tw_%1 : %2;\n").arg(v.name, v.typeText());
                 twinArguments << v.name + bind + QStringLiteral("tw_") + v.name;
             }
         } else if (function && v.section == QLatin1String("VAR_INPUT")) {
@@ -267,6 +272,8 @@ QString ReferenceProgram::statementText(const ReferenceStatement &s) const
         return QStringLiteral("%1 := %2; %1 := %3[%4];")
             .arg(name(s.target), iec::literalText(a.type, untouched(a.type)), a.name, expressionText(s.index));
     }
+    case ReferenceStatement::PointerRead:
+        return QStringLiteral("%1 := ADR(%2); %3 := %1^;").arg(name(s.counter), expressionText(s.value), name(s.target));
     case ReferenceStatement::Case: {
         QString text = QStringLiteral("CASE %1 OF").arg(expressionText(s.value));
         for (size_t b = 0; b < s.labels.size(); ++b) {

@@ -38,6 +38,11 @@ struct ReferenceVariable
     // "VAR_TEMP", "VAR_OUTPUT", "VAR_INPUT", "VAR_IN_OUT" (the caller binds one of its own), or
     // "STRUCT": a member of the block's structure `st`.
     QString section = QStringLiteral("VAR");
+    // A pointer (POINTER TO pointsTo, at two D registers): Untyped for a value of `type`.
+    IecType pointsTo = IecType::Untyped;
+
+    // The type as declared.
+    QString typeText() const;
 };
 
 struct ReferenceArray
@@ -54,13 +59,14 @@ struct ReferenceArray
 
 struct ReferenceStatement
 {
-    enum Kind { Assign, Condition, ForLoop, ArrayWrite, ArrayRead, Case, While, Repeat };
+    enum Kind { Assign, Condition, ForLoop, ArrayWrite, ArrayRead, Case, While, Repeat, PointerRead };
     Kind kind = Assign;
     // Assign, Condition, ArrayRead: the variable written; ForLoop, While, Repeat: the pass
     // counter; Case: the variable the branch taken writes its number into
     int target = -1;
     // Assign; Condition: the condition; ArrayWrite: the value; ForLoop: the start; Case: the selector
     ExpressionPtr value;
+    // PointerRead: in `counter` the pointer given the address of `value` (a variable), `target` read through it.
     // ForLoop: the counter, end value and step; While, Repeat: the variable the body assigns
     // `value` to, and in `to` the condition that goes on (While) or ends (Repeat); Condition: in
     // `to` an ELSIF's condition, or null
