@@ -265,8 +265,11 @@ TEST(ReferenceGenerator, MakesEveryPlaceAndForm)
         }
         for (const ReferenceVariable &v : program.variables)
             forms.insert(v.section + QLatin1Char(' ') + iec::name(v.type));
-        for (const ReferenceArray &a : program.arrays)
+        for (const ReferenceArray &a : program.arrays) {
             forms.insert(QStringLiteral("ARRAY OF %1, %2 elements").arg(iec::name(a.type), a.length() % 2 ? "odd" : "even"));
+            if (a.inOut)
+                forms.insert(QStringLiteral("VAR_IN_OUT ARRAY OF %1").arg(iec::name(a.type)));
+        }
         if (program.arraysFirst)
             forms.insert(QStringLiteral("arrays first"));
         forms.insert(program.instances > 0 ? QStringLiteral("an array of instances called by index")
@@ -313,6 +316,7 @@ TEST(ReferenceGenerator, MakesEveryPlaceAndForm)
     for (const IecType type : iec::kElementTypes) {
         for (const char *length : {"odd", "even"})
             due.push_back(QStringLiteral("ARRAY OF %1, %2 elements").arg(iec::name(type), QLatin1String(length)));
+        due.push_back(QStringLiteral("VAR_IN_OUT ARRAY OF %1").arg(iec::name(type)));
         for (const char *section : {"VAR", "VAR_TEMP", "VAR_OUTPUT", "VAR_INPUT", "VAR_IN_OUT", "STRUCT"})
             due.push_back(QLatin1String(section) + QLatin1Char(' ') + iec::name(type));
         due.push_back(QStringLiteral("user variable without address ") + iec::name(type));

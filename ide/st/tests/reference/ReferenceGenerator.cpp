@@ -975,14 +975,14 @@ ReferenceProgram ReferenceGenerator::generate(int statements)
     m_nextRegister = 0;
     m_nextBit = 0;
     const qint64 lows[] = {0, 1, 5, 100};
-    m_program.arrays.push_back({QStringLiteral("a0"), IecType::Int, 0, 9, 0});
+    m_program.arrays.push_back({QStringLiteral("a0"), IecType::Int, 0, 9, 0, false});
     const qint64 low = lows[pick(4)];
-    m_program.arrays.push_back({QStringLiteral("a1"), IecType::Int, low, low + 9, 0});
+    m_program.arrays.push_back({QStringLiteral("a1"), IecType::Int, low, low + 9, 0, false});
     // Arrays of the other element types, of odd and even lengths.
     for (int n = 2; n < 5; ++n) {
         const IecType type = iec::kElementTypes[pick(int(std::size(iec::kElementTypes)))];
         const qint64 first = lows[pick(4)];
-        m_program.arrays.push_back({QStringLiteral("a%1").arg(n), type, first, first + pick(12), 0});
+        m_program.arrays.push_back({QStringLiteral("a%1").arg(n), type, first, first + pick(12), 0, false});
     }
     m_state = std::make_unique<ReferenceState>(m_program);
     for (const IecType type : iec::kElementTypes) {
@@ -1039,6 +1039,8 @@ ReferenceProgram ReferenceGenerator::generate(int statements)
     m_program.arraysFirst = chance(50);
     m_program.callInputOutside = chance(15);
     m_program.membersInArray = m_layout() % 2 == 0;
+    for (ReferenceArray &a : m_program.arrays)
+        a.inOut = m_layout() % 4 == 0;
     // Half the callers hold the block's instance in an array of one to four instances.
     if (m_layout() % 2 == 0) {
         m_program.instances = 1 + int(m_layout() % 4);

@@ -6,6 +6,11 @@
 
 #include <algorithm>
 
+QString ReferenceArray::typeText() const
+{
+    return QStringLiteral("ARRAY[%1..%2] OF %3").arg(low).arg(high).arg(iec::name(type));
+}
+
 QString ReferenceVariable::typeText() const
 {
     return pointsTo == IecType::Untyped ? iec::name(type) : QStringLiteral("POINTER TO ") + iec::name(pointsTo);
@@ -45,8 +50,8 @@ QString ReferenceProgram::localDeclarations() const
             arrayLines += membersInArray ? QStringLiteral("    sts : ARRAY[0..2] OF %1;\n    stk : INT;\n").arg(kMembersType)
                                          : QStringLiteral("    st : %1;\n").arg(kMembersType);
         for (const ReferenceArray &a : arrays) {
-            if (section == QLatin1String("VAR"))
-                arrayLines += QStringLiteral("    %1 : ARRAY[%2..%3] OF %4;\n").arg(a.name).arg(a.low).arg(a.high).arg(iec::name(a.type));
+            if (section == (a.inOut ? QLatin1String("VAR_IN_OUT") : QLatin1String("VAR")))
+                arrayLines += QStringLiteral("    %1 : %2;\n").arg(a.name, a.typeText());
         }
         const QString lines = arraysFirst ? arrayLines + scalars : scalars + arrayLines;
         if (!lines.isEmpty())
@@ -150,10 +155,22 @@ std::optional<ReferenceBlock> ReferenceProgram::asBlock(const QString &name, boo
             arguments << QStringLiteral("%1 := %2").arg(v.name, iec::literalText(v.type, 0));
         }
     }
+    // An in-out array is bound to an array of the caller's, the twin's to one of its own.
+    for (const ReferenceArray &a : arrays) {
+        if (!a.inOut)
+            continue;
+        block.callerLocals += QStringLiteral("    io_%1 : %2;\n").arg(a.name, a.typeText());
+        arguments << QStringLiteral("%1 := io_%1").arg(a.name);
+        if (twin) {
+            block.callerLocals += QStringLiteral("    tw_%1 : %2;\n").arg(a.name, a.typeText());
+            twinArguments << QStringLiteral("%1 := tw_%1").arg(a.name);
+        }
+    }
     const QString call = QStringLiteral("(%1)").arg(arguments.join(QStringLiteral(", ")));
     if (function) {
         block.body += QStringLiteral("%1 := D%2;\n").arg(name).arg(reg);
-        block.callerBody = feeding + QStringLiteral("D%1 := %2%3;\n").arg(reg + 2).arg(name, call);
+        // The function's result inside an expression.
+        block.callerBody = feeding + QStringLiteral("D%1 := 1 + %2%3 - 1;\n").arg(reg + 2).arg(name, call);
     } else if (instances > 0) {
         const int element = instanceLow + instanceElement;
         block.callerLocals += QStringLiteral("    inner : ARRAY[%1..%2] OF %3;\n    ix : INT;\n")

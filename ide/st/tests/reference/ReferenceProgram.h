@@ -52,7 +52,10 @@ struct ReferenceArray
     qint64 low;
     qint64 high;
     int address;  // D register of the first element, the M bit of a BOOL one
+    // As a block's body: an in-out, which the caller binds to an array of its own.
+    bool inOut;
 
+    QString typeText() const;
     int length() const { return int(high - low + 1); }
     int words() const { return (length() * iec::bits(type) + 15) / 16; }
 };
