@@ -705,6 +705,10 @@ std::optional<Value> IecEvaluation::call(const ReferenceExpression &e, const Ref
         const Value &k = args[0];
         if (!iec::isInteger(k.type))
             return refuse(why, state, ReferenceForm::RefusedSelection);
+        // A selector that names no input selects 0 on the machine (0.0 of a REAL); one past a
+        // signed byte reads otherwise in the byte form and has no one value.
+        if ((k.value < 0 || k.value >= qint64(operands.size())) && k.value >= -128 && k.value <= 127)
+            return as(Value{0, IecType::Untyped});
         if (k.value < 0 || k.value >= qint64(operands.size()))
             return fail(why);
         return as(operands[size_t(k.value)]);
@@ -719,8 +723,9 @@ std::optional<Value> IecEvaluation::call(const ReferenceExpression &e, const Ref
         const Value &low = values[0];
         const Value &in = values[1];
         const Value &high = values[2];
+        // MN past MX gives MX on the machine: MIN(MAX(IN, MN), MX).
         if (less(high, low))
-            return fail(why);
+            return high;
         return less(in, low) ? low : less(high, in) ? high : in;
     }
     Value best = values[0];
