@@ -276,6 +276,9 @@ TEST(ReferenceGenerator, MakesEveryPlaceAndForm)
                                            : QStringLiteral("a single instance beside a twin of its type"));
         forms.insert(program.membersInArray ? QStringLiteral("members in an array of structures")
                                             : QStringLiteral("members in one structure"));
+        if (program.membersInOut)
+            forms.insert(program.membersInArray ? QStringLiteral("in-out array of structures")
+                                                : QStringLiteral("in-out structure"));
         for (const auto &[name, type] : program.userVariables())
             forms.insert(QStringLiteral("user variable without address ") + type.section(QLatin1Char(' '), -1));
         for (const ReferenceStatement &s : program.statements) {
@@ -308,7 +311,8 @@ TEST(ReferenceGenerator, MakesEveryPlaceAndForm)
                                 "CASE branch holding a statement", "FOR step of the counter's type",
                                 "FOR step of another type", "arrays first", "an array of instances called by index",
                                 "a single instance beside a twin of its type", "members in an array of structures",
-                                "members in one structure", "unary minus", "literal REAL",
+                                "members in one structure", "in-out array of structures", "in-out structure",
+                                "unary minus", "literal REAL",
                                 "MAX", "MIN", "LIMIT", "SEL", "MUX", "MOVE", "ABS", "SHL", "SHR", "ROL", "ROR",
                                 "SEL of constants alone", "MUX of constants alone",
                                 "+", "-", "*", "/", "MOD", "AND", "OR", "XOR", "<", "<=", ">", ">=", "=", "<>",

@@ -11,6 +11,16 @@ QString ReferenceArray::typeText() const
     return QStringLiteral("ARRAY[%1..%2] OF %3").arg(low).arg(high).arg(iec::name(type));
 }
 
+QString ReferenceProgram::membersName() const
+{
+    return membersInArray ? QStringLiteral("sts") : QStringLiteral("st");
+}
+
+QString ReferenceProgram::membersTypeText() const
+{
+    return membersInArray ? QStringLiteral("ARRAY[0..2] OF ") + kMembersType : kMembersType;
+}
+
 QString ReferenceVariable::typeText() const
 {
     return pointsTo == IecType::Untyped ? iec::name(type) : QStringLiteral("POINTER TO ") + iec::name(pointsTo);
@@ -46,9 +56,10 @@ QString ReferenceProgram::localDeclarations() const
         const bool members = std::any_of(variables.begin(), variables.end(), [](const ReferenceVariable &v) {
             return v.section == QLatin1String("STRUCT");
         });
-        if (section == QLatin1String("VAR") && members)
-            arrayLines += membersInArray ? QStringLiteral("    sts : ARRAY[0..2] OF %1;\n    stk : INT;\n").arg(kMembersType)
-                                         : QStringLiteral("    st : %1;\n").arg(kMembersType);
+        if (members && section == (membersInOut ? QLatin1String("VAR_IN_OUT") : QLatin1String("VAR")))
+            arrayLines += QStringLiteral("    %1 : %2;\n").arg(membersName(), membersTypeText());
+        if (members && membersInArray && section == QLatin1String("VAR"))
+            arrayLines += QStringLiteral("    stk : INT;\n");
         for (const ReferenceArray &a : arrays) {
             if (section == (a.inOut ? QLatin1String("VAR_IN_OUT") : QLatin1String("VAR")))
                 arrayLines += QStringLiteral("    %1 : %2;\n").arg(a.name, a.typeText());
@@ -164,6 +175,15 @@ std::optional<ReferenceBlock> ReferenceProgram::asBlock(const QString &name, boo
         if (twin) {
             block.callerLocals += QStringLiteral("    tw_%1 : %2;\n").arg(a.name, a.typeText());
             twinArguments << QStringLiteral("%1 := tw_%1").arg(a.name);
+        }
+    }
+    // The structure as an in-out is the caller's too.
+    if (membersInOut && !block.members.empty()) {
+        block.callerLocals += QStringLiteral("    io_%1 : %2;\n").arg(membersName(), membersTypeText());
+        arguments << QStringLiteral("%1 := io_%1").arg(membersName());
+        if (twin) {
+            block.callerLocals += QStringLiteral("    tw_%1 : %2;\n").arg(membersName(), membersTypeText());
+            twinArguments << QStringLiteral("%1 := tw_%1").arg(membersName());
         }
     }
     const QString call = QStringLiteral("(%1)").arg(arguments.join(QStringLiteral(", ")));

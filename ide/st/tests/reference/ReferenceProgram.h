@@ -138,6 +138,10 @@ struct ReferenceProgram
     // As a block's body: the members of the structure are spread over the elements of an array
     // of the structure, sts[0..2], in turn, instead of lying in the one structure st.
     bool membersInArray = false;
+    // As a block's body: the structure (or the array of it) is an in-out, the caller's own.
+    bool membersInOut = false;
+    QString membersName() const;
+    QString membersTypeText() const;
 
     QString declarations() const;
     // The variables and arrays as locals of a block, in their sections, without addresses.
