@@ -917,6 +917,52 @@ TEST_F(DebugOnSimulator, TheBlocksStepGoesWhereTheBlockGoesOnAndOutOfItToItsCall
     plc->onPLCCloseConnest(false);
 }
 
+// A Step from a function's RETURN halts in its caller in the same scan; the function's lines after
+// the RETURN do not run (D63 stays 0).
+TEST_F(DebugOnSimulator, TheFunctionsStepFromReturnHaltsInItsCaller)
+{
+    registerStEditor();
+    ASSERT_TRUE(simulatedPlc());
+    ProgramEditorFrame *halfFrame = addBlock(plc->getFCs(), "Half", 1);
+    ProgramEditorFrame *fbFrame = addBlock(plc->getFBs(), "FB1", 1);
+    ASSERT_TRUE(halfFrame && fbFrame);
+    auto *half = dynamic_cast<StEditor *>(halfFrame->editor());
+    ASSERT_TRUE(half);
+    half->setReturnType(PLC_TypeKind::Int);
+    ASSERT_TRUE(writeStBlock(halfFrame, QStringLiteral("VAR_INPUT\n    x : INT;\nEND_VAR"),
+                             QStringLiteral("IF x >= 0 THEN\n    Half := x;\n    RETURN;\nEND_IF;\nD63 := 9;\nHalf := 0;")));
+    ASSERT_TRUE(writeStFunctionBlockCalledFromMain(fbFrame, plc->mainFrame(), 0,
+                                                   QStringLiteral("b := Half(a);\nD64 := b + 1;")));
+    ASSERT_TRUE(rung(ladderOf(plc->mainFrame()), 1,
+                     {cell<LdCell>({"SM0"}, nullptr, 0), cell<InstructionCell>({"D10"}, "INC", 1, 3)}));
+    QString shown;
+    ASSERT_TRUE(started(&shown)) << shown.toStdString();
+    auto *manager = dynamic_cast<BreakpointManager *>(plc->debugger());
+    ASSERT_TRUE(manager);
+    const PLC_VAR_PTR scans = reader(plc, "D10", PLC_TypeKind::Int);
+    const PLC_VAR_PTR d63 = reader(plc, "D63", PLC_TypeKind::Int);
+    WatchFrame watchScans(plc, scans), watchD63(plc, d63);
+    window->open = {&watchScans, &watchD63};
+    const DebugToolBar halfBar(halfFrame);
+    ASSERT_TRUE(halfBar.bar);
+    StEditForm *text = half->editForm();
+    text->setBreakpointGutterVisible(true);
+    text->toggleBreakpointAtLine(3);
+    ASSERT_TRUE(waitUntil([&] { return half->currentStepLine() == 3 && manager->markedFrame() == halfFrame; }))
+        << half->currentStepLine();
+    const int held = wordOf(scans);
+    EXPECT_TRUE(halfBar.press("Step"));
+    EXPECT_TRUE(waitUntil([&] { return manager->markedFrame() == fbFrame; }))
+        << "in the function at line " << half->currentStepLine();
+    EXPECT_EQ(wordOf(scans), held) << "the step ran on into a later scan";
+    EXPECT_EQ(wordOf(d63), 0) << "a line after the RETURN ran";
+    text->toggleBreakpointAtLine(3);
+    EXPECT_TRUE(halfBar.press("Go on"));
+    EXPECT_TRUE(waitUntil([&] { return wordOf(scans) > held + 10 && statusText() == QLatin1String("Run"); }))
+        << "D10 " << wordOf(scans) << ", " << statusText().toStdString();
+    plc->onPLCCloseConnest(false);
+}
+
 namespace {
 
 // The running time of an unended scan the status line tells, -1 when it tells none.
