@@ -365,7 +365,8 @@ QList<int> StEditForm::stepCandidates(int x) const
             return;
         }
         if (continues && loop == QLatin1String("repeat_statement")) {
-            add(untilLine(ls, le));
+            if (untilLine(ls, le) >= 1)
+                add(untilLine(ls, le));
         } else if (continues) {
             add(ls);
             add(ls + 1);
