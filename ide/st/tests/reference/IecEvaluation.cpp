@@ -1378,7 +1378,9 @@ IecEvaluation::Outcome IecEvaluation::forLoop(const ReferenceStatement &s, Refer
         } else if (m_outside) {
             stepWhy = Outcome::Outside;
         } else if (v->value == 0) {
-            stepWhy = Outcome::Undefined;
+            // A step of 0 known only at run time: the loop is entered as a falling one, and each
+            // pass is its last.
+            step = 0;
         } else {
             step = v->value;
             if (step < 0 && !iec::isSigned(type) && s.step->kind != ReferenceExpression::Literal)
@@ -1399,6 +1401,8 @@ IecEvaluation::Outcome IecEvaluation::forLoop(const ReferenceStatement &s, Refer
         counter = *from;
         for (;;) {
             if (step > 0 ? counter > *to : counter < *to)
+                break;
+            if (step == 0 && passes > 0)
                 break;
             ++passes;
             // A pass that CONTINUEs leaves the rest of its body, its EXIT test too.
