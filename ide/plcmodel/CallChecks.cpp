@@ -57,7 +57,7 @@ QString inputMismatch(const QString &name, const QString &context, const PLC_VAR
 int findPin(const QList<InstructionParam> &pins, const QString &name)
 {
     for (int i = 0; i < pins.size(); ++i) {
-        if (pins.at(i).name() == name)
+        if (pins.at(i).name().compare(name, Qt::CaseInsensitive) == 0)
             return i;
     }
     return -1;

@@ -58,45 +58,46 @@ struct KindTraits
     bool floating;    // REAL, LREAL
     bool bitString;   // BYTE to LWORD
     InstructionForm form;
+    bool temporal;    // TIME, DATE, TIME_OF_DAY, DATE_AND_TIME
 };
 
 namespace traits_rows {
 using F = InstructionForm;
 // clang-format off
 inline constexpr KindTraits kRows[] = {
-    //  kind        bits  signed integer floating bitString form
-    {Const,          0, false, false, false, false, F::None},
-    {Bool,           1, false, false, false, false, F::Bit},
-    {Byte,           8, false, false, false, true,  F::Byte},
-    {Sint,           8, true,  true,  false, false, F::Byte},
-    {Usint,          8, false, true,  false, false, F::Byte},
-    {Word,          16, false, false, false, true,  F::Word},
-    {Dword,         32, false, false, false, true,  F::DoubleWord},
-    {Lword,         64, false, false, false, true,  F::None},
-    {Int,           16, true,  true,  false, false, F::Word},
-    {Uint,          16, false, true,  false, false, F::Word},
-    {Dint,          32, true,  true,  false, false, F::DoubleWord},
-    {Udint,         32, false, true,  false, false, F::DoubleWord},
-    {Lint,          64, true,  true,  false, false, F::None},
-    {Ulint,         64, false, true,  false, false, F::None},
-    {Real,          32, false, false, true,  false, F::Floating},
-    {Lreal,         64, false, false, true,  false, F::None},
-    {Bcd,           16, false, false, false, false, F::Word},
-    {String,      1024, false, false, false, false, F::Text},
-    {POperand,       0, false, false, false, false, F::None},
-    {Kn,            32, false, false, false, false, F::None},
-    {Time,          32, false, false, false, false, F::DoubleWord},
-    {Date,          32, false, false, false, false, F::DoubleWord},
-    {Tod,           32, false, false, false, false, F::DoubleWord},
-    {Dt,            32, false, false, false, false, F::DoubleWord},
-    {Pointer,       32, false, false, false, false, F::DoubleWord},
-    {Reference,     32, false, false, false, false, F::None},
-    {Array,          0, false, false, false, false, F::None},
-    {Struct,         0, false, false, false, false, F::None},
-    {Enum,          32, false, false, false, false, F::None},
-    {Deref,          0, false, false, false, false, F::None},
-    {Wildcard,       0, false, false, false, false, F::None},
-    {Invalid,        0, false, false, false, false, F::None},
+    //  kind        bits  signed integer floating bitString form  temporal
+    {Const,          0, false, false, false, false, F::None, false},
+    {Bool,           1, false, false, false, false, F::Bit, false},
+    {Byte,           8, false, false, false, true,  F::Byte, false},
+    {Sint,           8, true,  true,  false, false, F::Byte, false},
+    {Usint,          8, false, true,  false, false, F::Byte, false},
+    {Word,          16, false, false, false, true,  F::Word, false},
+    {Dword,         32, false, false, false, true,  F::DoubleWord, false},
+    {Lword,         64, false, false, false, true,  F::None, false},
+    {Int,           16, true,  true,  false, false, F::Word, false},
+    {Uint,          16, false, true,  false, false, F::Word, false},
+    {Dint,          32, true,  true,  false, false, F::DoubleWord, false},
+    {Udint,         32, false, true,  false, false, F::DoubleWord, false},
+    {Lint,          64, true,  true,  false, false, F::None, false},
+    {Ulint,         64, false, true,  false, false, F::None, false},
+    {Real,          32, false, false, true,  false, F::Floating, false},
+    {Lreal,         64, false, false, true,  false, F::None, false},
+    {Bcd,           16, false, false, false, false, F::Word, false},
+    {String,      1024, false, false, false, false, F::Text, false},
+    {POperand,       0, false, false, false, false, F::None, false},
+    {Kn,            32, false, false, false, false, F::None, false},
+    {Time,          32, false, false, false, false, F::DoubleWord, true},
+    {Date,          32, false, false, false, false, F::DoubleWord, true},
+    {Tod,           32, false, false, false, false, F::DoubleWord, true},
+    {Dt,            32, false, false, false, false, F::DoubleWord, true},
+    {Pointer,       32, false, false, false, false, F::DoubleWord, false},
+    {Reference,     32, false, false, false, false, F::None, false},
+    {Array,          0, false, false, false, false, F::None, false},
+    {Struct,         0, false, false, false, false, F::None, false},
+    {Enum,          32, false, false, false, false, F::None, false},
+    {Deref,          0, false, false, false, false, F::None, false},
+    {Wildcard,       0, false, false, false, false, F::None, false},
+    {Invalid,        0, false, false, false, false, F::None, false},
 };
 // clang-format on
 
@@ -138,6 +139,29 @@ constexpr bool isUnsignedInteger(qint32 kind)
 constexpr bool isBitString(qint32 kind)
 {
     return traits(kind).bitString;
+}
+
+// The integers and bit strings of every width: the values an integer constant keeps its type in.
+constexpr bool isIntegerOrBitString(qint32 kind)
+{
+    return traits(kind).integer || traits(kind).bitString;
+}
+
+// BOOL, the integers, bit strings, REALs and BCD: the values arithmetic and comparison compute with.
+constexpr bool isNumberOrBool(qint32 kind)
+{
+    const KindTraits &t = traits(kind);
+    return kind == Bool || t.integer || t.bitString || t.floating || kind == Bcd;
+}
+
+constexpr bool isTemporal(qint32 kind)
+{
+    return traits(kind).temporal;
+}
+
+constexpr bool isPointerOrReference(qint32 kind)
+{
+    return kind == Pointer || kind == Reference;
 }
 
 // The integers and bit strings of 8 to 32 bits, which the byte, word and double-word

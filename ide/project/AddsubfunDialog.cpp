@@ -1,5 +1,7 @@
 #include "AddsubfunDialog.h"
 
+#include <plcmodel/PLC_TypeKind.h>
+
 #include "PLC_Project.h"
 #include "ProjectMag.h"
 #include "ShadowManager.h"
@@ -94,9 +96,12 @@ AddsubfunDialog::AddsubfunDialog(ProjectMag *project, int blockType, userfunbase
     comboBox_retrunType->setEnabled(function);
     comboBox_retrunType->clear();
     if (function) {
+        // The return type is kept as a kind alone, which does not tell one structure or array from another.
+        comboBox_retrunType->setToolTip(tr("A function returns an elementary value; return a structure or an array "
+                                           "through a VAR_OUTPUT or a VAR_IN_OUT instead."));
         comboBox_retrunType->addItem(QStringLiteral("Void"), kVoidType);
         for (const PLC_DataType &type : knownTypeList(QStringList())) {
-            if (type.kind() != 0 && type.kind() != 0xFFFE)
+            if (type.kind() != 0 && type.kind() != 0xFFFE && !PLC_TypeKind::isContainer(type.kind()))
                 comboBox_retrunType->addItem(type.toText(), int(type.kind()));
         }
     }

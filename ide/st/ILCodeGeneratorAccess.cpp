@@ -48,7 +48,7 @@ PLC_DataType withoutReference(const PLC_DataType &type)
 
 bool isBlockKind(qint32 kind)
 {
-    return kind == PLC_TypeKind::Array || kind == PLC_TypeKind::Struct;
+    return PLC_TypeKind::isContainer(kind);
 }
 
 // The elements' type of an array of any dimensions.

@@ -200,7 +200,7 @@ antlrcpp::Any ILCodeGenerator::visitFunctionCall(STParser::FunctionCallContext *
     if (isBitShift(name)) {
         for (const PLC_VAR_PTR &argument : positional) {
             const qint32 kind = argument ? effectiveTypeKind(argument->dataType()) : qint32(PLC_TypeKind::Invalid);
-            if (kind == PLC_TypeKind::Lint || kind == PLC_TypeKind::Ulint || kind == PLC_TypeKind::Lword) {
+            if (PLC_TypeKind::isIntegerOrBitString(kind) && PLC_TypeKind::traits(kind).bits == 64) {
                 reportError(kError,
                             tr("%1 has no 64-bit form: %2 is %3; shift BYTE, WORD or DWORD values")
                                 .arg(name, argument->name().isEmpty() ? argument->address() : argument->name(),
@@ -248,8 +248,8 @@ antlrcpp::Any ILCodeGenerator::visitFunctionCall(STParser::FunctionCallContext *
         reportError(kError, tr("Function call evaluation has no result: ") + name, stLine);
         return fail();
     }
-    const QString ladder = ladderInstructionMessage(name, plc);
-    reportError(kError, ladder.isEmpty() ? tr("Function not found: ") + name : ladder, stLine);
+    const QString known = unknownCallTargetMessage(name, plc);
+    reportError(kError, known.isEmpty() ? tr("Function not found: ") + name : known, stLine);
     return fail();
 }
 
@@ -701,7 +701,7 @@ bool ILCodeGenerator::bindPositionalCatalogueCall(const PLCFun &definition, cons
     return bindExtraInputs(call, table, args, next, operands, stLine);
 }
 
-// The same for a named call: arguments by their exact parameter names; the output at
+// The same for a named call: arguments by their parameter names, in any case as every name; the output at
 // resultOutput (-1: none) takes an operand only when it is bound.
 bool ILCodeGenerator::bindNamedCatalogueCall(const PLCFun &definition, const StNamedArguments &inputs,
                                              const StNamedArguments &outputs, bool functionBlock, int resultOutput,
@@ -1294,7 +1294,7 @@ PLC_VAR_PTR ILCodeGenerator::writeBackOperand(const TempFrameMark &frame, const 
     if (!inOut)
         return temporary;
     const qint32 kind = temporary->typeKind();
-    if (kind == PLC_TypeKind::Array || kind == PLC_TypeKind::Struct)
+    if (PLC_TypeKind::isContainer(kind))
         return emitBlockCopy(target, temporary, stLine) ? temporary : nullptr;
     const QString move = moveInstruction(target, temporary, stLine);
     if (move.isEmpty())

@@ -159,7 +159,8 @@ antlrcpp::Any ILCodeGenerator::visitVarBlock(STParser::VarBlockContext *ctx)
 bool ILCodeGenerator::resolveStringType(STParser::DataTypeSpecContext *spec, int line, PLC_DataType &type)
 {
     STParser::BuiltinTypeNameContext *builtin = spec->typeName()->builtinTypeName();
-    if (builtin->STRING_TYPE()->getText() != "STRING") {
+    if (QString::fromStdString(builtin->STRING_TYPE()->getText()).compare(QLatin1String("STRING"), Qt::CaseInsensitive)
+        != 0) {
         reportError(QStringLiteral("Error"), tr("Invalid builtin type name %1").arg(textOf(builtin)), line);
         return false;
     }
@@ -470,7 +471,19 @@ PLC_DataType ILCodeGenerator::buildArrayType(STParser::ArrayTypeSpecContext *spe
             return PLC_DataType::invalid();
         }
         if (!read || upper < lower) {
-            reportError(QStringLiteral("Error"), tr("Invalid array bounds"), line);
+            const QString lowerText = textOf(bounds[i]);
+            const QString upperText = textOf(bounds[i + 1]);
+            const QString named = isSymbolName(lowerText) ? lowerText : isSymbolName(upperText) ? upperText : QString();
+            QString why;
+            if (!named.isEmpty())
+                why = tr("%1 is a name, and the bounds of an array are numbers written out (a named constant is not "
+                         "taken)").arg(named);
+            else if (!read)
+                why = tr("the bounds of an array are whole numbers written out");
+            else
+                why = tr("the upper bound is below the lower");
+            reportError(QStringLiteral("Error"), tr("Invalid array bounds %1..%2: %3").arg(lowerText, upperText, why),
+                        line);
             return PLC_DataType::invalid();
         }
         dimensions << QStringLiteral("%1..%2").arg(lower).arg(upper);

@@ -36,13 +36,13 @@ std::shared_ptr<userFunInfo> ILCodeGenerator::findInstance(const QString &name) 
 
 void ILCodeGenerator::reportCallTargetNotFound(const QString &name, bool isInstance, int stLine)
 {
-    const QString ladder = isInstance ? QString() : ladderInstructionMessage(name, plc);
+    const QString known = isInstance ? QString() : unknownCallTargetMessage(name, plc);
     reportError(kError,
-                ladder.isEmpty()
+                known.isEmpty()
                     ? tr("Call target \"%1\" not found. If it is an FB, ensure the FB type is defined and an instance "
                          "is declared in VAR (e.g. %1 : FB_Type;).")
                           .arg(name)
-                    : ladder,
+                    : known,
                 stLine);
 }
 

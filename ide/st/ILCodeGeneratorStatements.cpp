@@ -51,7 +51,7 @@ PLC_DataType withoutReference(const PLC_DataType &type)
 
 bool isBlockKind(qint32 kind)
 {
-    return kind == PLC_TypeKind::Array || kind == PLC_TypeKind::Struct;
+    return PLC_TypeKind::isContainer(kind);
 }
 
 // The value a CASE label stands for at compile time: a literal, or a named constant's value.
@@ -146,11 +146,11 @@ void ILCodeGenerator::emitInitialValue(const PLC_VAR_PTR &variable, const PLC_Da
                                        const PLC_DataType *container, antlr4::ParserRuleContext *ctx)
 {
     const qint32 kind = type.kind();
-    if (kind == PLC_TypeKind::Pointer || kind == PLC_TypeKind::Reference)
+    if (PLC_TypeKind::isPointerOrReference(kind))
         return;
     if (kind == PLC_TypeKind::Array && emitInitialRepeat(variable, type, bitOffset, ctx))
         return;
-    if (kind == PLC_TypeKind::Array || kind == PLC_TypeKind::Struct) {
+    if (PLC_TypeKind::isContainer(kind)) {
         for (const PLC_TypeMember &member : type.members()) {
             PLC_DataType memberType;
             bool found = false;
@@ -853,7 +853,7 @@ bool ILCodeGenerator::mayWriteCounter(const QString &target, const PLC_VAR_PTR &
         if (!v || v->name().compare(base, Qt::CaseInsensitive) != 0)
             continue;
         const qint32 kind = v->dataType().kind();
-        if (kind == PLC_TypeKind::Reference || kind == PLC_TypeKind::Pointer)
+        if (PLC_TypeKind::isPointerOrReference(kind))
             return true;
         // The counter itself, which the operand resolved for the loop copies: an assignment that
         // names it is told by mayChange.

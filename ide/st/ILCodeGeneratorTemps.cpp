@@ -229,7 +229,7 @@ QString ILCodeGenerator::moveInstruction(const PLC_VAR_PTR &source, const PLC_VA
     }
     if (score == 10) {
         const auto mnemonic = moveMnemonicTable().constFind(kind);
-        if (kind == PLC_TypeKind::Array || kind == PLC_TypeKind::Struct || mnemonic == moveMnemonicTable().constEnd()) {
+        if (PLC_TypeKind::isContainer(kind) || mnemonic == moveMnemonicTable().constEnd()) {
             reportError(QStringLiteral("Error"), tr("Unsupported data type for move instruction"), stLine);
             return QString();
         }

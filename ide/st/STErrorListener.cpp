@@ -148,6 +148,20 @@ QString STErrorListener::friendlyMessage(antlr4::Recognizer *recognizer, antlr4:
         }
     }
 
+    // w.3: a bit of a word by its number, which this Structured Text does not take.
+    if (parser && offendingSymbol && offendingSymbol->getTokenIndex() >= 2
+        && QRegularExpression(QStringLiteral("^[0-9]{1,2}$")).match(tokenText).hasMatch()) {
+        antlr4::TokenStream *stream = parser->getTokenStream();
+        const size_t index = offendingSymbol->getTokenIndex();
+        const int bit = tokenText.toInt();
+        if (stream && stream->get(index - 1)->getType() == STLexer::DOT && bit < 32) {
+            const QString word = QString::fromStdString(stream->get(index - 2)->getText());
+            return trl("Bit access \"%1.%2\" is not taken in Structured Text: test the bit with AND, e.g. "
+                       "(%1 AND 16#%3) <> 0")
+                .arg(word, tokenText, QString::number(1u << bit, 16).toUpper());
+        }
+    }
+
     QString mainPhrase;
     if (antlrMessage.startsWith("mismatched input")) {
         mainPhrase = tokenText.isEmpty() ? trl("Unexpected token") : trl("Unexpected token '%1'").arg(tokenText);

@@ -11,7 +11,7 @@ QList<CallArgument> callArgumentList(const StNamedArguments &named)
 const PLC_VAR_PTR *findNamedArgument(const StNamedArguments &named, const QString &name)
 {
     for (const auto &argument : named) {
-        if (argument.first == name)
+        if (argument.first.compare(name, Qt::CaseInsensitive) == 0)
             return &argument.second;
     }
     return nullptr;

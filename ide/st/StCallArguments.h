@@ -44,7 +44,7 @@ struct FormalCallBinding
 };
 
 QList<CallArgument> callArgumentList(const StNamedArguments &named);
-// The value of the first argument named exactly so; null when there is none.
+// The value of the first argument of that name, in any case; null when there is none.
 const PLC_VAR_PTR *findNamedArgument(const StNamedArguments &named, const QString &name);
 // Names of user blocks and their parameters compare trimmed and without regard to case.
 QString parameterKey(const QString &name);

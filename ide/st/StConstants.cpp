@@ -10,16 +10,11 @@
 
 namespace {
 
-bool inRange(qint32 kind, qint32 low, qint32 high)
-{
-    return kind >= low && kind <= high;
-}
-
 // Kinds whose constants keep their own type: the integer, bit-string, BCD, P, Kn and date kinds.
 bool keepsOwnKind(qint32 kind)
 {
-    return inRange(kind, 2, 13) || kind == PLC_TypeKind::Bcd || kind == PLC_TypeKind::POperand
-           || kind == PLC_TypeKind::Kn || inRange(kind, 32, 35);
+    return PLC_TypeKind::isIntegerOrBitString(kind) || kind == PLC_TypeKind::Bcd || kind == PLC_TypeKind::POperand
+           || kind == PLC_TypeKind::Kn || PLC_TypeKind::isTemporal(kind);
 }
 
 PLC_VAR_PTR constantOperand(const QString &address, const PLC_DataType &type)
@@ -57,7 +52,7 @@ PLC_VAR_PTR makeIntConstant(qint64 value, qint32 kind)
 {
     if (kind == PLC_TypeKind::Bool)
         return constantOperand(QString::number(value), typeForKind(PLC_TypeKind::Bool));
-    if (kind == PLC_TypeKind::Real || kind == PLC_TypeKind::Lreal)
+    if (PLC_TypeKind::traits(kind).floating)
         return constantOperand(realLiteralText(double(value)), typeForKind(kind));
     const QString address = QStringLiteral("K%1").arg(value);
     if (keepsOwnKind(kind))

@@ -20,11 +20,6 @@ qint32 judgedKind(const PLC_DataType &type)
     return type.kind() == PLC_TypeKind::Reference ? elementTypeOf(type).kind() : type.kind();
 }
 
-bool inRange(qint32 kind, qint32 low, qint32 high)
-{
-    return kind >= low && kind <= high;
-}
-
 } // namespace
 
 QString upperTokenText(antlr4::Token *token)
@@ -70,6 +65,35 @@ QString ladderInstructionMessage(const QString &name, const PLC *plc)
         return QString();
     return trl("\"%1\" is a ladder instruction (API FUN) and cannot be used in ST code. Use the corresponding "
                "standard FC or ST operators instead.").arg(trimmed);
+}
+
+QString missingNumericFunctionMessage(const QString &name)
+{
+    // The numeric functions of other PLCs' Structured Text that this one lacks (the README lists
+    // them), with the form this one offers where it has one.
+    static const std::pair<const char *, const char *> missing[] = {
+        {"SQRT", "EXPT(x, 0.5)"}, {"EXP", "EXPT(2.7182817, x)"}, {"TRUNC", nullptr}, {"SIN", nullptr},
+        {"COS", nullptr},         {"TAN", nullptr},              {"ASIN", nullptr},  {"ACOS", nullptr},
+        {"ATAN", nullptr},        {"LN", nullptr},               {"LOG", nullptr},
+    };
+    const QString upper = name.trimmed().toUpper();
+    for (const auto &function : missing) {
+        if (upper != QLatin1String(function.first))
+            continue;
+        const QString offered = trl("Structured Text has no %1 function. Its numeric functions are ABS, EXPT (or the "
+                                    "operator **), MOD, MAX, MIN, LIMIT and the type conversions, which round a "
+                                    "REAL to the nearest integer.")
+                                    .arg(upper);
+        return function.second ? offered + QLatin1Char(' ') + trl("Write %1 instead.").arg(QLatin1String(function.second))
+                               : offered;
+    }
+    return QString();
+}
+
+QString unknownCallTargetMessage(const QString &name, const PLC *plc)
+{
+    const QString numeric = missingNumericFunctionMessage(name);
+    return numeric.isEmpty() ? ladderInstructionMessage(name, plc) : numeric;
 }
 
 bool isHardwareRefName(const QString &text)
@@ -132,19 +156,19 @@ void checkHardwareRefParameters(int programType, const std::vector<PLC_VAR_PTR> 
 bool isIntegerLike(const PLC_DataType &type)
 {
     const qint32 kind = judgedKind(type);
-    return inRange(kind, 2, 13) || kind == PLC_TypeKind::Bcd || kind == PLC_TypeKind::Enum;
+    return PLC_TypeKind::isIntegerOrBitString(kind) || kind == PLC_TypeKind::Bcd || kind == PLC_TypeKind::Enum;
 }
 
 bool isConvertibleElementary(const PLC_DataType &type)
 {
     const qint32 kind = judgedKind(type);
-    return inRange(kind, 1, 16) || inRange(kind, 32, 35) || kind == PLC_TypeKind::Enum;
+    return PLC_TypeKind::isNumberOrBool(kind) || PLC_TypeKind::isTemporal(kind) || kind == PLC_TypeKind::Enum;
 }
 
 bool isNumericOrBool(const PLC_DataType &type)
 {
     const qint32 kind = judgedKind(type);
-    return inRange(kind, 1, 16) || kind == PLC_TypeKind::Enum;
+    return PLC_TypeKind::isNumberOrBool(kind) || kind == PLC_TypeKind::Enum;
 }
 
 bool isDoubleWordVar(const PLC_VAR_PTR &variable)

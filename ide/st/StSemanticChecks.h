@@ -23,6 +23,10 @@ QString upperTokenText(antlr4::Token *token);
 QString stOperatorUsageExample(const QString &keyword);
 QString operatorCallMessage(const QString &name);
 QString ladderInstructionMessage(const QString &name, const PLC *plc);
+// What a call of a name that is no function of the project's ST is told: a numeric function ST
+// lacks, with what it offers, or a ladder instruction; empty for any other name.
+QString missingNumericFunctionMessage(const QString &name);
+QString unknownCallTargetMessage(const QString &name, const PLC *plc);
 
 // Hardware references (axes, high-speed counters) may reach a function block or function
 // only as VAR_INPUT or VAR_IN_OUT.

@@ -2,6 +2,7 @@
 
 from notation import GrammarError
 import lexgen
+from tables import is_word
 
 
 def c_string(s):
@@ -86,7 +87,7 @@ class Emitter:
         main_tokens = [s for s in self.syms[1:self.T] if not s.keyword]
         for s in main_tokens:
             if s.kind == 'string':
-                starts[s.id] = lexgen.add_string(nfa, s.text, s.id)
+                starts[s.id] = lexgen.add_string(nfa, s.text, s.id, g.ignore_case and is_word(s.text))
                 priority[s.id] = (0, s.id)
             else:
                 starts[s.id] = lexgen.add_regex(nfa, s.regex, g.fragments, s.id, 'token ' + s.name)
@@ -123,7 +124,7 @@ class Emitter:
         kstarts = []
         for s in kw:
             for text in (s.words or [s.text]):
-                kstarts.append(lexgen.add_string(knfa, text, s.id))
+                kstarts.append(lexgen.add_string(knfa, text, s.id, g.ignore_case))
         kdfa = lexgen.Dfa(knfa, {s.id: (0, s.id) for s in kw})
         kdfa.start(kstarts, [], False)
         kdfa.build()

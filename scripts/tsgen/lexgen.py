@@ -173,12 +173,13 @@ def add_regex(nfa, text, fragments, token_index, where):
     return s
 
 
-def add_string(nfa, text, token_index):
+def add_string(nfa, text, token_index, ignore_case=False):
     s = nfa.new()
     cur = s
     for ch in text:
         n = nfa.new()
-        nfa.trans[cur].append(([(ord(ch), ord(ch))], n))
+        spellings = {ch, ch.upper(), ch.lower()} if ignore_case and ch.isascii() else {ch}
+        nfa.trans[cur].append((_normalize([(ord(c), ord(c)) for c in spellings]), n))
         cur = n
     nfa.accept[cur] = token_index
     return s

@@ -12,6 +12,7 @@ start with white space.  '#' starts a comment line.
     @conflict case_element
     @invisible INT SINT
     @main-lexer WORD LWORD
+    @ignore-case
     fragment DIGITS = /[0-9]+/
     token integer = /{DIGITS}/
     token signed_integer as integer = /[-+]?{DIGITS}/
@@ -36,6 +37,7 @@ class Grammar:
         self.conflicts = []
         self.invisible = set()
         self.main_lexer = set()
+        self.ignore_case = False  # words spelled in the rules match in any case
         self.fragments = {}
         self.tokens = []          # (name, public_name, regex_text) in order
         self.rules = []           # (name, ast) in order
@@ -198,6 +200,8 @@ def read_grammar(text):
                 g.invisible.update(words)
             elif key == 'main-lexer':
                 g.main_lexer.update(words)
+            elif key == 'ignore-case':
+                g.ignore_case = True
             else:
                 raise GrammarError('line %d: unknown directive @%s' % (lineno, key))
             continue

@@ -73,8 +73,9 @@ TEST_P(FormalCallFailures, ReportOneMessage)
 INSTANTIATE_TEST_SUITE_P(Calls, FormalCallFailures, ::testing::Values(
     FormalFailure{"repeated", {arg("IN1", variable("a", K::Int)), arg("IN1", variable("b", K::Int))}, {},
                   "Input parameter 'IN1' cannot be repeated in call to ADDX."},
-    FormalFailure{"case_matters", {arg("in1", variable("a", K::Int))}, {},
-                  "Unknown input parameter 'in1' in call to ADDX. Valid inputs: IN1, IN2."},
+    // A pin's name in any case is the pin: in1 and In1 name IN1 twice.
+    FormalFailure{"names_take_any_case", {arg("in1", variable("a", K::Int)), arg("In1", variable("b", K::Int))}, {},
+                  "Input parameter 'In1' cannot be repeated in call to ADDX."},
     FormalFailure{"input_names_output", {arg("OUT", variable("a", K::Int))}, {},
                   "Parameter 'OUT' in call to ADDX is an output; assign it with 'OUT => <variable>'."},
     FormalFailure{"output_names_input", {arg("IN1", variable("a", K::Int)), arg("IN2", variable("b", K::Int))},

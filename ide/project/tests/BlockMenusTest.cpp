@@ -1,4 +1,5 @@
 #include "ProjectFixture.h"
+#include "UserStructureType.h"
 
 #include <frames/FrameHost.h>
 #include <frames/ProgramEditorFrame.h>
@@ -314,11 +315,18 @@ TEST_F(BlockMenusTest, BlockDialogProposesAndRefusesNames)
         EXPECT_TRUE(answerer.texts.isEmpty());
     }
     {
+        // A structure is no return type (the function keeps its return type's kind alone): it is not
+        // offered, and the list tells where a structure goes instead; its elementary types are.
+        const UserStructureType pair(QStringLiteral("Pair"), {{"a", "INT"}, {"b", "REAL"}});
         AddsubfunDialog dialog(project.get(), 4, nullptr, "GLOBAL/FC", 255, QString(), QString(), false);
         EXPECT_TRUE(dialog.comboBox_retrunType->isEnabled());
         dialog.setReturnType(0x7777);
         EXPECT_EQ(dialog.comboBox_retrunType->currentText(), "Void");
         EXPECT_EQ(dialog.returnType(), 0xFFFF);
+        EXPECT_EQ(dialog.comboBox_retrunType->findText("Pair"), -1);
+        EXPECT_GE(dialog.comboBox_retrunType->findText("REAL"), 0);
+        EXPECT_TRUE(dialog.comboBox_retrunType->toolTip().contains("return a structure or an array through a "
+                                                                   "VAR_OUTPUT or a VAR_IN_OUT"));
     }
 }
 

@@ -1011,6 +1011,13 @@ TEST_F(StWidthsOnSimulator, UnsupportedFormsAreToldAtTheirLine)
         {"dw : DWORD; d : DINT;", "d := MAX(dw, d);",
          "MAX of dw and d: no integer type of at most 32 bits holds the values of DWORD and DINT"},
         {"d : DINT;", "d := d + (-4294967294);", "Constant value -4294967294 is out of range for target type DINT"},
+        // What this Structured Text lacks is named with what it offers.
+        {"r : REAL;", "r := SQRT(r);", "Structured Text has no SQRT function"},
+        {"r : REAL;", "r := sqrt(r);", "Write EXPT(x, 0.5) instead"},
+        {"r : REAL;", "r := SIN(r);", "Structured Text has no SIN function. Its numeric functions are ABS, EXPT"},
+        {"d : DINT; r : REAL;", "d := TRUNC(r);", "the type conversions, which round a REAL to the nearest integer"},
+        {"w : WORD;", "IF w.3 THEN D200 := 1; END_IF;",
+         "Bit access \"w.3\" is not taken in Structured Text: test the bit with AND, e.g. (w AND 16#8) <> 0"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.statement);
@@ -1026,6 +1033,27 @@ TEST_F(StWidthsOnSimulator, UnsupportedFormsAreToldAtTheirLine)
     }
 }
 
+// Keywords, type names, literal prefixes and the named arguments of a catalogue block in lower
+// or mixed case, as the compiler takes them: the editor's own check takes them too, the build
+// goes through and the PLC computes with them.
+TEST_F(StWidthsOnSimulator, KeywordsPrefixesAndNamedArgumentsTakeAnyCase)
+{
+    const QString declarations =
+        kFb1Declarations + QStringLiteral("\nVAR\n    t1 : TP;\n    x : bool;\n    q : Bool;\n    d : time;\nEND_VAR");
+    const QString body = QStringLiteral(
+        "b := a;\n"
+        "d := t#1s;\n"
+        "x := true;\n"
+        "t1(in := x, Pt := time#1h, q => q);\n"
+        "if q and t1.q then D200 := 1; else D200 := 2; end_if;\n"
+        "if d = T#1000MS then D201 := int#1; end_if;\n"
+        "D202 := dint_to_int(Dint#7 + 16#a);\n");
+    QStringList wrong;
+    QStringList shown;
+    EXPECT_TRUE(runs(declarations, body, {{200, 1}, {201, 1}, {202, 17}}, &wrong, &shown))
+        << (wrong + shown).join('\n').toStdString();
+}
+
 // Random programs of the compiler's reference as the body of a block Part, its variables spread
 // over its inputs, outputs, in-outs (bound to Calc's locals), locals, temporaries and the members
 // of a user structure, typed into the editors: a function block whose
@@ -1036,11 +1064,13 @@ TEST_F(StWidthsOnSimulator, UnsupportedFormsAreToldAtTheirLine)
 // virtual machine.
 TEST_F(StWidthsOnSimulator, RandomProgramsComputeWhatTheReferenceDoes)
 {
-    // Six programs in the suite; ST_REFERENCE_ROAD_PROGRAMS asks for more.
+    // Six programs of the seeds from 1 in the suite; ST_REFERENCE_ROAD_PROGRAMS asks for more and
+    // ST_REFERENCE_SEED for other seeds (scripts/st-reference.sh gives its new seed).
     const quint64 programs = qEnvironmentVariableIsSet("ST_REFERENCE_ROAD_PROGRAMS")
                                  ? quint64(qEnvironmentVariableIntValue("ST_REFERENCE_ROAD_PROGRAMS"))
                                  : 6;
-    for (quint64 seed = 1; seed <= programs; ++seed) {
+    const quint64 first = qEnvironmentVariableIsSet("ST_REFERENCE_SEED") ? qgetenv("ST_REFERENCE_SEED").toULongLong() : 1;
+    for (quint64 seed = first; seed < first + programs; ++seed) {
         SCOPED_TRACE(seed);
         const ReferenceProgram program = ReferenceGenerator(seed).generate(16);
         const bool function = seed % 2 == 0;
@@ -1056,6 +1086,8 @@ TEST_F(StWidthsOnSimulator, RandomProgramsComputeWhatTheReferenceDoes)
         std::map<int, qint16> expected = {{200, dueHeld}, {201, qint16(block.called ? -1 : 0)}};
         if (function)
             expected[202] = dueHeld;
+        if (block.twinCounted && block.called)
+            expected[203] = 0;
         const QString declarations =
             kFb1Declarations + QStringLiteral("\nVAR\n") + block.callerLocals + QStringLiteral("END_VAR");
         const QString calls = QStringLiteral("b := a;\n") + block.callerBody;

@@ -24,7 +24,8 @@ const char *const kBlockStatements[] = {"if_statement", "for_statement", "while_
 const char *const kEndKeywords[] = {"END_IF", "END_CASE", "END_FOR", "END_WHILE", "END_REPEAT"};
 const char *const kStepStatements[] = {"assignment_statement", "call_statement", "if_statement",
                                        "case_statement", "for_statement", "while_statement",
-                                       "repeat_statement", "return_statement", "exit_statement"};
+                                       "repeat_statement", "return_statement", "exit_statement",
+                                       "continue_statement"};
 
 bool typeIs(TSNode node, const char *type)
 {
@@ -863,7 +864,7 @@ QString TreeSitterParser::statementKindAt(int line) const
     return QString();
 }
 
-bool TreeSitterParser::enclosingLoopAt(int line, int *firstLine, int *lastLine, QString *kind) const
+bool TreeSitterParser::enclosingLoopAt(int line, int *firstLine, int *lastLine, QString *kind, int outward) const
 {
     static const char *const loops[] = {"for_statement", "while_statement", "repeat_statement"};
     if (firstLine)
@@ -875,7 +876,7 @@ bool TreeSitterParser::enclosingLoopAt(int line, int *firstLine, int *lastLine, 
     if (!lineInText(line))
         return false;
     for (TSNode node = nodeAtLine(line); !ts_node_is_null(node); node = ts_node_parent(node)) {
-        if (typeIn(node, loops)) {
+        if (typeIn(node, loops) && outward-- == 0) {
             if (firstLine)
                 *firstLine = int(ts_node_start_point(node).row) + 1;
             if (lastLine)

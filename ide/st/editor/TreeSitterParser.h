@@ -65,7 +65,8 @@ public:
 
     QPair<int, int> statementRangeAt(int line) const;
     QString statementKindAt(int line) const;
-    bool enclosingLoopAt(int line, int *firstLine, int *lastLine, QString *kind) const;
+    // The loop around a line; with outward n, the loop n loops further out.
+    bool enclosingLoopAt(int line, int *firstLine, int *lastLine, QString *kind, int outward = 0) const;
     bool caseStepTarget(int line, int lastLine, int *target) const;
     bool ifStepTarget(int line, int lastLine, int *target) const;
     bool lineAfterEnclosingIf(int line, int fallbackLine, int *target) const;

@@ -62,16 +62,9 @@ INSTANTIATE_TEST_SUITE_P(Functions, Calls, ::testing::Values(
     // With its operand count in front, an extensible call's result is no longer retargeted.
     CallCase{"extensible_call_counts_its_inputs", "a := MAX(b, c, 7);", "MAX@(id:37259) K3 D2 D4 7 SD812\nMOV SD812 D0",
              ""},
-    CallCase{"catalogue_names_are_case_sensitive_in_named_calls", "a := MAX(in1 := b, IN2 := c);", "",
-             "Error: [Overload 37258] Unknown input parameter 'in1' in call to MAX. Valid inputs: IN1, IN2. line: 1 | "
-             "Error: [Overload 37259] Unknown input parameter 'in1' in call to MAX. Valid inputs: IN1, IN2. line: 1 | "
-             "Error: [Overload 37260] Unknown input parameter 'in1' in call to MAX. Valid inputs: IN1, IN2. line: 1 | "
-             "Error: [Overload 37262] Unknown input parameter 'in1' in call to MAX. Valid inputs: IN1, IN2. line: 1 | "
-             "Error: [Overload 37395] Unknown input parameter 'in1' in call to MAX. Valid inputs: IN1, IN2. line: 1 | "
-             "Error: [Overload 37396] Unknown input parameter 'in1' in call to MAX. Valid inputs: IN1, IN2. line: 1 | "
-             "Error: [Overload 37397] Unknown input parameter 'in1' in call to MAX. Valid inputs: IN1, IN2. line: 1 | "
-             "Error: Function call evaluation has no result: MAX line: 1 | "
-             "Error: Expression type conversion failed, assigning to a line: 1"},
+    // A catalogue function's input names in any case, as every name.
+    CallCase{"catalogue_names_take_any_case_in_named_calls", "a := MAX(in1 := b, IN2 := c);", "MAX@(id:37259) K2 D2 D4 D0",
+             ""},
     CallCase{"operator_keyword_as_function", "a := EQ(b, c);", "",
              "Error: EQ is an operator, not a function; use \"A = B\" instead of \"EQ(A, B)\". line: 1 | "
              "Error: Expression type conversion failed, assigning to a line: 1"},

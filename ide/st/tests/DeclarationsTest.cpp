@@ -79,18 +79,24 @@ INSTANTIATE_TEST_SUITE_P(Generator, Declarations, ::testing::Values(
                     "a:3:INT:0:::R: | b:3:INT:1:::-: | c:3:INT:2:::R:", ""},
     DeclarationCase{"strings", "VAR s : STRING; t : STRING[10]; END_VAR", 2,
                     "s:3:STRING:0:::-: | t:3:STRING[10]:1:::-:", ""},
-    DeclarationCase{"string_length_limits", "VAR s : STRING[0]; t : STRING[129]; u : string; END_VAR", 2, "",
+    // A type name in any case, as every keyword.
+    DeclarationCase{"string_length_limits", "VAR s : STRING[0]; t : STRING[129]; u : string; END_VAR", 2,
+                    "u:3:STRING:0:::-:",
                     "Error: STRING length must be between 1 and 128 line: 1 | "
-                    "Error: STRING length must be between 1 and 128 line: 1 | "
-                    "Error: Invalid builtin type name string line: 1"},
+                    "Error: STRING length must be between 1 and 128 line: 1"},
     DeclarationCase{"pointer_and_reference", "VAR p : POINTER TO INT; r : REFERENCE TO DINT; q : POINTER TO Nothing; END_VAR", 2,
                     "p:3:POINTER TO INT:0:::-: | r:3:REFERENCE TO DINT:1:::-:",
                     "Error: Invalid POINTER TO data type line: 1"},
     DeclarationCase{"array_bounds", "VAR a : ARRAY[1..0] OF INT;\nb : ARRAY[-1..3] OF INT;\nc : ARRAY[0..3] OF ARRAY[0..1] OF INT;\n"
                     "d : ARRAY[0..3] OF POINTER TO Nothing; END_VAR", 2, "",
-                    "Error: Invalid array bounds line: 1 | Error: Array bounds -1..3: a lower bound below 0 is not "
+                    "Error: Invalid array bounds 1..0: the upper bound is below the lower line: 1 | Error: Array bounds "
+                    "-1..3: a lower bound below 0 is not "
                     "supported; count the elements from 0 line: 2 | "
                     "Error: Invalid array data type line: 3 | Error: Invalid POINTER TO data type line: 4"},
+    DeclarationCase{"named_array_bound", "VAR CONSTANT n : INT := 3; END_VAR VAR a : ARRAY[0..n] OF INT; END_VAR", 2,
+                    "n:6:INT:0:3:3:-:",
+                    "Error: Invalid array bounds 0..n: n is a name, and the bounds of an array are numbers written out "
+                    "(a named constant is not taken) line: 1"},
     DeclarationCase{"arrays", "VAR a : ARRAY[0..2, 0..1] OF BOOL; b : ARRAY[1..10] OF INT; END_VAR", 2,
                     "a:3:ARRAY[0..2,0..1] OF BOOL:0:::-: | b:3:ARRAY[1..10] OF INT:1:::-:", ""},
     DeclarationCase{"huge_array_refused", "VAR a : ARRAY[0..2000000000] OF INT; END_VAR", 2, "",

@@ -265,16 +265,25 @@ TEST(ReferenceGenerator, MakesEveryPlaceAndForm)
         }
         for (const ReferenceVariable &v : program.variables)
             forms.insert(v.section + QLatin1Char(' ') + iec::name(v.type));
-        for (const ReferenceArray &a : program.arrays)
+        for (const ReferenceArray &a : program.arrays) {
             forms.insert(QStringLiteral("ARRAY OF %1, %2 elements").arg(iec::name(a.type), a.length() % 2 ? "odd" : "even"));
+            if (a.inOut)
+                forms.insert(QStringLiteral("VAR_IN_OUT ARRAY OF %1").arg(iec::name(a.type)));
+        }
         if (program.arraysFirst)
             forms.insert(QStringLiteral("arrays first"));
         forms.insert(program.instances > 0 ? QStringLiteral("an array of instances called by index")
-                                           : QStringLiteral("a single instance"));
+                                           : QStringLiteral("a single instance beside a twin of its type"));
+        forms.insert(program.membersInArray ? QStringLiteral("members in an array of structures")
+                                            : QStringLiteral("members in one structure"));
+        if (program.membersInOut)
+            forms.insert(program.membersInArray ? QStringLiteral("in-out array of structures")
+                                                : QStringLiteral("in-out structure"));
         for (const auto &[name, type] : program.userVariables())
             forms.insert(QStringLiteral("user variable without address ") + type.section(QLatin1Char(' '), -1));
         for (const ReferenceStatement &s : program.statements) {
-            const char *kinds[] = {"assign", "IF", "FOR", "array write", "array read", "CASE", "WHILE", "REPEAT"};
+            const char *kinds[] = {"assign", "IF",    "FOR",    "array write", "array read",
+                                   "CASE",   "WHILE", "REPEAT", "pointer read"};
             forms.insert(QLatin1String(kinds[s.kind]));
             for (const ExpressionPtr &e : {s.value, s.to, s.step, s.index})
                 collectForms(e, program, &forms);
@@ -291,12 +300,19 @@ TEST(ReferenceGenerator, MakesEveryPlaceAndForm)
             if ((s.kind == ReferenceStatement::ForLoop || s.kind == ReferenceStatement::While
                  || s.kind == ReferenceStatement::Repeat) && s.exitAfter < 40)
                 forms.insert(QStringLiteral("EXIT"));
+            if (s.continueAt > 0)
+                forms.insert(QStringLiteral("CONTINUE"));
+            if (std::any_of(s.branchStatements.begin(), s.branchStatements.end(), [](const auto &b) { return bool(b); }))
+                forms.insert(QStringLiteral("CASE branch holding a statement"));
         }
     }
-    std::vector<QString> due = {"assign", "IF", "FOR", "array write", "array read", "CASE", "WHILE", "REPEAT",
-                                "CASE ELSE", "CASE without ELSE", "ELSIF", "EXIT", "FOR step of the counter's type",
+    std::vector<QString> due = {"assign", "IF", "FOR", "pointer read", "array write", "array read", "CASE", "WHILE", "REPEAT",
+                                "CASE ELSE", "CASE without ELSE", "ELSIF", "EXIT", "CONTINUE",
+                                "CASE branch holding a statement", "FOR step of the counter's type",
                                 "FOR step of another type", "arrays first", "an array of instances called by index",
-                                "a single instance", "unary minus", "literal REAL",
+                                "a single instance beside a twin of its type", "members in an array of structures",
+                                "members in one structure", "in-out array of structures", "in-out structure",
+                                "unary minus", "literal REAL",
                                 "MAX", "MIN", "LIMIT", "SEL", "MUX", "MOVE", "ABS", "SHL", "SHR", "ROL", "ROR",
                                 "SEL of constants alone", "MUX of constants alone",
                                 "+", "-", "*", "/", "MOD", "AND", "OR", "XOR", "<", "<=", ">", ">=", "=", "<>",
@@ -304,6 +320,7 @@ TEST(ReferenceGenerator, MakesEveryPlaceAndForm)
     for (const IecType type : iec::kElementTypes) {
         for (const char *length : {"odd", "even"})
             due.push_back(QStringLiteral("ARRAY OF %1, %2 elements").arg(iec::name(type), QLatin1String(length)));
+        due.push_back(QStringLiteral("VAR_IN_OUT ARRAY OF %1").arg(iec::name(type)));
         for (const char *section : {"VAR", "VAR_TEMP", "VAR_OUTPUT", "VAR_INPUT", "VAR_IN_OUT", "STRUCT"})
             due.push_back(QLatin1String(section) + QLatin1Char(' ') + iec::name(type));
         due.push_back(QStringLiteral("user variable without address ") + iec::name(type));
@@ -326,7 +343,8 @@ TEST(ReferenceGenerator, MakesEveryPlaceAndForm)
                          F::IntegerBesideReal, F::IntegerBitOperand, F::BitStringBesideOtherType,
                          F::SelectionOfMixedTypes, F::ValueIntoAnotherType, F::IntegersOfNoCommonType,
                          F::ConstantBesideReal, F::BoolConstantBesideNumber, F::SignedIntegerNot,
-                         F::RealIntoWideInteger, F::IntegerIntoReal, F::HexLiteralPastItsKind})
+                         F::RealIntoWideInteger, F::IntegerIntoReal, F::HexLiteralPastItsKind, F::PointerRead,
+                         F::PointerToElement})
         EXPECT_NE(met & ReferenceForms(form), 0u) << "form " << ReferenceForms(form);
     for (const F reason : {F::RefusedBoolMix, F::RefusedBitOperand, F::RefusedArithmeticOperand,
                            F::RefusedNoCommonType, F::RefusedNarrowing, F::RefusedRealMix, F::RefusedRealModulo,

@@ -336,6 +336,7 @@ private:
     QList<int> stepCandidates(int x) const;
     QList<BreakpointEntry> toStepEntries(const QList<int> &candidates) const;
     void afterRegion(int s, bool loopFlag, int L, QList<int> &out) const;
+    void afterRegionInLoop(int s, bool loopFlag, int ls, int le, QList<int> &out) const;
     void editLinesInOneBlock(const QString &label, const std::function<void(QTextCursor &, int)> &edit,
                              bool reselect);
 

@@ -216,28 +216,32 @@ QList<BreakpointEntry> StEditForm::stepOverEntries() const
 
 void StEditForm::afterRegion(int s, bool loopFlag, int L, QList<int> &out) const
 {
+    int ls = -1, le = -1;
+    if (parser && parser->enclosingLoopAt(L, &ls, &le, nullptr) && ls < L && L < le)
+        afterRegionInLoop(s, loopFlag, ls, le, out);
+    else if (!out.contains(s))
+        out.append(s);
+}
+
+void StEditForm::afterRegionInLoop(int s, bool loopFlag, int ls, int le, QList<int> &out) const
+{
     auto add = [&out](int line) {
         if (!out.contains(line))
             out.append(line);
     };
-    int ls = -1, le = -1;
-    if (parser && parser->enclosingLoopAt(L, &ls, &le, nullptr) && ls < L && L < le) {
-        for (const auto &entry : codeLines) {
-            if (entry.first >= s && entry.first < le) {
-                add(s);
-                return;
-            }
-        }
-        if (loopFlag)
+    for (const auto &entry : codeLines) {
+        if (entry.first >= s && entry.first < le) {
             add(s);
-        // The next pass (at the head, or a FOR's first body line: its head's code is its start) or the
-        // line after the loop when this pass was the last.
-        add(ls);
-        add(ls + 1);
-        add(le + 1);
-        return;
+            return;
+        }
     }
-    add(s);
+    if (loopFlag)
+        add(s);
+    // The next pass (at the head, or a FOR's first body line: its head's code is its start) or the
+    // line after the loop when this pass was the last.
+    add(ls);
+    add(ls + 1);
+    add(le + 1);
 }
 
 QList<int> StEditForm::stepCandidates(int x) const
@@ -336,17 +340,41 @@ QList<int> StEditForm::stepCandidates(int x) const
                 add(i + 1);
         }
     };
+    auto untilLine = [this](int head, int end) {
+        for (int i = end; i >= head + 1; --i) {
+            if (startsWithWord(lineText(i), "UNTIL"))
+                return i;
+        }
+        return -1;
+    };
     auto loopRule = [&](bool repeat) {
         add(L + 1);
         add(E + 1);
-        if (repeat) {
-            for (int i = E; i >= L + 1; --i) {
-                if (startsWithWord(lineText(i), "UNTIL")) {
-                    add(i);
-                    break;
-                }
-            }
+        if (repeat && untilLine(L, E) >= 1)
+            add(untilLine(L, E));
+    };
+    // A line past every code line: the step halts at the block's exit.
+    const int blockExit = blocks + 1;
+    // RETURN leaves the block; EXIT goes on after its loop; CONTINUE at its loop's next pass (a REPEAT's
+    // test), or after the loop when that pass is not taken. Nothing after the jump in its body runs.
+    auto jumpRule = [&](bool continues) {
+        int ls = -1, le = -1, outerStart = -1, outerEnd = -1;
+        QString loop;
+        if (kind == QLatin1String("return_statement") || !parser->enclosingLoopAt(L, &ls, &le, &loop)) {
+            add(blockExit);
+            return;
         }
+        if (continues && loop == QLatin1String("repeat_statement")) {
+            if (untilLine(ls, le) >= 1)
+                add(untilLine(ls, le));
+        } else if (continues) {
+            add(ls);
+            add(ls + 1);
+        }
+        if (parser->enclosingLoopAt(L, &outerStart, &outerEnd, nullptr, 1))
+            afterRegionInLoop(le + 1, false, outerStart, outerEnd, out);
+        else
+            add(le + 1);
     };
     auto simpleRule = [&]() {
         int b = E + 1;
@@ -385,8 +413,9 @@ QList<int> StEditForm::stepCandidates(int x) const
             loopRule(false);
         } else if (kind == QLatin1String("repeat_statement")) {
             loopRule(true);
-        } else if (kind == QLatin1String("return_statement") || kind == QLatin1String("exit_statement")) {
-            add(L + 1);
+        } else if (kind == QLatin1String("return_statement") || kind == QLatin1String("exit_statement")
+                   || kind == QLatin1String("continue_statement")) {
+            jumpRule(kind == QLatin1String("continue_statement"));
         } else {
             simpleRule();
         }
@@ -404,7 +433,9 @@ QList<int> StEditForm::stepCandidates(int x) const
         loopRule(false);
     } else if (startsWithWord(plain, "REPEAT")) {
         loopRule(true);
-    } else if (startsWithWord(plain, "RETURN") || startsWithWord(plain, "EXIT")) {
+    } else if (startsWithWord(plain, "RETURN")) {
+        add(blockExit);
+    } else if (startsWithWord(plain, "EXIT")) {
         add(L + 1);
     } else {
         simpleRule();

@@ -17,14 +17,18 @@ struct Instance
 class CarriedValuesTest : public VmFixture
 {
 protected:
-    // A block "Counter" of INT variables with these names and instances of it, as a configuration lays them out.
-    void build(const std::vector<const char *> &members, const std::vector<Instance> &instances)
+    // A block "Counter" of variables with these names (INT, or of the kinds given in turn) and instances of
+    // it, as a configuration lays them out.
+    void build(const std::vector<const char *> &members, const std::vector<Instance> &instances,
+               const std::vector<int> &kinds = {})
     {
         releaseProgramModel(*ctx);
         FbDefinition *type = defineFbType(*ctx, "Counter", 1);
-        for (const char *member : members) {
-            type->members.append(internVarDescriptor(IecKind::Int, 16, false, 0, nullptr, false));
-            type->memberNames.append(member);
+        for (size_t i = 0; i < members.size(); ++i) {
+            const int kind = i < kinds.size() ? kinds[i] : int(IecKind::Int);
+            type->members.append(
+                internVarDescriptor(kind, quint32(IecKind::traits(kind).bits), false, 0, nullptr, false));
+            type->memberNames.append(members[i]);
         }
         for (const Instance &instance : instances) {
             PouNode *node = createPouNode(createFbInstanceRecord(*ctx, 1, instance.number), {instance.number});
@@ -80,4 +84,27 @@ TEST_F(CarriedValuesTest, UnnamedInstancesCarryNothing)
     EXPECT_EQ(carried.giveTo(*ctx), 0);
     EXPECT_EQ(valueOf(1, 0), 0);
     EXPECT_EQ(valueOf(2, 0), 0);
+}
+
+// A variable retyped to another type of its width (an INT into a UINT, a DINT into a REAL, a WORD
+// into an INT) starts from its initial value: its bits would read as another value there. The
+// one whose type stayed keeps its value.
+TEST_F(CarriedValuesTest, AVariableRetypedToAnotherKindOfItsWidthStartsAgain)
+{
+    const std::vector<std::pair<int, int>> retypings = {
+        {IecKind::Int, IecKind::Uint}, {IecKind::Dint, IecKind::Real}, {IecKind::Word, IecKind::Int}};
+    for (const auto &[before, after] : retypings) {
+        SCOPED_TRACE(std::to_string(before) + " into " + std::to_string(after));
+        build({"sign", "cnt"}, {{"a", 1}}, {before, IecKind::Int});
+        const qint64 minusOne = -1;
+        variable(1, 0)->writeAs(&minusOne, IecKind::Dint);
+        set(1, 1, 7);
+        const CarriedValues carried = CarriedValues::take(*ctx);
+        build({"sign", "cnt"}, {{"a", 1}}, {after, IecKind::Int});
+        EXPECT_EQ(carried.giveTo(*ctx), 1);
+        qint64 value = 1;
+        variable(1, 0)->readAs(&value, IecKind::Dint);
+        EXPECT_EQ(value, 0);
+        EXPECT_EQ(valueOf(1, 1), 7);
+    }
 }

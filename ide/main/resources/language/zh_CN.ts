@@ -5107,6 +5107,10 @@ Current: %2</source>
 <context>
     <name>AddsubfunDialog</name>
     <message>
+        <source>A function returns an elementary value; return a structure or an array through a VAR_OUTPUT or a VAR_IN_OUT instead.</source>
+        <translation>函数返回基本类型的值；结构体或数组请改用 VAR_OUTPUT 或 VAR_IN_OUT 返回。</translation>
+    </message>
+    <message>
         <source>Modify function block</source>
         <translation>修改功能块</translation>
     </message>
@@ -15234,6 +15238,30 @@ Description: %2</source>
 <context>
     <name>ILCodeGenerator</name>
     <message>
+        <source>Structured Text has no %1 function. Its numeric functions are ABS, EXPT (or the operator **), MOD, MAX, MIN, LIMIT and the type conversions, which round a REAL to the nearest integer.</source>
+        <translation>结构化文本没有 %1 函数。它的数值函数有 ABS、EXPT（或运算符 **）、MOD、MAX、MIN、LIMIT 以及类型转换，类型转换将 REAL 四舍五入为最接近的整数。</translation>
+    </message>
+    <message>
+        <source>Write %1 instead.</source>
+        <translation>请改写为 %1。</translation>
+    </message>
+    <message>
+        <source>Invalid array bounds %1..%2: %3</source>
+        <translation>数组边界 %1..%2 无效：%3</translation>
+    </message>
+    <message>
+        <source>%1 is a name, and the bounds of an array are numbers written out (a named constant is not taken)</source>
+        <translation>%1 是一个名称，而数组边界须直接写成数字（不接受命名常量）</translation>
+    </message>
+    <message>
+        <source>the bounds of an array are whole numbers written out</source>
+        <translation>数组边界须直接写成整数</translation>
+    </message>
+    <message>
+        <source>the upper bound is below the lower</source>
+        <translation>上界小于下界</translation>
+    </message>
+    <message>
         <source>MOD takes integers: %1 is REAL; convert it with REAL_TO_DINT</source>
         <translation>MOD 只接受整数：%1 的类型为 REAL；请用 REAL_TO_DINT 转换</translation>
     </message>
@@ -24324,6 +24352,10 @@ Mode: manual-help — use SearchManual/ReadManual for IDE product help first.
 </context>
 <context>
     <name>STErrorListener</name>
+    <message>
+        <source>Bit access &quot;%1.%2&quot; is not taken in Structured Text: test the bit with AND, e.g. (%1 AND 16#%3) &lt;&gt; 0</source>
+        <translation>结构化文本不接受位访问“%1.%2”：请用 AND 检测该位，例如 (%1 AND 16#%3) &lt;&gt; 0</translation>
+    </message>
     <message>
         <source> Program Edit line:</source>
         <translation> 程序编辑 行:</translation>

@@ -824,8 +824,10 @@ TEST_F(DebugOnSimulator, TheBlocksStepLeavesALoopAtTheLineAfterItAndTheBlockFrom
 // A FOR and a WHILE loop that are their block's last statement: the block editor's own Step walks
 // the loop's passes and from its last pass leaves the block for its caller in the same scan, as a
 // Step from a block's last line does, instead of running on to the next scan's breakpoint; so does
-// a Step from the head of an IF that ends its block and does not hold.
-TEST_F(DebugOnSimulator, TheBlocksStepOutOfALoopThatEndsTheBlockHaltsInItsCaller)
+// a Step from the head of an IF that ends its block and does not hold. A Step from RETURN, EXIT or
+// CONTINUE halts where the block goes on (RETURN: in the caller), never at the line after the jump,
+// which does not run (D63 stays 0).
+TEST_F(DebugOnSimulator, TheBlocksStepGoesWhereTheBlockGoesOnAndOutOfItToItsCallerInTheSameScan)
 {
     registerStEditor();
     ASSERT_TRUE(simulatedPlc());
@@ -841,6 +843,13 @@ TEST_F(DebugOnSimulator, TheBlocksStepOutOfALoopThatEndsTheBlockHaltsInItsCaller
         {"WHILE", "k := 0;\nWHILE k < 2 DO\n    k := k + 1;\nEND_WHILE;", 3, {2, 3, 2}},
         // An IF that ends the block, its condition false: from its head the step leaves the block too.
         {"IF", "k := 0;\nIF a > 1000 THEN\n    k := 1;\nEND_IF;", 2, {}},
+        {"RETURN", "b := a + 1;\nIF a >= 0 THEN\n    RETURN;\nEND_IF;\nD63 := 9;", 3, {}},
+        {"RETURN in a loop", "FOR k := 1 TO 3 DO\n    IF k = 2 THEN\n        RETURN;\n    END_IF;\nEND_FOR;\nD63 := 9;", 3,
+         {}},
+        {"EXIT", "FOR k := 1 TO 3 DO\n    EXIT;\n    D63 := 9;\nEND_FOR;\nb := k;", 2, {5}},
+        {"CONTINUE in a FOR", "FOR k := 1 TO 2 DO\n    CONTINUE;\n    D63 := 9;\nEND_FOR;\nb := k;", 2, {1, 2, 5}},
+        {"CONTINUE in a WHILE", "k := 0;\nWHILE k < 2 DO\n    k := k + 1;\n    CONTINUE;\n    D63 := 9;\nEND_WHILE;", 4,
+         {2, 3, 4, 2}},
     };
     std::vector<StEditor *> editors;
     ldeditsForm *ladder = ladderOf(plc->mainFrame());
@@ -867,8 +876,9 @@ TEST_F(DebugOnSimulator, TheBlocksStepOutOfALoopThatEndsTheBlockHaltsInItsCaller
     ASSERT_TRUE(manager);
     const PLC_VAR_PTR scans = reader(plc, "D10", PLC_TypeKind::Int);
     const PLC_VAR_PTR d60 = reader(plc, "D60", PLC_TypeKind::Int);
-    WatchFrame watchScans(plc, scans), watchD60(plc, d60);
-    window->open = {&watchScans, &watchD60};
+    const PLC_VAR_PTR d63 = reader(plc, "D63", PLC_TypeKind::Int);
+    WatchFrame watchScans(plc, scans), watchD60(plc, d60), watchD63(plc, d63);
+    window->open = {&watchScans, &watchD60, &watchD63};
     for (size_t i = 0; i < frames.size(); ++i) {
         SCOPED_TRACE(loops[i].name);
         StEditor *editor = editors[i];
@@ -898,11 +908,58 @@ TEST_F(DebugOnSimulator, TheBlocksStepOutOfALoopThatEndsTheBlockHaltsInItsCaller
         QTest::mouseClick(popup.acceptButton(), Qt::LeftButton);
         ASSERT_TRUE(waitUntil([&] { return wordOf(d60) == forced; })) << "D60 " << wordOf(d60);
         EXPECT_EQ(wordOf(scans), held) << "the step ran on into a later scan";
+        EXPECT_EQ(wordOf(d63), 0) << "a line after a jump ran";
         text->toggleBreakpointAtLine(loops[i].breakpoint);
         EXPECT_TRUE(bar.press("Go on"));
         EXPECT_TRUE(waitUntil([&] { return wordOf(scans) > held + 10 && statusText() == QLatin1String("Run"); }))
             << "D10 " << wordOf(scans) << ", " << statusText().toStdString();
     }
+    plc->onPLCCloseConnest(false);
+}
+
+// A Step from a function's RETURN halts in its caller in the same scan; the function's lines after
+// the RETURN do not run (D63 stays 0).
+TEST_F(DebugOnSimulator, TheFunctionsStepFromReturnHaltsInItsCaller)
+{
+    registerStEditor();
+    ASSERT_TRUE(simulatedPlc());
+    ProgramEditorFrame *halfFrame = addBlock(plc->getFCs(), "Half", 1);
+    ProgramEditorFrame *fbFrame = addBlock(plc->getFBs(), "FB1", 1);
+    ASSERT_TRUE(halfFrame && fbFrame);
+    auto *half = dynamic_cast<StEditor *>(halfFrame->editor());
+    ASSERT_TRUE(half);
+    half->setReturnType(PLC_TypeKind::Int);
+    ASSERT_TRUE(writeStBlock(halfFrame, QStringLiteral("VAR_INPUT\n    x : INT;\nEND_VAR"),
+                             QStringLiteral("IF x >= 0 THEN\n    Half := x;\n    RETURN;\nEND_IF;\nD63 := 9;\nHalf := 0;")));
+    ASSERT_TRUE(writeStFunctionBlockCalledFromMain(fbFrame, plc->mainFrame(), 0,
+                                                   QStringLiteral("b := Half(a);\nD64 := b + 1;")));
+    ASSERT_TRUE(rung(ladderOf(plc->mainFrame()), 1,
+                     {cell<LdCell>({"SM0"}, nullptr, 0), cell<InstructionCell>({"D10"}, "INC", 1, 3)}));
+    QString shown;
+    ASSERT_TRUE(started(&shown)) << shown.toStdString();
+    auto *manager = dynamic_cast<BreakpointManager *>(plc->debugger());
+    ASSERT_TRUE(manager);
+    const PLC_VAR_PTR scans = reader(plc, "D10", PLC_TypeKind::Int);
+    const PLC_VAR_PTR d63 = reader(plc, "D63", PLC_TypeKind::Int);
+    WatchFrame watchScans(plc, scans), watchD63(plc, d63);
+    window->open = {&watchScans, &watchD63};
+    const DebugToolBar halfBar(halfFrame);
+    ASSERT_TRUE(halfBar.bar);
+    StEditForm *text = half->editForm();
+    text->setBreakpointGutterVisible(true);
+    text->toggleBreakpointAtLine(3);
+    ASSERT_TRUE(waitUntil([&] { return half->currentStepLine() == 3 && manager->markedFrame() == halfFrame; }))
+        << half->currentStepLine();
+    const int held = wordOf(scans);
+    EXPECT_TRUE(halfBar.press("Step"));
+    EXPECT_TRUE(waitUntil([&] { return manager->markedFrame() == fbFrame; }))
+        << "in the function at line " << half->currentStepLine();
+    EXPECT_EQ(wordOf(scans), held) << "the step ran on into a later scan";
+    EXPECT_EQ(wordOf(d63), 0) << "a line after the RETURN ran";
+    text->toggleBreakpointAtLine(3);
+    EXPECT_TRUE(halfBar.press("Go on"));
+    EXPECT_TRUE(waitUntil([&] { return wordOf(scans) > held + 10 && statusText() == QLatin1String("Run"); }))
+        << "D10 " << wordOf(scans) << ", " << statusText().toStdString();
     plc->onPLCCloseConnest(false);
 }
 
@@ -998,3 +1055,4 @@ TEST_F(DebugOnSimulator, AScanHeldPastWhatSd10HoldsIsShownUnendedForAsLongAsItRu
     EXPECT_FALSE(node->text(2).contains(QLatin1String("not ended"))) << node->text(2).toStdString();
     plc->onPLCCloseConnest(false);
 }
+

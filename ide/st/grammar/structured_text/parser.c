@@ -990,7 +990,7 @@ static bool ts_lex(TSLexer *lexer, TSStateId state) {
   eof = lexer->eof(lexer);
   switch (state) {
     case 0:
-      if (eof) ADVANCE(324);
+      if (eof) ADVANCE(306);
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(0);
       if (lookahead == 34) ADVANCE(70);
       if (lookahead == 35) ADVANCE(71);
@@ -1015,20 +1015,20 @@ static bool ts_lex(TSLexer *lexer, TSStateId state) {
       if (lookahead == 60) ADVANCE(90);
       if (lookahead == 61) ADVANCE(91);
       if (lookahead == 62) ADVANCE(92);
-      if ((65 <= lookahead && lookahead <= 67) || (69 <= lookahead && lookahead <= 75) || (77 <= lookahead && lookahead <= 81) || (85 <= lookahead && lookahead <= 86) || (88 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(93);
-      if (lookahead == 68) ADVANCE(94);
-      if (lookahead == 76) ADVANCE(95);
+      if ((65 <= lookahead && lookahead <= 67) || (69 <= lookahead && lookahead <= 75) || (77 <= lookahead && lookahead <= 81) || (85 <= lookahead && lookahead <= 86) || (88 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 99) || (101 <= lookahead && lookahead <= 107) || (109 <= lookahead && lookahead <= 115) || (117 <= lookahead && lookahead <= 118) || (120 <= lookahead && lookahead <= 122)) ADVANCE(93);
+      if (lookahead == 68 || lookahead == 100) ADVANCE(94);
+      if (lookahead == 76 || lookahead == 108) ADVANCE(95);
       if (lookahead == 82) ADVANCE(96);
       if (lookahead == 83) ADVANCE(97);
-      if (lookahead == 84) ADVANCE(98);
-      if (lookahead == 87) ADVANCE(99);
+      if (lookahead == 84 || lookahead == 116) ADVANCE(98);
+      if (lookahead == 87 || lookahead == 119) ADVANCE(99);
       if (lookahead == 91) ADVANCE(100);
       if (lookahead == 93) ADVANCE(101);
       if (lookahead == 94) ADVANCE(102);
       if (lookahead == 123) ADVANCE(103);
       END_STATE();
     case 1:
-      if (eof) ADVANCE(324);
+      if (eof) ADVANCE(306);
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(1);
       if (lookahead == 37) ADVANCE(72);
       if (lookahead == 40) ADVANCE(75);
@@ -1039,7 +1039,7 @@ static bool ts_lex(TSLexer *lexer, TSStateId state) {
       if (lookahead == 123) ADVANCE(103);
       END_STATE();
     case 2:
-      if (eof) ADVANCE(324);
+      if (eof) ADVANCE(306);
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(2);
       if (lookahead == 37) ADVANCE(72);
       if (lookahead == 40) ADVANCE(75);
@@ -1047,10 +1047,10 @@ static bool ts_lex(TSLexer *lexer, TSStateId state) {
       if (lookahead == 47) ADVANCE(104);
       if ((48 <= lookahead && lookahead <= 57)) ADVANCE(106);
       if (lookahead == 59) ADVANCE(89);
-      if ((65 <= lookahead && lookahead <= 75) || (77 <= lookahead && lookahead <= 82) || (84 <= lookahead && lookahead <= 86) || (88 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(93);
-      if (lookahead == 76) ADVANCE(95);
+      if ((65 <= lookahead && lookahead <= 75) || (77 <= lookahead && lookahead <= 82) || (84 <= lookahead && lookahead <= 86) || (88 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 107) || (109 <= lookahead && lookahead <= 118) || (120 <= lookahead && lookahead <= 122)) ADVANCE(93);
+      if (lookahead == 76 || lookahead == 108) ADVANCE(95);
       if (lookahead == 83) ADVANCE(97);
-      if (lookahead == 87) ADVANCE(99);
+      if (lookahead == 87 || lookahead == 119) ADVANCE(99);
       if (lookahead == 123) ADVANCE(103);
       END_STATE();
     case 3:
@@ -1068,11 +1068,11 @@ static bool ts_lex(TSLexer *lexer, TSStateId state) {
       if ((51 <= lookahead && lookahead <= 55) || lookahead == 57) ADVANCE(112);
       if (lookahead == 56) ADVANCE(113);
       if (lookahead == 59) ADVANCE(89);
-      if ((65 <= lookahead && lookahead <= 67) || (69 <= lookahead && lookahead <= 75) || (77 <= lookahead && lookahead <= 83) || (85 <= lookahead && lookahead <= 86) || (88 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(93);
-      if (lookahead == 68) ADVANCE(94);
-      if (lookahead == 76) ADVANCE(95);
-      if (lookahead == 84) ADVANCE(98);
-      if (lookahead == 87) ADVANCE(99);
+      if ((65 <= lookahead && lookahead <= 67) || (69 <= lookahead && lookahead <= 75) || (77 <= lookahead && lookahead <= 83) || (85 <= lookahead && lookahead <= 86) || (88 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 99) || (101 <= lookahead && lookahead <= 107) || (109 <= lookahead && lookahead <= 115) || (117 <= lookahead && lookahead <= 118) || (120 <= lookahead && lookahead <= 122)) ADVANCE(93);
+      if (lookahead == 68 || lookahead == 100) ADVANCE(94);
+      if (lookahead == 76 || lookahead == 108) ADVANCE(95);
+      if (lookahead == 84 || lookahead == 116) ADVANCE(98);
+      if (lookahead == 87 || lookahead == 119) ADVANCE(99);
       if (lookahead == 123) ADVANCE(103);
       END_STATE();
     case 4:
@@ -1089,11 +1089,11 @@ static bool ts_lex(TSLexer *lexer, TSStateId state) {
       if (lookahead == 50) ADVANCE(111);
       if ((51 <= lookahead && lookahead <= 55) || lookahead == 57) ADVANCE(112);
       if (lookahead == 56) ADVANCE(113);
-      if ((65 <= lookahead && lookahead <= 67) || (69 <= lookahead && lookahead <= 75) || (77 <= lookahead && lookahead <= 83) || (85 <= lookahead && lookahead <= 86) || (88 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(93);
-      if (lookahead == 68) ADVANCE(94);
-      if (lookahead == 76) ADVANCE(95);
-      if (lookahead == 84) ADVANCE(98);
-      if (lookahead == 87) ADVANCE(99);
+      if ((65 <= lookahead && lookahead <= 67) || (69 <= lookahead && lookahead <= 75) || (77 <= lookahead && lookahead <= 83) || (85 <= lookahead && lookahead <= 86) || (88 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 99) || (101 <= lookahead && lookahead <= 107) || (109 <= lookahead && lookahead <= 115) || (117 <= lookahead && lookahead <= 118) || (120 <= lookahead && lookahead <= 122)) ADVANCE(93);
+      if (lookahead == 68 || lookahead == 100) ADVANCE(94);
+      if (lookahead == 76 || lookahead == 108) ADVANCE(95);
+      if (lookahead == 84 || lookahead == 116) ADVANCE(98);
+      if (lookahead == 87 || lookahead == 119) ADVANCE(99);
       if (lookahead == 123) ADVANCE(103);
       END_STATE();
     case 5:
@@ -1111,11 +1111,11 @@ static bool ts_lex(TSLexer *lexer, TSStateId state) {
       if (lookahead == 50) ADVANCE(111);
       if ((51 <= lookahead && lookahead <= 55) || lookahead == 57) ADVANCE(112);
       if (lookahead == 56) ADVANCE(113);
-      if ((65 <= lookahead && lookahead <= 67) || (69 <= lookahead && lookahead <= 75) || (77 <= lookahead && lookahead <= 83) || (85 <= lookahead && lookahead <= 86) || (88 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(93);
-      if (lookahead == 68) ADVANCE(94);
-      if (lookahead == 76) ADVANCE(95);
-      if (lookahead == 84) ADVANCE(98);
-      if (lookahead == 87) ADVANCE(99);
+      if ((65 <= lookahead && lookahead <= 67) || (69 <= lookahead && lookahead <= 75) || (77 <= lookahead && lookahead <= 83) || (85 <= lookahead && lookahead <= 86) || (88 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 99) || (101 <= lookahead && lookahead <= 107) || (109 <= lookahead && lookahead <= 115) || (117 <= lookahead && lookahead <= 118) || (120 <= lookahead && lookahead <= 122)) ADVANCE(93);
+      if (lookahead == 68 || lookahead == 100) ADVANCE(94);
+      if (lookahead == 76 || lookahead == 108) ADVANCE(95);
+      if (lookahead == 84 || lookahead == 116) ADVANCE(98);
+      if (lookahead == 87 || lookahead == 119) ADVANCE(99);
       if (lookahead == 123) ADVANCE(103);
       END_STATE();
     case 6:
@@ -1153,11 +1153,11 @@ static bool ts_lex(TSLexer *lexer, TSStateId state) {
       if (lookahead == 50) ADVANCE(111);
       if ((51 <= lookahead && lookahead <= 55) || lookahead == 57) ADVANCE(112);
       if (lookahead == 56) ADVANCE(113);
-      if ((65 <= lookahead && lookahead <= 67) || (69 <= lookahead && lookahead <= 75) || (77 <= lookahead && lookahead <= 83) || (85 <= lookahead && lookahead <= 86) || (88 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(93);
-      if (lookahead == 68) ADVANCE(94);
-      if (lookahead == 76) ADVANCE(95);
-      if (lookahead == 84) ADVANCE(98);
-      if (lookahead == 87) ADVANCE(99);
+      if ((65 <= lookahead && lookahead <= 67) || (69 <= lookahead && lookahead <= 75) || (77 <= lookahead && lookahead <= 83) || (85 <= lookahead && lookahead <= 86) || (88 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 99) || (101 <= lookahead && lookahead <= 107) || (109 <= lookahead && lookahead <= 115) || (117 <= lookahead && lookahead <= 118) || (120 <= lookahead && lookahead <= 122)) ADVANCE(93);
+      if (lookahead == 68 || lookahead == 100) ADVANCE(94);
+      if (lookahead == 76 || lookahead == 108) ADVANCE(95);
+      if (lookahead == 84 || lookahead == 116) ADVANCE(98);
+      if (lookahead == 87 || lookahead == 119) ADVANCE(99);
       if (lookahead == 91) ADVANCE(100);
       if (lookahead == 123) ADVANCE(103);
       END_STATE();
@@ -1169,10 +1169,10 @@ static bool ts_lex(TSLexer *lexer, TSStateId state) {
       if (lookahead == 47) ADVANCE(104);
       if ((48 <= lookahead && lookahead <= 57)) ADVANCE(106);
       if (lookahead == 59) ADVANCE(89);
-      if ((65 <= lookahead && lookahead <= 75) || (77 <= lookahead && lookahead <= 82) || (84 <= lookahead && lookahead <= 86) || (88 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(93);
-      if (lookahead == 76) ADVANCE(95);
+      if ((65 <= lookahead && lookahead <= 75) || (77 <= lookahead && lookahead <= 82) || (84 <= lookahead && lookahead <= 86) || (88 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 107) || (109 <= lookahead && lookahead <= 118) || (120 <= lookahead && lookahead <= 122)) ADVANCE(93);
+      if (lookahead == 76 || lookahead == 108) ADVANCE(95);
       if (lookahead == 83) ADVANCE(97);
-      if (lookahead == 87) ADVANCE(99);
+      if (lookahead == 87 || lookahead == 119) ADVANCE(99);
       if (lookahead == 123) ADVANCE(103);
       END_STATE();
     case 10:
@@ -1248,7 +1248,7 @@ static bool ts_lex(TSLexer *lexer, TSStateId state) {
       if (lookahead == 123) ADVANCE(103);
       END_STATE();
     case 17:
-      if (eof) ADVANCE(324);
+      if (eof) ADVANCE(306);
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(17);
       if (lookahead == 40) ADVANCE(114);
       if (lookahead == 47) ADVANCE(104);
@@ -1552,22 +1552,22 @@ static bool ts_lex(TSLexer *lexer, TSStateId state) {
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(41);
       if (lookahead == 40) ADVANCE(114);
       if (lookahead == 47) ADVANCE(104);
-      if ((65 <= lookahead && lookahead <= 75) || (77 <= lookahead && lookahead <= 86) || (88 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(93);
-      if (lookahead == 76) ADVANCE(95);
-      if (lookahead == 87) ADVANCE(99);
+      if ((65 <= lookahead && lookahead <= 75) || (77 <= lookahead && lookahead <= 86) || (88 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 107) || (109 <= lookahead && lookahead <= 118) || (120 <= lookahead && lookahead <= 122)) ADVANCE(93);
+      if (lookahead == 76 || lookahead == 108) ADVANCE(95);
+      if (lookahead == 87 || lookahead == 119) ADVANCE(99);
       if (lookahead == 123) ADVANCE(103);
       END_STATE();
     case 42:
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(42);
       if (lookahead == 40) ADVANCE(75);
       if (lookahead == 47) ADVANCE(104);
-      if ((65 <= lookahead && lookahead <= 75) || (77 <= lookahead && lookahead <= 86) || (88 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(93);
-      if (lookahead == 76) ADVANCE(95);
-      if (lookahead == 87) ADVANCE(99);
+      if ((65 <= lookahead && lookahead <= 75) || (77 <= lookahead && lookahead <= 86) || (88 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 107) || (109 <= lookahead && lookahead <= 118) || (120 <= lookahead && lookahead <= 122)) ADVANCE(93);
+      if (lookahead == 76 || lookahead == 108) ADVANCE(95);
+      if (lookahead == 87 || lookahead == 119) ADVANCE(99);
       if (lookahead == 123) ADVANCE(103);
       END_STATE();
     case 43:
-      if (eof) ADVANCE(324);
+      if (eof) ADVANCE(306);
       if ((9 <= lookahead && lookahead <= 13) || lookahead == 32) SKIP(43);
       if (lookahead == 37) ADVANCE(72);
       if (lookahead == 40) ADVANCE(75);
@@ -1598,9 +1598,9 @@ static bool ts_lex(TSLexer *lexer, TSStateId state) {
       if (lookahead == 50) ADVANCE(111);
       if ((51 <= lookahead && lookahead <= 55) || lookahead == 57) ADVANCE(112);
       if (lookahead == 56) ADVANCE(113);
-      if ((65 <= lookahead && lookahead <= 67) || (69 <= lookahead && lookahead <= 83) || (85 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(93);
-      if (lookahead == 68) ADVANCE(94);
-      if (lookahead == 84) ADVANCE(98);
+      if ((65 <= lookahead && lookahead <= 67) || (69 <= lookahead && lookahead <= 83) || (85 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 99) || (101 <= lookahead && lookahead <= 115) || (117 <= lookahead && lookahead <= 122)) ADVANCE(93);
+      if (lookahead == 68 || lookahead == 100) ADVANCE(94);
+      if (lookahead == 84 || lookahead == 116) ADVANCE(98);
       if (lookahead == 123) ADVANCE(103);
       END_STATE();
     case 46:
@@ -1643,9 +1643,9 @@ static bool ts_lex(TSLexer *lexer, TSStateId state) {
       if (lookahead == 37) ADVANCE(72);
       if (lookahead == 40) ADVANCE(114);
       if (lookahead == 47) ADVANCE(104);
-      if ((65 <= lookahead && lookahead <= 75) || (77 <= lookahead && lookahead <= 86) || (88 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(93);
-      if (lookahead == 76) ADVANCE(95);
-      if (lookahead == 87) ADVANCE(99);
+      if ((65 <= lookahead && lookahead <= 75) || (77 <= lookahead && lookahead <= 86) || (88 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 107) || (109 <= lookahead && lookahead <= 118) || (120 <= lookahead && lookahead <= 122)) ADVANCE(93);
+      if (lookahead == 76 || lookahead == 108) ADVANCE(95);
+      if (lookahead == 87 || lookahead == 119) ADVANCE(99);
       if (lookahead == 123) ADVANCE(103);
       END_STATE();
     case 49:
@@ -1674,9 +1674,9 @@ static bool ts_lex(TSLexer *lexer, TSStateId state) {
       if (lookahead == 43 || lookahead == 45) ADVANCE(105);
       if (lookahead == 47) ADVANCE(104);
       if ((48 <= lookahead && lookahead <= 57)) ADVANCE(106);
-      if ((65 <= lookahead && lookahead <= 75) || (77 <= lookahead && lookahead <= 86) || (88 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(93);
-      if (lookahead == 76) ADVANCE(95);
-      if (lookahead == 87) ADVANCE(99);
+      if ((65 <= lookahead && lookahead <= 75) || (77 <= lookahead && lookahead <= 86) || (88 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 107) || (109 <= lookahead && lookahead <= 118) || (120 <= lookahead && lookahead <= 122)) ADVANCE(93);
+      if (lookahead == 76 || lookahead == 108) ADVANCE(95);
+      if (lookahead == 87 || lookahead == 119) ADVANCE(99);
       if (lookahead == 123) ADVANCE(103);
       END_STATE();
     case 51:
@@ -1990,14 +1990,14 @@ static bool ts_lex(TSLexer *lexer, TSStateId state) {
     case 94:
       ACCEPT_TOKEN(1);
       if (lookahead == 35) ADVANCE(147);
-      if ((48 <= lookahead && lookahead <= 57) || (66 <= lookahead && lookahead <= 83) || (85 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(146);
-      if (lookahead == 65) ADVANCE(148);
-      if (lookahead == 84) ADVANCE(149);
+      if ((48 <= lookahead && lookahead <= 57) || (66 <= lookahead && lookahead <= 83) || (85 <= lookahead && lookahead <= 90) || lookahead == 95 || (98 <= lookahead && lookahead <= 115) || (117 <= lookahead && lookahead <= 122)) ADVANCE(146);
+      if (lookahead == 65 || lookahead == 97) ADVANCE(148);
+      if (lookahead == 84 || lookahead == 116) ADVANCE(149);
       END_STATE();
     case 95:
       ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 86) || (88 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(146);
-      if (lookahead == 87) ADVANCE(150);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 86) || (88 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 118) || (120 <= lookahead && lookahead <= 122)) ADVANCE(146);
+      if (lookahead == 87 || lookahead == 119) ADVANCE(150);
       END_STATE();
     case 96:
       ACCEPT_TOKEN(1);
@@ -2012,14 +2012,14 @@ static bool ts_lex(TSLexer *lexer, TSStateId state) {
     case 98:
       ACCEPT_TOKEN(1);
       if (lookahead == 35) ADVANCE(153);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 72) || (74 <= lookahead && lookahead <= 78) || (80 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(146);
-      if (lookahead == 73) ADVANCE(154);
-      if (lookahead == 79) ADVANCE(155);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 72) || (74 <= lookahead && lookahead <= 78) || (80 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 104) || (106 <= lookahead && lookahead <= 110) || (112 <= lookahead && lookahead <= 122)) ADVANCE(146);
+      if (lookahead == 73 || lookahead == 105) ADVANCE(154);
+      if (lookahead == 79 || lookahead == 111) ADVANCE(155);
       END_STATE();
     case 99:
       ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 78) || (80 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(146);
-      if (lookahead == 79) ADVANCE(156);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 78) || (80 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 110) || (112 <= lookahead && lookahead <= 122)) ADVANCE(146);
+      if (lookahead == 79 || lookahead == 111) ADVANCE(156);
       END_STATE();
     case 100:
       ACCEPT_TOKEN(65);
@@ -2211,8 +2211,8 @@ static bool ts_lex(TSLexer *lexer, TSStateId state) {
       END_STATE();
     case 148:
       ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 83) || (85 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(146);
-      if (lookahead == 84) ADVANCE(181);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 83) || (85 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 115) || (117 <= lookahead && lookahead <= 122)) ADVANCE(146);
+      if (lookahead == 84 || lookahead == 116) ADVANCE(181);
       END_STATE();
     case 149:
       ACCEPT_TOKEN(1);
@@ -2221,8 +2221,8 @@ static bool ts_lex(TSLexer *lexer, TSStateId state) {
       END_STATE();
     case 150:
       ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 78) || (80 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(146);
-      if (lookahead == 79) ADVANCE(183);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 78) || (80 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 110) || (112 <= lookahead && lookahead <= 122)) ADVANCE(146);
+      if (lookahead == 79 || lookahead == 111) ADVANCE(183);
       END_STATE();
     case 151:
       ACCEPT_TOKEN(1);
@@ -2240,18 +2240,18 @@ static bool ts_lex(TSLexer *lexer, TSStateId state) {
       END_STATE();
     case 154:
       ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 76) || (78 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(146);
-      if (lookahead == 77) ADVANCE(188);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 76) || (78 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 108) || (110 <= lookahead && lookahead <= 122)) ADVANCE(146);
+      if (lookahead == 77 || lookahead == 109) ADVANCE(188);
       END_STATE();
     case 155:
       ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 67) || (69 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(146);
-      if (lookahead == 68) ADVANCE(189);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 67) || (69 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 99) || (101 <= lookahead && lookahead <= 122)) ADVANCE(146);
+      if (lookahead == 68 || lookahead == 100) ADVANCE(189);
       END_STATE();
     case 156:
       ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 81) || (83 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(146);
-      if (lookahead == 82) ADVANCE(190);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 81) || (83 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 113) || (115 <= lookahead && lookahead <= 122)) ADVANCE(146);
+      if (lookahead == 82 || lookahead == 114) ADVANCE(190);
       END_STATE();
     case 157:
       if ((1 <= lookahead && lookahead <= 124) || lookahead >= 126) ADVANCE(157);
@@ -2354,16 +2354,16 @@ static bool ts_lex(TSLexer *lexer, TSStateId state) {
       END_STATE();
     case 181:
       ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 68) || (70 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(146);
-      if (lookahead == 69) ADVANCE(205);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 68) || (70 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 100) || (102 <= lookahead && lookahead <= 122)) ADVANCE(146);
+      if (lookahead == 69 || lookahead == 101) ADVANCE(205);
       END_STATE();
     case 182:
       if ((48 <= lookahead && lookahead <= 57)) ADVANCE(206);
       END_STATE();
     case 183:
       ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 81) || (83 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(146);
-      if (lookahead == 82) ADVANCE(207);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 81) || (83 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 113) || (115 <= lookahead && lookahead <= 122)) ADVANCE(146);
+      if (lookahead == 82 || lookahead == 114) ADVANCE(207);
       END_STATE();
     case 184:
       ACCEPT_TOKEN(1);
@@ -2381,52 +2381,46 @@ static bool ts_lex(TSLexer *lexer, TSStateId state) {
     case 187:
       if (lookahead == 46) ADVANCE(210);
       if ((48 <= lookahead && lookahead <= 57)) ADVANCE(187);
-      if (lookahead == 68) ADVANCE(211);
-      if (lookahead == 72) ADVANCE(212);
-      if (lookahead == 77) ADVANCE(213);
-      if (lookahead == 78) ADVANCE(214);
-      if (lookahead == 83) ADVANCE(215);
-      if (lookahead == 85) ADVANCE(216);
-      if (lookahead == 100) ADVANCE(217);
-      if (lookahead == 104) ADVANCE(218);
-      if (lookahead == 109) ADVANCE(219);
-      if (lookahead == 110) ADVANCE(220);
-      if (lookahead == 115) ADVANCE(221);
-      if (lookahead == 117) ADVANCE(222);
+      if (lookahead == 68 || lookahead == 100) ADVANCE(211);
+      if (lookahead == 72 || lookahead == 104) ADVANCE(212);
+      if (lookahead == 77 || lookahead == 109) ADVANCE(213);
+      if (lookahead == 78 || lookahead == 110) ADVANCE(214);
+      if (lookahead == 83 || lookahead == 115) ADVANCE(215);
+      if (lookahead == 85 || lookahead == 117) ADVANCE(216);
       END_STATE();
     case 188:
       ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 68) || (70 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(146);
-      if (lookahead == 69) ADVANCE(223);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 68) || (70 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 100) || (102 <= lookahead && lookahead <= 122)) ADVANCE(146);
+      if (lookahead == 69 || lookahead == 101) ADVANCE(217);
       END_STATE();
     case 189:
       ACCEPT_TOKEN(1);
-      if (lookahead == 35) ADVANCE(224);
+      if (lookahead == 35) ADVANCE(218);
       if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(146);
       END_STATE();
     case 190:
       ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 67) || (69 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(146);
-      if (lookahead == 68) ADVANCE(225);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 67) || (69 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 99) || (101 <= lookahead && lookahead <= 122)) ADVANCE(146);
+      if (lookahead == 68 || lookahead == 100) ADVANCE(219);
       END_STATE();
     case 191:
       if (lookahead == 61) ADVANCE(208);
       END_STATE();
     case 192:
       ACCEPT_TOKEN(15);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(226);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(220);
       END_STATE();
     case 193:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(227);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(221);
       END_STATE();
     case 194:
       ACCEPT_TOKEN(15);
       if (lookahead == 46) ADVANCE(193);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(228);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(222);
       END_STATE();
     case 195:
       ACCEPT_TOKEN(15);
-      if ((48 <= lookahead && lookahead <= 55)) ADVANCE(229);
+      if ((48 <= lookahead && lookahead <= 55)) ADVANCE(223);
       END_STATE();
     case 196:
       if ((1 <= lookahead && lookahead <= 41) || lookahead >= 43) ADVANCE(167);
@@ -2441,8 +2435,8 @@ static bool ts_lex(TSLexer *lexer, TSStateId state) {
       if (lookahead == 69 || lookahead == 101) ADVANCE(199);
       END_STATE();
     case 199:
-      if (lookahead == 43 || lookahead == 45) ADVANCE(230);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(231);
+      if (lookahead == 43 || lookahead == 45) ADVANCE(224);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(225);
       END_STATE();
     case 200:
       ACCEPT_TOKEN(4);
@@ -2461,21 +2455,21 @@ static bool ts_lex(TSLexer *lexer, TSStateId state) {
       if ((48 <= lookahead && lookahead <= 55) || lookahead == 95) ADVANCE(203);
       END_STATE();
     case 204:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(232);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(226);
       END_STATE();
     case 205:
       ACCEPT_TOKEN(1);
       if (lookahead == 35) ADVANCE(147);
       if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 90) || (97 <= lookahead && lookahead <= 122)) ADVANCE(146);
-      if (lookahead == 95) ADVANCE(233);
+      if (lookahead == 95) ADVANCE(227);
       END_STATE();
     case 206:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(234);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(228);
       END_STATE();
     case 207:
       ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 67) || (69 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(146);
-      if (lookahead == 68) ADVANCE(235);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 67) || (69 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 99) || (101 <= lookahead && lookahead <= 122)) ADVANCE(146);
+      if (lookahead == 68 || lookahead == 100) ADVANCE(229);
       END_STATE();
     case 208:
       ACCEPT_TOKEN(67);
@@ -2483,508 +2477,406 @@ static bool ts_lex(TSLexer *lexer, TSStateId state) {
     case 209:
       ACCEPT_TOKEN(1);
       if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 81) || (83 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(146);
-      if (lookahead == 82) ADVANCE(236);
+      if (lookahead == 82) ADVANCE(230);
       END_STATE();
     case 210:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(237);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(231);
       END_STATE();
     case 211:
       ACCEPT_TOKEN(9);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(238);
-      if (lookahead == 95) ADVANCE(239);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(232);
+      if (lookahead == 95) ADVANCE(233);
       END_STATE();
     case 212:
       ACCEPT_TOKEN(9);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(238);
-      if (lookahead == 95) ADVANCE(239);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(232);
+      if (lookahead == 95) ADVANCE(233);
       END_STATE();
     case 213:
       ACCEPT_TOKEN(9);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(238);
-      if (lookahead == 83) ADVANCE(240);
-      if (lookahead == 95) ADVANCE(239);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(232);
+      if (lookahead == 83 || lookahead == 115) ADVANCE(234);
+      if (lookahead == 95) ADVANCE(233);
       END_STATE();
     case 214:
-      if (lookahead == 83) ADVANCE(241);
+      if (lookahead == 83 || lookahead == 115) ADVANCE(235);
       END_STATE();
     case 215:
       ACCEPT_TOKEN(9);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(238);
-      if (lookahead == 95) ADVANCE(239);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(232);
+      if (lookahead == 95) ADVANCE(233);
       END_STATE();
     case 216:
-      if (lookahead == 83) ADVANCE(242);
+      if (lookahead == 83 || lookahead == 115) ADVANCE(236);
       END_STATE();
     case 217:
-      ACCEPT_TOKEN(9);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(238);
-      if (lookahead == 95) ADVANCE(239);
-      END_STATE();
-    case 218:
-      ACCEPT_TOKEN(9);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(238);
-      if (lookahead == 95) ADVANCE(239);
-      END_STATE();
-    case 219:
-      ACCEPT_TOKEN(9);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(238);
-      if (lookahead == 95) ADVANCE(239);
-      if (lookahead == 115) ADVANCE(243);
-      END_STATE();
-    case 220:
-      if (lookahead == 115) ADVANCE(244);
-      END_STATE();
-    case 221:
-      ACCEPT_TOKEN(9);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(238);
-      if (lookahead == 95) ADVANCE(239);
-      END_STATE();
-    case 222:
-      if (lookahead == 115) ADVANCE(245);
-      END_STATE();
-    case 223:
       ACCEPT_TOKEN(1);
       if (lookahead == 35) ADVANCE(153);
       if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 90) || (97 <= lookahead && lookahead <= 122)) ADVANCE(146);
-      if (lookahead == 95) ADVANCE(246);
+      if (lookahead == 95) ADVANCE(237);
       END_STATE();
-    case 224:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(247);
+    case 218:
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(238);
       END_STATE();
-    case 225:
+    case 219:
       ACCEPT_TOKEN(139);
       if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(146);
       END_STATE();
-    case 226:
+    case 220:
       ACCEPT_TOKEN(15);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(248);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(239);
       END_STATE();
-    case 227:
+    case 221:
       ACCEPT_TOKEN(15);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(249);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(240);
       END_STATE();
-    case 228:
+    case 222:
       ACCEPT_TOKEN(15);
       if (lookahead == 46) ADVANCE(193);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(250);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(241);
       END_STATE();
-    case 229:
+    case 223:
       ACCEPT_TOKEN(15);
       END_STATE();
-    case 230:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(231);
+    case 224:
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(225);
       END_STATE();
-    case 231:
+    case 225:
       ACCEPT_TOKEN(4);
-      if ((48 <= lookahead && lookahead <= 57) || lookahead == 95) ADVANCE(251);
+      if ((48 <= lookahead && lookahead <= 57) || lookahead == 95) ADVANCE(242);
       END_STATE();
-    case 232:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(252);
+    case 226:
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(243);
       END_STATE();
-    case 233:
+    case 227:
       ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (66 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(146);
-      if (lookahead == 65) ADVANCE(253);
+      if ((48 <= lookahead && lookahead <= 57) || (66 <= lookahead && lookahead <= 90) || lookahead == 95 || (98 <= lookahead && lookahead <= 122)) ADVANCE(146);
+      if (lookahead == 65 || lookahead == 97) ADVANCE(244);
       END_STATE();
-    case 234:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(254);
+    case 228:
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(245);
       END_STATE();
-    case 235:
+    case 229:
       ACCEPT_TOKEN(141);
       if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(146);
       END_STATE();
-    case 236:
+    case 230:
       ACCEPT_TOKEN(1);
       if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(146);
-      if (lookahead == 94) ADVANCE(255);
+      if (lookahead == 94) ADVANCE(246);
+      END_STATE();
+    case 231:
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(231);
+      if (lookahead == 68 || lookahead == 100) ADVANCE(211);
+      if (lookahead == 72 || lookahead == 104) ADVANCE(212);
+      if (lookahead == 77 || lookahead == 109) ADVANCE(213);
+      if (lookahead == 78 || lookahead == 110) ADVANCE(214);
+      if (lookahead == 83 || lookahead == 115) ADVANCE(215);
+      if (lookahead == 85 || lookahead == 117) ADVANCE(216);
+      END_STATE();
+    case 232:
+      if (lookahead == 46) ADVANCE(247);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(232);
+      if (lookahead == 68 || lookahead == 100) ADVANCE(248);
+      if (lookahead == 72 || lookahead == 104) ADVANCE(249);
+      if (lookahead == 77 || lookahead == 109) ADVANCE(250);
+      if (lookahead == 78 || lookahead == 110) ADVANCE(251);
+      if (lookahead == 83 || lookahead == 115) ADVANCE(252);
+      if (lookahead == 85 || lookahead == 117) ADVANCE(253);
+      END_STATE();
+    case 233:
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(232);
+      END_STATE();
+    case 234:
+      ACCEPT_TOKEN(9);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(232);
+      if (lookahead == 95) ADVANCE(233);
+      END_STATE();
+    case 235:
+      ACCEPT_TOKEN(9);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(232);
+      if (lookahead == 95) ADVANCE(233);
+      END_STATE();
+    case 236:
+      ACCEPT_TOKEN(9);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(232);
+      if (lookahead == 95) ADVANCE(233);
       END_STATE();
     case 237:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(237);
-      if (lookahead == 68) ADVANCE(211);
-      if (lookahead == 72) ADVANCE(212);
-      if (lookahead == 77) ADVANCE(213);
-      if (lookahead == 78) ADVANCE(214);
-      if (lookahead == 83) ADVANCE(215);
-      if (lookahead == 85) ADVANCE(216);
-      if (lookahead == 100) ADVANCE(217);
-      if (lookahead == 104) ADVANCE(218);
-      if (lookahead == 109) ADVANCE(219);
-      if (lookahead == 110) ADVANCE(220);
-      if (lookahead == 115) ADVANCE(221);
-      if (lookahead == 117) ADVANCE(222);
+      ACCEPT_TOKEN(1);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 78) || (80 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 110) || (112 <= lookahead && lookahead <= 122)) ADVANCE(146);
+      if (lookahead == 79 || lookahead == 111) ADVANCE(254);
       END_STATE();
     case 238:
-      if (lookahead == 46) ADVANCE(256);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(238);
-      if (lookahead == 68) ADVANCE(257);
-      if (lookahead == 72) ADVANCE(258);
-      if (lookahead == 77) ADVANCE(259);
-      if (lookahead == 78) ADVANCE(260);
-      if (lookahead == 83) ADVANCE(261);
-      if (lookahead == 85) ADVANCE(262);
-      if (lookahead == 100) ADVANCE(263);
-      if (lookahead == 104) ADVANCE(264);
-      if (lookahead == 109) ADVANCE(265);
-      if (lookahead == 110) ADVANCE(266);
-      if (lookahead == 115) ADVANCE(267);
-      if (lookahead == 117) ADVANCE(268);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(255);
+      if (lookahead == 58) ADVANCE(256);
       END_STATE();
     case 239:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(238);
+      ACCEPT_TOKEN(15);
       END_STATE();
     case 240:
-      ACCEPT_TOKEN(9);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(238);
-      if (lookahead == 95) ADVANCE(239);
+      ACCEPT_TOKEN(15);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(257);
       END_STATE();
     case 241:
-      ACCEPT_TOKEN(9);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(238);
-      if (lookahead == 95) ADVANCE(239);
-      END_STATE();
-    case 242:
-      ACCEPT_TOKEN(9);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(238);
-      if (lookahead == 95) ADVANCE(239);
-      END_STATE();
-    case 243:
-      ACCEPT_TOKEN(9);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(238);
-      if (lookahead == 95) ADVANCE(239);
-      END_STATE();
-    case 244:
-      ACCEPT_TOKEN(9);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(238);
-      if (lookahead == 95) ADVANCE(239);
-      END_STATE();
-    case 245:
-      ACCEPT_TOKEN(9);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(238);
-      if (lookahead == 95) ADVANCE(239);
-      END_STATE();
-    case 246:
-      ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 78) || (80 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(146);
-      if (lookahead == 79) ADVANCE(269);
-      END_STATE();
-    case 247:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(270);
-      if (lookahead == 58) ADVANCE(271);
-      END_STATE();
-    case 248:
-      ACCEPT_TOKEN(15);
-      END_STATE();
-    case 249:
-      ACCEPT_TOKEN(15);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(272);
-      END_STATE();
-    case 250:
       ACCEPT_TOKEN(15);
       if (lookahead == 46) ADVANCE(193);
       END_STATE();
-    case 251:
+    case 242:
       ACCEPT_TOKEN(4);
-      if ((48 <= lookahead && lookahead <= 57) || lookahead == 95) ADVANCE(251);
+      if ((48 <= lookahead && lookahead <= 57) || lookahead == 95) ADVANCE(242);
       END_STATE();
-    case 252:
-      if (lookahead == 45) ADVANCE(273);
+    case 243:
+      if (lookahead == 45) ADVANCE(258);
       END_STATE();
-    case 253:
+    case 244:
       ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 77) || (79 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(146);
-      if (lookahead == 78) ADVANCE(274);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 77) || (79 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 109) || (111 <= lookahead && lookahead <= 122)) ADVANCE(146);
+      if (lookahead == 78 || lookahead == 110) ADVANCE(259);
       END_STATE();
-    case 254:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(275);
+    case 245:
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(260);
       END_STATE();
-    case 255:
+    case 246:
       ACCEPT_TOKEN(69);
       END_STATE();
+    case 247:
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(261);
+      END_STATE();
+    case 248:
+      ACCEPT_TOKEN(9);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(232);
+      if (lookahead == 95) ADVANCE(233);
+      END_STATE();
+    case 249:
+      ACCEPT_TOKEN(9);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(232);
+      if (lookahead == 95) ADVANCE(233);
+      END_STATE();
+    case 250:
+      ACCEPT_TOKEN(9);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(232);
+      if (lookahead == 83 || lookahead == 115) ADVANCE(262);
+      if (lookahead == 95) ADVANCE(233);
+      END_STATE();
+    case 251:
+      if (lookahead == 83 || lookahead == 115) ADVANCE(263);
+      END_STATE();
+    case 252:
+      ACCEPT_TOKEN(9);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(232);
+      if (lookahead == 95) ADVANCE(233);
+      END_STATE();
+    case 253:
+      if (lookahead == 83 || lookahead == 115) ADVANCE(264);
+      END_STATE();
+    case 254:
+      ACCEPT_TOKEN(1);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 69) || (71 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 101) || (103 <= lookahead && lookahead <= 122)) ADVANCE(146);
+      if (lookahead == 70 || lookahead == 102) ADVANCE(265);
+      END_STATE();
+    case 255:
+      if (lookahead == 58) ADVANCE(256);
+      END_STATE();
     case 256:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(276);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(266);
       END_STATE();
     case 257:
-      ACCEPT_TOKEN(9);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(238);
-      if (lookahead == 95) ADVANCE(239);
+      ACCEPT_TOKEN(15);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(267);
       END_STATE();
     case 258:
-      ACCEPT_TOKEN(9);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(238);
-      if (lookahead == 95) ADVANCE(239);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(268);
       END_STATE();
     case 259:
-      ACCEPT_TOKEN(9);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(238);
-      if (lookahead == 83) ADVANCE(277);
-      if (lookahead == 95) ADVANCE(239);
+      ACCEPT_TOKEN(1);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 67) || (69 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 99) || (101 <= lookahead && lookahead <= 122)) ADVANCE(146);
+      if (lookahead == 68 || lookahead == 100) ADVANCE(269);
       END_STATE();
     case 260:
-      if (lookahead == 83) ADVANCE(278);
+      if (lookahead == 45) ADVANCE(270);
       END_STATE();
     case 261:
-      ACCEPT_TOKEN(9);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(238);
-      if (lookahead == 95) ADVANCE(239);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(261);
+      if (lookahead == 68 || lookahead == 100) ADVANCE(248);
+      if (lookahead == 72 || lookahead == 104) ADVANCE(249);
+      if (lookahead == 77 || lookahead == 109) ADVANCE(250);
+      if (lookahead == 78 || lookahead == 110) ADVANCE(251);
+      if (lookahead == 83 || lookahead == 115) ADVANCE(252);
+      if (lookahead == 85 || lookahead == 117) ADVANCE(253);
       END_STATE();
     case 262:
-      if (lookahead == 83) ADVANCE(279);
+      ACCEPT_TOKEN(9);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(232);
+      if (lookahead == 95) ADVANCE(233);
       END_STATE();
     case 263:
       ACCEPT_TOKEN(9);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(238);
-      if (lookahead == 95) ADVANCE(239);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(232);
+      if (lookahead == 95) ADVANCE(233);
       END_STATE();
     case 264:
       ACCEPT_TOKEN(9);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(238);
-      if (lookahead == 95) ADVANCE(239);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(232);
+      if (lookahead == 95) ADVANCE(233);
       END_STATE();
     case 265:
-      ACCEPT_TOKEN(9);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(238);
-      if (lookahead == 95) ADVANCE(239);
-      if (lookahead == 115) ADVANCE(280);
+      ACCEPT_TOKEN(1);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 90) || (97 <= lookahead && lookahead <= 122)) ADVANCE(146);
+      if (lookahead == 95) ADVANCE(271);
       END_STATE();
     case 266:
-      if (lookahead == 115) ADVANCE(281);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(272);
+      if (lookahead == 58) ADVANCE(273);
       END_STATE();
     case 267:
-      ACCEPT_TOKEN(9);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(238);
-      if (lookahead == 95) ADVANCE(239);
+      ACCEPT_TOKEN(15);
       END_STATE();
     case 268:
-      if (lookahead == 115) ADVANCE(282);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(274);
       END_STATE();
     case 269:
       ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 69) || (71 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(146);
-      if (lookahead == 70) ADVANCE(283);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 90) || (97 <= lookahead && lookahead <= 122)) ADVANCE(146);
+      if (lookahead == 95) ADVANCE(275);
       END_STATE();
     case 270:
-      if (lookahead == 58) ADVANCE(271);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(276);
       END_STATE();
     case 271:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(284);
+      ACCEPT_TOKEN(1);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 67) || (69 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 99) || (101 <= lookahead && lookahead <= 122)) ADVANCE(146);
+      if (lookahead == 68 || lookahead == 100) ADVANCE(277);
       END_STATE();
     case 272:
-      ACCEPT_TOKEN(15);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(285);
+      if (lookahead == 58) ADVANCE(273);
       END_STATE();
     case 273:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(286);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(278);
       END_STATE();
     case 274:
-      ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 67) || (69 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(146);
-      if (lookahead == 68) ADVANCE(287);
+      if (lookahead == 45) ADVANCE(279);
       END_STATE();
     case 275:
-      if (lookahead == 45) ADVANCE(288);
+      ACCEPT_TOKEN(1);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 83) || (85 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 115) || (117 <= lookahead && lookahead <= 122)) ADVANCE(146);
+      if (lookahead == 84 || lookahead == 116) ADVANCE(280);
       END_STATE();
     case 276:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(276);
-      if (lookahead == 68) ADVANCE(257);
-      if (lookahead == 72) ADVANCE(258);
-      if (lookahead == 77) ADVANCE(259);
-      if (lookahead == 78) ADVANCE(260);
-      if (lookahead == 83) ADVANCE(261);
-      if (lookahead == 85) ADVANCE(262);
-      if (lookahead == 100) ADVANCE(263);
-      if (lookahead == 104) ADVANCE(264);
-      if (lookahead == 109) ADVANCE(265);
-      if (lookahead == 110) ADVANCE(266);
-      if (lookahead == 115) ADVANCE(267);
-      if (lookahead == 117) ADVANCE(268);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(281);
       END_STATE();
     case 277:
-      ACCEPT_TOKEN(9);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(238);
-      if (lookahead == 95) ADVANCE(239);
+      ACCEPT_TOKEN(1);
+      if ((48 <= lookahead && lookahead <= 57) || (66 <= lookahead && lookahead <= 90) || lookahead == 95 || (98 <= lookahead && lookahead <= 122)) ADVANCE(146);
+      if (lookahead == 65 || lookahead == 97) ADVANCE(282);
       END_STATE();
     case 278:
-      ACCEPT_TOKEN(9);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(238);
-      if (lookahead == 95) ADVANCE(239);
+      ACCEPT_TOKEN(11);
+      if (lookahead == 46) ADVANCE(283);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(284);
       END_STATE();
     case 279:
-      ACCEPT_TOKEN(9);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(238);
-      if (lookahead == 95) ADVANCE(239);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(285);
       END_STATE();
     case 280:
-      ACCEPT_TOKEN(9);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(238);
-      if (lookahead == 95) ADVANCE(239);
+      ACCEPT_TOKEN(1);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 72) || (74 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 104) || (106 <= lookahead && lookahead <= 122)) ADVANCE(146);
+      if (lookahead == 73 || lookahead == 105) ADVANCE(286);
       END_STATE();
     case 281:
-      ACCEPT_TOKEN(9);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(238);
-      if (lookahead == 95) ADVANCE(239);
+      if (lookahead == 45) ADVANCE(287);
       END_STATE();
     case 282:
-      ACCEPT_TOKEN(9);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(238);
-      if (lookahead == 95) ADVANCE(239);
+      ACCEPT_TOKEN(1);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 88) || lookahead == 90 || lookahead == 95 || (97 <= lookahead && lookahead <= 120) || lookahead == 122) ADVANCE(146);
+      if (lookahead == 89 || lookahead == 121) ADVANCE(288);
       END_STATE();
     case 283:
-      ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 90) || (97 <= lookahead && lookahead <= 122)) ADVANCE(146);
-      if (lookahead == 95) ADVANCE(289);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(289);
       END_STATE();
     case 284:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(290);
-      if (lookahead == 58) ADVANCE(291);
+      ACCEPT_TOKEN(11);
+      if (lookahead == 46) ADVANCE(283);
       END_STATE();
     case 285:
-      ACCEPT_TOKEN(15);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(290);
       END_STATE();
     case 286:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(292);
+      ACCEPT_TOKEN(1);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 76) || (78 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 108) || (110 <= lookahead && lookahead <= 122)) ADVANCE(146);
+      if (lookahead == 77 || lookahead == 109) ADVANCE(291);
       END_STATE();
     case 287:
-      ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 90) || (97 <= lookahead && lookahead <= 122)) ADVANCE(146);
-      if (lookahead == 95) ADVANCE(293);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(292);
       END_STATE();
     case 288:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(294);
-      END_STATE();
-    case 289:
       ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 67) || (69 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(146);
-      if (lookahead == 68) ADVANCE(295);
-      END_STATE();
-    case 290:
-      if (lookahead == 58) ADVANCE(291);
-      END_STATE();
-    case 291:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(296);
-      END_STATE();
-    case 292:
-      if (lookahead == 45) ADVANCE(297);
-      END_STATE();
-    case 293:
-      ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 83) || (85 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(146);
-      if (lookahead == 84) ADVANCE(298);
-      END_STATE();
-    case 294:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(299);
-      END_STATE();
-    case 295:
-      ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (66 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(146);
-      if (lookahead == 65) ADVANCE(300);
-      END_STATE();
-    case 296:
-      ACCEPT_TOKEN(11);
-      if (lookahead == 46) ADVANCE(301);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(302);
-      END_STATE();
-    case 297:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(303);
-      END_STATE();
-    case 298:
-      ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 72) || (74 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(146);
-      if (lookahead == 73) ADVANCE(304);
-      END_STATE();
-    case 299:
-      if (lookahead == 45) ADVANCE(305);
-      END_STATE();
-    case 300:
-      ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 88) || lookahead == 90 || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(146);
-      if (lookahead == 89) ADVANCE(306);
-      END_STATE();
-    case 301:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(307);
-      END_STATE();
-    case 302:
-      ACCEPT_TOKEN(11);
-      if (lookahead == 46) ADVANCE(301);
-      END_STATE();
-    case 303:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(308);
-      END_STATE();
-    case 304:
-      ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 76) || (78 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(146);
-      if (lookahead == 77) ADVANCE(309);
-      END_STATE();
-    case 305:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(310);
-      END_STATE();
-    case 306:
-      ACCEPT_TOKEN(1);
-      if (lookahead == 35) ADVANCE(224);
+      if (lookahead == 35) ADVANCE(218);
       if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(146);
       END_STATE();
-    case 307:
+    case 289:
       ACCEPT_TOKEN(11);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(307);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(289);
       END_STATE();
-    case 308:
+    case 290:
       ACCEPT_TOKEN(10);
       END_STATE();
-    case 309:
+    case 291:
       ACCEPT_TOKEN(1);
-      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 68) || (70 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(146);
-      if (lookahead == 69) ADVANCE(311);
+      if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 68) || (70 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 100) || (102 <= lookahead && lookahead <= 122)) ADVANCE(146);
+      if (lookahead == 69 || lookahead == 101) ADVANCE(293);
       END_STATE();
-    case 310:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(312);
+    case 292:
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(294);
       END_STATE();
-    case 311:
+    case 293:
       ACCEPT_TOKEN(1);
       if (lookahead == 35) ADVANCE(182);
       if ((48 <= lookahead && lookahead <= 57) || (65 <= lookahead && lookahead <= 90) || lookahead == 95 || (97 <= lookahead && lookahead <= 122)) ADVANCE(146);
       END_STATE();
-    case 312:
-      if (lookahead == 45) ADVANCE(313);
+    case 294:
+      if (lookahead == 45) ADVANCE(295);
       END_STATE();
-    case 313:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(314);
+    case 295:
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(296);
       END_STATE();
-    case 314:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(315);
-      if (lookahead == 58) ADVANCE(316);
+    case 296:
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(297);
+      if (lookahead == 58) ADVANCE(298);
       END_STATE();
-    case 315:
-      if (lookahead == 58) ADVANCE(316);
+    case 297:
+      if (lookahead == 58) ADVANCE(298);
       END_STATE();
-    case 316:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(317);
+    case 298:
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(299);
       END_STATE();
-    case 317:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(318);
-      if (lookahead == 58) ADVANCE(319);
+    case 299:
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(300);
+      if (lookahead == 58) ADVANCE(301);
       END_STATE();
-    case 318:
-      if (lookahead == 58) ADVANCE(319);
+    case 300:
+      if (lookahead == 58) ADVANCE(301);
       END_STATE();
-    case 319:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(320);
+    case 301:
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(302);
       END_STATE();
-    case 320:
+    case 302:
       ACCEPT_TOKEN(12);
-      if (lookahead == 46) ADVANCE(321);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(322);
+      if (lookahead == 46) ADVANCE(303);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(304);
       END_STATE();
-    case 321:
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(323);
+    case 303:
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(305);
       END_STATE();
-    case 322:
+    case 304:
       ACCEPT_TOKEN(12);
-      if (lookahead == 46) ADVANCE(321);
+      if (lookahead == 46) ADVANCE(303);
       END_STATE();
-    case 323:
+    case 305:
       ACCEPT_TOKEN(12);
-      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(323);
+      if ((48 <= lookahead && lookahead <= 57)) ADVANCE(305);
       END_STATE();
-    case 324:
+    case 306:
       ACCEPT_TOKEN(ts_builtin_sym_end);
       END_STATE();
     default:
@@ -2997,157 +2889,157 @@ static bool ts_lex_keywords(TSLexer *lexer, TSStateId state) {
   eof = lexer->eof(lexer);
   switch (state) {
     case 0:
-      if (lookahead == 65) ADVANCE(1);
-      if (lookahead == 66) ADVANCE(2);
-      if (lookahead == 67) ADVANCE(3);
-      if (lookahead == 68) ADVANCE(4);
-      if (lookahead == 69) ADVANCE(5);
-      if (lookahead == 70) ADVANCE(6);
-      if (lookahead == 71) ADVANCE(7);
-      if (lookahead == 73) ADVANCE(8);
-      if (lookahead == 76) ADVANCE(9);
-      if (lookahead == 77) ADVANCE(10);
-      if (lookahead == 78) ADVANCE(11);
-      if (lookahead == 79) ADVANCE(12);
-      if (lookahead == 80) ADVANCE(13);
-      if (lookahead == 82) ADVANCE(14);
-      if (lookahead == 83) ADVANCE(15);
-      if (lookahead == 84) ADVANCE(16);
-      if (lookahead == 85) ADVANCE(17);
-      if (lookahead == 86) ADVANCE(18);
-      if (lookahead == 87) ADVANCE(19);
-      if (lookahead == 88) ADVANCE(20);
+      if (lookahead == 65 || lookahead == 97) ADVANCE(1);
+      if (lookahead == 66 || lookahead == 98) ADVANCE(2);
+      if (lookahead == 67 || lookahead == 99) ADVANCE(3);
+      if (lookahead == 68 || lookahead == 100) ADVANCE(4);
+      if (lookahead == 69 || lookahead == 101) ADVANCE(5);
+      if (lookahead == 70 || lookahead == 102) ADVANCE(6);
+      if (lookahead == 71 || lookahead == 103) ADVANCE(7);
+      if (lookahead == 73 || lookahead == 105) ADVANCE(8);
+      if (lookahead == 76 || lookahead == 108) ADVANCE(9);
+      if (lookahead == 77 || lookahead == 109) ADVANCE(10);
+      if (lookahead == 78 || lookahead == 110) ADVANCE(11);
+      if (lookahead == 79 || lookahead == 111) ADVANCE(12);
+      if (lookahead == 80 || lookahead == 112) ADVANCE(13);
+      if (lookahead == 82 || lookahead == 114) ADVANCE(14);
+      if (lookahead == 83 || lookahead == 115) ADVANCE(15);
+      if (lookahead == 84 || lookahead == 116) ADVANCE(16);
+      if (lookahead == 85 || lookahead == 117) ADVANCE(17);
+      if (lookahead == 86 || lookahead == 118) ADVANCE(18);
+      if (lookahead == 87 || lookahead == 119) ADVANCE(19);
+      if (lookahead == 88 || lookahead == 120) ADVANCE(20);
       END_STATE();
     case 1:
-      if (lookahead == 68) ADVANCE(21);
-      if (lookahead == 78) ADVANCE(22);
-      if (lookahead == 82) ADVANCE(23);
-      if (lookahead == 83) ADVANCE(24);
-      if (lookahead == 84) ADVANCE(25);
+      if (lookahead == 68 || lookahead == 100) ADVANCE(21);
+      if (lookahead == 78 || lookahead == 110) ADVANCE(22);
+      if (lookahead == 82 || lookahead == 114) ADVANCE(23);
+      if (lookahead == 83 || lookahead == 115) ADVANCE(24);
+      if (lookahead == 84 || lookahead == 116) ADVANCE(25);
       END_STATE();
     case 2:
-      if (lookahead == 79) ADVANCE(26);
-      if (lookahead == 89) ADVANCE(27);
+      if (lookahead == 79 || lookahead == 111) ADVANCE(26);
+      if (lookahead == 89 || lookahead == 121) ADVANCE(27);
       END_STATE();
     case 3:
-      if (lookahead == 65) ADVANCE(28);
-      if (lookahead == 79) ADVANCE(29);
+      if (lookahead == 65 || lookahead == 97) ADVANCE(28);
+      if (lookahead == 79 || lookahead == 111) ADVANCE(29);
       END_STATE();
     case 4:
-      if (lookahead == 65) ADVANCE(30);
-      if (lookahead == 73) ADVANCE(31);
-      if (lookahead == 79) ADVANCE(32);
-      if (lookahead == 84) ADVANCE(33);
-      if (lookahead == 87) ADVANCE(34);
+      if (lookahead == 65 || lookahead == 97) ADVANCE(30);
+      if (lookahead == 73 || lookahead == 105) ADVANCE(31);
+      if (lookahead == 79 || lookahead == 111) ADVANCE(32);
+      if (lookahead == 84 || lookahead == 116) ADVANCE(33);
+      if (lookahead == 87 || lookahead == 119) ADVANCE(34);
       END_STATE();
     case 5:
-      if (lookahead == 76) ADVANCE(35);
-      if (lookahead == 78) ADVANCE(36);
-      if (lookahead == 88) ADVANCE(37);
+      if (lookahead == 76 || lookahead == 108) ADVANCE(35);
+      if (lookahead == 78 || lookahead == 110) ADVANCE(36);
+      if (lookahead == 88 || lookahead == 120) ADVANCE(37);
       END_STATE();
     case 6:
-      if (lookahead == 65) ADVANCE(38);
-      if (lookahead == 79) ADVANCE(39);
-      if (lookahead == 85) ADVANCE(40);
+      if (lookahead == 65 || lookahead == 97) ADVANCE(38);
+      if (lookahead == 79 || lookahead == 111) ADVANCE(39);
+      if (lookahead == 85 || lookahead == 117) ADVANCE(40);
       END_STATE();
     case 7:
-      if (lookahead == 79) ADVANCE(41);
+      if (lookahead == 79 || lookahead == 111) ADVANCE(41);
       END_STATE();
     case 8:
-      if (lookahead == 70) ADVANCE(42);
-      if (lookahead == 78) ADVANCE(43);
+      if (lookahead == 70 || lookahead == 102) ADVANCE(42);
+      if (lookahead == 78 || lookahead == 110) ADVANCE(43);
       END_STATE();
     case 9:
-      if (lookahead == 68) ADVANCE(44);
-      if (lookahead == 73) ADVANCE(45);
-      if (lookahead == 79) ADVANCE(46);
-      if (lookahead == 82) ADVANCE(47);
-      if (lookahead == 84) ADVANCE(48);
+      if (lookahead == 68 || lookahead == 100) ADVANCE(44);
+      if (lookahead == 73 || lookahead == 105) ADVANCE(45);
+      if (lookahead == 79 || lookahead == 111) ADVANCE(46);
+      if (lookahead == 82 || lookahead == 114) ADVANCE(47);
+      if (lookahead == 84 || lookahead == 116) ADVANCE(48);
       END_STATE();
     case 10:
-      if (lookahead == 69) ADVANCE(49);
-      if (lookahead == 79) ADVANCE(50);
+      if (lookahead == 69 || lookahead == 101) ADVANCE(49);
+      if (lookahead == 79 || lookahead == 111) ADVANCE(50);
       END_STATE();
     case 11:
-      if (lookahead == 79) ADVANCE(51);
+      if (lookahead == 79 || lookahead == 111) ADVANCE(51);
       END_STATE();
     case 12:
-      if (lookahead == 70) ADVANCE(52);
-      if (lookahead == 78) ADVANCE(53);
-      if (lookahead == 82) ADVANCE(54);
+      if (lookahead == 70 || lookahead == 102) ADVANCE(52);
+      if (lookahead == 78 || lookahead == 110) ADVANCE(53);
+      if (lookahead == 82 || lookahead == 114) ADVANCE(54);
       END_STATE();
     case 13:
-      if (lookahead == 79) ADVANCE(55);
-      if (lookahead == 82) ADVANCE(56);
+      if (lookahead == 79 || lookahead == 111) ADVANCE(55);
+      if (lookahead == 82 || lookahead == 114) ADVANCE(56);
       END_STATE();
     case 14:
-      if (lookahead == 69) ADVANCE(57);
+      if (lookahead == 69 || lookahead == 101) ADVANCE(57);
       END_STATE();
     case 15:
-      if (lookahead == 73) ADVANCE(58);
-      if (lookahead == 84) ADVANCE(59);
-      if (lookahead == 85) ADVANCE(60);
+      if (lookahead == 73 || lookahead == 105) ADVANCE(58);
+      if (lookahead == 84 || lookahead == 116) ADVANCE(59);
+      if (lookahead == 85 || lookahead == 117) ADVANCE(60);
       END_STATE();
     case 16:
-      if (lookahead == 72) ADVANCE(61);
-      if (lookahead == 73) ADVANCE(62);
-      if (lookahead == 79) ADVANCE(63);
-      if (lookahead == 82) ADVANCE(64);
-      if (lookahead == 89) ADVANCE(65);
+      if (lookahead == 72 || lookahead == 104) ADVANCE(61);
+      if (lookahead == 73 || lookahead == 105) ADVANCE(62);
+      if (lookahead == 79 || lookahead == 111) ADVANCE(63);
+      if (lookahead == 82 || lookahead == 114) ADVANCE(64);
+      if (lookahead == 89 || lookahead == 121) ADVANCE(65);
       END_STATE();
     case 17:
-      if (lookahead == 68) ADVANCE(66);
-      if (lookahead == 73) ADVANCE(67);
-      if (lookahead == 76) ADVANCE(68);
-      if (lookahead == 78) ADVANCE(69);
-      if (lookahead == 80) ADVANCE(70);
-      if (lookahead == 83) ADVANCE(71);
+      if (lookahead == 68 || lookahead == 100) ADVANCE(66);
+      if (lookahead == 73 || lookahead == 105) ADVANCE(67);
+      if (lookahead == 76 || lookahead == 108) ADVANCE(68);
+      if (lookahead == 78 || lookahead == 110) ADVANCE(69);
+      if (lookahead == 80 || lookahead == 112) ADVANCE(70);
+      if (lookahead == 83 || lookahead == 115) ADVANCE(71);
       END_STATE();
     case 18:
-      if (lookahead == 65) ADVANCE(72);
+      if (lookahead == 65 || lookahead == 97) ADVANCE(72);
       END_STATE();
     case 19:
-      if (lookahead == 72) ADVANCE(73);
-      if (lookahead == 83) ADVANCE(74);
+      if (lookahead == 72 || lookahead == 104) ADVANCE(73);
+      if (lookahead == 83 || lookahead == 115) ADVANCE(74);
       END_STATE();
     case 20:
-      if (lookahead == 79) ADVANCE(75);
+      if (lookahead == 79 || lookahead == 111) ADVANCE(75);
       END_STATE();
     case 21:
-      if (lookahead == 82) ADVANCE(76);
+      if (lookahead == 82 || lookahead == 114) ADVANCE(76);
       END_STATE();
     case 22:
-      if (lookahead == 68) ADVANCE(77);
-      if (lookahead == 89) ADVANCE(78);
+      if (lookahead == 68 || lookahead == 100) ADVANCE(77);
+      if (lookahead == 89 || lookahead == 121) ADVANCE(78);
       END_STATE();
     case 23:
-      if (lookahead == 82) ADVANCE(79);
+      if (lookahead == 82 || lookahead == 114) ADVANCE(79);
       END_STATE();
     case 24:
-      if (lookahead == 83) ADVANCE(80);
+      if (lookahead == 83 || lookahead == 115) ADVANCE(80);
       END_STATE();
     case 25:
       ACCEPT_TOKEN(42);
       END_STATE();
     case 26:
-      if (lookahead == 79) ADVANCE(81);
+      if (lookahead == 79 || lookahead == 111) ADVANCE(81);
       END_STATE();
     case 27:
       ACCEPT_TOKEN(85);
-      if (lookahead == 84) ADVANCE(82);
+      if (lookahead == 84 || lookahead == 116) ADVANCE(82);
       END_STATE();
     case 28:
-      if (lookahead == 76) ADVANCE(83);
-      if (lookahead == 83) ADVANCE(84);
+      if (lookahead == 76 || lookahead == 108) ADVANCE(83);
+      if (lookahead == 83 || lookahead == 115) ADVANCE(84);
       END_STATE();
     case 29:
-      if (lookahead == 78) ADVANCE(85);
+      if (lookahead == 78 || lookahead == 110) ADVANCE(85);
       END_STATE();
     case 30:
-      if (lookahead == 84) ADVANCE(86);
+      if (lookahead == 84 || lookahead == 116) ADVANCE(86);
       END_STATE();
     case 31:
-      if (lookahead == 78) ADVANCE(87);
+      if (lookahead == 78 || lookahead == 110) ADVANCE(87);
       END_STATE();
     case 32:
       ACCEPT_TOKEN(86);
@@ -3156,60 +3048,60 @@ static bool ts_lex_keywords(TSLexer *lexer, TSStateId state) {
       ACCEPT_TOKEN(136);
       END_STATE();
     case 34:
-      if (lookahead == 79) ADVANCE(88);
+      if (lookahead == 79 || lookahead == 111) ADVANCE(88);
       END_STATE();
     case 35:
-      if (lookahead == 83) ADVANCE(89);
+      if (lookahead == 83 || lookahead == 115) ADVANCE(89);
       END_STATE();
     case 36:
-      if (lookahead == 68) ADVANCE(90);
+      if (lookahead == 68 || lookahead == 100) ADVANCE(90);
       END_STATE();
     case 37:
-      if (lookahead == 73) ADVANCE(91);
-      if (lookahead == 84) ADVANCE(92);
+      if (lookahead == 73 || lookahead == 105) ADVANCE(91);
+      if (lookahead == 84 || lookahead == 116) ADVANCE(92);
       END_STATE();
     case 38:
-      if (lookahead == 76) ADVANCE(93);
+      if (lookahead == 76 || lookahead == 108) ADVANCE(93);
       END_STATE();
     case 39:
-      if (lookahead == 82) ADVANCE(94);
+      if (lookahead == 82 || lookahead == 114) ADVANCE(94);
       END_STATE();
     case 40:
-      if (lookahead == 78) ADVANCE(95);
+      if (lookahead == 78 || lookahead == 110) ADVANCE(95);
       END_STATE();
     case 41:
-      if (lookahead == 84) ADVANCE(96);
+      if (lookahead == 84 || lookahead == 116) ADVANCE(96);
       END_STATE();
     case 42:
       ACCEPT_TOKEN(75);
       END_STATE();
     case 43:
-      if (lookahead == 84) ADVANCE(97);
+      if (lookahead == 84 || lookahead == 116) ADVANCE(97);
       END_STATE();
     case 44:
-      if (lookahead == 84) ADVANCE(98);
+      if (lookahead == 84 || lookahead == 116) ADVANCE(98);
       END_STATE();
     case 45:
-      if (lookahead == 78) ADVANCE(99);
+      if (lookahead == 78 || lookahead == 110) ADVANCE(99);
       END_STATE();
     case 46:
-      if (lookahead == 87) ADVANCE(100);
+      if (lookahead == 87 || lookahead == 119) ADVANCE(100);
       END_STATE();
     case 47:
-      if (lookahead == 69) ADVANCE(101);
+      if (lookahead == 69 || lookahead == 101) ADVANCE(101);
       END_STATE();
     case 48:
-      if (lookahead == 73) ADVANCE(102);
+      if (lookahead == 73 || lookahead == 105) ADVANCE(102);
       END_STATE();
     case 49:
-      if (lookahead == 84) ADVANCE(103);
+      if (lookahead == 84 || lookahead == 116) ADVANCE(103);
       END_STATE();
     case 50:
-      if (lookahead == 68) ADVANCE(104);
+      if (lookahead == 68 || lookahead == 100) ADVANCE(104);
       END_STATE();
     case 51:
-      if (lookahead == 78) ADVANCE(105);
-      if (lookahead == 84) ADVANCE(106);
+      if (lookahead == 78 || lookahead == 110) ADVANCE(105);
+      if (lookahead == 84 || lookahead == 116) ADVANCE(106);
       END_STATE();
     case 52:
       ACCEPT_TOKEN(81);
@@ -3221,74 +3113,74 @@ static bool ts_lex_keywords(TSLexer *lexer, TSStateId state) {
       ACCEPT_TOKEN(116);
       END_STATE();
     case 55:
-      if (lookahead == 73) ADVANCE(107);
+      if (lookahead == 73 || lookahead == 105) ADVANCE(107);
       END_STATE();
     case 56:
-      if (lookahead == 79) ADVANCE(108);
+      if (lookahead == 79 || lookahead == 111) ADVANCE(108);
       END_STATE();
     case 57:
-      if (lookahead == 65) ADVANCE(109);
-      if (lookahead == 70) ADVANCE(110);
-      if (lookahead == 80) ADVANCE(111);
-      if (lookahead == 83) ADVANCE(112);
-      if (lookahead == 84) ADVANCE(113);
+      if (lookahead == 65 || lookahead == 97) ADVANCE(109);
+      if (lookahead == 70 || lookahead == 102) ADVANCE(110);
+      if (lookahead == 80 || lookahead == 112) ADVANCE(111);
+      if (lookahead == 83 || lookahead == 115) ADVANCE(112);
+      if (lookahead == 84 || lookahead == 116) ADVANCE(113);
       END_STATE();
     case 58:
-      if (lookahead == 78) ADVANCE(114);
-      if (lookahead == 90) ADVANCE(115);
+      if (lookahead == 78 || lookahead == 110) ADVANCE(114);
+      if (lookahead == 90 || lookahead == 122) ADVANCE(115);
       END_STATE();
     case 59:
-      if (lookahead == 82) ADVANCE(116);
+      if (lookahead == 82 || lookahead == 114) ADVANCE(116);
       END_STATE();
     case 60:
-      if (lookahead == 80) ADVANCE(117);
+      if (lookahead == 80 || lookahead == 112) ADVANCE(117);
       END_STATE();
     case 61:
-      if (lookahead == 69) ADVANCE(118);
-      if (lookahead == 73) ADVANCE(119);
+      if (lookahead == 69 || lookahead == 101) ADVANCE(118);
+      if (lookahead == 73 || lookahead == 105) ADVANCE(119);
       END_STATE();
     case 62:
-      if (lookahead == 77) ADVANCE(120);
+      if (lookahead == 77 || lookahead == 109) ADVANCE(120);
       END_STATE();
     case 63:
       ACCEPT_TOKEN(84);
-      if (lookahead == 68) ADVANCE(121);
+      if (lookahead == 68 || lookahead == 100) ADVANCE(121);
       END_STATE();
     case 64:
-      if (lookahead == 85) ADVANCE(122);
+      if (lookahead == 85 || lookahead == 117) ADVANCE(122);
       END_STATE();
     case 65:
-      if (lookahead == 80) ADVANCE(123);
+      if (lookahead == 80 || lookahead == 112) ADVANCE(123);
       END_STATE();
     case 66:
-      if (lookahead == 73) ADVANCE(124);
+      if (lookahead == 73 || lookahead == 105) ADVANCE(124);
       END_STATE();
     case 67:
-      if (lookahead == 78) ADVANCE(125);
+      if (lookahead == 78 || lookahead == 110) ADVANCE(125);
       END_STATE();
     case 68:
-      if (lookahead == 73) ADVANCE(126);
+      if (lookahead == 73 || lookahead == 105) ADVANCE(126);
       END_STATE();
     case 69:
-      if (lookahead == 84) ADVANCE(127);
+      if (lookahead == 84 || lookahead == 116) ADVANCE(127);
       END_STATE();
     case 70:
-      if (lookahead == 80) ADVANCE(128);
+      if (lookahead == 80 || lookahead == 112) ADVANCE(128);
       END_STATE();
     case 71:
-      if (lookahead == 73) ADVANCE(129);
+      if (lookahead == 73 || lookahead == 105) ADVANCE(129);
       END_STATE();
     case 72:
-      if (lookahead == 82) ADVANCE(130);
+      if (lookahead == 82 || lookahead == 114) ADVANCE(130);
       END_STATE();
     case 73:
-      if (lookahead == 73) ADVANCE(131);
+      if (lookahead == 73 || lookahead == 105) ADVANCE(131);
       END_STATE();
     case 74:
-      if (lookahead == 84) ADVANCE(132);
+      if (lookahead == 84 || lookahead == 116) ADVANCE(132);
       END_STATE();
     case 75:
-      if (lookahead == 82) ADVANCE(133);
+      if (lookahead == 82 || lookahead == 114) ADVANCE(133);
       END_STATE();
     case 76:
       ACCEPT_TOKEN(98);
@@ -3300,83 +3192,83 @@ static bool ts_lex_keywords(TSLexer *lexer, TSStateId state) {
       ACCEPT_TOKEN(142);
       END_STATE();
     case 79:
-      if (lookahead == 65) ADVANCE(134);
+      if (lookahead == 65 || lookahead == 97) ADVANCE(134);
       END_STATE();
     case 80:
-      if (lookahead == 69) ADVANCE(135);
+      if (lookahead == 69 || lookahead == 101) ADVANCE(135);
       END_STATE();
     case 81:
-      if (lookahead == 76) ADVANCE(136);
+      if (lookahead == 76 || lookahead == 108) ADVANCE(136);
       END_STATE();
     case 82:
-      if (lookahead == 69) ADVANCE(137);
+      if (lookahead == 69 || lookahead == 101) ADVANCE(137);
       END_STATE();
     case 83:
-      if (lookahead == 76) ADVANCE(138);
+      if (lookahead == 76 || lookahead == 108) ADVANCE(138);
       END_STATE();
     case 84:
-      if (lookahead == 69) ADVANCE(139);
+      if (lookahead == 69 || lookahead == 101) ADVANCE(139);
       END_STATE();
     case 85:
-      if (lookahead == 70) ADVANCE(140);
-      if (lookahead == 83) ADVANCE(141);
-      if (lookahead == 84) ADVANCE(142);
+      if (lookahead == 70 || lookahead == 102) ADVANCE(140);
+      if (lookahead == 83 || lookahead == 115) ADVANCE(141);
+      if (lookahead == 84 || lookahead == 116) ADVANCE(142);
       END_STATE();
     case 86:
-      if (lookahead == 69) ADVANCE(143);
+      if (lookahead == 69 || lookahead == 101) ADVANCE(143);
       END_STATE();
     case 87:
-      if (lookahead == 84) ADVANCE(144);
+      if (lookahead == 84 || lookahead == 116) ADVANCE(144);
       END_STATE();
     case 88:
-      if (lookahead == 82) ADVANCE(145);
+      if (lookahead == 82 || lookahead == 114) ADVANCE(145);
       END_STATE();
     case 89:
-      if (lookahead == 69) ADVANCE(146);
-      if (lookahead == 73) ADVANCE(147);
+      if (lookahead == 69 || lookahead == 101) ADVANCE(146);
+      if (lookahead == 73 || lookahead == 105) ADVANCE(147);
       END_STATE();
     case 90:
       if (lookahead == 95) ADVANCE(148);
       END_STATE();
     case 91:
-      if (lookahead == 84) ADVANCE(149);
+      if (lookahead == 84 || lookahead == 116) ADVANCE(149);
       END_STATE();
     case 92:
-      if (lookahead == 69) ADVANCE(150);
+      if (lookahead == 69 || lookahead == 101) ADVANCE(150);
       END_STATE();
     case 93:
-      if (lookahead == 83) ADVANCE(151);
+      if (lookahead == 83 || lookahead == 115) ADVANCE(151);
       END_STATE();
     case 94:
       ACCEPT_TOKEN(83);
       END_STATE();
     case 95:
-      if (lookahead == 67) ADVANCE(152);
+      if (lookahead == 67 || lookahead == 99) ADVANCE(152);
       END_STATE();
     case 96:
-      if (lookahead == 79) ADVANCE(153);
+      if (lookahead == 79 || lookahead == 111) ADVANCE(153);
       END_STATE();
     case 97:
       ACCEPT_TOKEN(120);
-      if (lookahead == 69) ADVANCE(154);
+      if (lookahead == 69 || lookahead == 101) ADVANCE(154);
       END_STATE();
     case 98:
       ACCEPT_TOKEN(137);
       END_STATE();
     case 99:
-      if (lookahead == 84) ADVANCE(155);
+      if (lookahead == 84 || lookahead == 116) ADVANCE(155);
       END_STATE();
     case 100:
-      if (lookahead == 69) ADVANCE(156);
+      if (lookahead == 69 || lookahead == 101) ADVANCE(156);
       END_STATE();
     case 101:
-      if (lookahead == 65) ADVANCE(157);
+      if (lookahead == 65 || lookahead == 97) ADVANCE(157);
       END_STATE();
     case 102:
-      if (lookahead == 77) ADVANCE(158);
+      if (lookahead == 77 || lookahead == 109) ADVANCE(158);
       END_STATE();
     case 103:
-      if (lookahead == 72) ADVANCE(159);
+      if (lookahead == 72 || lookahead == 104) ADVANCE(159);
       END_STATE();
     case 104:
       ACCEPT_TOKEN(106);
@@ -3388,96 +3280,96 @@ static bool ts_lex_keywords(TSLexer *lexer, TSStateId state) {
       ACCEPT_TOKEN(96);
       END_STATE();
     case 107:
-      if (lookahead == 78) ADVANCE(161);
+      if (lookahead == 78 || lookahead == 110) ADVANCE(161);
       END_STATE();
     case 108:
-      if (lookahead == 71) ADVANCE(162);
-      if (lookahead == 80) ADVANCE(163);
+      if (lookahead == 71 || lookahead == 103) ADVANCE(162);
+      if (lookahead == 80 || lookahead == 112) ADVANCE(163);
       END_STATE();
     case 109:
-      if (lookahead == 76) ADVANCE(164);
+      if (lookahead == 76 || lookahead == 108) ADVANCE(164);
       END_STATE();
     case 110:
       ACCEPT_TOKEN(99);
-      if (lookahead == 69) ADVANCE(165);
+      if (lookahead == 69 || lookahead == 101) ADVANCE(165);
       END_STATE();
     case 111:
-      if (lookahead == 69) ADVANCE(166);
+      if (lookahead == 69 || lookahead == 101) ADVANCE(166);
       END_STATE();
     case 112:
-      if (lookahead == 79) ADVANCE(167);
+      if (lookahead == 79 || lookahead == 111) ADVANCE(167);
       END_STATE();
     case 113:
-      if (lookahead == 65) ADVANCE(168);
-      if (lookahead == 85) ADVANCE(169);
+      if (lookahead == 65 || lookahead == 97) ADVANCE(168);
+      if (lookahead == 85 || lookahead == 117) ADVANCE(169);
       END_STATE();
     case 114:
-      if (lookahead == 84) ADVANCE(170);
+      if (lookahead == 84 || lookahead == 116) ADVANCE(170);
       END_STATE();
     case 115:
-      if (lookahead == 69) ADVANCE(171);
+      if (lookahead == 69 || lookahead == 101) ADVANCE(171);
       END_STATE();
     case 116:
-      if (lookahead == 73) ADVANCE(172);
-      if (lookahead == 85) ADVANCE(173);
+      if (lookahead == 73 || lookahead == 105) ADVANCE(172);
+      if (lookahead == 85 || lookahead == 117) ADVANCE(173);
       END_STATE();
     case 117:
-      if (lookahead == 69) ADVANCE(174);
+      if (lookahead == 69 || lookahead == 101) ADVANCE(174);
       END_STATE();
     case 118:
-      if (lookahead == 78) ADVANCE(175);
+      if (lookahead == 78 || lookahead == 110) ADVANCE(175);
       END_STATE();
     case 119:
-      if (lookahead == 83) ADVANCE(176);
+      if (lookahead == 83 || lookahead == 115) ADVANCE(176);
       END_STATE();
     case 120:
-      if (lookahead == 69) ADVANCE(177);
+      if (lookahead == 69 || lookahead == 101) ADVANCE(177);
       END_STATE();
     case 121:
       ACCEPT_TOKEN(134);
       END_STATE();
     case 122:
-      if (lookahead == 69) ADVANCE(178);
+      if (lookahead == 69 || lookahead == 101) ADVANCE(178);
       END_STATE();
     case 123:
-      if (lookahead == 69) ADVANCE(179);
+      if (lookahead == 69 || lookahead == 101) ADVANCE(179);
       END_STATE();
     case 124:
-      if (lookahead == 78) ADVANCE(180);
+      if (lookahead == 78 || lookahead == 110) ADVANCE(180);
       END_STATE();
     case 125:
-      if (lookahead == 84) ADVANCE(181);
+      if (lookahead == 84 || lookahead == 116) ADVANCE(181);
       END_STATE();
     case 126:
-      if (lookahead == 78) ADVANCE(182);
+      if (lookahead == 78 || lookahead == 110) ADVANCE(182);
       END_STATE();
     case 127:
-      if (lookahead == 73) ADVANCE(183);
+      if (lookahead == 73 || lookahead == 105) ADVANCE(183);
       END_STATE();
     case 128:
-      if (lookahead == 69) ADVANCE(184);
+      if (lookahead == 69 || lookahead == 101) ADVANCE(184);
       END_STATE();
     case 129:
-      if (lookahead == 78) ADVANCE(185);
+      if (lookahead == 78 || lookahead == 110) ADVANCE(185);
       END_STATE();
     case 130:
       ACCEPT_TOKEN(53);
       if (lookahead == 95) ADVANCE(186);
       END_STATE();
     case 131:
-      if (lookahead == 76) ADVANCE(187);
+      if (lookahead == 76 || lookahead == 108) ADVANCE(187);
       END_STATE();
     case 132:
-      if (lookahead == 82) ADVANCE(188);
+      if (lookahead == 82 || lookahead == 114) ADVANCE(188);
       END_STATE();
     case 133:
       ACCEPT_TOKEN(115);
       END_STATE();
     case 134:
-      if (lookahead == 89) ADVANCE(189);
+      if (lookahead == 89 || lookahead == 121) ADVANCE(189);
       END_STATE();
     case 135:
-      if (lookahead == 82) ADVANCE(190);
+      if (lookahead == 82 || lookahead == 114) ADVANCE(190);
       END_STATE();
     case 136:
       ACCEPT_TOKEN(119);
@@ -3492,13 +3384,13 @@ static bool ts_lex_keywords(TSLexer *lexer, TSStateId state) {
       ACCEPT_TOKEN(80);
       END_STATE();
     case 140:
-      if (lookahead == 73) ADVANCE(191);
+      if (lookahead == 73 || lookahead == 105) ADVANCE(191);
       END_STATE();
     case 141:
-      if (lookahead == 84) ADVANCE(192);
+      if (lookahead == 84 || lookahead == 116) ADVANCE(192);
       END_STATE();
     case 142:
-      if (lookahead == 73) ADVANCE(193);
+      if (lookahead == 73 || lookahead == 105) ADVANCE(193);
       END_STATE();
     case 143:
       ACCEPT_TOKEN(132);
@@ -3508,103 +3400,103 @@ static bool ts_lex_keywords(TSLexer *lexer, TSStateId state) {
       ACCEPT_TOKEN(122);
       END_STATE();
     case 145:
-      if (lookahead == 68) ADVANCE(195);
+      if (lookahead == 68 || lookahead == 100) ADVANCE(195);
       END_STATE();
     case 146:
       ACCEPT_TOKEN(79);
       END_STATE();
     case 147:
-      if (lookahead == 70) ADVANCE(196);
+      if (lookahead == 70 || lookahead == 102) ADVANCE(196);
       END_STATE();
     case 148:
-      if (lookahead == 67) ADVANCE(197);
-      if (lookahead == 70) ADVANCE(198);
-      if (lookahead == 73) ADVANCE(199);
-      if (lookahead == 77) ADVANCE(200);
-      if (lookahead == 80) ADVANCE(201);
-      if (lookahead == 82) ADVANCE(202);
-      if (lookahead == 83) ADVANCE(203);
-      if (lookahead == 84) ADVANCE(204);
-      if (lookahead == 86) ADVANCE(205);
-      if (lookahead == 87) ADVANCE(206);
+      if (lookahead == 67 || lookahead == 99) ADVANCE(197);
+      if (lookahead == 70 || lookahead == 102) ADVANCE(198);
+      if (lookahead == 73 || lookahead == 105) ADVANCE(199);
+      if (lookahead == 77 || lookahead == 109) ADVANCE(200);
+      if (lookahead == 80 || lookahead == 112) ADVANCE(201);
+      if (lookahead == 82 || lookahead == 114) ADVANCE(202);
+      if (lookahead == 83 || lookahead == 115) ADVANCE(203);
+      if (lookahead == 84 || lookahead == 116) ADVANCE(204);
+      if (lookahead == 86 || lookahead == 118) ADVANCE(205);
+      if (lookahead == 87 || lookahead == 119) ADVANCE(206);
       END_STATE();
     case 149:
       ACCEPT_TOKEN(71);
       END_STATE();
     case 150:
-      if (lookahead == 78) ADVANCE(207);
+      if (lookahead == 78 || lookahead == 110) ADVANCE(207);
       END_STATE();
     case 151:
-      if (lookahead == 69) ADVANCE(208);
+      if (lookahead == 69 || lookahead == 101) ADVANCE(208);
       END_STATE();
     case 152:
-      if (lookahead == 84) ADVANCE(209);
+      if (lookahead == 84 || lookahead == 116) ADVANCE(209);
       END_STATE();
     case 153:
       ACCEPT_TOKEN(73);
       END_STATE();
     case 154:
-      if (lookahead == 82) ADVANCE(210);
+      if (lookahead == 82 || lookahead == 114) ADVANCE(210);
       END_STATE();
     case 155:
       ACCEPT_TOKEN(126);
       END_STATE();
     case 156:
-      if (lookahead == 82) ADVANCE(211);
+      if (lookahead == 82 || lookahead == 114) ADVANCE(211);
       END_STATE();
     case 157:
-      if (lookahead == 76) ADVANCE(212);
+      if (lookahead == 76 || lookahead == 108) ADVANCE(212);
       END_STATE();
     case 158:
-      if (lookahead == 69) ADVANCE(213);
+      if (lookahead == 69 || lookahead == 101) ADVANCE(213);
       END_STATE();
     case 159:
-      if (lookahead == 79) ADVANCE(214);
+      if (lookahead == 79 || lookahead == 111) ADVANCE(214);
       END_STATE();
     case 160:
-      if (lookahead == 82) ADVANCE(215);
+      if (lookahead == 82 || lookahead == 114) ADVANCE(215);
       END_STATE();
     case 161:
-      if (lookahead == 84) ADVANCE(216);
+      if (lookahead == 84 || lookahead == 116) ADVANCE(216);
       END_STATE();
     case 162:
-      if (lookahead == 82) ADVANCE(217);
+      if (lookahead == 82 || lookahead == 114) ADVANCE(217);
       END_STATE();
     case 163:
-      if (lookahead == 69) ADVANCE(218);
+      if (lookahead == 69 || lookahead == 101) ADVANCE(218);
       END_STATE();
     case 164:
       ACCEPT_TOKEN(128);
       END_STATE();
     case 165:
-      if (lookahead == 82) ADVANCE(219);
+      if (lookahead == 82 || lookahead == 114) ADVANCE(219);
       END_STATE();
     case 166:
-      if (lookahead == 65) ADVANCE(220);
+      if (lookahead == 65 || lookahead == 97) ADVANCE(220);
       END_STATE();
     case 167:
-      if (lookahead == 85) ADVANCE(221);
+      if (lookahead == 85 || lookahead == 117) ADVANCE(221);
       END_STATE();
     case 168:
-      if (lookahead == 73) ADVANCE(222);
+      if (lookahead == 73 || lookahead == 105) ADVANCE(222);
       END_STATE();
     case 169:
-      if (lookahead == 82) ADVANCE(223);
+      if (lookahead == 82 || lookahead == 114) ADVANCE(223);
       END_STATE();
     case 170:
       ACCEPT_TOKEN(121);
       END_STATE();
     case 171:
-      if (lookahead == 79) ADVANCE(224);
+      if (lookahead == 79 || lookahead == 111) ADVANCE(224);
       END_STATE();
     case 172:
-      if (lookahead == 78) ADVANCE(225);
+      if (lookahead == 78 || lookahead == 110) ADVANCE(225);
       END_STATE();
     case 173:
-      if (lookahead == 67) ADVANCE(226);
+      if (lookahead == 67 || lookahead == 99) ADVANCE(226);
       END_STATE();
     case 174:
-      if (lookahead == 82) ADVANCE(227);
+      if (lookahead == 82 || lookahead == 114) ADVANCE(227);
       END_STATE();
     case 175:
       ACCEPT_TOKEN(76);
@@ -3623,55 +3515,55 @@ static bool ts_lex_keywords(TSLexer *lexer, TSStateId state) {
       ACCEPT_TOKEN(45);
       END_STATE();
     case 180:
-      if (lookahead == 84) ADVANCE(229);
+      if (lookahead == 84 || lookahead == 116) ADVANCE(229);
       END_STATE();
     case 181:
       ACCEPT_TOKEN(123);
       END_STATE();
     case 182:
-      if (lookahead == 84) ADVANCE(230);
+      if (lookahead == 84 || lookahead == 116) ADVANCE(230);
       END_STATE();
     case 183:
-      if (lookahead == 76) ADVANCE(231);
+      if (lookahead == 76 || lookahead == 108) ADVANCE(231);
       END_STATE();
     case 184:
-      if (lookahead == 82) ADVANCE(232);
+      if (lookahead == 82 || lookahead == 114) ADVANCE(232);
       END_STATE();
     case 185:
-      if (lookahead == 84) ADVANCE(233);
+      if (lookahead == 84 || lookahead == 116) ADVANCE(233);
       END_STATE();
     case 186:
-      if (lookahead == 65) ADVANCE(234);
-      if (lookahead == 67) ADVANCE(235);
-      if (lookahead == 69) ADVANCE(236);
-      if (lookahead == 71) ADVANCE(237);
-      if (lookahead == 73) ADVANCE(238);
-      if (lookahead == 79) ADVANCE(239);
-      if (lookahead == 84) ADVANCE(240);
+      if (lookahead == 65 || lookahead == 97) ADVANCE(234);
+      if (lookahead == 67 || lookahead == 99) ADVANCE(235);
+      if (lookahead == 69 || lookahead == 101) ADVANCE(236);
+      if (lookahead == 71 || lookahead == 103) ADVANCE(237);
+      if (lookahead == 73 || lookahead == 105) ADVANCE(238);
+      if (lookahead == 79 || lookahead == 111) ADVANCE(239);
+      if (lookahead == 84 || lookahead == 116) ADVANCE(240);
       END_STATE();
     case 187:
-      if (lookahead == 69) ADVANCE(241);
+      if (lookahead == 69 || lookahead == 101) ADVANCE(241);
       END_STATE();
     case 188:
-      if (lookahead == 73) ADVANCE(242);
+      if (lookahead == 73 || lookahead == 105) ADVANCE(242);
       END_STATE();
     case 189:
       ACCEPT_TOKEN(145);
       END_STATE();
     case 190:
-      if (lookahead == 84) ADVANCE(243);
+      if (lookahead == 84 || lookahead == 116) ADVANCE(243);
       END_STATE();
     case 191:
-      if (lookahead == 71) ADVANCE(244);
+      if (lookahead == 71 || lookahead == 103) ADVANCE(244);
       END_STATE();
     case 192:
-      if (lookahead == 65) ADVANCE(245);
+      if (lookahead == 65 || lookahead == 97) ADVANCE(245);
       END_STATE();
     case 193:
-      if (lookahead == 78) ADVANCE(246);
+      if (lookahead == 78 || lookahead == 110) ADVANCE(246);
       END_STATE();
     case 194:
-      if (lookahead == 65) ADVANCE(247);
+      if (lookahead == 65 || lookahead == 97) ADVANCE(247);
       END_STATE();
     case 195:
       ACCEPT_TOKEN(140);
@@ -3680,49 +3572,49 @@ static bool ts_lex_keywords(TSLexer *lexer, TSStateId state) {
       ACCEPT_TOKEN(78);
       END_STATE();
     case 197:
-      if (lookahead == 65) ADVANCE(248);
-      if (lookahead == 79) ADVANCE(249);
+      if (lookahead == 65 || lookahead == 97) ADVANCE(248);
+      if (lookahead == 79 || lookahead == 111) ADVANCE(249);
       END_STATE();
     case 198:
-      if (lookahead == 79) ADVANCE(250);
-      if (lookahead == 85) ADVANCE(251);
+      if (lookahead == 79 || lookahead == 111) ADVANCE(250);
+      if (lookahead == 85 || lookahead == 117) ADVANCE(251);
       END_STATE();
     case 199:
-      if (lookahead == 70) ADVANCE(252);
-      if (lookahead == 78) ADVANCE(253);
+      if (lookahead == 70 || lookahead == 102) ADVANCE(252);
+      if (lookahead == 78 || lookahead == 110) ADVANCE(253);
       END_STATE();
     case 200:
-      if (lookahead == 69) ADVANCE(254);
+      if (lookahead == 69 || lookahead == 101) ADVANCE(254);
       END_STATE();
     case 201:
-      if (lookahead == 82) ADVANCE(255);
+      if (lookahead == 82 || lookahead == 114) ADVANCE(255);
       END_STATE();
     case 202:
-      if (lookahead == 69) ADVANCE(256);
+      if (lookahead == 69 || lookahead == 101) ADVANCE(256);
       END_STATE();
     case 203:
-      if (lookahead == 84) ADVANCE(257);
+      if (lookahead == 84 || lookahead == 116) ADVANCE(257);
       END_STATE();
     case 204:
-      if (lookahead == 89) ADVANCE(258);
+      if (lookahead == 89 || lookahead == 121) ADVANCE(258);
       END_STATE();
     case 205:
-      if (lookahead == 65) ADVANCE(259);
+      if (lookahead == 65 || lookahead == 97) ADVANCE(259);
       END_STATE();
     case 206:
-      if (lookahead == 72) ADVANCE(260);
+      if (lookahead == 72 || lookahead == 104) ADVANCE(260);
       END_STATE();
     case 207:
-      if (lookahead == 68) ADVANCE(261);
+      if (lookahead == 68 || lookahead == 100) ADVANCE(261);
       END_STATE();
     case 208:
       ACCEPT_TOKEN(8);
       END_STATE();
     case 209:
-      if (lookahead == 73) ADVANCE(262);
+      if (lookahead == 73 || lookahead == 105) ADVANCE(262);
       END_STATE();
     case 210:
-      if (lookahead == 70) ADVANCE(263);
+      if (lookahead == 70 || lookahead == 102) ADVANCE(263);
       END_STATE();
     case 211:
       if (lookahead == 95) ADVANCE(264);
@@ -3734,49 +3626,49 @@ static bool ts_lex_keywords(TSLexer *lexer, TSStateId state) {
       ACCEPT_TOKEN(131);
       END_STATE();
     case 214:
-      if (lookahead == 68) ADVANCE(265);
+      if (lookahead == 68 || lookahead == 100) ADVANCE(265);
       END_STATE();
     case 215:
-      if (lookahead == 69) ADVANCE(266);
+      if (lookahead == 69 || lookahead == 101) ADVANCE(266);
       END_STATE();
     case 216:
-      if (lookahead == 69) ADVANCE(267);
+      if (lookahead == 69 || lookahead == 101) ADVANCE(267);
       END_STATE();
     case 217:
-      if (lookahead == 65) ADVANCE(268);
+      if (lookahead == 65 || lookahead == 97) ADVANCE(268);
       END_STATE();
     case 218:
-      if (lookahead == 82) ADVANCE(269);
+      if (lookahead == 82 || lookahead == 114) ADVANCE(269);
       END_STATE();
     case 219:
-      if (lookahead == 69) ADVANCE(270);
+      if (lookahead == 69 || lookahead == 101) ADVANCE(270);
       END_STATE();
     case 220:
-      if (lookahead == 84) ADVANCE(271);
+      if (lookahead == 84 || lookahead == 116) ADVANCE(271);
       END_STATE();
     case 221:
-      if (lookahead == 82) ADVANCE(272);
+      if (lookahead == 82 || lookahead == 114) ADVANCE(272);
       END_STATE();
     case 222:
-      if (lookahead == 78) ADVANCE(273);
+      if (lookahead == 78 || lookahead == 110) ADVANCE(273);
       END_STATE();
     case 223:
-      if (lookahead == 78) ADVANCE(274);
+      if (lookahead == 78 || lookahead == 110) ADVANCE(274);
       END_STATE();
     case 224:
-      if (lookahead == 70) ADVANCE(275);
+      if (lookahead == 70 || lookahead == 102) ADVANCE(275);
       END_STATE();
     case 225:
-      if (lookahead == 71) ADVANCE(276);
+      if (lookahead == 71 || lookahead == 103) ADVANCE(276);
       END_STATE();
     case 226:
-      if (lookahead == 84) ADVANCE(277);
+      if (lookahead == 84 || lookahead == 116) ADVANCE(277);
       END_STATE();
     case 227:
       ACCEPT_TOKEN(117);
       END_STATE();
     case 228:
-      if (lookahead == 79) ADVANCE(278);
+      if (lookahead == 79 || lookahead == 111) ADVANCE(278);
       END_STATE();
     case 229:
       ACCEPT_TOKEN(125);
@@ -3794,122 +3686,122 @@ static bool ts_lex_keywords(TSLexer *lexer, TSStateId state) {
       ACCEPT_TOKEN(124);
       END_STATE();
     case 234:
-      if (lookahead == 67) ADVANCE(280);
+      if (lookahead == 67 || lookahead == 99) ADVANCE(280);
       END_STATE();
     case 235:
-      if (lookahead == 79) ADVANCE(281);
+      if (lookahead == 79 || lookahead == 111) ADVANCE(281);
       END_STATE();
     case 236:
-      if (lookahead == 88) ADVANCE(282);
+      if (lookahead == 88 || lookahead == 120) ADVANCE(282);
       END_STATE();
     case 237:
-      if (lookahead == 76) ADVANCE(283);
+      if (lookahead == 76 || lookahead == 108) ADVANCE(283);
       END_STATE();
     case 238:
-      if (lookahead == 78) ADVANCE(284);
+      if (lookahead == 78 || lookahead == 110) ADVANCE(284);
       END_STATE();
     case 239:
-      if (lookahead == 85) ADVANCE(285);
+      if (lookahead == 85 || lookahead == 117) ADVANCE(285);
       END_STATE();
     case 240:
-      if (lookahead == 69) ADVANCE(286);
+      if (lookahead == 69 || lookahead == 101) ADVANCE(286);
       END_STATE();
     case 241:
       ACCEPT_TOKEN(91);
       END_STATE();
     case 242:
-      if (lookahead == 78) ADVANCE(287);
+      if (lookahead == 78 || lookahead == 110) ADVANCE(287);
       END_STATE();
     case 243:
       ACCEPT_TOKEN(74);
       END_STATE();
     case 244:
-      if (lookahead == 85) ADVANCE(288);
+      if (lookahead == 85 || lookahead == 117) ADVANCE(288);
       END_STATE();
     case 245:
-      if (lookahead == 78) ADVANCE(289);
+      if (lookahead == 78 || lookahead == 110) ADVANCE(289);
       END_STATE();
     case 246:
-      if (lookahead == 85) ADVANCE(290);
+      if (lookahead == 85 || lookahead == 117) ADVANCE(290);
       END_STATE();
     case 247:
-      if (lookahead == 78) ADVANCE(291);
+      if (lookahead == 78 || lookahead == 110) ADVANCE(291);
       END_STATE();
     case 248:
-      if (lookahead == 83) ADVANCE(292);
+      if (lookahead == 83 || lookahead == 115) ADVANCE(292);
       END_STATE();
     case 249:
-      if (lookahead == 78) ADVANCE(293);
+      if (lookahead == 78 || lookahead == 110) ADVANCE(293);
       END_STATE();
     case 250:
-      if (lookahead == 82) ADVANCE(294);
+      if (lookahead == 82 || lookahead == 114) ADVANCE(294);
       END_STATE();
     case 251:
-      if (lookahead == 78) ADVANCE(295);
+      if (lookahead == 78 || lookahead == 110) ADVANCE(295);
       END_STATE();
     case 252:
       ACCEPT_TOKEN(77);
       END_STATE();
     case 253:
-      if (lookahead == 84) ADVANCE(296);
+      if (lookahead == 84 || lookahead == 116) ADVANCE(296);
       END_STATE();
     case 254:
-      if (lookahead == 84) ADVANCE(297);
+      if (lookahead == 84 || lookahead == 116) ADVANCE(297);
       END_STATE();
     case 255:
-      if (lookahead == 79) ADVANCE(298);
+      if (lookahead == 79 || lookahead == 111) ADVANCE(298);
       END_STATE();
     case 256:
-      if (lookahead == 80) ADVANCE(299);
-      if (lookahead == 83) ADVANCE(300);
+      if (lookahead == 80 || lookahead == 112) ADVANCE(299);
+      if (lookahead == 83 || lookahead == 115) ADVANCE(300);
       END_STATE();
     case 257:
-      if (lookahead == 82) ADVANCE(301);
+      if (lookahead == 82 || lookahead == 114) ADVANCE(301);
       END_STATE();
     case 258:
-      if (lookahead == 80) ADVANCE(302);
+      if (lookahead == 80 || lookahead == 112) ADVANCE(302);
       END_STATE();
     case 259:
-      if (lookahead == 82) ADVANCE(303);
+      if (lookahead == 82 || lookahead == 114) ADVANCE(303);
       END_STATE();
     case 260:
-      if (lookahead == 73) ADVANCE(304);
+      if (lookahead == 73 || lookahead == 105) ADVANCE(304);
       END_STATE();
     case 261:
-      if (lookahead == 83) ADVANCE(305);
+      if (lookahead == 83 || lookahead == 115) ADVANCE(305);
       END_STATE();
     case 262:
-      if (lookahead == 79) ADVANCE(306);
+      if (lookahead == 79 || lookahead == 111) ADVANCE(306);
       END_STATE();
     case 263:
-      if (lookahead == 65) ADVANCE(307);
+      if (lookahead == 65 || lookahead == 97) ADVANCE(307);
       END_STATE();
     case 264:
-      if (lookahead == 66) ADVANCE(308);
+      if (lookahead == 66 || lookahead == 98) ADVANCE(308);
       END_STATE();
     case 265:
       ACCEPT_TOKEN(28);
       END_STATE();
     case 266:
-      if (lookahead == 84) ADVANCE(309);
+      if (lookahead == 84 || lookahead == 116) ADVANCE(309);
       END_STATE();
     case 267:
-      if (lookahead == 82) ADVANCE(310);
+      if (lookahead == 82 || lookahead == 114) ADVANCE(310);
       END_STATE();
     case 268:
-      if (lookahead == 77) ADVANCE(311);
+      if (lookahead == 77 || lookahead == 109) ADVANCE(311);
       END_STATE();
     case 269:
-      if (lookahead == 84) ADVANCE(312);
+      if (lookahead == 84 || lookahead == 116) ADVANCE(312);
       END_STATE();
     case 270:
-      if (lookahead == 78) ADVANCE(313);
+      if (lookahead == 78 || lookahead == 110) ADVANCE(313);
       END_STATE();
     case 271:
       ACCEPT_TOKEN(88);
       END_STATE();
     case 272:
-      if (lookahead == 67) ADVANCE(314);
+      if (lookahead == 67 || lookahead == 99) ADVANCE(314);
       END_STATE();
     case 273:
       ACCEPT_TOKEN(63);
@@ -3927,102 +3819,102 @@ static bool ts_lex_keywords(TSLexer *lexer, TSStateId state) {
       ACCEPT_TOKEN(47);
       END_STATE();
     case 278:
-      if (lookahead == 70) ADVANCE(315);
+      if (lookahead == 70 || lookahead == 102) ADVANCE(315);
       END_STATE();
     case 279:
-      if (lookahead == 66) ADVANCE(316);
+      if (lookahead == 66 || lookahead == 98) ADVANCE(316);
       END_STATE();
     case 280:
-      if (lookahead == 67) ADVANCE(317);
+      if (lookahead == 67 || lookahead == 99) ADVANCE(317);
       END_STATE();
     case 281:
-      if (lookahead == 78) ADVANCE(318);
+      if (lookahead == 78 || lookahead == 110) ADVANCE(318);
       END_STATE();
     case 282:
-      if (lookahead == 84) ADVANCE(319);
+      if (lookahead == 84 || lookahead == 116) ADVANCE(319);
       END_STATE();
     case 283:
-      if (lookahead == 79) ADVANCE(320);
+      if (lookahead == 79 || lookahead == 111) ADVANCE(320);
       END_STATE();
     case 284:
-      if (lookahead == 80) ADVANCE(321);
+      if (lookahead == 80 || lookahead == 112) ADVANCE(321);
       if (lookahead == 95) ADVANCE(322);
       END_STATE();
     case 285:
-      if (lookahead == 84) ADVANCE(323);
+      if (lookahead == 84 || lookahead == 116) ADVANCE(323);
       END_STATE();
     case 286:
-      if (lookahead == 77) ADVANCE(324);
+      if (lookahead == 77 || lookahead == 109) ADVANCE(324);
       END_STATE();
     case 287:
-      if (lookahead == 71) ADVANCE(325);
+      if (lookahead == 71 || lookahead == 103) ADVANCE(325);
       END_STATE();
     case 288:
-      if (lookahead == 82) ADVANCE(326);
+      if (lookahead == 82 || lookahead == 114) ADVANCE(326);
       END_STATE();
     case 289:
-      if (lookahead == 84) ADVANCE(327);
+      if (lookahead == 84 || lookahead == 116) ADVANCE(327);
       END_STATE();
     case 290:
-      if (lookahead == 69) ADVANCE(328);
+      if (lookahead == 69 || lookahead == 101) ADVANCE(328);
       END_STATE();
     case 291:
-      if (lookahead == 68) ADVANCE(329);
+      if (lookahead == 68 || lookahead == 100) ADVANCE(329);
       END_STATE();
     case 292:
-      if (lookahead == 69) ADVANCE(330);
+      if (lookahead == 69 || lookahead == 101) ADVANCE(330);
       END_STATE();
     case 293:
-      if (lookahead == 70) ADVANCE(331);
+      if (lookahead == 70 || lookahead == 102) ADVANCE(331);
       END_STATE();
     case 294:
       ACCEPT_TOKEN(87);
       END_STATE();
     case 295:
-      if (lookahead == 67) ADVANCE(332);
+      if (lookahead == 67 || lookahead == 99) ADVANCE(332);
       END_STATE();
     case 296:
-      if (lookahead == 69) ADVANCE(333);
+      if (lookahead == 69 || lookahead == 101) ADVANCE(333);
       END_STATE();
     case 297:
-      if (lookahead == 72) ADVANCE(334);
+      if (lookahead == 72 || lookahead == 104) ADVANCE(334);
       END_STATE();
     case 298:
-      if (lookahead == 71) ADVANCE(335);
-      if (lookahead == 80) ADVANCE(336);
+      if (lookahead == 71 || lookahead == 103) ADVANCE(335);
+      if (lookahead == 80 || lookahead == 112) ADVANCE(336);
       END_STATE();
     case 299:
-      if (lookahead == 69) ADVANCE(337);
+      if (lookahead == 69 || lookahead == 101) ADVANCE(337);
       END_STATE();
     case 300:
-      if (lookahead == 79) ADVANCE(338);
+      if (lookahead == 79 || lookahead == 111) ADVANCE(338);
       END_STATE();
     case 301:
-      if (lookahead == 85) ADVANCE(339);
+      if (lookahead == 85 || lookahead == 117) ADVANCE(339);
       END_STATE();
     case 302:
-      if (lookahead == 69) ADVANCE(340);
+      if (lookahead == 69 || lookahead == 101) ADVANCE(340);
       END_STATE();
     case 303:
       ACCEPT_TOKEN(40);
       END_STATE();
     case 304:
-      if (lookahead == 76) ADVANCE(341);
+      if (lookahead == 76 || lookahead == 108) ADVANCE(341);
       END_STATE();
     case 305:
       ACCEPT_TOKEN(26);
       END_STATE();
     case 306:
-      if (lookahead == 78) ADVANCE(342);
+      if (lookahead == 78 || lookahead == 110) ADVANCE(342);
       END_STATE();
     case 307:
-      if (lookahead == 67) ADVANCE(343);
+      if (lookahead == 67 || lookahead == 99) ADVANCE(343);
       END_STATE();
     case 308:
-      if (lookahead == 79) ADVANCE(344);
+      if (lookahead == 79 || lookahead == 111) ADVANCE(344);
       END_STATE();
     case 309:
-      if (lookahead == 65) ADVANCE(345);
+      if (lookahead == 65 || lookahead == 97) ADVANCE(345);
       END_STATE();
     case 310:
       ACCEPT_TOKEN(146);
@@ -4031,50 +3923,50 @@ static bool ts_lex_keywords(TSLexer *lexer, TSStateId state) {
       ACCEPT_TOKEN(20);
       END_STATE();
     case 312:
-      if (lookahead == 89) ADVANCE(346);
+      if (lookahead == 89 || lookahead == 121) ADVANCE(346);
       END_STATE();
     case 313:
-      if (lookahead == 67) ADVANCE(347);
+      if (lookahead == 67 || lookahead == 99) ADVANCE(347);
       END_STATE();
     case 314:
-      if (lookahead == 69) ADVANCE(348);
+      if (lookahead == 69 || lookahead == 101) ADVANCE(348);
       END_STATE();
     case 315:
       if (lookahead == 95) ADVANCE(349);
       END_STATE();
     case 316:
-      if (lookahead == 79) ADVANCE(350);
+      if (lookahead == 79 || lookahead == 111) ADVANCE(350);
       END_STATE();
     case 317:
-      if (lookahead == 69) ADVANCE(351);
+      if (lookahead == 69 || lookahead == 101) ADVANCE(351);
       END_STATE();
     case 318:
-      if (lookahead == 70) ADVANCE(352);
-      if (lookahead == 83) ADVANCE(353);
+      if (lookahead == 70 || lookahead == 102) ADVANCE(352);
+      if (lookahead == 83 || lookahead == 115) ADVANCE(353);
       END_STATE();
     case 319:
-      if (lookahead == 69) ADVANCE(354);
+      if (lookahead == 69 || lookahead == 101) ADVANCE(354);
       END_STATE();
     case 320:
-      if (lookahead == 66) ADVANCE(355);
+      if (lookahead == 66 || lookahead == 98) ADVANCE(355);
       END_STATE();
     case 321:
-      if (lookahead == 85) ADVANCE(356);
+      if (lookahead == 85 || lookahead == 117) ADVANCE(356);
       END_STATE();
     case 322:
-      if (lookahead == 79) ADVANCE(357);
+      if (lookahead == 79 || lookahead == 111) ADVANCE(357);
       END_STATE();
     case 323:
-      if (lookahead == 80) ADVANCE(358);
+      if (lookahead == 80 || lookahead == 112) ADVANCE(358);
       END_STATE();
     case 324:
-      if (lookahead == 80) ADVANCE(359);
+      if (lookahead == 80 || lookahead == 112) ADVANCE(359);
       END_STATE();
     case 325:
       ACCEPT_TOKEN(144);
       END_STATE();
     case 326:
-      if (lookahead == 65) ADVANCE(360);
+      if (lookahead == 65 || lookahead == 97) ADVANCE(360);
       END_STATE();
     case 327:
       ACCEPT_TOKEN(54);
@@ -4089,221 +3981,221 @@ static bool ts_lex_keywords(TSLexer *lexer, TSStateId state) {
       ACCEPT_TOKEN(82);
       END_STATE();
     case 331:
-      if (lookahead == 73) ADVANCE(362);
+      if (lookahead == 73 || lookahead == 105) ADVANCE(362);
       END_STATE();
     case 332:
-      if (lookahead == 84) ADVANCE(363);
+      if (lookahead == 84 || lookahead == 116) ADVANCE(363);
       END_STATE();
     case 333:
-      if (lookahead == 82) ADVANCE(364);
+      if (lookahead == 82 || lookahead == 114) ADVANCE(364);
       END_STATE();
     case 334:
-      if (lookahead == 79) ADVANCE(365);
+      if (lookahead == 79 || lookahead == 111) ADVANCE(365);
       END_STATE();
     case 335:
-      if (lookahead == 82) ADVANCE(366);
+      if (lookahead == 82 || lookahead == 114) ADVANCE(366);
       END_STATE();
     case 336:
-      if (lookahead == 69) ADVANCE(367);
+      if (lookahead == 69 || lookahead == 101) ADVANCE(367);
       END_STATE();
     case 337:
-      if (lookahead == 65) ADVANCE(368);
+      if (lookahead == 65 || lookahead == 97) ADVANCE(368);
       END_STATE();
     case 338:
-      if (lookahead == 85) ADVANCE(369);
+      if (lookahead == 85 || lookahead == 117) ADVANCE(369);
       END_STATE();
     case 339:
-      if (lookahead == 67) ADVANCE(370);
+      if (lookahead == 67 || lookahead == 99) ADVANCE(370);
       END_STATE();
     case 340:
       ACCEPT_TOKEN(46);
       END_STATE();
     case 341:
-      if (lookahead == 69) ADVANCE(371);
+      if (lookahead == 69 || lookahead == 101) ADVANCE(371);
       END_STATE();
     case 342:
       ACCEPT_TOKEN(22);
       if (lookahead == 95) ADVANCE(372);
       END_STATE();
     case 343:
-      if (lookahead == 69) ADVANCE(373);
+      if (lookahead == 69 || lookahead == 101) ADVANCE(373);
       END_STATE();
     case 344:
-      if (lookahead == 85) ADVANCE(374);
+      if (lookahead == 85 || lookahead == 117) ADVANCE(374);
       END_STATE();
     case 345:
-      if (lookahead == 73) ADVANCE(375);
+      if (lookahead == 73 || lookahead == 105) ADVANCE(375);
       END_STATE();
     case 346:
       ACCEPT_TOKEN(30);
       END_STATE();
     case 347:
-      if (lookahead == 69) ADVANCE(376);
+      if (lookahead == 69 || lookahead == 101) ADVANCE(376);
       END_STATE();
     case 348:
       ACCEPT_TOKEN(36);
       END_STATE();
     case 349:
-      if (lookahead == 68) ADVANCE(377);
+      if (lookahead == 68 || lookahead == 100) ADVANCE(377);
       END_STATE();
     case 350:
-      if (lookahead == 85) ADVANCE(378);
+      if (lookahead == 85 || lookahead == 117) ADVANCE(378);
       END_STATE();
     case 351:
-      if (lookahead == 83) ADVANCE(379);
+      if (lookahead == 83 || lookahead == 115) ADVANCE(379);
       END_STATE();
     case 352:
-      if (lookahead == 73) ADVANCE(380);
+      if (lookahead == 73 || lookahead == 105) ADVANCE(380);
       END_STATE();
     case 353:
-      if (lookahead == 84) ADVANCE(381);
+      if (lookahead == 84 || lookahead == 116) ADVANCE(381);
       END_STATE();
     case 354:
-      if (lookahead == 82) ADVANCE(382);
+      if (lookahead == 82 || lookahead == 114) ADVANCE(382);
       END_STATE();
     case 355:
-      if (lookahead == 65) ADVANCE(383);
+      if (lookahead == 65 || lookahead == 97) ADVANCE(383);
       END_STATE();
     case 356:
-      if (lookahead == 84) ADVANCE(384);
+      if (lookahead == 84 || lookahead == 116) ADVANCE(384);
       END_STATE();
     case 357:
-      if (lookahead == 85) ADVANCE(385);
+      if (lookahead == 85 || lookahead == 117) ADVANCE(385);
       END_STATE();
     case 358:
-      if (lookahead == 85) ADVANCE(386);
+      if (lookahead == 85 || lookahead == 117) ADVANCE(386);
       END_STATE();
     case 359:
       ACCEPT_TOKEN(58);
       END_STATE();
     case 360:
-      if (lookahead == 84) ADVANCE(387);
+      if (lookahead == 84 || lookahead == 116) ADVANCE(387);
       END_STATE();
     case 361:
-      if (lookahead == 84) ADVANCE(388);
+      if (lookahead == 84 || lookahead == 116) ADVANCE(388);
       END_STATE();
     case 362:
-      if (lookahead == 71) ADVANCE(389);
+      if (lookahead == 71 || lookahead == 103) ADVANCE(389);
       END_STATE();
     case 363:
-      if (lookahead == 73) ADVANCE(390);
+      if (lookahead == 73 || lookahead == 105) ADVANCE(390);
       END_STATE();
     case 364:
-      if (lookahead == 70) ADVANCE(391);
+      if (lookahead == 70 || lookahead == 102) ADVANCE(391);
       END_STATE();
     case 365:
-      if (lookahead == 68) ADVANCE(392);
+      if (lookahead == 68 || lookahead == 100) ADVANCE(392);
       END_STATE();
     case 366:
-      if (lookahead == 65) ADVANCE(393);
+      if (lookahead == 65 || lookahead == 97) ADVANCE(393);
       END_STATE();
     case 367:
-      if (lookahead == 82) ADVANCE(394);
+      if (lookahead == 82 || lookahead == 114) ADVANCE(394);
       END_STATE();
     case 368:
-      if (lookahead == 84) ADVANCE(395);
+      if (lookahead == 84 || lookahead == 116) ADVANCE(395);
       END_STATE();
     case 369:
-      if (lookahead == 82) ADVANCE(396);
+      if (lookahead == 82 || lookahead == 114) ADVANCE(396);
       END_STATE();
     case 370:
-      if (lookahead == 84) ADVANCE(397);
+      if (lookahead == 84 || lookahead == 116) ADVANCE(397);
       END_STATE();
     case 371:
       ACCEPT_TOKEN(92);
       END_STATE();
     case 372:
-      if (lookahead == 66) ADVANCE(398);
+      if (lookahead == 66 || lookahead == 98) ADVANCE(398);
       END_STATE();
     case 373:
       ACCEPT_TOKEN(32);
       END_STATE();
     case 374:
-      if (lookahead == 78) ADVANCE(399);
+      if (lookahead == 78 || lookahead == 110) ADVANCE(399);
       END_STATE();
     case 375:
-      if (lookahead == 78) ADVANCE(400);
+      if (lookahead == 78 || lookahead == 110) ADVANCE(400);
       END_STATE();
     case 376:
       ACCEPT_TOKEN(147);
       END_STATE();
     case 377:
-      if (lookahead == 65) ADVANCE(401);
+      if (lookahead == 65 || lookahead == 97) ADVANCE(401);
       END_STATE();
     case 378:
-      if (lookahead == 78) ADVANCE(402);
+      if (lookahead == 78 || lookahead == 110) ADVANCE(402);
       END_STATE();
     case 379:
-      if (lookahead == 83) ADVANCE(403);
+      if (lookahead == 83 || lookahead == 115) ADVANCE(403);
       END_STATE();
     case 380:
-      if (lookahead == 71) ADVANCE(404);
+      if (lookahead == 71 || lookahead == 103) ADVANCE(404);
       END_STATE();
     case 381:
-      if (lookahead == 65) ADVANCE(405);
+      if (lookahead == 65 || lookahead == 97) ADVANCE(405);
       END_STATE();
     case 382:
-      if (lookahead == 78) ADVANCE(406);
+      if (lookahead == 78 || lookahead == 110) ADVANCE(406);
       END_STATE();
     case 383:
-      if (lookahead == 76) ADVANCE(407);
+      if (lookahead == 76 || lookahead == 108) ADVANCE(407);
       END_STATE();
     case 384:
       ACCEPT_TOKEN(55);
       END_STATE();
     case 385:
-      if (lookahead == 84) ADVANCE(408);
+      if (lookahead == 84 || lookahead == 116) ADVANCE(408);
       END_STATE();
     case 386:
-      if (lookahead == 84) ADVANCE(409);
+      if (lookahead == 84 || lookahead == 116) ADVANCE(409);
       END_STATE();
     case 387:
-      if (lookahead == 73) ADVANCE(410);
+      if (lookahead == 73 || lookahead == 105) ADVANCE(410);
       END_STATE();
     case 388:
-      if (lookahead == 73) ADVANCE(411);
+      if (lookahead == 73 || lookahead == 105) ADVANCE(411);
       END_STATE();
     case 389:
-      if (lookahead == 85) ADVANCE(412);
+      if (lookahead == 85 || lookahead == 117) ADVANCE(412);
       END_STATE();
     case 390:
-      if (lookahead == 79) ADVANCE(413);
+      if (lookahead == 79 || lookahead == 111) ADVANCE(413);
       END_STATE();
     case 391:
-      if (lookahead == 65) ADVANCE(414);
+      if (lookahead == 65 || lookahead == 97) ADVANCE(414);
       END_STATE();
     case 392:
       ACCEPT_TOKEN(29);
       END_STATE();
     case 393:
-      if (lookahead == 77) ADVANCE(415);
+      if (lookahead == 77 || lookahead == 109) ADVANCE(415);
       END_STATE();
     case 394:
-      if (lookahead == 84) ADVANCE(416);
+      if (lookahead == 84 || lookahead == 116) ADVANCE(416);
       END_STATE();
     case 395:
       ACCEPT_TOKEN(90);
       END_STATE();
     case 396:
-      if (lookahead == 67) ADVANCE(417);
+      if (lookahead == 67 || lookahead == 99) ADVANCE(417);
       END_STATE();
     case 397:
       ACCEPT_TOKEN(48);
       END_STATE();
     case 398:
-      if (lookahead == 76) ADVANCE(418);
+      if (lookahead == 76 || lookahead == 108) ADVANCE(418);
       END_STATE();
     case 399:
-      if (lookahead == 68) ADVANCE(419);
+      if (lookahead == 68 || lookahead == 100) ADVANCE(419);
       END_STATE();
     case 400:
       ACCEPT_TOKEN(64);
       END_STATE();
     case 401:
-      if (lookahead == 89) ADVANCE(420);
+      if (lookahead == 89 || lookahead == 121) ADVANCE(420);
       END_STATE();
     case 402:
-      if (lookahead == 68) ADVANCE(421);
+      if (lookahead == 68 || lookahead == 100) ADVANCE(421);
       END_STATE();
     case 403:
       ACCEPT_TOKEN(60);
@@ -4312,10 +4204,10 @@ static bool ts_lex_keywords(TSLexer *lexer, TSStateId state) {
       ACCEPT_TOKEN(39);
       END_STATE();
     case 405:
-      if (lookahead == 78) ADVANCE(422);
+      if (lookahead == 78 || lookahead == 110) ADVANCE(422);
       END_STATE();
     case 406:
-      if (lookahead == 65) ADVANCE(423);
+      if (lookahead == 65 || lookahead == 97) ADVANCE(423);
       END_STATE();
     case 407:
       ACCEPT_TOKEN(59);
@@ -4327,31 +4219,31 @@ static bool ts_lex_keywords(TSLexer *lexer, TSStateId state) {
       ACCEPT_TOKEN(56);
       END_STATE();
     case 410:
-      if (lookahead == 79) ADVANCE(424);
+      if (lookahead == 79 || lookahead == 111) ADVANCE(424);
       END_STATE();
     case 411:
-      if (lookahead == 77) ADVANCE(425);
+      if (lookahead == 77 || lookahead == 109) ADVANCE(425);
       END_STATE();
     case 412:
-      if (lookahead == 82) ADVANCE(426);
+      if (lookahead == 82 || lookahead == 114) ADVANCE(426);
       END_STATE();
     case 413:
-      if (lookahead == 78) ADVANCE(427);
+      if (lookahead == 78 || lookahead == 110) ADVANCE(427);
       END_STATE();
     case 414:
-      if (lookahead == 67) ADVANCE(428);
+      if (lookahead == 67 || lookahead == 99) ADVANCE(428);
       END_STATE();
     case 415:
       ACCEPT_TOKEN(21);
       END_STATE();
     case 416:
-      if (lookahead == 89) ADVANCE(429);
+      if (lookahead == 89 || lookahead == 121) ADVANCE(429);
       END_STATE();
     case 417:
-      if (lookahead == 69) ADVANCE(430);
+      if (lookahead == 69 || lookahead == 101) ADVANCE(430);
       END_STATE();
     case 418:
-      if (lookahead == 79) ADVANCE(431);
+      if (lookahead == 79 || lookahead == 111) ADVANCE(431);
       END_STATE();
     case 419:
       ACCEPT_TOKEN(101);
@@ -4363,26 +4255,26 @@ static bool ts_lex_keywords(TSLexer *lexer, TSStateId state) {
       ACCEPT_TOKEN(102);
       END_STATE();
     case 422:
-      if (lookahead == 84) ADVANCE(432);
+      if (lookahead == 84 || lookahead == 116) ADVANCE(432);
       END_STATE();
     case 423:
-      if (lookahead == 76) ADVANCE(433);
+      if (lookahead == 76 || lookahead == 108) ADVANCE(433);
       END_STATE();
     case 424:
-      if (lookahead == 78) ADVANCE(434);
+      if (lookahead == 78 || lookahead == 110) ADVANCE(434);
       END_STATE();
     case 425:
-      if (lookahead == 69) ADVANCE(435);
+      if (lookahead == 69 || lookahead == 101) ADVANCE(435);
       END_STATE();
     case 426:
-      if (lookahead == 65) ADVANCE(436);
+      if (lookahead == 65 || lookahead == 97) ADVANCE(436);
       END_STATE();
     case 427:
       ACCEPT_TOKEN(24);
       if (lookahead == 95) ADVANCE(437);
       END_STATE();
     case 428:
-      if (lookahead == 69) ADVANCE(438);
+      if (lookahead == 69 || lookahead == 101) ADVANCE(438);
       END_STATE();
     case 429:
       ACCEPT_TOKEN(31);
@@ -4391,7 +4283,7 @@ static bool ts_lex_keywords(TSLexer *lexer, TSStateId state) {
       ACCEPT_TOKEN(38);
       END_STATE();
     case 431:
-      if (lookahead == 67) ADVANCE(439);
+      if (lookahead == 67 || lookahead == 99) ADVANCE(439);
       END_STATE();
     case 432:
       ACCEPT_TOKEN(61);
@@ -4406,43 +4298,43 @@ static bool ts_lex_keywords(TSLexer *lexer, TSStateId state) {
       ACCEPT_TOKEN(135);
       END_STATE();
     case 436:
-      if (lookahead == 84) ADVANCE(440);
+      if (lookahead == 84 || lookahead == 116) ADVANCE(440);
       END_STATE();
     case 437:
-      if (lookahead == 66) ADVANCE(441);
+      if (lookahead == 66 || lookahead == 98) ADVANCE(441);
       END_STATE();
     case 438:
       ACCEPT_TOKEN(33);
       END_STATE();
     case 439:
-      if (lookahead == 75) ADVANCE(442);
+      if (lookahead == 75 || lookahead == 107) ADVANCE(442);
       END_STATE();
     case 440:
-      if (lookahead == 73) ADVANCE(443);
+      if (lookahead == 73 || lookahead == 105) ADVANCE(443);
       END_STATE();
     case 441:
-      if (lookahead == 76) ADVANCE(444);
+      if (lookahead == 76 || lookahead == 108) ADVANCE(444);
       END_STATE();
     case 442:
       ACCEPT_TOKEN(25);
       END_STATE();
     case 443:
-      if (lookahead == 79) ADVANCE(445);
+      if (lookahead == 79 || lookahead == 111) ADVANCE(445);
       END_STATE();
     case 444:
-      if (lookahead == 79) ADVANCE(446);
+      if (lookahead == 79 || lookahead == 111) ADVANCE(446);
       END_STATE();
     case 445:
-      if (lookahead == 78) ADVANCE(447);
+      if (lookahead == 78 || lookahead == 110) ADVANCE(447);
       END_STATE();
     case 446:
-      if (lookahead == 67) ADVANCE(448);
+      if (lookahead == 67 || lookahead == 99) ADVANCE(448);
       END_STATE();
     case 447:
       ACCEPT_TOKEN(35);
       END_STATE();
     case 448:
-      if (lookahead == 75) ADVANCE(449);
+      if (lookahead == 75 || lookahead == 107) ADVANCE(449);
       END_STATE();
     case 449:
       ACCEPT_TOKEN(27);

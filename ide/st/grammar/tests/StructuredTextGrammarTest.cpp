@@ -163,9 +163,15 @@ TEST_F(StructuredTextGrammar, EdgeCasesGiveTheirTrees)
         {"x := T#1.5s;", assigned("(time)")},
         {"x := TIME#-5ms;", assigned("(time)")},
         {"x := T#1h_30m;", assigned("(time)")},
-        {"x := T#5Ms;", "(source_file (assignment_statement (assignment " + kVar + " (time)) (ERROR (identifier))))"},
-        {"x := t#5s;", "(source_file (assignment_statement (assignment " + kVar
-                       + " (typed_literal type: (identifier) value: (integer))) (ERROR (identifier))))"},
+        // Keywords, type names, prefixes and units in any case, as the compiler reads them.
+        {"x := T#5Ms;", assigned("(time)")},
+        {"x := t#5s;", assigned("(time)")},
+        {"x := time#1H_2m + tod#1:2:3 + d#2024-01-01 + dt#2024-01-01-12:30:00 + date_and_time#2024-01-01-1:2:3;",
+         assigned("(binary_expression (binary_expression (binary_expression (binary_expression (time) (time_of_day)) "
+                  "(date)) (date_and_time)) (date_and_time))")},
+        {"x := int#5 + Dint#1;", assigned("(binary_expression (typed_literal type: (basic_data_type) value: (integer)) "
+                                           "(typed_literal type: (basic_data_type) value: (integer)))")},
+        {"x := true and not False;", assigned("(binary_expression (boolean) (unary_expression (boolean)))")},
         {"x := D#2024-01-01 + TOD#1:2:3 + DT#2024-01-01-12:30:00.5;",
          assigned("(binary_expression (binary_expression (date) (time_of_day)) (date_and_time))")},
         {"x := 8#17 + 1_000 + 2#1010 + 16#FF + 0x1f + 1.5e-3;",
@@ -185,9 +191,9 @@ TEST_F(StructuredTextGrammar, EdgeCasesGiveTheirTrees)
          "(source_file (case_statement condition: " + kVar + " (ERROR (integer)) (case_element (case_label "
          "(identifier)) (assignment_statement (assignment " + kVar + " (integer))))))"},
         {"", "(source_file)"},
-        {"if x then y := 1; end_if;",
-         "(source_file (ERROR (identifier) (identifier) (identifier)) (assignment_statement (assignment " + kVar
-             + " (integer))) (expression_statement " + kVar + "))"},
+        {"if x then y := 1; end_if;", "(source_file " + ifTree + "))"},
+        {"Var x : Int; End_Var", "(source_file (var_declaration_block (variable_declaration name: (identifier) "
+                                 "type: (basic_data_type))))"},
         {"y := foo(a := 1, b => c);",
          assigned("(call_expression function: (identifier) (param_assignment parameter: (identifier) value: "
                   "(integer)) (param_assignment parameter: (identifier) value: " + kVar + "))")},
@@ -224,8 +230,7 @@ TEST_F(StructuredTextGrammar, TokensCoverTheirTextAndKeywordsStandOnlyWhereValid
     t = parseText(parser.get(), "x := T#5Ms;");
     TSNode time = smallestAt(ts_tree_root_node(t.get()), 5);
     EXPECT_EQ(std::string(ts_node_type(time)), "time");
-    EXPECT_EQ(ts_node_end_byte(time), 9u);
-    EXPECT_EQ(std::string(ts_node_type(smallestAt(ts_tree_root_node(t.get()), 9))), "identifier");
+    EXPECT_EQ(ts_node_end_byte(time), 10u);
 
     // The scope field names the VAR keyword; an INT type has no visible child.
     t = parseText(parser.get(), "VAR CONSTANT x, y : INT := 5; END_VAR");

@@ -416,6 +416,9 @@ std::optional<Value> IecEvaluation::overloadArithmetic(const QString &op, const 
     const IecType machine = signedOfWidth(iec::bits(type));
     const qint64 a = iec::wrap(machine, l.value);
     const qint64 b = iec::wrap(machine, r.value);
+    // The machine's MOD of 0 gives 0; its division by 0 stores nothing, with the operation error.
+    if (b == 0 && op == QLatin1String("MOD"))
+        return Value{0, type};
     if (b == 0)
         return fail(why);
     // The one quotient past the width wraps.
@@ -672,8 +675,9 @@ std::optional<Value> IecEvaluation::call(const ReferenceExpression &e, const Ref
             state.forms |= ReferenceForms(ReferenceForm::BitStringBesideOtherType);
             return a;
         }
+        // The most negative value has no positive counterpart: the machine leaves it as it is.
         if (a.type != IecType::Untyped && -a.value > iec::high(a.type))
-            return fail(why);
+            return a;
         return Value{std::abs(a.value), a.type};
     }
     // The selector of SEL and MUX is no operand of the selection.
@@ -701,6 +705,10 @@ std::optional<Value> IecEvaluation::call(const ReferenceExpression &e, const Ref
         const Value &k = args[0];
         if (!iec::isInteger(k.type))
             return refuse(why, state, ReferenceForm::RefusedSelection);
+        // A selector that names no input selects 0 on the machine (0.0 of a REAL); one past a
+        // signed byte reads otherwise in the byte form and has no one value.
+        if ((k.value < 0 || k.value >= qint64(operands.size())) && k.value >= -128 && k.value <= 127)
+            return as(Value{0, IecType::Untyped});
         if (k.value < 0 || k.value >= qint64(operands.size()))
             return fail(why);
         return as(operands[size_t(k.value)]);
@@ -715,8 +723,9 @@ std::optional<Value> IecEvaluation::call(const ReferenceExpression &e, const Ref
         const Value &low = values[0];
         const Value &in = values[1];
         const Value &high = values[2];
+        // MN past MX gives MX on the machine: MIN(MAX(IN, MN), MX).
         if (less(high, low))
-            return fail(why);
+            return high;
         return less(in, low) ? low : less(high, in) ? high : in;
     }
     Value best = values[0];
@@ -890,6 +899,9 @@ std::optional<Value> IecEvaluation::binary(const ReferenceExpression &e, IecType
         return overloadArithmetic(e.op, lv, lConstant, rv, rConstant, state, why);
     }
     const std::optional<qint64> exact = arithmetic(e.op, lv.value, rv.value);
+    // The catalogue's MOD computes signed integers, and of 0 gives 0; an unsigned one divides.
+    if (!exact && e.op == QLatin1String("MOD") && rv.value == 0 && iec::isSigned(*common))
+        return Value{0, *common};
     if (!exact) {
         // Only the one quotient past the type wraps; a division by zero has no value.
         if (e.op != QLatin1String("/") || rv.value != -1)
@@ -1003,6 +1015,11 @@ std::optional<Value> IecEvaluation::conversion(const ReferenceExpression &e, con
         const double rounded = std::round(double(iec::real(a->value)));
         if (e.target == IecType::Real)
             return *a;
+        // Past a narrower target the machine keeps the low bits of the DINT it converts to (with
+        // the carry flag): REAL_TO_INT(40000.0) is -25536.
+        const bool inDint = rounded >= double(iec::low(IecType::Dint)) && rounded <= double(iec::high(IecType::Dint));
+        if (inDint && iec::bits(e.target) < 32 && !foldsToConstant(e.args[0], state))
+            return Value{iec::wrap(e.target, qint64(rounded)), e.target};
         if (rounded < double(iec::low(e.target)) || rounded > double(iec::high(e.target)))
             return fail(why);
         return Value{qint64(rounded), e.target};
@@ -1193,6 +1210,17 @@ IecEvaluation::Outcome IecEvaluation::execute(const ReferenceStatement &s, Refer
         set(s.target, *source);
         return Outcome::Done;
     }
+    case ReferenceStatement::PointerRead: {
+        // The pointer holds an address the reference does not know; what it reads is the variable's value.
+        state->forms |= ReferenceForms(s.value->kind == ReferenceExpression::Element ? ReferenceForm::PointerToElement
+                                                                                       : ReferenceForm::PointerRead);
+        const std::optional<Value> pointed = read(s.value, typeOf(s.target), ReadPlace::Assignment, *state, &why);
+        if (!pointed)
+            return why;
+        state->known[size_t(s.counter)] = false;
+        set(s.target, pointed->value);
+        return Outcome::Done;
+    }
     case ReferenceStatement::Case:
         return caseOf(s, state);
     case ReferenceStatement::While:
@@ -1243,6 +1271,13 @@ IecEvaluation::Outcome IecEvaluation::caseOf(const ReferenceStatement &s, Refere
                 taken = int(b) + 1;
         }
     }
+    // The build types every branch's statement, taken or not: one the reference gives no result
+    // now may hold what the build refuses.
+    for (const auto &inner : s.branchStatements) {
+        ReferenceState scratch = *state;
+        if (const Outcome outcome = inner ? execute(*inner, &scratch) : Outcome::Done; outcome != Outcome::Done)
+            return outcome;
+    }
     if (outside) {
         ++state->operandErrors;
         return Outcome::Done;
@@ -1250,6 +1285,8 @@ IecEvaluation::Outcome IecEvaluation::caseOf(const ReferenceStatement &s, Refere
     if (taken > 0) {
         state->values[size_t(s.target)] = taken;
         state->known[size_t(s.target)] = true;
+        if (size_t(taken) <= s.branchStatements.size() && s.branchStatements[size_t(taken - 1)])
+            return execute(*s.branchStatements[size_t(taken - 1)], state);
     }
     return Outcome::Done;
 }
@@ -1288,8 +1325,12 @@ IecEvaluation::Outcome IecEvaluation::conditionalLoop(const ReferenceStatement &
                 return why;
         }
         state->values[size_t(s.target)] = ++passes;
-        const std::optional<qint64> next = assigned(s.value, type, ReadPlace::LoopBody, *state, &why);
-        if (next) {
+        // A pass that CONTINUEs goes on at the loop's test: the rest of its body does not run.
+        const bool continues = passes == s.continueAt;
+        const std::optional<qint64> next =
+            continues ? std::nullopt : assigned(s.value, type, ReadPlace::LoopBody, *state, &why);
+        if (continues) {
+        } else if (next) {
             state->values[size_t(s.counter)] = *next;
             state->known[size_t(s.counter)] = true;
         } else if (why == Outcome::Outside) {
@@ -1298,7 +1339,7 @@ IecEvaluation::Outcome IecEvaluation::conditionalLoop(const ReferenceStatement &
         } else {
             return why;
         }
-        if (passes >= s.exitAfter)
+        if (passes >= s.exitAfter && !continues)
             break;
         if (!isWhile) {
             const std::optional<bool> done = truth(s.to, ReadPlace::RepeatCondition, *state, &why);
@@ -1337,7 +1378,9 @@ IecEvaluation::Outcome IecEvaluation::forLoop(const ReferenceStatement &s, Refer
         } else if (m_outside) {
             stepWhy = Outcome::Outside;
         } else if (v->value == 0) {
-            stepWhy = Outcome::Undefined;
+            // A step of 0 known only at run time: the loop is entered as a falling one, and each
+            // pass is its last.
+            step = 0;
         } else {
             step = v->value;
             if (step < 0 && !iec::isSigned(type) && s.step->kind != ReferenceExpression::Literal)
@@ -1359,17 +1402,21 @@ IecEvaluation::Outcome IecEvaluation::forLoop(const ReferenceStatement &s, Refer
         for (;;) {
             if (step > 0 ? counter > *to : counter < *to)
                 break;
+            if (step == 0 && passes > 0)
+                break;
             ++passes;
-            if (s.bumpsCounter)
+            // A pass that CONTINUEs leaves the rest of its body, its EXIT test too.
+            const bool continues = passes == s.continueAt;
+            if (s.bumpsCounter && !continues)
                 counter = iec::wrap(type, counter + 1);
-            if (s.array >= 0) {
+            if (s.array >= 0 && !continues) {
                 const ReferenceArray &a = m_program.arrays[size_t(s.array)];
                 if (counter < a.low || counter > a.high)
                     ++state->operandErrors;
                 else
                     state->arrays[size_t(s.array)][size_t(counter - a.low)] = passes;
             }
-            if (passes >= s.exitAfter)
+            if (passes >= s.exitAfter && !continues)
                 break;
             const qint64 next = counter + step;
             if (!iec::holds(type, next)) {

@@ -34,6 +34,8 @@ enum class ReferenceForm : quint64 {
     SignedIntegerNot = 1ull << 34,                   // NOT of a signed integer computed at run time: NOT i
     RealIntoWideInteger = 1ull << 35,                // a REAL stored into an integer of 32 bits: d := r
     IntegerIntoReal = 1ull << 36,                    // an integer computed at run time stored into a REAL: r := i
+    PointerRead = 1ull << 38,                        // a variable read through a pointer to it: p := ADR(x); r := p^
+    PointerToElement = 1ull << 39,                   // an array element read through a pointer to it: p := ADR(a[1])
     // What a refused statement holds that no type of the language takes:
     RefusedBoolMix = 1ull << 8,            // a BOOL operand beside a number, two BOOLs ordered: b < TRUE
     RefusedBitOperand = 1ull << 9,         // AND, OR, XOR, NOT or a shift of a number no bit string of the width holds

@@ -556,7 +556,12 @@ static bool dividesByKnownZero(const ExpressionPtr &e, const IecEvaluation &eval
 bool ReferenceGenerator::keep(ReferenceStatement statement)
 {
     const IecEvaluation evaluation(m_program);
-    for (const ExpressionPtr &e : {statement.value, statement.to, statement.step, statement.index}) {
+    std::vector<ExpressionPtr> read = {statement.value, statement.to, statement.step, statement.index};
+    for (const auto &inner : statement.branchStatements) {
+        if (inner)
+            read.push_back(inner->value);
+    }
+    for (const ExpressionPtr &e : read) {
         if (dividesByKnownZero(e, evaluation, *m_state))
             return false;
     }
@@ -719,6 +724,7 @@ bool ReferenceGenerator::forLoop()
             s.step = read;
     }
     s.exitAfter = chance(25) ? 1 + pick(4) : 40;
+    s.continueAt = chance(20) ? 1 + pick(4) : 0;
     s.bumpsCounter = bumps;
     s.array = array;
     s.target = result(IecType::Int);
@@ -780,6 +786,18 @@ bool ReferenceGenerator::caseOf()
         return false;
     s.hasElse = chance(50);
     s.target = result(IecType::Int);
+    // Now and then a branch holds an assignment of its own after its number.
+    for (size_t b = 0; b < s.labels.size() + (s.hasElse ? 1 : 0); ++b) {
+        std::shared_ptr<ReferenceStatement> inner;
+        if (chance(40)) {
+            const IecType type = chance(15) ? IecType::Bool : anyNumber();
+            inner = std::make_shared<ReferenceStatement>();
+            inner->kind = ReferenceStatement::Assign;
+            inner->value = of(type, 1 + pick(2));
+            inner->target = result(type);
+        }
+        s.branchStatements.push_back(inner);
+    }
     return keep(std::move(s));
 }
 
@@ -816,7 +834,40 @@ bool ReferenceGenerator::conditionalLoop()
     }
     s.to = binaryOf(kComparisons[pick(6)], variableNamed(stepped), against);
     s.exitAfter = chance(30) ? 1 + pick(4) : 40;
+    s.continueAt = chance(20) ? 1 + pick(4) : 0;
     s.target = result(IecType::Int);
+    return keep(std::move(s));
+}
+
+bool ReferenceGenerator::pointerRead()
+{
+    const IecType type = iec::kArithmeticTypes[pick(6)];
+    const int pointed = input(type);
+    if (pointed < 0)
+        return false;
+    ExpressionPtr target = variableNamed(pointed);
+    for (size_t n = 0; n < m_program.arrays.size() && chance(50); ++n) {
+        const ReferenceArray &a = m_program.arrays[n];
+        if (a.type != type)
+            continue;
+        ReferenceExpression e;
+        e.kind = ReferenceExpression::Element;
+        e.variable = int(n);
+        ReferenceExpression index;
+        index.type = IecType::Int;
+        index.value = a.low + pick(a.length());
+        e.args = {node(std::move(index))};
+        target = node(std::move(e));
+        break;
+    }
+    const int pointer = addVariable(QStringLiteral("ptr%1").arg(m_program.variables.size()), IecType::Dint);
+    m_program.variables[size_t(pointer)].pointsTo = type;
+    m_state->known[size_t(pointer)] = false;
+    ReferenceStatement s;
+    s.kind = ReferenceStatement::PointerRead;
+    s.counter = pointer;
+    s.value = target;
+    s.target = result(type);
     return keep(std::move(s));
 }
 
@@ -924,14 +975,14 @@ ReferenceProgram ReferenceGenerator::generate(int statements)
     m_nextRegister = 0;
     m_nextBit = 0;
     const qint64 lows[] = {0, 1, 5, 100};
-    m_program.arrays.push_back({QStringLiteral("a0"), IecType::Int, 0, 9, 0});
+    m_program.arrays.push_back({QStringLiteral("a0"), IecType::Int, 0, 9, 0, false});
     const qint64 low = lows[pick(4)];
-    m_program.arrays.push_back({QStringLiteral("a1"), IecType::Int, low, low + 9, 0});
+    m_program.arrays.push_back({QStringLiteral("a1"), IecType::Int, low, low + 9, 0, false});
     // Arrays of the other element types, of odd and even lengths.
     for (int n = 2; n < 5; ++n) {
         const IecType type = iec::kElementTypes[pick(int(std::size(iec::kElementTypes)))];
         const qint64 first = lows[pick(4)];
-        m_program.arrays.push_back({QStringLiteral("a%1").arg(n), type, first, first + pick(12), 0});
+        m_program.arrays.push_back({QStringLiteral("a%1").arg(n), type, first, first + pick(12), 0, false});
     }
     m_state = std::make_unique<ReferenceState>(m_program);
     for (const IecType type : iec::kElementTypes) {
@@ -961,7 +1012,8 @@ ReferenceProgram ReferenceGenerator::generate(int statements)
                           : kind < 64 ? forLoop()
                           : kind < 80 ? arrayAccess()
                           : kind < 90 ? caseOf()
-                                      : conditionalLoop();
+                          : kind < 97 ? conditionalLoop()
+                                      : pointerRead();
         if (!kept) {
             m_program = before;
             *m_state = stateBefore;
@@ -973,6 +1025,10 @@ ReferenceProgram ReferenceGenerator::generate(int statements)
     // variable starts at 0 as a local, a temporary or an output does.
     for (ReferenceVariable &v : m_program.variables) {
         const int section = pick(100);
+        if (v.pointsTo != IecType::Untyped) {
+            v.section = section < 30 ? QStringLiteral("VAR_TEMP") : QStringLiteral("VAR");
+            continue;
+        }
         v.section = section < 10                                          ? QStringLiteral("STRUCT")
                     : section < 20                                        ? QStringLiteral("VAR_TEMP")
                     : section < 35                                        ? QStringLiteral("VAR_OUTPUT")
@@ -982,6 +1038,10 @@ ReferenceProgram ReferenceGenerator::generate(int statements)
     }
     m_program.arraysFirst = chance(50);
     m_program.callInputOutside = chance(15);
+    m_program.membersInArray = m_layout() % 2 == 0;
+    m_program.membersInOut = m_layout() % 3 == 0;
+    for (ReferenceArray &a : m_program.arrays)
+        a.inOut = m_layout() % 4 == 0;
     // Half the callers hold the block's instance in an array of one to four instances.
     if (m_layout() % 2 == 0) {
         m_program.instances = 1 + int(m_layout() % 4);

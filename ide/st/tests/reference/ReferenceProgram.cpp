@@ -6,12 +6,32 @@
 
 #include <algorithm>
 
+QString ReferenceArray::typeText() const
+{
+    return QStringLiteral("ARRAY[%1..%2] OF %3").arg(low).arg(high).arg(iec::name(type));
+}
+
+QString ReferenceProgram::membersName() const
+{
+    return membersInArray ? QStringLiteral("sts") : QStringLiteral("st");
+}
+
+QString ReferenceProgram::membersTypeText() const
+{
+    return membersInArray ? QStringLiteral("ARRAY[0..2] OF ") + kMembersType : kMembersType;
+}
+
+QString ReferenceVariable::typeText() const
+{
+    return pointsTo == IecType::Untyped ? iec::name(type) : QStringLiteral("POINTER TO ") + iec::name(pointsTo);
+}
+
 QString ReferenceProgram::declarations() const
 {
     QString text = QStringLiteral("VAR_GLOBAL\n");
     for (const ReferenceVariable &v : variables) {
         const QString area = v.type == IecType::Bool ? QStringLiteral(" AT %M") : QStringLiteral(" AT %D");
-        text += QStringLiteral("    ") + v.name + QStringLiteral(" : ") + iec::name(v.type) + area
+        text += QStringLiteral("    ") + v.name + QStringLiteral(" : ") + v.typeText() + area
                 + QString::number(v.address) + QStringLiteral(";\n");
     }
     for (const ReferenceArray &a : arrays) {
@@ -30,17 +50,19 @@ QString ReferenceProgram::localDeclarations() const
         QString scalars;
         for (const ReferenceVariable &v : variables) {
             if (v.section == section)
-                scalars += QStringLiteral("    %1 : %2;\n").arg(v.name, iec::name(v.type));
+                scalars += QStringLiteral("    %1 : %2;\n").arg(v.name, v.typeText());
         }
         QString arrayLines;
         const bool members = std::any_of(variables.begin(), variables.end(), [](const ReferenceVariable &v) {
             return v.section == QLatin1String("STRUCT");
         });
-        if (section == QLatin1String("VAR") && members)
-            arrayLines += QStringLiteral("    st : %1;\n").arg(kMembersType);
+        if (members && section == (membersInOut ? QLatin1String("VAR_IN_OUT") : QLatin1String("VAR")))
+            arrayLines += QStringLiteral("    %1 : %2;\n").arg(membersName(), membersTypeText());
+        if (members && membersInArray && section == QLatin1String("VAR"))
+            arrayLines += QStringLiteral("    stk : INT;\n");
         for (const ReferenceArray &a : arrays) {
-            if (section == QLatin1String("VAR"))
-                arrayLines += QStringLiteral("    %1 : ARRAY[%2..%3] OF %4;\n").arg(a.name).arg(a.low).arg(a.high).arg(iec::name(a.type));
+            if (section == (a.inOut ? QLatin1String("VAR_IN_OUT") : QLatin1String("VAR")))
+                arrayLines += QStringLiteral("    %1 : %2;\n").arg(a.name, a.typeText());
         }
         const QString lines = arraysFirst ? arrayLines + scalars : scalars + arrayLines;
         if (!lines.isEmpty())
@@ -53,7 +75,7 @@ std::vector<std::pair<QString, QString>> ReferenceProgram::userVariables() const
 {
     std::vector<std::pair<QString, QString>> rows;
     for (const ReferenceVariable &v : variables)
-        rows.emplace_back(v.name, iec::name(v.type));
+        rows.emplace_back(v.name, v.typeText());
     for (const ReferenceArray &a : arrays)
         rows.emplace_back(a.name, QStringLiteral("ARRAY[%1..%2] OF %3").arg(a.low).arg(a.high).arg(iec::name(a.type)));
     return rows;
@@ -89,17 +111,30 @@ std::optional<ReferenceBlock> ReferenceProgram::asBlock(const QString &name, boo
         return std::nullopt;
     ReferenceBlock block;
     block.operandErrors = due.operandErrors;
-    // The members are named through the structure's instance.
+    // The members are named through the structure's instance, or the element of the array of
+    // structures each lies in: neighbouring elements are written one beside the other.
     ReferenceProgram text = *this;
+    int member = 0;
     for (ReferenceVariable &v : text.variables) {
         if (v.section != QLatin1String("STRUCT"))
             continue;
         block.members.emplace_back(v.name, iec::name(v.type));
-        v.name = QStringLiteral("st.") + v.name;
+        v.name = (membersInArray ? QStringLiteral("sts[%1].").arg(member++ % 3) : QStringLiteral("st.")) + v.name;
     }
     block.declarations = text.localDeclarations();
-    block.body = text.body() + text.checks(due, reg, &block.checked);
+    // The checks read an array of structures' members through a variable index (stk stays 0),
+    // the body writes them through constant ones: the two ways of reaching an element agree.
+    ReferenceProgram checkedText = text;
+    for (ReferenceVariable &v : checkedText.variables) {
+        if (v.name.startsWith(QLatin1String("sts[")))
+            v.name = QStringLiteral("sts[stk + ") + v.name.mid(4);
+    }
+    block.body = text.body() + checkedText.checks(due, reg, &block.checked);
     QStringList arguments;
+    // A single instance has a twin of its block type, called between its two calls with in-outs of
+    // its own: each instance keeps its own variables.
+    const bool twin = !function && instances == 0;
+    QStringList twinArguments;
     // The first input takes an element of the caller's array (0, which the body's first
     // assignments replace), or one past it, where no call is made.
     const auto fed = std::find_if(variables.begin(), variables.end(), [](const ReferenceVariable &v) {
@@ -110,6 +145,7 @@ std::optional<ReferenceBlock> ReferenceProgram::asBlock(const QString &name, boo
         block.callerLocals += QStringLiteral("    ca : ARRAY[0..1] OF %1;\n    ci : INT;\n").arg(iec::name(fed->type));
         feeding = QStringLiteral("ci := %1;\n").arg(callInputOutside ? 2 : 1);
         arguments << fed->name + QStringLiteral(" := ca[ci]");
+        twinArguments << arguments.back();
         if (callInputOutside) {
             block.called = false;
             block.operandErrors = function ? 1 : 2;
@@ -119,17 +155,42 @@ std::optional<ReferenceBlock> ReferenceProgram::asBlock(const QString &name, boo
         if (fed != variables.end() && &v == &*fed)
             continue;
         if (v.section == QLatin1String("VAR_IN_OUT") || (function && v.section == QLatin1String("VAR_OUTPUT"))) {
-            block.callerLocals += QStringLiteral("    io_%1 : %2;\n").arg(v.name, iec::name(v.type));
+            block.callerLocals += QStringLiteral("    io_%1 : %2;\n").arg(v.name, v.typeText());
             const QString bind = v.section == QLatin1String("VAR_IN_OUT") ? QStringLiteral(" := ") : QStringLiteral(" => ");
             arguments << v.name + bind + QStringLiteral("io_") + v.name;
+            if (twin) {
+                block.callerLocals += QStringLiteral("    tw_%1 : %2;\n").arg(v.name, v.typeText());
+                twinArguments << v.name + bind + QStringLiteral("tw_") + v.name;
+            }
         } else if (function && v.section == QLatin1String("VAR_INPUT")) {
             arguments << QStringLiteral("%1 := %2").arg(v.name, iec::literalText(v.type, 0));
+        }
+    }
+    // An in-out array is bound to an array of the caller's, the twin's to one of its own.
+    for (const ReferenceArray &a : arrays) {
+        if (!a.inOut)
+            continue;
+        block.callerLocals += QStringLiteral("    io_%1 : %2;\n").arg(a.name, a.typeText());
+        arguments << QStringLiteral("%1 := io_%1").arg(a.name);
+        if (twin) {
+            block.callerLocals += QStringLiteral("    tw_%1 : %2;\n").arg(a.name, a.typeText());
+            twinArguments << QStringLiteral("%1 := tw_%1").arg(a.name);
+        }
+    }
+    // The structure as an in-out is the caller's too.
+    if (membersInOut && !block.members.empty()) {
+        block.callerLocals += QStringLiteral("    io_%1 : %2;\n").arg(membersName(), membersTypeText());
+        arguments << QStringLiteral("%1 := io_%1").arg(membersName());
+        if (twin) {
+            block.callerLocals += QStringLiteral("    tw_%1 : %2;\n").arg(membersName(), membersTypeText());
+            twinArguments << QStringLiteral("%1 := tw_%1").arg(membersName());
         }
     }
     const QString call = QStringLiteral("(%1)").arg(arguments.join(QStringLiteral(", ")));
     if (function) {
         block.body += QStringLiteral("%1 := D%2;\n").arg(name).arg(reg);
-        block.callerBody = feeding + QStringLiteral("D%1 := %2%3;\n").arg(reg + 2).arg(name, call);
+        // The function's result inside an expression.
+        block.callerBody = feeding + QStringLiteral("D%1 := 1 + %2%3 - 1;\n").arg(reg + 2).arg(name, call);
     } else if (instances > 0) {
         const int element = instanceLow + instanceElement;
         block.callerLocals += QStringLiteral("    inner : ARRAY[%1..%2] OF %3;\n    ix : INT;\n")
@@ -139,8 +200,16 @@ std::optional<ReferenceBlock> ReferenceProgram::asBlock(const QString &name, boo
         block.callerBody =
             feeding + QStringLiteral("inner[%1]%2;\nix := %1;\ninner[ix]%2;\n").arg(element).arg(call);
     } else {
-        block.callerLocals += QStringLiteral("    inner : %1;\n").arg(name);
-        block.callerBody = feeding + QStringLiteral("inner%1;\ninner%1;\n").arg(call);
+        // Each instance counts its own calls: one that shares its variables with the other counts
+        // the other's too.
+        block.declarations += QStringLiteral("VAR_OUTPUT\n    ncalls : INT;\nEND_VAR\n");
+        block.body.prepend(QStringLiteral("ncalls := ncalls + 1;\n"));
+        block.callerLocals += QStringLiteral("    inner : %1;\n    twin : %1;\n").arg(name);
+        block.callerBody = feeding
+                           + QStringLiteral("inner%1;\ntwin(%2);\ninner%1;\nD%3 := inner.ncalls - 2 * twin.ncalls;\n")
+                                 .arg(call, twinArguments.join(QStringLiteral(", ")))
+                                 .arg(reg + 3);
+        block.twinCounted = true;
     }
     return block;
 }
@@ -193,6 +262,19 @@ QString ReferenceProgram::expressionText(const ExpressionPtr &e) const
     return QString();
 }
 
+QString ReferenceProgram::continueText(const ReferenceStatement &s) const
+{
+    return s.continueAt > 0
+               ? QStringLiteral(" IF %1 = %2 THEN CONTINUE; END_IF;").arg(variables[size_t(s.target)].name).arg(s.continueAt)
+               : QString();
+}
+
+QString ReferenceProgram::branchText(const ReferenceStatement &s, size_t branch) const
+{
+    const bool held = branch < s.branchStatements.size() && s.branchStatements[branch];
+    return held ? QLatin1Char(' ') + statementText(*s.branchStatements[branch]) : QString();
+}
+
 QString ReferenceProgram::statementText(const ReferenceStatement &s) const
 {
     auto name = [&](int variable) { return variables[size_t(variable)].name; };
@@ -209,7 +291,7 @@ QString ReferenceProgram::statementText(const ReferenceStatement &s) const
                                                                          expressionText(s.value), expressionText(s.to));
         if (s.step)
             text += QStringLiteral(" BY ") + expressionText(s.step);
-        text += QStringLiteral(" DO %1 := %1 + 1;").arg(name(s.target));
+        text += QStringLiteral(" DO %1 := %1 + 1;").arg(name(s.target)) + continueText(s);
         if (s.bumpsCounter)
             text += QStringLiteral(" %1 := %1 + 1;").arg(name(s.counter));
         if (s.array >= 0)
@@ -227,23 +309,28 @@ QString ReferenceProgram::statementText(const ReferenceStatement &s) const
         return QStringLiteral("%1 := %2; %1 := %3[%4];")
             .arg(name(s.target), iec::literalText(a.type, untouched(a.type)), a.name, expressionText(s.index));
     }
+    case ReferenceStatement::PointerRead:
+        return QStringLiteral("%1 := ADR(%2); %3 := %1^;").arg(name(s.counter), expressionText(s.value), name(s.target));
     case ReferenceStatement::Case: {
         QString text = QStringLiteral("CASE %1 OF").arg(expressionText(s.value));
         for (size_t b = 0; b < s.labels.size(); ++b) {
             QStringList labels;
             for (const auto &[lo, hi] : s.labels[b])
                 labels << (lo == hi ? QString::number(lo) : QStringLiteral("%1..%2").arg(lo).arg(hi));
-            text += QStringLiteral(" %1: %2 := %3;").arg(labels.join(QStringLiteral(", ")), name(s.target)).arg(b + 1);
+            text += QStringLiteral(" %1: %2 := %3;").arg(labels.join(QStringLiteral(", ")), name(s.target)).arg(b + 1)
+                    + branchText(s, b);
         }
         if (s.hasElse)
-            text += QStringLiteral(" ELSE %1 := %2;").arg(name(s.target)).arg(s.labels.size() + 1);
+            text += QStringLiteral(" ELSE %1 := %2;").arg(name(s.target)).arg(s.labels.size() + 1)
+                    + branchText(s, s.labels.size());
         return text + QStringLiteral(" END_CASE;");
     }
     case ReferenceStatement::While:
     case ReferenceStatement::Repeat: {
-        const QString body = QStringLiteral(" %1 := %1 + 1; %2 := %3; IF %1 >= %4 THEN EXIT; END_IF;")
+        const QString body = QStringLiteral(" %1 := %1 + 1;%5 %2 := %3; IF %1 >= %4 THEN EXIT; END_IF;")
                                  .arg(name(s.target), name(s.counter), expressionText(s.value))
-                                 .arg(s.exitAfter);
+                                 .arg(s.exitAfter)
+                                 .arg(continueText(s));
         const QString start = QStringLiteral("%1 := 0; ").arg(name(s.target));
         if (s.kind == ReferenceStatement::While)
             return start + QStringLiteral("WHILE %1 DO%2 END_WHILE;").arg(expressionText(s.to), body);

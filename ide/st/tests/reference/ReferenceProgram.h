@@ -38,6 +38,11 @@ struct ReferenceVariable
     // "VAR_TEMP", "VAR_OUTPUT", "VAR_INPUT", "VAR_IN_OUT" (the caller binds one of its own), or
     // "STRUCT": a member of the block's structure `st`.
     QString section = QStringLiteral("VAR");
+    // A pointer (POINTER TO pointsTo, at two D registers): Untyped for a value of `type`.
+    IecType pointsTo = IecType::Untyped;
+
+    // The type as declared.
+    QString typeText() const;
 };
 
 struct ReferenceArray
@@ -47,20 +52,24 @@ struct ReferenceArray
     qint64 low;
     qint64 high;
     int address;  // D register of the first element, the M bit of a BOOL one
+    // As a block's body: an in-out, which the caller binds to an array of its own.
+    bool inOut;
 
+    QString typeText() const;
     int length() const { return int(high - low + 1); }
     int words() const { return (length() * iec::bits(type) + 15) / 16; }
 };
 
 struct ReferenceStatement
 {
-    enum Kind { Assign, Condition, ForLoop, ArrayWrite, ArrayRead, Case, While, Repeat };
+    enum Kind { Assign, Condition, ForLoop, ArrayWrite, ArrayRead, Case, While, Repeat, PointerRead };
     Kind kind = Assign;
     // Assign, Condition, ArrayRead: the variable written; ForLoop, While, Repeat: the pass
     // counter; Case: the variable the branch taken writes its number into
     int target = -1;
     // Assign; Condition: the condition; ArrayWrite: the value; ForLoop: the start; Case: the selector
     ExpressionPtr value;
+    // PointerRead: in `counter` the pointer given the address of `value` (a variable), `target` read through it.
     // ForLoop: the counter, end value and step; While, Repeat: the variable the body assigns
     // `value` to, and in `to` the condition that goes on (While) or ends (Repeat); Condition: in
     // `to` an ELSIF's condition, or null
@@ -68,10 +77,15 @@ struct ReferenceStatement
     ExpressionPtr to;
     ExpressionPtr step;    // null: no BY
     int exitAfter = 0;     // EXIT once the pass counter reaches it
+    // ForLoop, While, Repeat: CONTINUE on the pass the pass counter reaches it, before the rest of
+    // the body (the EXIT test too); 0 for none
+    int continueAt = 0;
     // Case: each branch's labels, a range lo..hi each (a single value has lo = hi); the last
     // branch number is the ELSE's when there is one
     std::vector<std::vector<std::pair<qint64, qint64>>> labels;
     bool hasElse = false;
+    // Case: the statement each branch (the ELSE's last) runs after writing its number; null for none
+    std::vector<std::shared_ptr<const ReferenceStatement>> branchStatements;
     bool bumpsCounter = false; // the body adds 1 to the counter
     int counterAfter = -1; // variable the counter's value is copied into after the loop, or -1
     // ArrayWrite, ArrayRead; ForLoop: the array the body writes the pass count into at the
@@ -82,7 +96,7 @@ struct ReferenceStatement
 
 // A program as the body of a block of its own that a caller calls: the block's declarations and
 // body (the program and its checks), what the caller declares and the statements that call it.
-// A function block's instance, alone or an element of an array, is called twice; a function's
+// A function block's instance, alone (a twin instance of its type called between its two calls) or an element of an array, is called twice; a function's
 // result is the number of values that hold. The caller binds each in-out and a function's outputs to a local of its own, and gives a
 // function's inputs a zero, which the body's first assignments replace.
 struct ReferenceBlock
@@ -94,6 +108,8 @@ struct ReferenceBlock
     QStringList checked;  // what each number of the checks stands for
     // Due after the calls: D<reg> holds checked.size() and D<reg + 1> holds -1; a function's
     // result is in D<reg + 2>.
+    // A single instance beside its twin: D<reg + 3> holds 0 when each counted its own calls alone.
+    bool twinCounted = false;
     int operandErrors = 0; // accesses outside an array in the calls
     // False where the caller gives a block input an element outside its array: no call is made,
     // and the checks never run.
@@ -119,6 +135,13 @@ struct ReferenceProgram
     int instanceElement = 0;
     // As a block's body: the caller gives the block's first input an element outside its array.
     bool callInputOutside = false;
+    // As a block's body: the members of the structure are spread over the elements of an array
+    // of the structure, sts[0..2], in turn, instead of lying in the one structure st.
+    bool membersInArray = false;
+    // As a block's body: the structure (or the array of it) is an in-out, the caller's own.
+    bool membersInOut = false;
+    QString membersName() const;
+    QString membersTypeText() const;
 
     QString declarations() const;
     // The variables and arrays as locals of a block, in their sections, without addresses.
@@ -135,6 +158,9 @@ struct ReferenceProgram
     QString body() const;
     QString expressionText(const ExpressionPtr &expression) const;
     QString statementText(const ReferenceStatement &statement) const;
+    // A loop's CONTINUE, a CASE branch's own statement: empty where the statement has none.
+    QString continueText(const ReferenceStatement &statement) const;
+    QString branchText(const ReferenceStatement &statement, size_t branch) const;
     // What an array read leaves in its target when the index reaches nothing.
     static qint64 untouched(IecType type);
     // The D registers the program's variables and arrays take, the words beside each array included.

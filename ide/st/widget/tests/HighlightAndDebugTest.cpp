@@ -63,6 +63,15 @@ QList<int> lines(const QList<BreakpointEntry> &entries)
     return out;
 }
 
+// The lines a step halts at, 0 for the block's exit.
+QList<int> stops(const QList<BreakpointEntry> &entries)
+{
+    QList<int> out;
+    for (const BreakpointEntry &e : entries)
+        out << (e.leavesBlock ? 0 : e.line);
+    return out;
+}
+
 } // namespace
 
 TEST_F(StEditFormTest, KeywordPairsColouredByNestingAndMarkedAtTheCursor)
@@ -273,7 +282,22 @@ TEST_F(StEditFormTest, StepTargetsOfEachStatement)
         {"while", "WHILE a DO\n    b := 1;\nEND_WHILE;\nc := 1;\n", {{1, {0}}, {2, {1}}, {3, {2}}, {4, {3}}}, 1, {2, 4}},
         {"repeat", "REPEAT\n    b := 1;\nUNTIL b > 5\nEND_REPEAT;\nc := 1;\n",
          {{1, {0}}, {2, {1}}, {3, {2}}, {5, {3}}}, 1, {2, 5, 3}},
-        {"return", "IF a THEN\n    RETURN;\nEND_IF;\nc := 1;\n", {{1, {0}}, {2, {1}}, {3, {2}}, {4, {3}}}, 2, {4}},
+        // A jump halts where it goes: RETURN at the block's exit (0), EXIT after its loop, CONTINUE at the
+        // loop's next pass or after it; never at the line after it in the text.
+        {"return", "IF a THEN\n    RETURN;\nEND_IF;\nc := 1;\n", {{1, {0}}, {2, {1}}, {3, {2}}, {4, {3}}}, 2, {0}},
+        {"return in a loop", "WHILE a DO\n    RETURN;\n    b := 1;\nEND_WHILE;\nc := 1;\n",
+         {{1, {0}}, {2, {1}}, {3, {2}}, {4, {3}}, {5, {4}}}, 2, {0}},
+        {"exit", "FOR i := 1 TO 3 DO\n    IF i = 2 THEN\n        EXIT;\n    END_IF;\n    x := i;\nEND_FOR;\ny := 1;\n",
+         {{1, {0}}, {2, {1}}, {3, {2}}, {5, {3}}, {6, {4}}, {7, {5}}}, 3, {7}},
+        {"exit ending the block", "WHILE a DO\n    EXIT;\n    b := 1;\nEND_WHILE;\n",
+         {{1, {0}}, {2, {1}}, {3, {2}}, {4, {3}}}, 2, {0}},
+        {"continue", "FOR i := 1 TO 3 DO\n    IF i = 2 THEN\n        CONTINUE;\n    END_IF;\n    x := i;\nEND_FOR;\ny := 1;\n",
+         {{1, {0}}, {2, {1}}, {3, {2}}, {5, {3}}, {6, {4}}, {7, {5}}}, 3, {1, 2, 7}},
+        {"continue in a repeat", "REPEAT\n    CONTINUE;\n    b := 1;\nUNTIL b > 5\nEND_REPEAT;\nc := 1;\n",
+         {{1, {0}}, {2, {1}}, {3, {2}}, {4, {3}}, {6, {4}}}, 2, {4, 6}},
+        // EXIT from a loop that ends an outer loop's body: the outer loop's next pass or the line after it.
+        {"exit of an inner loop", "WHILE a DO\n    WHILE b DO\n        EXIT;\n    END_WHILE;\nEND_WHILE;\nc := 1;\n",
+         {{1, {0}}, {2, {1}}, {3, {2}}, {4, {3}}, {5, {4}}, {6, {5}}}, 3, {1, 2, 6}},
         {"after end", "IF a THEN\n    b := 1;\nEND_IF;\nc := 1;\n", {{1, {0}}, {2, {1}}, {3, {2}}, {4, {3}}}, 2, {4}},
         // The loop's test, the next pass, or after the last pass the line after the loop.
         {"for body", "FOR i := 1 TO 3 DO\n    x := i;\nEND_FOR;\ny := 1;\n", {{1, {0}}, {2, {1}}, {3, {2}}, {4, {3}}}, 2,
@@ -284,7 +308,7 @@ TEST_F(StEditFormTest, StepTargetsOfEachStatement)
         e->setLineAddressMap(c.code);
         e->setMonitorMode(true);
         e->setExecutionLine(c.stopped);
-        EXPECT_EQ(lines(e->stepOverEntries()), c.expected) << c.name;
+        EXPECT_EQ(stops(e->stepOverEntries()), c.expected) << c.name;
     }
     auto last = makeEditor(1, QStringLiteral("a := 1;\nb := 2;"));
     last->setLineAddressMap({{1, {0}}, {2, {1}}});
