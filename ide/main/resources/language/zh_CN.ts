@@ -4269,6 +4269,14 @@ Its revert points go with it: the project can no longer be taken back to any of 
         <source>Unable to locate this topic in the help documentation.</source>
         <translation>无法在帮助文档中找到该主题。</translation>
     </message>
+    <message>
+        <source>No manual is installed. Its home page is looked for at:
+%1
+A manual installed there opens from the Help menu.</source>
+        <translation>未安装手册。手册首页的查找位置：
+%1
+安装在该处的手册可从“帮助”菜单打开。</translation>
+    </message>
 </context>
 <context>
     <name>PlanCardWidget</name>
