@@ -6584,6 +6584,10 @@ What would you like to do?</source>
 <context>
     <name>ProjectMag</name>
     <message>
+        <source>build success, no error!</source>
+        <translation>编译成功，没有错误！</translation>
+    </message>
+    <message>
         <source>Cannot write through the link %1 to %2.</source>
         <translation>无法通过链接 %1 写入 %2。</translation>
     </message>
@@ -19575,6 +19579,22 @@ Line budget: %4 (last %5 lines included)
     <message>
         <source>Product diagram</source>
         <translation>产品示意图</translation>
+    </message>
+    <message>
+        <source>%1: simulated: the simulator runs the program of this CPU</source>
+        <translation>%1：仿真：仿真器运行此 CPU 的程序</translation>
+    </message>
+    <message>
+        <source>%1: simulated: the program reads this module&apos;s inputs %2 and writes its outputs %3 in the simulated PLC&apos;s memory; online writes set the inputs</source>
+        <translation>%1：仿真：程序在仿真 PLC 的存储区中读取此模块的输入 %2 并写入其输出 %3；输入由在线写入设定</translation>
+    </message>
+    <message>
+        <source>%1: simulated: the program reads this module&apos;s inputs %2 in the simulated PLC&apos;s memory; online writes set them</source>
+        <translation>%1：仿真：程序在仿真 PLC 的存储区中读取此模块的输入 %2；输入由在线写入设定</translation>
+    </message>
+    <message>
+        <source>%1: simulated: the program writes this module&apos;s outputs %2 in the simulated PLC&apos;s memory</source>
+        <translation>%1：仿真：程序在仿真 PLC 的存储区中写入此模块的输出 %2</translation>
     </message>
 </context>
 <context>
