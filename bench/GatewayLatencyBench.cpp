@@ -14,9 +14,10 @@
 // in each phase over what it kept after a first round, and the cuts the runtime logged. And in rounds
 // that alternate without and with an eleventh that reads 150 kB a second (a process of its own on a
 // plain socket): the ten's latencies and the age of the state the slow one shows, from the publish to
-// its arrival there. Last, a screen of 26,000 labels served to the ten.
+// its arrival there. Last, a screen of 26,000 labels served to the ten. The largest cases run with --largest.
 #include "BenchStats.h"
 #include "CoreBenchMain.h"
+#include "LargestSizes.h"
 #include "ResidentBytes.h"
 
 #include <palisade/engine/Engine.h>
@@ -780,33 +781,48 @@ void BM_GatewayLargeScreen(benchmark::State &state)
     state.counters["closed"] = bench.logged(QStringLiteral("WS connection from 127.0.0.1 closed"));
 }
 
-BENCHMARK(BM_GatewayAgainstFloor)
-    ->Args({5000, 100})
-    ->Args({10000, 100})
-    ->Args({20000, 100})
-    ->Args({10000, 10000})
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
-BENCHMARK(BM_GatewayBesideAStalledClient)
-    ->Args({10000, 100})
-    ->Args({10000, 10000})
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
+// The largest cases (20,000 tags, every tag changing, the network-sized buffer and the slowest reader, the screen
+// of 26,000 labels) run with --largest.
+BENCHMARK(BM_GatewayAgainstFloor)->Args({5000, 100})->Args({10000, 100})->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_GatewayBesideAStalledClient)->Args({10000, 100})->Unit(benchmark::kMillisecond)->Iterations(1);
 // Patches of some 35 kB and 350 kB every 100 ms; the reader's own buffer as the kernel grows it on
 // loopback, and as large as on a network; a reader of 150 kB/s and one of 50 kB/s.
 BENCHMARK(BM_GatewayBesideASlowReader)
     ->Args({10000, 100, 0, 150 * 1000})
-    ->Args({10000, 100, 128 * 1024, 150 * 1000})
     ->Args({10000, 1000, 0, 150 * 1000})
-    ->Args({10000, 1000, 0, 50 * 1000})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
-BENCHMARK(BM_GatewayLargeScreen)->Arg(26000)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_GatewayBesideTheTablesPeers)->Args({10000, 10000})->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void registerLargestGateways()
+{
+    benchmark::RegisterBenchmark("BM_GatewayAgainstFloor", BM_GatewayAgainstFloor)
+        ->Args({20000, 100})
+        ->Args({10000, 10000})
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
+    benchmark::RegisterBenchmark("BM_GatewayBesideAStalledClient", BM_GatewayBesideAStalledClient)
+        ->Args({10000, 10000})
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
+    benchmark::RegisterBenchmark("BM_GatewayBesideASlowReader", BM_GatewayBesideASlowReader)
+        ->Args({10000, 100, 128 * 1024, 150 * 1000})
+        ->Args({10000, 1000, 0, 50 * 1000})
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
+    benchmark::RegisterBenchmark("BM_GatewayLargeScreen", BM_GatewayLargeScreen)
+        ->Arg(26000)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
+    benchmark::RegisterBenchmark("BM_GatewayBesideTheTablesPeers", BM_GatewayBesideTheTablesPeers)
+        ->Args({10000, 10000})
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
+}
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    registerLargestSizesWhenAsked(argc, argv, registerLargestGateways);
     return runCoreBenchmarks(argc, argv);
 }

@@ -26,6 +26,8 @@
 // 1,000 well under 200 ms. Forty arrow keys at each size report the window's longest pause and the bytes
 // the undo history holds (within its bound, 64 MiB), and the pack of eight screens of 1,000, 10,000 and 30,000
 // labels built for a download the window's longest pause while it is built (on a worker: the window goes on).
+// The 50,000-element screen and the pack of 30,000 run with --largest.
+#include "LargestSizes.h"
 #include "QtBenchMain.h"
 
 #include <frames/tests/TestProgramEditor.h>
@@ -595,11 +597,11 @@ void preparingThePackOfEightLargeScreens(benchmark::State &state)
     finishScale(state);
 }
 
+// 50,000 elements (and the pack of 30,000) run with --largest.
 #define HMI_SCALE_BENCHMARK(name)                                                                            \
-    BENCHMARK(name)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(3)->Complexity()
-BENCHMARK(fortyArrowKeysOnALargeSelection)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(1);
-// Eight screens of 30,000 labels make a pack near what the panel takes in one transfer.
-BENCHMARK(preparingThePackOfEightLargeScreens)->Arg(1000)->Arg(10000)->Arg(30000)->Unit(benchmark::kMillisecond)->Iterations(1);
+    BENCHMARK(name)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3)->Complexity()
+BENCHMARK(fortyArrowKeysOnALargeSelection)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(preparingThePackOfEightLargeScreens)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
 HMI_SCALE_BENCHMARK(selectingAllOfALargeScreen);
 HMI_SCALE_BENCHMARK(movingALargeSelectionByOneArrowKey);
 HMI_SCALE_BENCHMARK(rotatingALargeSelection);
@@ -608,6 +610,27 @@ HMI_SCALE_BENCHMARK(pastingALargeSelection);
 HMI_SCALE_BENCHMARK(duplicatingALargeSelection);
 HMI_SCALE_BENCHMARK(undoingAMoveOfALargeSelection);
 #undef HMI_SCALE_BENCHMARK
+
+void registerLargestScreens()
+{
+    using Case = void (*)(benchmark::State &);
+    const std::pair<const char *, Case> scaled[] = {
+        {"selectingAllOfALargeScreen", selectingAllOfALargeScreen},
+        {"movingALargeSelectionByOneArrowKey", movingALargeSelectionByOneArrowKey},
+        {"rotatingALargeSelection", rotatingALargeSelection},
+        {"copyingALargeSelection", copyingALargeSelection},
+        {"pastingALargeSelection", pastingALargeSelection},
+        {"duplicatingALargeSelection", duplicatingALargeSelection},
+        {"undoingAMoveOfALargeSelection", undoingAMoveOfALargeSelection},
+    };
+    for (const auto &[name, run] : scaled)
+        benchmark::RegisterBenchmark(name, run)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(3);
+    benchmark::RegisterBenchmark("fortyArrowKeysOnALargeSelection", fortyArrowKeysOnALargeSelection)
+        ->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(1);
+    // Eight screens of 30,000 labels make a pack near what the panel takes in one transfer.
+    benchmark::RegisterBenchmark("preparingThePackOfEightLargeScreens", preparingThePackOfEightLargeScreens)
+        ->Arg(30000)->Unit(benchmark::kMillisecond)->Iterations(1);
+}
 
 // ---------------------------------------------------------------- lists, sheets and thumbnails
 
@@ -847,5 +870,6 @@ BENCHMARK(upsertingFiftyElementsIntoThreeHundred)->Unit(benchmark::kMillisecond)
 
 int main(int argc, char **argv)
 {
+    registerLargestSizesWhenAsked(argc, argv, registerLargestScreens);
     return runQtBenchmarks(argc, argv);
 }

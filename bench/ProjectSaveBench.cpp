@@ -15,11 +15,13 @@
 // quiet and beside one busy loop per CPU. Target: no pause over 100 ms.
 // Also Save As and Project Settings of 500 blocks and 4,000 files of the user's onto another real disk.
 // Target: no pause over 100 ms.
+// Two rounds of each by default; --largest runs five and adds the first save with an HMI of 100 screens.
 
 #include "BenchStats.h"
 #include "BusyLoops.h"
 #include "CounterBlocks.h"
 #include "IdeBenchStart.h"
+#include "LargestSizes.h"
 #include "QtBenchMain.h"
 
 #include <app/FolderOps.h>
@@ -53,7 +55,8 @@
 
 namespace {
 
-constexpr int kRounds = 5;
+// Rounds of each measure: two by default, five with --largest (which adds the HMI of 100 screens).
+int roundsOfEach = 2;
 
 qint64 nowNs()
 {
@@ -217,8 +220,8 @@ void BM_SaveRounds(benchmark::State &state)
     std::map<std::string, std::vector<double>> editPause;
     std::map<std::string, std::vector<double>> settledEditPause;
     for (auto _ : state) {
-        for (int round = 0; round < 2 * kRounds; ++round) {
-            const bool busy = round >= kRounds;
+        for (int round = 0; round < 2 * roundsOfEach; ++round) {
+            const bool busy = round >= roundsOfEach;
             std::unique_ptr<SyncingWriter> writer;
             if (busy)
                 writer = std::make_unique<SyncingWriter>(road.box.path());
@@ -265,7 +268,7 @@ void BM_PackageExport(benchmark::State &state)
     SaveRoad &road = madeInsideTheApplication<SaveRoad>();
     std::map<int, std::vector<double>> pauses;
     for (auto _ : state) {
-        for (int round = 0; round < kRounds; ++round) {
+        for (int round = 0; round < roundsOfEach; ++round) {
             for (int blocks : {50, 500}) {
                 MainWindow window;
                 if (!openShown(window, road.projectFolder(blocks))) {
@@ -305,7 +308,7 @@ void BM_ProjectSettingsMove(benchmark::State &state)
     const bool twoDisks = otherDisk.isValid() && QStorageInfo(otherDisk.path()).device() != QStorageInfo(road.box.path()).device();
     std::map<std::string, std::vector<double>> pauses;
     for (auto _ : state) {
-        for (int round = 0; round < kRounds; ++round) {
+        for (int round = 0; round < roundsOfEach; ++round) {
             for (const bool across : {false, true}) {
                 if (across && !twoDisks)
                     continue;
@@ -357,7 +360,7 @@ void BM_SaveAsAndMoveOntoAnotherRealDisk(benchmark::State &state)
     }
     std::map<std::string, std::vector<double>> pauses;
     for (auto _ : state) {
-        for (int round = 0; round < kRounds; ++round) {
+        for (int round = 0; round < roundsOfEach; ++round) {
             for (const bool move : {false, true}) {
                 const QString source = road.box.filePath(QStringLiteral("disk-source")) + QLatin1Char('/');
                 QDir(source).removeRecursively();
@@ -417,7 +420,7 @@ void BM_FirstShowOfABlock(benchmark::State &state)
         }
         (void)longestPauseAfterEdit([] {});
         SubsManager *fbs = window.project()->plcs.front()->getFBs();
-        for (int round = 0; round < kRounds; ++round) {
+        for (int round = 0; round < roundsOfEach; ++round) {
             const ProgramEditorFrame *block =
                 fbs->findBlockByPath(fbs->pathPrefix() + QStringLiteral("/Block%1").arg(100 * round + 7));
             QTreeWidgetItem *node = block ? ProjectTree::findItemOfFrame(window.projectTreeOfProject(), block) : nullptr;
@@ -474,7 +477,7 @@ void BM_SaveWithHmi(benchmark::State &state)
         HmiManagerFrame *hmi = openWithHmiScreens(window, folder, kScreens, state);
         if (!hmi)
             return;
-        for (int round = 0; round < kRounds; ++round) {
+        for (int round = 0; round < roundsOfEach; ++round) {
             writeNewCharacter(hmi);
             const SaveTimes times = saveOnce(window, round);
             save.push_back(times.saveMs);
@@ -505,7 +508,7 @@ void BM_PackageExportWithHmi(benchmark::State &state)
         HmiManagerFrame *hmi = openWithHmiScreens(window, folder, kScreens, state);
         if (!hmi)
             return;
-        for (int round = 0; round < kRounds; ++round) {
+        for (int round = 0; round < roundsOfEach; ++round) {
             writeNewCharacter(hmi);
             (void)longestPauseAfterEdit([] {});
             const QString target = road.box.filePath(QStringLiteral("export-hmi.QvProjzip"));
@@ -558,7 +561,7 @@ void BM_FirstSaveWithHmi(benchmark::State &state)
     if (busy)
         writer = std::make_unique<SyncingWriter>(road.box.path());
     for (auto _ : state) {
-        for (int round = 1; round <= kRounds; ++round) {
+        for (int round = 1; round <= roundsOfEach; ++round) {
             MainWindow window;
             if (!openShown(window, folder)) {
                 state.SkipWithError("the project could not be opened again");
@@ -577,11 +580,22 @@ void BM_FirstSaveWithHmi(benchmark::State &state)
     reportMinMedianMax(state, "save_ms_first", save);
     reportMinMedianMax(state, "pause_ms_first", pause);
 }
-BENCHMARK(BM_FirstSaveWithHmi)->ArgNames({"screens", "busy"})->ArgsProduct({{20, 100}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_FirstSaveWithHmi)->ArgNames({"screens", "busy"})->ArgsProduct({{20}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void registerLargestSaves()
+{
+    roundsOfEach = 5;
+    benchmark::RegisterBenchmark("BM_FirstSaveWithHmi", BM_FirstSaveWithHmi)
+        ->ArgNames({"screens", "busy"})
+        ->ArgsProduct({{100}, {0, 1}})
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
+}
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    registerLargestSizesWhenAsked(argc, argv, registerLargestSaves);
     return runIdeWindowBenchmarks(argc, argv, "projectsave");
 }

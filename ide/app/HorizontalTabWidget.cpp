@@ -382,9 +382,12 @@ QString nextTabName(const QTabWidget *tabs, const QString &base)
 
 QString tabStyleSheet(const QTabWidget *tabs)
 {
+    // The bar's transparent background is its palette's button colour too, which the style paints the tabs
+    // that are not current with: they get the application's button colour back, or they show as black boxes.
     QString sheet = QStringLiteral("QTabBar::tab:selected{ background-color: #%1; }"
                                    "QTabWidget::pane{ background-color: #%1; border: none;}"
-                                   "QTabBar{background-color: transparent;}");
+                                   "QTabBar{background-color: transparent;}"
+                                   "QTabBar::tab:!selected{ background-color: palette(button); }");
     for (int i = 0; tabs && i < tabPageCount(tabs); ++i) {
         if (QWidget *container = tabs->widget(i))
             sheet += QLatin1Char('#') + container->objectName() + QStringLiteral("{background-color: #%1; border: none; }");

@@ -58,6 +58,18 @@ bool isDocumentationPage(const QString &path)
     return isInsideFolder(LocalHelpLauncher::documentationRoot(), path);
 }
 
+// No manual ships with the program: where none is installed the user is told so and where a site puts its own.
+bool openHomePage(QWidget *parent, const QString &path)
+{
+    if (!QFileInfo(path).isFile()) {
+        warn(parent, tr("No manual is installed. Its home page is looked for at:\n%1\nA manual installed there "
+                        "opens from the Help menu.")
+                         .arg(QDir::toNativeSeparators(path)));
+        return false;
+    }
+    return LocalHelpLauncher::openFile(parent, path, QString());
+}
+
 } // namespace
 
 namespace LocalHelpLauncher {
@@ -155,12 +167,12 @@ bool openTopic(QWidget *parent, const QString &topic, const QString &anchor)
 
 bool openSoftwareManual(QWidget *parent)
 {
-    return openFile(parent, homePagePath(false), QString());
+    return openHomePage(parent, homePagePath(false));
 }
 
 bool openHardwareManual(QWidget *parent)
 {
-    return openFile(parent, homePagePath(true), QString());
+    return openHomePage(parent, homePagePath(true));
 }
 
 } // namespace LocalHelpLauncher

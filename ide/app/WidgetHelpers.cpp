@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QGridLayout>
+#include <QHash>
 #include <QPixmap>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -96,6 +97,15 @@ void ensureAppResources()
         return true;
     }();
     Q_UNUSED(registered)
+}
+
+QIcon resourceIcon(const QString &path)
+{
+    static QHash<QString, QIcon> icons;
+    auto it = icons.find(path);
+    if (it == icons.end())
+        it = icons.insert(path, QIcon(path));
+    return *it;
 }
 
 QIcon blankIcon()

@@ -26,6 +26,8 @@ void ensureAppResources();
 // The grid layout "gridLayout" without spacing or margins that a Designer form puts on a contents widget.
 QGridLayout *flushGridLayout(QWidget *owner);
 
+// The icon of a file of the resources, read from it once: an icon made from a file name reads the file.
+QIcon resourceIcon(const QString &path);
 // A fully transparent 16x16 icon, so that icon-less actions of dark menus
 // keep their text aligned with the others.
 QIcon blankIcon();

@@ -5,6 +5,7 @@
 
 #include <agent/base/AiOutcome.h>
 #include <app/BulidOutMessage.h>
+#include <app/WidgetHelpers.h>
 #include <plcmodel/PLC.h>
 
 #include <QAction>
@@ -292,7 +293,7 @@ void ProgramEditorFrame::createDebugToolBar()
     m_debugToolBar->setFixedHeight(34);
     auto add = [this](const char *text, const char *shortcut, const char *tip, const char *icon,
                       void (ProgramEditorFrame::*slot)()) {
-        QAction *action = m_debugToolBar->addAction(QIcon(QString::fromLatin1(icon)), tr(text));
+        QAction *action = m_debugToolBar->addAction(resourceIcon(QString::fromLatin1(icon)), tr(text));
         action->setShortcut(QKeySequence(QString::fromLatin1(shortcut)));
         action->setToolTip(tr(tip));
         connect(action, &QAction::triggered, this, slot);

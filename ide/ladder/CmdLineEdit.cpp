@@ -1,5 +1,6 @@
 #include "CmdLineEdit.h"
 
+#include <app/WidgetHelpers.h>
 #include <frames/ProgramEditorFrame.h>
 #include <plcmodel/AccessPath.h>
 #include <plcmodel/InstructionParam.h>
@@ -16,6 +17,7 @@
 #include <QCompleter>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QSignalBlocker>
 #include <QStandardItemModel>
@@ -60,6 +62,32 @@ int operandMatchScore(const InstructionParam &p, const QString &name, const PLC_
         if (type.equals(accepted))
             return 10;
     return typeMatchScore(p, type, text);
+}
+
+// The proposals of a line that has no instruction yet: the contacts, the coil and every visible
+// instruction. One model that every line shows and filters as it is typed, made again only when the
+// instruction lists change.
+QStandardItemModel *mnemonicModel()
+{
+    static QPointer<QStandardItemModel> model;
+    static quint64 madeAt = 0;
+    if (model && madeAt == instructionListsRevision())
+        return model;
+    if (!model)
+        model = new QStandardItemModel(QCoreApplication::instance());
+    model->setRowCount(0);
+    static const char *const contacts[][2] = {{"LD", "LD"},    {"LDI", "LDI"}, {"LDP", "LDP"}, {"LDF", "LDF"},
+                                              {"AND", "LD"},   {"ANI", "LDI"}, {"ANDF", "LDF"}, {"ANDP", "LDP"},
+                                              {"OR", "LD"},    {"ORI", "LDI"}, {"ORP", "LDP"}, {"ORF", "LDF"},
+                                              {"OUT", "Coil"}};
+    for (const auto &c : contacts)
+        model->appendRow(new QStandardItem(resourceIcon(QStringLiteral(":/ambrel/images/%1.png").arg(QLatin1String(c[1]))),
+                                           QString::fromLatin1(c[0])));
+    for (PLCFun *def : instructionList(InstructionFamily::Instruction))
+        if (def && def->visible())
+            model->appendRow(new QStandardItem(resourceIcon(QLatin1String(otherIcon)), def->name()));
+    madeAt = instructionListsRevision();
+    return model;
 }
 } // namespace
 
@@ -220,18 +248,9 @@ void CmdLineEdit::showOperandProposals(const QStringList &words)
 void CmdLineEdit::showMnemonicProposals()
 {
     lastProposals.clear();
-    static const char *const contacts[][2] = {{"LD", "LD"},    {"LDI", "LDI"}, {"LDP", "LDP"}, {"LDF", "LDF"},
-                                              {"AND", "LD"},   {"ANI", "LDI"}, {"ANDF", "LDF"}, {"ANDP", "LDP"},
-                                              {"OR", "LD"},    {"ORI", "LDI"}, {"ORP", "LDP"}, {"ORF", "LDF"},
-                                              {"OUT", "Coil"}};
-    auto *model = new QStandardItemModel(this);
-    for (const auto &c : contacts)
-        model->appendRow(new QStandardItem(QIcon(QStringLiteral(":/ambrel/images/%1.png").arg(QLatin1String(c[1]))),
-                                           QString::fromLatin1(c[0])));
-    for (PLCFun *def : instructionList(InstructionFamily::Instruction))
-        if (def && def->visible())
-            model->appendRow(new QStandardItem(QIcon(QLatin1String(otherIcon)), def->name()));
-    setModel(model);
+    QStandardItemModel *model = mnemonicModel();
+    if (m_completer->model() != model)
+        setModel(model);
 }
 
 void CmdLineEdit::showCallProposals()
@@ -261,7 +280,7 @@ void CmdLineEdit::showProposals(const QStringList &list)
     const int row = popup->isVisible() ? popup->currentIndex().row() : -1;
     auto *model = new QStandardItemModel(this);
     for (const QString &text : list)
-        model->appendRow(new QStandardItem(QIcon(QLatin1String(otherIcon)), text));
+        model->appendRow(new QStandardItem(resourceIcon(QLatin1String(otherIcon)), text));
     setModel(model);
     if (!popup->property("_cmdLineEditFilter").toBool()) {
         popup->installEventFilter(this);

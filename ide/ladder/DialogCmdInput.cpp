@@ -7,6 +7,7 @@
 #include "LDScene.h"
 #include "ldeditsForm.h"
 
+#include <app/WidgetHelpers.h>
 #include <foundation/widgets/ModernMessageBox.h>
 #include <frames/ProgramEditorFrame.h>
 #include <plcmodel/InstructionLineChecks.h>
@@ -276,6 +277,20 @@ void DialogCmdInput::setInstructionList(const std::list<InstructionDef *> &list)
 {
     m_definitionList = list;
     m_treeWidget->clear();
+    m_treeFilled = false;
+}
+
+QTreeWidget *DialogCmdInput::catalogueTree()
+{
+    // Most lines are typed without the help pane: its tree is made when it is first wanted.
+    if (!m_treeFilled)
+        fillCatalogueTree();
+    return m_treeWidget;
+}
+
+void DialogCmdInput::fillCatalogueTree()
+{
+    m_treeFilled = true;
     QString group;
     QTreeWidgetItem *groupItem = nullptr;
     for (InstructionDef *def : m_definitionList) {
@@ -284,12 +299,12 @@ void DialogCmdInput::setInstructionList(const std::list<InstructionDef *> &list)
         if (def->groupName() != group) {
             group = def->groupName();
             groupItem = new QTreeWidgetItem(m_treeWidget, {def->groupTitle()});
-            groupItem->setIcon(0, QIcon(QStringLiteral(":/ambrel/images/fucs.png")));
+            groupItem->setIcon(0, resourceIcon(QStringLiteral(":/ambrel/images/fucs.png")));
         }
         if (!groupItem)
             continue;
         auto *item = new QTreeWidgetItem(groupItem, {def->name()});
-        item->setIcon(0, QIcon(QStringLiteral(":/ambrel/images/fuc.png")));
+        item->setIcon(0, resourceIcon(QStringLiteral(":/ambrel/images/fuc.png")));
         item->setData(0, Qt::UserRole, QVariant::fromValue(static_cast<void *>(def)));
     }
 }
@@ -512,6 +527,7 @@ void DialogCmdInput::on_pushButton_help_clicked(bool checked)
         return;
     }
     const QStringList words = splitOperands(m_lineEdit->text());
+    QTreeWidget *tree = catalogueTree();
     m_groupBox->show();
     setMinimumWidth(1000);
     resize(1000, 500);
@@ -519,14 +535,14 @@ void DialogCmdInput::on_pushButton_help_clicked(bool checked)
         adjustSize();
         return;
     }
-    for (int g = 0; g < m_treeWidget->topLevelItemCount(); ++g) {
-        QTreeWidgetItem *group = m_treeWidget->topLevelItem(g);
+    for (int g = 0; g < tree->topLevelItemCount(); ++g) {
+        QTreeWidgetItem *group = tree->topLevelItem(g);
         for (int i = 0; i < group->childCount(); ++i) {
             QTreeWidgetItem *item = group->child(i);
             if (item->text(0) == words.first()) {
                 group->setExpanded(true);
                 item->setExpanded(true);
-                m_treeWidget->setCurrentItem(item);
+                tree->setCurrentItem(item);
                 on_treeWidget_itemDoubleClicked(item, 0);
                 fillRowsFromWords(words);
                 return;

@@ -61,7 +61,7 @@ public:
     CmdLineEdit *lineEdit() const { return m_lineEdit; }
     ldeditsForm *editor() const { return m_editor; }
     QGroupBox *helpPane() const { return m_groupBox; }
-    QTreeWidget *catalogueTree() const { return m_treeWidget; }
+    QTreeWidget *catalogueTree();
     QTableWidget *operandTable() const { return m_tableWidget; }
     QCheckBox *pulseBox() const { return m_pulseBox; }
     InstructionDef *selectedDefinition() const { return m_selectedDefinition; }
@@ -108,6 +108,7 @@ protected:
 
 private:
     void initDialog();
+    void fillCatalogueTree();
     void highlightLine();
     void proposeJumpTargets();
     bool refuse(const QString &message);
@@ -140,5 +141,6 @@ private:
     InstructionDef *m_selectedDefinition = nullptr;
     ldeditsForm *m_editor = nullptr;
     bool m_acceptedByEnter = false;
+    bool m_treeFilled = false;
     PlacementCheck m_placementCheck;
 };

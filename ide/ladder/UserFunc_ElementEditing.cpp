@@ -131,6 +131,12 @@ bool UserFunc_Element::editAt(const QPointF &cellPos)
 
 void UserFunc_Element::openPinEditor(const QRectF &rect, const PortPtr &pin)
 {
+    // One pin editor at a time: one left behind would go on taking the window's keys.
+    if (UserFunc_VarEdit *previous = pinEditor()) {
+        disconnect(previous, &UserFunc_VarEdit::focusLost, this, &UserFunc_Element::onLineEditFocusOut);
+        pinEditorProxy->deleteLater();
+        pinEditorProxy = nullptr;
+    }
     auto *network = dynamic_cast<LDScene *>(scene());
     LDEditbaseForm *form = network ? network->networkForm() : nullptr;
     auto *editor = new UserFunc_VarEdit(form, pin);

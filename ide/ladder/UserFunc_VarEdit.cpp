@@ -191,13 +191,22 @@ bool UserFunc_VarEdit::handlePopupKey(QObject *watched, QKeyEvent *key)
     }
 }
 
+bool UserFunc_VarEdit::typedForThisEdit(QObject *watched) const
+{
+    if (!watched->isWidgetType())
+        return false;
+    // A dialog, or any other window, keeps its own keys: its Return is its default button's.
+    const QWidget *window = static_cast<QWidget *>(watched)->window();
+    return window == this || window == m_popup || (m_network && window == m_network->window());
+}
+
 bool UserFunc_VarEdit::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::MouseButtonPress && watched == m_button) {
         openVariablePicker();
         return true;
     }
-    if (event->type() != QEvent::KeyPress)
+    if (event->type() != QEvent::KeyPress || !typedForThisEdit(watched))
         return QWidget::eventFilter(watched, event);
     auto *key = static_cast<QKeyEvent *>(event);
     if (m_popup && m_popup->isVisible() && handlePopupKey(watched, key))

@@ -14,7 +14,7 @@ class QPushButton;
 // The in-place editor of one call box pin's operand: a line edit, a "..."
 // button and a completion list of fitting variables and enumeration members.
 // While it exists it filters the application, so Return, Enter and Escape end
-// the edit wherever they are typed.
+// the edit wherever they are typed in the editor's window.
 class UserFunc_VarEdit : public QWidget
 {
     Q_OBJECT
@@ -46,6 +46,7 @@ protected:
 private:
     void buildCandidates(PLC *plc);
     bool handlePopupKey(QObject *watched, QKeyEvent *key);
+    bool typedForThisEdit(QObject *watched) const;
 
     QLineEdit *m_edit = nullptr;
     QPushButton *m_button = nullptr;

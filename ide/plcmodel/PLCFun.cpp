@@ -177,6 +177,7 @@ struct Catalogue
     QHash<QString, int> firstInstruction;
     std::vector<std::unique_ptr<DeviceParam>> deviceParams;
     QList<DeviceParam *> deviceParamView;
+    quint64 revision = 0;
 };
 
 Catalogue &catalogue()
@@ -201,6 +202,7 @@ bool registerInstruction(PLCFun *definition, quint32 families)
     if (!definition)
         return false;
     Catalogue &lists = catalogue();
+    ++lists.revision;
     auto appendFirst = [definition](std::vector<std::unique_ptr<PLCFun>> &list, QHash<QString, int> &first) {
         if (!first.contains(definition->name()))
             first.insert(definition->name(), int(list.size()));
@@ -216,6 +218,8 @@ bool registerInstruction(PLCFun *definition, quint32 families)
         return false;
     return true;
 }
+
+quint64 instructionListsRevision() { return catalogue().revision; }
 
 QList<PLCFun *> instructionList(quint32 families)
 {
@@ -288,6 +292,7 @@ bool isConversionName(const QString &text)
 void clearInstructionDefs()
 {
     Catalogue &lists = catalogue();
+    ++lists.revision;
     lists.functionBlocks.clear();
     lists.functions.clear();
     lists.instructions.clear();

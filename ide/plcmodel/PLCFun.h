@@ -142,6 +142,9 @@ std::vector<PLC_VAR_PTR> catalogueBlockVariables(const PLCFun &definition, qint3
 bool registerInstruction(PLCFun *definition, quint32 families);
 QList<PLCFun *> instructionList(quint32 families);
 PLCFun *findInstruction(const QString &name, quint32 families);
+// Changes whenever a definition is registered or the lists are cleared: what is made from the lists once
+// tells by it that it must be made again.
+quint64 instructionListsRevision();
 PLCFun *findAnyToDefinition();
 bool isConversionName(const QString &text);
 void clearInstructionDefs();

@@ -539,7 +539,7 @@ bool ProjectMag::buildAll()
             all = false;
             continue;
         }
-        reportBuildError(plc->name, QString(), QStringLiteral("build success, no error!"));
+        reportBuildError(plc->name, QString(), tr("build success, no error!"));
     }
     return all;
 }

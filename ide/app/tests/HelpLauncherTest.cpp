@@ -131,7 +131,8 @@ TEST_F(HelpLauncherTest, AnchorsAndMessages)
     EXPECT_TRUE(LocalHelpLauncher::openHardwareManual(nullptr));
     language->value = 1;
     EXPECT_EQ(boxTexts([] { EXPECT_FALSE(LocalHelpLauncher::openSoftwareManual(nullptr)); }),
-              QStringList{"Help|Failed to open help documentation:\n" + root + "/CN/Software_Manual/Home_Page.html"});
+              QStringList{"Help|No manual is installed. Its home page is looked for at:\n" + root
+                          + "/CN/Software_Manual/Home_Page.html\nA manual installed there opens from the Help menu."});
     EXPECT_EQ(recorder.opened.size(), 3);
 }
 

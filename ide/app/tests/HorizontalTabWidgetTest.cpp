@@ -3,7 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include <QApplication>
+#include <QImage>
 #include <QLabel>
+#include <QMap>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -137,4 +142,26 @@ TEST(HorizontalTabs, EveryTabChangeIsBroadcast)
     removeTabPage(&t.tabs, 0, true);
     ASSERT_EQ(sent.size(), 3);
     EXPECT_EQ(sent.first().value<HorizontalTabWidget *>(), &t.tabs);
+}
+
+// A page's tab that is not the current one is drawn in the bar's button colour with its text, not as a black box.
+TEST(HorizontalTabs, ATabNotCurrentShowsItsText)
+{
+    HorizontalTabWidget tabs;
+    tabs.setTabPosition(QTabWidget::West);
+    appendTabPage(&tabs, QStringLiteral("Command config"), new QLabel(QStringLiteral("commands")));
+    appendTabPage(&tabs, QStringLiteral("monitor"), new QLabel(QStringLiteral("monitor")));
+    applyTabStyle(&tabs);
+    tabs.resize(500, 300);
+    tabs.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tabs));
+    const QImage bar = tabs.tabBar()->grab().toImage();
+    const QRect other = tabs.tabBar()->tabRect(1).adjusted(3, 3, -3, -3);
+    QMap<QRgb, int> colours;
+    for (int y = other.top(); y <= other.bottom(); ++y)
+        for (int x = other.left(); x <= other.right(); ++x)
+            ++colours[bar.pixel(x, y)];
+    const QRgb background = std::max_element(colours.cbegin(), colours.cend()).key();
+    EXPECT_EQ(QColor(background), QApplication::palette().color(QPalette::Button)) << QColor(background).name().toStdString();
+    EXPECT_GT(colours.size(), 2) << "the tab's text is drawn on it";
 }

@@ -38,6 +38,21 @@ QString stateColour(int state)
     }
 }
 
+// The addresses of the module's blocks of one direction as the I/O map writes them: "X20:X27, D5006".
+QString mappedAddresses(const QList<ModuleDataPtr> &blocks, int direction)
+{
+    QStringList ranges;
+    for (const ModuleDataPtr &block : blocks) {
+        if (block->direction != direction || block->byteLength <= 0 || block->mapList.isEmpty())
+            continue;
+        const QString first = block->mapList.first().trimmed().toUpper();
+        const QString last = block->mapList.last().trimmed().toUpper();
+        if (!first.isEmpty())
+            ranges << (last.isEmpty() || last == first ? first : first + QLatin1Char(':') + last);
+    }
+    return ranges.join(QStringLiteral(", "));
+}
+
 } // namespace
 
 ModuleFrame::ModuleFrame(QWidget *parent) : QWidget(parent), ModuleBase()
@@ -179,16 +194,41 @@ void ModuleFrame::setState(int newState)
     if (!colour.isEmpty())
         m_nameLabel->setStyleSheet(colour);
     if (m_diagnosisMode)
-        m_nameLabel->setToolTip(ModHardForm::stateDescription(newState));
+        m_nameLabel->setToolTip(stateTip(newState));
     m_header->state = newState;
     m_header->update();
+}
+
+QString ModuleFrame::stateTip(int state) const
+{
+    if (state != ModHardForm::SimulatedState)
+        return ModHardForm::stateDescription(state);
+    // The simulator runs the CPU's program on the PLC's memory: a module's mapped addresses are part of it, the
+    // module itself is not there.
+    const QString name = ModHardForm::stateName(state);
+    if (kind == 0)
+        return tr("%1: simulated: the simulator runs the program of this CPU").arg(name);
+    const QString inputs = mappedAddresses(ioVariables, 0);
+    const QString outputs = mappedAddresses(ioVariables, 1);
+    if (!inputs.isEmpty() && !outputs.isEmpty())
+        return tr("%1: simulated: the program reads this module's inputs %2 and writes its outputs %3 in the "
+                  "simulated PLC's memory; online writes set the inputs")
+            .arg(name, inputs, outputs);
+    if (!inputs.isEmpty())
+        return tr("%1: simulated: the program reads this module's inputs %2 in the simulated PLC's memory; online "
+                  "writes set them")
+            .arg(name, inputs);
+    if (!outputs.isEmpty())
+        return tr("%1: simulated: the program writes this module's outputs %2 in the simulated PLC's memory")
+            .arg(name, outputs);
+    return ModHardForm::stateDescription(state);
 }
 
 void ModuleFrame::setDiagnosisMode(bool on)
 {
     m_diagnosisMode = on;
     m_nameLabel->setStyleSheet(on ? stateColour(0) : QString());
-    m_nameLabel->setToolTip(on ? ModHardForm::stateDescription(0) : QString());
+    m_nameLabel->setToolTip(on ? stateTip(0) : QString());
     m_header->iconShown = on;
     m_header->state = 0;
     m_header->update();

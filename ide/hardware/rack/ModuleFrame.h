@@ -31,6 +31,9 @@ public:
     void select();
     void deselect();
     void setState(int state);
+    // What the state means for this module, for its tip while monitored; for a simulated PLC, what the
+    // simulator does with it.
+    QString stateTip(int state) const;
     void setDiagnosisMode(bool on);
 
     void setPageTabWidget(QTabWidget *tabs) { m_pageTabs = tabs; }

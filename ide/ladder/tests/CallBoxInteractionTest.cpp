@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QDataStream>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QDomDocument>
 #include <QGraphicsView>
 #include <QGraphicsSceneMouseEvent>
@@ -388,6 +389,42 @@ TEST_F(UserCallBoxEditing, ReturnInThePinEditorMovesToTheNextPin)
     QTest::keyClick(drawn(edited)->pinEditor()->lineEdit(), Qt::Key_Return);
     EXPECT_EQ(drawn(boxNow())->pinEditor(), nullptr);
     EXPECT_EQ(drawn(edited)->pinEditor(), nullptr);
+}
+
+// Pin editors opened with the mouse and left open while the user goes on to a dialog: the dialog's Return is
+// its default button's, and the pin editor still there takes the editor window's Return.
+TEST_F(UserCallBoxEditing, APinEditorLeftOpenLeavesADialogsReturnToTheDialog)
+{
+    CallBoxCell *cell = placeMixer();
+    QGraphicsView *view = net(1)->view();
+    view->window()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view->window()));
+    for (size_t pin : {size_t(1), size_t(0)}) {
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->mapFromScene(operandAt(cell, pin)));
+        ASSERT_NE(drawn(cell)->pinEditor(), nullptr) << pin;
+        EXPECT_EQ(drawn(cell)->pinEditor()->pin(), cell->allPortItems().at(pin));
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    int editors = 0;
+    for (QWidget *widget : QApplication::allWidgets())
+        editors += qobject_cast<UserFunc_VarEdit *>(widget) ? 1 : 0;
+    EXPECT_EQ(editors, 1) << "the editor of the first pin went when the second opened";
+    drawn(cell)->pinEditor()->lineEdit()->setText(QStringLiteral("d7"));
+
+    for (int round = 0; round < 2; ++round) {
+        QMessageBox question(QMessageBox::Question, QStringLiteral("Close"), QStringLiteral("Save?"),
+                             QMessageBox::Yes | QMessageBox::No, view->window());
+        question.setDefaultButton(QMessageBox::Yes);
+        QTimer::singleShot(0, &question, [&question] {
+            QApplication::setActiveWindow(&question);
+            QTest::keyClick(question.focusWidget() ? question.focusWidget() : &question, Qt::Key_Return);
+        });
+        QTimer::singleShot(3000, &question, &QMessageBox::reject);
+        EXPECT_EQ(question.exec(), QMessageBox::Yes) << round;
+    }
+    ASSERT_NE(drawn(cell)->pinEditor(), nullptr) << "the dialogs left the pin editor as it was";
+    QTest::keyClick(view->viewport(), Qt::Key_Return);
+    EXPECT_EQ(boxNow()->inputPins[0]->Refvar, QStringLiteral("D7"));
 }
 
 TEST_F(UserCallBoxEditing, AddToMonitorTableNeedsABuildThatCallsTheBlock)

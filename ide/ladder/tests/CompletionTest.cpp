@@ -13,6 +13,7 @@
 #include <QCompleter>
 #include <QCoreApplication>
 
+#include <plcmodel/PLCFun.h>
 #include <plcmodel/TypeTable.h>
 #include <QTest>
 
@@ -130,4 +131,38 @@ TEST_F(Completion, EnumerationValuesOrderAndPopupKeys)
     EXPECT_EQ(dialog.instruction(), QStringLiteral("MOV"));
     EXPECT_EQ(dialog.operands(), QStringList({"D0", "Speed"}));
     removeUserTypes();
+}
+
+// The proposals of an empty line are made once for all the lines typed, and made again when the
+// instruction lists change: a line opened after that proposes what the lists hold then.
+TEST_F(Completion, MnemonicProposalsFollowTheInstructionLists)
+{
+    auto emptyLineProposals = [this](const QString &typed) {
+        DialogCmdInput dialog(QString(), mainEditor());
+        dialog.setProject(project.get());
+        dialog.setPlc(plc1);
+        CmdLineEdit *line = dialog.lineEdit();
+        QTest::keyClicks(line, QStringLiteral("x"));
+        QTest::keyClick(line, Qt::Key_Backspace);
+        QTest::keyClicks(line, typed);
+        QStringList shown;
+        QAbstractItemModel *filtered = line->lineCompleter()->completionModel();
+        for (int r = 0; r < filtered->rowCount(); ++r)
+            shown << filtered->index(r, 0).data().toString();
+        return std::make_pair(proposals(line), shown);
+    };
+    const auto [before, shownBefore] = emptyLineProposals(QStringLiteral("zz"));
+    EXPECT_TRUE(before.contains(QStringLiteral("MOV")));
+    EXPECT_EQ(shownBefore, QStringList());
+    EXPECT_EQ(emptyLineProposals(QStringLiteral("zz")).first, before);
+
+    registerInstruction(new PLCFun(QStringLiteral("Other"), QStringLiteral("ZZSHOW"), 0x7ff0, 0,
+                                   InstructionFamily::Instruction, true),
+                        InstructionFamily::Instruction);
+    registerInstruction(new PLCFun(QStringLiteral("Other"), QStringLiteral("ZZHIDDEN"), 0x7ff1, 0,
+                                   InstructionFamily::Instruction, false),
+                        InstructionFamily::Instruction);
+    const auto [after, shownAfter] = emptyLineProposals(QStringLiteral("zz"));
+    EXPECT_EQ(after, before + QStringList{QStringLiteral("ZZSHOW")});
+    EXPECT_EQ(shownAfter, QStringList{QStringLiteral("ZZSHOW")});
 }

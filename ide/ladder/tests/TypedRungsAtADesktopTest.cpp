@@ -194,6 +194,30 @@ TEST_F(TypedRungsAtADesktop, EveryRungIsPlacedAsTyped)
     }
 }
 
+// A new user's first rungs: 24 rungs, about 500 keys at 20 ms a key, into a
+// Main of 30 networks beside a busy machine; each line's proposals are shown
+// as it is typed. Every rung is placed as typed and the networks after them stay empty.
+TEST_F(TypedRungsAtADesktop, TwentyFourRungsIntoAMainOfThirtyNetworks)
+{
+    const BusyCores busy;
+    ASSERT_GT(busy.count(), 0);
+    const int rungs = 24;
+    startOnEmptyNetworks(30);
+    QStringList keys;
+    for (int i = 0; i < rungs; ++i) {
+        const TypedRung &rung = kRungs[i % int(std::size(kRungs))];
+        keys << lineKeys(rung.contact) << lineKeys(rung.output) << QStringLiteral("Down") << QStringLiteral("Left");
+    }
+    ModalAnswerer answerer;
+    ASSERT_TRUE(typeThroughTheServer(keys, 20));
+    EXPECT_TRUE(typingEnded(editor));
+    EXPECT_EQ(answerer.texts, QStringList());
+    for (int i = 0; i < rungs; ++i)
+        expectTypedRung(i + 1, kRungs[i % int(std::size(kRungs))]);
+    for (int position = rungs + 1; position <= 30; ++position)
+        EXPECT_TRUE(net(position)->ldScene()->elementList.isEmpty()) << position;
+}
+
 // Ctrl+G answered with a network's number leaves the keys on that network's
 // view: the rung typed next is placed there.
 TEST_F(TypedRungsAtADesktop, ARungTypedAfterGoToNetworkIsPlacedThere)

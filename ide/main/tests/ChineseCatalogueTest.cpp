@@ -3,7 +3,9 @@
 #include <agent/chat/AiChatDialog.h>
 #include <agent/chat/ChartSessionChat.h>
 #include <agent/chat/ChartSessionPane.h>
+#include <app/BuildDockWidget.h>
 #include <app/Global.h>
+#include <app/buildMainwnd.h>
 #include <app/HorizontalTabWidget.h>
 #include <main/IdeStartup.h>
 #include <main/MainWindow.h>
@@ -280,6 +282,16 @@ TEST_F(ChineseCatalogue, WelcomePageFileMenuAndTreeMenusAreChinese)
     EXPECT_TRUE(ladderTexts.contains(QStringLiteral("显示注释"))) << ladderTexts.join('|').toStdString();
     EXPECT_EQ(notChinese(ladderTexts), QStringList()) << ladderTexts.join('|').toStdString();
     saveScreenshot(window, QStringLiteral("chinese-ladder.png"));
+
+    // Compile: the build output's last line is Chinese too.
+    QAction *compile = window.findChild<QAction *>(QStringLiteral("actionChangle"));
+    ASSERT_TRUE(compile && compile->isEnabled());
+    compile->trigger();
+    QTreeWidget *output = window.findChild<BuildDockWidget *>(QStringLiteral("dockWidgetBuild"))->mainWnd()->treeWidget();
+    ASSERT_GT(output->topLevelItemCount(), 0);
+    QTreeWidgetItem *plcLines = output->topLevelItem(output->topLevelItemCount() - 1);
+    ASSERT_GT(plcLines->childCount(), 0);
+    EXPECT_EQ(plcLines->child(plcLines->childCount() - 1)->text(2), QStringLiteral("编译成功，没有错误！"));
 
     EXPECT_TRUE(window.closeProject(false));
 }

@@ -102,6 +102,31 @@ inline QAction *menuEntry(const QMainWindow &window, const QString &title, const
     return nullptr;
 }
 
+// Clicks the menu bar's title and then the entry of the menu it opens, as a user does with the mouse; the
+// window is shown. False when the title, its menu or the entry is missing or the menu did not open.
+inline bool clickMenuEntry(QMainWindow &window, const QString &title, const QString &text)
+{
+    QMenuBar *bar = window.menuBar();
+    QAction *titleEntry = nullptr;
+    for (QAction *entry : bar->actions())
+        if (entry->text() == title)
+            titleEntry = entry;
+    QAction *entry = menuEntry(window, title, text);
+    if (!titleEntry || !titleEntry->menu() || !entry)
+        return false;
+    if (!window.isVisible()) {
+        window.show();
+        if (!QTest::qWaitForWindowExposed(&window))
+            return false;
+    }
+    QMenu *menu = titleEntry->menu();
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(titleEntry).center());
+    if (!QTest::qWaitFor([menu] { return menu->isVisible(); }, 5000))
+        return false;
+    QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(entry).center());
+    return true;
+}
+
 // A project saved in folder: PLC_0 (a QV110) with the block PMotor, and GMotor in the global library.
 inline bool saveMotorProject(const QString &folder)
 {

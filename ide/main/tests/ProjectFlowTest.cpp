@@ -1627,7 +1627,8 @@ TEST_F(ProjectFlow, BuildOutputLeadsToTheMessagesFrame)
     EXPECT_TRUE(window.closeProject(false));
 }
 
-// The Help menu opens the installed manuals of the chosen language and names a missing one.
+// The Help menu's entries, clicked, open the installed manuals of the chosen language; a manual not installed
+// is named with the place its home page is looked for, as built (no manual ships) and where a site installed one.
 TEST_F(ProjectFlow, HelpMenuOpensTheInstalledManuals)
 {
     const QString root = box.filePath(QStringLiteral("documentation"));
@@ -1638,7 +1639,6 @@ TEST_F(ProjectFlow, HelpMenuOpensTheInstalledManuals)
         ASSERT_TRUE(page.open(QIODevice::WriteOnly));
         page.write("<html><body>Manual</body></html>");
     }
-    LocalHelpLauncher::setDocumentationRoot(root);
     GlobalParamItem *language = Global::instance()->params.item(QStringLiteral("LANGUAGE"));
     const QVariant savedLanguage = language->value;
     language->value = 0;
@@ -1647,29 +1647,40 @@ TEST_F(ProjectFlow, HelpMenuOpensTheInstalledManuals)
     UrlRecorder opened;
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &opened, "record");
     QStringList texts;
-    const auto trigger = [&](const char *name) {
+    const auto click = [&](const char *entry) {
         // The launcher warns in the platform's message box.
         ModalAnswerer answerer([&texts](QWidget *modal) {
             if (auto *box = qobject_cast<QMessageBox *>(modal))
                 texts.append(box->windowTitle() + QLatin1Char('|') + box->text());
             modal->close();
         });
-        window.findChild<QAction *>(QLatin1String(name))->trigger();
+        EXPECT_TRUE(clickMenuEntry(window, QStringLiteral("Help"), QLatin1String(entry))) << entry;
     };
-    trigger("ActionHelp");
+    const auto notInstalled = [](const QString &page) {
+        return QStringList{QStringLiteral("Help|No manual is installed. Its home page is looked for at:\n") + page
+                           + QStringLiteral("\nA manual installed there opens from the Help menu.")};
+    };
+    const QString shipped = QCoreApplication::applicationDirPath() + QStringLiteral("/documentation");
+    click("Help Document");
+    click("Hardware Manual");
+    EXPECT_EQ(texts, notInstalled(shipped + QStringLiteral("/ENG/Software_Manual/Home_Page.html"))
+                         + notInstalled(shipped + QStringLiteral("/ENG/Hardware_Manual/Home_Page.html")));
+    EXPECT_TRUE(opened.urls.isEmpty());
+
+    LocalHelpLauncher::setDocumentationRoot(root);
+    texts.clear();
+    click("Help Document");
     EXPECT_EQ(opened.urls, QList<QUrl>{QUrl::fromLocalFile(home)});
     EXPECT_TRUE(texts.isEmpty());
 
-    trigger("ActionHardwareHelp");
+    click("Hardware Manual");
     EXPECT_EQ(opened.urls.size(), 1);
-    EXPECT_EQ(texts, QStringList{QStringLiteral("Help|Failed to open help documentation:\n") + root
-                                 + QStringLiteral("/ENG/Hardware_Manual/Home_Page.html")});
+    EXPECT_EQ(texts, notInstalled(root + QStringLiteral("/ENG/Hardware_Manual/Home_Page.html")));
 
     language->value = 1;
     texts.clear();
-    trigger("ActionHelp");
-    EXPECT_EQ(texts, QStringList{QStringLiteral("Help|Failed to open help documentation:\n") + root
-                                 + QStringLiteral("/CN/Software_Manual/Home_Page.html")});
+    click("Help Document");
+    EXPECT_EQ(texts, notInstalled(root + QStringLiteral("/CN/Software_Manual/Home_Page.html")));
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     language->value = savedLanguage;
     LocalHelpLauncher::setDocumentationRoot(QString());

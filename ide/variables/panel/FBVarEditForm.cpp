@@ -4,6 +4,7 @@
 #include <variables/tables/PouInterfaceFile.h>
 #include <variables/tables/VarTreeOps.h>
 
+#include <app/WidgetHelpers.h>
 #include <foundation/widgets/ModernMessageBox.h>
 #include <foundation/xml/DomReader.h>
 #include <plcmodel/TypeTable.h>
@@ -293,7 +294,7 @@ void FBVarEditForm::enterMonitorMode()
             break;
         }
     }
-    m_model->variableIcon = QIcon(QStringLiteral(":/ambrel/images/IOVar_online.png"));
+    m_model->variableIcon = resourceIcon(QStringLiteral(":/ambrel/images/IOVar_online.png"));
     m_model->monitorMode = true;
 }
 

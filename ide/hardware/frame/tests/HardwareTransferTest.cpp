@@ -42,14 +42,27 @@
 #include <QDir>
 #include <QRegularExpression>
 #include <QFile>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QToolTip>
 #include <QTreeWidget>
 
 #include <functional>
 
 namespace {
+
+// The tip the widget shows when the mouse rests on its middle, as the application asks for it.
+QString shownTip(QWidget *widget)
+{
+    const QPoint middle = widget->rect().center();
+    QHelpEvent rest(QEvent::ToolTip, middle, widget->mapToGlobal(middle));
+    QCoreApplication::sendEvent(widget, &rest);
+    const QString text = QToolTip::isVisible() ? QToolTip::text() : QString();
+    QToolTip::hideText();
+    return text;
+}
 
 QByteArray fileBytes(const QString &path)
 {
@@ -624,15 +637,28 @@ TEST_F(HardwareTransfer, RoadFromTheBuildToTheModuleStatesOnTheSimulatedPlc)
         const QByteArray bytes = d0->valueBytes();
         return bytes.size() >= 2 && quint8(bytes.at(0)) == 42 && bytes.at(1) == 0;
     })) << d0->valueBytes().toHex().toStdString();
-    // No module answers on the simulated PLC: the rack says its modules are simulated, not missing.
+    // No module answers on the simulated PLC: the rack says its modules are simulated, not missing, and each
+    // tip, as the mouse resting on the name shows it, says what the simulator does with that module.
     ASSERT_TRUE(frame->isMonitoring());
-    for (ModuleFrame *slot : QList<ModuleFrame *>{frame->cpuModule(), frame->cpuModule()->rightSubModules().first()}) {
-        EXPECT_EQ(slot->header()->state, ModHardForm::SimulatedState) << slot->name.toStdString();
-        EXPECT_EQ(slot->nameLabel()->toolTip(),
-                  "Sim: simulated: the simulator runs the program without this module") << slot->name.toStdString();
-    }
     frame->resize(1100, 700);
     frame->show();
+    const QList<SubModule *> modules = frame->cpuModule()->rightSubModules();
+    ASSERT_EQ(modules.size(), 2);
+    const struct
+    {
+        ModuleFrame *slot;
+        const char *tip;
+    } tips[] = {
+        {frame->cpuModule(), "Sim: simulated: the simulator runs the program of this CPU"},
+        {modules.at(0), "Sim: simulated: the program reads this module's inputs X020:X037 in the simulated PLC's "
+                        "memory; online writes set them"},
+        {modules.at(1), "Sim: simulated: the program reads this module's inputs D5006:D5009 in the simulated PLC's "
+                        "memory; online writes set them"},
+    };
+    for (const auto &t : tips) {
+        EXPECT_EQ(t.slot->header()->state, ModHardForm::SimulatedState) << t.slot->name.toStdString();
+        EXPECT_EQ(shownTip(t.slot->nameLabel()), QString::fromLatin1(t.tip)) << t.slot->name.toStdString();
+    }
     QuorvantisTest::keepScreenshot(frame, QStringLiteral("rack-on-the-simulated-plc.png"));
     auto sd220 = std::make_shared<PLC_Var>(plc, QStringLiteral("SD220"), qint32(PLC_TypeKind::Word));
     sd220->setAddress("SD220");

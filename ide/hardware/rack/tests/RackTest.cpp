@@ -431,3 +431,42 @@ TEST_F(Elements, EmptyRackAndBuildElement)
 }
 
 } // namespace
+
+// A monitored module of a simulated PLC tells in its tip what the simulator does with it: the CPU's program
+// runs, a module's mapped addresses are the program's memory, a module without them is not there at all.
+TEST(SimulatedTips, EachModuleSaysWhatTheSimulatorDoesWithIt)
+{
+    auto block = [](int direction, const QStringList &addresses) {
+        auto data = ModuleDataPtr::create();
+        data->direction = direction;
+        data->byteLength = 2;
+        data->mapList = addresses;
+        return data;
+    };
+    const struct
+    {
+        const char *name;
+        int kind;
+        QList<ModuleDataPtr> blocks;
+        const char *tip;
+    } cases[] = {
+        {"the CPU", 0, {block(0, {"X0", "X7"})}, "Sim: simulated: the simulator runs the program of this CPU"},
+        {"inputs and outputs", 1, {block(0, {"X20", "X21", "X27"}), block(1, {"Y20", "Y27"}), block(0, {"D5006"})},
+         "Sim: simulated: the program reads this module's inputs X20:X27, D5006 and writes its outputs Y20:Y27 in the "
+         "simulated PLC's memory; online writes set the inputs"},
+        {"outputs only", 1, {block(1, {"y20", "y27"})},
+         "Sim: simulated: the program writes this module's outputs Y20:Y27 in the simulated PLC's memory"},
+        {"no mapped address", 1, {block(0, {}), block(1, {})},
+         "Sim: simulated: the simulator runs the program without this module"},
+    };
+    for (const auto &c : cases) {
+        ModuleFrame slot;
+        slot.kind = c.kind;
+        slot.ioVariables = c.blocks;
+        slot.setDiagnosisMode(true);
+        slot.setState(ModHardForm::SimulatedState);
+        EXPECT_EQ(slot.nameLabel()->toolTip(), QString::fromLatin1(c.tip)) << c.name;
+        slot.setState(0);
+        EXPECT_EQ(slot.nameLabel()->toolTip(), "Miss: no module answers in this slot") << c.name;
+    }
+}

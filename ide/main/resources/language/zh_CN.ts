@@ -4281,6 +4281,14 @@ Its revert points go with it: the project can no longer be taken back to any of 
         <source>Unable to locate this topic in the help documentation.</source>
         <translation>无法在帮助文档中找到该主题。</translation>
     </message>
+    <message>
+        <source>No manual is installed. Its home page is looked for at:
+%1
+A manual installed there opens from the Help menu.</source>
+        <translation>未安装手册。手册首页的查找位置：
+%1
+安装在该处的手册可从“帮助”菜单打开。</translation>
+    </message>
 </context>
 <context>
     <name>PlanCardWidget</name>
@@ -6606,6 +6614,10 @@ What would you like to do?</source>
 %1</source>
         <translation>项目的这些文件夹现在是指向项目之外的链接；它们保持原样，且未向其指向的位置写入任何内容：
 %1</translation>
+    </message>
+    <message>
+        <source>build success, no error!</source>
+        <translation>编译成功，没有错误！</translation>
     </message>
     <message>
         <source>Cannot write through the link %1 to %2.</source>
@@ -19667,6 +19679,22 @@ Line budget: %4 (last %5 lines included)
     <message>
         <source>Product diagram</source>
         <translation>产品示意图</translation>
+    </message>
+    <message>
+        <source>%1: simulated: the simulator runs the program of this CPU</source>
+        <translation>%1：仿真：仿真器运行此 CPU 的程序</translation>
+    </message>
+    <message>
+        <source>%1: simulated: the program reads this module&apos;s inputs %2 and writes its outputs %3 in the simulated PLC&apos;s memory; online writes set the inputs</source>
+        <translation>%1：仿真：程序在仿真 PLC 的存储区中读取此模块的输入 %2 并写入其输出 %3；输入由在线写入设定</translation>
+    </message>
+    <message>
+        <source>%1: simulated: the program reads this module&apos;s inputs %2 in the simulated PLC&apos;s memory; online writes set them</source>
+        <translation>%1：仿真：程序在仿真 PLC 的存储区中读取此模块的输入 %2；输入由在线写入设定</translation>
+    </message>
+    <message>
+        <source>%1: simulated: the program writes this module&apos;s outputs %2 in the simulated PLC&apos;s memory</source>
+        <translation>%1：仿真：程序在仿真 PLC 的存储区中写入此模块的输出 %2</translation>
     </message>
 </context>
 <context>
