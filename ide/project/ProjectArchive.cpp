@@ -31,7 +31,9 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -264,31 +266,121 @@ bool reachedThroughLink(const QString &root, const QString &relative)
     return false;
 }
 
-// The staged entry written into the folder or file a link of the project points to; the link itself stays. What
-// else is out there is not the project's to remove.
-bool writeThroughLink(const QString &staged, const QString &linked)
+// What a save writes where a link of the project leads (a shared HMI, a block folder out of the project folder,
+// a top-level link to a folder inside it): held in the staging folder while the save is checked, written only
+// once every check passed, just before the swap, and put back as it was when the write or the swap fails, so
+// that a refused save leaves the link's folder as it found it. The link itself stays, its text as it was.
+class LinkWrites
 {
-    // A file that already holds the bytes is left as it is.
-    const auto put = [](const QString &from, const QString &to) {
+public:
+    explicit LinkWrites(const QString &staging) : m_staging(staging), m_held(ProjectSaveSwap::linkWritesFolder(staging)) {}
+    LinkWrites(const LinkWrites &) = delete;
+    LinkWrites &operator=(const LinkWrites &) = delete;
+
+    // The staged entry at relative, taken out of the staging folder to be written where link leads.
+    bool hold(const QString &relative, const QString &link, const QString &destination)
+    {
+        const QString held = m_held + QLatin1Char('/') + QString::number(m_pending.size());
+        if (!(QFileInfo(m_held).isDir() || QDir().mkdir(m_held))
+            || !QDir().rename(m_staging + QLatin1Char('/') + relative, held))
+            return false;
+        m_pending.append(Pending{relative, held, link, destination});
+        return true;
+    }
+
+    // The paths below the staging folder whose files go where a link leads, not into the folder.
+    QStringList paths() const
+    {
+        QStringList paths;
+        for (const Pending &pending : m_pending)
+            paths.append(pending.relative);
+        return paths;
+    }
+
+    bool write(QString *failure)
+    {
+        for (const Pending &pending : qAsConst(m_pending)) {
+            if (!writeThrough(pending.held, pending.destination)) {
+                *failure = ProjectMag::tr("Cannot write through the link %1 to %2.")
+                               .arg(QDir::toNativeSeparators(pending.link), QDir::toNativeSeparators(pending.destination));
+                undo();
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // What was written goes back: the files replaced get their bytes again, the files and folders made go.
+    void undo()
+    {
+        for (auto it = m_replaced.crbegin(); it != m_replaced.crend(); ++it) {
+            if (it->second)
+                (void)writeFileBytes(it->first, *it->second);
+            else
+                QFile::remove(it->first);
+        }
+        for (auto it = m_madeFolders.crbegin(); it != m_madeFolders.crend(); ++it)
+            QDir().rmdir(*it);
+        m_replaced.clear();
+        m_madeFolders.clear();
+    }
+
+private:
+    struct Pending
+    {
+        QString relative;
+        QString held;
+        QString link;
+        QString destination;
+    };
+
+    // A file that already holds the bytes is left as it is. What else is out there is not the project's to remove.
+    bool put(const QString &from, const QString &to)
+    {
         QByteArray bytes;
         QByteArray held;
         if (!readFileBytes(from, bytes))
             return false;
-        return (QFileInfo(to).size() == bytes.size() && readFileBytes(to, held) && held == bytes)
-               || writeFileBytes(to, bytes);
-    };
-    if (!QFileInfo(staged).isDir())
-        return put(staged, linked);
-    QDirIterator it(staged, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QString to = linked + QLatin1Char('/') + QDir(staged).relativeFilePath(path);
-        if (it.fileInfo().isDir() ? !QDir().mkpath(to) : !put(path, to))
+        const bool there = QFileInfo(to).isFile();
+        if (there && !readFileBytes(to, held))
             return false;
+        if (there && held == bytes)
+            return true;
+        m_replaced.emplace_back(to, there ? std::optional<QByteArray>(held) : std::nullopt);
+        return writeFileBytes(to, bytes);
     }
-    return true;
-}
+
+    bool makeFolder(const QString &path)
+    {
+        if (QFileInfo(path).isDir())
+            return true;
+        if (!makeFolder(QFileInfo(path).absolutePath()) || !QDir().mkdir(path))
+            return false;
+        m_madeFolders.append(path);
+        return true;
+    }
+
+    bool writeThrough(const QString &staged, const QString &linked)
+    {
+        if (!QFileInfo(staged).isDir())
+            return put(staged, linked);
+        QDirIterator it(staged, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            const QString to = linked + QLatin1Char('/') + QDir(staged).relativeFilePath(path);
+            if (it.fileInfo().isDir() ? !makeFolder(to) : !put(path, to))
+                return false;
+        }
+        return true;
+    }
+
+    QString m_staging;
+    QString m_held;
+    QList<Pending> m_pending;
+    std::vector<std::pair<QString, std::optional<QByteArray>>> m_replaced;
+    QStringList m_madeFolders;
+};
 
 // The files below the folder below of root, by their paths below root.
 QSet<QString> filesBelow(const QString &root, const QString &below)
@@ -429,7 +521,7 @@ QString namesNotTextFailure(const QStringList &names)
 // under a new name. A folder this user cannot list, or an entry that cannot be
 // carried, fails the save with its name: the folder keeps it whole.
 bool carryOverUnwritten(const QString &target, const QString &staging, const QStringList &names,
-                        const ProjectMag::FolderSave &save, ProjectMag::SaveNotes *notes)
+                        const ProjectMag::FolderSave &save, ProjectMag::SaveNotes *notes, LinkWrites *linkWrites)
 {
     const QDir root(target);
     const auto refuse = [&](const QString &path, const char *why) {
@@ -459,12 +551,12 @@ bool carryOverUnwritten(const QString &target, const QString &staging, const QSt
             if (folder && !listable(path))
                 return refuse(path, QT_TR_NOOP("The folder %1 cannot be read by this user."));
             // A folder of the project that the user made a link to one out of it (a shared HMI): the save
-            // writes through it, and the link stays as it is.
+            // writes through it, resolved where the link lies (its text may be relative), and the link goes
+            // into the staging folder as it is.
             const QFileInfo stagedEntry(staged);
             if (info.isSymLink() && info.isDir() && stagedEntry.isDir() && !stagedEntry.isSymLink()
                 && !isInsideFolder(target, info.canonicalFilePath())) {
-                if (!writeThroughLink(staged, info.canonicalFilePath()) || !QDir(staged).removeRecursively()
-                    || !carryEntry(path, staged)) {
+                if (!linkWrites->hold(relative, path, info.canonicalFilePath()) || !carryEntry(path, staged)) {
                     notes->failure = ProjectMag::tr("Cannot write through the link %1 to %2.")
                                          .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(info.canonicalFilePath()));
                     return false;
@@ -542,15 +634,21 @@ class StagingMark
 public:
     explicit StagingMark(const QString &path) : m_path(path), m_made(::lstat(QFile::encodeName(path).constData(), &m_status) == 0) {}
 
-    // Still the folder made, and holding every file of the copy but those written where a link leads.
+    // Still the folder made, and holding every file of the copy but those below the paths written where a
+    // link leads (the link in the staging folder may lead nowhere from there).
     bool holds(const QSet<QString> &files, const QStringList &linked) const
     {
         struct stat now {};
         if (!m_made || ::lstat(QFile::encodeName(m_path).constData(), &now) != 0 || now.st_dev != m_status.st_dev
             || now.st_ino != m_status.st_ino)
             return false;
+        const auto throughLink = [&linked](const QString &file) {
+            return std::any_of(linked.cbegin(), linked.cend(), [&file](const QString &path) {
+                return file == path || file.startsWith(path + QLatin1Char('/'));
+            });
+        };
         return std::all_of(files.cbegin(), files.cend(), [&](const QString &file) {
-            return linked.contains(file.section(QLatin1Char('/'), 0, 0)) || presentEntry(m_path + QLatin1Char('/') + file);
+            return throughLink(file) || presentEntry(m_path + QLatin1Char('/') + file);
         });
     }
 
@@ -569,18 +667,18 @@ bool swapInStaged(const QString &target, const QString &staging, const ProjectMa
     QStringList candidates = ownNames + first;
     candidates.removeDuplicates();
     const QStringList linked = linksFollowed(target, staging, candidates, &notes->replacedLinks);
-    QStringList staged = QDir(staging).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    LinkWrites linkWrites(staging);
     for (const QString &name : linked) {
         const QFileInfo entry(target + QLatin1Char('/') + name);
-        if (!writeThroughLink(staging + QLatin1Char('/') + name, entry.canonicalFilePath())) {
+        if (!linkWrites.hold(name, entry.filePath(), entry.canonicalFilePath())) {
             notes->failure = ProjectMag::tr("Cannot write through the link %1 to %2.")
-                                 .arg(QDir::toNativeSeparators(target + QLatin1Char('/') + name),
+                                 .arg(QDir::toNativeSeparators(entry.filePath()),
                                       QDir::toNativeSeparators(entry.canonicalFilePath()));
             return false;
         }
-        QDir(staging + QLatin1Char('/') + name).removeRecursively();
-        QFile::remove(staging + QLatin1Char('/') + name);
     }
+    QStringList staged = QDir(staging).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    staged.removeAll(QFileInfo(ProjectSaveSwap::linkWritesFolder(staging)).fileName());
     // A staged entry also replaces a folder left by a device the project no longer has.
     QStringList replaced = ownNames + staged;
     replaced.removeDuplicates();
@@ -589,18 +687,21 @@ bool swapInStaged(const QString &target, const QString &staging, const ProjectMa
     QStringList setAside;
     const auto readied = [&] {
         if (!keepUsersEntriesAside(target, staging, staged, save, notes, &setAside)
-            || !carryOverUnwritten(target, staging, replaced, save, notes) || !syncStagedFolders(staging))
+            || !carryOverUnwritten(target, staging, replaced, save, notes, &linkWrites) || !syncStagedFolders(staging))
             return false;
         ProjectSaveSwap::reachedStaged();
-        if (stagingWhole && !stagingWhole(linked)) {
+        if (stagingWhole && !stagingWhole(linkWrites.paths())) {
             notes->failure = ProjectMag::tr("The project folder was moved or changed while it was being saved: the "
                                             "save's files are no longer all where they were written.");
             return false;
         }
-        return true;
+        return linkWrites.write(&notes->failure);
     };
-    if (readied() && ProjectSaveSwap::swapIn(target, staging, replaced))
-        return true;
+    if (readied()) {
+        if (ProjectSaveSwap::swapIn(target, staging, replaced))
+            return true;
+        linkWrites.undo();
+    }
     // The user's entries set aside for a save that did not happen take their names back.
     for (const QString &pair : qAsConst(setAside)) {
         const QString name = pair.section(QStringLiteral(" -> "), 0, 0);

@@ -29,6 +29,8 @@ constexpr qint64 kMostJournalBytes = qint64(1) << 20;
 const QString kAsidePrefix = QStringLiteral(".qv-previous-");
 // The file that makes a staging folder the IDE's.
 const QString kStagingMark = QStringLiteral(".qv-staging");
+// What waits in a staging folder to be written where a link leads.
+const QString kLinkWrites = QStringLiteral(".qv-link-writes");
 // A save's staging folder, and a restore's.
 const QStringList kStagingPrefixes{QStringLiteral(".qv-saving-"), QStringLiteral(".qv-restore-")};
 
@@ -549,9 +551,11 @@ private:
             m_outcome.completed = true;
         else if (follower.moves() > 0)
             m_outcome.rolledBack = true;
-        // Completed, the staging folder is empty but for its mark; undone, it holds only that save's new entries.
-        if (forward)
+        // Completed, the staging folder is empty but for its mark and what waited for a link; undone, it holds only that save's new entries.
+        if (forward) {
             QFile::remove(child(staging, kStagingMark));
+            QDir(child(staging, kLinkWrites)).removeRecursively();
+        }
         if (forward && !QDir().rmdir(staging) && present(staging))
             keep(journal.staging);
     }
@@ -644,6 +648,7 @@ bool swapIn(const QString &target, const QString &staging, const QStringList &re
     }
     journal.in = QDir(staging).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     journal.in.removeAll(kStagingMark);
+    journal.in.removeAll(kLinkWrites);
     for (const QString &name : qAsConst(journal.in))
         journal.stagedMarks.insert(name, copyMark(child(staging, name)));
     QStringList movedAside;
@@ -701,6 +706,11 @@ QString stagingTemplate(const QString &target, Staging kind)
 bool markStaging(const QString &staging)
 {
     return writeFileBytes(child(staging, kStagingMark), QByteArray());
+}
+
+QString linkWritesFolder(const QString &staging)
+{
+    return child(staging, kLinkWrites);
 }
 
 QString copyTemplate(const QString &parent, const QString &kind)

@@ -50,6 +50,10 @@ QString stagingTemplate(const QString &target, Staging kind = Staging::Save);
 // is removed only with that mark (a user's folder may bear such a name). The mark never moves in.
 bool markStaging(const QString &staging);
 
+// The folder of a staging folder that holds what a save writes where a link of the project leads, until it is
+// written there: like the mark, it never moves in.
+QString linkWritesFolder(const QString &staging);
+
 // The folder template of a save's private copy below parent ("saving" or
 // "snapshot"): it names the process, so that a later start can tell a copy
 // a killed IDE left from one a running IDE still writes.

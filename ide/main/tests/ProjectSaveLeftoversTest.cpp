@@ -536,6 +536,26 @@ bool rewriteIndex(const QString &hmi, const std::function<void(QJsonObject *firs
 
 namespace {
 
+// A lamp added to a screen of the HMI as the designer adds one, at x.
+bool addLamp(HmiManagerFrame *frame, const QString &screen, const QString &id, int x)
+{
+    bool created = false;
+    auto *editor = qobject_cast<HmiScreenEditor *>(frame->ensureScreenEditorObject(screen, &created, QStringLiteral("page")));
+    if (!editor)
+        return false;
+    editor->editDocument(QStringLiteral("Add"), [&id, x](HmiDocument &document) {
+        HmiElement lamp;
+        lamp.id = id;
+        lamp.type = QStringLiteral("Lamp");
+        lamp.x = x;
+        lamp.y = 40;
+        lamp.w = 48;
+        lamp.h = 48;
+        document.elements.append(lamp);
+    });
+    return true;
+}
+
 // A project whose PLC has an HMI of two screens, each with a lamp, and an internal tag, made and saved
 // through the designer in folder; the screen the damages hit.
 QString saveHmiOfTwoScreens(const QString &folder)
@@ -550,20 +570,8 @@ QString saveHmiOfTwoScreens(const QString &folder)
     if (!frame)
         return QString();
     for (const QString &id : {QStringLiteral("Main"), QStringLiteral("Other")}) {
-        bool created = false;
-        auto *editor = qobject_cast<HmiScreenEditor *>(frame->ensureScreenEditorObject(id, &created, QStringLiteral("page")));
-        if (!editor)
+        if (!addLamp(frame, id, QStringLiteral("lamp_1"), 40))
             return QString();
-        editor->editDocument(QStringLiteral("Add"), [](HmiDocument &document) {
-            HmiElement lamp;
-            lamp.id = QStringLiteral("lamp_1");
-            lamp.type = QStringLiteral("Lamp");
-            lamp.x = 40;
-            lamp.y = 40;
-            lamp.w = 48;
-            lamp.h = 48;
-            document.elements.append(lamp);
-        });
     }
     HmiTag level;
     level.id = QStringLiteral("HMI_Level");
@@ -1483,6 +1491,172 @@ TEST_F(ProjectFolderRoads, CtrlSWritesTheHmiThroughAFolderLinkTheUserMade)
     EXPECT_EQ(openThroughMenu(reopened, folder), QStringList());
     ASSERT_TRUE(reopened.project());
     EXPECT_TRUE(reopened.closeProject(false));
+}
+
+namespace {
+
+// The swap of the next save held before its first move (the journal written, everything written through the
+// project's links): every old entry of folder meets a folder of its name in the aside folder, so the swap
+// fails and puts everything back. The obstacles go once the save told its outcome.
+class SwapThatFails
+{
+public:
+    explicit SwapThatFails(const QString &folder) : m_folder(folder), m_hold(1) {}
+    ~SwapThatFails() { clear(); }
+
+    // Plants the obstacles once the swap reached its hold, and lets it go on.
+    bool plant()
+    {
+        if (!m_hold.reached())
+            return false;
+        const QStringList asides = QDir(m_folder).entryList({QStringLiteral(".qv-previous-*")}, QDir::Dirs | QDir::Hidden);
+        if (asides.size() != 1)
+            return false;
+        m_aside = m_folder + QLatin1Char('/') + asides.first();
+        for (const QString &name : QDir(m_folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+            if (!name.startsWith(QLatin1String(".qv-")) && !writeBytes(m_aside + QLatin1Char('/') + name + QStringLiteral("/obstacle"), "x"))
+                return false;
+        }
+        m_hold.release();
+        return true;
+    }
+
+    void clear()
+    {
+        if (m_aside.isEmpty())
+            return;
+        for (const QString &name : QDir(m_aside).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden))
+            QDir(m_aside + QLatin1Char('/') + name).removeRecursively();
+        QDir().rmdir(m_aside);
+        m_aside.clear();
+    }
+
+private:
+    QString m_folder;
+    QString m_aside;
+    SwapHold m_hold;
+};
+
+// The next save's staging folder, its staged copy complete, loses its project file: the save is refused.
+class StagingThatLosesTheProjectFile
+{
+public:
+    explicit StagingThatLosesTheProjectFile(const QString &folder) : m_folder(folder), m_hold(-1) {}
+
+    bool plant()
+    {
+        if (!m_hold.reached())
+            return false;
+        const QStringList stagings = QDir(m_folder).entryList({QStringLiteral(".qv-saving-*")}, QDir::Dirs | QDir::Hidden);
+        const bool removed = stagings.size() == 1 && QFile::remove(m_folder + QLatin1Char('/') + stagings.first() + QStringLiteral("/PRJ/Project.xml"));
+        m_hold.release();
+        return removed;
+    }
+
+private:
+    QString m_folder;
+    SwapHold m_hold;
+};
+
+// A lamp more on the first screen of the HMI of PLC_0.
+bool addLamp(MainWindow &window, const QString &id)
+{
+    auto *frame = qobject_cast<HmiManagerFrame *>(window.project()->plcs.front()->hmiFrame());
+    return frame && !frame->screenIds().isEmpty() && addLamp(frame, frame->screenIds().first(), id, 120);
+}
+
+} // namespace
+
+// PLC_0/HMI or PLC_0/FB a relative link to a shared folder beside the project (ln -s ../../shared, as a
+// checkout of a repository holding such a link gives): a save refused after its staged copy was complete, and
+// one whose swap fails, leave the shared folder as it was and say the project keeps its previous content;
+// Ctrl+S and the close's save then write the edits through the link, whose text stays as it was, and the
+// project opens again with them.
+TEST_F(ProjectFolderRoads, ASaveWritesThroughARelativeLinkToASharedFolderOnlyOnceItLands)
+{
+    const struct
+    {
+        const char *name;
+        const char *linked;
+    } cases[] = {
+        {"a shared HMI", "PLC_0/HMI"},
+        {"a shared block folder", "PLC_0/FB"},
+    };
+    int number = 0;
+    for (const auto &c : cases) {
+        const QString root = box.filePath(QStringLiteral("relative-%1").arg(++number));
+        const QString folder = root + QStringLiteral("/project");
+        const QString linked = folder + QLatin1Char('/') + QLatin1String(c.linked);
+        const QString shared = root + QStringLiteral("/shared");
+        ASSERT_TRUE(copyFolderFiles(m_original, folder));
+        ASSERT_TRUE(QDir().rename(linked, shared));
+        ASSERT_EQ(QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("cd '%1' && ln -s ../../shared '%2'")
+                                                                                       .arg(QFileInfo(linked).path(), QFileInfo(linked).fileName())}), 0);
+        ASSERT_TRUE(writeBytes(shared + QStringLiteral("/readme.txt"), "the shared folder's own"));
+        const std::map<QString, QByteArray> before = filesOf(shared);
+        MainWindow window;
+        window.resize(1280, 800);
+        window.show();
+        ASSERT_EQ(openThroughMenu(window, folder + QLatin1Char('/')), QStringList()) << c.name;
+        ASSERT_TRUE(window.project());
+        SubsManager *fbs = window.project()->plcs.front()->getFBs();
+        ASSERT_TRUE(fbs->newBlock(QStringLiteral("Edit1"), fbs->pathPrefix(), 1, QString()));
+        ASSERT_TRUE(addLamp(window, QStringLiteral("lamp_edit1")));
+        const QByteArray projectFile = bytesOf(folder + QStringLiteral("/PRJ/Project.xml"));
+        const auto refused = [&](const char *how, const QStringList &told) {
+            const QString text = told.join(QLatin1Char('\n'));
+            EXPECT_TRUE(text.contains(QStringLiteral("keeps its previous content"))) << c.name << ", " << how << ": " << text.toStdString();
+            EXPECT_EQ(lostFiles(before, filesOf(shared)).join(' ').toStdString(), std::string()) << c.name << ", " << how;
+            EXPECT_EQ(filesOf(shared).size(), before.size()) << c.name << ", " << how << ": nothing is written through the link";
+            EXPECT_EQ(linkText(linked), QStringLiteral("../../shared")) << c.name << ", " << how;
+            EXPECT_EQ(bytesOf(folder + QStringLiteral("/PRJ/Project.xml")), projectFile) << c.name << ", " << how;
+        };
+        {
+            StagingThatLosesTheProjectFile staging(folder);
+            ModalAnswerer answerer;
+            QApplication::setActiveWindow(&window);
+            QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+            ASSERT_TRUE(staging.plant()) << c.name;
+            ASSERT_TRUE(waitForBackgroundSave(window));
+            refused("its staged copy changed", answerer.texts);
+        }
+        {
+            SwapThatFails swap(folder);
+            ModalAnswerer answerer;
+            QApplication::setActiveWindow(&window);
+            QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+            ASSERT_TRUE(swap.plant()) << c.name;
+            ASSERT_TRUE(waitForBackgroundSave(window));
+            swap.clear();
+            refused("its swap failed", answerer.texts);
+        }
+        EXPECT_EQ(saveWithCtrlS(window), QStringList()) << c.name;
+        EXPECT_EQ(linkText(linked), QStringLiteral("../../shared")) << c.name;
+        const std::map<QString, QByteArray> written = filesOf(shared);
+        for (const auto &file : before)
+            EXPECT_EQ(written.count(file.first), 1u) << c.name << ": " << file.first.toStdString();
+        EXPECT_TRUE(bytesOf(folder + QLatin1Char('/') + m_screenFile).contains("lamp_edit1")) << c.name;
+        EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/PLC_0/FB/Edit1.info"))) << c.name;
+        EXPECT_FALSE(QFileInfo::exists(linked + QStringLiteral(".kept"))) << c.name;
+        EXPECT_EQ(saveLeftovers(folder), QStringList()) << c.name;
+        // The close's save.
+        ASSERT_TRUE(fbs->newBlock(QStringLiteral("Edit2"), fbs->pathPrefix(), 1, QString()));
+        ASSERT_TRUE(addLamp(window, QStringLiteral("lamp_edit2")));
+        {
+            ModalAnswerer answerer(answerWith(QDialogButtonBox::Yes));
+            EXPECT_TRUE(window.closeProject(true));
+            EXPECT_FALSE(answerer.texts.join(QLatin1Char('\n')).contains(QStringLiteral("could not be saved"))) << c.name << ": " << answerer.texts.join(" | ").toStdString();
+        }
+        EXPECT_EQ(linkText(linked), QStringLiteral("../../shared")) << c.name;
+        EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/PLC_0/FB/Edit2.info"))) << c.name;
+        EXPECT_TRUE(bytesOf(folder + QLatin1Char('/') + m_screenFile).contains("lamp_edit2")) << c.name;
+        EXPECT_EQ(bytesOf(shared + QStringLiteral("/readme.txt")), QByteArray("the shared folder's own")) << c.name;
+        MainWindow reopened;
+        reopened.show();
+        EXPECT_EQ(openThroughMenu(reopened, folder + QLatin1Char('/')), QStringList()) << c.name;
+        ASSERT_TRUE(reopened.project());
+        EXPECT_TRUE(reopened.closeProject(false));
+    }
 }
 
 // Save As and Project Settings onto another disk carry the user's links as links (their text as it was), a
