@@ -16,6 +16,7 @@
 #include <foundation/widgets/ModernMessageBox.h>
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDebug>
 #include <QDir>
 #include <QDirIterator>
@@ -121,12 +122,31 @@ bool ProjectMag::holdsSavedProject(const QString &folder)
            || QFileInfo::exists(dir.filePath(QStringLiteral("prj.data")));
 }
 
+namespace {
+
+// The digest of the project file a folder holds (a protected project's archive): what every save of the
+// project writes there, so that a folder holding the same is the project's, another project's folder not.
+QByteArray projectFileDigest(const QString &folder)
+{
+    for (const QString &name : {QStringLiteral("PRJ/Project.xml"), QStringLiteral("prj.data")}) {
+        QFile file(folder + QLatin1Char('/') + name);
+        if (!file.exists())
+            continue;
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        return file.open(QIODevice::ReadOnly) && hash.addData(&file) ? name.toUtf8() + ' ' + hash.result().toHex()
+                                                                      : name.toUtf8();
+    }
+    return QByteArray();
+}
+
+} // namespace
+
 void ProjectMag::markFolder()
 {
     struct stat status {};
     const QString path = withoutSlash(folder);
     if (::stat(QFile::encodeName(path).constData(), &status) == 0 && S_ISDIR(status.st_mode))
-        m_folderMark = FolderMark{path, quint64(status.st_dev), quint64(status.st_ino)};
+        m_folderMark = FolderMark{path, quint64(status.st_dev), quint64(status.st_ino), projectFileDigest(path)};
     else
         m_folderMark.reset();
 }
@@ -140,9 +160,17 @@ QString ProjectMag::folderLostReason() const
     const bool there = ::stat(QFile::encodeName(path).constData(), &status) == 0 && S_ISDIR(status.st_mode);
     if (there && quint64(status.st_dev) == m_folderMark->device && quint64(status.st_ino) == m_folderMark->inode)
         return QString();
-    // Put back by hand (a copy of it, a restored backup): the project's folder again.
-    if (there && holdsSavedProject(path))
-        return QString();
+    // Put back by hand (a copy of it, the same disk mounted again): the project's folder again. Another project
+    // there (a folder renamed in a file manager, another disk of the same label) is not this one.
+    if (there && holdsSavedProject(path)) {
+        const QByteArray held = projectFileDigest(path);
+        if (!m_folderMark->projectFile.isEmpty() && held == m_folderMark->projectFile)
+            return QString();
+        return tr("The folder %1 is not the project folder any more: the project folder was renamed or moved away, "
+                  "or its disk was removed, while the project was open, and the folder there now holds another "
+                  "project, which a save would overwrite.")
+            .arg(QDir::toNativeSeparators(path));
+    }
     return there ? tr("The folder %1 is not the project folder any more: the project folder was renamed or moved "
                       "away, or its disk was removed, while the project was open, and the folder there now holds "
                       "no project.")

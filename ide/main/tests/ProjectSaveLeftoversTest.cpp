@@ -1445,6 +1445,54 @@ TEST_F(ProjectFolderRoads, ALostProjectFolderIsNotMadeAgainByCtrlSNorPackedByThe
         QUORVANTIS_MISSING_PEER("a tmpfs mounted for the unmounted disk's case (root)");
 }
 
+// Another project at the open project's path (folders renamed by shell commands, as in a file manager), plain
+// or protected: Ctrl+S says the folder there holds another project and offers Save As, and that project keeps
+// every byte; a copy of the project's own folder put back at its path is its folder again, and Ctrl+S saves.
+TEST_F(ProjectFolderRoads, CtrlSLeavesAnotherProjectAtThePathAsItIs)
+{
+    const QString other = box.filePath(QStringLiteral("other"));
+    ASSERT_TRUE(saveMotorProject(other));
+    const QString protectedOther = box.filePath(QStringLiteral("other-protected"));
+    ASSERT_TRUE(QDir().mkpath(protectedOther));
+    ASSERT_TRUE(compressDirectory(other, protectedOther + QStringLiteral("/prj.data"), QStringLiteral("secret"), QString()));
+    const auto shell = [](const QString &command) { return QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"), command}) == 0; };
+    const struct
+    {
+        const char *name;
+        QString moved; // moved to the path; empty: a copy of the project's folder
+    } cases[] = {
+        {"another project", other},
+        {"another protected project", protectedOther},
+        {"a copy of the project's own folder", QString()},
+    };
+    int number = 0;
+    for (const auto &c : cases) {
+        const QString source = receivedProject(QStringLiteral("marked-%1").arg(++number));
+        const QString path = QDir::cleanPath(source);
+        MainWindow window;
+        openReceived(window, source);
+        SubsManager *fbs = window.project()->plcs.front()->getFBs();
+        ASSERT_TRUE(fbs->newBlock(QStringLiteral("Edit1"), fbs->pathPrefix(), 1, QString()));
+        const QString moved = c.moved.isEmpty() ? path + QStringLiteral("-copy") : c.moved;
+        if (c.moved.isEmpty())
+            ASSERT_TRUE(shell(QStringLiteral("cp -a '%1' '%2'").arg(path, moved))) << c.name;
+        ASSERT_TRUE(shell(QStringLiteral("mv '%1' '%1-away' && mv '%2' '%1'").arg(path, moved))) << c.name;
+        const std::map<QString, QByteArray> before = filesOf(path);
+
+        const QStringList told = ctrlSAnswered(window, answerWith(QDialogButtonBox::No));
+        if (c.moved.isEmpty()) {
+            EXPECT_EQ(told, QStringList()) << c.name;
+            EXPECT_TRUE(QFileInfo::exists(path + QStringLiteral("/PLC_0/FB/Edit1.info"))) << c.name;
+        } else {
+            ASSERT_EQ(told.size(), 1) << c.name << ": " << told.join(" | ").toStdString();
+            EXPECT_TRUE(told.first().contains(QLatin1String("holds another project")) && told.first().contains(QLatin1String("Save As")))
+                << c.name << ": " << told.first().toStdString();
+            EXPECT_EQ(filesOf(path), before) << c.name << ": the other project keeps every byte";
+        }
+        EXPECT_TRUE(window.closeProject(false));
+    }
+}
+
 // PLC_0/HMI made by the user a link to a shared folder: Ctrl+S writes the HMI through it, so its files land
 // in the shared folder (one removed there by hand comes back), the link stays a link, nothing is set aside,
 // and what else the shared folder holds stays; the project opens again from there. While the shared folder

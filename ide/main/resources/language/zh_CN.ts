@@ -6638,6 +6638,10 @@ What would you like to do?</source>
         <translation>文件夹 %1 已不再是项目文件夹：项目打开期间，项目文件夹被重命名或移走，或其磁盘被移除，而现在那里的文件夹中没有项目。</translation>
     </message>
     <message>
+        <source>The folder %1 is not the project folder any more: the project folder was renamed or moved away, or its disk was removed, while the project was open, and the folder there now holds another project, which a save would overwrite.</source>
+        <translation>文件夹 %1 已不再是项目文件夹：项目打开期间，项目文件夹被重命名或移走，或其磁盘被移除，而现在那里的文件夹中是另一个项目，保存会将其覆盖。</translation>
+    </message>
+    <message>
         <source>The project folder %1 holds no project file. These folders of a save in it name a process that is running, so they are left alone while it runs:
 %2
 If that process is not an IDE saving this project, end it and open the project again.</source>
