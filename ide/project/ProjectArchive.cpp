@@ -726,7 +726,7 @@ bool swapInStaged(const QString &target, const QString &staging, const ProjectMa
         return linkWrites.write(&notes->failure);
     };
     if (readied()) {
-        if (ProjectSaveSwap::swapIn(target, staging, replaced))
+        if (ProjectSaveSwap::swapIn(target, staging, replaced, &notes->failure))
             return true;
         linkWrites.undo();
     }

@@ -14,7 +14,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <csignal>
+#include <filesystem>
+#include <system_error>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -123,9 +126,73 @@ bool ownFolder(const QString &path)
     return lstatPath(path, &status) && S_ISDIR(status.st_mode) && status.st_uid == ::getuid();
 }
 
-bool moveEntry(const QString &from, const QString &to)
+namespace fs = std::filesystem;
+
+QString cannotWrite(const QString &path, const QString &why)
 {
-    return QDir().rename(from, to);
+    return QCoreApplication::translate("ProjectMag", "Cannot write %1: %2").arg(QDir::toNativeSeparators(path), why);
+}
+
+// An entry and everything below it copied with its modes, its owner where this account may give it, and links
+// as links; anything else (a FIFO, a device) cannot go.
+bool copyWhole(const fs::path &from, const fs::path &to, std::error_code &error)
+{
+    const fs::file_status status = fs::symlink_status(from, error);
+    if (error)
+        return false;
+    if (fs::is_symlink(status)) {
+        fs::copy_symlink(from, to, error);
+    } else if (fs::is_directory(status)) {
+        if (!fs::create_directory(to, error))
+            return false;
+        for (fs::directory_iterator it(from, error); !error && it != fs::directory_iterator(); it.increment(error)) {
+            if (!copyWhole(it->path(), to / it->path().filename(), error))
+                return false;
+        }
+    } else if (fs::is_regular_file(status)) {
+        fs::copy_file(from, to, error);
+    } else {
+        error = std::make_error_code(std::errc::operation_not_supported);
+    }
+    if (error)
+        return false;
+    struct stat source {};
+    if (::lstat(from.c_str(), &source) == 0) {
+        if (!S_ISLNK(source.st_mode))
+            (void)::chmod(to.c_str(), source.st_mode & 07777);
+        (void)::lchown(to.c_str(), source.st_uid, source.st_gid);
+    }
+    return true;
+}
+
+// A rename. Where the system renames no such folder (one of an overlay's lower layer, a container image or a
+// live system: EXDEV), a copy that keeps modes, owners and links is made beside the new place, renamed into it
+// whole, and the old entry removed then. On failure why holds the system's reason.
+bool moveEntry(const QString &from, const QString &to, QString *why = nullptr)
+{
+    const fs::path source(QFile::encodeName(from).toStdString());
+    const fs::path destination(QFile::encodeName(to).toStdString());
+    if (::rename(source.c_str(), destination.c_str()) == 0)
+        return true;
+    std::error_code error(errno, std::generic_category());
+    if (error.value() == EXDEV && !fs::exists(fs::symlink_status(destination))) {
+        const fs::path copy = destination.string() + ".qv-copying";
+        error.clear();
+        if (copyWhole(source, copy, error) && ::rename(copy.c_str(), destination.c_str()) == 0) {
+            fs::remove_all(source, error);
+            if (!error)
+                return true;
+        } else {
+            if (!error)
+                error = std::error_code(errno, std::generic_category());
+            std::error_code ignored;
+            fs::remove_all(copy, ignored);
+        }
+    }
+    if (why)
+        *why = QCoreApplication::translate("ProjectMag", "Cannot move %1 to %2: %3")
+                   .arg(QDir::toNativeSeparators(from), QDir::toNativeSeparators(to), QString::fromLocal8Bit(error.message().c_str()));
+    return false;
 }
 
 QString child(const QString &folder, const QString &name)
@@ -628,12 +695,18 @@ void reachedStaged()
         stepHook()(-1);
 }
 
-bool swapIn(const QString &target, const QString &staging, const QStringList &replaced)
+bool swapIn(const QString &target, const QString &staging, const QStringList &replaced, QString *why)
 {
+    // The step that failed with the system's reason, told once everything went back.
+    QString reason;
+    const auto failedWriting = [&reason](const QString &path) { reason = cannotWrite(path, QString::fromLocal8Bit(std::strerror(errno))); };
     QTemporaryDir asideFolder(
         QStringLiteral("%1/%2%3-XXXXXX").arg(target, kAsidePrefix).arg(QCoreApplication::applicationPid()));
-    if (!asideFolder.isValid())
+    if (!asideFolder.isValid()) {
+        if (why)
+            *why = cannotWrite(target, asideFolder.errorString());
         return false;
+    }
     // Removed here only once nothing of the project is left in it.
     asideFolder.setAutoRemove(false);
     const QString aside = asideFolder.path();
@@ -664,27 +737,38 @@ bool swapIn(const QString &target, const QString &staging, const QStringList &re
             QFile::remove(child(aside, kJournal));
             QDir().rmdir(aside);
         }
+        if (why)
+            *why = reason;
         return false;
     };
     int number = 0;
     step(number);
     // The staged entries are on the disk already; the journal is, with its folder's name, before the first move.
-    if (!writeFileBytes(child(aside, kJournal), journal.text()) || !syncFolder(aside) || !syncFolder(target))
+    QString journalError;
+    if (!writeFileBytes(child(aside, kJournal), journal.text(), &journalError)) {
+        reason = cannotWrite(child(aside, kJournal), journalError);
         return rollBack();
+    }
+    if (!syncFolder(aside) || !syncFolder(target)) {
+        failedWriting(target);
+        return rollBack();
+    }
     for (const QString &name : journal.aside) {
         step(number);
-        if (!moveEntry(child(target, name), child(aside, name)))
+        if (!moveEntry(child(target, name), child(aside, name), &reason))
             return rollBack();
         movedAside.append(name);
     }
     for (const QString &name : journal.in) {
         step(number);
-        if (!moveEntry(child(staging, name), child(target, name)))
+        if (!moveEntry(child(staging, name), child(target, name), &reason))
             return rollBack();
         movedIn.append(name);
     }
-    if (!syncFolder(target))
+    if (!syncFolder(target)) {
+        failedWriting(target);
         return rollBack();
+    }
     step(number);
     QFile::remove(child(aside, kJournal));
     QDir(aside).removeRecursively();

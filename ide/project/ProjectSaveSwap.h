@@ -15,8 +15,12 @@
 namespace ProjectSaveSwap {
 
 // Moves aside every entry of replaced the folder holds, and every entry of
-// staging in; on a failed rename everything goes back and false is returned.
-[[nodiscard]] bool swapIn(const QString &target, const QString &staging, const QStringList &replaced);
+// staging in; on a failed rename everything goes back and false is returned,
+// with why naming the step that failed and the system's reason. A folder the
+// system renames no further than its own layer (an overlay's lower one) is
+// moved by a copy.
+[[nodiscard]] bool swapIn(const QString &target, const QString &staging, const QStringList &replaced,
+                          QString *why = nullptr);
 
 // What the open found of earlier saves and did with it.
 struct Leftovers

@@ -1474,8 +1474,9 @@ TEST_F(ProjectFolderRoads, CtrlSLeavesAnotherProjectAtThePathAsItIs)
         SubsManager *fbs = window.project()->plcs.front()->getFBs();
         ASSERT_TRUE(fbs->newBlock(QStringLiteral("Edit1"), fbs->pathPrefix(), 1, QString()));
         const QString moved = c.moved.isEmpty() ? path + QStringLiteral("-copy") : c.moved;
-        if (c.moved.isEmpty())
+        if (c.moved.isEmpty()) {
             ASSERT_TRUE(shell(QStringLiteral("cp -a '%1' '%2'").arg(path, moved))) << c.name;
+        }
         ASSERT_TRUE(shell(QStringLiteral("mv '%1' '%1-away' && mv '%2' '%1'").arg(path, moved))) << c.name;
         const std::map<QString, QByteArray> before = filesOf(path);
 
@@ -1677,6 +1678,7 @@ TEST_F(ProjectFolderRoads, ASaveWritesThroughARelativeLinkToASharedFolderOnlyOnc
             ASSERT_TRUE(waitForBackgroundSave(window));
             swap.clear();
             refused("its swap failed", answerer.texts);
+            EXPECT_TRUE(answerer.texts.join(QLatin1Char('\n')).contains(QStringLiteral("Cannot move"))) << c.name << ": the system's reason is named";
         }
         EXPECT_EQ(saveWithCtrlS(window), QStringList()) << c.name;
         EXPECT_EQ(linkText(linked), QStringLiteral("../../shared")) << c.name;
@@ -1705,6 +1707,41 @@ TEST_F(ProjectFolderRoads, ASaveWritesThroughARelativeLinkToASharedFolderOnlyOnc
         ASSERT_TRUE(reopened.project());
         EXPECT_TRUE(reopened.closeProject(false));
     }
+}
+
+// A project in an overlay file system's merged folder, its files in the lower layer (a container image, a live
+// system), where the system renames none of its folders: Ctrl+S saves it by copies, the lower layer stays as it
+// was, and the project opens again with the edit.
+TEST_F(ProjectFolderRoads, CtrlSSavesAProjectInAnOverlaysMergedFolder)
+{
+    OverlayFolder overlay;
+    ASSERT_TRUE(copyFolderFiles(m_original, overlay.lower() + QStringLiteral("/project")));
+    const std::map<QString, QByteArray> lower = filesOf(overlay.lower());
+    if (!overlay.mount())
+        QUORVANTIS_MISSING_PEER("an overlay file system mounted in the test (root, a kernel with overlayfs)");
+    const QString folder = overlay.merged() + QStringLiteral("/project/");
+    MainWindow window;
+    window.resize(1280, 800);
+    window.show();
+    ASSERT_EQ(openThroughMenu(window, folder), QStringList());
+    ASSERT_TRUE(window.project());
+    SubsManager *fbs = window.project()->plcs.front()->getFBs();
+    ASSERT_TRUE(fbs->newBlock(QStringLiteral("Edit1"), fbs->pathPrefix(), 1, QString()));
+    ASSERT_TRUE(addLamp(window, QStringLiteral("lamp_edit1")));
+    EXPECT_EQ(saveWithCtrlS(window), QStringList());
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("PLC_0/FB/Edit1.info")));
+    EXPECT_TRUE(bytesOf(folder + m_screenFile).contains("lamp_edit1"));
+    EXPECT_EQ(saveLeftovers(folder), QStringList());
+    EXPECT_EQ(filesOf(overlay.lower()), lower) << "the lower layer is never written";
+    ASSERT_TRUE(fbs->newBlock(QStringLiteral("Edit2"), fbs->pathPrefix(), 1, QString()));
+    EXPECT_EQ(saveWithCtrlS(window), QStringList()) << "a second save, over the copies";
+    EXPECT_TRUE(window.closeProject(false));
+    MainWindow reopened;
+    reopened.show();
+    EXPECT_EQ(openThroughMenu(reopened, folder), QStringList());
+    ASSERT_TRUE(reopened.project());
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("PLC_0/FB/Edit2.info")));
+    EXPECT_TRUE(reopened.closeProject(false));
 }
 
 // Save As and Project Settings onto another disk carry the user's links as links (their text as it was), a

@@ -6614,6 +6614,10 @@ What would you like to do?</source>
         <translation>无法写入 %1：%2</translation>
     </message>
     <message>
+        <source>Cannot move %1 to %2: %3</source>
+        <translation>无法将 %1 移动到 %2：%3</translation>
+    </message>
+    <message>
         <source>%1 (a hidden folder of %2 files)</source>
         <translation>%1（隐藏文件夹，%2 个文件）</translation>
     </message>
