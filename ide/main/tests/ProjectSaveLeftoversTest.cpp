@@ -1494,6 +1494,62 @@ TEST_F(ProjectFolderRoads, CtrlSLeavesAnotherProjectAtThePathAsItIs)
     }
 }
 
+// The project folder renamed away by a shell command while open, then Save As or Project Settings with no
+// Ctrl+S first: the window says the folder is lost and names what stays behind in it (the user's files, what
+// the IDE could not read); No writes nothing, Yes writes the project into the folder the dialog names.
+TEST_F(ProjectFolderRoads, SaveAsAndProjectSettingsOfALostFolderNameWhatStaysBehind)
+{
+    const struct
+    {
+        const char *name;
+        const char *action;
+        bool wholeFolder; // the dialog takes the project's folder, not a folder for it and a name
+    } cases[] = {
+        {"Save As", "actionSaveAsPrj", false},
+        {"Project Settings", "actionProject_Settings", true},
+    };
+    int number = 0;
+    for (const auto &c : cases) {
+        const QString source = receivedProject(QStringLiteral("renamed-away-%1").arg(++number));
+        const QString path = QDir::cleanPath(source);
+        MainWindow window;
+        openReceived(window, source);
+        ASSERT_EQ(QProcess::execute(QStringLiteral("mv"), {path, path + QStringLiteral("-away")}), 0);
+        const QString target = box.filePath(QStringLiteral("written-%1").arg(number));
+        for (const bool go : {false, true}) {
+            const std::function<void(QWidget *)> dialog = c.wholeFolder ? projectDialogAnswer(target, QString())
+                                                                        : projectDialogAnswer(QFileInfo(target).path(), QFileInfo(target).fileName());
+            QStringList asked;
+            {
+                ModalAnswerer answerer([&](QWidget *modal) {
+                    if (qobject_cast<ModernMessageBox *>(modal) && asked.isEmpty()) {
+                        asked.append(QStringLiteral("asked"));
+                        answerWith(go ? QDialogButtonBox::Yes : QDialogButtonBox::No)(modal);
+                        return;
+                    }
+                    dialog(modal);
+                });
+                window.findChild<QAction *>(QLatin1String(c.action))->trigger();
+                asked = answerer.texts;
+            }
+            ASSERT_FALSE(asked.isEmpty()) << c.name;
+            const QString told = asked.first();
+            EXPECT_TRUE(told.contains(QStringLiteral("is no longer there")) && told.contains(QStringLiteral("stays behind"))
+                        && told.contains(QStringLiteral("notes.txt")) && told.contains(QStringLiteral("PLC_0/FB/Pump.st.orig")))
+                << c.name << ": " << told.toStdString();
+            if (!go) {
+                EXPECT_EQ(asked.size(), 1) << c.name << ": " << asked.join(" | ").toStdString();
+                EXPECT_FALSE(QFileInfo::exists(target)) << c.name << ": No writes nothing";
+                EXPECT_EQ(window.project()->folder.toStdString(), source.toStdString()) << c.name;
+            }
+        }
+        EXPECT_EQ(window.project()->folder.toStdString(), (target + QLatin1Char('/')).toStdString()) << c.name;
+        EXPECT_TRUE(ProjectMag::holdsSavedProject(target)) << c.name;
+        EXPECT_FALSE(QFileInfo::exists(path)) << c.name << ": nothing is made at the lost folder's path";
+        EXPECT_TRUE(window.closeProject(false));
+    }
+}
+
 // PLC_0/HMI made by the user a link to a shared folder: Ctrl+S writes the HMI through it, so its files land
 // in the shared folder (one removed there by hand comes back), the link stays a link, nothing is set aside,
 // and what else the shared folder holds stays; the project opens again from there. While the shared folder

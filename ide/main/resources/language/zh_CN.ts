@@ -3,6 +3,28 @@
 <TS version="2.1" language="zh_CN">
 <context>
     <name>MainWindow</name>
+    <message numerus="yes">
+        <source>and %n more</source>
+        <translation>
+            <numerusform>另有 %n 个</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>your own files in that folder, if it holds any</source>
+        <translation>该文件夹中您自己的文件（如有）</translation>
+    </message>
+    <message>
+        <source>The project folder is lost.
+%1
+What the IDE did not write itself stays behind in the lost folder and does not go into the new one:
+%2
+Write the project into another folder without it?</source>
+        <translation>项目文件夹已丢失。
+%1
+IDE 未自行写入的内容留在丢失的文件夹中，不会进入新文件夹：
+%2
+是否在没有这些内容的情况下将项目写入另一个文件夹？</translation>
+    </message>
     <message>
         <source>The automatic backup %1 leaves out what a package cannot hold: %2</source>
         <translation>自动备份 %1 未包含项目包无法容纳的内容：%2</translation>
