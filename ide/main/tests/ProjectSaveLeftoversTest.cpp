@@ -2510,6 +2510,29 @@ TEST_F(ProjectFolderRoads, ProtectingAProjectPacksEveryFileItKeeps)
     EXPECT_TRUE(reopened.closeProject(false));
 }
 
+// A user's file inside the project's folders removed by hand while the project is open: the tree's
+// Change password/encrypt passes over it and packs every other file the folder keeps, and so does its Ctrl+S.
+TEST_F(ProjectFolderRoads, ProtectingAProjectPassesOverAFileRemovedByHand)
+{
+    const QString source = receivedProject(QStringLiteral("removed-by-hand"));
+    MainWindow window;
+    openReceived(window, source);
+    ASSERT_TRUE(QFile::remove(source + QStringLiteral("PLC_0/FB/Pump.st.orig")));
+    auto [inside, beside] = splitAtTop(filesOf(source));
+    const QStringList told = triggerProjectMenuEntry(window, QStringLiteral("Change password/encrypt"), passwordAnswer(QStringLiteral("secret")));
+    EXPECT_EQ(told, QStringList()) << said(told);
+    const QString archive = source + QStringLiteral("prj.data");
+    const std::map<QString, QByteArray> packed = filesOfArchive(archive, QStringLiteral("secret"));
+    EXPECT_EQ(lostFiles(inside, packed), QStringList());
+    EXPECT_EQ(packed.count(QStringLiteral("PLC_0/FB/Pump.st.orig")), 0u);
+    EXPECT_EQ(lostFiles(beside, filesOf(source)), QStringList());
+    SubsManager *fbs = window.project()->plcs.front()->getFBs();
+    ASSERT_TRUE(fbs->newBlock(QStringLiteral("Edit1"), fbs->pathPrefix(), 1, QString()));
+    EXPECT_EQ(saveWithCtrlS(window), QStringList());
+    EXPECT_EQ(lostFiles(inside, filesOfArchive(archive, QStringLiteral("secret"))), QStringList());
+    EXPECT_TRUE(window.closeProject(false));
+}
+
 // Change password/encrypt on a full disk: the protection is refused, naming the file that could not be taken
 // into the archive; the folder stays plain and whole, the project unprotected, and Ctrl+S keeps it so.
 TEST_F(ProjectFolderRoads, AProtectionThatCannotTakeItsFilesIsRefused)
