@@ -201,3 +201,57 @@ TEST(ProjectSaveSwapRandom, ASaveCutShortAtARandomStepLosesNothingWhateverArrive
     EXPECT_GT(completed, 10);
     EXPECT_GT(kept, 10);
 }
+
+// A swap cut short once its first new entry came in, then one of the save's new entries replaced by another
+// (a sync or a copy brought another one along), still staged or moved in already: the journal's mark of it
+// differs, so the open follows nothing, keeps every entry where it lies and names them.
+TEST(ProjectSaveSwapJournal, AStagedEntryWhoseMarkDiffersIsNeverFollowed)
+{
+    const struct
+    {
+        const char *name;
+        QString replaced; // below the folder
+    } cases[] = {
+        {"still staged", QStringLiteral("staging/PLC_0/f")},
+        {"moved in already", QStringLiteral("GLOBAL/f")},
+    };
+    for (const auto &c : cases) {
+        QTemporaryDir box;
+        ASSERT_TRUE(box.isValid());
+        const QString folder = box.path();
+        QTemporaryDir staging(ProjectSaveSwap::stagingTemplate(folder));
+        ASSERT_TRUE(staging.isValid());
+        staging.setAutoRemove(false);
+        for (const QString &entry : kEntries) {
+            ASSERT_TRUE(plant(folder + QLatin1Char('/') + entry + QStringLiteral("/f"), oldVersion(entry)));
+            ASSERT_TRUE(plant(staging.path() + QLatin1Char('/') + entry + QStringLiteral("/f"), newVersion(entry)));
+        }
+        // Steps: the journal, three moves aside, then the moves in (GLOBAL first): cut before the second one.
+        ProjectSaveSwap::setStepHook([](int step) {
+            if (step == 5)
+                throw CutShort();
+        });
+        bool cut = false;
+        try {
+            (void)ProjectSaveSwap::swapIn(folder, staging.path(), kEntries);
+        } catch (const CutShort &) {
+            cut = true;
+        }
+        ProjectSaveSwap::setStepHook({});
+        ASSERT_TRUE(cut) << c.name;
+        ASSERT_FALSE(journalOf(folder).isEmpty()) << c.name;
+        QString replaced = c.replaced;
+        replaced.replace(QStringLiteral("staging"), QFileInfo(staging.path()).fileName());
+        const QByteArray another = "another version that a sync brought along";
+        ASSERT_TRUE(QFile::remove(folder + QLatin1Char('/') + replaced));
+        ASSERT_TRUE(writeFileBytes(folder + QLatin1Char('/') + replaced, another));
+        const std::map<QString, QByteArray> before = folderFiles(folder);
+
+        const ProjectSaveSwap::Leftovers outcome = ProjectSaveSwap::finishInterruptedSaves(folder);
+        EXPECT_FALSE(outcome.completed) << c.name;
+        EXPECT_FALSE(outcome.rolledBack) << c.name;
+        EXPECT_FALSE(outcome.kept.isEmpty()) << c.name;
+        EXPECT_EQ(folderFiles(folder), before) << c.name << ": every entry stays where it lies";
+        EXPECT_TRUE(holdsBytes(folderFiles(folder), another)) << c.name;
+    }
+}
