@@ -1419,6 +1419,23 @@ QStringList hiddenOutsideOfPackage(const QString &copy, const QStringList &kept)
     return left;
 }
 
+// The project's own files an earlier save left in the folder that the project as it is now does not write (a
+// font pack made of another font lacks the built-in font's licence): the package lacks them, so they are named.
+QStringList ownFilesNotWritten(const ProjectInventory &inventory, const QString &copy)
+{
+    // A protected project's own files lie in its archive alone.
+    if (inventory.holdsKeptFiles())
+        return {};
+    QStringList own = inventory.ownFiles().values();
+    own.sort();
+    QStringList named;
+    for (const QString &file : qAsConst(own)) {
+        if (presentEntry(inventory.folder() + QLatin1Char('/') + file) && !presentEntry(copy + QLatin1Char('/') + file))
+            named.append(ProjectMag::tr("%1 (an earlier save wrote it; the project as it is now does not)").arg(QDir::toNativeSeparators(file)));
+    }
+    return named;
+}
+
 QStringList namedAsLinks(const QStringList &links)
 {
     QStringList named;
@@ -1461,7 +1478,8 @@ QFuture<ProjectMag::ExportOutcome> ProjectMag::exportArchiveInBackground(const Q
         kept.sort();
         QStringList links;
         outcome.exported = compressDirectory(temporary->path(), target, password, info, &outcome.failure, &links);
-        outcome.leftOut = carried.notCarried + hiddenOutsideOfPackage(temporary->path(), kept) + namedAsLinks(links);
+        outcome.leftOut = carried.notCarried + hiddenOutsideOfPackage(temporary->path(), kept) + namedAsLinks(links)
+                          + ownFilesNotWritten(inventory, temporary->path());
         for (const QString &name : keptNamesNotText(inventory))
             outcome.leftOut.append(ProjectMag::tr("%1 (its name is no text of this system's encoding)").arg(name));
         return outcome;

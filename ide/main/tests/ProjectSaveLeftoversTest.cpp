@@ -2104,11 +2104,10 @@ TEST_F(ProjectFolderRoads, ExportProjectPackagePacksEveryFileTheFolderKeeps)
     EXPECT_EQ(lostFiles(before, filesOfArchive(package, QString())), QStringList());
     EXPECT_TRUE(window.closeProject(false));
     // A project whose HMI is read whole: the package holds every file of its folder, the font pack's licence
-    // among them, though the save writes the HMI anew.
+    // among them where the pack was made of the built-in font, though the save writes the HMI anew.
     const QString whole = box.filePath(QStringLiteral("whole")) + QLatin1Char('/');
     ASSERT_TRUE(copyFolderFiles(m_original, whole));
     const std::map<QString, QByteArray> wholeFiles = filesOf(whole);
-    ASSERT_TRUE(wholeFiles.count(QStringLiteral("PLC_0/HMI/fonts/OFL.txt")));
     MainWindow reader;
     reader.show();
     ASSERT_EQ(openThroughMenu(reader, whole), QStringList());
@@ -2118,6 +2117,74 @@ TEST_F(ProjectFolderRoads, ExportProjectPackagePacksEveryFileTheFolderKeeps)
     for (const auto &[path, bytes] : wholeFiles)
         EXPECT_TRUE(packed.count(path)) << path.toStdString();
     EXPECT_TRUE(reader.closeProject(false));
+}
+
+namespace {
+
+// HMI_FONT_TTF set for the scope's life, as it was afterwards.
+class UiFontNamed
+{
+public:
+    explicit UiFontNamed(const QString &font) : m_was(qgetenv("HMI_FONT_TTF")), m_set(qEnvironmentVariableIsSet("HMI_FONT_TTF"))
+    {
+        if (font.isEmpty())
+            qunsetenv("HMI_FONT_TTF");
+        else
+            qputenv("HMI_FONT_TTF", QFile::encodeName(font));
+    }
+    ~UiFontNamed()
+    {
+        if (m_set)
+            qputenv("HMI_FONT_TTF", m_was);
+        else
+            qunsetenv("HMI_FONT_TTF");
+    }
+
+private:
+    QByteArray m_was;
+    bool m_set;
+};
+
+} // namespace
+
+// An HMI whose font pack was made of the built-in font keeps it, and the licence beside it, through an export on
+// any machine (whatever fonts it has, with or without fontTools); an export whose pack is made of another font
+// lacks the licence the folder keeps, and names it instead of saying it succeeded.
+TEST_F(ProjectFolderRoads, AnExportNeverSaysItSucceededWithoutAFileTheFolderKeeps)
+{
+    const QString folder = box.filePath(QStringLiteral("licence")) + QLatin1Char('/');
+    ASSERT_TRUE(copyFolderFiles(m_original, folder));
+    const QString licence = QStringLiteral("PLC_0/HMI/fonts/OFL.txt");
+    MainWindow window;
+    window.show();
+    ASSERT_EQ(openThroughMenu(window, folder), QStringList());
+    ASSERT_TRUE(window.project());
+    {
+        const UiFontNamed builtIn(QStringLiteral(":/hmi/fonts/ui-fallback.ttf"));
+        ASSERT_TRUE(addLamp(window, QStringLiteral("lamp_licence")));
+        ASSERT_EQ(saveWithCtrlS(window), QStringList());
+    }
+    ASSERT_TRUE(QFileInfo::exists(folder + licence));
+    {
+        const UiFontNamed none{QString()};
+        const QString package = box.filePath(QStringLiteral("licence.QvProjzip"));
+        EXPECT_EQ(exportThroughMenu(window, package), QStringList{"Information|Project package exported successfully:\n" + package});
+        EXPECT_EQ(filesOfArchive(package, QString()).count(licence), 1u);
+    }
+    QFile builtInFont(QStringLiteral(":/hmi/fonts/ui-fallback.ttf"));
+    ASSERT_TRUE(builtInFont.open(QIODevice::ReadOnly));
+    const QString other = box.filePath(QStringLiteral("other-font.ttf"));
+    ASSERT_TRUE(writeBytes(other, builtInFont.readAll()));
+    {
+        const UiFontNamed otherFont(other);
+        const QString package = box.filePath(QStringLiteral("other-font.QvProjzip"));
+        const QStringList told = exportThroughMenu(window, package);
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_FALSE(told.first().contains(QStringLiteral("successfully"))) << told.first().toStdString();
+        EXPECT_TRUE(told.first().contains(licence)) << told.first().toStdString();
+        EXPECT_EQ(filesOfArchive(package, QString()).count(licence), 0u);
+    }
+    EXPECT_TRUE(window.closeProject(false));
 }
 
 // Save As writes on the save's worker while the window stays drawn: a close asked for meanwhile (a timer's,

@@ -6640,6 +6640,10 @@ What would you like to do?</source>
         <translation>无法将 %1 移动到 %2：%3</translation>
     </message>
     <message>
+        <source>%1 (an earlier save wrote it; the project as it is now does not)</source>
+        <translation>%1（由较早的保存写入；项目当前的内容不再写入它）</translation>
+    </message>
+    <message>
         <source>%1 (a hidden folder of %2 files)</source>
         <translation>%1（隐藏文件夹，%2 个文件）</translation>
     </message>
