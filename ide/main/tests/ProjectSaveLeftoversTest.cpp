@@ -1879,7 +1879,7 @@ bool killMoveAt(const QString &source, const QString &target, const QString &set
     env.insert(QString::fromLatin1(kMoveTarget), target);
     env.insert(QString::fromLatin1(kMoveKillStep), QString::number(step));
     env.insert(QString::fromLatin1(kMoveSettings), settings);
-    return childTestKilled(QStringLiteral("ProjectFolderRoads.DISABLED_ChildMovesTheProjectAndIsKilledAtAStep"), env,
+    return childTestKilled(QStringLiteral("ProjectSaveLeftovers.DISABLED_ChildMovesTheProjectAndIsKilledAtAStep"), env,
                            QString::number(step));
 }
 
@@ -1887,7 +1887,9 @@ bool killMoveAt(const QString &source, const QString &target, const QString &set
 
 // Run as a child by the test below: opens the received project, moves it with Project Settings, killed at
 // the step of the removal from the old folder it is told. Its recent list lies in the settings file named.
-TEST_F(ProjectFolderRoads, DISABLED_ChildMovesTheProjectAndIsKilledAtAStep)
+// The child makes no project of its own (no HMI through the designer, no font pack): it only moves the one it
+// is given, so that a busy machine does not hold it past its bound.
+TEST_F(ProjectSaveLeftovers, DISABLED_ChildMovesTheProjectAndIsKilledAtAStep)
 {
     const QString source = qEnvironmentVariable(kMoveSource);
     const QString target = qEnvironmentVariable(kMoveTarget);
@@ -1898,8 +1900,11 @@ TEST_F(ProjectFolderRoads, DISABLED_ChildMovesTheProjectAndIsKilledAtAStep)
         if (step == killStep)
             ::raise(SIGKILL);
     });
+    installHmiDesigner();
     MainWindow window;
-    openReceived(window, source);
+    window.show();
+    openThroughMenu(window, source);
+    ASSERT_TRUE(window.project());
     {
         ModalAnswerer answerer(projectDialogAnswer(target, QString()));
         window.findChild<QAction *>(QStringLiteral("actionProject_Settings"))->trigger();
