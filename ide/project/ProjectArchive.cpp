@@ -190,8 +190,20 @@ void ProjectMag::tellLeftovers(const ProjectSaveSwap::Leftovers &leftovers, cons
                        "opened as it was before that save."));
     if (!leftovers.kept.isEmpty()) {
         QStringList paths;
-        for (const QString &name : leftovers.kept)
-            paths.append(QDir::toNativeSeparators(target + name));
+        // Which of them holds what, and how the user gets it back.
+        for (const QString &name : leftovers.kept) {
+            const QString path = QDir::toNativeSeparators(target + name);
+            if (ProjectSaveSwap::isAsideEntryName(name))
+                paths.append(tr("%1: what that save moved aside, the project as it was before it; move its entries back "
+                                "into the project folder to get that back.")
+                                 .arg(path));
+            else if (ProjectSaveSwap::isSwapEntryName(name))
+                paths.append(tr("%1: what that save wrote; move its entries into the project folder, in place of those of "
+                                "their names, to take that save.")
+                                 .arg(path));
+            else
+                paths.append(path);
+        }
         told.append(tr("An interrupted save left entries in the project folder that cannot be followed safely; "
                        "they were kept as they are:\n%1")
                         .arg(paths.join(QLatin1Char('\n'))));

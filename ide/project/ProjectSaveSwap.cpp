@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <csignal>
 #include <filesystem>
@@ -200,14 +201,28 @@ QString child(const QString &folder, const QString &name)
     return folder + QLatin1Char('/') + name;
 }
 
-bool laterThan(const timespec &a, const timespec &b)
+// A link's own text, as the system holds it.
+QByteArray linkText(const QString &path)
 {
-    return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
+    QByteArray text(PATH_MAX, '\0');
+    const ssize_t length = ::readlink(QFile::encodeName(path).constData(), text.data(), size_t(text.size()));
+    return length < 0 ? QByteArray() : text.left(int(length));
 }
 
-// What a copy keeps of an entry and of everything below it (cp -a, rsync -a, a tar round trip reset change
-// times): the names, kinds, sizes of files and links, modification seconds (tar keeps no more), a link's text.
-QByteArray copyMark(const QString &path)
+// The digest of a regular file's bytes.
+QByteArray bytesDigest(const QString &path)
+{
+    QFile file(path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    return file.open(QIODevice::ReadOnly) && hash.addData(&file) ? hash.result().toHex() : QByteArray("unreadable");
+}
+
+} // namespace
+
+// What any copy keeps of an entry and of everything below it (cp -r, a git clone or checkout, a sync reset
+// every time): the names, kinds and sizes, a file's bytes, a link's text. No time: only what the save wrote
+// proves an entry the one its journal saw.
+QByteArray entryMark(const QString &path)
 {
     QStringList below{QString()};
     if (QFileInfo(path).isDir() && !QFileInfo(path).isSymLink()) {
@@ -228,30 +243,14 @@ QByteArray copyMark(const QString &path)
                          .arg(relative)
                          .arg(status.st_mode & S_IFMT)
                          .arg(folder ? 0 : qint64(status.st_size))
-                         .arg(qint64(status.st_mtim.tv_sec))
-                         .arg(S_ISLNK(status.st_mode) ? QFileInfo(entry).symLinkTarget() : QString())
+                         .arg(S_ISREG(status.st_mode) ? QString::fromLatin1(bytesDigest(entry)) : QString())
+                         .arg(S_ISLNK(status.st_mode) ? QString::fromLatin1(linkText(entry).toHex()) : QString())
                          .toUtf8());
     }
     return hash.result().toHex();
 }
 
-// Whether the entry or anything below it changed after mark: written by
-// something that reads no journal after the save wrote its own.
-bool changedAfter(const QString &path, const timespec &mark)
-{
-    struct stat status {};
-    if (!lstatPath(path, &status) || laterThan(status.st_ctim, mark))
-        return true;
-    if (!S_ISDIR(status.st_mode))
-        return false;
-    QDirIterator it(path, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        if (!lstatPath(it.next(), &status) || laterThan(status.st_ctim, mark))
-            return true;
-    }
-    return false;
-}
+namespace {
 
 // The moves of one swap: the staging folder's name, then a line per entry,
 // "-" before one moved aside and "+" before one moved in, then the end line.
@@ -411,32 +410,46 @@ public:
 
     int moves() const { return m_moves; }
 
-    // An old entry still in its place that something changed after the journal was written: its change time
-    // is later, or its copy mark differs (a copy of the folder made the change times new).
-    bool oldEntryChangedSince(const timespec &written) const
+    // An old entry still in its place that is not what the journal's save saw: its mark differs or is missing
+    // (a user's edit, a sync since).
+    bool oldEntryChanged() const
     {
         return std::any_of(m_journal.aside.cbegin(), m_journal.aside.cend(), [&](const QString &name) {
-            const QString path = child(m_target, name);
-            return stillOld(name)
-                   && (changedAfter(path, written)
-                       || (m_journal.marks.contains(name) && copyMark(path) != m_journal.marks.value(name)));
+            return stillOld(name) && (!m_journal.marks.contains(name) || entryMark(child(m_target, name)) != m_journal.marks.value(name));
         });
     }
 
-    // A staged entry that is not what the journal's save staged: its mark differs, whether it is staged still
-    // or moved in already (a sync or a copy brought another one along), or, with no marks to tell, it changed
-    // after the journal was written.
-    bool stagedEntryChangedSince(const timespec &written) const
+    // A staged entry that is not what the journal's save staged: its mark differs or is missing, whether it is
+    // staged still or moved in already (a sync or a copy brought another one along).
+    bool stagedEntryChanged() const
     {
         return std::any_of(m_journal.in.cbegin(), m_journal.in.cend(), [&](const QString &name) {
             const QString staged = child(m_staging, name);
             const QString path = present(staged) ? staged : inPlace(name) ? child(m_target, name) : QString();
-            if (path.isEmpty())
-                return false;
-            if (m_journal.stagedMarks.contains(name))
-                return copyMark(path) != m_journal.stagedMarks.value(name);
-            return path == staged && changedAfter(path, written);
+            return !path.isEmpty()
+                   && (!m_journal.stagedMarks.contains(name) || entryMark(path) != m_journal.stagedMarks.value(name));
         });
+    }
+
+    // A journal nothing proves the save's own (an earlier IDE's, one a pull or a copy brought along): what it
+    // moved aside comes back only where nothing took its place; nothing of the folder moves anywhere else.
+    bool putBack() const
+    {
+        bool ok = true;
+        for (const QString &name : m_journal.aside) {
+            if (present(child(m_aside, name)))
+                ok = !present(child(m_target, name)) && move(child(m_aside, name), child(m_target, name)) && ok;
+        }
+        return ok;
+    }
+
+    // The aside folder holds nothing but the journal, the staging folder (if any) nothing but its mark.
+    bool onlyMachineryLeft() const
+    {
+        const QDir::Filters all = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System;
+        const QStringList aside = QDir(m_aside).entryList(all);
+        const QStringList staged = present(m_staging) ? QDir(m_staging).entryList(all) : QStringList();
+        return aside == QStringList{kJournal} && (staged.isEmpty() || staged == QStringList{kStagingMark});
     }
 
     // What the aside folder holds beyond its journal is only the old entries that the journal names.
@@ -526,6 +539,9 @@ public:
             for (const QString &name : entriesNamed(m_target, prefix)) {
                 if (madeByLiveProcess(name, name.mid(prefix.size())))
                     noteRunning(name, name.mid(prefix.size()));
+                // Kept for a journal that could not be read, which may name it: named as well.
+                else if (m_keepStagings && !m_inUse.contains(name))
+                    m_outcome.kept.append(name);
                 if (m_keepStagings || m_outcome.kept.contains(name) || m_inUse.contains(name)
                     || madeByLiveProcess(name, name.mid(prefix.size())) || !ownFolder(child(m_target, name)))
                     continue;
@@ -598,9 +614,11 @@ private:
             return;
         }
         const JournalFollower follower(m_target, aside, journal);
-        struct stat written {};
-        if (!lstatPath(child(aside, kJournal), &written) || follower.oldEntryChangedSince(written.st_ctim)
-            || follower.stagedEntryChangedSince(written.st_ctim) || (!journal.marked() && mayBeCopied(written))) {
+        if (!journal.marked()) {
+            followUnproven(follower, name, journal.staging);
+            return;
+        }
+        if (follower.oldEntryChanged() || follower.stagedEntryChanged()) {
             keep(name, journal.staging);
             return;
         }
@@ -627,12 +645,23 @@ private:
             keep(journal.staging);
     }
 
-    // An earlier IDE's journal, without marks to tell its entries by: followed only as that IDE left it. A
-    // copy that keeps modification times (cp -a, rsync -a, tar) gives the journal a later change time; a
-    // journal as written changed last when it was written.
-    static bool mayBeCopied(const struct stat &journal)
+    // A journal without marks to prove its entries the save's own: never completed, and nothing of the folder
+    // goes into its staging folder (which a sweep would remove); what it moved aside comes back where nothing
+    // took its place. Its folders go only when nothing but the journal and the mark is left in them.
+    void followUnproven(const JournalFollower &follower, const QString &name, const QString &staging)
     {
-        return journal.st_ctim.tv_sec != journal.st_mtim.tv_sec || journal.st_ctim.tv_nsec != journal.st_mtim.tv_nsec;
+        const bool back = follower.putBack();
+        if (follower.moves() > 0)
+            m_outcome.rolledBack = true;
+        if (back && follower.onlyMachineryLeft() && syncFolder(m_target)) {
+            QFile::remove(child(child(m_target, name), kJournal));
+            if (QDir().rmdir(child(m_target, name))) {
+                QFile::remove(child(child(m_target, staging), kStagingMark));
+                QDir().rmdir(child(m_target, staging));
+                return;
+            }
+        }
+        keep(name, staging);
     }
 
     // Every move of the journal made: the old entries aside, the new ones in, nothing left staged.
@@ -716,14 +745,14 @@ bool swapIn(const QString &target, const QString &staging, const QStringList &re
     for (const QString &name : replaced) {
         if (!name.contains(QLatin1Char('/')) && present(child(target, name))) {
             journal.aside.append(name);
-            journal.marks.insert(name, copyMark(child(target, name)));
+            journal.marks.insert(name, entryMark(child(target, name)));
         }
     }
     journal.in = QDir(staging).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     journal.in.removeAll(kStagingMark);
     journal.in.removeAll(kLinkWrites);
     for (const QString &name : qAsConst(journal.in))
-        journal.stagedMarks.insert(name, copyMark(child(staging, name)));
+        journal.stagedMarks.insert(name, entryMark(child(staging, name)));
     QStringList movedAside;
     QStringList movedIn;
     const auto rollBack = [&] {
@@ -819,7 +848,12 @@ void sweepLeftCopies(const QStringList &parents)
 
 bool isSwapEntryName(const QString &name)
 {
-    return isStagingName(name) || name.startsWith(kAsidePrefix);
+    return isStagingName(name) || isAsideEntryName(name);
+}
+
+bool isAsideEntryName(const QString &name)
+{
+    return name.startsWith(kAsidePrefix);
 }
 
 } // namespace ProjectSaveSwap

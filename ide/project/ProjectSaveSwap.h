@@ -22,6 +22,10 @@ namespace ProjectSaveSwap {
 [[nodiscard]] bool swapIn(const QString &target, const QString &staging, const QStringList &replaced,
                           QString *why = nullptr);
 
+// What a journal notes of an entry it moves (names, kinds, sizes, bytes and link texts of everything below it,
+// as any copy keeps them, no times): a journal is followed only while its entries still bear their marks.
+QByteArray entryMark(const QString &path);
+
 // What the open found of earlier saves and did with it.
 struct Leftovers
 {
@@ -82,5 +86,7 @@ private:
 
 // Whether a top-level entry of a project folder is a save's or a restore's own (staging, aside).
 bool isSwapEntryName(const QString &name);
+// Whether it is an aside folder: what a save moved aside, the project as it was before that save.
+bool isAsideEntryName(const QString &name);
 
 } // namespace ProjectSaveSwap

@@ -122,6 +122,34 @@ bool plantJournal(const QString &folder, const QByteArray &text)
     return writeBytes(folder + QLatin1Char('/') + kAside + QStringLiteral("/.qv-swap"), text);
 }
 
+// The journal this IDE writes, into the aside folder: the marks of the entries it moves aside (where they lie
+// now, aside or still in the folder) and of those it moves in (staged or in place), its end line where whole.
+QByteArray markedJournal(const QString &folder, const QString &aside, const QString &staging, const QStringList &out,
+                         const QStringList &in, bool whole = true, const char *lineEnd = "\n")
+{
+    const auto markOf = [&](const QString &first, const QString &second) {
+        return QString::fromLatin1(ProjectSaveSwap::entryMark(QFileInfo::exists(first) ? first : second));
+    };
+    QStringList lines{staging};
+    for (const QString &name : out)
+        lines.append(QLatin1Char('-') + name);
+    for (const QString &name : out)
+        lines.append(QStringLiteral("=%1 %2").arg(markOf(folder + '/' + aside + '/' + name, folder + '/' + name), name));
+    for (const QString &name : in)
+        lines.append(QLatin1Char('+') + name);
+    for (const QString &name : in)
+        lines.append(QStringLiteral("*%1 %2").arg(markOf(folder + '/' + staging + '/' + name, folder + '/' + name), name));
+    if (whole)
+        lines.append(QStringLiteral("end"));
+    return (lines.join(QLatin1String(lineEnd)) + QLatin1String(lineEnd)).toUtf8();
+}
+
+bool plantMarkedJournal(const QString &folder, const QStringList &out, const QStringList &in, bool whole = true,
+                        const char *lineEnd = "\n")
+{
+    return plantJournal(folder, markedJournal(folder, kAside, kStaging, out, in, whole, lineEnd));
+}
+
 // The staging folder of a save that wrote a later project file, marked as a save marks it.
 bool stageLaterProject(const QString &folder)
 {
@@ -223,7 +251,7 @@ TEST_F(ProjectSaveLeftovers, FileOpenFollowsOnlyAWholeJournalOfThisUsersFolders)
              return copyFolderFiles(f, elsewhere) && writeBytes(elsewhere + QStringLiteral("/PRJ/Project.xml"), "<elsewhere/>")
                     && QDir().mkpath(f + QLatin1Char('/') + staging) && ProjectSaveSwap::markStaging(f + QLatin1Char('/') + staging)
                     && QFile::link(elsewhere + QStringLiteral("/PRJ"), f + QLatin1Char('/') + staging + QStringLiteral("/PRJ"))
-                    && plantJournal(f, (staging + "\n-PRJ\n+PRJ\nend\n").toUtf8());
+                    && plantMarkedJournal(f, {QStringLiteral("PRJ")}, {QStringLiteral("PRJ")});
          },
          Told::Nothing, false, {}},
         {"a whole journal that only removes",
@@ -231,13 +259,13 @@ TEST_F(ProjectSaveLeftovers, FileOpenFollowsOnlyAWholeJournalOfThisUsersFolders)
          Told::Nothing, false, {}},
         {"a journal without its end line, nothing moved yet",
          [&](const QString &f, const QString &) {
-             return stageLaterProject(f) && plantJournal(f, (staging + "\n-PRJ\n-PLC_0\n+PRJ\n").toUtf8());
+             return stageLaterProject(f) && plantMarkedJournal(f, {QStringLiteral("PRJ"), QStringLiteral("PLC_0")}, {QStringLiteral("PRJ")}, false);
          },
          Told::Nothing, false, {}},
         {"a journal cut before its + lines, the project file aside",
          [&](const QString &f, const QString &) {
              return stageLaterProject(f) && moveAside(f, QStringLiteral("PRJ"))
-                    && plantJournal(f, (staging + "\n-PRJ").toUtf8());
+                    && plantJournal(f, markedJournal(f, kAside, staging, {QStringLiteral("PRJ")}, {}, false).trimmed());
          },
          Told::RolledBack, false, {}},
         {"a journal that cannot be read",
@@ -264,7 +292,7 @@ TEST_F(ProjectSaveLeftovers, FileOpenFollowsOnlyAWholeJournalOfThisUsersFolders)
              return writeLaterProject(f, elsewhere) && QDir().mkpath(f + QLatin1Char('/') + staging + QStringLiteral("/PRJ"))
                     && ProjectSaveSwap::markStaging(f + QLatin1Char('/') + staging)
                     && QFile::link(projectFile(elsewhere), projectFile(f + QLatin1Char('/') + staging))
-                    && plantJournal(f, (staging + "\n-PRJ\n+PRJ\nend\n").toUtf8());
+                    && plantMarkedJournal(f, {QStringLiteral("PRJ")}, {QStringLiteral("PRJ")});
          },
          Told::Nothing, false, {}},
         {"a killed save's folders named with the id this process has now (a restarted container)",
@@ -274,13 +302,13 @@ TEST_F(ProjectSaveLeftovers, FileOpenFollowsOnlyAWholeJournalOfThisUsersFolders)
              const QString ownAside = QStringLiteral("%1/.qv-previous-%2-killed").arg(f, pid);
              return writeBytes(projectFile(f + QLatin1Char('/') + ownStaging), bytesOf(projectFile(f)) + kLaterSave)
                     && QDir().mkpath(ownAside) && QDir().rename(f + QStringLiteral("/PRJ"), ownAside + QStringLiteral("/PRJ"))
-                    && (QTest::qWait(20), writeBytes(ownAside + QStringLiteral("/.qv-swap"),
-                                                     (ownStaging + "\n-PRJ\n+PRJ\nend\n").toUtf8()));
+                    && writeBytes(ownAside + QStringLiteral("/.qv-swap"),
+                                  markedJournal(f, QFileInfo(ownAside).fileName(), ownStaging, {QStringLiteral("PRJ")}, {QStringLiteral("PRJ")}));
          },
          Told::Completed, true, {}},
         {"a whole journal with CR LF lines",
          [&](const QString &f, const QString &) {
-             return stageLaterProject(f) && plantJournal(f, (staging + "\r\n-PRJ\r\n+PRJ\r\nend\r\n").toUtf8());
+             return stageLaterProject(f) && plantMarkedJournal(f, {QStringLiteral("PRJ")}, {QStringLiteral("PRJ")}, true, "\r\n");
          },
          Told::Completed, true, {}},
         {"a user's folder named like a gone process's staging folder, no journal",
@@ -291,10 +319,34 @@ TEST_F(ProjectSaveLeftovers, FileOpenFollowsOnlyAWholeJournalOfThisUsersFolders)
         {"a whole journal older than the project file in place",
          [&](const QString &f, const QString &) {
              const QByteArray handFixed = bytesOf(projectFile(f)) + "<!-- fixed by hand -->\n";
-             return stageLaterProject(f) && plantJournal(f, (staging + "\n-PRJ\n+PRJ\nend\n").toUtf8())
-                    && (QTest::qWait(20), writeBytes(projectFile(f), handFixed));
+             return stageLaterProject(f) && plantMarkedJournal(f, {QStringLiteral("PRJ")}, {QStringLiteral("PRJ")})
+                    && writeBytes(projectFile(f), handFixed);
          },
          Told::Kept, false, {kAside, staging}},
+        {"a journal without marks and its staging folder, brought by a pull after the user's last edit",
+         [&](const QString &f, const QString &) {
+             return writeBytes(f + QStringLiteral("/PLC_0/FB/notes.txt"), "the user's last edit")
+                    && writeBytes(f + QLatin1Char('/') + staging + QStringLiteral("/PLC_0/FB/PMotor.info"), "<pulled/>")
+                    && stageLaterProject(f) && plantJournal(f, (staging + "\n-PRJ\n-PLC_0\n+PRJ\n+PLC_0\nend\n").toUtf8());
+         },
+         Told::Kept, false, {kAside, staging}},
+        {"a journal without marks, the project file moved aside, a later one staged",
+         [&](const QString &f, const QString &) {
+             return stageLaterProject(f) && moveAside(f, QStringLiteral("PRJ"))
+                    && plantJournal(f, (staging + "\n-PRJ\n+PRJ\nend\n").toUtf8());
+         },
+         Told::RolledBack, false, {kAside, staging}},
+        {"a killed save's folder copied without its times (cp -r, a git clone)",
+         [&](const QString &f, const QString &) {
+             const QString copied = f + QStringLiteral("-before-the-copy");
+             return stageLaterProject(f) && moveAside(f, QStringLiteral("PRJ"))
+                    && plantMarkedJournal(f, {QStringLiteral("PRJ")}, {QStringLiteral("PRJ")}) && QDir().rename(f, copied)
+                    && QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-r"), copied, f}) == 0
+                    && QProcess::execute(QStringLiteral("find"), {f, QStringLiteral("-exec"), QStringLiteral("touch"), QStringLiteral("-h"),
+                                                                  QStringLiteral("-d"), QStringLiteral("@1000000000"), QStringLiteral("{}"), QStringLiteral("+")})
+                           == 0;
+         },
+         Told::Completed, true, {}},
     };
     for (const PlantedCase &planted : cases) {
         const QString folder = box.filePath(QStringLiteral("planted-%1").arg(&planted - cases.data()));
@@ -309,6 +361,15 @@ TEST_F(ProjectSaveLeftovers, FileOpenFollowsOnlyAWholeJournalOfThisUsersFolders)
         const QStringList told = openThroughMenu(window, folder + QLatin1Char('/'));
         ASSERT_TRUE(window.project()) << planted.name;
         EXPECT_TRUE(toldAs(told, planted.told)) << planted.name << ": " << told.join(" | ").toStdString();
+        // Each leftover named with what it holds and how to get it back.
+        if (planted.leftovers.contains(kAside)) {
+            EXPECT_TRUE(told.join(QString()).contains(QStringLiteral("move its entries back into the project folder")))
+                << planted.name << ": " << told.join(" | ").toStdString();
+        }
+        if (planted.leftovers.contains(staging)) {
+            EXPECT_TRUE(told.join(QString()).contains(QStringLiteral("to take that save")))
+                << planted.name << ": " << told.join(" | ").toStdString();
+        }
         ProjectMag *project = window.project();
         ASSERT_FALSE(project->plcs.empty()) << planted.name;
         EXPECT_TRUE(project->plcs.front()->getFBs()->findBlockByPath(QStringLiteral("PLC_0/FB/PMotor"))) << planted.name;
@@ -378,8 +439,8 @@ TEST_F(ProjectSaveLeftovers, AKilledSavesFoldersNamingARunningProcessAreNamedWit
     ASSERT_TRUE(writeBytes(projectFile(folder + QLatin1Char('/') + staging), bytesOf(projectFile(folder)) + kLaterSave));
     ASSERT_TRUE(QDir().mkpath(folder + QLatin1Char('/') + aside));
     ASSERT_TRUE(QDir().rename(folder + QStringLiteral("/PRJ"), folder + QLatin1Char('/') + aside + QStringLiteral("/PRJ")));
-    QTest::qWait(20);
-    ASSERT_TRUE(writeBytes(folder + QLatin1Char('/') + aside + QStringLiteral("/.qv-swap"), (staging + "\n-PRJ\n+PRJ\nend\n").toUtf8()));
+    ASSERT_TRUE(writeBytes(folder + QLatin1Char('/') + aside + QStringLiteral("/.qv-swap"),
+                           markedJournal(folder, aside, staging, {QStringLiteral("PRJ")}, {QStringLiteral("PRJ")})));
     {
         MainWindow window;
         const QString told = openThroughMenu(window, folder + QLatin1Char('/')).join(QLatin1Char('\n'));

@@ -6644,6 +6644,14 @@ What would you like to do?</source>
         <translation>%1（由较早的保存写入；项目当前的内容不再写入它）</translation>
     </message>
     <message>
+        <source>%1: what that save moved aside, the project as it was before it; move its entries back into the project folder to get that back.</source>
+        <translation>%1：该次保存移到一旁的内容，即保存之前的项目；将其中的条目移回项目文件夹即可恢复。</translation>
+    </message>
+    <message>
+        <source>%1: what that save wrote; move its entries into the project folder, in place of those of their names, to take that save.</source>
+        <translation>%1：该次保存写入的内容；将其中的条目移入项目文件夹、替换同名条目，即可采用该次保存。</translation>
+    </message>
+    <message>
         <source>%1 (a hidden folder of %2 files)</source>
         <translation>%1（隐藏文件夹，%2 个文件）</translation>
     </message>
