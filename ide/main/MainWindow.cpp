@@ -1234,7 +1234,12 @@ bool MainWindow::runProjectDialog(int kind, const QString &title, bool lostTold)
         project()->comment = dialog.projectDescription();
         return true;
     }
-    return relocateProject(dialog.projectFolder(), dialog.projectName(), dialog.projectDescription(), kind == 1);
+    const bool written = relocateProject(dialog.projectFolder(), dialog.projectName(), dialog.projectDescription(), kind == 1);
+    if (m_closeAfterWrite) {
+        delete m_closeAfterWrite;
+        QTimer::singleShot(0, this, &QWidget::close);
+    }
+    return written;
 }
 
 bool MainWindow::confirmWritingLostProject(const QString &title)
@@ -1648,6 +1653,20 @@ void MainWindow::project_tree_customContextMenuRequested(const QPoint &)
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    // Save As or a move writes the folder: the close is told to follow the write, and comes once it is done.
+    if (m_session.relocating()) {
+        event->ignore();
+        if (!m_closeAfterWrite) {
+            m_closeAfterWrite = new QProgressDialog(tr("The project is still being written into its new folder. The "
+                                                       "window closes when that has finished."),
+                                                    QString(), 0, 0, this);
+            m_closeAfterWrite->setWindowTitle(tr("Project Close"));
+            m_closeAfterWrite->setWindowModality(Qt::WindowModal);
+            m_closeAfterWrite->setMinimumDuration(0);
+            m_closeAfterWrite->show();
+        }
+        return;
+    }
     if (closeProject(true))
         event->accept();
     else

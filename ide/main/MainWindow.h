@@ -26,6 +26,7 @@ class QAction;
 class QTimer;
 class QToolBar;
 class QLabel;
+class QProgressDialog;
 class QMenu;
 class WelcomeForm;
 class QTreeWidget;
@@ -225,6 +226,8 @@ private:
     void forwardToFrame(void (Framebase::*operation)());
 
     ProjectSession m_session;
+    // Shown while a close asked for during Save As or a move waits for its write, which the close follows.
+    QPointer<QProgressDialog> m_closeAfterWrite;
     InnerMainFarme *m_inner = nullptr;
     QTreeWidget *m_tree = nullptr;
     QDockWidget *m_treeDock = nullptr;

@@ -54,6 +54,26 @@ QString withoutSlash(QString folder)
     return folder;
 }
 
+// Files by their paths: those below a hidden folder by that folder and how many files it holds (a ".git" folder
+// holds thousands), each other one as shown gives it.
+QStringList hiddenFoldersCounted(const QStringList &files, const std::function<QString(const QString &)> &shown)
+{
+    QStringList named;
+    QMap<QString, int> folders;
+    for (const QString &file : files) {
+        const QStringList parts = file.split(QLatin1Char('/'));
+        const auto hidden = std::find_if(parts.cbegin(), parts.cend() - 1,
+                                         [](const QString &part) { return part.startsWith(QLatin1Char('.')); });
+        if (hidden != parts.cend() - 1)
+            ++folders[QStringList(parts.cbegin(), hidden + 1).join(QLatin1Char('/'))];
+        else
+            named.append(shown(file));
+    }
+    for (auto it = folders.cbegin(); it != folders.cend(); ++it)
+        named.append(ProjectMag::tr("%1 (a hidden folder of %2 files)").arg(QDir::toNativeSeparators(it.key() + QLatin1Char('/'))).arg(it.value()));
+    return named;
+}
+
 } // namespace
 
 QString ProjectMag::publishInfoJson() const
@@ -1068,15 +1088,18 @@ void ProjectMag::sweepLeftSavedCopies()
     ProjectSaveSwap::sweepLeftCopies(savedCopyFolders());
 }
 
-bool ProjectMag::swapInSavedProject(const QString &staging)
+bool ProjectMag::swapInSavedProject(const QString &staging, QString *failure)
 {
     FolderSave save = folderSave();
     save.entriesOnDisk = save.ownNames;
     const QSet<QString> restored = filesBelow(staging, QString());
     (void)ProjectSaveSwap::markStaging(staging);
     SaveNotes notes;
-    if (!swapInStaged(withoutSlash(folder), staging, save, &notes))
+    if (!swapInStaged(withoutSlash(folder), staging, save, &notes)) {
+        if (failure)
+            *failure = notes.failure;
         return false;
+    }
     m_inventory.noteRestored(restored);
     m_entriesOnDisk = ownEntryNames();
     return true;
@@ -1266,7 +1289,9 @@ bool ProjectMag::finishSave(const SaveOutcome &outcome)
         ModernMessageBox::warning(nullptr, tr("Save Project"),
                                   tr("A protected project's archive holds no hidden files nor links: these files of "
                                      "the project are not in it and lie beside it in clear, unprotected:\n%1")
-                                      .arg(outcome.notes.notPacked.join(QLatin1Char('\n'))));
+                                      .arg(hiddenFoldersCounted(outcome.notes.notPacked, [](const QString &file) {
+                                               return QDir::toNativeSeparators(file);
+                                           }).join(QLatin1Char('\n'))));
     for (const QString &name : outcome.notes.replacedLinks)
         ModernMessageBox::information(nullptr, tr("Save Project"),
                                       tr("\"%1\" of the project folder was a link that leads out of it; the project's "
@@ -1409,26 +1434,20 @@ QFuture<ProjectMag::ExportOutcome> refusedExport(const QString &failure = QStrin
 }
 
 // Kept files a package cannot hold for their hidden names (its links the pack names itself): the hidden ones by
-// their hidden folder and how many files it holds (a ".git" folder holds thousands), a hidden file by its name.
+// their hidden folder and how many files it holds, a hidden file by its name.
 QStringList hiddenOutsideOfPackage(const QString &copy, const QStringList &kept)
 {
-    QStringList left;
-    QMap<QString, int> hiddenFolders;
+    QStringList hidden;
     for (const QString &file : kept) {
         const QFileInfo entry(copy + QLatin1Char('/') + file);
         const QStringList parts = file.split(QLatin1Char('/'));
-        const auto hidden = std::find_if(parts.cbegin(), parts.cend(),
-                                         [](const QString &part) { return part.startsWith(QLatin1Char('.')); });
-        if (entry.isSymLink() || hidden == parts.cend() || !entry.exists())
-            continue;
-        if (hidden + 1 != parts.cend())
-            ++hiddenFolders[QStringList(parts.cbegin(), hidden + 1).join(QLatin1Char('/'))];
-        else
-            left.append(ProjectMag::tr("%1 (a hidden file)").arg(QDir::toNativeSeparators(file)));
+        if (!entry.isSymLink() && entry.exists()
+            && std::any_of(parts.cbegin(), parts.cend(), [](const QString &part) { return part.startsWith(QLatin1Char('.')); }))
+            hidden.append(file);
     }
-    for (auto it = hiddenFolders.cbegin(); it != hiddenFolders.cend(); ++it)
-        left.append(ProjectMag::tr("%1 (a hidden folder of %2 files)").arg(QDir::toNativeSeparators(it.key() + QLatin1Char('/'))).arg(it.value()));
-    return left;
+    return hiddenFoldersCounted(hidden, [](const QString &file) {
+        return ProjectMag::tr("%1 (a hidden file)").arg(QDir::toNativeSeparators(file));
+    });
 }
 
 // The project's own files an earlier save left in the folder that the project as it is now does not write (a

@@ -256,8 +256,9 @@ public:
     QString folderLostReason() const;
     // Moves the project's own entries of the folder (its data folders and
     // "prj.data") aside and every entry of the staging folder in; drops the
-    // old ones only when every move succeeded, otherwise everything goes back.
-    bool swapInSavedProject(const QString &staging);
+    // old ones only when every move succeeded, otherwise everything goes back,
+    // and failure names why (the entry and the system's reason).
+    bool swapInSavedProject(const QString &staging, QString *failure = nullptr);
     // A save in two halves for a caller that must not wait for the disk: saveProjectFile into a copy folder
     // on the GUI thread, then writeSavedCopy on any thread puts that copy into the project folder as
     // saveProject would (an unchanged file is linked, not written again). holdSavesUntil makes saveProject

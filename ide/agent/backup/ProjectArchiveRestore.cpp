@@ -245,9 +245,11 @@ bool ProjectArchiveRestore::restoreWholeProjectFromArchiveFile(const QString &ar
     }
     const QString savedFolder = m_project->folder;
     if (password.isEmpty()) {
-        if (!m_project->swapInSavedProject(staging.path()))
+        QString why;
+        if (!m_project->swapInSavedProject(staging.path(), &why))
             return fail(text, code, QStringLiteral("restore_failed"),
-                        tr("The backup could not take the place of the project's files; the project is unchanged."));
+                        tr("The backup could not take the place of the project's files; the project is unchanged.")
+                            + (why.isEmpty() ? QString() : QLatin1Char('\n') + why));
     } else {
         // A protected project keeps only its encrypted archive in its folder: the
         // model reads the plain files from the private folder and is saved again.

@@ -55,6 +55,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSemaphore>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolBar>
@@ -1611,6 +1612,42 @@ TEST_F(ProjectFolderRoads, SaveAsAndProjectSettingsOfALostFolderNameWhatStaysBeh
     }
 }
 
+// The window's close asked for while Save As writes the new folder: the window says the close follows the
+// write, the write ends whole, and the window then closes with its usual question.
+TEST_F(ProjectFolderRoads, AWindowClosedDuringSaveAsSaysSoAndClosesOnceWritten)
+{
+    const QString source = receivedProject(QStringLiteral("closed-meanwhile"));
+    MainWindow window;
+    openReceived(window, source);
+    QSemaphore noted;
+    ProjectSaveSwap::setStepHook([&window, &noted](int step) {
+        if (step != -1)
+            return;
+        QMetaObject::invokeMethod(&window, [&window] { window.close(); }, Qt::QueuedConnection);
+        (void)noted.tryAcquire(1, 60000);
+    });
+    const std::function<void(QWidget *)> dialog = projectDialogAnswer(box.path(), QStringLiteral("closed-copy"));
+    QStringList texts;
+    ModalAnswerer answerer([&](QWidget *modal) {
+        if (auto *note = qobject_cast<QProgressDialog *>(modal)) {
+            texts.append(note->windowTitle() + QLatin1Char('|') + note->labelText());
+            noted.release();
+            return;
+        }
+        if (qobject_cast<ModernMessageBox *>(modal)) {
+            answerWith(QDialogButtonBox::Yes)(modal);
+            return;
+        }
+        dialog(modal);
+    });
+    window.findChild<QAction *>(QStringLiteral("actionSaveAsPrj"))->trigger();
+    ProjectSaveSwap::setStepHook({});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.project(); }, 30000)) << answerer.texts.join(" | ").toStdString();
+    EXPECT_EQ(texts, QStringList{"Project Close|The project is still being written into its new folder. The window closes when that has finished."});
+    EXPECT_TRUE(ProjectMag::holdsSavedProject(box.filePath(QStringLiteral("closed-copy"))));
+    EXPECT_TRUE(answerer.texts.contains(QStringLiteral("Project Close|Close the current project?"))) << answerer.texts.join(" | ").toStdString();
+}
+
 // PLC_0/HMI made by the user a link to a shared folder: Ctrl+S writes the HMI through it, so its files land
 // in the shared folder (one removed there by hand comes back), the link stays a link, nothing is set aside,
 // and what else the shared folder holds stays; the project opens again from there. While the shared folder
@@ -2765,6 +2802,33 @@ TEST_F(ProtectedProjectRoads, SaveAsOfAProtectedProjectThenDecryptKeepsEveryFile
     EXPECT_TRUE(window.closeProject(false));
 }
 
+// A protected project's Save As with a hidden folder of the user's beside its archive (a repository's .git): the
+// archive cannot take it, so it lies beside the new archive in clear, named once by its folder and how many files
+// it holds, not a line a file.
+TEST_F(ProtectedProjectRoads, SaveAsNamesAHiddenFolderItCannotPackByItsCount)
+{
+    MainWindow window;
+    openProtected(window);
+    ASSERT_TRUE(window.project());
+    const QStringList git{".git/HEAD", ".git/config", ".git/objects/aa/1", ".git/objects/bb/2"};
+    for (const QString &file : git)
+        ASSERT_TRUE(writeBytes(folder + file, file.toUtf8()));
+    QStringList told;
+    {
+        ModalAnswerer answerer(projectDialogAnswer(box.path(), QStringLiteral("HiddenCopy")));
+        window.findChild<QAction *>(QStringLiteral("actionSaveAsPrj"))->trigger();
+        told = answerer.texts;
+    }
+    const QString copy = box.filePath(QStringLiteral("HiddenCopy")) + QLatin1Char('/');
+    ASSERT_EQ(window.project()->folder, copy);
+    ASSERT_EQ(told.size(), 1) << told.join(" | ").toStdString();
+    EXPECT_TRUE(told.first().contains(QStringLiteral(".git/ (a hidden folder of 4 files)"))) << told.first().toStdString();
+    EXPECT_FALSE(told.first().contains(QStringLiteral(".git/config"))) << told.first().toStdString();
+    for (const QString &file : git)
+        EXPECT_EQ(bytesOf(copy + file), file.toUtf8()) << file.toStdString();
+    EXPECT_TRUE(window.closeProject(false));
+}
+
 // Decrypt, Ctrl+S or the assistant's turn backup after the private copy held of a protected project's kept
 // files went (a cleaner of temporary folders in a long session): the save takes them from the archive before
 // the archive goes, every time, and the turn's backup holds them too.
@@ -2931,6 +2995,36 @@ TEST_F(ProjectFolderRoads, AfterARestoreOnlyWhatTheEditorsWriteIsTheProjects)
     EXPECT_EQ(lostFiles(users, filesOfArchive(next, QString())), QStringList());
     EXPECT_EQ(pathsOf(filesOf(folder)).filter(QStringLiteral(".kept")), QStringList());
     EXPECT_TRUE(window.closeProject(false));
+}
+
+// A name that is no text in a block folder: the assistant's revert of a turn's backup fails, says the project is
+// unchanged and names the entry that stopped it, and the folder keeps it with nothing moved aside.
+TEST_F(ProjectFolderRoads, TheAssistantsRevertNamesANameThatIsNoText)
+{
+    const QString folder = box.filePath(QStringLiteral("revert-names")) + QLatin1Char('/');
+    ASSERT_TRUE(copyFolderFiles(m_original, folder));
+    MainWindow window;
+    window.show();
+    ASSERT_EQ(openThroughMenu(window, folder), QStringList());
+    ASSERT_TRUE(window.project());
+    const QString turn = box.filePath(QStringLiteral("turn-names.prj.data"));
+    ASSERT_TRUE(snapshotToArchive(window.project(), turn));
+    const QByteArray raw = QFile::encodeName(folder) + "PLC_0/FB/Pr\xfc" "fung.txt";
+    const int fd = ::open(raw.constData(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "checked", 7), 7);
+    ::close(fd);
+    QString text;
+    QString code;
+    EXPECT_FALSE(ProjectArchiveRestore(window.project()).restoreWholeProjectFromArchiveFile(turn, &text, &code, false));
+    EXPECT_TRUE(text.contains(QStringLiteral("the project is unchanged")) && text.contains(QStringLiteral("PLC_0/FB/Pr\\xfcfung.txt")))
+        << code.toStdString() << ": " << text.toStdString();
+    struct stat status {};
+    EXPECT_EQ(::lstat(raw.constData(), &status), 0);
+    EXPECT_EQ(saveLeftovers(folder), QStringList());
+    EXPECT_TRUE(window.closeProject(false));
+    std::error_code ignored;
+    std::filesystem::remove_all(std::filesystem::path(QFile::encodeName(box.path()).toStdString()), ignored);
 }
 
 // A project with an EtherNet/IP master opened again, and its package imported elsewhere: the plug-in's own

@@ -3,6 +3,10 @@
 <TS version="2.1" language="zh_CN">
 <context>
     <name>MainWindow</name>
+    <message>
+        <source>The project is still being written into its new folder. The window closes when that has finished.</source>
+        <translation>项目仍在写入其新文件夹。写入完成后窗口将关闭。</translation>
+    </message>
     <message numerus="yes">
         <source>and %n more</source>
         <translation>
