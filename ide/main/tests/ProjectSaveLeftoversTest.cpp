@@ -3345,7 +3345,9 @@ struct FolderModel
 // elsewhere, the tree's Change password/encrypt and Decrypt, the project closed and opened again through
 // File > Open (with its password while protected), and what the user does by hand meanwhile: a file planted
 // at a random place with a random mode, one whose name differs from a kept one's only by letter case, a link,
-// and the files of a removed block put back at their paths. After each step the folder (its archive while
+// and the files of a removed block put back at their paths, a relative link at a random depth to a shared
+// folder beside the project, a kept file removed by hand, and another project moved to the project's path
+// while it is open (Ctrl+S refuses it and it keeps every byte). After each step the folder (its archive while
 // protected, an unpacked package) holds every kept file byte for byte with its mode and owner; at the end
 // the project opens again with every block it last saved.
 TEST_F(ProjectFolderRoads, TheFolderKeepsWhatItMustThroughRandomRoads)
@@ -3356,7 +3358,7 @@ TEST_F(ProjectFolderRoads, TheFolderKeepsWhatItMustThroughRandomRoads)
     // files planted of any mode and some of another account unless QUORVANTIS_FOLDER_MODEL_MODES is "plain"
     // (0644, this account's).
     const QString roadsAsked = QString::fromLatin1(qgetenv("QUORVANTIS_FOLDER_MODEL_ROADS"));
-    const QString roads = roadsAsked.isEmpty() ? QStringLiteral("eeksbsarxuutlnpo") : roadsAsked;
+    const QString roads = roadsAsked.isEmpty() ? QStringLiteral("eeksbsarxuutlnpohdg") : roadsAsked;
     const bool anyMode = qgetenv("QUORVANTIS_FOLDER_MODEL_MODES") != "plain";
     const std::vector<mode_t> modes = anyMode ? std::vector<mode_t>{0644, 0600, 0755, 0640} : std::vector<mode_t>{0644};
     const QuorvantisTest::OtherAccount other;
@@ -3525,6 +3527,37 @@ TEST_F(ProjectFolderRoads, TheFolderKeepsWhatItMustThroughRandomRoads)
             } else if (step == QLatin1Char('u')) {
                 const QString path = places.at(pick(places.size())) + QStringLiteral("users-%1.txt").arg(name);
                 plant(QFile::encodeName(path), EntryState{planted, someMode(pick(4)), 0, false});
+            } else if (step == QLatin1Char('h')) {
+                // A relative link at a random depth to a shared folder beside the project (as a checkout gives).
+                const QByteArray place = QFile::encodeName(places.at(pick(places.size())));
+                const QByteArray shared = "shared-" + name.toUtf8();
+                ASSERT_TRUE(writeBytes(root + QLatin1Char('/') + QString::fromUtf8(shared) + QStringLiteral("/readme.txt"), planted)) << at;
+                plant(place + shared, EntryState{QByteArray("../").repeated(place.count('/') + 1) + shared, 0777, 0, true});
+            } else if (step == QLatin1Char('d')) {
+                // A kept file of the user's removed by hand while the project is open: no road misses it.
+                std::vector<QByteArray> files;
+                for (const auto &[path, file] : model.kept) {
+                    if (!path.startsWith("PLC_0/HMI/") && QFileInfo::exists(QFile::decodeName(folderBytes + path)))
+                        files.push_back(path);
+                }
+                if (!files.empty()) {
+                    const QByteArray gone = files.at(size_t(pick(int(files.size()))));
+                    ASSERT_EQ(::unlink((folderBytes + gone).constData()), 0) << at << ": " << gone.constData();
+                    model.kept.erase(gone);
+                }
+            } else if (step == QLatin1Char('g')) {
+                // Another project moved to the project's path while it is open (folders renamed by shell commands):
+                // Ctrl+S refuses to write over it, then the folders go back.
+                const QString path = QDir::cleanPath(model.folder);
+                const QString other = root + QStringLiteral("/other-") + name;
+                ASSERT_TRUE(saveMotorProject(other)) << at;
+                const auto shell = [](const QString &command) { return QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"), command}) == 0; };
+                ASSERT_TRUE(shell(QStringLiteral("mv '%1' '%1-away' && mv '%2' '%1'").arg(path, other))) << at;
+                const std::map<QString, QByteArray> theirs = filesOf(path);
+                const QStringList told = ctrlSAnswered(window, answerWith(QDialogButtonBox::No));
+                EXPECT_TRUE(told.size() == 1 && told.first().contains(QStringLiteral("holds another project"))) << at << ": " << said(told);
+                EXPECT_EQ(filesOf(path) == theirs, true) << at << ": the other project keeps every byte";
+                ASSERT_TRUE(shell(QStringLiteral("mv '%1' '%2' && mv '%1-away' '%1'").arg(path, other))) << at;
             }
             EXPECT_EQ(model.lost().toStdString(), std::string()) << at;
         }
