@@ -287,6 +287,12 @@ QStringList ProjectMag::ownEntryNames() const
 
 namespace {
 
+// A write that failed, with the system's reason.
+QString cannotWrite(const QString &path)
+{
+    return ProjectMag::tr("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(errno)));
+}
+
 // Makes the missing folders of relative below root, never root itself: a staging folder that went away
 // (its project folder moved meanwhile) is not made again under the old path.
 bool makeFoldersBelow(const QString &root, const QString &relative)
@@ -637,8 +643,10 @@ bool carryOverUnwritten(const QString &target, const QString &staging, const QSt
                 carried = ProjectInventory::keptName(relative, {target, staging});
                 notes->keptAside.append(relative + QStringLiteral(" -> ") + carried);
             } else if (folder) {
-                if (!makeFoldersBelow(staging, relative))
+                if (!makeFoldersBelow(staging, relative)) {
+                    notes->failure = cannotWrite(staging + QLatin1Char('/') + relative);
                     return false;
+                }
                 ProjectInventory::keepModeAndOwner(path, staged);
                 continue;
             } else if (save.ownFiles.contains(relative)) {
@@ -664,8 +672,13 @@ bool keepUsersEntriesAside(const QString &target, const QString &staging, const 
         if (save.entriesOnDisk.contains(name) || !presentEntry(entry.filePath()) || entry.isDir())
             continue;
         const QString kept = ProjectInventory::keptName(name, {target, staging});
-        if (!QDir().rename(target + QLatin1Char('/') + name, target + QLatin1Char('/') + kept))
+        if (!QDir().rename(target + QLatin1Char('/') + name, target + QLatin1Char('/') + kept)) {
+            notes->failure = ProjectMag::tr("Cannot move %1 to %2: %3")
+                                 .arg(QDir::toNativeSeparators(target + QLatin1Char('/') + name),
+                                      QDir::toNativeSeparators(target + QLatin1Char('/') + kept),
+                                      QString::fromLocal8Bit(std::strerror(errno)));
             return false;
+        }
         notes->keptAside.append(name + QStringLiteral(" -> ") + kept);
         setAside->append(name + QStringLiteral(" -> ") + kept);
     }
@@ -747,8 +760,12 @@ bool swapInStaged(const QString &target, const QString &staging, const ProjectMa
     QStringList setAside;
     const auto readied = [&] {
         if (!keepUsersEntriesAside(target, staging, staged, save, notes, &setAside)
-            || !carryOverUnwritten(target, staging, replaced, save, notes, &linkWrites) || !syncStagedFolders(staging))
+            || !carryOverUnwritten(target, staging, replaced, save, notes, &linkWrites))
             return false;
+        if (!syncStagedFolders(staging)) {
+            notes->failure = cannotWrite(staging);
+            return false;
+        }
         ProjectSaveSwap::reachedStaged();
         if (stagingWhole && !stagingWhole(linkWrites.paths())) {
             notes->failure = ProjectMag::tr("The project folder was moved or changed while it was being saved: the "

@@ -168,7 +168,7 @@ bool copyWhole(const fs::path &from, const fs::path &to, std::error_code &error)
 
 // A rename. Where the system renames no such folder (one of an overlay's lower layer, a container image or a
 // live system: EXDEV), a copy that keeps modes, owners and links is made beside the new place, renamed into it
-// whole, and the old entry removed then. On failure why holds the system's reason.
+// whole, and the old entry removed then. On failure nothing moved, and why holds the system's reason.
 bool moveEntry(const QString &from, const QString &to, QString *why = nullptr)
 {
     const fs::path source(QFile::encodeName(from).toStdString());
@@ -176,19 +176,20 @@ bool moveEntry(const QString &from, const QString &to, QString *why = nullptr)
     if (::rename(source.c_str(), destination.c_str()) == 0)
         return true;
     std::error_code error(errno, std::generic_category());
-    if (error.value() == EXDEV && !fs::exists(fs::symlink_status(destination))) {
+    std::error_code probe;
+    if (error.value() == EXDEV && !fs::exists(fs::symlink_status(destination, probe))) {
         const fs::path copy = destination.string() + ".qv-copying";
         error.clear();
         if (copyWhole(source, copy, error) && ::rename(copy.c_str(), destination.c_str()) == 0) {
+            // The entry is whole at its new place now: what of the old one cannot be removed stays beside it
+            // (the next move onto it fails, and the journal keeps both), never the other way round.
             fs::remove_all(source, error);
-            if (!error)
-                return true;
-        } else {
-            if (!error)
-                error = std::error_code(errno, std::generic_category());
-            std::error_code ignored;
-            fs::remove_all(copy, ignored);
+            return true;
         }
+        if (!error)
+            error = std::error_code(errno, std::generic_category());
+        std::error_code ignored;
+        fs::remove_all(copy, ignored);
     }
     if (why)
         *why = QCoreApplication::translate("ProjectMag", "Cannot move %1 to %2: %3")
