@@ -914,7 +914,7 @@ void MainWindow::on_actionsaveproject_triggered()
             .arg(lost),
         QMessageBox::Yes | QMessageBox::No);
     if (answer == QMessageBox::Yes)
-        runProjectDialog(2, tr("Save As Project"));
+        runProjectDialog(2, tr("Save As Project"), true);
 }
 
 void MainWindow::on_actionClosePrj_triggered()
@@ -1198,11 +1198,11 @@ void MainWindow::on_actionProject_Settings_triggered()
     runProjectDialog(1, tr("Project Settings"));
 }
 
-bool MainWindow::runProjectDialog(int kind, const QString &title)
+bool MainWindow::runProjectDialog(int kind, const QString &title, bool lostTold)
 {
     if (kind == 0 && !closeProject(true))
         return false;
-    if (kind != 0 && !project())
+    if (kind != 0 && (!project() || (!lostTold && !confirmWritingLostProject(title))))
         return false;
     NewProjcetDialog dialog(title, kind == 0 ? nullptr : this);
     QString folder;
@@ -1234,7 +1234,41 @@ bool MainWindow::runProjectDialog(int kind, const QString &title)
         project()->comment = dialog.projectDescription();
         return true;
     }
-    return relocateProject(dialog.projectFolder(), dialog.projectName(), dialog.projectDescription(), kind == 1);
+    const bool written = relocateProject(dialog.projectFolder(), dialog.projectName(), dialog.projectDescription(), kind == 1);
+    if (m_closeAfterWrite) {
+        delete m_closeAfterWrite;
+        QTimer::singleShot(0, this, &QWidget::close);
+    }
+    return written;
+}
+
+bool MainWindow::confirmWritingLostProject(const QString &title)
+{
+    const QString lost = project()->folderLostReason();
+    if (lost.isEmpty())
+        return true;
+    // A protected project's kept files are held apart, and go wherever it is written. The user's own first.
+    const ProjectInventory &inventory = project()->inventory();
+    QStringList users = inventory.usersFiles();
+    QStringList unread = inventory.unreadFiles();
+    users.sort();
+    unread.sort();
+    QStringList behind = inventory.holdsKeptFiles() ? QStringList() : users + unread;
+    constexpr int kNamed = 20;
+    const int more = int(behind.size()) - kNamed;
+    if (more > 0) {
+        behind = behind.mid(0, kNamed);
+        behind.append(tr("and %n more", nullptr, more));
+    }
+    const QString named = behind.isEmpty() ? tr("your own files in that folder, if it holds any")
+                                           : behind.join(QLatin1Char('\n'));
+    return ModernMessageBox::question(
+               this, title,
+               tr("The project folder is lost.\n%1\nWhat the IDE did not write itself stays behind in the lost folder "
+                  "and does not go into the new one:\n%2\nWrite the project into another folder without it?")
+                   .arg(lost, named),
+               QMessageBox::Yes | QMessageBox::No)
+           == QMessageBox::Yes;
 }
 
 bool MainWindow::relocateProject(const QString &folder, const QString &name, const QString &description, bool move)
@@ -1619,6 +1653,20 @@ void MainWindow::project_tree_customContextMenuRequested(const QPoint &)
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    // Save As or a move writes the folder: the close is told to follow the write, and comes once it is done.
+    if (m_session.relocating()) {
+        event->ignore();
+        if (!m_closeAfterWrite) {
+            m_closeAfterWrite = new QProgressDialog(tr("The project is still being written into its new folder. The "
+                                                       "window closes when that has finished."),
+                                                    QString(), 0, 0, this);
+            m_closeAfterWrite->setWindowTitle(tr("Project Close"));
+            m_closeAfterWrite->setWindowModality(Qt::WindowModal);
+            m_closeAfterWrite->setMinimumDuration(0);
+            m_closeAfterWrite->show();
+        }
+        return;
+    }
     if (closeProject(true))
         event->accept();
     else

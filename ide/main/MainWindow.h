@@ -26,6 +26,7 @@ class QAction;
 class QTimer;
 class QToolBar;
 class QLabel;
+class QProgressDialog;
 class QMenu;
 class WelcomeForm;
 class QTreeWidget;
@@ -82,8 +83,13 @@ public:
     // False when the user cancelled; true when no project is open afterwards.
     bool closeProject(bool ask);
     // The project dialog: 0 new project, 1 project settings, 2 save as.
-    // False when it was rejected or nothing could be done.
-    bool runProjectDialog(int kind, const QString &title);
+    // False when it was rejected or nothing could be done. lostTold: the
+    // user heard already that the project's folder is lost.
+    bool runProjectDialog(int kind, const QString &title, bool lostTold = false);
+    // A project whose folder is lost is written elsewhere only from what the
+    // IDE holds: what stays behind in the lost folder is named, and the user
+    // says whether to go on.
+    bool confirmWritingLostProject(const QString &title);
     // Moves or copies the open project to a folder and saves it there. A
     // move removes the old folder only after a verified save, and never as a
     // whole when it holds the new folder.
@@ -220,6 +226,8 @@ private:
     void forwardToFrame(void (Framebase::*operation)());
 
     ProjectSession m_session;
+    // Shown while a close asked for during Save As or a move waits for its write, which the close follows.
+    QPointer<QProgressDialog> m_closeAfterWrite;
     InnerMainFarme *m_inner = nullptr;
     QTreeWidget *m_tree = nullptr;
     QDockWidget *m_treeDock = nullptr;

@@ -51,6 +51,8 @@ public:
     // removes from the old folder, after a verified save, only what the new
     // one holds by the same path: leftBehind names what stayed there. False,
     // with the project where it was, when the save failed.
+    // Whether Save As or a move is writing the project's folder now.
+    bool relocating() const { return m_relocating; }
     bool relocate(const QString &folder, const QString &description, bool move, QStringList *leftBehind = nullptr);
     // Called before each step of a move's removal from the old folder (the project file first, then each
     // entry) with its number from 0: the tests stop a move there.

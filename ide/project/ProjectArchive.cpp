@@ -16,6 +16,7 @@
 #include <foundation/widgets/ModernMessageBox.h>
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDebug>
 #include <QDir>
 #include <QDirIterator>
@@ -31,7 +32,9 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -49,6 +52,26 @@ QString withoutSlash(QString folder)
     while (folder.endsWith(QLatin1Char('/')) && folder.size() > 1)
         folder.chop(1);
     return folder;
+}
+
+// Files by their paths: those below a hidden folder by that folder and how many files it holds (a ".git" folder
+// holds thousands), each other one as shown gives it.
+QStringList hiddenFoldersCounted(const QStringList &files, const std::function<QString(const QString &)> &shown)
+{
+    QStringList named;
+    QMap<QString, int> folders;
+    for (const QString &file : files) {
+        const QStringList parts = file.split(QLatin1Char('/'));
+        const auto hidden = std::find_if(parts.cbegin(), parts.cend() - 1,
+                                         [](const QString &part) { return part.startsWith(QLatin1Char('.')); });
+        if (hidden != parts.cend() - 1)
+            ++folders[QStringList(parts.cbegin(), hidden + 1).join(QLatin1Char('/'))];
+        else
+            named.append(shown(file));
+    }
+    for (auto it = folders.cbegin(); it != folders.cend(); ++it)
+        named.append(ProjectMag::tr("%1 (a hidden folder of %2 files)").arg(QDir::toNativeSeparators(it.key() + QLatin1Char('/'))).arg(it.value()));
+    return named;
 }
 
 } // namespace
@@ -119,12 +142,31 @@ bool ProjectMag::holdsSavedProject(const QString &folder)
            || QFileInfo::exists(dir.filePath(QStringLiteral("prj.data")));
 }
 
+namespace {
+
+// The digest of the project file a folder holds (a protected project's archive): what every save of the
+// project writes there, so that a folder holding the same is the project's, another project's folder not.
+QByteArray projectFileDigest(const QString &folder)
+{
+    for (const QString &name : {QStringLiteral("PRJ/Project.xml"), QStringLiteral("prj.data")}) {
+        QFile file(folder + QLatin1Char('/') + name);
+        if (!file.exists())
+            continue;
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        return file.open(QIODevice::ReadOnly) && hash.addData(&file) ? name.toUtf8() + ' ' + hash.result().toHex()
+                                                                      : name.toUtf8();
+    }
+    return QByteArray();
+}
+
+} // namespace
+
 void ProjectMag::markFolder()
 {
     struct stat status {};
     const QString path = withoutSlash(folder);
     if (::stat(QFile::encodeName(path).constData(), &status) == 0 && S_ISDIR(status.st_mode))
-        m_folderMark = FolderMark{path, quint64(status.st_dev), quint64(status.st_ino)};
+        m_folderMark = FolderMark{path, quint64(status.st_dev), quint64(status.st_ino), projectFileDigest(path)};
     else
         m_folderMark.reset();
 }
@@ -138,9 +180,17 @@ QString ProjectMag::folderLostReason() const
     const bool there = ::stat(QFile::encodeName(path).constData(), &status) == 0 && S_ISDIR(status.st_mode);
     if (there && quint64(status.st_dev) == m_folderMark->device && quint64(status.st_ino) == m_folderMark->inode)
         return QString();
-    // Put back by hand (a copy of it, a restored backup): the project's folder again.
-    if (there && holdsSavedProject(path))
-        return QString();
+    // Put back by hand (a copy of it, the same disk mounted again): the project's folder again. Another project
+    // there (a folder renamed in a file manager, another disk of the same label) is not this one.
+    if (there && holdsSavedProject(path)) {
+        const QByteArray held = projectFileDigest(path);
+        if (!m_folderMark->projectFile.isEmpty() && held == m_folderMark->projectFile)
+            return QString();
+        return tr("The folder %1 is not the project folder any more: the project folder was renamed or moved away, "
+                  "or its disk was removed, while the project was open, and the folder there now holds another "
+                  "project, which a save would overwrite.")
+            .arg(QDir::toNativeSeparators(path));
+    }
     return there ? tr("The folder %1 is not the project folder any more: the project folder was renamed or moved "
                       "away, or its disk was removed, while the project was open, and the folder there now holds "
                       "no project.")
@@ -160,8 +210,20 @@ void ProjectMag::tellLeftovers(const ProjectSaveSwap::Leftovers &leftovers, cons
                        "opened as it was before that save."));
     if (!leftovers.kept.isEmpty()) {
         QStringList paths;
-        for (const QString &name : leftovers.kept)
-            paths.append(QDir::toNativeSeparators(target + name));
+        // Which of them holds what, and how the user gets it back.
+        for (const QString &name : leftovers.kept) {
+            const QString path = QDir::toNativeSeparators(target + name);
+            if (ProjectSaveSwap::isAsideEntryName(name))
+                paths.append(tr("%1: what that save moved aside, the project as it was before it; move its entries back "
+                                "into the project folder to get that back.")
+                                 .arg(path));
+            else if (ProjectSaveSwap::isSwapEntryName(name))
+                paths.append(tr("%1: what that save wrote; move its entries into the project folder, in place of those of "
+                                "their names, to take that save.")
+                                 .arg(path));
+            else
+                paths.append(path);
+        }
         told.append(tr("An interrupted save left entries in the project folder that cannot be followed safely; "
                        "they were kept as they are:\n%1")
                         .arg(paths.join(QLatin1Char('\n'))));
@@ -229,6 +291,12 @@ QStringList ProjectMag::ownEntryNames() const
 
 namespace {
 
+// A write that failed, with the system's reason.
+QString cannotWrite(const QString &path)
+{
+    return ProjectMag::tr("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(errno)));
+}
+
 // Makes the missing folders of relative below root, never root itself: a staging folder that went away
 // (its project folder moved meanwhile) is not made again under the old path.
 bool makeFoldersBelow(const QString &root, const QString &relative)
@@ -268,31 +336,121 @@ bool reachedThroughLink(const QString &root, const QString &relative)
     return false;
 }
 
-// The staged entry written into the folder or file a link of the project points to; the link itself stays. What
-// else is out there is not the project's to remove.
-bool writeThroughLink(const QString &staged, const QString &linked)
+// What a save writes where a link of the project leads (a shared HMI, a block folder out of the project folder,
+// a top-level link to a folder inside it): held in the staging folder while the save is checked, written only
+// once every check passed, just before the swap, and put back as it was when the write or the swap fails, so
+// that a refused save leaves the link's folder as it found it. The link itself stays, its text as it was.
+class LinkWrites
 {
-    // A file that already holds the bytes is left as it is.
-    const auto put = [](const QString &from, const QString &to) {
+public:
+    explicit LinkWrites(const QString &staging) : m_staging(staging), m_held(ProjectSaveSwap::linkWritesFolder(staging)) {}
+    LinkWrites(const LinkWrites &) = delete;
+    LinkWrites &operator=(const LinkWrites &) = delete;
+
+    // The staged entry at relative, taken out of the staging folder to be written where link leads.
+    bool hold(const QString &relative, const QString &link, const QString &destination)
+    {
+        const QString held = m_held + QLatin1Char('/') + QString::number(m_pending.size());
+        if (!(QFileInfo(m_held).isDir() || QDir().mkdir(m_held))
+            || !QDir().rename(m_staging + QLatin1Char('/') + relative, held))
+            return false;
+        m_pending.append(Pending{relative, held, link, destination});
+        return true;
+    }
+
+    // The paths below the staging folder whose files go where a link leads, not into the folder.
+    QStringList paths() const
+    {
+        QStringList paths;
+        for (const Pending &pending : m_pending)
+            paths.append(pending.relative);
+        return paths;
+    }
+
+    bool write(QString *failure)
+    {
+        for (const Pending &pending : qAsConst(m_pending)) {
+            if (!writeThrough(pending.held, pending.destination)) {
+                *failure = ProjectMag::tr("Cannot write through the link %1 to %2.")
+                               .arg(QDir::toNativeSeparators(pending.link), QDir::toNativeSeparators(pending.destination));
+                undo();
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // What was written goes back: the files replaced get their bytes again, the files and folders made go.
+    void undo()
+    {
+        for (auto it = m_replaced.crbegin(); it != m_replaced.crend(); ++it) {
+            if (it->second)
+                (void)writeFileBytes(it->first, *it->second);
+            else
+                QFile::remove(it->first);
+        }
+        for (auto it = m_madeFolders.crbegin(); it != m_madeFolders.crend(); ++it)
+            QDir().rmdir(*it);
+        m_replaced.clear();
+        m_madeFolders.clear();
+    }
+
+private:
+    struct Pending
+    {
+        QString relative;
+        QString held;
+        QString link;
+        QString destination;
+    };
+
+    // A file that already holds the bytes is left as it is. What else is out there is not the project's to remove.
+    bool put(const QString &from, const QString &to)
+    {
         QByteArray bytes;
         QByteArray held;
         if (!readFileBytes(from, bytes))
             return false;
-        return (QFileInfo(to).size() == bytes.size() && readFileBytes(to, held) && held == bytes)
-               || writeFileBytes(to, bytes);
-    };
-    if (!QFileInfo(staged).isDir())
-        return put(staged, linked);
-    QDirIterator it(staged, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QString to = linked + QLatin1Char('/') + QDir(staged).relativeFilePath(path);
-        if (it.fileInfo().isDir() ? !QDir().mkpath(to) : !put(path, to))
+        const bool there = QFileInfo(to).isFile();
+        if (there && !readFileBytes(to, held))
             return false;
+        if (there && held == bytes)
+            return true;
+        m_replaced.emplace_back(to, there ? std::optional<QByteArray>(held) : std::nullopt);
+        return writeFileBytes(to, bytes);
     }
-    return true;
-}
+
+    bool makeFolder(const QString &path)
+    {
+        if (QFileInfo(path).isDir())
+            return true;
+        if (!makeFolder(QFileInfo(path).absolutePath()) || !QDir().mkdir(path))
+            return false;
+        m_madeFolders.append(path);
+        return true;
+    }
+
+    bool writeThrough(const QString &staged, const QString &linked)
+    {
+        if (!QFileInfo(staged).isDir())
+            return put(staged, linked);
+        QDirIterator it(staged, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            const QString to = linked + QLatin1Char('/') + QDir(staged).relativeFilePath(path);
+            if (it.fileInfo().isDir() ? !makeFolder(to) : !put(path, to))
+                return false;
+        }
+        return true;
+    }
+
+    QString m_staging;
+    QString m_held;
+    QList<Pending> m_pending;
+    std::vector<std::pair<QString, std::optional<QByteArray>>> m_replaced;
+    QStringList m_madeFolders;
+};
 
 // The files below the folder below of root, by their paths below root.
 QSet<QString> filesBelow(const QString &root, const QString &below)
@@ -433,7 +591,7 @@ QString namesNotTextFailure(const QStringList &names)
 // under a new name. A folder this user cannot list, or an entry that cannot be
 // carried, fails the save with its name: the folder keeps it whole.
 bool carryOverUnwritten(const QString &target, const QString &staging, const QStringList &names,
-                        const ProjectMag::FolderSave &save, ProjectMag::SaveNotes *notes)
+                        const ProjectMag::FolderSave &save, ProjectMag::SaveNotes *notes, LinkWrites *linkWrites)
 {
     const QDir root(target);
     const auto refuse = [&](const QString &path, const char *why) {
@@ -463,7 +621,8 @@ bool carryOverUnwritten(const QString &target, const QString &staging, const QSt
             if (folder && !listable(path))
                 return refuse(path, QT_TR_NOOP("The folder %1 cannot be read by this user."));
             // A folder of the project that the user made a link to one out of it (a shared HMI): the save
-            // writes through it, and the link stays as it is.
+            // writes through it, resolved where the link lies (its text may be relative), and the link goes
+            // into the staging folder as it is.
             const QFileInfo stagedEntry(staged);
             if (info.isSymLink() && info.isDir() && stagedEntry.isDir() && !stagedEntry.isSymLink()
                 && !isInsideFolder(target, info.canonicalFilePath())) {
@@ -473,8 +632,7 @@ bool carryOverUnwritten(const QString &target, const QString &staging, const QSt
                     notes->linksLeftAlone.append(QStringLiteral("%1 -> %2").arg(relative, info.symLinkTarget()));
                     continue;
                 }
-                if (!writeThroughLink(staged, info.canonicalFilePath()) || !QDir(staged).removeRecursively()
-                    || !carryEntry(path, staged)) {
+                if (!linkWrites->hold(relative, path, info.canonicalFilePath()) || !carryEntry(path, staged)) {
                     notes->failure = ProjectMag::tr("Cannot write through the link %1 to %2.")
                                          .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(info.canonicalFilePath()));
                     return false;
@@ -495,8 +653,10 @@ bool carryOverUnwritten(const QString &target, const QString &staging, const QSt
                 carried = ProjectInventory::keptName(relative, {target, staging});
                 notes->keptAside.append(relative + QStringLiteral(" -> ") + carried);
             } else if (folder) {
-                if (!makeFoldersBelow(staging, relative))
+                if (!makeFoldersBelow(staging, relative)) {
+                    notes->failure = cannotWrite(staging + QLatin1Char('/') + relative);
                     return false;
+                }
                 ProjectInventory::keepModeAndOwner(path, staged);
                 continue;
             } else if (save.ownFiles.contains(relative)) {
@@ -522,8 +682,13 @@ bool keepUsersEntriesAside(const QString &target, const QString &staging, const 
         if (save.entriesOnDisk.contains(name) || !presentEntry(entry.filePath()) || entry.isDir())
             continue;
         const QString kept = ProjectInventory::keptName(name, {target, staging});
-        if (!QDir().rename(target + QLatin1Char('/') + name, target + QLatin1Char('/') + kept))
+        if (!QDir().rename(target + QLatin1Char('/') + name, target + QLatin1Char('/') + kept)) {
+            notes->failure = ProjectMag::tr("Cannot move %1 to %2: %3")
+                                 .arg(QDir::toNativeSeparators(target + QLatin1Char('/') + name),
+                                      QDir::toNativeSeparators(target + QLatin1Char('/') + kept),
+                                      QString::fromLocal8Bit(std::strerror(errno)));
             return false;
+        }
         notes->keptAside.append(name + QStringLiteral(" -> ") + kept);
         setAside->append(name + QStringLiteral(" -> ") + kept);
     }
@@ -552,15 +717,21 @@ class StagingMark
 public:
     explicit StagingMark(const QString &path) : m_path(path), m_made(::lstat(QFile::encodeName(path).constData(), &m_status) == 0) {}
 
-    // Still the folder made, and holding every file of the copy but those written where a link leads.
+    // Still the folder made, and holding every file of the copy but those below the paths written where a
+    // link leads (the link in the staging folder may lead nowhere from there).
     bool holds(const QSet<QString> &files, const QStringList &linked) const
     {
         struct stat now {};
         if (!m_made || ::lstat(QFile::encodeName(m_path).constData(), &now) != 0 || now.st_dev != m_status.st_dev
             || now.st_ino != m_status.st_ino)
             return false;
+        const auto throughLink = [&linked](const QString &file) {
+            return std::any_of(linked.cbegin(), linked.cend(), [&file](const QString &path) {
+                return file == path || file.startsWith(path + QLatin1Char('/'));
+            });
+        };
         return std::all_of(files.cbegin(), files.cend(), [&](const QString &file) {
-            return linked.contains(file.section(QLatin1Char('/'), 0, 0)) || presentEntry(m_path + QLatin1Char('/') + file);
+            return throughLink(file) || presentEntry(m_path + QLatin1Char('/') + file);
         });
     }
 
@@ -579,18 +750,18 @@ bool swapInStaged(const QString &target, const QString &staging, const ProjectMa
     QStringList candidates = ownNames + first;
     candidates.removeDuplicates();
     const QStringList linked = linksFollowed(target, staging, candidates, &notes->replacedLinks);
-    QStringList staged = QDir(staging).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    LinkWrites linkWrites(staging);
     for (const QString &name : linked) {
         const QFileInfo entry(target + QLatin1Char('/') + name);
-        if (!writeThroughLink(staging + QLatin1Char('/') + name, entry.canonicalFilePath())) {
+        if (!linkWrites.hold(name, entry.filePath(), entry.canonicalFilePath())) {
             notes->failure = ProjectMag::tr("Cannot write through the link %1 to %2.")
-                                 .arg(QDir::toNativeSeparators(target + QLatin1Char('/') + name),
+                                 .arg(QDir::toNativeSeparators(entry.filePath()),
                                       QDir::toNativeSeparators(entry.canonicalFilePath()));
             return false;
         }
-        QDir(staging + QLatin1Char('/') + name).removeRecursively();
-        QFile::remove(staging + QLatin1Char('/') + name);
     }
+    QStringList staged = QDir(staging).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    staged.removeAll(QFileInfo(ProjectSaveSwap::linkWritesFolder(staging)).fileName());
     // A staged entry also replaces a folder left by a device the project no longer has.
     QStringList replaced = ownNames + staged;
     replaced.removeDuplicates();
@@ -599,18 +770,25 @@ bool swapInStaged(const QString &target, const QString &staging, const ProjectMa
     QStringList setAside;
     const auto readied = [&] {
         if (!keepUsersEntriesAside(target, staging, staged, save, notes, &setAside)
-            || !carryOverUnwritten(target, staging, replaced, save, notes) || !syncStagedFolders(staging))
+            || !carryOverUnwritten(target, staging, replaced, save, notes, &linkWrites))
             return false;
+        if (!syncStagedFolders(staging)) {
+            notes->failure = cannotWrite(staging);
+            return false;
+        }
         ProjectSaveSwap::reachedStaged();
-        if (stagingWhole && !stagingWhole(linked)) {
+        if (stagingWhole && !stagingWhole(linkWrites.paths())) {
             notes->failure = ProjectMag::tr("The project folder was moved or changed while it was being saved: the "
                                             "save's files are no longer all where they were written.");
             return false;
         }
-        return true;
+        return linkWrites.write(&notes->failure);
     };
-    if (readied() && ProjectSaveSwap::swapIn(target, staging, replaced))
-        return true;
+    if (readied()) {
+        if (ProjectSaveSwap::swapIn(target, staging, replaced, &notes->failure))
+            return true;
+        linkWrites.undo();
+    }
     // The user's entries set aside for a save that did not happen take their names back.
     for (const QString &pair : qAsConst(setAside)) {
         const QString name = pair.section(QStringLiteral(" -> "), 0, 0);
@@ -1197,7 +1375,9 @@ bool ProjectMag::finishSave(const SaveOutcome &outcome)
         ModernMessageBox::warning(nullptr, tr("Save Project"),
                                   tr("A protected project's archive holds no hidden files nor links: these files of "
                                      "the project are not in it and lie beside it in clear, unprotected:\n%1")
-                                      .arg(outcome.notes.notPacked.join(QLatin1Char('\n'))));
+                                      .arg(hiddenFoldersCounted(outcome.notes.notPacked, [](const QString &file) {
+                                               return QDir::toNativeSeparators(file);
+                                           }).join(QLatin1Char('\n'))));
     for (const QString &notice : swapNotices(outcome.notes))
         ModernMessageBox::information(nullptr, tr("Save Project"), notice);
     if (!outcome.notes.notCarried.isEmpty())
@@ -1349,26 +1529,37 @@ QFuture<ProjectMag::ExportOutcome> refusedExport(const QString &failure = QStrin
 }
 
 // Kept files a package cannot hold for their hidden names (its links the pack names itself): the hidden ones by
-// their hidden folder and how many files it holds (a ".git" folder holds thousands), a hidden file by its name.
+// their hidden folder and how many files it holds, a hidden file by its name.
 QStringList hiddenOutsideOfPackage(const QString &copy, const QStringList &kept)
 {
-    QStringList left;
-    QMap<QString, int> hiddenFolders;
+    QStringList hidden;
     for (const QString &file : kept) {
         const QFileInfo entry(copy + QLatin1Char('/') + file);
         const QStringList parts = file.split(QLatin1Char('/'));
-        const auto hidden = std::find_if(parts.cbegin(), parts.cend(),
-                                         [](const QString &part) { return part.startsWith(QLatin1Char('.')); });
-        if (entry.isSymLink() || hidden == parts.cend() || !entry.exists())
-            continue;
-        if (hidden + 1 != parts.cend())
-            ++hiddenFolders[QStringList(parts.cbegin(), hidden + 1).join(QLatin1Char('/'))];
-        else
-            left.append(ProjectMag::tr("%1 (a hidden file)").arg(QDir::toNativeSeparators(file)));
+        if (!entry.isSymLink() && entry.exists()
+            && std::any_of(parts.cbegin(), parts.cend(), [](const QString &part) { return part.startsWith(QLatin1Char('.')); }))
+            hidden.append(file);
     }
-    for (auto it = hiddenFolders.cbegin(); it != hiddenFolders.cend(); ++it)
-        left.append(ProjectMag::tr("%1 (a hidden folder of %2 files)").arg(QDir::toNativeSeparators(it.key() + QLatin1Char('/'))).arg(it.value()));
-    return left;
+    return hiddenFoldersCounted(hidden, [](const QString &file) {
+        return ProjectMag::tr("%1 (a hidden file)").arg(QDir::toNativeSeparators(file));
+    });
+}
+
+// The project's own files an earlier save left in the folder that the project as it is now does not write (a
+// font pack made of another font lacks the built-in font's licence): the package lacks them, so they are named.
+QStringList ownFilesNotWritten(const ProjectInventory &inventory, const QString &copy)
+{
+    // A protected project's own files lie in its archive alone.
+    if (inventory.holdsKeptFiles())
+        return {};
+    QStringList own = inventory.ownFiles().values();
+    own.sort();
+    QStringList named;
+    for (const QString &file : qAsConst(own)) {
+        if (presentEntry(inventory.folder() + QLatin1Char('/') + file) && !presentEntry(copy + QLatin1Char('/') + file))
+            named.append(ProjectMag::tr("%1 (an earlier save wrote it; the project as it is now does not)").arg(QDir::toNativeSeparators(file)));
+    }
+    return named;
 }
 
 QStringList namedAsLinks(const QStringList &links)
@@ -1413,7 +1604,8 @@ QFuture<ProjectMag::ExportOutcome> ProjectMag::exportArchiveInBackground(const Q
         kept.sort();
         QStringList links;
         outcome.exported = compressDirectory(temporary->path(), target, password, info, &outcome.failure, &links);
-        outcome.leftOut = carried.notCarried + hiddenOutsideOfPackage(temporary->path(), kept) + namedAsLinks(links);
+        outcome.leftOut = carried.notCarried + hiddenOutsideOfPackage(temporary->path(), kept) + namedAsLinks(links)
+                          + ownFilesNotWritten(inventory, temporary->path());
         for (const QString &name : keptNamesNotText(inventory))
             outcome.leftOut.append(ProjectMag::tr("%1 (its name is no text of this system's encoding)").arg(name));
         return outcome;

@@ -274,7 +274,9 @@ bool ProjectInventory::holdKeptFiles(QString *failure, const QString &projectFol
     }
     QSet<QString> dropped;
     for (const QString &file : unreadFiles() + usersFiles()) {
-        if (!topLevelNames.isEmpty() && !topLevelNames.contains(file.section(QLatin1Char('/'), 0, 0))) {
+        // Beside the project's own entries, or removed by hand since it was found: no file to hold.
+        if ((!topLevelNames.isEmpty() && !topLevelNames.contains(file.section(QLatin1Char('/'), 0, 0)))
+            || !presentEntry(m_folder + QLatin1Char('/') + file)) {
             dropped.insert(file);
             continue;
         }

@@ -238,12 +238,13 @@ public:
     // Whether a folder holds a saved project: its project file or a protected project's archive.
     static bool holdsSavedProject(const QString &folder);
     // The folder the project was read from or last saved into, as the system knows it: a save into its path
-    // writes only while the folder there is still that one.
+    // writes only while the folder there is still that one, or holds the project file it held then.
     struct FolderMark
     {
         QString path;
         quint64 device = 0;
         quint64 inode = 0;
+        QByteArray projectFile; // the digest of its project file (or archive); empty while it holds none
     };
     const std::optional<FolderMark> &folderMark() const { return m_folderMark; }
     // Save As and Project Settings name their folder anew (that of a lost folder too); a failed one puts the
@@ -257,7 +258,8 @@ public:
     // "prj.data") aside and every entry of the staging folder in; drops the
     // old ones only when every move succeeded, otherwise everything goes back.
     // A restore of an archive: nothing is written where a link of the folder
-    // leads out of it. What the user must hear of, and why it failed, land in notes.
+    // leads out of it. What the user must hear of, and why it failed (the entry
+    // and the system's reason), land in notes.
     struct SaveNotes;
     bool swapInSavedProject(const QString &staging, SaveNotes *notes);
     // A save in two halves for a caller that must not wait for the disk: saveProjectFile into a copy folder

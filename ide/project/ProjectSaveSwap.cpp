@@ -14,7 +14,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstring>
 #include <csignal>
+#include <filesystem>
+#include <system_error>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,6 +33,8 @@ constexpr qint64 kMostJournalBytes = qint64(1) << 20;
 const QString kAsidePrefix = QStringLiteral(".qv-previous-");
 // The file that makes a staging folder the IDE's.
 const QString kStagingMark = QStringLiteral(".qv-staging");
+// What waits in a staging folder to be written where a link leads.
+const QString kLinkWrites = QStringLiteral(".qv-link-writes");
 // A save's staging folder, and a restore's.
 const QStringList kStagingPrefixes{QStringLiteral(".qv-saving-"), QStringLiteral(".qv-restore-")};
 
@@ -121,9 +127,74 @@ bool ownFolder(const QString &path)
     return lstatPath(path, &status) && S_ISDIR(status.st_mode) && status.st_uid == ::getuid();
 }
 
-bool moveEntry(const QString &from, const QString &to)
+namespace fs = std::filesystem;
+
+QString cannotWrite(const QString &path, const QString &why)
 {
-    return QDir().rename(from, to);
+    return QCoreApplication::translate("ProjectMag", "Cannot write %1: %2").arg(QDir::toNativeSeparators(path), why);
+}
+
+// An entry and everything below it copied with its modes, its owner where this account may give it, and links
+// as links; anything else (a FIFO, a device) cannot go.
+bool copyWhole(const fs::path &from, const fs::path &to, std::error_code &error)
+{
+    const fs::file_status status = fs::symlink_status(from, error);
+    if (error)
+        return false;
+    if (fs::is_symlink(status)) {
+        fs::copy_symlink(from, to, error);
+    } else if (fs::is_directory(status)) {
+        if (!fs::create_directory(to, error))
+            return false;
+        for (fs::directory_iterator it(from, error); !error && it != fs::directory_iterator(); it.increment(error)) {
+            if (!copyWhole(it->path(), to / it->path().filename(), error))
+                return false;
+        }
+    } else if (fs::is_regular_file(status)) {
+        fs::copy_file(from, to, error);
+    } else {
+        error = std::make_error_code(std::errc::operation_not_supported);
+    }
+    if (error)
+        return false;
+    struct stat source {};
+    if (::lstat(from.c_str(), &source) == 0) {
+        if (!S_ISLNK(source.st_mode))
+            (void)::chmod(to.c_str(), source.st_mode & 07777);
+        (void)::lchown(to.c_str(), source.st_uid, source.st_gid);
+    }
+    return true;
+}
+
+// A rename. Where the system renames no such folder (one of an overlay's lower layer, a container image or a
+// live system: EXDEV), a copy that keeps modes, owners and links is made beside the new place, renamed into it
+// whole, and the old entry removed then. On failure nothing moved, and why holds the system's reason.
+bool moveEntry(const QString &from, const QString &to, QString *why = nullptr)
+{
+    const fs::path source(QFile::encodeName(from).toStdString());
+    const fs::path destination(QFile::encodeName(to).toStdString());
+    if (::rename(source.c_str(), destination.c_str()) == 0)
+        return true;
+    std::error_code error(errno, std::generic_category());
+    std::error_code probe;
+    if (error.value() == EXDEV && !fs::exists(fs::symlink_status(destination, probe))) {
+        const fs::path copy = destination.string() + ".qv-copying";
+        error.clear();
+        if (copyWhole(source, copy, error) && ::rename(copy.c_str(), destination.c_str()) == 0) {
+            // The entry is whole at its new place now: what of the old one cannot be removed stays beside it
+            // (the next move onto it fails, and the journal keeps both), never the other way round.
+            fs::remove_all(source, error);
+            return true;
+        }
+        if (!error)
+            error = std::error_code(errno, std::generic_category());
+        std::error_code ignored;
+        fs::remove_all(copy, ignored);
+    }
+    if (why)
+        *why = QCoreApplication::translate("ProjectMag", "Cannot move %1 to %2: %3")
+                   .arg(QDir::toNativeSeparators(from), QDir::toNativeSeparators(to), QString::fromLocal8Bit(error.message().c_str()));
+    return false;
 }
 
 QString child(const QString &folder, const QString &name)
@@ -131,14 +202,28 @@ QString child(const QString &folder, const QString &name)
     return folder + QLatin1Char('/') + name;
 }
 
-bool laterThan(const timespec &a, const timespec &b)
+// A link's own text, as the system holds it.
+QByteArray linkText(const QString &path)
 {
-    return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
+    QByteArray text(PATH_MAX, '\0');
+    const ssize_t length = ::readlink(QFile::encodeName(path).constData(), text.data(), size_t(text.size()));
+    return length < 0 ? QByteArray() : text.left(int(length));
 }
 
-// What a copy keeps of an entry and of everything below it (cp -a, rsync -a, a tar round trip reset change
-// times): the names, kinds, sizes of files and links, modification seconds (tar keeps no more), a link's text.
-QByteArray copyMark(const QString &path)
+// The digest of a regular file's bytes.
+QByteArray bytesDigest(const QString &path)
+{
+    QFile file(path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    return file.open(QIODevice::ReadOnly) && hash.addData(&file) ? hash.result().toHex() : QByteArray("unreadable");
+}
+
+} // namespace
+
+// What any copy keeps of an entry and of everything below it (cp -r, a git clone or checkout, a sync reset
+// every time): the names, kinds and sizes, a file's bytes, a link's text. No time: only what the save wrote
+// proves an entry the one its journal saw.
+QByteArray entryMark(const QString &path)
 {
     QStringList below{QString()};
     if (QFileInfo(path).isDir() && !QFileInfo(path).isSymLink()) {
@@ -159,30 +244,14 @@ QByteArray copyMark(const QString &path)
                          .arg(relative)
                          .arg(status.st_mode & S_IFMT)
                          .arg(folder ? 0 : qint64(status.st_size))
-                         .arg(qint64(status.st_mtim.tv_sec))
-                         .arg(S_ISLNK(status.st_mode) ? QFileInfo(entry).symLinkTarget() : QString())
+                         .arg(S_ISREG(status.st_mode) ? QString::fromLatin1(bytesDigest(entry)) : QString())
+                         .arg(S_ISLNK(status.st_mode) ? QString::fromLatin1(linkText(entry).toHex()) : QString())
                          .toUtf8());
     }
     return hash.result().toHex();
 }
 
-// Whether the entry or anything below it changed after mark: written by
-// something that reads no journal after the save wrote its own.
-bool changedAfter(const QString &path, const timespec &mark)
-{
-    struct stat status {};
-    if (!lstatPath(path, &status) || laterThan(status.st_ctim, mark))
-        return true;
-    if (!S_ISDIR(status.st_mode))
-        return false;
-    QDirIterator it(path, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        if (!lstatPath(it.next(), &status) || laterThan(status.st_ctim, mark))
-            return true;
-    }
-    return false;
-}
+namespace {
 
 // The moves of one swap: the staging folder's name, then a line per entry,
 // "-" before one moved aside and "+" before one moved in, then the end line.
@@ -342,32 +411,46 @@ public:
 
     int moves() const { return m_moves; }
 
-    // An old entry still in its place that something changed after the journal was written: its change time
-    // is later, or its copy mark differs (a copy of the folder made the change times new).
-    bool oldEntryChangedSince(const timespec &written) const
+    // An old entry still in its place that is not what the journal's save saw: its mark differs or is missing
+    // (a user's edit, a sync since).
+    bool oldEntryChanged() const
     {
         return std::any_of(m_journal.aside.cbegin(), m_journal.aside.cend(), [&](const QString &name) {
-            const QString path = child(m_target, name);
-            return stillOld(name)
-                   && (changedAfter(path, written)
-                       || (m_journal.marks.contains(name) && copyMark(path) != m_journal.marks.value(name)));
+            return stillOld(name) && (!m_journal.marks.contains(name) || entryMark(child(m_target, name)) != m_journal.marks.value(name));
         });
     }
 
-    // A staged entry that is not what the journal's save staged: its mark differs, whether it is staged still
-    // or moved in already (a sync or a copy brought another one along), or, with no marks to tell, it changed
-    // after the journal was written.
-    bool stagedEntryChangedSince(const timespec &written) const
+    // A staged entry that is not what the journal's save staged: its mark differs or is missing, whether it is
+    // staged still or moved in already (a sync or a copy brought another one along).
+    bool stagedEntryChanged() const
     {
         return std::any_of(m_journal.in.cbegin(), m_journal.in.cend(), [&](const QString &name) {
             const QString staged = child(m_staging, name);
             const QString path = present(staged) ? staged : inPlace(name) ? child(m_target, name) : QString();
-            if (path.isEmpty())
-                return false;
-            if (m_journal.stagedMarks.contains(name))
-                return copyMark(path) != m_journal.stagedMarks.value(name);
-            return path == staged && changedAfter(path, written);
+            return !path.isEmpty()
+                   && (!m_journal.stagedMarks.contains(name) || entryMark(path) != m_journal.stagedMarks.value(name));
         });
+    }
+
+    // A journal nothing proves the save's own (an earlier IDE's, one a pull or a copy brought along): what it
+    // moved aside comes back only where nothing took its place; nothing of the folder moves anywhere else.
+    bool putBack() const
+    {
+        bool ok = true;
+        for (const QString &name : m_journal.aside) {
+            if (present(child(m_aside, name)))
+                ok = !present(child(m_target, name)) && move(child(m_aside, name), child(m_target, name)) && ok;
+        }
+        return ok;
+    }
+
+    // The aside folder holds nothing but the journal, the staging folder (if any) nothing but its mark.
+    bool onlyMachineryLeft() const
+    {
+        const QDir::Filters all = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System;
+        const QStringList aside = QDir(m_aside).entryList(all);
+        const QStringList staged = present(m_staging) ? QDir(m_staging).entryList(all) : QStringList();
+        return aside == QStringList{kJournal} && (staged.isEmpty() || staged == QStringList{kStagingMark});
     }
 
     // What the aside folder holds beyond its journal is only the old entries that the journal names.
@@ -457,6 +540,9 @@ public:
             for (const QString &name : entriesNamed(m_target, prefix)) {
                 if (madeByLiveProcess(name, name.mid(prefix.size())))
                     noteRunning(name, name.mid(prefix.size()));
+                // Kept for a journal that could not be read, which may name it: named as well.
+                else if (m_keepStagings && !m_inUse.contains(name))
+                    m_outcome.kept.append(name);
                 if (m_keepStagings || m_outcome.kept.contains(name) || m_inUse.contains(name)
                     || madeByLiveProcess(name, name.mid(prefix.size())) || !ownFolder(child(m_target, name)))
                     continue;
@@ -529,9 +615,11 @@ private:
             return;
         }
         const JournalFollower follower(m_target, aside, journal);
-        struct stat written {};
-        if (!lstatPath(child(aside, kJournal), &written) || follower.oldEntryChangedSince(written.st_ctim)
-            || follower.stagedEntryChangedSince(written.st_ctim) || (!journal.marked() && mayBeCopied(written))) {
+        if (!journal.marked()) {
+            followUnproven(follower, name, journal.staging);
+            return;
+        }
+        if (follower.oldEntryChanged() || follower.stagedEntryChanged()) {
             keep(name, journal.staging);
             return;
         }
@@ -549,19 +637,32 @@ private:
             m_outcome.completed = true;
         else if (follower.moves() > 0)
             m_outcome.rolledBack = true;
-        // Completed, the staging folder is empty but for its mark; undone, it holds only that save's new entries.
-        if (forward)
+        // Completed, the staging folder is empty but for its mark and what waited for a link; undone, it holds only that save's new entries.
+        if (forward) {
             QFile::remove(child(staging, kStagingMark));
+            QDir(child(staging, kLinkWrites)).removeRecursively();
+        }
         if (forward && !QDir().rmdir(staging) && present(staging))
             keep(journal.staging);
     }
 
-    // An earlier IDE's journal, without marks to tell its entries by: followed only as that IDE left it. A
-    // copy that keeps modification times (cp -a, rsync -a, tar) gives the journal a later change time; a
-    // journal as written changed last when it was written.
-    static bool mayBeCopied(const struct stat &journal)
+    // A journal without marks to prove its entries the save's own: never completed, and nothing of the folder
+    // goes into its staging folder (which a sweep would remove); what it moved aside comes back where nothing
+    // took its place. Its folders go only when nothing but the journal and the mark is left in them.
+    void followUnproven(const JournalFollower &follower, const QString &name, const QString &staging)
     {
-        return journal.st_ctim.tv_sec != journal.st_mtim.tv_sec || journal.st_ctim.tv_nsec != journal.st_mtim.tv_nsec;
+        const bool back = follower.putBack();
+        if (follower.moves() > 0)
+            m_outcome.rolledBack = true;
+        if (back && follower.onlyMachineryLeft() && syncFolder(m_target)) {
+            QFile::remove(child(child(m_target, name), kJournal));
+            if (QDir().rmdir(child(m_target, name))) {
+                QFile::remove(child(child(m_target, staging), kStagingMark));
+                QDir().rmdir(child(m_target, staging));
+                return;
+            }
+        }
+        keep(name, staging);
     }
 
     // Every move of the journal made: the old entries aside, the new ones in, nothing left staged.
@@ -624,12 +725,18 @@ void reachedStaged()
         stepHook()(-1);
 }
 
-bool swapIn(const QString &target, const QString &staging, const QStringList &replaced)
+bool swapIn(const QString &target, const QString &staging, const QStringList &replaced, QString *why)
 {
+    // The step that failed with the system's reason, told once everything went back.
+    QString reason;
+    const auto failedWriting = [&reason](const QString &path) { reason = cannotWrite(path, QString::fromLocal8Bit(std::strerror(errno))); };
     QTemporaryDir asideFolder(
         QStringLiteral("%1/%2%3-XXXXXX").arg(target, kAsidePrefix).arg(QCoreApplication::applicationPid()));
-    if (!asideFolder.isValid())
+    if (!asideFolder.isValid()) {
+        if (why)
+            *why = cannotWrite(target, asideFolder.errorString());
         return false;
+    }
     // Removed here only once nothing of the project is left in it.
     asideFolder.setAutoRemove(false);
     const QString aside = asideFolder.path();
@@ -639,13 +746,14 @@ bool swapIn(const QString &target, const QString &staging, const QStringList &re
     for (const QString &name : replaced) {
         if (!name.contains(QLatin1Char('/')) && present(child(target, name))) {
             journal.aside.append(name);
-            journal.marks.insert(name, copyMark(child(target, name)));
+            journal.marks.insert(name, entryMark(child(target, name)));
         }
     }
     journal.in = QDir(staging).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     journal.in.removeAll(kStagingMark);
+    journal.in.removeAll(kLinkWrites);
     for (const QString &name : qAsConst(journal.in))
-        journal.stagedMarks.insert(name, copyMark(child(staging, name)));
+        journal.stagedMarks.insert(name, entryMark(child(staging, name)));
     QStringList movedAside;
     QStringList movedIn;
     const auto rollBack = [&] {
@@ -659,27 +767,38 @@ bool swapIn(const QString &target, const QString &staging, const QStringList &re
             QFile::remove(child(aside, kJournal));
             QDir().rmdir(aside);
         }
+        if (why)
+            *why = reason;
         return false;
     };
     int number = 0;
     step(number);
     // The staged entries are on the disk already; the journal is, with its folder's name, before the first move.
-    if (!writeFileBytes(child(aside, kJournal), journal.text()) || !syncFolder(aside) || !syncFolder(target))
+    QString journalError;
+    if (!writeFileBytes(child(aside, kJournal), journal.text(), &journalError)) {
+        reason = cannotWrite(child(aside, kJournal), journalError);
         return rollBack();
+    }
+    if (!syncFolder(aside) || !syncFolder(target)) {
+        failedWriting(target);
+        return rollBack();
+    }
     for (const QString &name : journal.aside) {
         step(number);
-        if (!moveEntry(child(target, name), child(aside, name)))
+        if (!moveEntry(child(target, name), child(aside, name), &reason))
             return rollBack();
         movedAside.append(name);
     }
     for (const QString &name : journal.in) {
         step(number);
-        if (!moveEntry(child(staging, name), child(target, name)))
+        if (!moveEntry(child(staging, name), child(target, name), &reason))
             return rollBack();
         movedIn.append(name);
     }
-    if (!syncFolder(target))
+    if (!syncFolder(target)) {
+        failedWriting(target);
         return rollBack();
+    }
     step(number);
     QFile::remove(child(aside, kJournal));
     QDir(aside).removeRecursively();
@@ -701,6 +820,11 @@ QString stagingTemplate(const QString &target, Staging kind)
 bool markStaging(const QString &staging)
 {
     return writeFileBytes(child(staging, kStagingMark), QByteArray());
+}
+
+QString linkWritesFolder(const QString &staging)
+{
+    return child(staging, kLinkWrites);
 }
 
 QString copyTemplate(const QString &parent, const QString &kind)
@@ -725,7 +849,12 @@ void sweepLeftCopies(const QStringList &parents)
 
 bool isSwapEntryName(const QString &name)
 {
-    return isStagingName(name) || name.startsWith(kAsidePrefix);
+    return isStagingName(name) || isAsideEntryName(name);
+}
+
+bool isAsideEntryName(const QString &name)
+{
+    return name.startsWith(kAsidePrefix);
 }
 
 } // namespace ProjectSaveSwap

@@ -15,8 +15,16 @@
 namespace ProjectSaveSwap {
 
 // Moves aside every entry of replaced the folder holds, and every entry of
-// staging in; on a failed rename everything goes back and false is returned.
-[[nodiscard]] bool swapIn(const QString &target, const QString &staging, const QStringList &replaced);
+// staging in; on a failed rename everything goes back and false is returned,
+// with why naming the step that failed and the system's reason. A folder the
+// system renames no further than its own layer (an overlay's lower one) is
+// moved by a copy.
+[[nodiscard]] bool swapIn(const QString &target, const QString &staging, const QStringList &replaced,
+                          QString *why = nullptr);
+
+// What a journal notes of an entry it moves (names, kinds, sizes, bytes and link texts of everything below it,
+// as any copy keeps them, no times): a journal is followed only while its entries still bear their marks.
+QByteArray entryMark(const QString &path);
 
 // What the open found of earlier saves and did with it.
 struct Leftovers
@@ -50,6 +58,10 @@ QString stagingTemplate(const QString &target, Staging kind = Staging::Save);
 // is removed only with that mark (a user's folder may bear such a name). The mark never moves in.
 bool markStaging(const QString &staging);
 
+// The folder of a staging folder that holds what a save writes where a link of the project leads, until it is
+// written there: like the mark, it never moves in.
+QString linkWritesFolder(const QString &staging);
+
 // The folder template of a save's private copy below parent ("saving" or
 // "snapshot"): it names the process, so that a later start can tell a copy
 // a killed IDE left from one a running IDE still writes.
@@ -74,5 +86,7 @@ private:
 
 // Whether a top-level entry of a project folder is a save's or a restore's own (staging, aside).
 bool isSwapEntryName(const QString &name);
+// Whether it is an aside folder: what a save moved aside, the project as it was before that save.
+bool isAsideEntryName(const QString &name);
 
 } // namespace ProjectSaveSwap

@@ -384,6 +384,11 @@ bool hmiPackFullUiFont(const HmiProjectStore &store, const QString &packRoot, co
     // pack is the one the store was read from.
     const QString earlierFonts = QDir(projectDir.isEmpty() ? packRoot : projectDir).absoluteFilePath(QStringLiteral("fonts"));
     const QJsonObject previous = readJsonObject(earlierFonts + QStringLiteral("/manifest.json"));
+    // A pack made of the built-in font (its licence lies beside it) is made of it again wherever the project is
+    // saved or exported: which fonts a machine has and whether its python has fontTools do not change the
+    // project's font, nor drop the licence the folder keeps. A font named by HMI_FONT_TTF goes first still.
+    if (qEnvironmentVariable("HMI_FONT_TTF").trimmed().isEmpty() && QFileInfo::exists(earlierFonts + QStringLiteral("/OFL.txt")))
+        std::stable_partition(candidates.begin(), candidates.end(), [](const UiFontCandidate &c) { return c.path == kEmbeddedFont; });
     QString subsetKey;
     bool kept = false;
     if (haveTool) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
@@ -100,6 +101,42 @@ public:
 private:
     QTemporaryDir m_folder;
     QByteArray m_onto;
+    bool m_mounted = false;
+};
+
+// An overlay file system's merged folder (a container image, a live system) over a lower layer filled before
+// mount(): the system renames none of the lower layer's folders there (EXDEV). Its layers lie on a tmpfs of
+// their own, which any disk allows. Mounting needs root; mount() tells whether it could be done.
+class OverlayFolder
+{
+public:
+    OverlayFolder() : m_disk(qint64(256) << 20)
+    {
+        for (const char *layer : {"lower", "upper", "work", "merged"})
+            QDir().mkpath(m_disk.filePath(QLatin1String(layer)));
+    }
+    ~OverlayFolder()
+    {
+        if (m_mounted)
+            ::umount2(QFile::encodeName(merged()).constData(), MNT_DETACH);
+    }
+    OverlayFolder(const OverlayFolder &) = delete;
+    OverlayFolder &operator=(const OverlayFolder &) = delete;
+
+    QString lower() const { return m_disk.filePath(QStringLiteral("lower")); }
+    QString merged() const { return m_disk.filePath(QStringLiteral("merged")); }
+    bool mount()
+    {
+        const QByteArray options = QFile::encodeName(QStringLiteral("lowerdir=%1,upperdir=%2,workdir=%3")
+                                                         .arg(lower(), m_disk.filePath(QStringLiteral("upper")),
+                                                              m_disk.filePath(QStringLiteral("work"))));
+        m_mounted = m_disk.mounted()
+                    && ::mount("overlay", QFile::encodeName(merged()).constData(), "overlay", 0, options.constData()) == 0;
+        return m_mounted;
+    }
+
+private:
+    SmallDisk m_disk;
     bool m_mounted = false;
 };
 

@@ -56,6 +56,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSemaphore>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolBar>
@@ -121,6 +122,34 @@ bool plantJournal(const QString &folder, const QByteArray &text)
     // Written after what it describes, as a save writes it; a coarse file clock must tell the two apart.
     QTest::qWait(20);
     return writeBytes(folder + QLatin1Char('/') + kAside + QStringLiteral("/.qv-swap"), text);
+}
+
+// The journal this IDE writes, into the aside folder: the marks of the entries it moves aside (where they lie
+// now, aside or still in the folder) and of those it moves in (staged or in place), its end line where whole.
+QByteArray markedJournal(const QString &folder, const QString &aside, const QString &staging, const QStringList &out,
+                         const QStringList &in, bool whole = true, const char *lineEnd = "\n")
+{
+    const auto markOf = [&](const QString &first, const QString &second) {
+        return QString::fromLatin1(ProjectSaveSwap::entryMark(QFileInfo::exists(first) ? first : second));
+    };
+    QStringList lines{staging};
+    for (const QString &name : out)
+        lines.append(QLatin1Char('-') + name);
+    for (const QString &name : out)
+        lines.append(QStringLiteral("=%1 %2").arg(markOf(folder + '/' + aside + '/' + name, folder + '/' + name), name));
+    for (const QString &name : in)
+        lines.append(QLatin1Char('+') + name);
+    for (const QString &name : in)
+        lines.append(QStringLiteral("*%1 %2").arg(markOf(folder + '/' + staging + '/' + name, folder + '/' + name), name));
+    if (whole)
+        lines.append(QStringLiteral("end"));
+    return (lines.join(QLatin1String(lineEnd)) + QLatin1String(lineEnd)).toUtf8();
+}
+
+bool plantMarkedJournal(const QString &folder, const QStringList &out, const QStringList &in, bool whole = true,
+                        const char *lineEnd = "\n")
+{
+    return plantJournal(folder, markedJournal(folder, kAside, kStaging, out, in, whole, lineEnd));
 }
 
 // The staging folder of a save that wrote a later project file, marked as a save marks it.
@@ -224,7 +253,7 @@ TEST_F(ProjectSaveLeftovers, FileOpenFollowsOnlyAWholeJournalOfThisUsersFolders)
              return copyFolderFiles(f, elsewhere) && writeBytes(elsewhere + QStringLiteral("/PRJ/Project.xml"), "<elsewhere/>")
                     && QDir().mkpath(f + QLatin1Char('/') + staging) && ProjectSaveSwap::markStaging(f + QLatin1Char('/') + staging)
                     && QFile::link(elsewhere + QStringLiteral("/PRJ"), f + QLatin1Char('/') + staging + QStringLiteral("/PRJ"))
-                    && plantJournal(f, (staging + "\n-PRJ\n+PRJ\nend\n").toUtf8());
+                    && plantMarkedJournal(f, {QStringLiteral("PRJ")}, {QStringLiteral("PRJ")});
          },
          Told::Nothing, false, {}},
         {"a whole journal that only removes",
@@ -232,13 +261,13 @@ TEST_F(ProjectSaveLeftovers, FileOpenFollowsOnlyAWholeJournalOfThisUsersFolders)
          Told::Nothing, false, {}},
         {"a journal without its end line, nothing moved yet",
          [&](const QString &f, const QString &) {
-             return stageLaterProject(f) && plantJournal(f, (staging + "\n-PRJ\n-PLC_0\n+PRJ\n").toUtf8());
+             return stageLaterProject(f) && plantMarkedJournal(f, {QStringLiteral("PRJ"), QStringLiteral("PLC_0")}, {QStringLiteral("PRJ")}, false);
          },
          Told::Nothing, false, {}},
         {"a journal cut before its + lines, the project file aside",
          [&](const QString &f, const QString &) {
              return stageLaterProject(f) && moveAside(f, QStringLiteral("PRJ"))
-                    && plantJournal(f, (staging + "\n-PRJ").toUtf8());
+                    && plantJournal(f, markedJournal(f, kAside, staging, {QStringLiteral("PRJ")}, {}, false).trimmed());
          },
          Told::RolledBack, false, {}},
         {"a journal that cannot be read",
@@ -265,7 +294,7 @@ TEST_F(ProjectSaveLeftovers, FileOpenFollowsOnlyAWholeJournalOfThisUsersFolders)
              return writeLaterProject(f, elsewhere) && QDir().mkpath(f + QLatin1Char('/') + staging + QStringLiteral("/PRJ"))
                     && ProjectSaveSwap::markStaging(f + QLatin1Char('/') + staging)
                     && QFile::link(projectFile(elsewhere), projectFile(f + QLatin1Char('/') + staging))
-                    && plantJournal(f, (staging + "\n-PRJ\n+PRJ\nend\n").toUtf8());
+                    && plantMarkedJournal(f, {QStringLiteral("PRJ")}, {QStringLiteral("PRJ")});
          },
          Told::Nothing, false, {}},
         {"a killed save's folders named with the id this process has now (a restarted container)",
@@ -275,13 +304,13 @@ TEST_F(ProjectSaveLeftovers, FileOpenFollowsOnlyAWholeJournalOfThisUsersFolders)
              const QString ownAside = QStringLiteral("%1/.qv-previous-%2-killed").arg(f, pid);
              return writeBytes(projectFile(f + QLatin1Char('/') + ownStaging), bytesOf(projectFile(f)) + kLaterSave)
                     && QDir().mkpath(ownAside) && QDir().rename(f + QStringLiteral("/PRJ"), ownAside + QStringLiteral("/PRJ"))
-                    && (QTest::qWait(20), writeBytes(ownAside + QStringLiteral("/.qv-swap"),
-                                                     (ownStaging + "\n-PRJ\n+PRJ\nend\n").toUtf8()));
+                    && writeBytes(ownAside + QStringLiteral("/.qv-swap"),
+                                  markedJournal(f, QFileInfo(ownAside).fileName(), ownStaging, {QStringLiteral("PRJ")}, {QStringLiteral("PRJ")}));
          },
          Told::Completed, true, {}},
         {"a whole journal with CR LF lines",
          [&](const QString &f, const QString &) {
-             return stageLaterProject(f) && plantJournal(f, (staging + "\r\n-PRJ\r\n+PRJ\r\nend\r\n").toUtf8());
+             return stageLaterProject(f) && plantMarkedJournal(f, {QStringLiteral("PRJ")}, {QStringLiteral("PRJ")}, true, "\r\n");
          },
          Told::Completed, true, {}},
         {"a user's folder named like a gone process's staging folder, no journal",
@@ -292,10 +321,34 @@ TEST_F(ProjectSaveLeftovers, FileOpenFollowsOnlyAWholeJournalOfThisUsersFolders)
         {"a whole journal older than the project file in place",
          [&](const QString &f, const QString &) {
              const QByteArray handFixed = bytesOf(projectFile(f)) + "<!-- fixed by hand -->\n";
-             return stageLaterProject(f) && plantJournal(f, (staging + "\n-PRJ\n+PRJ\nend\n").toUtf8())
-                    && (QTest::qWait(20), writeBytes(projectFile(f), handFixed));
+             return stageLaterProject(f) && plantMarkedJournal(f, {QStringLiteral("PRJ")}, {QStringLiteral("PRJ")})
+                    && writeBytes(projectFile(f), handFixed);
          },
          Told::Kept, false, {kAside, staging}},
+        {"a journal without marks and its staging folder, brought by a pull after the user's last edit",
+         [&](const QString &f, const QString &) {
+             return writeBytes(f + QStringLiteral("/PLC_0/FB/notes.txt"), "the user's last edit")
+                    && writeBytes(f + QLatin1Char('/') + staging + QStringLiteral("/PLC_0/FB/PMotor.info"), "<pulled/>")
+                    && stageLaterProject(f) && plantJournal(f, (staging + "\n-PRJ\n-PLC_0\n+PRJ\n+PLC_0\nend\n").toUtf8());
+         },
+         Told::Kept, false, {kAside, staging}},
+        {"a journal without marks, the project file moved aside, a later one staged",
+         [&](const QString &f, const QString &) {
+             return stageLaterProject(f) && moveAside(f, QStringLiteral("PRJ"))
+                    && plantJournal(f, (staging + "\n-PRJ\n+PRJ\nend\n").toUtf8());
+         },
+         Told::RolledBack, false, {kAside, staging}},
+        {"a killed save's folder copied without its times (cp -r, a git clone)",
+         [&](const QString &f, const QString &) {
+             const QString copied = f + QStringLiteral("-before-the-copy");
+             return stageLaterProject(f) && moveAside(f, QStringLiteral("PRJ"))
+                    && plantMarkedJournal(f, {QStringLiteral("PRJ")}, {QStringLiteral("PRJ")}) && QDir().rename(f, copied)
+                    && QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-r"), copied, f}) == 0
+                    && QProcess::execute(QStringLiteral("find"), {f, QStringLiteral("-exec"), QStringLiteral("touch"), QStringLiteral("-h"),
+                                                                  QStringLiteral("-d"), QStringLiteral("@1000000000"), QStringLiteral("{}"), QStringLiteral("+")})
+                           == 0;
+         },
+         Told::Completed, true, {}},
     };
     for (const PlantedCase &planted : cases) {
         const QString folder = box.filePath(QStringLiteral("planted-%1").arg(&planted - cases.data()));
@@ -310,6 +363,15 @@ TEST_F(ProjectSaveLeftovers, FileOpenFollowsOnlyAWholeJournalOfThisUsersFolders)
         const QStringList told = openThroughMenu(window, folder + QLatin1Char('/'));
         ASSERT_TRUE(window.project()) << planted.name;
         EXPECT_TRUE(toldAs(told, planted.told)) << planted.name << ": " << told.join(" | ").toStdString();
+        // Each leftover named with what it holds and how to get it back.
+        if (planted.leftovers.contains(kAside)) {
+            EXPECT_TRUE(told.join(QString()).contains(QStringLiteral("move its entries back into the project folder")))
+                << planted.name << ": " << told.join(" | ").toStdString();
+        }
+        if (planted.leftovers.contains(staging)) {
+            EXPECT_TRUE(told.join(QString()).contains(QStringLiteral("to take that save")))
+                << planted.name << ": " << told.join(" | ").toStdString();
+        }
         ProjectMag *project = window.project();
         ASSERT_FALSE(project->plcs.empty()) << planted.name;
         EXPECT_TRUE(project->plcs.front()->getFBs()->findBlockByPath(QStringLiteral("PLC_0/FB/PMotor"))) << planted.name;
@@ -379,8 +441,8 @@ TEST_F(ProjectSaveLeftovers, AKilledSavesFoldersNamingARunningProcessAreNamedWit
     ASSERT_TRUE(writeBytes(projectFile(folder + QLatin1Char('/') + staging), bytesOf(projectFile(folder)) + kLaterSave));
     ASSERT_TRUE(QDir().mkpath(folder + QLatin1Char('/') + aside));
     ASSERT_TRUE(QDir().rename(folder + QStringLiteral("/PRJ"), folder + QLatin1Char('/') + aside + QStringLiteral("/PRJ")));
-    QTest::qWait(20);
-    ASSERT_TRUE(writeBytes(folder + QLatin1Char('/') + aside + QStringLiteral("/.qv-swap"), (staging + "\n-PRJ\n+PRJ\nend\n").toUtf8()));
+    ASSERT_TRUE(writeBytes(folder + QLatin1Char('/') + aside + QStringLiteral("/.qv-swap"),
+                           markedJournal(folder, aside, staging, {QStringLiteral("PRJ")}, {QStringLiteral("PRJ")})));
     {
         MainWindow window;
         const QString told = openThroughMenu(window, folder + QLatin1Char('/')).join(QLatin1Char('\n'));
@@ -537,6 +599,26 @@ bool rewriteIndex(const QString &hmi, const std::function<void(QJsonObject *firs
 
 namespace {
 
+// A lamp added to a screen of the HMI as the designer adds one, at x.
+bool addLamp(HmiManagerFrame *frame, const QString &screen, const QString &id, int x)
+{
+    bool created = false;
+    auto *editor = qobject_cast<HmiScreenEditor *>(frame->ensureScreenEditorObject(screen, &created, QStringLiteral("page")));
+    if (!editor)
+        return false;
+    editor->editDocument(QStringLiteral("Add"), [&id, x](HmiDocument &document) {
+        HmiElement lamp;
+        lamp.id = id;
+        lamp.type = QStringLiteral("Lamp");
+        lamp.x = x;
+        lamp.y = 40;
+        lamp.w = 48;
+        lamp.h = 48;
+        document.elements.append(lamp);
+    });
+    return true;
+}
+
 // A project whose PLC has an HMI of two screens, each with a lamp, and an internal tag, made and saved
 // through the designer in folder; the screen the damages hit.
 QString saveHmiOfTwoScreens(const QString &folder)
@@ -551,20 +633,8 @@ QString saveHmiOfTwoScreens(const QString &folder)
     if (!frame)
         return QString();
     for (const QString &id : {QStringLiteral("Main"), QStringLiteral("Other")}) {
-        bool created = false;
-        auto *editor = qobject_cast<HmiScreenEditor *>(frame->ensureScreenEditorObject(id, &created, QStringLiteral("page")));
-        if (!editor)
+        if (!addLamp(frame, id, QStringLiteral("lamp_1"), 40))
             return QString();
-        editor->editDocument(QStringLiteral("Add"), [](HmiDocument &document) {
-            HmiElement lamp;
-            lamp.id = QStringLiteral("lamp_1");
-            lamp.type = QStringLiteral("Lamp");
-            lamp.x = 40;
-            lamp.y = 40;
-            lamp.w = 48;
-            lamp.h = 48;
-            document.elements.append(lamp);
-        });
     }
     HmiTag level;
     level.id = QStringLiteral("HMI_Level");
@@ -1453,6 +1523,147 @@ TEST_F(ProjectFolderRoads, ALostProjectFolderIsNotMadeAgainByCtrlSNorPackedByThe
         QUORVANTIS_MISSING_PEER("a tmpfs mounted for the unmounted disk's case (root)");
 }
 
+// Another project at the open project's path (folders renamed by shell commands, as in a file manager), plain
+// or protected: Ctrl+S says the folder there holds another project and offers Save As, and that project keeps
+// every byte; a copy of the project's own folder put back at its path is its folder again, and Ctrl+S saves.
+TEST_F(ProjectFolderRoads, CtrlSLeavesAnotherProjectAtThePathAsItIs)
+{
+    const QString other = box.filePath(QStringLiteral("other"));
+    ASSERT_TRUE(saveMotorProject(other));
+    const QString protectedOther = box.filePath(QStringLiteral("other-protected"));
+    ASSERT_TRUE(QDir().mkpath(protectedOther));
+    ASSERT_TRUE(compressDirectory(other, protectedOther + QStringLiteral("/prj.data"), QStringLiteral("secret"), QString()));
+    const auto shell = [](const QString &command) { return QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"), command}) == 0; };
+    const struct
+    {
+        const char *name;
+        QString moved; // moved to the path; empty: a copy of the project's folder
+    } cases[] = {
+        {"another project", other},
+        {"another protected project", protectedOther},
+        {"a copy of the project's own folder", QString()},
+    };
+    int number = 0;
+    for (const auto &c : cases) {
+        const QString source = receivedProject(QStringLiteral("marked-%1").arg(++number));
+        const QString path = QDir::cleanPath(source);
+        MainWindow window;
+        openReceived(window, source);
+        SubsManager *fbs = window.project()->plcs.front()->getFBs();
+        ASSERT_TRUE(fbs->newBlock(QStringLiteral("Edit1"), fbs->pathPrefix(), 1, QString()));
+        const QString moved = c.moved.isEmpty() ? path + QStringLiteral("-copy") : c.moved;
+        if (c.moved.isEmpty()) {
+            ASSERT_TRUE(shell(QStringLiteral("cp -a '%1' '%2'").arg(path, moved))) << c.name;
+        }
+        ASSERT_TRUE(shell(QStringLiteral("mv '%1' '%1-away' && mv '%2' '%1'").arg(path, moved))) << c.name;
+        const std::map<QString, QByteArray> before = filesOf(path);
+
+        const QStringList told = ctrlSAnswered(window, answerWith(QDialogButtonBox::No));
+        if (c.moved.isEmpty()) {
+            EXPECT_EQ(told, QStringList()) << c.name;
+            EXPECT_TRUE(QFileInfo::exists(path + QStringLiteral("/PLC_0/FB/Edit1.info"))) << c.name;
+        } else {
+            ASSERT_EQ(told.size(), 1) << c.name << ": " << told.join(" | ").toStdString();
+            EXPECT_TRUE(told.first().contains(QLatin1String("holds another project")) && told.first().contains(QLatin1String("Save As")))
+                << c.name << ": " << told.first().toStdString();
+            EXPECT_EQ(filesOf(path), before) << c.name << ": the other project keeps every byte";
+        }
+        EXPECT_TRUE(window.closeProject(false));
+    }
+}
+
+// The project folder renamed away by a shell command while open, then Save As or Project Settings with no
+// Ctrl+S first: the window says the folder is lost and names what stays behind in it (the user's files, what
+// the IDE could not read); No writes nothing, Yes writes the project into the folder the dialog names.
+TEST_F(ProjectFolderRoads, SaveAsAndProjectSettingsOfALostFolderNameWhatStaysBehind)
+{
+    const struct
+    {
+        const char *name;
+        const char *action;
+        bool wholeFolder; // the dialog takes the project's folder, not a folder for it and a name
+    } cases[] = {
+        {"Save As", "actionSaveAsPrj", false},
+        {"Project Settings", "actionProject_Settings", true},
+    };
+    int number = 0;
+    for (const auto &c : cases) {
+        const QString source = receivedProject(QStringLiteral("renamed-away-%1").arg(++number));
+        const QString path = QDir::cleanPath(source);
+        MainWindow window;
+        openReceived(window, source);
+        ASSERT_EQ(QProcess::execute(QStringLiteral("mv"), {path, path + QStringLiteral("-away")}), 0);
+        const QString target = box.filePath(QStringLiteral("written-%1").arg(number));
+        for (const bool go : {false, true}) {
+            const std::function<void(QWidget *)> dialog = c.wholeFolder ? projectDialogAnswer(target, QString())
+                                                                        : projectDialogAnswer(QFileInfo(target).path(), QFileInfo(target).fileName());
+            QStringList asked;
+            {
+                ModalAnswerer answerer([&](QWidget *modal) {
+                    if (qobject_cast<ModernMessageBox *>(modal) && asked.isEmpty()) {
+                        asked.append(QStringLiteral("asked"));
+                        answerWith(go ? QDialogButtonBox::Yes : QDialogButtonBox::No)(modal);
+                        return;
+                    }
+                    dialog(modal);
+                });
+                window.findChild<QAction *>(QLatin1String(c.action))->trigger();
+                asked = answerer.texts;
+            }
+            ASSERT_FALSE(asked.isEmpty()) << c.name;
+            const QString told = asked.first();
+            EXPECT_TRUE(told.contains(QStringLiteral("is no longer there")) && told.contains(QStringLiteral("stays behind"))
+                        && told.contains(QStringLiteral("notes.txt")) && told.contains(QStringLiteral("PLC_0/FB/Pump.st.orig")))
+                << c.name << ": " << told.toStdString();
+            if (!go) {
+                EXPECT_EQ(asked.size(), 1) << c.name << ": " << asked.join(" | ").toStdString();
+                EXPECT_FALSE(QFileInfo::exists(target)) << c.name << ": No writes nothing";
+                EXPECT_EQ(window.project()->folder.toStdString(), source.toStdString()) << c.name;
+            }
+        }
+        EXPECT_EQ(window.project()->folder.toStdString(), (target + QLatin1Char('/')).toStdString()) << c.name;
+        EXPECT_TRUE(ProjectMag::holdsSavedProject(target)) << c.name;
+        EXPECT_FALSE(QFileInfo::exists(path)) << c.name << ": nothing is made at the lost folder's path";
+        EXPECT_TRUE(window.closeProject(false));
+    }
+}
+
+// The window's close asked for while Save As writes the new folder: the window says the close follows the
+// write, the write ends whole, and the window then closes with its usual question.
+TEST_F(ProjectFolderRoads, AWindowClosedDuringSaveAsSaysSoAndClosesOnceWritten)
+{
+    const QString source = receivedProject(QStringLiteral("closed-meanwhile"));
+    MainWindow window;
+    openReceived(window, source);
+    QSemaphore noted;
+    ProjectSaveSwap::setStepHook([&window, &noted](int step) {
+        if (step != -1)
+            return;
+        QMetaObject::invokeMethod(&window, [&window] { window.close(); }, Qt::QueuedConnection);
+        (void)noted.tryAcquire(1, 60000);
+    });
+    const std::function<void(QWidget *)> dialog = projectDialogAnswer(box.path(), QStringLiteral("closed-copy"));
+    QStringList texts;
+    ModalAnswerer answerer([&](QWidget *modal) {
+        if (auto *note = qobject_cast<QProgressDialog *>(modal)) {
+            texts.append(note->windowTitle() + QLatin1Char('|') + note->labelText());
+            noted.release();
+            return;
+        }
+        if (qobject_cast<ModernMessageBox *>(modal)) {
+            answerWith(QDialogButtonBox::Yes)(modal);
+            return;
+        }
+        dialog(modal);
+    });
+    window.findChild<QAction *>(QStringLiteral("actionSaveAsPrj"))->trigger();
+    ProjectSaveSwap::setStepHook({});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.project(); }, 30000)) << answerer.texts.join(" | ").toStdString();
+    EXPECT_EQ(texts, QStringList{"Project Close|The project is still being written into its new folder. The window closes when that has finished."});
+    EXPECT_TRUE(ProjectMag::holdsSavedProject(box.filePath(QStringLiteral("closed-copy"))));
+    EXPECT_TRUE(answerer.texts.contains(QStringLiteral("Project Close|Close the current project?"))) << answerer.texts.join(" | ").toStdString();
+}
+
 // PLC_0/HMI made by the user a link to a shared folder: Ctrl+S writes the HMI through it, so its files land
 // in the shared folder (one removed there by hand comes back), the link stays a link, nothing is set aside,
 // and what else the shared folder holds stays; the project opens again from there. While the shared folder
@@ -1498,6 +1709,208 @@ TEST_F(ProjectFolderRoads, CtrlSWritesTheHmiThroughAFolderLinkTheUserMade)
     reopened.show();
     EXPECT_EQ(openThroughMenu(reopened, folder), QStringList());
     ASSERT_TRUE(reopened.project());
+    EXPECT_TRUE(reopened.closeProject(false));
+}
+
+namespace {
+
+// The swap of the next save held before its first move (the journal written, everything written through the
+// project's links): every old entry of folder meets a folder of its name in the aside folder, so the swap
+// fails and puts everything back. The obstacles go once the save told its outcome.
+class SwapThatFails
+{
+public:
+    explicit SwapThatFails(const QString &folder) : m_folder(folder), m_hold(1) {}
+    ~SwapThatFails() { clear(); }
+
+    // Plants the obstacles once the swap reached its hold, and lets it go on.
+    bool plant()
+    {
+        if (!m_hold.reached())
+            return false;
+        const QStringList asides = QDir(m_folder).entryList({QStringLiteral(".qv-previous-*")}, QDir::Dirs | QDir::Hidden);
+        if (asides.size() != 1)
+            return false;
+        m_aside = m_folder + QLatin1Char('/') + asides.first();
+        for (const QString &name : QDir(m_folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+            if (!name.startsWith(QLatin1String(".qv-")) && !writeBytes(m_aside + QLatin1Char('/') + name + QStringLiteral("/obstacle"), "x"))
+                return false;
+        }
+        m_hold.release();
+        return true;
+    }
+
+    void clear()
+    {
+        if (m_aside.isEmpty())
+            return;
+        for (const QString &name : QDir(m_aside).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden))
+            QDir(m_aside + QLatin1Char('/') + name).removeRecursively();
+        QDir().rmdir(m_aside);
+        m_aside.clear();
+    }
+
+private:
+    QString m_folder;
+    QString m_aside;
+    SwapHold m_hold;
+};
+
+// The next save's staging folder, its staged copy complete, loses its project file: the save is refused.
+class StagingThatLosesTheProjectFile
+{
+public:
+    explicit StagingThatLosesTheProjectFile(const QString &folder) : m_folder(folder), m_hold(-1) {}
+
+    bool plant()
+    {
+        if (!m_hold.reached())
+            return false;
+        const QStringList stagings = QDir(m_folder).entryList({QStringLiteral(".qv-saving-*")}, QDir::Dirs | QDir::Hidden);
+        const bool removed = stagings.size() == 1 && QFile::remove(m_folder + QLatin1Char('/') + stagings.first() + QStringLiteral("/PRJ/Project.xml"));
+        m_hold.release();
+        return removed;
+    }
+
+private:
+    QString m_folder;
+    SwapHold m_hold;
+};
+
+// A lamp more on the first screen of the HMI of PLC_0.
+bool addLamp(MainWindow &window, const QString &id)
+{
+    auto *frame = qobject_cast<HmiManagerFrame *>(window.project()->plcs.front()->hmiFrame());
+    return frame && !frame->screenIds().isEmpty() && addLamp(frame, frame->screenIds().first(), id, 120);
+}
+
+} // namespace
+
+// PLC_0/HMI or PLC_0/FB a relative link to a shared folder beside the project (ln -s ../../shared, as a
+// checkout of a repository holding such a link gives): a save refused after its staged copy was complete, and
+// one whose swap fails, leave the shared folder as it was and say the project keeps its previous content;
+// Ctrl+S and the close's save then write the edits through the link, whose text stays as it was, and the
+// project opens again with them.
+TEST_F(ProjectFolderRoads, ASaveWritesThroughARelativeLinkToASharedFolderOnlyOnceItLands)
+{
+    const struct
+    {
+        const char *name;
+        const char *linked;
+    } cases[] = {
+        {"a shared HMI", "PLC_0/HMI"},
+        {"a shared block folder", "PLC_0/FB"},
+    };
+    int number = 0;
+    for (const auto &c : cases) {
+        const QString root = box.filePath(QStringLiteral("relative-%1").arg(++number));
+        const QString folder = root + QStringLiteral("/project");
+        const QString linked = folder + QLatin1Char('/') + QLatin1String(c.linked);
+        const QString shared = root + QStringLiteral("/shared");
+        ASSERT_TRUE(copyFolderFiles(m_original, folder));
+        ASSERT_TRUE(QDir().rename(linked, shared));
+        ASSERT_EQ(QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("cd '%1' && ln -s ../../shared '%2'")
+                                                                                       .arg(QFileInfo(linked).path(), QFileInfo(linked).fileName())}), 0);
+        ASSERT_TRUE(writeBytes(shared + QStringLiteral("/readme.txt"), "the shared folder's own"));
+        const std::map<QString, QByteArray> before = filesOf(shared);
+        MainWindow window;
+        window.resize(1280, 800);
+        window.show();
+        ASSERT_EQ(openThroughMenu(window, folder + QLatin1Char('/')), QStringList()) << c.name;
+        ASSERT_TRUE(window.project());
+        SubsManager *fbs = window.project()->plcs.front()->getFBs();
+        ASSERT_TRUE(fbs->newBlock(QStringLiteral("Edit1"), fbs->pathPrefix(), 1, QString()));
+        ASSERT_TRUE(addLamp(window, QStringLiteral("lamp_edit1")));
+        const QByteArray projectFile = bytesOf(folder + QStringLiteral("/PRJ/Project.xml"));
+        const auto refused = [&](const char *how, const QStringList &told) {
+            const QString text = told.join(QLatin1Char('\n'));
+            EXPECT_TRUE(text.contains(QStringLiteral("keeps its previous content"))) << c.name << ", " << how << ": " << text.toStdString();
+            EXPECT_EQ(lostFiles(before, filesOf(shared)).join(' ').toStdString(), std::string()) << c.name << ", " << how;
+            EXPECT_EQ(filesOf(shared).size(), before.size()) << c.name << ", " << how << ": nothing is written through the link";
+            EXPECT_EQ(linkText(linked), QStringLiteral("../../shared")) << c.name << ", " << how;
+            EXPECT_EQ(bytesOf(folder + QStringLiteral("/PRJ/Project.xml")), projectFile) << c.name << ", " << how;
+        };
+        {
+            StagingThatLosesTheProjectFile staging(folder);
+            ModalAnswerer answerer;
+            QApplication::setActiveWindow(&window);
+            QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+            ASSERT_TRUE(staging.plant()) << c.name;
+            ASSERT_TRUE(waitForBackgroundSave(window));
+            refused("its staged copy changed", answerer.texts);
+        }
+        {
+            SwapThatFails swap(folder);
+            ModalAnswerer answerer;
+            QApplication::setActiveWindow(&window);
+            QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+            ASSERT_TRUE(swap.plant()) << c.name;
+            ASSERT_TRUE(waitForBackgroundSave(window));
+            swap.clear();
+            refused("its swap failed", answerer.texts);
+            EXPECT_TRUE(answerer.texts.join(QLatin1Char('\n')).contains(QStringLiteral("Cannot move"))) << c.name << ": the system's reason is named";
+        }
+        EXPECT_EQ(saveWithCtrlS(window), QStringList()) << c.name;
+        EXPECT_EQ(linkText(linked), QStringLiteral("../../shared")) << c.name;
+        const std::map<QString, QByteArray> written = filesOf(shared);
+        for (const auto &file : before)
+            EXPECT_EQ(written.count(file.first), 1u) << c.name << ": " << file.first.toStdString();
+        EXPECT_TRUE(bytesOf(folder + QLatin1Char('/') + m_screenFile).contains("lamp_edit1")) << c.name;
+        EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/PLC_0/FB/Edit1.info"))) << c.name;
+        EXPECT_FALSE(QFileInfo::exists(linked + QStringLiteral(".kept"))) << c.name;
+        EXPECT_EQ(saveLeftovers(folder), QStringList()) << c.name;
+        // The close's save.
+        ASSERT_TRUE(fbs->newBlock(QStringLiteral("Edit2"), fbs->pathPrefix(), 1, QString()));
+        ASSERT_TRUE(addLamp(window, QStringLiteral("lamp_edit2")));
+        {
+            ModalAnswerer answerer(answerWith(QDialogButtonBox::Yes));
+            EXPECT_TRUE(window.closeProject(true));
+            EXPECT_FALSE(answerer.texts.join(QLatin1Char('\n')).contains(QStringLiteral("could not be saved"))) << c.name << ": " << answerer.texts.join(" | ").toStdString();
+        }
+        EXPECT_EQ(linkText(linked), QStringLiteral("../../shared")) << c.name;
+        EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/PLC_0/FB/Edit2.info"))) << c.name;
+        EXPECT_TRUE(bytesOf(folder + QLatin1Char('/') + m_screenFile).contains("lamp_edit2")) << c.name;
+        EXPECT_EQ(bytesOf(shared + QStringLiteral("/readme.txt")), QByteArray("the shared folder's own")) << c.name;
+        MainWindow reopened;
+        reopened.show();
+        EXPECT_EQ(openThroughMenu(reopened, folder + QLatin1Char('/')), QStringList()) << c.name;
+        ASSERT_TRUE(reopened.project());
+        EXPECT_TRUE(reopened.closeProject(false));
+    }
+}
+
+// A project in an overlay file system's merged folder, its files in the lower layer (a container image, a live
+// system), where the system renames none of its folders: Ctrl+S saves it by copies, the lower layer stays as it
+// was, and the project opens again with the edit.
+TEST_F(ProjectFolderRoads, CtrlSSavesAProjectInAnOverlaysMergedFolder)
+{
+    OverlayFolder overlay;
+    ASSERT_TRUE(copyFolderFiles(m_original, overlay.lower() + QStringLiteral("/project")));
+    const std::map<QString, QByteArray> lower = filesOf(overlay.lower());
+    if (!overlay.mount())
+        QUORVANTIS_MISSING_PEER("an overlay file system mounted in the test (root, a kernel with overlayfs)");
+    const QString folder = overlay.merged() + QStringLiteral("/project/");
+    MainWindow window;
+    window.resize(1280, 800);
+    window.show();
+    ASSERT_EQ(openThroughMenu(window, folder), QStringList());
+    ASSERT_TRUE(window.project());
+    SubsManager *fbs = window.project()->plcs.front()->getFBs();
+    ASSERT_TRUE(fbs->newBlock(QStringLiteral("Edit1"), fbs->pathPrefix(), 1, QString()));
+    ASSERT_TRUE(addLamp(window, QStringLiteral("lamp_edit1")));
+    EXPECT_EQ(saveWithCtrlS(window), QStringList());
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("PLC_0/FB/Edit1.info")));
+    EXPECT_TRUE(bytesOf(folder + m_screenFile).contains("lamp_edit1"));
+    EXPECT_EQ(saveLeftovers(folder), QStringList());
+    EXPECT_EQ(filesOf(overlay.lower()), lower) << "the lower layer is never written";
+    ASSERT_TRUE(fbs->newBlock(QStringLiteral("Edit2"), fbs->pathPrefix(), 1, QString()));
+    EXPECT_EQ(saveWithCtrlS(window), QStringList()) << "a second save, over the copies";
+    EXPECT_TRUE(window.closeProject(false));
+    MainWindow reopened;
+    reopened.show();
+    EXPECT_EQ(openThroughMenu(reopened, folder), QStringList());
+    ASSERT_TRUE(reopened.project());
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("PLC_0/FB/Edit2.info")));
     EXPECT_TRUE(reopened.closeProject(false));
 }
 
@@ -1580,7 +1993,7 @@ bool killMoveAt(const QString &source, const QString &target, const QString &set
     env.insert(QString::fromLatin1(kMoveTarget), target);
     env.insert(QString::fromLatin1(kMoveKillStep), QString::number(step));
     env.insert(QString::fromLatin1(kMoveSettings), settings);
-    return childTestKilled(QStringLiteral("ProjectFolderRoads.DISABLED_ChildMovesTheProjectAndIsKilledAtAStep"), env,
+    return childTestKilled(QStringLiteral("ProjectSaveLeftovers.DISABLED_ChildMovesTheProjectAndIsKilledAtAStep"), env,
                            QString::number(step));
 }
 
@@ -1588,7 +2001,9 @@ bool killMoveAt(const QString &source, const QString &target, const QString &set
 
 // Run as a child by the test below: opens the received project, moves it with Project Settings, killed at
 // the step of the removal from the old folder it is told. Its recent list lies in the settings file named.
-TEST_F(ProjectFolderRoads, DISABLED_ChildMovesTheProjectAndIsKilledAtAStep)
+// The child makes no project of its own (no HMI through the designer, no font pack): it only moves the one it
+// is given, so that a busy machine does not hold it past its bound.
+TEST_F(ProjectSaveLeftovers, DISABLED_ChildMovesTheProjectAndIsKilledAtAStep)
 {
     const QString source = qEnvironmentVariable(kMoveSource);
     const QString target = qEnvironmentVariable(kMoveTarget);
@@ -1599,8 +2014,11 @@ TEST_F(ProjectFolderRoads, DISABLED_ChildMovesTheProjectAndIsKilledAtAStep)
         if (step == killStep)
             ::raise(SIGKILL);
     });
+    installHmiDesigner();
     MainWindow window;
-    openReceived(window, source);
+    window.show();
+    openThroughMenu(window, source);
+    ASSERT_TRUE(window.project());
     {
         ModalAnswerer answerer(projectDialogAnswer(target, QString()));
         window.findChild<QAction *>(QStringLiteral("actionProject_Settings"))->trigger();
@@ -1805,11 +2223,10 @@ TEST_F(ProjectFolderRoads, ExportProjectPackagePacksEveryFileTheFolderKeeps)
     EXPECT_EQ(lostFiles(before, filesOfArchive(package, QString())), QStringList());
     EXPECT_TRUE(window.closeProject(false));
     // A project whose HMI is read whole: the package holds every file of its folder, the font pack's licence
-    // among them, though the save writes the HMI anew.
+    // among them where the pack was made of the built-in font, though the save writes the HMI anew.
     const QString whole = box.filePath(QStringLiteral("whole")) + QLatin1Char('/');
     ASSERT_TRUE(copyFolderFiles(m_original, whole));
     const std::map<QString, QByteArray> wholeFiles = filesOf(whole);
-    ASSERT_TRUE(wholeFiles.count(QStringLiteral("PLC_0/HMI/fonts/OFL.txt")));
     MainWindow reader;
     reader.show();
     ASSERT_EQ(openThroughMenu(reader, whole), QStringList());
@@ -1819,6 +2236,74 @@ TEST_F(ProjectFolderRoads, ExportProjectPackagePacksEveryFileTheFolderKeeps)
     for (const auto &[path, bytes] : wholeFiles)
         EXPECT_TRUE(packed.count(path)) << path.toStdString();
     EXPECT_TRUE(reader.closeProject(false));
+}
+
+namespace {
+
+// HMI_FONT_TTF set for the scope's life, as it was afterwards.
+class UiFontNamed
+{
+public:
+    explicit UiFontNamed(const QString &font) : m_was(qgetenv("HMI_FONT_TTF")), m_set(qEnvironmentVariableIsSet("HMI_FONT_TTF"))
+    {
+        if (font.isEmpty())
+            qunsetenv("HMI_FONT_TTF");
+        else
+            qputenv("HMI_FONT_TTF", QFile::encodeName(font));
+    }
+    ~UiFontNamed()
+    {
+        if (m_set)
+            qputenv("HMI_FONT_TTF", m_was);
+        else
+            qunsetenv("HMI_FONT_TTF");
+    }
+
+private:
+    QByteArray m_was;
+    bool m_set;
+};
+
+} // namespace
+
+// An HMI whose font pack was made of the built-in font keeps it, and the licence beside it, through an export on
+// any machine (whatever fonts it has, with or without fontTools); an export whose pack is made of another font
+// lacks the licence the folder keeps, and names it instead of saying it succeeded.
+TEST_F(ProjectFolderRoads, AnExportNeverSaysItSucceededWithoutAFileTheFolderKeeps)
+{
+    const QString folder = box.filePath(QStringLiteral("licence")) + QLatin1Char('/');
+    ASSERT_TRUE(copyFolderFiles(m_original, folder));
+    const QString licence = QStringLiteral("PLC_0/HMI/fonts/OFL.txt");
+    MainWindow window;
+    window.show();
+    ASSERT_EQ(openThroughMenu(window, folder), QStringList());
+    ASSERT_TRUE(window.project());
+    {
+        const UiFontNamed builtIn(QStringLiteral(":/hmi/fonts/ui-fallback.ttf"));
+        ASSERT_TRUE(addLamp(window, QStringLiteral("lamp_licence")));
+        ASSERT_EQ(saveWithCtrlS(window), QStringList());
+    }
+    ASSERT_TRUE(QFileInfo::exists(folder + licence));
+    {
+        const UiFontNamed none{QString()};
+        const QString package = box.filePath(QStringLiteral("licence.QvProjzip"));
+        EXPECT_EQ(exportThroughMenu(window, package), QStringList{"Information|Project package exported successfully:\n" + package});
+        EXPECT_EQ(filesOfArchive(package, QString()).count(licence), 1u);
+    }
+    QFile builtInFont(QStringLiteral(":/hmi/fonts/ui-fallback.ttf"));
+    ASSERT_TRUE(builtInFont.open(QIODevice::ReadOnly));
+    const QString other = box.filePath(QStringLiteral("other-font.ttf"));
+    ASSERT_TRUE(writeBytes(other, builtInFont.readAll()));
+    {
+        const UiFontNamed otherFont(other);
+        const QString package = box.filePath(QStringLiteral("other-font.QvProjzip"));
+        const QStringList told = exportThroughMenu(window, package);
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_FALSE(told.first().contains(QStringLiteral("successfully"))) << told.first().toStdString();
+        EXPECT_TRUE(told.first().contains(licence)) << told.first().toStdString();
+        EXPECT_EQ(filesOfArchive(package, QString()).count(licence), 0u);
+    }
+    EXPECT_TRUE(window.closeProject(false));
 }
 
 // Save As writes on the save's worker while the window stays drawn: a close asked for meanwhile (a timer's,
@@ -2270,6 +2755,29 @@ TEST_F(ProjectFolderRoads, AProtectionRoundTripKeepsEveryFilesModeAndOwner)
     }
 }
 
+// A user's file inside the project's folders removed by hand while the project is open: the tree's
+// Change password/encrypt passes over it and packs every other file the folder keeps, and so does its Ctrl+S.
+TEST_F(ProjectFolderRoads, ProtectingAProjectPassesOverAFileRemovedByHand)
+{
+    const QString source = receivedProject(QStringLiteral("removed-by-hand"));
+    MainWindow window;
+    openReceived(window, source);
+    ASSERT_TRUE(QFile::remove(source + QStringLiteral("PLC_0/FB/Pump.st.orig")));
+    auto [inside, beside] = splitAtTop(filesOf(source));
+    const QStringList told = triggerProjectMenuEntry(window, QStringLiteral("Change password/encrypt"), passwordAnswer(QStringLiteral("secret")));
+    EXPECT_EQ(told, QStringList()) << said(told);
+    const QString archive = source + QStringLiteral("prj.data");
+    const std::map<QString, QByteArray> packed = filesOfArchive(archive, QStringLiteral("secret"));
+    EXPECT_EQ(lostFiles(inside, packed), QStringList());
+    EXPECT_EQ(packed.count(QStringLiteral("PLC_0/FB/Pump.st.orig")), 0u);
+    EXPECT_EQ(lostFiles(beside, filesOf(source)), QStringList());
+    SubsManager *fbs = window.project()->plcs.front()->getFBs();
+    ASSERT_TRUE(fbs->newBlock(QStringLiteral("Edit1"), fbs->pathPrefix(), 1, QString()));
+    EXPECT_EQ(saveWithCtrlS(window), QStringList());
+    EXPECT_EQ(lostFiles(inside, filesOfArchive(archive, QStringLiteral("secret"))), QStringList());
+    EXPECT_TRUE(window.closeProject(false));
+}
+
 // Change password/encrypt on a full disk: the protection is refused, naming the file that could not be taken
 // into the archive; the folder stays plain and whole, the project unprotected, and Ctrl+S keeps it so.
 TEST_F(ProjectFolderRoads, AProtectionThatCannotTakeItsFilesIsRefused)
@@ -2366,6 +2874,33 @@ TEST_F(ProtectedProjectRoads, SaveAsOfAProtectedProjectThenDecryptKeepsEveryFile
         before.erase(path);
     EXPECT_EQ(lostFiles(before, filesOfArchive(folder + QStringLiteral("prj.data"), QStringLiteral("secret"))), QStringList());
     EXPECT_EQ(lostFiles(beside, filesOf(folder)), QStringList());
+    EXPECT_TRUE(window.closeProject(false));
+}
+
+// A protected project's Save As with a hidden folder of the user's beside its archive (a repository's .git): the
+// archive cannot take it, so it lies beside the new archive in clear, named once by its folder and how many files
+// it holds, not a line a file.
+TEST_F(ProtectedProjectRoads, SaveAsNamesAHiddenFolderItCannotPackByItsCount)
+{
+    MainWindow window;
+    openProtected(window);
+    ASSERT_TRUE(window.project());
+    const QStringList git{".git/HEAD", ".git/config", ".git/objects/aa/1", ".git/objects/bb/2"};
+    for (const QString &file : git)
+        ASSERT_TRUE(writeBytes(folder + file, file.toUtf8()));
+    QStringList told;
+    {
+        ModalAnswerer answerer(projectDialogAnswer(box.path(), QStringLiteral("HiddenCopy")));
+        window.findChild<QAction *>(QStringLiteral("actionSaveAsPrj"))->trigger();
+        told = answerer.texts;
+    }
+    const QString copy = box.filePath(QStringLiteral("HiddenCopy")) + QLatin1Char('/');
+    ASSERT_EQ(window.project()->folder, copy);
+    ASSERT_EQ(told.size(), 1) << told.join(" | ").toStdString();
+    EXPECT_TRUE(told.first().contains(QStringLiteral(".git/ (a hidden folder of 4 files)"))) << told.first().toStdString();
+    EXPECT_FALSE(told.first().contains(QStringLiteral(".git/config"))) << told.first().toStdString();
+    for (const QString &file : git)
+        EXPECT_EQ(bytesOf(copy + file), file.toUtf8()) << file.toStdString();
     EXPECT_TRUE(window.closeProject(false));
 }
 
@@ -2535,6 +3070,36 @@ TEST_F(ProjectFolderRoads, AfterARestoreOnlyWhatTheEditorsWriteIsTheProjects)
     EXPECT_EQ(lostFiles(users, filesOfArchive(next, QString())), QStringList());
     EXPECT_EQ(pathsOf(filesOf(folder)).filter(QStringLiteral(".kept")), QStringList());
     EXPECT_TRUE(window.closeProject(false));
+}
+
+// A name that is no text in a block folder: the assistant's revert of a turn's backup fails, says the project is
+// unchanged and names the entry that stopped it, and the folder keeps it with nothing moved aside.
+TEST_F(ProjectFolderRoads, TheAssistantsRevertNamesANameThatIsNoText)
+{
+    const QString folder = box.filePath(QStringLiteral("revert-names")) + QLatin1Char('/');
+    ASSERT_TRUE(copyFolderFiles(m_original, folder));
+    MainWindow window;
+    window.show();
+    ASSERT_EQ(openThroughMenu(window, folder), QStringList());
+    ASSERT_TRUE(window.project());
+    const QString turn = box.filePath(QStringLiteral("turn-names.prj.data"));
+    ASSERT_TRUE(snapshotToArchive(window.project(), turn));
+    const QByteArray raw = QFile::encodeName(folder) + "PLC_0/FB/Pr\xfc" "fung.txt";
+    const int fd = ::open(raw.constData(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "checked", 7), 7);
+    ::close(fd);
+    QString text;
+    QString code;
+    EXPECT_FALSE(ProjectArchiveRestore(window.project()).restoreWholeProjectFromArchiveFile(turn, &text, &code, false));
+    EXPECT_TRUE(text.contains(QStringLiteral("the project is unchanged")) && text.contains(QStringLiteral("PLC_0/FB/Pr\\xfcfung.txt")))
+        << code.toStdString() << ": " << text.toStdString();
+    struct stat status {};
+    EXPECT_EQ(::lstat(raw.constData(), &status), 0);
+    EXPECT_EQ(saveLeftovers(folder), QStringList());
+    EXPECT_TRUE(window.closeProject(false));
+    std::error_code ignored;
+    std::filesystem::remove_all(std::filesystem::path(QFile::encodeName(box.path()).toStdString()), ignored);
 }
 
 // A project with an EtherNet/IP master opened again, and its package imported elsewhere: the plug-in's own
@@ -2833,7 +3398,9 @@ struct FolderModel
 // elsewhere, the tree's Change password/encrypt and Decrypt, the project closed and opened again through
 // File > Open (with its password while protected), and what the user does by hand meanwhile: a file planted
 // at a random place with a random mode, one whose name differs from a kept one's only by letter case, a link,
-// and the files of a removed block put back at their paths. After each step the folder (its archive while
+// and the files of a removed block put back at their paths, a relative link at a random depth to a shared
+// folder beside the project, a kept file removed by hand, and another project moved to the project's path
+// while it is open (Ctrl+S refuses it and it keeps every byte). After each step the folder (its archive while
 // protected, an unpacked package) holds every kept file byte for byte with its mode and owner; at the end
 // the project opens again with every block it last saved.
 TEST_F(ProjectFolderRoads, TheFolderKeepsWhatItMustThroughRandomRoads)
@@ -2844,7 +3411,7 @@ TEST_F(ProjectFolderRoads, TheFolderKeepsWhatItMustThroughRandomRoads)
     // files planted of any mode and some of another account unless QUORVANTIS_FOLDER_MODEL_MODES is "plain"
     // (0644, this account's).
     const QString roadsAsked = QString::fromLatin1(qgetenv("QUORVANTIS_FOLDER_MODEL_ROADS"));
-    const QString roads = roadsAsked.isEmpty() ? QStringLiteral("eeksbsarxuutlnpo") : roadsAsked;
+    const QString roads = roadsAsked.isEmpty() ? QStringLiteral("eeksbsarxuutlnpohdg") : roadsAsked;
     const bool anyMode = qgetenv("QUORVANTIS_FOLDER_MODEL_MODES") != "plain";
     const std::vector<mode_t> modes = anyMode ? std::vector<mode_t>{0644, 0600, 0755, 0640} : std::vector<mode_t>{0644};
     const QuorvantisTest::OtherAccount other;
@@ -3008,6 +3575,37 @@ TEST_F(ProjectFolderRoads, TheFolderKeepsWhatItMustThroughRandomRoads)
             } else if (step == QLatin1Char('u')) {
                 const QString path = places.at(pick(places.size())) + QStringLiteral("users-%1.txt").arg(name);
                 plant(QFile::encodeName(path), EntryState{planted, someMode(pick(4)), 0, false});
+            } else if (step == QLatin1Char('h')) {
+                // A relative link at a random depth to a shared folder beside the project (as a checkout gives).
+                const QByteArray place = QFile::encodeName(places.at(pick(places.size())));
+                const QByteArray shared = "shared-" + name.toUtf8();
+                ASSERT_TRUE(writeBytes(root + QLatin1Char('/') + QString::fromUtf8(shared) + QStringLiteral("/readme.txt"), planted)) << at;
+                plant(place + shared, EntryState{QByteArray("../").repeated(place.count('/') + 1) + shared, 0777, 0, true});
+            } else if (step == QLatin1Char('d')) {
+                // A kept file of the user's removed by hand while the project is open: no road misses it.
+                std::vector<QByteArray> files;
+                for (const auto &[path, file] : model.kept) {
+                    if (!path.startsWith("PLC_0/HMI/") && QFileInfo::exists(QFile::decodeName(folderBytes + path)))
+                        files.push_back(path);
+                }
+                if (!files.empty()) {
+                    const QByteArray gone = files.at(size_t(pick(int(files.size()))));
+                    ASSERT_EQ(::unlink((folderBytes + gone).constData()), 0) << at << ": " << gone.constData();
+                    model.kept.erase(gone);
+                }
+            } else if (step == QLatin1Char('g')) {
+                // Another project moved to the project's path while it is open (folders renamed by shell commands):
+                // Ctrl+S refuses to write over it, then the folders go back.
+                const QString path = QDir::cleanPath(model.folder);
+                const QString other = root + QStringLiteral("/other-") + name;
+                ASSERT_TRUE(saveMotorProject(other)) << at;
+                const auto shell = [](const QString &command) { return QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"), command}) == 0; };
+                ASSERT_TRUE(shell(QStringLiteral("mv '%1' '%1-away' && mv '%2' '%1'").arg(path, other))) << at;
+                const std::map<QString, QByteArray> theirs = filesOf(path);
+                const QStringList told = ctrlSAnswered(window, answerWith(QDialogButtonBox::No));
+                EXPECT_TRUE(told.size() == 1 && told.first().contains(QStringLiteral("holds another project"))) << at << ": " << said(told);
+                EXPECT_EQ(filesOf(path) == theirs, true) << at << ": the other project keeps every byte";
+                ASSERT_TRUE(shell(QStringLiteral("mv '%1' '%2' && mv '%1-away' '%1'").arg(path, other))) << at;
             }
             EXPECT_EQ(model.lost().toStdString(), std::string()) << at;
         }

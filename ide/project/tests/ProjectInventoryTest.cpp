@@ -12,6 +12,8 @@
 
 #include <sys/stat.h>
 
+#include <functional>
+
 namespace {
 
 void plant(const QString &root, const QString &relative, const QByteArray &bytes)
@@ -134,6 +136,38 @@ TEST_F(ProjectInventoryTest, AKeptNameIsFreeInTheCopyAndInTheProjectsFolder)
     carried.keptAside.sort();
     EXPECT_EQ(carried.keptAside, (QStringList{"GLOBAL/FB/notes.txt -> GLOBAL/FB/notes.txt.kept-3",
                                               "manuals/drive.pdf -> manuals/drive.pdf.kept-2"}));
+}
+
+// A kept name is free only where no entry of any kind bears it, in any of the folders: a user's file, folder,
+// link to a file or a folder, or a link that leads nowhere named x.kept leaves x.kept-2 the first free name.
+TEST(ProjectInventoryKeptName, NoEntryOfTheNameIsTakenForFree)
+{
+    const struct
+    {
+        const char *name;
+        std::function<bool(const QString &at, const QString &beside)> plant;
+    } cases[] = {
+        {"nothing there", [](const QString &, const QString &) { return true; }},
+        {"a file", [](const QString &at, const QString &) { return writeFileBytes(at, "the user's"); }},
+        {"a folder", [](const QString &at, const QString &) { return QDir().mkpath(at + "/inner"); }},
+        {"an empty folder", [](const QString &at, const QString &) { return QDir().mkdir(at); }},
+        {"a link to a file", [](const QString &at, const QString &beside) { return writeFileBytes(beside, "x") && QFile::link(beside, at); }},
+        {"a link to a folder", [](const QString &at, const QString &beside) { return QDir().mkdir(beside) && QFile::link(beside, at); }},
+        {"a link that leads nowhere", [](const QString &at, const QString &beside) { return QFile::link(beside, at); }},
+    };
+    for (const bool inSecond : {false, true}) {
+        for (const auto &c : cases) {
+            QTemporaryDir first;
+            QTemporaryDir second;
+            ASSERT_TRUE(first.isValid() && second.isValid());
+            const QString folder = inSecond ? second.path() : first.path();
+            ASSERT_TRUE(QDir().mkpath(folder + "/FB"));
+            ASSERT_TRUE(c.plant(folder + "/FB/notes.txt.kept", folder + "/elsewhere")) << c.name;
+            const QString expected = QString::fromLatin1(c.name) == QLatin1String("nothing there") ? "FB/notes.txt.kept" : "FB/notes.txt.kept-2";
+            EXPECT_EQ(ProjectInventory::keptName("FB/notes.txt", {first.path(), second.path()}), expected)
+                << c.name << (inSecond ? ", in the second folder" : ", in the first folder");
+        }
+    }
 }
 
 // Into its own folder the copy only loses its version of what did not read: the folder's stays.

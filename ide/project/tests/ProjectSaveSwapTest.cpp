@@ -16,6 +16,7 @@
 
 #include <PrintQt.h>
 
+#include <algorithm>
 #include <map>
 #include <random>
 
@@ -45,12 +46,12 @@ QByteArray newVersion(const QString &entry)
 }
 
 // The way the folder arrives at the next open.
-enum class Arrival { AsLeft, UserEdit, Copied, EarlierJournal, EarlierJournalCopied, EarlierJournalUserEdit, Count };
+enum class Arrival { AsLeft, UserEdit, Copied, CopiedWithoutTimes, EarlierJournal, EarlierJournalCopied, EarlierJournalUserEdit, Count };
 
 const char *arrivalName(Arrival arrival)
 {
-    static const char *const names[] = {"as left", "edited by the user", "copied", "earlier IDE's journal",
-                                        "earlier IDE's journal, copied", "earlier IDE's journal, edited"};
+    static const char *const names[] = {"as left", "edited by the user", "copied", "copied without times (cp -r, a git clone)",
+                                        "earlier IDE's journal", "earlier IDE's journal, copied", "earlier IDE's journal, edited"};
     return names[int(arrival)];
 }
 
@@ -79,19 +80,27 @@ bool dropMarks(const QString &journal)
     return QFile::remove(journal) && writeFileBytes(journal, lines.join('\n'));
 }
 
-// A copy as cp -a makes it, entries first and the save's hidden folders last: every change time new.
-bool copyKeepingTimes(const QString &from, const QString &to)
+// A copy as cp -a makes it (keepTimes), or cp -r as a git clone does, entries first and the save's hidden
+// folders last: every change time new, and without keepTimes every modification time too.
+bool copyFolder(const QString &from, const QString &to, bool keepTimes)
 {
     if (!QDir().mkpath(to))
         return false;
-    QStringList arguments{QStringLiteral("-a"), QStringLiteral("--no-preserve=links")};
+    QStringList arguments = keepTimes ? QStringList{QStringLiteral("-a"), QStringLiteral("--no-preserve=links")}
+                                      : QStringList{QStringLiteral("-r"), QStringLiteral("--preserve=mode")};
     const QDir::Filters all = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System;
     for (const QString &name : QDir(from).entryList(all) + QDir(from).entryList({QStringLiteral(".qv-*")}, all | QDir::Hidden))
         arguments.append(from + QLatin1Char('/') + name);
     if (arguments.size() == 2)
         return true;
     arguments.append(to);
-    return QProcess::execute(QStringLiteral("cp"), arguments) == 0;
+    // A checkout's times are those of the checkout, never the save's.
+    return QProcess::execute(QStringLiteral("cp"), arguments) == 0
+           && (keepTimes
+               || QProcess::execute(QStringLiteral("find"), {to, QStringLiteral("-exec"), QStringLiteral("touch"), QStringLiteral("-h"),
+                                                             QStringLiteral("-d"), QStringLiteral("@1000000000"), QStringLiteral("{}"),
+                                                             QStringLiteral("+")})
+                      == 0);
 }
 
 bool holdsBytes(const std::map<QString, QByteArray> &files, const QByteArray &bytes)
@@ -129,9 +138,14 @@ TEST(ProjectSaveSwapRandom, ASaveCutShortAtARandomStepLosesNothingWhateverArrive
         if (staged.isEmpty())
             staged.append(QStringLiteral("PRJ"));
         ASSERT_TRUE(QDir().mkpath(folder));
+        // As a save's: every entry it moves in replaces the old one of its name, if any.
+        const bool asASave = std::all_of(staged.cbegin(), staged.cend(), [&](const QString &entry) {
+            return replaced.contains(entry) || !QFileInfo::exists(folder + QLatin1Char('/') + entry);
+        });
         QTemporaryDir staging(ProjectSaveSwap::stagingTemplate(folder));
         ASSERT_TRUE(staging.isValid());
         staging.setAutoRemove(false);
+        ASSERT_TRUE(ProjectSaveSwap::markStaging(staging.path()));
         for (const QString &entry : qAsConst(staged))
             ASSERT_TRUE(plant(staging.path() + QLatin1Char('/') + entry + QStringLiteral("/f"), newVersion(entry)));
         const int cutAt = int(random() % (replaced.size() + staged.size() + 3));
@@ -163,9 +177,9 @@ TEST(ProjectSaveSwapRandom, ASaveCutShortAtARandomStepLosesNothingWhateverArrive
                 ASSERT_TRUE(plant(folder + QLatin1Char('/') + entry + QStringLiteral("/user.txt"), userWork));
             }
         }
-        if (arrival == Arrival::Copied || arrival == Arrival::EarlierJournalCopied) {
+        if (arrival == Arrival::Copied || arrival == Arrival::CopiedWithoutTimes || arrival == Arrival::EarlierJournalCopied) {
             opened = folder + QStringLiteral("-copy");
-            ASSERT_TRUE(copyKeepingTimes(folder, opened));
+            ASSERT_TRUE(copyFolder(folder, opened, arrival != Arrival::CopiedWithoutTimes));
         }
         std::map<QString, QByteArray> live;
         for (const QString &entry : kEntries) {
@@ -190,6 +204,11 @@ TEST(ProjectSaveSwapRandom, ASaveCutShortAtARandomStepLosesNothingWhateverArrive
             EXPECT_TRUE((there && now == bytes) || replacedByTheSave || holdsBytes(after, bytes))
                 << what << ": " << entry.toStdString() << " held \"" << bytes.toStdString() << "\"";
         }
+        // What the save wrote proves its journal, wherever the folder was copied and whatever times it got.
+        if ((arrival == Arrival::Copied || arrival == Arrival::CopiedWithoutTimes || arrival == Arrival::AsLeft) && userWork.isEmpty()
+            && asASave) {
+            EXPECT_EQ(outcome.kept.join(QLatin1Char(' ')).toStdString(), std::string()) << what << ": the save's own journal is followed";
+        }
         const bool earlierCopied = arrival == Arrival::EarlierJournalCopied && !journal.isEmpty();
         if (earlierCopied) {
             EXPECT_FALSE(outcome.completed) << what << ": an earlier IDE's journal in a copied folder is kept";
@@ -200,4 +219,58 @@ TEST(ProjectSaveSwapRandom, ASaveCutShortAtARandomStepLosesNothingWhateverArrive
     // The generator reaches both ends: saves completed at the open and leftovers kept.
     EXPECT_GT(completed, 10);
     EXPECT_GT(kept, 10);
+}
+
+// A swap cut short once its first new entry came in, then one of the save's new entries replaced by another
+// (a sync or a copy brought another one along), still staged or moved in already: the journal's mark of it
+// differs, so the open follows nothing, keeps every entry where it lies and names them.
+TEST(ProjectSaveSwapJournal, AStagedEntryWhoseMarkDiffersIsNeverFollowed)
+{
+    const struct
+    {
+        const char *name;
+        QString replaced; // below the folder
+    } cases[] = {
+        {"still staged", QStringLiteral("staging/PLC_0/f")},
+        {"moved in already", QStringLiteral("GLOBAL/f")},
+    };
+    for (const auto &c : cases) {
+        QTemporaryDir box;
+        ASSERT_TRUE(box.isValid());
+        const QString folder = box.path();
+        QTemporaryDir staging(ProjectSaveSwap::stagingTemplate(folder));
+        ASSERT_TRUE(staging.isValid());
+        staging.setAutoRemove(false);
+        for (const QString &entry : kEntries) {
+            ASSERT_TRUE(plant(folder + QLatin1Char('/') + entry + QStringLiteral("/f"), oldVersion(entry)));
+            ASSERT_TRUE(plant(staging.path() + QLatin1Char('/') + entry + QStringLiteral("/f"), newVersion(entry)));
+        }
+        // Steps: the journal, three moves aside, then the moves in (GLOBAL first): cut before the second one.
+        ProjectSaveSwap::setStepHook([](int step) {
+            if (step == 5)
+                throw CutShort();
+        });
+        bool cut = false;
+        try {
+            (void)ProjectSaveSwap::swapIn(folder, staging.path(), kEntries);
+        } catch (const CutShort &) {
+            cut = true;
+        }
+        ProjectSaveSwap::setStepHook({});
+        ASSERT_TRUE(cut) << c.name;
+        ASSERT_FALSE(journalOf(folder).isEmpty()) << c.name;
+        QString replaced = c.replaced;
+        replaced.replace(QStringLiteral("staging"), QFileInfo(staging.path()).fileName());
+        const QByteArray another = "another version that a sync brought along";
+        ASSERT_TRUE(QFile::remove(folder + QLatin1Char('/') + replaced));
+        ASSERT_TRUE(writeFileBytes(folder + QLatin1Char('/') + replaced, another));
+        const std::map<QString, QByteArray> before = folderFiles(folder);
+
+        const ProjectSaveSwap::Leftovers outcome = ProjectSaveSwap::finishInterruptedSaves(folder);
+        EXPECT_FALSE(outcome.completed) << c.name;
+        EXPECT_FALSE(outcome.rolledBack) << c.name;
+        EXPECT_FALSE(outcome.kept.isEmpty()) << c.name;
+        EXPECT_EQ(folderFiles(folder), before) << c.name << ": every entry stays where it lies";
+        EXPECT_TRUE(holdsBytes(folderFiles(folder), another)) << c.name;
+    }
 }

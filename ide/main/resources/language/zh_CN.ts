@@ -4,6 +4,32 @@
 <context>
     <name>MainWindow</name>
     <message>
+        <source>The project is still being written into its new folder. The window closes when that has finished.</source>
+        <translation>项目仍在写入其新文件夹。写入完成后窗口将关闭。</translation>
+    </message>
+    <message numerus="yes">
+        <source>and %n more</source>
+        <translation>
+            <numerusform>另有 %n 个</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>your own files in that folder, if it holds any</source>
+        <translation>该文件夹中您自己的文件（如有）</translation>
+    </message>
+    <message>
+        <source>The project folder is lost.
+%1
+What the IDE did not write itself stays behind in the lost folder and does not go into the new one:
+%2
+Write the project into another folder without it?</source>
+        <translation>项目文件夹已丢失。
+%1
+IDE 未自行写入的内容留在丢失的文件夹中，不会进入新文件夹：
+%2
+是否在没有这些内容的情况下将项目写入另一个文件夹？</translation>
+    </message>
+    <message>
         <source>The automatic backup %1 leaves out what a package cannot hold: %2</source>
         <translation>自动备份 %1 未包含项目包无法容纳的内容：%2</translation>
     </message>
@@ -6658,6 +6684,22 @@ What would you like to do?</source>
         <translation>无法写入 %1：%2</translation>
     </message>
     <message>
+        <source>Cannot move %1 to %2: %3</source>
+        <translation>无法将 %1 移动到 %2：%3</translation>
+    </message>
+    <message>
+        <source>%1 (an earlier save wrote it; the project as it is now does not)</source>
+        <translation>%1（由较早的保存写入；项目当前的内容不再写入它）</translation>
+    </message>
+    <message>
+        <source>%1: what that save moved aside, the project as it was before it; move its entries back into the project folder to get that back.</source>
+        <translation>%1：该次保存移到一旁的内容，即保存之前的项目；将其中的条目移回项目文件夹即可恢复。</translation>
+    </message>
+    <message>
+        <source>%1: what that save wrote; move its entries into the project folder, in place of those of their names, to take that save.</source>
+        <translation>%1：该次保存写入的内容；将其中的条目移入项目文件夹、替换同名条目，即可采用该次保存。</translation>
+    </message>
+    <message>
         <source>%1 (a hidden folder of %2 files)</source>
         <translation>%1（隐藏文件夹，%2 个文件）</translation>
     </message>
@@ -6680,6 +6722,10 @@ What would you like to do?</source>
     <message>
         <source>The folder %1 is not the project folder any more: the project folder was renamed or moved away, or its disk was removed, while the project was open, and the folder there now holds no project.</source>
         <translation>文件夹 %1 已不再是项目文件夹：项目打开期间，项目文件夹被重命名或移走，或其磁盘被移除，而现在那里的文件夹中没有项目。</translation>
+    </message>
+    <message>
+        <source>The folder %1 is not the project folder any more: the project folder was renamed or moved away, or its disk was removed, while the project was open, and the folder there now holds another project, which a save would overwrite.</source>
+        <translation>文件夹 %1 已不再是项目文件夹：项目打开期间，项目文件夹被重命名或移走，或其磁盘被移除，而现在那里的文件夹中是另一个项目，保存会将其覆盖。</translation>
     </message>
     <message>
         <source>The project folder %1 holds no project file. These folders of a save in it name a process that is running, so they are left alone while it runs:
