@@ -2325,6 +2325,37 @@
     </message>
 </context>
 <context>
+    <name>IntelHexImage</name>
+    <message>
+        <source>第%1行的记录不完整</source>
+        <translation>the record of line %1 is cut short</translation>
+    </message>
+    <message>
+        <source>第%1行的校验字节不对</source>
+        <translation>the check byte of line %1 is wrong</translation>
+    </message>
+    <message>
+        <source>第%1行的地址不接续前面的数据</source>
+        <translation>the address of line %1 lies below the data before it or too far past it</translation>
+    </message>
+    <message>
+        <source>映像超过%1字节</source>
+        <translation>the image would pass %1 bytes</translation>
+    </message>
+    <message>
+        <source>文件没有数据</source>
+        <translation>the file holds no data</translation>
+    </message>
+    <message>
+        <source>第%1行的记录类型未知</source>
+        <translation>the record of line %1 is of no known type</translation>
+    </message>
+    <message>
+        <source>文件没有结束记录，可能不完整</source>
+        <translation>the file ends without its end record: it may be cut short</translation>
+    </message>
+</context>
+<context>
     <name>FirmwareFileForm</name>
     <message>
         <source>复制</source>

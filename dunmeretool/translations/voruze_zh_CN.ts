@@ -1201,6 +1201,37 @@
     </message>
 </context>
 <context>
+    <name>IntelHexImage</name>
+    <message>
+        <source>第%1行的记录不完整</source>
+        <translation>第%1行的记录不完整</translation>
+    </message>
+    <message>
+        <source>第%1行的校验字节不对</source>
+        <translation>第%1行的校验字节不对</translation>
+    </message>
+    <message>
+        <source>第%1行的地址不接续前面的数据</source>
+        <translation>第%1行的地址不接续前面的数据</translation>
+    </message>
+    <message>
+        <source>映像超过%1字节</source>
+        <translation>映像超过%1字节</translation>
+    </message>
+    <message>
+        <source>文件没有数据</source>
+        <translation>文件没有数据</translation>
+    </message>
+    <message>
+        <source>第%1行的记录类型未知</source>
+        <translation>第%1行的记录类型未知</translation>
+    </message>
+    <message>
+        <source>文件没有结束记录，可能不完整</source>
+        <translation>文件没有结束记录，可能不完整</translation>
+    </message>
+</context>
+<context>
     <name>FirmwareFileForm</name>
     <message>
         <source>复制</source>

@@ -4,6 +4,7 @@
 #include <foundation/widgets/PendingEntry.h>
 
 #include <QAction>
+#include <QAbstractItemView>
 #include <QActionEvent>
 #include <QComboBox>
 #include <QEvent>
