@@ -37,6 +37,14 @@ bool IntelHexImage::refuse(const QString &reason)
 
 bool IntelHexImage::read(QIODevice &file, QByteArray &image)
 {
+    const bool whole = readRecords(file, image);
+    if (!whole)
+        image.clear();
+    return whole;
+}
+
+bool IntelHexImage::readRecords(QIODevice &file, QByteArray &image)
+{
     image.clear();
     m_error.clear();
     segmentBase = linearBase = nextAddress = 0;

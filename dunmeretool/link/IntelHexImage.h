@@ -18,11 +18,13 @@ public:
 
     // False, with the reason in error(), on a record whose check byte is wrong, that is cut short or of
     // no known type, on an image that would grow past the largest, on a file that ends before its end
-    // record (a file cut at a line's end) and on one without data. Reading stops at the end record.
+    // record (a file cut at a line's end) and on one without data; a refused file leaves no image.
+    // Reading stops at the end record.
     bool read(QIODevice &file, QByteArray &image);
     QString error() const { return m_error; }
 
 private:
+    bool readRecords(QIODevice &file, QByteArray &image);
     bool refuse(const QString &reason);
 
     quint32 segmentBase = 0;

@@ -121,7 +121,7 @@ QString refusalOf(const QByteArray &hex)
     IntelHexImage reader;
     const bool read = reader.read(buffer, image);
     EXPECT_EQ(read, reader.error().isEmpty()) << reader.error().toStdString();
-    EXPECT_TRUE(read || image.isEmpty() || reader.error().contains("超过")) << "a refused file gives no image";
+    EXPECT_TRUE(read || image.isEmpty()) << "a refused file gives no image";
     return reader.error();
 }
 
