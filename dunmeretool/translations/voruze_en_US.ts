@@ -2,6 +2,31 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US" sourcelanguage="zh_CN">
 <context>
+    <name>LinkedDeviceRows</name>
+    <message>
+        <source>IPv4地址，四个0到255的数，如 192.168.0.10</source>
+        <translation>an IPv4 address of four numbers from 0 to 255, such as 192.168.0.10</translation>
+    </message>
+    <message>
+        <source>1到999999的数</source>
+        <translation>a number from 1 to 999999</translation>
+    </message>
+</context>
+<context>
+    <name>MACDialog</name>
+    <message>
+        <source>两位十六进制数，如 1A</source>
+        <translation>two hexadecimal digits, such as 1A</translation>
+    </message>
+</context>
+<context>
+    <name>IPAddress</name>
+    <message>
+        <source>0到255的数</source>
+        <translation>a number from 0 to 255</translation>
+    </message>
+</context>
+<context>
     <name>CatalogInfoForm</name>
     <message>
         <source>设备：</source>
@@ -180,6 +205,10 @@
     <message>
         <source>导入失败</source>
         <translation>Import failed</translation>
+    </message>
+    <message>
+        <source>10位十六进制数</source>
+        <translation>a hexadecimal number of 10 digits</translation>
     </message>
 </context>
 <context>
@@ -1084,6 +1113,18 @@
         <translation>These lines have no row number and were not imported:
 %1</translation>
     </message>
+    <message>
+        <source>1到4位十六进制数</source>
+        <translation>a hexadecimal number of 1 to 4 digits</translation>
+    </message>
+    <message>
+        <source>1到2位十六进制数</source>
+        <translation>a hexadecimal number of 1 or 2 digits</translation>
+    </message>
+    <message>
+        <source>以空格分开的两位十六进制字节，如 01 A0</source>
+        <translation>bytes of two hexadecimal digits with spaces between, such as 01 A0</translation>
+    </message>
 </context>
 <context>
     <name>IoLinkPortSetFrame_Ctrl</name>
@@ -1206,6 +1247,26 @@
     <message>
         <source>读取ISDU数据成功</source>
         <translation>Read the ISDU data successfully</translation>
+    </message>
+    <message>
+        <source>1到4位十六进制数</source>
+        <translation>a hexadecimal number of 1 to 4 digits</translation>
+    </message>
+    <message>
+        <source>1到8位十六进制数</source>
+        <translation>a hexadecimal number of 1 to 8 digits</translation>
+    </message>
+    <message>
+        <source>0到255的数</source>
+        <translation>a number from 0 to 255</translation>
+    </message>
+    <message>
+        <source>0到32的数</source>
+        <translation>a number from 0 to 32</translation>
+    </message>
+    <message>
+        <source>1到2位十六进制数</source>
+        <translation>a hexadecimal number of 1 or 2 digits</translation>
     </message>
 </context>
 <context>
@@ -2135,6 +2196,10 @@
     <message>
         <source>通讯监控</source>
         <translation>Message monitor</translation>
+    </message>
+    <message>
+        <source>以逗号分开的站号，如 1,2,3</source>
+        <translation>station numbers with commas between, such as 1,2,3</translation>
     </message>
 </context>
 <context>

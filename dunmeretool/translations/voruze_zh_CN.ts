@@ -2,6 +2,31 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN" sourcelanguage="zh_CN">
 <context>
+    <name>LinkedDeviceRows</name>
+    <message>
+        <source>IPv4地址，四个0到255的数，如 192.168.0.10</source>
+        <translation>IPv4地址，四个0到255的数，如 192.168.0.10</translation>
+    </message>
+    <message>
+        <source>1到999999的数</source>
+        <translation>1到999999的数</translation>
+    </message>
+</context>
+<context>
+    <name>MACDialog</name>
+    <message>
+        <source>两位十六进制数，如 1A</source>
+        <translation>两位十六进制数，如 1A</translation>
+    </message>
+</context>
+<context>
+    <name>IPAddress</name>
+    <message>
+        <source>0到255的数</source>
+        <translation>0到255的数</translation>
+    </message>
+</context>
+<context>
     <name>CatalogInfoForm</name>
     <message>
         <source>设备：</source>
@@ -180,6 +205,10 @@
     <message>
         <source>导入失败</source>
         <translation>导入失败</translation>
+    </message>
+    <message>
+        <source>10位十六进制数</source>
+        <translation>10位十六进制数</translation>
     </message>
 </context>
 <context>
@@ -1053,6 +1082,10 @@
         <source>关闭</source>
         <translation>关闭</translation>
     </message>
+    <message>
+        <source>以逗号分开的站号，如 1,2,3</source>
+        <translation>以逗号分开的站号，如 1,2,3</translation>
+    </message>
 </context>
 <context>
     <name>CurveAxisEntries</name>
@@ -1488,6 +1521,18 @@
         <source>保存失败</source>
         <translation>保存失败</translation>
     </message>
+    <message>
+        <source>1到4位十六进制数</source>
+        <translation>1到4位十六进制数</translation>
+    </message>
+    <message>
+        <source>1到2位十六进制数</source>
+        <translation>1到2位十六进制数</translation>
+    </message>
+    <message>
+        <source>以空格分开的两位十六进制字节，如 01 A0</source>
+        <translation>以空格分开的两位十六进制字节，如 01 A0</translation>
+    </message>
 </context>
 <context>
     <name>IoLinkPortSetFrame_Ctrl</name>
@@ -1614,6 +1659,26 @@
     <message>
         <source>读取ISDU数据成功</source>
         <translation>读取ISDU数据成功</translation>
+    </message>
+    <message>
+        <source>1到4位十六进制数</source>
+        <translation>1到4位十六进制数</translation>
+    </message>
+    <message>
+        <source>1到8位十六进制数</source>
+        <translation>1到8位十六进制数</translation>
+    </message>
+    <message>
+        <source>0到255的数</source>
+        <translation>0到255的数</translation>
+    </message>
+    <message>
+        <source>0到32的数</source>
+        <translation>0到32的数</translation>
+    </message>
+    <message>
+        <source>1到2位十六进制数</source>
+        <translation>1到2位十六进制数</translation>
     </message>
 </context>
 <context>

@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QSpinBox>
 #include <QToolTip>
 
@@ -178,6 +179,13 @@ QString NumberEntryRule::acceptedText(const QWidget *field)
     if (described.isEmpty() && field)
         described = field->property("acceptedText").toString();
     return described.isEmpty() ? tr("a valid value") : described;
+}
+
+QValidator *NumberEntryRule::patternValidator(const QString &pattern, const QString &accepted, QObject *parent)
+{
+    auto *validator = new QRegularExpressionValidator(QRegularExpression(pattern), parent);
+    validator->setProperty("acceptedText", accepted);
+    return validator;
 }
 
 bool NumberEntryRule::eventFilter(QObject *watched, QEvent *event)

@@ -6,6 +6,7 @@
 
 class QAbstractSpinBox;
 class QLineEdit;
+class QValidator;
 class QWidget;
 
 // The one input rule of number and address fields (see isNumberField): an
@@ -27,6 +28,9 @@ public:
     // What the field takes, as its refusal says it: "a number from 0 to 65535"; a validator that is no
     // number range, or the field itself, names it in an "acceptedText" property.
     static QString acceptedText(const QWidget *field);
+    // A validator of a pattern (matched whole) for a number or address field that says what it takes, so
+    // that the rule reaches the field and its refusal names what is taken.
+    static QValidator *patternValidator(const QString &pattern, const QString &accepted, QObject *parent);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
