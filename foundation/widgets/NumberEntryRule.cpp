@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QSpinBox>
+#include <QTimer>
 #include <QToolTip>
 
 namespace {
@@ -197,13 +198,13 @@ bool NumberEntryRule::eventFilter(QObject *watched, QEvent *event)
     const bool spinBox = field != edit;
     switch (event->type()) {
     case QEvent::FocusOut:
-        endEntry(field, edit);
+        endEntry(field, edit, true);
         return false;
     case QEvent::Wheel:
     case QEvent::MouseButtonPress:
         // A spin box's wheel or arrows step from what it holds: the entry typed so far ends first.
         if (spinBox)
-            endEntry(field, edit);
+            endEntry(field, edit, false);
         return false;
     case QEvent::KeyPress:
         break;
@@ -212,7 +213,7 @@ bool NumberEntryRule::eventFilter(QObject *watched, QEvent *event)
     }
     auto *key = static_cast<QKeyEvent *>(event);
     if (endsEntry(key, spinBox)) {
-        endEntry(field, edit);
+        endEntry(field, edit, key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab);
         return false;
     }
     if (isModifierKey(key->key()))
@@ -254,18 +255,18 @@ bool NumberEntryRule::filterKey(QWidget *field, QLineEdit *edit, const QString &
 // The field takes the entry: what it holds now is what a later refusal puts back. An entry the field
 // still waits on (a number below a spin box's minimum, an address short of its parts) is refused
 // rather than dropped or fixed up without a word; an emptied line edit is left to its page.
-void NumberEntryRule::endEntry(QWidget *field, QLineEdit *edit)
+void NumberEntryRule::endEntry(QWidget *field, QLineEdit *edit, bool focusLeaving)
 {
     const QString text = edit->text();
     const bool emptyLeftToPage = field == edit && text.isEmpty();
     if (m_entering && text != m_before && !emptyLeftToPage
         && stateOf(field, edit, text, text.size()) != QValidator::Acceptable)
-        refuse(field, edit, text);
+        refuse(field, edit, text, focusLeaving);
     m_entering = false;
     m_refused = false;
 }
 
-void NumberEntryRule::refuse(QWidget *field, QLineEdit *edit, const QString &entry)
+void NumberEntryRule::refuse(QWidget *field, QLineEdit *edit, const QString &entry, bool focusLeaving)
 {
     edit->setText(m_before);
     if (auto *spin = qobject_cast<QAbstractSpinBox *>(field)) {
@@ -276,15 +277,25 @@ void NumberEntryRule::refuse(QWidget *field, QLineEdit *edit, const QString &ent
     edit->selectAll();
     m_refused = true;
     m_refusedEntry = typedPart(field, entry);
-    tellRefusal(field);
+    tellRefusal(field, focusLeaving);
 }
 
-void NumberEntryRule::tellRefusal(QWidget *field)
+void NumberEntryRule::tellRefusal(QWidget *field, bool focusLeaving)
 {
     const QString kept = m_before.isEmpty() ? tr("its value") : m_before;
     const QString text = m_refusedEntry.isEmpty()
                              ? tr("An empty entry is refused: enter %1. The field keeps %2.").arg(acceptedText(field), kept)
                              : tr("\"%1\" is refused: enter %2. The field keeps %3.").arg(m_refusedEntry, acceptedText(field), kept);
     field->setProperty("refusal", text);
-    QToolTip::showText(field->mapToGlobal(QPoint(0, field->height())), text, field);
+    const QPoint at = field->mapToGlobal(QPoint(0, field->height()));
+    if (!focusLeaving) {
+        QToolTip::showText(at, text, field);
+        return;
+    }
+    // The focus is leaving (Tab, a click elsewhere): a tip shown now would go with the focus change, so it
+    // is shown once the change is done.
+    QTimer::singleShot(0, field, [field, at, text] {
+        if (field->property("refusal").toString() == text)
+            QToolTip::showText(at, text, field);
+    });
 }

@@ -38,9 +38,10 @@ protected:
 private:
     explicit NumberEntryRule(QObject *parent) : QObject(parent) {}
     bool filterKey(QWidget *field, QLineEdit *edit, const QString &typed);
-    void endEntry(QWidget *field, QLineEdit *edit);
-    void refuse(QWidget *field, QLineEdit *edit, const QString &entry);
-    void tellRefusal(QWidget *field);
+    // focusLeaving: the entry ends as the focus leaves the field (Tab, a click elsewhere).
+    void endEntry(QWidget *field, QLineEdit *edit, bool focusLeaving);
+    void refuse(QWidget *field, QLineEdit *edit, const QString &entry, bool focusLeaving = false);
+    void tellRefusal(QWidget *field, bool focusLeaving = false);
 
     QString m_before; // the text the field last took, the one a refused entry puts back
     QVariant m_beforeValue; // a spin box's value then

@@ -55,6 +55,8 @@ struct Fields
             layout->addWidget(w);
         window.show();
         QApplication::setActiveWindow(&window);
+        // The activation's events come first: a tip shown before them would go with them.
+        (void)QTest::qWaitForWindowActive(&window);
     }
 
     QSpinBox *spin(int low, int high, int value)
@@ -147,7 +149,8 @@ TEST_P(NumberEntry, TakesOrRefusesTheWholeEntry)
     const QString refusal = field->property("refusal").toString();
     EXPECT_EQ(refusal, QString::fromLatin1(c.refusal));
     if (*c.refusal) {
-        EXPECT_EQ(QToolTip::text(), refusal);
+        // A tip told at the entry's end shows once the focus has settled.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QToolTip::text() == refusal; }, 2000)) << QToolTip::text().toStdString();
     }
 }
 
@@ -194,6 +197,21 @@ INSTANTIATE_TEST_SUITE_P(Rule, NumberEntry, ::testing::Values(
               "\"192.168\" is refused: enter an IPv4 address. The field keeps 192.168.0.20."},
     EntryCase{"address_taken", ip, "=10.0.0.1 out", "10.0.0.1", ""}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// A refusal made as the focus leaves the field, by Tab or a click elsewhere, keeps its tip on screen: the
+// focus change does not take it away.
+TEST(NumberEntryTip, ARefusalAtTheFocusLeavingStaysOnScreen)
+{
+    for (const char *steps : {"=0 tab", "=0 out"}) {
+        SCOPED_TRACE(steps);
+        Fields f;
+        QToolTip::hideText();
+        drive(f, f.port, QString::fromLatin1(steps));
+        EXPECT_FALSE(f.port->hasFocus());
+        EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible() && QToolTip::text() == PORT_REFUSED("0"); }, 5000))
+            << QToolTip::isVisible() << " " << QToolTip::text().toStdString();
+    }
+}
 
 // The application's rule reaches the number fields of a window made later, whichever tab they lie
 // on, and leaves other fields alone: plain text, names, dates.
