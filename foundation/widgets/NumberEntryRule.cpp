@@ -1,15 +1,19 @@
 #include "NumberEntryRule.h"
 
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QDoubleSpinBox>
 #include <QDoubleValidator>
+#include <QDropEvent>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QIntValidator>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QSpinBox>
@@ -198,13 +202,38 @@ bool NumberEntryRule::eventFilter(QObject *watched, QEvent *event)
     const bool spinBox = field != edit;
     switch (event->type()) {
     case QEvent::FocusOut:
-        endEntry(field, edit, true);
+        // The field's own menu (Paste, Delete) is part of the entry; any other focus change ends it.
+        if (static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason
+            || !QApplication::activePopupWidget() || QApplication::activePopupWidget()->parentWidget() != edit)
+            endEntry(field, edit, true);
         return false;
     case QEvent::Wheel:
     case QEvent::MouseButtonPress:
         // A spin box's wheel or arrows step from what it holds: the entry typed so far ends first.
         if (spinBox)
             endEntry(field, edit, false);
+        return false;
+    case QEvent::InputMethod: {
+        // An input method's commit is typed text, as a key's.
+        const QString committed = static_cast<QInputMethodEvent *>(event)->commitString();
+        if (committed.isEmpty() || edit->isReadOnly())
+            return false;
+        beginEntry(field, edit);
+        return filterKey(field, edit, committed);
+    }
+    case QEvent::Drop: {
+        auto *drop = static_cast<QDropEvent *>(event);
+        const QMimeData *dropped = drop->mimeData();
+        if (!dropped || !dropped->hasText() || edit->isReadOnly())
+            return false;
+        beginEntry(field, edit);
+        // The text goes where it is dropped, as the line edit puts it.
+        edit->setCursorPosition(edit->cursorPositionAt(edit->mapFrom(field, drop->pos())));
+        return filterKey(field, edit, dropped->text());
+    }
+    case QEvent::ContextMenu:
+        // The menu's Paste or Delete changes the text with no key: the entry is held to the rule at its end.
+        beginEntry(field, edit);
         return false;
     case QEvent::KeyPress:
         break;
@@ -219,11 +248,7 @@ bool NumberEntryRule::eventFilter(QObject *watched, QEvent *event)
     if (isModifierKey(key->key()))
         return false;
     // Any other key, an edit key too, may begin an entry.
-    if (!m_entering) {
-        m_before = edit->text();
-        m_beforeValue = field->property("value");
-        m_entering = true;
-    }
+    beginEntry(field, edit);
     if (key->matches(QKeySequence::Paste))
         return !edit->isReadOnly() && filterKey(field, edit, QGuiApplication::clipboard()->text());
     const QString typed = key->text();
@@ -235,9 +260,23 @@ bool NumberEntryRule::eventFilter(QObject *watched, QEvent *event)
     return filterKey(field, edit, typed);
 }
 
+void NumberEntryRule::beginEntry(QWidget *field, QLineEdit *edit)
+{
+    if (m_entering)
+        return;
+    m_before = edit->text();
+    m_beforeValue = field->property("value");
+    m_entering = true;
+}
+
 // True when the typed text (a key's or a paste's) is refused and so kept from the field.
 bool NumberEntryRule::filterKey(QWidget *field, QLineEdit *edit, const QString &typed)
 {
+    // Keys that come in one run with the refused ones are the rest of that entry; a key after a pause is a
+    // new entry over the value the field kept.
+    if (m_refused && m_sinceRefusedKey.elapsed() > QApplication::keyboardInputInterval())
+        m_refused = false;
+    m_sinceRefusedKey.start();
     // The rest of a refused entry would make another number of what is left: it goes too.
     if (m_refused) {
         m_refusedEntry += typed;

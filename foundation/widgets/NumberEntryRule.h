@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QVariant>
@@ -37,6 +38,7 @@ protected:
 
 private:
     explicit NumberEntryRule(QObject *parent) : QObject(parent) {}
+    void beginEntry(QWidget *field, QLineEdit *edit);
     bool filterKey(QWidget *field, QLineEdit *edit, const QString &typed);
     // focusLeaving: the entry ends as the focus leaves the field (Tab, a click elsewhere).
     void endEntry(QWidget *field, QLineEdit *edit, bool focusLeaving);
@@ -46,6 +48,7 @@ private:
     QString m_before; // the text the field last took, the one a refused entry puts back
     QVariant m_beforeValue; // a spin box's value then
     bool m_entering = false;
-    bool m_refused = false; // the keys up to the entry's end are refused with it
+    bool m_refused = false; // the keys typed on in one run are refused with it
+    QElapsedTimer m_sinceRefusedKey; // since the last key while an entry is refused
     QString m_refusedEntry; // the refused entry as typed so far
 };
