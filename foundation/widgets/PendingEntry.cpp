@@ -2,9 +2,12 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -45,6 +48,16 @@ bool pressBelongsToEntry(QWidget *pressed, QWidget *focus)
     QWidget *editor = nullptr;
     QAbstractItemView *view = cellEditorView(focus, &editor);
     return view && (pressed == view || view->isAncestorOf(pressed));
+}
+
+// A field whose entry waits for its end; other widgets (a tree, a canvas) hold none, and are left without a
+// focus change that they might answer.
+bool takesTypedEntry(const QWidget *focus)
+{
+    if (qobject_cast<const QLineEdit *>(focus) || qobject_cast<const QAbstractSpinBox *>(focus))
+        return true;
+    auto *combo = qobject_cast<const QComboBox *>(focus);
+    return combo && combo->isEditable();
 }
 
 bool isMenuKey(QObject *receiver, const QKeyEvent *key)
@@ -112,6 +125,8 @@ void PendingEntry::endFocused()
             focus->setFocus(Qt::OtherFocusReason);
         return;
     }
+    if (!takesTypedEntry(focus))
+        return;
     // As when its window loses the focus and takes it again: the field's own rule, its editingFinished
     // and a spin box's value, its selection kept.
     QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
