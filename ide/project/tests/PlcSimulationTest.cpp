@@ -243,6 +243,40 @@ TEST_F(PlcSimulation, StartsThatCannotGoOnlineLeaveNothingBehind)
     }
 }
 
+// A configuration the simulated PLC does not take ends the start with a box that names the configuration and
+// the reason, and leaves nothing behind.
+TEST_F(PlcSimulation, ARefusedConfigurationIsNamedWithItsReason)
+{
+    LinkTestPeer instance;
+    instance.setHandler([](const LinkTestPeer::Request &r) -> QList<QByteArray> {
+        if (r.frameClass == Link::ControlClass && r.command == Link::CmdRunControl)
+            return {LinkTestPeer::status(r, quint8(r.payload.at(0)))};
+        return {LinkTestPeer::status(r, 0)};
+    });
+    ControlTestServer control([&](const QString &line) {
+        return line.startsWith("CREATE_INSTANCE:") ? QStringLiteral("OK:%1").arg(instance.port()) : QStringLiteral("OK");
+    });
+    SimProcessManager::instance()->setControlPort(control.port());
+    PLC_Project *plc = addPlc(*project, QStringLiteral("Refusing"));
+    ASSERT_TRUE(writeMoveToD0(plc));
+    auto *refused = new UnchangedConfig(plc, QStringLiteral("Modbus_Tcp"), Link::ResultFileWriteFailed);
+    plc->registerFrame(refused);
+    ModalAnswerer answerer([](QWidget *modal) {
+        if (auto *box = qobject_cast<ModernMessageBox *>(modal))
+            clickBoxButton(box, QMessageBox::No, QStringLiteral("Close"));
+    });
+    QString error;
+    EXPECT_FALSE(plc->startVirUvuulation(&error));
+    EXPECT_EQ(answerer.texts, QStringList({"Waiting|Waiting for configuration simulation",
+                                           "Waiting|Simulation error:Don't load new config file " + refused->displayName()
+                                               + ": " + Link::resultText(Link::ResultFileWriteFailed)}));
+    EXPECT_FALSE(plc->online);
+    EXPECT_EQ(plc->activeLink, nullptr);
+    EXPECT_TRUE(waitUntil([&] { return control.lines().size() >= 2; }));
+    EXPECT_EQ(control.lines().last(), QStringLiteral("DESTROY_INSTANCE:%1").arg(plc->name));
+    project->removePlc(plc);
+}
+
 // A start of the simulation from the PLC node's menu whose stop before the
 // downloads or run after them does not go through says so and leaves nothing behind.
 TEST_F(PlcSimulation, ARunControlThatFailsEndsTheStart)
