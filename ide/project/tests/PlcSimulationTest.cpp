@@ -55,8 +55,8 @@ QString milestone(const QByteArray &frame)
     return QString();
 }
 
-// A configuration frame whose download answers 130 (unchanged) or 128
-// (nothing to send): neither stops the start.
+// A configuration frame whose download answers as it is told: 130 (unchanged)
+// or 128 (nothing to send) stops no start, a failure stops it.
 class UnchangedConfig : public Framebase
 {
 public:
@@ -203,6 +203,7 @@ TEST_F(PlcSimulation, StartsThatCannotGoOnlineLeaveNothingBehind)
         QStringList expectedTexts;
         QStringList expectedControl;
         int codeWordCapacity = 0; // the PLC's own when 0
+        int configurationAnswer = 0; // a configuration "Modbus_Tcp" answering this, when not 0
     };
     const Case cases[] = {
         {"empty program, declined", "Empty", false,
@@ -216,6 +217,10 @@ TEST_F(PlcSimulation, StartsThatCannotGoOnlineLeaveNothingBehind)
         {"refused program code", "Refused", true,
          {"Waiting|Waiting for configuration simulation", "Waiting|Simulation error:Don't load program code file"},
          {"CREATE_INSTANCE:Refused:QV110", "DESTROY_INSTANCE:Refused"}},
+        {"a refused configuration, named with the reason", "Cfg", true,
+         {"Waiting|Waiting for configuration simulation",
+          "Waiting|Simulation error:Don't load new config file Modbus_Tcp: " + Link::resultText(Link::ResultFileWriteFailed)},
+         {"CREATE_INSTANCE:Cfg:QV110", "DESTROY_INSTANCE:Cfg"}, 0, Link::ResultFileWriteFailed},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -225,6 +230,8 @@ TEST_F(PlcSimulation, StartsThatCannotGoOnlineLeaveNothingBehind)
         }
         if (c.codeWordCapacity > 0)
             plc->codeWordCapacity = c.codeWordCapacity;
+        if (c.configurationAnswer != 0)
+            plc->registerFrame(new UnchangedConfig(plc, QStringLiteral("Modbus_Tcp"), c.configurationAnswer));
         ModalAnswerer answerer([](QWidget *modal) {
             if (auto *box = qobject_cast<ModernMessageBox *>(modal))
                 clickBoxButton(box, QMessageBox::No, QStringLiteral("Close"));
@@ -241,40 +248,6 @@ TEST_F(PlcSimulation, StartsThatCannotGoOnlineLeaveNothingBehind)
         }
         project->removePlc(plc);
     }
-}
-
-// A configuration the simulated PLC does not take ends the start with a box that names the configuration and
-// the reason, and leaves nothing behind.
-TEST_F(PlcSimulation, ARefusedConfigurationIsNamedWithItsReason)
-{
-    LinkTestPeer instance;
-    instance.setHandler([](const LinkTestPeer::Request &r) -> QList<QByteArray> {
-        if (r.frameClass == Link::ControlClass && r.command == Link::CmdRunControl)
-            return {LinkTestPeer::status(r, quint8(r.payload.at(0)))};
-        return {LinkTestPeer::status(r, 0)};
-    });
-    ControlTestServer control([&](const QString &line) {
-        return line.startsWith("CREATE_INSTANCE:") ? QStringLiteral("OK:%1").arg(instance.port()) : QStringLiteral("OK");
-    });
-    SimProcessManager::instance()->setControlPort(control.port());
-    PLC_Project *plc = addPlc(*project, QStringLiteral("Refusing"));
-    ASSERT_TRUE(writeMoveToD0(plc));
-    auto *refused = new UnchangedConfig(plc, QStringLiteral("Modbus_Tcp"), Link::ResultFileWriteFailed);
-    plc->registerFrame(refused);
-    ModalAnswerer answerer([](QWidget *modal) {
-        if (auto *box = qobject_cast<ModernMessageBox *>(modal))
-            clickBoxButton(box, QMessageBox::No, QStringLiteral("Close"));
-    });
-    QString error;
-    EXPECT_FALSE(plc->startVirUvuulation(&error));
-    EXPECT_EQ(answerer.texts, QStringList({"Waiting|Waiting for configuration simulation",
-                                           "Waiting|Simulation error:Don't load new config file " + refused->displayName()
-                                               + ": " + Link::resultText(Link::ResultFileWriteFailed)}));
-    EXPECT_FALSE(plc->online);
-    EXPECT_EQ(plc->activeLink, nullptr);
-    EXPECT_TRUE(waitUntil([&] { return control.lines().size() >= 2; }));
-    EXPECT_EQ(control.lines().last(), QStringLiteral("DESTROY_INSTANCE:%1").arg(plc->name));
-    project->removePlc(plc);
 }
 
 // A start of the simulation from the PLC node's menu whose stop before the
