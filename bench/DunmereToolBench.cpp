@@ -162,6 +162,42 @@ void plainWidgetsOfSixtyFourCouplers(benchmark::State &state)
 }
 BENCHMARK(plainWidgetsOfSixtyFourCouplers)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// A scan's replies to the window holding that many couplers (of 32 sub-modules each) with a coupler's pages on
+// screen: a module reply and its parameter reply per coupler, each followed by the turn of the event loop the
+// window's thread gives it. The window's longest pause is the slowest reply. Target: under 100 ms.
+void scanRepliesOfCouplers(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    setToolBaseDir(kFolder);
+    MainWindow window;
+    window.setLanguage(0);
+    window.addHostCouplers(hostCouplers().mid(0, count), 0);
+    window.show();
+    QApplication::processEvents();
+    std::vector<double> pauses;
+    for (auto _ : state) {
+        QElapsedTimer scan;
+        scan.start();
+        window.Startnewscan(QStringLiteral("eth"));
+        for (int c = 0; c < count; ++c) {
+            const QByteArray reply = "moduletype:TR-EC16#mac:00:11:22:33:44:55#ip:10:0:" + QByteArray::number(c / 250)
+                + ":" + QByteArray::number(c % 250 + 1) + "#mask:255:255:255:0#gateway:10:0:0:254#inln:4#otln:4#prln:3#"
+                "V2.1#B7#subnum:0";
+            QElapsedTimer clock;
+            clock.start();
+            window.Getmoduleinfo(reply, modulebase::CONNEST_NET);
+            window.GetmoduleinfoPrm(QByteArray::fromHex("aabbccdd" "00c801" "11223344"));
+            QApplication::processEvents();
+            pauses.push_back(clock.nsecsElapsed() / 1e6);
+        }
+        state.SetIterationTime(scan.nsecsElapsed() / 1e9);
+    }
+    state.counters["couplers"] = count;
+    reportMinMedianMax(state, "pause_ms", pauses);
+    setToolBaseDir(QString());
+}
+BENCHMARK(scanRepliesOfCouplers)->Arg(36)->Arg(64)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+
 // The list the save button hands to the host.
 void serialiseSixtyFourCouplers(benchmark::State &state)
 {

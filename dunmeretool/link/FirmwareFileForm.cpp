@@ -47,9 +47,10 @@ bool FirmwareFileForm::prepareFirmware(QByteArray &image, QByteArray &header, QS
         *reason = tr("打开失败") + QStringLiteral(": ") + file.errorString();
         return false;
     }
-    if (!IntelHexImage().read(file, image)) {
+    IntelHexImage reader;
+    if (!reader.read(file, image)) {
         image.clear();
-        *reason = tr("提供的hex文件不对");
+        *reason = tr("提供的hex文件不对") + QStringLiteral(": ") + reader.error();
         return false;
     }
     header = firmwareHeaderFor(image);

@@ -1,13 +1,35 @@
 #include "IPAddress.h"
 
+
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
-#include <QRegularExpressionValidator>
+#include <QValidator>
 #include <QVBoxLayout>
+
+namespace {
+
+// One part of the address, 0 to 255; the dot that ends it is the editor's key, never the part's text.
+class OctetValidator : public QValidator
+{
+public:
+    using QValidator::QValidator;
+    State validate(QString &input, int &) const override
+    {
+        static const QRegularExpression octet(QStringLiteral("^(25[0-5]|2[0-4][0-9]|1?[0-9]{1,2})$"));
+        if (input.isEmpty())
+            return Intermediate;
+        const QString part = input.endsWith(QLatin1Char('.')) ? input.chopped(1) : input;
+        if (!part.isEmpty() && !octet.match(part).hasMatch())
+            return Invalid;
+        return part.size() == input.size() ? Acceptable : Intermediate;
+    }
+};
+
+} // namespace
 
 IPAddress::IPAddress(QWidget *parent) : QWidget(parent)
 {
@@ -20,8 +42,8 @@ IPAddress::IPAddress(QWidget *parent) : QWidget(parent)
     auto *row = new QHBoxLayout(frameIP);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    auto *validator = new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("(2[0-5]{2}|2[0-4][0-9]|1?[0-9]{1,2})")), this);
+    auto *validator = new OctetValidator(this);
+    validator->setProperty("acceptedText", tr("0到255的数"));
     for (int i = 0; i < 4; ++i) {
         if (i > 0) {
             auto *dot = new QLabel(QStringLiteral("."), frameIP);
@@ -83,11 +105,8 @@ void IPAddress::setBorderColor(const QString &color) { borderColor = color; }
 
 void IPAddress::setBorderRadius(int radius) { borderRadius = radius; }
 
-void IPAddress::focusNextField(QLineEdit *from)
-{
-    if (!chain.moveNextFrom(from))
-        focusNextChild();
-}
+// The last part keeps the focus: what is typed on stays in this address, not in the field after it.
+void IPAddress::focusNextField(QLineEdit *from) { chain.moveNextFrom(from); }
 
 // Only typing moves on, from the field typed into; setIP leaves the focus alone.
 void IPAddress::textEdited(const QString &text)
@@ -119,7 +138,9 @@ bool IPAddress::eventFilter(QObject *watched, QEvent *event)
         if (key->text() == QLatin1String(".")) {
             if (!movedByDigits)
                 focusNextField(field);
-        } else if (key->key() == Qt::Key_Backspace && field->text().isEmpty())
+            return true;
+        }
+        if (key->key() == Qt::Key_Backspace && field->text().isEmpty())
             chain.movePreviousFrom(field);
     }
     return QWidget::eventFilter(watched, event);

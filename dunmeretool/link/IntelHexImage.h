@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QString>
 
 class QIODevice;
 
@@ -8,17 +10,25 @@ class QIODevice;
 // records are zero bytes, the image starts at the first data record.
 class IntelHexImage
 {
+    Q_DECLARE_TR_FUNCTIONS(IntelHexImage)
+
 public:
     // No coupler's firmware comes near this size.
     static constexpr int kLargestImage = 64 << 20;
 
-    // False on a record whose check byte is wrong, or that is cut short, and
-    // on an image that would grow past the largest.
-    // Reading stops at the first record that is neither data nor an address.
+    // False, with the reason in error(), on a record whose check byte is wrong, that is cut short or of
+    // no known type, on an image that would grow past the largest, on a file that ends before its end
+    // record (a file cut at a line's end) and on one without data; a refused file leaves no image.
+    // Reading stops at the end record.
     bool read(QIODevice &file, QByteArray &image);
+    QString error() const { return m_error; }
 
 private:
+    bool readRecords(QIODevice &file, QByteArray &image);
+    bool refuse(const QString &reason);
+
     quint32 segmentBase = 0;
     quint32 linearBase = 0;
     quint32 nextAddress = 0;
+    QString m_error;
 };

@@ -1,5 +1,7 @@
 #include "MACDialog.h"
 
+#include <foundation/widgets/NumberEntryRule.h>
+
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -26,7 +28,8 @@ MACDialog::MACDialog(QWidget *parent) : QDialog(parent)
     row->setSpacing(1);
     grid->addLayout(row, 0, 0);
     setStyleSheet(QStringLiteral("QWidget{border:1px solid #B0C4DE;border-radius:3px;}"));
-    auto *validator = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9A-Fa-f]{2}")), this);
+    QValidator *validator =
+        NumberEntryRule::patternValidator(QStringLiteral("[0-9A-Fa-f]{2}"), tr("两位十六进制数，如 1A"), this);
     for (int i = 0; i < 6; ++i) {
         if (i > 0) {
             auto *colon = new QLabel(QStringLiteral("<html><head/><body><p>:</p></body></html>"), this);

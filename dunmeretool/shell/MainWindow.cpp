@@ -795,6 +795,7 @@ void MainWindow::Startnewscan(const QString &startPort)
 {
     scanLink = startPort;
     ignoreParameterReplies = false;
+    replied = nullptr;
     matched.clear();
     for (module *coupler : qAsConst(couplers))
         coupler->setOffline();
@@ -888,7 +889,11 @@ void MainWindow::Getmoduleinfo(const QByteArray &moduleinfo, modulebase::CONNEST
     matched.insert(coupler);
     ignoreParameterReplies = existed && runningScan && !runningScan->getParamChecked();
     coupler->setOnline();
-    showCoupler(coupler);
+    // A reply updates its coupler's row; the pages are made and shown when a coupler is shown (at the scan's
+    // end, or by the user), not at each reply.
+    replied = coupler;
+    if (coupler == current)
+        moduleInfo->showModule(coupler);
     if (!pushButton_save->isEnabled())
         pushButton_save->setEnabled(true);
     if (!couplers.isEmpty()) {
@@ -899,12 +904,12 @@ void MainWindow::Getmoduleinfo(const QByteArray &moduleinfo, modulebase::CONNEST
 
 void MainWindow::GetmoduleinfoPrm(const QByteArray &moduleinfo)
 {
-    if (!current || ignoreParameterReplies)
+    if (!replied || ignoreParameterReplies)
         return;
     const QByteArray block = moduleinfo.mid(4, moduleinfo.size() - 8);
     logPrm(QStringLiteral("GetmoduleinfoPrm raw=%1B mid=%2B module=%3")
                .arg(moduleinfo.size())
                .arg(block.size())
-               .arg(current->name));
-    current->setParameterBlock(block);
+               .arg(replied->name));
+    replied->setParameterBlock(block);
 }

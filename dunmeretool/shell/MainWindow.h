@@ -123,6 +123,8 @@ private:
 
     QList<module *> couplers;
     QPointer<module> current;
+    // The coupler whose module reply came last: the parameter reply that follows is its.
+    QPointer<module> replied;
     QPointer<moduleFrame> highlighted;
     int languageCode = 0;
     DeviceDirectory directory;

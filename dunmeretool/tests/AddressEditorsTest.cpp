@@ -9,6 +9,8 @@
 #include <dunmeretool/link/SCANDialog.h>
 #include <dunmeretool/model/module.h>
 
+#include <foundation/widgets/NumberEntryRule.h>
+
 #include <gtest/gtest.h>
 
 #include <MissingPeer.h>
@@ -29,6 +31,8 @@ class Shown
 public:
     Shown()
     {
+        // As the IDE's application object gives it to the tool's fields.
+        NumberEntryRule::applyToApplication();
         editor.show();
         QApplication::setActiveWindow(&editor);
         EXPECT_TRUE(QTest::qWaitForWindowActive(&editor, 2000));
@@ -51,8 +55,10 @@ TEST(IPAddressEditor, TypingMovesOnAndRefusesWhatIsNoOctet)
     EXPECT_EQ(shown.field("txtIP2")->text(), "99") << "the dot moves on and is not typed";
     EXPECT_TRUE(shown.field("txtIP3")->hasFocus());
     QTest::keyClicks(shown.field("txtIP3"), "256");
-    EXPECT_EQ(shown.field("txtIP3")->text(), "25");
-    EXPECT_EQ(shown.editor.getIP(), "192.99.25.");
+    EXPECT_EQ(shown.field("txtIP3")->text(), "") << "the part keeps what it held";
+    EXPECT_EQ(shown.field("txtIP3")->property("refusal").toString(),
+              QStringLiteral("\"256\" is refused: enter 0到255的数. The field keeps its value."));
+    EXPECT_EQ(shown.editor.getIP(), "192.99..");
 }
 
 // Keys go where the user's keys go: to the widget that has the focus.
@@ -63,6 +69,28 @@ void type(const QString &keys)
 }
 
 void press(Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); }
+
+// An address typed on past its last part stays in its editor: the Change IP dialog's mask does not run into
+// the gateway.
+TEST(IPAddressEditor, TypingOnPastTheLastPartStaysInTheAddress)
+{
+    NumberEntryRule::applyToApplication();
+    module coupler("TR-EC16", "TR-EC16");
+    IPModfiy_Dialog dialog(&coupler);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog, 2000));
+    const QList<IPAddress *> fields = dialog.findChildren<IPAddress *>();
+    ASSERT_EQ(fields.size(), 3);
+    fields.at(2)->setIP("192.168.1.1");
+    QLineEdit *second = fields.at(1)->findChild<QLineEdit *>("txtIP2");
+    QTest::mouseClick(second, Qt::LeftButton);
+    type("255.255.0.30");
+    EXPECT_TRUE(fields.at(1)->findChild<QLineEdit *>("txtIP4")->hasFocus());
+    EXPECT_EQ(fields.at(2)->getIP(), "192.168.1.1") << "the gateway is not typed into";
+    EXPECT_FALSE(fields.at(1)->findChild<QLineEdit *>("txtIP4")->property("refusal").toString().isEmpty())
+        << "what does not fit the last part is told";
+}
 
 TEST(IPAddressEditor, TypingAfterAClickStaysWhereTheUserClicked)
 {
@@ -151,7 +179,9 @@ TEST(MACEditor, TypesSixHexPairsInUpperCase)
     QTest::keyClicks(shown.field("lineEdit"), "ab");
     EXPECT_TRUE(shown.field("lineEdit_2")->hasFocus());
     QTest::keyClicks(shown.field("lineEdit_2"), "g1");
-    EXPECT_EQ(shown.field("lineEdit_2")->text(), "1") << "g is no hexadecimal digit";
+    EXPECT_EQ(shown.field("lineEdit_2")->text(), "") << "g is no hexadecimal digit";
+    EXPECT_EQ(shown.field("lineEdit_2")->property("refusal").toString(),
+              QStringLiteral("\"g1\" is refused: enter 两位十六进制数，如 1A. The field keeps its value."));
     QTest::keyClick(shown.field("lineEdit_2"), Qt::Key_Backspace);
     const QStringList pairs{"cd", "ef", "01", "02", "03"};
     for (int i = 0; i < pairs.size(); ++i)

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTcpServer>
@@ -110,15 +111,70 @@ TEST(IntelHex, ReadsAsPythonIntelhexDoes)
     }
 }
 
-TEST(IntelHex, RefusesABadCheckAndACutRecord)
+// What the reader says of a file it refuses; empty when it takes the file.
+QString refusalOf(const QByteArray &hex)
 {
-    QByteArray bad = record(0, 0, "abc");
-    bad[bad.size() - 3] = bad[bad.size() - 3] == '0' ? '1' : '0';
-    bool ok = true;
-    imageOf(bad, &ok);
-    EXPECT_FALSE(ok);
-    imageOf(":0500000001\r\n", &ok);
-    EXPECT_FALSE(ok);
+    QBuffer buffer;
+    buffer.setData(hex);
+    buffer.open(QIODevice::ReadOnly);
+    QByteArray image;
+    IntelHexImage reader;
+    const bool read = reader.read(buffer, image);
+    EXPECT_EQ(read, reader.error().isEmpty()) << reader.error().toStdString();
+    EXPECT_TRUE(read || image.isEmpty()) << "a refused file gives no image";
+    return reader.error();
+}
+
+TEST(IntelHex, RefusesAFileThatIsNotWholeWithItsReason)
+{
+    QByteArray badCheck = record(0, 0, "abc");
+    badCheck[badCheck.size() - 3] = badCheck[badCheck.size() - 3] == '0' ? '1' : '0';
+    const QByteArray data = record(0, 0, QByteArray::fromHex("010203"));
+    const struct
+    {
+        const char *name;
+        QByteArray hex;
+        const char *reason;
+    } cases[] = {
+        {"a wrong check byte", data + badCheck + record(1, 0, {}), "第2行的校验字节不对"},
+        {"a record cut short", ":0500000001\r\n", "第1行的记录不完整"},
+        {"no end record", data, "文件没有结束记录，可能不完整"},
+        {"an empty file", "", "文件没有结束记录，可能不完整"},
+        {"the end record alone", record(1, 0, {}), "文件没有数据"},
+        {"an address record and the end", record(4, 0, QByteArray::fromHex("0800")) + record(1, 0, {}), "文件没有数据"},
+        {"a record of no known type", data + record(6, 0, {}) + record(1, 0, {}), "第2行的记录类型未知"},
+        {"a record below the image", data + record(0, 0, "x") + record(1, 0, {}), "第2行的地址不接续前面的数据"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(refusalOf(c.hex), QString::fromUtf8(c.reason)) << c.name;
+    EXPECT_EQ(refusalOf(record(5, 0, QByteArray::fromHex("08000101")) + data + record(1, 0, {})), QString())
+        << "a start address is no end";
+    EXPECT_EQ(imageOf(record(5, 0, QByteArray::fromHex("08000101")) + data + record(1, 0, {})),
+              QByteArray::fromHex("010203"));
+}
+
+// Any file cut short, at a line's end or within a line, is refused; only the whole file is read, into
+// the bytes its records hold.
+TEST(IntelHex, AFileCutAnywhereIsRefused)
+{
+    QRandomGenerator random(184);
+    for (int round = 0; round < 20; ++round) {
+        QByteArray whole, bytes;
+        const int records = 1 + int(random.bounded(12));
+        for (int r = 0; r < records; ++r) {
+            QByteArray line(1 + int(random.bounded(16)), '\0');
+            for (char &b : line)
+                b = char(random.bounded(256));
+            whole += record(0, quint16(bytes.size()), line);
+            bytes += line;
+        }
+        whole += record(1, 0, {});
+        EXPECT_EQ(imageOf(whole), bytes) << round;
+        for (int cut = 0; cut < whole.size() - 2; ++cut) {
+            SCOPED_TRACE(testing::Message() << round << " cut at " << cut << " of " << whole.size());
+            EXPECT_FALSE(refusalOf(whole.left(cut)).isEmpty());
+        }
+    }
 }
 
 TEST(IntelHex, RefusesAnImageLargerThanAnyFirmware)
@@ -251,23 +307,41 @@ TEST_F(Firmware, ThreeBytesReachTheModuleAndItsRowCompletes)
     saveScreenshot(&dialog, "firmware");
 }
 
-TEST_F(Firmware, ABadFileSendsNothing)
+// A file that is not whole reaches no module: the box names the file, its module and the reason, and
+// the module keeps its image.
+TEST_F(Firmware, AFileThatIsNotWholeSendsNothingAndSaysWhy)
 {
     QByteArray bad = record(0, 0, QByteArray::fromHex("010203"));
     bad[bad.size() - 3] = bad[bad.size() - 3] == '0' ? '1' : '0';
-    FirmwareDialog dialog;
-    dialog.setCouplers({coupler("127.0.0.2")});
-    dialog.show();
-    ModalScript modals;
-    start(dialog, hexFile("bad.hex", bad));
-    ASSERT_TRUE(finished(dialog));
-    EXPECT_EQ(modals.boxes, QStringList{QStringLiteral("文件错误|TR-EC16 (127.0.0.2): %1: 提供的hex文件不对")
-                                            .arg(dir.filePath("bad.hex"))});
-    EXPECT_EQ(couplers.front()->firmwareSelected, 0);
-    EXPECT_TRUE(dialog.group(0).isEmpty());
-    EXPECT_EQ(dialog.findChild<QTableWidget *>("tableWidget")->item(0, 4)->text(), "文件错误");
-    EXPECT_FALSE(simulator.text("log").contains("f"));
-    EXPECT_EQ(simulator.bytes("image"), QByteArray::fromHex("EEEE"));
+    // Half of a module's image, cut at a line's end: no end record.
+    QByteArray half;
+    for (int at = 0; at < 0x8000; at += 16)
+        half += record(0, quint16(at), QByteArray(16, char(at / 16)));
+    const struct
+    {
+        const char *name;
+        QByteArray hex;
+        const char *reason;
+    } files[] = {{"bad.hex", bad + record(1, 0, {}), "提供的hex文件不对: 第1行的校验字节不对"},
+                 {"cut.hex", half, "提供的hex文件不对: 文件没有结束记录，可能不完整"},
+                 {"end.hex", record(1, 0, {}), "提供的hex文件不对: 文件没有数据"}};
+    for (const auto &file : files) {
+        SCOPED_TRACE(file.name);
+        couplers.clear();
+        FirmwareDialog dialog;
+        dialog.setCouplers({coupler("127.0.0.2")});
+        dialog.show();
+        ModalScript modals;
+        start(dialog, hexFile(file.name, file.hex));
+        ASSERT_TRUE(finished(dialog));
+        EXPECT_EQ(modals.boxes, QStringList{QStringLiteral("文件错误|TR-EC16 (127.0.0.2): %1: %2")
+                                                .arg(dir.filePath(file.name), QString::fromUtf8(file.reason))});
+        EXPECT_EQ(couplers.front()->firmwareSelected, 0);
+        EXPECT_TRUE(dialog.group(0).isEmpty());
+        EXPECT_EQ(dialog.findChild<QTableWidget *>("tableWidget")->item(0, 4)->text(), "文件错误");
+        EXPECT_FALSE(simulator.text("log").contains("f"));
+        EXPECT_EQ(simulator.bytes("image"), QByteArray::fromHex("EEEE"));
+    }
 }
 
 // A row whose file is refused holds no other row: the good row is sent while the box that names the

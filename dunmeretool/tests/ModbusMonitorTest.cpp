@@ -8,6 +8,8 @@
 
 #include "ModuleSimulator.h"
 
+#include <foundation/widgets/NumberEntryRule.h>
+
 #include <gtest/gtest.h>
 
 #include <foundation/files/FileBytes.h>
@@ -128,7 +130,15 @@ TEST_F(ModbusMonitorLink, KeepAlivesAndMessagesFromTheGatewayOnly)
 
 TEST_F(ModbusMonitorLink, TheLogKeepsTwoHundredLinesAndTheFilter)
 {
+    // As the IDE's application object gives it: an entry with a letter is refused whole, with its tip.
+    NumberEntryRule::applyToApplication();
+    NumberEntryRule::apply(page.lineEdit_fiter); // shown before the rule was given
     QTest::keyClicks(page.lineEdit_fiter, "1,12x");
+    EXPECT_EQ(page.lineEdit_fiter->text(), "");
+    EXPECT_EQ(page.lineEdit_fiter->property("refusal").toString(),
+              QStringLiteral("\"1,12x\" is refused: enter 以逗号分开的站号，如 1,2,3. The field keeps its value."));
+    QTest::keyClick(page.lineEdit_fiter, Qt::Key_Return);
+    QTest::keyClicks(page.lineEdit_fiter, "1,12");
     EXPECT_EQ(page.lineEdit_fiter->text(), "1,12");
     QTest::mouseClick(page.open_pushButton, Qt::LeftButton);
     send("Tx slot=12,dropped");

@@ -113,7 +113,31 @@ TEST_F(ScanReplies, AnUnaddressedCouplerTakesTheFirstModuleOfItsType)
     EXPECT_EQ(coupler(1)->connectionAddress(), "10.0.0.6");
     EXPECT_EQ(names(coupler(1)), (QStringList{"1:TR-16DI", "3:TR-4AI"}));
     EXPECT_EQ(coupler(1)->submodules.at(1)->typeCode, 4099);
-    EXPECT_EQ(window.currentCoupler(), coupler(1));
+    // The parameter reply that follows a module's reply is that module's.
+    window.GetmoduleinfoPrm(QByteArray::fromHex("aabbccdd" "03e80100" "11223344"));
+    EXPECT_EQ(coupler(1)->params.size(), 2);
+    EXPECT_TRUE(coupler(0)->params.isEmpty() || coupler(0)->params.first()->value != 1000);
+}
+
+// A reply updates its coupler's row and leaves the coupler on screen where it is: the pages shown stay, no
+// other coupler's pages are made, and the coupler that replied takes its parameters.
+TEST_F(ScanReplies, AReplyUpdatesItsRowAndLeavesTheShownCouplerAlone)
+{
+    ASSERT_TRUE(window.addCoupler("TR-EC16", "10.0.0.5", "1", {}, false));
+    ASSERT_TRUE(window.addCoupler("TR-EC16", "10.0.0.6", "2", {}, false));
+    window.selectCouplerAt(0);
+    ASSERT_EQ(window.currentCoupler(), coupler(0));
+    const bool secondShown = coupler(1)->pagesShown();
+    window.Startnewscan("eth");
+    window.Getmoduleinfo(reply("TR-EC16", "10:0:0:6"), modulebase::CONNEST_NET);
+    window.GetmoduleinfoPrm(QByteArray::fromHex("aabbccdd" "03e80100" "11223344"));
+    EXPECT_EQ(coupler(1)->text(0), "TR-EC16(10.0.0.6) (在线)");
+    EXPECT_EQ(window.currentCoupler(), coupler(0)) << "the coupler on screen stays";
+    EXPECT_EQ(coupler(1)->pagesShown(), secondShown) << "no pages made for a reply";
+    QList<int> values;
+    for (const modulePrms *p : coupler(1)->params)
+        values.append(p->value);
+    EXPECT_EQ(values, (QList<int>{1000, 1}));
 }
 
 TEST_F(ScanReplies, ASerialReplyKeepsTheConnectionOfAnEthernetScan)

@@ -2,6 +2,31 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US" sourcelanguage="zh_CN">
 <context>
+    <name>LinkedDeviceRows</name>
+    <message>
+        <source>IPv4地址，四个0到255的数，如 192.168.0.10</source>
+        <translation>an IPv4 address of four numbers from 0 to 255, such as 192.168.0.10</translation>
+    </message>
+    <message>
+        <source>1到999999的数</source>
+        <translation>a number from 1 to 999999</translation>
+    </message>
+</context>
+<context>
+    <name>MACDialog</name>
+    <message>
+        <source>两位十六进制数，如 1A</source>
+        <translation>two hexadecimal digits, such as 1A</translation>
+    </message>
+</context>
+<context>
+    <name>IPAddress</name>
+    <message>
+        <source>0到255的数</source>
+        <translation>a number from 0 to 255</translation>
+    </message>
+</context>
+<context>
     <name>CatalogInfoForm</name>
     <message>
         <source>设备：</source>
@@ -180,6 +205,10 @@
     <message>
         <source>导入失败</source>
         <translation>Import failed</translation>
+    </message>
+    <message>
+        <source>10位十六进制数</source>
+        <translation>a hexadecimal number of 10 digits</translation>
     </message>
 </context>
 <context>
@@ -1084,6 +1113,18 @@
         <translation>These lines have no row number and were not imported:
 %1</translation>
     </message>
+    <message>
+        <source>1到4位十六进制数</source>
+        <translation>a hexadecimal number of 1 to 4 digits</translation>
+    </message>
+    <message>
+        <source>1到2位十六进制数</source>
+        <translation>a hexadecimal number of 1 or 2 digits</translation>
+    </message>
+    <message>
+        <source>以空格分开的两位十六进制字节，如 01 A0</source>
+        <translation>bytes of two hexadecimal digits with spaces between, such as 01 A0</translation>
+    </message>
 </context>
 <context>
     <name>IoLinkPortSetFrame_Ctrl</name>
@@ -1206,6 +1247,26 @@
     <message>
         <source>读取ISDU数据成功</source>
         <translation>Read the ISDU data successfully</translation>
+    </message>
+    <message>
+        <source>1到4位十六进制数</source>
+        <translation>a hexadecimal number of 1 to 4 digits</translation>
+    </message>
+    <message>
+        <source>1到8位十六进制数</source>
+        <translation>a hexadecimal number of 1 to 8 digits</translation>
+    </message>
+    <message>
+        <source>0到255的数</source>
+        <translation>a number from 0 to 255</translation>
+    </message>
+    <message>
+        <source>0到32的数</source>
+        <translation>a number from 0 to 32</translation>
+    </message>
+    <message>
+        <source>1到2位十六进制数</source>
+        <translation>a hexadecimal number of 1 or 2 digits</translation>
     </message>
 </context>
 <context>
@@ -2136,6 +2197,10 @@
         <source>通讯监控</source>
         <translation>Message monitor</translation>
     </message>
+    <message>
+        <source>以逗号分开的站号，如 1,2,3</source>
+        <translation>station numbers with commas between, such as 1,2,3</translation>
+    </message>
 </context>
 <context>
     <name>TCPThread</name>
@@ -2322,6 +2387,37 @@
     <message>
         <source>固件升级进行中，请等待完成</source>
         <translation>A firmware upgrade is running, please wait until it ends</translation>
+    </message>
+</context>
+<context>
+    <name>IntelHexImage</name>
+    <message>
+        <source>第%1行的记录不完整</source>
+        <translation>the record of line %1 is cut short</translation>
+    </message>
+    <message>
+        <source>第%1行的校验字节不对</source>
+        <translation>the check byte of line %1 is wrong</translation>
+    </message>
+    <message>
+        <source>第%1行的地址不接续前面的数据</source>
+        <translation>the address of line %1 lies below the data before it or too far past it</translation>
+    </message>
+    <message>
+        <source>映像超过%1字节</source>
+        <translation>the image would pass %1 bytes</translation>
+    </message>
+    <message>
+        <source>文件没有数据</source>
+        <translation>the file holds no data</translation>
+    </message>
+    <message>
+        <source>第%1行的记录类型未知</source>
+        <translation>the record of line %1 is of no known type</translation>
+    </message>
+    <message>
+        <source>文件没有结束记录，可能不完整</source>
+        <translation>the file ends without its end record: it may be cut short</translation>
     </message>
 </context>
 <context>

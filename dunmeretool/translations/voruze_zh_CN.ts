@@ -2,6 +2,31 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN" sourcelanguage="zh_CN">
 <context>
+    <name>LinkedDeviceRows</name>
+    <message>
+        <source>IPv4地址，四个0到255的数，如 192.168.0.10</source>
+        <translation>IPv4地址，四个0到255的数，如 192.168.0.10</translation>
+    </message>
+    <message>
+        <source>1到999999的数</source>
+        <translation>1到999999的数</translation>
+    </message>
+</context>
+<context>
+    <name>MACDialog</name>
+    <message>
+        <source>两位十六进制数，如 1A</source>
+        <translation>两位十六进制数，如 1A</translation>
+    </message>
+</context>
+<context>
+    <name>IPAddress</name>
+    <message>
+        <source>0到255的数</source>
+        <translation>0到255的数</translation>
+    </message>
+</context>
+<context>
     <name>CatalogInfoForm</name>
     <message>
         <source>设备：</source>
@@ -180,6 +205,10 @@
     <message>
         <source>导入失败</source>
         <translation>导入失败</translation>
+    </message>
+    <message>
+        <source>10位十六进制数</source>
+        <translation>10位十六进制数</translation>
     </message>
 </context>
 <context>
@@ -1053,6 +1082,10 @@
         <source>关闭</source>
         <translation>关闭</translation>
     </message>
+    <message>
+        <source>以逗号分开的站号，如 1,2,3</source>
+        <translation>以逗号分开的站号，如 1,2,3</translation>
+    </message>
 </context>
 <context>
     <name>CurveAxisEntries</name>
@@ -1198,6 +1231,37 @@
     <message>
         <source>固件升级进行中，请等待完成</source>
         <translation>固件升级进行中，请等待完成</translation>
+    </message>
+</context>
+<context>
+    <name>IntelHexImage</name>
+    <message>
+        <source>第%1行的记录不完整</source>
+        <translation>第%1行的记录不完整</translation>
+    </message>
+    <message>
+        <source>第%1行的校验字节不对</source>
+        <translation>第%1行的校验字节不对</translation>
+    </message>
+    <message>
+        <source>第%1行的地址不接续前面的数据</source>
+        <translation>第%1行的地址不接续前面的数据</translation>
+    </message>
+    <message>
+        <source>映像超过%1字节</source>
+        <translation>映像超过%1字节</translation>
+    </message>
+    <message>
+        <source>文件没有数据</source>
+        <translation>文件没有数据</translation>
+    </message>
+    <message>
+        <source>第%1行的记录类型未知</source>
+        <translation>第%1行的记录类型未知</translation>
+    </message>
+    <message>
+        <source>文件没有结束记录，可能不完整</source>
+        <translation>文件没有结束记录，可能不完整</translation>
     </message>
 </context>
 <context>
@@ -1457,6 +1521,18 @@
         <source>保存失败</source>
         <translation>保存失败</translation>
     </message>
+    <message>
+        <source>1到4位十六进制数</source>
+        <translation>1到4位十六进制数</translation>
+    </message>
+    <message>
+        <source>1到2位十六进制数</source>
+        <translation>1到2位十六进制数</translation>
+    </message>
+    <message>
+        <source>以空格分开的两位十六进制字节，如 01 A0</source>
+        <translation>以空格分开的两位十六进制字节，如 01 A0</translation>
+    </message>
 </context>
 <context>
     <name>IoLinkPortSetFrame_Ctrl</name>
@@ -1583,6 +1659,26 @@
     <message>
         <source>读取ISDU数据成功</source>
         <translation>读取ISDU数据成功</translation>
+    </message>
+    <message>
+        <source>1到4位十六进制数</source>
+        <translation>1到4位十六进制数</translation>
+    </message>
+    <message>
+        <source>1到8位十六进制数</source>
+        <translation>1到8位十六进制数</translation>
+    </message>
+    <message>
+        <source>0到255的数</source>
+        <translation>0到255的数</translation>
+    </message>
+    <message>
+        <source>0到32的数</source>
+        <translation>0到32的数</translation>
+    </message>
+    <message>
+        <source>1到2位十六进制数</source>
+        <translation>1到2位十六进制数</translation>
     </message>
 </context>
 <context>

@@ -1,17 +1,23 @@
 #include "NumberEntryRule.h"
 
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QDoubleSpinBox>
 #include <QDoubleValidator>
+#include <QDropEvent>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QIntValidator>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QSpinBox>
+#include <QTimer>
 #include <QToolTip>
 
 namespace {
@@ -180,6 +186,13 @@ QString NumberEntryRule::acceptedText(const QWidget *field)
     return described.isEmpty() ? tr("a valid value") : described;
 }
 
+QValidator *NumberEntryRule::patternValidator(const QString &pattern, const QString &accepted, QObject *parent)
+{
+    auto *validator = new QRegularExpressionValidator(QRegularExpression(pattern), parent);
+    validator->setProperty("acceptedText", accepted);
+    return validator;
+}
+
 bool NumberEntryRule::eventFilter(QObject *watched, QEvent *event)
 {
     auto *field = static_cast<QWidget *>(watched); // the rule watches only its field
@@ -189,13 +202,38 @@ bool NumberEntryRule::eventFilter(QObject *watched, QEvent *event)
     const bool spinBox = field != edit;
     switch (event->type()) {
     case QEvent::FocusOut:
-        endEntry(field, edit);
+        // The field's own menu (Paste, Delete) is part of the entry; any other focus change ends it.
+        if (static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason
+            || !QApplication::activePopupWidget() || QApplication::activePopupWidget()->parentWidget() != edit)
+            endEntry(field, edit, true);
         return false;
     case QEvent::Wheel:
     case QEvent::MouseButtonPress:
         // A spin box's wheel or arrows step from what it holds: the entry typed so far ends first.
         if (spinBox)
-            endEntry(field, edit);
+            endEntry(field, edit, false);
+        return false;
+    case QEvent::InputMethod: {
+        // An input method's commit is typed text, as a key's.
+        const QString committed = static_cast<QInputMethodEvent *>(event)->commitString();
+        if (committed.isEmpty() || edit->isReadOnly())
+            return false;
+        beginEntry(field, edit);
+        return filterKey(field, edit, committed);
+    }
+    case QEvent::Drop: {
+        auto *drop = static_cast<QDropEvent *>(event);
+        const QMimeData *dropped = drop->mimeData();
+        if (!dropped || !dropped->hasText() || edit->isReadOnly())
+            return false;
+        beginEntry(field, edit);
+        // The text goes where it is dropped, as the line edit puts it.
+        edit->setCursorPosition(edit->cursorPositionAt(edit->mapFrom(field, drop->pos())));
+        return filterKey(field, edit, dropped->text());
+    }
+    case QEvent::ContextMenu:
+        // The menu's Paste or Delete changes the text with no key: the entry is held to the rule at its end.
+        beginEntry(field, edit);
         return false;
     case QEvent::KeyPress:
         break;
@@ -204,17 +242,13 @@ bool NumberEntryRule::eventFilter(QObject *watched, QEvent *event)
     }
     auto *key = static_cast<QKeyEvent *>(event);
     if (endsEntry(key, spinBox)) {
-        endEntry(field, edit);
+        endEntry(field, edit, key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab);
         return false;
     }
     if (isModifierKey(key->key()))
         return false;
     // Any other key, an edit key too, may begin an entry.
-    if (!m_entering) {
-        m_before = edit->text();
-        m_beforeValue = field->property("value");
-        m_entering = true;
-    }
+    beginEntry(field, edit);
     if (key->matches(QKeySequence::Paste))
         return !edit->isReadOnly() && filterKey(field, edit, QGuiApplication::clipboard()->text());
     const QString typed = key->text();
@@ -226,9 +260,23 @@ bool NumberEntryRule::eventFilter(QObject *watched, QEvent *event)
     return filterKey(field, edit, typed);
 }
 
+void NumberEntryRule::beginEntry(QWidget *field, QLineEdit *edit)
+{
+    if (m_entering)
+        return;
+    m_before = edit->text();
+    m_beforeValue = field->property("value");
+    m_entering = true;
+}
+
 // True when the typed text (a key's or a paste's) is refused and so kept from the field.
 bool NumberEntryRule::filterKey(QWidget *field, QLineEdit *edit, const QString &typed)
 {
+    // Keys that come in one run with the refused ones are the rest of that entry; a key after a pause is a
+    // new entry over the value the field kept.
+    if (m_refused && m_sinceRefusedKey.elapsed() > QApplication::keyboardInputInterval())
+        m_refused = false;
+    m_sinceRefusedKey.start();
     // The rest of a refused entry would make another number of what is left: it goes too.
     if (m_refused) {
         m_refusedEntry += typed;
@@ -246,18 +294,18 @@ bool NumberEntryRule::filterKey(QWidget *field, QLineEdit *edit, const QString &
 // The field takes the entry: what it holds now is what a later refusal puts back. An entry the field
 // still waits on (a number below a spin box's minimum, an address short of its parts) is refused
 // rather than dropped or fixed up without a word; an emptied line edit is left to its page.
-void NumberEntryRule::endEntry(QWidget *field, QLineEdit *edit)
+void NumberEntryRule::endEntry(QWidget *field, QLineEdit *edit, bool focusLeaving)
 {
     const QString text = edit->text();
     const bool emptyLeftToPage = field == edit && text.isEmpty();
     if (m_entering && text != m_before && !emptyLeftToPage
         && stateOf(field, edit, text, text.size()) != QValidator::Acceptable)
-        refuse(field, edit, text);
+        refuse(field, edit, text, focusLeaving);
     m_entering = false;
     m_refused = false;
 }
 
-void NumberEntryRule::refuse(QWidget *field, QLineEdit *edit, const QString &entry)
+void NumberEntryRule::refuse(QWidget *field, QLineEdit *edit, const QString &entry, bool focusLeaving)
 {
     edit->setText(m_before);
     if (auto *spin = qobject_cast<QAbstractSpinBox *>(field)) {
@@ -268,15 +316,25 @@ void NumberEntryRule::refuse(QWidget *field, QLineEdit *edit, const QString &ent
     edit->selectAll();
     m_refused = true;
     m_refusedEntry = typedPart(field, entry);
-    tellRefusal(field);
+    tellRefusal(field, focusLeaving);
 }
 
-void NumberEntryRule::tellRefusal(QWidget *field)
+void NumberEntryRule::tellRefusal(QWidget *field, bool focusLeaving)
 {
     const QString kept = m_before.isEmpty() ? tr("its value") : m_before;
     const QString text = m_refusedEntry.isEmpty()
                              ? tr("An empty entry is refused: enter %1. The field keeps %2.").arg(acceptedText(field), kept)
                              : tr("\"%1\" is refused: enter %2. The field keeps %3.").arg(m_refusedEntry, acceptedText(field), kept);
     field->setProperty("refusal", text);
-    QToolTip::showText(field->mapToGlobal(QPoint(0, field->height())), text, field);
+    const QPoint at = field->mapToGlobal(QPoint(0, field->height()));
+    if (!focusLeaving) {
+        QToolTip::showText(at, text, field);
+        return;
+    }
+    // The focus is leaving (Tab, a click elsewhere): a tip shown now would go with the focus change, so it
+    // is shown once the change is done.
+    QTimer::singleShot(0, field, [field, at, text] {
+        if (field->property("refusal").toString() == text)
+            QToolTip::showText(at, text, field);
+    });
 }

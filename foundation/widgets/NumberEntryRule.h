@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QVariant>
 
 class QAbstractSpinBox;
 class QLineEdit;
+class QValidator;
 class QWidget;
 
 // The one input rule of number and address fields (see isNumberField): an
@@ -27,20 +29,26 @@ public:
     // What the field takes, as its refusal says it: "a number from 0 to 65535"; a validator that is no
     // number range, or the field itself, names it in an "acceptedText" property.
     static QString acceptedText(const QWidget *field);
+    // A validator of a pattern (matched whole) for a number or address field that says what it takes, so
+    // that the rule reaches the field and its refusal names what is taken.
+    static QValidator *patternValidator(const QString &pattern, const QString &accepted, QObject *parent);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     explicit NumberEntryRule(QObject *parent) : QObject(parent) {}
+    void beginEntry(QWidget *field, QLineEdit *edit);
     bool filterKey(QWidget *field, QLineEdit *edit, const QString &typed);
-    void endEntry(QWidget *field, QLineEdit *edit);
-    void refuse(QWidget *field, QLineEdit *edit, const QString &entry);
-    void tellRefusal(QWidget *field);
+    // focusLeaving: the entry ends as the focus leaves the field (Tab, a click elsewhere).
+    void endEntry(QWidget *field, QLineEdit *edit, bool focusLeaving);
+    void refuse(QWidget *field, QLineEdit *edit, const QString &entry, bool focusLeaving = false);
+    void tellRefusal(QWidget *field, bool focusLeaving = false);
 
     QString m_before; // the text the field last took, the one a refused entry puts back
     QVariant m_beforeValue; // a spin box's value then
     bool m_entering = false;
-    bool m_refused = false; // the keys up to the entry's end are refused with it
+    bool m_refused = false; // the keys typed on in one run are refused with it
+    QElapsedTimer m_sinceRefusedKey; // since the last key while an entry is refused
     QString m_refusedEntry; // the refused entry as typed so far
 };

@@ -1,5 +1,7 @@
 #include "LD_InputDialog.h"
 
+#include <foundation/widgets/NumberEntryRule.h>
+
 #include <ladder/cells/Element.h>
 #include "ldeditsForm.h"
 
@@ -364,9 +366,12 @@ void LD_InputDialog::setMode(const QString &kind)
 {
     showValueField(false);
     const QSignalBlocker block(comboBox);
-    valueValidator = new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("^(?:D\\d{0,4}|K\\d{1,32}|H[0-9a-fA-F]{1,32})$")), this);
-    bitValidator = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9a-fA-F]")), this);
+    valueValidator = NumberEntryRule::patternValidator(
+        QStringLiteral("^(?:D\\d{0,4}|K\\d{1,32}|H[0-9a-fA-F]{1,32})$"),
+        tr("a D register (D and up to four digits), a decimal constant (K and digits) or a hexadecimal one (H and "
+           "hexadecimal digits), such as D100, K10 or H1F"),
+        this);
+    bitValidator = NumberEntryRule::patternValidator(QStringLiteral("[0-9a-fA-F]"), tr("one hexadecimal digit"), this);
     lineEdit->setValidator(valueValidator);
     completerModel = new QStringListModel(this);
     completer = new QCompleter(completerModel, this);

@@ -20,7 +20,7 @@ class QCompleter;
 class QDialogButtonBox;
 class QLabel;
 class QLineEdit;
-class QRegularExpressionValidator;
+class QValidator;
 class QSpinBox;
 class QStringListModel;
 class QTabWidget;
@@ -121,8 +121,8 @@ private:
     QTreeWidget *treeWidget_FixedVar = nullptr;
     QCompleter *completer = nullptr;
     QStringListModel *completerModel = nullptr;
-    QRegularExpressionValidator *valueValidator = nullptr;
-    QRegularExpressionValidator *bitValidator = nullptr;
+    QValidator *valueValidator = nullptr;
+    QValidator *bitValidator = nullptr;
     PLC *plc = nullptr;
     // Areas made from the PLC's device description when the dialog is built from a cell.
     std::vector<std::unique_ptr<DeviceParam>> ownAreas;

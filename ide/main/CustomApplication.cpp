@@ -1,17 +1,16 @@
 #include "CustomApplication.h"
 
 #include <foundation/widgets/NumberEntryRule.h>
+#include <foundation/widgets/PendingEntry.h>
 
-#include <QAbstractItemDelegate>
-#include <QAbstractItemView>
 #include <QAction>
+#include <QAbstractItemView>
 #include <QActionEvent>
 #include <QComboBox>
 #include <QEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPixmap>
-#include <QToolBar>
 
 namespace {
 
@@ -44,48 +43,6 @@ void applyDarkMenuRule(QObject *receiver, QEvent *event)
     }
 }
 
-bool insideToolBar(QWidget *widget)
-{
-    for (QWidget *w = widget; w; w = w->parentWidget()) {
-        if (qobject_cast<QToolBar *>(w))
-            return true;
-    }
-    return false;
-}
-
-void commitPendingEdit(QObject *receiver, QEvent *event)
-{
-    if (event->type() != QEvent::MouseButtonPress)
-        return;
-    auto *pressed = qobject_cast<QWidget *>(receiver);
-    if (!pressed || !insideToolBar(pressed))
-        return;
-    QWidget *focus = QApplication::focusWidget();
-    if (!focus)
-        return;
-    QAbstractItemView *view = nullptr;
-    QWidget *viewport = nullptr;
-    for (QWidget *w = focus->parentWidget(); w; w = w->parentWidget()) {
-        if (auto *candidate = qobject_cast<QAbstractItemView *>(w->parentWidget())) {
-            if (candidate->viewport() == w) {
-                view = candidate;
-                viewport = w;
-                break;
-            }
-        }
-    }
-    if (!view || pressed == view || view->isAncestorOf(pressed))
-        return;
-    QWidget *editor = focus;
-    while (editor && editor->parentWidget() != viewport)
-        editor = editor->parentWidget();
-    if (!editor)
-        return;
-    QMetaObject::invokeMethod(view, "commitData", Qt::DirectConnection, Q_ARG(QWidget *, editor));
-    QMetaObject::invokeMethod(view, "closeEditor", Qt::DirectConnection, Q_ARG(QWidget *, editor),
-                              Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
-}
-
 bool isGuardedWheel(QObject *receiver, QEvent *event)
 {
     if (event->type() != QEvent::Wheel)
@@ -102,6 +59,8 @@ CustomApplication::CustomApplication(int &argc, char **argv)
 {
     // Every number field of the IDE, its plug-ins' and the device tool's windows included.
     NumberEntryRule::applyToApplication();
+    // Every command of those windows, by key, menu, tool bar or the window's close.
+    PendingEntry::applyToApplication();
 }
 
 CustomApplication::~CustomApplication() = default;
@@ -111,7 +70,6 @@ bool CustomApplication::applyInputRules(QObject *receiver, QEvent *event)
     if (!receiver || !event)
         return false;
     applyDarkMenuRule(receiver, event);
-    commitPendingEdit(receiver, event);
     return isGuardedWheel(receiver, event);
 }
 

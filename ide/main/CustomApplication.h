@@ -3,9 +3,9 @@
 #include <QApplication>
 
 // The IDE's application object: application-wide input rules on top of
-// QApplication (icons in dark menus, pending cell edits committed before a
-// tool-bar press, no wheel changes on closed combo boxes and line edits, and
-// the number entry rule on every number and address field).
+// QApplication (icons in dark menus, no wheel changes on closed combo boxes
+// and line edits, the number entry rule on every number and address field,
+// and the pending entry ended before every command).
 class CustomApplication : public QApplication
 {
     Q_OBJECT

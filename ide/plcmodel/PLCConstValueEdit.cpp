@@ -3,6 +3,8 @@
 #include "TypeTable.h"
 #include "ValueLiteral.h"
 
+#include <foundation/widgets/NumberEntryRule.h>
+
 #include <QComboBox>
 #include <QEvent>
 #include <QLineEdit>
@@ -20,6 +22,7 @@ struct LineForm
     const QRegularExpression *pattern;
     const char *initialText;
     bool reportsEdits;
+    const char *accepted; // what the pattern takes, as a refusal names it
 };
 
 const QRegularExpression &wordPattern()
@@ -53,17 +56,19 @@ LineForm lineFormFor(qint32 kind)
     case K::Dword:
     case K::Lword:
     case K::Kn:
-        return {&wordPattern(), "0", true};
+        return {&wordPattern(), "0", true,
+                QT_TRANSLATE_NOOP("PLCConstValueEdit", "a decimal number (K may lead) or a hexadecimal one (H) or a binary one (B)")};
     case K::Real:
-        return {&realPattern(), "0.0", true};
+        return {&realPattern(), "0.0", true, QT_TRANSLATE_NOOP("PLCConstValueEdit", "a decimal number, such as 1.5 or -2e3")};
     case K::Bcd:
-        return {&digitsPattern(), "0000", true};
+        return {&digitsPattern(), "0000", true, QT_TRANSLATE_NOOP("PLCConstValueEdit", "decimal digits")};
     case K::Tod:
-        return {&timeOfDayPattern(), "0", true};
+        return {&timeOfDayPattern(), "0", true,
+                QT_TRANSLATE_NOOP("PLCConstValueEdit", "a time of day from 0:00:00 to 23:59:59.999")};
     case K::Const:
-        return {nullptr, "", true};
+        return {nullptr, "", true, nullptr};
     default:
-        return {nullptr, "", false};
+        return {nullptr, "", false, nullptr};
     }
 }
 
@@ -116,7 +121,7 @@ void PLCConstValueEdit::setDataType(const PLC_DataType &type)
     m_layout->addWidget(edit);
     const LineForm form = lineFormFor(type.kind());
     if (form.pattern) {
-        edit->setValidator(new QRegularExpressionValidator(*form.pattern, edit));
+        edit->setValidator(NumberEntryRule::patternValidator(form.pattern->pattern(), tr(form.accepted), edit));
         edit->setText(QString::fromLatin1(form.initialText));
     } else {
         edit->setMaxLength(128);

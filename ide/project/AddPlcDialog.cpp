@@ -1,5 +1,7 @@
 #include "AddPlcDialog.h"
 
+#include <app/IpIntValidator.h>
+
 #include "HmiDevice.h"
 #include "PLC_Project.h"
 #include "ProjectMag.h"
@@ -115,10 +117,7 @@ addPLCDialog::addPLCDialog(ProjectMag *project, int kindFilter, QWidget *parent,
     m_defaultName = nextFreeName(m_hmi);
     m_name->setText(m_defaultName);
     m_type->setReadOnly(true);
-    m_ip->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("^((25[0-5]|2[0-4][0-9]|[01]?[0-9][0-9]?)\\.){3}"
-                                          "(25[0-5]|2[0-4][0-9]|[01]?[0-9][0-9]?)$")),
-        m_ip));
+    m_ip->setValidator(new IpIntValidator(m_ip));
     applyDeviceKind(m_hmi ? 1 : 0);
 
     connect(m_tree, &QTreeWidget::itemSelectionChanged, this, &addPLCDialog::on_treeWidget_itemSelectionChanged);

@@ -181,7 +181,8 @@ bool PLC_Project::connectSimulationInstance()
         frame->prepareDownloadData();
         const int result = frame->downloadToDevice();
         if (result != 0 && result != PLCConnect::FileEmpty && result != PLCConnect::FileNotModified)
-            return failSimulation(&box, tr("Simulation error:Don't load new config file"));
+            return failSimulation(&box, tr("Simulation error:Don't load new config file")
+                                            + QStringLiteral(" %1: %2").arg(frame->displayName(), PLCConnect::resultText(result)));
     }
 
     showProgress(&box, tr("Load new app file..."));

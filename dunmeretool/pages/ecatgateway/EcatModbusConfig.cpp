@@ -1,5 +1,7 @@
 #include "EcatModbusConfig.h"
 
+#include <foundation/widgets/NumberEntryRule.h>
+
 #include "EcatCommandSheets.h"
 #include "EcatSlaveInformation.h"
 
@@ -62,7 +64,8 @@ EcatModbusConfig::EcatModbusConfig(QWidget *parent)
     lineEdit_name->setObjectName(QStringLiteral("lineEdit_name"));
     lineEdit_code->setObjectName(QStringLiteral("lineEdit_code"));
     lineEdit_name->setValidator(new QRegExpValidator(QRegExp(QStringLiteral("^[a-zA-Z][a-zA-Z0-9_]{3,8}$")), this));
-    lineEdit_code->setValidator(new QRegExpValidator(QRegExp(QStringLiteral("[A-Fa-f0-9]{%1}").arg(10)), this));
+    lineEdit_code->setValidator(
+        NumberEntryRule::patternValidator(QStringLiteral("[A-Fa-f0-9]{10}"), tr("10位十六进制数"), this));
     lineEdit_name->setMaximumWidth(150);
     lineEdit_code->setMaximumWidth(150);
 

@@ -1,5 +1,7 @@
 #include "IoLinkParamFrame_Ctrl.h"
 
+#include <foundation/widgets/NumberEntryRule.h>
+
 #include "IoLink_Module.h"
 
 #include <dunmeretool/model/menubase.h>
@@ -22,11 +24,11 @@ namespace {
 
 const char *const kBytesPattern = "([0-9A-Fa-f]{2} )*[0-9A-Fa-f]{2}";
 
-QLineEdit *cellEdit(const QString &pattern)
+QLineEdit *cellEdit(const QString &pattern, const QString &accepted)
 {
     auto *edit = new QLineEdit;
     edit->setMaximumHeight(30);
-    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), edit));
+    edit->setValidator(NumberEntryRule::patternValidator(pattern, accepted, edit));
     return edit;
 }
 
@@ -70,9 +72,9 @@ IoLinkParamFrame_Ctrl::IoLinkParamFrame_Ctrl(QWidget *parent) : Channel_Ctrl(par
         test->setMaximumHeight(30);
         connect(test, &QPushButton::clicked, this, &IoLinkParamFrame_Ctrl::OnClickSend);
         tableWidget->setCellWidget(row, TestColumn, test);
-        tableWidget->setCellWidget(row, IndexColumn, cellEdit(QStringLiteral("^[0-9a-fA-F]{1,4}$")));
-        tableWidget->setCellWidget(row, SubIndexColumn, cellEdit(QStringLiteral("^[0-9a-fA-F]{1,2}$")));
-        tableWidget->setCellWidget(row, DataColumn, cellEdit(QLatin1String(kBytesPattern)));
+        tableWidget->setCellWidget(row, IndexColumn, cellEdit(QStringLiteral("^[0-9a-fA-F]{1,4}$"), tr("1到4位十六进制数")));
+        tableWidget->setCellWidget(row, SubIndexColumn, cellEdit(QStringLiteral("^[0-9a-fA-F]{1,2}$"), tr("1到2位十六进制数")));
+        tableWidget->setCellWidget(row, DataColumn, cellEdit(QLatin1String(kBytesPattern), tr("以空格分开的两位十六进制字节，如 01 A0")));
     }
     retranslateFrame();
     QMetaObject::connectSlotsByName(this);

@@ -1,5 +1,7 @@
 #include "IoLinkPortSetFrame_Ctrl.h"
 
+#include <foundation/widgets/NumberEntryRule.h>
+
 #include "IoLink_Module.h"
 
 #include <QComboBox>
@@ -37,11 +39,11 @@ bool readNumber(const QLineEdit *field, int base, uint *value)
 
 QString hexList(const QByteArray &bytes) { return QString::fromLatin1(bytes.toHex(' ').toUpper()); }
 
-QLineEdit *lineEdit(const char *name, const char *pattern, QWidget *parent)
+QLineEdit *lineEdit(const char *name, const char *pattern, const QString &accepted, QWidget *parent)
 {
     auto *edit = new QLineEdit(QStringLiteral("0"), parent);
     edit->setObjectName(QLatin1String(name));
-    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QLatin1String(pattern)), edit));
+    edit->setValidator(NumberEntryRule::patternValidator(QLatin1String(pattern), accepted, edit));
     return edit;
 }
 
@@ -91,12 +93,12 @@ void IoLinkPortSetFrame_Ctrl::buildForm()
 
     QGroupBox *port = group("groupBox_5", 32, 10, 301, 308);
     comboBox_Fun = comboBox("comboBox_Fun", port);
-    lineEditVID = lineEdit("lineEditVID", "^[0-9a-fA-F]{1,4}$", port);
-    lineEditDevID = lineEdit("lineEditDevID", "^[0-9a-fA-F]{1,8}$", port);
-    lineEditIoCircle = lineEdit("lineEditIoCircle", "^([01]?[0-9]{1,2}|2[0-4][0-9]|25[0-5])$", port);
+    lineEditVID = lineEdit("lineEditVID", "^[0-9a-fA-F]{1,4}$", tr("1到4位十六进制数"), port);
+    lineEditDevID = lineEdit("lineEditDevID", "^[0-9a-fA-F]{1,8}$", tr("1到8位十六进制数"), port);
+    lineEditIoCircle = lineEdit("lineEditIoCircle", "^([01]?[0-9]{1,2}|2[0-4][0-9]|25[0-5])$", tr("0到255的数"), port);
     comboBoxValidate = comboBox("comboBoxValidate", port);
-    lineEditInputLength = lineEdit("lineEditInputLength", "^(0{1,1}|[1-9]|[1-2][0-9]|3[0-2])$", port);
-    lineEditOutputLength = lineEdit("lineEditOutputLength", "^(0{1,1}|[1-9]|[1-2][0-9]|3[0-2])$", port);
+    lineEditInputLength = lineEdit("lineEditInputLength", "^(0{1,1}|[1-9]|[1-2][0-9]|3[0-2])$", tr("0到32的数"), port);
+    lineEditOutputLength = lineEdit("lineEditOutputLength", "^(0{1,1}|[1-9]|[1-2][0-9]|3[0-2])$", tr("0到32的数"), port);
     comboBox_Enable = comboBox("comboBox_Enable", port);
     auto *portGrid = new QGridLayout(port);
     const QList<QWidget *> portFields{comboBox_Fun,        lineEditVID,          lineEditDevID,  lineEditIoCircle,
@@ -118,8 +120,8 @@ void IoLinkPortSetFrame_Ctrl::buildForm()
     portGrid->addWidget(pushButtonRefreshLinkPort, 8, 2);
 
     QGroupBox *isdu = group("groupBox_2", 340, 10, 571, 308);
-    lineEditIndex = lineEdit("lineEditIndex", "^[0-9a-fA-F]{1,4}$", isdu);
-    lineEditSubIndex = lineEdit("lineEditSubIndex", "^[0-9a-fA-F]{1,2}$", isdu);
+    lineEditIndex = lineEdit("lineEditIndex", "^[0-9a-fA-F]{1,4}$", tr("1到4位十六进制数"), isdu);
+    lineEditSubIndex = lineEdit("lineEditSubIndex", "^[0-9a-fA-F]{1,2}$", tr("1到2位十六进制数"), isdu);
     textEditData = new QTextEdit(isdu);
     textEditData->setObjectName(QStringLiteral("textEditData"));
     textEditData->setAcceptRichText(false);
@@ -140,7 +142,7 @@ void IoLinkPortSetFrame_Ctrl::buildForm()
 
     QGroupBox *io = group("groupBox", 920, 10, 346, 128);
     comboBoxSafeMode = comboBox("comboBoxSafeMode", io);
-    lineEditPin4 = lineEdit("lineEditPin4", "^[0-9a-fA-F]{1,2}$", io);
+    lineEditPin4 = lineEdit("lineEditPin4", "^[0-9a-fA-F]{1,2}$", tr("1到2位十六进制数"), io);
     lineEditPin4->setMaxLength(128);
     auto *ioGrid = new QGridLayout(io);
     ioGrid->addWidget(caption(io), 0, 0);
@@ -169,7 +171,7 @@ void IoLinkPortSetFrame_Ctrl::buildForm()
     textEditInfo->setReadOnly(true);
     (new QGridLayout(info))->addWidget(textEditInfo);
 
-    lineEditPin2 = lineEdit("lineEditPin2", "^[0-9a-fA-F]{1,2}$", this);
+    lineEditPin2 = lineEdit("lineEditPin2", "^[0-9a-fA-F]{1,2}$", tr("1到2位十六进制数"), this);
     lineEditPin2->setMaxLength(128);
     lineEditPin2->setGeometry(1050, 510, 167, 25);
 }

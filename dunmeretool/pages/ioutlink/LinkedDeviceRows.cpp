@@ -1,10 +1,12 @@
 #include "LinkedDeviceRows.h"
 
+#include <foundation/widgets/NumberEntryRule.h>
+
 #include <dunmeretool/model/moduleslot.h>
 
 #include <QLineEdit>
 #include <QMap>
-#include <QRegExpValidator>
+#include <QCoreApplication>
 #include <QTreeWidget>
 
 namespace LinkedDeviceRows {
@@ -99,10 +101,13 @@ QLineEdit *openEditor(QTreeWidget *tree, QTreeWidgetItem *row, int column)
         return nullptr;
     auto *editor = new QLineEdit(row->text(column));
     editor->setStyleSheet(QStringLiteral("QLineEdit {border: 0.5px solid rgb(255, 255, 255)}"));
-    const QString pattern = column == Address
-                                ? QStringLiteral("((2[0-4]\\d|25[0-5]|[01]?\\d\\d?)\\.){3}(2[0-4]\\d|25[0-5]|[01]?\\d\\d?)")
-                                : QStringLiteral("[1-9]\\d{0,5}");
-    editor->setValidator(new QRegExpValidator(QRegExp(pattern), editor));
+    editor->setValidator(
+        column == Address
+            ? NumberEntryRule::patternValidator(
+                  QStringLiteral("((2[0-4]\\d|25[0-5]|[01]?\\d\\d?)\\.){3}(2[0-4]\\d|25[0-5]|[01]?\\d\\d?)"),
+                  QCoreApplication::translate("LinkedDeviceRows", "IPv4地址，四个0到255的数，如 192.168.0.10"), editor)
+            : NumberEntryRule::patternValidator(QStringLiteral("[1-9]\\d{0,5}"),
+                                                QCoreApplication::translate("LinkedDeviceRows", "1到999999的数"), editor));
     tree->setCurrentItem(row, column);
     tree->setItemWidget(row, column, editor);
     editor->setFocus();

@@ -1,5 +1,7 @@
 #include "ModbusMonitor.h"
 
+#include <foundation/widgets/NumberEntryRule.h>
+
 #include <dunmeretool/link/ModuleLink.h>
 #include <dunmeretool/link/uartthread.h>
 #include <dunmeretool/model/modulebase.h>
@@ -69,8 +71,8 @@ ModbusMonitor::ModbusMonitor(QWidget *parent)
     open_pushButton->setCheckable(true);
     label_2->setObjectName(QStringLiteral("label_2"));
     lineEdit_fiter->setObjectName(QStringLiteral("lineEdit_fiter"));
-    lineEdit_fiter->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("\\d{1,3}(,\\d{1,3})*")), lineEdit_fiter));
+    lineEdit_fiter->setValidator(NumberEntryRule::patternValidator(
+        QStringLiteral("\\d{1,3}(,\\d{1,3})*"), tr("以逗号分开的站号，如 1,2,3"), lineEdit_fiter));
 
     auto *buttons = new QVBoxLayout;
     buttons->setSpacing(10);

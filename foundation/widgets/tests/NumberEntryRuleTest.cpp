@@ -4,12 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDateTimeEdit>
 #include <QDoubleSpinBox>
+#include <QDropEvent>
+#include <QInputMethodEvent>
 #include <QIntValidator>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QRegularExpressionValidator>
@@ -55,6 +61,8 @@ struct Fields
             layout->addWidget(w);
         window.show();
         QApplication::setActiveWindow(&window);
+        // The activation's events come first: a tip shown before them would go with them.
+        (void)QTest::qWaitForWindowActive(&window);
     }
 
     QSpinBox *spin(int low, int high, int value)
@@ -147,7 +155,8 @@ TEST_P(NumberEntry, TakesOrRefusesTheWholeEntry)
     const QString refusal = field->property("refusal").toString();
     EXPECT_EQ(refusal, QString::fromLatin1(c.refusal));
     if (*c.refusal) {
-        EXPECT_EQ(QToolTip::text(), refusal);
+        // A tip told at the entry's end shows once the focus has settled.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QToolTip::text() == refusal; }, 2000)) << QToolTip::text().toStdString();
     }
 }
 
@@ -194,6 +203,103 @@ INSTANTIATE_TEST_SUITE_P(Rule, NumberEntry, ::testing::Values(
               "\"192.168\" is refused: enter an IPv4 address. The field keeps 192.168.0.20."},
     EntryCase{"address_taken", ip, "=10.0.0.1 out", "10.0.0.1", ""}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// A refusal made as the focus leaves the field, by Tab or a click elsewhere, keeps its tip on screen: the
+// focus change does not take it away.
+TEST(NumberEntryTip, ARefusalAtTheFocusLeavingStaysOnScreen)
+{
+    for (const char *steps : {"=0 tab", "=0 out"}) {
+        SCOPED_TRACE(steps);
+        Fields f;
+        QToolTip::hideText();
+        drive(f, f.port, QString::fromLatin1(steps));
+        EXPECT_FALSE(f.port->hasFocus());
+        EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible() && QToolTip::text() == PORT_REFUSED("0"); }, 5000))
+            << QToolTip::isVisible() << " " << QToolTip::text().toStdString();
+    }
+}
+
+// Text that comes with no key is held to the rule as typed text is: an input method's commit, a drop and the
+// line edit's own menu's Paste.
+TEST(NumberEntryRoads, TextWithoutAKeyIsHeldToTheRule)
+{
+    const QString keyRefused = QStringLiteral("\"70000\" is refused: enter a number from 0 to 65535. The field keeps 7.");
+    {
+        Fields f;
+        drive(f, f.key, QStringLiteral("=7 ret"));
+        QTest::keyClick(f.key, Qt::Key_A, Qt::ControlModifier);
+        QInputMethodEvent commit;
+        commit.setCommitString(QStringLiteral("70000"));
+        QCoreApplication::sendEvent(f.key, &commit);
+        QTest::keyClick(f.key, Qt::Key_Return);
+        EXPECT_EQ(f.key->text(), "7");
+        EXPECT_EQ(f.key->property("refusal").toString(), keyRefused) << "an input method's commit";
+    }
+    {
+        Fields f;
+        f.port->setFocus();
+        QTest::keyClick(f.port, Qt::Key_A, Qt::ControlModifier);
+        QInputMethodEvent commit;
+        commit.setCommitString(QStringLiteral("70000"));
+        QCoreApplication::sendEvent(f.port, &commit);
+        EXPECT_EQ(f.port->value(), 502);
+        EXPECT_EQ(f.port->property("refusal").toString(), PORT_REFUSED("70000")) << "a spin box's input method";
+    }
+    {
+        Fields f;
+        drive(f, f.key, QStringLiteral("=7 ret"));
+        QMimeData text;
+        text.setText(QStringLiteral("7000"));
+        // Dragged over the field and dropped before the 7: 70007.
+        const QPoint at(1, f.key->height() / 2);
+        QDragEnterEvent enter(at, Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(f.key, &enter);
+        QDragMoveEvent move(at, Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(f.key, &move);
+        QDropEvent drop(at, Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(f.key, &drop);
+        EXPECT_EQ(f.key->text(), "70007");
+        QTest::keyClick(f.key, Qt::Key_Return);
+        EXPECT_EQ(f.key->text(), "7");
+        EXPECT_EQ(f.key->property("refusal").toString(),
+                  QStringLiteral("\"70007\" is refused: enter a number from 0 to 65535. The field keeps 7."))
+            << "a drop";
+    }
+    {
+        Fields f;
+        drive(f, f.key, QStringLiteral("=7 ret"));
+        f.key->selectAll();
+        QGuiApplication::clipboard()->setText(QStringLiteral("70000"));
+        QContextMenuEvent opened(QContextMenuEvent::Mouse, QPoint(2, 2), f.key->mapToGlobal(QPoint(2, 2)));
+        QCoreApplication::sendEvent(f.key, &opened);
+        ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<QMenu *>(QApplication::activePopupWidget()); }, 5000));
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        for (QAction *action : menu->actions())
+            if (action->text().startsWith(QStringLiteral("&Paste")))
+                action->trigger();
+        menu->close();
+        EXPECT_EQ(f.key->text(), "70000") << "pasted by the menu";
+        QTest::keyClick(f.key, Qt::Key_Return);
+        EXPECT_EQ(f.key->text(), "7");
+        EXPECT_EQ(f.key->property("refusal").toString(), keyRefused) << "the menu's Paste";
+    }
+}
+
+// Keys typed on in one run with a refused entry are refused with it; keys typed after a pause are a new entry.
+TEST(NumberEntryRoads, KeysAfterAPauseAreANewEntry)
+{
+    Fields f;
+    drive(f, f.port, QStringLiteral("=70000400 ret"));
+    EXPECT_EQ(f.port->value(), 502);
+    EXPECT_EQ(f.port->property("refusal").toString(), PORT_REFUSED("70000400"));
+    drive(f, f.port, QStringLiteral("=70000"));
+    EXPECT_EQ(f.port->property("refusal").toString(), PORT_REFUSED("70000"));
+    QTest::qWait(QApplication::keyboardInputInterval() + 200);
+    QTest::keyClicks(f.port, QStringLiteral("400"));
+    QTest::keyClick(f.port, Qt::Key_Return);
+    EXPECT_EQ(f.port->value(), 400);
+    EXPECT_EQ(f.port->property("refusal").toString(), PORT_REFUSED("70000")) << "no refusal of 400";
+}
 
 // The application's rule reaches the number fields of a window made later, whichever tab they lie
 // on, and leaves other fields alone: plain text, names, dates.

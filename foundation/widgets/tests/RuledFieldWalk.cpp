@@ -120,7 +120,8 @@ RuledFieldWalk walkRuledFields(QWidget *root)
                 walk.faults << fault + QStringLiteral("the tip is \"%1\"").arg(refusal);
             else if (!refusal.endsWith(QStringLiteral("The field keeps %1.").arg(before.isEmpty() ? QStringLiteral("its value") : before)))
                 walk.faults << fault + QStringLiteral("the tip does not keep \"%1\": %2").arg(before, refusal);
-            else if (QToolTip::text() != refusal)
+            // A tip told as the focus leaves shows once the focus has arrived.
+            else if (!QTest::qWaitFor([&] { return QToolTip::text() == refusal; }, 2000))
                 walk.faults << fault + QStringLiteral("no tip shows");
             if (textOf(field) != before)
                 walk.faults << fault + QStringLiteral("shows \"%1\", not \"%2\"").arg(textOf(field), before);

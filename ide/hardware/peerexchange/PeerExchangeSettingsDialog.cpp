@@ -182,8 +182,8 @@ void PeerExchangeSettingsDialog::fillStationRow(int row, const PeerExchangeStati
     plc->setFlags(plc->flags() & ~Qt::ItemIsEditable);
     m_table->setItem(row, ColumnPlc, plc);
     m_table->setItem(row, ColumnStationId, new QTableWidgetItem(QString::number(inRange(station.stationId, 1, 16, 1))));
-    // 7 can be chosen, and OK says why it is refused.
-    m_table->setCellWidget(row, ColumnPcp, spinBox(0, 7, inRange(station.dataPcp, 0, 6, 4)));
+    // The range the header names: the field refuses 7 when it is typed, with its tip.
+    m_table->setCellWidget(row, ColumnPcp, spinBox(0, 6, inRange(station.dataPcp, 0, 6, 4)));
     QComboBox *sync = yesNo(station.joinSync);
     m_table->setCellWidget(row, ColumnSync, sync);
     QSpinBox *publish = spinBox(0, 1000, inRange(station.publishPeriodMs, 0, 1000, 0), tr(" ms"));
@@ -288,11 +288,6 @@ void PeerExchangeSettingsDialog::accept()
             return;
         }
         ids << id;
-        const auto *pcp = qobject_cast<QSpinBox *>(m_table->cellWidget(row, ColumnPcp));
-        if (pcp && pcp->value() > 6) {
-            warn(tr("QoS priority must be less than 7."));
-            return;
-        }
     }
     PeerExchangeConfig config = *m_project->settings;
     collectConfig(config);

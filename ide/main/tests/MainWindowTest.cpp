@@ -1,4 +1,5 @@
 #include <main/CustomApplication.h>
+#include <foundation/widgets/PendingEntry.h>
 #include <main/InnerMainFarme.h>
 #include <main/MainWindow.h>
 #include <main/WelcomeForm.h>
@@ -525,10 +526,11 @@ TEST(InputRules, ToolBarPressCommitsTheOpenCellEditor)
     editor->setText(QStringLiteral("42"));
     QPointer<QLineEdit> open(editor);
 
-    QWidget *button = bar->widgetForAction(act);
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    CustomApplication::applyInputRules(button, &press);
-    EXPECT_EQ(table->item(0, 0)->text(), QStringLiteral("42")) << "the edit is committed";
+    PendingEntry::applyToApplication();
+    QString seen;
+    QObject::connect(act, &QAction::triggered, [&] { seen = table->item(0, 0)->text(); });
+    QTest::mouseClick(bar->widgetForAction(act), Qt::LeftButton);
+    EXPECT_EQ(seen, QStringLiteral("42")) << "the edit is committed before the command";
     EXPECT_TRUE(!open || !open->isVisible()) << "and the editor closed";
 }
 

@@ -1,5 +1,7 @@
 #include "ConnectSetDialog.h"
 
+#include <app/IpIntValidator.h>
+
 #include <foundation/widgets/ModernMessageBox.h>
 #include <frames/Framebase.h>
 #include <frames/commands/HmiFrameCommands.h>
@@ -84,10 +86,7 @@ void ConnectSetDialog::build(const QString &start)
     connect(m_buttons, &QDialogButtonBox::accepted, this, &ConnectSetDialog::accept);
     connect(m_buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     m_address->setText(address);
-    m_address->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("^((25[0-5]|2[0-4][0-9]|[01]?[0-9][0-9]?)\\.){3}"
-                                          "(25[0-5]|2[0-4][0-9]|[01]?[0-9][0-9]?)$")),
-        m_address));
+    m_address->setValidator(new IpIntValidator(m_address));
     setWindowTitle(tr("Communication settings"));
 }
 

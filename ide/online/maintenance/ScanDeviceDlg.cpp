@@ -1,5 +1,7 @@
 #include "ScanDeviceDlg.h"
 
+#include <foundation/widgets/NumberEntryRule.h>
+
 #include "DeviceScan.h"
 #include "ScanDeviceWidgets.h"
 
@@ -258,14 +260,18 @@ void ScanDeviceDlg::handleScanReply(const QByteArray &datagram, int socketIndex)
         dhcp->setConfirmedText(QStringLiteral("Disable"));
     m_table->setCellWidget(row, DhcpColumn, dhcp);
     m_table->setItem(row, NameColumn, readOnly(fields.value(QStringLiteral("plcname:"))));
+    const QString address = tr("an IPv4 address of four numbers from 0 to 255, such as 192.168.0.10");
     const struct {
         int column;
         const char *key;
         const char *pattern;
-    } editors[] = {{IpColumn, "IP:", kIpPattern}, {MaskColumn, "MK:", kMaskPattern}, {GatewayColumn, "GW:", kIpPattern}};
+        QString accepted;
+    } editors[] = {{IpColumn, "IP:", kIpPattern, address},
+                   {MaskColumn, "MK:", kMaskPattern, tr("a network mask, such as 255.255.255.0")},
+                   {GatewayColumn, "GW:", kIpPattern, address}};
     for (const auto &e : editors) {
         auto *edit = new IPLineEdit;
-        edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QLatin1String(e.pattern)), edit));
+        edit->setValidator(NumberEntryRule::patternValidator(QLatin1String(e.pattern), e.accepted, edit));
         edit->setConfirmedText(fields.value(QLatin1String(e.key)));
         edit->setEnabled(dhcp->currentText() != QLatin1String("Enable"));
         m_table->setCellWidget(row, e.column, edit);

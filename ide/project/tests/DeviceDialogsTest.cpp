@@ -1,10 +1,12 @@
 #include "ProjectFixture.h"
 
+#include <foundation/widgets/NumberEntryRule.h>
 #include <project/AddPlcDialog.h>
 #include <project/HmiDevice.h>
 #include <project/NewProjectDialog.h>
 #include <project/PLC_Project.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -12,6 +14,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QSpinBox>
+#include <QTest>
 #include <QTextEdit>
 #include <QTreeWidget>
 
@@ -147,6 +150,39 @@ TEST_F(DeviceDialogs, ChoosingAModelSetsKindNameAddressAndPort)
     EXPECT_NE(dialog.addressField()->validator()->validate(partial, pos), QValidator::Invalid);
     QString wrong = QStringLiteral("300.1.1.1");
     EXPECT_EQ(dialog.addressField()->validator()->validate(wrong, pos), QValidator::Invalid);
+}
+
+// The connection's address typed with keys is taken whole or refused with its tip: 192.168.0.256 is not cut
+// to 192.168.0.25.
+TEST_F(DeviceDialogs, TheConnectionsAddressIsTakenWholeOrRefused)
+{
+    NumberEntryRule::applyToApplication();
+    addPLCDialog dialog(project.get(), 2, nullptr, listFile());
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    QLineEdit *address = dialog.addressField();
+    const struct
+    {
+        const char *typed;
+        const char *kept;
+        bool refused;
+    } cases[] = {{"192.168.0.25", "192.168.0.25", false}, {"192.168.0.256", "192.168.0.25", true},
+                 {"10.0.0", "192.168.0.25", true}, {"10.0.0.7", "10.0.0.7", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        address->setProperty("refusal", QVariant());
+        address->setFocus();
+        QTest::keyClick(address, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(address, QString::fromLatin1(c.typed));
+        // Tab ends the entry; Return would answer the dialog.
+        QTest::keyClick(address, Qt::Key_Tab);
+        EXPECT_EQ(address->text(), QLatin1String(c.kept));
+        const QString refusal = address->property("refusal").toString();
+        EXPECT_EQ(refusal.startsWith(QStringLiteral("\"%1\" is refused: enter an IPv4 address").arg(QLatin1String(c.typed))),
+                  c.refused)
+            << refusal.toStdString();
+    }
 }
 
 TEST_F(DeviceDialogs, AcceptNeedsAModel)

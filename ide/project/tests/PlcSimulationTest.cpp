@@ -55,8 +55,8 @@ QString milestone(const QByteArray &frame)
     return QString();
 }
 
-// A configuration frame whose download answers 130 (unchanged) or 128
-// (nothing to send): neither stops the start.
+// A configuration frame whose download answers as it is told: 130 (unchanged)
+// or 128 (nothing to send) stops no start, a failure stops it.
 class UnchangedConfig : public Framebase
 {
 public:
@@ -203,6 +203,7 @@ TEST_F(PlcSimulation, StartsThatCannotGoOnlineLeaveNothingBehind)
         QStringList expectedTexts;
         QStringList expectedControl;
         int codeWordCapacity = 0; // the PLC's own when 0
+        int configurationAnswer = 0; // a configuration "Modbus_Tcp" answering this, when not 0
     };
     const Case cases[] = {
         {"empty program, declined", "Empty", false,
@@ -216,6 +217,10 @@ TEST_F(PlcSimulation, StartsThatCannotGoOnlineLeaveNothingBehind)
         {"refused program code", "Refused", true,
          {"Waiting|Waiting for configuration simulation", "Waiting|Simulation error:Don't load program code file"},
          {"CREATE_INSTANCE:Refused:QV110", "DESTROY_INSTANCE:Refused"}},
+        {"a refused configuration, named with the reason", "Cfg", true,
+         {"Waiting|Waiting for configuration simulation",
+          "Waiting|Simulation error:Don't load new config file Modbus_Tcp: " + Link::resultText(Link::ResultFileWriteFailed)},
+         {"CREATE_INSTANCE:Cfg:QV110", "DESTROY_INSTANCE:Cfg"}, 0, Link::ResultFileWriteFailed},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -225,6 +230,8 @@ TEST_F(PlcSimulation, StartsThatCannotGoOnlineLeaveNothingBehind)
         }
         if (c.codeWordCapacity > 0)
             plc->codeWordCapacity = c.codeWordCapacity;
+        if (c.configurationAnswer != 0)
+            plc->registerFrame(new UnchangedConfig(plc, QStringLiteral("Modbus_Tcp"), c.configurationAnswer));
         ModalAnswerer answerer([](QWidget *modal) {
             if (auto *box = qobject_cast<ModernMessageBox *>(modal))
                 clickBoxButton(box, QMessageBox::No, QStringLiteral("Close"));

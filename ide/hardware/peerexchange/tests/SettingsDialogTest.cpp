@@ -98,7 +98,6 @@ TEST_F(SettingsDialog, RowChecksKeepTheDialogOpen)
         {"letters", "abc", "2", 4, "Station ID must be between 1 and 16."},
         {"empty", "", "2", 4, "Station ID must be between 1 and 16."},
         {"duplicate", "3", "3", 4, "Station ID 3 is duplicated."},
-        {"QoS seven", "1", "2", 7, "QoS priority must be less than 7."},
         {"blanks around the number", " 4 ", "2", 6, ""},
     };
     for (const Case &c : cases) {
@@ -123,6 +122,25 @@ TEST_F(SettingsDialog, RowChecksKeepTheDialogOpen)
             EXPECT_EQ(stored, 0);
         }
     }
+}
+
+// The QoS priority is said one way: the header's 0-6 is what the field takes, and 7 typed is refused
+// at the field with that range.
+TEST_F(SettingsDialog, TheQosPriorityTakesWhatItsHeaderSays)
+{
+    NumberEntryRule::applyToApplication();
+    PeerExchangeSettingsDialog dialog(&view);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    EXPECT_EQ(dialog.stationTable()->horizontalHeaderItem(Column::ColumnPcp)->text(), "QoS priority (PCP 0-6)");
+    QSpinBox *pcp = spin(dialog, 1, Column::ColumnPcp);
+    const int before = pcp->value();
+    pcp->setFocus();
+    QTest::keyClick(pcp, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(pcp, "7");
+    EXPECT_EQ(pcp->property("refusal").toString(),
+              QStringLiteral("\"7\" is refused: enter a number from 0 to 6. The field keeps %1.").arg(before));
+    EXPECT_EQ(pcp->value(), before);
 }
 
 TEST_F(SettingsDialog, PeriodsAndSyncCells)

@@ -2,6 +2,25 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
 <context>
+    <name>PLCConstValueEdit</name>
+    <message>
+        <source>a decimal number (K may lead) or a hexadecimal one (H) or a binary one (B)</source>
+        <translation>十进制数（可以 K 开头）、十六进制数（H 开头）或二进制数（B 开头）</translation>
+    </message>
+    <message>
+        <source>a decimal number, such as 1.5 or -2e3</source>
+        <translation>十进制数，例如 1.5 或 -2e3</translation>
+    </message>
+    <message>
+        <source>decimal digits</source>
+        <translation>十进制数字</translation>
+    </message>
+    <message>
+        <source>a time of day from 0:00:00 to 23:59:59.999</source>
+        <translation>一天中的时刻，从 0:00:00 到 23:59:59.999</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>The project is still being written into its new folder. The window closes when that has finished.</source>
@@ -11988,6 +12007,14 @@ Saving now writes this HMI over that folder. Save anyway?</source>
         <source>Error</source>
         <translation>错误</translation>
     </message>
+    <message>
+        <source>a D register (D and up to four digits), a decimal constant (K and digits) or a hexadecimal one (H and hexadecimal digits), such as D100, K10 or H1F</source>
+        <translation>D 寄存器（D 加最多四位数字）、十进制常数（K 加数字）或十六进制常数（H 加十六进制数字），例如 D100、K10 或 H1F</translation>
+    </message>
+    <message>
+        <source>one hexadecimal digit</source>
+        <translation>一位十六进制数字</translation>
+    </message>
 </context>
 <context>
     <name>LadderAiBridge</name>
@@ -20397,6 +20424,14 @@ Insert the card and power-cycle the PLC to apply factory reset.</source>
     <message>
         <source>Subnet mask</source>
         <translation>子网掩码</translation>
+    </message>
+    <message>
+        <source>an IPv4 address of four numbers from 0 to 255, such as 192.168.0.10</source>
+        <translation>由四个 0 到 255 之间的数组成的 IPv4 地址，例如 192.168.0.10</translation>
+    </message>
+    <message>
+        <source>a network mask, such as 255.255.255.0</source>
+        <translation>子网掩码，例如 255.255.255.0</translation>
     </message>
 </context>
 <context>

@@ -1,0 +1,145 @@
+#include "PendingEntry.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QToolBar>
+
+namespace {
+
+const char kApplicationWatch[] = "pendingEntryWatch";
+
+bool insideCommandBar(const QWidget *widget)
+{
+    for (const QWidget *w = widget; w; w = w->parentWidget()) {
+        if (qobject_cast<const QToolBar *>(w) || qobject_cast<const QMenuBar *>(w) || qobject_cast<const QMenu *>(w))
+            return true;
+    }
+    return false;
+}
+
+// The item view whose cell editor holds the focus widget, and the editor itself.
+QAbstractItemView *cellEditorView(QWidget *focus, QWidget **editor)
+{
+    for (QWidget *w = focus; w && w->parentWidget(); w = w->parentWidget()) {
+        auto *view = qobject_cast<QAbstractItemView *>(w->parentWidget()->parentWidget());
+        if (view && view->viewport() == w->parentWidget()) {
+            *editor = w;
+            return view;
+        }
+    }
+    return nullptr;
+}
+
+// A press that is part of the entry itself (a spin box's arrows, the table that holds the cell
+// editor) ends nothing.
+bool pressBelongsToEntry(QWidget *pressed, QWidget *focus)
+{
+    if (pressed == focus || focus->isAncestorOf(pressed))
+        return true;
+    QWidget *editor = nullptr;
+    QAbstractItemView *view = cellEditorView(focus, &editor);
+    return view && (pressed == view || view->isAncestorOf(pressed));
+}
+
+// A field whose entry waits for its end; other widgets (a tree, a canvas) hold none, and are left without a
+// focus change that they might answer.
+bool takesTypedEntry(const QWidget *focus)
+{
+    if (qobject_cast<const QLineEdit *>(focus) || qobject_cast<const QAbstractSpinBox *>(focus))
+        return true;
+    auto *combo = qobject_cast<const QComboBox *>(focus);
+    return combo && combo->isEditable();
+}
+
+bool isMenuKey(QObject *receiver, const QKeyEvent *key)
+{
+    if (!qobject_cast<QMenu *>(receiver))
+        return false;
+    return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Space;
+}
+
+bool isClosedWindow(QObject *receiver)
+{
+    auto *window = qobject_cast<QWidget *>(receiver);
+    if (!window || !window->isWindow())
+        return false;
+    const Qt::WindowType type = window->windowType();
+    return type != Qt::Popup && type != Qt::ToolTip;
+}
+
+} // namespace
+
+PendingEntry::PendingEntry(QObject *parent) : QObject(parent) { setObjectName(QLatin1String(kApplicationWatch)); }
+
+void PendingEntry::applyToApplication()
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || app->findChild<QObject *>(QLatin1String(kApplicationWatch), Qt::FindDirectChildrenOnly))
+        return;
+    app->installEventFilter(new PendingEntry(app));
+}
+
+bool PendingEntry::bringsCommand(QObject *receiver, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::Shortcut:
+        return true;
+    case QEvent::KeyPress:
+        return isMenuKey(receiver, static_cast<QKeyEvent *>(event));
+    case QEvent::Close:
+        return isClosedWindow(receiver);
+    case QEvent::MouseButtonPress: {
+        auto *pressed = qobject_cast<QWidget *>(receiver);
+        QWidget *focus = QApplication::focusWidget();
+        if (!pressed || !focus || pressBelongsToEntry(pressed, focus))
+            return false;
+        // A button that takes the focus when clicked ends the entry by that, as any field does.
+        auto *button = qobject_cast<QAbstractButton *>(pressed);
+        return insideCommandBar(pressed) || (button && !(button->focusPolicy() & Qt::ClickFocus));
+    }
+    default:
+        return false;
+    }
+}
+
+void PendingEntry::endFocused()
+{
+    QPointer<QWidget> focus = QApplication::focusWidget();
+    if (!focus)
+        return;
+    QWidget *editor = nullptr;
+    if (QAbstractItemView *view = cellEditorView(focus, &editor)) {
+        // A cell's editor ends its entry when the focus leaves it for its view: the delegate commits and
+        // closes it. A widget set into the cell, or a persistent editor, takes the focus back.
+        view->setFocus(Qt::OtherFocusReason);
+        if (focus && focus->isVisible())
+            focus->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (!takesTypedEntry(focus))
+        return;
+    // As when its window loses the focus and takes it again: the field's own rule, its editingFinished
+    // and a spin box's value, its selection kept.
+    QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QCoreApplication::sendEvent(focus, &out);
+    if (!focus)
+        return;
+    QFocusEvent in(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+    QCoreApplication::sendEvent(focus, &in);
+}
+
+bool PendingEntry::eventFilter(QObject *watched, QEvent *event)
+{
+    if (bringsCommand(watched, event))
+        endFocused();
+    return false;
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QObject>
+
+class QEvent;
+
+// An entry a field takes only when it ends (a line edit's editingFinished, a spin box without keyboard
+// tracking, an item view's cell editor) ends before a command reads what the field holds: a shortcut,
+// a press in a tool bar, a menu bar or a menu, a press on a button that takes no focus, a menu's entry
+// chosen by key and a window's close first end the entry that has the focus. The focus stays.
+class PendingEntry : public QObject
+{
+    Q_OBJECT
+public:
+    // Every window of the application, its plug-ins' and the device tool's included. Once per
+    // application; later calls do nothing.
+    static void applyToApplication();
+    // Whether the event brings a command to the receiver, so that the entry with the focus ends first.
+    static bool bringsCommand(QObject *receiver, QEvent *event);
+    // Ends the entry that has the focus as a focus change would, the focus staying where it is.
+    static void endFocused();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    explicit PendingEntry(QObject *parent);
+};
