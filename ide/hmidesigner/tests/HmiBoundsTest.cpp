@@ -450,6 +450,8 @@ TEST_F(HmiBoundsTest, TheProjectsSaveOntoAFullDiskGivesTheSystemsReason)
     editorWith({label});
     ASSERT_TRUE(project->saveProject());
     const QByteArray screen = savedScreen(temp.path(), QStringLiteral("Main"));
+    const QByteArray projectFile = readText(temp.path() + QStringLiteral("/PRJ/Project.xml"));
+    ASSERT_FALSE(projectFile.isEmpty());
     const QRegularExpression told(QStringLiteral("^Save Project\\|The project could not be saved\\. The project folder "
                                                  "keeps its previous content\\.\\nCannot write %1/\\S+: No space left "
                                                  "on device$")
@@ -461,11 +463,13 @@ TEST_F(HmiBoundsTest, TheProjectsSaveOntoAFullDiskGivesTheSystemsReason)
             SmallDisk disk(size, temp.path());
             if (!disk.mounted())
                 GTEST_SKIP() << "a disk of its own needs root";
-            // The disk mounted over the folder stands for the project's own: a folder that holds no project
-            // file is one the project lost, which a save refuses before it writes.
+            // The disk mounted over the folder stands for the project's own, holding the project file it saved
+            // last: a folder that holds no project, or another one, is one the project lost, which a save refuses
+            // before it writes.
             ASSERT_TRUE(QDir().mkpath(temp.path() + QStringLiteral("/PRJ")));
             QFile mark(temp.path() + QStringLiteral("/PRJ/Project.xml"));
             ASSERT_TRUE(mark.open(QIODevice::WriteOnly));
+            ASSERT_EQ(mark.write(projectFile), projectFile.size());
             mark.close();
             EXPECT_FALSE(project->saveProject());
         }
