@@ -182,11 +182,14 @@ PeerShares::Verdict PeerShares::admit(const QVector<Place> &places, const Peer &
     if (verdict.givesWay >= 0)
         return verdict;
     // The own account's newcomer, with every place its own already (its share set above the total), takes its
-    // least used.
-    if (peer.own)
+    // least used, but not again soon after: its displays past the total would take each other's places in turn.
+    const auto lately = m_gaveWay.constFind(peer.key);
+    if (peer.own && (lately == m_gaveWay.constEnd() || nowMs - *lately >= kGaveWayLatelyMs))
         verdict.givesWay = firstToGiveWay(places, [](const Place &place) { return place.own; });
-    if (verdict.givesWay >= 0)
+    if (verdict.givesWay >= 0) {
+        rememberGiveWay(peer.key, nowMs);
         return verdict;
+    }
     verdict.admitted = false;
     verdict.refusal = Verdict::Total;
     return verdict;

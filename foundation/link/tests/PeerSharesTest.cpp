@@ -200,6 +200,20 @@ TEST(PeerShares, APeerAtItsShareGivesWayOnceInAWhile)
     EXPECT_EQ(shares.admit(places, {QStringLiteral("a"), false}, 1000 + PeerShares::kGaveWayLatelyMs).givesWay, 0);
 }
 
+// The own account's displays past the total, its share above it: a newcomer takes its least used place, but not
+// again soon after, or the displays would close each other in turn.
+TEST(PeerShares, TheOwnAccountPastTheTotalTakesItsOwnPlaceOnceInAWhile)
+{
+    PeerShares shares(100, 4);
+    const QVector<PeerShares::Place> places = placesOf(repeated(QStringLiteral("me!"), 4));
+    const PeerShares::Peer me{QStringLiteral("me"), true};
+    EXPECT_EQ(shares.admit(places, me, 1000).givesWay, 0);
+    const PeerShares::Verdict soon = shares.admit(places, me, 2000);
+    EXPECT_FALSE(soon.admitted);
+    EXPECT_EQ(soon.refusal, PeerShares::Verdict::Total);
+    EXPECT_EQ(shares.admit(places, me, 1000 + PeerShares::kGaveWayLatelyMs).givesWay, 0);
+}
+
 struct CrowdCase
 {
     const char *name;
