@@ -10,6 +10,19 @@
 
 #include <cstdio>
 
+// The IDE's parts, editors and look, installed as its start installs them; also a watcher of
+// runIdeWindowBenchmarks, for a program whose benchmarks all need them.
+struct IdePartsInstalled
+{
+    IdePartsInstalled()
+    {
+        installIdeParts();
+        for (const QString &problem : installIdeEditors())
+            std::fprintf(stderr, "catalogue: %s\n", qPrintable(problem));
+        applyIdeLook(*qApp);
+    }
+};
+
 inline void startIdeParts(const QTemporaryDir &box, bool userDataInBox = false)
 {
     Global::instance()->params.setFilePath(box.filePath(QStringLiteral("global_params.xml")));
@@ -18,8 +31,5 @@ inline void startIdeParts(const QTemporaryDir &box, bool userDataInBox = false)
         qputenv("XDG_DATA_HOME", box.filePath(QStringLiteral("data")).toUtf8());
         (void)Global::instance()->params.setValue(QStringLiteral("AI_CHART_FOLDER"), box.filePath(QStringLiteral("data/ai")));
     }
-    installIdeParts();
-    for (const QString &problem : installIdeEditors())
-        std::fprintf(stderr, "catalogue: %s\n", qPrintable(problem));
-    applyIdeLook(*qApp);
+    (void)IdePartsInstalled{};
 }

@@ -5,11 +5,13 @@
 // A new user's project opened as the welcome page's recent list opens it: one
 // PLC with four expansion modules, one block and five HMI screens (target: under
 // 100 ms), and the same PLC with 500 blocks and 50 screens.
+#include "IdeBenchStart.h"
+#include "QtBenchMain.h"
+
 #include <app/Global.h>
 #include <hardware/frame/Hardwareconfig.h>
 #include <hardware/rack/Module.h>
 #include <hmidesigner/HmiManagerFrame.h>
-#include <main/IdeStartup.h>
 #include <main/MainWindow.h>
 #include <main/WelcomeForm.h>
 #include <plcmodel/PlcHostServices.h>
@@ -27,7 +29,6 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
-#include <unistd.h>
 
 namespace {
 
@@ -197,23 +198,5 @@ BENCHMARK(closeQuestionCheck)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char **argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The main window's welcome page is a web view.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, true);
-    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
-        qputenv("QT_QUICK_BACKEND", "software");
-    if (geteuid() == 0)
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    QApplication app(argc, argv);
-    // The IDE's own parts, editors and look, as it starts.
-    applyIdeLook(app);
-    installIdeParts();
-    const QStringList unread = installIdeEditors();
-    if (!unread.isEmpty())
-        std::fprintf(stderr, "catalogue: %s\n", qPrintable(unread.join(QStringLiteral("; "))));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runIdeWindowBenchmarks<IdePartsInstalled>(argc, argv, "projectopen");
 }

@@ -1,15 +1,16 @@
 // A new user's first steps in the main window, each timed on the window's thread as the user waits for it:
 // New Project's Accept (the project made in an empty folder, with its tree, pages and first save) and
 // "Add Device"'s OK (PLC_0 made, a QV110, with its tree rows and pages). Targets: each under 100 ms.
+#include "IdeBenchStart.h"
+#include "QtBenchMain.h"
+
 #include <app/Global.h>
 #include <frames/tests/ModalAnswerer.h>
-#include <main/IdeStartup.h>
 #include <main/MainWindow.h>
 #include <project/ProjectMag.h>
 #include <project/ProjectTree.h>
 #include <project/AddPlcDialog.h>
 
-#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -18,26 +19,41 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <unistd.h>
 
 namespace {
 
-void newProject(benchmark::State &state)
+// The main window shown, its parameters in a box of its own, and a folder for each project it makes there.
+struct StepsWindow
 {
-    QTemporaryDir box;
-    Global::instance()->params.setFilePath(box.filePath(QStringLiteral("global_params.xml")));
-    MainWindow window;
-    window.resize(1200, 800);
-    window.show();
-    int made = 0;
-    for (auto _ : state) {
+    StepsWindow()
+    {
+        Global::instance()->params.setFilePath(box.filePath(QStringLiteral("global_params.xml")));
+        window.resize(1200, 800);
+        window.show();
+    }
+    ~StepsWindow() { window.closeProject(false); }
+    // The next project's folder, the window's project closed.
+    QString nextFolder()
+    {
         const QString folder = box.filePath(QStringLiteral("Project%1/").arg(made++));
         QDir().mkpath(folder);
         window.closeProject(false);
+        return folder;
+    }
+
+    QTemporaryDir box;
+    MainWindow window;
+    int made = 0;
+};
+
+void newProject(benchmark::State &state)
+{
+    StepsWindow steps;
+    for (auto _ : state) {
+        const QString folder = steps.nextFolder();
         QElapsedTimer timer;
         timer.start();
-        const bool created = window.createProject(folder);
+        const bool created = steps.window.createProject(folder);
         QCoreApplication::processEvents();
         state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
         if (!created) {
@@ -45,24 +61,16 @@ void newProject(benchmark::State &state)
             return;
         }
     }
-    window.closeProject(false);
 }
 BENCHMARK(newProject)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 // From the dialog's OK to the window's next turn.
 void addDevice(benchmark::State &state)
 {
-    QTemporaryDir box;
-    Global::instance()->params.setFilePath(box.filePath(QStringLiteral("global_params.xml")));
-    MainWindow window;
-    window.resize(1200, 800);
-    window.show();
-    int made = 0;
+    StepsWindow steps;
+    MainWindow &window = steps.window;
     for (auto _ : state) {
-        const QString folder = box.filePath(QStringLiteral("Project%1/").arg(made++));
-        QDir().mkpath(folder);
-        window.closeProject(false);
-        if (!window.createProject(folder)) {
+        if (!window.createProject(steps.nextFolder())) {
             state.SkipWithError("the project was not made");
             return;
         }
@@ -89,7 +97,6 @@ void addDevice(benchmark::State &state)
             return;
         }
     }
-    window.closeProject(false);
 }
 BENCHMARK(addDevice)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
@@ -97,23 +104,5 @@ BENCHMARK(addDevice)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations
 
 int main(int argc, char **argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The main window's welcome page is a web view.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, true);
-    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))
-        qputenv("QT_QUICK_BACKEND", "software");
-    if (geteuid() == 0)
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    QApplication app(argc, argv);
-    // The IDE's own parts, editors and look, as it starts.
-    applyIdeLook(app);
-    installIdeParts();
-    const QStringList unread = installIdeEditors();
-    if (!unread.isEmpty())
-        std::fprintf(stderr, "catalogue: %s\n", qPrintable(unread.join(QStringLiteral("; "))));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runIdeWindowBenchmarks<IdePartsInstalled>(argc, argv, "projectsteps");
 }

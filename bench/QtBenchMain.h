@@ -34,8 +34,10 @@ inline int runQtBenchmarks(int argc, char **argv)
 }
 
 // The main of a benchmark that opens the IDE's main window, whose welcome page is a web view: its settings under
-// the benchmark's own application name, the web view's software path, its sandbox off as root.
-inline int runIdeWindowBenchmarks(int argc, char **argv, const char *applicationName)
+// the benchmark's own application name, the web view's software path, its sandbox off as root. Watchers are made
+// after the application, as runBenchmarksInside makes them.
+template <typename... Watchers>
+int runIdeWindowBenchmarks(int argc, char **argv, const char *applicationName)
 {
     QCoreApplication::setOrganizationName(QStringLiteral("QuorvantisBench"));
     QCoreApplication::setApplicationName(QString::fromLatin1(applicationName));
@@ -44,7 +46,9 @@ inline int runIdeWindowBenchmarks(int argc, char **argv, const char *application
         qputenv("QT_QUICK_BACKEND", "software");
     if (geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    return runQtBenchmarks(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    return runBenchmarksInside<QApplication, UnansweredDialogCloser, Watchers...>(argc, argv);
 }
 
 // One object made on first use inside the application and deleted before the
