@@ -23,6 +23,36 @@
 
 namespace {
 
+// The D registers of the expected words watched online through the window, and those that hold another word.
+class WatchedWords
+{
+public:
+    WatchedWords(PLC_Project *plc, StandInMainWindow &window, const std::map<int, qint16> &expected)
+        : m_expected(expected)
+    {
+        for (const auto &[reg, value] : expected) {
+            PLC_VAR_PTR var = reader(plc, QStringLiteral("D%1").arg(reg).toLatin1().constData(), PLC_TypeKind::Int);
+            m_read[reg] = var;
+            m_watches.push_back(std::make_unique<WatchFrame>(plc, var));
+            window.open.append(m_watches.back().get());
+        }
+    }
+    QStringList mismatches() const
+    {
+        QStringList wrong;
+        for (const auto &[reg, value] : m_expected) {
+            if (wordValue(m_read.at(reg)) != value)
+                wrong << QStringLiteral("D%1 = %2, not %3").arg(reg).arg(wordValue(m_read.at(reg))).arg(value);
+        }
+        return wrong;
+    }
+
+private:
+    std::map<int, qint16> m_expected;
+    std::map<int, PLC_VAR_PTR> m_read;
+    std::vector<std::unique_ptr<WatchFrame>> m_watches;
+};
+
 class StProgramsRoad : public ProjectFixture
 {
 protected:
@@ -169,22 +199,8 @@ TEST_F(StProgramsRoad, IndexesLoopsLabelsAndFunctionCallsRunAsWritten)
     EXPECT_EQ(answerer.texts, QStringList({"Waiting|Waiting for configuration simulation"}));
     EXPECT_TRUE(build.join('\n').startsWith(QStringLiteral("Info:Build end step: "))) << build.join('\n').toStdString();
 
-    std::vector<std::unique_ptr<WatchFrame>> watches;
-    std::map<int, PLC_VAR_PTR> read;
-    for (const auto &[reg, value] : expected) {
-        PLC_VAR_PTR var = reader(plc, QStringLiteral("D%1").arg(reg).toLatin1().constData(), PLC_TypeKind::Int);
-        read[reg] = var;
-        watches.push_back(std::make_unique<WatchFrame>(plc, var));
-        window.open.append(watches.back().get());
-    }
-    auto mismatches = [&] {
-        QStringList wrong;
-        for (const auto &[reg, value] : expected) {
-            if (wordValue(read[reg]) != value)
-                wrong << QStringLiteral("D%1 = %2, not %3").arg(reg).arg(wordValue(read[reg])).arg(value);
-        }
-        return wrong;
-    };
+    const WatchedWords words(plc, window, expected);
+    const auto mismatches = [&words] { return words.mismatches(); };
     StopRunButton *button = ProjectTree::runStopButton(window.tree, plc->plcTreeItem());
     ASSERT_NE(button, nullptr);
     EXPECT_TRUE(waitUntil([&] { return button->isChecked() && mismatches().isEmpty(); }))
@@ -407,22 +423,8 @@ TEST_F(StProgramsRoad, PointersWideNotsAndLiteralFormsRunAsWritten)
     QString error;
     ASSERT_TRUE(plc->startVirUvuulation(&error)) << (answerer.texts + build).join("\n").toStdString();
 
-    std::vector<std::unique_ptr<WatchFrame>> watches;
-    std::map<int, PLC_VAR_PTR> read;
-    for (const auto &[reg, value] : expected) {
-        PLC_VAR_PTR var = reader(plc, QStringLiteral("D%1").arg(reg).toLatin1().constData(), PLC_TypeKind::Int);
-        read[reg] = var;
-        watches.push_back(std::make_unique<WatchFrame>(plc, var));
-        window.open.append(watches.back().get());
-    }
-    auto mismatches = [&] {
-        QStringList wrong;
-        for (const auto &[reg, value] : expected) {
-            if (wordValue(read[reg]) != value)
-                wrong << QStringLiteral("D%1 = %2, not %3").arg(reg).arg(wordValue(read[reg])).arg(value);
-        }
-        return wrong;
-    };
+    const WatchedWords words(plc, window, expected);
+    const auto mismatches = [&words] { return words.mismatches(); };
     // Every scan starts its values afresh, so each scan leaves the same ones.
     EXPECT_TRUE(waitUntil([&] { return mismatches().isEmpty(); })) << mismatches().join(", ").toStdString();
     window.open.clear();
