@@ -79,6 +79,16 @@ HmiScreenEditor *HmiDesignerFixture::editorWith(const QVector<HmiElement> &eleme
     return frame()->createScreenEditor(QStringLiteral("Main"), document, false);
 }
 
+int elementsBoundTo(const HmiDocument &document, const QString &var)
+{
+    int count = 0;
+    for (const HmiElement &element : document.elements) {
+        for (const HmiBinding &binding : element.bindings)
+            count += binding.var == var ? 1 : 0;
+    }
+    return count;
+}
+
 HmiElement testElement(const QString &id, const QString &type, int x, int y, int w, int h, int z)
 {
     HmiElement e;

@@ -15,10 +15,14 @@
 class QAction;
 class QDialog;
 class QMenu;
+struct HmiDocument;
 struct HmiElement;
 class HmiManagerFrame;
 class HmiScreenEditor;
 class PLC_Project;
+
+// How many elements of the screen bind to var.
+int elementsBoundTo(const HmiDocument &document, const QString &var);
 
 // An element of the given geometry for test screens.
 HmiElement testElement(const QString &id, const QString &type, int x, int y, int w = 80, int h = 40, int z = 1);

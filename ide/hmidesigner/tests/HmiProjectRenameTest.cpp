@@ -81,16 +81,6 @@ int elementsShowing(const HmiDocument &document, const QString &src)
     return count;
 }
 
-int elementsBoundTo(const HmiDocument &document, const QString &var)
-{
-    int count = 0;
-    for (const HmiElement &element : document.elements) {
-        for (const HmiBinding &binding : element.bindings)
-            count += binding.var == var ? 1 : 0;
-    }
-    return count;
-}
-
 void settle()
 {
     QCoreApplication::processEvents();

@@ -32,16 +32,6 @@ HmiTag tagOf(const QString &id)
     return tag;
 }
 
-int elementsBoundTo(const HmiDocument &document, const QString &var)
-{
-    int count = 0;
-    for (const HmiElement &element : document.elements) {
-        for (const HmiBinding &binding : element.bindings)
-            count += binding.var == var ? 1 : 0;
-    }
-    return count;
-}
-
 } // namespace
 
 class HmiReferencesTest : public HmiDesignerFixture
