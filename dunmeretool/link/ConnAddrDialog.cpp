@@ -1,7 +1,7 @@
 #include "ConnAddrDialog.h"
 
 #include "ConnectionAddress.h"
-#include "IPAddress.h"
+#include <foundation/widgets/IpAddressEdit.h>
 
 #include <dunmeretool/shell/TitleForm.h>
 #include <dunmeretool/widgets/DialogStyle.h>
@@ -43,7 +43,7 @@ ConnAddrDialog::ConnAddrDialog(const QString &text, QWidget *parent) : QDialog(p
     none = new QRadioButton(tr("无"), this);
     for (QRadioButton *radio : {network, serial, none})
         radio->setFixedWidth(52);
-    ipField = new IPAddress(this);
+    ipField = new IpAddressEdit(this);
     ipField->setFixedHeight(24);
     ports = new QComboBox(this);
     ports->setEditable(false);

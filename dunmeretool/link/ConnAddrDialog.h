@@ -2,7 +2,7 @@
 
 #include <QDialog>
 
-class IPAddress;
+class IpAddressEdit;
 class QComboBox;
 class QRadioButton;
 
@@ -24,6 +24,6 @@ private:
     QRadioButton *network;
     QRadioButton *serial;
     QRadioButton *none;
-    IPAddress *ipField;
+    IpAddressEdit *ipField;
     QComboBox *ports;
 };

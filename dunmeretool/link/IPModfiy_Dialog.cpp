@@ -1,6 +1,6 @@
 #include "IPModfiy_Dialog.h"
 
-#include "IPAddress.h"
+#include <foundation/widgets/IpAddressEdit.h>
 #include "TCPThread.h"
 
 #include <dunmeretool/model/module.h>
@@ -15,7 +15,7 @@
 
 namespace {
 
-IPAddress *addressRow(QWidget *box, QVBoxLayout *column, const char *layoutName, const char *labelName,
+IpAddressEdit *addressRow(QWidget *box, QVBoxLayout *column, const char *layoutName, const char *labelName,
                       const QString &caption)
 {
     auto *row = new QHBoxLayout;
@@ -25,7 +25,7 @@ IPAddress *addressRow(QWidget *box, QVBoxLayout *column, const char *layoutName,
     label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     label->setFixedWidth(qMax(60, label->sizeHint().width()));
     row->addWidget(label);
-    auto *field = new IPAddress(box);
+    auto *field = new IpAddressEdit(box);
     row->addWidget(field);
     column->addLayout(row);
     return field;

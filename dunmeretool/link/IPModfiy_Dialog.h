@@ -3,7 +3,7 @@
 #include <QDialog>
 #include <QPointer>
 
-class IPAddress;
+class IpAddressEdit;
 class QLabel;
 class module;
 
@@ -22,8 +22,8 @@ private slots:
 
 private:
     QPointer<module> coupler;
-    IPAddress *ipField;
-    IPAddress *maskField;
-    IPAddress *gatewayField;
+    IpAddressEdit *ipField;
+    IpAddressEdit *maskField;
+    IpAddressEdit *gatewayField;
     QLabel *info;
 };

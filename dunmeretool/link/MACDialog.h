@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FieldChain.h"
+#include <foundation/widgets/FieldChain.h>
 
 #include <QDialog>
 

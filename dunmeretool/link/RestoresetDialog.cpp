@@ -1,6 +1,6 @@
 #include "RestoresetDialog.h"
 
-#include "IPAddress.h"
+#include <foundation/widgets/IpAddressEdit.h>
 #include "ModuleLink.h"
 
 #include <dunmeretool/model/menubase.h>
@@ -191,7 +191,7 @@ void RestoresetDialog::on_pushButton_3_clicked()
         QStringList padded;
         QStringList sent;
         for (int c = 1; c <= 3; ++c) {
-            auto *field = qobject_cast<IPAddress *>(tableWidget->cellWidget(row, c));
+            auto *field = qobject_cast<IpAddressEdit *>(tableWidget->cellWidget(row, c));
             padded.append(field ? field->paddedIP(3) : QString());
             sent.append(field ? field->getIP() : QString());
         }
@@ -275,7 +275,7 @@ void RestoresetDialog::addReplyRow(const ModuleReply &reply)
     tableWidget->setItem(row, 0, fixedItem(reply.mac()));
     const QString values[] = {reply.ip(), reply.mask(), reply.gateway()};
     for (int c = 0; c < 3; ++c) {
-        auto *field = new IPAddress;
+        auto *field = new IpAddressEdit;
         field->setIP(values[c]);
         tableWidget->setCellWidget(row, c + 1, field);
     }

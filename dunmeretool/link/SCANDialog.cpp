@@ -1,6 +1,6 @@
 #include "SCANDialog.h"
 
-#include "IPAddress.h"
+#include <foundation/widgets/IpAddressEdit.h>
 #include "TCPThread.h"
 #include "uartthread.h"
 
@@ -111,11 +111,11 @@ void SCANDialog::buildForm()
     comboBox_Local->setFixedHeight(26);
     net->addWidget(comboBox_Local, 0, 1, 1, 3);
     net->addWidget(fixedLabel(tr("IP地址范围："), groupBox_net, "label", 88), 1, 0);
-    StartIP = new IPAddress(groupBox_net);
+    StartIP = new IpAddressEdit(groupBox_net);
     StartIP->setObjectName(QStringLiteral("StartIP"));
-    EndIP = new IPAddress(groupBox_net);
+    EndIP = new IpAddressEdit(groupBox_net);
     EndIP->setObjectName(QStringLiteral("EndIP"));
-    for (IPAddress *field : {StartIP, EndIP}) {
+    for (IpAddressEdit *field : {StartIP, EndIP}) {
         field->setMinimumWidth(120);
         field->setFixedHeight(26);
     }

@@ -4,7 +4,7 @@
 
 #include <QDialog>
 
-class IPAddress;
+class IpAddressEdit;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -73,8 +73,8 @@ private:
     QGroupBox *groupBox_com;
     QComboBox *comboBox_Local;
     QComboBox *comboBox;
-    IPAddress *StartIP;
-    IPAddress *EndIP;
+    IpAddressEdit *StartIP;
+    IpAddressEdit *EndIP;
     QProgressBar *progressBar;
     QCheckBox *checkBoxGetParam;
     QPushButton *pushButton;

@@ -3,7 +3,7 @@
 #include <dunmeretool/model/ToolSettings.h>
 
 #include "ConnectionAddress.h"
-#include "IPAddress.h"
+#include <foundation/widgets/IpAddressEdit.h>
 #include "MACDialog.h"
 #include "ModuleBroadcast.h"
 #include "RestoresetDialog.h"
@@ -182,7 +182,7 @@ void dhcpDialog::appendRow(const QString &mac, const QString &ip)
     auto *macEditor = new MACDialog;
     macEditor->setMacText(mac);
     tableWidget->setCellWidget(row, 0, macEditor);
-    auto *ipEditor = new IPAddress;
+    auto *ipEditor = new IpAddressEdit;
     ipEditor->setIP(ip);
     tableWidget->setCellWidget(row, 1, ipEditor);
     tableWidget->setItem(row, 2, stateItem(tr("未分配"), false));
@@ -209,7 +209,7 @@ void dhcpDialog::focusCurrentEditor()
     QWidget *editor = tableWidget->cellWidget(tableWidget->currentRow(), tableWidget->currentColumn());
     if (auto *mac = qobject_cast<MACDialog *>(editor))
         mac->focusFirstField();
-    else if (auto *ip = qobject_cast<IPAddress *>(editor))
+    else if (auto *ip = qobject_cast<IpAddressEdit *>(editor))
         ip->focusFirstField();
 }
 
@@ -218,7 +218,7 @@ QStringList dhcpDialog::incompleteRows() const
     QStringList rows;
     for (int row = 0; row < tableWidget->rowCount(); ++row) {
         auto *mac = qobject_cast<MACDialog *>(tableWidget->cellWidget(row, 0));
-        auto *ip = qobject_cast<IPAddress *>(tableWidget->cellWidget(row, 1));
+        auto *ip = qobject_cast<IpAddressEdit *>(tableWidget->cellWidget(row, 1));
         if (!mac || !mac->isComplete() || !ip || !isIpv4Address(ip->getIP()))
             rows.append(tr("第%1行").arg(row + 1));
     }
@@ -241,7 +241,7 @@ void dhcpDialog::storeAssignments()
     QList<QPair<QString, QString>> assignments;
     for (int row = 0; row < tableWidget->rowCount(); ++row) {
         auto *macEditor = qobject_cast<MACDialog *>(tableWidget->cellWidget(row, 0));
-        auto *ipEditor = qobject_cast<IPAddress *>(tableWidget->cellWidget(row, 1));
+        auto *ipEditor = qobject_cast<IpAddressEdit *>(tableWidget->cellWidget(row, 1));
         const QString mac = macEditor ? macEditor->macText() : QString();
         const QString ip = ipEditor ? ipEditor->getIP() : QString();
         if (!mac.isEmpty())
@@ -361,7 +361,7 @@ void dhcpDialog::onReadyRead()
         const QStringList words = line.toUpper().split(QRegularExpression(QStringLiteral("[\\s,;=]+")), Qt::SkipEmptyParts);
         for (int row = 0; row < tableWidget->rowCount(); ++row) {
             auto *mac = qobject_cast<MACDialog *>(tableWidget->cellWidget(row, 0));
-            auto *ip = qobject_cast<IPAddress *>(tableWidget->cellWidget(row, 1));
+            auto *ip = qobject_cast<IpAddressEdit *>(tableWidget->cellWidget(row, 1));
             if (mac && ip && words.contains(mac->macText().toUpper()) && words.contains(ip->getIP().toUpper()))
                 tableWidget->setItem(row, 2, stateItem(tr("分配成功"), true));
         }

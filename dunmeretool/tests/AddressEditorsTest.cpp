@@ -3,7 +3,7 @@
 #include "ToolFolder.h"
 #include "ToolSession.h"
 
-#include <dunmeretool/link/IPAddress.h>
+#include <foundation/widgets/IpAddressEdit.h>
 #include <dunmeretool/link/IPModfiy_Dialog.h>
 #include <dunmeretool/link/MACDialog.h>
 #include <dunmeretool/link/SCANDialog.h>
@@ -44,7 +44,7 @@ public:
 
 TEST(IPAddressEditor, TypingMovesOnAndRefusesWhatIsNoOctet)
 {
-    Shown<IPAddress> shown;
+    Shown<IpAddressEdit> shown;
     QLineEdit *first = shown.field("txtIP1");
     first->setFocus();
     QTest::keyClicks(first, "192");
@@ -57,7 +57,7 @@ TEST(IPAddressEditor, TypingMovesOnAndRefusesWhatIsNoOctet)
     QTest::keyClicks(shown.field("txtIP3"), "256");
     EXPECT_EQ(shown.field("txtIP3")->text(), "") << "the part keeps what it held";
     EXPECT_EQ(shown.field("txtIP3")->property("refusal").toString(),
-              QStringLiteral("\"256\" is refused: enter 0到255的数. The field keeps its value."));
+              QStringLiteral("\"256\" is refused: enter a number from 0 to 255. The field keeps its value."));
     EXPECT_EQ(shown.editor.getIP(), "192.99..");
 }
 
@@ -80,7 +80,7 @@ TEST(IPAddressEditor, TypingOnPastTheLastPartStaysInTheAddress)
     dialog.show();
     QApplication::setActiveWindow(&dialog);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog, 2000));
-    const QList<IPAddress *> fields = dialog.findChildren<IPAddress *>();
+    const QList<IpAddressEdit *> fields = dialog.findChildren<IpAddressEdit *>();
     ASSERT_EQ(fields.size(), 3);
     fields.at(2)->setIP("192.168.1.1");
     QLineEdit *second = fields.at(1)->findChild<QLineEdit *>("txtIP2");
@@ -94,7 +94,7 @@ TEST(IPAddressEditor, TypingOnPastTheLastPartStaysInTheAddress)
 
 TEST(IPAddressEditor, TypingAfterAClickStaysWhereTheUserClicked)
 {
-    Shown<IPAddress> shown;
+    Shown<IpAddressEdit> shown;
     QTest::mouseClick(shown.field("txtIP3"), Qt::LeftButton);
     type("1.");
     EXPECT_EQ(shown.field("txtIP3")->text(), "1");
@@ -109,7 +109,7 @@ TEST(IPAddressEditor, TypingAfterAClickStaysWhereTheUserClicked)
 
 TEST(IPAddressEditor, BackspaceStepsBackOnlyFromAnEmptyFieldAndStaysInTheEditor)
 {
-    Shown<IPAddress> shown;
+    Shown<IpAddressEdit> shown;
     shown.editor.setIP("192.168.1.7");
     QTest::mouseClick(shown.field("txtIP4"), Qt::LeftButton);
     press(Qt::Key_End);
@@ -133,7 +133,7 @@ TEST(IPAddressEditor, TheScanRangeTakesWhatIsTypedWhereItIsTyped)
 {
     ToolFolder folder;
     Shown<SCANDialog> shown;
-    auto *end = shown.editor.findChild<IPAddress *>("EndIP");
+    auto *end = shown.editor.findChild<IpAddressEdit *>("EndIP");
     ASSERT_NE(end, nullptr);
     QLineEdit *third = end->findChild<QLineEdit *>("txtIP3");
     QTest::mouseClick(third, Qt::LeftButton);
@@ -147,7 +147,7 @@ TEST(IPAddressEditor, TheScanRangeTakesWhatIsTypedWhereItIsTyped)
 TEST(IPAddressEditor, AnAddressTypedWithItsDotsFillsTheFourFields)
 {
     // Over an address shown before: three digits move on by themselves, and the dot after them too.
-    Shown<IPAddress> shown;
+    Shown<IpAddressEdit> shown;
     shown.editor.setIP("10.20.30.40");
     QTest::mouseClick(shown.field("txtIP1"), Qt::LeftButton);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
@@ -159,7 +159,7 @@ TEST(IPAddressEditor, AnAddressTypedWithItsDotsFillsTheFourFields)
 
 TEST(IPAddressEditor, SetClearAndPadded)
 {
-    IPAddress editor;
+    IpAddressEdit editor;
     editor.setIP("10.0.0.1");
     for (const char *refused : {"192.168.1.300", "10.0.0", "", "a.b.c.d"}) {
         editor.setIP(refused);
@@ -209,7 +209,7 @@ TEST(IPChange, WritesTheThreeAddressesIntoTheCoupler)
     coupler.setNetwork("127:0:0:2");
     IPModfiy_Dialog dialog(&coupler);
     dialog.show();
-    const QList<IPAddress *> fields = dialog.findChildren<IPAddress *>();
+    const QList<IpAddressEdit *> fields = dialog.findChildren<IpAddressEdit *>();
     ASSERT_EQ(fields.size(), 3);
     fields.at(0)->setIP("192.168.1.20");
     fields.at(1)->setIP("255.255.255.0");

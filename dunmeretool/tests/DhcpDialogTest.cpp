@@ -4,7 +4,7 @@
 #include "ToolFolder.h"
 #include "ToolSession.h"
 
-#include <dunmeretool/link/IPAddress.h>
+#include <foundation/widgets/IpAddressEdit.h>
 #include <dunmeretool/link/MACDialog.h>
 #include <dunmeretool/link/dhcpDialog.h>
 #include <dunmeretool/model/ToolSettings.h>
@@ -31,7 +31,7 @@ namespace {
 QPushButton *button(QWidget *dialog, const char *name) { return dialog->findChild<QPushButton *>(name); }
 
 QString macOf(QTableWidget *table, int row) { return qobject_cast<MACDialog *>(table->cellWidget(row, 0))->macText(); }
-QString ipOf(QTableWidget *table, int row) { return qobject_cast<IPAddress *>(table->cellWidget(row, 1))->getIP(); }
+QString ipOf(QTableWidget *table, int row) { return qobject_cast<IpAddressEdit *>(table->cellWidget(row, 1))->getIP(); }
 
 QByteArray contents(const QString &path)
 {

@@ -4,7 +4,7 @@
 #include "ToolFolder.h"
 #include "ToolSession.h"
 
-#include <dunmeretool/link/IPAddress.h>
+#include <foundation/widgets/IpAddressEdit.h>
 #include <dunmeretool/link/ModuleReply.h>
 #include <dunmeretool/link/RestoresetDialog.h>
 
@@ -74,7 +74,7 @@ void factoryToolRoad()
     EXPECT_EQ(module.text("log"), "Hello_module Hello_module") << "once from every interface";
     ASSERT_EQ(table->rowCount(), 1) << "the answer on two interfaces is one row";
     EXPECT_EQ(table->item(0, 0)->text(), "00-1A-2B-3C-4D-5E");
-    EXPECT_EQ(qobject_cast<IPAddress *>(table->cellWidget(0, 1))->getIP(), "192.168.1.10");
+    EXPECT_EQ(qobject_cast<IpAddressEdit *>(table->cellWidget(0, 1))->getIP(), "192.168.1.10");
     EXPECT_EQ(table->item(0, 4)->text(), "IO-MODULE");
     EXPECT_EQ(table->item(0, 5)->text(), "未操作");
     saveScreenshot(&dialog, "factory-tool");
@@ -86,7 +86,7 @@ void factoryToolRoad()
         return module.text("log").endsWith(
             "IPSET#MAC:00-1A-2B-3C-4D-5E,IP192.168.001.010,MK255.255.255.000,GT192.168.001.001");
     }));
-    qobject_cast<IPAddress *>(table->cellWidget(0, 1))->setIP("192.168.1.11");
+    qobject_cast<IpAddressEdit *>(table->cellWidget(0, 1))->setIP("192.168.1.11");
     QTest::mouseClick(button(&dialog, "pushButton_3"), Qt::LeftButton);
     EXPECT_TRUE(pumpUntil([&] { return module.text("log").endsWith("IP192.168.001.011,MK255.255.255.000,GT192.168.001.001"); }));
     QTest::qWait(200);

@@ -3,7 +3,7 @@
 #include "ModuleSimulator.h"
 #include "ToolFolder.h"
 
-#include <dunmeretool/link/IPAddress.h>
+#include <foundation/widgets/IpAddressEdit.h>
 #include <dunmeretool/link/TCPThread.h>
 #include <dunmeretool/model/module.h>
 #include <dunmeretool/pages/mqtt/MQTT_Form.h>

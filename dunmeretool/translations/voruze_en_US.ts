@@ -20,13 +20,6 @@
     </message>
 </context>
 <context>
-    <name>IPAddress</name>
-    <message>
-        <source>0到255的数</source>
-        <translation>a number from 0 to 255</translation>
-    </message>
-</context>
-<context>
     <name>CatalogInfoForm</name>
     <message>
         <source>设备：</source>

@@ -20,13 +20,6 @@
     </message>
 </context>
 <context>
-    <name>IPAddress</name>
-    <message>
-        <source>0到255的数</source>
-        <translation>0到255的数</translation>
-    </message>
-</context>
-<context>
     <name>CatalogInfoForm</name>
     <message>
         <source>设备：</source>

@@ -321,10 +321,15 @@ void NumberEntryRule::refuse(QWidget *field, QLineEdit *edit, const QString &ent
 
 void NumberEntryRule::tellRefusal(QWidget *field, bool focusLeaving)
 {
-    const QString kept = m_before.isEmpty() ? tr("its value") : m_before;
-    const QString text = m_refusedEntry.isEmpty()
-                             ? tr("An empty entry is refused: enter %1. The field keeps %2.").arg(acceptedText(field), kept)
-                             : tr("\"%1\" is refused: enter %2. The field keeps %3.").arg(m_refusedEntry, acceptedText(field), kept);
+    tellRefused(field, m_refusedEntry, m_before, focusLeaving);
+}
+
+void NumberEntryRule::tellRefused(QWidget *field, const QString &entry, const QString &kept, bool focusLeaving)
+{
+    const QString keptText = kept.isEmpty() ? tr("its value") : kept;
+    const QString text = entry.isEmpty()
+                             ? tr("An empty entry is refused: enter %1. The field keeps %2.").arg(acceptedText(field), keptText)
+                             : tr("\"%1\" is refused: enter %2. The field keeps %3.").arg(entry, acceptedText(field), keptText);
     field->setProperty("refusal", text);
     const QPoint at = field->mapToGlobal(QPoint(0, field->height()));
     if (!focusLeaving) {

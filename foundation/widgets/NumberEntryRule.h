@@ -32,6 +32,11 @@ public:
     // A validator of a pattern (matched whole) for a number or address field that says what it takes, so
     // that the rule reaches the field and its refusal names what is taken.
     static QValidator *patternValidator(const QString &pattern, const QString &accepted, QObject *parent);
+    // Tells at the field that an entry is refused and what it keeps, as the rule tells its own refusals:
+    // a tip naming the entry and what the field takes, and the field's "refusal" property. An editor of
+    // its own parts (an address) that judges its whole entry tells it so. focusLeaving: the tip is shown
+    // once the focus change is done.
+    static void tellRefused(QWidget *field, const QString &entry, const QString &kept, bool focusLeaving);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -3,7 +3,7 @@
 #include "MqttTransferDialogs.h"
 #include "Mqtt_Subscribe_Dialog.h"
 
-#include <dunmeretool/link/IPAddress.h>
+#include <foundation/widgets/IpAddressEdit.h>
 #include <dunmeretool/model/modulebase.h>
 
 #include <QComboBox>
@@ -56,7 +56,7 @@ MQTT_Form::MQTT_Form(QWidget *parent)
     : menubase(parent),
       groupBox(new QGroupBox(tr("MQTT 使能"), this)),
       lineEdit_ClientID(new QLineEdit(groupBox)),
-      Service_IP(new IPAddress(groupBox)),
+      Service_IP(new IpAddressEdit(groupBox)),
       lineEdit_port(new QLineEdit(QStringLiteral("1883"), groupBox)),
       lineEdit_usrname(new QLineEdit(groupBox)),
       lineEdit_Password(new QLineEdit(groupBox)),

@@ -6,7 +6,7 @@
 
 #include <QList>
 
-class IPAddress;
+class IpAddressEdit;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -35,7 +35,7 @@ public:
 
     QGroupBox *groupBox;
     QLineEdit *lineEdit_ClientID;
-    IPAddress *Service_IP;
+    IpAddressEdit *Service_IP;
     QLineEdit *lineEdit_port;
     QLineEdit *lineEdit_usrname;
     QLineEdit *lineEdit_Password;

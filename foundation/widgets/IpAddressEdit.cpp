@@ -1,5 +1,8 @@
-#include "IPAddress.h"
+#include "IpAddressEdit.h"
 
+#include "NumberEntryRule.h"
+
+#include <QApplication>
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -31,7 +34,7 @@ public:
 
 } // namespace
 
-IPAddress::IPAddress(QWidget *parent) : QWidget(parent)
+IpAddressEdit::IpAddressEdit(QWidget *parent) : QWidget(parent)
 {
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -42,8 +45,9 @@ IPAddress::IPAddress(QWidget *parent) : QWidget(parent)
     auto *row = new QHBoxLayout(frameIP);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
+    setProperty("acceptedText", tr("an IPv4 address of four numbers from 0 to 255, such as 192.168.0.10"));
     auto *validator = new OctetValidator(this);
-    validator->setProperty("acceptedText", tr("0到255的数"));
+    validator->setProperty("acceptedText", tr("a number from 0 to 255"));
     for (int i = 0; i < 4; ++i) {
         if (i > 0) {
             auto *dot = new QLabel(QStringLiteral("."), frameIP);
@@ -55,9 +59,12 @@ IPAddress::IPAddress(QWidget *parent) : QWidget(parent)
         fields[i]->setAlignment(Qt::AlignCenter);
         fields[i]->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         fields[i]->setValidator(validator);
+        // Tab leaves the address whole; the dot, three digits or a click move between its parts.
+        if (i > 0)
+            fields[i]->setFocusPolicy(Qt::ClickFocus);
         fields[i]->installEventFilter(this);
-        connect(fields[i], &QLineEdit::textChanged, this, &IPAddress::textChanged);
-        connect(fields[i], &QLineEdit::textEdited, this, &IPAddress::textEdited);
+        connect(fields[i], &QLineEdit::textChanged, this, &IpAddressEdit::textChanged);
+        connect(fields[i], &QLineEdit::textEdited, this, &IpAddressEdit::textEdited);
         row->addWidget(fields[i]);
         chain.append(fields[i]);
     }
@@ -70,7 +77,7 @@ IPAddress::IPAddress(QWidget *parent) : QWidget(parent)
               .arg(borderRadius));
 }
 
-QString IPAddress::paddedIP(int width) const
+QString IpAddressEdit::paddedIP(int width) const
 {
     QStringList parts;
     for (const QLineEdit *field : fields)
@@ -78,38 +85,53 @@ QString IPAddress::paddedIP(int width) const
     return parts.join(QLatin1Char('.'));
 }
 
-void IPAddress::focusFirstField() { chain.focusFirst(); }
+void IpAddressEdit::focusFirstField() { chain.focusFirst(); }
 
-void IPAddress::setIP(const QString &address)
+void IpAddressEdit::setIP(const QString &address)
 {
     static const QRegularExpression quad(
         QStringLiteral("^((2[0-4]\\d|25[0-5]|[01]?\\d\\d?)\\.){3}(2[0-4]\\d|25[0-5]|[01]?\\d\\d?)$"));
-    if (!quad.match(address).hasMatch() || address == ip)
+    if (!quad.match(address).hasMatch())
         return;
-    ip = address;
-    const QStringList parts = address.split(QLatin1Char('.'));
-    for (int i = 0; i < 4; ++i)
-        fields[i]->setText(parts.at(i));
+    taken = address;
+    if (address != ip)
+        showParts(address);
 }
 
-void IPAddress::clear()
+void IpAddressEdit::showParts(const QString &address)
 {
+    const QStringList parts = address.split(QLatin1Char('.'));
+    for (int i = 0; i < 4; ++i)
+        fields[i]->setText(parts.value(i));
+}
+
+bool IpAddressEdit::isComplete() const
+{
+    for (const QLineEdit *field : fields)
+        if (field->text().isEmpty())
+            return false;
+    return true;
+}
+
+void IpAddressEdit::clear()
+{
+    taken.clear();
     for (QLineEdit *field : fields)
         field->clear();
     fields[0]->setFocus();
 }
 
-void IPAddress::setBgColor(const QString &color) { bgColor = color; }
+void IpAddressEdit::setBgColor(const QString &color) { bgColor = color; }
 
-void IPAddress::setBorderColor(const QString &color) { borderColor = color; }
+void IpAddressEdit::setBorderColor(const QString &color) { borderColor = color; }
 
-void IPAddress::setBorderRadius(int radius) { borderRadius = radius; }
+void IpAddressEdit::setBorderRadius(int radius) { borderRadius = radius; }
 
 // The last part keeps the focus: what is typed on stays in this address, not in the field after it.
-void IPAddress::focusNextField(QLineEdit *from) { chain.moveNextFrom(from); }
+void IpAddressEdit::focusNextField(QLineEdit *from) { chain.moveNextFrom(from); }
 
 // Only typing moves on, from the field typed into; setIP leaves the focus alone.
-void IPAddress::textEdited(const QString &text)
+void IpAddressEdit::textEdited(const QString &text)
 {
     auto *field = qobject_cast<QLineEdit *>(sender());
     if (text.size() == 3 && text.toInt() >= 100 && text.toInt() <= 255) {
@@ -118,7 +140,7 @@ void IPAddress::textEdited(const QString &text)
     }
 }
 
-void IPAddress::textChanged(const QString &)
+void IpAddressEdit::textChanged(const QString &)
 {
     QStringList parts;
     for (const QLineEdit *part : fields)
@@ -126,11 +148,37 @@ void IPAddress::textChanged(const QString &)
     ip = parts.join(QLatin1Char('.'));
 }
 
-bool IPAddress::eventFilter(QObject *watched, QEvent *event)
+// A whole address is taken, all parts emptied are left to the page; a part left empty refuses the entry.
+void IpAddressEdit::endEntry(bool focusLeaving)
+{
+    const bool emptied = ip == QLatin1String("...");
+    if (!isComplete() && !emptied) {
+        const QString entry = ip;
+        showParts(taken);
+        NumberEntryRule::tellRefused(this, entry, taken, focusLeaving);
+        return;
+    }
+    taken = emptied ? QString() : ip;
+    emit editingFinished();
+}
+
+bool IpAddressEdit::eventFilter(QObject *watched, QEvent *event)
 {
     auto *field = qobject_cast<QLineEdit *>(watched);
-    if (event->type() == QEvent::KeyPress && chain.contains(field)) {
+    if (!chain.contains(field))
+        return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::FocusOut) {
+        // The entry goes on in another part, and in the part's own menu; it ends when the focus leaves the
+        // editor or a command ends it where it is (the focus stays in the part).
+        const QWidget *next = QApplication::focusWidget();
+        if (static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason
+            && (next == field || !chain.contains(next)))
+            endEntry(next != field);
+    }
+    if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            endEntry(false);
         // After three digits the editor moved on by itself: the dot the user
         // types next ends the number already ended and moves nothing.
         const bool movedByDigits = movedOnFrom && movedOnFrom != field;
