@@ -1,6 +1,6 @@
 #include "AddPlcDialog.h"
 
-#include <app/IpIntValidator.h>
+#include <foundation/widgets/IpAddressEdit.h>
 
 #include "HmiDevice.h"
 #include "PLC_Project.h"
@@ -75,8 +75,9 @@ addPLCDialog::addPLCDialog(ProjectMag *project, int kindFilter, QWidget *parent,
     auto *netIcon = new QLabel(connection);
     netIcon->setPixmap(QIcon(QStringLiteral(":/ambrel/images/net.png")).pixmap(20, 20));
     netIcon->setFixedSize(20, 20);
-    m_ip = new QLineEdit(QStringLiteral("192.168.0.2"), connection);
-    m_ip->setObjectName(QStringLiteral("lineEdit_ip"));
+    m_ip = new IpAddressEdit(connection);
+    m_ip->setIP(QStringLiteral("192.168.0.2"));
+    m_ip->setObjectName(QStringLiteral("ipAddress"));
     m_ip->setMinimumWidth(150);
     m_portLabel = new QLabel(tr("Port:"), connection);
     m_portLabel->setObjectName(QStringLiteral("label_port"));
@@ -117,7 +118,6 @@ addPLCDialog::addPLCDialog(ProjectMag *project, int kindFilter, QWidget *parent,
     m_defaultName = nextFreeName(m_hmi);
     m_name->setText(m_defaultName);
     m_type->setReadOnly(true);
-    m_ip->setValidator(new IpIntValidator(m_ip));
     applyDeviceKind(m_hmi ? 1 : 0);
 
     connect(m_tree, &QTreeWidget::itemSelectionChanged, this, &addPLCDialog::on_treeWidget_itemSelectionChanged);
@@ -198,8 +198,8 @@ void addPLCDialog::applyDeviceKind(int kind)
     m_ip->setEnabled(true);
     m_portLabel->setVisible(m_hmi);
     m_port->setVisible(m_hmi);
-    if (m_ip->text().trimmed().isEmpty())
-        m_ip->setText(m_hmi ? QStringLiteral("127.0.0.1") : QStringLiteral("192.168.0.2"));
+    if (!m_ip->isComplete())
+        m_ip->setIP(m_hmi ? QStringLiteral("127.0.0.1") : QStringLiteral("192.168.0.2"));
     const QString name = m_name->text().simplified();
     if (name.isEmpty() || name.startsWith(QLatin1String("PLC_")) || name.startsWith(QLatin1String("HMI_"))) {
         m_defaultName = nextFreeName(m_hmi);
@@ -249,6 +249,11 @@ void addPLCDialog::accept()
                                      "as a tab, start with \".\" or be longer than 255 bytes."));
         return;
     }
+    if (!m_ip->isComplete()) {
+        ModernMessageBox::warning(this, tr("Warning"), tr("Enter the device's IPv4 address."));
+        m_ip->focusFirstField();
+        return;
+    }
     QDialog::accept();
 }
 
@@ -256,10 +261,10 @@ QString addPLCDialog::deviceType() const { return m_type->text(); }
 QString addPLCDialog::deviceName() const { return m_name->text(); }
 QString addPLCDialog::deviceLabel() const { return m_label->text().simplified(); }
 QString addPLCDialog::deviceComment() const { return m_comment->toPlainText(); }
-QString addPLCDialog::hostAddress() const { return m_ip->text().trimmed(); }
+QString addPLCDialog::hostAddress() const { return m_ip->getIP(); }
 int addPLCDialog::runtimePort() const { return m_port->value() > 0 ? m_port->value() : 8080; }
 
 PLCEthConnect *addPLCDialog::createLink() const
 {
-    return new PLCEthConnect(m_ip->text(), PLCEthConnect::DevicePort);
+    return new PLCEthConnect(m_ip->getIP(), PLCEthConnect::DevicePort);
 }

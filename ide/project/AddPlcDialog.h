@@ -6,6 +6,7 @@ class PLCEthConnect;
 class ProjectMag;
 class QDialogButtonBox;
 class QLabel;
+class IpAddressEdit;
 class QLineEdit;
 class QSpinBox;
 class QTextBrowser;
@@ -37,7 +38,7 @@ public:
     PLCEthConnect *createLink() const;
 
     QTreeWidget *deviceTree() const { return m_tree; }
-    QLineEdit *addressField() const { return m_ip; }
+    IpAddressEdit *addressField() const { return m_ip; }
     QLineEdit *labelField() const { return m_label; }
     QSpinBox *portBox() const { return m_port; }
     QLabel *portLabel() const { return m_portLabel; }
@@ -67,7 +68,7 @@ private:
     QLineEdit *m_name = nullptr;
     QLineEdit *m_label = nullptr;
     QTreeWidget *m_tree = nullptr;
-    QLineEdit *m_ip = nullptr;
+    IpAddressEdit *m_ip = nullptr;
     QLabel *m_portLabel = nullptr;
     QSpinBox *m_port = nullptr;
     QTextBrowser *m_comment = nullptr;

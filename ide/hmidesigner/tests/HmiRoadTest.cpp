@@ -12,6 +12,7 @@
 #include <hmidesigner/HmiManagerFrame.h>
 #include <hmidesigner/HmiScreenEditor.h>
 
+#include <foundation/widgets/IpAddressEdit.h>
 #include <foundation/widgets/ModernMessageBox.h>
 #include <frames/tests/ModalAnswerer.h>
 #include <frames/tests/Screenshot.h>
@@ -262,7 +263,7 @@ TEST_F(HmiRoadTest, APanelAddedToTheProjectShowsAndWritesThePlcsValues)
             ASSERT_EQ(models.size(), 1);
             add->deviceTree()->setCurrentItem(models.first());
             dialog->findChild<QLineEdit *>(QStringLiteral("lineEdit_plcname"))->setText(QStringLiteral("HMI_1"));
-            add->addressField()->setText(QStringLiteral("127.0.0.1"));
+            add->addressField()->setIP(QStringLiteral("127.0.0.1"));
             add->portBox()->setValue(httpPort);
             pressOk(dialog);
         }});

@@ -44,6 +44,7 @@
 #include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
+#include <foundation/widgets/IpAddressEdit.h>
 #include <foundation/widgets/ModernMessageBox.h>
 
 #include <csignal>
@@ -1010,13 +1011,17 @@ TEST_F(HmiTransferTest, TheCommunicationSettingsStartFromTheRuntimeHostAndNeedAn
         hmi->store.runtime.runtimeHost = QLatin1String(c.host);
         ConnectSetDialog dialog(static_cast<QObject *>(hmi), nullptr);
         EXPECT_EQ(dialog.windowTitle(), "Communication settings");
-        EXPECT_EQ(dialog.findChild<QLineEdit *>(QStringLiteral("lineEdit_ip"))->text(), QLatin1String(c.shown));
+        EXPECT_EQ(dialog.addressEdit()->getIP(), QLatin1String(c.shown));
     }
     // Without an address OK keeps the dialog open and the host as it was.
     ConnectSetDialog dialog(static_cast<QObject *>(hmi), nullptr);
     dialog.show();
-    dialog.findChild<QLineEdit *>(QStringLiteral("lineEdit_ip"))->clear();
-    dialog.accept();
+    dialog.addressEdit()->clear();
+    {
+        ModalAnswerer answerer;
+        dialog.accept();
+        EXPECT_EQ(answerer.texts, QStringList({"Communication settings|Enter the PLC's IPv4 address."}));
+    }
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), int(QDialog::Rejected));
     EXPECT_EQ(hmi->store.runtime.runtimeHost, "");

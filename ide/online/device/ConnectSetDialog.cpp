@@ -1,7 +1,6 @@
 #include "ConnectSetDialog.h"
 
-#include <app/IpIntValidator.h>
-
+#include <foundation/widgets/IpAddressEdit.h>
 #include <foundation/widgets/ModernMessageBox.h>
 #include <frames/Framebase.h>
 #include <frames/commands/HmiFrameCommands.h>
@@ -13,8 +12,6 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
-#include <QLineEdit>
-#include <QRegularExpressionValidator>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -59,8 +56,8 @@ void ConnectSetDialog::build(const QString &start)
     icon->setFixedSize(20, 20);
     icon->setScaledContents(true);
     icon->setPixmap(QPixmap(QStringLiteral(":/ambrel/images/net.png")));
-    m_address = new QLineEdit(group);
-    m_address->setObjectName(QStringLiteral("lineEdit_ip"));
+    m_address = new IpAddressEdit(group);
+    m_address->setObjectName(QStringLiteral("ipAddress"));
     m_address->setMinimumWidth(150);
     row->addWidget(icon);
     row->addWidget(m_address);
@@ -85,16 +82,20 @@ void ConnectSetDialog::build(const QString &start)
     layout->addWidget(m_buttons);
     connect(m_buttons, &QDialogButtonBox::accepted, this, &ConnectSetDialog::accept);
     connect(m_buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    m_address->setText(address);
-    m_address->setValidator(new IpIntValidator(m_address));
+    // A serial link's port is no address: the field starts empty.
+    m_address->setIP(address);
     setWindowTitle(tr("Communication settings"));
 }
 
 void ConnectSetDialog::accept()
 {
-    const QString address = m_address->text().trimmed();
-    if (address.isEmpty())
+    if (!m_address->isComplete()) {
+        ModernMessageBox::warning(this, tr("Communication settings"), tr("Enter the PLC's IPv4 address."),
+                                  QMessageBox::Ok);
+        m_address->focusFirstField();
         return;
+    }
+    const QString address = m_address->getIP();
     if (m_hmiFrame) {
         Framebase *frame = qobject_cast<Framebase *>(m_hmiFrame);
         if (m_transferPort) {

@@ -4,7 +4,7 @@
 
 class PLC_Project;
 class QDialogButtonBox;
-class QLineEdit;
+class IpAddressEdit;
 class QSpinBox;
 
 // "Communication settings": the IPv4 address of a PLC's Ethernet link.
@@ -17,7 +17,7 @@ public:
     // port, read and stored through the frame's commands.
     ConnectSetDialog(QObject *hmiFrame, QWidget *parent);
 
-    QLineEdit *addressEdit() const { return m_address; }
+    IpAddressEdit *addressEdit() const { return m_address; }
     QSpinBox *transferPortSpin() const { return m_transferPort; }
 
 public slots:
@@ -28,7 +28,7 @@ private:
 
     PLC_Project *m_plc = nullptr;
     QObject *m_hmiFrame = nullptr;
-    QLineEdit *m_address = nullptr;
+    IpAddressEdit *m_address = nullptr;
     QSpinBox *m_transferPort = nullptr;
     QDialogButtonBox *m_buttons = nullptr;
 };

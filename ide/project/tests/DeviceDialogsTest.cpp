@@ -1,5 +1,6 @@
 #include "ProjectFixture.h"
 
+#include <foundation/widgets/IpAddressEdit.h>
 #include <foundation/widgets/NumberEntryRule.h>
 #include <project/AddPlcDialog.h>
 #include <project/HmiDevice.h>
@@ -7,6 +8,7 @@
 #include <project/PLC_Project.h>
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -116,7 +118,7 @@ TEST_F(DeviceDialogs, ProposedNamesSkipEveryUsedDeviceName)
 TEST_F(DeviceDialogs, ChoosingAModelSetsKindNameAddressAndPort)
 {
     addPLCDialog dialog(project.get(), 2, nullptr, listFile());
-    EXPECT_EQ(dialog.addressField()->text(), QStringLiteral("192.168.0.2"));
+    EXPECT_EQ(dialog.addressField()->getIP(), QStringLiteral("192.168.0.2"));
     EXPECT_TRUE(dialog.portBox()->isHidden());
 
     choose(dialog, model(dialog, "Panels", "P7"));
@@ -124,7 +126,7 @@ TEST_F(DeviceDialogs, ChoosingAModelSetsKindNameAddressAndPort)
     EXPECT_FALSE(dialog.portBox()->isHidden());
     EXPECT_FALSE(dialog.portLabel()->isHidden());
     EXPECT_EQ(dialog.deviceName(), QStringLiteral("HMI_0"));
-    EXPECT_EQ(dialog.addressField()->text(), QStringLiteral("192.168.0.2")) << "a typed address is kept";
+    EXPECT_EQ(dialog.addressField()->getIP(), QStringLiteral("192.168.0.2")) << "a typed address is kept";
     EXPECT_EQ(dialog.deviceType(), QStringLiteral("P7"));
     EXPECT_EQ(dialog.deviceFamily(), QStringLiteral("Panels"));
     EXPECT_EQ(dialog.productCode(), 7u);
@@ -136,24 +138,19 @@ TEST_F(DeviceDialogs, ChoosingAModelSetsKindNameAddressAndPort)
     EXPECT_FALSE(dialog.isHmiDevice());
     EXPECT_TRUE(dialog.portBox()->isHidden());
     EXPECT_EQ(dialog.deviceName(), QStringLiteral("PLC_0"));
-    EXPECT_EQ(dialog.addressField()->text(), QStringLiteral("192.168.0.2"));
+    EXPECT_EQ(dialog.addressField()->getIP(), QStringLiteral("192.168.0.2"));
     EXPECT_EQ(dialog.productCode(), 6699u);
 
     dialog.addressField()->clear();
     choose(dialog, model(dialog, "Panels", "P7"));
-    EXPECT_EQ(dialog.addressField()->text(), QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(dialog.addressField()->getIP(), QStringLiteral("127.0.0.1"));
 
     dialog.labelField()->setText(QStringLiteral("  line   one "));
     EXPECT_EQ(dialog.deviceLabel(), QStringLiteral("line one"));
-    int pos = 0;
-    QString partial = QStringLiteral("192.168.");
-    EXPECT_NE(dialog.addressField()->validator()->validate(partial, pos), QValidator::Invalid);
-    QString wrong = QStringLiteral("300.1.1.1");
-    EXPECT_EQ(dialog.addressField()->validator()->validate(wrong, pos), QValidator::Invalid);
 }
 
-// The connection's address typed with keys is taken whole or refused with its tip: 192.168.0.256 is not cut
-// to 192.168.0.25.
+// The connection's address typed with keys is one entry taken whole or refused with its tip: 192.168.0.256 is
+// not cut to 192.168.0.25, an address with a part left empty is not taken, and OK without an address is refused.
 TEST_F(DeviceDialogs, TheConnectionsAddressIsTakenWholeOrRefused)
 {
     NumberEntryRule::applyToApplication();
@@ -161,28 +158,48 @@ TEST_F(DeviceDialogs, TheConnectionsAddressIsTakenWholeOrRefused)
     dialog.show();
     QApplication::setActiveWindow(&dialog);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
-    QLineEdit *address = dialog.addressField();
+    IpAddressEdit *address = dialog.addressField();
+    QLineEdit *first = address->findChild<QLineEdit *>(QStringLiteral("txtIP1"));
     const struct
     {
-        const char *typed;
+        const char *typed; // \b: Backspace
         const char *kept;
-        bool refused;
-    } cases[] = {{"192.168.0.25", "192.168.0.25", false}, {"192.168.0.256", "192.168.0.25", true},
-                 {"10.0.0", "192.168.0.25", true}, {"10.0.0.7", "10.0.0.7", false}};
+        const char *refusal; // the start of the tip, or nothing
+    } cases[] = {{"192.168.0.25", "192.168.0.25", ""},
+                 {"192.168.0.256", "192.168.0.25", "\"256\" is refused: enter a number from 0 to 255"},
+                 {"10.0.0.\b", "192.168.0.25", "\"10.0.0.\" is refused: enter an IPv4 address"},
+                 {"10.0.0.7", "10.0.0.7", ""}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed);
         address->setProperty("refusal", QVariant());
-        address->setFocus();
-        QTest::keyClick(address, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(address, QString::fromLatin1(c.typed));
+        for (QLineEdit *part : address->findChildren<QLineEdit *>())
+            part->setProperty("refusal", QVariant());
+        QTest::mouseClick(first, Qt::LeftButton);
+        QTest::keyClick(first, Qt::Key_A, Qt::ControlModifier);
+        QWidget *typedInto = first;
+        for (const char key : QByteArray(c.typed)) {
+            typedInto = QApplication::focusWidget();
+            if (key == '\b')
+                QTest::keyClick(typedInto, Qt::Key_Backspace);
+            else
+                QTest::keyClick(typedInto, key);
+        }
         // Tab ends the entry; Return would answer the dialog.
-        QTest::keyClick(address, Qt::Key_Tab);
-        EXPECT_EQ(address->text(), QLatin1String(c.kept));
-        const QString refusal = address->property("refusal").toString();
-        EXPECT_EQ(refusal.startsWith(QStringLiteral("\"%1\" is refused: enter an IPv4 address").arg(QLatin1String(c.typed))),
-                  c.refused)
-            << refusal.toStdString();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_FALSE(address->isAncestorOf(QApplication::focusWidget())) << "Tab leaves the address";
+        EXPECT_EQ(address->getIP(), QLatin1String(c.kept));
+        const QString refusal = address->property("refusal").toString() + typedInto->property("refusal").toString();
+        if (*c.refusal)
+            EXPECT_TRUE(refusal.startsWith(QLatin1String(c.refusal))) << refusal.toStdString();
+        else
+            EXPECT_TRUE(refusal.isEmpty()) << refusal.toStdString();
     }
+    choose(dialog, model(dialog, "Alpha", "A1"));
+    address->clear();
+    ModalAnswerer answerer;
+    dialog.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+    EXPECT_EQ(answerer.texts, QStringList({"Warning|Enter the device's IPv4 address."}));
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
 }
 
 TEST_F(DeviceDialogs, AcceptNeedsAModel)

@@ -4,6 +4,7 @@
 #include <project/tests/OnlineTestSupport.h>
 #include <project/tests/ProjectFixture.h>
 
+#include <foundation/widgets/IpAddressEdit.h>
 #include <foundation/widgets/ModernMessageBox.h>
 #include <frames/Framebase.h>
 #include <online/device/ConnectDialog.h>
@@ -562,10 +563,10 @@ TEST_F(TransferDialogs, CommunicationSettingsReplaceTheLinkWhileOffline)
     PLC_Project *plc = addPlc(*project, "PLC1");
     {
         ConnectSetDialog dialog(plc);
-        EXPECT_EQ(dialog.addressEdit()->text(), "127.0.0.1");
+        EXPECT_EQ(dialog.addressEdit()->getIP(), "127.0.0.1");
         dialog.show();
         saveShot(&dialog, "communication-settings.png");
-        dialog.addressEdit()->setText(" 10.0.0.9 ");
+        dialog.addressEdit()->setIP("10.0.0.9");
         dialog.accept();
         ASSERT_NE(plc->configuredLink(), nullptr);
         EXPECT_EQ(plc->configuredLink()->connectionKind(), 1);
@@ -580,13 +581,19 @@ TEST_F(TransferDialogs, CommunicationSettingsReplaceTheLinkWhileOffline)
         // Cancel keeps the serial link; OK replaces it.
         PLCConnect *serial = plc->configuredLink();
         ConnectSetDialog cancelled(plc);
-        cancelled.addressEdit()->setText("192.168.1.19");
+        cancelled.addressEdit()->setIP("192.168.1.19");
         cancelled.findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Cancel)->click();
         EXPECT_EQ(plc->configuredLink(), serial);
         EXPECT_EQ(cancelled.result(), QDialog::Rejected);
         ConnectSetDialog dialog(plc);
-        EXPECT_EQ(dialog.addressEdit()->text(), "/dev/ttyS3");
-        dialog.addressEdit()->setText("192.168.1.20");
+        EXPECT_EQ(dialog.addressEdit()->getIP(), "...") << "a serial port is no address";
+        {
+            ModalAnswerer answerer;
+            dialog.findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Ok)->click();
+            EXPECT_EQ(answerer.texts, QStringList({"Communication settings|Enter the PLC's IPv4 address."}));
+            EXPECT_EQ(plc->configuredLink(), serial) << "OK without an address keeps the link";
+        }
+        dialog.addressEdit()->setIP("192.168.1.20");
         dialog.findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"))->button(QDialogButtonBox::Ok)->click();
         EXPECT_EQ(plc->configuredLink()->connectionKind(), 1);
         EXPECT_EQ(plc->configuredLink()->connectParams().first(), "192.168.1.20");
@@ -600,7 +607,7 @@ TEST_F(TransferDialogs, CommunicationSettingsReplaceTheLinkWhileOffline)
         plc->online = true;
         ModalAnswerer answerer;
         ConnectSetDialog dialog(plc);
-        dialog.addressEdit()->setText("192.168.1.21");
+        dialog.addressEdit()->setIP("192.168.1.21");
         dialog.accept();
         EXPECT_EQ(plc->configuredLink(), before);
         EXPECT_EQ(answerer.dialogs, 1);
