@@ -363,7 +363,7 @@ TEST_F(MqttPage, ANewPageAndItsGeneralBlock)
     page.spinBox_KeepAlive->setValue(7);
     EXPECT_EQ(transfer(page.pushButton_Updown, {"基本配置上传"}), (QStringList{"上传完成", "未开始", "未开始", "未开始"}));
     EXPECT_EQ(page.lineEdit_ClientID->text(), "ClientID");
-    EXPECT_EQ(page.Service_IP->getIP(), "010.000.000.001");
+    EXPECT_EQ(page.Service_IP->getIP(), "10.0.0.1") << "the module's padded parts are shown as numbers";
     EXPECT_EQ(page.spinBox_KeepAlive->value(), 60);
     EXPECT_EQ(page.lineEdit_usrname->text(), "");
     EXPECT_TRUE(page.groupBox->isChecked());

@@ -16,6 +16,7 @@ class QGroupBox;
 class QToolButton;
 struct EipEdsParam;
 class QLabel;
+class IpAddressEdit;
 class QLineEdit;
 class QMenu;
 class QPushButton;
@@ -45,7 +46,7 @@ public:
     EipDeviceItem *device() const;
     EipChangeRecorder changeRecorder;
 
-    QLineEdit *ipEdit = nullptr;
+    IpAddressEdit *ipEdit = nullptr;
     QRadioButton *compatibleRadio = nullptr;
     QRadioButton *strictRadio = nullptr;
     QCheckBox *keyChecks[5] = {};
@@ -59,9 +60,6 @@ public slots:
     void onIpChanged();
     void applyKeyingToDevice();
     void onRestoreKeyingDefaults();
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void loadKeying();

@@ -2,9 +2,9 @@
 
 #include <eip-scan-section/EipScanSection.h>
 #include <ferrule/model/EipDeviceItem.h>
+#include <foundation/widgets/IpAddressEdit.h>
 
 #include <QToolTip>
-#include <QKeyEvent>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QFormLayout>
@@ -81,10 +81,10 @@ EipGeneralPage::EipGeneralPage(QWidget *parent) : QWidget(parent)
         "QFrame#eipCard {background-color: #ffffff;border: 1px solid #d8dee4;border-radius: 10px;}"
         "QLabel#eipSectionTitle {color: #1f2328;font-size: 14px;font-weight: 600;}"
         "QLabel#eipMuted {color: #656d76;font-size: 12px;}"
-        "QLineEdit#eipIpEdit, QLineEdit#eipKeyEdit {padding: 8px 12px;border: 1px solid #d0d7de;border-radius: 6px;"
+        "QLineEdit#eipKeyEdit {padding: 8px 12px;border: 1px solid #d0d7de;border-radius: 6px;"
         "background: #f6f8fa;selection-background-color: #0969da;}"
-        "QLineEdit#eipIpEdit:focus, QLineEdit#eipKeyEdit:focus {border-color: #0969da;background: #ffffff;}"
-        "QLineEdit#eipIpEdit:disabled, QLineEdit#eipKeyEdit:disabled {color: #8c959f;background: #f6f8fa;}"
+        "QLineEdit#eipKeyEdit:focus {border-color: #0969da;background: #ffffff;}"
+        "QLineEdit#eipKeyEdit:disabled {color: #8c959f;background: #f6f8fa;}"
         "QPushButton#eipRestoreBtn {padding: 8px 16px;border-radius: 6px;border: 1px solid #d0d7de;"
         "background: #f6f8fa;}"
         "QPushButton#eipRestoreBtn:hover { background: #eaeef2; }"
@@ -110,16 +110,10 @@ EipGeneralPage::EipGeneralPage(QWidget *parent) : QWidget(parent)
     ipLabel->setObjectName(QStringLiteral("eipMuted"));
     ipLabel->setStyleSheet(QStringLiteral("font-size: 15px;"));
     ipLabel->setMinimumWidth(72);
-    ipEdit = new QLineEdit(addressCard);
+    ipEdit = new IpAddressEdit(addressCard);
     ipEdit->setObjectName(QStringLiteral("eipIpEdit"));
-    // An emptied field shows the adapter's address again: no grey "0.0.0.0" beside an address the adapter keeps.
-    ipEdit->installEventFilter(this);
+    ipEdit->setMinimumHeight(34);
     ipEdit->setMaximumWidth(280);
-    const QString octet = QStringLiteral("(25[0-5]|2[0-4]\\d|1\\d\\d|[1-9]?\\d)");
-    auto *address = new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("^%1\\.%1\\.%1\\.%1$").arg(octet)), ipEdit);
-    address->setProperty("acceptedText", tr("an IPv4 address of four numbers from 0 to 255, such as 192.168.0.10"));
-    ipEdit->setValidator(address);
     ipRow->addWidget(ipLabel);
     ipRow->addWidget(ipEdit, 1);
     ipRow->addStretch();
@@ -179,7 +173,7 @@ EipGeneralPage::EipGeneralPage(QWidget *parent) : QWidget(parent)
     contentLayout->addWidget(keyingCard);
     contentLayout->addStretch();
 
-    connect(ipEdit, &QLineEdit::editingFinished, this, &EipGeneralPage::onIpChanged);
+    connect(ipEdit, &IpAddressEdit::editingFinished, this, &EipGeneralPage::onIpChanged);
     connect(compatibleRadio, &QRadioButton::toggled, this, &EipGeneralPage::applyKeyingToDevice);
     connect(strictRadio, &QRadioButton::toggled, this, &EipGeneralPage::applyKeyingToDevice);
     connect(restoreButton, &QPushButton::clicked, this, &EipGeneralPage::onRestoreKeyingDefaults);
@@ -194,7 +188,7 @@ void EipGeneralPage::setDevice(EipDeviceItem *device)
     {
         const QSignalBlocker block(ipEdit);
         if (device)
-            ipEdit->setText(device->ip);
+            ipEdit->setIP(device->ip);
         else
             ipEdit->clear();
     }
@@ -238,27 +232,20 @@ void EipGeneralPage::loadKeying()
     m_updating = false;
 }
 
-bool EipGeneralPage::eventFilter(QObject *watched, QEvent *event)
-{
-    const bool ends = event->type() == QEvent::FocusOut
-                      || (event->type() == QEvent::KeyPress
-                          && (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Return
-                              || static_cast<QKeyEvent *>(event)->key() == Qt::Key_Enter));
-    if (watched == ipEdit && ends && m_device && ipEdit->text().trimmed().isEmpty()) {
-        ipEdit->setText(m_device->ip);
-        const QString text = tr("An adapter needs its address: the field keeps %1.").arg(m_device->ip);
-        ipEdit->setProperty("refusal", text);
-        QToolTip::showText(ipEdit->mapToGlobal(QPoint(0, ipEdit->height())), text, ipEdit);
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
 void EipGeneralPage::onIpChanged()
 {
     if (!m_device)
         return;
-    const QString text = ipEdit->text().trimmed();
-    if (text.isEmpty() || !ipEdit->hasAcceptableInput() || text == m_device->ip)
+    // An emptied address shows the adapter's address again: no empty field beside an address the adapter keeps.
+    if (!ipEdit->isComplete()) {
+        ipEdit->setIP(m_device->ip);
+        const QString text = tr("An adapter needs its address: the field keeps %1.").arg(m_device->ip);
+        ipEdit->setProperty("refusal", text);
+        QToolTip::showText(ipEdit->mapToGlobal(QPoint(0, ipEdit->height())), text, ipEdit);
+        return;
+    }
+    const QString text = ipEdit->getIP();
+    if (text == m_device->ip)
         return;
     QPointer<EipDeviceItem> device = m_device;
     eipApplyDeviceChange(

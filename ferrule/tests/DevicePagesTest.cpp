@@ -4,6 +4,7 @@
 #include <ferrule/model/EipDeviceItem.h>
 #include <eip-scan-section/EipScanSection.h>
 #include <ferrule/pages/EipDevicePages.h>
+#include <foundation/widgets/IpAddressEdit.h>
 #include <foundation/widgets/NumberEntryRule.h>
 #include <foundation/widgets/tests/RuledFieldWalk.h>
 
@@ -55,7 +56,7 @@ protected:
     int changes() const { return widget->undoStack->count(); }
     void submitIp(const QString &text)
     {
-        page->ipEdit->setText(text);
+        page->ipEdit->setIP(text);
         page->onIpChanged();
     }
     std::unique_ptr<EipConfigWidget> widget;
@@ -70,23 +71,23 @@ TEST_F(EipGeneralPageTest, OnlyWholeDottedQuadsChangeTheAddress)
     const struct
     {
         const char *text;
-        bool taken;
-    } cases[] = {{"192.168.0.10", true},  {"0.0.0.0", true},        {"255.255.255.255", true}, {"256.1.1.1", false},
-                 {"192.168.001.10", false}, {"10.0.0", false},      {"", false},               {" 10.1.2.3 ", false},
-                 {"10.1.2.3", true},       {"10.1.2.3", false}}; // the same address again
+        const char *taken; // as the device holds it, or nothing
+    } cases[] = {{"192.168.0.10", "192.168.0.10"}, {"0.0.0.0", "0.0.0.0"}, {"255.255.255.255", "255.255.255.255"},
+                 {"256.1.1.1", nullptr}, {"192.168.001.10", "192.168.1.10"}, {"10.0.0", nullptr}, {"", nullptr},
+                 {" 10.1.2.3 ", nullptr}, {"10.1.2.3", "10.1.2.3"}, {"10.1.2.3", nullptr}}; // the same address again
     QString expected = device->ip;
     for (const auto &c : cases) {
         const int before = changes(), emitted = edited.count();
         submitIp(c.text);
         if (c.taken)
-            expected = QString::fromLatin1(c.text).trimmed();
+            expected = QString::fromLatin1(c.taken);
         EXPECT_EQ(device->ip, expected) << c.text;
         EXPECT_EQ(changes(), before + (c.taken ? 1 : 0)) << c.text;
         EXPECT_EQ(edited.count(), emitted + (c.taken ? 1 : 0)) << c.text;
     }
     widget->undoStack->undo();
-    EXPECT_EQ(device->ip, "255.255.255.255");
-    EXPECT_EQ(page->ipEdit->text(), "255.255.255.255") << "the page shows the device again after an undo";
+    EXPECT_EQ(device->ip, "192.168.1.10");
+    EXPECT_EQ(page->ipEdit->getIP(), "192.168.1.10") << "the page shows the device again after an undo";
 }
 
 TEST_F(EipGeneralPageTest, KeyingEditsAreStoredTrimmedOnceEach)
@@ -123,7 +124,7 @@ TEST_F(EipGeneralPageTest, KeyingEditsAreStoredTrimmedOnceEach)
     page->setDevice(nullptr);
     EXPECT_FALSE(page->ipEdit->isEnabled());
     EXPECT_FALSE(page->restoreButton->isEnabled());
-    EXPECT_TRUE(page->ipEdit->text().isEmpty());
+    EXPECT_EQ(page->ipEdit->getIP(), "...");
     eiptest::saveShot(widget->generalPage, "general-page-empty");
 }
 
@@ -147,12 +148,6 @@ TEST_F(EipGeneralPageTest, TypedKeyingNumbersAndAddressesAreTakenWholeOrRefused)
         {page->keyEdits[1], "42", "42", ""},
         {page->keyEdits[1], "6,553", "42", "a number from 0 to 65535"},
         {page->keyEdits[1], "6.553", "42", "a number from 0 to 65535"},
-        {page->ipEdit, "192.168.0.256", "192.168.0.5", "an IPv4 address of four numbers from 0 to 255"},
-        {page->ipEdit, "01.02.03.04", "192.168.0.5", "an IPv4 address of four numbers from 0 to 255"},
-        {page->ipEdit, "192.168.0.25", "192.168.0.25", ""},
-        // A refusal puts back the address taken last, not the one from before it.
-        {page->ipEdit, "192.168.0.30", "192.168.0.30", ""},
-        {page->ipEdit, "192.168.0.256", "192.168.0.30", "an IPv4 address of four numbers from 0 to 255"},
     };
     for (const auto &entry : entries) {
         SCOPED_TRACE(entry.typed);
@@ -170,7 +165,50 @@ TEST_F(EipGeneralPageTest, TypedKeyingNumbersAndAddressesAreTakenWholeOrRefused)
     }
     EXPECT_EQ(device->keying.vendorId, "42");
     EXPECT_EQ(device->keying.majorRevision, "");
-    EXPECT_EQ(device->ip, "192.168.0.30");
+    // The address in its four parts, typed over the first (\b: Backspace).
+    const struct
+    {
+        const char *typed;
+        const char *shown;
+        const char *accepted; // empty when taken
+    } addresses[] = {
+        {"192.168.0.256", "192.168.0.5", "a number from 0 to 255"},
+        {"01.02.03.04", "192.168.0.5", "a number from 0 to 255"},
+        {"192.168.0.25", "192.168.0.25", ""},
+        // A refusal puts back the address taken last, not the one from before it.
+        {"192.168.0.30", "192.168.0.30", ""},
+        {"10.0.0.\b", "192.168.0.30", "an IPv4 address of four numbers from 0 to 255"},
+    };
+    // Its parts pass the focus on as typed: the window is the active one.
+    QApplication::setActiveWindow(widget.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(widget.get()));
+    QLineEdit *first = page->ipEdit->findChild<QLineEdit *>(QStringLiteral("txtIP1"));
+    for (const auto &entry : addresses) {
+        SCOPED_TRACE(entry.typed);
+        QString refusal;
+        page->ipEdit->setProperty("refusal", QVariant());
+        for (QWidget *part : page->ipEdit->findChildren<QLineEdit *>())
+            part->setProperty("refusal", QVariant());
+        first->setFocus();
+        QTest::keyClick(first, Qt::Key_A, Qt::ControlModifier);
+        for (const char key : QByteArray(entry.typed)) {
+            QWidget *into = QApplication::focusWidget();
+            ASSERT_NE(into, nullptr);
+            if (key == '\b')
+                QTest::keyClick(into, Qt::Key_Backspace);
+            else
+                QTest::keyClick(into, key);
+            refusal += into->property("refusal").toString();
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        refusal += page->ipEdit->property("refusal").toString();
+        EXPECT_EQ(page->ipEdit->getIP(), QString::fromLatin1(entry.shown));
+        EXPECT_EQ(device->ip, QString::fromLatin1(entry.shown));
+        if (*entry.accepted)
+            EXPECT_TRUE(refusal.contains(QString::fromLatin1(entry.accepted))) << refusal.toStdString();
+        else
+            EXPECT_EQ(refusal, QString());
+    }
     widget->resize(1280, 900);
     widget->generalPage->setMinimumHeight(600);
     eiptest::saveShot(widget->generalPage, "general-page-typed-keying");
@@ -212,17 +250,21 @@ TEST_F(EipGeneralPageTest, AnEmptiedAddressShowsTheAddressTheAdapterKeeps)
     ASSERT_TRUE(QTest::qWaitForWindowActive(widget.get()));
     for (const Qt::Key end : {Qt::Key_Return, Qt::Key_Tab}) {
         SCOPED_TRACE(int(end));
-        page->ipEdit->setFocus();
-        QTest::keyClick(page->ipEdit, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(page->ipEdit, Qt::Key_Delete);
-        ASSERT_TRUE(page->ipEdit->text().isEmpty());
+        page->ipEdit->setProperty("refusal", QVariant());
+        page->ipEdit->findChild<QLineEdit *>(QStringLiteral("txtIP4"))->setFocus();
+        // Each part emptied; Backspace in an empty part steps back to the one before.
+        for (int part = 0; part < 4; ++part) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+        }
+        ASSERT_EQ(page->ipEdit->getIP(), "...");
         if (end == Qt::Key_Return)
-            QTest::keyClick(page->ipEdit, end);
+            QTest::keyClick(QApplication::focusWidget(), end);
         else
             page->keyEdits[0]->setFocus();
-        EXPECT_EQ(page->ipEdit->text(), device->ip);
+        EXPECT_EQ(page->ipEdit->getIP(), device->ip);
         EXPECT_EQ(device->ip, "192.168.0.5");
-        EXPECT_EQ(page->ipEdit->placeholderText(), QString());
         EXPECT_TRUE(page->ipEdit->property("refusal").toString().contains("192.168.0.5"));
     }
 }
@@ -232,7 +274,7 @@ TEST(EipGeneralPage, WithoutARecorderEditsApplyAtOnce)
     EipDeviceItem d("d", "10.0.0.1");
     EipGeneralPage page(nullptr);
     page.setDevice(&d);
-    page.ipEdit->setText("10.0.0.2");
+    page.ipEdit->setIP("10.0.0.2");
     page.onIpChanged();
     page.compatibleRadio->setChecked(true);
     EXPECT_EQ(d.ip, "10.0.0.2");

@@ -5,6 +5,8 @@
 // adapter on 127.0.0.1.
 #include "EipTestDevices.h"
 
+#include <foundation/widgets/IpAddressEdit.h>
+
 #include <eip/tests/EipTestSupport.h>
 #include <agent/frameai/PluginFrameAi.h>
 #include <agent/frameai/UserVarTabBind.h>
@@ -305,11 +307,11 @@ TEST_F(EipRoad, TheSimulatedPlcScansTheAdapterTheIdeConfigured)
     emit library->itemDoubleClicked(leaves.first(), 0);
     // The pages take the new device as the event loop runs on, as it does between a user's clicks; the
     // editor records edits again a few turns of the loop after it selected the device.
-    auto *ip = editor->findChild<QLineEdit *>(QStringLiteral("eipIpEdit"));
+    auto *ip = editor->findChild<IpAddressEdit *>(QStringLiteral("eipIpEdit"));
     ASSERT_NE(ip, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ip->isEnabled() && !ip->text().isEmpty(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ip->isEnabled() && ip->isComplete(); }, 20000));
     QTest::qWait(50);
-    ip->setText(QStringLiteral("127.0.0.1"));
+    ip->setIP(QStringLiteral("127.0.0.1"));
     emit ip->editingFinished();
     QTest::qWait(10);
 

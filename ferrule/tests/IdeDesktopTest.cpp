@@ -3,6 +3,7 @@
 // typed, as the project file shows.
 #include "FerruleInTheIde.h"
 
+#include <foundation/widgets/IpAddressEdit.h>
 #include <foundation/widgets/NumberEntryRule.h>
 #include <foundation/widgets/PendingEntry.h>
 #include <project/ProjectMag.h>
@@ -44,11 +45,11 @@ protected:
         mouse = std::make_unique<DesktopMouse>(*OwnDesktop::display());
         ASSERT_TRUE(window.project()->saveProject());
         window.activateFrame(frame);
-        ipEdit = frame->configWidget()->findChild<QLineEdit *>(QStringLiteral("eipIpEdit"));
+        ipEdit = frame->configWidget()->findChild<IpAddressEdit *>(QStringLiteral("eipIpEdit"));
         ASSERT_NE(ipEdit, nullptr);
         selectThePump();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return ipEdit->isVisible() && ipEdit->text() == "192.168.1.20"; }, 10000))
-            << ipEdit->text().toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ipEdit->isVisible() && ipEdit->getIP() == "192.168.1.20"; }, 10000))
+            << ipEdit->getIP().toStdString();
     }
     void TearDown() override
     {
@@ -74,18 +75,22 @@ protected:
         pump->setSelected(true);
     }
 
-    // The address typed into the field through the X server, without Return or Tab.
+    // The focus in one of the address's parts.
+    bool inAddress() const { return ipEdit->isAncestorOf(QApplication::focusWidget()); }
+
+    // The address typed over its first part through the X server, without Return or Tab.
     void typeAddress(const QString &address)
     {
-        mouse->clickOn(ipEdit);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return mouse->idle() && ipEdit->hasFocus(); }, 10000));
+        QWidget *first = ipEdit->findChild<QLineEdit *>(QStringLiteral("txtIP1"));
+        mouse->clickOn(first);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return mouse->idle() && first->hasFocus(); }, 10000));
         QStringList keys{QStringLiteral("ctrl+a")};
         for (const QChar c : address)
             keys << (c == QLatin1Char('.') ? QStringLiteral("period") : QString(c));
         mouse->keys(keys);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return mouse->idle() && ipEdit->text() == address; }, 10000))
-            << ipEdit->text().toStdString();
-        ASSERT_TRUE(ipEdit->hasFocus());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return mouse->idle() && ipEdit->getIP() == address; }, 10000))
+            << ipEdit->getIP().toStdString();
+        ASSERT_TRUE(inAddress());
     }
 
     // The bus as the project's folder holds it, also once the project is closed.
@@ -98,7 +103,7 @@ protected:
     }
 
     std::unique_ptr<DesktopMouse> mouse;
-    QLineEdit *ipEdit = nullptr;
+    IpAddressEdit *ipEdit = nullptr;
     QString busFile;
 };
 
@@ -111,7 +116,7 @@ TEST_F(FerruleAtADesktop, CtrlSTheToolBarsBuildAndTheCloseTakeTheAddressLeftInIt
         ASSERT_TRUE(QTest::qWaitFor([&] { return mouse->idle() && !window.project()->backgroundSaveRunning()
                                                      && savedBus().contains("ip=\"192.168.1.40\""); }, 20000))
             << savedBus().toStdString();
-        EXPECT_TRUE(ipEdit->hasFocus()) << "the focus stays in the field";
+        EXPECT_TRUE(inAddress()) << "the focus stays in the field";
     }
 
     typeAddress(QStringLiteral("192.168.1.41"));

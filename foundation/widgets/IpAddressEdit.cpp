@@ -22,7 +22,7 @@ public:
     using QValidator::QValidator;
     State validate(QString &input, int &) const override
     {
-        static const QRegularExpression octet(QStringLiteral("^(25[0-5]|2[0-4][0-9]|1?[0-9]{1,2})$"));
+        static const QRegularExpression octet(QStringLiteral("^(25[0-5]|2[0-4][0-9]|1[0-9]{2}|[1-9]?[0-9])$"));
         if (input.isEmpty())
             return Intermediate;
         const QString part = input.endsWith(QLatin1Char('.')) ? input.chopped(1) : input;
@@ -100,9 +100,10 @@ void IpAddressEdit::setIP(const QString &address)
 
 void IpAddressEdit::showParts(const QString &address)
 {
+    // Each part as a number is written, without leading zeros: the address the page takes is canonical.
     const QStringList parts = address.split(QLatin1Char('.'));
     for (int i = 0; i < 4; ++i)
-        fields[i]->setText(parts.value(i));
+        fields[i]->setText(parts.value(i).isEmpty() ? QString() : QString::number(parts.value(i).toInt()));
 }
 
 bool IpAddressEdit::isComplete() const
@@ -118,7 +119,6 @@ void IpAddressEdit::clear()
     taken.clear();
     for (QLineEdit *field : fields)
         field->clear();
-    fields[0]->setFocus();
 }
 
 void IpAddressEdit::setBgColor(const QString &color) { bgColor = color; }

@@ -57,7 +57,7 @@ private:
 
     QLineEdit *fields[4];
     QFrame *frameIP;
-    QString ip;
+    QString ip = QStringLiteral("...");
     QString taken; // the address the entry last ended with, the one a refused entry puts back
     QString bgColor = QStringLiteral("#FFFFFF");
     QString borderColor = QStringLiteral("#B0C4DE");

@@ -7351,6 +7351,10 @@ Do you want to reload from disk?</source>
 <context>
     <name>addPLCDialog</name>
     <message>
+        <source>Enter the device&apos;s IPv4 address.</source>
+        <translation>请输入设备的 IPv4 地址。</translation>
+    </message>
+    <message>
         <source>Create new device</source>
         <translation>新建设备</translation>
     </message>
@@ -14441,6 +14445,10 @@ binding Var Name: %4</source>
 </context>
 <context>
     <name>ConnectSetDialog</name>
+    <message>
+        <source>Enter the PLC&apos;s IPv4 address.</source>
+        <translation>请输入 PLC 的 IPv4 地址。</translation>
+    </message>
     <message>
         <source>Communication settings</source>
         <translation>通信设置</translation>
