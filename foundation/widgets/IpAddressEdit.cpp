@@ -68,6 +68,11 @@ IpAddressEdit::IpAddressEdit(QWidget *parent) : QWidget(parent)
         row->addWidget(fields[i]);
         chain.append(fields[i]);
     }
+    restyle();
+}
+
+void IpAddressEdit::restyle()
+{
     frameIP->setStyleSheet(
         QStringLiteral("QFrame#frameIP{border:1px solid %1;border-radius:%2px;}").arg(borderColor).arg(borderRadius)
         + QStringLiteral("QLabel{min-width:15px;background-color:%1;}").arg(bgColor)
@@ -121,11 +126,40 @@ void IpAddressEdit::clear()
         field->clear();
 }
 
-void IpAddressEdit::setBgColor(const QString &color) { bgColor = color; }
+void IpAddressEdit::setBgColor(const QString &color)
+{
+    bgColor = color;
+    restyle();
+}
 
-void IpAddressEdit::setBorderColor(const QString &color) { borderColor = color; }
+void IpAddressEdit::setBorderColor(const QString &color)
+{
+    borderColor = color;
+    restyle();
+}
 
-void IpAddressEdit::setBorderRadius(int radius) { borderRadius = radius; }
+void IpAddressEdit::setBorderRadius(int radius)
+{
+    borderRadius = radius;
+    restyle();
+}
+
+void IpAddressEdit::setAddressValidator(const QValidator *validator, const QString &accepted)
+{
+    addressValidator = validator;
+    setProperty("acceptedText", accepted);
+}
+
+bool IpAddressEdit::isTakenWhole() const
+{
+    if (!isComplete())
+        return false;
+    if (!addressValidator)
+        return true;
+    QString text = ip;
+    int cursor = text.size();
+    return addressValidator->validate(text, cursor) == QValidator::Acceptable;
+}
 
 // The last part keeps the focus: what is typed on stays in this address, not in the field after it.
 void IpAddressEdit::focusNextField(QLineEdit *from) { chain.moveNextFrom(from); }
@@ -146,13 +180,14 @@ void IpAddressEdit::textChanged(const QString &)
     for (const QLineEdit *part : fields)
         parts.append(part->text());
     ip = parts.join(QLatin1Char('.'));
+    emit addressChanged(ip);
 }
 
 // A whole address is taken, all parts emptied are left to the page; a part left empty refuses the entry.
 void IpAddressEdit::endEntry(bool focusLeaving)
 {
     const bool emptied = ip == QLatin1String("...");
-    if (!isComplete() && !emptied) {
+    if (!isTakenWhole() && !emptied) {
         const QString entry = ip;
         showParts(taken);
         NumberEntryRule::tellRefused(this, entry, taken, focusLeaving);

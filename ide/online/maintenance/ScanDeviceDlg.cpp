@@ -271,7 +271,8 @@ void ScanDeviceDlg::handleScanReply(const QByteArray &datagram, int socketIndex)
                    {GatewayColumn, "GW:", kIpPattern, address}};
     for (const auto &e : editors) {
         auto *edit = new IPLineEdit;
-        edit->setValidator(NumberEntryRule::patternValidator(QLatin1String(e.pattern), e.accepted, edit));
+        edit->setAddressValidator(NumberEntryRule::patternValidator(QLatin1String(e.pattern), e.accepted, edit),
+                                  e.accepted);
         edit->setConfirmedText(fields.value(QLatin1String(e.key)));
         edit->setEnabled(dhcp->currentText() != QLatin1String("Enable"));
         m_table->setCellWidget(row, e.column, edit);
@@ -367,11 +368,12 @@ void ScanDeviceDlg::modifyIp(const QByteArray &key)
         return;
     }
     const int flag = dhcp->currentText().startsWith(QLatin1String("Enable")) ? 1 : 0;
-    const QString ipText = normalizeIpText(ip->text());
-    const QString gatewayText = normalizeIpText(gateway->text());
-    const QString maskText = normalizeIpText(mask->text());
-    if (ipText.isEmpty() || gatewayText.isEmpty() || maskText.isEmpty()) {
+    const QString ipText = normalizeIpText(ip->getIP());
+    const QString gatewayText = normalizeIpText(gateway->getIP());
+    const QString maskText = normalizeIpText(mask->getIP());
+    if (!ip->isComplete() || !gateway->isComplete() || !mask->isComplete()) {
         m_table->setEnabled(true);
+        ModernMessageBox::warning(this, tr("Modify IP"), tr("Enter the IP address, the mask and the gateway."));
         return;
     }
     const QByteArray payload = QStringLiteral("MAC:%1,DHCP%2,IP%3,MK%4,GT%5")

@@ -26,21 +26,21 @@ void DHCPCombox::onCurrentTextChanged(const QString &text)
     emit DHCPChanged(text);
 }
 
-IPLineEdit::IPLineEdit(QWidget *parent) : QLineEdit(parent)
+IPLineEdit::IPLineEdit(QWidget *parent) : IpAddressEdit(parent)
 {
-    connect(this, &QLineEdit::textChanged, this, &IPLineEdit::onTextChanged);
+    connect(this, &IpAddressEdit::addressChanged, this, &IPLineEdit::onTextChanged);
 }
 
 void IPLineEdit::setConfirmedText(const QString &text)
 {
-    m_confirmed = text;
-    setText(text);
+    setIP(text);
+    m_confirmed = getIP();
     paint(true);
 }
 
 void IPLineEdit::commit()
 {
-    m_confirmed = text();
+    m_confirmed = getIP();
     paint(true);
 }
 
@@ -51,9 +51,7 @@ void IPLineEdit::onTextChanged(const QString &text)
 
 void IPLineEdit::paint(bool confirmed)
 {
-    QPalette p = palette();
-    p.setColor(QPalette::All, QPalette::Base, confirmed ? Qt::white : Qt::yellow);
-    setPalette(p);
+    setBgColor(confirmed ? QStringLiteral("white") : QStringLiteral("yellow"));
 }
 
 ActionSelectWidget::ActionSelectWidget(QWidget *parent)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <foundation/widgets/IpAddressEdit.h>
+
 #include <QComboBox>
 #include <QLineEdit>
 #include <QWidget>
@@ -31,7 +33,7 @@ private:
 
 // An address of a scanned controller, painted yellow while it differs from
 // the confirmed one.
-class IPLineEdit : public QLineEdit
+class IPLineEdit : public IpAddressEdit
 {
     Q_OBJECT
 public:

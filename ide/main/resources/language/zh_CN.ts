@@ -20328,6 +20328,10 @@ Insert the card and power-cycle the PLC to apply factory reset.</source>
 <context>
     <name>ScanDeviceDlg</name>
     <message>
+        <source>Enter the IP address, the mask and the gateway.</source>
+        <translation>请输入 IP 地址、子网掩码和网关。</translation>
+    </message>
+    <message>
         <source> Are you sure you want to perform: %1  
  Continue?</source>
         <translation> 确定要执行：%1 吗？

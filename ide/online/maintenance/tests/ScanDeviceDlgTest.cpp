@@ -4,12 +4,15 @@
 #include <online/maintenance/ScanDeviceWidgets.h>
 
 #include <foundation/widgets/ModernMessageBox.h>
+#include <foundation/widgets/NumberEntryRule.h>
 #include <frames/tests/ModalAnswerer.h>
 #include <online/link/PLCConnect.h>
 #include <online/link/tests/SimulatorInstall.h>
 #include <project/PasswordDialogs.h>
 
+#include <QApplication>
 #include <QCryptographicHash>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -114,7 +117,26 @@ TEST(ScanDeviceDlg, ScanAndCommandsAgainstAFakeController)
     auto *gateway = qobject_cast<IPLineEdit *>(table->cellWidget(0, 6));
     ASSERT_TRUE(ip && mask && gateway);
     EXPECT_TRUE(ip->isEnabled());
-    EXPECT_EQ(mask->text(), QStringLiteral("255.255.255.0"));
+    EXPECT_EQ(mask->getIP(), QStringLiteral("255.255.255.0"));
+    {
+        // The mask typed with keys, the rule given as the IDE gives it: four numbers that are no mask are refused
+        // as the focus leaves, with its tip, and the cell keeps its mask.
+        NumberEntryRule::applyToApplication();
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        QLineEdit *last = mask->findChild<QLineEdit *>(QStringLiteral("txtIP4"));
+        last->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(last, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(last, QStringLiteral("7"));
+        EXPECT_EQ(mask->getIP(), QStringLiteral("255.255.255.7"));
+        QTest::mouseClick(scanTime, Qt::LeftButton);
+        EXPECT_EQ(mask->getIP(), QStringLiteral("255.255.255.0"));
+        EXPECT_EQ(mask->property("refusal").toString(),
+                  QStringLiteral("\"255.255.255.7\" is refused: enter a network mask, such as 255.255.255.0. The field "
+                                 "keeps 255.255.255.0."));
+        EXPECT_TRUE(mask->findChild<QFrame *>()->styleSheet().contains("background-color:white")) << "nothing changed";
+    }
 
     QString password;  // what the prompt answers; empty cancels it
     auto answerer = std::make_unique<ModalAnswerer>([&password](QWidget *modal) {
@@ -147,16 +169,16 @@ TEST(ScanDeviceDlg, ScanAndCommandsAgainstAFakeController)
     };
 
     // Modify IP: yellow while edited, white again once the controller took it.
-    ip->setText(QStringLiteral("192.168.1.10"));
-    EXPECT_EQ(ip->palette().color(QPalette::Base), QColor(Qt::yellow));
-    gateway->setText(QStringLiteral("192.168.1.1"));
+    ip->setIP(QStringLiteral("192.168.1.10"));
+    EXPECT_TRUE(ip->findChild<QFrame *>()->styleSheet().contains("background-color:yellow"));
+    gateway->setIP(QStringLiteral("192.168.1.1"));
     run(0, 3);
     ASSERT_EQ(frames.size(), 3);
     EXPECT_EQ(payloadOf(frames[2].second),
               "MAC:" + kMac.toLatin1() + ",DHCP0,IP192.168.001.010,MK255.255.255.000,GT192.168.001.001");
     ASSERT_TRUE(QTest::qWaitFor([&] { return answerer->texts.size() >= 2; }, 10000));
     EXPECT_EQ(answerer->texts.at(1), QStringLiteral("Modify IP|Modify IP Success")) << "the answer naming another MAC is ignored";
-    EXPECT_EQ(ip->palette().color(QPalette::Base), QColor(Qt::white));
+    EXPECT_TRUE(ip->findChild<QFrame *>()->styleSheet().contains("background-color:white"));
 
     // Start: refused without the password, sent again with its digest; the forged result is ignored.
     password = QStringLiteral("secret");
