@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPixmap>
@@ -48,6 +49,33 @@ QList<ModuleParameter> hostCouplers()
     return list;
 }
 
+// Notes the first paint of the tool's window, then closes it.
+class FirstPaint : public QObject
+{
+public:
+    void reset(const QElapsedTimer *clock)
+    {
+        started = clock;
+        at = 0;
+    }
+    double at = 0; // seconds from the entry call
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *window = qobject_cast<QWidget *>(watched);
+        if (event->type() != QEvent::Paint || at > 0 || !window || window->objectName() != QLatin1String("MainWindow"))
+            return false;
+        at = started->nsecsElapsed() / 1e9;
+        QTimer::singleShot(0, window, [window] {
+            window->findChild<QPushButton *>(QStringLiteral("closebutton"))->click();
+        });
+        return false;
+    }
+
+private:
+    const QElapsedTimer *started = nullptr;
+};
+
 // From the entry call to its window on screen with every coupler loaded.
 void loadSixtyFourCouplers(benchmark::State &state)
 {
@@ -74,6 +102,37 @@ void loadSixtyFourCouplers(benchmark::State &state)
     state.counters["submodules"] = 64 * 32;
 }
 BENCHMARK(loadSixtyFourCouplers)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The tool opened over the IDE as the IDE shows it, its application style sheet on every widget: from the entry
+// call to the first paint of its window with every coupler loaded.
+void openCouplersInTheIdeLook(benchmark::State &state)
+{
+    QFile sheet(QStringLiteral(QUORVANTIS_SOURCE_DIR "/ide/main/resources/styles/styles.qss"));
+    if (!sheet.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        state.SkipWithError("the IDE's style sheet is missing");
+        return;
+    }
+    qApp->setStyleSheet(QString::fromUtf8(sheet.readAll()));
+    QWidget host;
+    host.show();
+    host.activateWindow();
+    ToolParameter parameter;
+    parameter.folder = kFolder;
+    parameter.modules = hostCouplers().mid(0, int(state.range(0)));
+    FirstPaint painted;
+    qApp->installEventFilter(&painted);
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        painted.reset(&clock);
+        clock.start();
+        showOrvikTool(parameter, 0);
+        state.SetIterationTime(painted.at);
+    }
+    qApp->removeEventFilter(&painted);
+    qApp->setStyleSheet(QString());
+    state.counters["couplers"] = double(state.range(0));
+}
+BENCHMARK(openCouplersInTheIdeLook)->Arg(36)->Arg(64)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // A coupler's Linked Devices page as the tool opens it: made, given its coupler and shown, until its first
 // paint. Target: under 100 ms.

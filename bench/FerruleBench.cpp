@@ -14,6 +14,7 @@
 #include <hardware/fieldbushost/PLC_MapService.h>
 #include <hardware/fieldbushost/tests/Qv110Plc.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QGraphicsScene>
@@ -75,6 +76,31 @@ EipDeviceItem *bigDevice(EipConfigWidget &widget)
 }
 
 } // namespace
+
+// The device tool's couplers merged into the bus as the tool hands them back at its save: each a new device
+// on the canvas with its parameter bytes.
+static void MergeOfCouplersFromTheDeviceTool(benchmark::State &state)
+{
+    QList<ModuleParameter> couplers;
+    for (int c = 0; c < state.range(0); ++c)
+        couplers.append({QStringLiteral("TR-EC16"), QString::number(c), QStringLiteral("10.0.0.%1").arg(c + 1),
+                         QByteArray("<ZuDevaZevo><module name=\"TR-EC16\"/></ZuDevaZevo>")});
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto widget = std::make_unique<EipConfigWidget>();
+        widget->resize(1600, 1000);
+        widget->show();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        widget->applyVoRuzeModulesSaved(couplers);
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        widget.reset();
+        state.ResumeTiming();
+    }
+    state.counters["couplers"] = double(state.range(0));
+}
+BENCHMARK(MergeOfCouplersFromTheDeviceTool)->Arg(36)->Arg(64)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 static void LayoutAndRepaintOf128Devices(benchmark::State &state)
 {
