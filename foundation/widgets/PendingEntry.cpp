@@ -1,6 +1,7 @@
 #include "PendingEntry.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -135,6 +136,11 @@ void PendingEntry::endFocused()
         return;
     QFocusEvent in(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
     QCoreApplication::sendEvent(focus, &in);
+}
+
+void PendingEntry::endBeforeTrigger(QAction *action)
+{
+    QObject::connect(action, &QAction::triggered, action, [] { endFocused(); }, Qt::DirectConnection);
 }
 
 bool PendingEntry::eventFilter(QObject *watched, QEvent *event)

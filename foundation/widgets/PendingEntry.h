@@ -2,6 +2,7 @@
 
 #include <QObject>
 
+class QAction;
 class QEvent;
 
 // An entry a field takes only when it ends (a line edit's editingFinished, a spin box without keyboard
@@ -19,6 +20,10 @@ public:
     static bool bringsCommand(QObject *receiver, QEvent *event);
     // Ends the entry that has the focus as a focus change would, the focus staying where it is.
     static void endFocused();
+    // An action triggered by code (QAction::trigger()) passes no event: the entry ends as the action fires,
+    // before the slots connected after this call. For the command actions an application makes, right as it
+    // makes them.
+    static void endBeforeTrigger(QAction *action);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

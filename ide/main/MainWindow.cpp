@@ -17,6 +17,7 @@
 #include <app/StatusBarManager.h>
 #include <app/buildMainwnd.h>
 #include <foundation/widgets/ModernMessageBox.h>
+#include <foundation/widgets/PendingEntry.h>
 #include <frames/Framebase.h>
 #include <frames/FunTabForm.h>
 #include <frames/commands/AiChatCommands.h>
@@ -308,6 +309,7 @@ void MainWindow::buildMenus()
     QHash<QString, QAction *> actions;
     for (const ActionSpec &spec : actionSpecs) {
         auto *action = new QAction(this);
+        PendingEntry::endBeforeTrigger(action);
         action->setObjectName(QLatin1String(spec.name));
         action->setCheckable(spec.checkable);
         if (*spec.icon)

@@ -50,7 +50,12 @@ public:
             layout->addWidget(w);
         setCentralWidget(central);
         file = menuBar()->addMenu(QStringLiteral("File"));
-        save = file->addAction(QStringLiteral("Save"), this, [this] { note(); }, QKeySequence::Save);
+        // As the IDE makes its command actions: the entry ends first when code triggers one.
+        save = new QAction(QStringLiteral("Save"), this);
+        PendingEntry::endBeforeTrigger(save);
+        save->setShortcut(QKeySequence::Save);
+        connect(save, &QAction::triggered, this, [this] { note(); });
+        file->addAction(save);
         build = addToolBar(QStringLiteral("tools"))->addAction(QStringLiteral("Build"), this, [this] { note(); });
         resize(400, 400);
         show();
@@ -151,6 +156,7 @@ TEST(PendingEntry, EveryCommandRoadEndsTheEntryThatHasTheFocus)
         {"the tool bar's button", [](CommandWindow &w) { QTest::mouseClick(w.findChild<QToolBar *>()->widgetForAction(w.build), Qt::LeftButton); }},
         {"a button that takes no focus", [](CommandWindow &w) { QTest::mouseClick(w.download, Qt::LeftButton); }},
         {"the window's close", [](CommandWindow &w) { w.close(); }},
+        {"the action triggered by code", [](CommandWindow &w) { w.save->trigger(); }},
     };
     for (const Field &field : fields) {
         for (const Road &road : roads) {

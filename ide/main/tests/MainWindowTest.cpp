@@ -534,6 +534,30 @@ TEST(InputRules, ToolBarPressCommitsTheOpenCellEditor)
     EXPECT_TRUE(!open || !open->isVisible()) << "and the editor closed";
 }
 
+// A command action triggered by code passes no event: the entry with the focus still ends before the command
+// reads what the field took.
+TEST(InputRules, ACommandTriggeredByCodeEndsTheEntryFirst)
+{
+    MainWindow window;
+    auto *field = new QLineEdit(QStringLiteral("192.168.0.30"), &window);
+    field->setGeometry(10, 80, 200, 24);
+    QString taken = field->text();
+    QObject::connect(field, &QLineEdit::editingFinished, [&] { taken = field->text(); });
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(field, QStringLiteral("192.168.0.40"));
+    ASSERT_EQ(taken, QStringLiteral("192.168.0.30"));
+    QString seen;
+    QAction *command = action(window, "actionbuildForm");
+    QObject::connect(command, &QAction::triggered, [&] { seen = taken; });
+    command->trigger();
+    EXPECT_EQ(seen, QStringLiteral("192.168.0.40"));
+    EXPECT_TRUE(field->hasFocus()) << "the focus stays";
+}
+
 // "AI Settings" of the Tool menu opens the dialog over the settings of the
 // saved login's user, here the default user of a fresh AI folder.
 TEST(MainWindow, AiSettingsOpensTheDialogOfTheSignedInUser)
