@@ -384,6 +384,9 @@ namespace {
 QThread *g_workerThread = nullptr;
 ModbusTcpSlaveWorker *g_worker = nullptr;
 QMutex g_workerMutex;
+// The slaves another PLC took the server over from, the latest last: when the one serving stops, the latest of
+// them serves again.
+QList<plc_modbusTcpSlave *> g_displaced;
 
 bool loadSection(const char *sectionName, const char *rootName, const char *failure, bool toDiagnosis,
                  ConfigXmlDocument *document, const ConfigXmlElement **root)
@@ -446,6 +449,7 @@ void plc_modbusTcpSlave::destroy(bool takeOver)
     ModbusTcpSlaveWorker *worker = nullptr;
     {
         QMutexLocker lock(&g_workerMutex);
+        g_displaced.removeAll(this);
         if (!g_workerThread || (!takeOver && g_worker && g_worker->owner() != this))
             return;
         thread = g_workerThread;
@@ -466,11 +470,35 @@ void plc_modbusTcpSlave::destroy(bool takeOver)
     delete thread;
     // The server another PLC ran is gone: that PLC shows it and says why.
     if (owner && owner != this) {
+        {
+            QMutexLocker lock(&g_workerMutex);
+            g_displaced.append(owner);
+        }
         moduleWriteBit(owner->m_binding, kTcpSlaveStatusBit, true);
         ModuleScope scope(owner->m_binding);
         diagnosisLog("Modbus TCP Slave: port %d stopped, another PLC took over the Modbus TCP slave\n",
                      owner->m_port);
     }
+    if (!takeOver)
+        resumeDisplaced();
+}
+
+void plc_modbusTcpSlave::resumeDisplaced()
+{
+    plc_modbusTcpSlave *previous = nullptr;
+    {
+        QMutexLocker lock(&g_workerMutex);
+        if (g_workerThread || g_displaced.isEmpty())
+            return;
+        previous = g_displaced.takeLast();
+    }
+    {
+        ModuleScope scope(previous->m_binding);
+        diagnosisLog("Modbus TCP Slave: port %d serves again, the PLC that had taken the Modbus TCP slave over "
+                     "stopped its own\n",
+                     previous->m_port);
+    }
+    previous->startWorker();
 }
 
 void plc_modbusTcpSlave::setMonitor(int state)

@@ -56,6 +56,8 @@ public:
 
 private:
     friend class ModbusTcpSlaveWorker;
+    // The latest slave another took the server over from serves again, once no one serves.
+    static void resumeDisplaced();
 
     ModuleBinding m_binding;
     int m_port = 502;

@@ -5,6 +5,7 @@
 #include <foundation/link/PlcFileInfo.h>
 #include <foundation/link/SocketTables.h>
 
+#include <algorithm>
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -306,6 +307,7 @@ bool SimProcessManager::ensureSimulatorRunning()
         // A new simulator serves no slave yet.
         QMutexLocker lock(&m_mutex);
         m_modbusTcpSlave = {};
+        m_displacedModbusTcpSlaves.clear();
     }
     QStringList arguments;
     if (!m_simulatorLanguage.isEmpty())
@@ -374,11 +376,20 @@ std::optional<SimProcessManager::ModbusTcpSlave> SimProcessManager::takeOverModb
                                                                                             int port)
 {
     QMutexLocker lock(&m_mutex);
+    forgetDisplacedSlave(plcName);
     const ModbusTcpSlave before = m_modbusTcpSlave;
     m_modbusTcpSlave = {plcName, port};
     if (before.plcName.isEmpty() || before.plcName == plcName)
         return std::nullopt;
+    m_displacedModbusTcpSlaves.append(before);
     return before;
+}
+
+void SimProcessManager::forgetDisplacedSlave(const QString &plcName)
+{
+    m_displacedModbusTcpSlaves.erase(std::remove_if(m_displacedModbusTcpSlaves.begin(), m_displacedModbusTcpSlaves.end(),
+                                                    [&](const ModbusTcpSlave &s) { return s.plcName == plcName; }),
+                                     m_displacedModbusTcpSlaves.end());
 }
 
 bool SimProcessManager::releaseInstance(const QString &plcName)
@@ -386,8 +397,9 @@ bool SimProcessManager::releaseInstance(const QString &plcName)
     {
         QMutexLocker lock(&m_mutex);
         m_portCache.remove(plcName);
+        forgetDisplacedSlave(plcName);
         if (m_modbusTcpSlave.plcName == plcName)
-            m_modbusTcpSlave = {};
+            m_modbusTcpSlave = m_displacedModbusTcpSlaves.isEmpty() ? ModbusTcpSlave{} : m_displacedModbusTcpSlaves.takeLast();
     }
     stopHmiForSimulation(plcName);
     if (!isSendableField(plcName)) {
@@ -420,6 +432,7 @@ void SimProcessManager::stopBesideSimulator()
     QMutexLocker lock(&m_mutex);
     m_portCache.clear();
     m_modbusTcpSlave = {};
+    m_displacedModbusTcpSlaves.clear();
 }
 
 void SimProcessManager::forgetCachedPort(const QString &plcName)

@@ -40,7 +40,8 @@ public:
     [[nodiscard]] int acquireInstancePort(const QString &plcName, const QString &plcType);
     bool releaseInstance(const QString &plcName);
     // The simulator serves one Modbus TCP slave at a time: the PLC whose slave configuration it loads last
-    // takes it over. Notes that the PLC's slave now serves; the other PLC's that stops, when one served.
+    // takes it over. Notes that the PLC's slave now serves; the other PLC's that stops, when one served. When the
+    // PLC serving is released, the one it took over from serves again.
     [[nodiscard]] std::optional<ModbusTcpSlave> takeOverModbusTcpSlave(const QString &plcName, int port);
     void forgetCachedPort(const QString &plcName);
     [[nodiscard]] bool startHmiForSimulation(const QString &plcName, const QString &packPath,
@@ -93,6 +94,7 @@ private:
     void watchForSimulatorExit();
     // What runs beside the simulator for its instances ends, as the simulator ends.
     void stopBesideSimulator();
+    void forgetDisplacedSlave(const QString &plcName); // under m_mutex
     static bool isPortOpen(int port);
     bool sendControlCommand(const QString &command, QString *reply, bool waitForReply);
     QString runtimeExecutablePath(QString *error) const;
@@ -109,6 +111,8 @@ private:
     QMap<QString, int> m_portCache;          // guarded by m_mutex
     QMap<QString, RuntimeEntry> m_runtimes;  // GUI thread only
     ModbusTcpSlave m_modbusTcpSlave;         // guarded by m_mutex
+    // The slaves taken over, the latest last: the simulator lets the latest serve again when the one serving stops.
+    QList<ModbusTcpSlave> m_displacedModbusTcpSlaves; // guarded by m_mutex
     QMutex m_mutex;
     SimulatorProcess m_simulator;
     QTimer m_reapTimer;

@@ -319,6 +319,39 @@ TEST_F(ModbusSlaveTest, SecondTcpSlaveTakesOverAndTheFirstReportsIt)
     first.stop();
     EXPECT_TRUE(second.listening());
     second.destroy();
+    EXPECT_FALSE(first.listening()) << "a slave whose section is gone does not come back";
+}
+
+// The slave that took the server over stops: the one it took it from serves again, clears its error bit and
+// says so.
+TEST_F(ModbusSlaveTest, TheSlaveTakenOverServesAgainWhenTheOtherStops)
+{
+    PlcInstanceContext other;
+    MessageStore otherStore;
+    ModuleBinding otherBinding{other.memory, &otherStore, nullptr, "PLC_B"};
+    const int port = freeTcpPort();
+    storeSection("MTSLAVE", "<MTSlave Port=\"" + QByteArray::number(port) + "\"/>");
+    PLC_MODULE::plc_modbusTcpSlave first(otherBinding);
+    ASSERT_TRUE(first.loadConfig("MTSLAVE"));
+    ASSERT_TRUE(waitFor([&] { return first.listening(); }));
+    {
+        PLC_MODULE::plc_modbusTcpSlave second(binding);
+        ASSERT_TRUE(second.loadConfig("MTSLAVE"));
+        ASSERT_TRUE(waitFor([&] { return second.listening(); }));
+        ASSERT_FALSE(first.listening());
+        second.stop();
+        EXPECT_FALSE(second.listening());
+    }
+    ASSERT_TRUE(waitFor([&] { return first.listening(); }));
+    EXPECT_FALSE((other.memory[Device::sm(83) / 8] >> (Device::sm(83) % 8)) & 1) << "the error bit is cleared";
+    EXPECT_TRUE(otherStore.diagnosis().lines().join('\n').contains(QStringLiteral("port %1 serves again").arg(port)));
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, quint16(port));
+    ASSERT_TRUE(socket.waitForConnected(3000));
+    socket.write(hexBytes("00 02 00 00 00 06 01 03 00 00 00 01"));
+    ASSERT_TRUE(socket.waitForReadyRead(3000));
+    EXPECT_EQ(socket.readAll().left(2), hexBytes("00 02")) << "the first PLC's server answers";
+    first.destroy();
 }
 
 TEST_F(ModbusSlaveTest, SerialSlaveAnswersOnItsMappedPort)

@@ -168,6 +168,25 @@ TEST_F(ManagerFixture, InstancePortIsCachedWhileItAnswers)
     EXPECT_EQ(control->lines().size(), 5);
 }
 
+// The simulator serves one Modbus TCP slave: each take-over names the slave that stops, and when the PLC serving
+// is released the one it took over from serves again, so the next take-over names that one.
+TEST_F(ManagerFixture, TheSlaveTakenOverServesAgainWhenTheTakerIsReleased)
+{
+    EXPECT_FALSE(manager.takeOverModbusTcpSlave("A", 502));
+    auto stopped = manager.takeOverModbusTcpSlave("B", 1502);
+    ASSERT_TRUE(stopped);
+    EXPECT_EQ(stopped->plcName, "A");
+    EXPECT_TRUE(manager.releaseInstance("B"));
+    stopped = manager.takeOverModbusTcpSlave("C", 2502);
+    ASSERT_TRUE(stopped) << "A serves again once B is gone";
+    EXPECT_EQ(stopped->plcName, "A");
+    EXPECT_EQ(stopped->port, 502);
+    // A released while C serves does not come back when C goes.
+    EXPECT_TRUE(manager.releaseInstance("A"));
+    EXPECT_TRUE(manager.releaseInstance("C"));
+    EXPECT_FALSE(manager.takeOverModbusTcpSlave("D", 502));
+}
+
 TEST_F(ManagerFixture, RefusedOrBrokenRepliesGiveNoPort)
 {
     for (const char *reply : {"ERR:port", "OK:abc", "OK:0", "OK:-5", ""}) {
