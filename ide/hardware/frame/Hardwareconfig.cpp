@@ -70,7 +70,7 @@ Hardwareconfig::Hardwareconfig(PLC_Project *plc, QWidget *parent) : Framebase(pl
     m_cpuModule->showPageTabs();
     // The whole rack stays in sight above the parameter pages.
     m_rackTabs->setMinimumHeight(m_cpuModule->baseHeight() + 2 * m_cpuModule->header()->maximumHeight() + 40);
-    m_hardwareTree->createSlotRows(m_cpuModule->maxSlots);
+    m_hardwareTree->createSlotRows(m_cpuModule->maxSlots, m_cpuModule->maxLeftSlots);
     m_hardwareTree->showModule(m_cpuModule);
     reportCatalogProblem(m_cpuModule);
     connect(m_hardwareTree, &hardwaretree::addSubmodDblClick, this, &Hardwareconfig::addSubModule);
@@ -221,7 +221,7 @@ void Hardwareconfig::afterSubModuleShown(ModuleFrame *module)
                             module->slotNumber() < 0 ? tr("left slot %1").arg(-module->slotNumber())
                                                      : tr("slot %1").arg(module->slotNumber()),
                             unmapped));
-    if (module->slotNumber() > 0)
+    if (module->slotNumber() != 0)
         m_hardwareTree->showModule(module);
 }
 
@@ -320,7 +320,7 @@ void Hardwareconfig::ondel()
     if (answer != QMessageBox::Yes || !m_currentSlot)
         return;
     ModuleFrame *module = m_currentSlot;
-    if (module->slotNumber() > 0)
+    if (module->slotNumber() != 0)
         m_hardwareTree->clearSlot(module);
     m_currentSlot = nullptr;
     m_currentSlot = m_cpuModule->removeSubModule(module);
@@ -351,7 +351,7 @@ void Hardwareconfig::clearSubModules()
 {
     if (m_monitoring)
         return;
-    for (SubModule *module : m_cpuModule->rightSubModules())
+    for (SubModule *module : m_cpuModule->rightSubModules() + m_cpuModule->leftSubModules())
         m_hardwareTree->clearSlot(module);
     if (m_currentSlot && m_currentSlot->kind == 1)
         m_currentSlot = nullptr;

@@ -497,8 +497,7 @@ bool Hardwareconfig::removeSubModuleAtSlot(int slot, QString *errOut)
     ModuleFrame *frame = hasCpuModule() && slot != 0 ? m_cpuModule->frameAtSlot(slot) : nullptr;
     if (!frame || frame->kind != 1)
         return refuse(errOut, tr("Slot %1 has no submodule to remove").arg(slot));
-    if (slot > 0)
-        m_hardwareTree->clearSlot(frame);
+    m_hardwareTree->clearSlot(frame);
     if (m_currentSlot == frame)
         m_currentSlot = nullptr;
     setCurrent(m_cpuModule->removeSubModule(frame));

@@ -232,10 +232,15 @@ void hardwaretree::markCatalogForSide(bool slotSelected, bool leftSide)
     }
 }
 
-void hardwaretree::createSlotRows(int lastSlot)
+void hardwaretree::createSlotRows(int lastSlot, int leftSlots)
 {
     const QSignalBlocker blocker(m_ioMap);
-    for (int slot = 0; slot <= lastSlot; ++slot) {
+    QList<int> slotNumbers;
+    for (int slot = 0; slot <= lastSlot; ++slot)
+        slotNumbers.append(slot);
+    for (int slot = -1; slot >= -leftSlots; --slot)
+        slotNumbers.append(slot);
+    for (int slot : qAsConst(slotNumbers)) {
         auto *row = new QTreeWidgetItem(m_ioMap);
         row->setText(0, QString::number(slot));
         row->setData(1, Qt::UserRole, QVariant::fromValue<QObject *>(nullptr));
@@ -244,9 +249,19 @@ void hardwaretree::createSlotRows(int lastSlot)
     m_lastSlot = lastSlot;
 }
 
+// The right slots' rows first, at their slot numbers, then the left slots' from -1 down.
 QTreeWidgetItem *hardwaretree::slotRow(int slot) const
 {
-    return slot >= 0 && slot < m_ioMap->topLevelItemCount() ? m_ioMap->topLevelItem(slot) : nullptr;
+    const int index = slot >= 0 ? (slot <= m_lastSlot ? slot : -1) : m_lastSlot - slot;
+    return index >= 0 && index < m_ioMap->topLevelItemCount() ? m_ioMap->topLevelItem(index) : nullptr;
+}
+
+int hardwaretree::slotOf(const QTreeWidgetItem *row) const
+{
+    const int index = row ? m_ioMap->indexOfTopLevelItem(const_cast<QTreeWidgetItem *>(row)) : -1;
+    if (index < 0)
+        return kNoSlot;
+    return index <= m_lastSlot ? index : m_lastSlot - index;
 }
 
 IOmapButton *hardwaretree::buttonOf(int slot) const
@@ -408,6 +423,11 @@ void hardwaretree::showModule(ModuleFrame *module)
     slotItem->setText(1, module->name);
     if (IOmapButton *button = buttonOf(slot))
         button->setModule(module);
+    // A left slot's module gets no addresses: its row tells why.
+    if (slot < 0) {
+        showRange(slot, module);
+        return;
+    }
     if (module->ioVariables.isEmpty())
         return;
     layOut(module, slotItem, true);
@@ -462,7 +482,7 @@ bool hardwaretree::autoAllocateSlot(int slot)
 {
     IOmapButton *button = buttonOf(slot);
     ModuleFrame *module = button ? button->module() : nullptr;
-    if (!module || module->ioVariables.isEmpty())
+    if (!module || slot < 0 || module->ioVariables.isEmpty())
         return false;
     if (m_plc)
         m_plc->mapService()->releaseHardwareBindings(QString::number(slot));
@@ -484,7 +504,7 @@ bool hardwaretree::autoAllocateRow(QTreeWidgetItem *row)
     const ModuleDataPtr variable = row ? row->data(2, Qt::UserRole).value<ModuleDataPtr>() : ModuleDataPtr();
     if (!variable || variable->byteLength == 0 || !row->parent())
         return false;
-    const int slot = m_ioMap->indexOfTopLevelItem(row->parent());
+    const int slot = slotOf(row->parent());
     IOmapButton *button = buttonOf(slot);
     ModuleFrame *module = button ? button->module() : nullptr;
     if (!module)
@@ -562,7 +582,7 @@ void hardwaretree::onIoMapContextMenu(const QPoint &pos)
 void hardwaretree::onIoMapDoubleClicked(QTreeWidgetItem *item, int)
 {
     if (item && !item->parent())
-        openMappingDialog(m_ioMap->indexOfTopLevelItem(item));
+        openMappingDialog(slotOf(item));
 }
 
 void hardwaretree::openMappingDialog(int slot)
@@ -571,6 +591,10 @@ void hardwaretree::openMappingDialog(int slot)
     ModuleFrame *module = button ? button->module() : nullptr;
     if (!module)
         return;
+    if (slot < 0) {
+        warn(tr("Not mapped: %1").arg(unmappedReason(module)));
+        return;
+    }
     IOMap_Dialog dialog(m_plc, module, this);
     dialog.setCommit([this, module](QString *error) { return syncSlotBindings(module, error); });
     dialog.exec();
@@ -582,7 +606,7 @@ void hardwaretree::autoAllocateItem(QTreeWidgetItem *item)
     if (!item)
         return;
     if (item->parent()) {
-        IOmapButton *button = buttonOf(m_ioMap->indexOfTopLevelItem(item->parent()));
+        IOmapButton *button = buttonOf(slotOf(item->parent()));
         if (!button || !button->module()) {
             warn(tr("No hardware module is configured in this slot."));
             return;
@@ -599,10 +623,14 @@ void hardwaretree::autoAllocateItem(QTreeWidgetItem *item)
         refreshMappings();
         return;
     }
-    const int slot = m_ioMap->indexOfTopLevelItem(item);
+    const int slot = slotOf(item);
     IOmapButton *button = buttonOf(slot);
     if (!button || !button->module() || button->module()->ioVariables.isEmpty()) {
         warn(tr("No hardware module is configured in this slot."));
+        return;
+    }
+    if (slot < 0) {
+        warn(tr("Not mapped: %1").arg(unmappedReason(button->module())));
         return;
     }
     if (!autoAllocateSlot(slot))
@@ -680,7 +708,7 @@ void hardwaretree::on_treeWidget_iomap_itemChanged(QTreeWidgetItem *item, int co
     const ModuleDataPtr variable = item->data(2, Qt::UserRole).value<ModuleDataPtr>();
     if (!variable || variable->mapList.isEmpty())
         return;
-    IOmapButton *button = buttonOf(m_ioMap->indexOfTopLevelItem(item->parent()));
+    IOmapButton *button = buttonOf(slotOf(item->parent()));
     ModuleFrame *module = button ? button->module() : nullptr;
     const QStringList kept = variable->mapList;
     const QString start = item->text(2).trimmed().section(QLatin1Char(':'), 0, 0).trimmed().toUpper();

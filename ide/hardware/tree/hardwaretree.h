@@ -2,6 +2,8 @@
 
 #include <hardware/rack/ModuleData.h>
 
+#include <limits>
+
 #include <QString>
 #include <QWidget>
 
@@ -24,7 +26,9 @@ class hardwaretree : public QWidget
 public:
     hardwaretree(PLC_Project *plc, Module *mainModule, QWidget *parent = nullptr);
 
-    void createSlotRows(int lastSlot);
+    // Rows for the CPU (0) and the right slots up to lastSlot, then for the left slots -1 to -leftSlots: a module
+    // on a left slot is listed with why it gets no I/O addresses.
+    void createSlotRows(int lastSlot, int leftSlots = 0);
     void showModule(ModuleFrame *module);
     void clearSlot(ModuleFrame *module);
     void refreshMappings();
@@ -50,6 +54,9 @@ public:
     QTreeWidget *ioMapTree() const { return m_ioMap; }
     QTabWidget *tabs() const { return m_tabs; }
     QTreeWidgetItem *slotRow(int slot) const;
+    // The slot number of a slot row; kNoSlot for none.
+    int slotOf(const QTreeWidgetItem *row) const;
+    static constexpr int kNoSlot = std::numeric_limits<int>::min();
     static QString mappingText(const PLC_Project *plc, const QStringList &mapList);
     static QString rangeText(const ModuleFrame *module);
     // Why the module's data, or part of it, reaches no operand of the program; empty when all of it does.

@@ -112,7 +112,10 @@ TEST_F(Frame, ReplacesTheStandInAndLooksAsItShould)
     ASSERT_GT(frame->pageTabs()->count(), 0);
     EXPECT_EQ(frame->pageTabs()->tabBar()->tabRect(0).size(), QSize(150, 40));
     EXPECT_EQ(rack->maxSlots, 7);
-    EXPECT_EQ(frame->hardwareTree()->ioMapTree()->topLevelItemCount(), 8);
+    ASSERT_GT(rack->maxLeftSlots, 0);
+    EXPECT_EQ(frame->hardwareTree()->ioMapTree()->topLevelItemCount(), 8 + rack->maxLeftSlots)
+        << "a row for the CPU and each right and left slot";
+    EXPECT_EQ(frame->hardwareTree()->slotRow(-1)->text(0), QStringLiteral("-1"));
     EXPECT_EQ(frame->hardwareTree()->slotRow(0)->text(1), QStringLiteral("QV110"));
 }
 
@@ -534,6 +537,30 @@ TEST_F(Frame, ModulesWhoseDataIsNotMappedSaySoAtInstallAndInTheMap)
     QuorvantisTest::keepScreenshot(frame->hardwareTree(), "hardware/io-map-not-mapped.png");
     EXPECT_EQ(button->toolTip(), QStringLiteral("Not mapped: TEMP0-3 has 4 channels of 4 bytes; only bit and 16-bit "
                                                 "data get I/O addresses"));
+    // The left slot's module has its row: its name, and why it gets no addresses; its row opens no mapping.
+    QTreeWidgetItem *left = frame->hardwareTree()->slotRow(-1);
+    ASSERT_NE(left, nullptr);
+    EXPECT_EQ(left->text(1), QStringLiteral("QV-8DI-B"));
+    EXPECT_EQ(left->childCount(), 0);
+    auto *leftButton = qobject_cast<QToolButton *>(map->itemWidget(left, 2));
+    ASSERT_NE(leftButton, nullptr);
+    EXPECT_EQ(leftButton->text(), QStringLiteral("not mapped"));
+    EXPECT_EQ(leftButton->toolTip(), QStringLiteral("Not mapped: modules on a left slot get no I/O addresses"));
+    {
+        ModalAnswerer answerer;
+        emit map->itemDoubleClicked(left, 0);
+        EXPECT_EQ(answerer.texts, QStringList({"Warning|Not mapped: modules on a left slot get no I/O addresses"}));
+    }
+    EXPECT_TRUE(plc->mapService()->bindings().isEmpty() || std::none_of(plc->mapService()->bindings().cbegin(),
+                                                                        plc->mapService()->bindings().cend(),
+                                                                        [](const FieldbusMapAllocatedBinding &b) {
+                                                                            return b.instanceId == "-1";
+                                                                        }))
+        << "nothing is bound for the left slot";
+    // Removed, the module leaves its row empty.
+    ASSERT_TRUE(frame->removeSubModuleAtSlot(-1, nullptr));
+    EXPECT_EQ(left->text(1), QString());
+    EXPECT_EQ(leftButton->text(), QString());
 }
 
 } // namespace
