@@ -1,5 +1,6 @@
 #include "HSCForm.h"
 
+#include "ClipboardPaste.h"
 #include "HscConfig.h"
 #include "SpecialFunctions.h"
 
@@ -67,6 +68,7 @@ HSCForm::HSCForm(PLC_Project *plc, const QString &name, int channelIndex, QWidge
     connect(m_redo, &QPushButton::clicked, this, &HSCForm::on_btnHighPulseRedo_clicked);
     connect(m_copy, &QPushButton::clicked, this, &HSCForm::on_btnCopy_clicked);
     connect(m_paste, &QPushButton::clicked, this, &HSCForm::on_btnPaste_clicked);
+    enableWhileClipboardOffers(m_paste, kMime);
 
     m_area = new QScrollArea(this);
     m_area->setObjectName(QStringLiteral("QScrollArea_HWConf"));
@@ -159,7 +161,6 @@ void HSCForm::copy()
     auto *data = new QMimeData;
     data->setData(QLatin1String(kMime), document.toString(1).toUtf8());
     QApplication::clipboard()->setMimeData(data);
-    m_paste->setEnabled(true);
 }
 
 void HSCForm::paste()
@@ -217,8 +218,6 @@ void HSCForm::onActive(bool bActive)
         m_page->loadFromParameters();
         m_page->refreshView();
     }
-    const QMimeData *data = QApplication::clipboard()->mimeData();
-    m_paste->setEnabled(data && data->hasFormat(QLatin1String(kMime)));
 }
 
 void HSCForm::onModyfiyTreeName(QTreeWidgetItem *treeItem)

@@ -1,5 +1,6 @@
 #include "HSPulseForm.h"
 
+#include "ClipboardPaste.h"
 #include "HSPulseHWConfForm.h"
 #include "HSPulseHomeForm.h"
 #include "SpecialFunctions.h"
@@ -139,6 +140,7 @@ HSPulseForm::HSPulseForm(PLC_Project *plc, const QString &name, int axisIndex, Q
     connect(m_tabs, &QTabWidget::currentChanged, this, &HSPulseForm::on_tabWidget_currentChanged);
     connect(m_copy, &QPushButton::clicked, this, &HSPulseForm::on_btnCopy_clicked);
     connect(m_paste, &QPushButton::clicked, this, &HSPulseForm::on_btnPaste_clicked);
+    enableWhileClipboardOffers(m_paste, kMime);
     connect(m_undo, &QPushButton::clicked, this, &HSPulseForm::on_btnHighPulseUndo_clicked);
     connect(m_redo, &QPushButton::clicked, this, &HSPulseForm::on_btnHighPulseRedo_clicked);
     connect(m_connect, &QPushButton::clicked, this, &HSPulseForm::on_pushButton_connect_clicked);
@@ -338,7 +340,6 @@ void HSPulseForm::paste()
 void HSPulseForm::on_btnCopy_clicked()
 {
     copy();
-    m_paste->setEnabled(true);
 }
 
 void HSPulseForm::on_btnPaste_clicked()
@@ -360,8 +361,6 @@ void HSPulseForm::on_btnHighPulseRedo_clicked()
 
 void HSPulseForm::on_tabWidget_currentChanged(int index)
 {
-    const QMimeData *data = QApplication::clipboard()->mimeData();
-    m_paste->setEnabled(data && data->hasFormat(QLatin1String(kMime)));
     if (index == 2)
         sizeDebugPage();
 }

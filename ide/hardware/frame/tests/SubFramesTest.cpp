@@ -502,6 +502,33 @@ TEST_F(SubFrames, ItemDeletesAskFirstWithNoAsTheDefault)
     frame->setMenuItem(nullptr);
 }
 
+// A copy from the project tree's menu enables the Paste button of every form of its kind, and that button takes
+// the copy's settings.
+TEST_F(SubFrames, ACopyFromTheTreeEnablesThePasteOfEveryFormOfItsKind)
+{
+    HSPulseForm *first = newAxis();
+    HSPulseForm *second = newAxis();
+    HSCForm *counter = newCounter();
+    ASSERT_TRUE(first && second && counter);
+    first->unitBox()->setCurrentText("mm");
+    first->commitChange(false);
+    QApplication::clipboard()->clear();
+    for (QPushButton *paste : {first->pasteButton(), second->pasteButton(), counter->pasteButton()})
+        EXPECT_FALSE(paste->isEnabled()) << "nothing copied yet";
+    frame->setMenuItem(itemOf(frame->pulseGroupItem, first));
+    trigger(frame->createPulseItemMenu(), "Copy");
+    EXPECT_TRUE(first->pasteButton()->isEnabled());
+    EXPECT_TRUE(second->pasteButton()->isEnabled()) << "another axis's form";
+    EXPECT_FALSE(counter->pasteButton()->isEnabled()) << "a counter takes no axis";
+    QTest::mouseClick(second->pasteButton(), Qt::LeftButton);
+    EXPECT_EQ(second->unitText(), QStringLiteral("mm"));
+    frame->setMenuItem(itemOf(frame->counterGroupItem, counter));
+    trigger(frame->createCounterItemMenu(), "Copy");
+    EXPECT_TRUE(counter->pasteButton()->isEnabled());
+    EXPECT_FALSE(first->pasteButton()->isEnabled()) << "the clipboard holds a counter now";
+    frame->setMenuItem(nullptr);
+}
+
 // The entries of the axis and counter nodes and of their groups, triggered as the user picks them.
 TEST_F(SubFrames, NodeEntriesCopyPastePrintAndAddFrames)
 {
