@@ -6,6 +6,7 @@
 #include "HmiScreenEditor.h"
 
 #include <foundation/files/FileBytes.h>
+#include <foundation/widgets/IpAddressEdit.h>
 #include <foundation/widgets/ModernMessageBox.h>
 #include <frames/FrameHost.h>
 #include <plcmodel/PLC_Var.h>
@@ -586,7 +587,9 @@ void HmiManagerFrame::refreshRuntimePage()
         keyboardCombo->setCurrentIndex(keyboard < 0 ? 0 : keyboard);
         if (deviceAddressEdit) {
             const QSignalBlocker g(deviceAddressEdit);
-            deviceAddressEdit->setText(runtime.runtimeHost);
+            // A host that is no address (none saved) shows the empty address the runtime reads as 127.0.0.1.
+            deviceAddressEdit->clear();
+            deviceAddressEdit->setIP(runtime.runtimeHost.trimmed());
         }
     }
     refreshDefaultTemplateCombo();

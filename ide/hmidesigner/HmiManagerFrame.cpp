@@ -9,6 +9,7 @@
 #include "HmiScreenGallery.h"
 
 #include <app/Global.h>
+#include <foundation/widgets/IpAddressEdit.h>
 #include <foundation/widgets/ModernMessageBox.h>
 #include <frames/FrameHost.h>
 #include <project/HmiDevice.h>
@@ -142,7 +143,7 @@ HmiManagerFrame::HmiManagerFrame(PLC_Project *project, QWidget *parent)
         connect(check, &QCheckBox::toggled, this, &HmiManagerFrame::applyRuntimeEdits);
     connect(projectIdEdit, &QLineEdit::editingFinished, this, &HmiManagerFrame::applyRuntimeEdits);
     if (deviceAddressEdit)
-        connect(deviceAddressEdit, &QLineEdit::editingFinished, this, &HmiManagerFrame::applyRuntimeEdits);
+        connect(deviceAddressEdit, &IpAddressEdit::editingFinished, this, &HmiManagerFrame::applyRuntimeEdits);
     setUpListPages();
     // The Used by column follows the screens, which change while the page is hidden.
     connect(tabs, &QTabWidget::currentChanged, this, [this] {
@@ -439,8 +440,8 @@ void HmiManagerFrame::buildPages()
     keyboardCombo->addItem(tr("Alphanumeric"), QStringLiteral("alphanumeric"));
     form->addRow(tr("On-screen keyboard"), keyboardCombo);
     if (!plcProject) {
-        deviceAddressEdit = new QLineEdit(page);
-        deviceAddressEdit->setPlaceholderText(QStringLiteral("127.0.0.1"));
+        deviceAddressEdit = new IpAddressEdit(page);
+        deviceAddressEdit->setObjectName(QStringLiteral("deviceAddress"));
         form->addRow(tr("Device address"), deviceAddressEdit);
     }
     unlockPasswordEdit = new QLineEdit(page);

@@ -29,6 +29,7 @@ class HmiAiTable;
 class HmiDevice;
 class HmiPreviewSession;
 class PLCConnect;
+class IpAddressEdit;
 class QMenu;
 class PLC;
 class HmiScreenEditor;
@@ -428,7 +429,7 @@ public:
     QSpinBox *operationLogLimitSpin = nullptr;
     QCheckBox *keepOperationLogCheck = nullptr;
     QComboBox *keyboardCombo = nullptr;
-    QLineEdit *deviceAddressEdit = nullptr;
+    IpAddressEdit *deviceAddressEdit = nullptr;
     QLineEdit *unlockPasswordEdit = nullptr;
     QCheckBox *requireLoginCheck = nullptr;
     QSpinBox *guestLevelSpin = nullptr;

@@ -7,6 +7,7 @@
 #include <app/FolderArchive.h>
 #include <foundation/files/FileBytes.h>
 #include <foundation/link/PlcFileInfo.h>
+#include <foundation/widgets/IpAddressEdit.h>
 #include <foundation/widgets/ModernMessageBox.h>
 #include <hmi-schema/HmiPackBounds.h>
 #include <frames/FrameHost.h>
@@ -176,8 +177,7 @@ void HmiManagerFrame::applyRuntimeEdits()
     const QString keyboard = keyboardCombo->currentData().toString().trimmed();
     runtime.keyboard = keyboard.isEmpty() ? QStringLiteral("numeric") : keyboard;
     if (deviceAddressEdit) {
-        const QString host = deviceAddressEdit->text().trimmed();
-        runtime.runtimeHost = host.isEmpty() ? QStringLiteral("127.0.0.1") : host;
+        runtime.runtimeHost = deviceAddressEdit->isComplete() ? deviceAddressEdit->getIP() : QStringLiteral("127.0.0.1");
     }
     runtime.transferPort = transferPort();
     store.runtime = runtime;

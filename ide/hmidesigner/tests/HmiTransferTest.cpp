@@ -990,7 +990,7 @@ TEST_F(HmiTransferTest, RuntimeEditsKeepWhatThePageDoesNotShow)
     EXPECT_EQ(runtime.runtimeHttpPort, 9090);
     EXPECT_EQ(runtime.deviceWidth, 640);
 
-    hmi->deviceAddressEdit->setText(QString());
+    hmi->deviceAddressEdit->clear();
     emit hmi->deviceAddressEdit->editingFinished();
     EXPECT_EQ(runtime.runtimeHost, "127.0.0.1");
     hmi->keyboardCombo->addItem(QStringLiteral("No data"));
