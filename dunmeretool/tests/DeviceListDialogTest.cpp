@@ -168,11 +168,7 @@ TEST_F(DeviceListDialog, TheMergeUpdatesRowsInPlaceAndDropsDeletedOnes)
 
     // Two devices now share an address: painted, never refused.
     doubleClickItem(table, table->topLevelItem(1), F::Address);
-    auto *editor = qobject_cast<QLineEdit *>(table->itemWidget(table->topLevelItem(1), F::Address));
-    ASSERT_NE(editor, nullptr);
-    editor->selectAll();
-    QTest::keyClicks(editor, "192.168.1.21");
-    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_TRUE(typeOverAddressCell(table, table->topLevelItem(1), F::Address, "192.168.1.21"));
     EXPECT_EQ(table->topLevelItem(0)->background(F::Address).color(), QColor(0xB0, 0xC4, 0xDE));
 
     page->mergeDevices(dialog.devices());

@@ -1,10 +1,14 @@
 #include "LinkedDeviceTree.h"
 
 #include <dunmeretool/pages/ioutlink/LinkedDeviceRows.h>
+#include <foundation/widgets/IpAddressEdit.h>
 
+#include <QApplication>
 #include <QIcon>
 #include <QImage>
+#include <QLineEdit>
 #include <QPixmap>
+#include <QTest>
 
 // The pictures live in the tool library's resources, which a test program
 // must load itself.
@@ -21,4 +25,23 @@ QString iconOf(const QTreeWidgetItem *row)
             return QString::fromLatin1(file).section('/', -1);
     }
     return shown.isNull() ? "none" : "another";
+}
+
+bool typeOverAddressCell(QTreeWidget *tree, QTreeWidgetItem *row, int column, const QByteArray &address)
+{
+    auto *editor = qobject_cast<IpAddressEdit *>(tree->itemWidget(row, column));
+    if (!editor)
+        return false;
+    QApplication::setActiveWindow(editor->window());
+    if (!QTest::qWaitForWindowActive(editor->window()))
+        return false;
+    QLineEdit *first = editor->findChild<QLineEdit *>(QStringLiteral("txtIP1"));
+    first->setFocus();
+    first->selectAll();
+    for (const char key : address)
+        QTest::keyClick(QApplication::focusWidget(), key);
+    if (!editor->isAncestorOf(QApplication::focusWidget()))
+        return false;
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    return true;
 }

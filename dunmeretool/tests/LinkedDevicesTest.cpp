@@ -174,11 +174,7 @@ TEST_F(LinkedDevicesPage, DuplicateAddressesAreRedUntilOneMoves)
     const QPoint at(tree()->header()->sectionViewportPosition(F::Address) + 5, cell.center().y());
     QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(tree()->viewport(), Qt::LeftButton, {}, at);
-    auto *editor = qobject_cast<QLineEdit *>(tree()->itemWidget(second, F::Address));
-    ASSERT_NE(editor, nullptr);
-    editor->selectAll();
-    QTest::keyClicks(editor, "192.168.0.30");
-    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_TRUE(typeOverAddressCell(tree(), second, F::Address, "192.168.0.30"));
     EXPECT_EQ(second->text(F::Address), "192.168.0.30");
     EXPECT_TRUE(LinkedDeviceRows::recordOf(second)->modified);
     EXPECT_NE(tree()->topLevelItem(0)->background(F::Address).color(), red);

@@ -4,10 +4,6 @@
 <context>
     <name>LinkedDeviceRows</name>
     <message>
-        <source>IPv4地址，四个0到255的数，如 192.168.0.10</source>
-        <translation>an IPv4 address of four numbers from 0 to 255, such as 192.168.0.10</translation>
-    </message>
-    <message>
         <source>1到999999的数</source>
         <translation>a number from 1 to 999999</translation>
     </message>

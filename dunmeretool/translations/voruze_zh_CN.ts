@@ -4,10 +4,6 @@
 <context>
     <name>LinkedDeviceRows</name>
     <message>
-        <source>IPv4地址，四个0到255的数，如 192.168.0.10</source>
-        <translation>IPv4地址，四个0到255的数，如 192.168.0.10</translation>
-    </message>
-    <message>
         <source>1到999999的数</source>
         <translation>1到999999的数</translation>
     </message>

@@ -212,8 +212,10 @@ bool IpAddressEdit::eventFilter(QObject *watched, QEvent *event)
     }
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
             endEntry(false);
+            return QWidget::eventFilter(watched, event);
+        }
         // After three digits the editor moved on by itself: the dot the user
         // types next ends the number already ended and moves nothing.
         const bool movedByDigits = movedOnFrom && movedOnFrom != field;

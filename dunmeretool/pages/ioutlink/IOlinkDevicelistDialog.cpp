@@ -199,8 +199,7 @@ void IOlinkDevicelistDialog::on_treeWidget_itemClicked(QTreeWidgetItem *item)
 
 void IOlinkDevicelistDialog::on_treeWidget_itemDoubleClicked(QTreeWidgetItem *item, int column)
 {
-    if (QLineEdit *editor = openEditor(treeWidget, item, column))
-        connect(editor, &QLineEdit::editingFinished, this, &IOlinkDevicelistDialog::TableWidgetItemEditingFinishSlot);
+    openEditor(treeWidget, item, column, [this] { TableWidgetItemEditingFinishSlot(); });
 }
 
 void IOlinkDevicelistDialog::TableWidgetItemEditingFinishSlot()

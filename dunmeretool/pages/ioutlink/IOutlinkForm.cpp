@@ -283,8 +283,7 @@ void IOutlinkForm::on_treeWidget_itemDoubleClicked(QTreeWidgetItem *item, int co
     const moduleslot *record = recordOf(item);
     if (!record || record->parentSlot)
         return;
-    if (QLineEdit *editor = openEditor(treeWidget, item, column))
-        connect(editor, &QLineEdit::editingFinished, this, &IOutlinkForm::editingfinishslot);
+    openEditor(treeWidget, item, column, [this] { editingfinishslot(); });
 }
 
 void IOutlinkForm::editingfinishslot()

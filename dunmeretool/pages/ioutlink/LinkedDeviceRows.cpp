@@ -1,5 +1,6 @@
 #include "LinkedDeviceRows.h"
 
+#include <foundation/widgets/IpAddressEdit.h>
 #include <foundation/widgets/NumberEntryRule.h>
 
 #include <dunmeretool/model/moduleslot.h>
@@ -95,33 +96,40 @@ QTreeWidgetItem *addDevice(QTreeWidget *tree, const moduleslot *record)
     return row;
 }
 
-QLineEdit *openEditor(QTreeWidget *tree, QTreeWidgetItem *row, int column)
+bool openEditor(QTreeWidget *tree, QTreeWidgetItem *row, int column, const std::function<void()> &finished)
 {
     if (column != Address && column != ScanPeriod)
-        return nullptr;
+        return false;
+    tree->setCurrentItem(row, column);
+    if (column == Address) {
+        auto *editor = new IpAddressEdit;
+        editor->setIP(row->text(column));
+        QObject::connect(editor, &IpAddressEdit::editingFinished, editor, finished);
+        tree->setItemWidget(row, column, editor);
+        editor->focusFirstField();
+        return true;
+    }
     auto *editor = new QLineEdit(row->text(column));
     editor->setStyleSheet(QStringLiteral("QLineEdit {border: 0.5px solid rgb(255, 255, 255)}"));
-    editor->setValidator(
-        column == Address
-            ? NumberEntryRule::patternValidator(
-                  QStringLiteral("((2[0-4]\\d|25[0-5]|[01]?\\d\\d?)\\.){3}(2[0-4]\\d|25[0-5]|[01]?\\d\\d?)"),
-                  QCoreApplication::translate("LinkedDeviceRows", "IPv4地址，四个0到255的数，如 192.168.0.10"), editor)
-            : NumberEntryRule::patternValidator(QStringLiteral("[1-9]\\d{0,5}"),
-                                                QCoreApplication::translate("LinkedDeviceRows", "1到999999的数"), editor));
-    tree->setCurrentItem(row, column);
+    editor->setValidator(NumberEntryRule::patternValidator(
+        QStringLiteral("[1-9]\\d{0,5}"), QCoreApplication::translate("LinkedDeviceRows", "1到999999的数"), editor));
+    QObject::connect(editor, &QLineEdit::editingFinished, editor, finished);
     tree->setItemWidget(row, column, editor);
     editor->setFocus();
-    return editor;
+    return true;
 }
 
 QTreeWidgetItem *closeEditor(QTreeWidget *tree)
 {
     QTreeWidgetItem *row = tree->currentItem();
     const int column = tree->currentColumn();
-    auto *editor = row ? qobject_cast<QLineEdit *>(tree->itemWidget(row, column)) : nullptr;
-    if (!editor)
+    QWidget *editor = row ? tree->itemWidget(row, column) : nullptr;
+    auto *address = qobject_cast<IpAddressEdit *>(editor);
+    auto *number = qobject_cast<QLineEdit *>(editor);
+    if (!address && !number)
         return nullptr;
-    const QString text = editor->text();
+    // An emptied address keeps the cell's, as an emptied number does.
+    const QString text = address ? (address->isComplete() ? address->getIP() : QString()) : number->text();
     editor->disconnect();
     tree->removeItemWidget(row, column);
     if (!text.isEmpty())

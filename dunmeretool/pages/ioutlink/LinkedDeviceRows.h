@@ -42,9 +42,9 @@ void showSubmodule(QTreeWidgetItem *row, const moduleslot *record);
 // A device row with a sub-module row for each of the record's children.
 QTreeWidgetItem *addDevice(QTreeWidget *tree, const moduleslot *record);
 
-// An in-place editor for an address or scan-period cell (none for other
-// columns); its editingFinished goes to the caller.
-QLineEdit *openEditor(QTreeWidget *tree, QTreeWidgetItem *row, int column);
+// An in-place editor for an address (the four-part address editor) or scan-period cell (none for other
+// columns); finished is called as its entry ends taken. False when the column has none.
+bool openEditor(QTreeWidget *tree, QTreeWidgetItem *row, int column, const std::function<void()> &finished);
 // Closes the editor of the current cell, keeping a non-empty text; the row,
 // or null when the cell had no editor.
 QTreeWidgetItem *closeEditor(QTreeWidget *tree);
