@@ -25649,6 +25649,17 @@ Its files are kept as they are: saving the project does not write them.</source>
     </message>
 </context>
 <context>
+    <name>IpAddressEdit</name>
+    <message>
+        <source>a number from 0 to 255</source>
+        <translation>0 到 255 之间的数</translation>
+    </message>
+    <message>
+        <source>an IPv4 address of four numbers from 0 to 255, such as 192.168.0.10</source>
+        <translation>由四个 0 到 255 之间的数组成的 IPv4 地址，例如 192.168.0.10</translation>
+    </message>
+</context>
+<context>
     <name>IpIntValidator</name>
     <message>
         <source>an IPv4 address of four numbers from 0 to 255, such as 192.168.0.10</source>
