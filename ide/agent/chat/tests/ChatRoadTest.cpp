@@ -1,6 +1,7 @@
 // The road a user takes to the assistant: the main window's AI action, a new
 // chat, a frame dragged from the project tree, Enter, the streamed reply and
 // what the turn leaves on disk, against a scripted chat-completions server.
+#include <agent/attachments/HmiCaptureFiles.h>
 #include <agent/backup/SessionSnapshot.h>
 #include <agent/chat/AiChatDialog.h>
 #include <agent/chat/ChartComposerImageStrip.h>
@@ -2001,6 +2002,31 @@ ChartSessionPane *ChatRoadTurns::openChatWithADamagedScreen(const QString &folde
     QStringList opening;
     ModalAnswerer answerer(notingTitles(&opening, QDialogButtonBox::Ok));
     return reopenChat(projectFolder);
+}
+
+// CaptureHmiScreen from the scripted model: the model is told the capture by a reference of its own, never by a
+// path of the user's folders, and the next round shows it the picture.
+TEST_F(ChatRoadTurns, AScreenCaptureReachesTheModelAsAPictureWithoutAPathOfTheUsersFolders)
+{
+    HmiDesignerInstalled designer;
+    ChartSessionPane *pane = openChat("capture");
+    ASSERT_TRUE(pane);
+    HmiScreenEditor *editor = startScreenWith(*window, {labelAt(QStringLiteral("Title"), QRect(16, 16, 160, 32),
+                                                                QStringLiteral("Tank"))});
+    ASSERT_TRUE(editor);
+    ASSERT_TRUE(window->project()->saveProject());
+    ASSERT_TRUE(answerTurn(pane, "Check the start screen",
+                           {toolCallReply("CaptureHmiScreen", {{"screen_id", editor->name()}}, "c1"),
+                            streamed({"The title is in place."}, 0)}));
+    const QString answer = toolAnswer(pane, "c1");
+    ASSERT_TRUE(answer.contains("\"ok\":true")) << answer.toStdString();
+    const QList<QJsonArray> rounds = modelRequestMessages(server);
+    ASSERT_EQ(rounds.size(), 2);
+    const QString sent = QString::fromUtf8(QJsonDocument(rounds.at(1)).toJson(QJsonDocument::Compact));
+    EXPECT_TRUE(sent.contains("capture:hmi-" + editor->name() + "-")) << answer.toStdString();
+    for (const QString &folder : {HmiCaptureFolder::baseFolder(), QDir::homePath(), QStringLiteral("file:/")})
+        EXPECT_FALSE(sent.contains(folder)) << folder.toStdString() << "\n" << sent.left(4000).toStdString();
+    EXPECT_TRUE(sent.contains("data:image/png;base64,")) << "the picture itself goes to the model";
 }
 
 // An Upsert of one label's text on a screen drawn off the 8-pixel grid: the screen's file changes by that text
