@@ -2821,6 +2821,54 @@ TEST_F(ChatRoadTurns, ARenamesOutcomeRowLinksToTheNewPath)
         review->close();
 }
 
+// View Changes on the row of a variable tab and of an HMI screen that the turn added: the review shows what the
+// turn wrote as new, against nothing, without a warning box.
+TEST_F(ChatRoadTurns, ViewChangesOfAnAddedVariableTabOrScreenShowsItAllAsNew)
+{
+    HmiDesignerInstalled designer;
+    ChartSessionPane *pane = openChat("added-json");
+    ASSERT_TRUE(pane);
+    const QJsonArray title{QJsonObject{{"id", "pumps_title"}, {"type", "Label"}, {"x", 10}, {"y", 10}, {"w", 200},
+                                       {"h", 30}, {"props", QJsonObject{{"text", "Pumps"}}}}};
+    const struct
+    {
+        const char *request;
+        const char *path;
+        QJsonObject content;
+        QStringList addedRows;  // "key | change" of the review's rows that say "added"
+    } cases[] = {
+        {"Add a plant variable table", "PLC0/User variable/Plant",
+         QJsonObject{{"vars", QJsonArray{QJsonObject{{"name", "Total"}, {"type", "INT"}},
+                                         QJsonObject{{"name", "Seen"}, {"type", "BOOL"}}}}},
+         {"Seen | added", "Total | added"}},
+        {"Add a pumps screen", "PLC0/HMI/screens/Pumps",
+         QJsonObject{{"screenId", "Pumps"}, {"kind", "page"}, {"width", 800}, {"height", 480}, {"elements", title}},
+         {"pumps_title | added"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path);
+        ASSERT_TRUE(answerTurn(pane, c.request,
+                               {toolCallReply("Write", {{"path", c.path}, {"content", c.content}}, "w1"),
+                                streamed({"Added."}, 0)}));
+        ASSERT_TRUE(toolAnswer(pane, "w1").contains("\"ok\":true")) << toolAnswer(pane, "w1").toStdString();
+        QWidget *turn = turnOfMessage(pane, c.request);
+        ASSERT_TRUE(turn);
+        QString shown;
+        for (QTextBrowser *body : turn->findChildren<QTextBrowser *>("ChartAssistantBody"))
+            shown += body->toPlainText();
+        EXPECT_TRUE(shown.contains("Added")) << shown.toStdString();
+        const QList<QDialog *> reviews =
+            viewChangesOf(turn, QString::fromUtf8("JSON changes before this turn \u2014 ") + c.path);
+        ASSERT_EQ(reviews.size(), 1);
+        QStringList added;
+        for (const QString &row : tableRows(reviews.first()->findChild<QTableWidget *>()))
+            if (row.section(" | ", 1, 1) == "added")
+                added << row.section(" | ", 0, 1);
+        EXPECT_EQ(added, c.addedRows);
+        reviews.first()->close();
+    }
+}
+
 // RestoreProjectBackup while the HMI cannot be read (a damaged screen, shown read-only): the backup's files are put
 // back byte for byte, so the tool answers done and names what the open project could not read again, and the turn's
 // change list starts again from the restored project.
