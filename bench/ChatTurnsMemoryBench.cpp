@@ -4,7 +4,8 @@
 // it gave back what it could) and the resident size after 10, 50 and 100 turns, as kilobytes a turn from the 10th
 // and from the 50th. Target: from the 50th turn on, when the chat keeps the widgets of the rows near its window
 // only, the heap grows by less than 100 KB a turn. A second run of 300 turns with one tool-call id for every call
-// measures the window's longest pause and the bytes written a turn.
+// measures the window's longest pause, the bytes written a turn, and the heap and resident size a turn from the
+// 100th turn on beside what the session file holds of a turn.
 
 #include "CounterBlocks.h"
 #include "IdeBenchStart.h"
@@ -147,6 +148,12 @@ bool oneTurn(TurnsRoad &road, ChartSessionPane &pane, int turn, bool repeatedIds
     return turnEnded(pane);
 }
 
+// The chat's messages as the session file holds them, in kilobytes.
+double sessionKb(ChartSessionPane &pane)
+{
+    return double(QJsonDocument(pane.session()->messages()).toJson(QJsonDocument::Compact).size()) / 1024.0;
+}
+
 // The bytes this process has handed to write() so far.
 double bytesWrittenSoFar()
 {
@@ -243,7 +250,13 @@ void BM_RepeatedToolCallIds(benchmark::State &state)
         });
         std::vector<double> pauses;
         std::vector<double> bytes;
+        Memory atHundred;
+        double sessionKbAtHundred = 0;
         for (int turn = 1; turn <= turns; ++turn) {
+            if (turn == kTurns + 1) {
+                atHundred = memoryNow();
+                sessionKbAtHundred = sessionKb(*pane);
+            }
             const double before = bytesWrittenSoFar();
             longestPauseMs = 0;
             sinceTick.start();
@@ -265,6 +278,12 @@ void BM_RepeatedToolCallIds(benchmark::State &state)
         state.counters["late_longest_pause_ms"] = *std::max_element(pauses.end() - band, pauses.end());
         state.counters["early_kb_written_per_turn"] = mean(bytes.begin(), bytes.begin() + band) / 1024.0;
         state.counters["late_kb_written_per_turn"] = mean(bytes.end() - band, bytes.end()) / 1024.0;
+        // What a late turn keeps, beside what the session itself holds of it.
+        const Memory last = memoryNow();
+        const int late = turns - kTurns;
+        state.counters["late_heap_kb_per_turn"] = (last.heapKb - atHundred.heapKb) / late;
+        state.counters["late_rss_kb_per_turn"] = (last.residentKb - atHundred.residentKb) / late;
+        state.counters["late_session_kb_per_turn"] = (sessionKb(*pane) - sessionKbAtHundred) / late;
         window.closeProject(false);
     }
 }

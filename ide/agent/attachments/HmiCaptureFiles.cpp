@@ -1,7 +1,5 @@
 #include "HmiCaptureFiles.h"
 
-#include <agent/attachments/refs/AttachmentRefs.h>
-
 #include <foundation/files/FileBytes.h>
 
 #include <QDir>
@@ -10,6 +8,8 @@
 #include <QUuid>
 
 namespace {
+
+const QLatin1String kCapturePrefix("capture:");
 
 // A screen id may hold separators or dots: the stem never leaves the folder.
 QString safeStem(const QString &stem)
@@ -61,5 +61,26 @@ QString saveHmiCapture(const QImage &image, const QString &stem, HmiCaptureFolde
         + QStringLiteral(".png");
     if (!image.save(path, "PNG"))
         return QString();
-    return fileReference(QFileInfo(path));
+    return kCapturePrefix + QFileInfo(path).fileName();
+}
+
+QString hmiCaptureLocalPath(const QString &reference)
+{
+    const QString text = reference.trimmed();
+    if (!text.startsWith(kCapturePrefix))
+        return QString();
+    const QString name = text.mid(kCapturePrefix.size());
+    // A name of the model's that would lead out of a chat's folder names no capture.
+    if (name.isEmpty() || name.startsWith(QLatin1Char('.')) || name.contains(QLatin1Char('/'))
+        || name.contains(QLatin1Char('\\')))
+        return QString();
+    const QString base = HmiCaptureFolder::baseFolder();
+    if (base.isEmpty())
+        return QString();
+    for (const QFileInfo &chat : QDir(base).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks)) {
+        const QFileInfo file(chat.filePath() + QLatin1Char('/') + name);
+        if (file.isFile() && !file.isSymLink())
+            return file.absoluteFilePath();
+    }
+    return QString();
 }

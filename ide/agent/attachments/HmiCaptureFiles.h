@@ -24,6 +24,10 @@ private:
     QString m_path;
 };
 
-// The "file:" reference of the image saved as "<stem>-<uuid>.png" (stem
-// "hmi-capture" when blank); empty for a null image or a failed save.
+// The reference of the image saved as "<stem>-<uuid>.png" (stem "hmi-capture" when blank): "capture:" and
+// the file's name, so that the model is never told where the user's home lies; empty for a null image or a
+// failed save.
 QString saveHmiCapture(const QImage &image, const QString &stem, HmiCaptureFolder &folder);
+// The capture file a "capture:" reference names, in a chat's own folder under the capture folder; empty for
+// another reference or a name that is no capture's.
+QString hmiCaptureLocalPath(const QString &reference);

@@ -614,7 +614,10 @@ void ChartSessionPane::updateActionButton()
     if (stop) {
         m_actionButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
         m_actionButton->setText(QString());
-        m_actionButton->setIcon(QIcon(makeStopIcon(28)));
+        // One icon for the pane: an icon made at each turn left its pixmaps behind in the pixmap cache.
+        if (m_stopIcon.isNull())
+            m_stopIcon = QIcon(makeStopIcon(28));
+        m_actionButton->setIcon(m_stopIcon);
         m_actionButton->setIconSize(QSize(28, 28));
         m_actionButton->setToolTip(tr("Stop"));
         m_actionButton->setStyleSheet(QLatin1String(kStopStyle));

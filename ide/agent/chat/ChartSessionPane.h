@@ -4,6 +4,7 @@
 #include "ChartRowReservations.h"
 #include "ChatMessageNode.h"
 
+#include <QIcon>
 #include <QJsonObject>
 #include <QPixmap>
 #include <QPointer>
@@ -319,6 +320,7 @@ private:
     QComboBox *m_modeCombo = nullptr;
     QCheckBox *m_auditCheck = nullptr;
     QToolButton *m_actionButton = nullptr;
+    QIcon m_stopIcon;
     QWidget *m_loadingOverlay = nullptr;
     QLabel *m_saveFailureBar = nullptr;
     ChartProjectRulesBar *m_rulesBar = nullptr;

@@ -3,6 +3,7 @@
 
 #include <agent/AgentV2Util.h>
 #include <agent/attachments/AttachFolderListing.h>
+#include <agent/attachments/HmiCaptureFiles.h>
 #include <agent/attachments/refs/AttachmentRefs.h>
 #include <agent/attachments/ExternalAttachmentText.h>
 
@@ -27,11 +28,13 @@ QFileInfo entryFile(const QJsonObject &entry)
     return QFileInfo(local.isEmpty() ? ContextManager::localPathFromRef(trimmedMember(entry, "path")) : local);
 }
 
+// How the model is told of the entry's file: its own reference, a screen capture's without where it lies.
 QString entryRef(const QJsonObject &entry, const QFileInfo &file)
 {
     const QString path = trimmedMember(entry, "path");
-    return path.startsWith(QLatin1String("file:"), Qt::CaseInsensitive) ? path
-                                                                          : ContextManager::fileRef(file.filePath());
+    return path.startsWith(QLatin1String("file:"), Qt::CaseInsensitive) || !hmiCaptureLocalPath(path).isEmpty()
+               ? path
+               : ContextManager::fileRef(file.filePath());
 }
 
 bool isSvgImage(const QJsonObject &entry)

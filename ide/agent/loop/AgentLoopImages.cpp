@@ -1,6 +1,7 @@
 #include "AgentLoop.h"
 
 #include <agent/AgentV2Util.h>
+#include <agent/attachments/HmiCaptureFiles.h>
 #include <agent/attachments/refs/AttachmentRefs.h>
 #include <agent/llm/LlmModels.h>
 #include <agent/routing/ILlmClient.h>
@@ -21,7 +22,8 @@ void AgentLoop::attachViewedImages(const ToolCall &call, const QString &result, 
     for (const QJsonValue &value : object.value(QStringLiteral("viewed")).toArray()) {
         const QJsonObject viewed = value.toObject();
         const QString reference = viewed.value(QStringLiteral("path")).toString().trimmed();
-        const QFileInfo file(fileRefLocalPath(reference));
+        const QString capture = hmiCaptureLocalPath(reference);
+        const QFileInfo file(capture.isEmpty() ? fileRefLocalPath(reference) : capture);
         if (reference.isEmpty() || !file.isFile())
             continue;
         entries.append(imageAttachmentEntry(file, reference, viewed.value(QStringLiteral("mime")).toString().trimmed()));

@@ -111,15 +111,20 @@ void compareJson(QWidget *parent, const QString &key, const QString &archive, co
         warn(parent, tr(QT_TRANSLATE_NOOP("AiChangeReviewDialog", "Failed to read the current JSON content for comparison.")));
         return;
     }
-    const QString backup = readBackupJson(archive, key, target, archivePassword);
-    if (backup.isEmpty()) {
+    QString code;
+    const QString backup = readBackupJson(archive, key, target, archivePassword, &code);
+    // An item the turn's backup does not hold was added by the turn: all of it is new.
+    const bool added = code == QLatin1String("backup_path_not_in_ai_json_sidecar")
+                       || code == QLatin1String("backup_user_var_tab_missing")
+                       || code == QLatin1String("backup_plc_not_found");
+    if (backup.isEmpty() && !added) {
         warn(parent, tr(QT_TRANSLATE_NOOP("AiChangeReviewDialog",
                                           "Failed to load the backup JSON snapshot for %1. A new user turn backup "
                                           "(with AI JSON sidecar) may be required."))
                          .arg(key));
         return;
     }
-    const QJsonObject before = selectVariableTab(parsedContent(backup), target.subTarget);
+    const QJsonObject before = added ? QJsonObject() : selectVariableTab(parsedContent(backup), target.subTarget);
     const QJsonObject after = selectVariableTab(parsedContent(current.content), target.subTarget);
     showJsonChanges(parent, key, before, after);
 }
@@ -325,19 +330,21 @@ ProgramEditorFrame *createPreviewFrame(QWidget *parent, ProgramEditorFrame *sour
 }
 
 QString readBackupJson(const QString &archivePath, const QString &key, const ToolPathTarget &target,
-                       const QString &archivePassword)
+                       const QString &archivePassword, QString *code)
 {
+    if (code)
+        code->clear();
     if (archivePath.isEmpty() || key.isEmpty())
         return QString();
     QJsonObject entry;
-    if (readAiJsonSidecarEntry(archivePath, key, &entry, nullptr, nullptr, archivePassword)) {
+    if (readAiJsonSidecarEntry(archivePath, key, &entry, code, nullptr, archivePassword)) {
         const QJsonValue content = entry.value(QStringLiteral("content"));
         return content.isString() ? content.toString() : QString();
     }
     if (target.kind != QLatin1String("user_var") || target.subTarget.trimmed().isEmpty())
         return QString();
     QString text;
-    return readBackupUserVarTable(archivePath, key, &text, nullptr, archivePassword) ? text : QString();
+    return readBackupUserVarTable(archivePath, key, &text, code, archivePassword) ? text : QString();
 }
 
 void collectDiffLines(const QString &diff, QHash<int, bool> *removed, QHash<int, bool> *added)

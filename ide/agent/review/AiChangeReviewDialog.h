@@ -30,10 +30,11 @@ QDialog *showJsonChanges(QWidget *parent, const QString &key, const QJsonObject 
 ProgramEditorFrame *createPreviewFrame(QWidget *parent, ProgramEditorFrame *source, const QString &key);
 
 // The backed-up JSON of a path: its AI JSON sidecar entry, else a user
-// variable tab from the backed-up project file; empty when neither has it.
+// variable tab from the backed-up project file; empty when neither has it,
+// with the code of the last read that failed.
 // The archive password is the project's (empty for an unprotected project).
 QString readBackupJson(const QString &archivePath, const QString &key, const ToolPathTarget &target,
-                       const QString &archivePassword = QString());
+                       const QString &archivePassword = QString(), QString *code = nullptr);
 // The 1-based numbers of the diff text's "- " and "+ " lines.
 void collectDiffLines(const QString &diff, QHash<int, bool> *removed, QHash<int, bool> *added);
 

@@ -32,10 +32,14 @@ bool delegateRefreshing(const QModelIndex &index)
 
 void commitAndCloseSender(QStyledItemDelegate *delegate, QObject *sender)
 {
-    if (auto *editor = qobject_cast<QWidget *>(sender)) {
-        emit delegate->commitData(editor);
+    auto *editor = qobject_cast<QWidget *>(sender);
+    if (!editor)
+        return;
+    emit delegate->commitData(editor);
+    // A line edit ends on Return or when it loses the focus, and the view's delegate closes it then itself (Return
+    // queues that close): closing it here as well deleted it under the close Return had queued.
+    if (!qobject_cast<QLineEdit *>(editor))
         emit delegate->closeEditor(editor);
-    }
 }
 
 namespace {

@@ -1,6 +1,7 @@
 // The road a user takes to the assistant: the main window's AI action, a new
 // chat, a frame dragged from the project tree, Enter, the streamed reply and
 // what the turn leaves on disk, against a scripted chat-completions server.
+#include <agent/attachments/HmiCaptureFiles.h>
 #include <agent/backup/SessionSnapshot.h>
 #include <agent/chat/AiChatDialog.h>
 #include <agent/chat/ChartComposerImageStrip.h>
@@ -2003,6 +2004,31 @@ ChartSessionPane *ChatRoadTurns::openChatWithADamagedScreen(const QString &folde
     return reopenChat(projectFolder);
 }
 
+// CaptureHmiScreen from the scripted model: the model is told the capture by a reference of its own, never by a
+// path of the user's folders, and the next round shows it the picture.
+TEST_F(ChatRoadTurns, AScreenCaptureReachesTheModelAsAPictureWithoutAPathOfTheUsersFolders)
+{
+    HmiDesignerInstalled designer;
+    ChartSessionPane *pane = openChat("capture");
+    ASSERT_TRUE(pane);
+    HmiScreenEditor *editor = startScreenWith(*window, {labelAt(QStringLiteral("Title"), QRect(16, 16, 160, 32),
+                                                                QStringLiteral("Tank"))});
+    ASSERT_TRUE(editor);
+    ASSERT_TRUE(window->project()->saveProject());
+    ASSERT_TRUE(answerTurn(pane, "Check the start screen",
+                           {toolCallReply("CaptureHmiScreen", {{"screen_id", editor->name()}}, "c1"),
+                            streamed({"The title is in place."}, 0)}));
+    const QString answer = toolAnswer(pane, "c1");
+    ASSERT_TRUE(answer.contains("\"ok\":true")) << answer.toStdString();
+    const QList<QJsonArray> rounds = modelRequestMessages(server);
+    ASSERT_EQ(rounds.size(), 2);
+    const QString sent = QString::fromUtf8(QJsonDocument(rounds.at(1)).toJson(QJsonDocument::Compact));
+    EXPECT_TRUE(sent.contains("capture:hmi-" + editor->name() + "-")) << answer.toStdString();
+    for (const QString &folder : {HmiCaptureFolder::baseFolder(), QDir::homePath(), QStringLiteral("file:/")})
+        EXPECT_FALSE(sent.contains(folder)) << folder.toStdString() << "\n" << sent.left(4000).toStdString();
+    EXPECT_TRUE(sent.contains("data:image/png;base64,")) << "the picture itself goes to the model";
+}
+
 // An Upsert of one label's text on a screen drawn off the 8-pixel grid: the screen's file changes by that text
 // alone, every other file stays byte for byte; the outcome row offers View Changes, which shows that one change,
 // and its Open shows the screen in the main window although the chat is a window of its own.
@@ -2793,6 +2819,54 @@ TEST_F(ChatRoadTurns, ARenamesOutcomeRowLinksToTheNewPath)
     EXPECT_EQ(reviews.size(), 1);
     for (QDialog *review : reviews)
         review->close();
+}
+
+// View Changes on the row of a variable tab and of an HMI screen that the turn added: the review shows what the
+// turn wrote as new, against nothing, without a warning box.
+TEST_F(ChatRoadTurns, ViewChangesOfAnAddedVariableTabOrScreenShowsItAllAsNew)
+{
+    HmiDesignerInstalled designer;
+    ChartSessionPane *pane = openChat("added-json");
+    ASSERT_TRUE(pane);
+    const QJsonArray title{QJsonObject{{"id", "pumps_title"}, {"type", "Label"}, {"x", 10}, {"y", 10}, {"w", 200},
+                                       {"h", 30}, {"props", QJsonObject{{"text", "Pumps"}}}}};
+    const struct
+    {
+        const char *request;
+        const char *path;
+        QJsonObject content;
+        QStringList addedRows;  // "key | change" of the review's rows that say "added"
+    } cases[] = {
+        {"Add a plant variable table", "PLC0/User variable/Plant",
+         QJsonObject{{"vars", QJsonArray{QJsonObject{{"name", "Total"}, {"type", "INT"}},
+                                         QJsonObject{{"name", "Seen"}, {"type", "BOOL"}}}}},
+         {"Seen | added", "Total | added"}},
+        {"Add a pumps screen", "PLC0/HMI/screens/Pumps",
+         QJsonObject{{"screenId", "Pumps"}, {"kind", "page"}, {"width", 800}, {"height", 480}, {"elements", title}},
+         {"pumps_title | added"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path);
+        ASSERT_TRUE(answerTurn(pane, c.request,
+                               {toolCallReply("Write", {{"path", c.path}, {"content", c.content}}, "w1"),
+                                streamed({"Added."}, 0)}));
+        ASSERT_TRUE(toolAnswer(pane, "w1").contains("\"ok\":true")) << toolAnswer(pane, "w1").toStdString();
+        QWidget *turn = turnOfMessage(pane, c.request);
+        ASSERT_TRUE(turn);
+        QString shown;
+        for (QTextBrowser *body : turn->findChildren<QTextBrowser *>("ChartAssistantBody"))
+            shown += body->toPlainText();
+        EXPECT_TRUE(shown.contains("Added")) << shown.toStdString();
+        const QList<QDialog *> reviews =
+            viewChangesOf(turn, QString::fromUtf8("JSON changes before this turn \u2014 ") + c.path);
+        ASSERT_EQ(reviews.size(), 1);
+        QStringList added;
+        for (const QString &row : tableRows(reviews.first()->findChild<QTableWidget *>()))
+            if (row.section(" | ", 1, 1) == "added")
+                added << row.section(" | ", 0, 1);
+        EXPECT_EQ(added, c.addedRows);
+        reviews.first()->close();
+    }
 }
 
 // RestoreProjectBackup while the HMI cannot be read (a damaged screen, shown read-only): the backup's files are put

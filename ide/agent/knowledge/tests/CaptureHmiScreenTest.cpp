@@ -28,7 +28,7 @@ HmiDocument screenOf(const QString &id, const QString &templateId = QString())
 
 QImage pngOf(const QJsonObject &viewed)
 {
-    return QImage(viewed.value("path").toString().mid(5));
+    return QImage(hmiCaptureLocalPath(viewed.value("path").toString()));
 }
 
 } // namespace
@@ -75,8 +75,10 @@ TEST_F(CaptureOneDevice, CapturesScreensOfTheOneDeviceAtTheirSizes)
     ASSERT_EQ(picture.size(), QSize(1280, 768));
     const QColor centre = picture.pixelColor(320, 240);
     EXPECT_TRUE(centre.red() > 200 && centre.green() < 60 && centre.blue() < 60) << centre.name().toStdString();
-    EXPECT_TRUE(QFileInfo(viewed.value("path").toString().mid(5)).absoluteFilePath().startsWith(
-        HmiCaptureFolder::baseFolder()));
+    // The model is told the capture's name, never where the user's home lies.
+    EXPECT_TRUE(viewed.value("path").toString().startsWith("capture:hmi-Main-")) << viewed.value("path").toString().toStdString();
+    EXPECT_FALSE(compactJson(answer).contains(HmiCaptureFolder::baseFolder())) << compactJson(answer).toStdString();
+    EXPECT_TRUE(hmiCaptureLocalPath(viewed.value("path").toString()).startsWith(HmiCaptureFolder::baseFolder()));
     const QJsonObject entry = context->scratch.value("attached_files").toArray().at(0).toObject();
     EXPECT_EQ(entry.value("kind").toString(), "image");
     EXPECT_EQ(entry.value("path").toString(), viewed.value("path").toString());
@@ -164,12 +166,18 @@ TEST_F(CaptureHmiScreen, CaptureFilesArePrivateAndGoWithTheSession)
         const QString second = saveHmiCapture(image, QStringLiteral("hmi-Main"), folder);
         const QString blank = saveHmiCapture(image, QStringLiteral("  "), folder);
         const QString escaping = saveHmiCapture(image, QStringLiteral("hmi-../../x"), folder);
-        ASSERT_TRUE(first.startsWith("file:"));
+        ASSERT_TRUE(first.startsWith("capture:hmi-Main-"));
         EXPECT_NE(first, second);
-        firstPath = first.mid(5);
+        firstPath = hmiCaptureLocalPath(first);
         EXPECT_TRUE(QFileInfo(firstPath).fileName().startsWith("hmi-Main-"));
-        EXPECT_TRUE(QFileInfo(blank.mid(5)).fileName().startsWith("hmi-capture-"));
-        EXPECT_EQ(QFileInfo(escaping.mid(5)).absolutePath(), folder.path());
+        EXPECT_TRUE(blank.startsWith("capture:hmi-capture-"));
+        EXPECT_EQ(QFileInfo(hmiCaptureLocalPath(escaping)).absolutePath(), folder.path());
+        // A reference that would lead out of a chat's capture folder names nothing.
+        for (const QString &hostile : {QStringLiteral("capture:../x.png"), QStringLiteral("capture:.hidden"),
+                                       QStringLiteral("capture:"), QStringLiteral("file:") + firstPath,
+                                       QStringLiteral("capture:") + QFileInfo(folder.path()).fileName() + "/"
+                                           + QFileInfo(firstPath).fileName()})
+            EXPECT_TRUE(hmiCaptureLocalPath(hostile).isEmpty()) << hostile.toStdString();
         EXPECT_EQ(QImage(firstPath).size(), QSize(20, 10));
         EXPECT_EQ(QFileInfo(folder.path()).permissions() & 0x0077, 0) << "owner only";
         EXPECT_EQ(QFileInfo(HmiCaptureFolder::baseFolder()).permissions() & 0x0077, 0);

@@ -214,16 +214,16 @@ TEST_F(ReviewDialog, AUserVariableTableShowsAddedRemovedAndChangedFields)
                            "Speed|comment|old|set point"}));
     closeReviews();
 
-    // Without a backed-up tab there is nothing to compare.
+    // A tab the backup does not hold was added by the turn: it is compared with nothing, its rows all new.
     QFile::remove(aiJsonSidecarPath(backup));
     const QString newTab = "PLC_1/User variable/Alarms";
     bool created = false;
     users->ensureUserVarTab("Alarms", &created);
     recordTurn({newTab}, backup);
-    EXPECT_EQ(reviewMessages(newTab),
-              QStringList{kTitle + "|Failed to load the backup JSON snapshot for " + newTab
-                          + ". A new user turn backup (with AI JSON sidecar) may be required."});
-    EXPECT_FALSE(openReview());
+    EXPECT_TRUE(reviewMessages(newTab).isEmpty());
+    ASSERT_TRUE(openReview());
+    EXPECT_EQ(tableRows(openReview()->findChild<QTableWidget *>()), QStringList());
+    closeReviews();
 }
 
 TEST_F(ReviewDialog, EachRefusalIsOneMessageBoxWithOnlyOk)

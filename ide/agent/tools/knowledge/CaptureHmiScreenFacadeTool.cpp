@@ -135,7 +135,7 @@ QString CaptureHmiScreenFacadeTool::execute(const QJsonObject &arguments)
             continue;
         }
         const QString reference = saveHmiCapture(image, QStringLiteral("hmi-%1").arg(document.screenId), m_folder);
-        const QFileInfo file(fileRefLocalPath(reference));
+        const QFileInfo file(hmiCaptureLocalPath(reference));
         if (reference.isEmpty() || !file.isFile()) {
             skipped.append(skippedEntry(requested, QStringLiteral("save_failed")));
             continue;
