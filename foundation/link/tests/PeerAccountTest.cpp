@@ -7,6 +7,7 @@
 #include <MissingPeer.h>
 #include <OtherAccount.h>
 #include <PrivateNetwork.h>
+#include <TestPeers.h>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -281,7 +282,7 @@ TEST(PeerAccount, AClientFromAnotherAddressOfThisMachineIsToldByItsAccount)
 }
 
 // The machine's addresses are kept between connections: one added or removed while the program runs is told at
-// the next connection from it.
+// the first connection after the kernel's notice of it, which for IPv6 comes from a work queue after `ip` returns.
 TEST(PeerAccount, AnAddressThatComesOrGoesIsToldAtTheNextConnection)
 {
     if (!QuorvantisTest::insidePrivateNetwork()) {
@@ -308,10 +309,13 @@ TEST(PeerAccount, AnAddressThatComesOrGoesIsToldAtTheNextConnection)
         const QHostAddress address{QString::fromLatin1(a.address)};
         EXPECT_EQ(PeerAccount::ofConnection(address, 40000, local, 80).kind, PeerAccount::OtherHost);
         ASSERT_TRUE(QuorvantisTest::runQuietly(QStringLiteral("ip"), a.add));
-        EXPECT_EQ(PeerAccount::ofConnection(address, 40001, local, 80).kind, PeerAccount::OtherAccount)
-            << "an address of this machine whose socket is gone is an unknown account of it";
+        EXPECT_TRUE(waitFor([&] {
+            return PeerAccount::ofConnection(address, 40001, local, 80).kind == PeerAccount::OtherAccount;
+        }, 5000)) << "an address of this machine whose socket is gone is an unknown account of it";
         ASSERT_TRUE(QuorvantisTest::runQuietly(QStringLiteral("ip"), a.remove));
-        EXPECT_EQ(PeerAccount::ofConnection(address, 40002, local, 80).kind, PeerAccount::OtherHost);
+        EXPECT_TRUE(waitFor([&] {
+            return PeerAccount::ofConnection(address, 40002, local, 80).kind == PeerAccount::OtherHost;
+        }, 5000)) << "an address no longer of this machine is another host's";
     }
 }
 
