@@ -255,6 +255,104 @@ TEST_F(WebRoad, APageThatLosesItsRuntimeMarksItsValuesStaleAndWritesNoEntryLater
     EXPECT_EQ(page.command("stale 15000", 20000), "ok");
 }
 
+namespace {
+
+// How the runtime goes away for a while without a close, an entry typed just before the page can tell: it hangs
+// (SIGSTOP: its connections stay open, nothing is read), or the network between them holds what it is given
+// (a relay that stops carrying, as a blocked port leaves the bytes with their senders) and delivers it later.
+struct SilentLoss
+{
+    const char *name;
+    bool network;
+};
+
+void PrintTo(const SilentLoss &loss, std::ostream *out)
+{
+    *out << loss.name;
+}
+
+// Holds a connection between the browser and the runtime: held_relay.py on 127.0.0.2 at the runtime's ports.
+class HeldRelay : public ScriptPeer
+{
+public:
+    bool start(quint16 httpPort, quint16 wsPort)
+    {
+        return startProgram(QStringLiteral("/usr/bin/python3"),
+                            {QStringLiteral(QUORVANTIS_SOURCE_DIR "/palisade/tests/data/held_relay.py"),
+                             QStringLiteral("127.0.0.2"), QStringLiteral("127.0.0.1"), QString::number(httpPort),
+                             QString::number(wsPort)});
+    }
+};
+
+class LostWhileSent : public WebRoad, public ::testing::WithParamInterface<SilentLoss>
+{
+};
+
+} // namespace
+
+// An entry sent in the seconds before the page can tell its runtime went silent: the field keeps it marked not
+// confirmed; once the page takes the connection for lost it says so and shows the runtime's value; the entry,
+// coming late when the runtime is back, is not written, and the page shows the runtime's value, not the entry.
+// An entry then is confirmed and reaches the PLC.
+TEST_P(LostWhileSent, AnEntryTheRuntimeDoesNotConfirmIsSaidSoAndNeverWrittenLate)
+{
+    const SilentLoss loss = GetParam();
+    writeRoadPack(pack, plc.port, httpPort, wsPort, "full");
+    // The page comes through the relay's address, which the runtime is told is a name of its own.
+    writeFile(pack + QStringLiteral("/runtime.json"),
+              QStringLiteral(R"({"data":{"pollMs":50,"scanOnDemand":false},"display":{"network":)"
+                             R"({"bind":"127.0.0.1","httpPort":%1,"wsPort":%2,"writePolicy":"full","hostNames":["127.0.0.2"]}}})")
+                  .arg(httpPort)
+                  .arg(wsPort)
+                  .toUtf8());
+    if (HasFatalFailure())
+        return;
+    Runtime runtime(dir, pack, httpPort);
+    ASSERT_TRUE(runtime.ok) << runtime.process.readAll().toStdString();
+    HeldRelay relay;
+    if (loss.network) {
+        ASSERT_TRUE(relay.start(httpPort, wsPort)) << relay.startFailure().toStdString();
+    }
+    BrowserPage page;
+    ASSERT_TRUE(page.open(httpPort, {}, loss.network ? "127.0.0.2" : "127.0.0.1")) << page.openFailure();
+    ASSERT_EQ(page.command("field sp 0.0 - 90000", 100000), "ok 0.0 -");
+
+    const QString pid = QString::number(runtime.process.processId());
+    const auto cut = [&](bool on) {
+        if (loss.network)
+            return relay.command(on ? "hold" : "pass", 10000) == "ok";
+        return QProcess::execute(QStringLiteral("kill"), {on ? QStringLiteral("-STOP") : QStringLiteral("-CONT"), pid}) == 0;
+    };
+    // Just heard from the runtime: a value it polled.
+    ASSERT_EQ(plc.command("set 0 1235"), "ok");
+    ASSERT_EQ(page.command("wait t1 1235 30000", 40000), "ok");
+    ASSERT_TRUE(cut(true));
+    ASSERT_EQ(page.command("enter sp 55", 30000), "ok");
+    EXPECT_EQ(page.command("field sp 55 pending 1000", 10000), "ok 55 pending") << "sent, not confirmed";
+    EXPECT_EQ(page.command("stale 15000", 20000), "ok");
+    const QByteArray told = page.command("toast 10000", 15000);
+    EXPECT_TRUE(told.startsWith("toast Not confirmed: the connection to the runtime was lost")) << told.constData();
+    EXPECT_EQ(page.command("field sp 0.0 unconfirmed 5000", 10000), "ok 0.0 unconfirmed");
+    ASSERT_TRUE(cut(false));
+
+    // Back: the entry came after the time the page gave it and is not written; the page shows the runtime's value.
+    EXPECT_EQ(page.command("fresh 60000", 70000), "ok");
+    EXPECT_TRUE(waitFor([&] { return !logLines(dir, "WS entry from .* into sp not written").isEmpty(); }, 30000))
+        << logLines(dir, "WS |ui |write|SP").toStdString();
+    EXPECT_EQ(page.command("field sp 0.0 unconfirmed 5000", 10000), "ok 0.0 unconfirmed");
+    QTest::qWait(1000);
+    EXPECT_EQ(plc.registers(10, 2), QList<int>({0, 0})) << logLines(dir, "ui |write|SP").toStdString();
+
+    ASSERT_EQ(page.command("enter sp 12.5", 30000), "ok");
+    EXPECT_TRUE(waitFor([&] { return plc.registers(10, 2) == QList<int>({0x4148, 0}); }, 30000))
+        << logLines(dir, "ui |write|SP").toStdString();
+    EXPECT_EQ(page.command("field sp 12.5 - 30000", 40000), "ok 12.5 -");
+}
+
+INSTANTIATE_TEST_SUITE_P(SilentLosses, LostWhileSent,
+                         ::testing::Values(SilentLoss{"the runtime hangs", false},
+                                           SilentLoss{"the network holds what it is given", true}));
+
 // The gateway against a pymodbus PLC and a plain WebSocket client (python3-websockets), no browser:
 // a REAL from the PLC is a JSON number in /api/tags and in the WebSocket's tags; an entry the tag
 // cannot take is refused with the reason and writes nothing; a coil mapped past the PLC's end

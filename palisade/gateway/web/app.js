@@ -29,12 +29,66 @@
   // The screen the display was on: a new connection goes back to it.
   var lastScreen = '';
   var reconnects = 0;
+  // The runtime's clock as its hello and beats tell it ("at"), and when the page heard it: an entry names, on that
+  // clock, the time by which it must reach the runtime, the time the page takes its connection for lost unless
+  // more comes. The runtime writes no entry that comes later, so a held one is never written behind the
+  // operator's back.
+  var runtimeAt = 0;
+  var runtimeHeard = 0;
+  var heardTick = 0;
+  // Entries sent and not yet confirmed, by their field: until the runtime tells how one went the field shows it,
+  // marked as not confirmed.
+  var pending = Object.create(null);
+  var entryCount = 0;
 
   // True when the message went to a live connection.
   function send(message) {
     if (!live || !socket || socket.readyState !== WebSocket.OPEN) return false;
     socket.send(JSON.stringify(message));
     return true;
+  }
+
+  function entryDeadline() {
+    return runtimeAt + (heardTick - runtimeHeard) + 2 * beatMs;
+  }
+
+  function fieldOf(key) {
+    var node = nodes[key];
+    return node && node.firstChild && node.firstChild.tagName === 'INPUT' ? node.firstChild : null;
+  }
+
+  // The field gives up its entry and shows the runtime's value, marked as the entry ended.
+  function settle(key, mark, why) {
+    delete pending[key];
+    var field = fieldOf(key);
+    if (!field) return;
+    field.classList.remove('pending');
+    field.classList.remove('outdated');
+    if (mark) field.classList.add(mark);
+    field.title = why || '';
+    if (nodes[key].payload) field.value = look(nodes[key].payload).text;
+  }
+
+  function onEntered(m) {
+    var key = Object.keys(pending).filter(function (k) { return pending[k].entry === m.entry; })[0];
+    if (key === undefined) return;
+    if (m.ok === true) {
+      settle(key, '', '');
+    } else {
+      settle(key, 'unsent', 'The entry ' + pending[key].text + ' was not written');
+      if (m.late === true) showToast('Not written: the entry reached the runtime too late.');
+    }
+  }
+
+  // The connection went before the runtime told how the entries went: they may or may not have been written in
+  // time, never later; the fields show the runtime's value.
+  function lostEntries() {
+    var keys = Object.keys(pending);
+    if (!keys.length) return;
+    keys.forEach(function (key) {
+      settle(key, 'unconfirmed', 'The entry ' + pending[key].text + ' was not confirmed by the runtime');
+    });
+    showToast('Not confirmed: the connection to the runtime was lost. The field shows the runtime\'s value.');
   }
 
   function markStale(on) {
@@ -1120,11 +1174,14 @@
         var input = document.createElement('input');
         // Only what the operator types holds the field's text: a field that only has the focus keeps showing
         // the value, and one typed into is marked once the value it covers changes.
-        input.addEventListener('input', function () { editing = key; });
+        input.addEventListener('input', function () {
+          editing = key;
+          input.classList.remove('unconfirmed');
+        });
         input.addEventListener('blur', function () {
           if (editing === key) editing = null;
           input.classList.remove('outdated');
-          if (node.payload) input.value = look(node.payload).text;
+          if (node.payload && !pending[key]) input.value = look(node.payload).text;
         });
         input.addEventListener('keydown', function (ev) {
           if (ev.key !== 'Enter') return;
@@ -1135,13 +1192,19 @@
             input.blur();
             return;
           }
-          if (!send(onScreenOf(payload, { t: 'enter', elementId: e.id, value: e.type === 'StringInput' || text === '' || isNaN(number) ? text : number }))) {
+          var entry = ++entryCount;
+          if (!send(onScreenOf(payload, { t: 'enter', elementId: e.id, value: e.type === 'StringInput' || text === '' || isNaN(number) ? text : number,
+                                          entry: entry, until: entryDeadline() }))) {
             // Nothing is kept to be written later: the operator sees the entry was not taken and may type it again.
             input.classList.add('unsent');
             showToast('Not sent: no connection to the runtime. The entry was not written.');
             return;
           }
+          pending[key] = { entry: entry, text: input.value };
           input.classList.remove('unsent');
+          input.classList.add('pending');
+          input.title = 'Sent, not confirmed by the runtime yet';
+          editing = null;
           input.blur();
         });
         node.appendChild(input);
@@ -1216,7 +1279,9 @@
       field.style.textAlign = e.type === 'StringInput' || alignOf(e) === 'left' ? 'left' : alignOf(e) === 'right' ? 'right' : 'center';
       field.style.fontSize = num(e.fontSize, 16) + 'px';
       field.style.color = colour(e.color, '#F9FAFB');
-      if (editing !== key) {
+      if (pending[key]) {
+        // The entry stays in the field until the runtime tells how it went.
+      } else if (editing !== key) {
         field.value = shows.text;
         field.classList.remove('unsent');
       } else if (field.dataset.shown !== shows.text) {
@@ -1257,8 +1322,15 @@
     var m;
     try { m = JSON.parse(event.data); } catch (err) { return; }
     heardAt = Date.now();
+    heardTick = performance.now();
+    if (typeof m.at === 'number') {
+      runtimeAt = m.at;
+      runtimeHeard = heardTick;
+    }
     if (m.t === 'beat') return;
-    if (m.t === 'hello') {
+    if (m.t === 'entered') {
+      onEntered(m);
+    } else if (m.t === 'hello') {
       live = true;
       reconnects = 0;
       beatMs = Number(m.beatMs) > 0 ? Number(m.beatMs) : 2000;
@@ -1310,6 +1382,7 @@
     clearInterval(heartbeat);
     heartbeat = 0;
     markStale(true);
+    lostEntries();
     var old = socket;
     socket = null;
     if (old) {

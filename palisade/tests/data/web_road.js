@@ -9,6 +9,9 @@
 //                                          types into the element's input and presses Enter: "ok";
 //                                          with an answer, "dialog <message>" or "nodialog" as for click
 //   toast <ms>                             "toast <text>" once a toast shows, else "fail"
+//   field <elementId> <text> <marks> <ms>  "ok" once the element's input shows the text marked just so (the marks
+//                                          among pending, unconfirmed, unsent and outdated, joined by ",", or "-"
+//                                          for none), else "fail"; either way followed by its text and marks
 //   click <elementId> <accept|dismiss>     clicks the element, answering a dialog it opens:
 //                                          "dialog <message>" or "nodialog"
 //   down <elementId> / up                  presses the mouse on the element, lets it go: "ok"
@@ -248,6 +251,15 @@ const puppeteer = require(path.join(process.env.NPM_PEERS || '', 'puppeteer-core
           return { text: parts.join('|'), fill, level: share, drawing: { hands, pens, items } };
         }, parts[1]);
         console.log('look ' + JSON.stringify(seen));
+      } else if (parts[0] === 'field') {
+        const selector = '#el-' + parts[1] + ' input';
+        await page.waitForSelector(selector, { timeout: 60000 });
+        const state = () => page.$eval(selector, (input) => {
+          const marks = ['pending', 'unconfirmed', 'unsent', 'outdated'].filter((m) => input.classList.contains(m));
+          return input.value + ' ' + (marks.length ? marks.join(',') : '-');
+        });
+        const ok = await until(async () => (await state()) === parts[2] + ' ' + parts[3], Number(parts[4]));
+        console.log((ok ? 'ok ' : 'fail ') + (await state()));
       } else if (parts[0] === 'toast') {
         const text = await until(() => page.evaluate(() => {
           const t = document.getElementById('toast');
