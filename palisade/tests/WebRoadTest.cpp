@@ -353,6 +353,46 @@ INSTANTIATE_TEST_SUITE_P(SilentLosses, LostWhileSent,
                          ::testing::Values(SilentLoss{"the runtime hangs", false},
                                            SilentLoss{"the network holds what it is given", true}));
 
+// An alarm raised by the PLC's value shows on the page bright while it waits for its acknowledgement and muted once
+// the operator acknowledged it (here through the runtime's HTTP interface, as the panel's own window does through
+// its table), the level in its severity's colour throughout; a runtime gone leaves it greyed with the others.
+TEST_F(WebRoad, AnAcknowledgedAlarmLooksAcknowledged)
+{
+    ASSERT_EQ(plc.command("set 0 1234"), "ok");
+    writeRoadPack(pack, plc.port, httpPort, wsPort, "full");
+    writeFile(pack + QStringLiteral("/screens/main.json"),
+              R"({"screenId":"main","width":800,"height":480,"elements":[)"
+              R"({"id":"t1","type":"Label","x":20,"y":20,"w":200,"h":30,"bindings":[{"prop":"text","var":"T1"}]},)"
+              R"({"id":"alarms","type":"AlarmTable","x":20,"y":70,"w":500,"h":160}]})");
+    writeFile(pack + QStringLiteral("/alarms.json"),
+              R"({"alarms":[{"id":"hot","var":"T1","condition":"hi","limit":2000,"severity":"alarm","message":"Hot"}]})");
+    if (HasFatalFailure())
+        return;
+    Runtime runtime(dir, pack, httpPort);
+    ASSERT_TRUE(runtime.ok) << runtime.process.readAll().toStdString();
+    BrowserPage page;
+    ASSERT_TRUE(page.open(httpPort)) << page.openFailure();
+    ASSERT_EQ(page.command("text t1", 90000), "text 1234");
+
+    ASSERT_EQ(plc.command("set 0 2500"), "ok");
+    QByteArray seen = page.command("cells alarms Hot #E5E7EB 30000", 40000);
+    EXPECT_TRUE(seen.startsWith("ok ")) << seen.constData();
+    EXPECT_TRUE(seen.contains("\"alarm #f87171\"")) << seen.constData();
+
+    QTcpSocket ack;
+    ack.connectToHost(QHostAddress::LocalHost, httpPort);
+    ASSERT_TRUE(ack.waitForConnected(5000));
+    ack.write("POST /api/alarms/ack?id=hot HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 0\r\n\r\n");
+    ASSERT_TRUE(waitFor([&] { ack.waitForReadyRead(100); return ack.peek(4096).contains("\"ok\":true"); }, 10000))
+        << ack.readAll().constData();
+    seen = page.command("cells alarms Hot #94A3B8 30000", 40000);
+    EXPECT_TRUE(seen.startsWith("ok ")) << seen.constData();
+    EXPECT_TRUE(seen.contains("\"alarm #f87171\"")) << seen.constData();
+
+    runtime.process.kill();
+    EXPECT_EQ(page.command("stale 15000", 20000), "ok");
+}
+
 // The gateway against a pymodbus PLC and a plain WebSocket client (python3-websockets), no browser:
 // a REAL from the PLC is a JSON number in /api/tags and in the WebSocket's tags; an entry the tag
 // cannot take is refused with the reason and writes nothing; a coil mapped past the PLC's end

@@ -815,13 +815,21 @@
     var s = String(severity || '').toLowerCase();
     return s === 'alarm' ? '#F87171' : (s === 'warning' ? '#FBBF24' : '#93C5FD');
   }
+  // As the window's: an alarm still raised that the operator acknowledged has its time and message muted, one that
+  // waits for its acknowledgement keeps them bright.
+  function alarmTextColour(row) {
+    return truthy(row.ackable) && String(row.state) === 'acked' ? '#94A3B8' : '#E5E7EB';
+  }
   function drawTableKind(node, e, shows) {
     var size = sizeOf(e), t = shows.table, font = num(e.fontSize, 12);
     var whole = { x: 0, y: 0, w: size.w, h: size.h };
     if (e.type === 'AlarmTable') {
       var alarms = list(e.alarmRows);
       drawRows(node, whole, { headers: t.headers, rows: t.rows, empty: t.empty, fontSize: font, fractions: [0.28, 0.2, 0.52],
-        cellColour: function (r, c) { return c === 1 && r < alarms.length ? severityColour((alarms[r] || {}).severity) : '#E5E7EB'; } });
+        cellColour: function (r, c) {
+          var row = r < alarms.length && alarms[r] !== null && typeof alarms[r] === 'object' ? alarms[r] : {};
+          return c === 1 && r < alarms.length ? severityColour(row.severity) : alarmTextColour(row);
+        } });
     } else if (e.type === 'AuditLog') {
       label(node, t.title, { left: 0, top: 0, width: px(size.w), height: '22px', display: 'block', lineHeight: '22px',
         whiteSpace: 'nowrap', overflow: 'hidden', textOverflow: 'ellipsis', fontWeight: 'bold', color: colour(e.color, '#E5E7EB'),

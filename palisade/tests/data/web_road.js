@@ -9,6 +9,10 @@
 //                                          types into the element's input and presses Enter: "ok";
 //                                          with an answer, "dialog <message>" or "nodialog" as for click
 //   toast <ms>                             "toast <text>" once a toast shows, else "fail"
+//   cells <elementId> <text> <#rrggbb> <ms>
+//                                          "ok <json>" once a cell of the table shows the text in the colour, else
+//                                          "fail <json>": its lines (its header first), each the list of its cells as
+//                                          "text #rrggbb"
 //   field <elementId> <text> <marks> <ms>  "ok" once the element's input shows the text marked just so (the marks
 //                                          among pending, unconfirmed, unsent and outdated, joined by ",", or "-"
 //                                          for none), else "fail"; either way followed by its text and marks
@@ -251,6 +255,20 @@ const puppeteer = require(path.join(process.env.NPM_PEERS || '', 'puppeteer-core
           return { text: parts.join('|'), fill, level: share, drawing: { hands, pens, items } };
         }, parts[1]);
         console.log('look ' + JSON.stringify(seen));
+      } else if (parts[0] === 'cells') {
+        await page.waitForSelector('#el-' + parts[1], { timeout: 60000 });
+        const lines = () => page.evaluate((key) => {
+          const hex = (n) => ('0' + Number(n).toString(16)).slice(-2);
+          const table = document.getElementById('el-' + key).querySelector('.piece');
+          return table ? Array.prototype.map.call(table.children, (line) =>
+            Array.prototype.map.call(line.querySelectorAll('.caption'), (cell) => {
+              const c = getComputedStyle(cell).color.match(/[0-9.]+/g) || [];
+              return cell.textContent + ' #' + hex(c[0]) + hex(c[1]) + hex(c[2]);
+            })) : [];
+        }, parts[1]);
+        const want = parts[2] + ' ' + parts[3].toLowerCase();
+        const ok = await until(async () => (await lines()).some((line) => line.indexOf(want) >= 0), Number(parts[4]));
+        console.log((ok ? 'ok ' : 'fail ') + JSON.stringify(await lines()));
       } else if (parts[0] === 'field') {
         const selector = '#el-' + parts[1] + ' input';
         await page.waitForSelector(selector, { timeout: 60000 });
