@@ -1138,11 +1138,30 @@
     }
   }
 
+  // A trend sent as a step from the form shown: each pen's samples (and times) are those shown, less the first ones
+  // the step drops, followed by those it brings.
+  function followStep(e, before) {
+    var step = e.sampleStep;
+    delete e.sampleStep;
+    if (step === null || typeof step !== 'object') return;
+    var heldSamples = (before && before.samples) || {}, heldTimes = (before && before.sampleTimes) || {};
+    var added = step.samples || {}, addedTimes = step.sampleTimes, drops = step.drop || {};
+    e.samples = {};
+    if (addedTimes) e.sampleTimes = {};
+    Object.keys(added).forEach(function (pen) {
+      var drop = Number(drops[pen]) || 0;
+      e.samples[pen] = list(heldSamples[pen]).slice(drop).concat(list(added[pen]));
+      if (addedTimes && addedTimes[pen] !== undefined)
+        e.sampleTimes[pen] = list(heldTimes[pen]).slice(drop).concat(list(addedTimes[pen]));
+    });
+  }
+
   function render(elements, delta) {
     if (!delta) shown = Object.create(null);
     elements.forEach(function (e) {
       if (e === null || typeof e !== 'object') return;
       var key = keyOf(e);
+      if (e.sampleStep !== undefined) followStep(e, shown[key]);
       shown[key] = e;
       var node = nodes[key];
       try {
