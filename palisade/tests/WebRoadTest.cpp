@@ -393,6 +393,54 @@ TEST_F(WebRoad, AnAcknowledgedAlarmLooksAcknowledged)
     EXPECT_EQ(page.command("stale 15000", 20000), "ok");
 }
 
+// A trend whose window moves on is sent to a page as steps from the form it holds: a page that followed its steps
+// for seconds, its window full and moving, draws what a page that came later draws, the runtime held still between
+// them (stopped: nothing more comes to either).
+TEST_F(WebRoad, APageThatFollowsATrendsStepsDrawsItsWindow)
+{
+    ASSERT_EQ(plc.command("set 0 10"), "ok");
+    writeRoadPack(pack, plc.port, httpPort, wsPort, "full");
+    writeFile(pack + QStringLiteral("/screens/main.json"),
+              R"({"screenId":"main","width":800,"height":480,"elements":[)"
+              R"({"id":"t1","type":"Label","x":20,"y":20,"w":200,"h":30,"bindings":[{"prop":"text","var":"T1"}]},)"
+              R"({"id":"tr","type":"Trend","x":20,"y":70,"w":400,"h":200,)"
+              R"("props":{"pens":"T1","capacity":30,"intervalMs":100,"min":0,"max":100}}]})");
+    if (HasFatalFailure())
+        return;
+    Runtime runtime(dir, pack, httpPort);
+    ASSERT_TRUE(runtime.ok) << runtime.process.readAll().toStdString();
+    BrowserPage early;
+    ASSERT_TRUE(early.open(httpPort)) << early.openFailure();
+    ASSERT_EQ(early.command("text t1", 90000), "text 10");
+    // Values that move for longer than the window holds: its first samples have long gone from the early page's.
+    const auto move = [&](int from, int count) {
+        for (int v = from; v < from + count; ++v) {
+            ASSERT_EQ(plc.command("set 0 " + QByteArray::number(v * 7 % 90)), "ok");
+            QTest::qWait(120);
+        }
+    };
+    move(0, 40);
+    BrowserPage late;
+    ASSERT_TRUE(late.open(httpPort)) << late.openFailure();
+    ASSERT_EQ(late.command("text t1", 90000).startsWith("text "), true);
+    move(40, 10);
+    const QString pid = QString::number(runtime.process.processId());
+    QByteArray seen[2];
+    // Stopped between the patches of one view to the two pages, it is let run a little and stopped again.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        ASSERT_TRUE(QProcess::execute(QStringLiteral("kill"), {QStringLiteral("-STOP"), pid}) == 0);
+        QTest::qWait(500);
+        seen[0] = early.command("pens tr", 30000);
+        seen[1] = late.command("pens tr", 30000);
+        ASSERT_TRUE(QProcess::execute(QStringLiteral("kill"), {QStringLiteral("-CONT"), pid}) == 0);
+        if (seen[0] == seen[1])
+            break;
+        QTest::qWait(300);
+    }
+    EXPECT_EQ(seen[0].toStdString(), seen[1].toStdString());
+    EXPECT_GE(seen[0].count(','), 25) << seen[0].constData();
+}
+
 // The gateway against a pymodbus PLC and a plain WebSocket client (python3-websockets), no browser:
 // a REAL from the PLC is a JSON number in /api/tags and in the WebSocket's tags; an entry the tag
 // cannot take is refused with the reason and writes nothing; a coil mapped past the PLC's end

@@ -13,6 +13,8 @@
 //                                          "ok <json>" once a cell of the table shows the text in the colour, else
 //                                          "fail <json>": its lines (its header first), each the list of its cells as
 //                                          "text #rrggbb"
+//   pens <elementId>                       "pens <json>": a trend's pens, each the list of its points' heights as
+//                                          shares of the element (to 0.001)
 //   field <elementId> <text> <marks> <ms>  "ok" once the element's input shows the text marked just so (the marks
 //                                          among pending, unconfirmed, unsent and outdated, joined by ",", or "-"
 //                                          for none), else "fail"; either way followed by its text and marks
@@ -269,6 +271,15 @@ const puppeteer = require(path.join(process.env.NPM_PEERS || '', 'puppeteer-core
         const want = parts[2] + ' ' + parts[3].toLowerCase();
         const ok = await until(async () => (await lines()).some((line) => line.indexOf(want) >= 0), Number(parts[4]));
         console.log((ok ? 'ok ' : 'fail ') + JSON.stringify(await lines()));
+      } else if (parts[0] === 'pens') {
+        await page.waitForSelector('#el-' + parts[1] + ' svg', { timeout: 60000 });
+        const pens = await page.evaluate((key) => {
+          const svg = document.querySelector('#el-' + key + ' svg');
+          const h = Number(svg.getAttribute('height')) || 1;
+          return Array.prototype.map.call(svg.querySelectorAll('polyline.pen'), (line) =>
+            line.getAttribute('points').trim().split(/\s+/).map((p) => Math.round((1 - Number(p.split(',')[1]) / h) * 1000) / 1000));
+        }, parts[1]);
+        console.log('pens ' + JSON.stringify(pens));
       } else if (parts[0] === 'field') {
         const selector = '#el-' + parts[1] + ' input';
         await page.waitForSelector(selector, { timeout: 60000 });
