@@ -393,9 +393,9 @@ TEST_F(WebRoad, AnAcknowledgedAlarmLooksAcknowledged)
     EXPECT_EQ(page.command("stale 15000", 20000), "ok");
 }
 
-// A trend whose window moves on is sent to a page as steps from the form it holds: a page that followed its steps
-// for seconds, its window full and moving, draws what a page that came later draws, the runtime held still between
-// them (stopped: nothing more comes to either).
+// A trend whose window moves on is sent to a page as steps from the form it holds, and drawn in steps: a page that
+// followed its steps for seconds, its window full and moving, draws what a page that came later draws, the runtime
+// held still between them (stopped: nothing more comes to either), each sample where its place in the window puts it.
 TEST_F(WebRoad, APageThatFollowsATrendsStepsDrawsItsWindow)
 {
     ASSERT_EQ(plc.command("set 0 10"), "ok");
@@ -438,7 +438,13 @@ TEST_F(WebRoad, APageThatFollowsATrendsStepsDrawsItsWindow)
         QTest::qWait(300);
     }
     EXPECT_EQ(seen[0].toStdString(), seen[1].toStdString());
-    EXPECT_GE(seen[0].count(','), 25) << seen[0].constData();
+    // A live pen's samples stand evenly across the element, the first at its left edge and the last at its right.
+    const QJsonArray pens = QJsonDocument::fromJson(seen[0].mid(5)).array();
+    ASSERT_EQ(pens.size(), 1) << seen[0].constData();
+    const QJsonArray points = pens.at(0).toArray();
+    EXPECT_GE(points.size(), 25) << seen[0].constData();
+    for (int i = 0; i < points.size(); ++i)
+        EXPECT_NEAR(points.at(i).toArray().at(0).toDouble(), double(i) / (points.size() - 1), 0.0011) << i << ' ' << seen[0].constData();
 }
 
 // The gateway against a pymodbus PLC and a plain WebSocket client (python3-websockets), no browser:

@@ -288,7 +288,14 @@
     shape(svg, 'circle', { cx: cx, cy: cy, r: Math.max(2, r / 20), fill: '#EF4444' });
   }
 
+  // A trend's pens are drawn in the samples' own terms, placed by each line's transform: x is the sample's time from
+  // the window's first drawn, or its count from the pen's first, and the transform fits the window to the width. A
+  // step of the window (followStep) then drops and adds its points and moves the transforms, work for the samples
+  // that came, not for the window.
   function drawTrend(node, e) {
+    var step = e.stepped;
+    delete e.stepped;
+    if (step && stepTrend(node, e, step)) return;
     var size = sizeOf(e), w = size.w, h = size.h;
     var svg = svgOf(node, w, h);
     var history = truthy(e.historyMode);
@@ -307,21 +314,79 @@
       if (ts.length !== list(samples[pens[p]]).length) continue;
       for (var k = 0; k < ts.length; ++k) { t0 = Math.min(t0, Number(ts[k])); t1 = Math.max(t1, Number(ts[k])); }
     }
+    var drawn = { frame: trendFrame(e), svg: svg, origin: t0, lines: [] };
     for (var i = 0; i < pens.length; ++i) {
       var values = list(samples[pens[i]]), stamps = list(times[pens[i]]);
       if (values.length === 0) continue;
       var timed = history && stamps.length === values.length && t1 > t0;
       var points = values.map(function (v, n) {
-        var x = timed ? (Number(stamps[n]) - t0) / (t1 - t0) * w : (values.length > 1 ? n / (values.length - 1) * w : w / 2);
+        var x = timed ? Number(stamps[n]) - t0 : (values.length > 1 ? n : w / 2);
         return x + ',' + (h - ratio(v, lo, hi) * h);
       });
-      shape(svg, 'polyline', { points: points.join(' '), fill: 'none', 'stroke-width': 2, 'class': 'pen',
-        stroke: colour(colors[i], fallback[i % fallback.length]) });
+      var line = shape(svg, 'polyline', { points: points.join(' '), fill: 'none', 'stroke-width': 2, 'class': 'pen',
+        'vector-effect': 'non-scaling-stroke', stroke: colour(colors[i], fallback[i % fallback.length]) });
+      drawn.lines.push({ pen: pens[i], line: line, timed: timed, base: 0, count: values.length });
     }
+    placeTrendLines(drawn, w, t0, t1);
+    node.trendDrawn = drawn;
     if (history) {
       var mark = shape(svg, 'text', { 'class': 'part', x: w - 4, y: 16, 'text-anchor': 'end', fill: '#F59E0B', 'font-size': 12, 'font-weight': 'bold' });
       mark.textContent = 'H';
     }
+  }
+  // What a step leaves as it was: a trend whose frame changed is drawn anew.
+  function trendFrame(e) {
+    var size = sizeOf(e);
+    return JSON.stringify([size.w, size.h, truthy(e.historyMode), num(e.min, 0), num(e.max, 100), list(e.penTags),
+      list(e.penColors), colour(e.background, '#0F172A')]);
+  }
+  function placeTrendLines(drawn, w, t0, t1) {
+    drawn.lines.forEach(function (l) {
+      var scale = l.timed ? w / (t1 - t0) : l.count > 1 ? w / (l.count - 1) : 1;
+      var shift = l.timed ? -(t0 - drawn.origin) * scale : l.count > 1 ? -l.base * scale : 0;
+      l.line.setAttribute('transform', 'matrix(' + scale + ' 0 0 1 ' + shift + ' 0)');
+    });
+  }
+  // Takes a step into the lines drawn; false when the trend is to be drawn anew: its frame changed, a pen's line
+  // came or went or changed its kind, its times do not go on in order, or its numbers grew too large to draw exactly.
+  function stepTrend(node, e, step) {
+    var drawn = node.trendDrawn;
+    if (!drawn || drawn.frame !== trendFrame(e) || node.firstChild !== drawn.svg) return false;
+    var size = sizeOf(e), w = size.w, h = size.h;
+    var samples = e.samples || {}, times = e.sampleTimes || {};
+    var lo = num(e.min, 0), hi = num(e.max, 100);
+    var pens = list(e.penTags).filter(function (pen) { return list(samples[pen]).length > 0; });
+    if (pens.length !== drawn.lines.length) return false;
+    var t0 = Infinity, t1 = -Infinity;
+    for (var i = 0; i < pens.length; ++i) {
+      var l = drawn.lines[i], values = list(samples[pens[i]]), stamps = list(times[pens[i]]), moved = step[pens[i]];
+      if (l.pen !== pens[i] || !moved || l.count - moved.drop + moved.add !== values.length) return false;
+      if (!l.timed && (values.length < 2 || l.count < 2 || l.base + moved.drop > 1e6)) return false;
+      // A pen drawn by its count in a history may have the times that place it now.
+      if (!l.timed && truthy(e.historyMode) && stamps.length === values.length) return false;
+      if (l.timed) {
+        if (stamps.length !== values.length) return false;
+        for (var n = Math.max(1, values.length - moved.add); n < values.length; ++n)
+          if (!(Number(stamps[n]) > Number(stamps[n - 1]))) return false;
+        t0 = Math.min(t0, Number(stamps[0]));
+        t1 = Math.max(t1, Number(stamps[values.length - 1]));
+      }
+    }
+    if (t1 > -Infinity && (!(t1 > t0) || t0 - drawn.origin > 1e9)) return false;
+    drawn.lines.forEach(function (l, i) {
+      var values = list(samples[l.pen]), stamps = list(times[l.pen]), moved = step[l.pen];
+      for (var d = 0; d < moved.drop; ++d) l.line.points.removeItem(0);
+      l.base += moved.drop;
+      for (var n = values.length - moved.add; n < values.length; ++n) {
+        var point = drawn.svg.createSVGPoint();
+        point.x = l.timed ? Number(stamps[n]) - drawn.origin : l.base + n;
+        point.y = h - ratio(values[n], lo, hi) * h;
+        l.line.points.appendItem(point);
+      }
+      l.count = values.length;
+    });
+    placeTrendLines(drawn, w, t0, t1);
+    return true;
   }
 
   function drawChart(node, e) {
@@ -1148,9 +1213,13 @@
     var added = step.samples || {}, addedTimes = step.sampleTimes, drops = step.drop || {};
     e.samples = {};
     if (addedTimes) e.sampleTimes = {};
+    // What moved, for the drawing to follow: of a form the page holds only.
+    if (before) e.stepped = {};
     Object.keys(added).forEach(function (pen) {
       var drop = Number(drops[pen]) || 0;
-      e.samples[pen] = list(heldSamples[pen]).slice(drop).concat(list(added[pen]));
+      var kept = list(heldSamples[pen]);
+      if (e.stepped) e.stepped[pen] = { drop: Math.min(drop, kept.length), add: list(added[pen]).length };
+      e.samples[pen] = kept.slice(drop).concat(list(added[pen]));
       if (addedTimes && addedTimes[pen] !== undefined)
         e.sampleTimes[pen] = list(heldTimes[pen]).slice(drop).concat(list(addedTimes[pen]));
     });

@@ -13,8 +13,8 @@
 //                                          "ok <json>" once a cell of the table shows the text in the colour, else
 //                                          "fail <json>": its lines (its header first), each the list of its cells as
 //                                          "text #rrggbb"
-//   pens <elementId>                       "pens <json>": a trend's pens, each the list of its points' heights as
-//                                          shares of the element (to 0.001)
+//   pens <elementId>                       "pens <json>": a trend's pens, each the list of its points, each as where
+//                                          it is drawn across and up the element, in shares of it (to 0.001)
 //   field <elementId> <text> <marks> <ms>  "ok" once the element's input shows the text marked just so (the marks
 //                                          among pending, unconfirmed, unsent and outdated, joined by ",", or "-"
 //                                          for none), else "fail"; either way followed by its text and marks
@@ -246,8 +246,8 @@ const puppeteer = require(path.join(process.env.NPM_PEERS || '', 'puppeteer-core
             return (a + 360) % 360;
           });
           const pens = Array.prototype.map.call(svg.querySelectorAll('polyline.pen'), (l) => {
-            const points = l.getAttribute('points').trim().split(/\s+/);
-            return { points: points.length, last: 1 - Number(points[points.length - 1].split(',')[1]) / h };
+            const points = l.points;
+            return { points: points.numberOfItems, last: 1 - points.getItem(points.numberOfItems - 1).y / h };
           });
           const items = Array.prototype.map.call(svg.querySelectorAll('.item'), (i) => {
             const c = getComputedStyle(i).fill.match(/[0-9.]+/g) || [];
@@ -275,9 +275,14 @@ const puppeteer = require(path.join(process.env.NPM_PEERS || '', 'puppeteer-core
         await page.waitForSelector('#el-' + parts[1] + ' svg', { timeout: 60000 });
         const pens = await page.evaluate((key) => {
           const svg = document.querySelector('#el-' + key + ' svg');
-          const h = Number(svg.getAttribute('height')) || 1;
-          return Array.prototype.map.call(svg.querySelectorAll('polyline.pen'), (line) =>
-            line.getAttribute('points').trim().split(/\s+/).map((p) => Math.round((1 - Number(p.split(',')[1]) / h) * 1000) / 1000));
+          const w = Number(svg.getAttribute('width')) || 1, h = Number(svg.getAttribute('height')) || 1;
+          const share = (n) => Math.round(n * 1000) / 1000;
+          return Array.prototype.map.call(svg.querySelectorAll('polyline.pen'), (line) => {
+            const placed = line.transform.baseVal.consolidate();
+            const m = placed ? placed.matrix : svg.createSVGMatrix();
+            return Array.from({ length: line.points.numberOfItems }, (_, i) => line.points.getItem(i))
+              .map((p) => [share((m.a * p.x + m.e) / w), share(1 - p.y / h)]);
+          });
         }, parts[1]);
         console.log('pens ' + JSON.stringify(pens));
       } else if (parts[0] === 'field') {
