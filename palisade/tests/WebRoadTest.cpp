@@ -598,6 +598,11 @@ TEST_F(WebRoad, ButtonsAskForConfirmationHoldAndOperateThePopup)
     EXPECT_EQ(reg(40), 0);
     EXPECT_EQ(page.command("enter csp 8 accept", 30000), "dialog 确定执行？");
     EXPECT_TRUE(waitFor([&] { return reg(40) == 8; }, 20000)) << logLines(dir, "CSP|ui ").toStdString();
+    // One answered after longer than the page waits for its runtime: the page, held by its dialog, heard nothing
+    // meanwhile, and the entry still reaches the PLC, confirmed.
+    EXPECT_EQ(page.command("enter csp 9 accept-after-6000", 30000), "dialog 确定执行？");
+    EXPECT_TRUE(waitFor([&] { return reg(40) == 9; }, 20000)) << logLines(dir, "CSP|ui |WS entry").toStdString();
+    EXPECT_EQ(page.command("field csp 9 - 20000", 30000), "ok 9 -");
 
     // A held button stays on past the hold watchdog and goes off when let go.
     ASSERT_EQ(page.command("down jog", 30000), "ok");

@@ -80,9 +80,36 @@
     }
   }
 
+  // An entry goes with the time by which it must reach the runtime, counted from what the page heard last. When
+  // that was a while ago (a dialog held the page, messages wait behind it) the entry waits for the next message.
+  var awaiting = [];
+  var notSent = 'Not sent: no connection to the runtime. The entry was not written.';
+  function enter(key, message) {
+    if (performance.now() - heardTick > beatMs) {
+      awaiting.push({ key: key, message: message });
+      return;
+    }
+    message.until = entryDeadline();
+    if (!send(message)) {
+      settle(key, 'unsent', 'The entry ' + pending[key].text + ' was not written');
+      showToast(notSent);
+    }
+  }
+  function sendAwaiting() {
+    var waiting = awaiting;
+    awaiting = [];
+    waiting.forEach(function (w) { if (pending[w.key]) enter(w.key, w.message); });
+  }
+
   // The connection went before the runtime told how the entries went: they may or may not have been written in
-  // time, never later; the fields show the runtime's value.
+  // time, never later; the fields show the runtime's value. Those that waited to be sent never went.
   function lostEntries() {
+    var waiting = awaiting;
+    awaiting = [];
+    waiting.forEach(function (w) {
+      if (pending[w.key]) settle(w.key, 'unsent', 'The entry ' + pending[w.key].text + ' was not written');
+    });
+    if (waiting.length) showToast(notSent);
     var keys = Object.keys(pending);
     if (!keys.length) return;
     keys.forEach(function (key) {
@@ -1288,20 +1315,21 @@
             input.blur();
             return;
           }
-          var entry = ++entryCount;
-          if (!send(onScreenOf(payload, { t: 'enter', elementId: e.id, value: e.type === 'StringInput' || text === '' || isNaN(number) ? text : number,
-                                          entry: entry, until: entryDeadline() }))) {
+          if (!live) {
             // Nothing is kept to be written later: the operator sees the entry was not taken and may type it again.
             input.classList.add('unsent');
-            showToast('Not sent: no connection to the runtime. The entry was not written.');
+            showToast(notSent);
             return;
           }
+          var entry = ++entryCount;
           pending[key] = { entry: entry, text: input.value };
           input.classList.remove('unsent');
           input.classList.add('pending');
           input.title = 'Sent, not confirmed by the runtime yet';
           editing = null;
           input.blur();
+          enter(key, onScreenOf(payload, { t: 'enter', elementId: e.id, entry: entry,
+            value: e.type === 'StringInput' || text === '' || isNaN(number) ? text : number }));
         });
         node.appendChild(input);
       } else if (isButton) {
@@ -1423,6 +1451,7 @@
       runtimeAt = m.at;
       runtimeHeard = heardTick;
     }
+    sendAwaiting();
     if (m.t === 'beat') return;
     if (m.t === 'entered') {
       onEntered(m);

@@ -5,9 +5,10 @@
 //   open <url>                             launches the browser and loads the page: "ok"
 //   text <elementId>                       "text <shown value>" once something shows
 //   wait <elementId> <value> <ms>          "ok" when it shows the value, else "fail <shown>"
-//   enter <elementId> <text> [accept|dismiss]
+//   enter <elementId> <text> [accept|dismiss|accept-after-<ms>]
 //                                          types into the element's input and presses Enter: "ok";
-//                                          with an answer, "dialog <message>" or "nodialog" as for click
+//                                          with an answer, "dialog <message>" or "nodialog" as for click (the
+//                                          last accepts the dialog after it stood open that long)
 //   toast <ms>                             "toast <text>" once a toast shows, else "fail"
 //   cells <elementId> <text> <#rrggbb> <ms>
 //                                          "ok <json>" once a cell of the table shows the text in the colour, else
@@ -63,7 +64,11 @@ const puppeteer = require(path.join(process.env.NPM_PEERS || '', 'puppeteer-core
     let message = null;
     const onDialog = (dialog) => {
       message = dialog.message();
-      (answer === 'accept' ? dialog.accept() : dialog.dismiss()).catch(() => {});
+      const late = /^accept-after-([0-9]+)$/.exec(answer);
+      if (late)
+        setTimeout(() => dialog.accept().catch(() => {}), Number(late[1]));
+      else
+        (answer === 'accept' ? dialog.accept() : dialog.dismiss()).catch(() => {});
     };
     page.on('dialog', onDialog);
     await gesture();
