@@ -888,7 +888,6 @@ void NetGateway::deliver(QWebSocket *socket, const QString &text, qint64 unread)
                 QStringLiteral("it left more than %1 bytes unread").arg(kMaxBacklogBytes));
         return;
     }
-    m_wsLinks[socket].sentMs = m_clock.elapsed();
     socket->sendTextMessage(text);
 }
 

@@ -306,8 +306,7 @@ private:
         int unansweredPings = 0;
         qint64 heardMs = 0;
         qint64 pingedMs = 0;
-        // When it was last sent a message, and the gateway's clock.
-        qint64 sentMs = 0;
+        // When it was last sent a beat.
         qint64 stampedMs = -kBeatIntervalMs;
         // While its patches are held back: when it last took bytes; -1 otherwise.
         qint64 behindSinceMs = -1;
