@@ -28,16 +28,17 @@ namespace QuorvantisTest {
 class OtherAccount
 {
 public:
-    OtherAccount()
+    OtherAccount() : m_who(QString::fromLatin1(name()))
     {
-        if (QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
-            m_problem = QStringLiteral("setpriv (util-linux) is not installed");
-        else if (!find())
-            m_problem = QStringLiteral("no account %1 (scripts/install-deps.sh adds it)").arg(QString::fromLatin1(name()));
-        else if (m_uid == ::geteuid())
-            m_problem = QStringLiteral("the tests run as %1 itself").arg(QString::fromLatin1(name()));
-        else if (::geteuid() != 0)
-            m_problem = QStringLiteral("switching to another account needs root");
+        m_problem = find() ? switchProblem()
+                           : QStringLiteral("no account %1 (scripts/install-deps.sh adds it)").arg(m_who);
+    }
+
+    // An account the kernel knows by its number alone, as the user and group of processes and sockets: the tests
+    // of several local accounts need no entry of the password database for each.
+    explicit OtherAccount(uint uid) : m_who(QStringLiteral("uid %1").arg(uid)), m_uid(uid), m_gid(uid)
+    {
+        m_problem = switchProblem();
     }
 
     static const char *name() { return "quorvantis-other"; }
@@ -64,7 +65,7 @@ public:
         }
         const QString failure = runFailure(process, ended, timeoutMs);
         if (!failure.isEmpty())
-            ADD_FAILURE() << "running " << program.toStdString() << " as " << name() << ": "
+            ADD_FAILURE() << "running " << program.toStdString() << " as " << m_who.toStdString() << ": "
                           << failure.toStdString();
         return process.readAllStandardOutput();
     }
@@ -99,6 +100,18 @@ public:
     }
 
 private:
+    // Why the tests cannot run a program as the account; empty when they can.
+    QString switchProblem() const
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
+            return QStringLiteral("setpriv (util-linux) is not installed");
+        if (m_uid == ::geteuid())
+            return QStringLiteral("the tests run as %1 itself").arg(m_who);
+        if (::geteuid() != 0)
+            return QStringLiteral("switching to another account needs root");
+        return QString();
+    }
+
     // Why a run gave no answer of the program's own; empty when the program ran and ended.
     static QString runFailure(QProcess &process, bool ended, int timeoutMs)
     {
@@ -139,6 +152,7 @@ private:
         return true;
     }
 
+    QString m_who;
     uint m_uid = 0;
     uint m_gid = 0;
     QString m_problem;

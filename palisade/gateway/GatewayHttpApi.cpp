@@ -359,6 +359,11 @@ void NetGateway::onUiEventFinished(const QString &channel, quint64 requestId, Ui
                                    const QVariant &result, const QString &errorText)
 {
     if (channel.startsWith(QLatin1String("net-"))) {
+        // The page marks an entry not confirmed until it hears how it went.
+        if (type == UiEnter && m_entries.contains(requestId))
+            sendToChannel(channel, QJsonObject{{QStringLiteral("t"), QStringLiteral("entered")},
+                                               {QStringLiteral("entry"), m_entries.take(requestId)},
+                                               {QStringLiteral("ok"), ok}});
         if (!ok && ((type == UiEnter && !errorText.isEmpty()) || errorText == kLoginRequiredError))
             sendToChannel(channel, QJsonObject{{QStringLiteral("t"), QStringLiteral("toast")},
                                                {QStringLiteral("text"), errorText},

@@ -346,8 +346,10 @@ void NetGateway::watchWsConnections()
             ++link.unansweredPings;
             it.key()->ping();
         }
-        if (!link.closing && now - link.sentMs >= kBeatIntervalMs)
-            sendTo(it.key(), QJsonObject{{t("t"), t("beat")}});
+        if (!link.closing && now - link.stampedMs >= kBeatIntervalMs) {
+            link.stampedMs = now;
+            sendTo(it.key(), QJsonObject{{t("t"), t("beat")}, {t("at"), double(now)}});
+        }
     }
 }
 
@@ -538,6 +540,8 @@ void NetGateway::onWsMessage(QWebSocket *socket, const QString &text)
     } else if (kind == QLatin1String("retry")) {
         e.type = UiRetryWrite;
     } else if (kind == QLatin1String("enter")) {
+        if (entryCameLate(socket, m))
+            return;
         // Like its clicks, the page asks before an entry the runtime marks confirm.
         e.type = UiEnter;
         e.screenId = target;
@@ -556,12 +560,33 @@ void NetGateway::onWsMessage(QWebSocket *socket, const QString &text)
         return;
     }
     e.requestId = ++uiRequestCounter;
+    // The engine answers every event; the bound only keeps a table of numbers from growing without one.
+    if (e.type == UiEnter && m.contains(t("entry")) && m_entries.size() < kMaxEntriesUnderWay)
+        m_entries.insert(e.requestId, m.value(t("entry")));
     const auto link = m_wsLinks.find(socket);
     if (link != m_wsLinks.end()) {
         link->usedMs = m_clock.elapsed();
         e.account = link->account;
     }
     emit uiEventRequested(e);
+}
+
+bool NetGateway::entryCameLate(QWebSocket *socket, const QJsonObject &entry)
+{
+    // The page's time, on the gateway's clock, by which its entry is to come; a client that names none is
+    // taken at its word.
+    const QJsonValue until = entry.value(t("until"));
+    const qint64 now = m_clock.elapsed();
+    if (!until.isDouble() || now <= qint64(until.toDouble()))
+        return false;
+    const QString peer = socket->peerAddress().toString();
+    const double late = (now - qint64(until.toDouble())) / 1000.0;
+    logWarn(QStringLiteral("WS entry from %1 into %2 not written: it came %3 s after the time its page gave it")
+                .arg(peer, entry.value(t("elementId")).toString())
+                .arg(late, 0, 'f', 1));
+    sendTo(socket, QJsonObject{{t("t"), t("entered")}, {t("entry"), entry.value(t("entry"))}, {t("ok"), false},
+                               {t("late"), true}});
+    return true;
 }
 
 void NetGateway::holdEarlyInput(QWebSocket *socket, const QString &channel, const QString &text)
@@ -781,7 +806,8 @@ void NetGateway::onViewSnapshot(const ViewSnapshot &snapshot)
                                    {t("transferUnlocked"), snapshot.sessionInfo.value(t("transferUnlocked"))},
                                    {t("popupId"), snapshot.popup.value(QStringLiteral("screenId")).toString()},
                                    {t("drawings"), m_drawings.keyOf(channel)},
-                                   {t("beatMs"), kBeatIntervalMs}},
+                                   {t("beatMs"), kBeatIntervalMs},
+                                   {t("at"), double(m_clock.elapsed())}},
                unread);
     }
     // The messages of one view are bound by what the client left unread before them, not by the view
@@ -862,7 +888,6 @@ void NetGateway::deliver(QWebSocket *socket, const QString &text, qint64 unread)
                 QStringLiteral("it left more than %1 bytes unread").arg(kMaxBacklogBytes));
         return;
     }
-    m_wsLinks[socket].sentMs = m_clock.elapsed();
     socket->sendTextMessage(text);
 }
 

@@ -1,10 +1,13 @@
 #include "PatchBuilder.h"
 
+#include "TrendStep.h"
+
 #include <foundation/json/JsonText.h>
 
 #include <QSet>
 
 #include <algorithm>
+#include <limits>
 #include <numeric>
 
 namespace Hmi {
@@ -81,6 +84,8 @@ void PatchBuilder::encode(const ViewSnapshot &snapshot)
         take(popup, m_popup, m_popupSource);
         const int count = m_screen.elements.size() + m_popup.elements.size();
         m_changedAt = QVector<quint64>(count, m_encoded);
+        m_before = QVector<ElementText>(count);
+        m_beforeAt = QVector<quint64>(count, std::numeric_limits<quint64>::max());
         m_changedNow.resize(count);
         std::iota(m_changedNow.begin(), m_changedNow.end(), 0);
     }
@@ -92,10 +97,13 @@ void PatchBuilder::encode(const ViewSnapshot &snapshot)
     m_encodedOnce = true;
     m_fullText.clear();
     m_deltas.clear();
+    m_steps.clear();
 }
 
-void PatchBuilder::changedAt(int position)
+void PatchBuilder::changedAt(int position, const ElementText &before)
 {
+    m_before[position] = before;
+    m_beforeAt[position] = m_changedAt.at(position);
     m_changedAt[position] = m_encoded;
     m_changedNow.append(position);
 }
@@ -107,16 +115,16 @@ void PatchBuilder::follow(const ElementTexts &now, ElementTexts &kept, Source &s
     if (follows) {
         if (now.revision == source.revision + 1) {
             for (int i : now.changed) {
+                changedAt(first + i, kept.elements.at(i));
                 kept.elements[i] = now.elements.at(i);
-                changedAt(first + i);
             }
         }
     } else {
         for (int i = 0; i < now.elements.size(); ++i) {
             if (sameText(now.elements.at(i), kept.elements.at(i)))
                 continue;
+            changedAt(first + i, kept.elements.at(i));
             kept.elements[i] = now.elements.at(i);
-            changedAt(first + i);
         }
     }
     source = Source{now.serial, now.revision};
@@ -149,9 +157,31 @@ QString PatchBuilder::deltaText(const Sent &sent)
     const auto known = m_deltas.constFind(sent.encoded);
     if (known != m_deltas.constEnd())
         return *known;
-    const QString text = wrap(changedSince(sent.encoded), true);
+    const QVector<int> changed = changedSince(sent.encoded);
+    const QString text = wrap(changed, true, false, trendSteps(changed, sent.encoded));
     m_deltas.insert(sent.encoded, text);
     return text;
+}
+
+QHash<int, ElementText> PatchBuilder::trendSteps(const QVector<int> &elements, quint64 encoded)
+{
+    const int screenCount = m_screen.elements.size();
+    QHash<int, ElementText> steps;
+    for (int i : elements) {
+        // The channel holds the form from before the last change only when that one came by its last patch.
+        if (m_beforeAt.at(i) > encoded)
+            continue;
+        auto step = m_steps.find(i);
+        if (step == m_steps.end()) {
+            ElementText text;
+            text.json = trendStep(m_before.at(i).json,
+                                  (i < screenCount ? m_screen.elements.at(i) : m_popup.elements.at(i - screenCount)).json);
+            step = m_steps.insert(i, text);
+        }
+        if (!step->json.isEmpty())
+            steps.insert(i, *step);
+    }
+    return steps;
 }
 
 QString PatchBuilder::boundedText(Sent &sent, int budgetBytes)
@@ -197,10 +227,13 @@ QString PatchBuilder::boundedText(Sent &sent, int budgetBytes)
     return wrap(elements, true, !sent.owed.isEmpty());
 }
 
-QString PatchBuilder::wrap(const QVector<int> &elements, bool delta, bool held) const
+QString PatchBuilder::wrap(const QVector<int> &elements, bool delta, bool held, const QHash<int, ElementText> &steps) const
 {
     const int screenCount = m_screen.elements.size();
     const auto textAt = [&](int i) -> const ElementText & {
+        const auto step = steps.constFind(i);
+        if (step != steps.constEnd())
+            return *step;
         return i < screenCount ? m_screen.elements.at(i) : m_popup.elements.at(i - screenCount);
     };
     int size = (m_screenId.size() + m_screenBackground.size()) * 3 + 128;

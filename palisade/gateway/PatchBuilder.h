@@ -15,7 +15,9 @@ namespace Hmi {
 // elements whose form changed since its last patch, marked "delta". Each
 // message is composed once per view for every channel it suits. A channel
 // given a budget gets what changed up to about that many bytes, the latest
-// changes first, marked "held": the rest is owed to its next patches.
+// changes first, marked "held": the rest is owed to its next patches. A trend
+// whose channel holds its form from before its latest change is sent as the
+// step from that form (TrendStep).
 class PatchBuilder
 {
 public:
@@ -47,15 +49,19 @@ private:
     // Takes the layer's changed forms into `kept`, the layer's elements sitting from `first` on. When
     // the engine tells which forms changed since the revision taken last, only those are looked at.
     void follow(const ElementTexts &now, ElementTexts &kept, Source &source, int first);
-    void changedAt(int position);
+    void changedAt(int position, const ElementText &before);
     QString fullText();
     QString deltaText(const Sent &sent);
     QVector<int> changedSince(quint64 encoded) const;
     // The changes since the channel's last patch and what it is owed, the latest first, up to the
     // budget; what is left out becomes owed.
     QString boundedText(Sent &sent, int budgetBytes);
-    // The message of the elements at these positions of the view encoded last.
-    QString wrap(const QVector<int> &elements, bool delta, bool held = false) const;
+    // The message of the elements at these positions of the view encoded last; the steps given stand for their
+    // elements' forms.
+    QString wrap(const QVector<int> &elements, bool delta, bool held = false,
+                 const QHash<int, ElementText> &steps = QHash<int, ElementText>()) const;
+    // The trend steps for a channel sent the view of that encode, of the elements at these positions.
+    QHash<int, ElementText> trendSteps(const QVector<int> &elements, quint64 encoded);
 
     // Encodes so far; the view encoded last.
     quint64 m_encoded = 0;
@@ -72,6 +78,12 @@ private:
     Source m_popupSource;
     // By position: the encode in which the element's form last changed; the positions changed in the latest.
     QVector<quint64> m_changedAt;
+    // By position: the element's form before its last change, and the encode in which that one came (none for an
+    // element new in its layout).
+    QVector<ElementText> m_before;
+    QVector<quint64> m_beforeAt;
+    // The trend steps of the view encoded last, by position; an empty form for none.
+    QHash<int, ElementText> m_steps;
     QVector<int> m_changedNow;
     QString m_fullText;
     // Deltas of the view encoded last, by the encode a channel was sent before.

@@ -2,12 +2,14 @@
 
 #include <palisade/engine/Engine.h>
 #include <palisade/entry/DataThread.h>
+#include <palisade/engine/ElementText.h>
 #include <palisade/gateway/PatchBuilder.h>
 #include <palisade/gateway/ViewPatches.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 
 #include <functional>
@@ -771,4 +773,197 @@ TEST(ChannelViews, APatchFromTheKeptFormsEqualsOneEncodedFromTheViews)
             EXPECT_EQ(shown.at(i).toObject(), QJsonObject::fromVariantMap(view)) << step.what << " element " << i;
         }
     }
+}
+
+namespace {
+
+// A display's elements as the page keeps them from the patches it is sent: a trend sent as a step has the samples
+// (and times) it held less the first ones the step drops, followed by those the step brings.
+class KeptElements
+{
+public:
+    void take(const QString &message)
+    {
+        const QJsonObject patch = QJsonDocument::fromJson(message.toUtf8()).object();
+        if (message.contains(QLatin1String("\"sampleStep\"")))
+            ++steps;
+        if (!patch.value(QStringLiteral("delta")).toBool())
+            m_elements.clear();
+        for (const QJsonValue &value : patch.value(QStringLiteral("elements")).toArray()) {
+            QJsonObject element = value.toObject();
+            element.remove(QStringLiteral("layer"));
+            const QString id = element.value(QStringLiteral("id")).toString();
+            if (element.contains(QStringLiteral("sampleStep")))
+                element = stepped(m_elements.value(id), element);
+            m_elements.insert(id, element);
+        }
+    }
+    QJsonObject element(const QString &id) const { return m_elements.value(id); }
+    int steps = 0;
+
+private:
+    static QJsonObject stepped(const QJsonObject &held, QJsonObject element)
+    {
+        const QJsonObject step = element.take(QStringLiteral("sampleStep")).toObject();
+        const auto follow = [&](const char *key) {
+            QJsonObject joined;
+            const QJsonObject added = step.value(QLatin1String(key)).toObject();
+            for (auto pen = added.constBegin(); pen != added.constEnd(); ++pen) {
+                QJsonArray all = held.value(QLatin1String(key)).toObject().value(pen.key()).toArray();
+                for (int drop = step.value(QStringLiteral("drop")).toObject().value(pen.key()).toInt(); drop > 0; --drop)
+                    all.removeFirst();
+                for (const QJsonValue &sample : pen.value().toArray())
+                    all.append(sample);
+                joined.insert(pen.key(), all);
+            }
+            return joined;
+        };
+        element.insert(QStringLiteral("samples"), follow("samples"));
+        if (step.contains(QStringLiteral("sampleTimes")))
+            element.insert(QStringLiteral("sampleTimes"), follow("sampleTimes"));
+        return element;
+    }
+
+    QHash<QString, QJsonObject> m_elements;
+};
+
+// A history trend's window of pens, each sample with its time, that moves on as views follow one another.
+class TrendWindow
+{
+public:
+    explicit TrendWindow(quint32 seed) : m_random(seed) {}
+
+    // The next view: the window moves by a few samples, or now and then jumps, gains or loses a pen, or loses its times.
+    QVariantMap next()
+    {
+        const int what = int(m_random.bounded(20));
+        if (m_pens.isEmpty() || what == 0)
+            m_pens.insert(QStringLiteral("P%1").arg(m_random.bounded(4)), {});
+        else if (what == 1)
+            m_pens.remove(m_pens.firstKey());
+        else if (what == 2)
+            m_timed = !m_timed;
+        for (auto pen = m_pens.begin(); pen != m_pens.end(); ++pen) {
+            if (what == 3)
+                pen->clear();
+            for (int drop = int(m_random.bounded(3)); drop > 0 && !pen->isEmpty(); --drop)
+                pen->removeFirst();
+            for (int add = 1 + int(m_random.bounded(3)); add > 0; --add)
+                pen->append({double(++m_time), double(m_random.bounded(100))});
+        }
+        return view();
+    }
+    // A window of `count` samples of each of two pens, moved on by one.
+    QVariantMap hour(int count)
+    {
+        m_pens.clear();
+        m_timed = true;
+        for (const QString &pen : {QStringLiteral("P1"), QStringLiteral("P2")})
+            for (int i = 0; i < count; ++i) {
+                ++m_time;
+                m_pens[pen].append({1.7e12 + 1000.0 * m_time, 20.0 + (m_time % 97) / 7.0});
+            }
+        return view();
+    }
+    QVariantMap movedByOne()
+    {
+        for (auto pen = m_pens.begin(); pen != m_pens.end(); ++pen) {
+            pen->removeFirst();
+            pen->append({1.7e12 + 1000.0 * ++m_time, 42.5});
+        }
+        return view();
+    }
+
+private:
+    QVariantMap view() const
+    {
+        QVariantMap samples;
+        QVariantMap times;
+        for (auto pen = m_pens.cbegin(); pen != m_pens.cend(); ++pen) {
+            QVariantList values;
+            QVariantList stamps;
+            for (const QPair<double, double> &sample : pen.value()) {
+                stamps.append(sample.first);
+                values.append(sample.second);
+            }
+            samples.insert(pen.key(), values);
+            times.insert(pen.key(), stamps);
+        }
+        QVariantMap trend{{QStringLiteral("id"), QStringLiteral("trend")}, {QStringLiteral("type"), QStringLiteral("Trend")},
+                          {QStringLiteral("w"), 400}, {QStringLiteral("h"), 200},
+                          {QStringLiteral("penTags"), QStringList(m_pens.keys())}, {QStringLiteral("samples"), samples},
+                          {QStringLiteral("historyMode"), m_timed}};
+        if (m_timed)
+            trend.insert(QStringLiteral("sampleTimes"), times);
+        return trend;
+    }
+
+    QRandomGenerator m_random;
+    QMap<QString, QList<QPair<double, double>>> m_pens;
+    bool m_timed = true;
+    qint64 m_time = 0;
+};
+
+Hmi::ViewSnapshot trendSnapshot(const QVariantMap &trend, int label)
+{
+    Hmi::ViewSnapshot snapshot;
+    snapshot.screen = QVariantMap{
+        {QStringLiteral("screenId"), QStringLiteral("main")},
+        {QStringLiteral("elements"),
+         QVariantList{trend, QVariantMap{{QStringLiteral("id"), QStringLiteral("label")}, {QStringLiteral("type"), QStringLiteral("Label")},
+                                         {QStringLiteral("text"), QString::number(label)}}}}};
+    return snapshot;
+}
+
+} // namespace
+
+// A trend's window that moves on is sent as a step from the form a display holds: a display sent every view, one
+// sent a view now and then, and one whose patches are bounded each keep the trend the view has, however its window
+// moved, jumped, gained or lost pens or times. An hour's window moved by one sample is a step of that sample.
+TEST(ChannelViews, ATrendIsSentAsTheStepFromTheFormTheDisplayHolds)
+{
+    for (const quint32 seed : {1u, 7u, 42u}) {
+        SCOPED_TRACE(seed);
+        TrendWindow window(seed);
+        Hmi::PatchBuilder patches;
+        struct Display
+        {
+            const char *channel;
+            int every;
+            int budget;
+            KeptElements kept;
+        } displays[] = {{"net-1", 1, 0, {}}, {"net-2", 3, 0, {}}, {"net-3", 2, 600, {}}};
+        for (int n = 0; n < 300; ++n) {
+            const QVariantMap trend = window.next();
+            const Hmi::ViewSnapshot snapshot = trendSnapshot(trend, n % 5 == 0 ? n : 0);
+            const QJsonObject expected = QJsonDocument::fromJson(Hmi::elementText(trend).json).object();
+            for (Display &display : displays) {
+                if (n % display.every != 0)
+                    continue;
+                const QString message = patches.message(QLatin1String(display.channel), snapshot, false, display.budget);
+                display.kept.take(message);
+                // A bounded patch marked held leaves the rest of what changed owed to the next ones.
+                if (message.contains(QLatin1String("\"held\":true")))
+                    continue;
+                ASSERT_EQ(QJsonDocument(display.kept.element(QStringLiteral("trend"))).toJson(QJsonDocument::Compact).toStdString(),
+                          QJsonDocument(expected).toJson(QJsonDocument::Compact).toStdString())
+                    << display.channel << " at view " << n;
+            }
+        }
+        // A window of a few samples is sent whole, being no larger than its step; the others as steps.
+        EXPECT_GT(displays[0].kept.steps, 100);
+    }
+
+    TrendWindow window(3);
+    Hmi::PatchBuilder patches;
+    KeptElements kept;
+    const QVariantMap hour = window.hour(3600);
+    const QString whole = patches.message(QStringLiteral("net-1"), trendSnapshot(hour, 0), false);
+    kept.take(whole);
+    EXPECT_GT(whole.size(), 100000);
+    const QVariantMap moved = window.movedByOne();
+    const QString step = patches.message(QStringLiteral("net-1"), trendSnapshot(moved, 0), false);
+    kept.take(step);
+    EXPECT_LT(step.size(), 600) << step.left(600).toStdString();
+    EXPECT_EQ(kept.element(QStringLiteral("trend")), QJsonDocument::fromJson(Hmi::elementText(moved).json).object());
 }

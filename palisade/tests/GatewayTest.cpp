@@ -18,6 +18,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
@@ -3954,3 +3955,125 @@ INSTANTIATE_TEST_SUITE_P(
                                    "keeper", 60, false, 4, 3, 0},
                       HostCrowdRow{"64 IPv4 hosts each keeping a request young: a new host's 12 are answered", "http",
                                    "young-http", 64, false, 0, 12, 12}));
+
+namespace {
+
+// Where one local account's displays come from: the address they open to and the addresses they open from, in turn.
+struct AccountDisplays
+{
+    const char *to;
+    const char *from;
+};
+
+// Four local accounts, each with seventeen displays that open again whenever the runtime closes one, hold every
+// place of the display port but the own account's; a fifth account's two displays then try to get in. The accounts
+// are uids that no entry of the password database names: their processes and sockets are theirs all the same.
+struct AccountCrowdRow
+{
+    const char *name;
+    const char *bind;
+    AccountDisplays crowd[4];
+    AccountDisplays fifth;
+};
+
+void PrintTo(const AccountCrowdRow &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+class AccountCrowd : public Gateway, public ::testing::WithParamInterface<AccountCrowdRow>
+{
+protected:
+    static constexpr uint kFirstUid = 61001;
+
+    // A script of the test data run as uid, its source given on the command line: no folder of the checkout
+    // need be open to the account.
+    static void startAs(uint uid, QProcess *process, const char *script, const QStringList &arguments)
+    {
+        QFile source(QStringLiteral(QUORVANTIS_SOURCE_DIR "/palisade/tests/data/") + QLatin1String(script));
+        const QString text = source.open(QIODevice::ReadOnly) ? QString::fromUtf8(source.readAll()) : QString();
+        QuorvantisTest::OtherAccount(uid).start(process, QStringLiteral("/usr/bin/python3"),
+                                                QStringList{QStringLiteral("-c"), text} + arguments);
+    }
+    static QStringList addressesOf(const char *from)
+    {
+        const QString text = QLatin1String(from);
+        if (!text.endsWith(QLatin1String("+")))
+            return text.split(QLatin1Char(','));
+        // "127.0.0.2+": one address a display, from that one on.
+        QStringList addresses;
+        const QString first = text.chopped(1);
+        const int last = first.section(QLatin1Char('.'), 3).toInt();
+        for (int i = 0; i < 17; ++i)
+            addresses << first.section(QLatin1Char('.'), 0, 2) + QLatin1Char('.') + QString::number(last + i);
+        return addresses;
+    }
+};
+
+} // namespace
+
+TEST_P(AccountCrowd, AFifthAccountGetsInAtTheTotal)
+{
+    const AccountCrowdRow row = GetParam();
+    if (!QuorvantisTest::insidePrivateNetwork()) {
+        const QString refusal = QuorvantisTest::privateNetworkRefusal();
+        if (!refusal.isEmpty())
+            QUORVANTIS_MISSING_PEER(refusal.toStdString());
+        const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
+        QuorvantisTest::runInPrivateNetwork((std::string(test->test_suite_name()) + '.' + test->name()).c_str());
+        return;
+    }
+    const QuorvantisTest::OtherAccount first(kFirstUid);
+    if (!first.available())
+        QUORVANTIS_MISSING_PEER(first.problem().toStdString());
+    if (!runPython(QStringLiteral("import websockets")))
+        QUORVANTIS_MISSING_PEER("python3-websockets is not installed");
+    start(QStringLiteral(R"({"display":{"network":{"bind":"%1","connectionsPerPeer":16}}})").arg(QLatin1String(row.bind)));
+    const QString wsPort = QString::number(gateway->wsPort());
+
+    QProcess crowds[4];
+    QByteArray told[4];
+    bool held = true;
+    for (int i = 0; i < 4 && held; ++i) {
+        startAs(kFirstUid + i, &crowds[i], "crowd_peer.py",
+                {wsPort, QStringLiteral("keeper"), QStringLiteral("17"), addressesOf(row.crowd[i].from).join(QLatin1Char(',')),
+                 QLatin1String(row.crowd[i].to)});
+        held = waitFor([&]() {
+            told[i] += crowds[i].readAllStandardOutput();
+            return told[i].contains("held") || crowds[i].state() == QProcess::NotRunning;
+        }, 60000) && told[i].contains("held");
+        if (!held)
+            ADD_FAILURE() << "uid " << kFirstUid + i << ": " << told[i].constData() << crowds[i].readAllStandardError().constData();
+    }
+    QByteArray probed;
+    if (held) {
+        EXPECT_GE(gateway->openWsConnections(), NetGateway::kMaxWsConnections - 1);
+        QProcess probe;
+        startAs(kFirstUid + 4, &probe, "host_probe.py",
+                {QStringLiteral("ws"), QLatin1String(row.fifth.to), wsPort, QLatin1String(row.fifth.from), QStringLiteral("2")});
+        waitFor([&]() { return probe.state() == QProcess::NotRunning; }, 60000);
+        probed = probe.readAllStandardOutput() + probe.readAllStandardError();
+    }
+    for (int i = 0; i < 4; ++i) {
+        crowds[i].closeWriteChannel();
+        if (!waitFor([&]() { return crowds[i].state() == QProcess::NotRunning; }, 20000))
+            crowds[i].kill();
+        crowds[i].waitForFinished(5000);
+    }
+    ASSERT_TRUE(held);
+    // Its first takes the least used place of an account holding the most; its second waits, as every account
+    // then holds no more than its share.
+    EXPECT_TRUE(probed.contains("greeted=1\n")) << probed.constData();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FourAccounts, AccountCrowd,
+    ::testing::Values(
+        AccountCrowdRow{"four accounts' displays from 127.0.0.1: a fifth account's first gets in", "127.0.0.1",
+                        {{"127.0.0.1", "127.0.0.1"}, {"127.0.0.1", "127.0.0.1"}, {"127.0.0.1", "127.0.0.1"},
+                         {"127.0.0.1", "127.0.0.1"}},
+                        {"127.0.0.1", "127.0.0.1"}},
+        AccountCrowdRow{"four accounts' displays from 127.0.0.x and ::1 on both stacks: a fifth account's first gets in", "::",
+                        {{"127.0.0.1", "127.0.0.2+"}, {"::1", "::1"}, {"127.0.0.1", "127.0.0.1,127.0.0.40"},
+                         {"::1", "::1"}},
+                        {"::1", "::1"}}));

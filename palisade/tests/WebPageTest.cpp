@@ -12,6 +12,7 @@
 #include <QProcess>
 
 #include <gtest/gtest.h>
+#include <cmath>
 #include <MissingPeer.h>
 #include <TestScreenshots.h>
 
@@ -92,4 +93,39 @@ TEST(WebPage, ElementsItCannotDrawStopNoOther)
     const QString shot = box.path(QStringLiteral("page.png"));
     ASSERT_EQ(page.command("shot " + shot.toUtf8(), 30000, idle), "ok");
     QuorvantisTest::keepScreenshot(QImage(shot), QStringLiteral("palisade-gateway/page-bad-elements.png"));
+}
+
+// A history trend sent whole and then in steps, as the gateway sends one whose window moves on: the page drops and
+// adds the points each step names, and every sample of each pen stands where its time puts it in the window of all
+// pens' times, at the height its value gives.
+TEST(WebPage, ATrendDrawnInStepsStandsWhereItsTimesPutIt)
+{
+    QString why;
+    if (!WebPagePeer::available(&why))
+        QUORVANTIS_MISSING_PEER(why.toStdString());
+    if (!runPython(QStringLiteral("import websockets")))
+        QUORVANTIS_MISSING_PEER("python3-websockets is not installed");
+    const QString frame = QStringLiteral(R"("id":"h","type":"Trend","x":10,"y":10,"w":400,"h":200,"historyMode":true,)"
+                                         R"("penTags":["A","B"],"min":0,"max":100)");
+    const QString patches = QStringLiteral(
+        R"({"patches":[[{%1,"samples":{"A":[10,20,30,40],"B":[50,60]},"sampleTimes":{"A":[1000,2000,3000,4000],"B":[2500,3500]}}],)"
+        R"([{%1,"sampleStep":{"drop":{"A":1,"B":0},"samples":{"A":[50],"B":[70]},"sampleTimes":{"A":[5000],"B":[4500]}}}],)"
+        R"([{%1,"sampleStep":{"drop":{"A":2,"B":1},"samples":{"A":[60,70],"B":[]},"sampleTimes":{"A":[6000,7000],"B":[]}}}],)"
+        R"([{"id":"done","type":"Label","x":10,"y":300,"w":100,"h":30,"text":"done"}]]})").arg(frame);
+    LogSandbox box;
+    const QString file = box.path(QStringLiteral("patches.json"));
+    writeText(file, patches.toUtf8());
+    PageServer server;
+    const quint16 port = server.start(file);
+    ASSERT_NE(port, 0) << server.errors().toStdString();
+    const auto idle = []() {};
+    WebPagePeer page;
+    ASSERT_TRUE(page.open(port, idle));
+    ASSERT_EQ(page.command("wait done done 20000", 30000, idle), "ok");
+    // A: 40..70 at 4000..7000, B: 60, 70 at 3500, 4500; the window runs from 3500 to 7000.
+    const auto at = [](double t) { return std::round((t - 3500) / 3500 * 1000) / 1000; };
+    const QJsonArray expected{
+        QJsonArray{QJsonArray{at(4000), 0.4}, QJsonArray{at(5000), 0.5}, QJsonArray{at(6000), 0.6}, QJsonArray{at(7000), 0.7}},
+        QJsonArray{QJsonArray{at(3500), 0.6}, QJsonArray{at(4500), 0.7}}};
+    EXPECT_EQ(page.command("pens h", 30000, idle), "pens " + QJsonDocument(expected).toJson(QJsonDocument::Compact));
 }

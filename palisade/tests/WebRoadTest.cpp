@@ -255,6 +255,198 @@ TEST_F(WebRoad, APageThatLosesItsRuntimeMarksItsValuesStaleAndWritesNoEntryLater
     EXPECT_EQ(page.command("stale 15000", 20000), "ok");
 }
 
+namespace {
+
+// How the runtime goes away for a while without a close, an entry typed just before the page can tell: it hangs
+// (SIGSTOP: its connections stay open, nothing is read), or the network between them holds what it is given
+// (a relay that stops carrying, as a blocked port leaves the bytes with their senders) and delivers it later.
+struct SilentLoss
+{
+    const char *name;
+    bool network;
+};
+
+void PrintTo(const SilentLoss &loss, std::ostream *out)
+{
+    *out << loss.name;
+}
+
+// Holds a connection between the browser and the runtime: held_relay.py on 127.0.0.2 at the runtime's ports.
+class HeldRelay : public ScriptPeer
+{
+public:
+    bool start(quint16 httpPort, quint16 wsPort)
+    {
+        return startProgram(QStringLiteral("/usr/bin/python3"),
+                            {QStringLiteral(QUORVANTIS_SOURCE_DIR "/palisade/tests/data/held_relay.py"),
+                             QStringLiteral("127.0.0.2"), QStringLiteral("127.0.0.1"), QString::number(httpPort),
+                             QString::number(wsPort)});
+    }
+};
+
+class LostWhileSent : public WebRoad, public ::testing::WithParamInterface<SilentLoss>
+{
+};
+
+} // namespace
+
+// An entry sent in the seconds before the page can tell its runtime went silent: the field keeps it marked not
+// confirmed; once the page takes the connection for lost it says so and shows the runtime's value; the entry,
+// coming late when the runtime is back, is not written, and the page shows the runtime's value, not the entry.
+// An entry then is confirmed and reaches the PLC.
+TEST_P(LostWhileSent, AnEntryTheRuntimeDoesNotConfirmIsSaidSoAndNeverWrittenLate)
+{
+    const SilentLoss loss = GetParam();
+    writeRoadPack(pack, plc.port, httpPort, wsPort, "full");
+    // The page comes through the relay's address, which the runtime is told is a name of its own.
+    writeFile(pack + QStringLiteral("/runtime.json"),
+              QStringLiteral(R"({"data":{"pollMs":50,"scanOnDemand":false},"display":{"network":)"
+                             R"({"bind":"127.0.0.1","httpPort":%1,"wsPort":%2,"writePolicy":"full","hostNames":["127.0.0.2"]}}})")
+                  .arg(httpPort)
+                  .arg(wsPort)
+                  .toUtf8());
+    if (HasFatalFailure())
+        return;
+    Runtime runtime(dir, pack, httpPort);
+    ASSERT_TRUE(runtime.ok) << runtime.process.readAll().toStdString();
+    HeldRelay relay;
+    if (loss.network) {
+        ASSERT_TRUE(relay.start(httpPort, wsPort)) << relay.startFailure().toStdString();
+    }
+    BrowserPage page;
+    ASSERT_TRUE(page.open(httpPort, {}, loss.network ? "127.0.0.2" : "127.0.0.1")) << page.openFailure();
+    ASSERT_EQ(page.command("field sp 0.0 - 90000", 100000), "ok 0.0 -");
+
+    const QString pid = QString::number(runtime.process.processId());
+    const auto cut = [&](bool on) {
+        if (loss.network)
+            return relay.command(on ? "hold" : "pass", 10000) == "ok";
+        return QProcess::execute(QStringLiteral("kill"), {on ? QStringLiteral("-STOP") : QStringLiteral("-CONT"), pid}) == 0;
+    };
+    // Just heard from the runtime: a value it polled.
+    ASSERT_EQ(plc.command("set 0 1235"), "ok");
+    ASSERT_EQ(page.command("wait t1 1235 30000", 40000), "ok");
+    ASSERT_TRUE(cut(true));
+    ASSERT_EQ(page.command("enter sp 55", 30000), "ok");
+    EXPECT_EQ(page.command("field sp 55 pending 1000", 10000), "ok 55 pending") << "sent, not confirmed";
+    EXPECT_EQ(page.command("stale 15000", 20000), "ok");
+    const QByteArray told = page.command("toast 10000", 15000);
+    EXPECT_TRUE(told.startsWith("toast Not confirmed: the connection to the runtime was lost")) << told.constData();
+    EXPECT_EQ(page.command("field sp 0.0 unconfirmed 5000", 10000), "ok 0.0 unconfirmed");
+    ASSERT_TRUE(cut(false));
+
+    // Back: the entry came after the time the page gave it and is not written; the page shows the runtime's value.
+    EXPECT_EQ(page.command("fresh 60000", 70000), "ok");
+    EXPECT_TRUE(waitFor([&] { return !logLines(dir, "WS entry from .* into sp not written").isEmpty(); }, 30000))
+        << logLines(dir, "WS |ui |write|SP").toStdString();
+    EXPECT_EQ(page.command("field sp 0.0 unconfirmed 5000", 10000), "ok 0.0 unconfirmed");
+    QTest::qWait(1000);
+    EXPECT_EQ(plc.registers(10, 2), QList<int>({0, 0})) << logLines(dir, "ui |write|SP").toStdString();
+
+    ASSERT_EQ(page.command("enter sp 12.5", 30000), "ok");
+    EXPECT_TRUE(waitFor([&] { return plc.registers(10, 2) == QList<int>({0x4148, 0}); }, 30000))
+        << logLines(dir, "ui |write|SP").toStdString();
+    EXPECT_EQ(page.command("field sp 12.5 - 30000", 40000), "ok 12.5 -");
+}
+
+INSTANTIATE_TEST_SUITE_P(SilentLosses, LostWhileSent,
+                         ::testing::Values(SilentLoss{"the runtime hangs", false},
+                                           SilentLoss{"the network holds what it is given", true}));
+
+// An alarm raised by the PLC's value shows on the page bright while it waits for its acknowledgement and muted once
+// the operator acknowledged it (here through the runtime's HTTP interface, as the panel's own window does through
+// its table), the level in its severity's colour throughout; a runtime gone leaves it greyed with the others.
+TEST_F(WebRoad, AnAcknowledgedAlarmLooksAcknowledged)
+{
+    ASSERT_EQ(plc.command("set 0 1234"), "ok");
+    writeRoadPack(pack, plc.port, httpPort, wsPort, "full");
+    writeFile(pack + QStringLiteral("/screens/main.json"),
+              R"({"screenId":"main","width":800,"height":480,"elements":[)"
+              R"({"id":"t1","type":"Label","x":20,"y":20,"w":200,"h":30,"bindings":[{"prop":"text","var":"T1"}]},)"
+              R"({"id":"alarms","type":"AlarmTable","x":20,"y":70,"w":500,"h":160}]})");
+    writeFile(pack + QStringLiteral("/alarms.json"),
+              R"({"alarms":[{"id":"hot","var":"T1","condition":"hi","limit":2000,"severity":"alarm","message":"Hot"}]})");
+    if (HasFatalFailure())
+        return;
+    Runtime runtime(dir, pack, httpPort);
+    ASSERT_TRUE(runtime.ok) << runtime.process.readAll().toStdString();
+    BrowserPage page;
+    ASSERT_TRUE(page.open(httpPort)) << page.openFailure();
+    ASSERT_EQ(page.command("text t1", 90000), "text 1234");
+
+    ASSERT_EQ(plc.command("set 0 2500"), "ok");
+    QByteArray seen = page.command("cells alarms Hot #E5E7EB 30000", 40000);
+    EXPECT_TRUE(seen.startsWith("ok ")) << seen.constData();
+    EXPECT_TRUE(seen.contains("\"alarm #f87171\"")) << seen.constData();
+
+    QTcpSocket ack;
+    ack.connectToHost(QHostAddress::LocalHost, httpPort);
+    ASSERT_TRUE(ack.waitForConnected(5000));
+    ack.write("POST /api/alarms/ack?id=hot HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 0\r\n\r\n");
+    ASSERT_TRUE(waitFor([&] { ack.waitForReadyRead(100); return ack.peek(4096).contains("\"ok\":true"); }, 10000))
+        << ack.readAll().constData();
+    seen = page.command("cells alarms Hot #94A3B8 30000", 40000);
+    EXPECT_TRUE(seen.startsWith("ok ")) << seen.constData();
+    EXPECT_TRUE(seen.contains("\"alarm #f87171\"")) << seen.constData();
+
+    runtime.process.kill();
+    EXPECT_EQ(page.command("stale 15000", 20000), "ok");
+}
+
+// A trend whose window moves on is sent to a page as steps from the form it holds, and drawn in steps: a page that
+// followed its steps for seconds, its window full and moving, draws what a page that came later draws, the runtime
+// held still between them (stopped: nothing more comes to either), each sample where its place in the window puts it.
+TEST_F(WebRoad, APageThatFollowsATrendsStepsDrawsItsWindow)
+{
+    ASSERT_EQ(plc.command("set 0 10"), "ok");
+    writeRoadPack(pack, plc.port, httpPort, wsPort, "full");
+    writeFile(pack + QStringLiteral("/screens/main.json"),
+              R"({"screenId":"main","width":800,"height":480,"elements":[)"
+              R"({"id":"t1","type":"Label","x":20,"y":20,"w":200,"h":30,"bindings":[{"prop":"text","var":"T1"}]},)"
+              R"({"id":"tr","type":"Trend","x":20,"y":70,"w":400,"h":200,)"
+              R"("props":{"pens":"T1","capacity":30,"intervalMs":100,"min":0,"max":100}}]})");
+    if (HasFatalFailure())
+        return;
+    Runtime runtime(dir, pack, httpPort);
+    ASSERT_TRUE(runtime.ok) << runtime.process.readAll().toStdString();
+    BrowserPage early;
+    ASSERT_TRUE(early.open(httpPort)) << early.openFailure();
+    ASSERT_EQ(early.command("text t1", 90000), "text 10");
+    // Values that move for longer than the window holds: its first samples have long gone from the early page's.
+    const auto move = [&](int from, int count) {
+        for (int v = from; v < from + count; ++v) {
+            ASSERT_EQ(plc.command("set 0 " + QByteArray::number(v * 7 % 90)), "ok");
+            QTest::qWait(120);
+        }
+    };
+    move(0, 40);
+    BrowserPage late;
+    ASSERT_TRUE(late.open(httpPort)) << late.openFailure();
+    ASSERT_EQ(late.command("text t1", 90000).startsWith("text "), true);
+    move(40, 10);
+    const QString pid = QString::number(runtime.process.processId());
+    QByteArray seen[2];
+    // Stopped between the patches of one view to the two pages, it is let run a little and stopped again.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        ASSERT_TRUE(QProcess::execute(QStringLiteral("kill"), {QStringLiteral("-STOP"), pid}) == 0);
+        QTest::qWait(500);
+        seen[0] = early.command("pens tr", 30000);
+        seen[1] = late.command("pens tr", 30000);
+        ASSERT_TRUE(QProcess::execute(QStringLiteral("kill"), {QStringLiteral("-CONT"), pid}) == 0);
+        if (seen[0] == seen[1])
+            break;
+        QTest::qWait(300);
+    }
+    EXPECT_EQ(seen[0].toStdString(), seen[1].toStdString());
+    // A live pen's samples stand evenly across the element, the first at its left edge and the last at its right.
+    const QJsonArray pens = QJsonDocument::fromJson(seen[0].mid(5)).array();
+    ASSERT_EQ(pens.size(), 1) << seen[0].constData();
+    const QJsonArray points = pens.at(0).toArray();
+    EXPECT_GE(points.size(), 25) << seen[0].constData();
+    for (int i = 0; i < points.size(); ++i)
+        EXPECT_NEAR(points.at(i).toArray().at(0).toDouble(), double(i) / (points.size() - 1), 0.0011) << i << ' ' << seen[0].constData();
+}
+
 // The gateway against a pymodbus PLC and a plain WebSocket client (python3-websockets), no browser:
 // a REAL from the PLC is a JSON number in /api/tags and in the WebSocket's tags; an entry the tag
 // cannot take is refused with the reason and writes nothing; a coil mapped past the PLC's end
@@ -406,6 +598,11 @@ TEST_F(WebRoad, ButtonsAskForConfirmationHoldAndOperateThePopup)
     EXPECT_EQ(reg(40), 0);
     EXPECT_EQ(page.command("enter csp 8 accept", 30000), "dialog 确定执行？");
     EXPECT_TRUE(waitFor([&] { return reg(40) == 8; }, 20000)) << logLines(dir, "CSP|ui ").toStdString();
+    // One answered after longer than the page waits for its runtime: the page, held by its dialog, heard nothing
+    // meanwhile, and the entry still reaches the PLC, confirmed.
+    EXPECT_EQ(page.command("enter csp 9 accept-after-6000", 30000), "dialog 确定执行？");
+    EXPECT_TRUE(waitFor([&] { return reg(40) == 9; }, 20000)) << logLines(dir, "CSP|ui |WS entry").toStdString();
+    EXPECT_EQ(page.command("field csp 9 - 20000", 30000), "ok 9 -");
 
     // A held button stays on past the hold watchdog and goes off when let go.
     ASSERT_EQ(page.command("down jog", 30000), "ok");

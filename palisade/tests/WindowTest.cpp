@@ -1168,7 +1168,9 @@ TEST_F(Window, TrendsChartsAndListsDrawTheirDetails)
     const QVariantList two{row({{"name", QStringLiteral("a")}, {"value", 10}}), row({{"name", QStringLiteral("b")}, {"value", 10}})};
     const QVariantList alarms{row({{"id", QStringLiteral("a1")}, {"raiseText", QStringLiteral("t")}, {"severity", QStringLiteral("alarm")}, {"message", QStringLiteral("m")}}),
                               row({{"id", QStringLiteral("a2")}, {"raiseText", QStringLiteral("t")}, {"severity", QStringLiteral("Warning")}, {"message", QStringLiteral("m")}}),
-                              row({{"id", QStringLiteral("a3")}, {"raiseText", QStringLiteral("t")}, {"severity", QStringLiteral("info")}, {"message", QStringLiteral("m")}})};
+                              row({{"id", QStringLiteral("a3")}, {"raiseText", QStringLiteral("t")}, {"severity", QStringLiteral("info")}, {"message", QStringLiteral("m")}}),
+                              row({{"id", QStringLiteral("a4")}, {"raiseText", QStringLiteral("t")}, {"severity", QStringLiteral("alarm")}, {"message", QStringLiteral("m")},
+                                   {"state", QStringLiteral("acked")}, {"ackable", true}})};
     show(QStringLiteral("Main"),
          {item("hist", "Trend", 20, 20, 200, 100, {{QStringLiteral("penTags"), pens}, {QStringLiteral("samples"), samples},
                                                    {QStringLiteral("sampleTimes"), times}, {QStringLiteral("historyMode"), true}}),
@@ -1226,6 +1228,17 @@ TEST_F(Window, TrendsChartsAndListsDrawTheirDetails)
                 colour = cell->property("color").value<QColor>();
         EXPECT_EQ(colour, QColor(QLatin1String(l.colour))) << l.severity;
     }
+    // The message of an alarm waiting for its acknowledgement is bright, of one acknowledged muted.
+    const auto messageColour = [&](const char *line) {
+        QColor colour;
+        if (QQuickItem *cells = child("alarms", line))
+            for (QQuickItem *cell : cells->childItems())
+                if (cell->property("text").toString() == QLatin1String("m"))
+                    colour = cell->property("color").value<QColor>();
+        return colour;
+    };
+    EXPECT_EQ(messageColour("tableRow0"), QColor(QStringLiteral("#E5E7EB")));
+    EXPECT_EQ(messageColour("tableRow3"), QColor(QStringLiteral("#94A3B8")));
     expectProperties({
         {"none", "tableEmpty", "text", QStringLiteral("Keine Alarme")},
         {"none", "tableEmpty", "visible", true},

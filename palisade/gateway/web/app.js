@@ -29,12 +29,93 @@
   // The screen the display was on: a new connection goes back to it.
   var lastScreen = '';
   var reconnects = 0;
+  // The runtime's clock as its hello and beats tell it ("at"), and when the page heard it: an entry names, on that
+  // clock, the time by which it must reach the runtime, the time the page takes its connection for lost unless
+  // more comes. The runtime writes no entry that comes later, so a held one is never written behind the
+  // operator's back.
+  var runtimeAt = 0;
+  var runtimeHeard = 0;
+  var heardTick = 0;
+  // Entries sent and not yet confirmed, by their field: until the runtime tells how one went the field shows it,
+  // marked as not confirmed.
+  var pending = Object.create(null);
+  var entryCount = 0;
 
   // True when the message went to a live connection.
   function send(message) {
     if (!live || !socket || socket.readyState !== WebSocket.OPEN) return false;
     socket.send(JSON.stringify(message));
     return true;
+  }
+
+  function entryDeadline() {
+    return runtimeAt + (heardTick - runtimeHeard) + 2 * beatMs;
+  }
+
+  function fieldOf(key) {
+    var node = nodes[key];
+    return node && node.firstChild && node.firstChild.tagName === 'INPUT' ? node.firstChild : null;
+  }
+
+  // The field gives up its entry and shows the runtime's value, marked as the entry ended.
+  function settle(key, mark, why) {
+    delete pending[key];
+    var field = fieldOf(key);
+    if (!field) return;
+    field.classList.remove('pending');
+    field.classList.remove('outdated');
+    if (mark) field.classList.add(mark);
+    field.title = why || '';
+    if (nodes[key].payload) field.value = look(nodes[key].payload).text;
+  }
+
+  function onEntered(m) {
+    var key = Object.keys(pending).filter(function (k) { return pending[k].entry === m.entry; })[0];
+    if (key === undefined) return;
+    if (m.ok === true) {
+      settle(key, '', '');
+    } else {
+      settle(key, 'unsent', 'The entry ' + pending[key].text + ' was not written');
+      if (m.late === true) showToast('Not written: the entry reached the runtime too late.');
+    }
+  }
+
+  // An entry goes with the time by which it must reach the runtime, counted from what the page heard last. When
+  // that was a while ago (a dialog held the page, messages wait behind it) the entry waits for the next message.
+  var awaiting = [];
+  var notSent = 'Not sent: no connection to the runtime. The entry was not written.';
+  function enter(key, message) {
+    if (performance.now() - heardTick > beatMs) {
+      awaiting.push({ key: key, message: message });
+      return;
+    }
+    message.until = entryDeadline();
+    if (!send(message)) {
+      settle(key, 'unsent', 'The entry ' + pending[key].text + ' was not written');
+      showToast(notSent);
+    }
+  }
+  function sendAwaiting() {
+    var waiting = awaiting;
+    awaiting = [];
+    waiting.forEach(function (w) { if (pending[w.key]) enter(w.key, w.message); });
+  }
+
+  // The connection went before the runtime told how the entries went: they may or may not have been written in
+  // time, never later; the fields show the runtime's value. Those that waited to be sent never went.
+  function lostEntries() {
+    var waiting = awaiting;
+    awaiting = [];
+    waiting.forEach(function (w) {
+      if (pending[w.key]) settle(w.key, 'unsent', 'The entry ' + pending[w.key].text + ' was not written');
+    });
+    if (waiting.length) showToast(notSent);
+    var keys = Object.keys(pending);
+    if (!keys.length) return;
+    keys.forEach(function (key) {
+      settle(key, 'unconfirmed', 'The entry ' + pending[key].text + ' was not confirmed by the runtime');
+    });
+    showToast('Not confirmed: the connection to the runtime was lost. The field shows the runtime\'s value.');
   }
 
   function markStale(on) {
@@ -234,7 +315,14 @@
     shape(svg, 'circle', { cx: cx, cy: cy, r: Math.max(2, r / 20), fill: '#EF4444' });
   }
 
+  // A trend's pens are drawn in the samples' own terms, placed by each line's transform: x is the sample's time from
+  // the window's first drawn, or its count from the pen's first, and the transform fits the window to the width. A
+  // step of the window (followStep) then drops and adds its points and moves the transforms, work for the samples
+  // that came, not for the window.
   function drawTrend(node, e) {
+    var step = e.stepped;
+    delete e.stepped;
+    if (step && stepTrend(node, e, step)) return;
     var size = sizeOf(e), w = size.w, h = size.h;
     var svg = svgOf(node, w, h);
     var history = truthy(e.historyMode);
@@ -253,21 +341,79 @@
       if (ts.length !== list(samples[pens[p]]).length) continue;
       for (var k = 0; k < ts.length; ++k) { t0 = Math.min(t0, Number(ts[k])); t1 = Math.max(t1, Number(ts[k])); }
     }
+    var drawn = { frame: trendFrame(e), svg: svg, origin: t0, lines: [] };
     for (var i = 0; i < pens.length; ++i) {
       var values = list(samples[pens[i]]), stamps = list(times[pens[i]]);
       if (values.length === 0) continue;
       var timed = history && stamps.length === values.length && t1 > t0;
       var points = values.map(function (v, n) {
-        var x = timed ? (Number(stamps[n]) - t0) / (t1 - t0) * w : (values.length > 1 ? n / (values.length - 1) * w : w / 2);
+        var x = timed ? Number(stamps[n]) - t0 : (values.length > 1 ? n : w / 2);
         return x + ',' + (h - ratio(v, lo, hi) * h);
       });
-      shape(svg, 'polyline', { points: points.join(' '), fill: 'none', 'stroke-width': 2, 'class': 'pen',
-        stroke: colour(colors[i], fallback[i % fallback.length]) });
+      var line = shape(svg, 'polyline', { points: points.join(' '), fill: 'none', 'stroke-width': 2, 'class': 'pen',
+        'vector-effect': 'non-scaling-stroke', stroke: colour(colors[i], fallback[i % fallback.length]) });
+      drawn.lines.push({ pen: pens[i], line: line, timed: timed, base: 0, count: values.length });
     }
+    placeTrendLines(drawn, w, t0, t1);
+    node.trendDrawn = drawn;
     if (history) {
       var mark = shape(svg, 'text', { 'class': 'part', x: w - 4, y: 16, 'text-anchor': 'end', fill: '#F59E0B', 'font-size': 12, 'font-weight': 'bold' });
       mark.textContent = 'H';
     }
+  }
+  // What a step leaves as it was: a trend whose frame changed is drawn anew.
+  function trendFrame(e) {
+    var size = sizeOf(e);
+    return JSON.stringify([size.w, size.h, truthy(e.historyMode), num(e.min, 0), num(e.max, 100), list(e.penTags),
+      list(e.penColors), colour(e.background, '#0F172A')]);
+  }
+  function placeTrendLines(drawn, w, t0, t1) {
+    drawn.lines.forEach(function (l) {
+      var scale = l.timed ? w / (t1 - t0) : l.count > 1 ? w / (l.count - 1) : 1;
+      var shift = l.timed ? -(t0 - drawn.origin) * scale : l.count > 1 ? -l.base * scale : 0;
+      l.line.setAttribute('transform', 'matrix(' + scale + ' 0 0 1 ' + shift + ' 0)');
+    });
+  }
+  // Takes a step into the lines drawn; false when the trend is to be drawn anew: its frame changed, a pen's line
+  // came or went or changed its kind, its times do not go on in order, or its numbers grew too large to draw exactly.
+  function stepTrend(node, e, step) {
+    var drawn = node.trendDrawn;
+    if (!drawn || drawn.frame !== trendFrame(e) || node.firstChild !== drawn.svg) return false;
+    var size = sizeOf(e), w = size.w, h = size.h;
+    var samples = e.samples || {}, times = e.sampleTimes || {};
+    var lo = num(e.min, 0), hi = num(e.max, 100);
+    var pens = list(e.penTags).filter(function (pen) { return list(samples[pen]).length > 0; });
+    if (pens.length !== drawn.lines.length) return false;
+    var t0 = Infinity, t1 = -Infinity;
+    for (var i = 0; i < pens.length; ++i) {
+      var l = drawn.lines[i], values = list(samples[pens[i]]), stamps = list(times[pens[i]]), moved = step[pens[i]];
+      if (l.pen !== pens[i] || !moved || l.count - moved.drop + moved.add !== values.length) return false;
+      if (!l.timed && (values.length < 2 || l.count < 2 || l.base + moved.drop > 1e6)) return false;
+      // A pen drawn by its count in a history may have the times that place it now.
+      if (!l.timed && truthy(e.historyMode) && stamps.length === values.length) return false;
+      if (l.timed) {
+        if (stamps.length !== values.length) return false;
+        for (var n = Math.max(1, values.length - moved.add); n < values.length; ++n)
+          if (!(Number(stamps[n]) > Number(stamps[n - 1]))) return false;
+        t0 = Math.min(t0, Number(stamps[0]));
+        t1 = Math.max(t1, Number(stamps[values.length - 1]));
+      }
+    }
+    if (t1 > -Infinity && (!(t1 > t0) || t0 - drawn.origin > 1e9)) return false;
+    drawn.lines.forEach(function (l, i) {
+      var values = list(samples[l.pen]), stamps = list(times[l.pen]), moved = step[l.pen];
+      for (var d = 0; d < moved.drop; ++d) l.line.points.removeItem(0);
+      l.base += moved.drop;
+      for (var n = values.length - moved.add; n < values.length; ++n) {
+        var point = drawn.svg.createSVGPoint();
+        point.x = l.timed ? Number(stamps[n]) - drawn.origin : l.base + n;
+        point.y = h - ratio(values[n], lo, hi) * h;
+        l.line.points.appendItem(point);
+      }
+      l.count = values.length;
+    });
+    placeTrendLines(drawn, w, t0, t1);
+    return true;
   }
 
   function drawChart(node, e) {
@@ -761,13 +907,21 @@
     var s = String(severity || '').toLowerCase();
     return s === 'alarm' ? '#F87171' : (s === 'warning' ? '#FBBF24' : '#93C5FD');
   }
+  // As the window's: an alarm still raised that the operator acknowledged has its time and message muted, one that
+  // waits for its acknowledgement keeps them bright.
+  function alarmTextColour(row) {
+    return truthy(row.ackable) && String(row.state) === 'acked' ? '#94A3B8' : '#E5E7EB';
+  }
   function drawTableKind(node, e, shows) {
     var size = sizeOf(e), t = shows.table, font = num(e.fontSize, 12);
     var whole = { x: 0, y: 0, w: size.w, h: size.h };
     if (e.type === 'AlarmTable') {
       var alarms = list(e.alarmRows);
       drawRows(node, whole, { headers: t.headers, rows: t.rows, empty: t.empty, fontSize: font, fractions: [0.28, 0.2, 0.52],
-        cellColour: function (r, c) { return c === 1 && r < alarms.length ? severityColour((alarms[r] || {}).severity) : '#E5E7EB'; } });
+        cellColour: function (r, c) {
+          var row = r < alarms.length && alarms[r] !== null && typeof alarms[r] === 'object' ? alarms[r] : {};
+          return c === 1 && r < alarms.length ? severityColour(row.severity) : alarmTextColour(row);
+        } });
     } else if (e.type === 'AuditLog') {
       label(node, t.title, { left: 0, top: 0, width: px(size.w), height: '22px', display: 'block', lineHeight: '22px',
         whiteSpace: 'nowrap', overflow: 'hidden', textOverflow: 'ellipsis', fontWeight: 'bold', color: colour(e.color, '#E5E7EB'),
@@ -1076,11 +1230,34 @@
     }
   }
 
+  // A trend sent as a step from the form shown: each pen's samples (and times) are those shown, less the first ones
+  // the step drops, followed by those it brings.
+  function followStep(e, before) {
+    var step = e.sampleStep;
+    delete e.sampleStep;
+    if (step === null || typeof step !== 'object') return;
+    var heldSamples = (before && before.samples) || {}, heldTimes = (before && before.sampleTimes) || {};
+    var added = step.samples || {}, addedTimes = step.sampleTimes, drops = step.drop || {};
+    e.samples = {};
+    if (addedTimes) e.sampleTimes = {};
+    // What moved, for the drawing to follow: of a form the page holds only.
+    if (before) e.stepped = {};
+    Object.keys(added).forEach(function (pen) {
+      var drop = Number(drops[pen]) || 0;
+      var kept = list(heldSamples[pen]);
+      if (e.stepped) e.stepped[pen] = { drop: Math.min(drop, kept.length), add: list(added[pen]).length };
+      e.samples[pen] = kept.slice(drop).concat(list(added[pen]));
+      if (addedTimes && addedTimes[pen] !== undefined)
+        e.sampleTimes[pen] = list(heldTimes[pen]).slice(drop).concat(list(addedTimes[pen]));
+    });
+  }
+
   function render(elements, delta) {
     if (!delta) shown = Object.create(null);
     elements.forEach(function (e) {
       if (e === null || typeof e !== 'object') return;
       var key = keyOf(e);
+      if (e.sampleStep !== undefined) followStep(e, shown[key]);
       shown[key] = e;
       var node = nodes[key];
       try {
@@ -1120,11 +1297,14 @@
         var input = document.createElement('input');
         // Only what the operator types holds the field's text: a field that only has the focus keeps showing
         // the value, and one typed into is marked once the value it covers changes.
-        input.addEventListener('input', function () { editing = key; });
+        input.addEventListener('input', function () {
+          editing = key;
+          input.classList.remove('unconfirmed');
+        });
         input.addEventListener('blur', function () {
           if (editing === key) editing = null;
           input.classList.remove('outdated');
-          if (node.payload) input.value = look(node.payload).text;
+          if (node.payload && !pending[key]) input.value = look(node.payload).text;
         });
         input.addEventListener('keydown', function (ev) {
           if (ev.key !== 'Enter') return;
@@ -1135,14 +1315,21 @@
             input.blur();
             return;
           }
-          if (!send(onScreenOf(payload, { t: 'enter', elementId: e.id, value: e.type === 'StringInput' || text === '' || isNaN(number) ? text : number }))) {
+          if (!live) {
             // Nothing is kept to be written later: the operator sees the entry was not taken and may type it again.
             input.classList.add('unsent');
-            showToast('Not sent: no connection to the runtime. The entry was not written.');
+            showToast(notSent);
             return;
           }
+          var entry = ++entryCount;
+          pending[key] = { entry: entry, text: input.value };
           input.classList.remove('unsent');
+          input.classList.add('pending');
+          input.title = 'Sent, not confirmed by the runtime yet';
+          editing = null;
           input.blur();
+          enter(key, onScreenOf(payload, { t: 'enter', elementId: e.id, entry: entry,
+            value: e.type === 'StringInput' || text === '' || isNaN(number) ? text : number }));
         });
         node.appendChild(input);
       } else if (isButton) {
@@ -1216,7 +1403,9 @@
       field.style.textAlign = e.type === 'StringInput' || alignOf(e) === 'left' ? 'left' : alignOf(e) === 'right' ? 'right' : 'center';
       field.style.fontSize = num(e.fontSize, 16) + 'px';
       field.style.color = colour(e.color, '#F9FAFB');
-      if (editing !== key) {
+      if (pending[key]) {
+        // The entry stays in the field until the runtime tells how it went.
+      } else if (editing !== key) {
         field.value = shows.text;
         field.classList.remove('unsent');
       } else if (field.dataset.shown !== shows.text) {
@@ -1257,8 +1446,16 @@
     var m;
     try { m = JSON.parse(event.data); } catch (err) { return; }
     heardAt = Date.now();
+    heardTick = performance.now();
+    if (typeof m.at === 'number') {
+      runtimeAt = m.at;
+      runtimeHeard = heardTick;
+    }
+    sendAwaiting();
     if (m.t === 'beat') return;
-    if (m.t === 'hello') {
+    if (m.t === 'entered') {
+      onEntered(m);
+    } else if (m.t === 'hello') {
       live = true;
       reconnects = 0;
       beatMs = Number(m.beatMs) > 0 ? Number(m.beatMs) : 2000;
@@ -1310,6 +1507,7 @@
     clearInterval(heartbeat);
     heartbeat = 0;
     markStale(true);
+    lostEntries();
     var old = socket;
     socket = null;
     if (old) {

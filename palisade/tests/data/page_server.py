@@ -1,6 +1,7 @@
 # A stand-in for the runtime's gateway that the web page talks to: it serves the page's files
 # from the web folder and /api/health over HTTP, and on the same port greets each WebSocket with
-# a hello and one patch of the elements given, as the gateway would.
+# a hello and one patch of the elements given, as the gateway would; given {"patches": [elements, ...]} it sends
+# one patch of each list in turn, the first whole and the others marked delta.
 #   page_server.py <web folder> <elements.json>
 # Prints "port <n>" once it listens; ends when its standard input closes.
 import asyncio
@@ -36,8 +37,10 @@ async def main(web, elements_file):
     async def display(ws, _path):
         await ws.send(json.dumps({"t": "hello", "session": "net-1", "screenId": "Main", "writePolicy": "full",
                                   "popupId": "P", "drawings": ""}))
-        await ws.send(json.dumps({"t": "patch", "screenId": "Main", "screenWidth": 800, "screenHeight": 480,
-                                  "elements": elements}))
+        patches = elements["patches"] if isinstance(elements, dict) else [elements]
+        for n, patch in enumerate(patches):
+            await ws.send(json.dumps({"t": "patch", "screenId": "Main", "screenWidth": 800, "screenHeight": 480,
+                                      "delta": n > 0, "elements": patch}))
         async for _ in ws:
             pass
 

@@ -5,10 +5,20 @@
 //   open <url>                             launches the browser and loads the page: "ok"
 //   text <elementId>                       "text <shown value>" once something shows
 //   wait <elementId> <value> <ms>          "ok" when it shows the value, else "fail <shown>"
-//   enter <elementId> <text> [accept|dismiss]
+//   enter <elementId> <text> [accept|dismiss|accept-after-<ms>]
 //                                          types into the element's input and presses Enter: "ok";
-//                                          with an answer, "dialog <message>" or "nodialog" as for click
+//                                          with an answer, "dialog <message>" or "nodialog" as for click (the
+//                                          last accepts the dialog after it stood open that long)
 //   toast <ms>                             "toast <text>" once a toast shows, else "fail"
+//   cells <elementId> <text> <#rrggbb> <ms>
+//                                          "ok <json>" once a cell of the table shows the text in the colour, else
+//                                          "fail <json>": its lines (its header first), each the list of its cells as
+//                                          "text #rrggbb"
+//   pens <elementId>                       "pens <json>": a trend's pens, each the list of its points, each as where
+//                                          it is drawn across and up the element, in shares of it (to 0.001)
+//   field <elementId> <text> <marks> <ms>  "ok" once the element's input shows the text marked just so (the marks
+//                                          among pending, unconfirmed, unsent and outdated, joined by ",", or "-"
+//                                          for none), else "fail"; either way followed by its text and marks
 //   click <elementId> <accept|dismiss>     clicks the element, answering a dialog it opens:
 //                                          "dialog <message>" or "nodialog"
 //   down <elementId> / up                  presses the mouse on the element, lets it go: "ok"
@@ -54,7 +64,11 @@ const puppeteer = require(path.join(process.env.NPM_PEERS || '', 'puppeteer-core
     let message = null;
     const onDialog = (dialog) => {
       message = dialog.message();
-      (answer === 'accept' ? dialog.accept() : dialog.dismiss()).catch(() => {});
+      const late = /^accept-after-([0-9]+)$/.exec(answer);
+      if (late)
+        setTimeout(() => dialog.accept().catch(() => {}), Number(late[1]));
+      else
+        (answer === 'accept' ? dialog.accept() : dialog.dismiss()).catch(() => {});
     };
     page.on('dialog', onDialog);
     await gesture();
@@ -237,8 +251,8 @@ const puppeteer = require(path.join(process.env.NPM_PEERS || '', 'puppeteer-core
             return (a + 360) % 360;
           });
           const pens = Array.prototype.map.call(svg.querySelectorAll('polyline.pen'), (l) => {
-            const points = l.getAttribute('points').trim().split(/\s+/);
-            return { points: points.length, last: 1 - Number(points[points.length - 1].split(',')[1]) / h };
+            const points = l.points;
+            return { points: points.numberOfItems, last: 1 - points.getItem(points.numberOfItems - 1).y / h };
           });
           const items = Array.prototype.map.call(svg.querySelectorAll('.item'), (i) => {
             const c = getComputedStyle(i).fill.match(/[0-9.]+/g) || [];
@@ -248,6 +262,43 @@ const puppeteer = require(path.join(process.env.NPM_PEERS || '', 'puppeteer-core
           return { text: parts.join('|'), fill, level: share, drawing: { hands, pens, items } };
         }, parts[1]);
         console.log('look ' + JSON.stringify(seen));
+      } else if (parts[0] === 'cells') {
+        await page.waitForSelector('#el-' + parts[1], { timeout: 60000 });
+        const lines = () => page.evaluate((key) => {
+          const hex = (n) => ('0' + Number(n).toString(16)).slice(-2);
+          const table = document.getElementById('el-' + key).querySelector('.piece');
+          return table ? Array.prototype.map.call(table.children, (line) =>
+            Array.prototype.map.call(line.querySelectorAll('.caption'), (cell) => {
+              const c = getComputedStyle(cell).color.match(/[0-9.]+/g) || [];
+              return cell.textContent + ' #' + hex(c[0]) + hex(c[1]) + hex(c[2]);
+            })) : [];
+        }, parts[1]);
+        const want = parts[2] + ' ' + parts[3].toLowerCase();
+        const ok = await until(async () => (await lines()).some((line) => line.indexOf(want) >= 0), Number(parts[4]));
+        console.log((ok ? 'ok ' : 'fail ') + JSON.stringify(await lines()));
+      } else if (parts[0] === 'pens') {
+        await page.waitForSelector('#el-' + parts[1] + ' svg', { timeout: 60000 });
+        const pens = await page.evaluate((key) => {
+          const svg = document.querySelector('#el-' + key + ' svg');
+          const w = Number(svg.getAttribute('width')) || 1, h = Number(svg.getAttribute('height')) || 1;
+          const share = (n) => Math.round(n * 1000) / 1000;
+          return Array.prototype.map.call(svg.querySelectorAll('polyline.pen'), (line) => {
+            const placed = line.transform.baseVal.consolidate();
+            const m = placed ? placed.matrix : svg.createSVGMatrix();
+            return Array.from({ length: line.points.numberOfItems }, (_, i) => line.points.getItem(i))
+              .map((p) => [share((m.a * p.x + m.e) / w), share(1 - p.y / h)]);
+          });
+        }, parts[1]);
+        console.log('pens ' + JSON.stringify(pens));
+      } else if (parts[0] === 'field') {
+        const selector = '#el-' + parts[1] + ' input';
+        await page.waitForSelector(selector, { timeout: 60000 });
+        const state = () => page.$eval(selector, (input) => {
+          const marks = ['pending', 'unconfirmed', 'unsent', 'outdated'].filter((m) => input.classList.contains(m));
+          return input.value + ' ' + (marks.length ? marks.join(',') : '-');
+        });
+        const ok = await until(async () => (await state()) === parts[2] + ' ' + parts[3], Number(parts[4]));
+        console.log((ok ? 'ok ' : 'fail ') + (await state()));
       } else if (parts[0] === 'toast') {
         const text = await until(() => page.evaluate(() => {
           const t = document.getElementById('toast');

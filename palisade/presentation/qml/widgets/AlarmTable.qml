@@ -22,8 +22,14 @@ RowTable {
             out.push([U.text(alarmRows[i].raiseText, ""), U.text(alarmRows[i].severity, ""), U.text(alarmRows[i].message, "")])
         return out
     }
+    // An alarm still raised that the operator acknowledged has its time and message muted; one that waits for its
+    // acknowledgement keeps them bright.
+    function textColor(r) {
+        return r && U.truthy(r.ackable) && String(r.state) === "acked" ? "#94A3B8" : "#E5E7EB"
+    }
     cellColor: function(row, column) {
-        return column === 1 && row < alarmRows.length ? severityColor(alarmRows[row].severity) : "#E5E7EB"
+        var r = row < alarmRows.length ? alarmRows[row] : null
+        return column === 1 && r ? severityColor(r.severity) : textColor(r)
     }
     interactive: U.inputEnabled(m)
     onRowClicked: {
