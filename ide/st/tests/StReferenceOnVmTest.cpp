@@ -324,6 +324,11 @@ TEST(ReferenceGenerator, MakesEveryPlaceAndForm)
         for (const char *section : {"VAR", "VAR_TEMP", "VAR_OUTPUT", "VAR_INPUT", "VAR_IN_OUT", "STRUCT"})
             due.push_back(QLatin1String(section) + QLatin1Char(' ') + iec::name(type));
         due.push_back(QStringLiteral("user variable without address ") + iec::name(type));
+        // Reached through a pointer input of the block: the caller's variable, array element, member.
+        for (const QString &section : {kPointedVariable, kPointedElement, kPointedMember}) {
+            if (type != IecType::Bool)
+                due.push_back(section + QLatin1Char(' ') + iec::name(type));
+        }
     }
     for (const IecType type : iec::kElementTypes)
         due.push_back(QStringLiteral("element of %1").arg(iec::name(type)));

@@ -1,5 +1,7 @@
 #include "ReferenceGenerator.h"
 
+#include <set>
+
 #include <algorithm>
 
 namespace {
@@ -1023,10 +1025,24 @@ ReferenceProgram ReferenceGenerator::generate(int statements)
     }
     // As a block's body: the inputs set at the start may be the block's inputs; every other
     // variable starts at 0 as a local, a temporary or an output does.
-    for (ReferenceVariable &v : m_program.variables) {
+    // A program input no pointer is given the address of may lie in the caller, reached through
+    // a pointer input of the block: the caller's own variable, an element of its array or a member
+    // of its structure.
+    std::set<int> addressed;
+    for (const ReferenceStatement &s : m_program.statements) {
+        if (s.kind == ReferenceStatement::PointerRead && s.value->kind == ReferenceExpression::Variable)
+            addressed.insert(s.value->variable);
+    }
+    const QString pointedSections[] = {kPointedVariable, kPointedElement, kPointedMember};
+    for (size_t i = 0; i < m_program.variables.size(); ++i) {
+        ReferenceVariable &v = m_program.variables[i];
         const int section = pick(100);
         if (v.pointsTo != IecType::Untyped) {
             v.section = section < 30 ? QStringLiteral("VAR_TEMP") : QStringLiteral("VAR");
+            continue;
+        }
+        if (v.name.startsWith(QLatin1Char('v')) && v.type != IecType::Bool && !addressed.count(int(i)) && chance(12)) {
+            v.section = pointedSections[pick(3)];
             continue;
         }
         v.section = section < 10                                          ? QStringLiteral("STRUCT")

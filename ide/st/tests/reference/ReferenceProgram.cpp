@@ -21,6 +21,11 @@ QString ReferenceProgram::membersTypeText() const
     return membersInArray ? QStringLiteral("ARRAY[0..2] OF ") + kMembersType : kMembersType;
 }
 
+QString ReferenceProgram::pointerInput(const ReferenceVariable &v)
+{
+    return QStringLiteral("p_") + v.name;
+}
+
 QString ReferenceVariable::typeText() const
 {
     return pointsTo == IecType::Untyped ? iec::name(type) : QStringLiteral("POINTER TO ") + iec::name(pointsTo);
@@ -51,6 +56,8 @@ QString ReferenceProgram::localDeclarations() const
         for (const ReferenceVariable &v : variables) {
             if (v.section == section)
                 scalars += QStringLiteral("    %1 : %2;\n").arg(v.name, v.typeText());
+            else if (isPointed(v.section) && section == QLatin1String("VAR_INPUT"))
+                scalars += QStringLiteral("    %1 : POINTER TO %2;\n").arg(pointerInput(v), iec::name(v.type));
         }
         QString arrayLines;
         const bool members = std::any_of(variables.begin(), variables.end(), [](const ReferenceVariable &v) {
@@ -116,12 +123,19 @@ std::optional<ReferenceBlock> ReferenceProgram::asBlock(const QString &name, boo
     ReferenceProgram text = *this;
     int member = 0;
     for (ReferenceVariable &v : text.variables) {
+        if (v.section == kPointedMember)
+            block.members.emplace_back(v.name, iec::name(v.type));
         if (v.section != QLatin1String("STRUCT"))
             continue;
         block.members.emplace_back(v.name, iec::name(v.type));
         v.name = (membersInArray ? QStringLiteral("sts[%1].").arg(member++ % 3) : QStringLiteral("st.")) + v.name;
     }
     block.declarations = text.localDeclarations();
+    // The caller's variables are reached through the block's pointer inputs.
+    for (ReferenceVariable &v : text.variables) {
+        if (isPointed(v.section))
+            v.name = pointerInput(v) + QLatin1Char('^');
+    }
     // The checks read an array of structures' members through a variable index (stk stays 0),
     // the body writes them through constant ones: the two ways of reaching an element agree.
     ReferenceProgram checkedText = text;
@@ -154,7 +168,21 @@ std::optional<ReferenceBlock> ReferenceProgram::asBlock(const QString &name, boo
     for (const ReferenceVariable &v : variables) {
         if (fed != variables.end() && &v == &*fed)
             continue;
-        if (v.section == QLatin1String("VAR_IN_OUT") || (function && v.section == QLatin1String("VAR_OUTPUT"))) {
+        if (isPointed(v.section)) {
+            // The caller's place, and the twin's own.
+            for (const QString &owner : twin ? QStringList{QString(), QStringLiteral("tw")} : QStringList{QString()}) {
+                const QString place = owner + QStringLiteral("pt_") + v.name;
+                const QString type = v.section == kPointedElement ? QStringLiteral("ARRAY[0..2] OF ") + iec::name(v.type)
+                                     : v.section == kPointedMember ? kMembersType
+                                                                   : iec::name(v.type);
+                const QString reached = v.section == kPointedElement ? place + QStringLiteral("[1]")
+                                        : v.section == kPointedMember ? place + QLatin1Char('.') + v.name
+                                                                      : place;
+                block.callerLocals += QStringLiteral("    %1 : %2;\n").arg(place, type);
+                (owner.isEmpty() ? arguments : twinArguments)
+                    << QStringLiteral("%1 := ADR(%2)").arg(pointerInput(v), reached);
+            }
+        } else if (v.section == QLatin1String("VAR_IN_OUT") || (function && v.section == QLatin1String("VAR_OUTPUT"))) {
             block.callerLocals += QStringLiteral("    io_%1 : %2;\n").arg(v.name, v.typeText());
             const QString bind = v.section == QLatin1String("VAR_IN_OUT") ? QStringLiteral(" := ") : QStringLiteral(" => ");
             arguments << v.name + bind + QStringLiteral("io_") + v.name;

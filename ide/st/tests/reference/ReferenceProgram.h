@@ -35,8 +35,9 @@ struct ReferenceVariable
     IecType type;
     int address;  // the D register, or the M bit of a BOOL
     // The block's section it is declared in when the program is a block's body: "VAR",
-    // "VAR_TEMP", "VAR_OUTPUT", "VAR_INPUT", "VAR_IN_OUT" (the caller binds one of its own), or
-    // "STRUCT": a member of the block's structure `st`.
+    // "VAR_TEMP", "VAR_OUTPUT", "VAR_INPUT", "VAR_IN_OUT" (the caller binds one of its own),
+    // "STRUCT": a member of the block's structure `st`, or one of the kPointed sections: the
+    // caller's, reached through the block's input p_<name> : POINTER TO the type.
     QString section = QStringLiteral("VAR");
     // A pointer (POINTER TO pointsTo, at two D registers): Untyped for a value of `type`.
     IecType pointsTo = IecType::Untyped;
@@ -120,6 +121,13 @@ struct ReferenceBlock
 };
 
 inline const QString kMembersType = QStringLiteral("ReferenceMembers");
+// The sections of a variable the caller holds, which the block reaches through a pointer input:
+// a variable of the caller's, an element of its array, a member of its structure (of
+// kMembersType, which then has the member too).
+inline const QString kPointedVariable = QStringLiteral("POINTED VARIABLE");
+inline const QString kPointedElement = QStringLiteral("POINTED ELEMENT");
+inline const QString kPointedMember = QStringLiteral("POINTED MEMBER");
+inline bool isPointed(const QString &section) { return section.startsWith(QLatin1String("POINTED")); }
 
 struct ReferenceProgram
 {
@@ -140,6 +148,8 @@ struct ReferenceProgram
     bool membersInArray = false;
     // As a block's body: the structure (or the array of it) is an in-out, the caller's own.
     bool membersInOut = false;
+    // The block's pointer input to a variable in one of the kPointed sections.
+    static QString pointerInput(const ReferenceVariable &v);
     QString membersName() const;
     QString membersTypeText() const;
 
