@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -16,6 +17,19 @@ bool constantAlone(const ExpressionPtr &e)
     if (e->kind == ReferenceExpression::Variable)
         return false;
     return std::all_of(e->args.begin(), e->args.end(), constantAlone);
+}
+
+// A REAL, rounded halves away from zero, stored into an integer as the machine converts it: a DINT
+// past its range is -2147483648; any other integer keeps the low bits of the 64-bit integer, 0
+// past that one's range (REAL_TO_UDINT(5.0E9) is 705032704, REAL_TO_INT(40000.0) -25536).
+qint64 machineInteger(double rounded, IecType target)
+{
+    if (target == IecType::Dint)
+        return rounded >= double(iec::low(IecType::Dint)) && rounded <= double(iec::high(IecType::Dint))
+                   ? qint64(rounded)
+                   : iec::low(IecType::Dint);
+    const bool in64 = rounded >= -9223372036854775808.0 && rounded < 9223372036854775808.0;
+    return iec::wrap(target, in64 ? qint64(rounded) : std::numeric_limits<qint64>::min());
 }
 
 std::optional<Value> fail(Outcome *why, Outcome outcome = Outcome::Undefined)
@@ -935,8 +949,13 @@ std::optional<Value> IecEvaluation::shift(const ReferenceExpression &e, IecType 
         return refuse(why, state, ReferenceForm::RefusedBitOperand);
     if (integer && !keepsOwnType)
         state.forms |= ReferenceForms(ReferenceForm::IntegerBitOperand);
-    if (count->value < 0)
+    // A count below 0 counts by its bits, as the unsigned count it converts to: past every width
+    // for a shift, the count modulo the width for a rotation (the widths divide 2^64). A constant
+    // one the build folds.
+    if (count->value < 0 && foldsToConstant(e.args[1], state))
         return fail(why);
+    if (count->value < 0)
+        state.forms |= ReferenceForms(ReferenceForm::NegativeShiftCount);
     const int width = iec::bits(type);
     const quint64 value = quint64(iec::wrap(type, in->value));
     const quint64 n = quint64(count->value);
@@ -1015,11 +1034,14 @@ std::optional<Value> IecEvaluation::conversion(const ReferenceExpression &e, con
         const double rounded = std::round(double(iec::real(a->value)));
         if (e.target == IecType::Real)
             return *a;
-        // Past a narrower target the machine keeps the low bits of the DINT it converts to (with
-        // the carry flag): REAL_TO_INT(40000.0) is -25536.
-        const bool inDint = rounded >= double(iec::low(IecType::Dint)) && rounded <= double(iec::high(IecType::Dint));
-        if (inDint && iec::bits(e.target) < 32 && !foldsToConstant(e.args[0], state))
-            return Value{iec::wrap(e.target, qint64(rounded)), e.target};
+        // Computed at run time, past its target it is what the machine's conversion stores; a
+        // constant one the build folds.
+        if (!foldsToConstant(e.args[0], state)) {
+            const qint64 stored = machineInteger(rounded, e.target);
+            if (double(stored) != rounded)
+                state.forms |= ReferenceForms(ReferenceForm::RealPastItsInteger);
+            return Value{stored, e.target};
+        }
         if (rounded < double(iec::low(e.target)) || rounded > double(iec::high(e.target)))
             return fail(why);
         return Value{qint64(rounded), e.target};
@@ -1069,19 +1091,17 @@ std::optional<qint64> IecEvaluation::assigned(const ExpressionPtr &expression, I
         return v->value;
     }
     // The type check converts a REAL computed at run time into an integer of 32 bits, rounded as
-    // the machine converts (halves away from zero, undefined past the integer's range), and an
+    // the machine converts (halves away from zero, machineInteger past the integer's range), and an
     // integer or bit string computed at run time into a REAL, the REAL of its value. A constant
     // of the one into the other is refused as a literal is, a REAL into a narrower integer too.
     qint64 value = v->value;
     const bool constant = foldsToConstant(expression, state);
     if (v->type == IecType::Real && iec::isInteger(type) && iec::bits(type) == 32 && !constant) {
-        const double rounded = std::round(double(iec::real(v->value)));
-        if (!m_outside && (rounded < double(iec::low(type)) || rounded > double(iec::high(type)))) {
-            *why = Outcome::Undefined;
-            return std::nullopt;
-        }
         state.forms |= ReferenceForms(ReferenceForm::RealIntoWideInteger);
-        value = qint64(rounded);
+        const double rounded = std::round(double(iec::real(v->value)));
+        value = machineInteger(rounded, type);
+        if (double(value) != rounded)
+            state.forms |= ReferenceForms(ReferenceForm::RealPastItsInteger);
     } else if (type == IecType::Real && iec::isInteger(v->type) && !constant) {
         state.forms |= ReferenceForms(ReferenceForm::IntegerIntoReal);
         value = iec::ofReal(float(v->value));

@@ -36,6 +36,8 @@ enum class ReferenceForm : quint64 {
     IntegerIntoReal = 1ull << 36,                    // an integer computed at run time stored into a REAL: r := i
     PointerRead = 1ull << 38,                        // a variable read through a pointer to it: p := ADR(x); r := p^
     PointerToElement = 1ull << 39,                   // an array element read through a pointer to it: p := ADR(a[1])
+    RealPastItsInteger = 1ull << 40,                 // a REAL computed at run time past the integer it goes to: d := REAL_TO_DINT(3.0E9)
+    NegativeShiftCount = 1ull << 41,                 // a shift or rotation by a count below 0 computed at run time
     // What a refused statement holds that no type of the language takes:
     RefusedBoolMix = 1ull << 8,            // a BOOL operand beside a number, two BOOLs ordered: b < TRUE
     RefusedBitOperand = 1ull << 9,         // AND, OR, XOR, NOT or a shift of a number no bit string of the width holds

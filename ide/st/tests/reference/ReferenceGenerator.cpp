@@ -223,8 +223,10 @@ ExpressionPtr ReferenceGenerator::count(IecType type)
 {
     if (chance(50))
         return untyped(pick(2 * iec::bits(type) + 1));
+    // A variable's count, now and then one below 0.
     const int variable = input(anyInteger());
-    if (variable < 0 || m_state->values[size_t(variable)] < 0
+    const bool below = variable >= 0 && m_state->values[size_t(variable)] < 0 && chance(20);
+    if (variable < 0 || (m_state->values[size_t(variable)] < 0 && !below)
         || m_state->values[size_t(variable)] > 2 * iec::bits(type))
         return untyped(pick(2 * iec::bits(type) + 1));
     ReferenceExpression e;

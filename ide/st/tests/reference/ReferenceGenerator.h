@@ -13,8 +13,8 @@ constexpr ReferenceForms kFormsAwaitingMends = 0; // none today
 
 // Random ST programs over the integer types, REAL, BOOL and arrays of each, each statement kept
 // only when the reference gives it one defined result: assignments of nested arithmetic, bit,
-// shift, conversion, negation and selection (MAX, MIN, LIMIT, SEL, MUX, MOVE, ABS) expressions
-// of mixed types; comparisons of every pair of types and of literals at, next to and past each
+// shift (by counts below 0 too), conversion (of REAL past its integer too), negation and
+// selection (MAX, MIN, LIMIT, SEL, MUX, MOVE, ABS) expressions of mixed types; comparisons of every pair of types and of literals at, next to and past each
 // type's ends; FOR loops of every counter type with constant steps and step variables of every
 // integer type no wider than the counter, bodies that change the counter, EXIT and CONTINUE; WHILE
 // and REPEAT loops with EXIT and CONTINUE; CASE of single labels and ranges with and without ELSE,
