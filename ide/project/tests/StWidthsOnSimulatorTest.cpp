@@ -1093,7 +1093,7 @@ TEST_F(StWidthsOnSimulator, RandomProgramsComputeWhatTheReferenceDoes)
         const QString calls = QStringLiteral("b := a;\n") + block.callerBody;
         QStringList wrong;
         QStringList shown;
-        int operandError = 6706;
+        int operandError = block.errorCode;
         const bool held = runs(declarations, calls, expected, &wrong, &shown,
                                block.operandErrors > 0 ? &operandError : nullptr, &part);
         // The last check that failed, by its number in D201.

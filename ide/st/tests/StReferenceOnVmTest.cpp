@@ -181,7 +181,7 @@ TEST_F(StReferenceOnVm, RandomProgramsComputeWhatTheReferenceDoes)
 TEST_F(StReferenceOnVm, FormsNoTypeTakesAreRefusedAtTheirLine)
 {
     int refused = 0;
-    for (quint64 seed = 1; seed <= 300; ++seed) {
+    for (quint64 seed = 1; seed <= 1000; ++seed) {
         ReferenceGenerator generator(seed);
         generator.generate(kStatements);
         for (const ReferenceProgram &program : generator.refusals()) {
@@ -192,6 +192,7 @@ TEST_F(StReferenceOnVm, FormsNoTypeTakesAreRefusedAtTheirLine)
                                    && !failed.filter(line).isEmpty();
             EXPECT_TRUE(atItsLine) << "seed " << seed << ": "
                                    << program.statementText(program.statements.back()).toStdString() << "\n"
+                                   << program.declarations().toStdString() << "\n"
                                    << failed.join('\n').toStdString();
             ++refused;
         }
@@ -248,7 +249,7 @@ TEST(ReferenceGenerator, MakesEveryPlaceAndForm)
     ReferenceForms met = 0;
     ReferenceForms refusedFor = 0;
     unsigned readOutside = 0;
-    for (quint64 seed = 1; seed <= 300; ++seed) {
+    for (quint64 seed = 1; seed <= 1000; ++seed) {
         ReferenceGenerator generator(seed, 0);
         const ReferenceProgram program = generator.generate(kStatements);
         ReferenceState state(program);
@@ -287,6 +288,10 @@ TEST(ReferenceGenerator, MakesEveryPlaceAndForm)
             forms.insert(QLatin1String(kinds[s.kind]));
             for (const ExpressionPtr &e : {s.value, s.to, s.step, s.index})
                 collectForms(e, program, &forms);
+            for (const auto &branch : s.branchStatements) {
+                if (branch)
+                    collectForms(branch->value, program, &forms);
+            }
             if (s.kind == ReferenceStatement::Case)
                 forms.insert(s.hasElse ? QStringLiteral("CASE ELSE") : QStringLiteral("CASE without ELSE"));
             if (s.kind == ReferenceStatement::Condition && s.to)
@@ -349,7 +354,8 @@ TEST(ReferenceGenerator, MakesEveryPlaceAndForm)
                          F::SelectionOfMixedTypes, F::ValueIntoAnotherType, F::IntegersOfNoCommonType,
                          F::ConstantBesideReal, F::BoolConstantBesideNumber, F::SignedIntegerNot,
                          F::RealIntoWideInteger, F::IntegerIntoReal, F::HexLiteralPastItsKind, F::PointerRead,
-                         F::PointerToElement, F::RealPastItsInteger, F::NegativeShiftCount})
+                         F::PointerToElement, F::RealPastItsInteger, F::NegativeShiftCount,
+                         F::DivisionByZero})
         EXPECT_NE(met & ReferenceForms(form), 0u) << "form " << ReferenceForms(form);
     for (const F reason : {F::RefusedBoolMix, F::RefusedBitOperand, F::RefusedArithmeticOperand,
                            F::RefusedNoCommonType, F::RefusedNarrowing, F::RefusedRealMix, F::RefusedRealModulo,

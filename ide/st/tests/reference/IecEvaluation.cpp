@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -37,6 +38,16 @@ std::optional<Value> fail(Outcome *why, Outcome outcome = Outcome::Undefined)
     *why = outcome;
     return std::nullopt;
 }
+
+// A quotient by zero computed at run time: the machine reports the operation error of `code` and
+// the quotient has no value. The statement reads on for its types with `standIn`, of the
+// quotient's type, and its target is not judged.
+Value dividedByZero(const ReferenceState &state, int code, Value standIn)
+{
+    state.divisionByZero = code;
+    return standIn;
+}
+
 
 // A form no type of the language takes: the build refuses it.
 std::optional<Value> refuse(Outcome *why, const ReferenceState &state, ReferenceForm reason)
@@ -134,6 +145,8 @@ std::optional<Value> realBinary(const QString &op, const Value &l, const Value &
         result = a - b;
     else if (op == QLatin1String("*"))
         result = a * b;
+    else if (op == QLatin1String("/") && b == 0 && !constantsAlone)
+        return dividedByZero(state, kBadOperandError, Value{iec::ofReal(0.0f), IecType::Real});
     else if (op == QLatin1String("/") && b != 0)
         result = a / b;
     else if (op == QLatin1String("MOD") && b != 0)
@@ -383,11 +396,14 @@ std::optional<Value> IecEvaluation::overloadArithmetic(const QString &op, const 
     if (divides && (wideUnsigned(l, lConstant) || wideUnsigned(r, rConstant) || pastDint(l, lConstant)
                     || pastDint(r, rConstant))) {
         const std::optional<qint64> q = unsignedQuotient(op, quint32(l.value), quint32(r.value));
+        const IecType quotient = wideUnsigned(l, lConstant)   ? l.type
+                                 : wideUnsigned(r, rConstant) ? r.type
+                                                              : IecType::Udint;
+        if (!q && op == QLatin1String("/") && !rConstant)
+            return dividedByZero(state, kDivisionByZeroError, Value{0, quotient});
         if (!q)
             return fail(why);
-        return Value{*q, wideUnsigned(l, lConstant)   ? l.type
-                         : wideUnsigned(r, rConstant) ? r.type
-                                                      : IecType::Udint};
+        return Value{*q, quotient};
     }
     auto narrowUnsigned = [](const Value &v, bool constant) {
         return constant ? v.value >= 0 && v.value <= 0xFFFF
@@ -404,9 +420,12 @@ std::optional<Value> IecEvaluation::overloadArithmetic(const QString &op, const 
         const IecType a = kindOf(l, lConstant, r, rConstant);
         const IecType b = kindOf(r, rConstant, l, lConstant);
         const std::optional<qint64> q = unsignedQuotient(op, quint64(l.value), quint64(r.value));
+        const IecType quotient = iec::bits(b) > iec::bits(a) ? b : a;
+        if (!q && op == QLatin1String("/") && !rConstant)
+            return dividedByZero(state, kDivisionByZeroError, Value{0, quotient});
         if (!q)
             return fail(why);
-        return Value{*q, iec::bits(b) > iec::bits(a) ? b : a};
+        return Value{*q, quotient};
     }
     // Only a constant past 32 bits has no overload to take it.
     const std::optional<Overload> overload = bestOverload(op, l, lConstant, r, rConstant);
@@ -434,7 +453,7 @@ std::optional<Value> IecEvaluation::overloadArithmetic(const QString &op, const 
     if (b == 0 && op == QLatin1String("MOD"))
         return Value{0, type};
     if (b == 0)
-        return fail(why);
+        return rConstant ? fail(why) : dividedByZero(state, kDivisionByZeroError, Value{0, type});
     // The one quotient past the width wraps.
     const qint64 result = op == QLatin1String("/") ? (b == -1 ? -a : a / b) : (b == -1 ? 0 : a % b);
     return Value{iec::wrap(type, result), type};
@@ -445,6 +464,13 @@ ReferenceState::ReferenceState(const ReferenceProgram &program)
 {
     for (const ReferenceArray &a : program.arrays)
         arrays.emplace_back(size_t(a.high - a.low + 1), 0);
+}
+
+int ReferenceState::lastErrorCode() const
+{
+    if (operandErrors == 0)
+        return 0;
+    return operandErrors == errorsAtLastDivision ? lastDivisionError : kBadOperandError;
 }
 
 IecEvaluation::Outcome IecEvaluation::run(ReferenceState *state) const
@@ -918,6 +944,8 @@ std::optional<Value> IecEvaluation::binary(const ReferenceExpression &e, IecType
         return Value{0, *common};
     if (!exact) {
         // Only the one quotient past the type wraps; a division by zero has no value.
+        if (e.op == QLatin1String("/") && rv.value == 0 && !rConstant)
+            return dividedByZero(state, kDivisionByZeroError, Value{0, *common});
         if (e.op != QLatin1String("/") || rv.value != -1)
             return fail(why);
         return Value{iec::wrap(*common, -lv.value), *common};
@@ -949,16 +977,15 @@ std::optional<Value> IecEvaluation::shift(const ReferenceExpression &e, IecType 
         return refuse(why, state, ReferenceForm::RefusedBitOperand);
     if (integer && !keepsOwnType)
         state.forms |= ReferenceForms(ReferenceForm::IntegerBitOperand);
-    // A count below 0 counts by its bits, as the unsigned count it converts to: past every width
-    // for a shift, the count modulo the width for a rotation (the widths divide 2^64). A constant
-    // one the build folds.
+    // A count below 0 counts by its low 16 bits, as the UINT count it converts to: SHL(w, -1) is 0,
+    // SHL(w, -65536) w, ROL(w, -3) ROL(w, 13). A constant one the build folds.
     if (count->value < 0 && foldsToConstant(e.args[1], state))
         return fail(why);
     if (count->value < 0)
         state.forms |= ReferenceForms(ReferenceForm::NegativeShiftCount);
     const int width = iec::bits(type);
     const quint64 value = quint64(iec::wrap(type, in->value));
-    const quint64 n = quint64(count->value);
+    const quint64 n = count->value < 0 ? quint64(count->value) & 0xFFFF : quint64(count->value);
     quint64 result = 0;
     if (e.op == QLatin1String("SHL")) {
         result = n >= quint64(width) ? 0 : (value << n) & maskOf(type);
@@ -1137,6 +1164,16 @@ std::optional<qint64> IecEvaluation::assigned(const ExpressionPtr &expression, I
 
 IecEvaluation::Outcome IecEvaluation::execute(const ReferenceStatement &s, ReferenceState *state) const
 {
+    const int outer = std::exchange(state->divisionByZero, 0);
+    const Outcome outcome = executeStatement(s, state);
+    // Only an assignment judges a division by zero; elsewhere its quotient would steer what runs.
+    const bool divided = state->divisionByZero != 0;
+    state->divisionByZero = outer;
+    return divided ? Outcome::Undefined : outcome;
+}
+
+IecEvaluation::Outcome IecEvaluation::executeStatement(const ReferenceStatement &s, ReferenceState *state) const
+{
     Outcome why = Outcome::Done;
     auto typeOf = [&](int variable) { return m_program.variables[size_t(variable)].type; };
     auto set = [&](int variable, qint64 value) {
@@ -1167,6 +1204,15 @@ IecEvaluation::Outcome IecEvaluation::execute(const ReferenceStatement &s, Refer
     switch (s.kind) {
     case ReferenceStatement::Assign: {
         const std::optional<qint64> v = assigned(s.value, typeOf(s.target), ReadPlace::Assignment, *state, &why);
+        if (v && state->divisionByZero != 0) {
+            // The machine reports the division's operation error and runs on; the quotient has
+            // no value, so the target holds none the reference knows.
+            state->known[size_t(s.target)] = false;
+            state->forms |= ReferenceForms(ReferenceForm::DivisionByZero);
+            state->errorsAtLastDivision = ++state->operandErrors;
+            state->lastDivisionError = std::exchange(state->divisionByZero, 0);
+            return Outcome::Done;
+        }
         if (!v)
             return why == Outcome::Outside ? stopped() : why;
         set(s.target, *v);

@@ -118,6 +118,7 @@ std::optional<ReferenceBlock> ReferenceProgram::asBlock(const QString &name, boo
         return std::nullopt;
     ReferenceBlock block;
     block.operandErrors = due.operandErrors;
+    block.errorCode = due.lastErrorCode();
     // The members are named through the structure's instance, or the element of the array of
     // structures each lies in: neighbouring elements are written one beside the other.
     ReferenceProgram text = *this;
@@ -163,6 +164,7 @@ std::optional<ReferenceBlock> ReferenceProgram::asBlock(const QString &name, boo
         if (callInputOutside) {
             block.called = false;
             block.operandErrors = function ? 1 : 2;
+            block.errorCode = kBadOperandError;
         }
     }
     for (const ReferenceVariable &v : variables) {

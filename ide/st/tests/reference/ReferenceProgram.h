@@ -111,7 +111,8 @@ struct ReferenceBlock
     // result is in D<reg + 2>.
     // A single instance beside its twin: D<reg + 3> holds 0 when each counted its own calls alone.
     bool twinCounted = false;
-    int operandErrors = 0; // accesses outside an array in the calls
+    int operandErrors = 0; // operation errors in the calls: accesses outside an array, divisions by zero
+    int errorCode = 0;     // the code the last of them leaves in the machine's error word
     // False where the caller gives a block input an element outside its array: no call is made,
     // and the checks never run.
     bool called = true;
