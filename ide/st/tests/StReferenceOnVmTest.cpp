@@ -145,7 +145,10 @@ protected:
         int failed = 0;
         for (int n = 0; n < programs; ++n) {
             const quint64 seed = firstSeed + quint64(n);
-            const ReferenceProgram program = ReferenceGenerator(seed).generate(kStatements);
+            // A main program has no RETURN.
+            const ReferenceProgram program =
+                ReferenceGenerator(seed, ReferenceGenerator::formsLeftOut() | ReferenceForms(ReferenceForm::Return))
+                    .generate(kStatements);
             const QStringList differ = differences(program);
             if (differ.isEmpty())
                 continue;
@@ -284,7 +287,7 @@ TEST(ReferenceGenerator, MakesEveryPlaceAndForm)
             forms.insert(QStringLiteral("user variable without address ") + type.section(QLatin1Char(' '), -1));
         for (const ReferenceStatement &s : program.statements) {
             const char *kinds[] = {"assign", "IF",    "FOR",    "array write", "array read",
-                                   "CASE",   "WHILE", "REPEAT", "pointer read"};
+                                   "CASE",   "WHILE", "REPEAT", "pointer read", "RETURN"};
             forms.insert(QLatin1String(kinds[s.kind]));
             for (const ExpressionPtr &e : {s.value, s.to, s.step, s.index})
                 collectForms(e, program, &forms);
@@ -311,7 +314,7 @@ TEST(ReferenceGenerator, MakesEveryPlaceAndForm)
                 forms.insert(QStringLiteral("CASE branch holding a statement"));
         }
     }
-    std::vector<QString> due = {"assign", "IF", "FOR", "pointer read", "array write", "array read", "CASE", "WHILE", "REPEAT",
+    std::vector<QString> due = {"assign", "IF", "FOR", "pointer read", "RETURN", "array write", "array read", "CASE", "WHILE", "REPEAT",
                                 "CASE ELSE", "CASE without ELSE", "ELSIF", "EXIT", "CONTINUE",
                                 "CASE branch holding a statement", "FOR step of the counter's type",
                                 "FOR step of another type", "arrays first", "an array of instances called by index",
@@ -355,7 +358,7 @@ TEST(ReferenceGenerator, MakesEveryPlaceAndForm)
                          F::ConstantBesideReal, F::BoolConstantBesideNumber, F::SignedIntegerNot,
                          F::RealIntoWideInteger, F::IntegerIntoReal, F::HexLiteralPastItsKind, F::PointerRead,
                          F::PointerToElement, F::RealPastItsInteger, F::NegativeShiftCount,
-                         F::DivisionByZero})
+                         F::DivisionByZero, F::Return})
         EXPECT_NE(met & ReferenceForms(form), 0u) << "form " << ReferenceForms(form);
     for (const F reason : {F::RefusedBoolMix, F::RefusedBitOperand, F::RefusedArithmeticOperand,
                            F::RefusedNoCommonType, F::RefusedNarrowing, F::RefusedRealMix, F::RefusedRealModulo,

@@ -479,6 +479,8 @@ IecEvaluation::Outcome IecEvaluation::run(ReferenceState *state) const
         const Outcome outcome = execute(s, state);
         if (outcome != Outcome::Done)
             return outcome;
+        if (std::exchange(state->returned, false))
+            break;
     }
     return Outcome::Done;
 }
@@ -1216,6 +1218,14 @@ IecEvaluation::Outcome IecEvaluation::executeStatement(const ReferenceStatement 
         if (!v)
             return why == Outcome::Outside ? stopped() : why;
         set(s.target, *v);
+        return Outcome::Done;
+    }
+    case ReferenceStatement::Return: {
+        const std::optional<bool> c = truth(s.value, ReadPlace(0), *state, &why);
+        if (!c)
+            return why == Outcome::Outside ? Outcome::Undefined : why;
+        state->forms |= ReferenceForms(ReferenceForm::Return);
+        state->returned = *c;
         return Outcome::Done;
     }
     case ReferenceStatement::Condition: {

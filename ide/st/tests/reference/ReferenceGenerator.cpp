@@ -875,6 +875,34 @@ bool ReferenceGenerator::pointerRead()
     return keep(std::move(s));
 }
 
+void ReferenceGenerator::returnSomewhere(size_t from)
+{
+    // Drawn apart from the statements, so that a seed makes the same statements with or without it.
+    if ((m_leftOut & ReferenceForms(ReferenceForm::Return)) || m_layout() % 3 != 0
+        || m_program.statements.size() <= from)
+        return;
+    // The program's first statements give its inputs their starting values.
+    std::vector<size_t> starts;
+    for (size_t n = 0; n < from; ++n) {
+        const ReferenceStatement &s = m_program.statements[n];
+        if (s.kind == ReferenceStatement::Assign && iec::isInteger(m_program.variables[size_t(s.target)].type))
+            starts.push_back(n);
+    }
+    if (starts.empty())
+        return;
+    const ReferenceStatement &start = m_program.statements[starts[size_t(m_layout() % starts.size())]];
+    ReferenceStatement s;
+    s.kind = ReferenceStatement::Return;
+    s.value = binaryOf(m_layout() % 2 == 0 ? QStringLiteral("=") : QStringLiteral("<>"), variableNamed(start.target),
+                       start.value);
+    const size_t at = from + size_t(m_layout() % (m_program.statements.size() - from + 1));
+    ReferenceProgram with = m_program;
+    with.statements.insert(with.statements.begin() + qptrdiff(at), s);
+    ReferenceState trial(with);
+    if (IecEvaluation(with).run(&trial) == IecEvaluation::Outcome::Done)
+        m_program = std::move(with);
+}
+
 void ReferenceGenerator::illFormed()
 {
     const IecType type = anyInteger();
@@ -1005,6 +1033,7 @@ ReferenceProgram ReferenceGenerator::generate(int statements)
             value = pick(65);
         assignLiteral(int(i), iec::holds(type, value) ? value : 0);
     }
+    const size_t initial = m_program.statements.size();
     const size_t wanted = m_program.statements.size() + size_t(statements);
     for (int tries = 0; m_program.statements.size() < wanted && tries < 20 * statements; ++tries) {
         // A statement not kept leaves nothing behind: neither its variables nor their values.
@@ -1027,6 +1056,7 @@ ReferenceProgram ReferenceGenerator::generate(int statements)
     }
     // As a block's body: the inputs set at the start may be the block's inputs; every other
     // variable starts at 0 as a local, a temporary or an output does.
+    returnSomewhere(initial);
     // A program input no pointer is given the address of may lie in the caller, reached through
     // a pointer input of the block: the caller's own variable, an element of its array or a member
     // of its structure.

@@ -76,6 +76,9 @@ private:
     // p := ADR(x); r := p^ for a variable or an array element (by a constant index inside it) x of a
     // number type, p a pointer of the program's.
     bool pointerRead();
+    // IF v = n THEN RETURN; END_IF; (or <>) somewhere after the statement `from`, v a program
+    // input and n the value it starts at.
+    void returnSomewhere(size_t from);
     // A statement of a form no type takes, tried for the refusals: a BOOL beside a number, alone
     // in arithmetic or ordered, REAL arithmetic with an integer (MOD of it), a condition that is
     // no BOOL, a constant past its type.

@@ -144,7 +144,10 @@ std::optional<ReferenceBlock> ReferenceProgram::asBlock(const QString &name, boo
         if (v.name.startsWith(QLatin1String("sts[")))
             v.name = QStringLiteral("sts[stk + ") + v.name.mid(4);
     }
-    block.body = text.body() + checkedText.checks(due, reg, &block.checked);
+    const QString checks = checkedText.checks(due, reg, &block.checked);
+    const QString result = function ? QStringLiteral("%1 := D%2;\n").arg(name).arg(reg) : QString();
+    text.returnChecks = checks + result;
+    block.body = text.body() + checks;
     QStringList arguments;
     // A single instance has a twin of its block type, called between its two calls with in-outs of
     // its own: each instance keeps its own variables.
@@ -218,7 +221,7 @@ std::optional<ReferenceBlock> ReferenceProgram::asBlock(const QString &name, boo
     }
     const QString call = QStringLiteral("(%1)").arg(arguments.join(QStringLiteral(", ")));
     if (function) {
-        block.body += QStringLiteral("%1 := D%2;\n").arg(name).arg(reg);
+        block.body += result;
         // The function's result inside an expression.
         block.callerBody = feeding + QStringLiteral("D%1 := 1 + %2%3 - 1;\n").arg(reg + 2).arg(name, call);
     } else if (instances > 0) {
@@ -341,6 +344,8 @@ QString ReferenceProgram::statementText(const ReferenceStatement &s) const
     }
     case ReferenceStatement::PointerRead:
         return QStringLiteral("%1 := ADR(%2); %3 := %1^;").arg(name(s.counter), expressionText(s.value), name(s.target));
+    case ReferenceStatement::Return:
+        return QStringLiteral("IF %1 THEN %2RETURN; END_IF;").arg(expressionText(s.value), returnChecks);
     case ReferenceStatement::Case: {
         QString text = QStringLiteral("CASE %1 OF").arg(expressionText(s.value));
         for (size_t b = 0; b < s.labels.size(); ++b) {

@@ -63,12 +63,12 @@ struct ReferenceArray
 
 struct ReferenceStatement
 {
-    enum Kind { Assign, Condition, ForLoop, ArrayWrite, ArrayRead, Case, While, Repeat, PointerRead };
+    enum Kind { Assign, Condition, ForLoop, ArrayWrite, ArrayRead, Case, While, Repeat, PointerRead, Return };
     Kind kind = Assign;
     // Assign, Condition, ArrayRead: the variable written; ForLoop, While, Repeat: the pass
     // counter; Case: the variable the branch taken writes its number into
     int target = -1;
-    // Assign; Condition: the condition; ArrayWrite: the value; ForLoop: the start; Case: the selector
+    // Assign; Condition, Return: the condition; ArrayWrite: the value; ForLoop: the start; Case: the selector
     ExpressionPtr value;
     // PointerRead: in `counter` the pointer given the address of `value` (a variable), `target` read through it.
     // ForLoop: the counter, end value and step; While, Repeat: the variable the body assigns
@@ -149,6 +149,8 @@ struct ReferenceProgram
     bool membersInArray = false;
     // As a block's body: the structure (or the array of it) is an in-out, the caller's own.
     bool membersInOut = false;
+    // As a block's body: what a RETURN does first, the checks and a function's result.
+    QString returnChecks;
     // The block's pointer input to a variable in one of the kPointed sections.
     static QString pointerInput(const ReferenceVariable &v);
     QString membersName() const;
