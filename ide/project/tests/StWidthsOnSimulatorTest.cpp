@@ -1055,8 +1055,9 @@ TEST_F(StWidthsOnSimulator, KeywordsPrefixesAndNamedArgumentsTakeAnyCase)
 }
 
 // Random programs of the compiler's reference as the body of a block Part, its variables spread
-// over its inputs, outputs, in-outs (bound to Calc's locals), locals, temporaries and the members
-// of a user structure, typed into the editors: a function block whose
+// over its inputs, outputs, in-outs (bound to Calc's locals), locals, temporaries, the members
+// of a user structure and of a structure within it, and Calc's own variables, array elements and
+// structure members reached through pointer inputs; RETURNs taken or not; typed into the editors: a function block whose
 // instance inside Calc is called twice a scan, or (every other program) a function whose result
 // is the number of values that hold. Built by the IDE's build and run on QuorvantisSIM: every
 // variable and array element is compared with the reference's value on the PLC, and an index
@@ -1079,7 +1080,7 @@ TEST_F(StWidthsOnSimulator, RandomProgramsComputeWhatTheReferenceDoes)
         if (!called)
             continue; // a second call reaches what the first left open
         const ReferenceBlock &block = *called;
-        const UserStructureType members(kMembersType, block.members);
+        const UserStructureType members({{kInnerType, block.innerMembers}, {kMembersType, block.members}});
         const Part part{block.declarations, block.body, function};
         // Calls not made (a block input read outside its array) leave the checks' registers at 0.
         const qint16 dueHeld = block.called ? qint16(block.checked.size()) : 0;

@@ -329,7 +329,7 @@ TEST(ReferenceGenerator, MakesEveryPlaceAndForm)
         for (const char *length : {"odd", "even"})
             due.push_back(QStringLiteral("ARRAY OF %1, %2 elements").arg(iec::name(type), QLatin1String(length)));
         due.push_back(QStringLiteral("VAR_IN_OUT ARRAY OF %1").arg(iec::name(type)));
-        for (const char *section : {"VAR", "VAR_TEMP", "VAR_OUTPUT", "VAR_INPUT", "VAR_IN_OUT", "STRUCT"})
+        for (const char *section : {"VAR", "VAR_TEMP", "VAR_OUTPUT", "VAR_INPUT", "VAR_IN_OUT", "STRUCT", "NESTED"})
             due.push_back(QLatin1String(section) + QLatin1Char(' ') + iec::name(type));
         due.push_back(QStringLiteral("user variable without address ") + iec::name(type));
         // Reached through a pointer input of the block: the caller's variable, array element, member.

@@ -1083,6 +1083,9 @@ ReferenceProgram ReferenceGenerator::generate(int statements)
                     : section < 45                                        ? QStringLiteral("VAR_IN_OUT")
                     : section < 60 && v.name.startsWith(QLatin1Char('v')) ? QStringLiteral("VAR_INPUT")
                                                                           : QStringLiteral("VAR");
+        // A third of the members lie in the structure within the structure.
+        if (section < 10 && m_layout() % 3 == 0)
+            v.section = kNestedMember;
     }
     m_program.arraysFirst = chance(50);
     m_program.callInputOutside = chance(15);

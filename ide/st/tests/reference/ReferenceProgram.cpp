@@ -61,7 +61,7 @@ QString ReferenceProgram::localDeclarations() const
         }
         QString arrayLines;
         const bool members = std::any_of(variables.begin(), variables.end(), [](const ReferenceVariable &v) {
-            return v.section == QLatin1String("STRUCT");
+            return v.section == QLatin1String("STRUCT") || v.section == kNestedMember;
         });
         if (members && section == (membersInOut ? QLatin1String("VAR_IN_OUT") : QLatin1String("VAR")))
             arrayLines += QStringLiteral("    %1 : %2;\n").arg(membersName(), membersTypeText());
@@ -126,11 +126,15 @@ std::optional<ReferenceBlock> ReferenceProgram::asBlock(const QString &name, boo
     for (ReferenceVariable &v : text.variables) {
         if (v.section == kPointedMember)
             block.members.emplace_back(v.name, iec::name(v.type));
-        if (v.section != QLatin1String("STRUCT"))
+        const bool nested = v.section == kNestedMember;
+        if (v.section != QLatin1String("STRUCT") && !nested)
             continue;
-        block.members.emplace_back(v.name, iec::name(v.type));
-        v.name = (membersInArray ? QStringLiteral("sts[%1].").arg(member++ % 3) : QStringLiteral("st.")) + v.name;
+        (nested ? block.innerMembers : block.members).emplace_back(v.name, iec::name(v.type));
+        v.name = (membersInArray ? QStringLiteral("sts[%1].").arg(member++ % 3) : QStringLiteral("st."))
+                 + (nested ? kInnerMember + QLatin1Char('.') : QString()) + v.name;
     }
+    if (!block.innerMembers.empty())
+        block.members.emplace_back(kInnerMember, kInnerType);
     block.declarations = text.localDeclarations();
     // The caller's variables are reached through the block's pointer inputs.
     for (ReferenceVariable &v : text.variables) {

@@ -36,7 +36,8 @@ struct ReferenceVariable
     int address;  // the D register, or the M bit of a BOOL
     // The block's section it is declared in when the program is a block's body: "VAR",
     // "VAR_TEMP", "VAR_OUTPUT", "VAR_INPUT", "VAR_IN_OUT" (the caller binds one of its own),
-    // "STRUCT": a member of the block's structure `st`, or one of the kPointed sections: the
+    // "STRUCT": a member of the block's structure `st`, kNestedMember: one of the structure within
+    // it, or one of the kPointed sections: the
     // caller's, reached through the block's input p_<name> : POINTER TO the type.
     QString section = QStringLiteral("VAR");
     // A pointer (POINTER TO pointsTo, at two D registers): Untyped for a value of `type`.
@@ -117,11 +118,17 @@ struct ReferenceBlock
     // and the checks never run.
     bool called = true;
     // The members (name, type) of the structure type kMembersType whose instance `st` the block
-    // declares in VAR.
+    // declares in VAR, and of kInnerType, its member kInnerMember's type, when it has one.
     std::vector<std::pair<QString, QString>> members;
+    std::vector<std::pair<QString, QString>> innerMembers;
 };
 
 inline const QString kMembersType = QStringLiteral("ReferenceMembers");
+// A variable of section kNestedMember is a member of the structure of type kInnerType that the
+// structure of kMembersType holds as its member kInnerMember: st.inner.x.
+inline const QString kNestedMember = QStringLiteral("NESTED");
+inline const QString kInnerType = QStringLiteral("ReferenceInner");
+inline const QString kInnerMember = QStringLiteral("inner");
 // The sections of a variable the caller holds, which the block reaches through a pointer input:
 // a variable of the caller's, an element of its array, a member of its structure (of
 // kMembersType, which then has the member too).
