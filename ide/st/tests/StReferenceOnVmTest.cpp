@@ -280,6 +280,8 @@ TEST(ReferenceGenerator, MakesEveryPlaceAndForm)
                                            : QStringLiteral("a single instance beside a twin of its type"));
         forms.insert(program.membersInArray ? QStringLiteral("members in an array of structures")
                                             : QStringLiteral("members in one structure"));
+        if (program.callerInInstances)
+            forms.insert(QStringLiteral("the caller in two instances of a block"));
         if (program.membersInOut)
             forms.insert(program.membersInArray ? QStringLiteral("in-out array of structures")
                                                 : QStringLiteral("in-out structure"));
@@ -320,6 +322,7 @@ TEST(ReferenceGenerator, MakesEveryPlaceAndForm)
                                 "FOR step of another type", "arrays first", "an array of instances called by index",
                                 "a single instance beside a twin of its type", "members in an array of structures",
                                 "members in one structure", "in-out array of structures", "in-out structure",
+                                "the caller in two instances of a block",
                                 "unary minus", "literal REAL",
                                 "MAX", "MIN", "LIMIT", "SEL", "MUX", "MOVE", "ABS", "SHL", "SHR", "ROL", "ROR",
                                 "SEL of constants alone", "MUX of constants alone",

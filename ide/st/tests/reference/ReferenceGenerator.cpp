@@ -1091,6 +1091,7 @@ ReferenceProgram ReferenceGenerator::generate(int statements)
     m_program.callInputOutside = chance(15);
     m_program.membersInArray = m_layout() % 2 == 0;
     m_program.membersInOut = m_layout() % 3 == 0;
+    m_program.callerInInstances = m_layout() % 3 == 0;
     for (ReferenceArray &a : m_program.arrays)
         a.inOut = m_layout() % 4 == 0;
     // Half the callers hold the block's instance in an array of one to four instances.

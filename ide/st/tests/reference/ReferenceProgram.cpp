@@ -119,6 +119,7 @@ std::optional<ReferenceBlock> ReferenceProgram::asBlock(const QString &name, boo
     ReferenceBlock block;
     block.operandErrors = due.operandErrors;
     block.errorCode = due.lastErrorCode();
+    block.wrapped = callerInInstances;
     // The members are named through the structure's instance, or the element of the array of
     // structures each lies in: neighbouring elements are written one beside the other.
     ReferenceProgram text = *this;

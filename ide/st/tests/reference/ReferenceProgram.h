@@ -114,6 +114,9 @@ struct ReferenceBlock
     bool twinCounted = false;
     int operandErrors = 0; // operation errors in the calls: accesses outside an array, divisions by zero
     int errorCode = 0;     // the code the last of them leaves in the machine's error word
+    // The caller's locals and body are those of a function block, two instances of which the
+    // caller of that calls in turn (ReferenceProgram::callerInInstances).
+    bool wrapped = false;
     // False where the caller gives a block input an element outside its array: no call is made,
     // and the checks never run.
     bool called = true;
@@ -156,6 +159,9 @@ struct ReferenceProgram
     bool membersInArray = false;
     // As a block's body: the structure (or the array of it) is an in-out, the caller's own.
     bool membersInOut = false;
+    // As a block's body: the caller is itself a function block, of which the caller of that holds
+    // two instances, each calling the block through instances of its own.
+    bool callerInInstances = false;
     // As a block's body: what a RETURN does first, the checks and a function's result.
     QString returnChecks;
     // The block's pointer input to a variable in one of the kPointed sections.
