@@ -462,6 +462,9 @@ std::optional<Value> IecEvaluation::overloadArithmetic(const QString &op, const 
 ReferenceState::ReferenceState(const ReferenceProgram &program)
     : values(program.variables.size(), 0), known(program.variables.size(), true)
 {
+    // A pointer holds an address the reference does not know, whether it is given one or not.
+    for (size_t i = 0; i < program.variables.size(); ++i)
+        known[i] = program.variables[i].pointsTo == IecType::Untyped;
     for (const ReferenceArray &a : program.arrays)
         arrays.emplace_back(size_t(a.high - a.low + 1), 0);
 }
@@ -491,7 +494,7 @@ IecEvaluation::Outcome IecEvaluation::runCalls(ReferenceState *state, int calls)
         for (size_t i = 0; i < m_program.variables.size(); ++i) {
             if (m_program.variables[i].section == QLatin1String("VAR_TEMP")) {
                 state->values[i] = 0;
-                state->known[i] = true;
+                state->known[i] = m_program.variables[i].pointsTo == IecType::Untyped;
             }
         }
         const Outcome outcome = run(state);
