@@ -361,7 +361,7 @@ TEST(ReferenceGenerator, MakesEveryPlaceAndForm)
                          F::ConstantBesideReal, F::BoolConstantBesideNumber, F::SignedIntegerNot,
                          F::RealIntoWideInteger, F::IntegerIntoReal, F::HexLiteralPastItsKind, F::PointerRead,
                          F::PointerToElement, F::RealPastItsInteger, F::NegativeShiftCount,
-                         F::DivisionByZero, F::Return})
+                         F::DivisionByZero, F::Return, F::InfiniteReal})
         EXPECT_NE(met & ReferenceForms(form), 0u) << "form " << ReferenceForms(form);
     for (const F reason : {F::RefusedBoolMix, F::RefusedBitOperand, F::RefusedArithmeticOperand,
                            F::RefusedNoCommonType, F::RefusedNarrowing, F::RefusedRealMix, F::RefusedRealModulo,

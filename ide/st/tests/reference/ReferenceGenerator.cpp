@@ -21,7 +21,9 @@ const QString kSelections[] = {QStringLiteral("MAX"), QStringLiteral("MIN"), QSt
                                QStringLiteral("ABS")};
 // REAL values exact in a few decimals, of both signs and far apart in size.
 const float kReals[] = {0.0f,   0.5f,    1.0f,      1.5f,     -1.5f,     2.25f,   -2.5f,  3.75f, 100.0f,
-                        -0.25f, 1024.5f, -32768.0f, 65535.0f, 123456.0f, 0.125f,  -7.0f,  2.5f,  1e6f};
+                        -0.25f, 1024.5f, -32768.0f, 65535.0f, 123456.0f, 0.125f,  -7.0f,  2.5f,  1e6f,
+                        // Near REAL's end: a sum or product of them runs past it.
+                        3.0e38f, -2.0e38f};
 // Steps just inside, at and past the machine's REAL equality tolerance at the sizes of kReals.
 const float kNudges[] = {1e-7f, 2.5e-7f, 4.5e-7f, 6e-7f, 1e-6f, 0.0078125f, 0.0625f, 0.25f, 0.5f, 1.0f};
 

@@ -5,6 +5,8 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
 
 QString ReferenceArray::typeText() const
 {
@@ -92,12 +94,19 @@ QString ReferenceProgram::checks(const ReferenceState &due, int reg, QStringList
 {
     QString text = QStringLiteral("D%1 := 0; D%2 := -1;\n").arg(reg).arg(reg + 1);
     auto check = [&](const QString &place, IecType type, qint64 value) {
-        text += QStringLiteral("IF %1 = %2 THEN D%3 := D%3 + 1; ELSE D%4 := %5; END_IF;\n")
-                    .arg(place, iec::literalText(type, value))
+        // An infinite REAL is past the largest one, which no literal of its own names.
+        const float real = type == IecType::Real ? iec::real(value) : 0.0f;
+        const QString holds =
+            std::isinf(real)
+                ? QStringLiteral("%1 %2 %3").arg(place, real > 0 ? QStringLiteral(">") : QStringLiteral("<"),
+                                                 iec::literalText(type, iec::ofReal(std::copysign(FLT_MAX, real))))
+                : QStringLiteral("%1 = %2").arg(place, iec::literalText(type, value));
+        text += QStringLiteral("IF %1 THEN D%2 := D%2 + 1; ELSE D%3 := %4; END_IF;\n")
+                    .arg(holds)
                     .arg(reg)
                     .arg(reg + 1)
                     .arg(checked->size());
-        *checked << QStringLiteral("%1 = %2").arg(place, iec::literalText(type, value));
+        *checked << holds;
     };
     for (size_t i = 0; i < variables.size(); ++i) {
         if (due.known[i])
