@@ -154,12 +154,13 @@ std::optional<Value> realBinary(const QString &op, const Value &l, const Value &
         result = float(std::fmod(double(a), double(b)));
     else
         return fail(why);
-    // Past REAL's range the machine stores the infinity, as IEEE single precision computes it;
-    // a NaN has no one value (its comparisons), nor has an infinity the build would fold.
-    if (std::isnan(result) || (std::isinf(result) && constantsAlone))
+    // Past REAL's range the machine stores the infinity, as IEEE single precision computes it; a
+    // NaN has no one value (its comparisons).
+    if (std::isnan(result))
         return fail(why);
-    // The build refuses a constant it folds below the smallest normal REAL, as it refuses such a literal.
-    if (constantsAlone && result != 0.0f && std::fabs(result) < FLT_MIN)
+    // The build refuses a constant it folds past the largest or below the smallest normal REAL, as
+    // it refuses such a literal.
+    if (constantsAlone && (std::isinf(result) || (result != 0.0f && std::fabs(result) < FLT_MIN)))
         return refuse(why, state, ReferenceForm::RefusedConstant);
     if (std::isinf(result))
         state.forms |= ReferenceForms(ReferenceForm::InfiniteReal);
