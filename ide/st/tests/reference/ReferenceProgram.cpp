@@ -94,13 +94,15 @@ QString ReferenceProgram::checks(const ReferenceState &due, int reg, QStringList
 {
     QString text = QStringLiteral("D%1 := 0; D%2 := -1;\n").arg(reg).arg(reg + 1);
     auto check = [&](const QString &place, IecType type, qint64 value) {
-        // An infinite REAL is past the largest one, which no literal of its own names.
+        // No literal names an infinite REAL, and the build takes none of the largest REAL's digits:
+        // an infinity is past the REAL next to the largest and stays where 1.0E38 more would reach
+        // past the largest.
         const float real = type == IecType::Real ? iec::real(value) : 0.0f;
+        const QString nextToLargest = iec::literalText(type, iec::ofReal(std::nextafter(FLT_MAX, 0.0f)));
         const QString holds =
-            std::isinf(real)
-                ? QStringLiteral("%1 %2 %3").arg(place, real > 0 ? QStringLiteral(">") : QStringLiteral("<"),
-                                                 iec::literalText(type, iec::ofReal(std::copysign(FLT_MAX, real))))
-                : QStringLiteral("%1 = %2").arg(place, iec::literalText(type, value));
+            !std::isinf(real) ? QStringLiteral("%1 = %2").arg(place, iec::literalText(type, value))
+            : real > 0        ? QStringLiteral("%1 > %2 AND %1 >= %1 + 1.0E38").arg(place, nextToLargest)
+                              : QStringLiteral("%1 < -%2 AND %1 <= %1 - 1.0E38").arg(place, nextToLargest);
         text += QStringLiteral("IF %1 THEN D%2 := D%2 + 1; ELSE D%3 := %4; END_IF;\n")
                     .arg(holds)
                     .arg(reg)
