@@ -358,6 +358,9 @@ PLC_VAR_PTR ILCodeGenerator::foldConstants(const PLC_VAR_PTR &l, size_t op, cons
                         stLine);
             return nullptr;
         }
+        // Past DINT beside a UDINT or DWORD the value is a UDINT's: a DINT place refuses it.
+        if (kind == PLC_TypeKind::Dint && integer > 2147483647LL && !sixtyFour(l) && !sixtyFour(r))
+            return makeIntConstant(integer, PLC_TypeKind::Udint);
         return makeIntConstant(integer, kind);
     };
     switch (op) {

@@ -372,10 +372,10 @@ TEST_F(StProgramsRoad, LabelsAndBracketedConstantsOfCalls)
     plc->onPLCCloseConnest(false);
 }
 
-// Pointers passed to a function and a function block, to a block's own local, to an array and
-// to a D register, read and written through; a double NOT of a literal past DINT; a REAL without
-// a point, a DATE and an element of a constant array: the simulated PLC computes what the text
-// says.
+// Pointers passed to a function and a function block, to a block's own local (a one-byte one in
+// the upper byte of its word too, and an in-out bound to one), to an array and to a D register,
+// read and written through; a double NOT of a literal past DINT; a REAL without a point, a DATE
+// and an element of a constant array: the simulated PLC computes what the text says.
 TEST_F(StProgramsRoad, PointersWideNotsAndLiteralFormsRunAsWritten)
 {
     IdeSimulator sim;
@@ -397,9 +397,17 @@ TEST_F(StProgramsRoad, PointersWideNotsAndLiteralFormsRunAsWritten)
                                                    "    pd : POINTER TO INT;\nEND_VAR\nVAR\n    i : INT;\nEND_VAR"),
                              QStringLiteral("FOR i := 0 TO 3 DO\n    pa^[i] := pa^[i] * 3;\nEND_FOR;\n"
                                             "pd^ := pd^ + 1;")));
+    // One-byte values after a BOOL lie in the upper byte of their word: a pointer to them, and an
+    // in-out bound to one, starts there.
+    ProgramEditorFrame *bytes = addBlock(plc->getFBs(), QStringLiteral("ByteRead"), 1);
+    ASSERT_TRUE(bytes);
+    ASSERT_TRUE(writeStBlock(bytes, QStringLiteral("VAR_IN_OUT\n    io : USINT;\nEND_VAR\nVAR\n    g : BOOL;\n"
+                                                   "    b0 : USINT;\nEND_VAR\nVAR_TEMP\n    q : POINTER TO USINT;\nEND_VAR"),
+                             QStringLiteral("b0 := 5;\nq := ADR(b0);\nio := q^ + io;")));
     const QString declarations = kFb1Declarations + QStringLiteral(
         "\nVAR\n    x : REAL;\n    r : REAL;\n    v : ARRAY[0..3] OF INT;\n    s : ScaleAll;\n    ui : UINT;\n"
-        "    w : WORD;\n    day : DATE;\nEND_VAR\nVAR CONSTANT\n    SQUARES : ARRAY[0..3] OF INT := [0, 1, 4, 9];\n"
+        "    w : WORD;\n    day : DATE;\n    rb : ByteRead;\n    flag : BOOL;\n    ub : USINT;\n"
+        "    pu : POINTER TO USINT;\nEND_VAR\nVAR CONSTANT\n    SQUARES : ARRAY[0..3] OF INT := [0, 1, 4, 9];\n"
         "END_VAR");
     const QString body = QStringLiteral(
         "b := a;\nx := 2.5;\nr := Deref(pt := ADR(x));\nD200 := REAL_TO_INT(r * 10.0);\n"
@@ -409,9 +417,11 @@ TEST_F(StProgramsRoad, PointersWideNotsAndLiteralFormsRunAsWritten)
         "ui := SHR(NOT (NOT 16#FFFFFFFE), 16);\nD203 := UINT_TO_INT(ui - 65000);\n"
         "w := SHR(NOT (NOT 16#FFFF0000), 16);\nD204 := WORD_TO_INT(w AND 16#7FFF);\n"
         "r := 2E3;\nD205 := REAL_TO_INT(r);\nday := D#1970-01-03;\nD206 := 0;\nIF day > D#1970-01-02 AND day < D#1970-01-04 THEN\n    D206 := 2;\nEND_IF;\n"
-        "D207 := SQUARES[3];");
+        "D207 := SQUARES[3];\nub := 2;\nrb(io := ub);\nD208 := USINT_TO_INT(ub);\npu := ADR(ub);\n"
+        "pu^ := pu^ + 10;\nD209 := USINT_TO_INT(ub);");
     const std::map<int, qint16> expected = {{200, 25}, {201, 50}, {202, 30}, {210, 42}, {203, 535},
-                                            {204, 0x7FFF}, {205, 2000}, {206, 2}, {207, 9}};
+                                            {204, 0x7FFF}, {205, 2000}, {206, 2}, {207, 9},
+                                            {208, 7},    {209, 17}};
 
     ProgramEditorFrame *calc = addBlock(plc->getFBs(), QStringLiteral("Calc"), 1);
     ASSERT_TRUE(calc);

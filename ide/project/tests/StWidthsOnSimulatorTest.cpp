@@ -82,6 +82,9 @@ protected:
         QString declarations;
         QString body;
         bool function;
+        // A function block Wrap<n> of these, for Calc to call, when given.
+        QString wrapperDeclarations = QString();
+        QString wrapperBody = QString();
     };
     bool runs(const QString &declarations, const QString &body, const std::map<int, qint16> &expected,
               QStringList *wrong, QStringList *shown, int *errorCode = nullptr, const Part *part = nullptr)
@@ -98,6 +101,11 @@ protected:
                 dynamic_cast<StEditor *>(frame->editor())->setReturnType(PLC_TypeKind::Int);
             if (!writeStBlock(frame, part->declarations, part->body))
                 return false;
+            if (!part->wrapperBody.isEmpty()) {
+                ProgramEditorFrame *wrapper = addBlock(plc->getFBs(), QStringLiteral("Wrap%1").arg(plcs), 1);
+                if (!wrapper || !writeStBlock(wrapper, part->wrapperDeclarations, part->wrapperBody))
+                    return false;
+            }
         }
         ProgramEditorFrame *calc = addBlock(plc->getFBs(), QStringLiteral("Calc"), 1);
         if (!calc || !writeStFunctionBlockCalledFromMain(calc, plc->mainFrame(), 0, body, declarations))
@@ -1055,8 +1063,10 @@ TEST_F(StWidthsOnSimulator, KeywordsPrefixesAndNamedArgumentsTakeAnyCase)
 }
 
 // Random programs of the compiler's reference as the body of a block Part, its variables spread
-// over its inputs, outputs, in-outs (bound to Calc's locals), locals, temporaries and the members
-// of a user structure, typed into the editors: a function block whose
+// over its inputs, outputs, in-outs (bound to Calc's locals), locals, temporaries, the members
+// of a user structure and of a structure within it, and Calc's own variables, array elements and
+// structure members reached through pointer inputs; RETURNs taken or not; called from Calc or
+// from each of two instances of a block Calc calls; typed into the editors: a function block whose
 // instance inside Calc is called twice a scan, or (every other program) a function whose result
 // is the number of values that hold. Built by the IDE's build and run on QuorvantisSIM: every
 // variable and array element is compared with the reference's value on the PLC, and an index
@@ -1079,8 +1089,17 @@ TEST_F(StWidthsOnSimulator, RandomProgramsComputeWhatTheReferenceDoes)
         if (!called)
             continue; // a second call reaches what the first left open
         const ReferenceBlock &block = *called;
-        const UserStructureType members(kMembersType, block.members);
-        const Part part{block.declarations, block.body, function};
+        const UserStructureType members({{kInnerType, block.innerMembers}, {kMembersType, block.members}});
+        Part part{block.declarations, block.body, function};
+        // The calls inside a block Wrap, of which Calc calls two instances: each calls its own.
+        QString callerLocals = block.callerLocals;
+        QString callerBody = block.callerBody;
+        if (block.wrapped) {
+            part.wrapperDeclarations = QStringLiteral("VAR\n") + callerLocals + QStringLiteral("END_VAR");
+            part.wrapperBody = callerBody;
+            callerLocals = QStringLiteral("    w1 : Wrap%1;\n    w2 : Wrap%1;\n").arg(plcs + 1);
+            callerBody = QStringLiteral("w1();\nw2();\n");
+        }
         // Calls not made (a block input read outside its array) leave the checks' registers at 0.
         const qint16 dueHeld = block.called ? qint16(block.checked.size()) : 0;
         std::map<int, qint16> expected = {{200, dueHeld}, {201, qint16(block.called ? -1 : 0)}};
@@ -1089,11 +1108,11 @@ TEST_F(StWidthsOnSimulator, RandomProgramsComputeWhatTheReferenceDoes)
         if (block.twinCounted && block.called)
             expected[203] = 0;
         const QString declarations =
-            kFb1Declarations + QStringLiteral("\nVAR\n") + block.callerLocals + QStringLiteral("END_VAR");
-        const QString calls = QStringLiteral("b := a;\n") + block.callerBody;
+            kFb1Declarations + QStringLiteral("\nVAR\n") + callerLocals + QStringLiteral("END_VAR");
+        const QString calls = QStringLiteral("b := a;\n") + callerBody;
         QStringList wrong;
         QStringList shown;
-        int operandError = 6706;
+        int operandError = block.errorCode;
         const bool held = runs(declarations, calls, expected, &wrong, &shown,
                                block.operandErrors > 0 ? &operandError : nullptr, &part);
         // The last check that failed, by its number in D201.

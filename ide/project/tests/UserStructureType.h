@@ -10,27 +10,33 @@
 #include <utility>
 #include <vector>
 
-// A user structure type of (member name, type text) rows, registered in the type table while it
-// lives, as the project's type tab registers one; none for no members.
+// User structure types of (member name, type text) rows, registered in the type table while they
+// live, as the project's type tab registers them (one may hold another); none without members.
 class UserStructureType
 {
 public:
-    UserStructureType(const QString &name, const std::vector<std::pair<QString, QString>> &members)
+    using Members = std::vector<std::pair<QString, QString>>;
+
+    UserStructureType(const QString &name, const Members &members) : UserStructureType({{name, members}}) {}
+    explicit UserStructureType(const std::vector<std::pair<QString, Members>> &structures)
     {
-        if (members.empty())
-            return;
         TypeDefinitionMap types;
-        TypeDefinitionEntry &entry = types[name];
-        entry.name = name;
-        QList<TypeMemberRow> rows;
-        for (const auto &[member, type] : members) {
-            TypeMemberRow row;
-            row.name = member;
-            row.typeText = type;
-            rows.append(row);
+        for (const auto &[name, members] : structures) {
+            if (members.empty())
+                continue;
+            TypeDefinitionEntry &entry = types[name];
+            entry.name = name;
+            QList<TypeMemberRow> rows;
+            for (const auto &[member, type] : members) {
+                TypeMemberRow row;
+                row.name = member;
+                row.typeText = type;
+                rows.append(row);
+            }
+            entry.rowLists.append(rows);
         }
-        entry.rowLists.append(rows);
-        EXPECT_TRUE(registerTypeDefinitions(types).isEmpty()) << name.toStdString();
+        if (!types.empty())
+            EXPECT_TRUE(registerTypeDefinitions(types).isEmpty()) << types.begin()->first.toStdString();
     }
     ~UserStructureType() { removeUserTypes(); }
     UserStructureType(const UserStructureType &) = delete;

@@ -14,7 +14,7 @@ const QString kGlobals = QStringLiteral(
     "VAR_GLOBAL x : REAL AT %D200; vals : ARRAY[0..3] OF REAL AT %D210; r : REAL AT %D230; "
     "n : INT AT %D240; ints : ARRAY[0..3] OF INT AT %D250; k : INT AT %D260; e : DINT AT %D262; "
     "p : POINTER TO REAL AT %D270; pi : POINTER TO INT AT %D272; pv : POINTER TO ARRAY[0..3] OF REAL AT %D274; "
-    "ps : ARRAY[0..1] OF POINTER TO INT AT %D280; END_VAR");
+    "ps : ARRAY[0..1] OF POINTER TO INT AT %D280; ub : USINT AT %D290; END_VAR");
 
 struct PointerCase
 {
@@ -140,6 +140,20 @@ std::vector<PointerCase> pointerCases()
          block("VAR a : ARRAY[1..3] OF INT; j : INT; pr : POINTER TO INT; END_VAR",
                "a[2] := 6; j := 2; pr := ADR(a[j]); D370 := pr^; pr^ := 11; D371 := a[2];", "inst();"),
          {{370, 6}, {371, 11}}},
+        // b0 lies in the upper byte of a word: its pointer starts there, not at its word.
+        {"block_pointer_to_its_one_byte_local_in_an_upper_byte",
+         block("VAR_IN_OUT io : USINT; END_VAR VAR g : BOOL; b0 : USINT; b1 : USINT; END_VAR "
+               "VAR_TEMP q : POINTER TO USINT; END_VAR",
+               "b0 := 5; b1 := 9; q := ADR(b0); io := q^; D380 := USINT_TO_INT(io); D381 := USINT_TO_INT(q^); "
+               "q^ := 7; D382 := USINT_TO_INT(b0); D383 := USINT_TO_INT(b1); q := ADR(b1); D384 := USINT_TO_INT(q^);",
+               "inst(io := ub);"),
+         {{380, 5}, {381, 5}, {382, 7}, {383, 9}, {384, 9}}},
+        {"block_pointer_to_its_bool_local_in_an_upper_byte",
+         block("VAR g : BOOL; h : BOOL; END_VAR VAR_TEMP q : POINTER TO BOOL; END_VAR",
+               "g := FALSE; h := TRUE; q := ADR(h); IF q^ THEN D385 := 1; END_IF; q^ := FALSE; "
+               "IF NOT h THEN D386 := 1; END_IF; q := ADR(g); q^ := TRUE; IF g THEN D387 := 1; END_IF;",
+               "inst();"),
+         {{385, 1}, {386, 1}, {387, 1}}},
         {"block_sorts_an_array_through_its_input",
          block("VAR_INPUT pa : POINTER TO ARRAY[0..3] OF INT; END_VAR VAR i : INT; j : INT; t : INT; END_VAR",
                "FOR i := 0 TO 2 DO FOR j := 0 TO 2 - i DO IF pa^[j] > pa^[j + 1] THEN t := pa^[j]; "

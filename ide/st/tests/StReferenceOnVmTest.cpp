@@ -145,7 +145,10 @@ protected:
         int failed = 0;
         for (int n = 0; n < programs; ++n) {
             const quint64 seed = firstSeed + quint64(n);
-            const ReferenceProgram program = ReferenceGenerator(seed).generate(kStatements);
+            // A main program has no RETURN.
+            const ReferenceProgram program =
+                ReferenceGenerator(seed, ReferenceGenerator::formsLeftOut() | ReferenceForms(ReferenceForm::Return))
+                    .generate(kStatements);
             const QStringList differ = differences(program);
             if (differ.isEmpty())
                 continue;
@@ -181,7 +184,7 @@ TEST_F(StReferenceOnVm, RandomProgramsComputeWhatTheReferenceDoes)
 TEST_F(StReferenceOnVm, FormsNoTypeTakesAreRefusedAtTheirLine)
 {
     int refused = 0;
-    for (quint64 seed = 1; seed <= 300; ++seed) {
+    for (quint64 seed = 1; seed <= 1000; ++seed) {
         ReferenceGenerator generator(seed);
         generator.generate(kStatements);
         for (const ReferenceProgram &program : generator.refusals()) {
@@ -192,6 +195,7 @@ TEST_F(StReferenceOnVm, FormsNoTypeTakesAreRefusedAtTheirLine)
                                    && !failed.filter(line).isEmpty();
             EXPECT_TRUE(atItsLine) << "seed " << seed << ": "
                                    << program.statementText(program.statements.back()).toStdString() << "\n"
+                                   << program.declarations().toStdString() << "\n"
                                    << failed.join('\n').toStdString();
             ++refused;
         }
@@ -248,7 +252,7 @@ TEST(ReferenceGenerator, MakesEveryPlaceAndForm)
     ReferenceForms met = 0;
     ReferenceForms refusedFor = 0;
     unsigned readOutside = 0;
-    for (quint64 seed = 1; seed <= 300; ++seed) {
+    for (quint64 seed = 1; seed <= 1000; ++seed) {
         ReferenceGenerator generator(seed, 0);
         const ReferenceProgram program = generator.generate(kStatements);
         ReferenceState state(program);
@@ -276,6 +280,8 @@ TEST(ReferenceGenerator, MakesEveryPlaceAndForm)
                                            : QStringLiteral("a single instance beside a twin of its type"));
         forms.insert(program.membersInArray ? QStringLiteral("members in an array of structures")
                                             : QStringLiteral("members in one structure"));
+        if (program.callerInInstances)
+            forms.insert(QStringLiteral("the caller in two instances of a block"));
         if (program.membersInOut)
             forms.insert(program.membersInArray ? QStringLiteral("in-out array of structures")
                                                 : QStringLiteral("in-out structure"));
@@ -283,10 +289,14 @@ TEST(ReferenceGenerator, MakesEveryPlaceAndForm)
             forms.insert(QStringLiteral("user variable without address ") + type.section(QLatin1Char(' '), -1));
         for (const ReferenceStatement &s : program.statements) {
             const char *kinds[] = {"assign", "IF",    "FOR",    "array write", "array read",
-                                   "CASE",   "WHILE", "REPEAT", "pointer read"};
+                                   "CASE",   "WHILE", "REPEAT", "pointer read", "RETURN"};
             forms.insert(QLatin1String(kinds[s.kind]));
             for (const ExpressionPtr &e : {s.value, s.to, s.step, s.index})
                 collectForms(e, program, &forms);
+            for (const auto &branch : s.branchStatements) {
+                if (branch)
+                    collectForms(branch->value, program, &forms);
+            }
             if (s.kind == ReferenceStatement::Case)
                 forms.insert(s.hasElse ? QStringLiteral("CASE ELSE") : QStringLiteral("CASE without ELSE"));
             if (s.kind == ReferenceStatement::Condition && s.to)
@@ -306,12 +316,13 @@ TEST(ReferenceGenerator, MakesEveryPlaceAndForm)
                 forms.insert(QStringLiteral("CASE branch holding a statement"));
         }
     }
-    std::vector<QString> due = {"assign", "IF", "FOR", "pointer read", "array write", "array read", "CASE", "WHILE", "REPEAT",
+    std::vector<QString> due = {"assign", "IF", "FOR", "pointer read", "RETURN", "array write", "array read", "CASE", "WHILE", "REPEAT",
                                 "CASE ELSE", "CASE without ELSE", "ELSIF", "EXIT", "CONTINUE",
                                 "CASE branch holding a statement", "FOR step of the counter's type",
                                 "FOR step of another type", "arrays first", "an array of instances called by index",
                                 "a single instance beside a twin of its type", "members in an array of structures",
                                 "members in one structure", "in-out array of structures", "in-out structure",
+                                "the caller in two instances of a block",
                                 "unary minus", "literal REAL",
                                 "MAX", "MIN", "LIMIT", "SEL", "MUX", "MOVE", "ABS", "SHL", "SHR", "ROL", "ROR",
                                 "SEL of constants alone", "MUX of constants alone",
@@ -321,9 +332,14 @@ TEST(ReferenceGenerator, MakesEveryPlaceAndForm)
         for (const char *length : {"odd", "even"})
             due.push_back(QStringLiteral("ARRAY OF %1, %2 elements").arg(iec::name(type), QLatin1String(length)));
         due.push_back(QStringLiteral("VAR_IN_OUT ARRAY OF %1").arg(iec::name(type)));
-        for (const char *section : {"VAR", "VAR_TEMP", "VAR_OUTPUT", "VAR_INPUT", "VAR_IN_OUT", "STRUCT"})
+        for (const char *section : {"VAR", "VAR_TEMP", "VAR_OUTPUT", "VAR_INPUT", "VAR_IN_OUT", "STRUCT", "NESTED"})
             due.push_back(QLatin1String(section) + QLatin1Char(' ') + iec::name(type));
         due.push_back(QStringLiteral("user variable without address ") + iec::name(type));
+        // Reached through a pointer input of the block: the caller's variable, array element, member.
+        for (const QString &section : {kPointedVariable, kPointedElement, kPointedMember}) {
+            if (type != IecType::Bool)
+                due.push_back(section + QLatin1Char(' ') + iec::name(type));
+        }
     }
     for (const IecType type : iec::kElementTypes)
         due.push_back(QStringLiteral("element of %1").arg(iec::name(type)));
@@ -344,7 +360,8 @@ TEST(ReferenceGenerator, MakesEveryPlaceAndForm)
                          F::SelectionOfMixedTypes, F::ValueIntoAnotherType, F::IntegersOfNoCommonType,
                          F::ConstantBesideReal, F::BoolConstantBesideNumber, F::SignedIntegerNot,
                          F::RealIntoWideInteger, F::IntegerIntoReal, F::HexLiteralPastItsKind, F::PointerRead,
-                         F::PointerToElement})
+                         F::PointerToElement, F::RealPastItsInteger, F::NegativeShiftCount,
+                         F::DivisionByZero, F::Return, F::InfiniteReal})
         EXPECT_NE(met & ReferenceForms(form), 0u) << "form " << ReferenceForms(form);
     for (const F reason : {F::RefusedBoolMix, F::RefusedBitOperand, F::RefusedArithmeticOperand,
                            F::RefusedNoCommonType, F::RefusedNarrowing, F::RefusedRealMix, F::RefusedRealModulo,

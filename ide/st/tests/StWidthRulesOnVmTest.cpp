@@ -1202,6 +1202,24 @@ TEST_F(StWidthRulesOnVm, BitFoldsPastDintAreTheUdintOfTheirValue)
     expectRealEach(QStringLiteral("VAR_GLOBAL i : INT AT %D100; q : REAL AT %D102; END_VAR"), reals);
 }
 
+// A sum or product of a literal past DINT's end with a typed DINT constant folds into the UDINT of
+// its value: a UDINT holds it, a DINT refuses it as it refuses the literal (it stored
+// -519185606 for 16#E10DDB3A * DINT#1, with no message).
+TEST_F(StWidthRulesOnVm, ArithmeticFoldsPastDintBesideATypedDintAreTheUdintOfTheirValue)
+{
+    const QString declarations = QStringLiteral("VAR_GLOBAL d : DINT AT %D100; ud : UDINT AT %D102; END_VAR");
+    const SelectionCase cases[] = {
+        {"ud := 16#E10DDB3A * DINT#1;", 102, kUdint, 0xE10DDB3ALL},
+        {"ud := DINT#0 + 3775781690;", 102, kUdint, 3775781690LL},
+    };
+    expectEach(declarations, cases);
+    expectEachRefused(declarations, {
+        {"d := 16#E10DDB3A * DINT#16#1;", "Constant value 3775781690 is out of range for target type"},
+        {"d := DINT#1 * 3775781690;", "Constant value 3775781690 is out of range for target type"},
+        {"d := 16#E10DDB3A + DINT#0;", "Constant value 3775781690 is out of range for target type"},
+    });
+}
+
 // NOT of an untyped literal is taken in the width of the place it goes to where that holds the
 // literal; a literal past that width keeps its own, and so does its complement through a second
 // NOT or an operator: NOT (NOT 16#FFFFFFFE) is 16#FFFFFFFE wherever it goes.

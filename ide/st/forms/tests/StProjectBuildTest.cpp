@@ -604,19 +604,36 @@ protected:
         if (!called)
             return {QStringLiteral("the reference gives the calls no result")};
         const ReferenceBlock &block = *called;
-        const UserStructureType members(kMembersType, block.members);
+        const UserStructureType members({{kInnerType, block.innerMembers}, {kMembersType, block.members}});
         StFormsEnv env;
-        StEditor *part = env.addBlock(function ? 4 : 3, QStringLiteral("Part"));
-        if (!part)
+        // A block of the kind with the declarations and body, or null.
+        auto written = [&env](int kind, const QString &name, const QString &declarations, const QString &body,
+                              bool function) -> StEditor * {
+            StEditor *editor = env.addBlock(kind, name);
+            if (!editor)
+                return nullptr;
+            if (function)
+                editor->setReturnType(PLC_TypeKind::Int);
+            editor->varEditForm()->setDeclarationText(declarations);
+            if (!editor->varEditForm()->textForm()->parseDeclarations(true))
+                return nullptr;
+            editor->editForm()->setTextSilently(body);
+            return editor;
+        };
+        if (!written(function ? 4 : 3, QStringLiteral("Part"), block.declarations, block.body, function))
             return {QStringLiteral("no block")};
-        if (function)
-            part->setReturnType(PLC_TypeKind::Int);
-        part->varEditForm()->setDeclarationText(block.declarations);
-        if (!part->varEditForm()->textForm()->parseDeclarations(true))
-            return {QStringLiteral("declarations refused")};
-        part->editForm()->setTextSilently(block.body);
-        if (!placeFb1InMain(env, QStringLiteral("\nVAR\n") + block.callerLocals + QStringLiteral("END_VAR"),
-                            QStringLiteral("b := a;\n") + block.callerBody))
+        // The calls inside a block Wrap, of which FB1 calls two instances: each calls its own.
+        QString callerLocals = block.callerLocals;
+        QString callerBody = block.callerBody;
+        if (block.wrapped) {
+            if (!written(3, QStringLiteral("Wrap"), QStringLiteral("VAR\n") + callerLocals + QStringLiteral("END_VAR"),
+                         callerBody, false))
+                return {QStringLiteral("no wrapping block")};
+            callerLocals = QStringLiteral("    w1 : Wrap;\n    w2 : Wrap;\n");
+            callerBody = QStringLiteral("w1();\nw2();\n");
+        }
+        if (!placeFb1InMain(env, QStringLiteral("\nVAR\n") + callerLocals + QStringLiteral("END_VAR"),
+                            QStringLiteral("b := a;\n") + callerBody))
             return {QStringLiteral("no call")};
         if (env.plc->convert() != QString())
             return QStringList{QStringLiteral("the build refuses the program")} + env.messages;
@@ -630,7 +647,7 @@ protected:
         const int last = qint16(plcReadU16(Device::dOffset(201)));
         const int result = qint16(plcReadU16(Device::dOffset(202)));
         const int error = plcReadU16(Device::sdOffset(Device::SD_ErrorCode));
-        const int dueError = block.operandErrors > 0 ? 6706 : 0;
+        const int dueError = block.operandErrors > 0 ? block.errorCode : 0;
         // Calls not made leave the checks' registers as they were set.
         const int dueHeld = block.called ? block.checked.size() : 0;
         QStringList differ;

@@ -1,7 +1,10 @@
 #include "IecEvaluation.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
+#include <limits>
+#include <utility>
 
 namespace {
 
@@ -18,11 +21,34 @@ bool constantAlone(const ExpressionPtr &e)
     return std::all_of(e->args.begin(), e->args.end(), constantAlone);
 }
 
+// A REAL, rounded halves away from zero, stored into an integer as the machine converts it: a DINT
+// past its range is -2147483648; any other integer keeps the low bits of the 64-bit integer, 0
+// past that one's range (REAL_TO_UDINT(5.0E9) is 705032704, REAL_TO_INT(40000.0) -25536).
+qint64 machineInteger(double rounded, IecType target)
+{
+    if (target == IecType::Dint)
+        return rounded >= double(iec::low(IecType::Dint)) && rounded <= double(iec::high(IecType::Dint))
+                   ? qint64(rounded)
+                   : iec::low(IecType::Dint);
+    const bool in64 = rounded >= -9223372036854775808.0 && rounded < 9223372036854775808.0;
+    return iec::wrap(target, in64 ? qint64(rounded) : std::numeric_limits<qint64>::min());
+}
+
 std::optional<Value> fail(Outcome *why, Outcome outcome = Outcome::Undefined)
 {
     *why = outcome;
     return std::nullopt;
 }
+
+// A quotient by zero computed at run time: the machine reports the operation error of `code` and
+// the quotient has no value. The statement reads on for its types with `standIn`, of the
+// quotient's type, and its target is not judged.
+Value dividedByZero(const ReferenceState &state, int code, Value standIn)
+{
+    state.divisionByZero = code;
+    return standIn;
+}
+
 
 // A form no type of the language takes: the build refuses it.
 std::optional<Value> refuse(Outcome *why, const ReferenceState &state, ReferenceForm reason)
@@ -120,14 +146,24 @@ std::optional<Value> realBinary(const QString &op, const Value &l, const Value &
         result = a - b;
     else if (op == QLatin1String("*"))
         result = a * b;
+    else if (op == QLatin1String("/") && b == 0 && !constantsAlone)
+        return dividedByZero(state, kBadOperandError, Value{iec::ofReal(0.0f), IecType::Real});
     else if (op == QLatin1String("/") && b != 0)
         result = a / b;
     else if (op == QLatin1String("MOD") && b != 0)
         result = float(std::fmod(double(a), double(b)));
     else
         return fail(why);
-    if (!std::isfinite(result))
+    // Past REAL's range the machine stores the infinity, as IEEE single precision computes it; a
+    // NaN has no one value (its comparisons).
+    if (std::isnan(result))
         return fail(why);
+    // The build refuses a constant it folds past the largest or below the smallest normal REAL, as
+    // it refuses such a literal.
+    if (constantsAlone && (std::isinf(result) || (result != 0.0f && std::fabs(result) < FLT_MIN)))
+        return refuse(why, state, ReferenceForm::RefusedConstant);
+    if (std::isinf(result))
+        state.forms |= ReferenceForms(ReferenceForm::InfiniteReal);
     return Value{iec::ofReal(result), IecType::Real};
 }
 
@@ -369,11 +405,14 @@ std::optional<Value> IecEvaluation::overloadArithmetic(const QString &op, const 
     if (divides && (wideUnsigned(l, lConstant) || wideUnsigned(r, rConstant) || pastDint(l, lConstant)
                     || pastDint(r, rConstant))) {
         const std::optional<qint64> q = unsignedQuotient(op, quint32(l.value), quint32(r.value));
+        const IecType quotient = wideUnsigned(l, lConstant)   ? l.type
+                                 : wideUnsigned(r, rConstant) ? r.type
+                                                              : IecType::Udint;
+        if (!q && op == QLatin1String("/") && !rConstant)
+            return dividedByZero(state, kDivisionByZeroError, Value{0, quotient});
         if (!q)
             return fail(why);
-        return Value{*q, wideUnsigned(l, lConstant)   ? l.type
-                         : wideUnsigned(r, rConstant) ? r.type
-                                                      : IecType::Udint};
+        return Value{*q, quotient};
     }
     auto narrowUnsigned = [](const Value &v, bool constant) {
         return constant ? v.value >= 0 && v.value <= 0xFFFF
@@ -390,9 +429,12 @@ std::optional<Value> IecEvaluation::overloadArithmetic(const QString &op, const 
         const IecType a = kindOf(l, lConstant, r, rConstant);
         const IecType b = kindOf(r, rConstant, l, lConstant);
         const std::optional<qint64> q = unsignedQuotient(op, quint64(l.value), quint64(r.value));
+        const IecType quotient = iec::bits(b) > iec::bits(a) ? b : a;
+        if (!q && op == QLatin1String("/") && !rConstant)
+            return dividedByZero(state, kDivisionByZeroError, Value{0, quotient});
         if (!q)
             return fail(why);
-        return Value{*q, iec::bits(b) > iec::bits(a) ? b : a};
+        return Value{*q, quotient};
     }
     // Only a constant past 32 bits has no overload to take it.
     const std::optional<Overload> overload = bestOverload(op, l, lConstant, r, rConstant);
@@ -420,7 +462,7 @@ std::optional<Value> IecEvaluation::overloadArithmetic(const QString &op, const 
     if (b == 0 && op == QLatin1String("MOD"))
         return Value{0, type};
     if (b == 0)
-        return fail(why);
+        return rConstant ? fail(why) : dividedByZero(state, kDivisionByZeroError, Value{0, type});
     // The one quotient past the width wraps.
     const qint64 result = op == QLatin1String("/") ? (b == -1 ? -a : a / b) : (b == -1 ? 0 : a % b);
     return Value{iec::wrap(type, result), type};
@@ -429,8 +471,18 @@ std::optional<Value> IecEvaluation::overloadArithmetic(const QString &op, const 
 ReferenceState::ReferenceState(const ReferenceProgram &program)
     : values(program.variables.size(), 0), known(program.variables.size(), true)
 {
+    // A pointer holds an address the reference does not know, whether it is given one or not.
+    for (size_t i = 0; i < program.variables.size(); ++i)
+        known[i] = program.variables[i].pointsTo == IecType::Untyped;
     for (const ReferenceArray &a : program.arrays)
         arrays.emplace_back(size_t(a.high - a.low + 1), 0);
+}
+
+int ReferenceState::lastErrorCode() const
+{
+    if (operandErrors == 0)
+        return 0;
+    return operandErrors == errorsAtLastDivision ? lastDivisionError : kBadOperandError;
 }
 
 IecEvaluation::Outcome IecEvaluation::run(ReferenceState *state) const
@@ -439,6 +491,8 @@ IecEvaluation::Outcome IecEvaluation::run(ReferenceState *state) const
         const Outcome outcome = execute(s, state);
         if (outcome != Outcome::Done)
             return outcome;
+        if (std::exchange(state->returned, false))
+            break;
     }
     return Outcome::Done;
 }
@@ -449,7 +503,7 @@ IecEvaluation::Outcome IecEvaluation::runCalls(ReferenceState *state, int calls)
         for (size_t i = 0; i < m_program.variables.size(); ++i) {
             if (m_program.variables[i].section == QLatin1String("VAR_TEMP")) {
                 state->values[i] = 0;
-                state->known[i] = true;
+                state->known[i] = m_program.variables[i].pointsTo == IecType::Untyped;
             }
         }
         const Outcome outcome = run(state);
@@ -904,6 +958,8 @@ std::optional<Value> IecEvaluation::binary(const ReferenceExpression &e, IecType
         return Value{0, *common};
     if (!exact) {
         // Only the one quotient past the type wraps; a division by zero has no value.
+        if (e.op == QLatin1String("/") && rv.value == 0 && !rConstant)
+            return dividedByZero(state, kDivisionByZeroError, Value{0, *common});
         if (e.op != QLatin1String("/") || rv.value != -1)
             return fail(why);
         return Value{iec::wrap(*common, -lv.value), *common};
@@ -935,11 +991,15 @@ std::optional<Value> IecEvaluation::shift(const ReferenceExpression &e, IecType 
         return refuse(why, state, ReferenceForm::RefusedBitOperand);
     if (integer && !keepsOwnType)
         state.forms |= ReferenceForms(ReferenceForm::IntegerBitOperand);
-    if (count->value < 0)
+    // A count below 0 counts by its low 16 bits, as the UINT count it converts to: SHL(w, -1) is 0,
+    // SHL(w, -65536) w, ROL(w, -3) ROL(w, 13). A constant one the build folds.
+    if (count->value < 0 && foldsToConstant(e.args[1], state))
         return fail(why);
+    if (count->value < 0)
+        state.forms |= ReferenceForms(ReferenceForm::NegativeShiftCount);
     const int width = iec::bits(type);
     const quint64 value = quint64(iec::wrap(type, in->value));
-    const quint64 n = quint64(count->value);
+    const quint64 n = count->value < 0 ? quint64(count->value) & 0xFFFF : quint64(count->value);
     quint64 result = 0;
     if (e.op == QLatin1String("SHL")) {
         result = n >= quint64(width) ? 0 : (value << n) & maskOf(type);
@@ -1015,11 +1075,14 @@ std::optional<Value> IecEvaluation::conversion(const ReferenceExpression &e, con
         const double rounded = std::round(double(iec::real(a->value)));
         if (e.target == IecType::Real)
             return *a;
-        // Past a narrower target the machine keeps the low bits of the DINT it converts to (with
-        // the carry flag): REAL_TO_INT(40000.0) is -25536.
-        const bool inDint = rounded >= double(iec::low(IecType::Dint)) && rounded <= double(iec::high(IecType::Dint));
-        if (inDint && iec::bits(e.target) < 32 && !foldsToConstant(e.args[0], state))
-            return Value{iec::wrap(e.target, qint64(rounded)), e.target};
+        // Computed at run time, past its target it is what the machine's conversion stores; a
+        // constant one the build folds.
+        if (!foldsToConstant(e.args[0], state)) {
+            const qint64 stored = machineInteger(rounded, e.target);
+            if (double(stored) != rounded)
+                state.forms |= ReferenceForms(ReferenceForm::RealPastItsInteger);
+            return Value{stored, e.target};
+        }
         if (rounded < double(iec::low(e.target)) || rounded > double(iec::high(e.target)))
             return fail(why);
         return Value{qint64(rounded), e.target};
@@ -1069,19 +1132,17 @@ std::optional<qint64> IecEvaluation::assigned(const ExpressionPtr &expression, I
         return v->value;
     }
     // The type check converts a REAL computed at run time into an integer of 32 bits, rounded as
-    // the machine converts (halves away from zero, undefined past the integer's range), and an
+    // the machine converts (halves away from zero, machineInteger past the integer's range), and an
     // integer or bit string computed at run time into a REAL, the REAL of its value. A constant
     // of the one into the other is refused as a literal is, a REAL into a narrower integer too.
     qint64 value = v->value;
     const bool constant = foldsToConstant(expression, state);
     if (v->type == IecType::Real && iec::isInteger(type) && iec::bits(type) == 32 && !constant) {
-        const double rounded = std::round(double(iec::real(v->value)));
-        if (!m_outside && (rounded < double(iec::low(type)) || rounded > double(iec::high(type)))) {
-            *why = Outcome::Undefined;
-            return std::nullopt;
-        }
         state.forms |= ReferenceForms(ReferenceForm::RealIntoWideInteger);
-        value = qint64(rounded);
+        const double rounded = std::round(double(iec::real(v->value)));
+        value = machineInteger(rounded, type);
+        if (double(value) != rounded)
+            state.forms |= ReferenceForms(ReferenceForm::RealPastItsInteger);
     } else if (type == IecType::Real && iec::isInteger(v->type) && !constant) {
         state.forms |= ReferenceForms(ReferenceForm::IntegerIntoReal);
         value = iec::ofReal(float(v->value));
@@ -1117,6 +1178,16 @@ std::optional<qint64> IecEvaluation::assigned(const ExpressionPtr &expression, I
 
 IecEvaluation::Outcome IecEvaluation::execute(const ReferenceStatement &s, ReferenceState *state) const
 {
+    const int outer = std::exchange(state->divisionByZero, 0);
+    const Outcome outcome = executeStatement(s, state);
+    // Only an assignment judges a division by zero; elsewhere its quotient would steer what runs.
+    const bool divided = state->divisionByZero != 0;
+    state->divisionByZero = outer;
+    return divided ? Outcome::Undefined : outcome;
+}
+
+IecEvaluation::Outcome IecEvaluation::executeStatement(const ReferenceStatement &s, ReferenceState *state) const
+{
     Outcome why = Outcome::Done;
     auto typeOf = [&](int variable) { return m_program.variables[size_t(variable)].type; };
     auto set = [&](int variable, qint64 value) {
@@ -1147,9 +1218,26 @@ IecEvaluation::Outcome IecEvaluation::execute(const ReferenceStatement &s, Refer
     switch (s.kind) {
     case ReferenceStatement::Assign: {
         const std::optional<qint64> v = assigned(s.value, typeOf(s.target), ReadPlace::Assignment, *state, &why);
+        if (v && state->divisionByZero != 0) {
+            // The machine reports the division's operation error and runs on; the quotient has
+            // no value, so the target holds none the reference knows.
+            state->known[size_t(s.target)] = false;
+            state->forms |= ReferenceForms(ReferenceForm::DivisionByZero);
+            state->errorsAtLastDivision = ++state->operandErrors;
+            state->lastDivisionError = std::exchange(state->divisionByZero, 0);
+            return Outcome::Done;
+        }
         if (!v)
             return why == Outcome::Outside ? stopped() : why;
         set(s.target, *v);
+        return Outcome::Done;
+    }
+    case ReferenceStatement::Return: {
+        const std::optional<bool> c = truth(s.value, ReadPlace(0), *state, &why);
+        if (!c)
+            return why == Outcome::Outside ? Outcome::Undefined : why;
+        state->forms |= ReferenceForms(ReferenceForm::Return);
+        state->returned = *c;
         return Outcome::Done;
     }
     case ReferenceStatement::Condition: {

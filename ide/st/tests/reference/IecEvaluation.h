@@ -36,6 +36,11 @@ enum class ReferenceForm : quint64 {
     IntegerIntoReal = 1ull << 36,                    // an integer computed at run time stored into a REAL: r := i
     PointerRead = 1ull << 38,                        // a variable read through a pointer to it: p := ADR(x); r := p^
     PointerToElement = 1ull << 39,                   // an array element read through a pointer to it: p := ADR(a[1])
+    RealPastItsInteger = 1ull << 40,                 // a REAL computed at run time past the integer it goes to: d := REAL_TO_DINT(3.0E9)
+    NegativeShiftCount = 1ull << 41,                 // a shift or rotation by a count below 0 computed at run time
+    DivisionByZero = 1ull << 42,                     // a quotient by zero computed at run time: i := j / k, k = 0
+    InfiniteReal = 1ull << 44,                       // a REAL computed at run time past its range: r * 1.0E38, held infinite
+    Return = 1ull << 43,                             // a block's RETURN: IF v = 3 THEN RETURN; END_IF; (a main program has none)
     // What a refused statement holds that no type of the language takes:
     RefusedBoolMix = 1ull << 8,            // a BOOL operand beside a number, two BOOLs ordered: b < TRUE
     RefusedBitOperand = 1ull << 9,         // AND, OR, XOR, NOT or a shift of a number no bit string of the width holds
@@ -70,6 +75,11 @@ enum class ReadPlace : unsigned {
 
 // The values of a program's variables and arrays while the reference runs it. A variable whose
 // value the language leaves open (a FOR counter stepped past its type's end) is not known.
+// The machine's operation error codes: an operand or destination refused (an index outside its
+// array), an integer division by zero.
+constexpr int kBadOperandError = 6706;
+constexpr int kDivisionByZeroError = 6705;
+
 struct ReferenceState
 {
     explicit ReferenceState(const ReferenceProgram &program);
@@ -77,7 +87,16 @@ struct ReferenceState
     std::vector<qint64> values;
     std::vector<bool> known;
     std::vector<std::vector<qint64>> arrays;
-    int operandErrors = 0;  // accesses through an index outside the array
+    int operandErrors = 0;  // operation errors: accesses through an index outside the array, divisions by zero
+    // The operation error code of the last division by zero and operandErrors just after it.
+    int lastDivisionError = 0;
+    int errorsAtLastDivision = 0;
+    bool returned = false;  // a RETURN ended the run of the statements
+    // The code of a division by zero computed at run time in the statement read last, 0 for none.
+    mutable int divisionByZero = 0;
+
+    // The code the machine's last operation error leaves (6706 an index outside), 0 for none.
+    int lastErrorCode() const;
     mutable ReferenceForms forms = 0; // the ReferenceForm bits of what ran, noted while expressions are read
     mutable unsigned readsOutside = 0; // the ReadPlace bits of the reads outside an array that ran
 };
@@ -100,8 +119,10 @@ struct ReferenceState
 // values). An index outside its array reaches nothing: a value read there stops the statement
 // that reads it where it is read, which then takes no effect (an assignment stores nothing, an IF
 // or CASE takes no branch, a FOR is not entered, a
-// WHILE or REPEAT ends, a call is not made). Where a program has no one result
-// (a division by zero while running, an operand no type holds) the statement is undefined;
+// WHILE or REPEAT ends, a call is not made). A division by zero computed at run time in an
+// assignment raises the machine's operation error and leaves its target with no value the
+// reference knows. Where a program has no one result (a division by zero steering what runs, an
+// operand no type holds) the statement is undefined;
 // a constant its target cannot hold is refused, as the build must refuse it.
 class IecEvaluation
 {
@@ -136,6 +157,8 @@ public:
     bool foldsToConstant(const ExpressionPtr &expression, const ReferenceState &state) const;
 
 private:
+    // execute() without its judgement of a division by zero.
+    Outcome executeStatement(const ReferenceStatement &statement, ReferenceState *state) const;
     std::optional<Value> binary(const ReferenceExpression &e, IecType context, const ReferenceState &state,
                                 Outcome *why) const;
     std::optional<Value> overloadArithmetic(const QString &op, const Value &l, bool lConstant, const Value &r,

@@ -1,5 +1,7 @@
 #include "ReferenceGenerator.h"
 
+#include <set>
+
 #include <algorithm>
 
 namespace {
@@ -19,7 +21,9 @@ const QString kSelections[] = {QStringLiteral("MAX"), QStringLiteral("MIN"), QSt
                                QStringLiteral("ABS")};
 // REAL values exact in a few decimals, of both signs and far apart in size.
 const float kReals[] = {0.0f,   0.5f,    1.0f,      1.5f,     -1.5f,     2.25f,   -2.5f,  3.75f, 100.0f,
-                        -0.25f, 1024.5f, -32768.0f, 65535.0f, 123456.0f, 0.125f,  -7.0f,  2.5f,  1e6f};
+                        -0.25f, 1024.5f, -32768.0f, 65535.0f, 123456.0f, 0.125f,  -7.0f,  2.5f,  1e6f,
+                        // Near REAL's end: a sum or product of them runs past it.
+                        3.0e38f, -2.0e38f};
 // Steps just inside, at and past the machine's REAL equality tolerance at the sizes of kReals.
 const float kNudges[] = {1e-7f, 2.5e-7f, 4.5e-7f, 6e-7f, 1e-6f, 0.0078125f, 0.0625f, 0.25f, 0.5f, 1.0f};
 
@@ -221,8 +225,10 @@ ExpressionPtr ReferenceGenerator::count(IecType type)
 {
     if (chance(50))
         return untyped(pick(2 * iec::bits(type) + 1));
+    // A variable's count, now and then one below 0.
     const int variable = input(anyInteger());
-    if (variable < 0 || m_state->values[size_t(variable)] < 0
+    const bool below = variable >= 0 && m_state->values[size_t(variable)] < 0 && chance(20);
+    if (variable < 0 || (m_state->values[size_t(variable)] < 0 && !below)
         || m_state->values[size_t(variable)] > 2 * iec::bits(type))
         return untyped(pick(2 * iec::bits(type) + 1));
     ReferenceExpression e;
@@ -871,6 +877,34 @@ bool ReferenceGenerator::pointerRead()
     return keep(std::move(s));
 }
 
+void ReferenceGenerator::returnSomewhere(size_t from)
+{
+    // Drawn apart from the statements, so that a seed makes the same statements with or without it.
+    if ((m_leftOut & ReferenceForms(ReferenceForm::Return)) || m_layout() % 3 != 0
+        || m_program.statements.size() <= from)
+        return;
+    // The program's first statements give its inputs their starting values.
+    std::vector<size_t> starts;
+    for (size_t n = 0; n < from; ++n) {
+        const ReferenceStatement &s = m_program.statements[n];
+        if (s.kind == ReferenceStatement::Assign && iec::isInteger(m_program.variables[size_t(s.target)].type))
+            starts.push_back(n);
+    }
+    if (starts.empty())
+        return;
+    const ReferenceStatement &start = m_program.statements[starts[size_t(m_layout() % starts.size())]];
+    ReferenceStatement s;
+    s.kind = ReferenceStatement::Return;
+    s.value = binaryOf(m_layout() % 2 == 0 ? QStringLiteral("=") : QStringLiteral("<>"), variableNamed(start.target),
+                       start.value);
+    const size_t at = from + size_t(m_layout() % (m_program.statements.size() - from + 1));
+    ReferenceProgram with = m_program;
+    with.statements.insert(with.statements.begin() + qptrdiff(at), s);
+    ReferenceState trial(with);
+    if (IecEvaluation(with).run(&trial) == IecEvaluation::Outcome::Done)
+        m_program = std::move(with);
+}
+
 void ReferenceGenerator::illFormed()
 {
     const IecType type = anyInteger();
@@ -1001,6 +1035,7 @@ ReferenceProgram ReferenceGenerator::generate(int statements)
             value = pick(65);
         assignLiteral(int(i), iec::holds(type, value) ? value : 0);
     }
+    const size_t initial = m_program.statements.size();
     const size_t wanted = m_program.statements.size() + size_t(statements);
     for (int tries = 0; m_program.statements.size() < wanted && tries < 20 * statements; ++tries) {
         // A statement not kept leaves nothing behind: neither its variables nor their values.
@@ -1023,10 +1058,25 @@ ReferenceProgram ReferenceGenerator::generate(int statements)
     }
     // As a block's body: the inputs set at the start may be the block's inputs; every other
     // variable starts at 0 as a local, a temporary or an output does.
-    for (ReferenceVariable &v : m_program.variables) {
+    returnSomewhere(initial);
+    // A program input no pointer is given the address of may lie in the caller, reached through
+    // a pointer input of the block: the caller's own variable, an element of its array or a member
+    // of its structure.
+    std::set<int> addressed;
+    for (const ReferenceStatement &s : m_program.statements) {
+        if (s.kind == ReferenceStatement::PointerRead && s.value->kind == ReferenceExpression::Variable)
+            addressed.insert(s.value->variable);
+    }
+    const QString pointedSections[] = {kPointedVariable, kPointedElement, kPointedMember};
+    for (size_t i = 0; i < m_program.variables.size(); ++i) {
+        ReferenceVariable &v = m_program.variables[i];
         const int section = pick(100);
         if (v.pointsTo != IecType::Untyped) {
             v.section = section < 30 ? QStringLiteral("VAR_TEMP") : QStringLiteral("VAR");
+            continue;
+        }
+        if (v.name.startsWith(QLatin1Char('v')) && v.type != IecType::Bool && !addressed.count(int(i)) && chance(12)) {
+            v.section = pointedSections[pick(3)];
             continue;
         }
         v.section = section < 10                                          ? QStringLiteral("STRUCT")
@@ -1035,11 +1085,15 @@ ReferenceProgram ReferenceGenerator::generate(int statements)
                     : section < 45                                        ? QStringLiteral("VAR_IN_OUT")
                     : section < 60 && v.name.startsWith(QLatin1Char('v')) ? QStringLiteral("VAR_INPUT")
                                                                           : QStringLiteral("VAR");
+        // A third of the members lie in the structure within the structure.
+        if (section < 10 && m_layout() % 3 == 0)
+            v.section = kNestedMember;
     }
     m_program.arraysFirst = chance(50);
     m_program.callInputOutside = chance(15);
     m_program.membersInArray = m_layout() % 2 == 0;
     m_program.membersInOut = m_layout() % 3 == 0;
+    m_program.callerInInstances = m_layout() % 3 == 0;
     for (ReferenceArray &a : m_program.arrays)
         a.inOut = m_layout() % 4 == 0;
     // Half the callers hold the block's instance in an array of one to four instances.

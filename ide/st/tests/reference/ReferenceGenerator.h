@@ -9,25 +9,23 @@
 // The forms whose faults are still being mended: the suite's programs leave them out until the
 // mends land. Take a form out of this list once its mend has; ST_REFERENCE_EVERY_FORM=1 makes
 // every form anyway, ST_REFERENCE_FORMS=<bits> the forms of those bits.
-constexpr ReferenceForms kFormsAwaitingMends = // Reads through a pointer: a block's own variables read
-                                         // through one read wrong today (the globals of the VM road
-                                         // read right).
-                                         ReferenceForms(ReferenceForm::PointerRead)
-                                         | ReferenceForms(ReferenceForm::PointerToElement);
+constexpr ReferenceForms kFormsAwaitingMends = 0; // none today
 
 // Random ST programs over the integer types, REAL, BOOL and arrays of each, each statement kept
 // only when the reference gives it one defined result: assignments of nested arithmetic, bit,
-// shift, conversion, negation and selection (MAX, MIN, LIMIT, SEL, MUX, MOVE, ABS) expressions
-// of mixed types; comparisons of every pair of types and of literals at, next to and past each
+// shift (by counts below 0 too), conversion (of REAL past its integer too), negation and
+// selection (MAX, MIN, LIMIT, SEL, MUX, MOVE, ABS) expressions of mixed types; comparisons of every pair of types and of literals at, next to and past each
 // type's ends; FOR loops of every counter type with constant steps and step variables of every
 // integer type no wider than the counter, bodies that change the counter, EXIT and CONTINUE; WHILE
 // and REPEAT loops with EXIT and CONTINUE; CASE of single labels and ranges with and without ELSE,
 // branches holding assignments of their own; array accesses
 // inside and past the bounds, and elements read in every place a value is read (assignments,
 // conditions, CASE selectors, FOR bounds and steps, loop bodies, function inputs, indexes of other
-// arrays) through indexes inside and past the bounds. Each variable also gets the section of a block it is declared in
-// when the program is a block's body (inputs, outputs, in-outs, locals, temporaries, members of
-// a structure); statements the build must refuse are kept apart (refusals()).
+// arrays) through indexes inside and past the bounds; reads through pointers; a RETURN. Each
+// variable also gets the section of a block it is declared in when the program is a block's body
+// (inputs, outputs, in-outs, locals, temporaries, members of a structure and of the structure
+// within it, the caller's variables reached through pointer inputs); statements the build must
+// refuse are kept apart (refusals()).
 class ReferenceGenerator
 {
 public:
@@ -80,6 +78,9 @@ private:
     // p := ADR(x); r := p^ for a variable or an array element (by a constant index inside it) x of a
     // number type, p a pointer of the program's.
     bool pointerRead();
+    // IF v = n THEN RETURN; END_IF; (or <>) somewhere after the statement `from`, v a program
+    // input and n the value it starts at.
+    void returnSomewhere(size_t from);
     // A statement of a form no type takes, tried for the refusals: a BOOL beside a number, alone
     // in arithmetic or ordered, REAL arithmetic with an integer (MOD of it), a condition that is
     // no BOOL, a constant past its type.

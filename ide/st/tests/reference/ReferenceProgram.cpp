@@ -5,6 +5,8 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
 
 QString ReferenceArray::typeText() const
 {
@@ -19,6 +21,11 @@ QString ReferenceProgram::membersName() const
 QString ReferenceProgram::membersTypeText() const
 {
     return membersInArray ? QStringLiteral("ARRAY[0..2] OF ") + kMembersType : kMembersType;
+}
+
+QString ReferenceProgram::pointerInput(const ReferenceVariable &v)
+{
+    return QStringLiteral("p_") + v.name;
 }
 
 QString ReferenceVariable::typeText() const
@@ -51,10 +58,12 @@ QString ReferenceProgram::localDeclarations() const
         for (const ReferenceVariable &v : variables) {
             if (v.section == section)
                 scalars += QStringLiteral("    %1 : %2;\n").arg(v.name, v.typeText());
+            else if (isPointed(v.section) && section == QLatin1String("VAR_INPUT"))
+                scalars += QStringLiteral("    %1 : POINTER TO %2;\n").arg(pointerInput(v), iec::name(v.type));
         }
         QString arrayLines;
         const bool members = std::any_of(variables.begin(), variables.end(), [](const ReferenceVariable &v) {
-            return v.section == QLatin1String("STRUCT");
+            return v.section == QLatin1String("STRUCT") || v.section == kNestedMember;
         });
         if (members && section == (membersInOut ? QLatin1String("VAR_IN_OUT") : QLatin1String("VAR")))
             arrayLines += QStringLiteral("    %1 : %2;\n").arg(membersName(), membersTypeText());
@@ -85,12 +94,21 @@ QString ReferenceProgram::checks(const ReferenceState &due, int reg, QStringList
 {
     QString text = QStringLiteral("D%1 := 0; D%2 := -1;\n").arg(reg).arg(reg + 1);
     auto check = [&](const QString &place, IecType type, qint64 value) {
-        text += QStringLiteral("IF %1 = %2 THEN D%3 := D%3 + 1; ELSE D%4 := %5; END_IF;\n")
-                    .arg(place, iec::literalText(type, value))
+        // No literal names an infinite REAL, and the build takes none of the largest REAL's digits:
+        // an infinity is past the REAL next to the largest and stays where 1.0E38 more would reach
+        // past the largest.
+        const float real = type == IecType::Real ? iec::real(value) : 0.0f;
+        const QString nextToLargest = iec::literalText(type, iec::ofReal(std::nextafter(FLT_MAX, 0.0f)));
+        const QString holds =
+            !std::isinf(real) ? QStringLiteral("%1 = %2").arg(place, iec::literalText(type, value))
+            : real > 0        ? QStringLiteral("%1 > %2 AND %1 >= %1 + 1.0E38").arg(place, nextToLargest)
+                              : QStringLiteral("%1 < -%2 AND %1 <= %1 - 1.0E38").arg(place, nextToLargest);
+        text += QStringLiteral("IF %1 THEN D%2 := D%2 + 1; ELSE D%3 := %4; END_IF;\n")
+                    .arg(holds)
                     .arg(reg)
                     .arg(reg + 1)
                     .arg(checked->size());
-        *checked << QStringLiteral("%1 = %2").arg(place, iec::literalText(type, value));
+        *checked << holds;
     };
     for (size_t i = 0; i < variables.size(); ++i) {
         if (due.known[i])
@@ -111,17 +129,30 @@ std::optional<ReferenceBlock> ReferenceProgram::asBlock(const QString &name, boo
         return std::nullopt;
     ReferenceBlock block;
     block.operandErrors = due.operandErrors;
+    block.errorCode = due.lastErrorCode();
+    block.wrapped = callerInInstances;
     // The members are named through the structure's instance, or the element of the array of
     // structures each lies in: neighbouring elements are written one beside the other.
     ReferenceProgram text = *this;
     int member = 0;
     for (ReferenceVariable &v : text.variables) {
-        if (v.section != QLatin1String("STRUCT"))
+        if (v.section == kPointedMember)
+            block.members.emplace_back(v.name, iec::name(v.type));
+        const bool nested = v.section == kNestedMember;
+        if (v.section != QLatin1String("STRUCT") && !nested)
             continue;
-        block.members.emplace_back(v.name, iec::name(v.type));
-        v.name = (membersInArray ? QStringLiteral("sts[%1].").arg(member++ % 3) : QStringLiteral("st.")) + v.name;
+        (nested ? block.innerMembers : block.members).emplace_back(v.name, iec::name(v.type));
+        v.name = (membersInArray ? QStringLiteral("sts[%1].").arg(member++ % 3) : QStringLiteral("st."))
+                 + (nested ? kInnerMember + QLatin1Char('.') : QString()) + v.name;
     }
+    if (!block.innerMembers.empty())
+        block.members.emplace_back(kInnerMember, kInnerType);
     block.declarations = text.localDeclarations();
+    // The caller's variables are reached through the block's pointer inputs.
+    for (ReferenceVariable &v : text.variables) {
+        if (isPointed(v.section))
+            v.name = pointerInput(v) + QLatin1Char('^');
+    }
     // The checks read an array of structures' members through a variable index (stk stays 0),
     // the body writes them through constant ones: the two ways of reaching an element agree.
     ReferenceProgram checkedText = text;
@@ -129,7 +160,10 @@ std::optional<ReferenceBlock> ReferenceProgram::asBlock(const QString &name, boo
         if (v.name.startsWith(QLatin1String("sts[")))
             v.name = QStringLiteral("sts[stk + ") + v.name.mid(4);
     }
-    block.body = text.body() + checkedText.checks(due, reg, &block.checked);
+    const QString checks = checkedText.checks(due, reg, &block.checked);
+    const QString result = function ? QStringLiteral("%1 := D%2;\n").arg(name).arg(reg) : QString();
+    text.returnChecks = checks + result;
+    block.body = text.body() + checks;
     QStringList arguments;
     // A single instance has a twin of its block type, called between its two calls with in-outs of
     // its own: each instance keeps its own variables.
@@ -149,12 +183,27 @@ std::optional<ReferenceBlock> ReferenceProgram::asBlock(const QString &name, boo
         if (callInputOutside) {
             block.called = false;
             block.operandErrors = function ? 1 : 2;
+            block.errorCode = kBadOperandError;
         }
     }
     for (const ReferenceVariable &v : variables) {
         if (fed != variables.end() && &v == &*fed)
             continue;
-        if (v.section == QLatin1String("VAR_IN_OUT") || (function && v.section == QLatin1String("VAR_OUTPUT"))) {
+        if (isPointed(v.section)) {
+            // The caller's place, and the twin's own.
+            for (const QString &owner : twin ? QStringList{QString(), QStringLiteral("tw")} : QStringList{QString()}) {
+                const QString place = owner + QStringLiteral("pt_") + v.name;
+                const QString type = v.section == kPointedElement ? QStringLiteral("ARRAY[0..2] OF ") + iec::name(v.type)
+                                     : v.section == kPointedMember ? kMembersType
+                                                                   : iec::name(v.type);
+                const QString reached = v.section == kPointedElement ? place + QStringLiteral("[1]")
+                                        : v.section == kPointedMember ? place + QLatin1Char('.') + v.name
+                                                                      : place;
+                block.callerLocals += QStringLiteral("    %1 : %2;\n").arg(place, type);
+                (owner.isEmpty() ? arguments : twinArguments)
+                    << QStringLiteral("%1 := ADR(%2)").arg(pointerInput(v), reached);
+            }
+        } else if (v.section == QLatin1String("VAR_IN_OUT") || (function && v.section == QLatin1String("VAR_OUTPUT"))) {
             block.callerLocals += QStringLiteral("    io_%1 : %2;\n").arg(v.name, v.typeText());
             const QString bind = v.section == QLatin1String("VAR_IN_OUT") ? QStringLiteral(" := ") : QStringLiteral(" => ");
             arguments << v.name + bind + QStringLiteral("io_") + v.name;
@@ -188,7 +237,7 @@ std::optional<ReferenceBlock> ReferenceProgram::asBlock(const QString &name, boo
     }
     const QString call = QStringLiteral("(%1)").arg(arguments.join(QStringLiteral(", ")));
     if (function) {
-        block.body += QStringLiteral("%1 := D%2;\n").arg(name).arg(reg);
+        block.body += result;
         // The function's result inside an expression.
         block.callerBody = feeding + QStringLiteral("D%1 := 1 + %2%3 - 1;\n").arg(reg + 2).arg(name, call);
     } else if (instances > 0) {
@@ -311,6 +360,8 @@ QString ReferenceProgram::statementText(const ReferenceStatement &s) const
     }
     case ReferenceStatement::PointerRead:
         return QStringLiteral("%1 := ADR(%2); %3 := %1^;").arg(name(s.counter), expressionText(s.value), name(s.target));
+    case ReferenceStatement::Return:
+        return QStringLiteral("IF %1 THEN %2RETURN; END_IF;").arg(expressionText(s.value), returnChecks);
     case ReferenceStatement::Case: {
         QString text = QStringLiteral("CASE %1 OF").arg(expressionText(s.value));
         for (size_t b = 0; b < s.labels.size(); ++b) {

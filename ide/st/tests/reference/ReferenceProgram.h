@@ -35,8 +35,10 @@ struct ReferenceVariable
     IecType type;
     int address;  // the D register, or the M bit of a BOOL
     // The block's section it is declared in when the program is a block's body: "VAR",
-    // "VAR_TEMP", "VAR_OUTPUT", "VAR_INPUT", "VAR_IN_OUT" (the caller binds one of its own), or
-    // "STRUCT": a member of the block's structure `st`.
+    // "VAR_TEMP", "VAR_OUTPUT", "VAR_INPUT", "VAR_IN_OUT" (the caller binds one of its own),
+    // "STRUCT": a member of the block's structure `st`, kNestedMember: one of the structure within
+    // it, or one of the kPointed sections: the
+    // caller's, reached through the block's input p_<name> : POINTER TO the type.
     QString section = QStringLiteral("VAR");
     // A pointer (POINTER TO pointsTo, at two D registers): Untyped for a value of `type`.
     IecType pointsTo = IecType::Untyped;
@@ -62,12 +64,12 @@ struct ReferenceArray
 
 struct ReferenceStatement
 {
-    enum Kind { Assign, Condition, ForLoop, ArrayWrite, ArrayRead, Case, While, Repeat, PointerRead };
+    enum Kind { Assign, Condition, ForLoop, ArrayWrite, ArrayRead, Case, While, Repeat, PointerRead, Return };
     Kind kind = Assign;
     // Assign, Condition, ArrayRead: the variable written; ForLoop, While, Repeat: the pass
     // counter; Case: the variable the branch taken writes its number into
     int target = -1;
-    // Assign; Condition: the condition; ArrayWrite: the value; ForLoop: the start; Case: the selector
+    // Assign; Condition, Return: the condition; ArrayWrite: the value; ForLoop: the start; Case: the selector
     ExpressionPtr value;
     // PointerRead: in `counter` the pointer given the address of `value` (a variable), `target` read through it.
     // ForLoop: the counter, end value and step; While, Repeat: the variable the body assigns
@@ -110,16 +112,33 @@ struct ReferenceBlock
     // result is in D<reg + 2>.
     // A single instance beside its twin: D<reg + 3> holds 0 when each counted its own calls alone.
     bool twinCounted = false;
-    int operandErrors = 0; // accesses outside an array in the calls
+    int operandErrors = 0; // operation errors in the calls: accesses outside an array, divisions by zero
+    int errorCode = 0;     // the code the last of them leaves in the machine's error word
+    // The caller's locals and body are those of a function block, two instances of which the
+    // caller of that calls in turn (ReferenceProgram::callerInInstances).
+    bool wrapped = false;
     // False where the caller gives a block input an element outside its array: no call is made,
     // and the checks never run.
     bool called = true;
     // The members (name, type) of the structure type kMembersType whose instance `st` the block
-    // declares in VAR.
+    // declares in VAR, and of kInnerType, its member kInnerMember's type, when it has one.
     std::vector<std::pair<QString, QString>> members;
+    std::vector<std::pair<QString, QString>> innerMembers;
 };
 
 inline const QString kMembersType = QStringLiteral("ReferenceMembers");
+// A variable of section kNestedMember is a member of the structure of type kInnerType that the
+// structure of kMembersType holds as its member kInnerMember: st.inner.x.
+inline const QString kNestedMember = QStringLiteral("NESTED");
+inline const QString kInnerType = QStringLiteral("ReferenceInner");
+inline const QString kInnerMember = QStringLiteral("inner");
+// The sections of a variable the caller holds, which the block reaches through a pointer input:
+// a variable of the caller's, an element of its array, a member of its structure (of
+// kMembersType, which then has the member too).
+inline const QString kPointedVariable = QStringLiteral("POINTED VARIABLE");
+inline const QString kPointedElement = QStringLiteral("POINTED ELEMENT");
+inline const QString kPointedMember = QStringLiteral("POINTED MEMBER");
+inline bool isPointed(const QString &section) { return section.startsWith(QLatin1String("POINTED")); }
 
 struct ReferenceProgram
 {
@@ -140,6 +159,13 @@ struct ReferenceProgram
     bool membersInArray = false;
     // As a block's body: the structure (or the array of it) is an in-out, the caller's own.
     bool membersInOut = false;
+    // As a block's body: the caller is itself a function block, of which the caller of that holds
+    // two instances, each calling the block through instances of its own.
+    bool callerInInstances = false;
+    // As a block's body: what a RETURN does first, the checks and a function's result.
+    QString returnChecks;
+    // The block's pointer input to a variable in one of the kPointed sections.
+    static QString pointerInput(const ReferenceVariable &v);
     QString membersName() const;
     QString membersTypeText() const;
 
