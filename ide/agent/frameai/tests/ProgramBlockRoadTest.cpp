@@ -181,7 +181,10 @@ TEST_F(ProgramBlockFixture, ReferenceProgramsOverUserVariablesWithoutAddresses)
                              : 3;
     for (int seed = 1; seed <= programs; ++seed) {
         SCOPED_TRACE(seed);
-        ReferenceProgram program = ReferenceGenerator(quint64(seed)).generate(16);
+        // The checks follow the program in the block's body, so a RETURN would pass them by.
+        ReferenceProgram program =
+            ReferenceGenerator(quint64(seed), ReferenceGenerator::formsLeftOut() | ReferenceForms(ReferenceForm::Return))
+                .generate(16);
         // Every user variable keeps its value from scan to scan.
         for (ReferenceVariable &v : program.variables)
             v.section = QStringLiteral("VAR");
