@@ -59,7 +59,7 @@ int modbusFrameGapMs(int baudRate, int dataBits, const QString &parity, int stop
 }
 
 ModbusWorker::ModbusWorker(const ModbusSlaveConfig &c, const ServiceHooks &h, const std::shared_ptr<MbSharedStatus> &s)
-    : config(c), map(c.maps), hooks(h), status(s), shares(c.tcp.maxClients, c.tcp.maxClients)
+    : config(c), map(c.maps, h), hooks(h), status(s), shares(c.tcp.maxClients, c.tcp.maxClients)
 {
 }
 

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "TagBus.h"
+
+#include <services/common/ServicePlugin.h>
+
+#include <functional>
+#include <vector>
+
+namespace Hmi {
+
+// A service's reader of a fixed list of tags on the bus: a read holds the bus's lock once, whatever its length.
+class TagBusReader : public ServiceTagReader
+{
+public:
+    // defined[i]: whether tags[i] is one of the pack's tags; any other reads as no value of no quality, as the
+    // services' readTag hook gives it.
+    TagBusReader(const TagBus &bus, const QStringList &tags, std::vector<bool> defined);
+
+    void read(const int *places, int count, const Take &take) override;
+
+private:
+    const TagBus &bus;
+    TagRecords records;
+    // Bytes, not bits: a read looks at each.
+    std::vector<char> defined;
+    // What the last read gave, kept for the next.
+    std::vector<const QVariant *> values;
+    std::vector<const QString *> qualities;
+};
+
+// Gives the hooks the services read the bus with, readTag and tagReader, for the tags that defined names as the
+// pack's.
+void setTagBusReads(ServiceHooks *hooks, const TagBus *bus, const std::function<bool(const QString &)> &defined);
+
+} // namespace Hmi
