@@ -307,6 +307,12 @@ void ModbusWorker::onNewConnection(qintptr descriptor)
         link->close();
         link->deleteLater();
     };
+    // A connection reset before it was taken names no peer to count it under, and there is nothing to serve.
+    if (link->peerAddress().isNull()) {
+        link->close();
+        link->deleteLater();
+        return;
+    }
     const QHostAddress peer = plainAddress(link->peerAddress());
     if (!fromConfiguredNic(*link))
         return refuse(QStringLiteral("wrong nic"));

@@ -18,6 +18,7 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -504,6 +505,67 @@ TEST(ModbusSlaveTcp, AClientThatNeverReadsItsAnswersIsDropped)
     ASSERT_EQ(Hmi::modbusPullTcp(&answer, &transaction, nullptr, &pdu, nullptr), 1);
     EXPECT_EQ(transaction, 7);
     EXPECT_EQ(quint8(pdu[2 + 2 * 99]) << 8 | quint8(pdu[3 + 2 * 99]), 297);
+}
+
+// A connection taken from a listener of the test's own, its client end in *client; with reset, the client reset it
+// (SO_LINGER 0) before it was taken, and the system names no peer of it any more. -1 when the loopback refused.
+int takenConnection(bool reset, int *client)
+{
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    *client = ::socket(AF_INET, SOCK_STREAM, 0);
+    int taken = -1;
+    if (::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0 && ::listen(listener, 4) == 0
+        && ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &size) == 0
+        && ::connect(*client, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0) {
+        if (reset) {
+            const linger now{1, 0};
+            ::setsockopt(*client, SOL_SOCKET, SO_LINGER, &now, sizeof now);
+            ::close(*client);
+            *client = -1;
+        }
+        taken = ::accept(listener, nullptr, nullptr);
+    }
+    ::close(listener);
+    return taken;
+}
+
+// Connections reset before the slave took them are closed at once, never clients under an empty address that
+// hold a place: the one place is there for the next client.
+TEST(ModbusSlaveTcp, AConnectionResetBeforeItWasTakenIsClosedAtOnce)
+{
+    TagHost host;
+    Hmi::ModbusSlaveConfig config = tcpConfig();
+    config.tcp.maxClients = 1;
+    const auto status = std::make_shared<Hmi::MbSharedStatus>();
+    Hmi::ModbusWorker worker(config, host.hooks(), status);
+    const auto clients = [&status]() {
+        QMutexLocker lock(&status->mutex);
+        return status->clients;
+    };
+    int client = -1;
+    for (int i = 0; i < 3; ++i) {
+        const int reset = takenConnection(true, &client);
+        ASSERT_GE(reset, 0);
+        sockaddr_storage peer{};
+        socklen_t size = sizeof peer;
+        ASSERT_NE(::getpeername(reset, reinterpret_cast<sockaddr *>(&peer), &size), 0) << "the reset did not arrive";
+        worker.onNewConnection(reset);
+        EXPECT_EQ(::fcntl(reset, F_GETFD), -1) << "the connection was kept";
+        EXPECT_TRUE(clients().isEmpty()) << clients().join(QLatin1Char(' ')).toStdString();
+    }
+
+    const int taken = takenConnection(false, &client);
+    ASSERT_GE(taken, 0);
+    sockaddr_in own{};
+    socklen_t size = sizeof own;
+    ASSERT_EQ(::getsockname(client, reinterpret_cast<sockaddr *>(&own), &size), 0);
+    worker.onNewConnection(taken);
+    EXPECT_EQ(clients(), QStringList{QStringLiteral("127.0.0.1:%1").arg(ntohs(own.sin_port))});
+    ::close(client);
 }
 
 TEST(ModbusSlaveTcp, PortInUseLeavesItStopped)
