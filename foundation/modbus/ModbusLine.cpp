@@ -115,6 +115,34 @@ void awaitQuietAfterReply(int fd, int msSinceReply, int quietMs)
         discardLineInput(fd);
 }
 
+int rtuLineMs(int characters, int baudRate, int bitsPerCharacter)
+{
+    return baudRate > 0 ? int(1000LL * characters * bitsPerCharacter / baudRate) : 0;
+}
+
+int rtuAnswerQuietMs(int answerBytes, int baudRate, int bitsPerCharacter)
+{
+    return rtuFrameGapMs(baudRate, bitsPerCharacter) + rtuLineMs(answerBytes, baudRate, bitsPerCharacter);
+}
+
+void dropUntilRequestCrossed(int fd, std::chrono::steady_clock::time_point sent, int requestBytes, int baudRate,
+                             int bitsPerCharacter)
+{
+    if (fd < 0)
+        return;
+    // In half characters: the request's and the silence of 3.5 after it.
+    const long long halves = 2LL * requestBytes + 7;
+    const long long ms = baudRate > 0 ? 1000LL * halves * bitsPerCharacter / (2LL * baudRate) : 0;
+    const auto crossed = sent + std::chrono::milliseconds(ms);
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(crossed - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || !readable(fd, int(left.count())))
+            return;
+        if (dropSome(fd) == 0)
+            return;
+    }
+}
+
 int rtuAnswerBoundMs(int timeoutMs, int answerBytes, int baudRate, int bitsPerCharacter)
 {
     const long long onTheLine = baudRate > 0 ? (1000LL * answerBytes * bitsPerCharacter + baudRate - 1) / baudRate : 0;

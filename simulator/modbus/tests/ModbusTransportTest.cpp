@@ -33,9 +33,13 @@ QByteArray withCrc(const char *hex)
     return frame;
 }
 
-ContextPtr serialContext(const QByteArray &path, int slave, bool ascii = false)
+// A peer on a pseudo-terminal answers at once, with no line between: at this rate a request of a few registers
+// crosses in under a millisecond, so that its answer does not come before it can have crossed.
+constexpr int kInstantPeerBaud = 115200;
+
+ContextPtr serialContext(const QByteArray &path, int slave, bool ascii = false, int baud = 9600)
 {
-    ContextPtr ctx(mb_new_serial(path.constData(), 9600, 'N', 8, 1));
+    ContextPtr ctx(mb_new_serial(path.constData(), baud, 'N', 8, 1));
     if (!ctx)
         return ctx;
     EXPECT_EQ(mb_set_slave(ctx.get(), slave), 0);
@@ -145,7 +149,8 @@ TEST(ModbusTransport, SerialRepliesAndTheirResults)
 
 // Two registers of one shape read in turn from a slave that misbehaves on its line: each read gives its own
 // register's value or fails, never the other's, another station's or an answer nobody asked for; a slave
-// that only repeats its answers is still read.
+// that only repeats its answers is still read, and one that answers once is read back to back, each read a
+// line's time after the answer before it, not a time-out.
 TEST(ModbusTransport, AnswersSentAgainOrRefusedNeverFillTheNextRead)
 {
     for (const TimedSlaveCase &c : kTimedSlaveCases) {
@@ -154,6 +159,8 @@ TEST(ModbusTransport, AnswersSentAgainOrRefusedNeverFillTheNextRead)
         ASSERT_EQ(line.start(c.mode, c.ms), QString());
         ContextPtr ctx = timedSlaveMaster(line, kTimedSlaveTimeoutMs);
         ASSERT_TRUE(ctx);
+        QElapsedTimer took;
+        took.start();
         int good = 0;
         for (int read = 0; read < 12; ++read) {
             const int address = read % 2;
@@ -167,6 +174,8 @@ TEST(ModbusTransport, AnswersSentAgainOrRefusedNeverFillTheNextRead)
             EXPECT_GT(good, 0) << line.slave.answered() << " answered";
         else
             EXPECT_EQ(good, c.good) << line.slave.answered() << " answered";
+        if (c.good == 12)
+            EXPECT_LT(took.elapsed(), 12 * kTimedSlaveTimeoutMs);
     }
 }
 
@@ -406,7 +415,7 @@ TEST(ModbusTransport, ExchangesWithPymodbus)
         ASSERT_TRUE(pair.start());
         PythonModbusServer serial;
         ASSERT_TRUE(serial.start({QString::fromUtf8(framing), pair.a, QStringLiteral("1")}));
-        ContextPtr line = serialContext(pair.b.toUtf8(), 1, std::strcmp(framing, "ascii") == 0);
+        ContextPtr line = serialContext(pair.b.toUtf8(), 1, std::strcmp(framing, "ascii") == 0, kInstantPeerBaud);
         ASSERT_TRUE(line);
         ASSERT_EQ(mb_set_response_timeout(line.get(), 1, 0), 0);
         exercise(line.get(), serial, framing);
