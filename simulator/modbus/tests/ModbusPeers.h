@@ -97,6 +97,9 @@ inline const TimedSlaveCase kTimedSlaveCases[] = {
     {"one answer to each read", "plain", 0, 12},
     // An answer sent again lands in a later exchange: dropped there before the request can have crossed the line,
     // or on the line at once with that exchange's own answer, which it breaks.
+    // Past the line's time after the answer (11 ms at this rate), as the next request goes out: whole before that
+    // request can have crossed the line.
+    {"an answer sent again 13 ms later", "echo", 13, -1},
     {"an answer sent again 20 ms later", "echo", 20, -1},
     {"an answer sent again 150 ms later", "echo", 150, -1},
     {"another station's whole answer first", "station", 20, 0},
