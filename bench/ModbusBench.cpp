@@ -326,10 +326,13 @@ static void PanelSlaveAnswersRequests(benchmark::State &state)
 BENCHMARK(PanelSlaveAnswersRequests);
 
 // The panel's slave answering one read off the tag bus, every address its own tag: range(0) 0 reads 125 holding
-// registers, 1 reads 2000 coils. The slave's part of TcpSlaveBesideLibmodbusServer's requests.
+// registers, 1 reads 2000 coils; range(1) 1 reads them through the bus's reader of the map, 0 each through the
+// readTag hook, a lock and a look-up a tag. The slave's part of TcpSlaveBesideLibmodbusServer's requests.
 static void PanelSlaveReadsTheBus(benchmark::State &state)
 {
-    const PanelSlaveMap map(1);
+    PanelSlaveMap map(1);
+    if (state.range(1) == 0)
+        map.hooks.tagReader = nullptr;
     const Hmi::ModbusMapIndex index(map.config.maps, map.hooks);
     const QByteArray pdu = QByteArray::fromHex(state.range(0) == 1 ? "01000007D0" : "030000007D");
     const QString client = QStringLiteral("bench");
@@ -338,7 +341,7 @@ static void PanelSlaveReadsTheBus(benchmark::State &state)
         benchmark::DoNotOptimize(result.response.size());
     }
 }
-BENCHMARK(PanelSlaveReadsTheBus)->Arg(0)->Arg(1);
+BENCHMARK(PanelSlaveReadsTheBus)->ArgsProduct({{0, 1}, {0, 1}});
 
 // libmodbus's own server over the same address space, as its bandwidth-server-one serves one client: receive,
 // reply, until the client goes.

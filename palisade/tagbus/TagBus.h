@@ -30,6 +30,8 @@ class TagRecords
 {
 public:
     explicit TagRecords(const QStringList &ids) : m_ids(ids) {}
+    // Moves each time the records are found again.
+    quint64 layout() const { return m_layout; }
 
 private:
     friend class TagBus;

@@ -3,30 +3,33 @@
 namespace Hmi {
 
 TagBusReader::TagBusReader(const TagBus &bus, const QStringList &tags, std::vector<bool> defined)
-    : bus(bus), records(tags), defined(defined.begin(), defined.end())
+    : bus(bus), records(tags), defined(std::move(defined))
 {
 }
 
-void TagBusReader::read(const int *places, int count, const Take &take)
+void TagBusReader::place(const TagValue *const *found)
 {
     // A pack's tag the bus holds no value of yet reads as the bus's value() gives it; another as no value at all.
     static const TagValue noRecord;
     static const QVariant noValue;
     static const QString noQuality;
-    values.resize(size_t(count));
-    qualities.resize(size_t(count));
-    const QVariant **value = values.data();
-    const QString **quality = qualities.data();
-    const char *pack = defined.data();
+    values.resize(defined.size());
+    qualities.resize(defined.size());
+    for (size_t i = 0; i < defined.size(); ++i) {
+        const TagValue &r = found[i] ? *found[i] : noRecord;
+        values[i] = defined[i] ? &r.value : &noValue;
+        qualities[i] = defined[i] ? &r.quality : &noQuality;
+    }
+    placedAt = records.layout();
+}
+
+void TagBusReader::read(const int *, int, const Take &take)
+{
+    // Every tag of the list lies where it was placed: a read needs no step of its own for each.
     bus.read(records, [&](const TagValue *const *found) {
-        for (int at = 0; at < count; ++at) {
-            const int place = places[at];
-            const bool known = place >= 0 && pack[place] != 0;
-            const TagValue &r = known && found[place] ? *found[place] : noRecord;
-            value[at] = known ? &r.value : &noValue;
-            quality[at] = known ? &r.quality : &noQuality;
-        }
-        take(Values{value, quality});
+        if (placedAt != records.layout())
+            place(found);
+        take(Values{values.data(), qualities.data()});
     });
 }
 

@@ -22,9 +22,10 @@ public:
 private:
     const TagBus &bus;
     TagRecords records;
-    // Bytes, not bits: a read looks at each.
-    std::vector<char> defined;
-    // What the last read gave, kept for the next.
+    std::vector<bool> defined;
+    // Each tag's value and quality in its record, found again when the bus found its records again.
+    void place(const TagValue *const *found);
+    quint64 placedAt = 0;
     std::vector<const QVariant *> values;
     std::vector<const QString *> qualities;
 };

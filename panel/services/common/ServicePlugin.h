@@ -54,7 +54,8 @@ enum class [[nodiscard]] ExternalWriteStatus : int {
 class ServiceTagReader
 {
 public:
-    // The tags of one read, each at its position in the places read: valid only within the call they are given to.
+    // The tags of one read, each at its place in the list the reader was made for: valid only within the call
+    // they are given to, and only at the places asked. A tag the host does not know reads as no value of no quality.
     struct Values
     {
         const QVariant *const *value;
@@ -62,9 +63,8 @@ public:
     };
     using Take = std::function<void(const Values &values)>;
     virtual ~ServiceTagReader() = default;
-    // Gives the tags at places (positions in the list the reader was made for) to take, all from one look at the
-    // host's values; take must not call the host. A place of -1, and a tag the host does not know, read as no value
-    // of no quality.
+    // Gives the tags at places (positions in the list; -1 for none) to take, all from one look at the host's
+    // values; take must not call the host.
     virtual void read(const int *places, int count, const Take &take) = 0;
 };
 

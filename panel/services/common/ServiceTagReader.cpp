@@ -10,21 +10,19 @@ class ReaderOfEachTag : public ServiceTagReader
 {
 public:
     ReaderOfEachTag(std::function<ServiceTagValue(const QString &)> readTag, const QStringList &tags)
-        : readTag(std::move(readTag)), tags(tags)
+        : readTag(std::move(readTag)), tags(tags), taken(size_t(tags.size()))
     {
+        for (const ServiceTagValue &value : taken) {
+            values.push_back(&value.value);
+            qualities.push_back(&value.quality);
+        }
     }
 
     void read(const int *places, int count, const Take &take) override
     {
-        std::vector<ServiceTagValue> read;
-        read.reserve(size_t(count));
-        for (int at = 0; at < count; ++at)
-            read.push_back(readTag && places[at] >= 0 ? readTag(tags.at(places[at])) : ServiceTagValue());
-        std::vector<const QVariant *> values;
-        std::vector<const QString *> qualities;
-        for (const ServiceTagValue &r : read) {
-            values.push_back(&r.value);
-            qualities.push_back(&r.quality);
+        for (int at = 0; at < count; ++at) {
+            if (places[at] >= 0)
+                taken[size_t(places[at])] = readTag ? readTag(tags.at(places[at])) : ServiceTagValue();
         }
         take(Values{values.data(), qualities.data()});
     }
@@ -32,6 +30,10 @@ public:
 private:
     std::function<ServiceTagValue(const QString &)> readTag;
     QStringList tags;
+    // What the reads gave, by place.
+    std::vector<ServiceTagValue> taken;
+    std::vector<const QVariant *> values;
+    std::vector<const QString *> qualities;
 };
 
 } // namespace

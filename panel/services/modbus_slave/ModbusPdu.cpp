@@ -151,11 +151,12 @@ ModbusPduResult modbusReadBits(const ModbusSlaveConfig &config, const ModbusMapI
         // Each byte gathered apart and stored whole: a store through char may alias every value the loop reads.
         quint8 byte = 0;
         for (int i = 0; i < mapped; ++i) {
-            if (refuseBadQuality && qualityIsBad(*read.quality[i])) {
+            const int place = places[i];
+            if (place >= 0 && refuseBadQuality && qualityIsBad(*read.quality[place])) {
                 badQuality = true;
                 return;
             }
-            byte = quint8(byte | (bitOf(*read.value[i]) ? 1 << (i % 8) : 0));
+            byte = quint8(byte | (place >= 0 && bitOf(*read.value[place]) ? 1 << (i % 8) : 0));
             if (i % 8 == 7 || i == mapped - 1) {
                 out[i / 8] = char(byte);
                 byte = 0;
@@ -204,7 +205,8 @@ ModbusPduResult modbusReadRegisters(const ModbusSlaveConfig &config, const Modbu
     ModbusRegisterFormat format = modbusRegisterFormat(nullptr, order);
     map.read(places.constData(), places.size(), [&](const ServiceTagReader::Values &read) {
         for (int at = 0; at < places.size(); ++at) {
-            if (refuseBadQuality && qualityIsBad(*read.quality[at])) {
+            const int place = places[at];
+            if (refuseBadQuality && qualityIsBad(*read.quality[place])) {
                 badQuality = true;
                 return;
             }
@@ -213,12 +215,12 @@ ModbusPduResult modbusReadRegisters(const ModbusSlaveConfig &config, const Modbu
                 format = modbusRegisterFormat(type, order);
             const int first = (entry->address - start) * 2;
             if (first >= 0 && first + format.registers * 2 <= bytes) {
-                modbusEncodeRegisters(format, *read.value[at], data + first);
+                modbusEncodeRegisters(format, *read.value[place], data + first);
                 continue;
             }
             // A value reaching past either end of the request: only its registers inside go out.
             QVarLengthArray<char, 16> image(format.registers * 2);
-            modbusEncodeRegisters(format, *read.value[at], image.data());
+            modbusEncodeRegisters(format, *read.value[place], image.data());
             for (int k = 0; k < image.size(); ++k) {
                 if (first + k >= 0 && first + k < bytes)
                     data[first + k] = image[k];
