@@ -174,8 +174,9 @@ TEST(ModbusTransport, AnswersSentAgainOrRefusedNeverFillTheNextRead)
             EXPECT_GT(good, 0) << line.slave.answered() << " answered";
         else
             EXPECT_EQ(good, c.good) << line.slave.answered() << " answered";
+        // No read waits the time-out after the one before, as twelve once did eleven times over.
         if (c.good == 12)
-            EXPECT_LT(took.elapsed(), 12 * kTimedSlaveTimeoutMs);
+            EXPECT_LT(took.elapsed(), 9 * kTimedSlaveTimeoutMs);
     }
 }
 
