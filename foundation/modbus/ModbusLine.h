@@ -33,11 +33,20 @@ int rtuLineMs(int characters, int baudRate, int bitsPerCharacter);
 // frame gap and the answer's characters. What comes within it is dropped before the next request.
 int rtuAnswerQuietMs(int answerBytes, int baudRate, int bitsPerCharacter);
 
-// Drops what comes after a request of requestBytes was sent (at sent, taken before its write) until it can have
-// crossed the line at the rate and a slave's 3.5 characters of silence passed: no slave answers sooner, so what
-// comes then answers an earlier request.
+// How soon after a request of requestBytes began an answer can begin: its characters at the rate, then a slave's
+// 3.5 characters of silence.
+int rtuEarliestAnswerMs(int requestBytes, int baudRate, int bitsPerCharacter);
+
+// Drops what comes after a request of requestBytes was sent (at sent, taken before its write) until
+// rtuEarliestAnswerMs: no slave answers sooner, so what comes then answers an earlier request.
 void dropUntilRequestCrossed(int fd, std::chrono::steady_clock::time_point sent, int requestBytes, int baudRate,
                              int bitsPerCharacter);
+
+// A slave's wait before it answers a request whose first byte came at first: until rtuEarliestAnswerMs, which a
+// line gives by itself; a pseudo-terminal brings the request at once and would have the answer sooner than any
+// line could.
+void awaitRequestCrossed(std::chrono::steady_clock::time_point first, int requestBytes, int baudRate,
+                         int bitsPerCharacter);
 
 // Drops every byte the descriptor has received so far.
 void discardLineInput(int fd);

@@ -1036,6 +1036,7 @@ int receiveRtuRequest(ModbusContext *ctx, quint8 *buffer)
     quint8 dropped[kSerialBufferSize];
     int have = 0;
     int beyond = 0;
+    std::chrono::steady_clock::time_point first;
     // A line that never falls silent is given up after a few frames' worth, so the slave's stop is seen.
     for (const ModbusTimeout *wait = &ctx->indicationTimeout; beyond <= kMaxDroppedBytes;
          wait = ModbusWire::rtuRequestIncomplete(buffer, size_t(have)) ? &partPause : &gap) {
@@ -1045,6 +1046,8 @@ int receiveRtuRequest(ModbusContext *ctx, quint8 *buffer)
             traceError(ctx, "select");
             return -1;
         }
+        if (have == 0)
+            first = std::chrono::steady_clock::now();
         const int taken = serialTake(ctx, buffer + have, limit - have);
         have += taken;
         if (taken == 0)
@@ -1055,6 +1058,7 @@ int receiveRtuRequest(ModbusContext *ctx, quint8 *buffer)
         traceError(ctx, "too many data");
         return -1;
     }
+    ModbusWire::awaitRequestCrossed(first, have, d->baud, bitsPerCharacter(d));
     return have;
 }
 

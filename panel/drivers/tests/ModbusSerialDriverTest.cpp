@@ -207,9 +207,6 @@ TEST_P(SerialAgainstPython, ReadsAndWritesAStation)
     ASSERT_EQ(server.command("set 10 111 222 333"), QByteArray("ok"));
 
     SerialMaster m(GetParam().plugin, pair.b);
-    // The server answers at once, with no line between: at this rate a request crosses in under a millisecond, so
-    // that its answer does not come before it can have crossed.
-    m.cfg.baudRate = 115200;
     m.cfg.station = 300;
     ASSERT_TRUE(m.start({{"A", "4x10", "r", HMI_VALUE_INT16, 100},
                          {"B", "4x11", "rw", HMI_VALUE_INT16, 100},

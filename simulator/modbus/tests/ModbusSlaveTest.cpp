@@ -326,9 +326,7 @@ TEST_F(ModbusSlaveTest, SerialSlaveAnswersOnItsMappedPort)
     PLC_MODULE::plc_modbusRtuSlave slave(binding);
     startSerialSlave(slave);
 
-    // The pair has no line between: at this rate the slave's answer, a frame gap after the request, does not come
-    // before the request can have crossed.
-    ModbusContext *master = mb_new_serial(pair.b.toUtf8().constData(), 115200, 'N', 8, 1);
+    ModbusContext *master = mb_new_serial(pair.b.toUtf8().constData(), 9600, 'N', 8, 1);
     ASSERT_EQ(mb_connect(master), 0);
     ASSERT_EQ(mb_set_slave(master, 3), 0);
     ASSERT_EQ(mb_set_response_timeout(master, 1, 0), 0);

@@ -33,13 +33,9 @@ QByteArray withCrc(const char *hex)
     return frame;
 }
 
-// A peer on a pseudo-terminal answers at once, with no line between: at this rate a request of a few registers
-// crosses in under a millisecond, so that its answer does not come before it can have crossed.
-constexpr int kInstantPeerBaud = 115200;
-
-ContextPtr serialContext(const QByteArray &path, int slave, bool ascii = false, int baud = 9600)
+ContextPtr serialContext(const QByteArray &path, int slave, bool ascii = false)
 {
-    ContextPtr ctx(mb_new_serial(path.constData(), baud, 'N', 8, 1));
+    ContextPtr ctx(mb_new_serial(path.constData(), 9600, 'N', 8, 1));
     if (!ctx)
         return ctx;
     EXPECT_EQ(mb_set_slave(ctx.get(), slave), 0);
@@ -416,7 +412,7 @@ TEST(ModbusTransport, ExchangesWithPymodbus)
         ASSERT_TRUE(pair.start());
         PythonModbusServer serial;
         ASSERT_TRUE(serial.start({QString::fromUtf8(framing), pair.a, QStringLiteral("1")}));
-        ContextPtr line = serialContext(pair.b.toUtf8(), 1, std::strcmp(framing, "ascii") == 0, kInstantPeerBaud);
+        ContextPtr line = serialContext(pair.b.toUtf8(), 1, std::strcmp(framing, "ascii") == 0);
         ASSERT_TRUE(line);
         ASSERT_EQ(mb_set_response_timeout(line.get(), 1, 0), 0);
         exercise(line.get(), serial, framing);
