@@ -5,6 +5,7 @@
 #include <modbus/tests/ModbusLimitRequests.h>
 #include <modbus/tests/ModbusPeers.h>
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QProcess>
 #include <QMutex>
@@ -605,6 +606,14 @@ public:
     bool valid() const { return m_fd >= 0; }
     void send(const QByteArray &bytes) { (void)!::write(m_fd, bytes.constData(), size_t(bytes.size())); }
     // What arrives within the bound, ending 200 ms after the last byte.
+    // Milliseconds from now until an answer begins to come (-1: none within firstMs); its bytes stay to be received.
+    qint64 msUntilAnswer(int firstMs = 3000)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        pollfd p{m_fd, POLLIN, 0};
+        return ::poll(&p, 1, firstMs) > 0 ? waited.elapsed() : -1;
+    }
     QByteArray receive(int firstMs = 3000)
     {
         QByteArray out;
@@ -669,7 +678,10 @@ TEST(ModbusSlaveRtu, FramesOnAPseudoTerminal)
     EXPECT_TRUE(waitFor([&]() { return statusOf(slave, "requests").toInt() == 3; }));
     line.send(rtu("07 03 0064 0001"));
     EXPECT_TRUE(waitFor([&]() { return statusOf(slave, "lastError").toString() == QLatin1String("unit id"); }));
+    // The answer comes no sooner than the request could have crossed a line at the rate (9600: eight characters and
+    // 3.5 of silence, 12 ms), though the pseudo-terminal brought it at once.
     line.send(read);
+    EXPECT_GE(line.msUntilAnswer(), 11);
     EXPECT_EQ(line.receive().toHex(), reply.toHex());
     EXPECT_EQ(statusOf(slave, "errors").toInt(), 2);
 
