@@ -21,6 +21,7 @@
 #include <project/ProjectMag.h>
 #include <variables/frames/VariableFrames.h>
 
+#include <palisade/tagbus/TagBusReader.h>
 #include <services/modbus_slave/ModbusPdu.h>
 #include <services/modbus_slave/ModbusSlave.h>
 
@@ -282,8 +283,8 @@ static void SimulatedSlaveAnswersRequests(benchmark::State &state)
 }
 BENCHMARK(SimulatedSlaveAnswersRequests);
 
-// A map of 125 holding registers and of the coils up to 2000 every coilStep, each its own tag, and the hooks that
-// read them.
+// A map of 125 holding registers and of the coils up to 2000 every coilStep, each its own tag on a tag bus, and the
+// runtime's hooks that read them off the bus.
 struct PanelSlaveMap
 {
     explicit PanelSlaveMap(int coilStep)
@@ -292,19 +293,19 @@ struct PanelSlaveMap
             const QString tag = QStringLiteral("H%1").arg(i);
             config.maps.append(Hmi::ModbusMapEntry{tag, QStringLiteral("holding"), i, QStringLiteral("INT16"),
                                                    QStringLiteral("rw"), 1});
-            tags.insert(tag, Hmi::ServiceTagValue{true, i, QStringLiteral("good"), 0});
+            bus.set(tag, i);
         }
         for (int i = 0; i < 2000; i += coilStep) {
             const QString tag = QStringLiteral("C%1").arg(i);
             config.maps.append(Hmi::ModbusMapEntry{tag, QStringLiteral("coil"), i, QStringLiteral("BOOL"),
                                                    QStringLiteral("rw"), 1});
-            tags.insert(tag, Hmi::ServiceTagValue{true, i % 3 == 0, QStringLiteral("good"), 0});
+            bus.set(tag, i % 3 == 0);
         }
-        hooks.readTag = [this](const QString &tag) { return tags.value(tag); };
+        Hmi::setTagBusReads(&hooks, &bus, [](const QString &) { return true; });
         hooks.requestWrite = [](const Hmi::ExternalWriteRequest &, QString *) { return 0; };
     }
     Hmi::ModbusSlaveConfig config;
-    QHash<QString, Hmi::ServiceTagValue> tags;
+    Hmi::TagBus bus;
     Hmi::ServiceHooks hooks;
 };
 
@@ -312,7 +313,7 @@ static void PanelSlaveAnswersRequests(benchmark::State &state)
 {
     const PanelSlaveMap map(100);
     const QVector<QByteArray> pdus = requestPdus();
-    const Hmi::ModbusMapIndex index(map.config.maps);
+    const Hmi::ModbusMapIndex index(map.config.maps, map.hooks);
     for (auto _ : state) {
         for (const QByteArray &pdu : pdus) {
             const Hmi::ModbusPduResult result =
@@ -323,6 +324,24 @@ static void PanelSlaveAnswersRequests(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * pdus.size());
 }
 BENCHMARK(PanelSlaveAnswersRequests);
+
+// The panel's slave answering one read off the tag bus, every address its own tag: range(0) 0 reads 125 holding
+// registers, 1 reads 2000 coils; range(1) 1 reads them through the bus's reader of the map, 0 each through the
+// readTag hook, a lock and a look-up a tag. The slave's part of TcpSlaveBesideLibmodbusServer's requests.
+static void PanelSlaveReadsTheBus(benchmark::State &state)
+{
+    PanelSlaveMap map(1);
+    if (state.range(1) == 0)
+        map.hooks.tagReader = nullptr;
+    const Hmi::ModbusMapIndex index(map.config.maps, map.hooks);
+    const QByteArray pdu = QByteArray::fromHex(state.range(0) == 1 ? "01000007D0" : "030000007D");
+    const QString client = QStringLiteral("bench");
+    for (auto _ : state) {
+        const Hmi::ModbusPduResult result = Hmi::modbusProcessPdu(map.config, index, pdu, map.hooks, client, false);
+        benchmark::DoNotOptimize(result.response.size());
+    }
+}
+BENCHMARK(PanelSlaveReadsTheBus)->ArgsProduct({{0, 1}, {0, 1}});
 
 // libmodbus's own server over the same address space, as its bandwidth-server-one serves one client: receive,
 // reply, until the client goes.
@@ -377,35 +396,58 @@ private:
     std::thread m_thread;
 };
 
-// Requests a libmodbus client gets answered in a second over loopback, reading 125 registers or 2000 coils each.
-double answeredPerSecond(int port, bool coils)
+// A libmodbus client reading 125 registers or 2000 coils over loopback as fast as it is answered, in the slices of
+// time it is given; its rate is what its server answered in all of them.
+class ReadingClient
 {
-    modbus_t *client = modbus_new_tcp("127.0.0.1", port);
-    if (!client || modbus_connect(client) != 0) {
-        if (client)
-            modbus_free(client);
-        return -1;
+public:
+    ReadingClient(int port, bool coils) : m_coils(coils), m_client(modbus_new_tcp("127.0.0.1", port))
+    {
+        m_connected = m_client && modbus_connect(m_client) == 0;
     }
-    uint16_t registers[125];
-    uint8_t bits[2000];
-    const auto started = std::chrono::steady_clock::now();
-    const auto until = started + std::chrono::seconds(1);
-    int answered = 0;
-    while (std::chrono::steady_clock::now() < until) {
-        const int got = coils ? modbus_read_bits(client, 0, 2000, bits) : modbus_read_registers(client, 0, 125, registers);
-        if (got < 0)
-            break;
-        ++answered;
+    ~ReadingClient()
+    {
+        if (!m_client)
+            return;
+        modbus_close(m_client);
+        modbus_free(m_client);
     }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    modbus_close(client);
-    modbus_free(client);
-    return answered / seconds;
-}
+    ReadingClient(const ReadingClient &) = delete;
+    ReadingClient &operator=(const ReadingClient &) = delete;
+
+    // False when a read failed.
+    bool readFor(std::chrono::milliseconds slice)
+    {
+        if (!m_connected)
+            return false;
+        uint16_t registers[125];
+        uint8_t bits[2000];
+        const auto started = std::chrono::steady_clock::now();
+        const auto until = started + slice;
+        bool answering = true;
+        while (answering && std::chrono::steady_clock::now() < until) {
+            const int got = m_coils ? modbus_read_bits(m_client, 0, 2000, bits)
+                                    : modbus_read_registers(m_client, 0, 125, registers);
+            answering = got >= 0;
+            m_answered += answering ? 1 : 0;
+        }
+        m_seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        return answering;
+    }
+    double perSecond() const { return m_seconds > 0 ? m_answered / m_seconds : 0; }
+
+private:
+    bool m_coils;
+    modbus_t *m_client;
+    bool m_connected = false;
+    long m_answered = 0;
+    double m_seconds = 0;
+};
 
 // The runtime's Modbus TCP slave beside libmodbus's server in one run, each answering one libmodbus client that
-// reads as fast as it is answered; range(0): 0 reads 125 holding registers, 1 reads 2000 coils. Target: the
-// runtime at or above libmodbus's server (slave_to_libmodbus at least 1).
+// reads as fast as it is answered; range(0): 0 reads 125 holding registers, 1 reads 2000 coils. The two take turns
+// in slices of 100 ms, each first in every other round, so that a shared machine's load falls on both alike.
+// Target: the runtime at or above libmodbus's server (slave_to_libmodbus at least 1).
 static void TcpSlaveBesideLibmodbusServer(benchmark::State &state)
 {
     const bool coils = state.range(0) == 1;
@@ -425,12 +467,21 @@ static void TcpSlaveBesideLibmodbusServer(benchmark::State &state)
             state.SkipWithError("a server did not listen");
             return;
         }
-        slaveRate = answeredPerSecond(slavePort, coils);
-        libmodbusRate = answeredPerSecond(libmodbus.port(), coils);
-        if (slaveRate <= 0 || libmodbusRate <= 0) {
+        ReadingClient ofSlave(slavePort, coils);
+        ReadingClient ofLibmodbus(libmodbus.port(), coils);
+        constexpr std::chrono::milliseconds kSlice(100);
+        bool answering = true;
+        for (int round = 0; answering && round < 20; ++round) {
+            ReadingClient &first = round % 2 == 0 ? ofSlave : ofLibmodbus;
+            ReadingClient &second = round % 2 == 0 ? ofLibmodbus : ofSlave;
+            answering = first.readFor(kSlice) && second.readFor(kSlice);
+        }
+        if (!answering) {
             state.SkipWithError("a server did not answer");
             return;
         }
+        slaveRate = ofSlave.perSecond();
+        libmodbusRate = ofLibmodbus.perSecond();
     }
     slave.stop();
     state.counters["slave_per_s"] = slaveRate;

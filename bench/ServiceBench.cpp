@@ -251,8 +251,8 @@ BENCHMARK(BM_ModbusSlaveBesideLibmodbus)->Arg(1)->Arg(100)->Unit(benchmark::kMil
 void BM_PduOf100Registers(benchmark::State &state)
 {
     const Hmi::ModbusSlaveConfig config = slaveConfig(100);
-    const Hmi::ModbusMapIndex map(config.maps);
     const Hmi::ServiceHooks hooks = constantTags();
+    const Hmi::ModbusMapIndex map(config.maps, hooks);
     const QByteArray pdu = QByteArray::fromHex("0300000064");
     const QString peer = QStringLiteral("p");
     for (auto _ : state) {

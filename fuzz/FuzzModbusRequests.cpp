@@ -72,11 +72,17 @@ Hmi::ModbusMapEntry mapped(const char *tag, const char *area, int address, const
                                QString::fromLatin1(type), QStringLiteral("rw"), width};
 }
 
-void askPanelSlave(const QByteArray &pdu)
+Hmi::ServiceHooks panelHooks()
 {
     Hmi::ServiceHooks hooks;
     hooks.readTag = [](const QString &) { return Hmi::ServiceTagValue{true, 3, QStringLiteral("good"), 0}; };
     hooks.requestWrite = [](const Hmi::ExternalWriteRequest &, QString *) { return 0; };
+    return hooks;
+}
+
+void askPanelSlave(const QByteArray &pdu)
+{
+    const Hmi::ServiceHooks hooks = panelHooks();
     for (bool broadcast : {false, true}) {
         const Hmi::ModbusPduResult r = Hmi::modbusProcessPdu(*g_config, *g_map, pdu, hooks, QStringLiteral("fuzz"), broadcast);
         if (r.response.size() > ModbusWire::kMaxPdu)
@@ -98,7 +104,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
                       mapped("F", "holding", 100, "FLOAT32", 2), mapped("C0", "coil", 0, "BOOL", 1),
                       mapped("C1", "coil", 1, "BOOL", 1),         mapped("D0", "discrete", 0, "BOOL", 1),
                       mapped("I0", "input", 0, "INT16", 1),       mapped("T", "holding", 65535, "INT16", 1)};
-    g_map = new Hmi::ModbusMapIndex(g_config->maps);
+    g_map = new Hmi::ModbusMapIndex(g_config->maps, panelHooks());
     return 0;
 }
 

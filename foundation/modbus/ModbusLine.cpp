@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <thread>
 
 #include <poll.h>
 #include <termios.h>
@@ -113,6 +114,45 @@ void awaitQuietAfterReply(int fd, int msSinceReply, int quietMs)
         awaitLineSilence(fd, quietMs);
     else
         discardLineInput(fd);
+}
+
+int rtuLineMs(int characters, int baudRate, int bitsPerCharacter)
+{
+    return baudRate > 0 ? int(1000LL * characters * bitsPerCharacter / baudRate) : 0;
+}
+
+int rtuAnswerQuietMs(int answerBytes, int baudRate, int bitsPerCharacter)
+{
+    return rtuFrameGapMs(baudRate, bitsPerCharacter) + rtuLineMs(answerBytes, baudRate, bitsPerCharacter);
+}
+
+int rtuEarliestAnswerMs(int requestBytes, int baudRate, int bitsPerCharacter)
+{
+    // In half characters: the request's and the silence of 3.5 after it.
+    const long long halves = 2LL * requestBytes + 7;
+    return baudRate > 0 ? int(1000LL * halves * bitsPerCharacter / (2LL * baudRate)) : 0;
+}
+
+void awaitRequestCrossed(std::chrono::steady_clock::time_point first, int requestBytes, int baudRate,
+                         int bitsPerCharacter)
+{
+    std::this_thread::sleep_until(first
+                                  + std::chrono::milliseconds(rtuEarliestAnswerMs(requestBytes, baudRate, bitsPerCharacter)));
+}
+
+void dropUntilRequestCrossed(int fd, std::chrono::steady_clock::time_point sent, int requestBytes, int baudRate,
+                             int bitsPerCharacter)
+{
+    if (fd < 0)
+        return;
+    const auto crossed = sent + std::chrono::milliseconds(rtuEarliestAnswerMs(requestBytes, baudRate, bitsPerCharacter));
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(crossed - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || !readable(fd, int(left.count())))
+            return;
+        if (dropSome(fd) == 0)
+            return;
+    }
 }
 
 int rtuAnswerBoundMs(int timeoutMs, int answerBytes, int baudRate, int bitsPerCharacter)

@@ -3,8 +3,11 @@
 // A serial line between a master's requests. A slave answering past the time-out
 // still sends its answer: the master drops what the line holds before each
 // request and, after a failed reply, waits for the line to fall quiet, so a late
-// answer is never read as the next request's.
+// answer is never read as the next request's. An answer sent again (two slaves of
+// one station, an echoing converter) is told by the line's time: it comes right
+// after the answer, or before the next request can have crossed the line.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 
@@ -23,6 +26,28 @@ constexpr int kRtuRequestPartPauseMs = 100;
 // function whose request length its code does not fix.
 bool rtuRequestIncomplete(const uint8_t *frame, size_t size);
 
+// The time the characters take on the line at the rate, in whole milliseconds (rounded down).
+int rtuLineMs(int characters, int baudRate, int bitsPerCharacter);
+
+// After a whole answer of answerBytes: the time the line still carries it when a slave sends it again at once, a
+// frame gap and the answer's characters. What comes within it is dropped before the next request.
+int rtuAnswerQuietMs(int answerBytes, int baudRate, int bitsPerCharacter);
+
+// How soon after a request of requestBytes began an answer can begin: its characters at the rate, then a slave's
+// 3.5 characters of silence.
+int rtuEarliestAnswerMs(int requestBytes, int baudRate, int bitsPerCharacter);
+
+// Drops what comes after a request of requestBytes was sent (at sent, taken before its write) until
+// rtuEarliestAnswerMs: no slave answers sooner, so what comes then answers an earlier request.
+void dropUntilRequestCrossed(int fd, std::chrono::steady_clock::time_point sent, int requestBytes, int baudRate,
+                             int bitsPerCharacter);
+
+// A slave's wait before it answers a request whose first byte came at first: until rtuEarliestAnswerMs, which a
+// line gives by itself; a pseudo-terminal brings the request at once and would have the answer sooner than any
+// line could.
+void awaitRequestCrossed(std::chrono::steady_clock::time_point first, int requestBytes, int baudRate,
+                         int bitsPerCharacter);
+
 // Drops every byte the descriptor has received so far.
 void discardLineInput(int fd);
 
@@ -33,10 +58,10 @@ int lateReplyQuietMs(int timeoutMs);
 // quiet is given up after a few seconds. What came is dropped either way.
 void awaitLineSilence(int fd, int quietMs);
 
-// Before a request: a slave's answer sent again (two slaves of one station, an
-// echoing converter) comes within quietMs of the good reply, msSinceReply ago,
-// and is dropped, the rest of that time waited out; after anything that came,
-// until the line is quiet for quietMs. The line's input is dropped then.
+// Before a request: a slave's answer sent again at once comes within quietMs of the
+// good reply (rtuAnswerQuietMs), msSinceReply ago, and is dropped, the rest of that
+// time waited out; after anything that came, until the line is quiet for quietMs.
+// The line's input is dropped then.
 void awaitQuietAfterReply(int fd, int msSinceReply, int quietMs);
 
 // The longest a whole answer of answerBytes may take: the request's time-out

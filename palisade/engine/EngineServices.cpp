@@ -3,6 +3,7 @@
 #include "Engine.h"
 
 #include <palisade/providers/WriteBox.h>
+#include <palisade/tagbus/TagBusReader.h>
 
 #include <services/common/PanelPorts.h>
 
@@ -44,17 +45,7 @@ ServiceHooks Engine::serviceHooks()
     ServiceHooks hooks;
     const TagBus *bus = &m_tagBus;
     const TagTable tags = m_tagDefs;
-    hooks.readTag = [bus, tags](const QString &name) {
-        ServiceTagValue sample;
-        if (!tags.contains(name))
-            return sample;
-        const TagValue value = bus->value(name);
-        sample.found = true;
-        sample.value = value.value;
-        sample.quality = value.quality;
-        sample.timestampMs = value.updatedMs;
-        return sample;
-    };
+    setTagBusReads(&hooks, bus, [tags](const QString &name) { return tags.contains(name); });
     hooks.requestWrite = [this](const ExternalWriteRequest &request, QString *error) {
         return int(requestExternalWrite(request, error));
     };

@@ -58,6 +58,26 @@ qint64 TagBus::now() const
     return m_clock ? m_clock() : QDateTime::currentMSecsSinceEpoch();
 }
 
+TagValue &TagBus::recordOf(const QString &id)
+{
+    auto it = m_values.find(id);
+    if (it == m_values.end()) {
+        it = m_values.insert(id, TagValue());
+        ++m_layout;
+    }
+    return *it;
+}
+
+void TagBus::find(TagRecords &records) const
+{
+    records.m_records.resize(size_t(records.m_ids.size()));
+    for (int i = 0; i < records.m_ids.size(); ++i) {
+        const auto it = m_values.constFind(records.m_ids.at(i));
+        records.m_records[size_t(i)] = it == m_values.constEnd() ? nullptr : &*it;
+    }
+    records.m_layout = m_layout;
+}
+
 TagValue TagBus::value(const QString &id, const QString &channel) const
 {
     QReadLocker lock(&m_lock);
@@ -84,7 +104,7 @@ void TagBus::set(const QString &id, const QVariant &value, const QString &qualit
                 return;
             changed = writeRecord(m_channelValues[channel][id], id, value, quality, now());
         } else {
-            changed = writeRecord(m_values[id], id, value, quality, now());
+            changed = writeRecord(recordOf(id), id, value, quality, now());
         }
     }
     if (changed)
@@ -100,7 +120,7 @@ void TagBus::publish(const QMap<QString, QVariant> &values, const QString &quali
         for (auto it = values.cbegin(); it != values.cend(); ++it) {
             if (it.key().isEmpty() || m_sessionTags.contains(it.key()))
                 continue;
-            if (writeRecord(m_values[it.key()], it.key(), it.value(), quality, t))
+            if (writeRecord(recordOf(it.key()), it.key(), it.value(), quality, t))
                 changed.append(it.key());
         }
     }
@@ -115,12 +135,11 @@ void TagBus::seed(const QString &id, const QVariant &initial)
     QWriteLocker lock(&m_lock);
     if (m_values.contains(id))
         return;
-    TagValue r;
+    TagValue &r = recordOf(id);
     r.id = id;
     r.value = initial;
     r.quality = QStringLiteral("bad");
     r.updatedMs = now();
-    m_values.insert(id, r);
 }
 
 void TagBus::put(const QString &id, const QVariant &value, const QString &quality)
@@ -130,7 +149,7 @@ void TagBus::put(const QString &id, const QVariant &value, const QString &qualit
     bool changed = false;
     {
         QWriteLocker lock(&m_lock);
-        changed = writeRecord(m_values[id], id, value, quality, now());
+        changed = writeRecord(recordOf(id), id, value, quality, now());
     }
     if (changed)
         emit tagsChanged(QStringList{id});
@@ -141,7 +160,7 @@ void TagBus::configure(const QString &id, int timeoutMs)
     if (id.isEmpty())
         return;
     QWriteLocker lock(&m_lock);
-    TagValue &r = m_values[id];
+    TagValue &r = recordOf(id);
     r.id = id;
     r.timeoutMs = timeoutMs;
 }

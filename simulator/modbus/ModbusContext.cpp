@@ -52,9 +52,10 @@ struct ModbusSerialData {
     int held = 0;
     termios saved{};
     bool confirmationToIgnore = false;
-    // The last whole answer a request of this master was given, and when.
+    // The last whole answer a request of this master was given, when, and the bytes it was expected to have.
     bool answered = false;
     std::chrono::steady_clock::time_point answeredAt;
+    int answerBytes = 0;
     // While a reply is read: the longest its whole frame may take; 0 for no bound.
     int answerBoundMs = 0;
 };
@@ -325,7 +326,7 @@ void serialDropBeforeRequest(ModbusContext *ctx)
     const auto since = std::chrono::steady_clock::now() - d->answeredAt;
     const int sinceMs = d->answered ? int(std::chrono::duration_cast<std::chrono::milliseconds>(since).count()) : INT_MAX;
     d->answered = false;
-    ModbusWire::awaitQuietAfterReply(d->fd, sinceMs, ModbusWire::lateReplyQuietMs(ctx->responseTimeout.milliseconds()));
+    ModbusWire::awaitQuietAfterReply(d->fd, sinceMs, ModbusWire::rtuAnswerQuietMs(d->answerBytes, d->baud, bitsPerCharacter(d)));
 }
 
 void serialAwaitSilence(ModbusContext *ctx)
@@ -580,20 +581,26 @@ bool answeredWithException(int error)
 }
 
 // Sends a built request and checks its reply; the reply stays in `reply`. On a serial line a reply the check
-// refuses, or none, leaves the line to fall quiet, so that the rest of it is not read as the next request's.
+// refuses, or none, leaves the line to fall quiet, so that the rest of it is not read as the next request's; what
+// comes before an RTU request can have crossed the line answers an earlier one and is dropped.
 int exchange(ModbusContext *ctx, quint8 *request, int length, quint8 *reply)
 {
     const bool serial = isSerial(ctx) && mb_is_connected(ctx);
     if (serial)
         serialDropBeforeRequest(ctx);
+    const auto sent = std::chrono::steady_clock::now();
     if (mb_send_frame(ctx, request, length) < 0)
         return -1;
+    int frame = 0;
     if (serial) {
         ModbusSerialData *d = serialData(ctx);
         const int expected = expectedReplyLength(ctx, request);
-        const int frame = expected > 0 ? expected : ctx->backend->maxAdu;
+        frame = expected > 0 ? expected : ctx->backend->maxAdu;
         d->answerBoundMs = ModbusWire::rtuAnswerBoundMs(ctx->responseTimeout.milliseconds(),
                                                         ctx->ascii ? 2 * frame + 3 : frame, d->baud, bitsPerCharacter(d));
+        if (!ctx->ascii)
+            ModbusWire::dropUntilRequestCrossed(d->fd, sent, length + ModbusWire::kRtuChecksumSize, d->baud,
+                                                bitsPerCharacter(d));
     }
     const int n = mb_receive_frame(ctx, reply, ModbusConfirmation);
     const int checked = n < 0 ? -1 : mb_check_reply(ctx, request, reply, n);
@@ -605,6 +612,7 @@ int exchange(ModbusContext *ctx, quint8 *request, int length, quint8 *reply)
     if (checked >= 0 || answeredWithException(e)) {
         d->answered = true;
         d->answeredAt = std::chrono::steady_clock::now();
+        d->answerBytes = ctx->ascii ? 2 * frame + 3 : frame;
     } else {
         serialAwaitSilence(ctx);
     }
@@ -1028,6 +1036,7 @@ int receiveRtuRequest(ModbusContext *ctx, quint8 *buffer)
     quint8 dropped[kSerialBufferSize];
     int have = 0;
     int beyond = 0;
+    std::chrono::steady_clock::time_point first;
     // A line that never falls silent is given up after a few frames' worth, so the slave's stop is seen.
     for (const ModbusTimeout *wait = &ctx->indicationTimeout; beyond <= kMaxDroppedBytes;
          wait = ModbusWire::rtuRequestIncomplete(buffer, size_t(have)) ? &partPause : &gap) {
@@ -1037,6 +1046,8 @@ int receiveRtuRequest(ModbusContext *ctx, quint8 *buffer)
             traceError(ctx, "select");
             return -1;
         }
+        if (have == 0)
+            first = std::chrono::steady_clock::now();
         const int taken = serialTake(ctx, buffer + have, limit - have);
         have += taken;
         if (taken == 0)
@@ -1047,6 +1058,7 @@ int receiveRtuRequest(ModbusContext *ctx, quint8 *buffer)
         traceError(ctx, "too many data");
         return -1;
     }
+    ModbusWire::awaitRequestCrossed(first, have, d->baud, bitsPerCharacter(d));
     return have;
 }
 

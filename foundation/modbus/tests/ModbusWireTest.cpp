@@ -392,6 +392,15 @@ TEST(ModbusLine, FrameGapsAndQuietTimes)
     const std::pair<int, int> quiet[] = {{0, 200}, {100, 200}, {500, 500}, {1000, 1000}, {60000, 1000}};
     for (const auto &[timeout, ms] : quiet)
         EXPECT_EQ(ModbusWire::lateReplyQuietMs(timeout), ms) << timeout;
+    // After a good answer: its frame gap and its own characters; 7 bytes at 9600 baud take 7.3 ms.
+    const struct
+    {
+        int bytes, baud, bits, line, quiet;
+    } answers[] = {{7, 9600, 10, 7, 11}, {255, 9600, 10, 265, 269}, {7, 115200, 10, 0, 2}, {7, 1200, 11, 64, 96}};
+    for (const auto &a : answers) {
+        EXPECT_EQ(ModbusWire::rtuLineMs(a.bytes, a.baud, a.bits), a.line) << a.bytes << " at " << a.baud;
+        EXPECT_EQ(ModbusWire::rtuAnswerQuietMs(a.bytes, a.baud, a.bits), a.quiet) << a.bytes << " at " << a.baud;
+    }
 }
 
 // What a line brought is dropped before a request, a line that keeps sending only up to a bound;

@@ -97,13 +97,20 @@ void SerialPort::discardInput()
     }
     m_answered = false;
     const auto since = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - m_answeredAt);
-    ModbusWire::awaitQuietAfterReply(m_fd, int(since.count()), ModbusWire::lateReplyQuietMs(m_timeoutMs));
+    ModbusWire::awaitQuietAfterReply(m_fd, int(since.count()),
+                                     ModbusWire::rtuAnswerQuietMs(m_answerBytes, m_baudRate, m_bitsPerCharacter));
 }
 
-void SerialPort::noteWholeAnswer()
+void SerialPort::noteWholeAnswer(int answerBytes)
 {
     m_answered = true;
     m_answeredAt = std::chrono::steady_clock::now();
+    m_answerBytes = answerBytes;
+}
+
+void SerialPort::dropUntilRequestCrossed(std::chrono::steady_clock::time_point sent, int requestBytes)
+{
+    ModbusWire::dropUntilRequestCrossed(m_fd, sent, requestBytes, m_baudRate, m_bitsPerCharacter);
 }
 
 void SerialPort::boundAnswer(int ms)

@@ -36,9 +36,12 @@ public:
     bool readExact(uint8_t *buffer, unsigned size, std::string *error);
     bool readByte(uint8_t *byte, std::string *error) { return readExact(byte, 1, error); }
     // Drops what the line holds: called before each request. After a whole answer told by noteWholeAnswer, what
-    // comes within the line's quiet time of it is dropped too, that time waited out.
+    // comes within the line's quiet time of it (its frame gap and characters) is dropped too, that time waited out.
     void discardInput();
-    void noteWholeAnswer();
+    void noteWholeAnswer(int answerBytes);
+    // After an RTU request of requestBytes whose write began at sent: drops what comes before it can have crossed
+    // the line at the rate, which answers an earlier request.
+    void dropUntilRequestCrossed(std::chrono::steady_clock::time_point sent, int requestBytes);
     // The reads of an answer end within ms from now, however its bytes are spread, until the next discardInput.
     void boundAnswer(int ms);
     // After an answer refused: drops what comes until the line falls quiet.
@@ -65,6 +68,7 @@ private:
     int m_bitsPerCharacter = 10;
     bool m_answered = false;
     std::chrono::steady_clock::time_point m_answeredAt;
+    int m_answerBytes = 0;
     bool m_bounded = false;
     std::chrono::steady_clock::time_point m_answerDeadline;
 };

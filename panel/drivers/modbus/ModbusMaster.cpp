@@ -149,7 +149,8 @@ unsigned rtuAnswerLength(const std::vector<uint8_t> &pdu)
 
 // An answer is this station's, whole by its checksum, of the function asked (or its exception) and, for a read,
 // of the byte count asked. One refused leaves the line to fall quiet, so that the rest of it or an answer sent
-// after it is not read as the next request's; one taken leaves the line's quiet time to drop an answer sent again.
+// after it is not read as the next request's; one taken leaves the line's quiet time to drop an answer sent again
+// at once, and what comes before a request can have crossed the line answers an earlier one and is dropped.
 bool transactRtu(Driver &d, const std::vector<uint8_t> &pdu, std::vector<uint8_t> *response)
 {
     std::vector<uint8_t> frame{d.unit};
@@ -158,11 +159,13 @@ bool transactRtu(Driver &d, const std::vector<uint8_t> &pdu, std::vector<uint8_t
     frame.push_back(uint8_t(crc));
     frame.push_back(uint8_t(crc >> 8));
     d.serialPort.discardInput();
+    const auto sent = std::chrono::steady_clock::now();
     if (!d.serialPort.writeAll(frame.data(), unsigned(frame.size()), &d.error))
         return false;
     const unsigned expected = rtuAnswerLength(pdu);
     d.serialPort.boundAnswer(ModbusWire::rtuAnswerBoundMs(d.timeoutMs, int(expected), d.serialPort.baudRate(),
                                                           d.serialPort.bitsPerCharacter()));
+    d.serialPort.dropUntilRequestCrossed(sent, int(frame.size()));
     std::vector<uint8_t> reply(3);
     if (!d.serialPort.readExact(reply.data(), 3, &d.error))
         return false;
@@ -183,7 +186,7 @@ bool transactRtu(Driver &d, const std::vector<uint8_t> &pdu, std::vector<uint8_t
         d.serialPort.awaitSilence();
         return false;
     }
-    d.serialPort.noteWholeAnswer();
+    d.serialPort.noteWholeAnswer(int(expected));
     response->assign(reply.begin() + 1, reply.end() - ModbusWire::kRtuChecksumSize);
     return true;
 }

@@ -2,9 +2,11 @@
 
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 
 namespace Hmi {
 
@@ -47,10 +49,31 @@ enum class [[nodiscard]] ExternalWriteStatus : int {
     OutOfRange = 5,
 };
 
+// The host's values of a fixed list of tags that a service reads again and again (its address map), read
+// together: the host finds the tags once, and again only after its own tags changed. Used on one thread.
+class ServiceTagReader
+{
+public:
+    // The tags of one read, each at its place in the list the reader was made for: valid only within the call
+    // they are given to, and only at the places asked. A tag the host does not know reads as no value of no quality.
+    struct Values
+    {
+        const QVariant *const *value;
+        const QString *const *quality;
+    };
+    using Take = std::function<void(const Values &values)>;
+    virtual ~ServiceTagReader() = default;
+    // Gives the tags at places (positions in the list; -1 for none) to take, all from one look at the host's
+    // values; take must not call the host.
+    virtual void read(const int *places, int count, const Take &take) = 0;
+};
+
 // The host's callbacks; an empty member means the host does not offer it.
 struct ServiceHooks
 {
     std::function<ServiceTagValue(const QString &tag)> readTag;
+    // A reader of the tags named; without it, serviceTagReader reads each tag through readTag.
+    std::function<std::unique_ptr<ServiceTagReader>(const QStringList &tags)> tagReader;
     std::function<int(const ExternalWriteRequest &request, QString *error)> requestWrite;
     QString packDir;
 };
@@ -71,6 +94,6 @@ public:
 using ServiceLogCallback = void (*)(int level, const QString &message);
 using ServiceCreateFunction = ServicePlugin *(*)(int version, ServiceLogCallback log);
 
-constexpr int kServicePluginVersion = 2;
+constexpr int kServicePluginVersion = 3;
 
 } // namespace Hmi

@@ -1,6 +1,7 @@
 #include "ModbusMapIndex.h"
 
 #include <hmi-schema/HmiTagTypes.h>
+#include <services/common/ServiceTagReader.h>
 
 #include <algorithm>
 
@@ -25,11 +26,15 @@ int areaSlot(const QString &area)
 
 } // namespace
 
-ModbusMapIndex::ModbusMapIndex(const QVector<ModbusMapEntry> &maps) : entries(maps)
+ModbusMapIndex::ModbusMapIndex(const QVector<ModbusMapEntry> &maps, const ServiceHooks &hooks) : entries(maps)
 {
     types.reserve(size_t(entries.size()));
-    for (const ModbusMapEntry &e : qAsConst(entries))
+    QStringList tags;
+    for (const ModbusMapEntry &e : qAsConst(entries)) {
         types.push_back(findTagType(e.type));
+        tags.append(e.tag);
+    }
+    reader = serviceTagReader(hooks, tags);
     // Filled from the last entry to the first, so that the first of overlapping ones stays.
     for (int i = entries.size() - 1; i >= 0; --i) {
         const ModbusMapEntry &e = entries[i];
@@ -40,8 +45,8 @@ ModbusMapIndex::ModbusMapIndex(const QVector<ModbusMapEntry> &maps) : entries(ma
             continue;
         std::vector<int> &table = tables[size_t(slot)];
         if (int(table.size()) < end)
-            table.resize(size_t(end), 0);
-        std::fill(table.begin() + first, table.begin() + end, i + 1);
+            table.resize(size_t(end), -1);
+        std::fill(table.begin() + first, table.begin() + end, i);
     }
 }
 

@@ -40,21 +40,21 @@ void appendWord(QByteArray *out, quint16 v)
     out->append(char(v & 0xFF));
 }
 
-ServiceTagValue readValue(const ServiceHooks &hooks, const QString &tag)
+bool refusesBadQuality(const ModbusSlaveConfig &config)
 {
-    return hooks.readTag ? hooks.readTag(tag) : ServiceTagValue();
+    return config.badQuality == QLatin1String("exception");
 }
 
-bool badQualityRefused(const ModbusSlaveConfig &config, const ServiceTagValue &value)
+bool qualityIsBad(const QString &quality)
 {
-    return config.badQuality == QLatin1String("exception")
-           && value.quality.trimmed().startsWith(QLatin1String("bad"), Qt::CaseInsensitive);
+    return QStringView(quality).trimmed().startsWith(QLatin1String("bad"), Qt::CaseInsensitive);
 }
 
 bool bitOf(const QVariant &value)
 {
-    if (value.userType() == QMetaType::Bool)
-        return value.toBool();
+    // The variant's own type and value, read in place: a read of 2000 coils asks them of each.
+    if (value.data_ptr().type == QMetaType::Bool)
+        return value.data_ptr().data.b;
     if (value.userType() == QMetaType::QString) {
         const QString t = value.toString().trimmed().toLower();
         return t == QLatin1String("1") || t == QLatin1String("true") || t == QLatin1String("on");
@@ -127,8 +127,12 @@ ModbusPduResult requestError(const ModbusRequest &r)
     }
 }
 
-ModbusPduResult modbusReadBits(const ModbusSlaveConfig &config, const ModbusMapIndex &map, const ModbusRequest &r,
-                               const ServiceHooks &hooks)
+ModbusPduResult badQualityError(quint8 function)
+{
+    return refusal(function, Exception::ServerDeviceFailure, QStringLiteral("bad quality"));
+}
+
+ModbusPduResult modbusReadBits(const ModbusSlaveConfig &config, const ModbusMapIndex &map, const ModbusRequest &r)
 {
     const quint8 function = r.function;
     const int start = r.address;
@@ -136,17 +140,31 @@ ModbusPduResult modbusReadBits(const ModbusSlaveConfig &config, const ModbusMapI
     const ModbusArea area = r.is(Function::ReadCoils) ? ModbusArea::Coil : ModbusArea::Discrete;
     if (!map.entryAt(area, start))
         return addressError(function);
+    // Every bit's entry, read at once.
+    int mapped = quantity;
+    const int *places = map.placesAt(area, start, &mapped);
     QByteArray bits((quantity + 7) / 8, '\0');
-    for (int i = 0; i < quantity; ++i) {
-        const ModbusMapEntry *entry = map.entryAt(area, start + i);
-        if (!entry)
-            continue;
-        const ServiceTagValue value = readValue(hooks, entry->tag);
-        if (badQualityRefused(config, value))
-            return refusal(function, Exception::ServerDeviceFailure, QStringLiteral("bad quality"));
-        if (bitOf(value.value))
-            bits[i / 8] = char(quint8(bits[i / 8]) | (1 << (i % 8)));
-    }
+    char *const out = bits.data();
+    const bool refuseBadQuality = refusesBadQuality(config);
+    bool badQuality = false;
+    map.read(places, mapped, [&](const ServiceTagReader::Values &read) {
+        // Each byte gathered apart and stored whole: a store through char may alias every value the loop reads.
+        quint8 byte = 0;
+        for (int i = 0; i < mapped; ++i) {
+            const int place = places[i];
+            if (place >= 0 && refuseBadQuality && qualityIsBad(*read.quality[place])) {
+                badQuality = true;
+                return;
+            }
+            byte = quint8(byte | (place >= 0 && bitOf(*read.value[place]) ? 1 << (i % 8) : 0));
+            if (i % 8 == 7 || i == mapped - 1) {
+                out[i / 8] = char(byte);
+                byte = 0;
+            }
+        }
+    });
+    if (badQuality)
+        return badQualityError(function);
     QByteArray response;
     response.append(char(function));
     response.append(char(bits.size()));
@@ -154,8 +172,7 @@ ModbusPduResult modbusReadBits(const ModbusSlaveConfig &config, const ModbusMapI
     return ok(response);
 }
 
-ModbusPduResult modbusReadRegisters(const ModbusSlaveConfig &config, const ModbusMapIndex &map, const ModbusRequest &r,
-                                    const ServiceHooks &hooks)
+ModbusPduResult modbusReadRegisters(const ModbusSlaveConfig &config, const ModbusMapIndex &map, const ModbusRequest &r)
 {
     const quint8 function = r.function;
     const int start = r.address;
@@ -163,40 +180,55 @@ ModbusPduResult modbusReadRegisters(const ModbusSlaveConfig &config, const Modbu
     const ModbusArea area = r.is(Function::ReadHoldingRegisters) ? ModbusArea::Holding : ModbusArea::Input;
     if (!map.entryAt(area, start))
         return addressError(function);
+    // Each entry the registers lie in once, read at once.
+    QVarLengthArray<int, ModbusWire::kMaxReadRegisters> places;
+    QVarLengthArray<const ModbusMapEntry *, ModbusWire::kMaxReadRegisters> served;
+    int lastServed = -1;
+    for (int a = start; a < start + quantity; ++a) {
+        const ModbusMapEntry *entry = map.entryAt(area, a);
+        if (!entry || entry->address == lastServed)
+            continue;
+        lastServed = entry->address;
+        places.append(map.placeOf(entry));
+        served.append(entry);
+    }
     // The registers are encoded straight into the response, behind its two header bytes.
     const int bytes = quantity * 2;
     QByteArray response(2 + bytes, '\0');
     char *const data = response.data() + 2;
     response[0] = char(function);
     response[1] = char(bytes);
-    const bool refuseBadQuality = config.badQuality == QLatin1String("exception");
-    int lastServed = -1;
+    const bool refuseBadQuality = refusesBadQuality(config);
+    bool badQuality = false;
     // Neighbouring registers are mostly of one type: its register count is found once for them.
     const ModbusWire::WordOrder order = modbusWordOrder(config.wordOrder);
     ModbusRegisterFormat format = modbusRegisterFormat(nullptr, order);
-    for (int a = start; a < start + quantity; ++a) {
-        const ModbusMapEntry *entry = map.entryAt(area, a);
-        if (!entry || entry->address == lastServed)
-            continue;
-        lastServed = entry->address;
-        const ServiceTagValue value = readValue(hooks, entry->tag);
-        if (refuseBadQuality && badQualityRefused(config, value))
-            return refusal(function, Exception::ServerDeviceFailure, QStringLiteral("bad quality"));
-        if (const TagTypeRow *type = map.typeOf(entry); type != format.type)
-            format = modbusRegisterFormat(type, order);
-        const int at = (entry->address - start) * 2;
-        if (at >= 0 && at + format.registers * 2 <= bytes) {
-            modbusEncodeRegisters(format, value.value, data + at);
-            continue;
+    map.read(places.constData(), places.size(), [&](const ServiceTagReader::Values &read) {
+        for (int at = 0; at < places.size(); ++at) {
+            const int place = places[at];
+            if (refuseBadQuality && qualityIsBad(*read.quality[place])) {
+                badQuality = true;
+                return;
+            }
+            const ModbusMapEntry *entry = served[at];
+            if (const TagTypeRow *type = map.typeOf(entry); type != format.type)
+                format = modbusRegisterFormat(type, order);
+            const int first = (entry->address - start) * 2;
+            if (first >= 0 && first + format.registers * 2 <= bytes) {
+                modbusEncodeRegisters(format, *read.value[place], data + first);
+                continue;
+            }
+            // A value reaching past either end of the request: only its registers inside go out.
+            QVarLengthArray<char, 16> image(format.registers * 2);
+            modbusEncodeRegisters(format, *read.value[place], image.data());
+            for (int k = 0; k < image.size(); ++k) {
+                if (first + k >= 0 && first + k < bytes)
+                    data[first + k] = image[k];
+            }
         }
-        // A value reaching past either end of the request: only its registers inside go out.
-        QVarLengthArray<char, 16> image(format.registers * 2);
-        modbusEncodeRegisters(format, value.value, image.data());
-        for (int k = 0; k < image.size(); ++k) {
-            if (at + k >= 0 && at + k < bytes)
-                data[at + k] = image[k];
-        }
-    }
+    });
+    if (badQuality)
+        return badQualityError(function);
     return ok(response);
 }
 
@@ -311,9 +343,9 @@ ModbusPduResult answer(const ModbusSlaveConfig &config, const ModbusMapIndex &ma
         return requestError(r);
     switch (Function(r.function)) {
     case Function::ReadCoils:
-    case Function::ReadDiscreteInputs: return modbusReadBits(config, map, r, hooks);
+    case Function::ReadDiscreteInputs: return modbusReadBits(config, map, r);
     case Function::ReadHoldingRegisters:
-    case Function::ReadInputRegisters: return modbusReadRegisters(config, map, r, hooks);
+    case Function::ReadInputRegisters: return modbusReadRegisters(config, map, r);
     case Function::WriteMultipleCoils: return modbusWriteCoils(config, map, r, pdu, hooks, client);
     case Function::WriteMultipleRegisters: return modbusWriteRegisters(config, map, r, hooks, client);
     default: return modbusWriteSingle(config, map, r, pdu, hooks, client);

@@ -20,7 +20,8 @@ struct [[nodiscard]] ModbusPduResult
 };
 
 // Answers one request PDU (function code first) from the tags of the map, whose index is
-// built from config.maps. Stateless; calls the hooks on the caller's thread.
+// built from config.maps and reads them; writes go through the hooks. Stateless; reads and
+// writes on the caller's thread.
 ModbusPduResult modbusProcessPdu(const ModbusSlaveConfig &config, const ModbusMapIndex &map, const QByteArray &pdu,
                                  const ServiceHooks &hooks, const QString &client, bool broadcast);
 ModbusPduResult modbusException(quint8 function, quint8 code, const QString &error);

@@ -46,6 +46,11 @@ QHostAddress plainAddress(const QHostAddress &address)
     return mapped ? QHostAddress(v4) : address;
 }
 
+int bitsPerCharacter(int dataBits, const QString &parity, int stopBits)
+{
+    return 1 + dataBits + (parity == QLatin1String("none") ? 0 : 1) + stopBits;
+}
+
 QString systemError()
 {
     return QString::fromLocal8Bit(std::strerror(errno));
@@ -55,11 +60,11 @@ QString systemError()
 
 int modbusFrameGapMs(int baudRate, int dataBits, const QString &parity, int stopBits)
 {
-    return ModbusWire::rtuFrameGapMs(baudRate, 1 + dataBits + (parity == QLatin1String("none") ? 0 : 1) + stopBits);
+    return ModbusWire::rtuFrameGapMs(baudRate, bitsPerCharacter(dataBits, parity, stopBits));
 }
 
 ModbusWorker::ModbusWorker(const ModbusSlaveConfig &c, const ServiceHooks &h, const std::shared_ptr<MbSharedStatus> &s)
-    : config(c), map(c.maps), hooks(h), status(s), shares(c.tcp.maxClients, c.tcp.maxClients)
+    : config(c), map(c.maps, h), hooks(h), status(s), shares(c.tcp.maxClients, c.tcp.maxClients)
 {
 }
 
@@ -233,6 +238,8 @@ void ModbusWorker::onSerialReady()
     if (fd < 0)
         return;
     char chunk[256];
+    if (rtuBuffer.isEmpty())
+        rtuFirstByte = std::chrono::steady_clock::now();
     for (;;) {
         const ssize_t n = ::read(fd, chunk, sizeof chunk);
         if (n <= 0)
@@ -272,6 +279,8 @@ void ModbusWorker::onSerialGap()
     if (unit == 0 || result.response.isEmpty() || fd < 0)
         return;
     const QByteArray reply = modbusAppendCrc(QByteArray(1, char(unit)) + result.response);
+    ModbusWire::awaitRequestCrossed(rtuFirstByte, frame.size(), config.rtu.baudRate,
+                                    bitsPerCharacter(config.rtu.dataBits, config.rtu.parity, config.rtu.stopBits));
     int done = 0;
     while (done < reply.size()) {
         const ssize_t n = ::write(fd, reply.constData() + done, size_t(reply.size() - done));
@@ -307,6 +316,12 @@ void ModbusWorker::onNewConnection(qintptr descriptor)
         link->close();
         link->deleteLater();
     };
+    // A connection reset before it was taken names no peer to count it under, and there is nothing to serve.
+    if (link->peerAddress().isNull()) {
+        link->close();
+        link->deleteLater();
+        return;
+    }
     const QHostAddress peer = plainAddress(link->peerAddress());
     if (!fromConfiguredNic(*link))
         return refuse(QStringLiteral("wrong nic"));

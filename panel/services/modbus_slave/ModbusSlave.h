@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <QThread>
 
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -88,6 +89,8 @@ private:
     std::vector<MbClient> clients;
     PeerShares shares;
     QByteArray rtuBuffer;
+    // When the request in rtuBuffer began to come.
+    std::chrono::steady_clock::time_point rtuFirstByte;
     QString nicName;
     int fd = -1;
     int gapMs = 4;

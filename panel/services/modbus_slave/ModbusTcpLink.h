@@ -47,6 +47,7 @@ public:
 
     QHostAddress localAddress() const { return local; }
     quint16 localPort() const { return ownPort; }
+    // Null for a connection reset before it was taken: the system names no peer then.
     QHostAddress peerAddress() const { return peer; }
     quint16 peerPort() const { return port; }
 

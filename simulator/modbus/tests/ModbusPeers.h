@@ -94,13 +94,18 @@ struct TimedSlaveCase
     int good;
 };
 inline const TimedSlaveCase kTimedSlaveCases[] = {
-    {"an answer sent again 20 ms later", "echo", 20, 12},
-    {"an answer sent again 150 ms later", "echo", 150, 12},
+    {"one answer to each read", "plain", 0, 12},
+    // An answer sent again lands in a later exchange: dropped there before the request can have crossed the line,
+    // or on the line at once with that exchange's own answer, which it breaks.
+    // Past the line's time after the answer (11 ms at this rate), as the next request goes out: whole before that
+    // request can have crossed the line.
+    {"an answer sent again 13 ms later", "echo", 13, -1},
+    {"an answer sent again 20 ms later", "echo", 20, -1},
+    {"an answer sent again 150 ms later", "echo", 150, -1},
     {"another station's whole answer first", "station", 20, 0},
     {"a broken checksum first", "checksum", 20, 0},
-    // Within the master's quiet time after a good answer (its time-out, 200 ms here): a stray that comes later
-    // than that wait lands in the next exchange, and refusing it by when it began is not built yet.
     {"a stray answer 100 ms after each", "stray", 100, -1},
+    {"a stray answer 300 ms after each", "stray", 300, -1},
 };
 // The master's time-out and rate over a timed slave.
 constexpr int kTimedSlaveTimeoutMs = 200;

@@ -132,7 +132,7 @@ TEST(ModbusPdu, RequestsAndReplies)
         Hmi::ModbusSlaveConfig cfg = config();
         cfg.readOnly = c.readOnly;
         const Hmi::ModbusPduResult r =
-            Hmi::modbusProcessPdu(cfg, Hmi::ModbusMapIndex(cfg.maps), QByteArray::fromHex(c.request), host.hooks(), QStringLiteral("1.2.3.4:5"), false);
+            Hmi::modbusProcessPdu(cfg, Hmi::ModbusMapIndex(cfg.maps, host.hooks()), QByteArray::fromHex(c.request), host.hooks(), QStringLiteral("1.2.3.4:5"), false);
         EXPECT_EQ(hex(r.response), QString::fromLatin1(c.reply)) << c.request;
         EXPECT_EQ(r.error, QString::fromLatin1(c.error)) << c.request;
         EXPECT_EQ(r.status, *c.error ? 2 : 0) << c.request;
@@ -147,10 +147,10 @@ TEST(ModbusPdu, WritesReachTheHostInOrder)
     cfg.allowLevel = 3;
     // Unmapped coil 1 refuses the request before anything of it is written.
     const Hmi::ModbusPduResult unmapped =
-        Hmi::modbusProcessPdu(cfg, Hmi::ModbusMapIndex(cfg.maps), QByteArray::fromHex("0F00000003 0107"), hooks, QStringLiteral("peer"), false);
+        Hmi::modbusProcessPdu(cfg, Hmi::ModbusMapIndex(cfg.maps, hooks), QByteArray::fromHex("0F00000003 0107"), hooks, QStringLiteral("peer"), false);
     EXPECT_EQ(hex(unmapped.response), QStringLiteral("8F 02"));
     EXPECT_TRUE(host.writes.isEmpty());
-    EXPECT_EQ(hex(Hmi::modbusProcessPdu(cfg, Hmi::ModbusMapIndex(cfg.maps), QByteArray::fromHex("0F00000001 0101"), hooks, QStringLiteral("peer"), false)
+    EXPECT_EQ(hex(Hmi::modbusProcessPdu(cfg, Hmi::ModbusMapIndex(cfg.maps, hooks), QByteArray::fromHex("0F00000001 0101"), hooks, QStringLiteral("peer"), false)
                       .response),
               QStringLiteral("0F 00 00 00 01"));
     ASSERT_EQ(host.writes.size(), 1);
@@ -164,7 +164,7 @@ TEST(ModbusPdu, WritesReachTheHostInOrder)
     // Two values: both checked, then both written.
     host.writes.clear();
     const QByteArray both = QByteArray::fromHex("1000640003063F800000FFFB");
-    EXPECT_EQ(hex(Hmi::modbusProcessPdu(cfg, Hmi::ModbusMapIndex(cfg.maps), both, hooks, QStringLiteral("p"), false).response),
+    EXPECT_EQ(hex(Hmi::modbusProcessPdu(cfg, Hmi::ModbusMapIndex(cfg.maps, hooks), both, hooks, QStringLiteral("p"), false).response),
               QStringLiteral("10 00 64 00 03"));
     ASSERT_EQ(host.writes.size(), 4);
     EXPECT_TRUE(host.writes[0].checkOnly && host.writes[1].checkOnly);
@@ -175,27 +175,27 @@ TEST(ModbusPdu, WritesReachTheHostInOrder)
     // The second value refused (out of range): exception 3, and the first is not written either.
     host.writes.clear();
     host.answers.insert(QStringLiteral("I"), 5);
-    EXPECT_EQ(hex(Hmi::modbusProcessPdu(cfg, Hmi::ModbusMapIndex(cfg.maps), both, hooks, QStringLiteral("p"), false).response), QStringLiteral("90 03"));
+    EXPECT_EQ(hex(Hmi::modbusProcessPdu(cfg, Hmi::ModbusMapIndex(cfg.maps, hooks), both, hooks, QStringLiteral("p"), false).response), QStringLiteral("90 03"));
     EXPECT_TRUE(host.written().isEmpty());
     host.answers.clear();
 
     // Broadcasts: reads touch nothing and answer nothing; writes are done silently.
     host.writes.clear();
     host.reads.clear();
-    const Hmi::ModbusPduResult read = Hmi::modbusProcessPdu(cfg, Hmi::ModbusMapIndex(cfg.maps), QByteArray::fromHex("0300640002"), hooks, "rtu", true);
+    const Hmi::ModbusPduResult read = Hmi::modbusProcessPdu(cfg, Hmi::ModbusMapIndex(cfg.maps, hooks), QByteArray::fromHex("0300640002"), hooks, "rtu", true);
     EXPECT_EQ(read.status, 1);
     EXPECT_TRUE(read.response.isEmpty());
     EXPECT_TRUE(host.reads.isEmpty());
-    const Hmi::ModbusPduResult write = Hmi::modbusProcessPdu(cfg, Hmi::ModbusMapIndex(cfg.maps), QByteArray::fromHex("050000FF00"), hooks, "rtu", true);
+    const Hmi::ModbusPduResult write = Hmi::modbusProcessPdu(cfg, Hmi::ModbusMapIndex(cfg.maps, hooks), QByteArray::fromHex("050000FF00"), hooks, "rtu", true);
     EXPECT_EQ(write.status, 1);
     EXPECT_TRUE(write.response.isEmpty());
     EXPECT_EQ(host.writes.size(), 1);
-    const Hmi::ModbusPduResult stray = Hmi::modbusProcessPdu(cfg, Hmi::ModbusMapIndex(cfg.maps), QByteArray::fromHex("050001FF00"), hooks, "rtu", true);
+    const Hmi::ModbusPduResult stray = Hmi::modbusProcessPdu(cfg, Hmi::ModbusMapIndex(cfg.maps, hooks), QByteArray::fromHex("050001FF00"), hooks, "rtu", true);
     EXPECT_EQ(stray.status, 2);
     EXPECT_TRUE(stray.response.isEmpty());
     EXPECT_EQ(stray.error, QStringLiteral("address"));
 
-    const Hmi::ModbusPduResult empty = Hmi::modbusProcessPdu(cfg, Hmi::ModbusMapIndex(cfg.maps), QByteArray(), hooks, "rtu", false);
+    const Hmi::ModbusPduResult empty = Hmi::modbusProcessPdu(cfg, Hmi::ModbusMapIndex(cfg.maps, hooks), QByteArray(), hooks, "rtu", false);
     EXPECT_EQ(empty.status, 2);
     EXPECT_EQ(empty.error, QStringLiteral("empty pdu"));
 }
@@ -208,18 +208,18 @@ TEST(ModbusPdu, BadQualityAndEmptyHooks)
     Hmi::ModbusSlaveConfig cfg = config();
     cfg.badQuality = QStringLiteral("exception");
     const QByteArray request = QByteArray::fromHex("0300640003");
-    const Hmi::ModbusPduResult bad = Hmi::modbusProcessPdu(cfg, Hmi::ModbusMapIndex(cfg.maps), request, host.hooks(), "c", false);
+    const Hmi::ModbusPduResult bad = Hmi::modbusProcessPdu(cfg, Hmi::ModbusMapIndex(cfg.maps, host.hooks()), request, host.hooks(), "c", false);
     EXPECT_EQ(hex(bad.response), QStringLiteral("83 04"));
     EXPECT_EQ(bad.error, QStringLiteral("bad quality"));
     cfg.badQuality = QStringLiteral("lastValue");
-    EXPECT_EQ(hex(Hmi::modbusProcessPdu(cfg, Hmi::ModbusMapIndex(cfg.maps), request, host.hooks(), "c", false).response),
+    EXPECT_EQ(hex(Hmi::modbusProcessPdu(cfg, Hmi::ModbusMapIndex(cfg.maps, host.hooks()), request, host.hooks(), "c", false).response),
               QStringLiteral("03 06 40 00 00 00 00 09"));
 
     // No hooks: reads give zeros, writes fail.
     const Hmi::ServiceHooks none;
-    EXPECT_EQ(hex(Hmi::modbusProcessPdu(cfg, Hmi::ModbusMapIndex(cfg.maps), request, none, "c", false).response),
+    EXPECT_EQ(hex(Hmi::modbusProcessPdu(cfg, Hmi::ModbusMapIndex(cfg.maps, none), request, none, "c", false).response),
               QStringLiteral("03 06 00 00 00 00 00 00"));
-    const Hmi::ModbusPduResult w = Hmi::modbusProcessPdu(cfg, Hmi::ModbusMapIndex(cfg.maps), QByteArray::fromHex("0600660001"), none, "c", false);
+    const Hmi::ModbusPduResult w = Hmi::modbusProcessPdu(cfg, Hmi::ModbusMapIndex(cfg.maps, none), QByteArray::fromHex("0600660001"), none, "c", false);
     EXPECT_EQ(w.error, QStringLiteral("write failed"));
 }
 

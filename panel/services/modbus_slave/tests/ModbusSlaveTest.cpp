@@ -5,6 +5,7 @@
 #include <modbus/tests/ModbusLimitRequests.h>
 #include <modbus/tests/ModbusPeers.h>
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QProcess>
 #include <QMutex>
@@ -18,6 +19,7 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -506,6 +508,67 @@ TEST(ModbusSlaveTcp, AClientThatNeverReadsItsAnswersIsDropped)
     EXPECT_EQ(quint8(pdu[2 + 2 * 99]) << 8 | quint8(pdu[3 + 2 * 99]), 297);
 }
 
+// A connection taken from a listener of the test's own, its client end in *client; with reset, the client reset it
+// (SO_LINGER 0) before it was taken, and the system names no peer of it any more. -1 when the loopback refused.
+int takenConnection(bool reset, int *client)
+{
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    *client = ::socket(AF_INET, SOCK_STREAM, 0);
+    int taken = -1;
+    if (::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0 && ::listen(listener, 4) == 0
+        && ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &size) == 0
+        && ::connect(*client, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0) {
+        if (reset) {
+            const linger now{1, 0};
+            ::setsockopt(*client, SOL_SOCKET, SO_LINGER, &now, sizeof now);
+            ::close(*client);
+            *client = -1;
+        }
+        taken = ::accept(listener, nullptr, nullptr);
+    }
+    ::close(listener);
+    return taken;
+}
+
+// Connections reset before the slave took them are closed at once, never clients under an empty address that
+// hold a place: the one place is there for the next client.
+TEST(ModbusSlaveTcp, AConnectionResetBeforeItWasTakenIsClosedAtOnce)
+{
+    TagHost host;
+    Hmi::ModbusSlaveConfig config = tcpConfig();
+    config.tcp.maxClients = 1;
+    const auto status = std::make_shared<Hmi::MbSharedStatus>();
+    Hmi::ModbusWorker worker(config, host.hooks(), status);
+    const auto clients = [&status]() {
+        QMutexLocker lock(&status->mutex);
+        return status->clients;
+    };
+    int client = -1;
+    for (int i = 0; i < 3; ++i) {
+        const int reset = takenConnection(true, &client);
+        ASSERT_GE(reset, 0);
+        sockaddr_storage peer{};
+        socklen_t size = sizeof peer;
+        ASSERT_NE(::getpeername(reset, reinterpret_cast<sockaddr *>(&peer), &size), 0) << "the reset did not arrive";
+        worker.onNewConnection(reset);
+        EXPECT_EQ(::fcntl(reset, F_GETFD), -1) << "the connection was kept";
+        EXPECT_TRUE(clients().isEmpty()) << clients().join(QLatin1Char(' ')).toStdString();
+    }
+
+    const int taken = takenConnection(false, &client);
+    ASSERT_GE(taken, 0);
+    sockaddr_in own{};
+    socklen_t size = sizeof own;
+    ASSERT_EQ(::getsockname(client, reinterpret_cast<sockaddr *>(&own), &size), 0);
+    worker.onNewConnection(taken);
+    EXPECT_EQ(clients(), QStringList{QStringLiteral("127.0.0.1:%1").arg(ntohs(own.sin_port))});
+    ::close(client);
+}
+
 TEST(ModbusSlaveTcp, PortInUseLeavesItStopped)
 {
     QTcpServer taken;
@@ -543,6 +606,14 @@ public:
     bool valid() const { return m_fd >= 0; }
     void send(const QByteArray &bytes) { (void)!::write(m_fd, bytes.constData(), size_t(bytes.size())); }
     // What arrives within the bound, ending 200 ms after the last byte.
+    // Milliseconds from now until an answer begins to come (-1: none within firstMs); its bytes stay to be received.
+    qint64 msUntilAnswer(int firstMs = 3000)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        pollfd p{m_fd, POLLIN, 0};
+        return ::poll(&p, 1, firstMs) > 0 ? waited.elapsed() : -1;
+    }
     QByteArray receive(int firstMs = 3000)
     {
         QByteArray out;
@@ -607,7 +678,10 @@ TEST(ModbusSlaveRtu, FramesOnAPseudoTerminal)
     EXPECT_TRUE(waitFor([&]() { return statusOf(slave, "requests").toInt() == 3; }));
     line.send(rtu("07 03 0064 0001"));
     EXPECT_TRUE(waitFor([&]() { return statusOf(slave, "lastError").toString() == QLatin1String("unit id"); }));
+    // The answer comes no sooner than the request could have crossed a line at the rate (9600: eight characters and
+    // 3.5 of silence, 12 ms), though the pseudo-terminal brought it at once.
     line.send(read);
+    EXPECT_GE(line.msUntilAnswer(), 11);
     EXPECT_EQ(line.receive().toHex(), reply.toHex());
     EXPECT_EQ(statusOf(slave, "errors").toInt(), 2);
 

@@ -1,6 +1,10 @@
 #!/usr/bin/python3
 """A Modbus server for the tests: TCP on 127.0.0.1 or RTU/ASCII on a serial device.
 
+On a serial device each RTU answer waits as long as the request took to cross a line of 9600 baud and the silence
+of 3.5 characters after it: a pseudo-terminal brings a request at once, and a master refuses an answer sooner than
+a line could have carried its request.
+
     modbus_server.py tcp 0 [unit]          prints "READY <port>"
     modbus_server.py rtu|ascii <device> [unit]   prints "READY 0"
 
@@ -15,6 +19,7 @@ import asyncio
 import logging
 import sys
 import threading
+import time
 
 from pymodbus.datastore import ModbusSequentialDataBlock, ModbusServerContext, ModbusSlaveContext
 from pymodbus.framer.ascii_framer import ModbusAsciiFramer
@@ -32,6 +37,18 @@ class CountingBlock(ModbusSequentialDataBlock):
     def getValues(self, address, count=1):
         CountingBlock.reads += 1
         return super().getValues(address, count)
+
+
+BAUD = 9600
+
+
+def answered_in_line_time(response):
+    """Waits for the request to have crossed the line before the answer goes (pymodbus's response hook)."""
+    function = response.function_code & 0x7F
+    count = getattr(response, "count", 0)
+    request = 9 + 2 * count if function == 16 else 9 + (count + 7) // 8 if function == 15 else 8
+    time.sleep((request + 3.5) * 10.0 / BAUD)
+    return response, False
 
 
 def block():
@@ -55,7 +72,8 @@ def main():
             port = server.server.sockets[0].getsockname()[1]
         else:
             framer = ModbusAsciiFramer if kind == "ascii" else ModbusRtuFramer
-            server = ModbusSerialServer(context, framer, port=where, baudrate=9600, timeout=0.05)
+            server = ModbusSerialServer(context, framer, port=where, baudrate=BAUD, timeout=0.05,
+                                        response_manipulator=answered_in_line_time if kind == "rtu" else None)
             await server.start()
             task = None
             port = 0
