@@ -397,6 +397,9 @@ private:
     // Constants of a type of their own (typed literals and what folds from them), which compute in
     // their type; an untyped literal is exact until its place types it.
     std::set<PLC_VAR_PTR> typedConstants;
+    // Untyped constants folded to a value past DINT (16#9BEB0D02 OR 16#7FBBC842): unlike a literal
+    // they keep their UDINT as the operand of NOT or a shift, whatever their place.
+    std::set<PLC_VAR_PTR> wideFolds;
     // The counters of the enclosing FOR loops that run between constants and that nothing in
     // their bodies changes, with the values they take.
     struct CountedRange
@@ -411,6 +414,8 @@ private:
     bool mayWriteCounter(const QString &target, const PLC_VAR_PTR &counter) const;
     bool isTypedConstant(const PLC_VAR_PTR &constant) const;
     PLC_VAR_PTR typedConstant(qint64 value, qint32 kind);
+    // An untyped constant folded from others, of the kind its value takes.
+    PLC_VAR_PTR foldedConstant(qint64 value, qint32 kind);
     // The narrowest integer kind that holds both operands' values, as IEC's implicit widening
     // takes it; Invalid when an operand is not an integer or no kind of the machine holds both.
     qint32 commonIntegerKind(const PLC_VAR_PTR &left, const PLC_VAR_PTR &right) const;

@@ -450,11 +450,11 @@ qint64 shiftedWithin(const QString &name, qint64 value, qint64 n, qint32 kind)
 } // namespace
 
 // An untyped literal has the type of what its value goes into, where that holds it; a typed
-// literal or a named constant keeps its own.
+// literal, a named constant or a fold past DINT keeps its own.
 qint32 ILCodeGenerator::bitConstantKind(const PLC_VAR_PTR &constant) const
 {
     const qint32 own = effectiveTypeKind(constant->dataType());
-    const bool untyped = !isTypedConstant(constant)
+    const bool untyped = !isTypedConstant(constant) && wideFolds.count(constant) == 0
                          && (own == PLC_TypeKind::Int || own == PLC_TypeKind::Dint || own == PLC_TypeKind::Udint);
     if (untyped && PLC_TypeKind::isMachineInteger(expectedKind) && inConstantRange(constIntValue(constant), expectedKind))
         return expectedKind;

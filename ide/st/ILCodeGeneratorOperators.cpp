@@ -231,6 +231,14 @@ PLC_VAR_PTR ILCodeGenerator::typedConstant(qint64 value, qint32 kind)
     return constant;
 }
 
+PLC_VAR_PTR ILCodeGenerator::foldedConstant(qint64 value, qint32 kind)
+{
+    PLC_VAR_PTR constant = makeIntConstant(value, kind);
+    if (kind == PLC_TypeKind::Udint)
+        wideFolds.insert(constant);
+    return constant;
+}
+
 qint32 ILCodeGenerator::commonIntegerKind(const PLC_VAR_PTR &left, const PLC_VAR_PTR &right) const
 {
     return commonIntegerKind(std::vector<PLC_VAR_PTR>{left, right});
@@ -315,12 +323,14 @@ PLC_VAR_PTR ILCodeGenerator::foldConstants(const PLC_VAR_PTR &l, size_t op, cons
             const qint32 kind = bitStringKindOfWidth(bitWidth);
             return typedConstant(atWidth(value, kind), kind);
         }
-        return makeIntConstant(value, bitwiseKind(l, r, value));
+        return foldedConstant(value, bitwiseKind(l, r, value));
     };
-    // A DINT result must fit DINT: the machine would hold another value than the one folded.
-    auto wideOperand = [](const PLC_VAR_PTR &v) {
+    // A DINT result must fit DINT: the machine would hold another value than the one folded. Beside
+    // a 32-bit unsigned operand, or an untyped constant past DINT, it may reach UDINT's end.
+    auto wideOperand = [this](const PLC_VAR_PTR &v) {
         const qint32 kind = effectiveTypeKind(v->dataType());
-        return kindStandardBits(kind) > 32 || kind == PLC_TypeKind::Udint || kind == PLC_TypeKind::Dword;
+        return kindStandardBits(kind) > 32 || kind == PLC_TypeKind::Udint || kind == PLC_TypeKind::Dword
+               || (!isTypedConstant(v) && constIntValue(v) > 2147483647LL);
     };
     // A typed constant computes in the type that holds both operands and wraps there, as the
     // machine computes the same expression of variables; two untyped ones exactly, within the
@@ -342,15 +352,16 @@ PLC_VAR_PTR ILCodeGenerator::foldConstants(const PLC_VAR_PTR &l, size_t op, cons
                 return nullptr;
             }
             if (integer > 2147483647LL)
-                return makeIntConstant(integer, PLC_TypeKind::Udint);
+                return foldedConstant(integer, PLC_TypeKind::Udint);
         }
-        const qint32 kind = arithmeticKind(l, r, integer);
+        const qint32 kind = integer > 2147483647LL && integer <= 4294967295LL ? qint32(PLC_TypeKind::Udint)
+                                                                              : arithmeticKind(l, r, integer);
         // Beside a UDINT or DWORD the value may reach UDINT's end, and no further.
         auto sixtyFour = [](const PLC_VAR_PTR &v) { return kindStandardBits(effectiveTypeKind(v->dataType())) > 32; };
         const bool unsignedWide = wideOperand(l) || wideOperand(r);
         const bool fits = inConstantRange(integer, kind) || sixtyFour(l) || sixtyFour(r)
                           || (unsignedWide && integer > 0 && integer <= 4294967295LL);
-        if (kind == PLC_TypeKind::Dint && !fits) {
+        if ((kind == PLC_TypeKind::Dint || kind == PLC_TypeKind::Udint) && !fits) {
             reportError(kError,
                         tr("Constant value %1 is out of range for target type %2")
                             .arg(integer)
@@ -358,7 +369,7 @@ PLC_VAR_PTR ILCodeGenerator::foldConstants(const PLC_VAR_PTR &l, size_t op, cons
                         stLine);
             return nullptr;
         }
-        return makeIntConstant(integer, kind);
+        return foldedConstant(integer, kind);
     };
     switch (op) {
     case STParser::OR: return bitwise(a | b);
@@ -1054,7 +1065,7 @@ antlrcpp::Any ILCodeGenerator::visitUnaryExpr(STParser::UnaryExprContext *ctx)
             const bool keepsWidth = isBitStringKind(kind)
                                     || (kind == PLC_TypeKind::Udint && PLC_TypeKind::isMachineInteger(expectedKind)
                                         && kind != expectedKind);
-            return makeValueResult(keepsWidth ? typedConstant(complement, kind) : makeIntConstant(complement, kind));
+            return makeValueResult(keepsWidth ? typedConstant(complement, kind) : foldedConstant(complement, kind));
         }
     } else if (ctx->PLUS()) {
         if (!boolean)

@@ -1226,6 +1226,33 @@ TEST_F(StWidthRulesOnVm, ADoubleNotOfAWideLiteralKeepsTheLiteralsWidth)
     expectEach(declarations, cases);
 }
 
+// Constants folded past DINT, from a literal past 32 bits beside a typed bit string or from two
+// literals, reach UDINT's end and no further, and keep UDINT through NOT and a shift by a
+// constant, where a literal of the value would take the width of its place.
+TEST_F(StWidthRulesOnVm, ConstantsFoldedPastDintKeepUdint)
+{
+    const QString declarations = QStringLiteral(
+        "VAR_GLOBAL ui : UINT AT %D100; us : USINT AT %D101; dw : DWORD AT %D102; d : DINT AT %D104; "
+        "ud : UDINT AT %D106; r : REAL AT %D108; END_VAR");
+    const SelectionCase cases[] = {
+        {"ud := 4294967296 - WORD#16#2;", 106, kUdint, 4294967294LL},
+        {"r := -1.0; r := MAX(r, (4294967296 - WORD#16#2)); d := REAL_TO_DINT(r - 4294967040.0);", 104, kDint, 256},
+        {"dw := NOT (4294967296 - WORD#16#3);", 102, kDword, 2},
+        {"ui := NOT (4294967296 - WORD#16#3);", 100, kUint, 2},
+        {"us := 7; IF (4294967296 - WORD#16#1) < us THEN d := 1; ELSE d := 2; END_IF;", 104, kDint, 2},
+        {"us := 7; d := 5; IF us < (4294967296 - WORD#16#1) THEN d := 1; END_IF;", 104, kDint, 1},
+        {"dw := SHL((16#9BEB0D02 OR 16#7FBBC842), 37) - 1;", 102, kDword, 0xFFFFFFFFLL},
+        {"dw := SHR((16#9BEB0D02 OR 16#7FBBC842), 16);", 102, kDword, 0xFFFB},
+        {"ui := SHR((16#9BEB0D02 OR 16#7FBBC842), 16);", 100, kUint, 0xFFFB},
+        {"ud := (16#9BEB0D02 OR 16#7FBBC842) - 16#FFFB0000;", 106, kUdint, 0xCD42},
+    };
+    expectEach(declarations, cases);
+    const std::vector<std::pair<const char *, const char *>> refused = {
+        {"ud := 4294967296 - WORD#16#0;", "Constant value 4294967296 is out of range for target type UDINT"},
+    };
+    expectEachRefused(declarations, refused);
+}
+
 // AND, OR and XOR of a value computed at run time with a constant take the narrowest bit string
 // that holds the value's width and the constant's value, a typed constant's too (it is a
 // constant for the catalogue's overloads); a negative constant is no bit string and is refused
