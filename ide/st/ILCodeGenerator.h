@@ -176,6 +176,7 @@ public:
 
     PLC_DataType buildArrayType(STParser::ArrayTypeSpecContext *spec, int line);
     QString instanceArrayElementType(STParser::DataTypeSpecContext *spec) const;
+    void keepRefusedParameters(STParser::VarDeclContext *ctx, qint32 kind);
     qint64 declaredInstanceCount() const;
 
     // Statements and expressions.
@@ -354,6 +355,7 @@ private:
     PLC_VAR_PTR emitCatalogueCallLine(const ResolvedCall &call, const CallOperands &operands,
                                       bool noResult, int stLine);
     userfunbase *findUserFunction(const QString &name, int stLine, bool *handled, bool reportAmbiguous);
+    bool refusesBlockInError(const userfunbase &block, int stLine);
     TempFrameMark takeFrameMark() const;
     PLC_VAR_PTR allocResultOfKind(qint32 kind, int stLine);
     void emitFcCallLine(const userFunInfo &record, TempFrameMark &frame, const std::vector<PLC_VAR_PTR> &variables,

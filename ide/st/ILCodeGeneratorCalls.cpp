@@ -871,7 +871,25 @@ userfunbase *ILCodeGenerator::findUserFunction(const QString &name, int stLine, 
     if (!function)
         return nullptr;
     *handled = true;
-    return checkRecursiveCall(name, stLine) ? nullptr : function;
+    return checkRecursiveCall(name, stLine) || refusesBlockInError(*function, stLine) ? nullptr : function;
+}
+
+// A block one of whose parameters its declaration refuses (kept there without a type) is told as
+// in error: its other parameters would not be those the call binds.
+bool ILCodeGenerator::refusesBlockInError(const userfunbase &block, int stLine)
+{
+    for (const PLC_VAR_PTR &variable : block.variables()) {
+        if (variable && !variable->dataType().isValid()
+            && (isInputOrInOut(variable->kind()) || variable->kind() == PLC_VarKind::Output)) {
+            reportError(kError,
+                        tr("%1 cannot be called: its declaration of %2 is refused; mend the declarations of %1 "
+                           "first")
+                            .arg(block.name(), variable->name()),
+                        stLine);
+            return true;
+        }
+    }
+    return false;
 }
 
 TempFrameMark ILCodeGenerator::takeFrameMark() const

@@ -15331,6 +15331,10 @@ Description: %2</source>
         <translation>请改写为 %1。</translation>
     </message>
     <message>
+        <source>%1 cannot be called: its declaration of %2 is refused; mend the declarations of %1 first</source>
+        <translation>无法调用 %1：其 %2 的声明被拒绝；请先修正 %1 的声明</translation>
+    </message>
+    <message>
         <source>Invalid array bounds %1..%2: %3</source>
         <translation>数组边界 %1..%2 无效：%3</translation>
     </message>
