@@ -242,6 +242,8 @@ public:
     PLC_VAR_PTR plcVariableNamed(const QString &name) const;
     QString undeclaredNameMessage(const QString &name) const;
     QString outsideAreaMessage(const QString &operand) const;
+    bool addressInRange(const QString &address);
+    QHash<QString, bool> checkedAddresses;
     userfunbase *calledBlock(const userFunInfo &record) const;
     bool resolveMember(const QString &member, VarAccessPath &path, antlr4::ParserRuleContext *ctx);
     PLC_VAR_PTR finishAccess(VarAccessPath &path, const QString &pathText, antlr4::ParserRuleContext *ctx);
@@ -399,8 +401,8 @@ private:
     // Constants of a type of their own (typed literals and what folds from them), which compute in
     // their type; an untyped literal is exact until its place types it.
     std::set<PLC_VAR_PTR> typedConstants;
-    // Untyped constants folded to a value past DINT (16#9BEB0D02 OR 16#7FBBC842): unlike a literal
-    // they keep their UDINT as the operand of NOT or a shift, whatever their place.
+    // Untyped constants folded in UDINT (16#9BEB0D02 OR 16#7FBBC842, NOT of a literal past DINT):
+    // unlike a literal they keep their UDINT as the operand of NOT or a shift, whatever their place.
     std::set<PLC_VAR_PTR> wideFolds;
     // The counters of the enclosing FOR loops that run between constants and that nothing in
     // their bodies changes, with the values they take.

@@ -165,12 +165,13 @@ PLC_VAR_PTR ILCodeGenerator::resolveVariable(STParser::VariableContext *ctx, Acc
 bool ILCodeGenerator::resolveRootName(const QString &name, VarAccessPath &path, antlr4::ParserRuleContext *ctx)
 {
     if (const PLC_VAR_PTR variable = blockVariableNamed(name)) {
-        const QString address = variable->address().trimmed().toUpper();
-        if (plc && variable->kind() != PLC_VarKind::Constant && isDirectPlcAddress(address)
-            && !plc->operandInRange(address)) {
-            reportError(QStringLiteral("Error"), tr("Variable %1: %2").arg(variable->name(), outsideAreaMessage(address)),
-                        sourceLine(ctx));
-            return false;
+        if (plc && variable->kind() != PLC_VarKind::Constant && !variable->address().isEmpty()) {
+            const QString address = variable->address().trimmed().toUpper();
+            if (!addressInRange(address)) {
+                reportError(QStringLiteral("Error"),
+                            tr("Variable %1: %2").arg(variable->name(), outsideAreaMessage(address)), sourceLine(ctx));
+                return false;
+            }
         }
         path.base = variable;
         path.type = variable->dataType();
@@ -196,6 +197,18 @@ bool ILCodeGenerator::resolveRootName(const QString &name, VarAccessPath &path, 
     }
     reportError(QStringLiteral("Error"), undeclaredNameMessage(name), sourceLine(ctx));
     return false;
+}
+
+// Whether a variable's address is none of the PLC's or lies inside its area: asked at every use of
+// the variable, answered once for each address.
+bool ILCodeGenerator::addressInRange(const QString &address)
+{
+    const auto known = checkedAddresses.constFind(address);
+    if (known != checkedAddresses.constEnd())
+        return *known;
+    const bool inRange = !isDirectPlcAddress(address) || plc->operandInRange(address);
+    checkedAddresses.insert(address, inRange);
+    return inRange;
 }
 
 // The end of the area an operand names, written as the area numbers it (X and Y in octal).

@@ -1060,12 +1060,10 @@ antlrcpp::Any ILCodeGenerator::visitUnaryExpr(STParser::UnaryExprContext *ctx)
             const qint64 complement = atWidth(~atWidth(value, kind), kind);
             // In a bit string's width the complement is a value of that bit string; a literal past
             // DINT that its place does not hold (16#FFFFFFFE into a UINT) is complemented in its
-            // UDINT, and the complement keeps that width, so that a second NOT or an operator does
-            // not take it in the narrower one again.
-            const bool keepsWidth = isBitStringKind(kind)
-                                    || (kind == PLC_TypeKind::Udint && PLC_TypeKind::isMachineInteger(expectedKind)
-                                        && kind != expectedKind);
-            return makeValueResult(keepsWidth ? typedConstant(complement, kind) : foldedConstant(complement, kind));
+            // UDINT, and the complement is a fold in UDINT, so that a second NOT or a shift does not
+            // take it in the narrower one again.
+            return makeValueResult(isBitStringKind(kind) ? typedConstant(complement, kind)
+                                                         : foldedConstant(complement, kind));
         }
     } else if (ctx->PLUS()) {
         if (!boolean)
