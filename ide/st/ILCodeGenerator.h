@@ -22,6 +22,7 @@
 #include <memory>
 #include <set>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -242,8 +243,8 @@ public:
     PLC_VAR_PTR plcVariableNamed(const QString &name) const;
     QString undeclaredNameMessage(const QString &name) const;
     QString outsideAreaMessage(const QString &operand) const;
-    bool addressInRange(const QString &address);
-    QHash<QString, bool> checkedAddresses;
+    bool addressInRange(const PLC_Var &variable);
+    std::unordered_map<const PLC_Var *, bool> checkedAddresses;
     userfunbase *calledBlock(const userFunInfo &record) const;
     bool resolveMember(const QString &member, VarAccessPath &path, antlr4::ParserRuleContext *ctx);
     PLC_VAR_PTR finishAccess(VarAccessPath &path, const QString &pathText, antlr4::ParserRuleContext *ctx);

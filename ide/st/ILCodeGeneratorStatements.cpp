@@ -254,7 +254,7 @@ antlrcpp::Any ILCodeGenerator::visitAssignmentStmt(STParser::AssignmentStmtConte
         return done;
     }
 
-    const qint32 outerKind = std::exchange(expectedKind, effectiveTypeKind(destination->dataType()));
+    const qint32 outerKind = std::exchange(expectedKind, effectiveTypeKind(*destination));
     const antlrcpp::Any result = expression ? visit(expression) : antlrcpp::Any();
     expectedKind = outerKind;
     if (result.isNull()) {
@@ -883,7 +883,7 @@ PLC_VAR_PTR ILCodeGenerator::emitForArithmetic(const char *name, const PLC_VAR_P
 PLC_VAR_PTR ILCodeGenerator::emitForThreshold(const PLC_VAR_PTR &control, const PLC_VAR_PTR &last, qint64 step,
                                               int line)
 {
-    const qint32 kind = effectiveTypeKind(control->dataType());
+    const qint32 kind = effectiveTypeKind(*control);
     qint64 low = 0;
     qint64 high = 0;
     if (!integerKindRange(kind, &low, &high))
@@ -933,9 +933,9 @@ bool ILCodeGenerator::emitForRunTimeThreshold(const PLC_VAR_PTR &control, const 
     if (!integerKindRange(kind, &low, &high))
         return false;
     // A step of no integer type (a REAL) has the sign of its value in the counter's type.
-    const bool ownSign = PLC_TypeKind::isMachineInteger(effectiveTypeKind(ownStep->dataType()));
+    const bool ownSign = PLC_TypeKind::isMachineInteger(effectiveTypeKind(*ownStep));
     const PLC_VAR_PTR &signedStep = ownSign ? ownStep : step;
-    const qint32 ownKind = effectiveTypeKind(signedStep->dataType());
+    const qint32 ownKind = effectiveTypeKind(*signedStep);
     *threshold = allocTemp(type, line);
     *rising = *threshold ? emitForArithmetic("GT", signedStep, makeIntConstant(0, ownKind), line) : nullptr;
     if (!*rising)
@@ -970,7 +970,7 @@ bool ILCodeGenerator::emitForRunTimeThreshold(const PLC_VAR_PTR &control, const 
 // The counter advanced by the step in its own width.
 bool ILCodeGenerator::emitForIncrement(const PLC_VAR_PTR &control, const PLC_VAR_PTR &step, int line)
 {
-    const qint32 kind = effectiveTypeKind(control->dataType());
+    const qint32 kind = effectiveTypeKind(*control);
     qint64 stepValue = 1;
     const bool fixed = constantStep(step, &stepValue);
     if (kindStandardBits(kind) == 8) {
@@ -1082,7 +1082,7 @@ antlrcpp::Any ILCodeGenerator::visitForStmt(STParser::ForStmtContext *ctx)
     // The end value in the counter's type, so that every test of the loop compares in that type.
     const PLC_DataType counterType = withoutReference(control->dataType());
     if (!hasConstantValue(last) && isIntegerLike(counterType)
-        && effectiveTypeKind(last->dataType()) != effectiveTypeKind(counterType)) {
+        && effectiveTypeKind(*last) != effectiveTypeKind(counterType)) {
         last = coerceToType(last, counterType, line);
         if (!last) {
             reportError(kError, tr("Failed to promote parameter type, assigning to ") + control->name(), line);
@@ -1115,7 +1115,7 @@ antlrcpp::Any ILCodeGenerator::visitForStmt(STParser::ForStmtContext *ctx)
     } else {
         // The step in the counter's type, once: the passes add it as it is.
         const PLC_VAR_PTR ownStep = step;
-        if (effectiveTypeKind(step->dataType()) != effectiveTypeKind(counterType)) {
+        if (effectiveTypeKind(*step) != effectiveTypeKind(counterType)) {
             step = coerceToType(step, counterType, line);
             if (!step) {
                 reportError(kError,
