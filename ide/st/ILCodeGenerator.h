@@ -319,6 +319,8 @@ private:
     bool emitStepSignBranch(const PLC_VAR_PTR &rising, const std::function<bool()> &up,
                             const std::function<bool()> &down, int line);
     PLC_VAR_PTR emitForArithmetic(const char *name, const PLC_VAR_PTR &left, const PLC_VAR_PTR &right, int line);
+    bool emitForArithmeticInto(const char *name, const PLC_VAR_PTR &left, const PLC_VAR_PTR &right,
+                               const PLC_VAR_PTR &target, int line);
     // Expressions.
     antlrcpp::Any binaryOperation(antlr4::ParserRuleContext *ctx);
     antlrcpp::Any combineOperands(antlr4::ParserRuleContext *ctx, const antlrcpp::Any &leftResult);

@@ -876,6 +876,20 @@ PLC_VAR_PTR ILCodeGenerator::emitForArithmetic(const char *name, const PLC_VAR_P
     return handled ? result : nullptr;
 }
 
+// The same with its result written into `target`, of the result's own type: the two signs of a step
+// known only at run time share what each computes.
+bool ILCodeGenerator::emitForArithmeticInto(const char *name, const PLC_VAR_PTR &left, const PLC_VAR_PTR &right,
+                                            const PLC_VAR_PTR &target, int line)
+{
+    bool handled = false;
+    const int refusals = int(errorLines.size());
+    (void)emitStandardCallFormal(QString::fromLatin1(name), {{QStringLiteral("IN1"), left}, {QStringLiteral("IN2"), right}},
+                                 {{QStringLiteral("OUT"), target}}, line, &handled, true);
+    if ((!handled || int(errorLines.size()) != refusals) && !temporariesRanOut)
+        reportError(kError, tr("Failed to generate comparison instruction for FOR loop"), line);
+    return handled && int(errorLines.size()) == refusals;
+}
+
 // For a constant step: the counter value from which on (rising) or down to which (falling) a pass
 // is the last, as it comes within one step of the end value; counted once, before the loop, and
 // kept inside the counter's type, so that the test of a pass is one comparison. Null where the
@@ -937,34 +951,42 @@ bool ILCodeGenerator::emitForRunTimeThreshold(const PLC_VAR_PTR &control, const 
     const PLC_VAR_PTR &signedStep = ownSign ? ownStep : step;
     const qint32 ownKind = effectiveTypeKind(*signedStep);
     *threshold = allocTemp(type, line);
-    *rising = *threshold ? emitForArithmetic("GT", signedStep, makeIntConstant(0, ownKind), line) : nullptr;
+    const PLC_VAR_PTR beyondEnd = allocTempFlag(line);
+    *rising = *threshold && beyondEnd ? emitForArithmetic("GT", signedStep, makeIntConstant(0, ownKind), line)
+                                         : nullptr;
     if (!*rising)
         return false;
-    // The reach of a step is one short of it: step - 1 rising, -step - 1 falling, counted round
-    // the counter's width (-1 is its value of all ones). A step of no sign never falls; a zero
-    // one makes each pass the last.
-    const qint64 allOnes = PLC_TypeKind::isSignedInteger(kind) ? -1 : high;
+    // The last pass starts one step short of the end, past it by one: last + 1 - step rising,
+    // last - 1 - step falling, counted round the counter's width. A step of no sign never falls; a
+    // zero one makes each pass the last.
     auto part = [&](bool up) {
         const qint64 limit = up ? low : high;
         if (!up && !PLC_TypeKind::isSignedInteger(ownKind))
             return emitAssign(makeIntConstant(limit, kind), *threshold, line)
-                   && emitForTest("LT", control, last, exit, line);
-        const PLC_VAR_PTR reach = up ? emitForArithmetic("SUB", step, makeIntConstant(1, kind), line)
-                                     : emitForArithmetic("SUB", makeIntConstant(allOnes, kind), step, line);
-        // The end moved by the reach wraps round the width where it passes the type's limit:
-        // then it lies on the other side of the end, and every pass from the limit on is the last.
-        const PLC_VAR_PTR moved = reach ? emitForArithmetic(up ? "SUB" : "ADD", last, reach, line) : nullptr;
-        const PLC_VAR_PTR beyond = moved ? emitForArithmetic(up ? "GT" : "LT", moved, last, line) : nullptr;
-        if (!beyond || !emitAssign(moved, *threshold, line))
+                   && emitForArithmeticInto("LT", control, last, beyondEnd, line);
+        const bool knownEnd = hasConstantValue(last) && inConstantRange(constIntValue(last), kind);
+        const PLC_VAR_PTR beside =
+            knownEnd ? makeIntConstant(atWidth(constIntValue(last) + (up ? 1 : -1), kind), kind)
+                     : emitForArithmetic(up ? "ADD" : "SUB", last, makeIntConstant(1, kind), line);
+        // The end moved by the step wraps round the width where it passes the type's limit: then
+        // it lies on the other side of the end, and every pass from the limit on is the last.
+        if (!beside || !emitForArithmeticInto("SUB", beside, step, *threshold, line))
+            return false;
+        const PLC_VAR_PTR beyond = emitForArithmetic(up ? "GT" : "LT", *threshold, last, line);
+        if (!beyond)
             return false;
         const QString kept = newLabel();
         emitLine(QStringLiteral("JMPN %1 %2").arg(beyond->address(), kept), line);
         if (!emitAssign(makeIntConstant(limit, kind), *threshold, line))
             return false;
         emitLine(kept + QLatin1Char(':'), line);
-        return emitForTest(up ? "GT" : "LT", control, last, exit, line);
+        // Past the end already: the loop is not entered. Both signs' tests set one flag.
+        return emitForArithmeticInto(up ? "GT" : "LT", control, last, beyondEnd, line);
     };
-    return emitStepSignBranch(*rising, [&] { return part(true); }, [&] { return part(false); }, line);
+    if (!emitStepSignBranch(*rising, [&] { return part(true); }, [&] { return part(false); }, line))
+        return false;
+    emitLine(QStringLiteral("JMP %1 %2").arg(beyondEnd->address(), exit), line);
+    return true;
 }
 
 // The counter advanced by the step in its own width.
@@ -1170,29 +1192,31 @@ antlrcpp::Any ILCodeGenerator::visitForStmt(STParser::ForStmtContext *ctx)
     visitPresent(ctx->statementList());
     const int bodyEnd = endLine(ctx->statementList());
     emitLine(cont + QLatin1Char(':'), bodyEnd);
-    // The last pass still increments, so the control variable ends one step past the end value;
-    // only the jump back is left out.
-    const QString lastPass = newLabel();
-    // A pass that is not the last increments and jumps back; with a step known only at run time
-    // each sign has its own test and increment, so a pass takes one flag test more than with a
+    // Every pass tests whether it is the last, then increments: the last pass too, so the control
+    // variable ends one step past the end value; only its jump back is left out. With a step known
+    // only at run time each sign has its own test, so a pass takes one flag test more than with a
     // constant step.
-    auto nextPass = [&](const char *test) {
-        return emitForTest(test, control, threshold, lastPass, line) && emitForIncrement(control, step, line)
-               && (emitLine(QStringLiteral("JMP SM0 ") + head, bodyEnd), true);
-    };
-    // Each sign's pass ends in its jump back: the falling one follows the rising one.
+    PLC_VAR_PTR lastPass;
     if (rising) {
-        const QString fallingPass = newLabel();
-        emitLine(QStringLiteral("JMPN %1 %2").arg(rising->address(), fallingPass), bodyEnd);
-        if (!nextPass("GE"))
+        // Each sign's test sets one flag, and the pass goes on with the one increment; a rising
+        // pass takes no more jumps than with a constant step.
+        lastPass = allocTempFlag(line);
+        const QString risingPass = newLabel();
+        const QString tested = newLabel();
+        emitLine(QStringLiteral("JMP %1 %2").arg(rising->address(), risingPass), bodyEnd);
+        if (!lastPass || !emitForArithmeticInto("LE", control, threshold, lastPass, line))
             return closeLoop();
-        emitLine(fallingPass + QLatin1Char(':'), bodyEnd);
+        emitLine(QStringLiteral("JMP SM0 ") + tested, bodyEnd);
+        emitLine(risingPass + QLatin1Char(':'), bodyEnd);
+        if (!emitForArithmeticInto("GE", control, threshold, lastPass, line))
+            return closeLoop();
+        emitLine(tested + QLatin1Char(':'), bodyEnd);
+    } else {
+        lastPass = emitForArithmetic(stepValue < 0 ? "LE" : "GE", control, threshold, line);
     }
-    if (!nextPass(rising || stepValue < 0 ? "LE" : "GE"))
+    if (!lastPass || !emitForIncrement(control, step, line))
         return closeLoop();
-    emitLine(lastPass + QLatin1Char(':'), bodyEnd);
-    if (!emitForIncrement(control, step, line))
-        return closeLoop();
+    emitLine(QStringLiteral("JMPN %1 %2").arg(lastPass->address(), head), bodyEnd);
     emitLine(exit + QLatin1Char(':'), endLine(ctx));
     exitLabels.pop_back();
     continueLabels.pop_back();
