@@ -1081,6 +1081,27 @@ TEST_F(StWidthsOnSimulator, ACallOfAFunctionWhoseInputIsRefusedNamesTheFunction)
     }
 }
 
+// A keyword names no variable: a function declaring "on" (or "By") is refused at that declaration
+// by the editor's check and by the build alike, with the one text that says why; nothing is loaded.
+TEST_F(StWidthsOnSimulator, AKeywordNamesNoVariableInTheEditorOrTheBuild)
+{
+    for (const char *keyword : {"on", "By"}) {
+        SCOPED_TRACE(keyword);
+        const QString name = QStringLiteral("Part%1").arg(plcs + 1);
+        const Part part{QStringLiteral("VAR_INPUT\n    x : INT;\nEND_VAR\nVAR\n    %1 : BOOL;\nEND_VAR")
+                            .arg(QLatin1String(keyword)),
+                        QStringLiteral("%1 := x;\n").arg(name), true, true};
+        QStringList wrong;
+        QStringList shown;
+        EXPECT_FALSE(runs(kFb1Declarations, QStringLiteral("b := a;\nD200 := %1(a);\n").arg(name), {{200, 1}},
+                          &wrong, &shown, nullptr, &part));
+        const QString all = shown.join('\n');
+        EXPECT_TRUE(all.contains(QStringLiteral("\"%1\" is a keyword of Structured Text and names no variable")
+                                     .arg(QLatin1String(keyword))))
+            << all.toStdString();
+    }
+}
+
 // Random programs of the compiler's reference as the body of a block Part, its variables spread
 // over its inputs, outputs, in-outs (bound to Calc's locals), locals, temporaries and the members
 // of a user structure, typed into the editors: a function block whose

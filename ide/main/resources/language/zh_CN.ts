@@ -15321,6 +15321,13 @@ Description: %2</source>
     </message>
 </context>
 <context>
+    <name>StKeywordName</name>
+    <message>
+        <source>&quot;%1&quot; is a keyword of Structured Text and names no variable: choose another name</source>
+        <translation>“%1”是结构化文本的关键字，不能用作变量名：请另选一个名称</translation>
+    </message>
+</context>
+<context>
     <name>ILCodeGenerator</name>
     <message>
         <source>Structured Text has no %1 function. Its numeric functions are ABS, EXPT (or the operator **), MOD, MAX, MIN, LIMIT and the type conversions, which round a REAL to the nearest integer.</source>
