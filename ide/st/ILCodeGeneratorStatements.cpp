@@ -1192,31 +1192,30 @@ antlrcpp::Any ILCodeGenerator::visitForStmt(STParser::ForStmtContext *ctx)
     visitPresent(ctx->statementList());
     const int bodyEnd = endLine(ctx->statementList());
     emitLine(cont + QLatin1Char(':'), bodyEnd);
-    // Every pass tests whether it is the last, then increments: the last pass too, so the control
-    // variable ends one step past the end value; only its jump back is left out. With a step known
-    // only at run time each sign has its own test, so a pass takes one flag test more than with a
+    // The last pass still increments, so the control variable ends one step past the end value;
+    // only the jump back is left out. The increment of a pass that goes on is the FOR line's code
+    // the step to its next pass halts at.
+    const QString lastPass = newLabel();
+    // A pass that is not the last increments and jumps back; with a step known only at run time
+    // each sign has its own test and increment, so a pass takes one flag test more than with a
     // constant step.
-    PLC_VAR_PTR lastPass;
+    auto nextPass = [&](const char *test) {
+        return emitForTest(test, control, threshold, lastPass, line) && emitForIncrement(control, step, line)
+               && (emitLine(QStringLiteral("JMP SM0 ") + head, bodyEnd), true);
+    };
+    // Each sign's pass ends in its jump back: the falling one follows the rising one.
     if (rising) {
-        // Each sign's test sets one flag, and the pass goes on with the one increment; a rising
-        // pass takes no more jumps than with a constant step.
-        lastPass = allocTempFlag(line);
-        const QString risingPass = newLabel();
-        const QString tested = newLabel();
-        emitLine(QStringLiteral("JMP %1 %2").arg(rising->address(), risingPass), bodyEnd);
-        if (!lastPass || !emitForArithmeticInto("LE", control, threshold, lastPass, line))
+        const QString fallingPass = newLabel();
+        emitLine(QStringLiteral("JMPN %1 %2").arg(rising->address(), fallingPass), bodyEnd);
+        if (!nextPass("GE"))
             return closeLoop();
-        emitLine(QStringLiteral("JMP SM0 ") + tested, bodyEnd);
-        emitLine(risingPass + QLatin1Char(':'), bodyEnd);
-        if (!emitForArithmeticInto("GE", control, threshold, lastPass, line))
-            return closeLoop();
-        emitLine(tested + QLatin1Char(':'), bodyEnd);
-    } else {
-        lastPass = emitForArithmetic(stepValue < 0 ? "LE" : "GE", control, threshold, line);
+        emitLine(fallingPass + QLatin1Char(':'), bodyEnd);
     }
-    if (!lastPass || !emitForIncrement(control, step, line))
+    if (!nextPass(rising || stepValue < 0 ? "LE" : "GE"))
         return closeLoop();
-    emitLine(QStringLiteral("JMPN %1 %2").arg(lastPass->address(), head), bodyEnd);
+    emitLine(lastPass + QLatin1Char(':'), bodyEnd);
+    if (!emitForIncrement(control, step, line))
+        return closeLoop();
     emitLine(exit + QLatin1Char(':'), endLine(ctx));
     exitLabels.pop_back();
     continueLabels.pop_back();

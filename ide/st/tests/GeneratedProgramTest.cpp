@@ -27,10 +27,10 @@ TEST(GeneratedProgram, IlAndCodeWordsAreThoseOfTheReferenceCompile)
     ASSERT_FALSE(il.isEmpty());
     const QByteArray code = compiler.compileToCodeWords(sources);
     ASSERT_FALSE(code.isEmpty());
-    EXPECT_EQ(il.count(QLatin1Char('\r')) + 1, 27202);
-    EXPECT_EQ(sha256(il.toUtf8()).toStdString(), "61d19b75076cced83243fead62da951fb3a9a7ed509694b81601d53d85f24afb");
-    EXPECT_EQ(code.size(), 255606);
-    EXPECT_EQ(sha256(code).toStdString(), "0afad1509d0bd9ce34d5533998e305a86c924033d613c709be01c3a477eb95b7");
+    EXPECT_EQ(il.count(QLatin1Char('\r')) + 1, 28402);
+    EXPECT_EQ(sha256(il.toUtf8()).toStdString(), "87b85fe64f524379a57ed07ef4c80cf963e6f16bfd40e50c3b4a32bb86041755");
+    EXPECT_EQ(code.size(), 265206);
+    EXPECT_EQ(sha256(code).toStdString(), "98716fd87cb11b68ad89baab8713280224ede678056c3c622d600a6ae03cbb09");
 
     // The resolved text, and its words assembled once more.
     QString resolved;
@@ -38,8 +38,8 @@ TEST(GeneratedProgram, IlAndCodeWordsAreThoseOfTheReferenceCompile)
     QByteArray resolvedCode;
     ASSERT_TRUE(ILLabelResolver::resolve(compiler.plc.get(), il, &resolved, &error, &resolvedCode))
         << error.toStdString();
-    EXPECT_EQ(resolved.count(QLatin1Char('\r')) + 1, 20602);
-    EXPECT_EQ(sha256(resolved.toUtf8()).toStdString(), "3a407dc45529fe31f260d00c559fd9453db2b78bdd13073b0f24bb48af7acce2");
+    EXPECT_EQ(resolved.count(QLatin1Char('\r')) + 1, 21402);
+    EXPECT_EQ(sha256(resolved.toUtf8()).toStdString(), "280a22446000242362f43b05edc55ee405b4e7e427b372d0da15af67b5f462da");
     EXPECT_EQ(resolvedCode, code);
     QByteArray assembled;
     const IL_compiled assembler(compiler.plc.get(), resolved, assembled, false);

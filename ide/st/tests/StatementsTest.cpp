@@ -68,19 +68,19 @@ INSTANTIATE_TEST_SUITE_P(St, Statements, ::testing::Values(
     // reaches the end is the last, and its increment still runs.
     StatementCase{"for_without_by_reads_its_end_once_and_leaves_at_it", "FOR i := 1 TO c DO a := i; END_FOR;",
                   "MOV D4 SD812\nMOV 1 D6\nMain_labels@3:\nGT@(id:1026) D6 SD812 SM812\nJMP SM812 Main_labels@1\n"
-                  "Main_labels@0:\nMOV D6 D0\nMain_labels@2:\nGE@(id:1032) D6 SD812 SM812\n"
-                  "ADD K1 D6 D6\nJMPN SM812 Main_labels@0\nMain_labels@1:",
+                  "Main_labels@0:\nMOV D6 D0\nMain_labels@2:\nGE@(id:1032) D6 SD812 SM812\nJMP SM812 Main_labels@4\n"
+                  "ADD K1 D6 D6\nJMP SM0 Main_labels@0\nMain_labels@4:\nADD K1 D6 D6\nMain_labels@1:",
                   ""},
     // A constant step other than 1 leaves from the value one step short of the end on, counted
     // once before the loop (here a constant).
     StatementCase{"for_dint_negative_step", "FOR d := 10 TO 0 BY -2 DO ; END_FOR;",
                   "DMOV 10 D10\nMain_labels@3:\nLT@(id:1025) D10 0 SM812\nJMP SM812 Main_labels@1\n"
-                  "Main_labels@0:\nMain_labels@2:\nLE@(id:1031) D10 K1 SM813\n"
-                  "DADD K-2 D10 D10\nJMPN SM813 Main_labels@0\nMain_labels@1:",
+                  "Main_labels@0:\nMain_labels@2:\nLE@(id:1031) D10 K1 SM813\nJMP SM813 Main_labels@4\n"
+                  "DADD K-2 D10 D10\nJMP SM0 Main_labels@0\nMain_labels@4:\nDADD K-2 D10 D10\nMain_labels@1:",
                   ""},
     // The step's sign and the last pass's threshold are counted once before the loop (the
     // constant end folded in), and the first pass is tested in each sign's part into one flag: a
-    // pass tests the sign's flag and one comparison, and adds the step.
+    // pass tests the sign's flag, one comparison and adds the step.
     StatementCase{"for_variable_step_tests_its_sign_once", "FOR i := 0 TO 9 BY c DO ; END_FOR;",
                   "MOV D4 SD812\nMOV 0 D6\nGT@(id:1026) SD812 K0 SM813\nJMPN SM813 Main_labels@2\n"
                   "SUB@(id:58) K10 SD812 SD813\nGT@(id:1026) SD813 9 SM814\nJMPN SM814 Main_labels@3\n"
@@ -88,9 +88,10 @@ INSTANTIATE_TEST_SUITE_P(St, Statements, ::testing::Values(
                   "Main_labels@2:\nSUB@(id:58) K8 SD812 SD813\nLT@(id:1024) SD813 9 SM815\n"
                   "JMPN SM815 Main_labels@4\nMOV K32767 SD813\nMain_labels@4:\nLT@(id:1024) D6 9 SM812\n"
                   "Main_labels@1:\nJMP SM812 Main_labels@0\nMain_labels@5:\nMain_labels@6:\n"
-                  "JMP SM813 Main_labels@7\nLE@(id:1030) D6 SD813 SM816\nJMP SM0 Main_labels@8\nMain_labels@7:\n"
-                  "GE@(id:1032) D6 SD813 SM816\nMain_labels@8:\nADD SD812 D6 D6\nJMPN SM816 Main_labels@5\n"
-                  "Main_labels@0:",
+                  "JMPN SM813 Main_labels@8\nGE@(id:1032) D6 SD813 SM816\nJMP SM816 Main_labels@7\n"
+                  "ADD SD812 D6 D6\nJMP SM0 Main_labels@5\nMain_labels@8:\nLE@(id:1030) D6 SD813 SM817\n"
+                  "JMP SM817 Main_labels@7\nADD SD812 D6 D6\nJMP SM0 Main_labels@5\nMain_labels@7:\n"
+                  "ADD SD812 D6 D6\nMain_labels@0:",
                   ""},
     StatementCase{"for_zero_step", "FOR i := 0 TO 9 BY 0 DO ; END_FOR;", "",
                   "Error: FOR step must not be zero line: 1"},
