@@ -456,6 +456,7 @@ void runStProgram(benchmark::State &state, const char *mainCode, bool withBlocks
                 scanOnce();
             const double total = double(std::max(1L, shapes->total));
             state.counters["instructions_per_scan"] = total / 200;
+            state.counters["code_words"] = double(code.size() / 2);
             // Of a program made of loops: the instructions of one pass, the body's included.
             if (loopPasses > 0)
                 state.counters["instructions_per_loop_pass"] = total / 200 / loopPasses;

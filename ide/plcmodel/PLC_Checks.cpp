@@ -218,6 +218,21 @@ bool PLC::checkOperandForParam(const QString &operand, const InstructionParam &p
 bool PLC::operandInRange(const QString &operandText) const
 {
     const QString operand = nameWithoutScope(operandText);
+    // The plain forms a declaration places a variable at (D100, M5, X17: at most four decimal or
+    // three octal digits), asked at the first use of every variable of a compile, are none of the
+    // literals below and are read at once.
+    if (const int digits = int(operand.size()) - 1; digits >= 1 && digits <= 4) {
+        const QChar letter = operand.front();
+        const bool octal = letter == QLatin1Char('X') || letter == QLatin1Char('Y');
+        const QChar highest = octal ? QLatin1Char('7') : QLatin1Char('9');
+        const bool plain = (octal ? digits <= 3 : letter == QLatin1Char('D') || letter == QLatin1Char('M'))
+                           && std::all_of(operand.begin() + 1, operand.end(),
+                                          [highest](QChar c) { return c >= QLatin1Char('0') && c <= highest; });
+        if (plain) {
+            const DeviceArea *a = area(QString(letter));
+            return a && a->holds(operand.mid(1).toLongLong(nullptr, octal ? 8 : 10));
+        }
+    }
     // Literals first: a time literal holds a "#" too and is no enumeration value.
     if (isDecimalConstant(operand) || isTimeLiteral(operand) || isHexConstant(operand)
         || isRealLiteral(operand) || isStringLiteral(operand) || isLabelOperand(operand))

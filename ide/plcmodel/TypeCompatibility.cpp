@@ -211,6 +211,14 @@ qint32 effectiveTypeKind(const PLC_DataType &type)
     return kind == K::Enum ? qint32(K::Dint) : kind;
 }
 
+qint32 effectiveTypeKind(const PLC_Var &variable)
+{
+    const qint32 kind = variable.typeKind();
+    if (kind == K::Reference)
+        return effectiveTypeKind(variable.dataType());
+    return kind == K::Enum ? qint32(K::Dint) : kind;
+}
+
 int checkImplicitIntegerConversion(qint32 sourceKind, qint32 targetKind, QString *note)
 {
     setText(note, QString());

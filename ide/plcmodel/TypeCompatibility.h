@@ -21,6 +21,8 @@ qint32 normalizeTypeKind(qint32 kind);
 // Whether an integer constant fits an elementary kind; kinds without a fixed range take any value.
 bool inConstantRange(qint64 value, qint32 kind);
 qint32 effectiveTypeKind(const PLC_DataType &type);
+// The same of a variable's type, without copying the type where its kind alone tells it.
+qint32 effectiveTypeKind(const PLC_Var &variable);
 int checkImplicitIntegerConversion(qint32 sourceKind, qint32 targetKind, QString *note = nullptr);
 int checkTypeCompatibility(const PLC_DataType &source, const PLC_DataType &target, const QString &sourceOperand,
                            QString *reason = nullptr);

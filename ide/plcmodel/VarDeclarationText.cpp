@@ -106,19 +106,39 @@ bool checkDirectAddressUse(const QString &text, QString *error, bool checkAt)
     return true;
 }
 
+// Read a character at a time, without a pattern: every use of a variable in a compile asks it.
 bool isDirectPlcAddress(const QString &text)
 {
-    static const RE patterns[] = {
-        RE(QStringLiteral("^%?[IQM]([XBWDbwxd])?[0-9]{1,4}(\\.[0-9]{1,4})?$"), RE::CaseInsensitiveOption),
-        RE(QStringLiteral("^%?D[0-9]{1,4}$"), RE::CaseInsensitiveOption),
-        RE(QStringLiteral("^%?[XY][0-7]{1,3}$"), RE::CaseInsensitiveOption),
-    };
     const QString t = text.trimmed();
-    if (t.isEmpty())
+    int at = t.startsWith(QLatin1Char('%')) ? 1 : 0;
+    if (at >= t.size())
         return false;
-    for (const RE &pattern : patterns) {
-        if (pattern.match(t).hasMatch())
-            return true;
+    // Letters in either case, ASCII ones alone.
+    auto upper = [&t](int i) {
+        const char16_t c = t.at(i).unicode();
+        return c >= u'a' && c <= u'z' ? char16_t(c - u'a' + u'A') : c;
+    };
+    const char16_t area = upper(at++);
+    // A run of 1 to `most` digits up to `highest`, where the text goes on with none.
+    auto digits = [&](int most, char16_t highest) {
+        const int first = at;
+        while (at < t.size() && t.at(at).unicode() >= u'0' && t.at(at).unicode() <= highest)
+            ++at;
+        return at > first && at - first <= most;
+    };
+    if (area == u'D')
+        return digits(4, u'9') && at == t.size();
+    if (area == u'X' || area == u'Y')
+        return digits(3, u'7') && at == t.size();
+    if (area != u'I' && area != u'Q' && area != u'M')
+        return false;
+    if (at < t.size() && (upper(at) == u'X' || upper(at) == u'B' || upper(at) == u'W' || upper(at) == u'D'))
+        ++at;
+    if (!digits(4, u'9'))
+        return false;
+    if (at < t.size() && t.at(at) == QLatin1Char('.')) {
+        ++at;
+        return digits(4, u'9') && at == t.size();
     }
-    return false;
+    return at == t.size();
 }

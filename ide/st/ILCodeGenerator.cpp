@@ -275,7 +275,7 @@ PLC_VAR_PTR viewAs(const PLC_VAR_PTR &variable, qint32 kind)
 
 PLC_VAR_PTR resultInKind(const PLC_VAR_PTR &result, qint32 kind)
 {
-    const qint32 own = effectiveTypeKind(result->dataType());
+    const qint32 own = effectiveTypeKind(*result);
     return own != kind && kindStandardBits(own) == kindStandardBits(kind) ? viewAs(result, kind) : result;
 }
 

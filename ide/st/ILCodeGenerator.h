@@ -22,6 +22,7 @@
 #include <memory>
 #include <set>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -176,6 +177,7 @@ public:
 
     PLC_DataType buildArrayType(STParser::ArrayTypeSpecContext *spec, int line);
     QString instanceArrayElementType(STParser::DataTypeSpecContext *spec) const;
+    void keepRefusedParameters(STParser::VarDeclContext *ctx, qint32 kind);
     qint64 declaredInstanceCount() const;
 
     // Statements and expressions.
@@ -241,6 +243,8 @@ public:
     PLC_VAR_PTR plcVariableNamed(const QString &name) const;
     QString undeclaredNameMessage(const QString &name) const;
     QString outsideAreaMessage(const QString &operand) const;
+    bool addressInRange(const PLC_Var &variable);
+    std::unordered_map<const PLC_Var *, bool> checkedAddresses;
     userfunbase *calledBlock(const userFunInfo &record) const;
     bool resolveMember(const QString &member, VarAccessPath &path, antlr4::ParserRuleContext *ctx);
     PLC_VAR_PTR finishAccess(VarAccessPath &path, const QString &pathText, antlr4::ParserRuleContext *ctx);
@@ -315,6 +319,8 @@ private:
     bool emitStepSignBranch(const PLC_VAR_PTR &rising, const std::function<bool()> &up,
                             const std::function<bool()> &down, int line);
     PLC_VAR_PTR emitForArithmetic(const char *name, const PLC_VAR_PTR &left, const PLC_VAR_PTR &right, int line);
+    bool emitForArithmeticInto(const char *name, const PLC_VAR_PTR &left, const PLC_VAR_PTR &right,
+                               const PLC_VAR_PTR &target, int line);
     // Expressions.
     antlrcpp::Any binaryOperation(antlr4::ParserRuleContext *ctx);
     antlrcpp::Any combineOperands(antlr4::ParserRuleContext *ctx, const antlrcpp::Any &leftResult);
@@ -354,6 +360,7 @@ private:
     PLC_VAR_PTR emitCatalogueCallLine(const ResolvedCall &call, const CallOperands &operands,
                                       bool noResult, int stLine);
     userfunbase *findUserFunction(const QString &name, int stLine, bool *handled, bool reportAmbiguous);
+    bool refusesBlockInError(const userfunbase &block, int stLine);
     TempFrameMark takeFrameMark() const;
     PLC_VAR_PTR allocResultOfKind(qint32 kind, int stLine);
     void emitFcCallLine(const userFunInfo &record, TempFrameMark &frame, const std::vector<PLC_VAR_PTR> &variables,
@@ -397,6 +404,9 @@ private:
     // Constants of a type of their own (typed literals and what folds from them), which compute in
     // their type; an untyped literal is exact until its place types it.
     std::set<PLC_VAR_PTR> typedConstants;
+    // Untyped constants folded in UDINT (16#9BEB0D02 OR 16#7FBBC842, NOT of a literal past DINT):
+    // unlike a literal they keep their UDINT as the operand of NOT or a shift, whatever their place.
+    std::set<PLC_VAR_PTR> wideFolds;
     // The counters of the enclosing FOR loops that run between constants and that nothing in
     // their bodies changes, with the values they take.
     struct CountedRange
@@ -411,6 +421,8 @@ private:
     bool mayWriteCounter(const QString &target, const PLC_VAR_PTR &counter) const;
     bool isTypedConstant(const PLC_VAR_PTR &constant) const;
     PLC_VAR_PTR typedConstant(qint64 value, qint32 kind);
+    // An untyped constant folded from others, of the kind its value takes.
+    PLC_VAR_PTR foldedConstant(qint64 value, qint32 kind);
     // The narrowest integer kind that holds both operands' values, as IEC's implicit widening
     // takes it; Invalid when an operand is not an integer or no kind of the machine holds both.
     qint32 commonIntegerKind(const PLC_VAR_PTR &left, const PLC_VAR_PTR &right) const;

@@ -165,10 +165,10 @@ PLC_VAR_PTR ILCodeGenerator::resolveVariable(STParser::VariableContext *ctx, Acc
 bool ILCodeGenerator::resolveRootName(const QString &name, VarAccessPath &path, antlr4::ParserRuleContext *ctx)
 {
     if (const PLC_VAR_PTR variable = blockVariableNamed(name)) {
-        const QString address = variable->address().trimmed().toUpper();
-        if (plc && variable->kind() != PLC_VarKind::Constant && isDirectPlcAddress(address)
-            && !plc->operandInRange(address)) {
-            reportError(QStringLiteral("Error"), tr("Variable %1: %2").arg(variable->name(), outsideAreaMessage(address)),
+        if (plc && variable->kind() != PLC_VarKind::Constant && !addressInRange(*variable)) {
+            reportError(QStringLiteral("Error"),
+                        tr("Variable %1: %2")
+                            .arg(variable->name(), outsideAreaMessage(variable->address().trimmed().toUpper())),
                         sourceLine(ctx));
             return false;
         }
@@ -196,6 +196,19 @@ bool ILCodeGenerator::resolveRootName(const QString &name, VarAccessPath &path, 
     }
     reportError(QStringLiteral("Error"), undeclaredNameMessage(name), sourceLine(ctx));
     return false;
+}
+
+// Whether a variable's address is none of the PLC's or lies inside its area: asked at every use of
+// the variable, answered once for each variable (the compile holds them all while it runs).
+bool ILCodeGenerator::addressInRange(const PLC_Var &variable)
+{
+    const auto known = checkedAddresses.find(&variable);
+    if (known != checkedAddresses.end())
+        return known->second;
+    const QString address = variable.address().trimmed().toUpper();
+    const bool inRange = !isDirectPlcAddress(address) || plc->operandInRange(address);
+    checkedAddresses.emplace(&variable, inRange);
+    return inRange;
 }
 
 // The end of the area an operand names, written as the area numbers it (X and Y in octal).
@@ -659,7 +672,7 @@ bool ILCodeGenerator::emitElementChoice(const PLC_VAR_PTR &index,
     const PLC_VAR_PTR rebased = emitIndexOffset(index, low, high, 1, outOfBounds, line);
     if (!rebased)
         return false;
-    const qint32 kind = effectiveTypeKind(rebased->dataType());
+    const qint32 kind = effectiveTypeKind(*rebased);
     const QString end = newLabel();
     for (const auto &[value, element] : elements) {
         const int words = plc ? plc->tempCursor() : tempWordCursor;
@@ -788,8 +801,8 @@ bool ILCodeGenerator::emitArrayIndex(STParser::ArrayAccessContext *access, VarAc
 PLC_VAR_PTR ILCodeGenerator::emitIndexOffset(const PLC_VAR_PTR &index, qint64 low, qint64 high, qint64 size,
                                              std::vector<PLC_VAR_PTR> *outOfBounds, int line)
 {
-    const qint32 kind = effectiveTypeKind(index->dataType());
-    if (!isIntegerLike(index->dataType()) || PLC_TypeKind::traits(kind).bits == 64) {
+    const qint32 kind = effectiveTypeKind(*index);
+    if (!isIntegerLike(*index) || PLC_TypeKind::traits(kind).bits == 64) {
         reportError(QStringLiteral("Error"),
                     tr("Array index %1 is of type %2: an index must be an integer of at most 32 bits")
                         .arg(index->name(), typeDisplayName(index->dataType())),
@@ -797,7 +810,7 @@ PLC_VAR_PTR ILCodeGenerator::emitIndexOffset(const PLC_VAR_PTR &index, qint64 lo
         return nullptr;
     }
     auto test = [&](const PLC_VAR_PTR &rebased, qint64 count) {
-        const bool word = kindStandardBits(effectiveTypeKind(rebased->dataType())) == 16;
+        const bool word = kindStandardBits(effectiveTypeKind(*rebased)) == 16;
         if (!outOfBounds || count > (word ? 0x7FFF : 0x7FFFFFFFLL))
             return true;
         // Without a catalogue (a compile of the text alone) there is no comparison to test with.
@@ -854,7 +867,7 @@ PLC_VAR_PTR ILCodeGenerator::emitIndexOffset(const PLC_VAR_PTR &index, qint64 lo
 bool ILCodeGenerator::emitOutOfBoundsTest(const PLC_VAR_PTR &rebased, qint64 count,
                                           std::vector<PLC_VAR_PTR> *outOfBounds, int line)
 {
-    const bool word = kindStandardBits(effectiveTypeKind(rebased->dataType())) == 16;
+    const bool word = kindStandardBits(effectiveTypeKind(*rebased)) == 16;
     const qint32 unsignedKind = word ? PLC_TypeKind::Uint : PLC_TypeKind::Udint;
     // A reference is read through into a value first; a view of it would read the reference.
     const PLC_VAR_PTR value = rebased->dataType().kind() == PLC_TypeKind::Reference

@@ -199,7 +199,7 @@ antlrcpp::Any ILCodeGenerator::visitFunctionCall(STParser::FunctionCallContext *
     // of one refusal per overload tried.
     if (isBitShift(name)) {
         for (const PLC_VAR_PTR &argument : positional) {
-            const qint32 kind = argument ? effectiveTypeKind(argument->dataType()) : qint32(PLC_TypeKind::Invalid);
+            const qint32 kind = argument ? effectiveTypeKind(*argument) : qint32(PLC_TypeKind::Invalid);
             if (PLC_TypeKind::isIntegerOrBitString(kind) && PLC_TypeKind::traits(kind).bits == 64) {
                 reportError(kError,
                             tr("%1 has no 64-bit form: %2 is %3; shift BYTE, WORD or DWORD values")
@@ -283,7 +283,7 @@ bool ILCodeGenerator::widenSelectionOperands(const QString &name, std::vector<PL
     for (PLC_VAR_PTR *value : values)
         operands.push_back(*value);
     for (const PLC_VAR_PTR &operand : operands) {
-        if (kindStandardBits(effectiveTypeKind(operand->dataType())) == 64) {
+        if (kindStandardBits(effectiveTypeKind(*operand)) == 64) {
             reportError(kError,
                         tr("%1 has no 64-bit form: %2 is %3; compute in DINT, UDINT or REAL")
                             .arg(name, operandLabel(operand), typeDisplayName(operand->dataType())),
@@ -295,7 +295,7 @@ bool ILCodeGenerator::widenSelectionOperands(const QString &name, std::vector<PL
         return true;
     // TIME selects as its milliseconds, and the result is a TIME again.
     if (std::all_of(operands.begin(), operands.end(), [](const PLC_VAR_PTR &v) {
-            return effectiveTypeKind(v->dataType()) == PLC_TypeKind::Time;
+            return effectiveTypeKind(*v) == PLC_TypeKind::Time;
         })) {
         for (PLC_VAR_PTR *value : values)
             *value = timeAsMilliseconds(*value);
@@ -304,10 +304,10 @@ bool ILCodeGenerator::widenSelectionOperands(const QString &name, std::vector<PL
     }
     // Integers beside a REAL select as the REAL of their values: the catalogue would take a
     // 32-bit integer's overload for the REAL as well, and cut the REAL to it.
-    auto isReal = [](const PLC_VAR_PTR &v) { return effectiveTypeKind(v->dataType()) == PLC_TypeKind::Real; };
+    auto isReal = [](const PLC_VAR_PTR &v) { return effectiveTypeKind(*v) == PLC_TypeKind::Real; };
     if (std::any_of(operands.begin(), operands.end(), isReal)
         && std::all_of(operands.begin(), operands.end(), [&](const PLC_VAR_PTR &v) {
-               return isReal(v) || (isIntegerLike(v->dataType()) && effectiveTypeKind(v->dataType()) != PLC_TypeKind::Bool);
+               return isReal(v) || (isIntegerLike(*v) && effectiveTypeKind(*v) != PLC_TypeKind::Bool);
            })) {
         for (PLC_VAR_PTR *value : values) {
             if (isReal(*value))
@@ -331,7 +331,7 @@ bool ILCodeGenerator::widenSelectionOperands(const QString &name, std::vector<PL
     qint64 low = 0, high = 0;
     if (kind != PLC_TypeKind::Invalid && integerKindRange(kind, &low, &high)) {
         for (const PLC_VAR_PTR &v : operands) {
-            if (hasConstantValue(v) && (!isIntegerLike(v->dataType()) || constIntValue(v) < low || constIntValue(v) > high))
+            if (hasConstantValue(v) && (!isIntegerLike(*v) || constIntValue(v) < low || constIntValue(v) > high))
                 kind = PLC_TypeKind::Invalid;
         }
     }
@@ -341,8 +341,8 @@ bool ILCodeGenerator::widenSelectionOperands(const QString &name, std::vector<PL
         // Integers, bit strings and integer literals that no one type holds; REAL, BOOL and
         // the rest are left to the catalogue's overloads.
         const bool integers = std::all_of(operands.begin(), operands.end(), [this](const PLC_VAR_PTR &v) {
-            const qint32 own = effectiveTypeKind(v->dataType());
-            return hasConstantValue(v) && !isTypedConstant(v) ? isIntegerLike(v->dataType()) && own != PLC_TypeKind::Bool
+            const qint32 own = effectiveTypeKind(*v);
+            return hasConstantValue(v) && !isTypedConstant(v) ? isIntegerLike(*v) && own != PLC_TypeKind::Bool
                                                                : PLC_TypeKind::traits(own).integer || isBitStringKind(own);
         });
         if (!integers)
@@ -417,7 +417,7 @@ bool ILCodeGenerator::holdSelectionOfConstants(const QString &name, std::vector<
         || !std::all_of(args.begin() + first, args.end(), [](const PLC_VAR_PTR &v) { return v && hasConstantValue(v); }))
         return true;
     PLC_VAR_PTR &value = args[first];
-    const PLC_VAR_PTR held = allocTempOfKind(effectiveTypeKind(value->dataType()), stLine);
+    const PLC_VAR_PTR held = allocTempOfKind(effectiveTypeKind(*value), stLine);
     if (!held || !emitAssign(value, held, stLine))
         return false;
     value = held;
@@ -450,11 +450,11 @@ qint64 shiftedWithin(const QString &name, qint64 value, qint64 n, qint32 kind)
 } // namespace
 
 // An untyped literal has the type of what its value goes into, where that holds it; a typed
-// literal or a named constant keeps its own.
+// literal, a named constant or a fold past DINT keeps its own.
 qint32 ILCodeGenerator::bitConstantKind(const PLC_VAR_PTR &constant) const
 {
-    const qint32 own = effectiveTypeKind(constant->dataType());
-    const bool untyped = !isTypedConstant(constant)
+    const qint32 own = effectiveTypeKind(*constant);
+    const bool untyped = !isTypedConstant(constant) && wideFolds.count(constant) == 0
                          && (own == PLC_TypeKind::Int || own == PLC_TypeKind::Dint || own == PLC_TypeKind::Udint);
     if (untyped && PLC_TypeKind::isMachineInteger(expectedKind) && inConstantRange(constIntValue(constant), expectedKind))
         return expectedKind;
@@ -466,8 +466,8 @@ qint32 ILCodeGenerator::bitConstantKind(const PLC_VAR_PTR &constant) const
 // a shift holds one past 65535 at 65535, which shifts every bit out as well.
 PLC_VAR_PTR ILCodeGenerator::wordShiftCount(const PLC_VAR_PTR &count, bool rotation, int stLine)
 {
-    const qint32 kind = effectiveTypeKind(count->dataType());
-    if (hasConstantValue(count) || !isIntegerLike(count->dataType()) || kind == PLC_TypeKind::Bool
+    const qint32 kind = effectiveTypeKind(*count);
+    if (hasConstantValue(count) || !isIntegerLike(*count) || kind == PLC_TypeKind::Bool
         || kindStandardBits(kind) == 16 || kindStandardBits(kind) > 32)
         return count;
     const PLC_VAR_PTR held = allocTempOfKind(PLC_TypeKind::Uint, stLine);
@@ -499,11 +499,11 @@ bool ILCodeGenerator::prepareMuxOperands(std::vector<PLC_VAR_PTR> &args, int stL
         return false;
     for (size_t i = 1; i < args.size(); ++i) {
         PLC_VAR_PTR &input = args[i];
-        if (!input || !hasConstantValue(input) || !isIntegerLike(input->dataType())
+        if (!input || !hasConstantValue(input) || !isIntegerLike(*input)
             || inConstantRange(constIntValue(input), PLC_TypeKind::Int))
             continue;
         // A hex literal past DINT (16#FFFFFFFF) holds a UDINT's value, not DINT's -1.
-        const qint32 own = effectiveTypeKind(input->dataType());
+        const qint32 own = effectiveTypeKind(*input);
         const qint32 kind = inConstantRange(constIntValue(input), own) ? own : qint32(PLC_TypeKind::Udint);
         const PLC_VAR_PTR held = allocTempOfKind(kind, stLine);
         if (!held || !emitAssign(input, held, stLine))
@@ -517,7 +517,7 @@ bool ILCodeGenerator::prepareMuxOperands(std::vector<PLC_VAR_PTR> &args, int stL
 // brought into an INT, a value past INT's range held at -1, which selects no input either.
 PLC_VAR_PTR ILCodeGenerator::muxSelector(const PLC_VAR_PTR &selector, int stLine)
 {
-    const qint32 kind = effectiveTypeKind(selector->dataType());
+    const qint32 kind = effectiveTypeKind(*selector);
     if (hasConstantValue(selector) || kind == PLC_TypeKind::Int || kind == PLC_TypeKind::Word
         || !PLC_TypeKind::isMachineInteger(kind) || !PLC_TypeKind::traits(kind).integer)
         return selector;
@@ -559,13 +559,13 @@ PLC_VAR_PTR ILCodeGenerator::emitBitShiftCall(const QString &name, const std::ve
 {
     *handled = false;
     if (!isBitShift(name) || args.size() != 2 || !args[0] || !args[1] || !hasConstantValue(args[0])
-        || !isIntegerLike(args[0]->dataType()))
+        || !isIntegerLike(*args[0]))
         return nullptr;
     const qint32 kind = bitConstantKind(args[0]);
     if (!PLC_TypeKind::isMachineInteger(kind))
         return nullptr;
     const qint64 value = constIntValue(args[0]);
-    if (hasConstantValue(args[1]) && isIntegerLike(args[1]->dataType()) && constIntValue(args[1]) >= 0) {
+    if (hasConstantValue(args[1]) && isIntegerLike(*args[1]) && constIntValue(args[1]) >= 0) {
         // The bit overload gives the bit string of the width, for a typed integer constant as
         // for a variable: ROR(SINT#126, 2) is BYTE 159, ROL(USINT#127, 15) BYTE 191.
         const qint32 result = isTypedConstant(args[0]) && !isBitStringKind(kind)
@@ -871,7 +871,25 @@ userfunbase *ILCodeGenerator::findUserFunction(const QString &name, int stLine, 
     if (!function)
         return nullptr;
     *handled = true;
-    return checkRecursiveCall(name, stLine) ? nullptr : function;
+    return checkRecursiveCall(name, stLine) || refusesBlockInError(*function, stLine) ? nullptr : function;
+}
+
+// A block one of whose parameters its declaration refuses (kept there without a type) is told as
+// in error: its other parameters would not be those the call binds.
+bool ILCodeGenerator::refusesBlockInError(const userfunbase &block, int stLine)
+{
+    for (const PLC_VAR_PTR &variable : block.variables()) {
+        if (variable && !variable->dataType().isValid()
+            && (isInputOrInOut(variable->kind()) || variable->kind() == PLC_VarKind::Output)) {
+            reportError(kError,
+                        tr("%1 cannot be called: its declaration of %2 is refused; mend the declarations of %1 "
+                           "first")
+                            .arg(block.name(), variable->name()),
+                        stLine);
+            return true;
+        }
+    }
+    return false;
 }
 
 TempFrameMark ILCodeGenerator::takeFrameMark() const

@@ -56,7 +56,7 @@ antlrcpp::Any ILCodeGenerator::visitTypedLiteral(STParser::TypedLiteralContext *
         }
         if (value && type.isValid()) {
             // The type names the range: INT#32768 is refused as 32768 is for an INT target.
-            if (isIntegerLike(type) && isIntegerLike(value->dataType())
+            if (isIntegerLike(type) && isIntegerLike(*value)
                 && !inConstantRange(constIntValue(value), type.kind())) {
                 reportError(kError, tr("Constant value %1 is out of range for target type").arg(constIntValue(value))
                                         + QStringLiteral(" ") + typeName,
@@ -139,7 +139,7 @@ antlrcpp::Any ILCodeGenerator::visitAnyToAnyConversion(STParser::AnyToAnyConvers
     qint64 namedLow = 0, namedHigh = 0;
     qint64 targetLow = 0, targetHigh = 0;
     const bool integerConstant = hasConstantValue(source) && !isKindOf(source, PLC_TypeKind::Bool)
-                                 && isIntegerLike(source->dataType());
+                                 && isIntegerLike(*source);
     if (integerConstant && !isTypedConstant(source) && integerKindRange(named, &namedLow, &namedHigh)
         && !inConstantRange(constIntValue(source), named))
         return fail(tr("Constant value %1 is out of range for target type %2")
@@ -161,7 +161,7 @@ antlrcpp::Any ILCodeGenerator::visitAnyToAnyConversion(STParser::AnyToAnyConvers
         // Read as it is, the source is still a value of the target type: BYTE_TO_USINT(b) - 1
         // computes in USINT.
         if (answer == CompatibilityScore::Exact) {
-            const qint32 kind = effectiveTypeKind(source->dataType());
+            const qint32 kind = effectiveTypeKind(*source);
             const bool retyped = isIntegerLike(target) && kind != target.kind()
                                  && kindStandardBits(kind) == kindStandardBits(target.kind());
             return makeValueResult(retyped ? viewAs(source, target.kind()) : source);
@@ -206,7 +206,7 @@ antlrcpp::Any ILCodeGenerator::convertBool(const PLC_VAR_PTR &source, const PLC_
     }
     if (toBool) {
         bool handled = false;
-        const PLC_VAR_PTR zero = makeIntConstant(0, effectiveTypeKind(source->dataType()));
+        const PLC_VAR_PTR zero = makeIntConstant(0, effectiveTypeKind(*source));
         const PLC_VAR_PTR flag = emitStandardCall(QStringLiteral("NE"), {source, zero}, stLine, &handled, false);
         if (handled && flag)
             return makeValueResult(flag);

@@ -263,6 +263,9 @@ antlrcpp::Any ILCodeGenerator::visitVarDecl(STParser::VarDeclContext *ctx)
         return visitChildren(ctx);
     const int line = sourceLine(ctx);
 
+    const qint32 kind = ctx->parent == blockKind.first
+                            ? blockKind.second
+                            : varKindOfBlock(dynamic_cast<STParser::VarBlockContext *>(ctx->parent));
     PLC_DataType type;
     bool userType = false;
     QString typeText;
@@ -280,6 +283,7 @@ antlrcpp::Any ILCodeGenerator::visitVarDecl(STParser::VarDeclContext *ctx)
         }
         userType = true;
     } else if (!resolveDeclaredType(ctx->dataTypeSpec(), line, type, userType)) {
+        keepRefusedParameters(ctx, kind);
         return visitChildren(ctx);
     } else if (userType) {
         typeText = textOf(ctx->dataTypeSpec());
@@ -321,9 +325,6 @@ antlrcpp::Any ILCodeGenerator::visitVarDecl(STParser::VarDeclContext *ctx)
             names << name;
     }
 
-    const qint32 kind = ctx->parent == blockKind.first
-                            ? blockKind.second
-                            : varKindOfBlock(dynamic_cast<STParser::VarBlockContext *>(ctx->parent));
     const bool retain = ctx->RETAIN() || (retainMode == 1 && !ctx->NON_RETAIN());
 
     if ((programType == 3 || programType == 4) && type.isValid() && isHardwareRefType(type)
@@ -367,8 +368,10 @@ antlrcpp::Any ILCodeGenerator::visitVarDecl(STParser::VarDeclContext *ctx)
     }
 
     QString initialText;
-    if (ctx->ASSIGN() && ctx->expression() && !constantInitialValue(ctx->expression(), line, initialText))
+    if (ctx->ASSIGN() && ctx->expression() && !constantInitialValue(ctx->expression(), line, initialText)) {
+        keepRefusedParameters(ctx, kind);
         return visitChildren(ctx);
+    }
 
     const bool aggregate = type.kind() == PLC_TypeKind::Array || type.kind() == PLC_TypeKind::Struct;
     for (const QString &name : names) {
@@ -409,6 +412,24 @@ antlrcpp::Any ILCodeGenerator::visitVarDecl(STParser::VarDeclContext *ctx)
         addVariable(std::move(variable));
     }
     return visitChildren(ctx);
+}
+
+// A parameter whose declaration is refused stays in the block's interface without a type, so that
+// a caller is told the block is in error instead of counting its arguments against the others.
+void ILCodeGenerator::keepRefusedParameters(STParser::VarDeclContext *ctx, qint32 kind)
+{
+    if (kind != PLC_VarKind::Input && kind != PLC_VarKind::InOut && kind != PLC_VarKind::Output)
+        return;
+    if (!ctx->identifierList())
+        return;
+    for (antlr4::tree::TerminalNode *id : ctx->identifierList()->ID()) {
+        const QString name = textOf(id);
+        if (!isSymbolName(name) || blockVariableNamed(name))
+            continue;
+        PLC_VAR_PTR variable = newPlcVar(name, kind);
+        variable->setId(variableCounter++);
+        addVariable(std::move(variable));
+    }
 }
 
 // The block an array's elements are instances of, when the type is an array of a function block of

@@ -190,7 +190,7 @@ userfunbase *ILCodeGenerator::startUserFbCall(const QString &name, int stLine, b
     if (!block)
         return nullptr;
     *handled = true;
-    return checkRecursiveCall(calleeName(*record), stLine) ? nullptr : block;
+    return checkRecursiveCall(calleeName(*record), stLine) || refusesBlockInError(*block, stLine) ? nullptr : block;
 }
 
 void ILCodeGenerator::emitUserFbCallFormal(const QString &name, const StNamedArguments &inputs,

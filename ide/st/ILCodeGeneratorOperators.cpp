@@ -71,7 +71,7 @@ bool isNarrowUnsigned(qint32 kind)
 
 bool isWideUnsignedVariable(const PLC_VAR_PTR &v)
 {
-    const qint32 kind = effectiveTypeKind(v->dataType());
+    const qint32 kind = effectiveTypeKind(*v);
     return !hasConstantValue(v) && PLC_TypeKind::isMachineInteger(kind) && !PLC_TypeKind::isSignedInteger(kind)
            && PLC_TypeKind::traits(kind).bits == 32;
 }
@@ -83,11 +83,11 @@ qint32 narrowUnsignedKind(const PLC_VAR_PTR &l, const PLC_VAR_PTR &r)
 {
     auto kindOf = [](const PLC_VAR_PTR &v, const PLC_VAR_PTR &other) -> qint32 {
         if (!hasConstantValue(v))
-            return effectiveTypeKind(v->dataType());
+            return effectiveTypeKind(*v);
         const qint64 value = constIntValue(v);
-        if (!isIntegerLike(v->dataType()) || outside(value, 0, 0xFFFF))
+        if (!isIntegerLike(*v) || outside(value, 0, 0xFFFF))
             return PLC_TypeKind::Invalid;
-        const qint32 otherKind = effectiveTypeKind(other->dataType());
+        const qint32 otherKind = effectiveTypeKind(*other);
         return value <= 0xFF || kindStandardBits(otherKind) == 16 ? otherKind : qint32(PLC_TypeKind::Uint);
     };
     const qint32 a = kindOf(l, r);
@@ -131,7 +131,7 @@ bool isComparison(size_t op)
 
 bool isBool(const PLC_VAR_PTR &v)
 {
-    return effectiveTypeKind(v->dataType()) == PLC_TypeKind::Bool;
+    return effectiveTypeKind(*v) == PLC_TypeKind::Bool;
 }
 
 // A BOOL computed at run time beside a number has no value as a number: every overload that
@@ -151,7 +151,7 @@ PLC_VAR_PTR bitConstantBesideBool(const PLC_VAR_PTR &operand, size_t op, const P
 {
     const bool boolOverload = isBitwiseOperator(op) || op == STParser::EQ || op == STParser::NEQ;
     if (!boolOverload || !isBool(other) || isBool(operand) || !hasConstantValue(operand)
-        || !isIntegerLike(operand->dataType()) || (constIntValue(operand) != 0 && constIntValue(operand) != 1))
+        || !isIntegerLike(*operand) || (constIntValue(operand) != 0 && constIntValue(operand) != 1))
         return operand;
     return makeIntConstant(constIntValue(operand), PLC_TypeKind::Bool);
 }
@@ -173,16 +173,16 @@ PLC_VAR_PTR negativeBitOperand(const PLC_VAR_PTR &left, size_t op, const PLC_VAR
         return nullptr;
     const PLC_VAR_PTR &constant = hasConstantValue(left) ? left : right;
     const PLC_VAR_PTR &other = hasConstantValue(left) ? right : left;
-    const bool negative = isIntegerLike(constant->dataType()) && constIntValue(constant) < 0;
-    return negative && PLC_TypeKind::isMachineInteger(effectiveTypeKind(other->dataType())) ? constant : nullptr;
+    const bool negative = isIntegerLike(*constant) && constIntValue(constant) < 0;
+    return negative && PLC_TypeKind::isMachineInteger(effectiveTypeKind(*other)) ? constant : nullptr;
 }
 
 // An integer computed at run time beside a REAL: the REAL overload is the one that keeps both
 // values, whatever the integer's width (a 32-bit overload would cut the REAL).
 bool isIntegerBesideReal(const PLC_VAR_PTR &integer, const PLC_VAR_PTR &other)
 {
-    return effectiveTypeKind(other->dataType()) == PLC_TypeKind::Real && !hasConstantValue(integer)
-           && PLC_TypeKind::isMachineInteger(effectiveTypeKind(integer->dataType()));
+    return effectiveTypeKind(*other) == PLC_TypeKind::Real && !hasConstantValue(integer)
+           && PLC_TypeKind::isMachineInteger(effectiveTypeKind(*integer));
 }
 
 QString operatorCallName(size_t type)
@@ -231,6 +231,14 @@ PLC_VAR_PTR ILCodeGenerator::typedConstant(qint64 value, qint32 kind)
     return constant;
 }
 
+PLC_VAR_PTR ILCodeGenerator::foldedConstant(qint64 value, qint32 kind)
+{
+    PLC_VAR_PTR constant = makeIntConstant(value, kind);
+    if (kind == PLC_TypeKind::Udint)
+        wideFolds.insert(constant);
+    return constant;
+}
+
 qint32 ILCodeGenerator::commonIntegerKind(const PLC_VAR_PTR &left, const PLC_VAR_PTR &right) const
 {
     return commonIntegerKind(std::vector<PLC_VAR_PTR>{left, right});
@@ -241,11 +249,11 @@ qint32 ILCodeGenerator::commonIntegerKind(const PLC_VAR_PTR &left, const PLC_VAR
 qint32 ILCodeGenerator::commonIntegerKind(const std::vector<PLC_VAR_PTR> &operands, bool bitStrings) const
 {
     auto range = [this, bitStrings](const PLC_VAR_PTR &v, qint64 *low, qint64 *high) {
-        const qint32 kind = effectiveTypeKind(v->dataType());
+        const qint32 kind = effectiveTypeKind(*v);
         if (isBitStringKind(kind) && !bitStrings)
             return false;
         if (hasConstantValue(v) && !isTypedConstant(v)) {
-            if (!isIntegerLike(v->dataType()) || kind == PLC_TypeKind::Bool)
+            if (!isIntegerLike(*v) || kind == PLC_TypeKind::Bool)
                 return false;
             *low = *high = constIntValue(v);
             return true;
@@ -281,7 +289,7 @@ qint32 ILCodeGenerator::commonBitKind(const std::vector<PLC_VAR_PTR> &operands) 
 {
     qint32 widest = PLC_TypeKind::Invalid;
     for (const PLC_VAR_PTR &v : operands) {
-        const qint32 kind = effectiveTypeKind(v->dataType());
+        const qint32 kind = effectiveTypeKind(*v);
         if (!isBitStringKind(kind) || (hasConstantValue(v) && !isTypedConstant(v)))
             return PLC_TypeKind::Invalid;
         if (widest == PLC_TypeKind::Invalid || kindStandardBits(kind) > kindStandardBits(widest))
@@ -303,7 +311,7 @@ PLC_VAR_PTR ILCodeGenerator::foldConstants(const PLC_VAR_PTR &l, size_t op, cons
     auto boolean = [](bool value) { return makeIntConstant(value ? 1 : 0, PLC_TypeKind::Bool); };
     // A typed bit string computes in its width, the wider of two.
     auto typedBits = [&](const PLC_VAR_PTR &v) {
-        const qint32 kind = effectiveTypeKind(v->dataType());
+        const qint32 kind = effectiveTypeKind(*v);
         return isBitStringKind(kind) && isTypedConstant(v) ? kindStandardBits(kind) : 0;
     };
     const int bitWidth = std::max(typedBits(l), typedBits(r));
@@ -315,12 +323,14 @@ PLC_VAR_PTR ILCodeGenerator::foldConstants(const PLC_VAR_PTR &l, size_t op, cons
             const qint32 kind = bitStringKindOfWidth(bitWidth);
             return typedConstant(atWidth(value, kind), kind);
         }
-        return makeIntConstant(value, bitwiseKind(l, r, value));
+        return foldedConstant(value, bitwiseKind(l, r, value));
     };
-    // A DINT result must fit DINT: the machine would hold another value than the one folded.
-    auto wideOperand = [](const PLC_VAR_PTR &v) {
-        const qint32 kind = effectiveTypeKind(v->dataType());
-        return kindStandardBits(kind) > 32 || kind == PLC_TypeKind::Udint || kind == PLC_TypeKind::Dword;
+    // A DINT result must fit DINT: the machine would hold another value than the one folded. Beside
+    // a 32-bit unsigned operand, or an untyped constant past DINT, it may reach UDINT's end.
+    auto wideOperand = [this](const PLC_VAR_PTR &v) {
+        const qint32 kind = effectiveTypeKind(*v);
+        return kindStandardBits(kind) > 32 || kind == PLC_TypeKind::Udint || kind == PLC_TypeKind::Dword
+               || (!isTypedConstant(v) && constIntValue(v) > 2147483647LL);
     };
     // A typed constant computes in the type that holds both operands and wraps there, as the
     // machine computes the same expression of variables; two untyped ones exactly, within the
@@ -332,7 +342,7 @@ PLC_VAR_PTR ILCodeGenerator::foldConstants(const PLC_VAR_PTR &l, size_t op, cons
             return realConstantOrRefusal(float(floating), QString::number(floating, 'g', 9), stLine);
         if (common != PLC_TypeKind::Invalid)
             return typedConstant(atWidth(integer, common), common);
-        if (!typed && isIntegerLike(l->dataType()) && isIntegerLike(r->dataType())) {
+        if (!typed && isIntegerLike(*l) && isIntegerLike(*r)) {
             if (integer < -2147483648LL || integer > 4294967295LL) {
                 reportError(kError,
                             tr("Constant value %1 is out of range for target type %2")
@@ -342,15 +352,16 @@ PLC_VAR_PTR ILCodeGenerator::foldConstants(const PLC_VAR_PTR &l, size_t op, cons
                 return nullptr;
             }
             if (integer > 2147483647LL)
-                return makeIntConstant(integer, PLC_TypeKind::Udint);
+                return foldedConstant(integer, PLC_TypeKind::Udint);
         }
-        const qint32 kind = arithmeticKind(l, r, integer);
+        const qint32 kind = integer > 2147483647LL && integer <= 4294967295LL ? qint32(PLC_TypeKind::Udint)
+                                                                              : arithmeticKind(l, r, integer);
         // Beside a UDINT or DWORD the value may reach UDINT's end, and no further.
-        auto sixtyFour = [](const PLC_VAR_PTR &v) { return kindStandardBits(effectiveTypeKind(v->dataType())) > 32; };
+        auto sixtyFour = [](const PLC_VAR_PTR &v) { return kindStandardBits(effectiveTypeKind(*v)) > 32; };
         const bool unsignedWide = wideOperand(l) || wideOperand(r);
         const bool fits = inConstantRange(integer, kind) || sixtyFour(l) || sixtyFour(r)
                           || (unsignedWide && integer > 0 && integer <= 4294967295LL);
-        if (kind == PLC_TypeKind::Dint && !fits) {
+        if ((kind == PLC_TypeKind::Dint || kind == PLC_TypeKind::Udint) && !fits) {
             reportError(kError,
                         tr("Constant value %1 is out of range for target type %2")
                             .arg(integer)
@@ -358,10 +369,7 @@ PLC_VAR_PTR ILCodeGenerator::foldConstants(const PLC_VAR_PTR &l, size_t op, cons
                         stLine);
             return nullptr;
         }
-        // Past DINT beside a UDINT or DWORD the value is a UDINT's: a DINT place refuses it.
-        if (kind == PLC_TypeKind::Dint && integer > 2147483647LL && !sixtyFour(l) && !sixtyFour(r))
-            return makeIntConstant(integer, PLC_TypeKind::Udint);
-        return makeIntConstant(integer, kind);
+        return foldedConstant(integer, kind);
     };
     switch (op) {
     case STParser::OR: return bitwise(a | b);
@@ -428,7 +436,7 @@ bool ILCodeGenerator::widenToCommonKind(PLC_VAR_PTR &left, PLC_VAR_PTR &right, q
 
 bool ILCodeGenerator::widenOperandTo(PLC_VAR_PTR &operand, qint32 common, int stLine)
 {
-    if (effectiveTypeKind(operand->dataType()) == common)
+    if (effectiveTypeKind(*operand) == common)
         return true;
     operand = hasConstantValue(operand) ? makeIntConstant(constIntValue(operand), common)
                                         : widenedTo(operand, common, stLine);
@@ -440,7 +448,7 @@ bool ILCodeGenerator::widenOperandTo(PLC_VAR_PTR &operand, qint32 common, int st
 // it does over any variable, instead of folding on and being refused where it leaves the range.
 PLC_VAR_PTR ILCodeGenerator::heldAtRunTime(const PLC_VAR_PTR &value, int stLine)
 {
-    const qint32 kind = effectiveTypeKind(value->dataType());
+    const qint32 kind = effectiveTypeKind(*value);
     const PLC_VAR_PTR held = kind == PLC_TypeKind::Bool ? allocTempFlag(stLine) : allocTempOfKind(kind, stLine);
     return held && emitAssign(value, held, stLine) ? held : nullptr;
 }
@@ -588,7 +596,7 @@ antlrcpp::Any ILCodeGenerator::combineOperands(antlr4::ParserRuleContext *ctx, c
         // The REAL computed at run time is the one named.
         const PLC_VAR_PTR order[] = {hasConstantValue(left) ? right : left, hasConstantValue(left) ? left : right};
         for (const PLC_VAR_PTR &operand : order) {
-            if (effectiveTypeKind(operand->dataType()) != PLC_TypeKind::Real)
+            if (effectiveTypeKind(*operand) != PLC_TypeKind::Real)
                 continue;
             reportError(kError,
                         tr("MOD takes integers: %1 is REAL; convert it with REAL_TO_DINT")
@@ -604,7 +612,7 @@ antlrcpp::Any ILCodeGenerator::combineOperands(antlr4::ParserRuleContext *ctx, c
                         .arg(name)
                         .arg(constIntValue(constant))
                         .arg(typeDisplayName(PLC_DataType(
-                            bitStringKindOfWidth(kindStandardBits(effectiveTypeKind(other->dataType())))))),
+                            bitStringKindOfWidth(kindStandardBits(effectiveTypeKind(*other)))))),
                     stLine);
         return makeValueResult(nullptr);
     }
@@ -656,7 +664,7 @@ antlrcpp::Any ILCodeGenerator::combineOperands(antlr4::ParserRuleContext *ctx, c
     const bool realOperand = isKind(first, PLC_TypeKind::Real) || isKind(second, PLC_TypeKind::Real);
     // The machine holds no constant past 32 bits beside a value: refused here, not by the assembler.
     for (const PLC_VAR_PTR &operand : {left, right}) {
-        const qint64 value = hasConstantValue(operand) && isIntegerLike(operand->dataType()) ? constIntValue(operand) : 0;
+        const qint64 value = hasConstantValue(operand) && isIntegerLike(*operand) ? constIntValue(operand) : 0;
         if (isArithmetic(op) && !realOperand && (value < -2147483648LL || value > 4294967295LL)) {
             reportError(kError,
                         tr("Constant value %1 is out of range for target type %2")
@@ -669,9 +677,9 @@ antlrcpp::Any ILCodeGenerator::combineOperands(antlr4::ParserRuleContext *ctx, c
     // A quotient of integers no type of 32 bits holds both of (DINT and UDINT) has no one
     // value: the machine divides signed or unsigned, and either reads one operand wrongly.
     auto plainInteger = [this](const PLC_VAR_PTR &v) {
-        const qint32 kind = effectiveTypeKind(v->dataType());
+        const qint32 kind = effectiveTypeKind(*v);
         return hasConstantValue(v) && !isTypedConstant(v)
-                   ? isIntegerLike(v->dataType()) && kind != PLC_TypeKind::Bool
+                   ? isIntegerLike(*v) && kind != PLC_TypeKind::Bool
                    : PLC_TypeKind::traits(kind).integer && PLC_TypeKind::isMachineInteger(kind) && !isBitStringKind(kind);
     };
     if (divides && common == PLC_TypeKind::Invalid && plainInteger(left) && plainInteger(right)) {
@@ -687,7 +695,7 @@ antlrcpp::Any ILCodeGenerator::combineOperands(antlr4::ParserRuleContext *ctx, c
     }
     // A constant past DINT beside a bit string is a UDINT's value, divided unsigned as one.
     auto pastDint = [](const PLC_VAR_PTR &v) { return hasConstantValue(v) && constIntValue(v) > 2147483647LL; };
-    auto bitString = [](const PLC_VAR_PTR &v) { return isBitStringKind(effectiveTypeKind(v->dataType())); };
+    auto bitString = [](const PLC_VAR_PTR &v) { return isBitStringKind(effectiveTypeKind(*v)); };
     const bool bitStringBesidePastDint = common == PLC_TypeKind::Invalid && !realOperand
                                          && (bitString(first) || bitString(second))
                                          && (pastDint(first) || pastDint(second));
@@ -701,7 +709,7 @@ antlrcpp::Any ILCodeGenerator::combineOperands(antlr4::ParserRuleContext *ctx, c
     // The catalogue has no overload of any operator for 64-bit operands: one message says so
     // instead of one refusal per overload tried.
     for (const PLC_VAR_PTR &operand : {left, right}) {
-        if (isSixtyFourBitKind(effectiveTypeKind(operand->dataType()))) {
+        if (isSixtyFourBitKind(effectiveTypeKind(*operand))) {
             reportError(kError,
                         tr("The operator %1 has no 64-bit form: %2 is %3; compute in DINT, UDINT or REAL")
                             .arg(name, operand->name().isEmpty() ? operand->address() : operand->name(),
@@ -721,7 +729,7 @@ antlrcpp::Any ILCodeGenerator::combineOperands(antlr4::ParserRuleContext *ctx, c
     if (handled && result) {
         // The catalogue's unsigned overloads give their result as the bit string of the width:
         // it is a value of the type the operands were put in.
-        const qint32 kind = effectiveTypeKind(result->dataType());
+        const qint32 kind = effectiveTypeKind(*result);
         if (common != PLC_TypeKind::Invalid && kind != common && kindStandardBits(kind) == kindStandardBits(common))
             return makeValueResult(viewAs(result, common));
         return makeValueResult(result);
@@ -736,12 +744,12 @@ namespace {
 bool operandRange(const PLC_VAR_PTR &operand, qint64 *low, qint64 *high)
 {
     if (hasConstantValue(operand)) {
-        if (!isIntegerLike(operand->dataType()) || isKind(operand, PLC_TypeKind::Bool))
+        if (!isIntegerLike(*operand) || isKind(operand, PLC_TypeKind::Bool))
             return false;
         *low = *high = constIntValue(operand);
         return true;
     }
-    return integerKindRange(effectiveTypeKind(operand->dataType()), low, high);
+    return integerKindRange(effectiveTypeKind(*operand), low, high);
 }
 
 bool holdsRange(qint32 kind, qint64 low, qint64 high)
@@ -771,7 +779,7 @@ PLC_VAR_PTR ILCodeGenerator::compareSignedWithUnsigned(const PLC_VAR_PTR &left, 
                                                        int stLine)
 {
     qint64 low = 0, high = 0;
-    const bool leftSigned = integerKindRange(effectiveTypeKind(left->dataType()), &low, &high) && low < 0;
+    const bool leftSigned = integerKindRange(effectiveTypeKind(*left), &low, &high) && low < 0;
     const PLC_VAR_PTR wide = widenedTo(leftSigned ? left : right, PLC_TypeKind::Dint, stLine);
     if (!wide)
         return nullptr;
@@ -803,8 +811,8 @@ PLC_VAR_PTR ILCodeGenerator::compareInCommonType(PLC_VAR_PTR &left, size_t op, P
     qint64 leftLow = 0, leftHigh = 0, rightLow = 0, rightHigh = 0;
     if (!operandRange(left, &leftLow, &leftHigh) || !operandRange(right, &rightLow, &rightHigh))
         return nullptr;
-    const qint32 leftKind = effectiveTypeKind(left->dataType());
-    const qint32 rightKind = effectiveTypeKind(right->dataType());
+    const qint32 leftKind = effectiveTypeKind(*left);
+    const qint32 rightKind = effectiveTypeKind(*right);
     const qint64 low = std::min(leftLow, rightLow);
     const qint64 high = std::max(leftHigh, rightHigh);
     auto decides = [&](const PLC_VAR_PTR &operand, qint32 kind, qint32 otherKind, const PLC_VAR_PTR &other) {
@@ -874,7 +882,7 @@ PLC_VAR_PTR ILCodeGenerator::widenedTo(const PLC_VAR_PTR &operand, qint32 kind, 
         return makeIntConstant(constIntValue(operand), kind);
     // A conversion into the operand's own kind is no line: the operand is read as it is, or a
     // reference to that kind copied through into a value.
-    if (effectiveTypeKind(operand->dataType()) == kind) {
+    if (effectiveTypeKind(*operand) == kind) {
         if (operand->dataType().kind() == kind)
             return operand;
         const PLC_VAR_PTR copy = allocTempOfKind(kind, stLine);
@@ -916,8 +924,8 @@ PLC_VAR_PTR ILCodeGenerator::wideUnsignedDivision(bool quotient, const PLC_VAR_P
                                                   int stLine)
 {
     // Of the wide unsigned variable, the left one first; else of the constant past DINT.
-    const qint32 resultKind = isWideUnsignedVariable(left)    ? effectiveTypeKind(left->dataType())
-                              : isWideUnsignedVariable(right) ? effectiveTypeKind(right->dataType())
+    const qint32 resultKind = isWideUnsignedVariable(left)    ? effectiveTypeKind(*left)
+                              : isWideUnsignedVariable(right) ? effectiveTypeKind(*right)
                                                               : qint32(PLC_TypeKind::Udint);
     auto dword = [&](const PLC_VAR_PTR &operand) -> PLC_VAR_PTR {
         const PLC_VAR_PTR copy = allocTempOfKind(PLC_TypeKind::Dword, stLine);
@@ -1052,12 +1060,10 @@ antlrcpp::Any ILCodeGenerator::visitUnaryExpr(STParser::UnaryExprContext *ctx)
             const qint64 complement = atWidth(~atWidth(value, kind), kind);
             // In a bit string's width the complement is a value of that bit string; a literal past
             // DINT that its place does not hold (16#FFFFFFFE into a UINT) is complemented in its
-            // UDINT, and the complement keeps that width, so that a second NOT or an operator does
-            // not take it in the narrower one again.
-            const bool keepsWidth = isBitStringKind(kind)
-                                    || (kind == PLC_TypeKind::Udint && PLC_TypeKind::isMachineInteger(expectedKind)
-                                        && kind != expectedKind);
-            return makeValueResult(keepsWidth ? typedConstant(complement, kind) : makeIntConstant(complement, kind));
+            // UDINT, and the complement is a fold in UDINT, so that a second NOT or a shift does not
+            // take it in the narrower one again.
+            return makeValueResult(isBitStringKind(kind) ? typedConstant(complement, kind)
+                                                         : foldedConstant(complement, kind));
         }
     } else if (ctx->PLUS()) {
         if (!boolean)
@@ -1070,7 +1076,7 @@ antlrcpp::Any ILCodeGenerator::visitUnaryExpr(STParser::UnaryExprContext *ctx)
             return makeValueResult(nullptr);
         }
         // The catalogue's NEG is integer only: a REAL is subtracted from 0.0 instead.
-        const bool real = ctx->MINUS() && effectiveTypeKind(operand->dataType()) == PLC_TypeKind::Real;
+        const bool real = ctx->MINUS() && effectiveTypeKind(*operand) == PLC_TypeKind::Real;
         bool handled = false;
         const PLC_VAR_PTR value =
             real ? emitStandardCall(QStringLiteral("SUB"), {makeRealConstant(0.0, PLC_TypeKind::Real), operand},
@@ -1081,7 +1087,7 @@ antlrcpp::Any ILCodeGenerator::visitUnaryExpr(STParser::UnaryExprContext *ctx)
         // negation as an INT, which a wider target would take with a sign the UINT has not. NOT
         // of a signed integer is the bit overload's: the bit string of the width (NOT of INT 1 is
         // WORD 65534).
-        const qint32 own = effectiveTypeKind(operand->dataType());
+        const qint32 own = effectiveTypeKind(*operand);
         const qint32 kind =
             ctx->NOT() && PLC_TypeKind::isSignedInteger(own) ? bitStringKindOfWidth(kindStandardBits(own)) : own;
         if (handled && value)
@@ -1104,7 +1110,7 @@ PLC_VAR_PTR ILCodeGenerator::negatedConstant(const PLC_VAR_PTR &operand)
     const qint64 negated = qint64(0 - quint64(constIntValue(operand)));
     // A typed constant negates in its type, wrapping round an unsigned one (-UINT#5 is 65531), as
     // NEG of a variable of the type does.
-    const qint32 own = effectiveTypeKind(operand->dataType());
+    const qint32 own = effectiveTypeKind(*operand);
     if (isTypedConstant(operand) && PLC_TypeKind::isMachineInteger(own))
         return typedConstant(atWidth(negated, own), own);
     // -(-2147483648) is past DINT: a UDINT constant, which a DINT target refuses at its line.
@@ -1131,10 +1137,10 @@ PLC_VAR_PTR ILCodeGenerator::valueOfIdentityCall(const QString &name, const std:
         operand = positional.front();
     if (!operand || move)
         return operand;
-    const qint32 kind = effectiveTypeKind(operand->dataType());
+    const qint32 kind = effectiveTypeKind(*operand);
     if (isBitStringKind(kind) || (PLC_TypeKind::isUnsignedInteger(kind) && PLC_TypeKind::isMachineInteger(kind)))
         return operand;
-    if (!hasConstantValue(operand) || !(isIntegerLike(operand->dataType()) || isKind(operand, PLC_TypeKind::Real)))
+    if (!hasConstantValue(operand) || !(isIntegerLike(*operand) || isKind(operand, PLC_TypeKind::Real)))
         return nullptr;
     const bool negative = isKind(operand, PLC_TypeKind::Real) ? constRealValue(operand) < 0 : constIntValue(operand) < 0;
     return negative ? negatedConstant(operand) : operand;

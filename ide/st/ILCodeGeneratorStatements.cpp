@@ -254,7 +254,7 @@ antlrcpp::Any ILCodeGenerator::visitAssignmentStmt(STParser::AssignmentStmtConte
         return done;
     }
 
-    const qint32 outerKind = std::exchange(expectedKind, effectiveTypeKind(destination->dataType()));
+    const qint32 outerKind = std::exchange(expectedKind, effectiveTypeKind(*destination));
     const antlrcpp::Any result = expression ? visit(expression) : antlrcpp::Any();
     expectedKind = outerKind;
     if (result.isNull()) {
@@ -876,6 +876,20 @@ PLC_VAR_PTR ILCodeGenerator::emitForArithmetic(const char *name, const PLC_VAR_P
     return handled ? result : nullptr;
 }
 
+// The same with its result written into `target`, of the result's own type: the two signs of a step
+// known only at run time share what each computes.
+bool ILCodeGenerator::emitForArithmeticInto(const char *name, const PLC_VAR_PTR &left, const PLC_VAR_PTR &right,
+                                            const PLC_VAR_PTR &target, int line)
+{
+    bool handled = false;
+    const int refusals = int(errorLines.size());
+    (void)emitStandardCallFormal(QString::fromLatin1(name), {{QStringLiteral("IN1"), left}, {QStringLiteral("IN2"), right}},
+                                 {{QStringLiteral("OUT"), target}}, line, &handled, true);
+    if ((!handled || int(errorLines.size()) != refusals) && !temporariesRanOut)
+        reportError(kError, tr("Failed to generate comparison instruction for FOR loop"), line);
+    return handled && int(errorLines.size()) == refusals;
+}
+
 // For a constant step: the counter value from which on (rising) or down to which (falling) a pass
 // is the last, as it comes within one step of the end value; counted once, before the loop, and
 // kept inside the counter's type, so that the test of a pass is one comparison. Null where the
@@ -883,7 +897,7 @@ PLC_VAR_PTR ILCodeGenerator::emitForArithmetic(const char *name, const PLC_VAR_P
 PLC_VAR_PTR ILCodeGenerator::emitForThreshold(const PLC_VAR_PTR &control, const PLC_VAR_PTR &last, qint64 step,
                                               int line)
 {
-    const qint32 kind = effectiveTypeKind(control->dataType());
+    const qint32 kind = effectiveTypeKind(*control);
     qint64 low = 0;
     qint64 high = 0;
     if (!integerKindRange(kind, &low, &high))
@@ -933,44 +947,52 @@ bool ILCodeGenerator::emitForRunTimeThreshold(const PLC_VAR_PTR &control, const 
     if (!integerKindRange(kind, &low, &high))
         return false;
     // A step of no integer type (a REAL) has the sign of its value in the counter's type.
-    const bool ownSign = PLC_TypeKind::isMachineInteger(effectiveTypeKind(ownStep->dataType()));
+    const bool ownSign = PLC_TypeKind::isMachineInteger(effectiveTypeKind(*ownStep));
     const PLC_VAR_PTR &signedStep = ownSign ? ownStep : step;
-    const qint32 ownKind = effectiveTypeKind(signedStep->dataType());
+    const qint32 ownKind = effectiveTypeKind(*signedStep);
     *threshold = allocTemp(type, line);
-    *rising = *threshold ? emitForArithmetic("GT", signedStep, makeIntConstant(0, ownKind), line) : nullptr;
+    const PLC_VAR_PTR beyondEnd = allocTempFlag(line);
+    *rising = *threshold && beyondEnd ? emitForArithmetic("GT", signedStep, makeIntConstant(0, ownKind), line)
+                                         : nullptr;
     if (!*rising)
         return false;
-    // The reach of a step is one short of it: step - 1 rising, -step - 1 falling, counted round
-    // the counter's width (-1 is its value of all ones). A step of no sign never falls; a zero
-    // one makes each pass the last.
-    const qint64 allOnes = PLC_TypeKind::isSignedInteger(kind) ? -1 : high;
+    // The last pass starts one step short of the end, past it by one: last + 1 - step rising,
+    // last - 1 - step falling, counted round the counter's width. A step of no sign never falls; a
+    // zero one makes each pass the last.
     auto part = [&](bool up) {
         const qint64 limit = up ? low : high;
         if (!up && !PLC_TypeKind::isSignedInteger(ownKind))
             return emitAssign(makeIntConstant(limit, kind), *threshold, line)
-                   && emitForTest("LT", control, last, exit, line);
-        const PLC_VAR_PTR reach = up ? emitForArithmetic("SUB", step, makeIntConstant(1, kind), line)
-                                     : emitForArithmetic("SUB", makeIntConstant(allOnes, kind), step, line);
-        // The end moved by the reach wraps round the width where it passes the type's limit:
-        // then it lies on the other side of the end, and every pass from the limit on is the last.
-        const PLC_VAR_PTR moved = reach ? emitForArithmetic(up ? "SUB" : "ADD", last, reach, line) : nullptr;
-        const PLC_VAR_PTR beyond = moved ? emitForArithmetic(up ? "GT" : "LT", moved, last, line) : nullptr;
-        if (!beyond || !emitAssign(moved, *threshold, line))
+                   && emitForArithmeticInto("LT", control, last, beyondEnd, line);
+        const bool knownEnd = hasConstantValue(last) && inConstantRange(constIntValue(last), kind);
+        const PLC_VAR_PTR beside =
+            knownEnd ? makeIntConstant(atWidth(constIntValue(last) + (up ? 1 : -1), kind), kind)
+                     : emitForArithmetic(up ? "ADD" : "SUB", last, makeIntConstant(1, kind), line);
+        // The end moved by the step wraps round the width where it passes the type's limit: then
+        // it lies on the other side of the end, and every pass from the limit on is the last.
+        if (!beside || !emitForArithmeticInto("SUB", beside, step, *threshold, line))
+            return false;
+        const PLC_VAR_PTR beyond = emitForArithmetic(up ? "GT" : "LT", *threshold, last, line);
+        if (!beyond)
             return false;
         const QString kept = newLabel();
         emitLine(QStringLiteral("JMPN %1 %2").arg(beyond->address(), kept), line);
         if (!emitAssign(makeIntConstant(limit, kind), *threshold, line))
             return false;
         emitLine(kept + QLatin1Char(':'), line);
-        return emitForTest(up ? "GT" : "LT", control, last, exit, line);
+        // Past the end already: the loop is not entered. Both signs' tests set one flag.
+        return emitForArithmeticInto(up ? "GT" : "LT", control, last, beyondEnd, line);
     };
-    return emitStepSignBranch(*rising, [&] { return part(true); }, [&] { return part(false); }, line);
+    if (!emitStepSignBranch(*rising, [&] { return part(true); }, [&] { return part(false); }, line))
+        return false;
+    emitLine(QStringLiteral("JMP %1 %2").arg(beyondEnd->address(), exit), line);
+    return true;
 }
 
 // The counter advanced by the step in its own width.
 bool ILCodeGenerator::emitForIncrement(const PLC_VAR_PTR &control, const PLC_VAR_PTR &step, int line)
 {
-    const qint32 kind = effectiveTypeKind(control->dataType());
+    const qint32 kind = effectiveTypeKind(*control);
     qint64 stepValue = 1;
     const bool fixed = constantStep(step, &stepValue);
     if (kindStandardBits(kind) == 8) {
@@ -1082,7 +1104,7 @@ antlrcpp::Any ILCodeGenerator::visitForStmt(STParser::ForStmtContext *ctx)
     // The end value in the counter's type, so that every test of the loop compares in that type.
     const PLC_DataType counterType = withoutReference(control->dataType());
     if (!hasConstantValue(last) && isIntegerLike(counterType)
-        && effectiveTypeKind(last->dataType()) != effectiveTypeKind(counterType)) {
+        && effectiveTypeKind(*last) != effectiveTypeKind(counterType)) {
         last = coerceToType(last, counterType, line);
         if (!last) {
             reportError(kError, tr("Failed to promote parameter type, assigning to ") + control->name(), line);
@@ -1115,7 +1137,7 @@ antlrcpp::Any ILCodeGenerator::visitForStmt(STParser::ForStmtContext *ctx)
     } else {
         // The step in the counter's type, once: the passes add it as it is.
         const PLC_VAR_PTR ownStep = step;
-        if (effectiveTypeKind(step->dataType()) != effectiveTypeKind(counterType)) {
+        if (effectiveTypeKind(*step) != effectiveTypeKind(counterType)) {
             step = coerceToType(step, counterType, line);
             if (!step) {
                 reportError(kError,
@@ -1171,7 +1193,8 @@ antlrcpp::Any ILCodeGenerator::visitForStmt(STParser::ForStmtContext *ctx)
     const int bodyEnd = endLine(ctx->statementList());
     emitLine(cont + QLatin1Char(':'), bodyEnd);
     // The last pass still increments, so the control variable ends one step past the end value;
-    // only the jump back is left out.
+    // only the jump back is left out. The increment of a pass that goes on is the FOR line's code
+    // the step to its next pass halts at.
     const QString lastPass = newLabel();
     // A pass that is not the last increments and jumps back; with a step known only at run time
     // each sign has its own test and increment, so a pass takes one flag test more than with a

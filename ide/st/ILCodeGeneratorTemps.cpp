@@ -210,7 +210,7 @@ QString ILCodeGenerator::moveInstruction(const PLC_VAR_PTR &source, const PLC_VA
     }
 
     // The machine's integer constants have 32 bits: a wider one is refused here, not by the assembler.
-    if (hasConstantValue(source) && isIntegerLike(source->dataType())
+    if (hasConstantValue(source) && isIntegerLike(*source)
         && !inConstantRange(constIntValue(source), PLC_TypeKind::Dint)
         && !inConstantRange(constIntValue(source), PLC_TypeKind::Udint) && kindStandardBits(kind) <= 32) {
         reportError(QStringLiteral("Error"),

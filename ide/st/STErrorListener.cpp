@@ -2,11 +2,14 @@
 
 #include "STLexer.h"
 #include "STParser.h"
+#include <st/grammar/StKeywordName.h>
 
 #include <QCoreApplication>
 #include <QDebug>
 #include <QHash>
 #include <QRegularExpression>
+
+#include <algorithm>
 
 namespace {
 
@@ -160,6 +163,23 @@ QString STErrorListener::friendlyMessage(antlr4::Recognizer *recognizer, antlr4:
                        "(%1 AND 16#%3) <> 0")
                 .arg(word, tokenText, QString::number(1u << bit, 16).toUpper());
         }
+    }
+
+    // A keyword where a declaration names a variable, whatever its case: keywords are no names. The
+    // name is expected inside a section, or right after the word that opens one (VAR do: the
+    // parser cannot tell there which section it reads).
+    if (parser && isRealToken(offendingSymbol) && offendingSymbol->getType() != STLexer::ID
+        && offendingSymbol->getTokenIndex() >= 1
+        && QRegularExpression(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$")).match(tokenText).hasMatch()) {
+        const std::vector<std::string> stack = parser->getRuleInvocationStack();
+        const bool inSection = std::find(stack.begin(), stack.end(), "varBlock") != stack.end()
+                               && parser->getExpectedTokens().contains(size_t(STLexer::ID));
+        const QString before = QString::fromStdString(
+            parser->getTokenStream()->get(offendingSymbol->getTokenIndex() - 1)->getText()).toUpper();
+        const bool afterOpening = before.startsWith(QLatin1String("VAR")) || before == QLatin1String("CONSTANT")
+                                  || before == QLatin1String("RETAIN") || before == QLatin1String("NON_RETAIN");
+        if (inSection || afterOpening)
+            return keywordAsNameMessage(tokenText);
     }
 
     QString mainPhrase;

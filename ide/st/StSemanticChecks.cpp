@@ -153,10 +153,25 @@ void checkHardwareRefParameters(int programType, const std::vector<PLC_VAR_PTR> 
     }
 }
 
+namespace {
+
+bool isIntegerLikeKind(qint32 kind)
+{
+    return PLC_TypeKind::isIntegerOrBitString(kind) || kind == PLC_TypeKind::Bcd || kind == PLC_TypeKind::Enum;
+}
+
+} // namespace
+
 bool isIntegerLike(const PLC_DataType &type)
 {
-    const qint32 kind = judgedKind(type);
-    return PLC_TypeKind::isIntegerOrBitString(kind) || kind == PLC_TypeKind::Bcd || kind == PLC_TypeKind::Enum;
+    return isIntegerLikeKind(judgedKind(type));
+}
+
+// Of a variable's type, copied only where its kind alone does not tell (a reference).
+bool isIntegerLike(const PLC_Var &variable)
+{
+    const qint32 kind = variable.typeKind();
+    return kind == PLC_TypeKind::Reference ? isIntegerLike(variable.dataType()) : isIntegerLikeKind(kind);
 }
 
 bool isConvertibleElementary(const PLC_DataType &type)

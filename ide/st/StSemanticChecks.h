@@ -39,6 +39,7 @@ bool isInputOrInOut(qint32 varKind);
 
 // Type classes; a REFERENCE TO type is judged by the type it refers to.
 bool isIntegerLike(const PLC_DataType &type);
+bool isIntegerLike(const PLC_Var &variable);
 bool isConvertibleElementary(const PLC_DataType &type);
 bool isNumericOrBool(const PLC_DataType &type);
 bool isDoubleWordVar(const PLC_VAR_PTR &variable);

@@ -2,10 +2,15 @@
 #include <plcmodel/ConstantSyntax.h>
 #include <plcmodel/OperandSyntax.h>
 #include <plcmodel/TypeTable.h>
+#include <plcmodel/VarDeclarationText.h>
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
+#include <algorithm>
 #include <functional>
+#include <random>
 
 namespace {
 
@@ -225,3 +230,40 @@ TEST(ConstantValues, KhConstantsAndTimes)
 }
 
 } // namespace
+
+// A direct address of the declarations (%IX0.1, MW10, D100, X17, in either case) is read a
+// character at a time; the patterns it was read by before stand as the oracle over texts made of
+// the characters such addresses are written with, and over the forms that lie beside them.
+TEST(OperandParts, DirectAddressesAreThoseOfTheirPatterns)
+{
+    using RE = QRegularExpression;
+    const RE patterns[] = {
+        RE(QStringLiteral("^%?[IQM]([XBWDbwxd])?[0-9]{1,4}(\\.[0-9]{1,4})?$"), RE::CaseInsensitiveOption),
+        RE(QStringLiteral("^%?D[0-9]{1,4}$"), RE::CaseInsensitiveOption),
+        RE(QStringLiteral("^%?[XY][0-7]{1,3}$"), RE::CaseInsensitiveOption),
+    };
+    auto oracle = [&patterns](const QString &text) {
+        const QString t = text.trimmed();
+        return !t.isEmpty() && std::any_of(std::begin(patterns), std::end(patterns),
+                                           [&t](const RE &p) { return p.match(t).hasMatch(); });
+    };
+    QStringList texts = {QString(), QStringLiteral(" "), QStringLiteral("%"), QStringLiteral(" %IX0.1 "),
+                         QStringLiteral("D10000"), QStringLiteral("X8"), QStringLiteral("Y777"),
+                         QStringLiteral("Y1000"), QStringLiteral("MD1.2345"), QStringLiteral("\u0131X1"),
+                         QStringLiteral("QW12."), QStringLiteral("%%D1"), QStringLiteral("d\u0661")};
+    const QString alphabet = QStringLiteral("%IQMXBWDYixdq0178.9 ");
+    std::mt19937 random(20270103);
+    for (int n = 0; n < 20000; ++n) {
+        QString text;
+        const int length = int(random() % 9);
+        for (int i = 0; i < length; ++i)
+            text += alphabet.at(int(random() % unsigned(alphabet.size())));
+        texts << text;
+    }
+    int addresses = 0;
+    for (const QString &text : qAsConst(texts)) {
+        EXPECT_EQ(isDirectPlcAddress(text), oracle(text)) << text.toStdString();
+        addresses += oracle(text) ? 1 : 0;
+    }
+    EXPECT_GT(addresses, 300);
+}

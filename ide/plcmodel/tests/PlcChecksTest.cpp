@@ -138,7 +138,10 @@ INSTANTIATE_TEST_SUITE_P(
                       RangeCase{"Z8", false}, RangeCase{"D9999V2", true}, RangeCase{"T999", true},
                       RangeCase{"D10.F", true}, RangeCase{"D8000.1", false}, RangeCase{"K5", true},
                       RangeCase{"H1F", true}, RangeCase{"P255", true}, RangeCase{"T#1s", true}, RangeCase{"16#7F", true},
-                      RangeCase{"Speed", false}, RangeCase{"12", true}, RangeCase{"B3", false}),
+                      RangeCase{"Speed", false}, RangeCase{"12", true}, RangeCase{"B3", false},
+                      RangeCase{"D0", true}, RangeCase{"M0", true}, RangeCase{"M9999", false}, RangeCase{"X8", false},
+                      RangeCase{"Y777", false}, RangeCase{"D+5", false}, RangeCase{"D07999", false}, RangeCase{"D0799", true},
+                      RangeCase{"X0017", true}),
     [](const auto &info) {
         std::string name = info.param.operand;
         for (char &ch : name)

@@ -82,6 +82,7 @@ protected:
         QString declarations;
         QString body;
         bool function;
+        bool declarationsRefused = false;
         // A function block Wrap<n> of these, for Calc to call, when given.
         QString wrapperDeclarations = QString();
         QString wrapperBody = QString();
@@ -99,7 +100,9 @@ protected:
                 return false;
             if (part->function)
                 dynamic_cast<StEditor *>(frame->editor())->setReturnType(PLC_TypeKind::Int);
-            if (!writeStBlock(frame, part->declarations, part->body))
+            const bool typed = part->declarationsRefused ? !typeStBlock(frame, part->declarations, part->body)
+                                                         : writeStBlock(frame, part->declarations, part->body);
+            if (!typed)
                 return false;
             if (!part->wrapperBody.isEmpty()) {
                 ProgramEditorFrame *wrapper = addBlock(plc->getFBs(), QStringLiteral("Wrap%1").arg(plcs), 1);
@@ -1060,6 +1063,51 @@ TEST_F(StWidthsOnSimulator, KeywordsPrefixesAndNamedArgumentsTakeAnyCase)
     QStringList shown;
     EXPECT_TRUE(runs(declarations, body, {{200, 1}, {201, 1}, {202, 17}}, &wrong, &shown))
         << (wrong + shown).join('\n').toStdString();
+}
+
+// A function whose declarations refuse one of its inputs (a STRING past the PLC's length) keeps it
+// in its interface: the IDE's build says so at the function and names the function and the input
+// at its caller's call, by position as by name, never counting the arguments against the inputs
+// left; nothing is loaded.
+TEST_F(StWidthsOnSimulator, ACallOfAFunctionWhoseInputIsRefusedNamesTheFunction)
+{
+    const char *const calls[] = {"D200 := %1(a, 2);", "D200 := %1(x := a, s := 2);"};
+    for (const char *call : calls) {
+        SCOPED_TRACE(call);
+        const QString name = QStringLiteral("Part%1").arg(plcs + 1);
+        const Part part{QStringLiteral("VAR_INPUT\n    x : INT;\n    s : STRING[200];\nEND_VAR"),
+                        QStringLiteral("%1 := x;\n").arg(name), true, true};
+        QStringList wrong;
+        QStringList shown;
+        EXPECT_FALSE(runs(kFb1Declarations, QStringLiteral("b := a;\n") + QString::fromLatin1(call).arg(name) + "\n",
+                          {{200, 1}}, &wrong, &shown, nullptr, &part));
+        const QString all = shown.join('\n');
+        EXPECT_TRUE(all.contains(QLatin1String("STRING length must be between 1 and 128"))) << all.toStdString();
+        EXPECT_TRUE(all.contains(QStringLiteral("%1 cannot be called: its declaration of s is refused").arg(name)))
+            << all.toStdString();
+        EXPECT_FALSE(all.contains(QLatin1String("mismatch"))) << all.toStdString();
+    }
+}
+
+// A keyword names no variable: a function declaring "on" (or "By") is refused at that declaration
+// by the editor's check and by the build alike, with the one text that says why; nothing is loaded.
+TEST_F(StWidthsOnSimulator, AKeywordNamesNoVariableInTheEditorOrTheBuild)
+{
+    for (const char *keyword : {"on", "By"}) {
+        SCOPED_TRACE(keyword);
+        const QString name = QStringLiteral("Part%1").arg(plcs + 1);
+        const Part part{QStringLiteral("VAR_INPUT\n    x : INT;\nEND_VAR\nVAR\n    %1 : BOOL;\nEND_VAR")
+                            .arg(QLatin1String(keyword)),
+                        QStringLiteral("%1 := x;\n").arg(name), true, true};
+        QStringList wrong;
+        QStringList shown;
+        EXPECT_FALSE(runs(kFb1Declarations, QStringLiteral("b := a;\nD200 := %1(a);\n").arg(name), {{200, 1}},
+                          &wrong, &shown, nullptr, &part));
+        const QString all = shown.join('\n');
+        EXPECT_TRUE(all.contains(QStringLiteral("\"%1\" is a keyword of Structured Text and names no variable")
+                                     .arg(QLatin1String(keyword))))
+            << all.toStdString();
+    }
 }
 
 // Random programs of the compiler's reference as the body of a block Part, its variables spread

@@ -4,6 +4,7 @@
 
 #include <app/Global.h>
 #include <app/StKeywordTables.h>
+#include <st/grammar/StKeywordName.h>
 #include <st/grammar/StructuredTextLanguage.h>
 
 #include <QColor>
@@ -517,6 +518,7 @@ bool TreeSitterParser::parseDocument(const QString &newText)
         }
         bool wholeTextError = false;
         TSNode root = ts_tree_root_node(tree);
+        collectKeywordNames(root);
         if (ts_node_has_error(root)) {
             collectSyntaxDiagnostics(root);
             if (m_diagnostics.isEmpty()) {
@@ -551,6 +553,19 @@ QString TreeSitterParser::nodeText(TSNode node) const
     if (start >= end)
         return QString();
     return QString::fromUtf8(utf8.constData() + start, int(end - start));
+}
+
+// A keyword written where a declaration names a variable is refused there, as the compiler does.
+void TreeSitterParser::collectKeywordNames(TSNode top)
+{
+    walkTree(top, [&](TSNode node) {
+        if (!typeIs(node, "keyword_name"))
+            return;
+        const TSPoint start = ts_node_start_point(node);
+        m_diagnostics.append({int(start.row) + 1, int(start.column) + 1,
+                              int(ts_node_end_byte(node) - ts_node_start_byte(node)), keywordAsNameMessage(nodeText(node)),
+                              QStringLiteral("error")});
+    });
 }
 
 void TreeSitterParser::collectSyntaxDiagnostics(TSNode top)

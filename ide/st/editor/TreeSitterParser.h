@@ -112,6 +112,7 @@ signals:
 
 private:
     void loadFormats();
+    void collectKeywordNames(TSNode top);
     void collectSyntaxDiagnostics(TSNode node);
     void rebuildFoldRanges();
     bool isSuppressedArrayError(const SyntaxDiagnostic &diagnostic) const;

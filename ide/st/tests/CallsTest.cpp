@@ -5,6 +5,7 @@
 #include <plcmodel/PLC.h>
 #include <ladder/cells/userFunInfo.h>
 #include <plcmodel/userfunbase.h>
+#include <st/VarDeclarationParser.h>
 
 namespace {
 
@@ -304,4 +305,59 @@ TEST_F(CatalogueTest, RecursionIsRefused)
     EXPECT_FALSE(ping.compile("inner(x := x);"));
     EXPECT_TRUE(ping.errors.join('\n').contains("Recursive call to user function Pong is not allowed."))
         << ping.errors.join('\n').toStdString();
+}
+
+// A block whose declarations refuse one of its parameters (a type, an initial value) keeps it in
+// the interface its callers read: each call, by position or by name, of a function or a block's
+// instance, names the block and the parameter instead of counting the arguments against the
+// parameters left.
+TEST_F(CatalogueTest, ABlockWhoseDeclarationRefusesAParameterIsNamedAtItsCallers)
+{
+    const std::unique_ptr<PLC> plc = StCompile::installedPlc();
+    struct Case
+    {
+        const char *declarations;
+        const char *refused;
+    };
+    const Case cases[] = {
+        {"VAR_INPUT a : INT; s : STRING[200]; END_VAR", "s"},
+        {"VAR_INPUT a : INT; b : INT := a + 1; END_VAR", "b"},
+        {"VAR_INPUT a : INT; END_VAR VAR_IN_OUT io : ARRAY[0..3] OF STRING[300]; END_VAR", "io"},
+        {"VAR_INPUT a : INT; END_VAR VAR_OUTPUT q : ARRAY[0..n] OF INT; END_VAR", "q"},
+    };
+    const char *const calls[][2] = {
+        {"Part", "c := Part(1, 2);"},
+        {"Part", "c := Part(a := 1, s := 2);"},
+        {"m1", "m1(1, 2);"},
+        {"m1", "m1(a := 1);"},
+    };
+    for (const Case &c : cases) {
+        for (const auto &[callee, call] : calls) {
+            SCOPED_TRACE(std::string(c.declarations) + " / " + call);
+            StCompile caller("VAR c : INT; m1 : Machine; END_VAR", plc.get(), 3, "PLC1/Blocks/Caller");
+            std::vector<PLC_VAR_PTR> declared;
+            std::vector<ExtraVarEntry> extra;
+            QString refusal;
+            const bool fb = QLatin1String(callee) == QLatin1String("m1");
+            ASSERT_FALSE(readBlockDeclarations(&caller.project, QString::fromLatin1(c.declarations),
+                                               QStringLiteral("PLC1/Blocks/Part"), fb ? 3 : 4, declared, extra,
+                                               &refusal));
+            if (!fb) {
+                auto result = std::make_shared<PLC_Var>(QStringLiteral("Part"), qint32(PLC_VarKind::ReturnValue));
+                result->setTypeKind(PLC_TypeKind::Int);
+                result->setId(int(declared.size()));
+                declared.push_back(result);
+            }
+            addUserBlock(caller.project, fb ? "Machine" : "Part", fb ? 3 : 4, declared);
+            caller.instances.push_back(instanceRecord("m1", "Machine", true, -1, 1));
+            caller.instances.push_back(instanceRecord("f1", "Part", false, 1, 2));
+            EXPECT_FALSE(caller.compile(QString::fromLatin1(call)));
+            const QString errors = caller.errors.join('\n');
+            const QString due = QStringLiteral("%1 cannot be called: its declaration of %2 is refused")
+                                    .arg(fb ? QStringLiteral("Machine") : QStringLiteral("Part"),
+                                         QLatin1String(c.refused));
+            EXPECT_TRUE(errors.contains(due)) << errors.toStdString();
+            EXPECT_FALSE(errors.contains(QLatin1String("mismatch"))) << errors.toStdString();
+        }
+    }
 }

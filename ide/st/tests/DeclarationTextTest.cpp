@@ -1,5 +1,6 @@
 #include <PrintQt.h>
 #include <st/VarDeclarationParser.h>
+#include <st/editor/TreeSitterParser.h>
 #include <plcmodel/VarDeclarationText.h>
 
 #include <plcmodel/BlockTable.h>
@@ -115,6 +116,47 @@ TEST(DeclarationText, ReadingRefusesAndReports)
     ASSERT_EQ(extra.size(), 1u);
     EXPECT_EQ(extra[0].name, QStringLiteral("t1"));
     EXPECT_EQ(extra[0].typeText, QStringLiteral("TON"));
+}
+
+// A keyword names no variable, in any case, in the editor's check as in the declaration reader of
+// the compiler: both refuse the declaration at its name with one text, and take the same name
+// spelled longer.
+TEST(DeclarationText, AKeywordNamesNoVariableInTheEditorsCheckAsInTheCompiler)
+{
+    BlockTable project;
+    const struct
+    {
+        const char *declarations;
+        const char *keyword;
+    } cases[] = {
+        {"VAR_INPUT on : BOOL; END_VAR", "on"},
+        {"VAR x, ON : INT; END_VAR", "ON"},
+        {"VAR_OUTPUT By : INT; END_VAR", "By"},
+        {"VAR do : DINT := 1; END_VAR", "do"},
+        {"VAR_IN_OUT super : INT; END_VAR", "super"},
+        {"VAR onoff, ok_on, _on : BOOL; END_VAR", nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.declarations);
+        const QString text = QString::fromLatin1(c.declarations);
+        std::vector<PLC_VAR_PTR> variables;
+        std::vector<ExtraVarEntry> extra;
+        QString error;
+        const bool read = parseVarDeclarationText(&project, text, QStringLiteral("FB1"), variables, extra, &error, 3);
+        TreeSitterParser editor;
+        const bool checked = editor.parseDocument(text);
+        QStringList told;
+        for (const SyntaxDiagnostic &d : editor.diagnostics())
+            told << d.message;
+        EXPECT_EQ(read, c.keyword == nullptr) << error.toStdString();
+        EXPECT_EQ(checked, c.keyword == nullptr) << told.join('\n').toStdString();
+        if (!c.keyword)
+            continue;
+        const QString due =
+            QStringLiteral("\"%1\" is a keyword of Structured Text and names no variable").arg(QLatin1String(c.keyword));
+        EXPECT_TRUE(error.contains(due)) << error.toStdString();
+        EXPECT_TRUE(told.join('\n').contains(due)) << told.join('\n').toStdString();
+    }
 }
 
 } // namespace

@@ -161,9 +161,22 @@ struct ForBounds
     qint64 to;
 };
 
+// Each of the bounds with its end in the variable e (an empty text), and written as a constant.
+template<size_t N>
+std::vector<std::pair<ForBounds, QString>> boundsAndEnds(const ForBounds (&bounds)[N])
+{
+    std::vector<std::pair<ForBounds, QString>> both;
+    for (const ForBounds &b : bounds) {
+        both.emplace_back(b, QString());
+        both.emplace_back(b, b.to < 0 ? QStringLiteral("(%1)").arg(b.to) : QString::number(b.to));
+    }
+    return both;
+}
+
 // A FOR over a counter of every integer type whose step lies in a variable of another type: the
 // step's sign is the step's own, so that a negative INT counts a UINT down, also to the counter's
-// lowest value and past it, and rising steps run to the highest.
+// lowest value and past it, and rising steps run to the highest; the end in a variable or written
+// as a constant, which the last pass's threshold folds in.
 TEST_F(StWidthRulesOnVm, ForCountsByAStepOfAnotherTypeWithTheStepsOwnSign)
 {
     const IntegerType stepTypes[] = {kSint, kInt, kDint, kUsint, kUint, kWord};
@@ -175,19 +188,20 @@ TEST_F(StWidthRulesOnVm, ForCountsByAStepOfAnotherTypeWithTheStepsOwnSign)
             for (const qint64 step : stepValues) {
                 if (!stepType.holds(step) || (step < 0 && -step > counter.high() - counter.low()))
                     continue;
-                for (const ForBounds &b : step < 0 ? falling : rising) {
+                for (const auto &[b, end] : boundsAndEnds(step < 0 ? falling : rising)) {
                     if (!counter.holds(b.from) || !counter.holds(b.to))
                         continue;
                     SCOPED_TRACE(QStringLiteral("FOR k : %1 := %2 TO %3 BY st : %4 := %5")
-                                     .arg(counter.name).arg(b.from).arg(b.to).arg(stepType.name).arg(step)
+                                     .arg(counter.name).arg(b.from).arg(end.isEmpty() ? QString::number(b.to) : end)
+                                     .arg(stepType.name).arg(step)
                                      .toStdString());
                     const QString declarations =
                         QStringLiteral("VAR_GLOBAL k : %1 AT %D100; f : %1 AT %D102; e : %1 AT %D104; "
                                        "st : %2 AT %D106; n : DINT AT %D108; END_VAR")
                             .arg(counter.name, stepType.name);
-                    const QString code = QStringLiteral("f := %1; e := %2; st := %3; n := 0; FOR k := f TO e BY st DO "
+                    const QString code = QStringLiteral("f := %1; e := %2; st := %3; n := 0; FOR k := f TO %4 BY st DO "
                                                         "n := n + 1; IF n > 1000 THEN EXIT; END_IF; END_FOR;")
-                                             .arg(b.from).arg(b.to).arg(step);
+                                             .arg(b.from).arg(b.to).arg(step).arg(end.isEmpty() ? QStringLiteral("e") : end);
                     // A step wider than the counter is refused at its line, as a conversion that may
                     // lose its value.
                     if (stepType.bits > counter.bits) {
@@ -1242,6 +1256,36 @@ TEST_F(StWidthRulesOnVm, ADoubleNotOfAWideLiteralKeepsTheLiteralsWidth)
         {"ui := SHR(NOT (NOT 16#FFFE), 8);", 100, kUint, 0xFF},
     };
     expectEach(declarations, cases);
+}
+
+// Constants folded past DINT, from a literal past 32 bits beside a typed bit string or from two
+// literals, reach UDINT's end and no further, and keep UDINT through NOT and a shift by a
+// constant, where a literal of the value would take the width of its place.
+TEST_F(StWidthRulesOnVm, ConstantsFoldedPastDintKeepUdint)
+{
+    const QString declarations = QStringLiteral(
+        "VAR_GLOBAL ui : UINT AT %D100; us : USINT AT %D101; dw : DWORD AT %D102; d : DINT AT %D104; "
+        "ud : UDINT AT %D106; r : REAL AT %D108; END_VAR");
+    const SelectionCase cases[] = {
+        {"ud := 4294967296 - WORD#16#2;", 106, kUdint, 4294967294LL},
+        {"r := -1.0; r := MAX(r, (4294967296 - WORD#16#2)); d := REAL_TO_DINT(r - 4294967040.0);", 104, kDint, 256},
+        {"dw := NOT (4294967296 - WORD#16#3);", 102, kDword, 2},
+        {"ui := NOT (4294967296 - WORD#16#3);", 100, kUint, 2},
+        {"us := 7; IF (4294967296 - WORD#16#1) < us THEN d := 1; ELSE d := 2; END_IF;", 104, kDint, 2},
+        {"us := 7; d := 5; IF us < (4294967296 - WORD#16#1) THEN d := 1; END_IF;", 104, kDint, 1},
+        {"dw := SHL((16#9BEB0D02 OR 16#7FBBC842), 37) - 1;", 102, kDword, 0xFFFFFFFFLL},
+        {"dw := SHL((NOT (16#9BEB0D02 OR 16#7FBBC842)), 37) - 1;", 102, kDword, 0xFFFFFFFFLL},
+        {"ui := NOT (NOT 16#FFFFFFFE) - 16#FFFFFFF0;", 100, kUint, 14},
+        {"d := (NOT 16#FFFFFFFE) - 2;", 104, kDint, -1},
+        {"dw := SHR((16#9BEB0D02 OR 16#7FBBC842), 16);", 102, kDword, 0xFFFB},
+        {"ui := SHR((16#9BEB0D02 OR 16#7FBBC842), 16);", 100, kUint, 0xFFFB},
+        {"ud := (16#9BEB0D02 OR 16#7FBBC842) - 16#FFFB0000;", 106, kUdint, 0xCD42},
+    };
+    expectEach(declarations, cases);
+    const std::vector<std::pair<const char *, const char *>> refused = {
+        {"ud := 4294967296 - WORD#16#0;", "Constant value 4294967296 is out of range for target type UDINT"},
+    };
+    expectEachRefused(declarations, refused);
 }
 
 // AND, OR and XOR of a value computed at run time with a constant take the narrowest bit string

@@ -78,21 +78,19 @@ INSTANTIATE_TEST_SUITE_P(St, Statements, ::testing::Values(
                   "Main_labels@0:\nMain_labels@2:\nLE@(id:1031) D10 K1 SM813\nJMP SM813 Main_labels@4\n"
                   "DADD K-2 D10 D10\nJMP SM0 Main_labels@0\nMain_labels@4:\nDADD K-2 D10 D10\nMain_labels@1:",
                   ""},
-    // The step's sign and the last pass's threshold are counted once before the loop, and the
-    // first pass is tested in each sign's part: a pass tests the sign's flag, one comparison and
-    // adds the step.
+    // The step's sign and the last pass's threshold are counted once before the loop (the
+    // constant end folded in), and the first pass is tested in each sign's part into one flag: a
+    // pass tests the sign's flag, one comparison and adds the step.
     StatementCase{"for_variable_step_tests_its_sign_once", "FOR i := 0 TO 9 BY c DO ; END_FOR;",
-                  "MOV D4 SD812\nMOV 0 D6\nGT@(id:1026) SD812 K0 SM812\nJMPN SM812 Main_labels@2\n"
-                  "SUB@(id:58) SD812 K1 SD814\nSUB@(id:58) 9 SD814 SD815\nGT@(id:1026) SD815 9 SM813\n"
-                  "MOV SD815 SD813\nJMPN SM813 Main_labels@3\nMOV K-32768 SD813\nMain_labels@3:\n"
-                  "GT@(id:1026) D6 9 SM814\nJMP SM814 Main_labels@0\nJMP SM0 Main_labels@1\n"
-                  "Main_labels@2:\nSUB@(id:58) K-1 SD812 SD816\nADD@(id:37187) K2 9 SD816 SD817\n"
-                  "LT@(id:1024) SD817 9 SM815\nMOV SD817 SD813\nJMPN SM815 Main_labels@4\n"
-                  "MOV K32767 SD813\nMain_labels@4:\nLT@(id:1024) D6 9 SM816\nJMP SM816 Main_labels@0\n"
-                  "Main_labels@1:\nMain_labels@5:\nMain_labels@6:\nJMPN SM812 Main_labels@8\n"
-                  "GE@(id:1032) D6 SD813 SM817\nJMP SM817 Main_labels@7\nADD SD812 D6 D6\n"
-                  "JMP SM0 Main_labels@5\nMain_labels@8:\nLE@(id:1030) D6 SD813 SM818\n"
-                  "JMP SM818 Main_labels@7\nADD SD812 D6 D6\nJMP SM0 Main_labels@5\nMain_labels@7:\n"
+                  "MOV D4 SD812\nMOV 0 D6\nGT@(id:1026) SD812 K0 SM813\nJMPN SM813 Main_labels@2\n"
+                  "SUB@(id:58) K10 SD812 SD813\nGT@(id:1026) SD813 9 SM814\nJMPN SM814 Main_labels@3\n"
+                  "MOV K-32768 SD813\nMain_labels@3:\nGT@(id:1026) D6 9 SM812\nJMP SM0 Main_labels@1\n"
+                  "Main_labels@2:\nSUB@(id:58) K8 SD812 SD813\nLT@(id:1024) SD813 9 SM815\n"
+                  "JMPN SM815 Main_labels@4\nMOV K32767 SD813\nMain_labels@4:\nLT@(id:1024) D6 9 SM812\n"
+                  "Main_labels@1:\nJMP SM812 Main_labels@0\nMain_labels@5:\nMain_labels@6:\n"
+                  "JMPN SM813 Main_labels@8\nGE@(id:1032) D6 SD813 SM816\nJMP SM816 Main_labels@7\n"
+                  "ADD SD812 D6 D6\nJMP SM0 Main_labels@5\nMain_labels@8:\nLE@(id:1030) D6 SD813 SM817\n"
+                  "JMP SM817 Main_labels@7\nADD SD812 D6 D6\nJMP SM0 Main_labels@5\nMain_labels@7:\n"
                   "ADD SD812 D6 D6\nMain_labels@0:",
                   ""},
     StatementCase{"for_zero_step", "FOR i := 0 TO 9 BY 0 DO ; END_FOR;", "",

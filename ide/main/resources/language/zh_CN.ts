@@ -15329,6 +15329,13 @@ Description: %2</source>
     </message>
 </context>
 <context>
+    <name>StKeywordName</name>
+    <message>
+        <source>&quot;%1&quot; is a keyword of Structured Text and names no variable: choose another name</source>
+        <translation>“%1”是结构化文本的关键字，不能用作变量名：请另选一个名称</translation>
+    </message>
+</context>
+<context>
     <name>ILCodeGenerator</name>
     <message>
         <source>Structured Text has no %1 function. Its numeric functions are ABS, EXPT (or the operator **), MOD, MAX, MIN, LIMIT and the type conversions, which round a REAL to the nearest integer.</source>
@@ -15337,6 +15344,10 @@ Description: %2</source>
     <message>
         <source>Write %1 instead.</source>
         <translation>请改写为 %1。</translation>
+    </message>
+    <message>
+        <source>%1 cannot be called: its declaration of %2 is refused; mend the declarations of %1 first</source>
+        <translation>无法调用 %1：其 %2 的声明被拒绝；请先修正 %1 的声明</translation>
     </message>
     <message>
         <source>Invalid array bounds %1..%2: %3</source>

@@ -46,18 +46,27 @@ inline void toggleBreakpoint(ldeditsForm *ladder, int index, bool on)
     ladder->onNetworkBreakpointToggled(network);
 }
 
-// An ST block's declarations and body, as the user types them; false when
-// the frame has no ST editor.
-inline bool writeStBlock(ProgramEditorFrame *frame, const QString &declarations, const QString &body)
+// An ST block's declarations and body, as the user types them, whether its
+// panel takes the declarations or refuses them; false when the frame has no
+// ST editor or the declarations are refused.
+inline bool typeStBlock(ProgramEditorFrame *frame, const QString &declarations, const QString &body)
 {
     auto *block = dynamic_cast<StEditor *>(frame->editor());
     EXPECT_TRUE(block);
     if (!block)
         return false;
     block->varEditForm()->setDeclarationText(declarations);
-    EXPECT_TRUE(block->varEditForm()->textForm()->parseDeclarations(true));
+    const bool taken = block->varEditForm()->textForm()->parseDeclarations(true);
     block->editForm()->setTextSilently(body);
-    return true;
+    return taken;
+}
+
+// The same for declarations the panel must take; false when the frame has
+// no ST editor.
+inline bool writeStBlock(ProgramEditorFrame *frame, const QString &declarations, const QString &body)
+{
+    EXPECT_TRUE(typeStBlock(frame, declarations, body));
+    return dynamic_cast<StEditor *>(frame->editor()) != nullptr;
 }
 
 // The ST block FB1 (by default b := a * 2 + 1, 0 above 100), called in a network of the

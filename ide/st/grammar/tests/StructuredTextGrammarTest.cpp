@@ -29,6 +29,7 @@ const char *const kNamedNodeTypes[] = {
     "repeat_statement", "while_statement", "parenthesis_expression", "unary_expression",
     "dereference_expression", "address_expression", "sizeof_expression", "bound_expression",
     "binary_expression", "call_expression", "param_assignment", "repetition_expression", "variable",
+    "keyword_name",
     "index_range", "basic_data_type", "string_type", "array_type", "pointer_type", "reference_type",
     "typed_literal", "derived_data_type"};
 
@@ -194,6 +195,15 @@ TEST_F(StructuredTextGrammar, EdgeCasesGiveTheirTrees)
         {"if x then y := 1; end_if;", "(source_file " + ifTree + "))"},
         {"Var x : Int; End_Var", "(source_file (var_declaration_block (variable_declaration name: (identifier) "
                                  "type: (basic_data_type))))"},
+        // A keyword names no variable, in any case: its declaration is a keyword_name the editor's
+        // check refuses; where the keyword can stand it is the keyword.
+        {"VAR on : BOOL; x, By : INT; END_VAR",
+         "(source_file (var_declaration_block (variable_declaration name: (keyword_name) type: (basic_data_type)) "
+         "(variable_declaration name: (identifier) name: (keyword_name) type: (basic_data_type))))"},
+        {"CONFIGURATION c RESOURCE r ON cpu END_RESOURCE END_CONFIGURATION",
+         "(source_file (configuration_declaration name: (identifier) (resource_declaration name: (identifier) "
+         "processor: (identifier))))"},
+        {"x := on;", assigned(kVar)},
         {"y := foo(a := 1, b => c);",
          assigned("(call_expression function: (identifier) (param_assignment parameter: (identifier) value: "
                   "(integer)) (param_assignment parameter: (identifier) value: " + kVar + "))")},
