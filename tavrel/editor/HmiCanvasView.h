@@ -142,6 +142,8 @@ protected:
 private:
     HmiGraphicsItem *addElementItem(const HmiElement &element, bool fromTemplate, bool fromPopup);
     bool updateItemsInPlace(const QVector<QPair<const HmiElement *, bool>> &records);
+    // Raises the process's pixmap cache to hold the drawings of this canvas's items at its zoom.
+    void fitPixmapCacheToItems();
     void tablesChanged();
     void handItemTables(HmiGraphicsItem *item) const;
     QList<HmiGraphicsItem *> elementItems() const;
@@ -214,6 +216,7 @@ private:
         const QHash<QString, QByteArray> *assets = nullptr;
         int sceneItems = 0;
         QVector<HmiGraphicsItem *> items;
-        QVector<QJsonObject> json;
+        // The element each item was last given.
+        QVector<HmiElement> elements;
     } m_built;
 };
