@@ -94,6 +94,7 @@ HmiCanvasView::~HmiCanvasView()
     disconnect(m_scene, &QGraphicsScene::selectionChanged, this, &HmiCanvasView::forwardSelectionChanged);
     m_scene->blockSignals(true);
     m_built = Built();
+    m_ticking.clear();
     m_scene->clear();
     m_guides.clear();
 }
@@ -223,7 +224,24 @@ HmiGraphicsItem *HmiCanvasView::addElementItem(const HmiElement &element, bool f
         item->setFlag(QGraphicsItem::ItemIsMovable, !m_previewMode && !item->locked());
     }
     m_scene->addItem(item);
+    noteTicking(item);
     return item;
+}
+
+bool HmiCanvasView::changesWithTime(const HmiElement &element) const
+{
+    const HmiRenderer *renderer = hmiFindRenderer(m_catalog ? m_catalog->find(element.type) : nullptr, element);
+    const QString anim = element.propString(QStringLiteral("animType"));
+    return (renderer && renderer->changesWithTime(element))
+           || (!anim.isEmpty() && anim.compare(QLatin1String("none"), Qt::CaseInsensitive) != 0);
+}
+
+void HmiCanvasView::noteTicking(HmiGraphicsItem *item)
+{
+    if (changesWithTime(item->element()))
+        m_ticking.insert(item);
+    else
+        m_ticking.remove(item);
 }
 
 bool HmiCanvasView::updateItemsInPlace(const QVector<QPair<const HmiElement *, bool>> &records)
@@ -266,6 +284,7 @@ bool HmiCanvasView::updateItemsInPlace(const QVector<QPair<const HmiElement *, b
             item->setElement(element);
         item->setFlag(QGraphicsItem::ItemIsMovable, !item->locked());
         m_built.elements[i] = element;
+        noteTicking(item);
     }
     const QString screenId = m_document->screenId;
     for (HmiGraphicsItem *item : qAsConst(m_built.items))
@@ -298,6 +317,7 @@ void HmiCanvasView::rebuild()
     const QStringList selected = selectedIds();
     m_selectionSuppressed = true;
     m_built = Built();
+    m_ticking.clear();
     m_scene->clear();
     m_selectionSuppressed = false;
     m_selectionChangedWhileSuppressed = false;
@@ -403,6 +423,7 @@ bool HmiCanvasView::syncElement(const QString &id, const HmiElement &element)
     if (!item)
         return false;
     item->setElement(element);
+    noteTicking(item);
     updateSelectionOverlay();
     return true;
 }
@@ -1139,14 +1160,9 @@ void HmiCanvasView::tick()
             }
         }
     }
-    for (HmiGraphicsItem *item : elementItems()) {
-        const HmiElement e = item->element();
-        const HmiRenderer *renderer = hmiFindRenderer(m_catalog ? m_catalog->find(e.type) : nullptr, e);
-        const QString anim = e.propString(QStringLiteral("animType"));
-        if ((renderer && renderer->needsLiveTick())
-            || (!anim.isEmpty() && anim.compare(QLatin1String("none"), Qt::CaseInsensitive) != 0))
-            item->update();
-    }
+    // Only the items whose drawing changes with time: every other one keeps the drawing it has.
+    for (HmiGraphicsItem *item : qAsConst(m_ticking))
+        item->update();
     if (m_previewMode)
         emit previewTick();
 }
