@@ -278,13 +278,15 @@ bool HmiCanvasView::updateItemsInPlace(const QVector<QPair<const HmiElement *, b
         const int i = changed.at(k);
         const HmiElement &element = *records.at(i).first;
         HmiGraphicsItem *item = m_built.items.at(i);
-        if (movedOnly.at(k))
+        // A move changes nothing of what the item shows over time.
+        if (movedOnly.at(k)) {
             item->moveElement(element);
-        else
+        } else {
             item->setElement(element);
+            noteTicking(item);
+        }
         item->setFlag(QGraphicsItem::ItemIsMovable, !item->locked());
         m_built.elements[i] = element;
-        noteTicking(item);
     }
     const QString screenId = m_document->screenId;
     for (HmiGraphicsItem *item : qAsConst(m_built.items))
