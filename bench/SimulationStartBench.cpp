@@ -163,7 +163,7 @@ class SavingWindow : public StandInMainWindow
 {
 public:
     explicit SavingWindow(ProjectMag *project) : StandInMainWindow(project), m_project(project) {}
-    void beginBuild() override { m_project->saveProject(); }
+    void beginBuild() override { m_project->saveProjectOnWorker(); }
 
 private:
     ProjectMag *m_project;

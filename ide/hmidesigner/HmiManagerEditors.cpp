@@ -113,7 +113,9 @@ void HmiManagerFrame::addConnectionTriggered()
     if (hmiIndexOfId(store.connections, connection.id) >= 0)
         connection.id = newConnectionId(connection.id);
     refreshAddressSchema(connection);
-    store.connections.append(connection);
+    if (!writeStoreTables({QStringLiteral("connections.json")},
+                          [&connection](HmiProjectStore &written) { written.connections.append(connection); }))
+        return;
     refreshConnectionsPage();
     refreshTagGroups();
 }
@@ -146,13 +148,18 @@ void HmiManagerFrame::editConnectionTriggered()
         showWarning(tr("A connection with this id already exists."));
         return;
     }
-    if (renamed) {
-        for (HmiTag &tag : store.tags) {
-            if (tag.connectionId.compare(oldId, Qt::CaseInsensitive) == 0)
-                tag.connectionId = connection.id;
-        }
-    }
-    store.connections[index] = connection;
+    const bool written =
+        writeStoreTables({QStringLiteral("connections.json"), QStringLiteral("tags.json")}, [&](HmiProjectStore &tables) {
+            if (renamed) {
+                for (HmiTag &tag : tables.tags) {
+                    if (tag.connectionId.compare(oldId, Qt::CaseInsensitive) == 0)
+                        tag.connectionId = connection.id;
+                }
+            }
+            tables.connections[index] = connection;
+        });
+    if (!written)
+        return;
     refreshAddressSchema(connection);
     refreshConnectionsPage();
     refreshTagGroups();
@@ -642,7 +649,9 @@ bool HmiManagerFrame::editTrendAt(int index)
         showWarning(tr("A trend with this id already exists."));
         return false;
     }
-    store.trends[index] = trend;
+    if (!writeStoreTables({QStringLiteral("trends.json")},
+                          [&trend, index](HmiProjectStore &written) { written.trends[index] = trend; }))
+        return false;
     refreshTrendsPage();
     rebuildEditorCanvases();
     return true;

@@ -1053,3 +1053,11 @@ void HmiManagerFrame::showWarning(const QString &text)
 {
     ModernMessageBox::warning(dialogParent(), QStringLiteral("HMI"), text, QMessageBox::Ok);
 }
+
+bool HmiManagerFrame::writeStoreTables(const QStringList &files, const std::function<void(HmiProjectStore &)> &change)
+{
+    const QString refusal = store.writeTables(files, change);
+    if (!refusal.isEmpty())
+        showWarning(refusal);
+    return refusal.isEmpty();
+}

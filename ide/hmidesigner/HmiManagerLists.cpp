@@ -55,33 +55,73 @@ int indexOfEntry(const QVector<Item> &items, const QString &id)
     return -1;
 }
 
+// One table of the frame's store, written as each of them is: through the store's one write of its tables,
+// which refuses an entry that would grow the table's file past what the panel reads.
+template<typename Item>
+struct StoreTable
+{
+    HmiManagerFrame *frame;
+    QVector<Item> HmiProjectStore::*rows;
+    QString file;
+
+    const QVector<Item> &items() const { return frame->store.*rows; }
+    template<typename Change>
+    bool write(Change change) const
+    {
+        return frame->writeStoreTables({file}, [&](HmiProjectStore &written) { change(written.*rows); });
+    }
+};
+
+StoreTable<HmiAlarmDef> alarmsOf(HmiManagerFrame *frame)
+{
+    return {frame, &HmiProjectStore::alarms, QStringLiteral("alarms.json")};
+}
+
+StoreTable<Hmi::ScriptLibDef> scriptsOf(HmiManagerFrame *frame)
+{
+    return {frame, &HmiProjectStore::scripts, QStringLiteral("scripts.json")};
+}
+
+StoreTable<Hmi::TaskDef> tasksOf(HmiManagerFrame *frame)
+{
+    return {frame, &HmiProjectStore::tasks, QStringLiteral("tasks.json")};
+}
+
+StoreTable<HmiTrendDef> trendsOf(HmiManagerFrame *frame)
+{
+    return {frame, &HmiProjectStore::trends, QStringLiteral("trends.json")};
+}
+
+StoreTable<HmiRecipe> recipesOf(HmiManagerFrame *frame)
+{
+    return {frame, &HmiProjectStore::recipes, QStringLiteral("recipes.json")};
+}
+
 // Runs the dialog on a new entry and appends it, its id made free when taken.
 template<typename Item, typename Exec, typename Fresh>
-bool addEntry(QVector<Item> &items, Item entry, Exec exec, Fresh fresh)
+bool addEntry(const StoreTable<Item> &table, Item entry, Exec exec, Fresh fresh)
 {
     if (!exec(&entry))
         return false;
-    if (indexOfEntry(items, entry.id) >= 0)
+    if (indexOfEntry(table.items(), entry.id) >= 0)
         entry.id = fresh(entry.id);
-    items.append(entry);
-    return true;
+    return table.write([&entry](QVector<Item> &items) { items.append(entry); });
 }
 
 // Runs the dialog on a copy of entry index and stores it, unless the dialog
 // failed or the edit renamed it onto another entry (collides then speaks).
 template<typename Item, typename Exec, typename Collides>
-bool editEntryAt(QVector<Item> &items, int index, Exec exec, Collides collides)
+bool editEntryAt(const StoreTable<Item> &table, int index, Exec exec, Collides collides)
 {
-    Item copy = items.at(index);
+    Item copy = table.items().at(index);
     const QString oldId = copy.id;
     if (!exec(&copy))
         return false;
-    if (renamesOntoAnother(items, index, oldId, copy.id)) {
+    if (renamesOntoAnother(table.items(), index, oldId, copy.id)) {
         collides();
         return false;
     }
-    items[index] = copy;
-    return true;
+    return table.write([&copy, index](QVector<Item> &items) { items[index] = copy; });
 }
 
 QComboBox *choiceBox(QWidget *parent, const QStringList &items, const QString &current)
@@ -239,7 +279,7 @@ void HmiManagerFrame::addAlarmTriggered()
         return;
     HmiAlarmDef alarm;
     alarm.id = newAlarmId(QStringLiteral("Alarm"));
-    if (!addEntry(store.alarms, alarm, [this](HmiAlarmDef *a) { return execAlarmDialog(a); },
+    if (!addEntry(alarmsOf(this), alarm, [this](HmiAlarmDef *a) { return execAlarmDialog(a); },
                   [this](const QString &id) { return newAlarmId(id); }))
         return;
     refreshAlarmsPage();
@@ -254,7 +294,7 @@ void HmiManagerFrame::editAlarmTriggered()
         return;
     const int row = currentListRow(alarmTable, store.alarms.size(), tr("Select an alarm first."));
     if (row < 0
-        || !editEntryAt(store.alarms, row, [this](HmiAlarmDef *a) { return execAlarmDialog(a); },
+        || !editEntryAt(alarmsOf(this), row, [this](HmiAlarmDef *a) { return execAlarmDialog(a); },
                         [this] { showWarning(tr("An alarm with this id already exists.")); }))
         return;
     refreshAlarmsPage();
@@ -388,7 +428,7 @@ QString HmiManagerFrame::createScript(const QString &suggestion)
         return QString();
     Hmi::ScriptLibDef script;
     script.id = newScriptId(suggestion.isEmpty() ? QStringLiteral("Script") : suggestion);
-    if (!addEntry(store.scripts, script, [this](Hmi::ScriptLibDef *e) { return execScriptLibDialog(e); },
+    if (!addEntry(scriptsOf(this), script, [this](Hmi::ScriptLibDef *e) { return execScriptLibDialog(e); },
                   [this](const QString &id) { return newScriptId(id); }))
         return QString();
     refreshScriptsPage();
@@ -409,7 +449,7 @@ bool HmiManagerFrame::editScriptById(const QString &scriptId)
         showWarning(tr("No script with id \"%1\" was found in the script library.").arg(id));
         return false;
     }
-    if (!editEntryAt(store.scripts, index, [this](Hmi::ScriptLibDef *e) { return execScriptLibDialog(e); },
+    if (!editEntryAt(scriptsOf(this), index, [this](Hmi::ScriptLibDef *e) { return execScriptLibDialog(e); },
                      [this] { showWarning(tr("A script with this id already exists.")); }))
         return false;
     refreshScriptsPage();
@@ -649,7 +689,7 @@ void HmiManagerFrame::addTaskTriggered()
     Hmi::TaskDef task;
     task.id = newTaskId(QStringLiteral("Task"));
     task.event = QStringLiteral("onTagChange");
-    if (addEntry(store.tasks, task, [this](Hmi::TaskDef *t) { return execTaskDialog(t); },
+    if (addEntry(tasksOf(this), task, [this](Hmi::TaskDef *t) { return execTaskDialog(t); },
                  [this](const QString &id) { return newTaskId(id); }))
         refreshTasksPage();
 }
@@ -662,7 +702,7 @@ void HmiManagerFrame::editTaskTriggered()
         return;
     const int row = currentListRow(taskTable, store.tasks.size(), tr("Select a task first."));
     if (row >= 0
-        && editEntryAt(store.tasks, row, [this](Hmi::TaskDef *t) { return execTaskDialog(t); },
+        && editEntryAt(tasksOf(this), row, [this](Hmi::TaskDef *t) { return execTaskDialog(t); },
                        [this] { showWarning(tr("A task with this id already exists.")); }))
         refreshTasksPage();
 }
@@ -687,7 +727,7 @@ QString HmiManagerFrame::createTrend(const QString &suggestion)
     HmiTrendDef trend;
     trend.id = newTrendId(suggestion.isEmpty() ? QStringLiteral("Trend") : suggestion);
     trend.name = trend.id;
-    if (!addEntry(store.trends, trend, [this](HmiTrendDef *t) { return execTrendDialog(t); },
+    if (!addEntry(trendsOf(this), trend, [this](HmiTrendDef *t) { return execTrendDialog(t); },
                   [this](const QString &id) { return newTrendId(id); }))
         return QString();
     refreshTrendsPage();
@@ -723,7 +763,7 @@ QString HmiManagerFrame::createRecipe(const QString &suggestion)
     HmiRecipe recipe;
     recipe.id = newRecipeId(isValidHmiId(suggestion) ? suggestion : QStringLiteral("Recipe"));
     recipe.name = recipe.id;
-    if (!addEntry(store.recipes, recipe, [this](HmiRecipe *r) { return execRecipeDialog(r); },
+    if (!addEntry(recipesOf(this), recipe, [this](HmiRecipe *r) { return execRecipeDialog(r); },
                   [this](const QString &id) { return newRecipeId(id); }))
         return QString();
     refreshRecipesPage();
@@ -736,7 +776,7 @@ bool HmiManagerFrame::editRecipeById(const QString &recipeId)
         return false;
     const int index = hmiIndexOfId(store.recipes, recipeId);
     if (index < 0
-        || !editEntryAt(store.recipes, index, [this](HmiRecipe *r) { return execRecipeDialog(r); },
+        || !editEntryAt(recipesOf(this), index, [this](HmiRecipe *r) { return execRecipeDialog(r); },
                         [this] { showWarning(tr("A recipe with this id already exists.")); }))
         return false;
     refreshRecipesPage();

@@ -126,7 +126,9 @@ void HmiManagerFrame::addLocaleTriggered()
     HmiLocaleRow texts;
     if (!execLocaleStringDialog(&key, &texts))
         return;
-    store.locales.strings.insert(key, texts);
+    if (!writeStoreTables({QStringLiteral("locales.json")},
+                          [&](HmiProjectStore &written) { written.locales.strings.insert(key, texts); }))
+        return;
     refreshLocalesPage();
     rebuildEditorCanvases();
 }
@@ -159,9 +161,13 @@ void HmiManagerFrame::editLocaleTriggered()
     HmiLocaleRow texts = store.locales.strings.value(oldKey);
     if (!execLocaleStringDialog(&key, &texts))
         return;
-    if (key != oldKey)
-        store.locales.strings.remove(oldKey);
-    store.locales.strings.insert(key, texts);
+    const bool written = writeStoreTables({QStringLiteral("locales.json")}, [&](HmiProjectStore &tables) {
+        if (key != oldKey)
+            tables.locales.strings.remove(oldKey);
+        tables.locales.strings.insert(key, texts);
+    });
+    if (!written)
+        return;
     refreshLocalesPage();
     rebuildEditorCanvases();
 }

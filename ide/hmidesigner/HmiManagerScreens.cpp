@@ -1241,7 +1241,11 @@ void HmiManagerFrame::applyNavEdits()
         }
         nav.items.append({label, id});
     }
-    store.nav = nav;
+    // Refused, the table shows the navigation the store keeps.
+    if (!writeStoreTables({QStringLiteral("nav.json")}, [&nav](HmiProjectStore &written) { written.nav = nav; })) {
+        refreshNavTable();
+        return;
+    }
     rebuildEditorCanvases();
 }
 

@@ -152,7 +152,8 @@ void HmiManagerFrame::addUserTriggered()
         if (typed)
             typedSecretUsers.insert(user.id.toLower());
     }
-    store.users.append(user);
+    if (!writeStoreTables({QStringLiteral("users.json")}, [&user](HmiProjectStore &written) { written.users.append(user); }))
+        return;
     afterUsersChanged();
 }
 
@@ -190,9 +191,10 @@ void HmiManagerFrame::editUserTriggered()
         if (typedSecretUsers.remove(oldId.toLower()) && hmiUserHasPin(copy))
             typedSecretUsers.insert(copy.id.toLower());
     }
+    if (!writeStoreTables({QStringLiteral("users.json")}, [&copy, row](HmiProjectStore &written) { written.users[row] = copy; }))
+        return;
     if (previewUserId.compare(oldId, Qt::CaseInsensitive) == 0)
         previewUserId = copy.id;
-    store.users[row] = copy;
     if (!previewUserId.isEmpty() && previewUserId.compare(copy.id, Qt::CaseInsensitive) == 0 && !hmiUserHasPin(copy))
         setPreviewUserId(QString());
     afterUsersChanged();

@@ -90,7 +90,7 @@ HmiPropertyEdits::HmiPropertyEdits(HmiDocument &document, const QUndoStack *hist
 
 HmiPropertyApplied HmiPropertyEdits::applyToScreen(const HmiPropertyValues &values)
 {
-    const QJsonObject before = m_document.toJson();
+    const HmiDocument before = hmiSnapshotBase(m_document);
     HmiDocument &document = m_document;
     for (const HmiPropertyValues::Line &line : values.lines) {
         if (line.name == QLatin1String("screen_name")) {
@@ -144,7 +144,7 @@ HmiPropertyApplied HmiPropertyEdits::applyToElement(const QString &elementId, co
     HmiElement *element = m_document.elementById(elementId);
     if (!element)
         return applied;
-    const QJsonObject before = m_document.toJson();
+    const HmiDocument before = hmiSnapshotBase(m_document);
     const HmiElement old = *element;
     writeElement(*element, values, applied);
     applied.written = true;

@@ -5,6 +5,7 @@
 #include "HmiManagerFrame.h"
 #include "HmiPlcPath.h"
 #include "HmiPropertyEdits.h"
+#include "HmiSnapshotStep.h"
 
 #include <foundation/widgets/ModernMessageBox.h>
 #include <hmi-schema/HmiPackBounds.h>
@@ -1579,7 +1580,7 @@ void HmiScreenEditor::addActionRow()
     HmiElement *element = ids.size() == 1 ? document.elementById(ids.first()) : nullptr;
     if (!element || element->actions.size() >= kMaxActions)
         return;
-    const QJsonObject before = document.toJson();
+    const HmiDocument before = hmiSnapshotBase(document);
     HmiAction action;
     action.event = QStringLiteral("click");
     action.cmd = QStringLiteral("write");
@@ -1599,7 +1600,7 @@ void HmiScreenEditor::removeLastAction()
     HmiElement *element = ids.size() == 1 ? document.elementById(ids.first()) : nullptr;
     if (!element || element->actions.isEmpty())
         return;
-    const QJsonObject before = document.toJson();
+    const HmiDocument before = hmiSnapshotBase(document);
     element->actions.removeLast();
     commitSnapshot(before, QString());
     syncing = true;
@@ -1892,7 +1893,7 @@ void HmiScreenEditor::editPoints(QLineEdit *field)
         && QString::number(int(current->propNumber(QStringLiteral("sides"), 6))) == QString::number(edit.sides)
         && current->propString(QStringLiteral("points")) == edit.points)
         return;
-    const QJsonObject before = document.toJson();
+    const HmiDocument before = hmiSnapshotBase(document);
     current->props.insert(QStringLiteral("regular"), regularText);
     current->props.insert(QStringLiteral("sides"), QString::number(edit.sides));
     current->props.insert(QStringLiteral("points"), edit.points);
@@ -1954,7 +1955,7 @@ void HmiScreenEditor::editChartSeries(QLineEdit *field)
     if (element->propString(QStringLiteral("series")) == edit.series
         && element->propString(QStringLiteral("colors")) == edit.colors)
         return;
-    const QJsonObject before = document.toJson();
+    const HmiDocument before = hmiSnapshotBase(document);
     element->props.insert(QStringLiteral("series"), edit.series);
     element->props.insert(QStringLiteral("colors"), edit.colors);
     const HmiElement copy = *element;
@@ -1983,7 +1984,7 @@ void HmiScreenEditor::writeImageProperty(QLineEdit *field, const QString &key, c
     const QStringList selection = canvas ? canvas->selectedIds() : QStringList();
     const QString elementId = selection.size() == 1 ? selection.first() : QString();
     if (!elementId.isEmpty() && !key.isEmpty() && document.elementById(elementId)) {
-        const QJsonObject before = document.toJson();
+        const HmiDocument before = hmiSnapshotBase(document);
         document.elementById(elementId)->props.insert(key, path);
         commitSnapshot(before, QString());
         rebuildCanvas();

@@ -509,7 +509,7 @@ void HmiScreenEditor::updateStatus()
     emit Global::instance()->sigBroadcastMsg(BroadcastCursorPositionChanged, QVariant());
 }
 
-bool HmiScreenEditor::commitSnapshot(const QJsonObject &before, const QString &text)
+bool HmiScreenEditor::commitSnapshot(const HmiDocument &before, const QString &text)
 {
     return pushSnapshot(hmiSnapshotStep(&document, before, undoStack(), snapshotRefresh(), text));
 }
@@ -696,7 +696,7 @@ void HmiScreenEditor::nudgeSelected(int dx, int dy)
     const QStringList ids = canvas->selectedIds();
     if (ids.isEmpty())
         return;
-    const QJsonObject before = document.toJson();
+    const HmiDocument before = hmiSnapshotBase(document);
     for (HmiElement *element : elementsOf(ids)) {
         if (!isLocked(*element)) {
             element->x += dx;
@@ -711,7 +711,7 @@ void HmiScreenEditor::nudgeSelected(int dx, int dy)
 void HmiScreenEditor::editDocument(const QString &undoText, const std::function<void(HmiDocument &)> &change,
                                    const StepWrap &wrap)
 {
-    const QJsonObject before = document.toJson();
+    const HmiDocument before = hmiSnapshotBase(document);
     const QStringList selected = canvas->selectedIds();
     change(document);
     // No step when the JSON did not change: nothing is refreshed either.

@@ -74,8 +74,9 @@ public:
     // Keeps this screen's lines of the project's warnings and updates the status.
     void setProjectWarnings(const QStringList &all);
 
-    // Records one undo step when the screen JSON differs from before; whether one was kept.
-    bool commitSnapshot(const QJsonObject &before, const QString &text);
+    // Records one undo step when the screen JSON differs from before (the screen as hmiSnapshotBase kept it
+    // when the edit began); whether one was kept.
+    bool commitSnapshot(const HmiDocument &before, const QString &text);
     // Records a step made elsewhere; null records nothing. Every edit of the screen comes here: a step
     // that leaves the screen past the panel's bounds is undone, and the window says why. Whether the
     // step was kept.

@@ -196,11 +196,11 @@ AiFrameWriteResult HmiScreenEditor::aiWriteContent(const QString &text, const Ai
     if (!outcome.ok)
         return writeAnswer(outcome);
 
-    const QJsonObject keptJson = document.toJson();
+    const HmiDocument kept = document;
     document = outcome.written;
     showPlace();
     if (undoStack())
-        commitSnapshot(keptJson, QString());
+        commitSnapshot(kept, QString());
     else
         emit documentChanged();
     rebuildCanvas();

@@ -4,6 +4,7 @@
 #include "HmiIds.h"
 #include "HmiManagerFrame.h"
 #include "HmiOutlineList.h"
+#include "HmiSnapshotStep.h"
 
 #include <foundation/widgets/ModernMessageBox.h>
 #include <hmi-schema/HmiPackBounds.h>
@@ -195,7 +196,7 @@ void HmiScreenEditor::paste()
     }
     if (pasted.isEmpty())
         return;
-    const QJsonObject before = document.toJson();
+    const HmiDocument before = hmiSnapshotBase(document);
     const QStringList newIds = appendFreshCopies(pasted);
     const bool kept = commitSnapshot(before, QString());
     showEditedElements();
@@ -251,7 +252,7 @@ void HmiScreenEditor::deleteItem()
     const QStringList ids = canvas->selectedIds();
     if (ids.isEmpty())
         return;
-    const QJsonObject before = document.toJson();
+    const HmiDocument before = hmiSnapshotBase(document);
     const QSet<QString> doomed(ids.cbegin(), ids.cend());
     document.elements.erase(std::remove_if(document.elements.begin(), document.elements.end(),
                                            [&doomed](const HmiElement &e) { return doomed.contains(e.id); }),
@@ -272,7 +273,7 @@ void HmiScreenEditor::duplicateSelected()
         sources.append(*element);
     if (sources.isEmpty())
         return;
-    const QJsonObject before = document.toJson();
+    const HmiDocument before = hmiSnapshotBase(document);
     const QStringList newIds = appendFreshCopies(sources);
     const bool kept = commitSnapshot(before, QString());
     showEditedElements();
@@ -284,7 +285,7 @@ void HmiScreenEditor::editSelected(const QString &undoText, const std::function<
                                    bool skipLocked)
 {
     const QStringList ids = canvas->selectedIds();
-    const QJsonObject before = document.toJson();
+    const HmiDocument before = hmiSnapshotBase(document);
     for (HmiElement *element : elementsOf(ids)) {
         if (!(skipLocked && isLocked(*element)))
             change(*element);
@@ -413,7 +414,7 @@ void HmiScreenEditor::renameSelectedId()
         QInputDialog::getText(this, tr("Rename"), tr("Element id"), QLineEdit::Normal, oldId, &ok).trimmed();
     if (!ok || answer == oldId || !isValidHmiId(answer) || document.indexOfId(answer) >= 0)
         return;
-    const QJsonObject before = document.toJson();
+    const HmiDocument before = hmiSnapshotBase(document);
     document.elementById(oldId)->id = answer;
     commitSnapshot(before, tr("Rename"));
     rebuildCanvas();
@@ -461,7 +462,7 @@ void HmiScreenEditor::alignSelected(int mode)
     }
     if (list.isEmpty())
         return;
-    const QJsonObject before = document.toJson();
+    const HmiDocument before = hmiSnapshotBase(document);
     if (list.size() == 1) {
         HmiElement *only = list.first();
         if (mode == 1)
@@ -530,7 +531,7 @@ void HmiScreenEditor::arrangeSelected(int mode)
     const QStringList ids = canvas->selectedIds();
     if (ids.isEmpty())
         return;
-    const QJsonObject before = document.toJson();
+    const HmiDocument before = hmiSnapshotBase(document);
     int minZ = 100000, maxZ = -100000;
     for (const HmiElement &e : document.elements) {
         minZ = qMin(minZ, e.z);
@@ -581,7 +582,7 @@ void HmiScreenEditor::onTextEditRequested(const QString &elementId)
     }
     if (!ok)
         return;
-    const QJsonObject before = document.toJson();
+    const HmiDocument before = hmiSnapshotBase(document);
     HmiElement *target = document.elementById(id);
     if (!target)
         return;
@@ -597,7 +598,7 @@ void HmiScreenEditor::onGeometryCommitted()
 {
     if (syncing || previewOn)
         return;
-    const QJsonObject before = document.toJson();
+    const HmiDocument before = hmiSnapshotBase(document);
     canvas->syncGeometryFromItems();
     commitSnapshot(before, tr("Move"));
     updateStatus();

@@ -5,6 +5,7 @@
 #include "HmiIds.h"
 #include "HmiManagerFrame.h"
 #include "HmiOutlineList.h"
+#include "HmiSnapshotStep.h"
 
 #include <tavrel/editor/HmiCanvasView.h>
 #include <tavrel/paint/HmiPaletteIcon.h>
@@ -173,7 +174,7 @@ void HmiScreenEditor::onDropped(const QString &type, const QPointF &scenePos)
 {
     if (type.trimmed().isEmpty())
         return;
-    const QJsonObject before = document.toJson();
+    const HmiDocument before = hmiSnapshotBase(document);
     const bool scene = isBuiltinSceneType(type);
     const QString elementType = scene ? QStringLiteral("Scene") : type;
     HmiElement element;
@@ -342,7 +343,7 @@ void HmiScreenEditor::reorderFromOutline()
 {
     if (syncing || previewOn || !outline)
         return;
-    const QJsonObject before = document.toJson();
+    const HmiDocument before = hmiSnapshotBase(document);
     const int rows = outline->count();
     const QHash<QString, int> index = document.idIndex();
     bool changed = false;

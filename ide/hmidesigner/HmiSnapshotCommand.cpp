@@ -1,10 +1,8 @@
 #include "HmiSnapshotCommand.h"
 
 #include <hmi-schema/HmiPackBounds.h>
-#include <tavrel/model/HmiModel.h>
 
 #include <QCoreApplication>
-#include <QJsonArray>
 
 #include <cstdint>
 #include <utility>
@@ -13,78 +11,97 @@ namespace {
 
 const QLatin1String kElements("elements");
 
-// A copy that owns its data: an object read out of an array still holds
-// the whole array's storage.
-QJsonObject ownCopy(const QJsonObject &object)
+// The screen's own members as its file holds them, its elements aside.
+QJsonObject headOf(const HmiDocument &document)
 {
-    QJsonObject copy;
-    for (auto it = object.constBegin(); it != object.constEnd(); ++it)
-        copy.insert(it.key(), it.value());
-    return copy;
+    HmiDocument head = document;
+    // Assigned, not cleared: clearing a shared list would copy it first.
+    head.elements = QVector<HmiElement>();
+    QJsonObject json = head.toJson();
+    json.remove(kElements);
+    return json;
+}
+
+bool samePlace(const HmiElement &a, const HmiElement &b)
+{
+    return a.x == b.x && a.y == b.y;
+}
+
+// Whether two elements are written out alike: member by member first, which costs next to nothing for
+// copies of one element, then as JSON (a missing and a null value are written alike).
+bool writtenAlike(const HmiElement &a, const HmiElement &b)
+{
+    return (samePlace(a, b) && hmiSameButPlace(a, b)) || a.toJson() == b.toJson();
 }
 
 } // namespace
 
-HmiScreenSnapshot HmiScreenSnapshot::fromJson(const QJsonObject &json, const HmiScreenSnapshot *share)
+HmiScreenSnapshot HmiScreenSnapshot::of(const HmiDocument &document, const HmiScreenSnapshot *share,
+                                        bool *unchanged)
 {
     HmiScreenSnapshot snapshot;
-    for (auto it = json.constBegin(); it != json.constEnd(); ++it) {
-        if (it.key() != kElements)
-            snapshot.head.insert(it.key(), it.value());
-    }
-    if (share && share->head == snapshot.head)
+    snapshot.head = headOf(document);
+    const bool sameHead = share && share->head == snapshot.head;
+    bool same = sameHead && share->elements.size() == document.elements.size();
+    if (sameHead)
         snapshot.head = share->head;
     else
         snapshot.ownBytes += Hmi::measureJson(snapshot.head, 0).memory;
-    const QJsonArray elements = json.value(kElements).toArray();
-    snapshot.elements.reserve(elements.size());
-    snapshot.measures.reserve(elements.size());
-    snapshot.ownBytes += qint64(elements.size()) * qint64(sizeof(QJsonObject) + sizeof(ElementMeasure));
-    for (int i = 0; i < elements.size(); ++i) {
-        const QJsonObject element = elements.at(i).toObject();
-        if (share && i < share->elements.size() && share->elements.at(i) == element) {
-            snapshot.elements.append(share->elements.at(i));
+    const int count = document.elements.size();
+    snapshot.elements.reserve(count);
+    snapshot.measures.reserve(count);
+    snapshot.ownBytes += qint64(count) * qint64(sizeof(HmiElement) + sizeof(ElementMeasure));
+    for (int i = 0; i < count; ++i) {
+        const HmiElement &element = document.elements.at(i);
+        const HmiElement *shared = share && i < share->elements.size() ? &share->elements.at(i) : nullptr;
+        if (shared && hmiSameButPlace(*shared, element)) {
+            // A place's numbers are weighed at a fixed bound, so a moved element weighs what it did, and it
+            // shares every text and object with the element it was.
+            const bool unmoved = samePlace(*shared, element);
+            snapshot.elements.append(unmoved ? *shared : element);
             snapshot.measures.append(share->measures.at(i));
+            same = same && unmoved;
         } else {
-            snapshot.elements.append(ownCopy(element));
-            // An element lies at depth 2 of the file, on lines indented by 8 spaces and ended by ",\n".
-            const Hmi::JsonMeasure measure = Hmi::measureJson(element, 2);
-            snapshot.measures.append({qint32(qMin<qint64>(measure.textBound + 10, INT32_MAX)),
-                                      qint32(qMin<qint64>(measure.values, INT32_MAX)),
-                                      qint32(qMin<qint64>(measure.containers, INT32_MAX))});
-            snapshot.ownBytes += measure.memory;
+            const QJsonObject json = element.toJson();
+            if (shared && shared->toJson() == json) {
+                snapshot.elements.append(*shared);
+                snapshot.measures.append(share->measures.at(i));
+            } else {
+                same = false;
+                snapshot.elements.append(element);
+                // An element lies at depth 2 of the file, on lines indented by 8 spaces and ended by ",\n".
+                const Hmi::JsonMeasure measure = Hmi::measureJson(json, 2);
+                snapshot.measures.append({qint32(qMin<qint64>(measure.textBound + 10, INT32_MAX)),
+                                          qint32(qMin<qint64>(measure.values, INT32_MAX)),
+                                          qint32(qMin<qint64>(measure.containers, INT32_MAX))});
+                snapshot.ownBytes += measure.memory;
+            }
         }
         const ElementMeasure &measure = snapshot.measures.last();
         snapshot.elementsTextBound += measure.textBound;
         snapshot.elementsValues += measure.values;
         snapshot.elementsContainers += measure.containers;
     }
+    if (unchanged)
+        *unchanged = same;
     return snapshot;
 }
 
-bool HmiScreenSnapshot::sameAs(const QJsonObject &json) const
+bool HmiScreenSnapshot::sameAs(const HmiDocument &document) const
 {
-    const QJsonArray array = json.value(kElements).toArray();
-    if (array.size() != elements.size() || json.size() != head.size() + (json.contains(kElements) ? 1 : 0))
+    if (document.elements.size() != elements.size())
         return false;
-    for (auto it = head.constBegin(); it != head.constEnd(); ++it) {
-        if (json.value(it.key()) != it.value())
-            return false;
-    }
     for (int i = 0; i < elements.size(); ++i) {
-        if (array.at(i).toObject() != elements.at(i))
+        if (!writtenAlike(elements.at(i), document.elements.at(i)))
             return false;
     }
-    return true;
+    return headOf(document) == head;
 }
 
 HmiDocument HmiScreenSnapshot::toDocument() const
 {
-    // The same reading as the whole screen JSON: every element is read on its own.
     HmiDocument document = HmiDocument::fromJson(head);
-    document.elements.reserve(elements.size());
-    for (const QJsonObject &element : elements)
-        document.elements.append(HmiElement::fromJson(element));
+    document.elements = elements;
     return document;
 }
 
@@ -115,7 +132,6 @@ void HmiSnapshotCommand::redo()
     const bool pushed = m_skip.passRedo();
     if (std::exchange(m_inPlace, false))
         return;
-    // Re-reading the document from its own JSON keeps memory and JSON alike.
     if (m_target)
         *m_target = m_after.toDocument();
     if (!pushed && m_onApplied)

@@ -2,6 +2,8 @@
 
 #include <foundation/undo/UndoStepSkip.h>
 
+#include <tavrel/model/HmiModel.h>
+
 #include <QJsonObject>
 #include <QUndoCommand>
 #include <QVector>
@@ -9,15 +11,13 @@
 #include <functional>
 #include <memory>
 
-struct HmiDocument;
-
-// A screen as an undo step keeps it: the screen's own members apart from
-// each element's JSON, so that the steps of a long session share every
-// element an edit left alone instead of holding a whole copy each.
+// A screen as an undo step keeps it: the screen's own members as JSON and its elements, so that the steps
+// of a long session share every element an edit left alone (and the texts and objects of one it only
+// moved) instead of holding a whole copy each.
 struct HmiScreenSnapshot
 {
     QJsonObject head;
-    QVector<QJsonObject> elements;
+    QVector<HmiElement> elements;
     // Each element weighed as the screen's file holds it (Hmi::measureJson at its depth, with its line's
     // indentation and separator), and their sums: the screen's bounds checked without writing it out.
     struct ElementMeasure
@@ -33,9 +33,13 @@ struct HmiScreenSnapshot
     // About the memory this snapshot holds alone: the elements and head it shares with none other, and its list.
     qint64 ownBytes = 0;
 
-    // Elements equal to those of `share` at the same place are taken from it.
-    static HmiScreenSnapshot fromJson(const QJsonObject &json, const HmiScreenSnapshot *share);
-    bool sameAs(const QJsonObject &json) const;
+    // Elements that are those of `share` at the same place (or the same moved) are taken from it, and no
+    // element of such an edit is written out as JSON; *unchanged, when given, tells whether the screen's JSON
+    // is that of `share`.
+    static HmiScreenSnapshot of(const HmiDocument &document, const HmiScreenSnapshot *share,
+                                bool *unchanged = nullptr);
+    // Whether the screen's JSON is the one this snapshot holds.
+    bool sameAs(const HmiDocument &document) const;
     HmiDocument toDocument() const;
 };
 

@@ -1,16 +1,18 @@
 #include "HmiSnapshotStep.h"
 
-#include <tavrel/model/HmiModel.h>
-
 #include <QUndoStack>
 
-std::unique_ptr<HmiSnapshotCommand> hmiSnapshotStep(HmiDocument *document, const QJsonObject &before,
+HmiDocument hmiSnapshotBase(const HmiDocument &document)
+{
+    HmiDocument base = document;
+    base.elements.detach();
+    return base;
+}
+
+std::unique_ptr<HmiSnapshotCommand> hmiSnapshotStep(HmiDocument *document, const HmiDocument &before,
                                                     const QUndoStack *history, std::function<void()> onApplied,
                                                     const QString &text)
 {
-    const QJsonObject after = document->toJson();
-    if (before == after)
-        return nullptr;
     // An edit usually starts where the step before ended; either way both
     // sides share with that step every element they have in common.
     const HmiScreenSnapshot *last = nullptr;
@@ -19,11 +21,14 @@ std::unique_ptr<HmiSnapshotCommand> hmiSnapshotStep(HmiDocument *document, const
             last = &command->screen().after();
     }
     const bool continues = last && last->sameAs(before);
-    HmiScreenSnapshot start = continues ? *last : HmiScreenSnapshot::fromJson(before, last);
+    HmiScreenSnapshot start = continues ? *last : HmiScreenSnapshot::of(before, last);
     // A start taken whole from the step before holds nothing of its own.
     if (continues)
         start.ownBytes = 0;
-    HmiScreenSnapshot end = HmiScreenSnapshot::fromJson(after, &start);
+    bool unchanged = false;
+    HmiScreenSnapshot end = HmiScreenSnapshot::of(*document, &start, &unchanged);
+    if (unchanged)
+        return nullptr;
     return std::make_unique<HmiSnapshotCommand>(document, std::move(start), std::move(end), std::move(onApplied),
                                                 text);
 }

@@ -1080,8 +1080,10 @@ void MainWindow::beginBuild()
 {
     if (!project())
         return;
+    // Written on the save's worker (an HMI's pack and its font made by fontTools among it): the window goes on
+    // drawing meanwhile.
     if (Global::instance()->params.value(QStringLiteral("SAVE_ON_BUILD")).toBool())
-        project()->saveProject();
+        project()->saveProjectOnWorker();
     if (m_buildDock)
         m_buildDock->mainWnd()->onClear();
 }

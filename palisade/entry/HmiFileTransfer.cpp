@@ -93,14 +93,17 @@ void HmiFileTransfer::PackWriter::write(const QByteArray &chunk)
 }
 
 bool HmiFileTransfer::PackWriter::finish(quint32 expectedSize, const QByteArray &expectedMd5, bool checkMd5,
-                                         QString *error)
+                                         QString *error, bool *unstored)
 {
+    *unstored = false;
     if (!m_file) {
         *error = m_error.isEmpty() ? QStringLiteral("no open file") : m_error;
+        *unstored = !m_error.isEmpty();
         return false;
     }
     if (!m_error.isEmpty()) {
         *error = m_error;
+        *unstored = true;
     } else if (m_written != qint64(expectedSize)) {
         *error = QStringLiteral("size mismatch written=%1 expected=%2").arg(m_written).arg(expectedSize);
     } else if (checkMd5 && m_md5.result() != expectedMd5) {
@@ -111,6 +114,7 @@ bool HmiFileTransfer::PackWriter::finish(quint32 expectedSize, const QByteArray 
         if (!committed)
             *error = m_file->errorString().isEmpty() ? QStringLiteral("cannot write the pack")
                                                      : m_file->errorString();
+        *unstored = !committed;
         m_file.reset();
         return committed;
     }
@@ -646,9 +650,14 @@ void HmiFileTransfer::takeFrames()
 
 void HmiFileTransfer::sendAck(quint16 sub, quint8 status)
 {
+    sendAnswer(sub, QByteArray(1, char(status)));
+}
+
+void HmiFileTransfer::sendAnswer(quint16 sub, const QByteArray &answer)
+{
     if (!m_client || m_client->state() != QAbstractSocket::ConnectedState)
         return;
-    m_client->write(linkFrameEncode(Link::FileClass, sub, QByteArray(1, char(status))));
+    m_client->write(linkFrameEncode(Link::FileClass, sub, answer));
 }
 
 void HmiFileTransfer::refuse(quint16 sub)
@@ -753,10 +762,14 @@ void HmiFileTransfer::handleFrame(quint16 sub, const QByteArray &payload)
             watch.start();
             queueWriter([this, sequence, path, size, md5, check, watch](PackWriter &writer) {
                 QString error;
-                const bool ok = writer.finish(size, md5, check, &error);
+                bool unstored = false;
+                const bool ok = writer.finish(size, md5, check, &error, &unstored);
                 const qint64 ms = watch.elapsed();
                 QMetaObject::invokeMethod(
-                    this, [this, sequence, ok, path, error, ms]() { onSaveFinished(sequence, ok, path, error, ms); },
+                    this,
+                    [this, sequence, ok, unstored, path, error, ms]() {
+                        onSaveFinished(sequence, ok, unstored, path, error, ms);
+                    },
                     Qt::QueuedConnection);
             });
         } else {
@@ -836,7 +849,8 @@ void HmiFileTransfer::handleInfo(const QByteArray &payload)
     sendAck(kInfo, 0);
 }
 
-void HmiFileTransfer::onSaveFinished(quint64 sequence, bool ok, const QString &path, const QString &error, qint64 ms)
+void HmiFileTransfer::onSaveFinished(quint64 sequence, bool ok, bool unstored, const QString &path,
+                                     const QString &error, qint64 ms)
 {
     if (ok)
         logInfo(QStringLiteral("FILE_TR saved %1 to %2 (commit %3 ms)").arg(QFileInfo(path).size()).arg(path).arg(ms));
@@ -844,8 +858,14 @@ void HmiFileTransfer::onSaveFinished(quint64 sequence, bool ok, const QString &p
         logError(QStringLiteral("FILE_TR save failed path=%1 error=%2").arg(path, error));
     if (sequence == m_saveSequence && m_state == Saving) {
         if (!ok) {
+            // Bytes that came damaged are asked for again; a pack that could not be stored (a full disk) is
+            // refused with the reason, as sent again it would fail alike.
+            const QByteArray answer =
+                unstored ? QByteArray(1, char(kLoadRefused))
+                               + QStringLiteral("the pack could not be stored: %1").arg(error).toUtf8().left(kMaxReasonBytes)
+                         : QByteArray(1, char(1));
             for (int i = 0; i < m_deferredEnds; ++i)
-                sendAck(kEnd, 1);
+                sendAnswer(kEnd, answer);
             m_deferredEnds = 0;
             m_received = 0;
             m_state = Announced;

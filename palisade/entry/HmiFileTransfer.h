@@ -75,7 +75,8 @@ public:
         ~PackWriter();
         void begin(const QString &path);
         void write(const QByteArray &chunk);
-        bool finish(quint32 expectedSize, const QByteArray &expectedMd5, bool checkMd5, QString *error);
+        // *unstored tells a failure to store the file (a full disk) from one of the bytes that came.
+        bool finish(quint32 expectedSize, const QByteArray &expectedMd5, bool checkMd5, QString *error, bool *unstored);
         void abort();
 
     private:
@@ -161,7 +162,9 @@ private:
     void handleInfo(const QByteArray &payload);
     void refuse(quint16 sub);
     void sendAck(quint16 sub, quint8 status);
-    void onSaveFinished(quint64 sequence, bool ok, const QString &path, const QString &error, qint64 ms);
+    // The answer of a frame: its status byte, and after a refusal its reason.
+    void sendAnswer(quint16 sub, const QByteArray &answer);
+    void onSaveFinished(quint64 sequence, bool ok, bool unstored, const QString &path, const QString &error, qint64 ms);
     // Answers the ends the saving transfer received, then it is done.
     void answerEnd(const QByteArray &answer);
     void queueWriter(std::function<void(PackWriter &)> job);

@@ -147,7 +147,7 @@ TEST_F(Transfer, PackIsCommittedBeforeTheEndIsAcknowledged)
 }
 
 // The pack fits the buffer of the file device, so only the size on disk shows
-// that the disk was full; the panel keeps the pack it has.
+// that the disk was full; the panel keeps the pack it has and tells why it refused the new one.
 TEST_F(Transfer, AFullDiskKeepsThePreviousPack)
 {
     writeText(target, "previous pack");
@@ -160,6 +160,9 @@ TEST_F(Transfer, AFullDiskKeepsThePreviousPack)
     ASSERT_EQ(out.size(), 3) << out.join('|').toStdString();
     EXPECT_EQ(out[1], QStringLiteral("file acks=3 bad=0"));
     EXPECT_NE(out[2], QStringLiteral("ack 228000240000000100ff39"));
+    // Refused with the reason, not a bare failure the sender would take for one to try again.
+    EXPECT_TRUE(out[2].contains(QString::fromLatin1(QByteArray("the pack could not be stored: ").toHex())))
+        << out[2].toStdString();
     EXPECT_EQ(readText(target), QByteArray("previous pack"));
     EXPECT_EQ(ready.count(), 0);
 }

@@ -15,6 +15,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -32,21 +33,14 @@ constexpr double kPopupElementZ = 100002;
 
 const QColor kFallbackPage(0x1E, 0x1E, 0x1E);
 
+// What the process's pixmap cache keeps besides the canvases' items (Qt's own default), and the most the
+// items of a canvas may raise it to.
+constexpr qint64 kPixmapCacheBaseKb = 10 * 1024;
+constexpr qint64 kPixmapCacheMostKb = 384 * 1024;
+
 int gridSnap(double v)
 {
     return Hmi::snap(int(v), kGrid);
-}
-
-// Whether two element objects differ in their place alone.
-bool movedOnly(const QJsonObject &before, const QJsonObject &after)
-{
-    if (before.size() != after.size())
-        return false;
-    for (auto it = after.constBegin(); it != after.constEnd(); ++it) {
-        if (it.key() != QLatin1String("x") && it.key() != QLatin1String("y") && before.value(it.key()) != it.value())
-            return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -100,6 +94,7 @@ HmiCanvasView::~HmiCanvasView()
     disconnect(m_scene, &QGraphicsScene::selectionChanged, this, &HmiCanvasView::forwardSelectionChanged);
     m_scene->blockSignals(true);
     m_built = Built();
+    m_ticking.clear();
     m_scene->clear();
     m_guides.clear();
 }
@@ -229,7 +224,24 @@ HmiGraphicsItem *HmiCanvasView::addElementItem(const HmiElement &element, bool f
         item->setFlag(QGraphicsItem::ItemIsMovable, !m_previewMode && !item->locked());
     }
     m_scene->addItem(item);
+    noteTicking(item);
     return item;
+}
+
+bool HmiCanvasView::changesWithTime(const HmiElement &element) const
+{
+    const HmiRenderer *renderer = hmiFindRenderer(m_catalog ? m_catalog->find(element.type) : nullptr, element);
+    const QString anim = element.propString(QStringLiteral("animType"));
+    return (renderer && renderer->changesWithTime(element))
+           || (!anim.isEmpty() && anim.compare(QLatin1String("none"), Qt::CaseInsensitive) != 0);
+}
+
+void HmiCanvasView::noteTicking(HmiGraphicsItem *item)
+{
+    if (changesWithTime(item->element()))
+        m_ticking.insert(item);
+    else
+        m_ticking.remove(item);
 }
 
 bool HmiCanvasView::updateItemsInPlace(const QVector<QPair<const HmiElement *, bool>> &records)
@@ -241,33 +253,40 @@ bool HmiCanvasView::updateItemsInPlace(const QVector<QPair<const HmiElement *, b
         || m_built.assets != m_assets || records.size() != m_built.items.size()
         || m_scene->items().size() != m_built.sceneItems)
         return false;
-    QVector<QJsonObject> json(records.size());
+    // Each element is compared with the copy its item was last given: copies of one element share their
+    // members, so an element the edit left alone costs next to nothing.
     QVector<int> changed;
+    QVector<bool> movedOnly;
     for (int i = 0; i < records.size(); ++i) {
         const HmiElement &element = *records.at(i).first;
         HmiGraphicsItem *item = m_built.items.at(i);
-        const QJsonObject &old = m_built.json.at(i);
-        if (item->fromTemplate() != records.at(i).second
-            || old.value(QLatin1String("id")).toString() != element.id)
+        const HmiElement &old = m_built.elements.at(i);
+        if (item->fromTemplate() != records.at(i).second || old.id != element.id)
             return false;
-        json[i] = element.toJson();
-        if (json.at(i) == old)
+        const bool samePlace = old.x == element.x && old.y == element.y;
+        const bool sameButPlace = hmiSameButPlace(old, element);
+        if (samePlace && sameButPlace)
             continue;
         // Another type draws through another catalogue entry, and a template
         // item keeps the place it was made at.
-        if (old.value(QLatin1String("type")).toString() != element.type || records.at(i).second)
+        if (old.type != element.type || records.at(i).second)
             return false;
         changed.append(i);
+        movedOnly.append(sameButPlace);
     }
-    for (int i : qAsConst(changed)) {
+    for (int k = 0; k < changed.size(); ++k) {
+        const int i = changed.at(k);
         const HmiElement &element = *records.at(i).first;
         HmiGraphicsItem *item = m_built.items.at(i);
-        if (movedOnly(m_built.json.at(i), json.at(i)))
+        // A move changes nothing of what the item shows over time.
+        if (movedOnly.at(k)) {
             item->moveElement(element);
-        else
+        } else {
             item->setElement(element);
+            noteTicking(item);
+        }
         item->setFlag(QGraphicsItem::ItemIsMovable, !item->locked());
-        m_built.json[i] = json.at(i);
+        m_built.elements[i] = element;
     }
     const QString screenId = m_document->screenId;
     for (HmiGraphicsItem *item : qAsConst(m_built.items))
@@ -300,6 +319,7 @@ void HmiCanvasView::rebuild()
     const QStringList selected = selectedIds();
     m_selectionSuppressed = true;
     m_built = Built();
+    m_ticking.clear();
     m_scene->clear();
     m_selectionSuppressed = false;
     m_selectionChangedWhileSuppressed = false;
@@ -310,7 +330,7 @@ void HmiCanvasView::rebuild()
     m_scene->setSceneRect(0, 0, m_document->width, m_document->height);
     for (const auto &r : qAsConst(records)) {
         m_built.items.append(addElementItem(*r.first, r.second, false));
-        m_built.json.append(r.first->toJson());
+        m_built.elements.append(*r.first);
     }
 
     if (m_previewMode && m_popupDocument) {
@@ -341,8 +361,25 @@ void HmiCanvasView::rebuild()
     m_built.assets = m_assets;
     m_built.sceneItems = m_scene->items().size();
     selectIds(selected);
+    fitPixmapCacheToItems();
     updateRulers();
     updateSelectionOverlay();
+}
+
+void HmiCanvasView::fitPixmapCacheToItems()
+{
+    // Each item keeps its drawing as a pixmap of the process's cache. A cache smaller than the drawings of the
+    // shown items throws them out in turn: every repaint, one moved by an arrow key among them, draws every
+    // item anew.
+    const double scale = m_zoom * m_zoom;
+    qint64 bytes = 0;
+    for (const HmiGraphicsItem *item : qAsConst(m_built.items)) {
+        const QRectF bounds = item->boundingRect();
+        bytes += qint64((bounds.width() + 3) * (bounds.height() + 3) * scale) * 4;
+    }
+    const qint64 wantedKb = qMin(kPixmapCacheBaseKb + bytes / 1024, kPixmapCacheMostKb);
+    if (QPixmapCache::cacheLimit() < wantedKb)
+        QPixmapCache::setCacheLimit(int(wantedKb));
 }
 
 void HmiCanvasView::setElementsFrozen(bool frozen)
@@ -388,6 +425,7 @@ bool HmiCanvasView::syncElement(const QString &id, const HmiElement &element)
     if (!item)
         return false;
     item->setElement(element);
+    noteTicking(item);
     updateSelectionOverlay();
     return true;
 }
@@ -509,6 +547,7 @@ void HmiCanvasView::setZoom(double zoom)
     scale(z / current, z / current);
     resetCachedContent();
     m_zoom = z;
+    fitPixmapCacheToItems();
     emit zoomChanged(z);
     viewport()->update();
     updateRulers();
@@ -526,6 +565,7 @@ void HmiCanvasView::zoomFit()
     fitInView(QRectF(0, 0, m_document->width, m_document->height), Qt::KeepAspectRatio);
     resetCachedContent();
     m_zoom = transform().m11();
+    fitPixmapCacheToItems();
     emit zoomChanged(m_zoom);
     viewport()->update();
     updateRulers();
@@ -541,6 +581,7 @@ void HmiCanvasView::zoomToSelection()
     fitInView(bounds.adjusted(-24, -24, 24, 24), Qt::KeepAspectRatio);
     resetCachedContent();
     m_zoom = transform().m11();
+    fitPixmapCacheToItems();
     emit zoomChanged(m_zoom);
     viewport()->update();
 }
@@ -1121,14 +1162,9 @@ void HmiCanvasView::tick()
             }
         }
     }
-    for (HmiGraphicsItem *item : elementItems()) {
-        const HmiElement e = item->element();
-        const HmiRenderer *renderer = hmiFindRenderer(m_catalog ? m_catalog->find(e.type) : nullptr, e);
-        const QString anim = e.propString(QStringLiteral("animType"));
-        if ((renderer && renderer->needsLiveTick())
-            || (!anim.isEmpty() && anim.compare(QLatin1String("none"), Qt::CaseInsensitive) != 0))
-            item->update();
-    }
+    // Only the items whose drawing changes with time: every other one keeps the drawing it has.
+    for (HmiGraphicsItem *item : qAsConst(m_ticking))
+        item->update();
     if (m_previewMode)
         emit previewTick();
 }

@@ -142,6 +142,11 @@ protected:
 private:
     HmiGraphicsItem *addElementItem(const HmiElement &element, bool fromTemplate, bool fromPopup);
     bool updateItemsInPlace(const QVector<QPair<const HmiElement *, bool>> &records);
+    // Raises the process's pixmap cache to hold the drawings of this canvas's items at its zoom.
+    void fitPixmapCacheToItems();
+    // Whether the element is drawn again at each tick (a clock, a blinking lamp, an animation).
+    bool changesWithTime(const HmiElement &element) const;
+    void noteTicking(HmiGraphicsItem *item);
     void tablesChanged();
     void handItemTables(HmiGraphicsItem *item) const;
     QList<HmiGraphicsItem *> elementItems() const;
@@ -214,6 +219,9 @@ private:
         const QHash<QString, QByteArray> *assets = nullptr;
         int sceneItems = 0;
         QVector<HmiGraphicsItem *> items;
-        QVector<QJsonObject> json;
+        // The element each item was last given.
+        QVector<HmiElement> elements;
     } m_built;
+    // The items drawn again at each tick.
+    QSet<HmiGraphicsItem *> m_ticking;
 };

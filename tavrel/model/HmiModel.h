@@ -131,6 +131,12 @@ struct TAVREL_MODEL_EXPORT HmiDocument
     void setScriptSource(const QString &event, const QString &source);
 };
 
+TAVREL_MODEL_EXPORT bool operator==(const HmiBinding &a, const HmiBinding &b);
+TAVREL_MODEL_EXPORT bool operator==(const HmiAction &a, const HmiAction &b);
+// Whether two elements hold the same but for their place (x and y): compared member by member, which for
+// copies of one element costs next to nothing, as they share their texts and objects.
+TAVREL_MODEL_EXPORT bool hmiSameButPlace(const HmiElement &a, const HmiElement &b);
+
 // Whether var names the variable from (in any case); renamed to "to" then, unless it is null.
 TAVREL_MODEL_EXPORT bool hmiRenameVar(QString *var, const QString &from, const QString &to);
 // The references of the elements to the variable from (bindings, their

@@ -262,6 +262,24 @@ QJsonObject HmiElement::toJson() const
     return o;
 }
 
+bool operator==(const HmiBinding &a, const HmiBinding &b)
+{
+    return a.prop == b.prop && a.var == b.var && a.quality == b.quality && a.expr == b.expr;
+}
+
+bool operator==(const HmiAction &a, const HmiAction &b)
+{
+    return a.event == b.event && a.cmd == b.cmd && a.var == b.var && a.value == b.value && a.screenId == b.screenId
+           && a.scriptId == b.scriptId;
+}
+
+bool hmiSameButPlace(const HmiElement &a, const HmiElement &b)
+{
+    return a.id == b.id && a.type == b.type && a.description == b.description && a.w == b.w && a.h == b.h
+           && a.z == b.z && a.groupId == b.groupId && a.props == b.props && a.params == b.params
+           && a.bindings == b.bindings && a.actions == b.actions;
+}
+
 double HmiElement::propNumber(const QString &key, double fallback) const
 {
     const QJsonValue v = props.value(key);

@@ -64,6 +64,11 @@ bool HmiRenderer::needsLiveTick() const
     return false;
 }
 
+bool HmiRenderer::changesWithTime(const HmiElement &) const
+{
+    return needsLiveTick();
+}
+
 bool HmiRenderer::samplesTrendHistory() const
 {
     return false;

@@ -30,6 +30,9 @@ public:
     virtual QString defaultClickCmd(const HmiElement &element) const;
     virtual bool canEditText() const;
     virtual bool needsLiveTick() const;
+    // Whether this element's drawing changes with time alone, so that the canvas draws it again at each tick;
+    // by default whether the renderer needs a live tick at all.
+    virtual bool changesWithTime(const HmiElement &element) const;
     virtual bool samplesTrendHistory() const;
     virtual bool hasAlarmViewProp() const;
     virtual bool checksNavTargets() const;

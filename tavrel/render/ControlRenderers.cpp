@@ -74,6 +74,11 @@ public:
         c.painter->drawEllipse(c.rect);
     }
     bool needsLiveTick() const override { return true; }
+    // Only a blinking lamp changes while nothing else does.
+    bool changesWithTime(const HmiElement &element) const override
+    {
+        return hmiPropIsTrue(element, QStringLiteral("blink"));
+    }
 };
 
 class SwitchRenderer : public HmiRenderer

@@ -17,6 +17,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QInputDialog>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -132,6 +133,72 @@ TEST_F(HmiListsTest, AlarmsAreAddedEditedAndDeletedWithTheirChecks)
         f->deleteAlarmTriggered();
         EXPECT_EQ(answerer.texts, QStringList({"HMI|Select an alarm first.", "HMI|Select an alarm first."}));
     }
+}
+
+// The alarm dialog writes through the store's one write of its tables: an alarm that would grow alarms.json past
+// what the panel reads of one file is refused, from the page's own Add and Edit buttons alike, and the table
+// stays as it was; one that fits is taken.
+TEST_F(HmiListsTest, AnAlarmThatWouldGrowItsFilePastThePanelsBoundIsRefused)
+{
+    HmiManagerFrame *f = frame();
+    // Alarms whose file lies about a kilobyte under the bound.
+    const qint64 bound = 16 * 1024 * 1024;
+    auto fileBytes = [f] {
+        return QJsonDocument(f->store.rootFileJson(QStringLiteral("alarms.json"), true)).toJson(QJsonDocument::Indented).size();
+    };
+    for (int i = 0; i < 550; ++i) {
+        HmiAlarmDef filler = alarm(qPrintable(QStringLiteral("Fill%1").arg(i)));
+        filler.message = QString(30000, QLatin1Char('m'));
+        f->store.alarms.append(filler);
+    }
+    f->store.alarms.last().message += QString(int(bound - 1000 - fileBytes()), QLatin1Char('m'));
+    ASSERT_LT(fileBytes(), bound);
+    ASSERT_GT(fileBytes(), bound - 1100);
+    f->refreshAlarmsPage();
+    auto press = [f](const QString &text) {
+        for (QPushButton *button : f->alarmTable->parentWidget()->findChildren<QPushButton *>()) {
+            if (button->text() == text) {
+                button->click();
+                return true;
+            }
+        }
+        return false;
+    };
+    // The first alarm holds 30,000 characters: an edit to 32,000 grows the file by 2,000 bytes, as an added alarm
+    // of 2,000 does.
+    const QString longMessage(2000, QLatin1Char('x'));
+    const QString longerMessage(32000, QLatin1Char('x'));
+    const struct
+    {
+        const char *name;
+        const char *button;
+        QString message;
+        bool taken;
+    } cases[] = {
+        {"Add of an alarm past the bound", "Add", longMessage, false},
+        {"Edit growing an alarm past the bound", "Edit", longerMessage, false},
+        {"Add of an alarm that fits", "Add", QStringLiteral("fits"), true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QVector<HmiAlarmDef> before = f->store.alarms;
+        f->alarmTable->setCurrentCell(0, 0);
+        DialogSteps steps({fillAndAccept({{"alarmMessage", c.message}})});
+        ASSERT_TRUE(press(QString::fromLatin1(c.button)));
+        if (c.taken) {
+            EXPECT_TRUE(steps.answerer.texts.isEmpty()) << steps.answerer.texts.join('\n').toStdString();
+            EXPECT_EQ(f->store.alarms.size(), before.size() + 1);
+            EXPECT_EQ(f->store.alarms.last().message, c.message);
+            continue;
+        }
+        ASSERT_EQ(steps.answerer.texts.size(), 1);
+        EXPECT_TRUE(steps.answerer.texts.first().startsWith(QStringLiteral("HMI|Not changed: alarms.json would hold ")))
+            << steps.answerer.texts.first().toStdString();
+        ASSERT_EQ(f->store.alarms.size(), before.size());
+        for (int i = 0; i < before.size(); ++i)
+            EXPECT_EQ(f->store.alarms.at(i).message, before.at(i).message) << i;
+    }
+    EXPECT_LT(fileBytes(), bound);
 }
 
 TEST_F(HmiListsTest, ScriptsTasksAndTrendsAreEditedInTheirDialogs)

@@ -33,6 +33,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QPushButton>
 #include <QSettings>
 #include <QTabBar>
@@ -389,6 +390,50 @@ TEST_F(HmiTransferTest, DownloadsReachTheRuntimeOnlyUnderItsKey)
     EXPECT_EQ(error, "HMI download to local simulation failed.");
     EXPECT_TRUE(waitFor([&] { return countOf(panel.log, QStringLiteral("authentication failed")) >= 1; }))
         << readText(panel.log).toStdString();
+}
+
+// A runtime that goes away in the middle of a pack (killed once it has taken a quarter of a mebibyte): the
+// download fails and says how far the pack came, not just that it failed.
+TEST_F(HmiTransferTest, ARuntimeClosingMidPackIsToldWithTheBytesItTook)
+{
+    // Texts that do not compress make a pack of some mebibytes, sent in many chunks.
+    HmiScreenEditor *editor = hmi->ensureStartupScreen();
+    HmiDocument document = editor->currentDocument();
+    QRandomGenerator random(182);
+    for (int i = 0; i < 24; ++i) {
+        HmiElement label = testElement(QStringLiteral("L%1").arg(i), QStringLiteral("Label"), 10, 10 + 16 * i);
+        QByteArray noise(96 * 1024, Qt::Uninitialized);
+        for (char &byte : noise)
+            byte = char(random.bounded(256));
+        label.props.insert(QStringLiteral("text"), QString::fromLatin1(noise.toBase64()));
+        document.elements.append(label);
+    }
+    editor->setDocument(document);
+    ASSERT_TRUE(hmi->preparePack());
+    const int packSize = hmi->preparedPack().size();
+    ASSERT_GT(packSize, 2 << 20);
+
+    Panel panel(temp.path() + QStringLiteral("/panel"), QByteArray(), port, key);
+    ASSERT_TRUE(panel.ok) << readText(panel.log).toStdString();
+    // The runtime logs what it took at each quarter mebibyte: gone after the first of them.
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (countOf(panel.log, QStringLiteral("FILE_TR received ")) >= 2 && panel.process.state() != QProcess::NotRunning)
+            panel.process.kill();
+    });
+    watch.start(1);
+    ModalAnswerer answerer(closeMessageBoxes);
+    QString error;
+    EXPECT_FALSE(hmi->downloadToLocalSimulation(true, true, &error));
+    watch.stop();
+    const QRegularExpressionMatch told =
+        QRegularExpression(QStringLiteral("^HMI download to local simulation failed: The runtime closed the connection "
+                                          "after (\\d+) of (\\d+) bytes\\.$"))
+            .match(error);
+    ASSERT_TRUE(told.hasMatch()) << error.toStdString() << "\n" << readText(panel.log).right(1500).toStdString();
+    EXPECT_EQ(told.captured(2).toInt(), packSize);
+    EXPECT_GE(told.captured(1).toInt(), 200 * 1024);
+    EXPECT_LT(told.captured(1).toInt(), packSize);
 }
 
 namespace {

@@ -18,6 +18,8 @@
 #include <project/ProjectTree.h>
 #include <tavrel/editor/HmiCanvasView.h>
 #include <tavrel/scriptedit/ScriptCodeEdit.h>
+#include <tavrel/store/HmiUiFontPack.h>
+#include <app/Global.h>
 
 #include "IdeFixture.h"
 #include "Screenshot.h"
@@ -35,6 +37,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QDockWidget>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QThread>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -51,6 +56,7 @@
 #include <QUndoStack>
 #include <QWindow>
 
+#include <atomic>
 #include <memory>
 
 namespace {
@@ -599,6 +605,56 @@ TEST_F(HmiDesignerRoad, ASaveThatCannotWriteAnOpenEditorsScreenSaysSoAndSavesNot
     for (const QList<QVariant> &message : status)
         EXPECT_NE(message.first().toString(), QStringLiteral("The project was saved."));
     EXPECT_EQ(savedScreen(folder, QStringLiteral("Main")), before);
+    EXPECT_TRUE(window.closeProject(false));
+}
+
+namespace {
+
+// How many times the window's timer fired, and whether it had fired while the HMI's font was being made.
+std::atomic<int> windowTicks{0};
+std::atomic<bool> tickedDuringTheFont{false};
+
+// The font packer as the save runs it, once the window's timer has fired (at most 20 s later): on the window's
+// thread it never fires meanwhile.
+bool packFontOnceTheWindowTicked(const HmiProjectStore &store, const QString &packRoot, const QString &projectDir,
+                                 QString *error)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (windowTicks.load() == 0 && waited.elapsed() < 20000)
+        QThread::msleep(5);
+    tickedDuringTheFont = windowTicks.load() > 0;
+    return hmiPackFullUiFont(store, packRoot, projectDir, error);
+}
+
+} // namespace
+
+// Compile with "Save project before build" writes the HMI's pack and makes its font (a run of fontTools, seconds
+// long on a project saved by an earlier version) on the save's worker: the window's timers go on meanwhile, and
+// the saved pack holds the font.
+TEST_F(HmiDesignerRoad, TheBuildsSaveMakesTheHmiFontWhileTheWindowGoesOn)
+{
+    MainWindow window;
+    const QString folder = box.filePath(QStringLiteral("Font")) + QLatin1Char('/');
+    HmiManagerFrame *frame = nullptr;
+    ASSERT_TRUE(mainScreenWithALamp(window, folder, &frame));
+    Global_Param &params = Global::instance()->params;
+    const QVariant saveOnBuild = params.value(QStringLiteral("SAVE_ON_BUILD"));
+    ASSERT_TRUE(params.setValue(QStringLiteral("SAVE_ON_BUILD"), true).ok());
+    QFile::remove(folder + QStringLiteral("PLC_0/HMI/fonts/ui.ttf"));
+    QTimer ticking;
+    QObject::connect(&ticking, &QTimer::timeout, [] { ++windowTicks; });
+    windowTicks = 0;
+    tickedDuringTheFont = false;
+    const HmiUiFontPacker previous = hmiSetUiFontPacker(&packFontOnceTheWindowTicked);
+    ticking.start(5);
+    ModalAnswerer answerer;
+    window.findChild<QAction *>(QStringLiteral("actionChangle"))->trigger();
+    ticking.stop();
+    hmiSetUiFontPacker(previous);
+    (void)params.setValue(QStringLiteral("SAVE_ON_BUILD"), saveOnBuild);
+    EXPECT_TRUE(tickedDuringTheFont);
+    EXPECT_TRUE(QFileInfo(folder + QStringLiteral("PLC_0/HMI/fonts/ui.ttf")).size() > 0);
     EXPECT_TRUE(window.closeProject(false));
 }
 

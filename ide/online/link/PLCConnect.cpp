@@ -298,6 +298,7 @@ int PLCConnect::writeAnnouncedFile(const QByteArray &announcement, const QByteAr
                                    const FileEndAnswer &end)
 {
     m_refusalReason.clear();
+    m_failureReason.clear();
     const int status = sendFileInfoPayload(announcement);
     if (status == FileNotModified) {
         emit sigProgress(data.size());
@@ -404,6 +405,7 @@ int PLCConnect::sendFileData(int frameClass, int startCommand, const QByteArray 
             emit sigProgress(offset + n);
             if (!sent || !acknowledged(command)) {
                 emit sigProgress(offset);
+                noteClosedAfter(offset, size);
                 passFailed = true;
                 break;
             }
@@ -425,9 +427,17 @@ int PLCConnect::sendFileData(int frameClass, int startCommand, const QByteArray 
                 return status;
             }
         }
+        noteClosedAfter(size, size);
         endFailed = true;
     }
     return FileWriteFailed;
+}
+
+void PLCConnect::noteClosedAfter(int sent, int size)
+{
+    // The first close tells how far the transfer came; the passes after it find the line closed at once.
+    if (m_failureReason.isEmpty() && !isLinkOpen())
+        m_failureReason = tr("The runtime closed the connection after %1 of %2 bytes.").arg(sent).arg(size);
 }
 
 int PLCConnect::queryFileInfo(const QString &devicePath, const QByteArray &passwordDigest, PlcFileInfo &info)

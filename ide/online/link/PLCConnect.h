@@ -96,6 +96,9 @@ public:
     [[nodiscard]] int downloadPackFile(const QString &devicePath, const QByteArray &data, const QByteArray &key);
     // The reason the runtime gave with its last refusal of a pack; empty when it gave none.
     QString lastRefusalReason() const { return m_refusalReason; }
+    // Why the last file transfer failed where the runtime gave no reason of its own (it closed the connection
+    // mid-transfer); empty when that is not known.
+    QString lastFailureReason() const { return m_failureReason; }
     [[nodiscard]] int uploadFile(const QString &devicePath, QByteArray &out, const QByteArray &passwordDigest);
     [[nodiscard]] int fileSize(const QString &devicePath);
     [[nodiscard]] int compareFile(const QString &devicePath, const QByteArray &data, bool &same,
@@ -197,6 +200,8 @@ private:
     bool takeSentChallenge(QByteArray &challenge);
     int sendFileData(int frameClass, int startCommand, const QByteArray &data, bool scramble,
                      const QByteArray &announcement, const FileEndAnswer &end);
+    // Keeps as the failure's reason that the line closed with sent of size bytes acknowledged, once it has.
+    void noteClosedAfter(int sent, int size);
     int queryFileInfo(const QString &devicePath, const QByteArray &passwordDigest, PlcFileInfo &info);
     int readFile(int frameClass, int startCommand, const PlcFileInfo &info, QByteArray &out);
     int receiveFileChunk(int frameClass, int n, int command, QByteArray &data);
@@ -213,6 +218,7 @@ private:
 
     int m_connectionKind = 0;
     QString m_refusalReason;
+    QString m_failureReason;
     int m_chunkSize = 512;
     QByteArray m_received;
     QByteArray m_scramblerKey;

@@ -28,9 +28,11 @@ bool HmiPackDownloader::runStep(const TransferStep &step, bool &success)
     }
     addCurrent();
     if (rc != 0 && rc != PLCConnect::FileNotModified) {
-        const QString reason = link()->lastRefusalReason();
-        if (!reason.isEmpty())
-            setFailureMessage(tr("The HMI runtime refused the pack: %1").arg(reason));
+        const QString refusal = link()->lastRefusalReason();
+        if (!refusal.isEmpty())
+            setFailureMessage(tr("The HMI runtime refused the pack: %1").arg(refusal));
+        else if (!link()->lastFailureReason().isEmpty())
+            setFailureMessage(link()->lastFailureReason());
         success = false;
         return false;
     }

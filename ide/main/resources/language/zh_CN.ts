@@ -25610,6 +25610,13 @@ Its files are kept as they are: saving the project does not write them.</source>
     </message>
 </context>
 <context>
+    <name>PLCConnect</name>
+    <message>
+        <source>The runtime closed the connection after %1 of %2 bytes.</source>
+        <translation>运行时在收到 %2 字节中的 %1 字节后关闭了连接。</translation>
+    </message>
+</context>
+<context>
     <name>HmiPackDownloader</name>
     <message>
         <source>No HMI pack was prepared: nothing was sent.</source>
