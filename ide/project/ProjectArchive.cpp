@@ -563,9 +563,11 @@ QStringList namesNotText(const QString &root, const QStringList &names = {})
     return found;
 }
 
+} // namespace
+
 // Such entries of every folder the kept files of a project are read from: its folder, or a protected
 // project's held copy and the folder beside its archive.
-QStringList keptNamesNotText(const ProjectInventory &inventory)
+QStringList ProjectMag::keptNamesNotText(const ProjectInventory &inventory)
 {
     QStringList found = namesNotText(inventory.folder());
     if (inventory.holdsKeptFiles())
@@ -574,6 +576,8 @@ QStringList keptNamesNotText(const ProjectInventory &inventory)
     found.sort();
     return found;
 }
+
+namespace {
 
 // The failure of a save that would leave such names behind: Qt cannot carry them.
 QString namesNotTextFailure(const QStringList &names)

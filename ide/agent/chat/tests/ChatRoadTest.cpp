@@ -30,7 +30,9 @@
 #include <foundation/files/tests/FifoWatch.h>
 #include <foundation/files/tests/FolderFiles.h>
 #include <foundation/widgets/ModernMessageBox.h>
+#include <project/NewProjectDialog.h>
 #include <project/ProjectInventory.h>
+#include <project/ProjectSaveSwap.h>
 #include <project/SubsManager.h>
 #include <frames/FrameHost.h>
 #include <frames/ProgramEditorFrame.h>
@@ -56,6 +58,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextBrowser>
+#include <QSemaphore>
 #include <QThread>
 #include <QTimer>
 #include <QTextLayout>
@@ -1602,6 +1605,69 @@ TEST_F(ChatRoadTurns, AWriteOfTheTurnWaitsForItsBackup)
     for (const QByteArray &bytes : filesUnder(projectFolder))
         inProject |= bytes.contains("written in the turn");
     EXPECT_TRUE(inProject);
+}
+
+// A turn begun while Save As writes a project of 500 blocks into its new folder: the window answers while the
+// write is held (its timer ticks ten times), the turn's backup follows the write and is written from the new
+// folder, holding the project as the turn found it.
+TEST_F(ChatRoadTurns, ATurnBegunDuringSaveAsLeavesTheWindowAnswering)
+{
+    ChartSessionPane *pane = openChat("during-save-as");
+    ASSERT_TRUE(pane);
+    addStBlocks(window->project(), window->project()->plcs.front(), 500);
+    ASSERT_TRUE(window->project()->saveProject());
+    ASSERT_TRUE(server.push(streamed({"Noted."}, 0)));
+    const QString target = box.filePath("saved-as");
+    QTimer ticker;
+    ticker.setInterval(5);
+    int ticks = 0;
+    QSemaphore answered;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        if (++ticks == 10)
+            answered.release();
+    });
+    std::atomic<bool> begun{false};
+    std::atomic<bool> answeredWhileHeld{false};
+    // The Save As's staged folder is whole: the turn begins on the window's thread while the write waits for
+    // ten ticks of its timer (at most 20 s).
+    ProjectSaveSwap::setStepHook([&](int step) {
+        if (step != -1 || begun.exchange(true))
+            return;
+        QMetaObject::invokeMethod(pane, [&] {
+            ticker.start();
+            QTest::keyClicks(pane->composer(), "Explain Block1");
+            sendWithEnter(pane);
+        }, Qt::QueuedConnection);
+        answeredWhileHeld = answered.tryAcquire(1, 20000);
+    });
+    QStringList boxes;
+    {
+        ModalAnswerer answerer([&](QWidget *modal) {
+            if (auto *named = qobject_cast<NewProjcetDialog *>(modal)) {
+                named->setFolder(box.path());
+                named->setProjectName("saved-as");
+                QTimer::singleShot(0, named->findChild<QPushButton *>("btnOK"), &QPushButton::click);
+                return;
+            }
+            if (auto *message = qobject_cast<QMessageBox *>(modal))
+                boxes.append(message->text());
+            modal->close();
+        });
+        window->findChild<QAction *>("actionSaveAsPrj")->trigger();
+    }
+    ProjectSaveSwap::setStepHook({});
+    ticker.stop();
+    EXPECT_TRUE(begun);
+    EXPECT_TRUE(answeredWhileHeld) << "the window's timer ticked " << ticks << " times in all";
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+    EXPECT_EQ(normalizeProjectFolder(window->project()->folder).toStdString(), target.toStdString());
+    ASSERT_TRUE(waitFor([pane] { return !pane->agentChart()->isBusy(); }, 30000));
+    const QString archive = turnArchive(pane, sessionsFolder);
+    const QJsonObject backup = pane->session()->lastUserMessage().value("project_backup").toObject();
+    EXPECT_EQ(backup.value("project_fold").toString().toStdString(), target.toStdString());
+    EXPECT_EQ(backup.value("md5").toString(), fileMd5Hex(archive));
+    EXPECT_TRUE(archiveHolds(archive, "FUNCTION_BLOCK Block499"));
+    EXPECT_TRUE(pane->findChildren<QLabel *>("ChartSessionTurnNotice").isEmpty());
 }
 
 // A backup that fails on its worker stops the turn with its message: the Write the model would ask for never
