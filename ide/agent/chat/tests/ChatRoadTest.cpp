@@ -27,6 +27,7 @@
 #include <app/FolderArchive.h>
 #include <app/FolderOps.h>
 #include <main/InnerMainFarme.h>
+#include <foundation/files/FileBytes.h>
 #include <foundation/files/tests/FifoWatch.h>
 #include <foundation/files/tests/FolderFiles.h>
 #include <foundation/widgets/ModernMessageBox.h>
@@ -46,6 +47,9 @@
 #include <PrintQt.h>
 #include <TestScreenshots.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+#include <filesystem>
 #include <QComboBox>
 #include <QFile>
 #include <QFrame>
@@ -2612,6 +2616,38 @@ TEST_F(ChatRoadTurns, ARevertOfAnArchiveWithoutHmiKeepsTheHmiOrChangesNothing)
 // A received project's links to a picture outside its folder, at its top and in the HMI's folder: the turn's archive holds
 // neither the links nor the picture's bytes and the turn says so; the revert leaves each link a link to the same
 // picture, kept under its own name, and so does the save after it.
+// Files of the user whose names are no text of the system's encoding: the turn's backup cannot pack them, and the
+// turn says so, naming each; the user's other files are in the archive.
+TEST_F(ChatRoadTurns, ATurnsBackupNamesTheFilesItsArchiveCannotTake)
+{
+    ChartSessionPane *pane = openChat("names");
+    ASSERT_TRUE(pane);
+    ASSERT_TRUE(window->closeProject(false));
+    ASSERT_TRUE(QDir().mkpath(projectFolder + "docs"));
+    ASSERT_TRUE(writeFileBytes(projectFolder + "docs/readme.txt", "the user's notes"));
+    for (const QByteArray &name : {QByteArray("Pr\xfc" "fung.txt"), QByteArray("docs/\xe4" "nderungen.txt")}) {
+        const int fd = ::open((QFile::encodeName(projectFolder) + name).constData(), O_CREAT | O_WRONLY, 0644);
+        ASSERT_GE(fd, 0) << name.toStdString();
+        ASSERT_EQ(::write(fd, "checked", 7), 7);
+        ::close(fd);
+    }
+    pane = reopenChat(projectFolder);
+    ASSERT_TRUE(pane);
+    const QString archive = rewriteMainTurn(pane);
+    ASSERT_FALSE(archive.isEmpty());
+    EXPECT_TRUE(archiveHolds(archive, "the user's notes"));
+    QStringList told;
+    for (QLabel *notice : pane->findChildren<QLabel *>("ChartSessionTurnNotice"))
+        told.append(notice->text());
+    ASSERT_EQ(told.size(), 1) << told.join('\n').toStdString();
+    EXPECT_TRUE(told.first().startsWith("The project backup of this message does not hold these files of the project "
+                                        "folder, so a revert cannot bring them back:")
+                && told.first().contains("Pr\\xfcfung.txt") && told.first().contains("docs/\\xe4nderungen.txt"))
+        << told.first().toStdString();
+    std::error_code ignored;
+    std::filesystem::remove_all(std::filesystem::path(QFile::encodeName(projectFolder).toStdString()), ignored);
+}
+
 TEST_F(ChatRoadTurns, ALinkInTheProjectFolderIsNeitherPackedNorPutBackAsAFile)
 {
     HmiDesignerInstalled designer;
