@@ -235,8 +235,7 @@ SnapshotCopy::Written SnapshotCopy::write()
     parts.saved.inventory.carryInto(copy, &packedAlso);
     parts.notInArchive = packedAlso.notCarried;
     for (const QString &name : ProjectMag::keptNamesNotText(parts.saved.inventory))
-        parts.notInArchive.append(QCoreApplication::translate("SnapshotCopy", "%1 (its name is no text of this "
-                                                                              "system's encoding)").arg(name));
+        parts.notInArchive.append(ProjectMag::tr("%1 (its name is no text of this system's encoding)").arg(name));
     // What the project is, never the backups and other files its folder keeps
     // beside it (they would be packed at every turn).
     const bool packed = compressDirectory(copy, archive, QString(), QString(), nullptr, &parts.linksLeftOut);

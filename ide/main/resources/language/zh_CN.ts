@@ -2767,6 +2767,10 @@ Prior-turn analysis conclusions (e.g. requirement vs code gaps). When the user r
         <translation>此消息的项目备份不包含项目文件夹中的链接（%1）：链接所指向的内容不属于项目。还原时这些链接保持原样。</translation>
     </message>
     <message>
+        <source>The project backup of this message does not hold these files of the project folder, so a revert cannot bring them back: %1</source>
+        <translation>此消息的项目备份不包含项目文件夹中的以下文件，因此还原无法恢复它们：%1</translation>
+    </message>
+    <message>
         <source>
 
 Later chat history and backups have been cleared. You can edit this message and send again.</source>
@@ -4125,6 +4129,13 @@ The task will continue running in the background.</source>
     <message>
         <source> %1 row:%2 col:%3</source>
         <translation> %1 行:%2 列:%3</translation>
+    </message>
+</context>
+<context>
+    <name>SnapshotCopy</name>
+    <message>
+        <source>the project&apos;s folder was being written as the turn began, and %1 does not hold the project now</source>
+        <translation>本轮开始时项目文件夹正在写入，而 %1 现在不包含该项目</translation>
     </message>
 </context>
 <context>
