@@ -233,7 +233,13 @@ SnapshotCopy::Written SnapshotCopy::write()
     // The archive holds what the open could not read and the user's files as they lie in the folder.
     ProjectInventory::Carried packedAlso;
     parts.saved.inventory.carryInto(copy, &packedAlso);
-    parts.notInArchive = packedAlso.notCarried;
+    // An entry the project's own took the place of in the copy (a link of a device's folder the save replaced by
+    // the real folder) is in the archive as the project's.
+    for (const QString &left : qAsConst(packedAlso.notCarried)) {
+        const QString path = QDir::fromNativeSeparators(left.left(left.lastIndexOf(QStringLiteral(" ("))));
+        if (!QFileInfo::exists(copy + QLatin1Char('/') + path))
+            parts.notInArchive.append(left);
+    }
     for (const QString &name : ProjectMag::keptNamesNotText(parts.saved.inventory))
         parts.notInArchive.append(ProjectMag::tr("%1 (its name is no text of this system's encoding)").arg(name));
     // What the project is, never the backups and other files its folder keeps
