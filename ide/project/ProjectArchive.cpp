@@ -274,6 +274,35 @@ bool ProjectMag::openProjectFolder(const QString &projectFolder, const QString &
     return openProjectFile(temporaryPath + QStringLiteral("PRJ/Project.xml"));
 }
 
+namespace {
+
+// The top-level entries of a folder that are not the project's, which a protected project's archive leaves in
+// clear beside it: files and links by name, a folder by its name and how many files it holds.
+QStringList entriesBesideArchive(const QString &folder, const QStringList &own)
+{
+    QStringList beside;
+    const QDir root(folder);
+    const QDir::Filters all = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    for (const QFileInfo &entry : root.entryInfoList(all, QDir::Name)) {
+        const QString name = entry.fileName();
+        if (name == QLatin1String("prj.data") || own.contains(name) || ProjectInventory::isMachineryEntry(name))
+            continue;
+        if (!entry.isDir() || entry.isSymLink()) {
+            beside.append(name);
+            continue;
+        }
+        int files = 0;
+        for (QDirIterator it(entry.filePath(), all | QDir::NoDotAndDotDot, QDirIterator::Subdirectories); it.hasNext();) {
+            it.next();
+            files += it.fileInfo().isDir() && !it.fileInfo().isSymLink() ? 0 : 1;
+        }
+        beside.append(ProjectMag::tr("%1 (a folder of %2 files)").arg(name + QLatin1Char('/')).arg(files));
+    }
+    return beside;
+}
+
+} // namespace
+
 QStringList ProjectMag::ownEntryNames() const
 {
     QStringList names = ProjectInventory::projectEntryNames();
@@ -1371,6 +1400,7 @@ bool ProjectMag::finishSave(const SaveOutcome &outcome)
         m_inventory.noteSavedPlain(folder, outcome.files);
     else
         m_inventory.noteSaved(folder, outcome.files);
+    const bool protectedNow = !outcome.packedWith.isEmpty() && m_archivePassword.isEmpty();
     m_archivePassword = outcome.packedWith;
     m_inventory.forget(outcome.notes.notPacked);
     m_entriesOnDisk = ownEntryNames();
@@ -1382,6 +1412,14 @@ bool ProjectMag::finishSave(const SaveOutcome &outcome)
                                       .arg(hiddenFoldersCounted(outcome.notes.notPacked, [](const QString &file) {
                                                return QDir::toNativeSeparators(file);
                                            }).join(QLatin1Char('\n'))));
+    const QStringList inClear = protectedNow ? entriesBesideArchive(withoutSlash(folder), ownEntryNames()) : QStringList();
+    if (!inClear.isEmpty())
+        ModernMessageBox::warning(nullptr, tr("Save Project"),
+                                  tr("The project is protected now, but these entries of its folder are not the "
+                                     "project's and lie beside its archive in clear, unprotected (a copy of the "
+                                     "project's files among them, such as a repository's history, is not protected "
+                                     "either):\n%1")
+                                      .arg(inClear.join(QLatin1Char('\n'))));
     for (const QString &notice : swapNotices(outcome.notes))
         ModernMessageBox::information(nullptr, tr("Save Project"), notice);
     if (!outcome.notes.notCarried.isEmpty())

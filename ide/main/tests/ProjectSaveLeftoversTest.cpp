@@ -2599,6 +2599,12 @@ bool protectInto(const QString &plain, const QString &folder, const QString &pas
 
 // The files of a project, split into those below its own entries and those beside them (the user's
 // documents at the top of the folder).
+// The box of a protection that names the user's entries it leaves in clear beside the archive, up to its list.
+const QString kInClear = QStringLiteral("Save Project|The project is protected now, but these entries of its folder are not "
+                                        "the project's and lie beside its archive in clear, unprotected (a copy of the "
+                                        "project's files among them, such as a repository's history, is not protected "
+                                        "either):\n");
+
 std::pair<std::map<QString, QByteArray>, std::map<QString, QByteArray>> splitAtTop(const std::map<QString, QByteArray> &files)
 {
     std::map<QString, QByteArray> inside;
@@ -2658,17 +2664,23 @@ TEST_F(ProjectFolderRoads, ProtectingAProjectPacksEveryFileItKeeps)
     const auto [inside, beside] = splitAtTop(filesOf(source));
     ASSERT_TRUE(writeBytes(source + QStringLiteral("PLC_0/.mine"), "hidden"));
     ASSERT_TRUE(QFile::link(QStringLiteral("Pump.st.orig"), source + QStringLiteral("PLC_0/FB/orig.lnk")));
+    // The user's entries beside the project: a repository's history holds the project's files in clear.
+    ASSERT_TRUE(writeBytes(source + QStringLiteral(".git/config"), "[core]"));
+    ASSERT_TRUE(writeBytes(source + QStringLiteral(".git/objects/ab/cdef"), "FUNCTION_BLOCK Pump"));
+    ASSERT_TRUE(writeBytes(source + QStringLiteral("run.sh"), "#!/bin/sh"));
     MainWindow window;
     openReceived(window, source);
     const QStringList told = triggerProjectMenuEntry(window, QStringLiteral("Change password/encrypt"), passwordAnswer(QStringLiteral("secret")));
-    ASSERT_EQ(told.size(), 1) << said(told);
+    ASSERT_EQ(told.size(), 2) << said(told);
     EXPECT_TRUE(told.first().endsWith(QStringLiteral(":\nPLC_0/.mine\nPLC_0/FB/orig.lnk"))) << said(told);
+    EXPECT_EQ(told.last(), kInClear + QStringLiteral(".git/ (a folder of 2 files)\nmanuals/ (a folder of 1 files)\nnotes.txt\nrun.sh"));
     const QString archive = source + QStringLiteral("prj.data");
     EXPECT_EQ(lostFiles(inside, filesOfArchive(archive, QStringLiteral("secret"))), QStringList());
     EXPECT_EQ(filesOfArchive(archive, QStringLiteral("secret")).count(QStringLiteral("PLC_0/FB/orig.lnk")), 0u);
     EXPECT_EQ(QFileInfo(source + QStringLiteral("PLC_0/FB/orig.lnk")).symLinkTarget(), source + QStringLiteral("PLC_0/FB/Pump.st.orig"));
     // The link leads into the archive now, so it names no file in clear.
-    EXPECT_EQ(pathsOf(filesOf(source)), (QStringList{"PLC_0/.mine", "manuals/drive.pdf", "notes.txt", "prj.data"}));
+    EXPECT_EQ(pathsOf(filesOf(source)),
+              (QStringList{".git/config", ".git/objects/ab/cdef", "PLC_0/.mine", "manuals/drive.pdf", "notes.txt", "prj.data", "run.sh"}));
     EXPECT_EQ(lostFiles(beside, filesOf(source)), QStringList());
     SubsManager *fbs = window.project()->plcs.front()->getFBs();
     ASSERT_TRUE(fbs->newBlock(QStringLiteral("Edit1"), fbs->pathPrefix(), 1, QString()));
@@ -2765,7 +2777,7 @@ TEST_F(ProjectFolderRoads, ProtectingAProjectPassesOverAFileRemovedByHand)
     ASSERT_TRUE(QFile::remove(source + QStringLiteral("PLC_0/FB/Pump.st.orig")));
     auto [inside, beside] = splitAtTop(filesOf(source));
     const QStringList told = triggerProjectMenuEntry(window, QStringLiteral("Change password/encrypt"), passwordAnswer(QStringLiteral("secret")));
-    EXPECT_EQ(told, QStringList()) << said(told);
+    EXPECT_EQ(told, QStringList{kInClear + QStringLiteral("manuals/ (a folder of 1 files)\nnotes.txt")}) << said(told);
     const QString archive = source + QStringLiteral("prj.data");
     const std::map<QString, QByteArray> packed = filesOfArchive(archive, QStringLiteral("secret"));
     EXPECT_EQ(lostFiles(inside, packed), QStringList());
@@ -3324,7 +3336,11 @@ struct FolderModel
                                        const auto found = kept.find(path.toUtf8());
                                        return found != kept.end() && found->second.state.link;
                                    });
-            if (!onlyLinks)
+            // A protection names the user's entries it leaves beside its archive: each lies at the folder's top.
+            const bool besideArchive = text.startsWith(kInClear) && std::all_of(named.cbegin() + 1, named.cend(), [this](const QString &entry) {
+                                           return QFileInfo(folder + entry.section(QLatin1Char(' '), 0, 0)).exists();
+                                       });
+            if (!onlyLinks && !besideArchive)
                 others.append(text);
         }
         return said(others);

@@ -6702,6 +6702,16 @@ What would you like to do?</source>
         <translation>%1（其名称不是本系统编码的文本）</translation>
     </message>
     <message>
+        <source>The project is protected now, but these entries of its folder are not the project&apos;s and lie beside its archive in clear, unprotected (a copy of the project&apos;s files among them, such as a repository&apos;s history, is not protected either):
+%1</source>
+        <translation>项目现已加密，但其文件夹中的以下条目不属于项目，以明文形式未加保护地位于其归档旁（其中若有项目文件的副本，例如代码仓库的历史记录，同样未受保护）：
+%1</translation>
+    </message>
+    <message>
+        <source>%1 (a folder of %2 files)</source>
+        <translation>%1（含 %2 个文件的文件夹）</translation>
+    </message>
+    <message>
         <source>A file the project keeps could not be taken into its protected archive: %1</source>
         <translation>项目保留的一个文件无法放入其受保护的压缩包：%1</translation>
     </message>
