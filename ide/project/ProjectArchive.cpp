@@ -1211,6 +1211,13 @@ void keepModesOfTheFolder(const QString &target, const QString &staging, const Q
 
 bool ProjectMag::swapInSavedProject(const QString &staging, SaveNotes *notes)
 {
+    // Another project or disk at the path is not this project's to write over, as for every save.
+    const QString lost = folderLostReason();
+    if (!lost.isEmpty()) {
+        if (notes)
+            notes->failure = lost;
+        return false;
+    }
     FolderSave save = folderSave();
     save.entriesOnDisk = save.ownNames;
     save.writesThroughLinks = false;
@@ -1221,6 +1228,8 @@ bool ProjectMag::swapInSavedProject(const QString &staging, SaveNotes *notes)
         return false;
     m_inventory.noteRestored(restored);
     m_entriesOnDisk = ownEntryNames();
+    // The folder holds the project file the restore wrote: the next save finds it the project's own.
+    markFolder();
     return true;
 }
 
@@ -1288,6 +1297,12 @@ bool ProjectMag::writeSavedCopy(const FolderSave &save, const QString &copyFolde
     }
     return staged
            && swapInStaged(target, staging.path(), swapped, &told, [&mark, &expected](const QStringList &linked) { return mark.holds(expected, linked); });
+}
+
+void ProjectMag::noteSavedOnWorker(const QSet<QString> &files)
+{
+    m_inventory.noteSaved(folder, files);
+    markFolder();
 }
 
 void ProjectMag::holdSavesUntil(const QFuture<void> &write)

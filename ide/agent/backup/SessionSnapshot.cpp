@@ -159,6 +159,12 @@ std::unique_ptr<SnapshotCopy> SnapshotCopy::take(ProjectMag *project, const QStr
 {
     if (!project || archivePath.trimmed().isEmpty())
         return nullptr;
+    // Another project or disk at the path is not this project's to write over, as for every save.
+    const QString lost = project->folderLostReason();
+    if (!lost.isEmpty()) {
+        ProjectMag::warnSaveFailed(lost);
+        return nullptr;
+    }
     std::unique_ptr<SnapshotCopy> snapshot(new SnapshotCopy);
     Parts &parts = *snapshot->m;
     parts.archivePath = archivePath;
@@ -285,7 +291,7 @@ void SnapshotCopy::noteSavedFiles(const QPointer<ProjectMag> &project) const
         project.data(),
         [target = project, folder = m->saved.save.folder, files = m->savedFiles] {
             if (target && normalizeProjectFolder(target->folder) == normalizeProjectFolder(folder))
-                target->inventory().noteSaved(target->folder, files);
+                target->noteSavedOnWorker(files);
         },
         Qt::AutoConnection);
 }

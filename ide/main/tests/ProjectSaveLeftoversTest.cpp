@@ -3114,6 +3114,49 @@ TEST_F(ProjectFolderRoads, TheAssistantsRevertNamesANameThatIsNoText)
     std::filesystem::remove_all(std::filesystem::path(QFile::encodeName(box.path()).toStdString()), ignored);
 }
 
+// The project's folder put back by hand as a copy of itself (cp -a, another inode) while open, then a turn's
+// backup saves a new block into it and the assistant reverts to it: the folder stays the project's, so the next
+// Ctrl+S writes there; another project moved to the path is never written over by a backup or a revert.
+TEST_F(ProjectFolderRoads, ATurnsBackupAndRevertOfAFolderPutBackByHandKeepItTheProjects)
+{
+    const QString source = receivedProject(QStringLiteral("put-back"));
+    const QString path = QDir::cleanPath(source);
+    MainWindow window;
+    openReceived(window, source);
+    const auto shell = [](const QString &command) { return QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"), command}) == 0; };
+    ASSERT_TRUE(shell(QStringLiteral("mv '%1' '%1-away' && cp -a '%1-away' '%1'").arg(path)));
+    SubsManager *fbs = window.project()->plcs.front()->getFBs();
+    ASSERT_TRUE(fbs->newBlock(QStringLiteral("Edit1"), fbs->pathPrefix(), 1, QString()));
+    const QString turn = box.filePath(QStringLiteral("put-back.prj.data"));
+    ASSERT_TRUE(snapshotToArchive(window.project(), turn));
+    EXPECT_TRUE(QFileInfo::exists(source + QStringLiteral("PLC_0/FB/Edit1.info")));
+    QString text;
+    QString code;
+    ProjectArchiveRestore(window.project()).restoreWholeProjectFromArchiveFile(turn, &text, &code, false);
+    EXPECT_FALSE(text.contains(QStringLiteral("could not be saved"))) << code.toStdString() << ": " << text.toStdString();
+    ASSERT_TRUE(fbs->newBlock(QStringLiteral("Edit2"), fbs->pathPrefix(), 1, QString()));
+    EXPECT_EQ(saveWithCtrlS(window), QStringList());
+    EXPECT_TRUE(QFileInfo::exists(source + QStringLiteral("PLC_0/FB/Edit2.info")));
+
+    // Another project at the path: neither the backup nor the revert writes over it.
+    const QString other = box.filePath(QStringLiteral("put-back-other"));
+    ASSERT_TRUE(saveMotorProject(other));
+    ASSERT_TRUE(shell(QStringLiteral("mv '%1' '%1-mine' && mv '%2' '%1'").arg(path, other)));
+    const std::map<QString, QByteArray> theirs = filesOf(path);
+    QStringList told;
+    {
+        ModalAnswerer answerer;
+        EXPECT_FALSE(snapshotToArchive(window.project(), box.filePath(QStringLiteral("other.prj.data"))));
+        told = answerer.texts;
+    }
+    EXPECT_TRUE(told.size() == 1 && told.first().contains(QStringLiteral("holds another project"))) << said(told);
+    EXPECT_FALSE(ProjectArchiveRestore(window.project()).restoreWholeProjectFromArchiveFile(turn, &text, &code, false));
+    EXPECT_TRUE(text.contains(QStringLiteral("holds another project"))) << code.toStdString() << ": " << text.toStdString();
+    EXPECT_TRUE(filesOf(path) == theirs) << "the other project keeps every byte";
+    ASSERT_TRUE(shell(QStringLiteral("mv '%1' '%2' && mv '%1-mine' '%1'").arg(path, other)));
+    EXPECT_TRUE(window.closeProject(false));
+}
+
 // A project with an EtherNet/IP master opened again, and its package imported elsewhere: the plug-in's own
 // file is the project's, so the first Ctrl+S writes it where it lies, keeps no copy of it and says nothing;
 // a user's file beside it stays.
@@ -3427,7 +3470,7 @@ TEST_F(ProjectFolderRoads, TheFolderKeepsWhatItMustThroughRandomRoads)
     // files planted of any mode and some of another account unless QUORVANTIS_FOLDER_MODEL_MODES is "plain"
     // (0644, this account's).
     const QString roadsAsked = QString::fromLatin1(qgetenv("QUORVANTIS_FOLDER_MODEL_ROADS"));
-    const QString roads = roadsAsked.isEmpty() ? QStringLiteral("eeksbsarxuutlnpohdg") : roadsAsked;
+    const QString roads = roadsAsked.isEmpty() ? QStringLiteral("eeksbsarxuutlnpohdgvmy") : roadsAsked;
     const bool anyMode = qgetenv("QUORVANTIS_FOLDER_MODEL_MODES") != "plain";
     const std::vector<mode_t> modes = anyMode ? std::vector<mode_t>{0644, 0600, 0755, 0640} : std::vector<mode_t>{0644};
     const QuorvantisTest::OtherAccount other;
@@ -3445,6 +3488,8 @@ TEST_F(ProjectFolderRoads, TheFolderKeepsWhatItMustThroughRandomRoads)
                 || path.startsWith("manuals/") || path == "GLOBAL/wiring.txt")
                 model.kept[path] = {state};
         }
+        // The overlay the project may be moved into (road y): it lasts the sequence.
+        std::unique_ptr<OverlayFolder> overlay;
         MainWindow window;
         openReceived(window, model.folder);
         QString trail;
@@ -3543,6 +3588,11 @@ TEST_F(ProjectFolderRoads, TheFolderKeepsWhatItMustThroughRandomRoads)
                     if (!file.state.link && file.nameIsText) {
                         EXPECT_TRUE(found != inPackage.end() && found->second == file.state.bytes)
                             << at << ": the package lacks " << path.constData();
+                        struct stat status {};
+                        const QByteArray unpackedFile = QFile::encodeName(unpacked + QLatin1Char('/')) + path;
+                        EXPECT_TRUE(::lstat(unpackedFile.constData(), &status) == 0 && (status.st_mode & 07777) == file.state.mode)
+                            << at << ": " << path.constData() << " unpacked with mode " << std::oct << (status.st_mode & 07777)
+                            << ", not " << file.state.mode << std::dec;
                     }
                 }
                 for (const QString &block : qAsConst(model.blocks)) {
@@ -3622,6 +3672,82 @@ TEST_F(ProjectFolderRoads, TheFolderKeepsWhatItMustThroughRandomRoads)
                 EXPECT_TRUE(told.size() == 1 && told.first().contains(QStringLiteral("holds another project"))) << at << ": " << said(told);
                 EXPECT_EQ(filesOf(path) == theirs, true) << at << ": the other project keeps every byte";
                 ASSERT_TRUE(shell(QStringLiteral("mv '%1' '%2' && mv '%1-away' '%1'").arg(path, other))) << at;
+            } else if (step == QLatin1Char('v')) {
+                // The assistant's turn backup, then its revert: every kept file comes back with its mode and owner.
+                const QString turn = root + QLatin1Char('/') + name + QStringLiteral(".prj.data");
+                QStringList told;
+                bool backedUp = false;
+                {
+                    ModalAnswerer answerer;
+                    backedUp = snapshotToArchive(window.project(), turn);
+                    told = answerer.texts;
+                }
+                const bool refused = model.refusedForNames(told, false, false, at);
+                EXPECT_EQ(model.unexpected(told), std::string()) << at;
+                EXPECT_EQ(backedUp, !refused) << at;
+                if (backedUp) {
+                    model.saved = model.blocks;
+                    QString text;
+                    QString code;
+                    bool restored = false;
+                    {
+                        ModalAnswerer answerer;
+                        restored = ProjectArchiveRestore(window.project()).restoreWholeProjectFromArchiveFile(turn, &text, &code, false);
+                        told = answerer.texts;
+                    }
+                    EXPECT_EQ(said(told), std::string()) << at;
+                    const QString outcome = code + QStringLiteral(": ") + text;
+                    if (!model.namesNotText(false).isEmpty()) {
+                        // A name that is no text below the project's own folders: the revert changes nothing and says why.
+                        EXPECT_TRUE(!restored && text.contains(QStringLiteral("the project is unchanged"))
+                                    && text.contains(model.namesNotText(false).first()))
+                            << at << ": " << outcome.toStdString();
+                    } else {
+                        // The received project's HMI is damaged: its files come back as they were, and it is not read.
+                        EXPECT_TRUE(restored || (code == QStringLiteral("restore_partial") && !text.contains(QStringLiteral("could not be saved"))
+                                                 && text.contains(QStringLiteral("the HMI of PLC_0 could not be read again"))))
+                            << at << ": " << outcome.toStdString();
+                    }
+                }
+            } else if (step == QLatin1Char('m')) {
+                // Another disk mounted at the project's path while it is open (a stick of the same label): Ctrl+S
+                // refuses to write onto it, which keeps nothing, and the folder is as it was once it is gone.
+                const QString path = QDir::cleanPath(model.folder);
+                const SmallDisk other(qint64(16) << 20, path);
+                if (!other.mounted()) {
+                    std::fprintf(stderr, "folder model: road m skipped, no disk could be mounted (root only)\n");
+                } else {
+                    const QStringList told = ctrlSAnswered(window, answerWith(QDialogButtonBox::No));
+                    EXPECT_EQ(told.size(), 1) << at << ": " << said(told);
+                    EXPECT_EQ(QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList())
+                        << at << ": the other disk is written";
+                }
+            } else if (step == QLatin1Char('y') && !overlay) {
+                // The project closed, put into an overlay's lower layer (a container image) and opened from its
+                // merged folder: Ctrl+S there copies what it writes up, and every road goes on from there.
+                auto made = std::make_unique<OverlayFolder>();
+                const QString lower = made->lower() + QStringLiteral("/received");
+                ASSERT_TRUE(window.closeProject(false)) << at;
+                model.blocks = model.saved;
+                const auto shell = [](const QString &command) { return QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"), command}) == 0; };
+                ASSERT_TRUE(shell(QStringLiteral("cp -a '%1' '%2'").arg(QDir::cleanPath(model.folder), lower))) << at;
+                const bool mounted = made->mount();
+                if (mounted)
+                    model.folder = made->merged() + QStringLiteral("/received/");
+                else
+                    std::fprintf(stderr, "folder model: road y skipped, no overlay could be mounted (root, overlayfs)\n");
+                if (model.protectedNow)
+                    openWithPassword(window, model.folder, kModelPassword);
+                else
+                    openThroughMenu(window, model.folder);
+                ASSERT_TRUE(window.project()) << at;
+                if (mounted) {
+                    overlay = std::move(made);
+                    QStringList told = saveWithCtrlS(window);
+                    if (!model.refusedForNames(told, false, false, at))
+                        model.saved = model.blocks;
+                    EXPECT_EQ(model.unexpected(told), std::string()) << at;
+                }
             }
             EXPECT_EQ(model.lost().toStdString(), std::string()) << at;
         }
