@@ -1619,11 +1619,12 @@ QStringList ownFilesNotWritten(const ProjectInventory &inventory, const QString 
     return named;
 }
 
-QStringList namedAsLinks(const QStringList &links)
+// The links a package left out, by their paths in the folder.
+QStringList namedAsLinks(const QStringList &links, const ProjectInventory::Carried &carried)
 {
     QStringList named;
     for (const QString &link : links)
-        named.append(ProjectMag::tr("%1 (a link)").arg(QDir::toNativeSeparators(link)));
+        named.append(ProjectMag::tr("%1 (a link)").arg(QDir::toNativeSeparators(carried.pathInFolder(link))));
     return named;
 }
 
@@ -1661,7 +1662,7 @@ QFuture<ProjectMag::ExportOutcome> ProjectMag::exportArchiveInBackground(const Q
         kept.sort();
         QStringList links;
         outcome.exported = compressDirectory(temporary->path(), target, password, info, &outcome.failure, &links);
-        outcome.leftOut = carried.notCarried + hiddenOutsideOfPackage(temporary->path(), kept) + namedAsLinks(links)
+        outcome.leftOut = carried.notCarried + hiddenOutsideOfPackage(temporary->path(), kept) + namedAsLinks(links, carried)
                           + ownFilesNotWritten(inventory, temporary->path());
         for (const QString &name : keptNamesNotText(inventory))
             outcome.leftOut.append(ProjectMag::tr("%1 (its name is no text of this system's encoding)").arg(name));

@@ -251,6 +251,8 @@ SnapshotCopy::Written SnapshotCopy::write()
     // What the project is, never the backups and other files its folder keeps
     // beside it (they would be packed at every turn).
     const bool packed = compressDirectory(copy, archive, QString(), QString(), nullptr, &parts.linksLeftOut);
+    for (QString &link : parts.linksLeftOut)
+        link = packedAlso.pathInFolder(link);
     // An archive that is not whole leaves nothing of it behind, its tree path file neither.
     if (!packed || !writeJson(treePathsFilePath(archive), parts.treePaths, QJsonDocument::Indented)) {
         QFile::remove(archive);

@@ -1703,6 +1703,9 @@ TEST_F(ProjectFolderRoads, CtrlSWritesTheHmiThroughAFolderLinkTheUserMade)
     EXPECT_EQ(linkText(folder + QStringLiteral("PLC_0/HMI")).toStdString(), shared.toStdString());
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("PLC_0/HMI.kept")));
     EXPECT_EQ(lostFiles(before, filesOf(shared)).join(' ').toStdString(), std::string());
+    // The package holds the HMI the link leads to; it names the link by the folder's own path.
+    const QStringList exported = exportThroughMenu(window, box.filePath(QStringLiteral("linked-hmi.QvProjzip")));
+    EXPECT_FALSE(exported.join(QLatin1Char('\n')).contains(QStringLiteral(".kept"))) << exported.join(" | ").toStdString();
     EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("PLC_0/FB/Edit1.info")));
     EXPECT_TRUE(window.closeProject(false));
     MainWindow reopened;
@@ -3459,8 +3462,11 @@ struct FolderModel
 // at a random place with a random mode, one whose name differs from a kept one's only by letter case, a link,
 // and the files of a removed block put back at their paths, a relative link at a random depth to a shared
 // folder beside the project, a kept file removed by hand, and another project moved to the project's path
-// while it is open (Ctrl+S refuses it and it keeps every byte). After each step the folder (its archive while
-// protected, an unpacked package) holds every kept file byte for byte with its mode and owner; at the end
+// while it is open (Ctrl+S refuses it and it keeps every byte); the assistant's turn backup and its revert,
+// another disk mounted at the project's path (Ctrl+S writes nothing onto it), and the project moved into an
+// overlay's lower layer and opened from its merged folder (the two skipped where nothing can be mounted).
+// After each step the folder (its archive while protected, an unpacked package, which keeps each file's mode
+// too) holds every kept file byte for byte with its mode and owner; at the end
 // the project opens again with every block it last saved.
 TEST_F(ProjectFolderRoads, TheFolderKeepsWhatItMustThroughRandomRoads)
 {
@@ -3550,8 +3556,10 @@ TEST_F(ProjectFolderRoads, TheFolderKeepsWhatItMustThroughRandomRoads)
                                                                      : QStringLiteral("actionProject_Settings"))
                     ->trigger();
                 QStringList told = answerer.texts;
-                // Save As copies every file; a move on the same disk renames the folder, then saves there.
-                const bool refused = model.refusedForNames(told, step == QLatin1Char('a'), step == QLatin1Char('a'), at);
+                // Save As copies every file; a move on the same disk renames the folder, then saves there. Out of
+                // an overlay's merged folder no folder is renamed: the move copies, as Save As does.
+                const bool copies = step == QLatin1Char('a') || (overlay && model.folder.startsWith(overlay->merged()));
+                const bool refused = model.refusedForNames(told, copies, copies, at);
                 if (refused)
                     told.removeAll(QStringLiteral("Warning|The project could not be saved into %1/.").arg(target));
                 EXPECT_EQ(model.unexpected(told), std::string()) << at;
