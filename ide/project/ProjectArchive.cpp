@@ -178,8 +178,21 @@ QString ProjectMag::folderLostReason() const
         return QString();
     struct stat status {};
     const bool there = ::stat(QFile::encodeName(path).constData(), &status) == 0 && S_ISDIR(status.st_mode);
-    if (there && quint64(status.st_dev) == m_folderMark->device && quint64(status.st_ino) == m_folderMark->inode)
-        return QString();
+    if (there && quint64(status.st_dev) == m_folderMark->device && quint64(status.st_ino) == m_folderMark->inode) {
+        // Another IDE protected the folder or took its protection away since: a save here would undo that.
+        const auto kindOf = [](const QByteArray &digest) { return digest.left(digest.indexOf(' ')); };
+        const QByteArray kind = kindOf(m_folderMark->projectFile);
+        const QByteArray held = kindOf(projectFileDigest(path));
+        if (kind.isEmpty() || held.isEmpty() || held == kind)
+            return QString();
+        return held == "prj.data"
+                   ? tr("The project in %1 was protected with a password by another program since it was opened here; "
+                        "a save would take that protection away. Close the project and open it again.")
+                         .arg(QDir::toNativeSeparators(path))
+                   : tr("The project in %1 had its password protection taken away by another program since it was "
+                        "opened here; a save would protect it again. Close the project and open it again.")
+                         .arg(QDir::toNativeSeparators(path));
+    }
     // Put back by hand (a copy of it, the same disk mounted again): the project's folder again. Another project
     // there (a folder renamed in a file manager, another disk of the same label) is not this one.
     if (there && holdsSavedProject(path)) {

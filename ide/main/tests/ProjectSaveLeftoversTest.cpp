@@ -3117,6 +3117,51 @@ TEST_F(ProjectFolderRoads, TheAssistantsRevertNamesANameThatIsNoText)
     std::filesystem::remove_all(std::filesystem::path(QFile::encodeName(box.path()).toStdString()), ignored);
 }
 
+// Two IDEs on one folder: the other protects it (the tree's Change password/encrypt) or takes its protection away
+// (Decrypt); this one's Ctrl+S then refuses to undo that and says so, and the folder keeps what the other wrote.
+TEST_F(ProjectFolderRoads, ASecondIdesCtrlSNeverUndoesAProtection)
+{
+    const QString password = QStringLiteral("secret");
+    for (const bool decrypt : {false, true}) {
+        const QString source = receivedProject(decrypt ? QStringLiteral("unprotected-meanwhile") : QStringLiteral("protected-meanwhile"));
+        const auto open = [&](MainWindow &window) {
+            if (decrypt)
+                openWithPassword(window, source, password);
+            else
+                openReceived(window, source);
+        };
+        if (decrypt) {
+            MainWindow first;
+            openReceived(first, source);
+            triggerProjectMenuEntry(first, QStringLiteral("Change password/encrypt"), passwordAnswer(password));
+            ASSERT_TRUE(QFileInfo::exists(source + QStringLiteral("prj.data")));
+            EXPECT_TRUE(first.closeProject(false));
+        }
+        MainWindow mine;
+        open(mine);
+        ASSERT_TRUE(mine.project()) << decrypt;
+        {
+            MainWindow other;
+            open(other);
+            ASSERT_TRUE(other.project()) << decrypt;
+            triggerProjectMenuEntry(other, decrypt ? QStringLiteral("Decrypt\u200c") : QStringLiteral("Change password/encrypt"),
+                                    passwordAnswer(password));
+            EXPECT_EQ(QFileInfo::exists(source + QStringLiteral("prj.data")), !decrypt);
+            EXPECT_TRUE(other.closeProject(false));
+        }
+        const std::map<QString, QByteArray> written = filesOf(source);
+        SubsManager *fbs = mine.project()->plcs.front()->getFBs();
+        ASSERT_TRUE(fbs->newBlock(QStringLiteral("Edit1"), fbs->pathPrefix(), 1, QString()));
+        const QStringList told = ctrlSAnswered(mine, answerWith(QDialogButtonBox::No));
+        EXPECT_TRUE(told.size() == 1
+                    && told.first().contains(decrypt ? QStringLiteral("had its password protection taken away by another program")
+                                                     : QStringLiteral("was protected with a password by another program")))
+            << decrypt << ": " << said(told);
+        EXPECT_TRUE(filesOf(source) == written) << decrypt << ": the folder keeps what the other IDE wrote";
+        EXPECT_TRUE(mine.closeProject(false));
+    }
+}
+
 // The project's folder put back by hand as a copy of itself (cp -a, another inode) while open, then a turn's
 // backup saves a new block into it and the assistant reverts to it: the folder stays the project's, so the next
 // Ctrl+S writes there; another project moved to the path is never written over by a backup or a revert.

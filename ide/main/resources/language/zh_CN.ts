@@ -6712,6 +6712,14 @@ What would you like to do?</source>
         <translation>%1（含 %2 个文件的文件夹）</translation>
     </message>
     <message>
+        <source>The project in %1 was protected with a password by another program since it was opened here; a save would take that protection away. Close the project and open it again.</source>
+        <translation>自在此处打开以来，%1 中的项目已被另一个程序用密码保护；保存将取消该保护。请关闭项目后重新打开。</translation>
+    </message>
+    <message>
+        <source>The project in %1 had its password protection taken away by another program since it was opened here; a save would protect it again. Close the project and open it again.</source>
+        <translation>自在此处打开以来，%1 中项目的密码保护已被另一个程序取消；保存将重新加以保护。请关闭项目后重新打开。</translation>
+    </message>
+    <message>
         <source>A file the project keeps could not be taken into its protected archive: %1</source>
         <translation>项目保留的一个文件无法放入其受保护的压缩包：%1</translation>
     </message>
