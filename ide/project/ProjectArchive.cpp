@@ -1312,9 +1312,10 @@ bool ProjectMag::writeSavedCopy(const FolderSave &save, const QString &copyFolde
            && swapInStaged(target, staging.path(), swapped, &told, [&mark, &expected](const QStringList &linked) { return mark.holds(expected, linked); });
 }
 
-void ProjectMag::noteSavedOnWorker(const QSet<QString> &files)
+void ProjectMag::noteSavedOnWorker(const QSet<QString> &files, const QString &packedWith)
 {
     m_inventory.noteSaved(folder, files);
+    m_archivePassword = packedWith;
     markFolder();
 }
 

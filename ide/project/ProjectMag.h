@@ -340,9 +340,10 @@ public:
     // a protected project's archive also those only its old archive still holds), then writeSavedCopy.
     static SaveOutcome writeCopyIntoFolder(const SavedCopy &copy, const StagedFiles &staged = {});
     void holdSavesUntil(const QFuture<void> &write);
-    // A save of the folder written on a worker (a turn's backup) put these files there as the project's own:
-    // they and the project file it wrote are the project's from now on.
-    void noteSavedOnWorker(const QSet<QString> &files);
+    // A save of the folder written on a worker (a turn's backup) put these files there as the project's own,
+    // packed with that password (empty for a plain save): they and the project file it wrote are the project's
+    // from now on.
+    void noteSavedOnWorker(const QSet<QString> &files, const QString &packedWith);
     void waitForHeldSave();
     // The write of the folder that runs now (Save As, a move, Ctrl+S, a turn's backup); finished when none does.
     QFuture<void> heldSave() const { return m_heldSave; }

@@ -291,9 +291,9 @@ void SnapshotCopy::noteSavedFiles(const QPointer<ProjectMag> &project) const
         return;
     QMetaObject::invokeMethod(
         project.data(),
-        [target = project, folder = m->saved.save.folder, files = m->savedFiles] {
+        [target = project, folder = m->saved.save.folder, files = m->savedFiles, packedWith = m->saved.save.password] {
             if (target && normalizeProjectFolder(target->folder) == normalizeProjectFolder(folder))
-                target->noteSavedOnWorker(files);
+                target->noteSavedOnWorker(files, packedWith);
         },
         Qt::AutoConnection);
 }
