@@ -3429,7 +3429,8 @@ struct FolderModel
                                    });
             // A protection names the user's entries it leaves beside its archive: each lies at the folder's top.
             const bool besideArchive = text.startsWith(kInClear) && std::all_of(named.cbegin() + 1, named.cend(), [this](const QString &entry) {
-                                           return QFileInfo(folder + entry.section(QLatin1Char(' '), 0, 0)).exists();
+                                           const QFileInfo top(folder + entry.section(QLatin1Char(' '), 0, 0));
+                                           return top.exists() || top.isSymLink();
                                        });
             if (!onlyLinks && !besideArchive)
                 others.append(text);
