@@ -2,7 +2,8 @@
 // user variable tables and an HMI of 30 screens: the turn snapshot (save, pack, tree path file and AI
 // views), packing the same folder with zip as the floor, and the whole-project
 // restore of that snapshot into the open project. Targets: a snapshot under
-// 1.5 s and within twice the zip floor, a restore under 3 s.
+// 1.5 s and within twice the zip floor, a restore under 3 s; a turn begun
+// while a write of the folder runs holds the window under 0.25 s.
 
 #include "CounterBlocks.h"
 #include "QtBenchMain.h"
@@ -21,7 +22,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFutureInterface>
 #include <QProcess>
+#include <QtConcurrent>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -153,6 +156,37 @@ void BM_SnapshotAgainstZip(benchmark::State &state)
     state.counters["ratio_max"] = ratios.back();
 }
 BENCHMARK(BM_SnapshotAgainstZip)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// A turn begun while a write of the folder runs (Save As, a move, Ctrl+S of a large folder), that write held until
+// the copy is taken: the window's share (the copy) is timed, the archive follows the write on a worker. Target: the
+// window's share under 0.25 s whatever the write's length, as when no write runs.
+void BM_TurnBegunDuringAWrite(benchmark::State &state)
+{
+    Workspace &space = workspace();
+    // The write that runs has written the project already: what the archive follows is the folder it leaves.
+    if (!space.project->saveProject()) {
+        state.SkipWithError("save failed");
+        return;
+    }
+    for (auto _ : state) {
+        QFutureInterface<void> write;
+        write.reportStarted();
+        space.project->holdSavesUntil(write.future());
+        QElapsedTimer clock;
+        clock.start();
+        std::shared_ptr<SnapshotCopy> snapshot = SnapshotCopy::take(space.project.get(), space.archive);
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+        if (!snapshot) {
+            state.SkipWithError("the copy failed");
+            return;
+        }
+        QFuture<SnapshotCopy::Written> written = QtConcurrent::run([snapshot] { return snapshot->write(); });
+        write.reportFinished();
+        if (written.result() != SnapshotCopy::Written::Whole)
+            state.SkipWithError("the archive was not written after the write");
+    }
+}
+BENCHMARK(BM_TurnBegunDuringAWrite)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 void BM_Restore(benchmark::State &state)
 {

@@ -172,6 +172,9 @@ bool extractEntries(ZipHelper &zip, const QList<int> &indices, const QString &ta
         return false;
     }
     QList<ArchiveEntry> entries;
+    // Names equal once cleaned ("PLC_0/Main.st" and "./PLC_0/Main.st") would place one file twice: refused before
+    // anything is written.
+    QSet<QString> files;
     for (int index : indices) {
         const QString name = zip.safeEntryName(index);
         const bool folder = zip.isDirectory(index);
@@ -182,6 +185,12 @@ bool extractEntries(ZipHelper &zip, const QList<int> &indices, const QString &ta
             error = QStringLiteral("refused entry \"%1\"").arg(zip.entryName(index));
             return false;
         }
+        if (!folder && files.contains(name)) {
+            error = QStringLiteral("two entries name the file %1").arg(name);
+            return false;
+        }
+        if (!folder)
+            files.insert(name);
         entries.append({index, name, folder});
     }
     ExtractionStep step;

@@ -178,8 +178,21 @@ QString ProjectMag::folderLostReason() const
         return QString();
     struct stat status {};
     const bool there = ::stat(QFile::encodeName(path).constData(), &status) == 0 && S_ISDIR(status.st_mode);
-    if (there && quint64(status.st_dev) == m_folderMark->device && quint64(status.st_ino) == m_folderMark->inode)
-        return QString();
+    if (there && quint64(status.st_dev) == m_folderMark->device && quint64(status.st_ino) == m_folderMark->inode) {
+        // Another IDE protected the folder or took its protection away since: a save here would undo that.
+        const auto kindOf = [](const QByteArray &digest) { return digest.left(digest.indexOf(' ')); };
+        const QByteArray kind = kindOf(m_folderMark->projectFile);
+        const QByteArray held = kindOf(projectFileDigest(path));
+        if (kind.isEmpty() || held.isEmpty() || held == kind)
+            return QString();
+        return held == "prj.data"
+                   ? tr("The project in %1 was protected with a password by another program since it was opened here; "
+                        "a save would take that protection away. Close the project and open it again.")
+                         .arg(QDir::toNativeSeparators(path))
+                   : tr("The project in %1 had its password protection taken away by another program since it was "
+                        "opened here; a save would protect it again. Close the project and open it again.")
+                         .arg(QDir::toNativeSeparators(path));
+    }
     // Put back by hand (a copy of it, the same disk mounted again): the project's folder again. Another project
     // there (a folder renamed in a file manager, another disk of the same label) is not this one.
     if (there && holdsSavedProject(path)) {
@@ -273,6 +286,35 @@ bool ProjectMag::openProjectFolder(const QString &projectFolder, const QString &
     }
     return openProjectFile(temporaryPath + QStringLiteral("PRJ/Project.xml"));
 }
+
+namespace {
+
+// The top-level entries of a folder that are not the project's, which a protected project's archive leaves in
+// clear beside it: files and links by name, a folder by its name and how many files it holds.
+QStringList entriesBesideArchive(const QString &folder, const QStringList &own)
+{
+    QStringList beside;
+    const QDir root(folder);
+    const QDir::Filters all = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    for (const QFileInfo &entry : root.entryInfoList(all, QDir::Name)) {
+        const QString name = entry.fileName();
+        if (name == QLatin1String("prj.data") || own.contains(name) || ProjectInventory::isMachineryEntry(name))
+            continue;
+        if (!entry.isDir() || entry.isSymLink()) {
+            beside.append(name);
+            continue;
+        }
+        int files = 0;
+        for (QDirIterator it(entry.filePath(), all | QDir::NoDotAndDotDot, QDirIterator::Subdirectories); it.hasNext();) {
+            it.next();
+            files += it.fileInfo().isDir() && !it.fileInfo().isSymLink() ? 0 : 1;
+        }
+        beside.append(ProjectMag::tr("%1 (a folder of %2 files)").arg(name + QLatin1Char('/')).arg(files));
+    }
+    return beside;
+}
+
+} // namespace
 
 QStringList ProjectMag::ownEntryNames() const
 {
@@ -563,9 +605,11 @@ QStringList namesNotText(const QString &root, const QStringList &names = {})
     return found;
 }
 
+} // namespace
+
 // Such entries of every folder the kept files of a project are read from: its folder, or a protected
 // project's held copy and the folder beside its archive.
-QStringList keptNamesNotText(const ProjectInventory &inventory)
+QStringList ProjectMag::keptNamesNotText(const ProjectInventory &inventory)
 {
     QStringList found = namesNotText(inventory.folder());
     if (inventory.holdsKeptFiles())
@@ -574,6 +618,8 @@ QStringList keptNamesNotText(const ProjectInventory &inventory)
     found.sort();
     return found;
 }
+
+namespace {
 
 // The failure of a save that would leave such names behind: Qt cannot carry them.
 QString namesNotTextFailure(const QStringList &names)
@@ -1178,6 +1224,13 @@ void keepModesOfTheFolder(const QString &target, const QString &staging, const Q
 
 bool ProjectMag::swapInSavedProject(const QString &staging, SaveNotes *notes)
 {
+    // Another project or disk at the path is not this project's to write over, as for every save.
+    const QString lost = folderLostReason();
+    if (!lost.isEmpty()) {
+        if (notes)
+            notes->failure = lost;
+        return false;
+    }
     FolderSave save = folderSave();
     save.entriesOnDisk = save.ownNames;
     save.writesThroughLinks = false;
@@ -1188,6 +1241,8 @@ bool ProjectMag::swapInSavedProject(const QString &staging, SaveNotes *notes)
         return false;
     m_inventory.noteRestored(restored);
     m_entriesOnDisk = ownEntryNames();
+    // The folder holds the project file the restore wrote: the next save finds it the project's own.
+    markFolder();
     return true;
 }
 
@@ -1255,6 +1310,13 @@ bool ProjectMag::writeSavedCopy(const FolderSave &save, const QString &copyFolde
     }
     return staged
            && swapInStaged(target, staging.path(), swapped, &told, [&mark, &expected](const QStringList &linked) { return mark.holds(expected, linked); });
+}
+
+void ProjectMag::noteSavedOnWorker(const QSet<QString> &files, const QString &packedWith)
+{
+    m_inventory.noteSaved(folder, files);
+    m_archivePassword = packedWith;
+    markFolder();
 }
 
 void ProjectMag::holdSavesUntil(const QFuture<void> &write)
@@ -1367,6 +1429,7 @@ bool ProjectMag::finishSave(const SaveOutcome &outcome)
         m_inventory.noteSavedPlain(folder, outcome.files);
     else
         m_inventory.noteSaved(folder, outcome.files);
+    const bool protectedNow = !outcome.packedWith.isEmpty() && m_archivePassword.isEmpty();
     m_archivePassword = outcome.packedWith;
     m_inventory.forget(outcome.notes.notPacked);
     m_entriesOnDisk = ownEntryNames();
@@ -1378,6 +1441,14 @@ bool ProjectMag::finishSave(const SaveOutcome &outcome)
                                       .arg(hiddenFoldersCounted(outcome.notes.notPacked, [](const QString &file) {
                                                return QDir::toNativeSeparators(file);
                                            }).join(QLatin1Char('\n'))));
+    const QStringList inClear = protectedNow ? entriesBesideArchive(withoutSlash(folder), ownEntryNames()) : QStringList();
+    if (!inClear.isEmpty())
+        ModernMessageBox::warning(nullptr, tr("Save Project"),
+                                  tr("The project is protected now, but these entries of its folder are not the "
+                                     "project's and lie beside its archive in clear, unprotected (a copy of the "
+                                     "project's files among them, such as a repository's history, is not protected "
+                                     "either):\n%1")
+                                      .arg(inClear.join(QLatin1Char('\n'))));
     for (const QString &notice : swapNotices(outcome.notes))
         ModernMessageBox::information(nullptr, tr("Save Project"), notice);
     if (!outcome.notes.notCarried.isEmpty())
@@ -1562,11 +1633,12 @@ QStringList ownFilesNotWritten(const ProjectInventory &inventory, const QString 
     return named;
 }
 
-QStringList namedAsLinks(const QStringList &links)
+// The links a package left out, by their paths in the folder.
+QStringList namedAsLinks(const QStringList &links, const ProjectInventory::Carried &carried)
 {
     QStringList named;
     for (const QString &link : links)
-        named.append(ProjectMag::tr("%1 (a link)").arg(QDir::toNativeSeparators(link)));
+        named.append(ProjectMag::tr("%1 (a link)").arg(QDir::toNativeSeparators(carried.pathInFolder(link))));
     return named;
 }
 
@@ -1604,7 +1676,7 @@ QFuture<ProjectMag::ExportOutcome> ProjectMag::exportArchiveInBackground(const Q
         kept.sort();
         QStringList links;
         outcome.exported = compressDirectory(temporary->path(), target, password, info, &outcome.failure, &links);
-        outcome.leftOut = carried.notCarried + hiddenOutsideOfPackage(temporary->path(), kept) + namedAsLinks(links)
+        outcome.leftOut = carried.notCarried + hiddenOutsideOfPackage(temporary->path(), kept) + namedAsLinks(links, carried)
                           + ownFilesNotWritten(inventory, temporary->path());
         for (const QString &name : keptNamesNotText(inventory))
             outcome.leftOut.append(ProjectMag::tr("%1 (its name is no text of this system's encoding)").arg(name));

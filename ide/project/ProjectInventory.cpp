@@ -405,6 +405,16 @@ void ProjectInventory::carryInto(const QString &copy, Carried *carried, const QS
     carry(copy, carried, skipped, true);
 }
 
+QString ProjectInventory::Carried::pathInFolder(const QString &inCopy) const
+{
+    const QString arrow = QStringLiteral(" -> ");
+    for (const QString &aside : keptAside) {
+        if (aside.endsWith(arrow + inCopy))
+            return aside.left(aside.size() - arrow.size() - inCopy.size());
+    }
+    return inCopy;
+}
+
 void ProjectInventory::carry(const QString &copy, Carried *carried, const QString &skipped, bool besideArchive) const
 {
     dropUnreadFrom(copy);

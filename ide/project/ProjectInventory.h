@@ -89,6 +89,8 @@ public:
         QStringList keptAside;  // "path -> new path": a user's file whose name the copy's own file takes
         QSet<QString> files;    // what went into the copy, by its path there
         QStringList besideArchive; // "path -> path in the copy" of files taken from beside a protected archive
+        // The path in the folder of an entry of the copy: a user's entry kept aside has its ".kept" name there only.
+        QString pathInFolder(const QString &inCopy) const;
     };
     // Readies a save's copy of the project for target. Into the folder the project was read from, the copy
     // loses its version of every unread file (the folder's stays, the swap carries it); anywhere else every

@@ -340,7 +340,16 @@ public:
     // a protected project's archive also those only its old archive still holds), then writeSavedCopy.
     static SaveOutcome writeCopyIntoFolder(const SavedCopy &copy, const StagedFiles &staged = {});
     void holdSavesUntil(const QFuture<void> &write);
+    // A save of the folder written on a worker (a turn's backup) put these files there as the project's own,
+    // packed with that password (empty for a plain save): they and the project file it wrote are the project's
+    // from now on.
+    void noteSavedOnWorker(const QSet<QString> &files, const QString &packedWith);
     void waitForHeldSave();
+    // The write of the folder that runs now (Save As, a move, Ctrl+S, a turn's backup); finished when none does.
+    QFuture<void> heldSave() const { return m_heldSave; }
+    // The entries of the folders a project's kept files are read from whose names are no text of this system's
+    // encoding: no save or archive can carry them. By their names as the user reads them.
+    static QStringList keptNamesNotText(const ProjectInventory &inventory);
     // Ctrl+S of the window: the copy is made here, the folder written and synced on a worker while the
     // window answers; success is told on the status bar once the data is on disk, a failure by the save's
     // message. A save asked for while one runs follows it, with what the project holds then.

@@ -10,7 +10,7 @@
 #include <project/ProjectMag.h>
 #include <project/ProjectSaveSwap.h>
 
-#include <QDebug>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -37,6 +37,19 @@ bool writeJsonInto(const QString &folder, const QString &entry, const QJsonObjec
 {
     const QString path = folder + QLatin1Char('/') + entry;
     return QDir().mkpath(QFileInfo(path).absolutePath()) && writeJson(path, object, format);
+}
+
+// The folder a save goes into holds the project the copy holds: its project file, or a protected project's
+// archive (whose bytes no copy has before it is packed).
+bool holdsProjectOfCopy(const ProjectMag::FolderSave &save, const QString &copy)
+{
+    const QString projectFile = QStringLiteral("/PRJ/Project.xml");
+    if (!save.password.isEmpty())
+        return QFileInfo::exists(save.folder + QStringLiteral("/prj.data"));
+    QByteArray inFolder;
+    QByteArray inCopy;
+    return readFileBytes(save.folder + projectFile, inFolder) && readFileBytes(copy + projectFile, inCopy)
+           && inFolder == inCopy;
 }
 
 } // namespace
@@ -122,9 +135,13 @@ struct SnapshotCopy::Parts
     // The project's save, its copy, the editors' files written by write() and the folder's files as the copy
     // was taken.
     ProjectMag::SavedCopy saved;
+    // The write of the folder that ran as the copy was taken: write() waits for it, then writes only into a
+    // folder that holds the project the copy holds (a Save As that failed left none, or another's).
+    QFuture<void> runningWrite;
     QSet<QString> savedFiles;   // what write() put into the project folder as the project's own
-    QString failure;            // why write() did not save the folder
+    QString failure;            // why write() did not save the folder or wrote no archive
     QStringList linksLeftOut;   // what the archive left out
+    QStringList notInArchive;   // the user's files the archive could not take, each with why
     QStringList savedNotices;   // what write()'s save of the folder has to tell
     QJsonObject treePaths;
     QJsonObject aiLd;
@@ -142,9 +159,16 @@ std::unique_ptr<SnapshotCopy> SnapshotCopy::take(ProjectMag *project, const QStr
 {
     if (!project || archivePath.trimmed().isEmpty())
         return nullptr;
+    // Another project or disk at the path is not this project's to write over, as for every save.
+    const QString lost = project->folderLostReason();
+    if (!lost.isEmpty()) {
+        ProjectMag::warnSaveFailed(lost);
+        return nullptr;
+    }
     std::unique_ptr<SnapshotCopy> snapshot(new SnapshotCopy);
     Parts &parts = *snapshot->m;
     parts.archivePath = archivePath;
+    parts.runningWrite = project->heldSave();
     const ProjectMag::FolderSave save = project->folderSave();
     parts.saved = ProjectMag::SavedCopy{
         save,
@@ -177,6 +201,19 @@ SnapshotCopy::Written SnapshotCopy::write()
     const QString &archive = parts.archivePath;
     const QString copy = parts.saved.folder->path();
     const ProjectMag::FolderSave &save = parts.saved.save;
+    if (!parts.runningWrite.isFinished()) {
+        parts.runningWrite.waitForFinished();
+        // The copy's own files first: its project file is what the folder must hold.
+        if (!parts.saved.heldFiles->writeAll(&parts.failure))
+            return Written::FolderNotSaved;
+        parts.saved.heldFiles = std::make_shared<HeldScratchFiles>();
+        if (!holdsProjectOfCopy(save, copy)) {
+            parts.failure = QCoreApplication::translate(
+                "SnapshotCopy", "the project's folder was being written as the turn began, and %1 does not hold the "
+                                "project now").arg(QDir::toNativeSeparators(save.folder));
+            return Written::NotPacked;
+        }
+    }
     // The folder is saved by Ctrl+S's own writer: what the open could not read stays there as it lies, and a
     // protected project's archive takes every kept file, those only its old archive holds too.
     const ProjectMag::SaveOutcome outcome = ProjectMag::writeCopyIntoFolder(parts.saved);
@@ -202,11 +239,20 @@ SnapshotCopy::Written SnapshotCopy::write()
     // The archive holds what the open could not read and the user's files as they lie in the folder.
     ProjectInventory::Carried packedAlso;
     parts.saved.inventory.carryInto(copy, &packedAlso);
-    for (const QString &left : qAsConst(packedAlso.notCarried))
-        qWarning().noquote() << "turn backup: not in the archive:" << left;
+    // An entry the project's own took the place of in the copy (a link of a device's folder the save replaced by
+    // the real folder) is in the archive as the project's.
+    for (const QString &left : qAsConst(packedAlso.notCarried)) {
+        const QString path = QDir::fromNativeSeparators(left.left(left.lastIndexOf(QStringLiteral(" ("))));
+        if (!QFileInfo::exists(copy + QLatin1Char('/') + path))
+            parts.notInArchive.append(left);
+    }
+    for (const QString &name : ProjectMag::keptNamesNotText(parts.saved.inventory))
+        parts.notInArchive.append(ProjectMag::tr("%1 (its name is no text of this system's encoding)").arg(name));
     // What the project is, never the backups and other files its folder keeps
     // beside it (they would be packed at every turn).
     const bool packed = compressDirectory(copy, archive, QString(), QString(), nullptr, &parts.linksLeftOut);
+    for (QString &link : parts.linksLeftOut)
+        link = packedAlso.pathInFolder(link);
     // An archive that is not whole leaves nothing of it behind, its tree path file neither.
     if (!packed || !writeJson(treePathsFilePath(archive), parts.treePaths, QJsonDocument::Indented)) {
         QFile::remove(archive);
@@ -222,6 +268,11 @@ SnapshotCopy::Written SnapshotCopy::write()
 QStringList SnapshotCopy::linksLeftOut() const
 {
     return m->linksLeftOut;
+}
+
+QStringList SnapshotCopy::notInArchive() const
+{
+    return m->notInArchive;
 }
 
 QStringList SnapshotCopy::savedNotices() const
@@ -240,9 +291,9 @@ void SnapshotCopy::noteSavedFiles(const QPointer<ProjectMag> &project) const
         return;
     QMetaObject::invokeMethod(
         project.data(),
-        [target = project, folder = m->saved.save.folder, files = m->savedFiles] {
+        [target = project, folder = m->saved.save.folder, files = m->savedFiles, packedWith = m->saved.save.password] {
             if (target && normalizeProjectFolder(target->folder) == normalizeProjectFolder(folder))
-                target->inventory().noteSaved(target->folder, files);
+                target->noteSavedOnWorker(files, packedWith);
         },
         Qt::AutoConnection);
 }

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QJsonArray>
+#include <QFuture>
 #include <QJsonObject>
 #include <QPointer>
 #include <QString>
@@ -45,7 +46,9 @@ bool snapshotToArchive(ProjectMag *project, const QString &archivePath);
 // thread: take() writes the project's files into a copy in memory-backed
 // temporary storage and builds the tree path file and the AI views; write(),
 // on any thread and once, saves the project folder from that copy and packs
-// the archive with its side files.
+// the archive with its side files. A write of the folder that runs as the
+// copy is taken (Save As, a move, Ctrl+S, an earlier turn's backup) ends
+// first, on write()'s thread: take() never waits for it.
 class SnapshotCopy
 {
 public:
@@ -60,10 +63,12 @@ public:
     // After write(): the links of the project folder the archive left out (no archive holds a link or what it
     // points at), by their paths in the folder.
     QStringList linksLeftOut() const;
+    // After write(): the user's files of the folder the archive could not take, each with why.
+    QStringList notInArchive() const;
     // After write(): what its save of the folder has to tell, as Ctrl+S tells it (links replaced by the
     // project's own folders, the user's entries kept under new names).
     QStringList savedNotices() const;
-    // After a write() that did not save the folder: why, where the save knows it.
+    // After a write() that did not save the folder or wrote no archive: why, where it is known.
     QString saveFailure() const;
     // After write(), on any thread: the files it put into the project folder become the project's own in the
     // project's inventory, on the project's thread, unless the project lies elsewhere by then.

@@ -192,6 +192,10 @@ void ChartSessionPane::settleTurnBackup()
                                    "(%1): what a link points at is no part of the project. A revert leaves them as "
                                    "they lie.")
                                     .arg(written.linksLeftOut.join(QStringLiteral(", "))));
+        if (turn && !written.notInArchive.isEmpty())
+            addTurnNotice(turn, tr("The project backup of this message does not hold these files of the project "
+                                   "folder, so a revert cannot bring them back: %1")
+                                    .arg(written.notInArchive.join(QStringLiteral(", "))));
         for (const QString &notice : written.savedNotices) {
             if (turn)
                 addTurnNotice(turn, notice);

@@ -62,8 +62,8 @@ TurnBackupStart startTurnBackup(ToolExecutor *executor, AgentChart *chart, Agent
     if (!ensureSessionDir(sessionsFolder, sessionId))
         return {failed(error, Texts::tr("the session folder could not be created")), {}};
     const QString archive = preTurnArchivePath(sessionsFolder, sessionId, backupId);
-    // An earlier turn's backup that still writes the project folder finishes first.
-    project->waitForHeldSave();
+    // A write of the folder that runs now (Save As, a move, Ctrl+S, an earlier turn's backup) ends first on the
+    // worker, never on the window's thread: the copy is the project as the turn finds it.
     std::shared_ptr<SnapshotCopy> snapshot = SnapshotCopy::take(project, archive);
     if (!snapshot) {
         const QString problems = project->saveProblems();
@@ -76,7 +76,8 @@ TurnBackupStart startTurnBackup(ToolExecutor *executor, AgentChart *chart, Agent
 
     const QString notSaved = Texts::tr("the project could not be saved and archived");
     const QString notPacked = Texts::tr("the project was saved, but its backup archive could not be written");
-    QFuture<TurnBackupWritten> written = QtConcurrent::run([snapshot, archive, notSaved, notPacked,
+    const QString notSavedBecause = Texts::tr("the project could not be saved and archived: %1");
+    QFuture<TurnBackupWritten> written = QtConcurrent::run([snapshot, archive, notSaved, notPacked, notSavedBecause,
                                                             owner = QPointer<ProjectMag>(project), hook = workerHook()] {
         if (hook)
             hook(archive);
@@ -84,11 +85,14 @@ TurnBackupStart startTurnBackup(ToolExecutor *executor, AgentChart *chart, Agent
         const SnapshotCopy::Written outcome = snapshot->write();
         snapshot->noteSavedFiles(owner);
         result.folderNotSaved = outcome == SnapshotCopy::Written::FolderNotSaved;
-        if (outcome != SnapshotCopy::Written::Whole)
+        if (outcome == SnapshotCopy::Written::NotPacked && !snapshot->saveFailure().isEmpty())
+            result.error = notSavedBecause.arg(snapshot->saveFailure());
+        else if (outcome != SnapshotCopy::Written::Whole)
             result.error = result.folderNotSaved ? notSaved : notPacked;
         else
             result.md5 = fileMd5Hex(archive);
         result.linksLeftOut = snapshot->linksLeftOut();
+        result.notInArchive = snapshot->notInArchive();
         result.savedNotices = snapshot->savedNotices();
         return result;
     });

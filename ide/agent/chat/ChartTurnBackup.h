@@ -30,6 +30,8 @@ struct TurnBackupWritten
     bool folderNotSaved = false;
     // The links of the project folder the archive left out, for the turn to tell.
     QStringList linksLeftOut;
+    // The user's files of the project folder the archive could not take, each with why, for the turn to tell.
+    QStringList notInArchive;
     // What the save of the folder before the archive did that the user must hear of, for the turn to tell.
     QStringList savedNotices;
 };

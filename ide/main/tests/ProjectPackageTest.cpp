@@ -400,6 +400,7 @@ TEST_F(ProjectPackage, ARefusedPackageSaysWhyAndAsksForNoPassword)
         {"an absolute name", {"/tmp/evil", "x"}, R"(refused entry "/tmp/evil")"},
         {"a symbolic link", {"PRJ/passwords", {}, 0, "/etc/passwd"}, R"(refused entry "PRJ/passwords")"},
         {"a second entry of one name", {"PRJ/Project.xml", kProjectXml}, "two entries have the same name"},
+        {"a second entry of one name once cleaned", {"./PRJ/Project.xml", kProjectXml}, "two entries name the file PRJ/Project.xml"},
         {"a file where a folder is", {"PRJ/Project.xml/inner", "x"}, "cannot write PRJ/Project.xml/inner"},
         {"an entry 40 folders deep", {"PRJ/" + QString("d/").repeated(39) + "x", "x"},
          "entry PRJ/" + QString("d/").repeated(39) + "x lies 41 levels deep, more than 32"},

@@ -1703,6 +1703,9 @@ TEST_F(ProjectFolderRoads, CtrlSWritesTheHmiThroughAFolderLinkTheUserMade)
     EXPECT_EQ(linkText(folder + QStringLiteral("PLC_0/HMI")).toStdString(), shared.toStdString());
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("PLC_0/HMI.kept")));
     EXPECT_EQ(lostFiles(before, filesOf(shared)).join(' ').toStdString(), std::string());
+    // The package holds the HMI the link leads to; it names the link by the folder's own path.
+    const QStringList exported = exportThroughMenu(window, box.filePath(QStringLiteral("linked-hmi.QvProjzip")));
+    EXPECT_FALSE(exported.join(QLatin1Char('\n')).contains(QStringLiteral(".kept"))) << exported.join(" | ").toStdString();
     EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("PLC_0/FB/Edit1.info")));
     EXPECT_TRUE(window.closeProject(false));
     MainWindow reopened;
@@ -2599,6 +2602,12 @@ bool protectInto(const QString &plain, const QString &folder, const QString &pas
 
 // The files of a project, split into those below its own entries and those beside them (the user's
 // documents at the top of the folder).
+// The box of a protection that names the user's entries it leaves in clear beside the archive, up to its list.
+const QString kInClear = QStringLiteral("Save Project|The project is protected now, but these entries of its folder are not "
+                                        "the project's and lie beside its archive in clear, unprotected (a copy of the "
+                                        "project's files among them, such as a repository's history, is not protected "
+                                        "either):\n");
+
 std::pair<std::map<QString, QByteArray>, std::map<QString, QByteArray>> splitAtTop(const std::map<QString, QByteArray> &files)
 {
     std::map<QString, QByteArray> inside;
@@ -2658,17 +2667,23 @@ TEST_F(ProjectFolderRoads, ProtectingAProjectPacksEveryFileItKeeps)
     const auto [inside, beside] = splitAtTop(filesOf(source));
     ASSERT_TRUE(writeBytes(source + QStringLiteral("PLC_0/.mine"), "hidden"));
     ASSERT_TRUE(QFile::link(QStringLiteral("Pump.st.orig"), source + QStringLiteral("PLC_0/FB/orig.lnk")));
+    // The user's entries beside the project: a repository's history holds the project's files in clear.
+    ASSERT_TRUE(writeBytes(source + QStringLiteral(".git/config"), "[core]"));
+    ASSERT_TRUE(writeBytes(source + QStringLiteral(".git/objects/ab/cdef"), "FUNCTION_BLOCK Pump"));
+    ASSERT_TRUE(writeBytes(source + QStringLiteral("run.sh"), "#!/bin/sh"));
     MainWindow window;
     openReceived(window, source);
     const QStringList told = triggerProjectMenuEntry(window, QStringLiteral("Change password/encrypt"), passwordAnswer(QStringLiteral("secret")));
-    ASSERT_EQ(told.size(), 1) << said(told);
+    ASSERT_EQ(told.size(), 2) << said(told);
     EXPECT_TRUE(told.first().endsWith(QStringLiteral(":\nPLC_0/.mine\nPLC_0/FB/orig.lnk"))) << said(told);
+    EXPECT_EQ(told.last(), kInClear + QStringLiteral(".git/ (a folder of 2 files)\nmanuals/ (a folder of 1 files)\nnotes.txt\nrun.sh"));
     const QString archive = source + QStringLiteral("prj.data");
     EXPECT_EQ(lostFiles(inside, filesOfArchive(archive, QStringLiteral("secret"))), QStringList());
     EXPECT_EQ(filesOfArchive(archive, QStringLiteral("secret")).count(QStringLiteral("PLC_0/FB/orig.lnk")), 0u);
     EXPECT_EQ(QFileInfo(source + QStringLiteral("PLC_0/FB/orig.lnk")).symLinkTarget(), source + QStringLiteral("PLC_0/FB/Pump.st.orig"));
     // The link leads into the archive now, so it names no file in clear.
-    EXPECT_EQ(pathsOf(filesOf(source)), (QStringList{"PLC_0/.mine", "manuals/drive.pdf", "notes.txt", "prj.data"}));
+    EXPECT_EQ(pathsOf(filesOf(source)),
+              (QStringList{".git/config", ".git/objects/ab/cdef", "PLC_0/.mine", "manuals/drive.pdf", "notes.txt", "prj.data", "run.sh"}));
     EXPECT_EQ(lostFiles(beside, filesOf(source)), QStringList());
     SubsManager *fbs = window.project()->plcs.front()->getFBs();
     ASSERT_TRUE(fbs->newBlock(QStringLiteral("Edit1"), fbs->pathPrefix(), 1, QString()));
@@ -2765,7 +2780,7 @@ TEST_F(ProjectFolderRoads, ProtectingAProjectPassesOverAFileRemovedByHand)
     ASSERT_TRUE(QFile::remove(source + QStringLiteral("PLC_0/FB/Pump.st.orig")));
     auto [inside, beside] = splitAtTop(filesOf(source));
     const QStringList told = triggerProjectMenuEntry(window, QStringLiteral("Change password/encrypt"), passwordAnswer(QStringLiteral("secret")));
-    EXPECT_EQ(told, QStringList()) << said(told);
+    EXPECT_EQ(told, QStringList{kInClear + QStringLiteral("manuals/ (a folder of 1 files)\nnotes.txt")}) << said(told);
     const QString archive = source + QStringLiteral("prj.data");
     const std::map<QString, QByteArray> packed = filesOfArchive(archive, QStringLiteral("secret"));
     EXPECT_EQ(lostFiles(inside, packed), QStringList());
@@ -3102,6 +3117,94 @@ TEST_F(ProjectFolderRoads, TheAssistantsRevertNamesANameThatIsNoText)
     std::filesystem::remove_all(std::filesystem::path(QFile::encodeName(box.path()).toStdString()), ignored);
 }
 
+// Two IDEs on one folder: the other protects it (the tree's Change password/encrypt) or takes its protection away
+// (Decrypt); this one's Ctrl+S then refuses to undo that and says so, and the folder keeps what the other wrote.
+TEST_F(ProjectFolderRoads, ASecondIdesCtrlSNeverUndoesAProtection)
+{
+    const QString password = QStringLiteral("secret");
+    for (const bool decrypt : {false, true}) {
+        const QString source = receivedProject(decrypt ? QStringLiteral("unprotected-meanwhile") : QStringLiteral("protected-meanwhile"));
+        const auto open = [&](MainWindow &window) {
+            if (decrypt)
+                openWithPassword(window, source, password);
+            else
+                openReceived(window, source);
+        };
+        if (decrypt) {
+            MainWindow first;
+            openReceived(first, source);
+            triggerProjectMenuEntry(first, QStringLiteral("Change password/encrypt"), passwordAnswer(password));
+            ASSERT_TRUE(QFileInfo::exists(source + QStringLiteral("prj.data")));
+            EXPECT_TRUE(first.closeProject(false));
+        }
+        MainWindow mine;
+        open(mine);
+        ASSERT_TRUE(mine.project()) << decrypt;
+        {
+            MainWindow other;
+            open(other);
+            ASSERT_TRUE(other.project()) << decrypt;
+            triggerProjectMenuEntry(other, decrypt ? QStringLiteral("Decrypt\u200c") : QStringLiteral("Change password/encrypt"),
+                                    passwordAnswer(password));
+            EXPECT_EQ(QFileInfo::exists(source + QStringLiteral("prj.data")), !decrypt);
+            EXPECT_TRUE(other.closeProject(false));
+        }
+        const std::map<QString, QByteArray> written = filesOf(source);
+        SubsManager *fbs = mine.project()->plcs.front()->getFBs();
+        ASSERT_TRUE(fbs->newBlock(QStringLiteral("Edit1"), fbs->pathPrefix(), 1, QString()));
+        const QStringList told = ctrlSAnswered(mine, answerWith(QDialogButtonBox::No));
+        EXPECT_TRUE(told.size() == 1
+                    && told.first().contains(decrypt ? QStringLiteral("had its password protection taken away by another program")
+                                                     : QStringLiteral("was protected with a password by another program")))
+            << decrypt << ": " << said(told);
+        EXPECT_TRUE(filesOf(source) == written) << decrypt << ": the folder keeps what the other IDE wrote";
+        EXPECT_TRUE(mine.closeProject(false));
+    }
+}
+
+// The project's folder put back by hand as a copy of itself (cp -a, another inode) while open, then a turn's
+// backup saves a new block into it and the assistant reverts to it: the folder stays the project's, so the next
+// Ctrl+S writes there; another project moved to the path is never written over by a backup or a revert.
+TEST_F(ProjectFolderRoads, ATurnsBackupAndRevertOfAFolderPutBackByHandKeepItTheProjects)
+{
+    const QString source = receivedProject(QStringLiteral("put-back"));
+    const QString path = QDir::cleanPath(source);
+    MainWindow window;
+    openReceived(window, source);
+    const auto shell = [](const QString &command) { return QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"), command}) == 0; };
+    ASSERT_TRUE(shell(QStringLiteral("mv '%1' '%1-away' && cp -a '%1-away' '%1'").arg(path)));
+    SubsManager *fbs = window.project()->plcs.front()->getFBs();
+    ASSERT_TRUE(fbs->newBlock(QStringLiteral("Edit1"), fbs->pathPrefix(), 1, QString()));
+    const QString turn = box.filePath(QStringLiteral("put-back.prj.data"));
+    ASSERT_TRUE(snapshotToArchive(window.project(), turn));
+    EXPECT_TRUE(QFileInfo::exists(source + QStringLiteral("PLC_0/FB/Edit1.info")));
+    QString text;
+    QString code;
+    ProjectArchiveRestore(window.project()).restoreWholeProjectFromArchiveFile(turn, &text, &code, false);
+    EXPECT_FALSE(text.contains(QStringLiteral("could not be saved"))) << code.toStdString() << ": " << text.toStdString();
+    ASSERT_TRUE(fbs->newBlock(QStringLiteral("Edit2"), fbs->pathPrefix(), 1, QString()));
+    EXPECT_EQ(saveWithCtrlS(window), QStringList());
+    EXPECT_TRUE(QFileInfo::exists(source + QStringLiteral("PLC_0/FB/Edit2.info")));
+
+    // Another project at the path: neither the backup nor the revert writes over it.
+    const QString other = box.filePath(QStringLiteral("put-back-other"));
+    ASSERT_TRUE(saveMotorProject(other));
+    ASSERT_TRUE(shell(QStringLiteral("mv '%1' '%1-mine' && mv '%2' '%1'").arg(path, other)));
+    const std::map<QString, QByteArray> theirs = filesOf(path);
+    QStringList told;
+    {
+        ModalAnswerer answerer;
+        EXPECT_FALSE(snapshotToArchive(window.project(), box.filePath(QStringLiteral("other.prj.data"))));
+        told = answerer.texts;
+    }
+    EXPECT_TRUE(told.size() == 1 && told.first().contains(QStringLiteral("holds another project"))) << said(told);
+    EXPECT_FALSE(ProjectArchiveRestore(window.project()).restoreWholeProjectFromArchiveFile(turn, &text, &code, false));
+    EXPECT_TRUE(text.contains(QStringLiteral("holds another project"))) << code.toStdString() << ": " << text.toStdString();
+    EXPECT_TRUE(filesOf(path) == theirs) << "the other project keeps every byte";
+    ASSERT_TRUE(shell(QStringLiteral("mv '%1' '%2' && mv '%1-mine' '%1'").arg(path, other)));
+    EXPECT_TRUE(window.closeProject(false));
+}
+
 // A project with an EtherNet/IP master opened again, and its package imported elsewhere: the plug-in's own
 // file is the project's, so the first Ctrl+S writes it where it lies, keeps no copy of it and says nothing;
 // a user's file beside it stays.
@@ -3324,7 +3427,12 @@ struct FolderModel
                                        const auto found = kept.find(path.toUtf8());
                                        return found != kept.end() && found->second.state.link;
                                    });
-            if (!onlyLinks)
+            // A protection names the user's entries it leaves beside its archive: each lies at the folder's top.
+            const bool besideArchive = text.startsWith(kInClear) && std::all_of(named.cbegin() + 1, named.cend(), [this](const QString &entry) {
+                                           const QFileInfo top(folder + entry.section(QLatin1Char(' '), 0, 0));
+                                           return top.exists() || top.isSymLink();
+                                       });
+            if (!onlyLinks && !besideArchive)
                 others.append(text);
         }
         return said(others);
@@ -3400,8 +3508,11 @@ struct FolderModel
 // at a random place with a random mode, one whose name differs from a kept one's only by letter case, a link,
 // and the files of a removed block put back at their paths, a relative link at a random depth to a shared
 // folder beside the project, a kept file removed by hand, and another project moved to the project's path
-// while it is open (Ctrl+S refuses it and it keeps every byte). After each step the folder (its archive while
-// protected, an unpacked package) holds every kept file byte for byte with its mode and owner; at the end
+// while it is open (Ctrl+S refuses it and it keeps every byte); the assistant's turn backup and its revert,
+// another disk mounted at the project's path (Ctrl+S writes nothing onto it), and the project moved into an
+// overlay's lower layer and opened from its merged folder (the two skipped where nothing can be mounted).
+// After each step the folder (its archive while protected, an unpacked package, which keeps each file's mode
+// too) holds every kept file byte for byte with its mode and owner; at the end
 // the project opens again with every block it last saved.
 TEST_F(ProjectFolderRoads, TheFolderKeepsWhatItMustThroughRandomRoads)
 {
@@ -3411,7 +3522,7 @@ TEST_F(ProjectFolderRoads, TheFolderKeepsWhatItMustThroughRandomRoads)
     // files planted of any mode and some of another account unless QUORVANTIS_FOLDER_MODEL_MODES is "plain"
     // (0644, this account's).
     const QString roadsAsked = QString::fromLatin1(qgetenv("QUORVANTIS_FOLDER_MODEL_ROADS"));
-    const QString roads = roadsAsked.isEmpty() ? QStringLiteral("eeksbsarxuutlnpohdg") : roadsAsked;
+    const QString roads = roadsAsked.isEmpty() ? QStringLiteral("eeksbsarxuutlnpohdgvmy") : roadsAsked;
     const bool anyMode = qgetenv("QUORVANTIS_FOLDER_MODEL_MODES") != "plain";
     const std::vector<mode_t> modes = anyMode ? std::vector<mode_t>{0644, 0600, 0755, 0640} : std::vector<mode_t>{0644};
     const QuorvantisTest::OtherAccount other;
@@ -3429,6 +3540,8 @@ TEST_F(ProjectFolderRoads, TheFolderKeepsWhatItMustThroughRandomRoads)
                 || path.startsWith("manuals/") || path == "GLOBAL/wiring.txt")
                 model.kept[path] = {state};
         }
+        // The overlay the project may be moved into (road y): it lasts the sequence.
+        std::unique_ptr<OverlayFolder> overlay;
         MainWindow window;
         openReceived(window, model.folder);
         QString trail;
@@ -3489,8 +3602,10 @@ TEST_F(ProjectFolderRoads, TheFolderKeepsWhatItMustThroughRandomRoads)
                                                                      : QStringLiteral("actionProject_Settings"))
                     ->trigger();
                 QStringList told = answerer.texts;
-                // Save As copies every file; a move on the same disk renames the folder, then saves there.
-                const bool refused = model.refusedForNames(told, step == QLatin1Char('a'), step == QLatin1Char('a'), at);
+                // Save As copies every file; a move on the same disk renames the folder, then saves there. Out of
+                // an overlay's merged folder no folder is renamed: the move copies, as Save As does.
+                const bool copies = step == QLatin1Char('a') || (overlay && model.folder.startsWith(overlay->merged()));
+                const bool refused = model.refusedForNames(told, copies, copies, at);
                 if (refused)
                     told.removeAll(QStringLiteral("Warning|The project could not be saved into %1/.").arg(target));
                 EXPECT_EQ(model.unexpected(told), std::string()) << at;
@@ -3527,6 +3642,11 @@ TEST_F(ProjectFolderRoads, TheFolderKeepsWhatItMustThroughRandomRoads)
                     if (!file.state.link && file.nameIsText) {
                         EXPECT_TRUE(found != inPackage.end() && found->second == file.state.bytes)
                             << at << ": the package lacks " << path.constData();
+                        struct stat status {};
+                        const QByteArray unpackedFile = QFile::encodeName(unpacked + QLatin1Char('/')) + path;
+                        EXPECT_TRUE(::lstat(unpackedFile.constData(), &status) == 0 && (status.st_mode & 07777) == file.state.mode)
+                            << at << ": " << path.constData() << " unpacked with mode " << std::oct << (status.st_mode & 07777)
+                            << ", not " << file.state.mode << std::dec;
                     }
                 }
                 for (const QString &block : qAsConst(model.blocks)) {
@@ -3606,6 +3726,82 @@ TEST_F(ProjectFolderRoads, TheFolderKeepsWhatItMustThroughRandomRoads)
                 EXPECT_TRUE(told.size() == 1 && told.first().contains(QStringLiteral("holds another project"))) << at << ": " << said(told);
                 EXPECT_EQ(filesOf(path) == theirs, true) << at << ": the other project keeps every byte";
                 ASSERT_TRUE(shell(QStringLiteral("mv '%1' '%2' && mv '%1-away' '%1'").arg(path, other))) << at;
+            } else if (step == QLatin1Char('v')) {
+                // The assistant's turn backup, then its revert: every kept file comes back with its mode and owner.
+                const QString turn = root + QLatin1Char('/') + name + QStringLiteral(".prj.data");
+                QStringList told;
+                bool backedUp = false;
+                {
+                    ModalAnswerer answerer;
+                    backedUp = snapshotToArchive(window.project(), turn);
+                    told = answerer.texts;
+                }
+                const bool refused = model.refusedForNames(told, false, false, at);
+                EXPECT_EQ(model.unexpected(told), std::string()) << at;
+                EXPECT_EQ(backedUp, !refused) << at;
+                if (backedUp) {
+                    model.saved = model.blocks;
+                    QString text;
+                    QString code;
+                    bool restored = false;
+                    {
+                        ModalAnswerer answerer;
+                        restored = ProjectArchiveRestore(window.project()).restoreWholeProjectFromArchiveFile(turn, &text, &code, false);
+                        told = answerer.texts;
+                    }
+                    EXPECT_EQ(said(told), std::string()) << at;
+                    const QString outcome = code + QStringLiteral(": ") + text;
+                    if (!model.namesNotText(false).isEmpty()) {
+                        // A name that is no text below the project's own folders: the revert changes nothing and says why.
+                        EXPECT_TRUE(!restored && text.contains(QStringLiteral("the project is unchanged"))
+                                    && text.contains(model.namesNotText(false).first()))
+                            << at << ": " << outcome.toStdString();
+                    } else {
+                        // The received project's HMI is damaged: its files come back as they were, and it is not read.
+                        EXPECT_TRUE(restored || (code == QStringLiteral("restore_partial") && !text.contains(QStringLiteral("could not be saved"))
+                                                 && text.contains(QStringLiteral("the HMI of PLC_0 could not be read again"))))
+                            << at << ": " << outcome.toStdString();
+                    }
+                }
+            } else if (step == QLatin1Char('m')) {
+                // Another disk mounted at the project's path while it is open (a stick of the same label): Ctrl+S
+                // refuses to write onto it, which keeps nothing, and the folder is as it was once it is gone.
+                const QString path = QDir::cleanPath(model.folder);
+                const SmallDisk other(qint64(16) << 20, path);
+                if (!other.mounted()) {
+                    std::fprintf(stderr, "folder model: road m skipped, no disk could be mounted (root only)\n");
+                } else {
+                    const QStringList told = ctrlSAnswered(window, answerWith(QDialogButtonBox::No));
+                    EXPECT_EQ(told.size(), 1) << at << ": " << said(told);
+                    EXPECT_EQ(QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList())
+                        << at << ": the other disk is written";
+                }
+            } else if (step == QLatin1Char('y') && !overlay) {
+                // The project closed, put into an overlay's lower layer (a container image) and opened from its
+                // merged folder: Ctrl+S there copies what it writes up, and every road goes on from there.
+                auto made = std::make_unique<OverlayFolder>();
+                const QString lower = made->lower() + QStringLiteral("/received");
+                ASSERT_TRUE(window.closeProject(false)) << at;
+                model.blocks = model.saved;
+                const auto shell = [](const QString &command) { return QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"), command}) == 0; };
+                ASSERT_TRUE(shell(QStringLiteral("cp -a '%1' '%2'").arg(QDir::cleanPath(model.folder), lower))) << at;
+                const bool mounted = made->mount();
+                if (mounted)
+                    model.folder = made->merged() + QStringLiteral("/received/");
+                else
+                    std::fprintf(stderr, "folder model: road y skipped, no overlay could be mounted (root, overlayfs)\n");
+                if (model.protectedNow)
+                    openWithPassword(window, model.folder, kModelPassword);
+                else
+                    openThroughMenu(window, model.folder);
+                ASSERT_TRUE(window.project()) << at;
+                if (mounted) {
+                    overlay = std::move(made);
+                    QStringList told = saveWithCtrlS(window);
+                    if (!model.refusedForNames(told, false, false, at))
+                        model.saved = model.blocks;
+                    EXPECT_EQ(model.unexpected(told), std::string()) << at;
+                }
             }
             EXPECT_EQ(model.lost().toStdString(), std::string()) << at;
         }

@@ -28,10 +28,13 @@
 #include <app/FolderArchive.h>
 #include <app/FolderOps.h>
 #include <main/InnerMainFarme.h>
+#include <foundation/files/FileBytes.h>
 #include <foundation/files/tests/FifoWatch.h>
 #include <foundation/files/tests/FolderFiles.h>
 #include <foundation/widgets/ModernMessageBox.h>
+#include <project/NewProjectDialog.h>
 #include <project/ProjectInventory.h>
+#include <project/ProjectSaveSwap.h>
 #include <project/SubsManager.h>
 #include <frames/FrameHost.h>
 #include <frames/ProgramEditorFrame.h>
@@ -45,6 +48,9 @@
 #include <PrintQt.h>
 #include <TestScreenshots.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+#include <filesystem>
 #include <QComboBox>
 #include <QFile>
 #include <QFrame>
@@ -57,6 +63,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextBrowser>
+#include <QSemaphore>
 #include <QThread>
 #include <QTimer>
 #include <QTextLayout>
@@ -1605,6 +1612,69 @@ TEST_F(ChatRoadTurns, AWriteOfTheTurnWaitsForItsBackup)
     EXPECT_TRUE(inProject);
 }
 
+// A turn begun while Save As writes a project of 500 blocks into its new folder: the window answers while the
+// write is held (its timer ticks ten times), the turn's backup follows the write and is written from the new
+// folder, holding the project as the turn found it.
+TEST_F(ChatRoadTurns, ATurnBegunDuringSaveAsLeavesTheWindowAnswering)
+{
+    ChartSessionPane *pane = openChat("during-save-as");
+    ASSERT_TRUE(pane);
+    addStBlocks(window->project(), window->project()->plcs.front(), 500);
+    ASSERT_TRUE(window->project()->saveProject());
+    ASSERT_TRUE(server.push(streamed({"Noted."}, 0)));
+    const QString target = box.filePath("saved-as");
+    QTimer ticker;
+    ticker.setInterval(5);
+    int ticks = 0;
+    QSemaphore answered;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        if (++ticks == 10)
+            answered.release();
+    });
+    std::atomic<bool> begun{false};
+    std::atomic<bool> answeredWhileHeld{false};
+    // The Save As's staged folder is whole: the turn begins on the window's thread while the write waits for
+    // ten ticks of its timer (at most 20 s).
+    ProjectSaveSwap::setStepHook([&](int step) {
+        if (step != -1 || begun.exchange(true))
+            return;
+        QMetaObject::invokeMethod(pane, [&] {
+            ticker.start();
+            QTest::keyClicks(pane->composer(), "Explain Block1");
+            sendWithEnter(pane);
+        }, Qt::QueuedConnection);
+        answeredWhileHeld = answered.tryAcquire(1, 20000);
+    });
+    QStringList boxes;
+    {
+        ModalAnswerer answerer([&](QWidget *modal) {
+            if (auto *named = qobject_cast<NewProjcetDialog *>(modal)) {
+                named->setFolder(box.path());
+                named->setProjectName("saved-as");
+                QTimer::singleShot(0, named->findChild<QPushButton *>("btnOK"), &QPushButton::click);
+                return;
+            }
+            if (auto *message = qobject_cast<QMessageBox *>(modal))
+                boxes.append(message->text());
+            modal->close();
+        });
+        window->findChild<QAction *>("actionSaveAsPrj")->trigger();
+    }
+    ProjectSaveSwap::setStepHook({});
+    ticker.stop();
+    EXPECT_TRUE(begun);
+    EXPECT_TRUE(answeredWhileHeld) << "the window's timer ticked " << ticks << " times in all";
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+    EXPECT_EQ(normalizeProjectFolder(window->project()->folder).toStdString(), target.toStdString());
+    ASSERT_TRUE(waitFor([pane] { return !pane->agentChart()->isBusy(); }, 30000));
+    const QString archive = turnArchive(pane, sessionsFolder);
+    const QJsonObject backup = pane->session()->lastUserMessage().value("project_backup").toObject();
+    EXPECT_EQ(backup.value("project_fold").toString().toStdString(), target.toStdString());
+    EXPECT_EQ(backup.value("md5").toString(), fileMd5Hex(archive));
+    EXPECT_TRUE(archiveHolds(archive, "FUNCTION_BLOCK Block499"));
+    EXPECT_TRUE(pane->findChildren<QLabel *>("ChartSessionTurnNotice").isEmpty());
+}
+
 // A backup that fails on its worker stops the turn with its message: the Write the model would ask for never
 // reaches the project.
 TEST_F(ChatRoadTurns, ABackupThatFailsStopsTheTurnWithItsMessage)
@@ -2572,6 +2642,38 @@ TEST_F(ChatRoadTurns, ARevertOfAnArchiveWithoutHmiKeepsTheHmiOrChangesNothing)
 // A received project's links to a picture outside its folder, at its top and in the HMI's folder: the turn's archive holds
 // neither the links nor the picture's bytes and the turn says so; the revert leaves each link a link to the same
 // picture, kept under its own name, and so does the save after it.
+// Files of the user whose names are no text of the system's encoding: the turn's backup cannot pack them, and the
+// turn says so, naming each; the user's other files are in the archive.
+TEST_F(ChatRoadTurns, ATurnsBackupNamesTheFilesItsArchiveCannotTake)
+{
+    ChartSessionPane *pane = openChat("names");
+    ASSERT_TRUE(pane);
+    ASSERT_TRUE(window->closeProject(false));
+    ASSERT_TRUE(QDir().mkpath(projectFolder + "docs"));
+    ASSERT_TRUE(writeFileBytes(projectFolder + "docs/readme.txt", "the user's notes"));
+    for (const QByteArray &name : {QByteArray("Pr\xfc" "fung.txt"), QByteArray("docs/\xe4" "nderungen.txt")}) {
+        const int fd = ::open((QFile::encodeName(projectFolder) + name).constData(), O_CREAT | O_WRONLY, 0644);
+        ASSERT_GE(fd, 0) << name.toStdString();
+        ASSERT_EQ(::write(fd, "checked", 7), 7);
+        ::close(fd);
+    }
+    pane = reopenChat(projectFolder);
+    ASSERT_TRUE(pane);
+    const QString archive = rewriteMainTurn(pane);
+    ASSERT_FALSE(archive.isEmpty());
+    EXPECT_TRUE(archiveHolds(archive, "the user's notes"));
+    QStringList told;
+    for (QLabel *notice : pane->findChildren<QLabel *>("ChartSessionTurnNotice"))
+        told.append(notice->text());
+    ASSERT_EQ(told.size(), 1) << told.join('\n').toStdString();
+    EXPECT_TRUE(told.first().startsWith("The project backup of this message does not hold these files of the project "
+                                        "folder, so a revert cannot bring them back:")
+                && told.first().contains("Pr\\xfcfung.txt") && told.first().contains("docs/\\xe4nderungen.txt"))
+        << told.first().toStdString();
+    std::error_code ignored;
+    std::filesystem::remove_all(std::filesystem::path(QFile::encodeName(projectFolder).toStdString()), ignored);
+}
+
 TEST_F(ChatRoadTurns, ALinkInTheProjectFolderIsNeitherPackedNorPutBackAsAFile)
 {
     HmiDesignerInstalled designer;

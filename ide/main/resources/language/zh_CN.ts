@@ -2767,6 +2767,10 @@ Prior-turn analysis conclusions (e.g. requirement vs code gaps). When the user r
         <translation>此消息的项目备份不包含项目文件夹中的链接（%1）：链接所指向的内容不属于项目。还原时这些链接保持原样。</translation>
     </message>
     <message>
+        <source>The project backup of this message does not hold these files of the project folder, so a revert cannot bring them back: %1</source>
+        <translation>此消息的项目备份不包含项目文件夹中的以下文件，因此还原无法恢复它们：%1</translation>
+    </message>
+    <message>
         <source>
 
 Later chat history and backups have been cleared. You can edit this message and send again.</source>
@@ -4125,6 +4129,13 @@ The task will continue running in the background.</source>
     <message>
         <source> %1 row:%2 col:%3</source>
         <translation> %1 行:%2 列:%3</translation>
+    </message>
+</context>
+<context>
+    <name>SnapshotCopy</name>
+    <message>
+        <source>the project&apos;s folder was being written as the turn began, and %1 does not hold the project now</source>
+        <translation>本轮开始时项目文件夹正在写入，而 %1 现在不包含该项目</translation>
     </message>
 </context>
 <context>
@@ -6689,6 +6700,24 @@ What would you like to do?</source>
     <message>
         <source>%1 (its name is no text of this system&apos;s encoding)</source>
         <translation>%1（其名称不是本系统编码的文本）</translation>
+    </message>
+    <message>
+        <source>The project is protected now, but these entries of its folder are not the project&apos;s and lie beside its archive in clear, unprotected (a copy of the project&apos;s files among them, such as a repository&apos;s history, is not protected either):
+%1</source>
+        <translation>项目现已加密，但其文件夹中的以下条目不属于项目，以明文形式未加保护地位于其归档旁（其中若有项目文件的副本，例如代码仓库的历史记录，同样未受保护）：
+%1</translation>
+    </message>
+    <message>
+        <source>%1 (a folder of %2 files)</source>
+        <translation>%1（含 %2 个文件的文件夹）</translation>
+    </message>
+    <message>
+        <source>The project in %1 was protected with a password by another program since it was opened here; a save would take that protection away. Close the project and open it again.</source>
+        <translation>自在此处打开以来，%1 中的项目已被另一个程序用密码保护；保存将取消该保护。请关闭项目后重新打开。</translation>
+    </message>
+    <message>
+        <source>The project in %1 had its password protection taken away by another program since it was opened here; a save would protect it again. Close the project and open it again.</source>
+        <translation>自在此处打开以来，%1 中项目的密码保护已被另一个程序取消；保存将重新加以保护。请关闭项目后重新打开。</translation>
     </message>
     <message>
         <source>A file the project keeps could not be taken into its protected archive: %1</source>
