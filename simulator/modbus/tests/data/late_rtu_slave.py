@@ -5,7 +5,9 @@
 
 Each read (function 3) of unit <unit> is answered after a delay drawn evenly from
 [delay_from_ms, delay_to_ms] (fixed seed); register n holds 1000 + n, so a value
-read tells which register it came from. Other frames get no answer.
+read tells which register it came from. Other frames get no answer, and neither
+does a read whose answer the busy machine held past its delay by more than
+kept_late_ms: such an answer would leave the window a test asks for.
 
 Commands on standard input, one per line, each answered with one line:
     count     reads answered so far: "count <n>"
@@ -19,6 +21,8 @@ import termios
 import threading
 import time
 import tty
+
+kept_late_ms = 40
 
 
 def crc16(data):
@@ -93,8 +97,10 @@ def main():
     fd = open_line(device)
 
     def answer(request):
-        time.sleep(chooser.uniform(delay_from, delay_to) / 1000.0)
-        os.write(fd, registers_reply(unit, request))
+        due = time.monotonic() + chooser.uniform(delay_from, delay_to) / 1000.0
+        time.sleep(max(0.0, due - time.monotonic()))
+        if (time.monotonic() - due) * 1000.0 <= kept_late_ms:
+            os.write(fd, registers_reply(unit, request))
 
     run_slave(fd, unit, answer)
 
