@@ -582,6 +582,8 @@ TEST_F(Transfer, PeersThatAskAndResetBesideServedUploads)
     asker.stop();
     EXPECT_GT(asked, 100);
     EXPECT_EQ(readText(target), readText(other));
+    // A connection reset before it was taken is no client: none is told without its address.
+    EXPECT_FALSE(box.logged(QStringLiteral("client :"))) << box.logLines().join('\n').toStdString();
 }
 
 // Without a key another account of this machine sends nothing; the log names it.
