@@ -9,6 +9,7 @@
 #include <foundation/link/PeerAccount.h>
 #include <foundation/link/PeerShares.h>
 #include <foundation/link/PlcFileInfo.h>
+#include <foundation/link/ResetBeforeTaken.h>
 #include <hmi-schema/HmiPrivateFolder.h>
 
 #include <QDir>
@@ -269,12 +270,8 @@ QByteArray HmiFileTransfer::loadTransferKey(QString *source)
 void HmiFileTransfer::onNewConnection()
 {
     while (QTcpSocket *socket = m_server->nextPendingConnection()) {
-        // A connection reset before it was taken names no peer: there is nothing to serve, count or tell.
-        if (socket->peerAddress().isNull()) {
-            socket->abort();
-            socket->deleteLater();
+        if (dropIfResetBeforeTaken(socket))
             continue;
-        }
         // Without a key the account is all that stands between a pack (scripts,
         // native plug-ins) and the panel: only the runtime's own may send one.
         // With one it is not looked up, as it would only be named in the log.

@@ -7,6 +7,7 @@
 #include <palisade/engine/Engine.h>
 
 #include <foundation/link/PeerKey.h>
+#include <foundation/link/ResetBeforeTaken.h>
 
 #include <palisade/shell/RuntimeLog.h>
 
@@ -85,6 +86,8 @@ void NetGateway::notePeer(const QString &peer, const QString &kind, const QStrin
 void NetGateway::onWsTcp()
 {
     while (QTcpSocket *socket = wsListener->nextPendingConnection()) {
+        if (dropIfResetBeforeTaken(socket))
+            continue;
         const QString peer = socket->peerAddress().toString();
         const PeerShares::Peer from =
             PeerShares::peerOf(socket->peerAddress(), socket->peerPort(), socket->localAddress(), socket->localPort());

@@ -6,6 +6,7 @@
 #include <foundation/files/ConfinedPath.h>
 #include <palisade/engine/Engine.h>
 #include <foundation/link/PeerKey.h>
+#include <foundation/link/ResetBeforeTaken.h>
 #include <services/common/ListenAddress.h>
 #include <palisade/shell/RuntimeLog.h>
 
@@ -157,6 +158,8 @@ quint16 NetGateway::wsPort() const
 void NetGateway::onHttp()
 {
     while (QTcpSocket *socket = httpServer->nextPendingConnection()) {
+        if (dropIfResetBeforeTaken(socket))
+            continue;
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         const QString peer = socket->peerAddress().toString();
         const PeerShares::Peer from =

@@ -4077,3 +4077,28 @@ INSTANTIATE_TEST_SUITE_P(
                         {{"127.0.0.1", "127.0.0.2+"}, {"::1", "::1"}, {"127.0.0.1", "127.0.0.1,127.0.0.40"},
                          {"::1", "::1"}},
                         {"::1", "::1"}}));
+
+// Connections reset before the gateway took them name no peer: none holds a place or is told without its
+// address, and a page is served after them.
+TEST_F(Gateway, ConnectionsResetBeforeTheyWereTakenHoldNothing)
+{
+    start(QStringLiteral("{}"));
+    for (const int listening : {gateway->httpPort(), gateway->wsPort()}) {
+        SCOPED_TRACE(listening);
+        for (int i = 0; i < 20; ++i) {
+            const int fd = connectAtOnce(listening, QByteArrayLiteral("GET / HTTP/1.1\r\nHost: x\r\n"));
+            ASSERT_GE(fd, 0);
+            const linger reset{1, 0};
+            ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+            ::close(fd);
+        }
+        spinFor(200);
+        EXPECT_EQ(gateway->openHttpConnections(), 0);
+        EXPECT_EQ(gateway->openWsConnections(), 0);
+        for (const QString &line : box.logLines())
+            EXPECT_FALSE(line.contains(QLatin1String("from  ")) || line.contains(QLatin1String("from :"))
+                         || line.contains(QLatin1String(" :0 ")))
+                << line.toStdString();
+    }
+    EXPECT_EQ(httpRequest(port, "/").code(), 200);
+}
