@@ -15,6 +15,7 @@
 #include <QGraphicsSceneHoverEvent>
 #include <QGraphicsSceneMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QStyleOptionGraphicsItem>
 #include <QtMath>
 
@@ -70,7 +71,10 @@ HmiGraphicsItem::HmiGraphicsItem(HmiElement element, const HmiComponentInfo *inf
     applyPose();
 }
 
-HmiGraphicsItem::~HmiGraphicsItem() = default;
+HmiGraphicsItem::~HmiGraphicsItem()
+{
+    QPixmapCache::remove(m_drawingKey);
+}
 
 HmiPaintCtx HmiGraphicsItem::makePaintCtx(QPainter *painter, const QRectF &rect, const HmiTheme *theme) const
 {
@@ -441,14 +445,24 @@ double HmiGraphicsItem::paintOpacity() const
     return opacity;
 }
 
-void HmiGraphicsItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *)
+void HmiGraphicsItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget)
 {
+    // Drawn on a view (widget set) from the kept drawing; a capture or a print draws the body itself.
+    if (m_keepsDrawing && widget)
+        paintKeptBody(painter);
+    else
+        paintBody(painter);
+    if (option && (option->state & QStyle::State_Selected) && !m_previewMode)
+        paintSelectionFrame(painter);
+}
+
+void HmiGraphicsItem::paintBody(QPainter *painter) const
+{
+    painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setOpacity(painter->opacity() * paintOpacity());
-    const QRectF body = bodyRect();
-    const QRectF rect = body.adjusted(1, 1, -1, -1);
+    const QRectF rect = bodyRect().adjusted(1, 1, -1, -1);
     static const HmiTheme plainTheme;
-    painter->save();
     applyAnim(painter, rect);
     HmiPaintCtx ctx = makePaintCtx(painter, rect, m_theme ? m_theme : &plainTheme);
     ctx.enabled = !(m_previewMode && !accessAllowed()) && boundBool(QStringLiteral("enable"), true);
@@ -457,20 +471,68 @@ void HmiGraphicsItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *o
     else
         hmiPaintElementPlaceholder(painter, rect, m_element.type, QColor(40, 40, 40));
     painter->restore();
+}
 
-    if (option && (option->state & QStyle::State_Selected) && !m_previewMode) {
-        const bool isLocked = locked();
-        painter->setOpacity(1.0);
-        painter->setPen(QPen(QColor(isLocked ? QStringLiteral("#F59E0B") : QStringLiteral("#3B82F6")), 2));
-        painter->setBrush(Qt::NoBrush);
-        painter->drawRect(body.adjusted(1, 1, -1, -1));
-        if (!isLocked) {
-            painter->setPen(Qt::NoPen);
-            painter->setBrush(QColor(QStringLiteral("#3B82F6")));
-            for (int h = TopLeft; h <= BottomRight; ++h)
-                painter->drawRect(handleRect(h));
-        }
+void HmiGraphicsItem::paintKeptBody(QPainter *painter)
+{
+    // The pixmap's size depends on the scale only, so that a move (a translation) blits the same drawing at
+    // the whole device pixel it lands on, as Qt's device cache does.
+    const QTransform device = painter->worldTransform();
+    const QRectF mapped = device.mapRect(boundingRect());
+    const QPoint origin(int(std::floor(mapped.left())) - 1, int(std::floor(mapped.top())) - 1);
+    const QSize size(int(std::ceil(mapped.width())) + 3, int(std::ceil(mapped.height())) + 3);
+    const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    const bool sameScale = device.m11() == m_drawingTransform.m11() && device.m12() == m_drawingTransform.m12()
+                           && device.m21() == m_drawingTransform.m21() && device.m22() == m_drawingTransform.m22();
+    QPixmap drawing;
+    if (m_drawingStale || !sameScale || !QPixmapCache::find(m_drawingKey, &drawing)
+        || drawing.size() != size * ratio) {
+        drawing = QPixmap(size * ratio);
+        drawing.setDevicePixelRatio(ratio);
+        drawing.fill(Qt::transparent);
+        QPainter into(&drawing);
+        into.setRenderHints(painter->renderHints());
+        into.setWorldTransform(device * QTransform::fromTranslate(-origin.x(), -origin.y()));
+        paintBody(&into);
+        into.end();
+        if (!QPixmapCache::replace(m_drawingKey, drawing))
+            m_drawingKey = QPixmapCache::insert(drawing);
+        m_drawingTransform = device;
+        m_drawingStale = false;
     }
+    painter->save();
+    painter->setWorldTransform(QTransform());
+    painter->drawPixmap(origin, drawing);
+    painter->restore();
+}
+
+void HmiGraphicsItem::paintSelectionFrame(QPainter *painter) const
+{
+    const bool isLocked = locked();
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(QPen(QColor(isLocked ? QStringLiteral("#F59E0B") : QStringLiteral("#3B82F6")), 2));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRect(bodyRect().adjusted(1, 1, -1, -1));
+    if (!isLocked) {
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(QColor(QStringLiteral("#3B82F6")));
+        for (int h = TopLeft; h <= BottomRight; ++h)
+            painter->drawRect(handleRect(h));
+    }
+    painter->restore();
+}
+
+void HmiGraphicsItem::update(const QRectF &rect)
+{
+    m_drawingStale = true;
+    QGraphicsObject::update(rect);
+}
+
+void HmiGraphicsItem::setKeepsDrawing(bool keeps)
+{
+    m_keepsDrawing = keeps;
+    update();
 }
 
 void HmiGraphicsItem::setElement(const HmiElement &element)

@@ -413,3 +413,42 @@ TEST(CanvasView, ARebuildAfterAnEditShowsWhatACanvasBuiltAnewShows)
     // The selected element was renamed: nothing of it is left selected.
     EXPECT_TRUE(f.canvas.selectedIds().isEmpty());
 }
+
+// The item keeps its drawing across a change of selection, with the frame drawn over it: what the canvas shows
+// after each step is the element as it is now, framed while selected.
+TEST(CanvasView, TheSelectionFrameLiesOverTheDrawingAnEditRedraws)
+{
+    CanvasFixture f(R"({"screenId":"main","width":800,"height":480,"elements":[)"
+                    R"({"id":"a","type":"Rectangle","x":40,"y":40,"w":80,"h":40,"background":"#FF0000"}]})");
+    const QColor frame(QStringLiteral("#3B82F6"));
+    auto recolour = [&f](const char *colour) {
+        HmiElement element = f.canvas.itemById("a")->element();
+        element.props.insert("background", colour);
+        f.canvas.syncElement("a", element);
+    };
+    struct Step
+    {
+        const char *what;
+        std::function<void()> act;
+        QColor middle;
+        bool framed;
+    };
+    const QVector<Step> steps = {
+        {"shown", [] {}, Qt::red, false},
+        {"selected", [&f] { f.canvas.selectIds({"a"}); }, Qt::red, true},
+        {"recoloured while selected", [&] { recolour("#00FF00"); }, Qt::green, true},
+        {"deselected", [&f] { f.canvas.selectIds({}); }, Qt::green, false},
+        {"recoloured, then selected", [&] { recolour("#0000FF"); f.canvas.selectAll(); }, Qt::blue, true},
+        {"zoomed in", [&f] { f.canvas.setZoom(2); }, Qt::blue, true},
+    };
+    for (const Step &step : steps) {
+        step.act();
+        QApplication::processEvents();
+        const QImage shot = f.canvas.viewport()->grab().toImage();
+        const QRect body = f.canvas.mapFromScene(QRectF(40, 40, 80, 40)).boundingRect();
+        EXPECT_TRUE(colorNear(QColor(shot.pixel(body.center())), step.middle, 40)) << step.what;
+        // The frame's top edge, halfway between two handles.
+        const QColor edge(shot.pixel(body.left() + body.width() / 4, body.top() + 1));
+        EXPECT_EQ(colorNear(edge, frame, 40), step.framed) << step.what << " " << qPrintable(edge.name());
+    }
+}
