@@ -19,6 +19,7 @@
 #include <QStyleOptionGraphicsItem>
 #include <QtMath>
 
+#include <array>
 #include <cmath>
 
 namespace {
@@ -58,6 +59,19 @@ Qt::CursorShape cursorForHandle(int handle)
     default:
         return Qt::SizeAllCursor;
     }
+}
+
+// What a selection frame's drawing depends on: the transform into its pixmap, the body, the pixmap's size and
+// ratio, and the lock (another colour, no handles).
+struct FrameKey
+{
+    std::array<qreal, 14> values;
+    bool operator==(const FrameKey &other) const { return values == other.values; }
+};
+
+uint qHash(const FrameKey &key, uint seed = 0)
+{
+    return qHashRange(key.values.cbegin(), key.values.cend(), seed);
 }
 
 } // namespace
@@ -447,12 +461,14 @@ double HmiGraphicsItem::paintOpacity() const
 
 void HmiGraphicsItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget)
 {
-    // Drawn on a view (widget set) from the kept drawing; a capture or a print draws the body itself.
-    if (m_keepsDrawing && widget)
-        paintKeptBody(painter);
-    else
-        paintBody(painter);
-    if (option && (option->state & QStyle::State_Selected) && !m_previewMode)
+    const bool framed = option && (option->state & QStyle::State_Selected) && !m_previewMode;
+    // Drawn on a view (widget set) from the kept drawings; a capture or a print draws the item itself.
+    if (m_keepsDrawing && widget) {
+        paintKept(painter, framed);
+        return;
+    }
+    paintBody(painter);
+    if (framed)
         paintSelectionFrame(painter);
 }
 
@@ -473,7 +489,7 @@ void HmiGraphicsItem::paintBody(QPainter *painter) const
     painter->restore();
 }
 
-void HmiGraphicsItem::paintKeptBody(QPainter *painter)
+void HmiGraphicsItem::paintKept(QPainter *painter, bool framed)
 {
     // The pixmap's size depends on the scale only, so that a move (a translation) blits the same drawing at
     // the whole device pixel it lands on, as Qt's device cache does.
@@ -482,28 +498,59 @@ void HmiGraphicsItem::paintKeptBody(QPainter *painter)
     const QPoint origin(int(std::floor(mapped.left())) - 1, int(std::floor(mapped.top())) - 1);
     const QSize size(int(std::ceil(mapped.width())) + 3, int(std::ceil(mapped.height())) + 3);
     const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-    const bool sameScale = device.m11() == m_drawingTransform.m11() && device.m12() == m_drawingTransform.m12()
-                           && device.m21() == m_drawingTransform.m21() && device.m22() == m_drawingTransform.m22();
+    const QTransform &kept = m_drawingToPixmap;
+    const bool sameScale = device.m11() == kept.m11() && device.m12() == kept.m12() && device.m21() == kept.m21()
+                           && device.m22() == kept.m22();
     QPixmap drawing;
     if (m_drawingStale || !sameScale || !QPixmapCache::find(m_drawingKey, &drawing)
         || drawing.size() != size * ratio) {
-        drawing = QPixmap(size * ratio);
-        drawing.setDevicePixelRatio(ratio);
-        drawing.fill(Qt::transparent);
-        QPainter into(&drawing);
-        into.setRenderHints(painter->renderHints());
-        into.setWorldTransform(device * QTransform::fromTranslate(-origin.x(), -origin.y()));
-        paintBody(&into);
-        into.end();
+        m_drawingToPixmap = device * QTransform::fromTranslate(-origin.x(), -origin.y());
+        drawing = drawnPixmap(size, ratio, painter->renderHints(), [this](QPainter *into) { paintBody(into); });
         if (!QPixmapCache::replace(m_drawingKey, drawing))
             m_drawingKey = QPixmapCache::insert(drawing);
-        m_drawingTransform = device;
         m_drawingStale = false;
     }
     painter->save();
     painter->setWorldTransform(QTransform());
     painter->drawPixmap(origin, drawing);
+    if (framed)
+        painter->drawPixmap(origin, keptFrame(size, ratio, painter->renderHints()));
     painter->restore();
+}
+
+QPixmap HmiGraphicsItem::drawnPixmap(const QSize &size, qreal ratio, QPainter::RenderHints hints,
+                                     const std::function<void(QPainter *)> &draw) const
+{
+    QPixmap pixmap(size * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter into(&pixmap);
+    into.setRenderHints(hints);
+    into.setWorldTransform(m_drawingToPixmap);
+    draw(&into);
+    return pixmap;
+}
+
+QPixmap HmiGraphicsItem::keptFrame(const QSize &size, qreal ratio, QPainter::RenderHints hints) const
+{
+    // Laid over the body's drawing in the body's own pixmap place, so both move together as one drawing did.
+    // Items of one size at one scale share the frame: selecting thousands of them draws it once.
+    const QTransform &t = m_drawingToPixmap;
+    const QRectF body = bodyRect();
+    const FrameKey key{{t.m11(), t.m12(), t.m21(), t.m22(), t.dx(), t.dy(), body.x(), body.y(), body.width(),
+                        body.height(), qreal(size.width()), qreal(size.height()), ratio, qreal(locked())}};
+    static QHash<FrameKey, QPixmapCache::Key> frames;
+    QPixmap frame;
+    if (QPixmapCache::find(frames.value(key), &frame))
+        return frame;
+    if (frames.size() >= 4096) {
+        for (const QPixmapCache::Key &kept : qAsConst(frames))
+            QPixmapCache::remove(kept);
+        frames.clear();
+    }
+    frame = drawnPixmap(size, ratio, hints, [this](QPainter *into) { paintSelectionFrame(into); });
+    frames.insert(key, QPixmapCache::insert(frame));
+    return frame;
 }
 
 void HmiGraphicsItem::paintSelectionFrame(QPainter *painter) const

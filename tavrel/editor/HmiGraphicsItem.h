@@ -10,10 +10,12 @@
 
 #include <QGraphicsObject>
 #include <QHash>
+#include <QPainter>
 #include <QPixmapCache>
 #include <QSet>
 #include <QSizeF>
 #include <QTransform>
+#include <functional>
 
 struct HmiComponentInfo;
 struct HmiTheme;
@@ -108,7 +110,10 @@ private:
     void applyAnim(QPainter *painter, const QRectF &rect) const;
     void updateToolTip();
     void paintBody(QPainter *painter) const;
-    void paintKeptBody(QPainter *painter);
+    void paintKept(QPainter *painter, bool framed);
+    QPixmap drawnPixmap(const QSize &size, qreal ratio, QPainter::RenderHints hints,
+                        const std::function<void(QPainter *)> &draw) const;
+    QPixmap keptFrame(const QSize &size, qreal ratio, QPainter::RenderHints hints) const;
     void paintSelectionFrame(QPainter *painter) const;
 
     HmiElement m_element;
@@ -131,6 +136,7 @@ private:
     bool m_pressed = false;
     bool m_keepsDrawing = false;
     bool m_drawingStale = true;
-    QTransform m_drawingTransform;
+    // Item to pixmap, as the kept drawing was drawn.
+    QTransform m_drawingToPixmap;
     QPixmapCache::Key m_drawingKey;
 };
