@@ -207,9 +207,9 @@ HmiGraphicsItem *HmiCanvasView::addElementItem(const HmiElement &element, bool f
         copy.id = Hmi::templateElementId(copy.id);
     const HmiComponentInfo *info = m_catalog ? m_catalog->find(copy.type) : nullptr;
     auto *item = new HmiGraphicsItem(copy, info, m_theme);
-    // Repaints of the view (scrolling, guides, rubber band) blit the item's
+    // Repaints of the view (scrolling, guides, rubber band, a change of selection) blit the item's
     // last drawing; every change of what it shows goes through update().
-    item->setCacheMode(QGraphicsItem::DeviceCoordinateCache);
+    item->setKeepsDrawing(true);
     item->setAssetLookup(m_assets);
     handItemTables(item);
     item->setActiveScreenId(m_document ? m_document->screenId : QString());

@@ -15,9 +15,11 @@
 #include <QGraphicsSceneHoverEvent>
 #include <QGraphicsSceneMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QStyleOptionGraphicsItem>
 #include <QtMath>
 
+#include <array>
 #include <cmath>
 
 namespace {
@@ -59,6 +61,19 @@ Qt::CursorShape cursorForHandle(int handle)
     }
 }
 
+// What a selection frame's drawing depends on: the transform into its pixmap, the body, the pixmap's size and
+// ratio, and the lock (another colour, no handles).
+struct FrameKey
+{
+    std::array<qreal, 14> values;
+    bool operator==(const FrameKey &other) const { return values == other.values; }
+};
+
+uint qHash(const FrameKey &key, uint seed = 0)
+{
+    return qHashRange(key.values.cbegin(), key.values.cend(), seed);
+}
+
 } // namespace
 
 HmiGraphicsItem::HmiGraphicsItem(HmiElement element, const HmiComponentInfo *info, const HmiTheme *theme,
@@ -70,7 +85,10 @@ HmiGraphicsItem::HmiGraphicsItem(HmiElement element, const HmiComponentInfo *inf
     applyPose();
 }
 
-HmiGraphicsItem::~HmiGraphicsItem() = default;
+HmiGraphicsItem::~HmiGraphicsItem()
+{
+    QPixmapCache::remove(m_drawingKey);
+}
 
 HmiPaintCtx HmiGraphicsItem::makePaintCtx(QPainter *painter, const QRectF &rect, const HmiTheme *theme) const
 {
@@ -441,14 +459,26 @@ double HmiGraphicsItem::paintOpacity() const
     return opacity;
 }
 
-void HmiGraphicsItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *)
+void HmiGraphicsItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget)
 {
+    const bool framed = option && (option->state & QStyle::State_Selected) && !m_previewMode;
+    // Drawn on a view (widget set) from the kept drawings; a capture or a print draws the item itself.
+    if (m_keepsDrawing && widget) {
+        paintKept(painter, framed);
+        return;
+    }
+    paintBody(painter);
+    if (framed)
+        paintSelectionFrame(painter);
+}
+
+void HmiGraphicsItem::paintBody(QPainter *painter) const
+{
+    painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setOpacity(painter->opacity() * paintOpacity());
-    const QRectF body = bodyRect();
-    const QRectF rect = body.adjusted(1, 1, -1, -1);
+    const QRectF rect = bodyRect().adjusted(1, 1, -1, -1);
     static const HmiTheme plainTheme;
-    painter->save();
     applyAnim(painter, rect);
     HmiPaintCtx ctx = makePaintCtx(painter, rect, m_theme ? m_theme : &plainTheme);
     ctx.enabled = !(m_previewMode && !accessAllowed()) && boundBool(QStringLiteral("enable"), true);
@@ -457,20 +487,99 @@ void HmiGraphicsItem::paint(QPainter *painter, const QStyleOptionGraphicsItem *o
     else
         hmiPaintElementPlaceholder(painter, rect, m_element.type, QColor(40, 40, 40));
     painter->restore();
+}
 
-    if (option && (option->state & QStyle::State_Selected) && !m_previewMode) {
-        const bool isLocked = locked();
-        painter->setOpacity(1.0);
-        painter->setPen(QPen(QColor(isLocked ? QStringLiteral("#F59E0B") : QStringLiteral("#3B82F6")), 2));
-        painter->setBrush(Qt::NoBrush);
-        painter->drawRect(body.adjusted(1, 1, -1, -1));
-        if (!isLocked) {
-            painter->setPen(Qt::NoPen);
-            painter->setBrush(QColor(QStringLiteral("#3B82F6")));
-            for (int h = TopLeft; h <= BottomRight; ++h)
-                painter->drawRect(handleRect(h));
-        }
+void HmiGraphicsItem::paintKept(QPainter *painter, bool framed)
+{
+    // The pixmap's size depends on the scale only, so that a move (a translation) blits the same drawing at
+    // the whole device pixel it lands on, as Qt's device cache does.
+    const QTransform device = painter->worldTransform();
+    const QRectF mapped = device.mapRect(boundingRect());
+    const QPoint origin(int(std::floor(mapped.left())) - 1, int(std::floor(mapped.top())) - 1);
+    const QSize size(int(std::ceil(mapped.width())) + 3, int(std::ceil(mapped.height())) + 3);
+    const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    const QTransform &kept = m_drawingToPixmap;
+    const bool sameScale = device.m11() == kept.m11() && device.m12() == kept.m12() && device.m21() == kept.m21()
+                           && device.m22() == kept.m22();
+    QPixmap drawing;
+    if (m_drawingStale || !sameScale || !QPixmapCache::find(m_drawingKey, &drawing)
+        || drawing.size() != size * ratio) {
+        m_drawingToPixmap = device * QTransform::fromTranslate(-origin.x(), -origin.y());
+        drawing = drawnPixmap(size, ratio, painter->renderHints(), [this](QPainter *into) { paintBody(into); });
+        if (!QPixmapCache::replace(m_drawingKey, drawing))
+            m_drawingKey = QPixmapCache::insert(drawing);
+        m_drawingStale = false;
     }
+    painter->save();
+    painter->setWorldTransform(QTransform());
+    painter->drawPixmap(origin, drawing);
+    if (framed)
+        painter->drawPixmap(origin, keptFrame(size, ratio, painter->renderHints()));
+    painter->restore();
+}
+
+QPixmap HmiGraphicsItem::drawnPixmap(const QSize &size, qreal ratio, QPainter::RenderHints hints,
+                                     const std::function<void(QPainter *)> &draw) const
+{
+    QPixmap pixmap(size * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter into(&pixmap);
+    into.setRenderHints(hints);
+    into.setWorldTransform(m_drawingToPixmap);
+    draw(&into);
+    return pixmap;
+}
+
+QPixmap HmiGraphicsItem::keptFrame(const QSize &size, qreal ratio, QPainter::RenderHints hints) const
+{
+    // Laid over the body's drawing in the body's own pixmap place, so both move together as one drawing did.
+    // Items of one size at one scale share the frame: selecting thousands of them draws it once.
+    const QTransform &t = m_drawingToPixmap;
+    const QRectF body = bodyRect();
+    const FrameKey key{{t.m11(), t.m12(), t.m21(), t.m22(), t.dx(), t.dy(), body.x(), body.y(), body.width(),
+                        body.height(), qreal(size.width()), qreal(size.height()), ratio, qreal(locked())}};
+    static QHash<FrameKey, QPixmapCache::Key> frames;
+    QPixmap frame;
+    if (QPixmapCache::find(frames.value(key), &frame))
+        return frame;
+    if (frames.size() >= 4096) {
+        for (const QPixmapCache::Key &kept : qAsConst(frames))
+            QPixmapCache::remove(kept);
+        frames.clear();
+    }
+    frame = drawnPixmap(size, ratio, hints, [this](QPainter *into) { paintSelectionFrame(into); });
+    frames.insert(key, QPixmapCache::insert(frame));
+    return frame;
+}
+
+void HmiGraphicsItem::paintSelectionFrame(QPainter *painter) const
+{
+    const bool isLocked = locked();
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(QPen(QColor(isLocked ? QStringLiteral("#F59E0B") : QStringLiteral("#3B82F6")), 2));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRect(bodyRect().adjusted(1, 1, -1, -1));
+    if (!isLocked) {
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(QColor(QStringLiteral("#3B82F6")));
+        for (int h = TopLeft; h <= BottomRight; ++h)
+            painter->drawRect(handleRect(h));
+    }
+    painter->restore();
+}
+
+void HmiGraphicsItem::update(const QRectF &rect)
+{
+    m_drawingStale = true;
+    QGraphicsObject::update(rect);
+}
+
+void HmiGraphicsItem::setKeepsDrawing(bool keeps)
+{
+    m_keepsDrawing = keeps;
+    update();
 }
 
 void HmiGraphicsItem::setElement(const HmiElement &element)

@@ -10,8 +10,12 @@
 
 #include <QGraphicsObject>
 #include <QHash>
+#include <QPainter>
+#include <QPixmapCache>
 #include <QSet>
 #include <QSizeF>
+#include <QTransform>
+#include <functional>
 
 struct HmiComponentInfo;
 struct HmiTheme;
@@ -30,6 +34,11 @@ public:
     QPainterPath shape() const override;
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
     int type() const override { return Type; }
+    // Hides QGraphicsItem::update: a change of what the item shows throws its kept drawing away, while Qt's own
+    // repaints (a change of selection or focus) draw the kept drawing again with the selection over it.
+    void update(const QRectF &rect = QRectF());
+    // Keeps the item's drawing at the view's scale as a pixmap; the selection frame is drawn over it.
+    void setKeepsDrawing(bool keeps);
 
     HmiElement element() const { return m_element; }
     QString elementId() const { return m_element.id; }
@@ -100,6 +109,12 @@ private:
     void applyResize(const QPointF &scenePos, bool keepAspect);
     void applyAnim(QPainter *painter, const QRectF &rect) const;
     void updateToolTip();
+    void paintBody(QPainter *painter) const;
+    void paintKept(QPainter *painter, bool framed);
+    QPixmap drawnPixmap(const QSize &size, qreal ratio, QPainter::RenderHints hints,
+                        const std::function<void(QPainter *)> &draw) const;
+    QPixmap keptFrame(const QSize &size, qreal ratio, QPainter::RenderHints hints) const;
+    void paintSelectionFrame(QPainter *painter) const;
 
     HmiElement m_element;
     const HmiComponentInfo *m_info = nullptr;
@@ -119,4 +134,9 @@ private:
     QSizeF m_startSize;
     QPointF m_dragStartPos;
     bool m_pressed = false;
+    bool m_keepsDrawing = false;
+    bool m_drawingStale = true;
+    // Item to pixmap, as the kept drawing was drawn.
+    QTransform m_drawingToPixmap;
+    QPixmapCache::Key m_drawingKey;
 };

@@ -413,3 +413,59 @@ TEST(CanvasView, ARebuildAfterAnEditShowsWhatACanvasBuiltAnewShows)
     // The selected element was renamed: nothing of it is left selected.
     EXPECT_TRUE(f.canvas.selectedIds().isEmpty());
 }
+
+// The item keeps its drawing across a change of selection, with the frame drawn over it: what the canvas shows
+// after each step is the element as it is now, framed (blue, or amber when locked) while selected.
+TEST(CanvasView, TheSelectionFrameLiesOverTheDrawingAnEditRedraws)
+{
+    CanvasFixture f(R"({"screenId":"main","width":800,"height":480,"elements":[)"
+                    R"({"id":"a","type":"Rectangle","x":40,"y":40,"w":80,"h":40,"background":"#FF0000"},)"
+                    R"({"id":"b","type":"Rectangle","x":200,"y":40,"w":80,"h":40,"background":"#FF0000"}]})");
+    const QColor blue(QStringLiteral("#3B82F6"));
+    const QColor amber(QStringLiteral("#F59E0B"));
+    auto change = [&f](const char *key, const char *value) {
+        HmiElement element = f.canvas.itemById("a")->element();
+        element.props.insert(key, value);
+        f.canvas.syncElement("a", element);
+    };
+    struct Step
+    {
+        const char *what;
+        std::function<void()> act;
+        QColor middle;
+        QColor frame; // none when invalid
+    };
+    const QVector<Step> steps = {
+        {"shown", [] {}, Qt::red, QColor()},
+        {"selected", [&f] { f.canvas.selectIds({"a"}); }, Qt::red, blue},
+        {"recoloured while selected", [&] { change("background", "#00FF00"); }, Qt::green, blue},
+        {"locked while selected", [&] { change("locked", "true"); }, Qt::green, amber},
+        {"deselected", [&f] { f.canvas.selectIds({}); }, Qt::green, QColor()},
+        {"unlocked, recoloured, then all selected",
+         [&] {
+             change("locked", "false");
+             change("background", "#0000FF");
+             f.canvas.selectAll();
+         },
+         Qt::blue, blue},
+        {"zoomed in", [&f] { f.canvas.setZoom(2); }, Qt::blue, blue},
+    };
+    for (const Step &step : steps) {
+        step.act();
+        QApplication::processEvents();
+        const QImage shot = f.canvas.viewport()->grab().toImage();
+        const QRect body = f.canvas.mapFromScene(QRectF(40, 40, 80, 40)).boundingRect();
+        EXPECT_TRUE(colorNear(QColor(shot.pixel(body.center())), step.middle, 40)) << step.what;
+        // The frame's top edge, halfway between two handles.
+        const QColor edge(shot.pixel(body.left() + body.width() / 4, body.top() + 1));
+        if (step.frame.isValid())
+            EXPECT_TRUE(colorNear(edge, step.frame, 40)) << step.what << " " << qPrintable(edge.name());
+        else
+            EXPECT_FALSE(colorNear(edge, blue, 40) || colorNear(edge, amber, 40)) << step.what;
+    }
+    // The other element, selected with it, shows the same frame.
+    const QImage shot = f.canvas.viewport()->grab().toImage();
+    const QRect other = f.canvas.mapFromScene(QRectF(200, 40, 80, 40)).boundingRect();
+    EXPECT_TRUE(colorNear(QColor(shot.pixel(other.left() + other.width() / 4, other.top() + 1)), blue, 40));
+    EXPECT_TRUE(colorNear(QColor(shot.pixel(other.center())), Qt::red, 40));
+}
