@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <random>
 
 namespace {
@@ -1540,4 +1541,58 @@ TEST_F(StWidthRulesOnVm, ABasedLiteralIsTheIntegerOfItsValue)
         // does not list, and no value of WORD.
         {"rw := w * (-32768);", "Expression type conversion failed for MUL"},
     });
+}
+
+// The nine digits the build names as REAL's ends round to those ends and build; what rounds past
+// the largest REAL or to a subnormal is refused at its line, written or folded.
+TEST_F(StWidthRulesOnVm, RealLiteralsThatRoundToTheEndsOfRealBuildAsThoseEnds)
+{
+    const QString declarations = QStringLiteral("VAR_GLOBAL r : REAL AT %D100; q : REAL AT %D102; END_VAR");
+    const float largest = std::numeric_limits<float>::max();
+    const float smallest = std::numeric_limits<float>::min();
+    const RealCase ends[] = {
+        {"q := 3.40282347E+38;", largest},
+        {"q := -3.40282347E+38;", -largest},
+        {"q := 3.4028235E+38;", largest},
+        {"q := 1.17549435E-38;", smallest},
+        {"q := -1.17549435E-38;", -smallest},
+        {"q := 3.40282347E+38 * 1.0;", largest},
+        {"r := 3.40282347E+38; q := r / 2.0;", largest / 2},
+        {"r := 1.17549435E-38; q := r * 4.0;", smallest * 4},
+    };
+    expectRealEach(declarations, ends);
+    expectEachRefused(declarations, {
+        {"q := 3.4028236E+38;", "REAL constant 3.4028236E+38 lies past the largest REAL 3.40282347E+38"},
+        {"q := 3.40282347E+38 * 1.0000001;", "lies past the largest REAL"},
+        {"q := 1.1754942E-38;", "REAL constant 1.1754942E-38 lies below the smallest normal REAL 1.17549435E-38"},
+        {"q := 1.17549435E-38 / 2.0;", "lies below the smallest normal REAL"},
+    });
+}
+
+// REAL equality keeps its tolerance among finite values; where either side is an infinity or a
+// NaN it is exact: an infinity equals itself alone, a NaN neither equals nor differs.
+TEST_F(StWidthRulesOnVm, RealEqualityOfAnInfinityOrANanIsExact)
+{
+    const QString declarations = QStringLiteral(
+        "VAR_GLOBAL big : REAL AT %D100; inf : REAL AT %D102; ninf : REAL AT %D104; nan : REAL AT %D106; "
+        "five : REAL AT %D108; i : INT AT %D120; END_VAR");
+    const QString setup =
+        QStringLiteral("big := 3.0E38; five := 5.0; inf := big * 10.0; ninf := -inf; nan := inf - inf; i := 0; ");
+    auto holds = [](const char *relation) {
+        return QStringLiteral("IF %1 THEN i := 1; ELSE i := 2; END_IF;").arg(QString::fromUtf8(relation)).toStdString();
+    };
+    const std::vector<std::pair<const char *, qint64>> relations = {
+        {"inf = inf", 1},        {"ninf = ninf", 1},  {"inf = five", 2},       {"five = inf", 2},
+        {"inf = ninf", 2},       {"inf = big", 2},    {"inf <> inf", 2},       {"inf <> five", 1},
+        {"ninf <> big", 1},      {"nan = nan", 2},    {"nan = five", 2},       {"nan <> five", 2},
+        {"five = 5.000001", 1},  {"big = big * 1.0000001", 1},               {"five <> 5.0001", 1},
+    };
+    std::vector<std::string> codes;
+    std::vector<SelectionCase> cases;
+    codes.reserve(relations.size());
+    for (const auto &[relation, expected] : relations) {
+        codes.push_back(holds(relation));
+        cases.push_back({codes.back().c_str(), 120, kInt, expected});
+    }
+    expectEach(declarations, cases, setup);
 }
