@@ -1596,3 +1596,79 @@ TEST_F(StWidthRulesOnVm, RealEqualityOfAnInfinityOrANanIsExact)
     }
     expectEach(declarations, cases, setup);
 }
+
+// A division by zero raises its operation error and leaves the assignment's target as it was,
+// whether the quotient goes straight into it or through a temporary (inside an expression, a REAL
+// quotient, an unsigned one) that earlier statements of the scan left holding other values.
+TEST_F(StWidthRulesOnVm, ADivisionByZeroLeavesItsTargetAsItWasOnEveryRoad)
+{
+    const QString declarations = QStringLiteral(
+        "VAR_GLOBAL i : INT AT %D100; j : INT AT %D101; z : INT AT %D102; u : UINT AT %D103; uz : UINT AT %D104; "
+        "ud : UDINT AT %D106; udz : UDINT AT %D108; d : DINT AT %D110; dz : DINT AT %D112; r : REAL AT %D114; "
+        "x : REAL AT %D116; rz : REAL AT %D118; k : INT AT %D120; kd : DINT AT %D122; kr : REAL AT %D124; END_VAR");
+    // Values the temporaries hold before the division, none of them a target's.
+    const QString setup = QStringLiteral(
+        "j := 12; z := 0; u := 40000; uz := 0; ud := 3000000000; udz := 0; d := -9; dz := 0; x := 2.5; rz := 0.0; "
+        "k := (j * 3) + (j * 5); kd := (d * 3) + (d * 5); kr := (x * 3.0) + (x * 5.0); u := u / 7; ud := ud / 7; "
+        "i := 77; u := 77; ud := 77; d := 77; r := 77.0; ");
+    struct DivisionCase
+    {
+        const char *code;
+        int reg;
+        IntegerType type;  // of the target at D`reg`; a REAL's where bits is 0
+        int errorCode;
+    };
+    const IntegerType real{"REAL", 0, false};
+    const DivisionCase cases[] = {
+        {"i := j / z;", 100, kInt, 6705},
+        {"i := (j / z) + 1;", 100, kInt, 6705},
+        {"i := 1 + j / z * 2;", 100, kInt, 6705},
+        {"u := u / uz;", 103, kUint, 6705},
+        {"u := (u / uz) + 1;", 103, kUint, 6705},
+        {"ud := ud / udz;", 106, kUdint, 6705},
+        {"ud := (ud / udz) + 1;", 106, kUdint, 6705},
+        {"d := d / dz;", 110, kDint, 6705},
+        {"d := (d / dz) * 2;", 110, kDint, 6705},
+        {"r := x / 0.0;", 114, real, 6706},
+        {"r := x / rz;", 114, real, 6706},
+        {"r := (x / rz) + 1.0;", 114, real, 6706},
+    };
+    for (const DivisionCase &c : cases) {
+        SCOPED_TRACE(c.code);
+        if (!build(declarations, setup + QString::fromUtf8(c.code)))
+            continue;
+        scan(1);
+        if (c.type.bits == 0) {
+            const quint32 raw = quint32(d32(c.reg));
+            float value;
+            std::memcpy(&value, &raw, sizeof value);
+            EXPECT_EQ(value, 77.0f) << il.toStdString();
+        } else {
+            EXPECT_EQ(valueAt(c.reg, c.type), 77) << il.toStdString();
+        }
+        ASSERT_FALSE(host.errors.empty());
+        EXPECT_EQ(host.errors.back().code, c.errorCode);
+    }
+    // Divisors other than 0, a REAL one below the tolerance of REAL's = too: every quotient is stored.
+    host.errors.clear();
+    const QString divisors = QStringLiteral("z := 5; uz := 3; udz := 7; dz := 2; rz := 1.0E-30; ");
+    const SelectionCase quotients[] = {
+        {"i := j / z;", 100, kInt, 2},         {"i := (j / z) + 1;", 100, kInt, 3},
+        {"i := 1 + j / z * 2;", 100, kInt, 5}, {"u := u / uz;", 103, kUint, 25},
+        {"u := (u / uz) + 1;", 103, kUint, 26}, {"ud := ud / udz;", 106, kUdint, 11},
+        {"ud := (ud / udz) + 1;", 106, kUdint, 12}, {"d := (d / dz) * 2;", 110, kDint, 76},
+        {"IF (j / z) = 2 THEN i := 9; END_IF;", 100, kInt, 9},
+    };
+    expectEach(declarations, quotients, setup + divisors);
+    for (const char *code : {"r := x / rz;", "r := (x / rz) + 1.0;"}) {
+        SCOPED_TRACE(code);
+        if (!build(declarations, setup + divisors + QString::fromUtf8(code)))
+            continue;
+        scan(1);
+        const quint32 raw = quint32(d32(114));
+        float value;
+        std::memcpy(&value, &raw, sizeof value);
+        EXPECT_EQ(value, 2.5e30f) << il.toStdString();
+        expectNoError();
+    }
+}
