@@ -104,6 +104,14 @@ protected:
         return type.wrapped(raw);
     }
 
+    float realAt(int reg) const
+    {
+        const quint32 raw = quint32(d32(reg));
+        float value;
+        std::memcpy(&value, &raw, sizeof value);
+        return value;
+    }
+
     // Builds and runs each case's code after `setup`: the value at its register is the one due.
     template <typename Cases>
     void expectEach(const QString &declarations, const Cases &cases, const QString &setup = QString())
@@ -127,10 +135,7 @@ protected:
             if (!build(declarations, QString::fromUtf8(c.code)))
                 continue;
             scan(1);
-            const quint32 raw = quint32(d32(102));
-            float q;
-            std::memcpy(&q, &raw, sizeof q);
-            EXPECT_EQ(q, c.expected) << il.toStdString();
+            EXPECT_EQ(realAt(102), c.expected) << il.toStdString();
             expectNoError();
         }
     }
@@ -1639,10 +1644,7 @@ TEST_F(StWidthRulesOnVm, ADivisionByZeroLeavesItsTargetAsItWasOnEveryRoad)
             continue;
         scan(1);
         if (c.type.bits == 0) {
-            const quint32 raw = quint32(d32(c.reg));
-            float value;
-            std::memcpy(&value, &raw, sizeof value);
-            EXPECT_EQ(value, 77.0f) << il.toStdString();
+            EXPECT_EQ(realAt(c.reg), 77.0f) << il.toStdString();
         } else {
             EXPECT_EQ(valueAt(c.reg, c.type), 77) << il.toStdString();
         }
@@ -1665,10 +1667,7 @@ TEST_F(StWidthRulesOnVm, ADivisionByZeroLeavesItsTargetAsItWasOnEveryRoad)
         if (!build(declarations, setup + divisors + QString::fromUtf8(code)))
             continue;
         scan(1);
-        const quint32 raw = quint32(d32(114));
-        float value;
-        std::memcpy(&value, &raw, sizeof value);
-        EXPECT_EQ(value, 2.5e30f) << il.toStdString();
+        EXPECT_EQ(realAt(114), 2.5e30f) << il.toStdString();
         expectNoError();
     }
 }
