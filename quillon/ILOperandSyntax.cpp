@@ -6,6 +6,7 @@
 #include <plcmodel/ConstantSyntax.h>
 #include <plcmodel/OperandSyntax.h>
 #include <plcmodel/PlcVocabulary.h>
+#include <plcmodel/ValueLiteral.h>
 
 #include <QRegularExpression>
 
@@ -386,10 +387,7 @@ bool parseRealConstant(const QString &text, float *value)
     s.remove(QLatin1Char('_'));
     bool ok = false;
     const double d = s.toDouble(&ok);
-    if (!ok || !std::isfinite(d))
-        return false;
-    const double magnitude = std::fabs(d);
-    if (d != 0.0 && (magnitude < 1.1754943508222875e-38 || magnitude > 3.4028234663852886e38))
+    if (!ok || !realConstantFits(d))
         return false;
     *value = float(d);
     return true;

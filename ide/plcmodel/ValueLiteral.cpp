@@ -9,6 +9,7 @@
 #include <QtEndian>
 
 #include <cmath>
+#include <limits>
 
 namespace K = PLC_TypeKind;
 
@@ -187,12 +188,17 @@ bool parseIntegerLiteral(const QString &text, qint64 *value)
     return true;
 }
 
+bool realConstantFits(double value)
+{
+    const float rounded = float(value);
+    return value == 0 || (std::isfinite(rounded) && std::fabs(rounded) >= std::numeric_limits<float>::min());
+}
+
 double parseRealLiteral(const QString &text, bool *ok)
 {
     bool read = false;
     const double value = parseRealText(text, &read);
-    const double magnitude = std::fabs(value);
-    const bool inRange = value == 0 || (magnitude >= 1.1754943508222875e-38 && magnitude <= 3.4028234663852886e38);
+    const bool inRange = realConstantFits(value);
     if (ok)
         *ok = read && inRange;
     return read && inRange ? value : 0;

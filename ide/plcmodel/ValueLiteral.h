@@ -21,6 +21,10 @@ enum : qint32 {
 };
 }
 
+// Whether a REAL the code words and the PLC's memory hold: 0 or a value that rounds to nearest to a finite
+// normal single, as the largest REAL's nine digits 3.40282347E+38 do though they lie a little past it.
+bool realConstantFits(double value);
+
 // Literal texts to value bytes (little-endian, laid out by the type).
 bool parseIntegerLiteral(const QString &text, qint64 *value);
 double parseRealLiteral(const QString &text, bool *ok);

@@ -322,6 +322,16 @@ private:
     bool emitForArithmeticInto(const char *name, const PLC_VAR_PTR &left, const PLC_VAR_PTR &right,
                                const PLC_VAR_PTR &target, int line);
     // Expressions.
+    // A division by zero leaves its statement as a read outside an array does, the target as it was: where
+    // the divisor may be 0 its zero test comes before the division and a jump past the statement after it.
+    // The assignment's whole division waits for the store, since the quotient may be written into the
+    // target itself. Empty where the divisor is a constant other than 0 or no statement is compiled.
+    QString zeroDivisorTest(const PLC_VAR_PTR &divisor, int stLine);
+    void leaveStatementWhereSet(const QString &bit, int line);
+    antlr4::ParserRuleContext *binaryOperatorOf(antlr4::tree::ParseTree *expression) const;
+    QString zeroDivisorBit;
+    antlr4::ParserRuleContext *wholeDivision = nullptr;
+    QString wholeDivisionZeroBit;
     antlrcpp::Any binaryOperation(antlr4::ParserRuleContext *ctx);
     antlrcpp::Any combineOperands(antlr4::ParserRuleContext *ctx, const antlrcpp::Any &leftResult);
     PLC_VAR_PTR intoDeadOperand(const PLC_VAR_PTR &left, const PLC_VAR_PTR &result, int words, int flags, int lines);

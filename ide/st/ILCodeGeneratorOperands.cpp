@@ -66,21 +66,19 @@ QString resolvedStringText(const QString &literal, bool *ok)
 
 } // namespace
 
-// A REAL constant the PLC's code holds: 0.0 or a normal REAL; a subnormal or one past the
-// largest REAL is refused at its line, as the code words hold neither.
+// A REAL constant the PLC's code holds: 0.0 or one that rounds to a normal REAL; what rounds to a
+// subnormal or past the largest REAL is refused at its line, as the code words hold neither.
 PLC_VAR_PTR ILCodeGenerator::realConstantOrRefusal(double value, const QString &written, int line)
 {
-    const double magnitude = std::fabs(value);
-    if (value != 0.0 && magnitude < double(std::numeric_limits<float>::min())) {
-        reportError(QStringLiteral("Error"),
-                    tr("REAL constant %1 lies below the smallest normal REAL 1.17549435E-38: write 0.0 or a value "
-                       "of at least that magnitude").arg(written),
-                    line);
-        return nullptr;
-    }
-    if (!std::isfinite(value) || magnitude > double(std::numeric_limits<float>::max())) {
-        reportError(QStringLiteral("Error"),
-                    tr("REAL constant %1 lies past the largest REAL 3.40282347E+38").arg(written), line);
+    if (!realConstantFits(value)) {
+        if (std::isfinite(float(value)))
+            reportError(QStringLiteral("Error"),
+                        tr("REAL constant %1 lies below the smallest normal REAL 1.17549435E-38: write 0.0 or a "
+                           "value of at least that magnitude").arg(written),
+                        line);
+        else
+            reportError(QStringLiteral("Error"),
+                        tr("REAL constant %1 lies past the largest REAL 3.40282347E+38").arg(written), line);
         return nullptr;
     }
     return makeRealConstant(value, PLC_TypeKind::Real);

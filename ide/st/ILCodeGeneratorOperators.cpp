@@ -501,8 +501,57 @@ antlrcpp::Any ILCodeGenerator::binaryOperation(antlr4::ParserRuleContext *ctx)
             if (placed != result)
                 value = makeValueResult(std::move(placed));
         }
+        if (QString bit = std::exchange(zeroDivisorBit, QString()); !bit.isEmpty()) {
+            if (*it == wholeDivision)
+                wholeDivisionZeroBit = std::move(bit);
+            else
+                leaveStatementWhereSet(bit, sourceLine(*it));
+        }
     }
     return value;
+}
+
+antlr4::ParserRuleContext *ILCodeGenerator::binaryOperatorOf(antlr4::tree::ParseTree *expression) const
+{
+    while (isOperatorRule(sttree::ruleIndex(expression))) {
+        auto *rule = static_cast<antlr4::ParserRuleContext *>(expression);
+        if (rule->children.size() == 3)
+            return rule;
+        if (rule->children.size() != 1)
+            return nullptr;
+        expression = rule->children.front();
+    }
+    return nullptr;
+}
+
+QString ILCodeGenerator::zeroDivisorTest(const PLC_VAR_PTR &divisor, int stLine)
+{
+    if (!statementExit)
+        return QString();
+    const bool real = isKind(divisor, PLC_TypeKind::Real);
+    if (hasConstantValue(divisor))
+        return (real ? constRealValue(divisor) == 0.0 : constIntValue(divisor) == 0) ? QStringLiteral("SM0")
+                                                                                     : QString();
+    bool handled = false;
+    // A REAL divisor is 0 exactly, -0.0 too: its bits but the sign are 0, whereas REAL's = holds within a tolerance.
+    const PLC_VAR_PTR tested =
+        real ? emitStandardCall(QStringLiteral("AND"),
+                                {viewAs(divisor, PLC_TypeKind::Dword), makeIntConstant(0x7FFFFFFF, PLC_TypeKind::Dword)},
+                                stLine, &handled, false)
+             : divisor;
+    const PLC_VAR_PTR zero =
+        tested ? emitStandardCall(QStringLiteral("EQ"),
+                                  {tested, makeIntConstant(0, effectiveTypeKind(tested->dataType()))}, stLine,
+                                  &handled, false)
+               : nullptr;
+    return zero ? zero->address() : QString();
+}
+
+void ILCodeGenerator::leaveStatementWhereSet(const QString &bit, int line)
+{
+    if (statementExit->label.isEmpty())
+        statementExit->label = newLabel();
+    emitLine(QStringLiteral("JMP %1 %2").arg(bit, statementExit->label), line);
 }
 
 // Once an operator has read its left operand, a temporary holding that operand is free: the
@@ -686,6 +735,8 @@ antlrcpp::Any ILCodeGenerator::combineOperands(antlr4::ParserRuleContext *ctx, c
         reportNoCommonInteger(name, {left, right}, stLine);
         return makeValueResult(nullptr);
     }
+    if (op == STParser::DIV)
+        zeroDivisorBit = zeroDivisorTest(second, stLine);
     if (const qint32 kind = divides ? narrowUnsignedKind(first, second) : qint32(PLC_TypeKind::Invalid);
         kind != PLC_TypeKind::Invalid) {
         if (const PLC_VAR_PTR result = unsignedDivision(name, first, second, kind, stLine))

@@ -255,8 +255,11 @@ antlrcpp::Any ILCodeGenerator::visitAssignmentStmt(STParser::AssignmentStmtConte
     }
 
     const qint32 outerKind = std::exchange(expectedKind, effectiveTypeKind(*destination));
+    antlr4::ParserRuleContext *const outerDivision = std::exchange(wholeDivision, binaryOperatorOf(expression));
     const antlrcpp::Any result = expression ? visit(expression) : antlrcpp::Any();
     expectedKind = outerKind;
+    wholeDivision = outerDivision;
+    const QString zeroDivisor = std::exchange(wholeDivisionZeroBit, QString());
     if (result.isNull()) {
         reportError(kError, tr("Expression evaluation has no result, assigning to ") + destination->name(), line);
         return done;
@@ -317,8 +320,19 @@ antlrcpp::Any ILCodeGenerator::visitAssignmentStmt(STParser::AssignmentStmtConte
     if (!move.isEmpty()) {
         const QString from = operandText(source, line);
         const QString to = operandText(destination, line);
-        if (!retargetLastLine(move, source, from, to))
+        // A failed division leaves a quotient it writes straight into the target as it was; any other
+        // line that writes the target is jumped past.
+        const bool quotientLast = !ilLines.isEmpty() && ilLines.last().startsWith(QLatin1String("DIV"));
+        if (retargetLastLine(move, source, from, to)) {
+            if (!zeroDivisor.isEmpty() && !quotientLast) {
+                leaveStatementWhereSet(zeroDivisor, line);
+                ilLines.swapItemsAt(ilLines.size() - 1, ilLines.size() - 2);
+            }
+        } else {
+            if (!zeroDivisor.isEmpty())
+                leaveStatementWhereSet(zeroDivisor, line);
             emitLine(move, line);
+        }
     }
     releaseTemps();
     return done;

@@ -5,7 +5,9 @@
 
 // The equality of two REALs as the machine's compare instructions that write a bit test it: equal
 // within max(|a|, |b|, 1) x 4 x 2^-23, so that a value computed in single precision still equals
-// the literal it was meant to be. The compiler folds constants by the same rule.
+// the literal it was meant to be. Where either is no finite number they compare exactly: an infinity
+// equals itself alone, lest its infinite tolerance take in every value. The compiler folds constants by the
+// same rule.
 namespace CodeWord {
 
 inline double realEqualityTolerance(float a, float b)
@@ -16,6 +18,8 @@ inline double realEqualityTolerance(float a, float b)
 // False where either is a NaN.
 inline bool realsEqual(float a, float b)
 {
+    if (!std::isfinite(a) || !std::isfinite(b))
+        return a == b;
     return realEqualityTolerance(a, b) >= std::fabs(double(a) - double(b));
 }
 

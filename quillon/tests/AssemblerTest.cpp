@@ -60,6 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, AssembleError,
     ::testing::Values(
         ErrorCase{"unknown_mnemonic", "LD X0\rXYZ D0\rOUT Y0", 2, "Unknown instruction XYZ"},
+        ErrorCase{"real_rounding_past_the_largest", "MOV E-3.4028236E+38 D0", 1, "Number out of range: E-3.4028236E+38"},
+        ErrorCase{"real_rounding_to_a_subnormal", "MOV E1.1754942E-38 D0", 1, "Number out of range: E1.1754942E-38"},
         ErrorCase{"compare_not_in_catalogue", "LD> D0 K1", 1, "Unknown instruction LD>"},
         ErrorCase{"operand_no_encoder_accepts", "LD FOO", 1, "Invalid operand FOO of LD"},
         ErrorCase{"qualified_operand", "MOV GVL::D10 D0", 1, "Invalid operand GVL::D10 of MOV"},

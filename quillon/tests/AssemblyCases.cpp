@@ -85,6 +85,11 @@ const std::vector<AssemblyCase> &assemblyCases()
         AssemblyCase{"mov_hex", "MOV 16#FF_FF D0", {0x0028, 0x80FF, 0x80FF, 0x8600, 0x8600}, "MOV K-1 D0"},
         AssemblyCase{"mov_time", "MOV T#1s D0", {0x0028, 0x80E8, 0x8003, 0x8600, 0x8600}, "MOV K1000 D0"},
         AssemblyCase{"mov_real", "MOV E1.5 D0", {0x0028, 0x8000, 0x9000, 0x80C0, 0x803F, 0x8600, 0x8600}},
+        // The nine digits of REAL's ends lie a little past them in double and round to them.
+        AssemblyCase{"mov_real_largest", "MOV E3.40282347E+38 D0", {0x0028, 0x80FF, 0x90FF, 0x807F, 0x807F, 0x8600, 0x8600},
+                     "MOV E3.40282347e+38 D0"},
+        AssemblyCase{"mov_real_smallest_normal", "MOV E-1.17549435E-38 D0",
+                     {0x0028, 0x8000, 0x9000, 0x8080, 0x8080, 0x8600, 0x8600}, "MOV E-1.1754944e-38 D0"},
         AssemblyCase{"mov_string", "MOV 'abc' D0", {0x0028, 0x8A61, 0x8262, 0x8A63, 0x8300, 0x8600, 0x8600}},
         AssemblyCase{"mov_bit_group", "MOV K8M100 K1X10",
                      {0x0028, 0x8464, 0x9080, 0x8408, 0x8200}},

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <random>
 
 namespace {
@@ -103,6 +104,14 @@ protected:
         return type.wrapped(raw);
     }
 
+    float realAt(int reg) const
+    {
+        const quint32 raw = quint32(d32(reg));
+        float value;
+        std::memcpy(&value, &raw, sizeof value);
+        return value;
+    }
+
     // Builds and runs each case's code after `setup`: the value at its register is the one due.
     template <typename Cases>
     void expectEach(const QString &declarations, const Cases &cases, const QString &setup = QString())
@@ -126,10 +135,7 @@ protected:
             if (!build(declarations, QString::fromUtf8(c.code)))
                 continue;
             scan(1);
-            const quint32 raw = quint32(d32(102));
-            float q;
-            std::memcpy(&q, &raw, sizeof q);
-            EXPECT_EQ(q, c.expected) << il.toStdString();
+            EXPECT_EQ(realAt(102), c.expected) << il.toStdString();
             expectNoError();
         }
     }
@@ -1584,4 +1590,128 @@ TEST_F(StWidthRulesOnVm, ABasedLiteralIsTheIntegerOfItsValue)
         // does not list, and no value of WORD.
         {"rw := w * (-32768);", "Expression type conversion failed for MUL"},
     });
+}
+
+// The nine digits the build names as REAL's ends round to those ends and build; what rounds past
+// the largest REAL or to a subnormal is refused at its line, written or folded.
+TEST_F(StWidthRulesOnVm, RealLiteralsThatRoundToTheEndsOfRealBuildAsThoseEnds)
+{
+    const QString declarations = QStringLiteral("VAR_GLOBAL r : REAL AT %D100; q : REAL AT %D102; END_VAR");
+    const float largest = std::numeric_limits<float>::max();
+    const float smallest = std::numeric_limits<float>::min();
+    const RealCase ends[] = {
+        {"q := 3.40282347E+38;", largest},
+        {"q := -3.40282347E+38;", -largest},
+        {"q := 3.4028235E+38;", largest},
+        {"q := 1.17549435E-38;", smallest},
+        {"q := -1.17549435E-38;", -smallest},
+        {"q := 3.40282347E+38 * 1.0;", largest},
+        {"r := 3.40282347E+38; q := r / 2.0;", largest / 2},
+        {"r := 1.17549435E-38; q := r * 4.0;", smallest * 4},
+    };
+    expectRealEach(declarations, ends);
+    expectEachRefused(declarations, {
+        {"q := 3.4028236E+38;", "REAL constant 3.4028236E+38 lies past the largest REAL 3.40282347E+38"},
+        {"q := 3.40282347E+38 * 1.0000001;", "lies past the largest REAL"},
+        {"q := 1.1754942E-38;", "REAL constant 1.1754942E-38 lies below the smallest normal REAL 1.17549435E-38"},
+        {"q := 1.17549435E-38 / 2.0;", "lies below the smallest normal REAL"},
+    });
+}
+
+// REAL equality keeps its tolerance among finite values; where either side is an infinity or a
+// NaN it is exact: an infinity equals itself alone, a NaN neither equals nor differs.
+TEST_F(StWidthRulesOnVm, RealEqualityOfAnInfinityOrANanIsExact)
+{
+    const QString declarations = QStringLiteral(
+        "VAR_GLOBAL big : REAL AT %D100; inf : REAL AT %D102; ninf : REAL AT %D104; nan : REAL AT %D106; "
+        "five : REAL AT %D108; i : INT AT %D120; END_VAR");
+    const QString setup =
+        QStringLiteral("big := 3.0E38; five := 5.0; inf := big * 10.0; ninf := -inf; nan := inf - inf; i := 0; ");
+    auto holds = [](const char *relation) {
+        return QStringLiteral("IF %1 THEN i := 1; ELSE i := 2; END_IF;").arg(QString::fromUtf8(relation)).toStdString();
+    };
+    const std::vector<std::pair<const char *, qint64>> relations = {
+        {"inf = inf", 1},        {"ninf = ninf", 1},  {"inf = five", 2},       {"five = inf", 2},
+        {"inf = ninf", 2},       {"inf = big", 2},    {"inf <> inf", 2},       {"inf <> five", 1},
+        {"ninf <> big", 1},      {"nan = nan", 2},    {"nan = five", 2},       {"nan <> five", 2},
+        {"five = 5.000001", 1},  {"big = big * 1.0000001", 1},               {"five <> 5.0001", 1},
+    };
+    std::vector<std::string> codes;
+    std::vector<SelectionCase> cases;
+    codes.reserve(relations.size());
+    for (const auto &[relation, expected] : relations) {
+        codes.push_back(holds(relation));
+        cases.push_back({codes.back().c_str(), 120, kInt, expected});
+    }
+    expectEach(declarations, cases, setup);
+}
+
+// A division by zero raises its operation error and leaves the assignment's target as it was,
+// whether the quotient goes straight into it or through a temporary (inside an expression, a REAL
+// quotient, an unsigned one) that earlier statements of the scan left holding other values.
+TEST_F(StWidthRulesOnVm, ADivisionByZeroLeavesItsTargetAsItWasOnEveryRoad)
+{
+    const QString declarations = QStringLiteral(
+        "VAR_GLOBAL i : INT AT %D100; j : INT AT %D101; z : INT AT %D102; u : UINT AT %D103; uz : UINT AT %D104; "
+        "ud : UDINT AT %D106; udz : UDINT AT %D108; d : DINT AT %D110; dz : DINT AT %D112; r : REAL AT %D114; "
+        "x : REAL AT %D116; rz : REAL AT %D118; k : INT AT %D120; kd : DINT AT %D122; kr : REAL AT %D124; END_VAR");
+    // Values the temporaries hold before the division, none of them a target's.
+    const QString setup = QStringLiteral(
+        "j := 12; z := 0; u := 40000; uz := 0; ud := 3000000000; udz := 0; d := -9; dz := 0; x := 2.5; rz := 0.0; "
+        "k := (j * 3) + (j * 5); kd := (d * 3) + (d * 5); kr := (x * 3.0) + (x * 5.0); u := u / 7; ud := ud / 7; "
+        "i := 77; u := 77; ud := 77; d := 77; r := 77.0; ");
+    struct DivisionCase
+    {
+        const char *code;
+        int reg;
+        IntegerType type;  // of the target at D`reg`; a REAL's where bits is 0
+        int errorCode;
+    };
+    const IntegerType real{"REAL", 0, false};
+    const DivisionCase cases[] = {
+        {"i := j / z;", 100, kInt, 6705},
+        {"i := (j / z) + 1;", 100, kInt, 6705},
+        {"i := 1 + j / z * 2;", 100, kInt, 6705},
+        {"u := u / uz;", 103, kUint, 6705},
+        {"u := (u / uz) + 1;", 103, kUint, 6705},
+        {"ud := ud / udz;", 106, kUdint, 6705},
+        {"ud := (ud / udz) + 1;", 106, kUdint, 6705},
+        {"d := d / dz;", 110, kDint, 6705},
+        {"d := (d / dz) * 2;", 110, kDint, 6705},
+        {"r := x / 0.0;", 114, real, 6706},
+        {"r := x / rz;", 114, real, 6706},
+        {"r := (x / rz) + 1.0;", 114, real, 6706},
+    };
+    for (const DivisionCase &c : cases) {
+        SCOPED_TRACE(c.code);
+        if (!build(declarations, setup + QString::fromUtf8(c.code)))
+            continue;
+        scan(1);
+        if (c.type.bits == 0) {
+            EXPECT_EQ(realAt(c.reg), 77.0f) << il.toStdString();
+        } else {
+            EXPECT_EQ(valueAt(c.reg, c.type), 77) << il.toStdString();
+        }
+        ASSERT_FALSE(host.errors.empty());
+        EXPECT_EQ(host.errors.back().code, c.errorCode);
+    }
+    // Divisors other than 0, a REAL one below the tolerance of REAL's = too: every quotient is stored.
+    host.errors.clear();
+    const QString divisors = QStringLiteral("z := 5; uz := 3; udz := 7; dz := 2; rz := 1.0E-30; ");
+    const SelectionCase quotients[] = {
+        {"i := j / z;", 100, kInt, 2},         {"i := (j / z) + 1;", 100, kInt, 3},
+        {"i := 1 + j / z * 2;", 100, kInt, 5}, {"u := u / uz;", 103, kUint, 25},
+        {"u := (u / uz) + 1;", 103, kUint, 26}, {"ud := ud / udz;", 106, kUdint, 11},
+        {"ud := (ud / udz) + 1;", 106, kUdint, 12}, {"d := (d / dz) * 2;", 110, kDint, 76},
+        {"IF (j / z) = 2 THEN i := 9; END_IF;", 100, kInt, 9},
+    };
+    expectEach(declarations, quotients, setup + divisors);
+    for (const char *code : {"r := x / rz;", "r := (x / rz) + 1.0;"}) {
+        SCOPED_TRACE(code);
+        if (!build(declarations, setup + divisors + QString::fromUtf8(code)))
+            continue;
+        scan(1);
+        EXPECT_EQ(realAt(114), 2.5e30f) << il.toStdString();
+        expectNoError();
+    }
 }

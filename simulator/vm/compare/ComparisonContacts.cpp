@@ -15,14 +15,15 @@ bool holdsReal(Relation r, float a, float b)
     constexpr float eps = 1e-5f;
     if (std::isnan(a) || std::isnan(b))
         return false;
-    const float d = a - b;
+    // An infinity equals itself: its difference from itself would be a NaN.
+    const float d = a == b ? 0.0f : a - b;
     switch (r) {
     case Relation::Equal: return std::fabs(d) <= eps;
     case Relation::Greater: return d > eps;
-    case Relation::Less: return (b - a) > eps;
+    case Relation::Less: return -d > eps;
     case Relation::NotEqual: return std::fabs(d) > eps;
     case Relation::LessEqual: return d <= eps;
-    case Relation::GreaterEqual: return (b - a) <= eps;
+    case Relation::GreaterEqual: return -d <= eps;
     }
     return false;
 }

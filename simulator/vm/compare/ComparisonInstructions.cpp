@@ -50,8 +50,8 @@ void compareThree(VmContext &ctx, quint16)
     (void)vmDecodeEach(ctx, slots, 3);
     bool flags[3];
     if constexpr (kind == IecKind::Real) {
-        flags[0] = double(a) - double(b) > CodeWord::realEqualityTolerance(a, b);
-        flags[1] = !flags[0] && CodeWord::realsEqual(a, b);
+        flags[1] = CodeWord::realsEqual(a, b);
+        flags[0] = !flags[1] && a > b;
         flags[2] = !flags[0] && !flags[1];
     } else {
         flags[0] = a > b;

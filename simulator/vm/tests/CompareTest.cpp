@@ -4,6 +4,9 @@ using namespace Asm;
 
 namespace {
 
+const float kInfinity = std::numeric_limits<float>::infinity();
+const float kNaN = std::numeric_limits<float>::quiet_NaN();
+
 struct ContactCase
 {
     const char *name;
@@ -35,7 +38,13 @@ INSTANTIATE_TEST_SUITE_P(Relations, CompareContact, ::testing::Values(
     ContactCase{"real_eq_outside_tolerance", 0x0280, real(1.0f), real(1.0001f), false},
     ContactCase{"real_gt_below_tolerance", 0x0281, real(1.000001f), real(1.0f), false},
     ContactCase{"real_lt", 0x0282, real(1.0f), real(2.0f), true},
-    ContactCase{"real_nan_is_false", 0x0283, real(std::numeric_limits<float>::quiet_NaN()), real(1.0f), false}),
+    ContactCase{"real_nan_is_false", 0x0283, real(std::numeric_limits<float>::quiet_NaN()), real(1.0f), false},
+    // Past the finite values equality is exact: an infinity's tolerance would take in every value.
+    ContactCase{"real_eq_infinity_itself", 0x0280, real(kInfinity), real(kInfinity), true},
+    ContactCase{"real_eq_infinity_and_finite", 0x0280, real(kInfinity), real(5.0f), false},
+    ContactCase{"real_eq_largest_and_infinity", 0x0280, real(3.4028235e38f), real(kInfinity), false},
+    ContactCase{"real_eq_nan_itself", 0x0280, real(kNaN), real(kNaN), false},
+    ContactCase{"real_ne_infinity_and_finite", 0x0283, real(-kInfinity), real(5.0f), true}),
     [](const auto &info) { return std::string(info.param.name); });
 
 class Compare : public VmFixture {};
@@ -98,7 +107,11 @@ INSTANTIATE_TEST_SUITE_P(Relations, CompareToBit, ::testing::Values(
     BitCase{"equal_real_outside", 0x041B, real(1.0f), real(1.000001f), false},
     BitCase{"equal_real_small_floor", 0x041B, real(0.0f), real(4.0e-7f), true},
     BitCase{"less_equal_real_exact", 0x0417, real(1.0f), real(0.9999999f), false},
-    BitCase{"not_equal_real_nan", 0x0415, real(std::numeric_limits<float>::quiet_NaN()), real(1.0f), false}),
+    BitCase{"not_equal_real_nan", 0x0415, real(std::numeric_limits<float>::quiet_NaN()), real(1.0f), false},
+    BitCase{"equal_real_infinity_itself", 0x041B, real(-kInfinity), real(-kInfinity), true},
+    BitCase{"equal_real_infinity_and_finite", 0x041B, real(kInfinity), real(5.0f), false},
+    BitCase{"not_equal_real_infinity_itself", 0x0415, real(kInfinity), real(kInfinity), false},
+    BitCase{"not_equal_real_infinity_and_finite", 0x0415, real(kInfinity), real(-1.0e30f), true}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(Compare, ThreeBitCompareCrossesIntoTheNextWord)
@@ -137,6 +150,15 @@ TEST_F(Compare, RealThreeBitWithNaN)
     plcWriteU16(Device::kRelayBytes, 0xFFFF);
     scan();
     EXPECT_EQ(plcReadU16(Device::kRelayBytes) & 0x707, 0x004) << "compare: only D+2; zone: none";
+}
+
+TEST_F(Compare, RealThreeBitWithInfinity)
+{
+    load(Program{w({LD, SM(0), 0x00ED}), real(kInfinity), real(5.0f), B(M(0)), w({0x00ED}), real(kInfinity),
+                 real(kInfinity), B(M(8)), w({END})});
+    setBit(SM(0), true);
+    scan();
+    EXPECT_EQ(plcReadU16(Device::kRelayBytes) & 0x707, 0x201) << "inf against 5: greater; against inf: equal";
 }
 
 TEST_F(Compare, ProtectedDestinationBitStays)

@@ -129,10 +129,12 @@ std::optional<Value> realBinary(const QString &op, const Value &l, const Value &
             state.forms |= ReferenceForms(constantsAlone ? ReferenceForm::RealEqualityOfNearConstants
                                                    : ReferenceForm::RealEqualityOfNearValues);
         // The machine's equality of REAL: values apart by no more than four units of the last
-        // place of the larger of them (of 1.0 at least) are equal.
-        const bool equal = apart <= size * 4.0 * std::ldexp(1.0, -23);
+        // place of the larger of them (of 1.0 at least) are equal; an infinity equals itself alone
+        // and a NaN neither equals nor differs.
+        const bool finite = std::isfinite(a) && std::isfinite(b);
+        const bool equal = finite ? apart <= size * 4.0 * std::ldexp(1.0, -23) : a == b;
         const bool holds = op == QLatin1String("=")    ? equal
-                           : op == QLatin1String("<>") ? !equal
+                           : op == QLatin1String("<>") ? !equal && !std::isnan(a) && !std::isnan(b)
                            : op == QLatin1String("<")  ? a < b
                            : op == QLatin1String(">")  ? a > b
                            : op == QLatin1String("<=") ? a <= b
