@@ -186,6 +186,7 @@ TEST_F(ToolWidgets, TheSVYPageShowsTwoNumberedSubmodules)
     EXPECT_EQ(numbers, (QStringList{"1", "SVY-8DI", "2", "SVY-8DO"}));
     EXPECT_TRUE(page->isAncestorOf(coupler.submodules.at(1)));
     EXPECT_FALSE(page->isAncestorOf(coupler.submodules.at(2)));
+    page->show();
     EXPECT_TRUE(coupler.submodules.at(0)->findChild<QLabel *>("IP")->isHidden());
 }
 
