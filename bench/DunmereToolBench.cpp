@@ -104,7 +104,7 @@ void loadSixtyFourCouplers(benchmark::State &state)
 BENCHMARK(loadSixtyFourCouplers)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The tool opened over the IDE as the IDE shows it, its application style sheet on every widget: from the entry
-// call to the first paint of its window with every coupler loaded.
+// call to the first paint of its window with every coupler loaded. Target: under 100 ms.
 void openCouplersInTheIdeLook(benchmark::State &state)
 {
     QFile sheet(QStringLiteral(QUORVANTIS_SOURCE_DIR "/ide/main/resources/styles/styles.qss"));
@@ -156,7 +156,8 @@ void openLinkedDevicesPage(benchmark::State &state)
 }
 BENCHMARK(openLinkedDevicesPage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// The floor of loadSixtyFourCouplers: the widgets its window holds, made
+// What loadSixtyFourCouplers would cost if every picture frame were made at
+// the opening (the tool makes a strip's frames when it is first shown): made
 // straight from the same descriptions (parsed with QXmlStreamReader): a tree
 // row and a picture frame (band, name and picture labels) per coupler and
 // sub-module, a strip per coupler with the tool's look, the first strip on

@@ -39,15 +39,31 @@ moduleFrame::moduleFrame(const QString &moduleName, const QString &moduleFolder,
     setObjectName(QStringLiteral("moduleFrame"));
     setWindowTitle(QStringLiteral("Form"));
     resize(68, 379);
+    const QSize shown = picture(pixmapPath).size();
+    setFixedSize(shown.width() + 1, shown.height() + 45);
+}
+
+// An entry's band, name and picture are made when it is first shown: of the
+// entries of every coupler only the shown coupler's are drawn at the opening.
+void moduleFrame::makeFace()
+{
+    if (ipLabel)
+        return;
     auto *layout = new QVBoxLayout(this);
     layout->setSpacing(0);
     layout->setContentsMargins(0, 0, 0, 0);
     ipLabel = new QLabel(this);
     ipLabel->setObjectName(QStringLiteral("IP"));
     ipLabel->setMaximumHeight(20);
-    ipLabel->setStyleSheet(QStringLiteral("background-color: rgb(0, 64, 152);"));
+    // The band's look is the label's: a number in rich text would make each
+    // band a text document.
+    ipLabel->setStyleSheet(
+        QStringLiteral("background-color: rgb(0, 64, 152); color: #FFFFFF; font-size: 12pt; font-weight: bold;"));
+    ipLabel->setTextFormat(Qt::PlainText);
     ipLabel->setAlignment(Qt::AlignCenter);
     ipLabel->setWordWrap(false);
+    ipLabel->setText(QString::number(bandNumber));
+    ipLabel->setHidden(bandHidden);
     nameLabel = new QLabel(this);
     nameLabel->setObjectName(QStringLiteral("name"));
     nameLabel->setMaximumHeight(25);
@@ -57,6 +73,7 @@ moduleFrame::moduleFrame(const QString &moduleName, const QString &moduleFolder,
     nameLabel->setFont(nameFont);
     nameLabel->setAlignment(Qt::AlignCenter);
     nameLabel->setText(showName);
+    nameLabel->setHidden(nameHidden);
     pictureLabel = new QLabel(this);
     pictureLabel->setObjectName(QStringLiteral("label"));
     pictureLabel->setScaledContents(true);
@@ -66,8 +83,14 @@ moduleFrame::moduleFrame(const QString &moduleName, const QString &moduleFolder,
     const QPixmap shown = picture(pixmapPath);
     pictureLabel->setPixmap(shown);
     pictureLabel->setFixedSize(shown.size());
-    setFixedSize(shown.width() + 1, shown.height() + 45);
-    showBandNumber(0);
+    pictureLabel->show();
+}
+
+void moduleFrame::showEvent(QShowEvent *event)
+{
+    // Its labels are shown with it: made now, they are not in the show that comes down from the strip.
+    makeFace();
+    QWidget::showEvent(event);
 }
 
 moduleFrame::~moduleFrame()
@@ -89,7 +112,9 @@ void moduleFrame::setSlotNumber(const QString &text) { slot = text.toInt(); }
 
 void moduleFrame::showBandNumber(int number)
 {
-    ipLabel->setText(QStringLiteral("<b><span style=\"font-size:12pt;color:#FFFFFF\">%1</span></b>").arg(number));
+    bandNumber = number;
+    if (ipLabel)
+        ipLabel->setText(QString::number(number));
 }
 
 int moduleFrame::slotNumber() const { return slot; }
@@ -108,17 +133,18 @@ void moduleFrame::unhighlight()
 
 void moduleFrame::hideCaption()
 {
-    ipLabel->hide();
-    nameLabel->hide();
+    bandHidden = nameHidden = true;
+    if (ipLabel) {
+        ipLabel->hide();
+        nameLabel->hide();
+    }
 }
 
 void moduleFrame::showCaption()
 {
-    // Only a caption hidden before needs showing: show() on the others would
-    // polish them now, long before their strip is on screen.
-    for (QLabel *label : {ipLabel, pictureLabel})
-        if (label->isHidden() && label->testAttribute(Qt::WA_WState_ExplicitShowHide))
-            label->show();
+    bandHidden = false;
+    if (ipLabel)
+        ipLabel->setHidden(false);
 }
 
 void moduleFrame::showPages()

@@ -57,14 +57,19 @@ public:
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
-    QLabel *ipLabel;
-    QLabel *nameLabel;
-    QLabel *pictureLabel;
+    QLabel *ipLabel = nullptr;
+    QLabel *nameLabel = nullptr;
+    QLabel *pictureLabel = nullptr;
 
 private:
+    void makeFace();
     void reshowPages();
     void showGroupTitle();
 
     int slot = 0;
+    int bandNumber = 0;
+    bool bandHidden = false;
+    bool nameHidden = false;
 };

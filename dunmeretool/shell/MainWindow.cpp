@@ -358,7 +358,7 @@ void MainWindow::on_treeWidget_itemSelectionChanged()
         return;
     if (row->kind == 0) {
         auto *coupler = static_cast<module *>(row);
-        showCoupler(coupler);
+        showCoupler(coupler, false);
         setHighlighted(coupler);
         moduleInfo->clearSubmodule();
         coupler->showPages();
@@ -380,7 +380,7 @@ void MainWindow::selectCouplerAt(int index)
     module *coupler = couplers.at(index);
     coupler->setExpanded(true);
     if (treeWidget->currentItem() == coupler) {
-        showCoupler(coupler);
+        showCoupler(coupler, false);
         setHighlighted(coupler);
         moduleInfo->clearSubmodule();
         // Shown already when the host's list was loaded with it selected.
@@ -462,9 +462,12 @@ bool MainWindow::addCoupler(const QString &type, const QString &address, const Q
 
 void MainWindow::showAdded(module *coupler)
 {
-    showCoupler(coupler);
+    // Its pages are made once: by the selection the tree row takes, or here when it had it already.
+    showCoupler(coupler, false);
     setHighlighted(coupler);
     treeWidget->setCurrentItem(coupler);
+    if (!coupler->pagesShown())
+        coupler->showPages();
 }
 
 void MainWindow::addHostCouplers(const QList<ModuleParameter> &modules, int shown)

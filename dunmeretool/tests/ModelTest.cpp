@@ -402,6 +402,7 @@ TEST_F(ModuleModel, APictureChangedOnDiskIsShownByTheNextEntry)
 {
     const auto pictureSize = [] {
         submodule sub("TR-16DI", "TR-EC16");
+        sub.show();
         return sub.findChild<QLabel *>("label")->pixmap()->size();
     };
     const QSize installed = pictureSize();

@@ -172,6 +172,41 @@ TEST_F(TreeDrag, TheStripIndicatorStandsBetweenThePictures)
     EXPECT_EQ(strip->moduleFrames().size(), 4);
 }
 
+// The host's list opened as the entry call does: only the coupler on screen has its pictures made; another
+// one's come whole when its row is clicked.
+TEST_F(ToolWidgets, ACouplersPicturesAreMadeWhenItsStripIsFirstShown)
+{
+    MainWindow window;
+    window.show();
+    window.addHostCouplers({{"TR-EC16", "0", "10.0.0.1",
+                             "<module name=\"TR-EC16\"><submodule name=\"TR-16DI\" slot=\"1\"/>"
+                             "<submodule name=\"TR-4AI\" slot=\"2\"/></module>"},
+                            {"TR-EC16-8DI8DO", "1", "10.0.0.2", QByteArray()}},
+                           1);
+    settle();
+    module *hidden = window.couplerList().at(0);
+    ASSERT_EQ(hidden->submodules.size(), 2);
+    EXPECT_TRUE(hidden->findChildren<QLabel *>().isEmpty());
+    EXPECT_TRUE(hidden->submodules.at(1)->findChildren<QLabel *>().isEmpty());
+
+    clickRow(&window, hidden);
+    settle();
+    QStringList bands;
+    for (moduleFrame *entry : QList<moduleFrame *>{hidden, hidden->submodules.at(0), hidden->submodules.at(1)}) {
+        ASSERT_TRUE(entry->isVisible());
+        const QLabel *band = entry->findChild<QLabel *>("IP");
+        ASSERT_NE(band, nullptr);
+        EXPECT_TRUE(band->isVisible());
+        bands.append(band->text());
+        EXPECT_EQ(entry->findChild<QLabel *>("name")->text(), entry->showName);
+        const QLabel *picture = entry->findChild<QLabel *>("label");
+        EXPECT_TRUE(picture->isVisible());
+        EXPECT_FALSE(picture->pixmap(Qt::ReturnByValue).isNull());
+        EXPECT_EQ(entry->size(), picture->size() + QSize(1, 45));
+    }
+    EXPECT_EQ(bands, (QStringList{"0", "1", "2"}));
+}
+
 TEST_F(ToolWidgets, TheSVYPageShowsTwoNumberedSubmodules)
 {
     module coupler("SVY-EC8", "SVY");
@@ -186,6 +221,7 @@ TEST_F(ToolWidgets, TheSVYPageShowsTwoNumberedSubmodules)
     EXPECT_EQ(numbers, (QStringList{"1", "SVY-8DI", "2", "SVY-8DO"}));
     EXPECT_TRUE(page->isAncestorOf(coupler.submodules.at(1)));
     EXPECT_FALSE(page->isAncestorOf(coupler.submodules.at(2)));
+    page->show();
     EXPECT_TRUE(coupler.submodules.at(0)->findChild<QLabel *>("IP")->isHidden());
 }
 
