@@ -1,5 +1,7 @@
 #include "ModbusLine.h"
 
+#include <algorithm>
+
 #include "ModbusProtocol.h"
 
 #include <cerrno>
@@ -124,6 +126,11 @@ int rtuLineMs(int characters, int baudRate, int bitsPerCharacter)
 int rtuAnswerQuietMs(int answerBytes, int baudRate, int bitsPerCharacter)
 {
     return rtuFrameGapMs(baudRate, bitsPerCharacter) + rtuLineMs(answerBytes, baudRate, bitsPerCharacter);
+}
+
+int goodAnswerQuietMs(int timeoutMs, int answerBytes, int baudRate, int bitsPerCharacter)
+{
+    return std::max(lateReplyQuietMs(timeoutMs), rtuAnswerQuietMs(answerBytes, baudRate, bitsPerCharacter));
 }
 
 int rtuEarliestAnswerMs(int requestBytes, int baudRate, int bitsPerCharacter)

@@ -30,8 +30,13 @@ bool rtuRequestIncomplete(const uint8_t *frame, size_t size);
 int rtuLineMs(int characters, int baudRate, int bitsPerCharacter);
 
 // After a whole answer of answerBytes: the time the line still carries it when a slave sends it again at once, a
-// frame gap and the answer's characters. What comes within it is dropped before the next request.
+// frame gap and the answer's characters.
 int rtuAnswerQuietMs(int answerBytes, int baudRate, int bitsPerCharacter);
+
+// What comes within this time of a whole answer is dropped before the next request: an answer sent again (two
+// slaves of one station, an echoing converter) may come as late as a slave may answer, so it is the quiet time
+// of a failed reply, and no shorter than the line carries the answer itself.
+int goodAnswerQuietMs(int timeoutMs, int answerBytes, int baudRate, int bitsPerCharacter);
 
 // How soon after a request of requestBytes began an answer can begin: its characters at the rate, then a slave's
 // 3.5 characters of silence.
@@ -58,8 +63,8 @@ int lateReplyQuietMs(int timeoutMs);
 // quiet is given up after a few seconds. What came is dropped either way.
 void awaitLineSilence(int fd, int quietMs);
 
-// Before a request: a slave's answer sent again at once comes within quietMs of the
-// good reply (rtuAnswerQuietMs), msSinceReply ago, and is dropped, the rest of that
+// Before a request: a slave's answer sent again comes within quietMs of the
+// good reply (goodAnswerQuietMs), msSinceReply ago, and is dropped, the rest of that
 // time waited out; after anything that came, until the line is quiet for quietMs.
 // The line's input is dropped then.
 void awaitQuietAfterReply(int fd, int msSinceReply, int quietMs);

@@ -326,7 +326,9 @@ void serialDropBeforeRequest(ModbusContext *ctx)
     const auto since = std::chrono::steady_clock::now() - d->answeredAt;
     const int sinceMs = d->answered ? int(std::chrono::duration_cast<std::chrono::milliseconds>(since).count()) : INT_MAX;
     d->answered = false;
-    ModbusWire::awaitQuietAfterReply(d->fd, sinceMs, ModbusWire::rtuAnswerQuietMs(d->answerBytes, d->baud, bitsPerCharacter(d)));
+    ModbusWire::awaitQuietAfterReply(d->fd, sinceMs,
+                                     ModbusWire::goodAnswerQuietMs(ctx->responseTimeout.milliseconds(), d->answerBytes,
+                                                                   d->baud, bitsPerCharacter(d)));
 }
 
 void serialAwaitSilence(ModbusContext *ctx)

@@ -98,7 +98,8 @@ void SerialPort::discardInput()
     m_answered = false;
     const auto since = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - m_answeredAt);
     ModbusWire::awaitQuietAfterReply(m_fd, int(since.count()),
-                                     ModbusWire::rtuAnswerQuietMs(m_answerBytes, m_baudRate, m_bitsPerCharacter));
+                                     ModbusWire::goodAnswerQuietMs(m_timeoutMs, m_answerBytes, m_baudRate,
+                                                                   m_bitsPerCharacter));
 }
 
 void SerialPort::noteWholeAnswer(int answerBytes)

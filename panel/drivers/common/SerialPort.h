@@ -36,7 +36,8 @@ public:
     bool readExact(uint8_t *buffer, unsigned size, std::string *error);
     bool readByte(uint8_t *byte, std::string *error) { return readExact(byte, 1, error); }
     // Drops what the line holds: called before each request. After a whole answer told by noteWholeAnswer, what
-    // comes within the line's quiet time of it (its frame gap and characters) is dropped too, that time waited out.
+    // comes within the quiet time of a good answer (ModbusWire::goodAnswerQuietMs) is dropped too, that time waited
+    // out.
     void discardInput();
     void noteWholeAnswer(int answerBytes);
     // After an RTU request of requestBytes whose write began at sent: drops what comes before it can have crossed

@@ -95,13 +95,11 @@ struct TimedSlaveCase
 };
 inline const TimedSlaveCase kTimedSlaveCases[] = {
     {"one answer to each read", "plain", 0, 12},
-    // An answer sent again lands in a later exchange: dropped there before the request can have crossed the line,
-    // or on the line at once with that exchange's own answer, which it breaks.
-    // Past the line's time after the answer (11 ms at this rate), as the next request goes out: whole before that
-    // request can have crossed the line.
-    {"an answer sent again 13 ms later", "echo", 13, -1},
-    {"an answer sent again 20 ms later", "echo", 20, -1},
-    {"an answer sent again 150 ms later", "echo", 150, -1},
+    // An answer sent again comes within the quiet time after the answer (the master's time-out, 200 ms here),
+    // past the line's time of the answer (11 ms at this rate) too, and is dropped before the next request.
+    {"an answer sent again 13 ms later", "echo", 13, 12},
+    {"an answer sent again 20 ms later", "echo", 20, 12},
+    {"an answer sent again 150 ms later", "echo", 150, 12},
     {"another station's whole answer first", "station", 20, 0},
     {"a broken checksum first", "checksum", 20, 0},
     {"a stray answer 100 ms after each", "stray", 100, -1},
