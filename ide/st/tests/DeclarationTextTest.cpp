@@ -1,3 +1,5 @@
+#include "StCompileFixture.h"
+
 #include <PrintQt.h>
 #include <st/VarDeclarationParser.h>
 #include <st/editor/TreeSitterParser.h>
@@ -11,6 +13,10 @@ namespace K = PLC_TypeKind;
 
 namespace {
 
+// The catalogue's blocks are the instance types a declaration may name.
+class DeclarationText : public CatalogueTest {};
+
+
 PLC_VAR_PTR var(const char *name, qint32 typeKind, qint32 varKind, const char *address = "")
 {
     auto v = std::make_shared<PLC_Var>(nullptr, QString::fromUtf8(name), typeKind);
@@ -19,7 +25,7 @@ PLC_VAR_PTR var(const char *name, qint32 typeKind, qint32 varKind, const char *a
     return v;
 }
 
-TEST(DeclarationText, WritesSectionsInKindOrder)
+TEST_F(DeclarationText, WritesSectionsInKindOrder)
 {
     EXPECT_TRUE(buildVarDeclarationText({}, {}).isEmpty());
     auto cnt = var("cnt", K::Int, PLC_VarKind::Input, "mw10");
@@ -45,7 +51,7 @@ TEST(DeclarationText, WritesSectionsInKindOrder)
                              "VAR\n    t1 : TON;//timer\n    c1 : CTU;\nEND_VAR\n"));
 }
 
-TEST(DeclarationText, DirectAddressRules)
+TEST_F(DeclarationText, DirectAddressRules)
 {
     for (const char *address : {"%MX0.0", "mw10", "%IW3", "Q1.2", "D100", "%X17", "y7"})
         EXPECT_TRUE(isDirectPlcAddress(QString::fromUtf8(address))) << address;
@@ -60,7 +66,7 @@ TEST(DeclarationText, DirectAddressRules)
     EXPECT_TRUE(checkDirectAddressUse(QStringLiteral("  "), nullptr, true));
 }
 
-TEST(DeclarationText, ReadsBackWhatItWrites)
+TEST_F(DeclarationText, ReadsBackWhatItWrites)
 {
     BlockTable project;
     auto speed = var("speed", K::Int, PLC_VarKind::Input, "D100");
@@ -91,7 +97,7 @@ TEST(DeclarationText, ReadsBackWhatItWrites)
     EXPECT_EQ(variables[2]->dataType().toText(), QStringLiteral("ARRAY[0..3] OF REAL"));
 }
 
-TEST(DeclarationText, ReadingRefusesAndReports)
+TEST_F(DeclarationText, ReadingRefusesAndReports)
 {
     BlockTable project;
     std::vector<PLC_VAR_PTR> variables = {var("old", K::Int, PLC_VarKind::Input)};
@@ -121,7 +127,7 @@ TEST(DeclarationText, ReadingRefusesAndReports)
 // A keyword names no variable, in any case, in the editor's check as in the declaration reader of
 // the compiler: both refuse the declaration at its name with one text, and take the same name
 // spelled longer.
-TEST(DeclarationText, AKeywordNamesNoVariableInTheEditorsCheckAsInTheCompiler)
+TEST_F(DeclarationText, AKeywordNamesNoVariableInTheEditorsCheckAsInTheCompiler)
 {
     BlockTable project;
     const struct
