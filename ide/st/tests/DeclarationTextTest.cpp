@@ -254,6 +254,7 @@ TEST_F(DeclarationText, AnUnknownTypeNameIsRefusedAndKnownOnesAreTaken)
         {"known_structure", "VAR\n    p : Pt;\nEND_VAR", "", ""},
         {"project_block", "VAR\n    m : Motor;\nEND_VAR", "", "m:Motor"},
         {"catalogue_block", "VAR\n    t1 : TON;\n    c1 : CTU;\nEND_VAR", "", "c1:CTU t1:TON"},
+        {"project_block_in_other_case", "VAR\n    m : MOTOR;\nEND_VAR", "", "m:MOTOR"},
         {"array_of_project_blocks", "VAR\n    ms : ARRAY[0..1] OF Motor;\nEND_VAR", "", "ms:ARRAY [0..1] OF Motor"},
     };
     for (const auto &c : cases) {
