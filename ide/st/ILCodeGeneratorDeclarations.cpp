@@ -284,6 +284,9 @@ antlrcpp::Any ILCodeGenerator::visitVarDecl(STParser::VarDeclContext *ctx)
     const qint32 kind = ctx->parent == blockKind.first
                             ? blockKind.second
                             : varKindOfBlock(dynamic_cast<STParser::VarBlockContext *>(ctx->parent));
+    std::vector<antlr4::tree::TerminalNode *> identifiers;
+    if (ctx->identifierList())
+        identifiers = ctx->identifierList()->ID();
     PLC_DataType type;
     bool userType = false;
     QString typeText;
@@ -307,21 +310,18 @@ antlrcpp::Any ILCodeGenerator::visitVarDecl(STParser::VarDeclContext *ctx)
         typeText = textOf(ctx->dataTypeSpec());
         // Without a project (a text read alone) no block can be looked up, and the name is kept.
         if (project && !isInstanceTypeName(typeText)) {
-            QStringList names;
-            if (ctx->identifierList())
-                for (antlr4::tree::TerminalNode *id : ctx->identifierList()->ID())
-                    names << textOf(id);
+            QStringList declared;
+            for (antlr4::tree::TerminalNode *id : identifiers)
+                declared << textOf(id);
             reportError(QStringLiteral("Error"),
-                        tr("Unknown or invalid type \"%1\" for variable \"%2\"").arg(typeText, names.join(QStringLiteral(", "))),
+                        tr("Unknown or invalid type \"%1\" for variable \"%2\"")
+                            .arg(typeText, declared.join(QStringLiteral(", "))),
                         line);
             keepRefusedParameters(ctx, kind);
             return visitChildren(ctx);
         }
     }
     const QString comment = declarationComment(ctx);
-    std::vector<antlr4::tree::TerminalNode *> identifiers;
-    if (ctx->identifierList())
-        identifiers = ctx->identifierList()->ID();
     if (userType) {
         for (antlr4::tree::TerminalNode *id : identifiers) {
             const QString name = textOf(id);
