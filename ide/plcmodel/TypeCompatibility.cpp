@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QStringList>
 
+#include <limits>
 #include <optional>
 
 namespace K = PLC_TypeKind;
@@ -168,23 +169,29 @@ int scoreTypes(const PLC_DataType &source, const PLC_DataType &target, const Sou
 
 } // namespace
 
-bool inConstantRange(qint64 value, qint32 kind)
+std::optional<ConstantRange> constantRangeOf(qint32 kind)
 {
     switch (kind) {
-    case K::Bool: return value >= 0 && value <= 1;
+    case K::Bool: return ConstantRange{0, 1};
     case K::Byte:
-    case K::Usint: return value >= 0 && value <= 255;
-    case K::Sint: return value >= -128 && value <= 127;
+    case K::Usint: return ConstantRange{0, 255};
+    case K::Sint: return ConstantRange{-128, 127};
     case K::Word:
     case K::Uint:
-    case K::Enum: return value >= 0 && value <= 65535;
-    case K::Int: return value >= -32768 && value <= 32767;
+    case K::Enum: return ConstantRange{0, 65535};
+    case K::Int: return ConstantRange{-32768, 32767};
     case K::Dword:
-    case K::Udint: return value >= 0 && value <= 4294967295LL;
-    case K::Dint: return value >= -2147483648LL && value <= 2147483647LL;
-    case K::Lword: return value >= 0;
-    default: return true;
+    case K::Udint: return ConstantRange{0, 4294967295LL};
+    case K::Dint: return ConstantRange{-2147483648LL, 2147483647LL};
+    case K::Lword: return ConstantRange{0, std::numeric_limits<qint64>::max()};
+    default: return std::nullopt;
     }
+}
+
+bool inConstantRange(qint64 value, qint32 kind)
+{
+    const std::optional<ConstantRange> range = constantRangeOf(kind);
+    return !range || (value >= range->low && value <= range->high);
 }
 
 qint32 normalizeTypeKind(qint32 kind)

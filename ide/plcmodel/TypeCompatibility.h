@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <optional>
+
 // Scores of every type check; call checks add them over the arguments.
 namespace CompatibilityScore {
 enum : int {
@@ -18,6 +20,12 @@ enum : int {
 }
 
 qint32 normalizeTypeKind(qint32 kind);
+struct ConstantRange {
+    qint64 low;
+    qint64 high;
+};
+// The values an integer constant of an elementary kind takes; none for kinds without a fixed range.
+std::optional<ConstantRange> constantRangeOf(qint32 kind);
 // Whether an integer constant fits an elementary kind; kinds without a fixed range take any value.
 bool inConstantRange(qint64 value, qint32 kind);
 qint32 effectiveTypeKind(const PLC_DataType &type);

@@ -177,6 +177,8 @@ public:
 
     PLC_DataType buildArrayType(STParser::ArrayTypeSpecContext *spec, int line);
     QString instanceArrayElementType(STParser::DataTypeSpecContext *spec) const;
+    // A function block of the project or the catalogue: a type a variable may be an instance of.
+    bool isInstanceTypeName(const QString &name) const;
     void keepRefusedParameters(STParser::VarDeclContext *ctx, qint32 kind);
     qint64 declaredInstanceCount() const;
 
@@ -397,7 +399,9 @@ private:
     bool resolveDeclaredType(STParser::DataTypeSpecContext *spec, int line, PLC_DataType &type,
                              bool &userType);
     bool resolveStringType(STParser::DataTypeSpecContext *spec, int line, PLC_DataType &type);
-    bool constantInitialValue(STParser::ExpressionContext *expression, int line, QString &valueText);
+    // The constant an initial value evaluates to, within the declared type's range.
+    bool constantInitialValue(STParser::ExpressionContext *expression, const PLC_DataType &type,
+                              const QString &names, int line, QString &valueText);
     bool fbMemberVariables(const std::shared_ptr<userFunInfo> &instance, std::vector<PLC_VAR_PTR> &variables) const;
     int instanceNumber(const std::shared_ptr<userFunInfo> &instance);
     // A flag (SM) or word (SD) temporary of that number.

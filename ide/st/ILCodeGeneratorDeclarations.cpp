@@ -6,8 +6,10 @@
 #include <plcmodel/ConstantSyntax.h>
 #include <plcmodel/OperandSyntax.h>
 #include <plcmodel/ProjectLookup.h>
+#include "StConstants.h"
 #include "StSemanticChecks.h"
 #include <plcmodel/TypeTable.h>
+#include <plcmodel/TypeCompatibility.h>
 #include <plcmodel/TypeText.h>
 #include <plcmodel/VarDeclarationText.h>
 
@@ -242,7 +244,8 @@ QString valueLiteralOf(const QString &constantText, const PLC_DataType &type)
 
 } // namespace
 
-bool ILCodeGenerator::constantInitialValue(STParser::ExpressionContext *expression, int line, QString &valueText)
+bool ILCodeGenerator::constantInitialValue(STParser::ExpressionContext *expression, const PLC_DataType &type,
+                                           const QString &names, int line, QString &valueText)
 {
     const PLC_VAR_PTR value = valueOfResult(visit(expression));
     if (!value) {
@@ -251,6 +254,21 @@ bool ILCodeGenerator::constantInitialValue(STParser::ExpressionContext *expressi
     }
     if (value->kind() != PLC_VarKind::Constant && !isKnOperand(value->address())) {
         reportError(QStringLiteral("Error"), tr("Expression evaluation is not a constant"), line);
+        return false;
+    }
+    // The rule of a constant assigned in the code: the value must fit its type, or it would be
+    // stored cut to the type's width.
+    const std::optional<ConstantRange> range = type.kind() == PLC_TypeKind::Bool || type.kind() == PLC_TypeKind::Enum
+                                                   ? std::nullopt
+                                                   : constantRangeOf(type.kind());
+    if (range && isIntegerLike(*value) && !inConstantRange(constIntValue(value), type.kind())) {
+        reportError(QStringLiteral("Error"),
+                    tr("Initial value %1 of %2 is out of range for target type %3 (%4..%5)")
+                        .arg(constIntValue(value))
+                        .arg(names, typeDisplayName(type))
+                        .arg(range->low)
+                        .arg(range->high),
+                    line);
         return false;
     }
     valueText = value->address();
@@ -266,6 +284,9 @@ antlrcpp::Any ILCodeGenerator::visitVarDecl(STParser::VarDeclContext *ctx)
     const qint32 kind = ctx->parent == blockKind.first
                             ? blockKind.second
                             : varKindOfBlock(dynamic_cast<STParser::VarBlockContext *>(ctx->parent));
+    std::vector<antlr4::tree::TerminalNode *> identifiers;
+    if (ctx->identifierList())
+        identifiers = ctx->identifierList()->ID();
     PLC_DataType type;
     bool userType = false;
     QString typeText;
@@ -287,11 +308,20 @@ antlrcpp::Any ILCodeGenerator::visitVarDecl(STParser::VarDeclContext *ctx)
         return visitChildren(ctx);
     } else if (userType) {
         typeText = textOf(ctx->dataTypeSpec());
+        // Without a project (a text read alone) no block can be looked up, and the name is kept.
+        if (project && !isInstanceTypeName(typeText)) {
+            QStringList declared;
+            for (antlr4::tree::TerminalNode *id : identifiers)
+                declared << textOf(id);
+            reportError(QStringLiteral("Error"),
+                        tr("Unknown or invalid type \"%1\" for variable \"%2\"")
+                            .arg(typeText, declared.join(QStringLiteral(", "))),
+                        line);
+            keepRefusedParameters(ctx, kind);
+            return visitChildren(ctx);
+        }
     }
     const QString comment = declarationComment(ctx);
-    std::vector<antlr4::tree::TerminalNode *> identifiers;
-    if (ctx->identifierList())
-        identifiers = ctx->identifierList()->ID();
     if (userType) {
         for (antlr4::tree::TerminalNode *id : identifiers) {
             const QString name = textOf(id);
@@ -368,7 +398,8 @@ antlrcpp::Any ILCodeGenerator::visitVarDecl(STParser::VarDeclContext *ctx)
     }
 
     QString initialText;
-    if (ctx->ASSIGN() && ctx->expression() && !constantInitialValue(ctx->expression(), line, initialText)) {
+    if (ctx->ASSIGN() && ctx->expression()
+        && !constantInitialValue(ctx->expression(), type, names.join(QStringLiteral(", ")), line, initialText)) {
         keepRefusedParameters(ctx, kind);
         return visitChildren(ctx);
     }
@@ -441,9 +472,13 @@ QString ILCodeGenerator::instanceArrayElementType(STParser::DataTypeSpecContext 
     if (!element || !element->typeName() || findTypeByName(textOf(element)).isValid())
         return QString();
     const QString name = textOf(element);
-    const bool block = (project && project->findFunctionBlock(name, false))
-                       || findCatalogueDefinition(name, InstructionFamily::FunctionBlock);
-    return block ? name : QString();
+    return isInstanceTypeName(name) ? name : QString();
+}
+
+bool ILCodeGenerator::isInstanceTypeName(const QString &name) const
+{
+    return (project && project->findFunctionBlock(name, false))
+           || findCatalogueDefinition(name, InstructionFamily::FunctionBlock);
 }
 
 qint64 ILCodeGenerator::declaredInstanceCount() const

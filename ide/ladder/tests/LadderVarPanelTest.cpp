@@ -182,6 +182,8 @@ TEST_F(DeclaredInstances, ThePanelsComeFirstAndDeclaredInstancesResolve)
     ProgramEditorFrame *motor = fbs->newBlock(QStringLiteral("Motor"), fbs->pathPrefix(), 0, QString());
     ASSERT_NE(motor, nullptr);
     motor->setVariables({variable("IN", 0, "INT"), variable("OUT", 1, "INT")});
+    // A declaration names a block that exists; the panel's "pump" still wins over PUMP.
+    ASSERT_NE(fbs->newBlock(QStringLiteral("Other"), fbs->pathPrefix(), 0, QString()), nullptr);
 
     QString error;
     ASSERT_TRUE(editor->aiApplyVariablesSt(

@@ -1253,3 +1253,59 @@ TEST_F(StWidthsOnSimulator, ShiftCountsOfEveryIntegerTypeCount)
     QStringList shown;
     EXPECT_TRUE(runs(declarations, body, expected, &wrong, &shown)) << (wrong + shown).join('\n').toStdString();
 }
+
+// An initial value past its type's range and a type name that names nothing are refused by the
+// editor's check of the declarations and by the build alike, at the declaration, with the value and the
+// type's range or the unknown name; nothing is loaded.
+TEST_F(StWidthsOnSimulator, AnInitialValuePastItsTypeOrAnUnknownTypeIsRefusedInTheEditorAndTheBuild)
+{
+    const struct
+    {
+        const char *declaration;
+        const char *told;
+    } cases[] = {
+        {"VAR\n    b : INT := 70000;\nEND_VAR", "Initial value 70000 of b is out of range for target type INT (-32768..32767)"},
+        {"VAR\n    u : USINT := -1;\nEND_VAR", "Initial value -1 of u is out of range for target type USINT (0..255)"},
+        {"VAR\n    w : WORD := 16#10000;\nEND_VAR",
+         "Initial value 65536 of w is out of range for target type WORD (0..65535)"},
+        {"VAR\n    io : NOSUCHTYPE;\nEND_VAR", "Unknown or invalid type \"NOSUCHTYPE\" for variable \"io\""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.declaration);
+        const QString name = QStringLiteral("Part%1").arg(plcs + 1);
+        const Part part{QStringLiteral("VAR_INPUT\n    x : INT;\nEND_VAR\n") + QLatin1String(c.declaration),
+                        QStringLiteral("%1 := x;\n").arg(name), true, true};
+        QStringList wrong;
+        QStringList shown;
+        EXPECT_FALSE(runs(kFb1Declarations, QStringLiteral("b := a;\nD200 := %1(a);\n").arg(name), {{200, 1}},
+                          &wrong, &shown, nullptr, &part));
+        const QString all = shown.join('\n');
+        EXPECT_TRUE(all.contains(QLatin1String(c.told)) && all.contains(QLatin1String("line: 5")))
+            << all.toStdString();
+    }
+}
+
+// The ends of a type's range are taken as initial values, and an instance of a block of the project
+// and of the catalogue is declared as before: the PLC starts from those values.
+TEST_F(StWidthsOnSimulator, InitialValuesAtTheirTypesEndsAndKnownBlockTypesBuildAndRun)
+{
+    const QString name = QStringLiteral("Part%1").arg(plcs + 1);
+    const Part part{QStringLiteral("VAR_INPUT\n    x : INT;\nEND_VAR\nVAR_OUTPUT\n    y : INT;\nEND_VAR"),
+                    QStringLiteral("y := x + 1;\n"), false};
+    const QString declarations =
+        kFb1Declarations
+        + QStringLiteral("\nVAR\n    i : INT := -32768;\n    j : INT := 32767;\n    u : UDINT := 4294967295;\n"
+                         "    m : USINT := 255;\n    s : SINT := -128;\n    t1 : TON;\n    p : %1;\nEND_VAR")
+              .arg(name);
+    const QString body = QStringLiteral("b := a;\n")
+                         + flagInto(200, QStringLiteral("i = -32768 AND j = 32767"))
+                         + flagInto(201, QStringLiteral("u = 4294967295 AND NOT t1.Q"))
+                         + QStringLiteral("D202 := USINT_TO_INT(m);\nD203 := SINT_TO_INT(s);\n"
+                                          "t1(IN := TRUE, PT := T#1h);\n"
+                                          "p(x := 5);\nD204 := p.y;\n");
+    QStringList wrong;
+    QStringList shown;
+    EXPECT_TRUE(runs(declarations, body, {{200, 1}, {201, 1}, {202, 255}, {203, -128}, {204, 6}}, &wrong, &shown,
+                     nullptr, &part))
+        << (wrong + shown).join('\n').toStdString();
+}

@@ -334,7 +334,8 @@ TEST_F(CatalogueTest, ABlockWhoseDeclarationRefusesAParameterIsNamedAtItsCallers
     for (const Case &c : cases) {
         for (const auto &[callee, call] : calls) {
             SCOPED_TRACE(std::string(c.declarations) + " / " + call);
-            StCompile caller("VAR c : INT; m1 : Machine; END_VAR", plc.get(), 3, "PLC1/Blocks/Caller");
+            // m1 is an instance of Machine, added below: its record stands for its declaration.
+            StCompile caller("VAR c : INT; END_VAR", plc.get(), 3, "PLC1/Blocks/Caller");
             std::vector<PLC_VAR_PTR> declared;
             std::vector<ExtraVarEntry> extra;
             QString refusal;

@@ -1,15 +1,22 @@
+#include "StCompileFixture.h"
+
 #include <PrintQt.h>
 #include <st/VarDeclarationParser.h>
 #include <st/editor/TreeSitterParser.h>
 #include <plcmodel/VarDeclarationText.h>
 
 #include <plcmodel/BlockTable.h>
+#include <plcmodel/TypeTable.h>
 
 #include <gtest/gtest.h>
 
 namespace K = PLC_TypeKind;
 
 namespace {
+
+// The catalogue's blocks are the instance types a declaration may name.
+class DeclarationText : public CatalogueTest {};
+
 
 PLC_VAR_PTR var(const char *name, qint32 typeKind, qint32 varKind, const char *address = "")
 {
@@ -19,7 +26,7 @@ PLC_VAR_PTR var(const char *name, qint32 typeKind, qint32 varKind, const char *a
     return v;
 }
 
-TEST(DeclarationText, WritesSectionsInKindOrder)
+TEST_F(DeclarationText, WritesSectionsInKindOrder)
 {
     EXPECT_TRUE(buildVarDeclarationText({}, {}).isEmpty());
     auto cnt = var("cnt", K::Int, PLC_VarKind::Input, "mw10");
@@ -45,7 +52,7 @@ TEST(DeclarationText, WritesSectionsInKindOrder)
                              "VAR\n    t1 : TON;//timer\n    c1 : CTU;\nEND_VAR\n"));
 }
 
-TEST(DeclarationText, DirectAddressRules)
+TEST_F(DeclarationText, DirectAddressRules)
 {
     for (const char *address : {"%MX0.0", "mw10", "%IW3", "Q1.2", "D100", "%X17", "y7"})
         EXPECT_TRUE(isDirectPlcAddress(QString::fromUtf8(address))) << address;
@@ -60,7 +67,7 @@ TEST(DeclarationText, DirectAddressRules)
     EXPECT_TRUE(checkDirectAddressUse(QStringLiteral("  "), nullptr, true));
 }
 
-TEST(DeclarationText, ReadsBackWhatItWrites)
+TEST_F(DeclarationText, ReadsBackWhatItWrites)
 {
     BlockTable project;
     auto speed = var("speed", K::Int, PLC_VarKind::Input, "D100");
@@ -91,7 +98,7 @@ TEST(DeclarationText, ReadsBackWhatItWrites)
     EXPECT_EQ(variables[2]->dataType().toText(), QStringLiteral("ARRAY[0..3] OF REAL"));
 }
 
-TEST(DeclarationText, ReadingRefusesAndReports)
+TEST_F(DeclarationText, ReadingRefusesAndReports)
 {
     BlockTable project;
     std::vector<PLC_VAR_PTR> variables = {var("old", K::Int, PLC_VarKind::Input)};
@@ -121,7 +128,7 @@ TEST(DeclarationText, ReadingRefusesAndReports)
 // A keyword names no variable, in any case, in the editor's check as in the declaration reader of
 // the compiler: both refuse the declaration at its name with one text, and take the same name
 // spelled longer.
-TEST(DeclarationText, AKeywordNamesNoVariableInTheEditorsCheckAsInTheCompiler)
+TEST_F(DeclarationText, AKeywordNamesNoVariableInTheEditorsCheckAsInTheCompiler)
 {
     BlockTable project;
     const struct
@@ -160,3 +167,110 @@ TEST(DeclarationText, AKeywordNamesNoVariableInTheEditorsCheckAsInTheCompiler)
 }
 
 } // namespace
+
+// An initial value of an integer type at both ends of the type's range is taken, one past either end
+// is refused at its line with the value, the variable, the type and its range, in every section.
+TEST_F(DeclarationText, InitialValuesPastTheirTypesRangeAreRefused)
+{
+    const struct
+    {
+        const char *type;
+        qint64 low;
+        qint64 high;
+        qint64 shownHighest;  // the tables show a WORD's and a DWORD's bits as a signed number
+    } ranges[] = {
+        {"SINT", -128, 127, 127},
+        {"USINT", 0, 255, 255},
+        {"BYTE", 0, 255, 255},
+        {"INT", -32768, 32767, 32767},
+        {"UINT", 0, 65535, 65535},
+        {"WORD", 0, 65535, -1},
+        {"DINT", -2147483648LL, 2147483647LL, 2147483647LL},
+        {"UDINT", 0, 4294967295LL, 4294967295LL},
+        {"DWORD", 0, 4294967295LL, -1},
+    };
+    const struct
+    {
+        const char *section;
+        int programType;
+    } sections[] = {{"VAR", 3}, {"VAR_INPUT", 3}, {"VAR_OUTPUT", 4}, {"VAR CONSTANT", 1}, {"VAR_GLOBAL", 2}};
+    BlockTable project;
+    for (const auto &section : sections) {
+        for (const auto &range : ranges) {
+            for (const qint64 value : {range.low - 1, range.low, range.high, range.high + 1}) {
+                const QString text = QStringLiteral("%1\n    v : %2 := %3;\nEND_VAR")
+                                         .arg(QLatin1String(section.section), QLatin1String(range.type))
+                                         .arg(value);
+                SCOPED_TRACE(text.toStdString());
+                std::vector<PLC_VAR_PTR> variables;
+                std::vector<ExtraVarEntry> extra;
+                QString error;
+                const bool inRange = value >= range.low && value <= range.high;
+                EXPECT_EQ(parseVarDeclarationText(&project, text, QStringLiteral("FB1"), variables, extra, &error,
+                                                  section.programType),
+                          inRange)
+                    << error.toStdString();
+                if (inRange) {
+                    ASSERT_EQ(variables.size(), 1u);
+                    EXPECT_EQ(variables[0]->initialValueText(),
+                              QString::number(value == range.high ? range.shownHighest : value));
+                } else {
+                    EXPECT_EQ(error, QStringLiteral("Error: Initial value %1 of v is out of range for target type "
+                                                    "%2 (%3..%4) line: 2")
+                                         .arg(value)
+                                         .arg(QLatin1String(range.type))
+                                         .arg(range.low)
+                                         .arg(range.high));
+                }
+            }
+        }
+    }
+}
+
+// A type name that is no elementary type, structure, enumeration or block of the project or the
+// catalogue is refused at its declaration with its name; the known ones are taken.
+TEST_F(DeclarationText, AnUnknownTypeNameIsRefusedAndKnownOnesAreTaken)
+{
+    const PLC_NamedTypeList members = {{"u", typeForKind(K::Int)}};
+    PLC_DataType::registerInTypeTable(PLC_DataType("Pt", members, K::Struct, true));
+    BlockTable project;
+    addUserBlock(project, QStringLiteral("Motor"), 3, {{QStringLiteral("speed"), PLC_VarKind::Input, K::Int}});
+    addUserBlock(project, QStringLiteral("Square"), 4, {{QStringLiteral("x"), PLC_VarKind::Input, K::Int}});
+    const struct
+    {
+        const char *name;
+        const char *declarations;
+        const char *refusal;  // empty where the text is taken
+        const char *instances;
+    } cases[] = {
+        {"unknown_local", "VAR\n    io : NOSUCHTYPE;\nEND_VAR",
+         "Error: Unknown or invalid type \"NOSUCHTYPE\" for variable \"io\" line: 2", ""},
+        {"unknown_input_of_two_names", "VAR_INPUT\n    a, b : Nothing;\nEND_VAR",
+         "Error: Unknown or invalid type \"Nothing\" for variable \"a, b\" line: 2", ""},
+        {"a_function_is_no_instance_type", "VAR\n    f : Square;\nEND_VAR",
+         "Error: Unknown or invalid type \"Square\" for variable \"f\" line: 2", ""},
+        {"unknown_beside_known", "VAR\n    x : INT;\n    m : Motor;\n    io : MotorX;\nEND_VAR",
+         "Error: Unknown or invalid type \"MotorX\" for variable \"io\" line: 4", ""},
+        {"known_structure", "VAR\n    p : Pt;\nEND_VAR", "", ""},
+        {"project_block", "VAR\n    m : Motor;\nEND_VAR", "", "m:Motor"},
+        {"catalogue_block", "VAR\n    t1 : TON;\n    c1 : CTU;\nEND_VAR", "", "c1:CTU t1:TON"},
+        {"project_block_in_other_case", "VAR\n    m : MOTOR;\nEND_VAR", "", "m:MOTOR"},
+        {"array_of_project_blocks", "VAR\n    ms : ARRAY[0..1] OF Motor;\nEND_VAR", "", "ms:ARRAY [0..1] OF Motor"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<PLC_VAR_PTR> variables;
+        std::vector<ExtraVarEntry> extra;
+        QString error;
+        const bool taken = parseVarDeclarationText(&project, QString::fromLatin1(c.declarations), QStringLiteral("FB1"),
+                                                   variables, extra, &error, 3);
+        EXPECT_EQ(taken, *c.refusal == '\0') << error.toStdString();
+        EXPECT_EQ(error.toStdString(), c.refusal);
+        QStringList instances;
+        for (const ExtraVarEntry &entry : extra)
+            instances << entry.name + QLatin1Char(':') + entry.typeText;
+        instances.sort();
+        EXPECT_EQ(instances.join(' ').toStdString(), c.instances);
+    }
+    removeUserTypes();
+}

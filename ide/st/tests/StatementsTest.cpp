@@ -20,7 +20,8 @@ struct StatementCase
     const char *errors;  // error lines joined with " | "
 };
 
-class Statements : public CatalogueTest, public ::testing::WithParamInterface<StatementCase>
+// The catalogue and the structure Pt that kGlobals declares.
+class StatementGlobals : public CatalogueTest
 {
 protected:
     static void SetUpTestSuite()
@@ -36,6 +37,8 @@ protected:
         CatalogueTest::TearDownTestSuite();
     }
 };
+
+class Statements : public StatementGlobals, public ::testing::WithParamInterface<StatementCase> {};
 
 TEST_P(Statements, CompileToTheirShape)
 {
@@ -164,7 +167,7 @@ TEST_F(CatalogueTest, ReturnWithAValueStoresTheFunctionsResult)
               "MUL@(id:37201) K2 #0 2 SD812\nMOV SD812 #9\nFBRET");
 }
 
-TEST_F(CatalogueTest, CaseLabelsKnownOnlyAtRunTimeAreTestedInTurn)
+TEST_F(StatementGlobals, CaseLabelsKnownOnlyAtRunTimeAreTestedInTurn)
 {
     StCompile st(kGlobals);
     ASSERT_TRUE(st.compile("CASE a OF 9: c := 1; b: c := 2; 1: c := 3; 5: c := 4; END_CASE;"))
@@ -176,7 +179,7 @@ TEST_F(CatalogueTest, CaseLabelsKnownOnlyAtRunTimeAreTestedInTurn)
                                              "NE@(id:1028) SD812 1 SM812|NE@(id:1028) SD812 5 SM812");
 }
 
-TEST_F(CatalogueTest, StatementsCompileToNothingInDeclarationMode)
+TEST_F(StatementGlobals, StatementsCompileToNothingInDeclarationMode)
 {
     StCompile st(kGlobals);
     EXPECT_TRUE(st.compile("IF x THEN a := 1; END_IF; FOR i := 1 TO 3 DO ; END_FOR; m();", false));
@@ -254,7 +257,7 @@ TEST_F(CatalogueTest, ForbiddenAssignmentsAreErrors)
 }
 
 // Statements nested so deeply that the PLC's temporaries run out say that the nesting is why.
-TEST_F(CatalogueTest, NestingThatRunsOutOfTemporariesSaysSo)
+TEST_F(StatementGlobals, NestingThatRunsOutOfTemporariesSaysSo)
 {
     struct Case
     {
@@ -289,7 +292,7 @@ TEST_F(CatalogueTest, NestingThatRunsOutOfTemporariesSaysSo)
 
 // An index that is no integer of at most 32 bits is refused by name instead of addressing
 // whatever its bits give.
-TEST_F(CatalogueTest, IndexesMustBeIntegersOfAtMost32Bits)
+TEST_F(StatementGlobals, IndexesMustBeIntegersOfAtMost32Bits)
 {
     const std::pair<const char *, const char *> cases[] = {
         {"a := arr[r];", "REAL"},

@@ -15367,6 +15367,14 @@ Description: %2</source>
 <context>
     <name>ILCodeGenerator</name>
     <message>
+        <source>Initial value %1 of %2 is out of range for target type %3 (%4..%5)</source>
+        <translation>%2 的初始值 %1 超出目标类型 %3 的范围（%4..%5）</translation>
+    </message>
+    <message>
+        <source>Unknown or invalid type &quot;%1&quot; for variable &quot;%2&quot;</source>
+        <translation>变量“%2”的类型“%1”未知或无效</translation>
+    </message>
+    <message>
         <source>Structured Text has no %1 function. Its numeric functions are ABS, EXPT (or the operator **), MOD, MAX, MIN, LIMIT and the type conversions, which round a REAL to the nearest integer.</source>
         <translation>结构化文本没有 %1 函数。它的数值函数有 ABS、EXPT（或运算符 **）、MOD、MAX、MIN、LIMIT 以及类型转换，类型转换将 REAL 四舍五入为最接近的整数。</translation>
     </message>
