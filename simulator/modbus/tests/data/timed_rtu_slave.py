@@ -12,6 +12,8 @@ Besides, by mode:
     checksum      the answer with a broken checksum first, then the answer <ms> after it
     stray         an answer-shaped frame holding 4242 sent <ms> after each answer, unasked
     trickle       the answer's bytes <ms> apart
+A frame sent <ms> after the answer is left out when the busy machine holds it past that time by more than
+kept_late_ms: it would land where its mode does not put it.
 Commands on standard input as late_rtu_slave.py takes them ("count", "quit").
 """
 import os
@@ -19,7 +21,7 @@ import sys
 import threading
 import time
 
-from late_rtu_slave import crc16, open_line, registers_reply, run_slave
+from late_rtu_slave import crc16, kept_late_ms, open_line, registers_reply, run_slave
 
 
 def main():
@@ -33,7 +35,13 @@ def main():
             time.sleep(spacing)
 
     def later(delay_ms, data):
-        timer = threading.Timer(delay_ms / 1000.0, lambda: send(data))
+        due = time.monotonic() + delay_ms / 1000.0
+
+        def send_when_due():
+            if (time.monotonic() - due) * 1000.0 <= kept_late_ms:
+                send(data)
+
+        timer = threading.Timer(delay_ms / 1000.0, send_when_due)
         timer.daemon = True
         timer.start()
 
