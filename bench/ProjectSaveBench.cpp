@@ -346,12 +346,13 @@ void BM_ProjectSettingsMove(benchmark::State &state)
 BENCHMARK(BM_ProjectSettingsMove)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Save As and Project Settings onto another real disk (an ext4 image on a loop device, not memory) of a
-// 500-block project whose folder also holds 4,000 small files of the user's in 40 folders, as their dialogs end
-// in: the window's longest pause while the folder is written there (and, for the move, the old one removed).
+// 500-block project whose folder also holds small files of the user's in 40 folders (4,000; 20,000 with
+// --largest), as their dialogs end in: the window's longest pause while the folder is written there (and, for the
+// move, the old one removed).
 void BM_SaveAsAndMoveOntoAnotherRealDisk(benchmark::State &state)
 {
     constexpr int kBlocks = 500;
-    constexpr int kUsersFiles = 4000;
+    const int kUsersFiles = int(state.range(0));
     SaveRoad &road = madeInsideTheApplication<SaveRoad>();
     ImageDisk otherDisk(qint64(1) << 30, ImageDisk::Kind::Ext4);
     if (!otherDisk.mounted()) {
@@ -398,7 +399,7 @@ void BM_SaveAsAndMoveOntoAnotherRealDisk(benchmark::State &state)
     for (const auto &[key, values] : pauses)
         reportMinMedianMax(state, "other_disk_pause_ms_" + key, values);
 }
-BENCHMARK(BM_SaveAsAndMoveOntoAnotherRealDisk)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SaveAsAndMoveOntoAnotherRealDisk)->ArgName("users_files")->Arg(4000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Blocks opened one after another by a double-click on their node in the project tree of a shown window holding a
 // project of 500 blocks: the window's longest pause from each double-click until the window has been quiet for a
@@ -588,6 +589,11 @@ void registerLargestSaves()
     benchmark::RegisterBenchmark("BM_FirstSaveWithHmi", BM_FirstSaveWithHmi)
         ->ArgNames({"screens", "busy"})
         ->ArgsProduct({{100}, {0, 1}})
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
+    benchmark::RegisterBenchmark("BM_SaveAsAndMoveOntoAnotherRealDisk", BM_SaveAsAndMoveOntoAnotherRealDisk)
+        ->ArgName("users_files")
+        ->Arg(20000)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(1);
 }

@@ -1248,14 +1248,25 @@ bool ProjectMag::swapInSavedProject(const QString &staging, SaveNotes *notes)
 
 ProjectMag::FolderSave ProjectMag::folderSave() const
 {
-    const QStringList users = m_inventory.usersFiles();
-    // A restored file the editors write again is theirs, not a user's file a new block's name takes.
-    FolderSave save{folder,          password, publishInfoJson(), ownEntryNames(), m_inventory.ownFiles(),
-                    m_entriesOnDisk, QSet<QString>(users.cbegin(), users.cend()) - m_inventory.restoredFiles(),
-                    m_archivePassword, QSet<QString>()};
+    FolderSave save = folderSaveWithoutUsersFiles();
+    save.usersFiles = usersFilesOf(m_inventory);
+    return save;
+}
+
+ProjectMag::FolderSave ProjectMag::folderSaveWithoutUsersFiles() const
+{
+    FolderSave save{folder,          password,           publishInfoJson(), ownEntryNames(), m_inventory.ownFiles(),
+                    m_entriesOnDisk, QSet<QString>(), m_archivePassword, QSet<QString>()};
     // The names every project has are never the user's.
     save.entriesOnDisk += ProjectInventory::projectEntryNames();
     return save;
+}
+
+QSet<QString> ProjectMag::usersFilesOf(const ProjectInventory &inventory)
+{
+    const QStringList users = inventory.usersFiles();
+    // A restored file the editors write again is theirs, not a user's file a new block's name takes.
+    return QSet<QString>(users.cbegin(), users.cend()) - inventory.restoredFiles();
 }
 
 bool ProjectMag::writeSavedCopy(const FolderSave &save, const QString &copyFolder, SaveNotes *notes,
@@ -1335,7 +1346,7 @@ void ProjectMag::waitForHeldSave()
 // reach the disk, beside the old ones, which are replaced only when every new
 // one is whole. With holdFiles the editors' files are kept in memory for the
 // writer to put into the copy.
-std::optional<ProjectMag::SavedCopy> ProjectMag::makeSavedCopy(bool holdFiles)
+std::optional<ProjectMag::SavedCopy> ProjectMag::makeSavedCopy(bool holdFiles, bool walkOnWriter)
 {
     const QString target = withoutSlash(folder);
     const QString lost = folderLostReason();
@@ -1349,19 +1360,26 @@ std::optional<ProjectMag::SavedCopy> ProjectMag::makeSavedCopy(bool holdFiles)
         return std::nullopt;
     }
     // A copy for another folder carries what the user put into this one since it was read.
-    if (QFileInfo(target).canonicalFilePath() != QFileInfo(m_inventory.folder()).canonicalFilePath())
-        m_inventory.refresh();
+    const bool rescan = QFileInfo(target).canonicalFilePath() != QFileInfo(m_inventory.folder()).canonicalFilePath();
     // A project protected now keeps its folder's kept files in its archive alone: they are held first, so
     // that this save and every later one packs them. Those beside the project's own entries stay in clear.
+    const bool holdsNow = !password.isEmpty() && !m_inventory.holdsKeptFiles();
+    const bool walkHere = !walkOnWriter || holdsNow;
+    if (rescan && walkHere)
+        m_inventory.refresh();
     QString failure;
-    if (!password.isEmpty() && !m_inventory.holdsKeptFiles()) {
+    if (holdsNow) {
         if (!m_inventory.holdKeptFiles(&failure, target, ownEntryNames())) {
             warnSaveFailed(tr("A file the project keeps could not be taken into its protected archive: %1").arg(failure));
             return std::nullopt;
         }
         m_heldForSave = true;
     }
-    SavedCopy copy{folderSave(), nullptr, std::make_shared<HeldScratchFiles>(), m_inventory};
+    SavedCopy copy{folderSaveWithoutUsersFiles(), nullptr, std::make_shared<HeldScratchFiles>(), m_inventory};
+    if (walkHere)
+        copy.save.usersFiles = usersFilesOf(m_inventory);
+    else
+        copy.walkLeft = rescan ? SavedCopy::WalkLeft::FolderAndUsersFiles : SavedCopy::WalkLeft::UsersFiles;
     copy.folder =
         std::make_shared<QTemporaryDir>(ProjectSaveSwap::copyTemplate(savedCopyParent(copy.save), QStringLiteral("saving")));
     bool ok = copy.folder->isValid();
@@ -1370,6 +1388,9 @@ std::optional<ProjectMag::SavedCopy> ProjectMag::makeSavedCopy(bool holdFiles)
         ok = saveProjectFile(copy.folder->path() + QLatin1Char('/'));
     }
     if (!ok) {
+        // The inventory knows the folder as after a save that walked it here.
+        if (copy.walkLeft == SavedCopy::WalkLeft::FolderAndUsersFiles)
+            m_inventory.refresh();
         if (std::exchange(m_heldForSave, false))
             m_inventory.releaseHeld();
         warnSaveFailed(copy.folder->isValid() ? saveProblems()
@@ -1379,9 +1400,17 @@ std::optional<ProjectMag::SavedCopy> ProjectMag::makeSavedCopy(bool holdFiles)
     return copy;
 }
 
-ProjectMag::SaveOutcome ProjectMag::writeCopyIntoFolder(const SavedCopy &copy, const StagedFiles &staged)
+ProjectMag::SaveOutcome ProjectMag::writeCopyIntoFolder(const SavedCopy &given, const StagedFiles &staged)
 {
     SaveOutcome outcome;
+    // The walk of the folder left to this thread, before anything is decided from it.
+    SavedCopy copy = given;
+    if (copy.walkLeft == SavedCopy::WalkLeft::FolderAndUsersFiles) {
+        outcome.rescanned = copy.inventory.scanned();
+        copy.inventory.takeScan(*outcome.rescanned);
+    }
+    if (copy.walkLeft != SavedCopy::WalkLeft::None)
+        copy.save.usersFiles = usersFilesOf(copy.inventory);
     outcome.written = copy.heldFiles->writeAll(&outcome.notes.failure);
     if (!outcome.written)
         return outcome;
@@ -1417,6 +1446,8 @@ ProjectMag::SaveOutcome ProjectMag::writeCopyIntoFolder(const SavedCopy &copy, c
 
 bool ProjectMag::finishSave(const SaveOutcome &outcome)
 {
+    if (outcome.rescanned)
+        m_inventory.takeScan(*outcome.rescanned);
     if (std::exchange(m_heldForSave, false) && !outcome.written)
         m_inventory.releaseHeld();
     if (!outcome.written) {
@@ -1510,7 +1541,7 @@ bool ProjectMag::saveProject()
 bool ProjectMag::saveProjectOnWorker()
 {
     waitForHeldSave();
-    std::optional<SavedCopy> copy = makeSavedCopy(true);
+    std::optional<SavedCopy> copy = makeSavedCopy(true, true);
     if (!copy)
         return false;
     // The copy goes with the worker: its thousands of files are removed there once written, not on the

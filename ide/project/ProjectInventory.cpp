@@ -152,10 +152,7 @@ void ProjectInventory::take(const QSet<QString> &ownFiles)
 
 void ProjectInventory::refresh()
 {
-    if (m_held)
-        scanBesideArchive();
-    else
-        scan();
+    takeScan(scanned());
 }
 
 namespace {
@@ -195,10 +192,18 @@ void ProjectInventory::scan()
     m_files = filesBelow(m_folder);
 }
 
-void ProjectInventory::scanBesideArchive()
+ProjectInventory::Scan ProjectInventory::scanned() const
 {
-    m_besideArchive = filesBelow(m_projectFolder);
-    m_besideArchive.remove(QStringLiteral("prj.data"));
+    if (!m_held)
+        return {filesBelow(m_folder), false};
+    Scan beside{filesBelow(m_projectFolder), true};
+    beside.files.remove(QStringLiteral("prj.data"));
+    return beside;
+}
+
+void ProjectInventory::takeScan(const Scan &scan)
+{
+    (scan.besideArchive ? m_besideArchive : m_files) = scan.files;
 }
 
 QString ProjectInventory::folder() const
@@ -290,7 +295,7 @@ bool ProjectInventory::holdKeptFiles(QString *failure, const QString &projectFol
     m_held = held;
     m_files.subtract(dropped);
     m_projectFolder = withoutSlash(projectFolder);
-    scanBesideArchive();
+    refresh();
     return true;
 }
 
@@ -325,7 +330,7 @@ void ProjectInventory::noteSaved(const QString &folder, const QSet<QString> &wri
 {
     folderMoved(folder);
     if (m_held)
-        scanBesideArchive();
+        refresh();
     QSet<QString> own;
     for (const QString &file : written) {
         if (!isMarkedUnread(file))

@@ -36,6 +36,15 @@ public:
     void take(const QSet<QString> &ownFiles);
     // Files that came into the folder since (the user put them there) are the user's from now on.
     void refresh();
+    // The two halves of refresh, so that a save's worker walks the folder and the project takes what it found:
+    // the walk, which changes nothing here (any thread), and the taking of what it found.
+    struct Scan
+    {
+        QSet<QString> files;
+        bool besideArchive = false; // those beside a protected project's archive, not the folder's
+    };
+    Scan scanned() const;
+    void takeScan(const Scan &scan);
 
     // The folder the kept files lie in: the project folder, or for a protected project the private copy held
     // of them (its folder holds only the archive).
@@ -125,8 +134,6 @@ private:
     // The mark of a path given to markUnread; empty for one outside the folder.
     QString markOf(const QString &path) const;
     void scan();
-    // The files beside a protected project's archive.
-    void scanBesideArchive();
     void carry(const QString &copy, Carried *carried, const QString &skipped, bool besideArchive) const;
     // The copy's version of every file and folder marked unread.
     void dropUnreadFrom(const QString &copy) const;

@@ -327,6 +327,10 @@ public:
         std::shared_ptr<QTemporaryDir> folder;
         std::shared_ptr<HeldScratchFiles> heldFiles;
         ProjectInventory inventory;
+        // What of the walk of the folder, which grows with the user's files there, the writer does on its
+        // thread: the list of save.usersFiles, and first the folder found anew for a copy into another one.
+        enum class WalkLeft { None, UsersFiles, FolderAndUsersFiles };
+        WalkLeft walkLeft = WalkLeft::None;
     };
     struct SaveOutcome
     {
@@ -335,6 +339,8 @@ public:
         SaveNotes notes;
         QStringList besideArchive; // files from beside a protected archive that went into the copy
         QSet<QString> files; // what the copy held: the project's own files from now on
+        // The folder as the writer found it anew: the project's inventory takes it as its own walk would have.
+        std::optional<ProjectInventory::Scan> rescanned;
     };
     // The one writer of every save, on any thread: the held files into the copy, the kept files carried (for
     // a protected project's archive also those only its old archive still holds), then writeSavedCopy.
@@ -405,7 +411,12 @@ private:
     };
     static ProjectXmlRead readProjectXml(const QString &path, QDomDocument &document,
                                          ProjectXmlRefusal *refusal = nullptr);
-    std::optional<SavedCopy> makeSavedCopy(bool holdFiles);
+    // With walkOnWriter the walk of the folder is left to the writer (SavedCopy::walkLeft) where nothing here
+    // needs it first.
+    std::optional<SavedCopy> makeSavedCopy(bool holdFiles, bool walkOnWriter = false);
+    // folderSave but for its usersFiles, which usersFilesOf lists.
+    FolderSave folderSaveWithoutUsersFiles() const;
+    static QSet<QString> usersFilesOf(const ProjectInventory &inventory);
     // Tells on the status bar, from the worker and at most a few times a second, how far Ctrl+S is.
     StagedFiles stagedFilesOnStatusBar();
     bool finishSave(const SaveOutcome &outcome);

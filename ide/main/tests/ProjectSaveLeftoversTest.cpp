@@ -3821,3 +3821,48 @@ TEST_F(ProjectFolderRoads, TheFolderKeepsWhatItMustThroughRandomRoads)
         EXPECT_TRUE(reopened.closeProject(false));
     }
 }
+
+// Files the user put into the folder after the open, one at the path of a block made later: Save As and a move
+// by Project Settings carry them into the new folder as the user's, so the next Ctrl+S of that block keeps the
+// user's file under another name rather than writing over it.
+TEST_F(ProjectFolderRoads, FilesPutIntoTheFolderAfterTheOpenGoAlongAsTheUsers)
+{
+    const struct
+    {
+        const char *name;
+        const char *action;
+        QString location;
+        QString saveAsName;
+        QString target;
+    } cases[] = {
+        {"Save As", "actionSaveAsPrj", box.path(), QStringLiteral("LateCopy"), box.filePath(QStringLiteral("LateCopy"))},
+        {"Project Settings into a folder inside the old one", "actionProject_Settings",
+         box.filePath(QStringLiteral("late/Inner")), QString(), box.filePath(QStringLiteral("late/Inner"))},
+    };
+    const std::map<QString, QByteArray> late = {{QStringLiteral("later/notes.txt"), "the user's late notes"},
+                                                {QStringLiteral("PLC_0/FB/Late.st"), "the user's Late.st"}};
+    for (const auto &c : cases) {
+        const QString source = receivedProject(QStringLiteral("late"));
+        MainWindow window;
+        openReceived(window, source);
+        for (const auto &[path, bytes] : late)
+            ASSERT_TRUE(writeBytes(source + path, bytes)) << c.name;
+        {
+            ModalAnswerer answerer(projectDialogAnswer(c.location, c.saveAsName));
+            window.findChild<QAction *>(QLatin1String(c.action))->trigger();
+            EXPECT_EQ(answerer.texts, QStringList()) << c.name;
+        }
+        ASSERT_EQ(window.project()->folder, c.target + QLatin1Char('/')) << c.name;
+        const QString target = c.target + QLatin1Char('/');
+        EXPECT_EQ(lostFiles(late, filesOf(target)), QStringList()) << c.name;
+        SubsManager *fbs = window.project()->plcs.front()->getFBs();
+        ASSERT_TRUE(fbs->newBlock(QStringLiteral("Late"), fbs->pathPrefix(), 1, QString())) << c.name;
+        saveWithCtrlS(window);
+        EXPECT_EQ(bytesOf(target + QStringLiteral("later/notes.txt")), late.at(QStringLiteral("later/notes.txt"))) << c.name;
+        EXPECT_EQ(bytesOf(target + QStringLiteral("PLC_0/FB/Late.st.kept")), late.at(QStringLiteral("PLC_0/FB/Late.st")))
+            << c.name << ": " << pathsOf(filesOf(target)).filter(QStringLiteral("Late")).join(' ').toStdString();
+        EXPECT_TRUE(window.closeProject(false)) << c.name;
+        QDir(c.target).removeRecursively();
+        QDir(source).removeRecursively();
+    }
+}
