@@ -185,10 +185,14 @@ TEST(SessionJournal, AStopAtAnyPointOfASaveLosesNoSavedStep)
             auto session = savingSession(path);
             QByteArray before;
             for (int step = 0;; ++step) {
+                const int messagesBefore = session->messages().size();
                 takeStep(*session, step);
                 session->waitForAutoSave();
                 const QByteArray now = fileBytes(journal);
-                const bool done = item.untilAWholeWrite ? step > 0 && !before.isEmpty() && !QFile::exists(journal)
+                // A whole write of a step that changed the message count: the journal before it, replayed, would
+                // take the count back.
+                const bool done = item.untilAWholeWrite ? !before.isEmpty() && !QFile::exists(journal)
+                                                              && session->messages().size() != messagesBefore
                                                         : now.count('\n') >= 4;
                 if (done) {
                     put(path + ".kept", before);
