@@ -57,8 +57,11 @@ AgentSession::AgentSession(QObject *parent)
 
 AgentSession::~AgentSession()
 {
-    // At the chat's close the file takes in its journal.
-    if (m_autoSave && !m_storageFile.trimmed().isEmpty())
+    // What the chat still holds is written, and at its close the file takes in its journal.
+    if (!m_autoSave || m_storageFile.trimmed().isEmpty())
+        return;
+    m_writer.waitForDone();
+    if (m_autoSaveQueued || m_writer.holdsJournal())
         m_writer.write(m_storageFile.trimmed(), [content = fileContent()] { return toJson(content); }, true);
 }
 

@@ -123,7 +123,6 @@ bool SessionFileWriter::writeWhole(const QString &path, const QJsonObject &conte
     const QByteArray bytes = QJsonDocument(content).toJson(QJsonDocument::Indented);
     if (!writeFileBytes(path, bytes, error))
         return false;
-    m_bytesWritten += bytes.size();
     // A journal left here follows the file's former bytes: a reader leaves it out even where its removal fails.
     QFile::remove(SessionJournal::pathOf(path));
     m_lastPath = path;
@@ -140,7 +139,6 @@ bool SessionFileWriter::append(const QString &path, const QJsonObject &content, 
     const QByteArray bytes = (startsTheJournal ? m_fileHeader : QByteArray()) + SessionJournal::stepLine(m_onDisk, content);
     if (!appendDurably(SessionJournal::pathOf(path), bytes, startsTheJournal, error))
         return false;
-    m_bytesWritten += bytes.size();
     m_onDisk = content;
     m_journalSize += bytes.size();
     // Past half the file, a reader spends more on the journal than on the file: the two are made one again. The

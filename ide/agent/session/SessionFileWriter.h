@@ -7,7 +7,6 @@
 #include <QString>
 #include <QThreadPool>
 
-#include <atomic>
 #include <functional>
 
 // Writes a session file on a thread of its own, newest content only: a write asked for while another runs replaces
@@ -30,8 +29,8 @@ public:
     bool writeWholeNow(const QString &path, const QJsonObject &content, QString *error);
     // Returns once every write asked for so far has ended.
     void waitForDone();
-    // The bytes handed to the disk so far.
-    qint64 bytesWritten() const { return m_bytesWritten; }
+    // Whether the journal holds steps the file does not; asked once waitForDone returned.
+    bool holdsJournal() const { return m_journalSize > 0; }
 
 signals:
     void written(const QString &path);
@@ -48,7 +47,6 @@ private:
     Producer m_pending;
     bool m_pendingWhole = false;
     bool m_running = false;
-    std::atomic<qint64> m_bytesWritten{0};
     // Touched by the writing thread alone: what the disk holds at m_lastPath, the file and its journal.
     QString m_lastPath;
     QJsonObject m_onDisk;
