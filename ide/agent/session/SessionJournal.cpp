@@ -16,7 +16,11 @@ const QString countKey = QStringLiteral("count");
 const QString setKey = QStringLiteral("set");
 const QString atKey = QStringLiteral("at");
 const QString messageKey = QStringLiteral("message");
-const QString fieldsKey = QStringLiteral("fields");
+const QString patchKey = QStringLiteral("patch");
+const QString pathKey = QStringLiteral("path");
+const QString valueKey = QStringLiteral("value");
+const QString appendKey = QStringLiteral("append");
+const QString removeKey = QStringLiteral("remove");
 const QString messagesKey = QStringLiteral("messages");
 
 QString fingerprint(const QByteArray &bytes)
@@ -29,6 +33,80 @@ QByteArray asLine(const QJsonObject &object)
     return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
 }
 
+// The changes from one value to another below a path, as few and as small as they can be told: a key of an object
+// on its own, an array that only grew as what it gained.
+void diff(const QJsonArray &path, const QJsonValue &was, const QJsonValue &now, QJsonArray &ops)
+{
+    if (was == now)
+        return;
+    if (was.isObject() && now.isObject()) {
+        const QJsonObject before = was.toObject();
+        const QJsonObject after = now.toObject();
+        for (auto it = after.begin(); it != after.end(); ++it) {
+            QJsonArray below = path;
+            below.append(it.key());
+            diff(below, before.value(it.key()), it.value(), ops);
+        }
+        for (auto it = before.begin(); it != before.end(); ++it) {
+            if (!after.contains(it.key())) {
+                QJsonArray below = path;
+                below.append(it.key());
+                ops.append(QJsonObject{{pathKey, below}, {removeKey, true}});
+            }
+        }
+        return;
+    }
+    if (was.isArray() && now.isArray()) {
+        const QJsonArray before = was.toArray();
+        const QJsonArray after = now.toArray();
+        bool grew = after.size() > before.size();
+        for (int i = 0; grew && i < before.size(); ++i)
+            grew = before.at(i) == after.at(i);
+        if (grew) {
+            QJsonArray gained;
+            for (int i = before.size(); i < after.size(); ++i)
+                gained.append(after.at(i));
+            ops.append(QJsonObject{{pathKey, path}, {appendKey, gained}});
+            return;
+        }
+    }
+    ops.append(QJsonObject{{pathKey, path}, {valueKey, now}});
+}
+
+// One change applied below a node; false for a change whose path or kind does not fit it.
+bool patch(QJsonValue &node, const QJsonArray &path, int depth, const QJsonObject &op)
+{
+    if (depth == path.size()) {
+        if (op.contains(appendKey)) {
+            if (!node.isArray() || !op.value(appendKey).isArray())
+                return false;
+            QJsonArray grown = node.toArray();
+            for (const QJsonValue &value : op.value(appendKey).toArray())
+                grown.append(value);
+            node = grown;
+            return true;
+        }
+        if (!op.contains(valueKey) || op.value(valueKey).isNull())
+            return false;
+        node = op.value(valueKey);
+        return true;
+    }
+    if (!path.at(depth).isString() || (!node.isObject() && !node.isUndefined()))
+        return false;
+    QJsonObject object = node.toObject();
+    const QString key = path.at(depth).toString();
+    if (depth == path.size() - 1 && op.value(removeKey).toBool()) {
+        object.remove(key);
+    } else {
+        QJsonValue child = object.value(key);
+        if (!patch(child, path, depth + 1, op))
+            return false;
+        object.insert(key, child);
+    }
+    node = object;
+    return true;
+}
+
 // One step applied to the content; false, the content untouched, for a step that does not fit it.
 bool apply(const QJsonObject &step, QJsonObject &content)
 {
@@ -36,7 +114,7 @@ bool apply(const QJsonObject &step, QJsonObject &content)
     QJsonArray messages = content.value(messagesKey).toArray();
     const QJsonArray set = step.value(setKey).toArray();
     if (!count.isDouble() || count.toDouble() < 0 || count.toDouble() > messages.size() + set.size()
-        || count.toDouble() != double(count.toInt()) || !step.value(fieldsKey).isObject()
+        || count.toDouble() != double(count.toInt()) || (step.contains(patchKey) && !step.value(patchKey).isArray())
         || (step.contains(setKey) && !step.value(setKey).isArray()))
         return false;
     const int size = count.toInt();
@@ -55,15 +133,14 @@ bool apply(const QJsonObject &step, QJsonObject &content)
     }
     if (messages.size() != size)
         return false;
-    const QJsonObject fields = step.value(fieldsKey).toObject();
-    if (fields.contains(messagesKey))
-        return false;
-    for (auto it = fields.begin(); it != fields.end(); ++it) {
-        if (it.value().isNull())
-            content.remove(it.key());
-        else
-            content.insert(it.key(), it.value());
+    QJsonValue root = content;
+    for (const QJsonValue &value : step.value(patchKey).toArray()) {
+        const QJsonObject op = value.toObject();
+        const QJsonArray path = op.value(pathKey).toArray();
+        if (path.isEmpty() || path.first().toString() == messagesKey || !patch(root, path, 0, op))
+            return false;
     }
+    content = root.toObject();
     content.insert(messagesKey, messages);
     return true;
 }
@@ -89,20 +166,19 @@ QByteArray stepLine(const QJsonObject &before, const QJsonObject &after)
         if (i >= was.size() || was.at(i) != now.at(i))
             set.append(QJsonObject{{atKey, i}, {messageKey, now.at(i)}});
     }
-    QJsonObject fields;
-    for (auto it = after.begin(); it != after.end(); ++it) {
-        if (it.key() != messagesKey && before.value(it.key()) != it.value())
-            fields.insert(it.key(), it.value());
-    }
-    for (auto it = before.begin(); it != before.end(); ++it) {
-        if (it.key() != messagesKey && !after.contains(it.key()))
-            fields.insert(it.key(), QJsonValue::Null);
-    }
-    if (set.isEmpty() && fields.isEmpty() && was.size() == now.size())
+    QJsonObject restBefore = before;
+    QJsonObject restAfter = after;
+    restBefore.remove(messagesKey);
+    restAfter.remove(messagesKey);
+    QJsonArray ops;
+    diff(QJsonArray(), restBefore, restAfter, ops);
+    if (set.isEmpty() && ops.isEmpty() && was.size() == now.size())
         return QByteArray();
-    QJsonObject step{{countKey, now.size()}, {fieldsKey, fields}};
+    QJsonObject step{{countKey, now.size()}};
     if (!set.isEmpty())
         step.insert(setKey, set);
+    if (!ops.isEmpty())
+        step.insert(patchKey, ops);
     return asLine(step);
 }
 

@@ -8,7 +8,8 @@
 // The steps a session file has taken since it was last written whole, kept beside it one JSON object a line. The
 // first line names the bytes of the session file it follows, so a journal left by a stop between a whole write
 // and the journal's removal is known and not replayed over the file that already holds it. Each later line is one
-// save: the message count, the messages added or changed, and the other top-level keys that changed.
+// save: the message count, the messages added or changed, and the changes of the other keys, down to the key or
+// the array's new items that changed.
 namespace SessionJournal {
 
 QString pathOf(const QString &sessionFile);

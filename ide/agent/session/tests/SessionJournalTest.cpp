@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -57,10 +58,17 @@ void takeStep(AgentSession &session, int step)
         else
             session.setMessageField(int(random() % unsigned(session.messages().size())), "content", text);
         break;
-    case 4:
+    case 4: {
+        // The report keeps every request of the chat: a list that grows.
+        QJsonObject report = session.latestOutcomeReport();
+        QJsonArray requests = report.value("requests").toArray();
+        requests.append(QJsonObject{{"step", step}, {"text", text.left(40)}});
+        report.insert("requests", requests);
+        report.insert("step", step);
         session.setTitle(text.left(30));
-        session.setLatestOutcomeReport({{"step", step}});
+        session.setLatestOutcomeReport(report);
         break;
+    }
     default:
         if (session.messages().size() > 4)
             session.truncateMessages(session.messages().size() - 2);
@@ -252,15 +260,19 @@ TEST(SessionJournal, AHostileOrDamagedLineIsNotedAndEveryOtherLineKept)
         const char *note;
     };
     const Case cases[] = {
-        {"not JSON", "{\"count\": 3, \"fields\": {", "is not a JSON object"},
+        {"not JSON", "{\"count\": 3, \"patch\": [", "is not a JSON object"},
         {"an array", "[1, 2, 3]", "is not a JSON object"},
-        {"a negative count", R"({"count":-1,"fields":{}})", "does not fit"},
-        {"a count past the messages", R"({"count":1000000000,"fields":{}})", "does not fit"},
-        {"a fractional count", R"({"count":1.5,"fields":{}})", "does not fit"},
-        {"a message past the count", R"({"count":1,"fields":{},"set":[{"at":5,"message":{"role":"user"}}]})", "does not fit"},
-        {"a message that is no object", R"({"count":2,"fields":{},"set":[{"at":1,"message":"x"}]})", "does not fit"},
-        {"messages among the fields", R"({"count":2,"fields":{"messages":[]}})", "does not fit"},
-        {"fields that are no object", R"({"count":2,"fields":"x"})", "does not fit"},
+        {"a negative count", R"({"count":-1})", "does not fit"},
+        {"a count past the messages", R"({"count":1000000000})", "does not fit"},
+        {"a fractional count", R"({"count":1.5})", "does not fit"},
+        {"a message past the count", R"({"count":1,"set":[{"at":5,"message":{"role":"user"}}]})", "does not fit"},
+        {"a message that is no object", R"({"count":2,"set":[{"at":1,"message":"x"}]})", "does not fit"},
+        {"the messages patched", R"({"count":2,"patch":[{"path":["messages"],"value":[]}]})", "does not fit"},
+        {"a patch that is no array", R"({"count":2,"patch":"x"})", "does not fit"},
+        {"a path through a text", R"({"count":2,"patch":[{"path":["session","id","x"],"value":1}]})", "does not fit"},
+        {"an append to an object", R"({"count":2,"patch":[{"path":["session"],"append":[1]}]})", "does not fit"},
+        {"an empty path", R"({"count":2,"patch":[{"path":[],"value":{}}]})", "does not fit"},
+        {"a path of numbers", R"({"count":2,"patch":[{"path":[1],"value":1}]})", "does not fit"},
     };
     for (const Case &item : cases) {
         SCOPED_TRACE(item.name);
