@@ -2438,7 +2438,8 @@ TEST_F(ChatRoadTurns, ATurnTheIdeEndedInSaysItsWritesWereLost)
         << chatLeftText.toStdString();
     ASSERT_TRUE(waitFor([pane] { return !pane->agentChart()->isBusy(); }, 30000));
     ASSERT_TRUE(window->closeProject(false));
-    pane->session()->waitForAutoSave();
+    // The closed chat goes, and with it its last write, before the disk is put back as the crash left it.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_TRUE(writeFileBytes(sessionFile, leftByTheCrash));
     QFile::remove(journalFile);
     if (crashLeftAJournal)
