@@ -21,6 +21,7 @@
 #include <agent/llm/AiServiceSettings.h>
 #include <agent/runtime/AgentChart.h>
 #include <agent/session/AgentSession.h>
+#include <agent/session/SessionJournal.h>
 #include <agent/settings/ChartUserRegistry.h>
 #include <app/Global.h>
 #include <main/IdeStartup.h>
@@ -29,6 +30,7 @@
 #include <QAction>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
@@ -36,6 +38,7 @@
 #include <QTimer>
 
 #include <malloc.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -148,6 +151,48 @@ bool oneTurn(TurnsRoad &road, ChartSessionPane &pane, int turn, bool repeatedIds
     return turnEnded(pane);
 }
 
+// What the session file and its journal took from the disk between two looks: the file's size where it was written
+// again (a new inode), and what the journal grew by, or its whole size where it was started again. A turn that
+// writes the file twice counts once.
+class SessionFileWrites
+{
+public:
+    explicit SessionFileWrites(QString file) : m_file(std::move(file)) { look(); }
+
+    double bytesSinceLastLook()
+    {
+        const Look before = m_last;
+        look();
+        double bytes = m_last.fileInode != before.fileInode || m_last.fileTime != before.fileTime ? m_last.fileSize : 0;
+        const bool journalStartedAgain = m_last.journalInode != before.journalInode || m_last.journalSize < before.journalSize;
+        bytes += journalStartedAgain ? m_last.journalSize : m_last.journalSize - before.journalSize;
+        return bytes;
+    }
+
+private:
+    struct Look
+    {
+        ino_t fileInode = 0;
+        double fileTime = 0;
+        double fileSize = 0;
+        ino_t journalInode = 0;
+        double journalSize = 0;
+    };
+    void look()
+    {
+        struct stat file = {};
+        struct stat journal = {};
+        const bool hasFile = ::stat(QFile::encodeName(m_file).constData(), &file) == 0;
+        const bool hasJournal = ::stat(QFile::encodeName(SessionJournal::pathOf(m_file)).constData(), &journal) == 0;
+        m_last = {hasFile ? file.st_ino : 0, hasFile ? file.st_mtim.tv_sec + file.st_mtim.tv_nsec / 1e9 : 0,
+                  hasFile ? double(file.st_size) : 0, hasJournal ? journal.st_ino : 0,
+                  hasJournal ? double(journal.st_size) : 0};
+    }
+
+    QString m_file;
+    Look m_last;
+};
+
 // The chat's messages as the session file holds them, in kilobytes.
 double sessionKb(ChartSessionPane &pane)
 {
@@ -250,6 +295,8 @@ void BM_RepeatedToolCallIds(benchmark::State &state)
         });
         std::vector<double> pauses;
         std::vector<double> bytes;
+        std::vector<double> sessionBytes;
+        SessionFileWrites sessionWrites(pane->session()->storageFile());
         Memory atHundred;
         double sessionKbAtHundred = 0;
         for (int turn = 1; turn <= turns; ++turn) {
@@ -269,6 +316,8 @@ void BM_RepeatedToolCallIds(benchmark::State &state)
             }
             pauses.push_back(longestPauseMs);
             bytes.push_back(bytesWrittenSoFar() - before);
+            pane->session()->waitForAutoSave();
+            sessionBytes.push_back(sessionWrites.bytesSinceLastLook());
         }
         const auto mean = [](std::vector<double>::const_iterator from, std::vector<double>::const_iterator to) {
             return std::accumulate(from, to, 0.0) / double(std::distance(from, to));
@@ -278,6 +327,9 @@ void BM_RepeatedToolCallIds(benchmark::State &state)
         state.counters["late_longest_pause_ms"] = *std::max_element(pauses.end() - band, pauses.end());
         state.counters["early_kb_written_per_turn"] = mean(bytes.begin(), bytes.begin() + band) / 1024.0;
         state.counters["late_kb_written_per_turn"] = mean(bytes.end() - band, bytes.end()) / 1024.0;
+        state.counters["early_session_file_kb_written_per_turn"] =
+            mean(sessionBytes.begin(), sessionBytes.begin() + band) / 1024.0;
+        state.counters["late_session_file_kb_written_per_turn"] = mean(sessionBytes.end() - band, sessionBytes.end()) / 1024.0;
         // What a late turn keeps, beside what the session itself holds of it.
         const Memory last = memoryNow();
         const int late = turns - kTurns;

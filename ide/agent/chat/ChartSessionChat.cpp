@@ -9,6 +9,7 @@
 #include <agent/backup/SessionSnapshot.h>
 #include <agent/session/AgentSession.h>
 #include <agent/session/ChartSessionBackup.h>
+#include <agent/session/SessionJournal.h>
 #include <agent/session/ProjectChatIdentity.h>
 #include <agent/settings/ChartUserRegistry.h>
 #include <agent/tools/ToolContext.h>
@@ -71,10 +72,8 @@ namespace {
 
 QJsonObject readSessionFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return {};
-    return QJsonDocument::fromJson(file.readAll()).object();
+    QJsonObject content;
+    return SessionJournal::read(path, &content, nullptr) ? content : QJsonObject();
 }
 
 QString titleOf(const QJsonObject &root)

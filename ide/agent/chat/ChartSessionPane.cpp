@@ -14,6 +14,7 @@
 #include <agent/chatpane/ChartSessionVirtualList.h>
 #include <agent/runtime/AgentChart.h>
 #include <agent/session/AgentSession.h>
+#include <agent/session/SessionJournal.h>
 #include <agent/session/ChartSessionBackup.h>
 #include <agent/settings/AiAgentSettings.h>
 #include <agent/settings/ChartUserRegistry.h>
@@ -185,6 +186,8 @@ void ChartSessionPane::createSessionAndAgent(ChartUserRegistry *registry)
         QString loadError;
         if (!m_session->load(&loadError) && loadError != QLatin1String("not_found"))
             m_damagedSessionText = keepDamagedSession(m_session->storageFile(), loadError);
+        else if (!m_session->journalNotes().isEmpty())
+            m_damagedSessionText = keepDamagedJournal(m_session->storageFile(), m_session->journalNotes());
         m_session->setId(m_sessionId);
         if (!m_session->title().isEmpty())
             m_title = m_session->title();
@@ -221,17 +224,41 @@ void ChartSessionPane::refreshProjectRules()
 }
 
 // Said once when the chat stops being saved, gone with the next save that succeeds; each change is saved again.
-QString ChartSessionPane::keepDamagedSession(const QString &file, const QString &why)
+namespace {
+
+// The first name beside the file that a damaged file can be kept under.
+QString keptAsideName(const QString &file)
 {
     QString kept;
     for (int number = 1; kept.isEmpty() || QFileInfo::exists(kept); ++number)
         kept = file + (number == 1 ? QStringLiteral(".damaged") : QStringLiteral(".damaged-%1").arg(number));
+    return kept;
+}
+
+} // namespace
+
+QString ChartSessionPane::keepDamagedSession(const QString &file, const QString &why)
+{
+    const QString kept = keptAsideName(file);
     if (QFile::rename(file, kept))
         return tr("This chat's file could not be read (%1), so the chat starts empty; the file was kept as %2.")
             .arg(why, QDir::toNativeSeparators(kept));
     m_keepsDamagedFile = true;
     return tr("This chat's file %1 could not be read (%2), so the chat starts empty and is not saved over it.")
         .arg(QDir::toNativeSeparators(file), why);
+}
+
+// The chat's next save writes the file whole and removes its journal: what the journal held that could not be
+// read is kept aside first.
+QString ChartSessionPane::keepDamagedJournal(const QString &file, const QStringList &notes)
+{
+    const QString journal = SessionJournal::pathOf(file);
+    const QString kept = keptAsideName(journal);
+    if (!QFile::copy(journal, kept))
+        return tr("Part of this chat's journal could not be read: %1").arg(notes.join(QLatin1Char(' ')));
+    return tr("Part of this chat's journal could not be read, so the chat opens without it; the journal was kept as "
+              "%1. %2")
+        .arg(QDir::toNativeSeparators(kept), notes.join(QLatin1Char(' ')));
 }
 
 QLabel *ChartSessionPane::buildDamagedSessionBar()

@@ -172,6 +172,7 @@ private:
     QLabel *buildSaveFailureBar();
     // A session file that could not be read moved aside to a free name beside it; what to tell of it.
     QString keepDamagedSession(const QString &file, const QString &why);
+    QString keepDamagedJournal(const QString &file, const QStringList &notes);
     QLabel *buildDamagedSessionBar();
     void refreshProjectRules();
     void buildComposer();

@@ -1,9 +1,9 @@
 #include "AgentSession.h"
 
 #include "ChartSessionBackup.h"
+#include "SessionJournal.h"
 
 #include <agent/log/AiAgentLog.h>
-#include <foundation/files/FileBytes.h>
 
 #include <QDir>
 #include <QFileInfo>
@@ -57,8 +57,12 @@ AgentSession::AgentSession(QObject *parent)
 
 AgentSession::~AgentSession()
 {
-    if (m_autoSaveQueued)
-        startAutoSave();
+    // What the chat still holds is written, and at its close the file takes in its journal.
+    if (!m_autoSave || m_storageFile.trimmed().isEmpty())
+        return;
+    m_writer.waitForDone();
+    if (m_autoSaveQueued || m_writer.holdsJournal())
+        m_writer.write(m_storageFile.trimmed(), [content = fileContent()] { return toJson(content); }, true);
 }
 
 void AgentSession::setStorageFile(const QString &path)
@@ -103,9 +107,7 @@ void AgentSession::startAutoSave()
 {
     if (!std::exchange(m_autoSaveQueued, false) || m_storageFile.trimmed().isEmpty())
         return;
-    m_writer.write(m_storageFile.trimmed(), [content = fileContent()] {
-        return QJsonDocument(toJson(content)).toJson(QJsonDocument::Indented);
-    });
+    m_writer.write(m_storageFile.trimmed(), [content = fileContent()] { return toJson(content); });
 }
 
 void AgentSession::waitForAutoSave()
@@ -354,8 +356,8 @@ bool AgentSession::save(QString *error) const
             *error = QStringLiteral("empty storageFile");
         return false;
     }
-    QDir().mkpath(QFileInfo(path).path());
-    if (!writeFileBytes(path, QJsonDocument(toJson()).toJson(QJsonDocument::Indented))) {
+    QString reason;
+    if (!m_writer.writeWholeNow(path, toJson(), &reason)) {
         if (error)
             *error = QStringLiteral("open_failed");
         return false;
@@ -375,15 +377,13 @@ bool AgentSession::load(QString *error)
     };
     if (path.isEmpty())
         return fail("empty storageFile");
-    if (!QFileInfo::exists(path))
-        return fail("not_found");
-    QByteArray bytes;
-    if (!readFileBytes(path, bytes))
-        return fail("open_failed");
-    const QJsonDocument doc = QJsonDocument::fromJson(bytes);
-    if (!doc.isObject())
-        return fail("json_parse_error");
-    return fromJson(doc.object(), error);
+    QJsonObject root;
+    m_journalNotes.clear();
+    if (!SessionJournal::read(path, &root, error, &m_journalNotes))
+        return false;
+    for (const QString &note : qAsConst(m_journalNotes))
+        AiAgentLog::lifecycle(QStringLiteral("session_journal_note"), QStringLiteral("file=%1\nnote=%2").arg(path, note));
+    return fromJson(root, error);
 }
 
 bool AgentSession::fromJson(const QJsonObject &root, QString *error)

@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include "SessionFileWriter.h"
 
@@ -81,8 +82,11 @@ public:
     // "project_id" of its "session" object; empty in files written before sessions named it.
     static QString projectIdOf(const QJsonObject &root);
 
+    // Writes the file whole, taking in its journal.
     bool save(QString *error = nullptr) const;
+    // Reads the file and replays its journal; what the last load left out of the journal is told by journalNotes.
     bool load(QString *error = nullptr);
+    QStringList journalNotes() const { return m_journalNotes; }
     bool fromJson(const QJsonObject &root, QString *error = nullptr);
     QJsonObject toJson() const;
 
@@ -119,7 +123,8 @@ private:
 
     mutable QHash<int, int> m_userTurnIndex;  // a user turn -> the index of its first message
     mutable bool m_userTurnIndexValid = false;
-    SessionFileWriter m_writer;
+    mutable SessionFileWriter m_writer;
+    QStringList m_journalNotes;
     bool m_autoSaveQueued = false;
 
     int m_nextUserTurn = 1;

@@ -16,6 +16,7 @@
 #include <agent/llm/AiServiceSettings.h>
 #include <agent/runtime/AgentChart.h>
 #include <agent/session/AgentSession.h>
+#include <agent/session/SessionJournal.h>
 #include <agent/session/ChartSessionBackup.h>
 #include <agent/settings/AiAgentSettings.h>
 #include <agent/settings/ChartUserRegistry.h>
@@ -547,9 +548,10 @@ TEST_F(PaneTest, AChatThatCannotBeSavedSaysSoOnceAndIsSavedAgainLater)
         };
         send("The first message is saved");
         const QString path = ChartSessionBackup::sessionFilePath(registry->sessionsDirPath(), id);
+        // The chat as a reader finds it: the file and the steps its journal adds.
         const auto fileText = [&path] {
-            QFile file(path);
-            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+            QJsonObject content;
+            return SessionJournal::read(path, &content, nullptr) ? QJsonDocument(content).toJson() : QByteArray();
         };
         ASSERT_TRUE(fileText().contains("The first message is saved"));
         const QByteArray before = fileText();
@@ -558,7 +560,8 @@ TEST_F(PaneTest, AChatThatCannotBeSavedSaysSoOnceAndIsSavedAgainLater)
             std::unique_ptr<FileSizeLimit> full;
             std::unique_ptr<ReadOnlyFolder> readOnly;
             if (fault == FullDisk) {
-                full = std::make_unique<FileSizeLimit>(before.size() + 64);
+                // Less room than the smallest step a save appends.
+                full = std::make_unique<FileSizeLimit>(64);
             } else {
                 readOnly = std::make_unique<ReadOnlyFolder>(QFileInfo(path).path());
                 if (!readOnly->mounted())

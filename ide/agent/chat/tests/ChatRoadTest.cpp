@@ -20,6 +20,7 @@
 #include <agent/runtime/AgentChart.h>
 #include <agent/session/AgentSession.h>
 #include <agent/session/ChartSessionBackup.h>
+#include <agent/session/SessionJournal.h>
 #include <agent/settings/ChartUserRegistry.h>
 #include <agent/tools/ToolContext.h>
 #include <agent/tools/ToolExecutor.h>
@@ -2424,19 +2425,25 @@ TEST_F(ChatRoadTurns, ATurnTheIdeEndedInSaysItsWritesWereLost)
     ASSERT_TRUE(pane->agentChart()->isBusy()) << "the reply was still to come";
     const QString sessionFile = ChartSessionBackup::sessionFilePath(sessionsFolder, sessionId);
     pane->session()->waitForAutoSave();
-    QFile held(sessionFile);
-    ASSERT_TRUE(held.open(QIODevice::ReadOnly));
-    const QByteArray leftByTheCrash = held.readAll();
-    held.close();
-    ASSERT_TRUE(leftByTheCrash.contains("Rewrite Main") && !leftByTheCrash.contains("rewritten.") && leftByTheCrash.contains("turn_running"))
-        << leftByTheCrash.toStdString();
+    // The session file and the journal of the steps since it was written whole.
+    const QString journalFile = SessionJournal::pathOf(sessionFile);
+    QByteArray leftByTheCrash;
+    QByteArray journalLeftByTheCrash;
+    ASSERT_TRUE(readFileBytes(sessionFile, leftByTheCrash));
+    const bool crashLeftAJournal = readFileBytes(journalFile, journalLeftByTheCrash);
+    QJsonObject chatLeft;
+    ASSERT_TRUE(SessionJournal::read(sessionFile, &chatLeft, nullptr));
+    const QByteArray chatLeftText = QJsonDocument(chatLeft).toJson();
+    ASSERT_TRUE(chatLeftText.contains("Rewrite Main") && !chatLeftText.contains("rewritten.") && chatLeftText.contains("turn_running"))
+        << chatLeftText.toStdString();
     ASSERT_TRUE(waitFor([pane] { return !pane->agentChart()->isBusy(); }, 30000));
     ASSERT_TRUE(window->closeProject(false));
-    pane->session()->waitForAutoSave();
-    QFile file(sessionFile);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(leftByTheCrash);
-    file.close();
+    // The closed chat goes, and with it its last write, before the disk is put back as the crash left it.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(writeFileBytes(sessionFile, leftByTheCrash));
+    QFile::remove(journalFile);
+    if (crashLeftAJournal)
+        ASSERT_TRUE(writeFileBytes(journalFile, journalLeftByTheCrash));
 
     ChartSessionPane *reopened = reopenChat(projectFolder);
     ASSERT_TRUE(reopened);

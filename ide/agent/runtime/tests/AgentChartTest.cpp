@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include <agent/session/SessionJournal.h>
 
 using namespace AgentV2;
 
@@ -236,9 +237,10 @@ TEST_F(AgentChartRoad, OneTurnEndToEnd)
     EXPECT_EQ(titles.first().first().toString(), "List the FBs of PLC_0");
 
     chatSession->waitForAutoSave();
-    QFile file(chatSession->storageFile());
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QJsonArray stored = QJsonDocument::fromJson(file.readAll()).object().value("messages").toArray();
+    // The chat as a reader finds it: the file and the steps its journal adds.
+    QJsonObject storedChat;
+    ASSERT_TRUE(SessionJournal::read(chatSession->storageFile(), &storedChat, nullptr));
+    const QJsonArray stored = storedChat.value("messages").toArray();
     ASSERT_GE(stored.size(), 2);
     EXPECT_EQ(stored.first().toObject().value("role").toString(), "user");
     EXPECT_EQ(stored.last().toObject().value("content").toString(), "PLC_0 has the FBs Motor and Valve.");

@@ -2751,6 +2751,14 @@ Prior-turn analysis conclusions (e.g. requirement vs code gaps). When the user r
 <context>
     <name>ChartSessionPane</name>
     <message>
+        <source>Part of this chat&apos;s journal could not be read: %1</source>
+        <translation>此对话的日志有部分内容无法读取：%1</translation>
+    </message>
+    <message>
+        <source>Part of this chat&apos;s journal could not be read, so the chat opens without it; the journal was kept as %1. %2</source>
+        <translation>此对话的日志有部分内容无法读取，因此对话打开时不含这部分内容；该日志已保留为 %1。%2</translation>
+    </message>
+    <message>
         <source>This chat&apos;s file could not be read (%1), so the chat starts empty; the file was kept as %2.</source>
         <translation>无法读取此对话的文件（%1），因此对话从空白开始；该文件已保留为 %2。</translation>
     </message>
