@@ -1668,6 +1668,10 @@ TEST_F(ChatRoadTurns, ATurnBegunDuringSaveAsLeavesTheWindowAnswering)
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
     EXPECT_EQ(normalizeProjectFolder(window->project()->folder).toStdString(), target.toStdString());
     ASSERT_TRUE(waitFor([pane] { return !pane->agentChart()->isBusy(); }, 30000));
+    // A turn without a tool call ends without waiting for its backup, which is recorded once written.
+    ASSERT_TRUE(waitFor([pane] {
+        return !pane->session()->lastUserMessage().value("project_backup").toObject().value("md5").toString().isEmpty();
+    }, 30000));
     const QString archive = turnArchive(pane, sessionsFolder);
     const QJsonObject backup = pane->session()->lastUserMessage().value("project_backup").toObject();
     EXPECT_EQ(backup.value("project_fold").toString().toStdString(), target.toStdString());
