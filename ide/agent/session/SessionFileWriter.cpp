@@ -27,8 +27,14 @@ QString systemError()
 bool appendDurably(const QString &path, const QByteArray &bytes, bool startsTheFile, QString *error)
 {
     const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_CLOEXEC | (startsTheFile ? O_TRUNC : O_APPEND),
-                          0600);
+    // A journal begun is a new file of this account, and one appended to is the one it began: nothing at its path,
+    // a link among them, is written through.
+    if (startsTheFile && ::unlink(native.constData()) != 0 && errno != ENOENT) {
+        *error = systemError();
+        return false;
+    }
+    const int fd = ::open(native.constData(),
+                          O_WRONLY | O_CLOEXEC | O_NOFOLLOW | (startsTheFile ? O_CREAT | O_EXCL : O_APPEND), 0600);
     if (fd < 0) {
         *error = systemError();
         return false;

@@ -7,6 +7,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <unistd.h>
+
 namespace SessionJournal {
 
 namespace {
@@ -76,6 +78,10 @@ void diff(const QJsonArray &path, const QJsonValue &was, const QJsonValue &now, 
 // One change applied below a node; false for a change whose path or kind does not fit it.
 bool patch(QJsonValue &node, const QJsonArray &path, int depth, const QJsonObject &op)
 {
+    // No key of a session lies this deep: a longer path is no change of one.
+    constexpr int kDeepestPath = 64;
+    if (path.size() > kDeepestPath)
+        return false;
     if (depth == path.size()) {
         if (op.contains(appendKey)) {
             if (!node.isArray() || !op.value(appendKey).isArray())
@@ -236,8 +242,14 @@ bool read(const QString &sessionFile, QJsonObject *content, QString *error, QStr
         return fail("json_parse_error");
     QByteArray journal;
     const QString journalFile = pathOf(sessionFile);
-    if (QFileInfo::exists(journalFile) && !readFileBytes(journalFile, journal) && notes)
+    const QFileInfo journalEntry(journalFile);
+    if (journalEntry.isSymLink() || (journalEntry.exists() && journalEntry.ownerId() != ::geteuid())) {
+        // The writer makes the journal a file of this account's own; anything else there is not its steps.
+        if (notes)
+            notes->append(QStringLiteral("The chat's journal is not a file this account wrote; it was left out."));
+    } else if (journalEntry.exists() && !readFileBytes(journalFile, journal) && notes) {
         notes->append(QStringLiteral("The chat's journal could not be read; the chat is as it was last written whole."));
+    }
     *content = replay(bytes, journal, notes);
     return true;
 }

@@ -253,6 +253,10 @@ TEST(SessionJournal, AHostileOrDamagedLineIsNotedAndEveryOtherLineKept)
     }
     ASSERT_EQ(first.toJson(), saved);
 
+    QByteArray deepPath = R"({"count":2,"patch":[{"path":[)";
+    for (int depth = 0; depth < 100000; ++depth)
+        deepPath += depth ? R"(,"k")" : R"("k")";
+    deepPath += R"(],"value":1}]})";
     struct Case
     {
         const char *name;
@@ -273,6 +277,7 @@ TEST(SessionJournal, AHostileOrDamagedLineIsNotedAndEveryOtherLineKept)
         {"an append to an object", R"({"count":2,"patch":[{"path":["session"],"append":[1]}]})", "does not fit"},
         {"an empty path", R"({"count":2,"patch":[{"path":[],"value":{}}]})", "does not fit"},
         {"a path of numbers", R"({"count":2,"patch":[{"path":[1],"value":1}]})", "does not fit"},
+        {"a path deeper than any key", deepPath, "does not fit"},
     };
     for (const Case &item : cases) {
         SCOPED_TRACE(item.name);
@@ -294,6 +299,28 @@ TEST(SessionJournal, AHostileOrDamagedLineIsNotedAndEveryOtherLineKept)
     QStringList notes;
     EXPECT_EQ(reopened(path, &notes), QJsonDocument::fromJson(file).object());
     EXPECT_TRUE(notes.isEmpty());
+
+    // A link at the journal's path is no journal of this account's: its steps are left out, said, and a save
+    // that begins a journal writes a file of its own there, never through the link.
+    const QString elsewhere = dir.filePath("elsewhere.journal");
+    put(elsewhere, lines.join(QByteArray()));
+    QFile::remove(journal);
+    ASSERT_TRUE(QFile::link(elsewhere, journal));
+    notes.clear();
+    EXPECT_EQ(reopened(path, &notes), QJsonDocument::fromJson(file).object());
+    ASSERT_EQ(notes.size(), 1) << notes.join('\n').toStdString();
+    EXPECT_TRUE(notes.first().contains("not a file this account wrote")) << notes.first().toStdString();
+    const QByteArray elsewhereBefore = fileBytes(elsewhere);
+    auto linked = savingSession(path);
+    for (int step = 0; step < 3; ++step) {
+        takeStep(*linked, step);
+        linked->waitForAutoSave();
+    }
+    const QJsonObject linkedSaved = linked->toJson();
+    linked.reset();
+    EXPECT_EQ(fileBytes(elsewhere), elsewhereBefore);
+    EXPECT_FALSE(QFileInfo(journal).isSymLink());
+    EXPECT_EQ(reopened(path), linkedSaved);
 }
 
 TEST(SessionJournal, AFullDiskIsToldAndTheFileKeepsTheSavedChat)
