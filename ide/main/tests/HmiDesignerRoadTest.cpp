@@ -323,6 +323,18 @@ QStringList usesOf(HmiManagerFrame *frame)
     return uses;
 }
 
+// The keys pressed on the canvas of the editor shown in the window.
+void pressOn(MainWindow &window, HmiScreenEditor *editor, const QKeySequence &keys)
+{
+    FrameHost::of(&window)->activateFrame(editor);
+    QApplication::setActiveWindow(&window);
+    QCoreApplication::processEvents();
+    editor->canvasView()->setFocus();
+    QTest::keySequence(editor->canvasView(), keys);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
+
 } // namespace
 
 // A tag used by two screens, an alarm, a trend pen and a recipe value, renamed through its dialog with Yes:
@@ -406,33 +418,23 @@ TEST_F(HmiDesignerRoad, OneCtrlZOfATagRenameBringsBackTheTagItsTablesAndEveryScr
     }
     EXPECT_EQ(usesOf(frame), after);
 
-    // The keys go to the canvas of the editor shown in the window.
-    auto press = [&window](HmiScreenEditor *editor, const QKeySequence &keys) {
-        FrameHost::of(&window)->activateFrame(editor);
-        QApplication::setActiveWindow(&window);
-        QCoreApplication::processEvents();
-        editor->canvasView()->setFocus();
-        QTest::keySequence(editor->canvasView(), keys);
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
-    };
     QAction *undo = historyAction(main, QStringLiteral("Undo"));
     QAction *redo = historyAction(second, QStringLiteral("Redo"));
     ASSERT_TRUE(undo && redo);
     EXPECT_EQ(undo->text(), QStringLiteral("Undo Rename tag"));
-    press(main, undo->shortcut());
+    pressOn(window, main, undo->shortcut());
     EXPECT_EQ(usesOf(frame), before) << "one Ctrl+Z brings back the tag, the tables and both screens";
     EXPECT_EQ(second->undoStack()->redoText(), QStringLiteral("Rename tag")) << "the other screen went back in its history";
-    press(second, redo->shortcut());
+    pressOn(window, second, redo->shortcut());
     EXPECT_EQ(usesOf(frame), after) << "the redo of the other screen takes it all forth again";
     EXPECT_EQ(main->undoStack()->undoText(), QStringLiteral("Rename tag"));
 
     // The other screen edited after the rename: its elements moved one step right.
-    press(second, QKeySequence(Qt::CTRL + Qt::Key_A));
-    press(second, QKeySequence(Qt::Key_Right));
+    pressOn(window, second, QKeySequence(Qt::CTRL + Qt::Key_A));
+    pressOn(window, second, QKeySequence(Qt::Key_Right));
     const int movedTo = second->currentDocument().elements.first().x;
     EXPECT_GT(movedTo, 40);
-    press(main, undo->shortcut());
+    pressOn(window, main, undo->shortcut());
     EXPECT_EQ(usesOf(frame), before);
     EXPECT_EQ(second->currentDocument().elements.first().x, movedTo) << "the later edit is kept";
 
@@ -451,18 +453,6 @@ TEST_F(HmiDesignerRoad, OneCtrlZOfATagRenameBringsBackTheTagItsTablesAndEveryScr
 }
 
 namespace {
-
-// The keys pressed on the canvas of the editor shown in the window.
-void pressOn(MainWindow &window, HmiScreenEditor *editor, const QKeySequence &keys)
-{
-    FrameHost::of(&window)->activateFrame(editor);
-    QApplication::setActiveWindow(&window);
-    QCoreApplication::processEvents();
-    editor->canvasView()->setFocus();
-    QTest::keySequence(editor->canvasView(), keys);
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-}
 
 // The project's PLC_0 with its HMI frame and the screen Main of one lamp at 40, 40.
 HmiScreenEditor *mainScreenWithALamp(MainWindow &window, const QString &folder, HmiManagerFrame **frame)
