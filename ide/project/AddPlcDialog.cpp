@@ -46,7 +46,7 @@ addPLCDialog::addPLCDialog(ProjectMag *project, int kindFilter, QWidget *parent,
     setWindowIcon(QIcon(QStringLiteral(":/ambrel/images/create.png")));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
 
-    auto *general = new QGroupBox(tr("Genaral"), this);
+    auto *general = new QGroupBox(tr("General"), this);
     general->setObjectName(QStringLiteral("groupBox_3"));
     auto *form = new QFormLayout(general);
     m_type = new QLineEdit(general);

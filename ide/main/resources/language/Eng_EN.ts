@@ -127,7 +127,7 @@
 <context>
     <name>addPLCDialog</name>
     <message>
-        <source>Genaral</source>
+        <source>General</source>
         <translation>General</translation>
     </message>
 </context>

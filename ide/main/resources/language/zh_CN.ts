@@ -7396,7 +7396,7 @@ Do you want to reload from disk?</source>
         <translation>新建设备</translation>
     </message>
     <message>
-        <source>Genaral</source>
+        <source>General</source>
         <translation>常规</translation>
     </message>
     <message>
