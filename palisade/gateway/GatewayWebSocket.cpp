@@ -584,9 +584,11 @@ bool NetGateway::entryCameLate(QWebSocket *socket, const QJsonObject &entry)
         return false;
     const QString peer = socket->peerAddress().toString();
     const double late = (now - qint64(until.toDouble())) / 1000.0;
-    logWarn(QStringLiteral("WS entry from %1 into %2 not written: it came %3 s after the time its page gave it")
-                .arg(peer, entry.value(t("elementId")).toString())
-                .arg(late, 0, 'f', 1));
+    // Told as the peer's other refusals are: a page that keeps sending late is counted, not logged line by line.
+    notePeer(peer, QStringLiteral("late entry"),
+             QStringLiteral("WS entry from %1 into %2 not written: it came %3 s after the time its page gave it")
+                 .arg(peer, entry.value(t("elementId")).toString().left(64))
+                 .arg(late, 0, 'f', 1));
     sendTo(socket, QJsonObject{{t("t"), t("entered")}, {t("entry"), entry.value(t("entry"))}, {t("ok"), false},
                                {t("late"), true}});
     return true;
