@@ -63,6 +63,8 @@ bool ILCodeGenerator::compileTree(antlr4::tree::ParseTree *root)
     try {
         if (root)
             visit(root);
+        if (!programEndLabel.isEmpty())
+            emitLine(programEndLabel + QLatin1Char(':'), lastMappedLine);
     } catch (const std::exception &e) {
         reportError(QStringLiteral("Error"), tr("Parsing error: %1").arg(QString::fromLocal8Bit(e.what())), 0);
     } catch (...) {

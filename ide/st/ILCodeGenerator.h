@@ -464,6 +464,8 @@ private:
     QString caseEndLabel;
     std::vector<QString> exitLabels;
     std::vector<QString> continueLabels;
+    // Where a program's RETURN goes: past its last statement. Empty until a RETURN needs it.
+    QString programEndLabel;
     std::map<int, std::vector<int>> ilLineMap;
     // The entry of the source line written last: lines come in runs of one source line. Entries
     // of the map are never removed, so the pointer stays good.

@@ -1356,7 +1356,14 @@ antlrcpp::Any ILCodeGenerator::visitReturnStmt(STParser::ReturnStmtContext *ctx)
                         line);
         }
     }
-    emitLine(QStringLiteral("FBRET"), line);
+    // A block returns to its caller; a program, which no one calls, ends its pass of this scan.
+    if (programType == 3 || programType == 4) {
+        emitLine(QStringLiteral("FBRET"), line);
+    } else {
+        if (programEndLabel.isEmpty())
+            programEndLabel = newLabel();
+        emitLine(QStringLiteral("JMP SM0 ") + programEndLabel, line);
+    }
     releaseTemps();
     return antlrcpp::Any(nullptr);
 }

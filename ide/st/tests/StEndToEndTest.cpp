@@ -129,6 +129,12 @@ INSTANTIATE_TEST_SUITE_P(St, StProgramsOnVm, ::testing::Values(
                 1, {{0, 7}, {1, 9}, {2, 5}}},
     ProgramCase{"goto_skips", "a := 1; GOTO skip; a := 2; skip: b := a + 1;", 1, {{0, 1}, {1, 2}}},
     ProgramCase{"counts_over_scans", "n := n + 1;", 5, {{4, 5}}},
+    // A program's RETURN ends its pass of the scan, from inside loops too; the next scan runs it again.
+    ProgramCase{"return_ends_the_programs_pass", "n := n + 1; IF n >= 2 THEN RETURN; END_IF; a := a + 1;", 4,
+                {{4, 4}, {0, 1}}},
+    ProgramCase{"return_from_nested_loops_ends_the_pass",
+                "b := 0; c := 0; FOR i := 1 TO 10 DO REPEAT b := b + 1; IF i = 3 THEN RETURN; END_IF; UNTIL TRUE "
+                "END_REPEAT; END_FOR; c := 9;", 2, {{1, 3}, {3, 3}, {2, 0}}},
     // TIME compares, adds and subtracts as milliseconds in 32 bits; constants fold.
     ProgramCase{"time_compare_and_add",
                 "ta := T#1500ms; tb := ta + T#1s; e := 0; IF tb > T#2s THEN e := 1; END_IF; "

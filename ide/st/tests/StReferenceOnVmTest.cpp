@@ -145,10 +145,7 @@ protected:
         int failed = 0;
         for (int n = 0; n < programs; ++n) {
             const quint64 seed = firstSeed + quint64(n);
-            // A main program has no RETURN.
-            const ReferenceProgram program =
-                ReferenceGenerator(seed, ReferenceGenerator::formsLeftOut() | ReferenceForms(ReferenceForm::Return))
-                    .generate(kStatements);
+            const ReferenceProgram program = ReferenceGenerator(seed).generate(kStatements);
             const QStringList differ = differences(program);
             if (differ.isEmpty())
                 continue;

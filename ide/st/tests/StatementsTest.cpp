@@ -147,7 +147,9 @@ INSTANTIATE_TEST_SUITE_P(St, Statements, ::testing::Values(
                   "Error: Unsupported data type for move instruction line: 1 | "
                   "Error: CASE selector could not be copied into a temporary register line: 1 | "
                   "Error: CASE branch outside a compiled CASE statement has no end label line: 1"},
-    StatementCase{"return_in_a_program", "RETURN; RETURN a;", "FBRET\nFBRET",
+    // A program's RETURN ends its pass: it goes past the program's last statement.
+    StatementCase{"return_in_a_program", "RETURN; RETURN a;",
+                  "JMP SM0 Main_labels@0\nJMP SM0 Main_labels@0\nMain_labels@0:",
                   "Error: RETURN with a value needs a function with a return type line: 1"}),
     [](const auto &info) { return std::string(info.param.name); });
 

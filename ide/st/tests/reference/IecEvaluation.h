@@ -40,7 +40,7 @@ enum class ReferenceForm : quint64 {
     NegativeShiftCount = 1ull << 41,                 // a shift or rotation by a count below 0 computed at run time
     DivisionByZero = 1ull << 42,                     // a quotient by zero computed at run time: i := j / k, k = 0
     InfiniteReal = 1ull << 44,                       // a REAL computed at run time past its range: r * 1.0E38, held infinite
-    Return = 1ull << 43,                             // a block's RETURN: IF v = 3 THEN RETURN; END_IF; (a main program has none)
+    Return = 1ull << 43,                             // RETURN: IF v = 3 THEN RETURN; END_IF;
     // What a refused statement holds that no type of the language takes:
     RefusedBoolMix = 1ull << 8,            // a BOOL operand beside a number, two BOOLs ordered: b < TRUE
     RefusedBitOperand = 1ull << 9,         // AND, OR, XOR, NOT or a shift of a number no bit string of the width holds
