@@ -10,6 +10,7 @@
 #include "StCallTypes.h"
 #include "StConstants.h"
 #include "StSemanticChecks.h"
+#include "VarDeclarationParser.h"
 #include <plcmodel/TypeCompatibility.h>
 #include <plcmodel/TypeTable.h>
 #include <ladder/cells/userFunInfo.h>
@@ -879,6 +880,13 @@ userfunbase *ILCodeGenerator::findUserFunction(const QString &name, int stLine, 
 bool ILCodeGenerator::refusesBlockInError(const userfunbase &block, int stLine)
 {
     for (const PLC_VAR_PTR &variable : block.variables()) {
+        if (isUnparsedDeclarationsMark(variable)) {
+            reportError(kError,
+                        tr("%1 cannot be called: its declarations do not parse; mend the declarations of %1 first")
+                            .arg(block.name()),
+                        stLine);
+            return true;
+        }
         if (variable && !variable->dataType().isValid()
             && (isInputOrInOut(variable->kind()) || variable->kind() == PLC_VarKind::Output)) {
             reportError(kError,

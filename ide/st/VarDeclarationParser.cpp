@@ -19,6 +19,17 @@ void setError(QString *error, const QString &text)
 
 } // namespace
 
+PLC_VAR_PTR unparsedDeclarationsMark()
+{
+    return std::make_shared<PLC_Var>(QString(), qint32(PLC_VarKind::Input));
+}
+
+bool isUnparsedDeclarationsMark(const PLC_VAR_PTR &variable)
+{
+    return variable && variable->name().isEmpty() && !variable->dataType().isValid()
+           && variable->kind() == PLC_VarKind::Input;
+}
+
 bool parseVarDeclarationText(ProjectLookup *project, const QString &text, const QString &sourceName,
                              std::vector<PLC_VAR_PTR> &variables, std::vector<ExtraVarEntry> &extra,
                              QString *error, int programType, std::vector<PLC_VAR_PTR> *readBeforeRefusal)
@@ -42,6 +53,8 @@ bool parseVarDeclarationText(ProjectLookup *project, const QString &text, const 
         antlr4::tree::ParseTree *tree = session.parser().varSectionStrict();
         if (error && !listener.syntaxErrors.isEmpty()) {
             *error = listener.syntaxErrors.join(QLatin1Char('\n'));
+            if (readBeforeRefusal)
+                *readBeforeRefusal = {unparsedDeclarationsMark()};
             return false;
         }
         ILCodeGenerator generator(project, nullptr, sourceName, 0, false);

@@ -1066,26 +1066,39 @@ TEST_F(StWidthsOnSimulator, KeywordsPrefixesAndNamedArgumentsTakeAnyCase)
 }
 
 // A function whose declarations refuse one of its inputs (a STRING past the PLC's length) keeps it
-// in its interface: the IDE's build says so at the function and names the function and the input
-// at its caller's call, by position as by name, never counting the arguments against the inputs
-// left; nothing is loaded.
+// in its interface, and one whose declarations do not parse keeps a mark of that: the IDE's build
+// says so at the function and names the function (and the input) at its caller's call, by
+// position as by name, never counting the arguments against the inputs left; nothing is loaded.
 TEST_F(StWidthsOnSimulator, ACallOfAFunctionWhoseInputIsRefusedNamesTheFunction)
 {
+    const struct
+    {
+        const char *declarations;
+        const char *calleesOwn;  // what the build says at the function
+        const char *atTheCall;   // and at its caller's call, %1 the function
+    } refusals[] = {
+        {"VAR_INPUT\n    x : INT;\n    s : STRING[200];\nEND_VAR", "STRING length must be between 1 and 128",
+         "%1 cannot be called: its declaration of s is refused"},
+        {"VAR_INPUT\n    x : INT;\n    s INT;\nEND_VAR", "Syntax error",
+         "%1 cannot be called: its declarations do not parse; mend the declarations of %1 first"},
+    };
     const char *const calls[] = {"D200 := %1(a, 2);", "D200 := %1(x := a, s := 2);"};
-    for (const char *call : calls) {
-        SCOPED_TRACE(call);
-        const QString name = QStringLiteral("Part%1").arg(plcs + 1);
-        const Part part{QStringLiteral("VAR_INPUT\n    x : INT;\n    s : STRING[200];\nEND_VAR"),
-                        QStringLiteral("%1 := x;\n").arg(name), true, true};
-        QStringList wrong;
-        QStringList shown;
-        EXPECT_FALSE(runs(kFb1Declarations, QStringLiteral("b := a;\n") + QString::fromLatin1(call).arg(name) + "\n",
-                          {{200, 1}}, &wrong, &shown, nullptr, &part));
-        const QString all = shown.join('\n');
-        EXPECT_TRUE(all.contains(QLatin1String("STRING length must be between 1 and 128"))) << all.toStdString();
-        EXPECT_TRUE(all.contains(QStringLiteral("%1 cannot be called: its declaration of s is refused").arg(name)))
-            << all.toStdString();
-        EXPECT_FALSE(all.contains(QLatin1String("mismatch"))) << all.toStdString();
+    for (const auto &refusal : refusals) {
+        for (const char *call : calls) {
+            SCOPED_TRACE(std::string(refusal.declarations) + " / " + call);
+            const QString name = QStringLiteral("Part%1").arg(plcs + 1);
+            const Part part{QString::fromLatin1(refusal.declarations), QStringLiteral("%1 := x;\n").arg(name), true,
+                            true};
+            QStringList wrong;
+            QStringList shown;
+            EXPECT_FALSE(runs(kFb1Declarations,
+                              QStringLiteral("b := a;\n") + QString::fromLatin1(call).arg(name) + "\n", {{200, 1}},
+                              &wrong, &shown, nullptr, &part));
+            const QString all = shown.join('\n');
+            EXPECT_TRUE(all.contains(QLatin1String(refusal.calleesOwn), Qt::CaseInsensitive)) << all.toStdString();
+            EXPECT_TRUE(all.contains(QString::fromLatin1(refusal.atTheCall).arg(name))) << all.toStdString();
+            EXPECT_FALSE(all.contains(QLatin1String("mismatch"))) << all.toStdString();
+        }
     }
 }
 

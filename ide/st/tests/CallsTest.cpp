@@ -324,6 +324,9 @@ TEST_F(CatalogueTest, ABlockWhoseDeclarationRefusesAParameterIsNamedAtItsCallers
         {"VAR_INPUT a : INT; b : INT := a + 1; END_VAR", "b"},
         {"VAR_INPUT a : INT; END_VAR VAR_IN_OUT io : ARRAY[0..3] OF STRING[300]; END_VAR", "io"},
         {"VAR_INPUT a : INT; END_VAR VAR_OUTPUT q : ARRAY[0..n] OF INT; END_VAR", "q"},
+        // Declarations that do not parse declare nothing the callers could bind.
+        {"VAR_INPUT a : INT; s INT; END_VAR", nullptr},
+        {"VAR_INPUT a : INT; END_VAR VAR_OUTPUT q : ; END_VAR", nullptr},
     };
     const char *const calls[][2] = {
         {"Part", "c := Part(1, 2);"},
@@ -354,9 +357,13 @@ TEST_F(CatalogueTest, ABlockWhoseDeclarationRefusesAParameterIsNamedAtItsCallers
             caller.instances.push_back(instanceRecord("f1", "Part", false, 1, 2));
             EXPECT_FALSE(caller.compile(QString::fromLatin1(call)));
             const QString errors = caller.errors.join('\n');
-            const QString due = QStringLiteral("%1 cannot be called: its declaration of %2 is refused")
-                                    .arg(fb ? QStringLiteral("Machine") : QStringLiteral("Part"),
-                                         QLatin1String(c.refused));
+            const QString callee = fb ? QStringLiteral("Machine") : QStringLiteral("Part");
+            const QString due =
+                c.refused ? QStringLiteral("%1 cannot be called: its declaration of %2 is refused")
+                                .arg(callee, QLatin1String(c.refused))
+                          : QStringLiteral("%1 cannot be called: its declarations do not parse; mend the "
+                                           "declarations of %1 first")
+                                .arg(callee);
             EXPECT_TRUE(errors.contains(due)) << errors.toStdString();
             EXPECT_FALSE(errors.contains(QLatin1String("mismatch"))) << errors.toStdString();
         }

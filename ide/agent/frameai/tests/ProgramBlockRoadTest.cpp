@@ -181,10 +181,7 @@ TEST_F(ProgramBlockFixture, ReferenceProgramsOverUserVariablesWithoutAddresses)
                              : 3;
     for (int seed = 1; seed <= programs; ++seed) {
         SCOPED_TRACE(seed);
-        // The checks follow the program in the block's body, so a RETURN would pass them by.
-        ReferenceProgram program =
-            ReferenceGenerator(quint64(seed), ReferenceGenerator::formsLeftOut() | ReferenceForms(ReferenceForm::Return))
-                .generate(16);
+        ReferenceProgram program = ReferenceGenerator(quint64(seed)).generate(16);
         // Every user variable keeps its value from scan to scan.
         for (ReferenceVariable &v : program.variables)
             v.section = QStringLiteral("VAR");
@@ -206,6 +203,8 @@ TEST_F(ProgramBlockFixture, ReferenceProgramsOverUserVariablesWithoutAddresses)
 
         QStringList checked;
         const QString checks = program.checks(due, 5000, &checked);
+        // The checks follow the program in the block's body, and a RETURN runs them first.
+        program.returnChecks = checks;
         stBlock("Calc", QString());
         const QJsonObject calc = write("PLC0/FB/Calc", "FUNCTION_BLOCK Calc\nVAR_INPUT\n    a : INT;\nEND_VAR\n"
                                                        + program.body() + checks + "END_FUNCTION_BLOCK");
