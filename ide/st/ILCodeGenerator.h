@@ -177,8 +177,9 @@ public:
 
     PLC_DataType buildArrayType(STParser::ArrayTypeSpecContext *spec, int line);
     QString instanceArrayElementType(STParser::DataTypeSpecContext *spec) const;
-    // A function block of the project or the catalogue: a type a variable may be an instance of.
-    bool isInstanceTypeName(const QString &name) const;
+    // The name of a function block of the project or the catalogue, a type a variable may be an
+    // instance of, as the type is known whatever case it is written in; empty for none.
+    QString instanceTypeName(const QString &written) const;
     void keepRefusedParameters(STParser::VarDeclContext *ctx, qint32 kind);
     qint64 declaredInstanceCount() const;
 

@@ -293,6 +293,7 @@ antlrcpp::Any ILCodeGenerator::visitVarDecl(STParser::VarDeclContext *ctx)
     if (const QString element = instanceArrayElementType(ctx->dataTypeSpec()); !element.isEmpty()) {
         // Each element is an instance of its own, kept with the block's other instances.
         typeText = dataTypeSpecText(ctx->dataTypeSpec());
+        typeText = typeText.left(typeText.lastIndexOf(QLatin1Char(' ')) + 1) + element;
         InstanceArray array;
         if (!readInstanceArray(typeText, &array)) {
             reportError(QStringLiteral("Error"),
@@ -307,9 +308,11 @@ antlrcpp::Any ILCodeGenerator::visitVarDecl(STParser::VarDeclContext *ctx)
         keepRefusedParameters(ctx, kind);
         return visitChildren(ctx);
     } else if (userType) {
-        typeText = textOf(ctx->dataTypeSpec());
+        const QString written = textOf(ctx->dataTypeSpec());
+        const QString known = instanceTypeName(written);
+        typeText = known.isEmpty() ? written : known;
         // Without a project (a text read alone) no block can be looked up, and the name is kept.
-        if (project && !isInstanceTypeName(typeText)) {
+        if (project && known.isEmpty()) {
             QStringList declared;
             for (antlr4::tree::TerminalNode *id : identifiers)
                 declared << textOf(id);
@@ -471,14 +474,17 @@ QString ILCodeGenerator::instanceArrayElementType(STParser::DataTypeSpecContext 
     STParser::DataTypeSpecContext *element = array ? array->dataTypeSpec() : nullptr;
     if (!element || !element->typeName() || findTypeByName(textOf(element)).isValid())
         return QString();
-    const QString name = textOf(element);
-    return isInstanceTypeName(name) ? name : QString();
+    return instanceTypeName(textOf(element));
 }
 
-bool ILCodeGenerator::isInstanceTypeName(const QString &name) const
+QString ILCodeGenerator::instanceTypeName(const QString &written) const
 {
-    return (project && project->findFunctionBlock(name, false))
-           || findCatalogueDefinition(name, InstructionFamily::FunctionBlock);
+    if ((project && project->findFunctionBlock(written, false))
+        || findCatalogueDefinition(written, InstructionFamily::FunctionBlock))
+        return written;
+    // The catalogue names its blocks in upper case.
+    const QString upper = written.toUpper();
+    return findCatalogueDefinition(upper, InstructionFamily::FunctionBlock) ? upper : QString();
 }
 
 qint64 ILCodeGenerator::declaredInstanceCount() const

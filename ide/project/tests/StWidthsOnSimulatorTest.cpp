@@ -1044,13 +1044,14 @@ TEST_F(StWidthsOnSimulator, UnsupportedFormsAreToldAtTheirLine)
     }
 }
 
-// Keywords, type names, literal prefixes and the named arguments of a catalogue block in lower
-// or mixed case, as the compiler takes them: the editor's own check takes them too, the build
-// goes through and the PLC computes with them.
+// Keywords, type names, catalogue block types, literal prefixes and the named arguments of a
+// catalogue block in lower or mixed case, as the compiler takes them: the editor's own check
+// takes them too, the build goes through and the PLC computes with them.
 TEST_F(StWidthsOnSimulator, KeywordsPrefixesAndNamedArgumentsTakeAnyCase)
 {
     const QString declarations =
-        kFb1Declarations + QStringLiteral("\nVAR\n    t1 : TP;\n    x : bool;\n    q : Bool;\n    d : time;\nEND_VAR");
+        kFb1Declarations + QStringLiteral("\nVAR\n    t1 : TP;\n    t2 : tp;\n    t3 : Ton;\n    x : bool;\n"
+                                          "    q : Bool;\n    d : time;\nEND_VAR");
     const QString body = QStringLiteral(
         "b := a;\n"
         "d := t#1s;\n"
@@ -1058,10 +1059,13 @@ TEST_F(StWidthsOnSimulator, KeywordsPrefixesAndNamedArgumentsTakeAnyCase)
         "t1(in := x, Pt := time#1h, q => q);\n"
         "if q and t1.q then D200 := 1; else D200 := 2; end_if;\n"
         "if d = T#1000MS then D201 := int#1; end_if;\n"
-        "D202 := dint_to_int(Dint#7 + 16#a);\n");
+        "D202 := dint_to_int(Dint#7 + 16#a);\n"
+        "t2(IN := x, PT := T#1h);\n"
+        "t3(in := x, pt := T#1h);\n"
+        "if t2.Q and not t3.q then D203 := 1; end_if;\n");
     QStringList wrong;
     QStringList shown;
-    EXPECT_TRUE(runs(declarations, body, {{200, 1}, {201, 1}, {202, 17}}, &wrong, &shown))
+    EXPECT_TRUE(runs(declarations, body, {{200, 1}, {201, 1}, {202, 17}, {203, 1}}, &wrong, &shown))
         << (wrong + shown).join('\n').toStdString();
 }
 

@@ -38,11 +38,13 @@ std::vector<std::tuple<QString, QString, QString>> functionBlockInstances(const 
     const auto addInstance = [&](const QString &type, const QString &name) {
         QStringList names;
         project->blockNamesOfType(names, type, 3, plc);
+        // The catalogue names its blocks in upper case; names are the same in any case.
+        const QString catalogued = findInstruction(type, InstructionFamily::FunctionBlock) ? type : type.toUpper();
         if (!names.isEmpty()) {
             instances.emplace_back(QString(), type, name);
-        } else if (findInstruction(type, InstructionFamily::FunctionBlock)) {
-            instances.emplace_back(QStringLiteral("%1/%2").arg(QStringLiteral("INNER"), programTypeName(3)), type,
-                                   name);
+        } else if (findInstruction(catalogued, InstructionFamily::FunctionBlock)) {
+            instances.emplace_back(QStringLiteral("%1/%2").arg(QStringLiteral("INNER"), programTypeName(3)),
+                                   catalogued, name);
         }
     };
     for (const auto &decl : outline.declarations()) {
