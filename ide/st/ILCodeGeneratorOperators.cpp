@@ -999,6 +999,13 @@ PLC_VAR_PTR ILCodeGenerator::wideUnsignedDivision(bool quotient, const PLC_VAR_P
     const PLC_VAR_PTR one = makeIntConstant(1, PLC_TypeKind::Dword);
     const QString small = newLabel();
     const QString end = newLabel();
+    // MOD by 0 gives 0, as the machine's MOD does at every width; a divisor of 0 reaches no divide.
+    if (!quotient) {
+        const PLC_VAR_PTR byZero = emitAssign(zero, r, stLine) ? call("EQ", {d, zero}) : nullptr;
+        if (!byZero)
+            return nullptr;
+        emitLine(QStringLiteral("JMP %1 %2").arg(operandText(byZero, stLine), end), stLine);
+    }
     const PLC_VAR_PTR large = call("GE", {d, makeIntConstant(0x80000000LL, PLC_TypeKind::Dword)});
     if (!large)
         return nullptr;

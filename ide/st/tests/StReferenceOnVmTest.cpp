@@ -78,7 +78,9 @@ protected:
         scan(1);
         QStringList differ;
         auto expect = [&](const QString &what, IecType type, qint64 value, qint64 due) {
-            const bool same = type == IecType::Real ? iec::real(value) == iec::real(due) : value == due;
+            const bool same = type == IecType::Real ? iec::real(value) == iec::real(due)
+                                                          || (std::isnan(iec::real(value)) && std::isnan(iec::real(due)))
+                                                    : value == due;
             if (!same)
                 differ << QStringLiteral("%1 = %2, not %3").arg(what, iec::literalText(type, value),
                                                                 iec::literalText(type, due));
@@ -358,7 +360,8 @@ TEST(ReferenceGenerator, MakesEveryPlaceAndForm)
                          F::ConstantBesideReal, F::BoolConstantBesideNumber, F::SignedIntegerNot,
                          F::RealIntoWideInteger, F::IntegerIntoReal, F::HexLiteralPastItsKind, F::PointerRead,
                          F::PointerToElement, F::RealPastItsInteger, F::NegativeShiftCount,
-                         F::DivisionByZero, F::Return, F::InfiniteReal})
+                         F::DivisionByZero, F::Return, F::InfiniteReal, F::DivisionByZeroInCondition, F::RealNan,
+                         F::UnsignedModuloByZero, F::NegativeConstantShiftCount})
         EXPECT_NE(met & ReferenceForms(form), 0u) << "form " << ReferenceForms(form);
     for (const F reason : {F::RefusedBoolMix, F::RefusedBitOperand, F::RefusedArithmeticOperand,
                            F::RefusedNoCommonType, F::RefusedNarrowing, F::RefusedRealMix, F::RefusedRealModulo,

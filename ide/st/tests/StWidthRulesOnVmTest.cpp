@@ -1715,3 +1715,32 @@ TEST_F(StWidthRulesOnVm, ADivisionByZeroLeavesItsTargetAsItWasOnEveryRoad)
         expectNoError();
     }
 }
+
+// MOD by a zero computed at run time gives 0 with no operation error, as the machine's MOD does
+// at every width: of signed and unsigned integers, the 32-bit unsigned ones (which the build
+// divides apart) and a constant past DINT among them; a divisor other than 0 still gives the remainder.
+TEST_F(StWidthRulesOnVm, ModuloByAZeroComputedAtRunTimeGivesZeroAtEveryWidth)
+{
+    const QString declarations = QStringLiteral(
+        "VAR_GLOBAL i : INT AT %D100; z : INT AT %D101; u : UINT AT %D102; uz : UINT AT %D103; bt : BYTE AT %D104; "
+        "bz : BYTE AT %D105; ud : UDINT AT %D106; udz : UDINT AT %D108; dw : DWORD AT %D110; dwz : DWORD AT %D112; "
+        "d : DINT AT %D114; dz : DINT AT %D116; END_VAR");
+    const QString setup = QStringLiteral(
+        "z := 0; uz := 0; bz := 0; udz := 0; dwz := 0; dz := 0; i := -7; u := 40000; bt := 200; ud := 3000000000; "
+        "dw := 16#FFFFFFFF; d := -9; ");
+    const SelectionCase cases[] = {
+        {"i := i MOD z;", 100, kInt, 0},
+        {"u := u MOD uz;", 102, kUint, 0},
+        {"bt := bt MOD bz;", 104, kByte, 0},
+        {"ud := ud MOD udz;", 106, kUdint, 0},
+        {"ud := (ud MOD udz) + 5;", 106, kUdint, 5},
+        {"ud := UDINT#1 MOD udz;", 106, kUdint, 0},
+        {"ud := 4000000000 MOD udz;", 106, kUdint, 0},
+        {"dw := dw MOD dwz;", 110, kDword, 0},
+        {"d := d MOD dz;", 114, kDint, 0},
+        {"udz := 7; ud := ud MOD udz;", 106, kUdint, 3000000000LL % 7},
+        {"dwz := 10; dw := dw MOD dwz;", 110, kDword, 0xFFFFFFFFLL % 10},
+        {"udz := 3000000001; ud := ud MOD udz;", 106, kUdint, 3000000000LL},
+    };
+    expectEach(declarations, cases, setup);
+}

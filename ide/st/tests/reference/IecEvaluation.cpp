@@ -50,6 +50,17 @@ Value dividedByZero(const ReferenceState &state, int code, Value standIn)
 }
 
 
+// MOD of an unsigned integer by a zero computed at run time gives 0, as the machine's MOD does at
+// every width; none for a division.
+std::optional<Value> unsignedModuloByZero(const QString &op, bool constantDivisor, IecType type,
+                                          const ReferenceState &state, Outcome *why)
+{
+    if (op != QLatin1String("MOD") || constantDivisor)
+        return fail(why);
+    state.forms |= ReferenceForms(ReferenceForm::UnsignedModuloByZero);
+    return Value{0, type};
+}
+
 // A form no type of the language takes: the build refuses it.
 std::optional<Value> refuse(Outcome *why, const ReferenceState &state, ReferenceForm reason)
 {
@@ -156,10 +167,13 @@ std::optional<Value> realBinary(const QString &op, const Value &l, const Value &
         result = float(std::fmod(double(a), double(b)));
     else
         return fail(why);
-    // Past REAL's range the machine stores the infinity, as IEEE single precision computes it; a
-    // NaN has no one value (its comparisons).
-    if (std::isnan(result))
+    // Past REAL's range the machine stores the infinity, as IEEE single precision computes it, and
+    // a NaN where no number is the result (an infinity less itself): it equals nothing and orders
+    // with nothing.
+    if (std::isnan(result) && constantsAlone)
         return fail(why);
+    if (std::isnan(result))
+        state.forms |= ReferenceForms(ReferenceForm::RealNan);
     // The build refuses a constant it folds past the largest or below the smallest normal REAL, as
     // it refuses such a literal.
     if (constantsAlone && (std::isinf(result) || (result != 0.0f && std::fabs(result) < FLT_MIN)))
@@ -413,7 +427,7 @@ std::optional<Value> IecEvaluation::overloadArithmetic(const QString &op, const 
         if (!q && op == QLatin1String("/") && !rConstant)
             return dividedByZero(state, kDivisionByZeroError, Value{0, quotient});
         if (!q)
-            return fail(why);
+            return unsignedModuloByZero(op, rConstant, quotient, state, why);
         return Value{*q, quotient};
     }
     auto narrowUnsigned = [](const Value &v, bool constant) {
@@ -435,7 +449,7 @@ std::optional<Value> IecEvaluation::overloadArithmetic(const QString &op, const 
         if (!q && op == QLatin1String("/") && !rConstant)
             return dividedByZero(state, kDivisionByZeroError, Value{0, quotient});
         if (!q)
-            return fail(why);
+            return unsignedModuloByZero(op, rConstant, quotient, state, why);
         return Value{*q, quotient};
     }
     // Only a constant past 32 bits has no overload to take it.
@@ -628,7 +642,18 @@ std::optional<Value> IecEvaluation::read(const ExpressionPtr &expression, IecTyp
 {
     m_place = unsigned(place);
     m_outside = false;
+    const int dividedBefore = std::exchange(state.divisionByZero, 0);
     const std::optional<Value> value = evaluate(expression, context, state, why);
+    // A division by zero stops the statement where it is, as a read outside an array does; the
+    // statement's last error is the division's, or an outside read's after it. A read for the
+    // types alone raises none.
+    const bool divided = state.divisionByZero != 0;
+    const bool outside = m_outside;
+    m_outside = outside || divided;
+    if (place == ReadPlace(0) || !(divided || outside))
+        state.divisionByZero = dividedBefore;
+    else if (!divided)
+        state.divisionByZero = 0;
     m_place = 0;
     return value;
 }
@@ -958,6 +983,8 @@ std::optional<Value> IecEvaluation::binary(const ReferenceExpression &e, IecType
     // The catalogue's MOD computes signed integers, and of 0 gives 0; an unsigned one divides.
     if (!exact && e.op == QLatin1String("MOD") && rv.value == 0 && iec::isSigned(*common))
         return Value{0, *common};
+    if (!exact && rv.value == 0 && !rConstant)
+        return unsignedModuloByZero(e.op, rConstant, *common, state, why);
     if (!exact) {
         // Only the one quotient past the type wraps; a division by zero has no value.
         if (e.op == QLatin1String("/") && rv.value == 0 && !rConstant)
@@ -994,11 +1021,10 @@ std::optional<Value> IecEvaluation::shift(const ReferenceExpression &e, IecType 
     if (integer && !keepsOwnType)
         state.forms |= ReferenceForms(ReferenceForm::IntegerBitOperand);
     // A count below 0 counts by its low 16 bits, as the UINT count it converts to: SHL(w, -1) is 0,
-    // SHL(w, -65536) w, ROL(w, -3) ROL(w, 13). A constant one the build folds.
-    if (count->value < 0 && foldsToConstant(e.args[1], state))
-        return fail(why);
+    // SHL(w, -65536) w, ROL(w, -3) ROL(w, 13), a constant one as one computed at run time.
     if (count->value < 0)
-        state.forms |= ReferenceForms(ReferenceForm::NegativeShiftCount);
+        state.forms |= ReferenceForms(foldsToConstant(e.args[1], state) ? ReferenceForm::NegativeConstantShiftCount
+                                                                         : ReferenceForm::NegativeShiftCount);
     const int width = iec::bits(type);
     const quint64 value = quint64(iec::wrap(type, in->value));
     const quint64 n = count->value < 0 ? quint64(count->value) & 0xFFFF : quint64(count->value);
@@ -1181,11 +1207,19 @@ std::optional<qint64> IecEvaluation::assigned(const ExpressionPtr &expression, I
 IecEvaluation::Outcome IecEvaluation::execute(const ReferenceStatement &s, ReferenceState *state) const
 {
     const int outer = std::exchange(state->divisionByZero, 0);
+    const int errorsBefore = state->operandErrors;
     const Outcome outcome = executeStatement(s, state);
-    // Only an assignment judges a division by zero; elsewhere its quotient would steer what runs.
-    const bool divided = state->divisionByZero != 0;
+    // The statement stopped at a division by zero, which raised its operation error: the
+    // machine's last where the statement raised no other after it.
+    if (state->divisionByZero != 0 && state->operandErrors > errorsBefore) {
+        state->forms |= ReferenceForms(s.kind == ReferenceStatement::Assign || s.kind == ReferenceStatement::ArrayWrite
+                                           ? ReferenceForm::DivisionByZero
+                                           : ReferenceForm::DivisionByZeroInCondition);
+        state->errorsAtLastDivision = state->operandErrors;
+        state->lastDivisionError = state->divisionByZero;
+    }
     state->divisionByZero = outer;
-    return divided ? Outcome::Undefined : outcome;
+    return outcome;
 }
 
 IecEvaluation::Outcome IecEvaluation::executeStatement(const ReferenceStatement &s, ReferenceState *state) const
@@ -1220,15 +1254,6 @@ IecEvaluation::Outcome IecEvaluation::executeStatement(const ReferenceStatement 
     switch (s.kind) {
     case ReferenceStatement::Assign: {
         const std::optional<qint64> v = assigned(s.value, typeOf(s.target), ReadPlace::Assignment, *state, &why);
-        if (v && state->divisionByZero != 0) {
-            // The machine reports the division's operation error and runs on; the quotient has
-            // no value, so the target holds none the reference knows.
-            state->known[size_t(s.target)] = false;
-            state->forms |= ReferenceForms(ReferenceForm::DivisionByZero);
-            state->errorsAtLastDivision = ++state->operandErrors;
-            state->lastDivisionError = std::exchange(state->divisionByZero, 0);
-            return Outcome::Done;
-        }
         if (!v)
             return why == Outcome::Outside ? stopped() : why;
         set(s.target, *v);

@@ -40,6 +40,10 @@ enum class ReferenceForm : quint64 {
     NegativeShiftCount = 1ull << 41,                 // a shift or rotation by a count below 0 computed at run time
     DivisionByZero = 1ull << 42,                     // a quotient by zero computed at run time: i := j / k, k = 0
     InfiniteReal = 1ull << 44,                       // a REAL computed at run time past its range: r * 1.0E38, held infinite
+    DivisionByZeroInCondition = 1ull << 45,          // a quotient by zero in a condition, a CASE selector, a FOR bound or step
+    RealNan = 1ull << 46,                            // a REAL computed at run time that is no number: inf - inf
+    UnsignedModuloByZero = 1ull << 47,               // MOD of an unsigned integer by a zero computed at run time
+    NegativeConstantShiftCount = 1ull << 48,         // a shift or rotation by a constant below 0: SHL(w, -1)
     Return = 1ull << 43,                             // RETURN: IF v = 3 THEN RETURN; END_IF;
     // What a refused statement holds that no type of the language takes:
     RefusedBoolMix = 1ull << 8,            // a BOOL operand beside a number, two BOOLs ordered: b < TRUE
@@ -119,11 +123,11 @@ struct ReferenceState
 // values). An index outside its array reaches nothing: a value read there stops the statement
 // that reads it where it is read, which then takes no effect (an assignment stores nothing, an IF
 // or CASE takes no branch, a FOR is not entered, a
-// WHILE or REPEAT ends, a call is not made). A division by zero computed at run time in an
-// assignment raises the machine's operation error and leaves its target with no value the
-// reference knows. Where a program has no one result (a division by zero steering what runs, an
-// operand no type holds) the statement is undefined;
-// a constant its target cannot hold is refused, as the build must refuse it.
+// WHILE or REPEAT ends, a call is not made). A division by zero computed at run time raises the
+// machine's operation error and stops its statement as such a read does; MOD by 0 gives 0. A REAL
+// past its range is the infinity, one that is no number a NaN, which equals and orders with
+// nothing. Where a program has no one result (an operand no type holds) the statement is
+// undefined; a constant its target cannot hold is refused, as the build must refuse it.
 class IecEvaluation
 {
 public:

@@ -204,6 +204,20 @@ ExpressionPtr ReferenceGenerator::element(IecType type, int depth)
     return node(std::move(e));
 }
 
+ExpressionPtr ReferenceGenerator::quotientByZero(IecType type)
+{
+    std::vector<int> zeros;
+    for (size_t i = 0; i < m_program.variables.size(); ++i) {
+        const ReferenceVariable &v = m_program.variables[i];
+        if (v.type == type && v.name.startsWith(QLatin1Char('v')) && m_state->known[i] && m_state->values[i] == 0)
+            zeros.push_back(int(i));
+    }
+    if (zeros.empty())
+        return nullptr;
+    return binaryOf(chance(50) ? QStringLiteral("/") : QStringLiteral("MOD"), variableOf(type),
+                    variableNamed(zeros[size_t(pick(int(zeros.size())))]));
+}
+
 ExpressionPtr ReferenceGenerator::variableNamed(int variable)
 {
     ReferenceExpression e;
@@ -223,8 +237,9 @@ ExpressionPtr ReferenceGenerator::of(IecType type, int depth)
 
 ExpressionPtr ReferenceGenerator::count(IecType type)
 {
+    // A constant count, now and then one below 0.
     if (chance(50))
-        return untyped(pick(2 * iec::bits(type) + 1));
+        return untyped(chance(8) ? -1 - pick(2 * iec::bits(type)) : pick(2 * iec::bits(type) + 1));
     // A variable's count, now and then one below 0.
     const int variable = input(anyInteger());
     const bool below = variable >= 0 && m_state->values[size_t(variable)] < 0 && chance(20);
@@ -405,6 +420,15 @@ ExpressionPtr ReferenceGenerator::real(int depth)
                           : binaryOf(kArithmetic[pick(4)], std::move(other), std::move(number));
     }
     case 2:
+        if (chance(15)) {
+            // A value past REAL's end less itself: no number where it is an infinity.
+            ReferenceExpression big;
+            big.type = IecType::Real;
+            big.value = iec::ofReal(3.0e38f);
+            const ExpressionPtr past =
+                binaryOf(QStringLiteral("*"), binaryOf(QStringLiteral("*"), real(depth - 1), node(big)), node(big));
+            return binaryOf(QStringLiteral("-"), past, past);
+        }
         return negation(IecType::Real, depth - 1);
     case 3:
         return selection(IecType::Real, depth - 1);
@@ -505,9 +529,12 @@ ExpressionPtr ReferenceGenerator::boolean(int depth)
     }
     case 3:
     case 4: {
-        // A variable against a literal at, next to or past its type's ends.
+        // A variable against a literal at, next to or past its type's ends; now and then a
+        // quotient by zero, which stops the statement.
         const IecType type = anyInteger();
-        ExpressionPtr operand = chance(70) ? variableOf(type) : of(type, depth - 1);
+        ExpressionPtr operand = chance(8) ? quotientByZero(type) : nullptr;
+        if (!operand)
+            operand = chance(70) ? variableOf(type) : of(type, depth - 1);
         qint64 value = edgeValue(type, true);
         if (iec::isBitString(type) && value < 0)
             value = -value;
@@ -753,7 +780,9 @@ int ReferenceGenerator::anyArray(IecType type)
 bool ReferenceGenerator::caseOf()
 {
     const IecType type = anyInteger();
-    const ExpressionPtr selector = chance(60) ? variableOf(type) : of(type, 1);
+    ExpressionPtr selector = chance(8) ? quotientByZero(type) : nullptr;
+    if (!selector)
+        selector = chance(60) ? variableOf(type) : of(type, 1);
     IecEvaluation::Outcome why = IecEvaluation::Outcome::Done;
     const std::optional<IecEvaluation::Value> now =
         IecEvaluation(m_program).evaluate(selector, IecType::Untyped, *m_state, &why);

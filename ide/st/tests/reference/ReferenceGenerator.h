@@ -88,6 +88,9 @@ private:
     // Keeps the statement, or drops it with its result variable, the program's last.
     void keepOrDropTarget(ReferenceStatement statement);
     ExpressionPtr variableNamed(int variable);
+    // A quotient or remainder of a variable of the type by an input of the type that holds 0; none
+    // where no input does.
+    ExpressionPtr quotientByZero(IecType type);
     ExpressionPtr element(IecType type, int depth);
     int anyArray(IecType type);  // an array of the type, or -1
 

@@ -99,8 +99,10 @@ QString ReferenceProgram::checks(const ReferenceState &due, int reg, QStringList
         // past the largest.
         const float real = type == IecType::Real ? iec::real(value) : 0.0f;
         const QString nextToLargest = iec::literalText(type, iec::ofReal(std::nextafter(FLT_MAX, 0.0f)));
+        // A NaN equals nothing, itself neither.
         const QString holds =
-            !std::isinf(real) ? QStringLiteral("%1 = %2").arg(place, iec::literalText(type, value))
+            std::isnan(real)  ? QStringLiteral("NOT (%1 = %1)").arg(place)
+            : !std::isinf(real) ? QStringLiteral("%1 = %2").arg(place, iec::literalText(type, value))
             : real > 0        ? QStringLiteral("%1 > %2 AND %1 >= %1 + 1.0E38").arg(place, nextToLargest)
                               : QStringLiteral("%1 < -%2 AND %1 <= %1 - 1.0E38").arg(place, nextToLargest);
         text += QStringLiteral("IF %1 THEN D%2 := D%2 + 1; ELSE D%3 := %4; END_IF;\n")
