@@ -1390,7 +1390,10 @@ IecEvaluation::Outcome IecEvaluation::caseOf(const ReferenceStatement &s, Refere
     // now may hold what the build refuses.
     for (const auto &inner : s.branchStatements) {
         ReferenceState scratch = *state;
-        if (const Outcome outcome = inner ? execute(*inner, &scratch) : Outcome::Done; outcome != Outcome::Done)
+        const Outcome outcome = inner ? execute(*inner, &scratch) : Outcome::Done;
+        // What a branch not taken holds is still in the program.
+        state->forms |= scratch.forms;
+        if (outcome != Outcome::Done)
             return outcome;
     }
     if (outside) {
