@@ -566,14 +566,16 @@ PLC_VAR_PTR ILCodeGenerator::emitBitShiftCall(const QString &name, const std::ve
     if (!PLC_TypeKind::isMachineInteger(kind))
         return nullptr;
     const qint64 value = constIntValue(args[0]);
-    if (hasConstantValue(args[1]) && isIntegerLike(*args[1]) && constIntValue(args[1]) >= 0) {
+    if (hasConstantValue(args[1]) && isIntegerLike(*args[1])) {
         // The bit overload gives the bit string of the width, for a typed integer constant as
-        // for a variable: ROR(SINT#126, 2) is BYTE 159, ROL(USINT#127, 15) BYTE 191.
+        // for a variable: ROR(SINT#126, 2) is BYTE 159, ROL(USINT#127, 15) BYTE 191. A count below
+        // 0 counts by its low 16 bits, as the UINT count it is brought into at run time.
         const qint32 result = isTypedConstant(args[0]) && !isBitStringKind(kind)
                                   ? bitStringKindOfWidth(kindStandardBits(kind))
                                   : kind;
+        const qint64 count = constIntValue(args[1]);
         *handled = true;
-        return typedConstant(shiftedWithin(name, value, constIntValue(args[1]), result), result);
+        return typedConstant(shiftedWithin(name, value, count < 0 ? qint64(quint16(count)) : count, result), result);
     }
     const PLC_VAR_PTR held = allocTemp(typeForKind(kind), stLine);
     if (!held || !emitAssign(makeIntConstant(shiftedWithin(name, value, 0, kind), kind), held, stLine))

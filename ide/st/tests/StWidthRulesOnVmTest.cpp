@@ -1744,3 +1744,27 @@ TEST_F(StWidthRulesOnVm, ModuloByAZeroComputedAtRunTimeGivesZeroAtEveryWidth)
     };
     expectEach(declarations, cases, setup);
 }
+
+// A shift or rotation by a constant count below 0 counts by the count's low 16 bits, as one
+// computed at run time does (the UINT count it is brought into): of a literal, folded in the type
+// its place gives it, of a typed constant and of a variable, in every width.
+TEST_F(StWidthRulesOnVm, ANegativeConstantShiftCountCountsByItsLowBitsAsAtRunTime)
+{
+    const QString declarations = QStringLiteral(
+        "VAR_GLOBAL i : INT AT %D100; w : WORD AT %D101; wv : WORD AT %D102; bt : BYTE AT %D103; "
+        "dw : DWORD AT %D104; n : INT AT %D106; w2 : WORD AT %D107; END_VAR");
+    const QString setup = QStringLiteral("wv := 16#00FF; n := -7; ");
+    const SelectionCase cases[] = {
+        {"i := ROR(16#33C0, (-7));", 100, kInt, -8167},
+        {"w := ROR(16#33C0, (-7));", 101, kWord, 0xE019},
+        {"w := SHL(wv, (-1));", 101, kWord, 0},
+        {"w := ROL(wv, (-3));", 101, kWord, 0xE01F},
+        {"w := ROR(wv, (-7));", 101, kWord, 0x7F80},
+        {"w2 := 16#33C0; w := ROR(w2, n);", 101, kWord, 0xE019},
+        {"bt := SHL(BYTE#16#0F, (-65535));", 103, kByte, 0x1E},
+        {"bt := SHL(16#0F, (-65535));", 103, kByte, 0x1E},
+        {"dw := ROL(DWORD#1, (-1));", 104, kDword, 0x80000000LL},
+        {"dw := SHR(DWORD#16#80000000, (-65505));", 104, kDword, 1},
+    };
+    expectEach(declarations, cases, setup);
+}

@@ -9,7 +9,7 @@
 // The forms whose faults are still being mended: the suite's programs leave them out until the
 // mends land. Take a form out of this list once its mend has; ST_REFERENCE_EVERY_FORM=1 makes
 // every form anyway, ST_REFERENCE_FORMS=<bits> the forms of those bits.
-constexpr ReferenceForms kFormsAwaitingMends = ReferenceForms(ReferenceForm::NegativeConstantShiftCount);
+constexpr ReferenceForms kFormsAwaitingMends = 0; // none today
 
 // Random ST programs over the integer types, REAL, BOOL and arrays of each, each statement kept
 // only when the reference gives it one defined result: assignments of nested arithmetic, bit,
