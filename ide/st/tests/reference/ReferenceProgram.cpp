@@ -13,6 +13,13 @@ QString ReferenceArray::typeText() const
     return QStringLiteral("ARRAY[%1..%2] OF %3").arg(low).arg(high).arg(iec::name(type));
 }
 
+bool ReferenceProgram::hasOwnMembers() const
+{
+    return std::any_of(variables.begin(), variables.end(), [](const ReferenceVariable &v) {
+        return v.section == QLatin1String("STRUCT") || v.section == kNestedMember;
+    });
+}
+
 QString ReferenceProgram::membersName() const
 {
     return membersInArray ? QStringLiteral("sts") : QStringLiteral("st");
@@ -62,9 +69,7 @@ QString ReferenceProgram::localDeclarations() const
                 scalars += QStringLiteral("    %1 : POINTER TO %2;\n").arg(pointerInput(v), iec::name(v.type));
         }
         QString arrayLines;
-        const bool members = std::any_of(variables.begin(), variables.end(), [](const ReferenceVariable &v) {
-            return v.section == QLatin1String("STRUCT") || v.section == kNestedMember;
-        });
+        const bool members = hasOwnMembers();
         if (members && section == (membersInOut ? QLatin1String("VAR_IN_OUT") : QLatin1String("VAR")))
             arrayLines += QStringLiteral("    %1 : %2;\n").arg(membersName(), membersTypeText());
         if (members && membersInArray && section == QLatin1String("VAR"))
@@ -228,8 +233,9 @@ std::optional<ReferenceBlock> ReferenceProgram::asBlock(const QString &name, boo
             twinArguments << QStringLiteral("%1 := tw_%1").arg(a.name);
         }
     }
-    // The structure as an in-out is the caller's too.
-    if (membersInOut && !block.members.empty()) {
+    // The structure as an in-out is the caller's too, where the block has members of its own (a
+    // member of the caller's structure reached through a pointer is none).
+    if (membersInOut && hasOwnMembers()) {
         block.callerLocals += QStringLiteral("    io_%1 : %2;\n").arg(membersName(), membersTypeText());
         arguments << QStringLiteral("%1 := io_%1").arg(membersName());
         if (twin) {

@@ -166,6 +166,8 @@ struct ReferenceProgram
     QString returnChecks;
     // The block's pointer input to a variable in one of the kPointed sections.
     static QString pointerInput(const ReferenceVariable &v);
+    // As a block's body: the block holds the structure (or the array of it), some variable being its member.
+    bool hasOwnMembers() const;
     QString membersName() const;
     QString membersTypeText() const;
 
