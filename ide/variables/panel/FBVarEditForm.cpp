@@ -17,6 +17,8 @@
 #include <QStackedWidget>
 #include <QUndoStack>
 
+#include <algorithm>
+
 namespace {
 
 QList<FbInstanceEntry> toList(const std::vector<ExtraVarEntry> &entries)
@@ -170,6 +172,10 @@ void FBVarEditForm::loadTableFromText()
     std::vector<PLC_VAR_PTR> variables;
     std::vector<ExtraVarEntry> extra;
     m_textForm->parsedDeclarations(variables, extra);
+    // A text that does not parse leaves a nameless mark for the block's callers, no row.
+    variables.erase(std::remove_if(variables.begin(), variables.end(),
+                                   [](const PLC_VAR_PTR &v) { return !v || v->name().isEmpty(); }),
+                    variables.end());
     m_model->setVariables(variables, toList(extra));
     showPage(0, true);
 }
