@@ -4,8 +4,68 @@
 
 #include "ModebusCommamdTableView.h"
 
+#include <foundation/widgets/IpAddressEdit.h>
+
+#include <QApplication>
 #include <QSignalBlocker>
 #include <QValidator>
+
+IpCellEntry::IpCellEntry(QLineEdit *holder) : QObject(holder), m_holder(holder), m_entry(new IpAddressEdit(holder))
+{
+    m_entry->setObjectName(QStringLiteral("ipCellEntry"));
+    m_entry->setBorderRadius(0);
+    m_entry->hide();
+    holder->installEventFilter(this);
+    connect(m_entry, &IpAddressEdit::editingFinished, this, &IpCellEntry::take);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { closeUnlessFocused(now); });
+}
+
+bool IpCellEntry::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_holder && event->type() == QEvent::FocusIn)
+        open(static_cast<QFocusEvent *>(event)->reason());
+    else if (watched == m_holder && event->type() == QEvent::Resize)
+        m_entry->setGeometry(m_holder->rect());
+    return QObject::eventFilter(watched, event);
+}
+
+void IpCellEntry::open(Qt::FocusReason reason)
+{
+    // Shift+Tab from the entry's first part comes back through the line edit: it goes on to the cell before.
+    if (reason == Qt::BacktabFocusReason) {
+        QCoreApplication::postEvent(m_holder, new QKeyEvent(QEvent::KeyPress, Qt::Key_Backtab, Qt::ShiftModifier));
+        return;
+    }
+    if (!m_holder->isVisible())
+        return;
+    m_entry->clear();
+    m_entry->setIP(m_holder->text());
+    m_entry->setGeometry(m_holder->rect());
+    m_entry->show();
+    m_entry->raise();
+    m_entry->focusFirstField();
+    if (auto *first = qobject_cast<QLineEdit *>(QApplication::focusWidget()))
+        first->selectAll();
+}
+
+// An emptied entry empties the cell, as an emptied line edit did: the row is then told as not valid.
+void IpCellEntry::take()
+{
+    const QString address = m_entry->isComplete() ? m_entry->getIP() : QString();
+    if (address == m_holder->text())
+        return;
+    m_holder->setText(address);
+    emit m_holder->editingFinished();
+}
+
+// A part's own menu keeps the entry open; the focus leaving the window leaves it shown until it comes back.
+void IpCellEntry::closeUnlessFocused(QWidget *now)
+{
+    if (!m_entry->isVisible() || !now || QApplication::activePopupWidget())
+        return;
+    if (now != m_holder && !m_entry->isAncestorOf(now))
+        m_entry->hide();
+}
 
 void setLineEditRed(QLineEdit *edit, bool red)
 {

@@ -310,6 +310,7 @@ QWidget *ModebusCommamdTableView::createCellEditor(QWidget *parent, const QModel
                 setLineEditRed(edit, !edit->text().isEmpty() && !complete);
             });
         });
+        new IpCellEntry(edit);
         return edit;
     }
     case Port: {
