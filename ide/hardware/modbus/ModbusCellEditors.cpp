@@ -6,36 +6,46 @@
 
 #include <foundation/widgets/IpAddressEdit.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QSignalBlocker>
 #include <QValidator>
 
-IpCellEntry::IpCellEntry(QLineEdit *holder) : QObject(holder), m_holder(holder), m_entry(new IpAddressEdit(holder))
+IpCellEntry::IpCellEntry(QLineEdit *holder, QAbstractItemView *view)
+    : QObject(holder), m_holder(holder), m_view(view), m_entry(new IpAddressEdit(holder))
 {
     m_entry->setObjectName(QStringLiteral("ipCellEntry"));
     m_entry->setBorderRadius(0);
     m_entry->hide();
     holder->installEventFilter(this);
+    for (QLineEdit *part : m_entry->findChildren<QLineEdit *>())
+        part->installEventFilter(this);
     connect(m_entry, &IpAddressEdit::editingFinished, this, &IpCellEntry::take);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { closeUnlessFocused(now); });
 }
 
 bool IpCellEntry::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_holder && event->type() == QEvent::FocusIn)
-        open(static_cast<QFocusEvent *>(event)->reason());
-    else if (watched == m_holder && event->type() == QEvent::Resize)
+    if (watched == m_holder && event->type() == QEvent::FocusIn) {
+        open();
+    } else if (watched == m_holder && event->type() == QEvent::Resize) {
         m_entry->setGeometry(m_holder->rect());
+    } else if (watched != m_holder && event->type() == QEvent::KeyPress) {
+        // As a cell's own editor does: the table takes the focus, ending the entry, and moves on from the cell.
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+            && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            m_view->setFocus(key->key() == Qt::Key_Tab ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            QKeyEvent move(QEvent::KeyPress, key->key(), key->modifiers());
+            QCoreApplication::sendEvent(m_view, &move);
+            return true;
+        }
+    }
     return QObject::eventFilter(watched, event);
 }
 
-void IpCellEntry::open(Qt::FocusReason reason)
+void IpCellEntry::open()
 {
-    // Shift+Tab from the entry's first part comes back through the line edit: it goes on to the cell before.
-    if (reason == Qt::BacktabFocusReason) {
-        QCoreApplication::postEvent(m_holder, new QKeyEvent(QEvent::KeyPress, Qt::Key_Backtab, Qt::ShiftModifier));
-        return;
-    }
     if (!m_holder->isVisible())
         return;
     m_entry->clear();

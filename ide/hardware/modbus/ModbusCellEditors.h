@@ -8,6 +8,7 @@
 
 class IpAddressEdit;
 class ModebusCommamdTableView;
+class QAbstractItemView;
 
 // The line edit of a command cell: whether its text counts as a value.
 class ValivdLineEdit : public QLineEdit
@@ -20,23 +21,25 @@ public:
 
 // The IP cell's four-part address entry, laid over the cell's line edit while the cell is edited (from the
 // focus coming into the cell to its leaving). The line edit holds the value that the table's undo, files and
-// spreadsheets read: a whole address is written into it, as a typed entry, only when the entry ends.
+// spreadsheets read: a whole address is written into it, as a typed entry, only when the entry ends. Tab and
+// Shift+Tab go on from the cell as from the table's other cells.
 class IpCellEntry : public QObject
 {
     Q_OBJECT
 public:
-    explicit IpCellEntry(QLineEdit *holder);
+    IpCellEntry(QLineEdit *holder, QAbstractItemView *view);
     IpAddressEdit *entry() const { return m_entry; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void open(Qt::FocusReason reason);
+    void open();
     void take();
     void closeUnlessFocused(QWidget *now);
 
     QLineEdit *m_holder;
+    QAbstractItemView *m_view;
     IpAddressEdit *m_entry;
 };
 
