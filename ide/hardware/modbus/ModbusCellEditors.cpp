@@ -18,8 +18,13 @@ IpCellEntry::IpCellEntry(QLineEdit *holder, QAbstractItemView *view)
     m_entry->setBorderRadius(0);
     m_entry->hide();
     holder->installEventFilter(this);
-    for (QLineEdit *part : m_entry->findChildren<QLineEdit *>())
+    const QList<QLineEdit *> parts = m_entry->findChildren<QLineEdit *>();
+    for (QLineEdit *part : parts)
         part->installEventFilter(this);
+    // The cell, sized to its editor, is wide enough for the entry to show 255.255.255.255 whole: four parts of
+    // three digits with a line edit's margins, three dots of 15 pixels and the frame.
+    const int partWidth = parts.value(0)->fontMetrics().horizontalAdvance(QStringLiteral("255")) + 8;
+    holder->setMinimumWidth(4 * partWidth + 3 * 15 + 2);
     connect(m_entry, &IpAddressEdit::editingFinished, this, &IpCellEntry::take);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { closeUnlessFocused(now); });
 }

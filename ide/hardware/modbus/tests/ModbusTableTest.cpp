@@ -763,8 +763,9 @@ void typeIntoFocus(const QString &keys)
 TEST_F(ModbusTable, TheIpCellsEntryEndsOnEveryRoadAsOneUndoStep)
 {
     PendingEntry::applyToApplication();
-    ModbusConfig *master = frame(true);
     QWidget window;
+    ModbusConfig frame(plc, true); // after the window, so that it leaves the window first
+    ModbusConfig *master = &frame;
     (new QHBoxLayout(&window))->addWidget(master);
     QString saved;
     auto *save = new QAction(&window);
@@ -794,7 +795,7 @@ TEST_F(ModbusTable, TheIpCellsEntryEndsOnEveryRoadAsOneUndoStep)
         Qt::KeyboardModifiers modifiers;
     } roads[] = {{"Return", "10.0.0.7", Qt::Key_Return, Qt::NoModifier},
                  {"Ctrl+S", "10.1.2.3", Qt::Key_S, Qt::ControlModifier},
-                 {"Tab", "172.16.0.9", Qt::Key_Tab, Qt::NoModifier}};
+                 {"Tab", "255.255.255.254", Qt::Key_Tab, Qt::NoModifier}};
     QString before = holder->text();
     for (const auto &road : roads) {
         SCOPED_TRACE(road.road);
@@ -804,6 +805,7 @@ TEST_F(ModbusTable, TheIpCellsEntryEndsOnEveryRoadAsOneUndoStep)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
         typeIntoFocus(QString::fromLatin1(road.typed));
         EXPECT_EQ(holder->text(), before) << "nothing is written before the entry ends";
+        saveScreenshot(&window, "modbus", QStringLiteral("ip-cell-entry-before-%1").arg(QLatin1String(road.road)));
         const int steps = table->undoStack()->count();
         QTest::keyClick(QApplication::focusWidget(), road.end, road.modifiers);
         EXPECT_EQ(holder->text(), QLatin1String(road.typed));
@@ -833,7 +835,6 @@ TEST_F(ModbusTable, TheIpCellsEntryEndsOnEveryRoadAsOneUndoStep)
     EXPECT_FALSE(secondEntry->isAncestorOf(focus));
     EXPECT_NE(focus, second);
     EXPECT_FALSE(secondEntry->isVisible());
-    master->setParent(nullptr);
 }
 
 // Two commands mapped to the same registers: the build names the collision and what holds them, and fails.
