@@ -1,10 +1,12 @@
 #include <PrintQt.h>
+#include <foundation/widgets/NumberEntryRule.h>
 #include <plcmodel/PLCConstValueEdit.h>
 #include <plcmodel/TypeDefineCtrl.h>
 #include <plcmodel/TypeDefineForm.h>
 #include <plcmodel/TypeLists.h>
 #include <plcmodel/TypeTable.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -105,6 +107,43 @@ TEST(ConstValueEdit, LineKinds)
     QTest::keyClick(todLine, Qt::Key_Return);
     EXPECT_EQ(todFinished.count(), 0);
     EXPECT_EQ(PLCConstValueEdit(PLC_DataType(K::Bcd)).findChild<QLineEdit *>()->text(), QStringLiteral("0000"));
+}
+
+// Each kind whose constant is typed against a pattern is held to the input rule: an entry it does not take,
+// typed with keys and ended with Return, is refused with a tip that names what the kind takes, and the field
+// keeps its text.
+TEST(ConstValueEdit, EachPatternedKindRefusesWhatItDoesNotTakeWithItsTip)
+{
+    NumberEntryRule::applyToApplication();
+    const struct
+    {
+        qint32 kind;
+        const char *typed;
+        const char *accepted;
+    } kinds[] = {
+        {K::Word, "1G", "a decimal number (K may lead) or a hexadecimal one (H) or a binary one (B)"},
+        {K::Dword, "H1Z", "a decimal number (K may lead) or a hexadecimal one (H) or a binary one (B)"},
+        {K::Real, "1.5x", "a decimal number, such as 1.5 or -2e3"},
+        {K::Bcd, "12a", "decimal digits"},
+        {K::Tod, "24:00:00", "a time of day from 0:00:00 to 23:59:59.999"},
+    };
+    for (const auto &k : kinds) {
+        SCOPED_TRACE(k.typed);
+        PLCConstValueEdit edit{PLC_DataType(k.kind)};
+        edit.show();
+        QApplication::setActiveWindow(&edit);
+        auto *line = edit.findChild<QLineEdit *>();
+        ASSERT_NE(line, nullptr);
+        const QString before = line->text();
+        line->setFocus();
+        QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(line, QString::fromLatin1(k.typed));
+        QTest::keyClick(line, Qt::Key_Return);
+        EXPECT_EQ(line->text(), before);
+        EXPECT_EQ(line->property("refusal").toString(),
+                  QStringLiteral("\"%1\" is refused: enter %2. The field keeps %3.")
+                      .arg(QLatin1String(k.typed), QLatin1String(k.accepted), before));
+    }
 }
 
 TEST(ConstValueEdit, KindsVariablesAndFocus)
