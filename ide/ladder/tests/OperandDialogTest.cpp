@@ -3,6 +3,7 @@
 #include <ladder/Coil_Element.h>
 #include <ladder/Contacts.h>
 #include <foundation/widgets/NumberEntryRule.h>
+#include <foundation/widgets/tests/RuledFieldWalk.h>
 #include <ladder/LD_InputDialog.h>
 
 #include <QAbstractItemModel>
@@ -14,7 +15,6 @@
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTabWidget>
-#include <QTest>
 #include <QTreeWidget>
 
 namespace {
@@ -207,14 +207,9 @@ TEST_F(OperandDialog, TheValueFieldRefusesWhatItsAreaDoesNotTakeWithItsTip)
         auto *value = child<QLineEdit>(*d, "lineEdit");
         ASSERT_TRUE(value->isVisible());
         const QString before = value->text();
-        value->setFocus();
-        QTest::keyClick(value, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(value, QString::fromLatin1(f.typed));
-        QTest::keyClick(value, Qt::Key_Tab);
+        typeEntryOver(value, QString::fromLatin1(f.typed), Qt::Key_Tab);
         EXPECT_EQ(value->text(), before);
-        EXPECT_EQ(value->property("refusal").toString(),
-                  QStringLiteral("\"%1\" is refused: enter %2. The field keeps %3.")
-                      .arg(QLatin1String(f.typed), f.accepted, before));
+        EXPECT_EQ(value->property("refusal").toString(), refusalText(QString::fromLatin1(f.typed), f.accepted, before));
     }
 }
 

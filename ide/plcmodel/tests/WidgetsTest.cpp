@@ -1,5 +1,6 @@
 #include <PrintQt.h>
 #include <foundation/widgets/NumberEntryRule.h>
+#include <foundation/widgets/tests/RuledFieldWalk.h>
 #include <plcmodel/PLCConstValueEdit.h>
 #include <plcmodel/TypeDefineCtrl.h>
 #include <plcmodel/TypeDefineForm.h>
@@ -135,14 +136,10 @@ TEST(ConstValueEdit, EachPatternedKindRefusesWhatItDoesNotTakeWithItsTip)
         auto *line = edit.findChild<QLineEdit *>();
         ASSERT_NE(line, nullptr);
         const QString before = line->text();
-        line->setFocus();
-        QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(line, QString::fromLatin1(k.typed));
-        QTest::keyClick(line, Qt::Key_Return);
+        typeEntryOver(line, QString::fromLatin1(k.typed), Qt::Key_Return);
         EXPECT_EQ(line->text(), before);
         EXPECT_EQ(line->property("refusal").toString(),
-                  QStringLiteral("\"%1\" is refused: enter %2. The field keeps %3.")
-                      .arg(QLatin1String(k.typed), QLatin1String(k.accepted), before));
+                  refusalText(QString::fromLatin1(k.typed), QString::fromLatin1(k.accepted), before));
     }
 }
 
