@@ -25,6 +25,7 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPushButton>
@@ -759,7 +760,8 @@ void typeIntoFocus(const QString &keys)
 
 // The IP cell is edited in the four-part entry laid over the line edit that holds the row's address: the entry
 // ends at Return, at a command with the entry left in it (Ctrl+S) and at Tab onto the next cell, each whole
-// address written into the line edit as one undo step; Shift+Tab leaves the cell rather than coming back into it.
+// address written into the line edit as one undo step; one short of a part is refused at Tab with its tip and
+// writes nothing; Shift+Tab leaves the cell rather than coming back into it.
 TEST_F(ModbusTable, TheIpCellsEntryEndsOnEveryRoadAsOneUndoStep)
 {
     PendingEntry::applyToApplication();
@@ -823,6 +825,20 @@ TEST_F(ModbusTable, TheIpCellsEntryEndsOnEveryRoadAsOneUndoStep)
         EXPECT_EQ(holder->text(), QLatin1String(road.typed));
         before = holder->text();
     }
+    // An address short of a part is refused as Tab leaves it, its tip shown at the cell; the cell keeps its address.
+    QTest::mouseClick(holder, Qt::LeftButton);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    typeIntoFocus(QStringLiteral("10.0.0."));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+    const int steps = table->undoStack()->count();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    const QString refusal = entry->property("refusal").toString();
+    EXPECT_TRUE(refusal.startsWith(QStringLiteral("\"10.0.0.\" is refused: enter an IPv4 address"))) << refusal.toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QToolTip::text() == refusal; }, 2000)) << QToolTip::text().toStdString();
+    EXPECT_EQ(holder->text(), before);
+    EXPECT_EQ(table->undoStack()->count(), steps);
+    EXPECT_FALSE(inEntry());
+
     // Shift+Tab leaves a second row's address for the table, as a cell's own editor does.
     table->addRow();
     ValivdLineEdit *second = table->lineEdit(1, Ip);
