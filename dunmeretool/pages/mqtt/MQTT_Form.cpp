@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QIntValidator>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -88,8 +89,10 @@ MQTT_Form::MQTT_Form(QWidget *parent)
     lineEdit_usrname->setObjectName(QStringLiteral("lineEdit_usrname"));
     lineEdit_Password->setObjectName(QStringLiteral("lineEdit_Password"));
     lineEdit_Password->setEchoMode(QLineEdit::Password);
-    for (QLineEdit *edit : {lineEdit_ClientID, lineEdit_port, lineEdit_usrname, lineEdit_Password})
+    for (QLineEdit *edit : {lineEdit_ClientID, lineEdit_usrname, lineEdit_Password})
         refuseSeparator(edit);
+    // The broker's port is a number the input rule holds the field to (its digits hold no separator).
+    lineEdit_port->setValidator(new QIntValidator(1, 65535, lineEdit_port));
     comboBox_Reconnect->setObjectName(QStringLiteral("comboBox_Reconnect"));
     comboBox_Reconnect->addItems({tr("使能"), tr("关闭")});
     auto *general = new QGridLayout(groupBox);

@@ -87,6 +87,19 @@ QStringList outOfRangeEntries(const QWidget *field)
     return entries;
 }
 
+void typeEntryOver(QWidget *field, const QString &entry, Qt::Key end)
+{
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(field, entry);
+    QTest::keyClick(field, end);
+}
+
+QString refusalText(const QString &entry, const QString &accepted, const QString &kept)
+{
+    return QStringLiteral("\"%1\" is refused: enter %2. The field keeps %3.").arg(entry, accepted, kept);
+}
+
 RuledFieldWalk walkRuledFields(QWidget *root)
 {
     RuledFieldWalk walk;
@@ -109,11 +122,8 @@ RuledFieldWalk walkRuledFields(QWidget *root)
             }
             const QString before = textOf(field);
             field->setProperty("refusal", QVariant());
-            field->setFocus();
-            QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClicks(field, entry);
             // The focus leaves, as Return in a dialog would close it.
-            QTest::keyClick(field, Qt::Key_Tab);
+            typeEntryOver(field, entry, Qt::Key_Tab);
             const QString refusal = field->property("refusal").toString();
             const QString fault = QStringLiteral("%1, \"%2\": ").arg(name, entry);
             if (!refusal.startsWith(QStringLiteral("\"%1\" is refused: enter ").arg(entry)))

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <Qt>
 
 class QWidget;
 
@@ -23,3 +24,9 @@ void bringUpField(QWidget *field);
 
 // The out-of-range entries the walk types into a field.
 QStringList outOfRangeEntries(const QWidget *field);
+
+// Types an entry over the field's text with keys, as a user does: select all, the entry, then the end key.
+void typeEntryOver(QWidget *field, const QString &entry, Qt::Key end);
+
+// The rule's refusal of an entry, naming what the field takes and what it keeps.
+QString refusalText(const QString &entry, const QString &accepted, const QString &kept);

@@ -4,8 +4,83 @@
 
 #include "ModebusCommamdTableView.h"
 
+#include <foundation/widgets/IpAddressEdit.h>
+
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QSignalBlocker>
 #include <QValidator>
+
+IpCellEntry::IpCellEntry(QLineEdit *holder, QAbstractItemView *view)
+    : QObject(holder), m_holder(holder), m_view(view), m_entry(new IpAddressEdit(holder))
+{
+    m_entry->setObjectName(QStringLiteral("ipCellEntry"));
+    m_entry->setBorderRadius(0);
+    m_entry->hide();
+    holder->installEventFilter(this);
+    const QList<QLineEdit *> parts = m_entry->findChildren<QLineEdit *>();
+    for (QLineEdit *part : parts)
+        part->installEventFilter(this);
+    // The cell, sized to its editor, is wide enough for the entry to show 255.255.255.255 whole: four parts of
+    // three digits with a line edit's margins, three dots of 15 pixels and the frame.
+    const int partWidth = parts.value(0)->fontMetrics().horizontalAdvance(QStringLiteral("255")) + 8;
+    holder->setMinimumWidth(4 * partWidth + 3 * 15 + 2);
+    connect(m_entry, &IpAddressEdit::editingFinished, this, &IpCellEntry::take);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { closeUnlessFocused(now); });
+}
+
+bool IpCellEntry::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_holder && event->type() == QEvent::FocusIn) {
+        open();
+    } else if (watched == m_holder && event->type() == QEvent::Resize) {
+        m_entry->setGeometry(m_holder->rect());
+    } else if (watched != m_holder && event->type() == QEvent::KeyPress) {
+        // As a cell's own editor does: the table takes the focus, ending the entry, and moves on from the cell.
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+            && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            m_view->setFocus(key->key() == Qt::Key_Tab ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            QKeyEvent move(QEvent::KeyPress, key->key(), key->modifiers());
+            QCoreApplication::sendEvent(m_view, &move);
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void IpCellEntry::open()
+{
+    if (!m_holder->isVisible())
+        return;
+    m_entry->clear();
+    m_entry->setIP(m_holder->text());
+    m_entry->setGeometry(m_holder->rect());
+    m_entry->show();
+    m_entry->raise();
+    m_entry->focusFirstField();
+    if (auto *first = qobject_cast<QLineEdit *>(QApplication::focusWidget()))
+        first->selectAll();
+}
+
+// An emptied entry empties the cell, as an emptied line edit did: the row is then told as not valid.
+void IpCellEntry::take()
+{
+    const QString address = m_entry->isComplete() ? m_entry->getIP() : QString();
+    if (address == m_holder->text())
+        return;
+    m_holder->setText(address);
+    emit m_holder->editingFinished();
+}
+
+// A part's own menu keeps the entry open; the focus leaving the window leaves it shown until it comes back.
+void IpCellEntry::closeUnlessFocused(QWidget *now)
+{
+    if (!m_entry->isVisible() || !now || QApplication::activePopupWidget())
+        return;
+    if (now != m_holder && !m_entry->isAncestorOf(now))
+        m_entry->hide();
+}
 
 void setLineEditRed(QLineEdit *edit, bool red)
 {

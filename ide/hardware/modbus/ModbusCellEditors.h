@@ -6,7 +6,9 @@
 #include <QLineEdit>
 #include <QStringList>
 
+class IpAddressEdit;
 class ModebusCommamdTableView;
+class QAbstractItemView;
 
 // The line edit of a command cell: whether its text counts as a value.
 class ValivdLineEdit : public QLineEdit
@@ -15,6 +17,30 @@ class ValivdLineEdit : public QLineEdit
 public:
     explicit ValivdLineEdit(QWidget *parent = nullptr) : QLineEdit(parent) {}
     bool valid = true;
+};
+
+// The IP cell's four-part address entry, laid over the cell's line edit while the cell is edited (from the
+// focus coming into the cell to its leaving). The line edit holds the value that the table's undo, files and
+// spreadsheets read: a whole address is written into it, as a typed entry, only when the entry ends. Tab and
+// Shift+Tab go on from the cell as from the table's other cells.
+class IpCellEntry : public QObject
+{
+    Q_OBJECT
+public:
+    IpCellEntry(QLineEdit *holder, QAbstractItemView *view);
+    IpAddressEdit *entry() const { return m_entry; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void open();
+    void take();
+    void closeUnlessFocused(QWidget *now);
+
+    QLineEdit *m_holder;
+    QAbstractItemView *m_view;
+    IpAddressEdit *m_entry;
 };
 
 // Empty text: plain and not valid; acceptable to the validator: plain and

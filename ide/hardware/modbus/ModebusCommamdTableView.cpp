@@ -38,7 +38,7 @@ using namespace ModbusColumn;
 namespace {
 
 const char kIndexProperty[] = "_CTRL_MODEL_INDEX_PROPERTY";
-const char kPeriodEditorProperty[] = "modbusPeriodEditor";
+const char kSelectsRowProperty[] = "modbusSelectsRow"; // an editor whose row becomes the current one at its focus
 
 template <size_t N>
 void fillCombo(QComboBox *combo, const ModbusChoice (&entries)[N], bool translate)
@@ -310,6 +310,9 @@ QWidget *ModebusCommamdTableView::createCellEditor(QWidget *parent, const QModel
                 setLineEditRed(edit, !edit->text().isEmpty() && !complete);
             });
         });
+        edit->setProperty(kSelectsRowProperty, true);
+        edit->installEventFilter(this);
+        new IpCellEntry(edit, this);
         return edit;
     }
     case Port: {
@@ -405,7 +408,7 @@ QWidget *ModebusCommamdTableView::createCellEditor(QWidget *parent, const QModel
         ValivdLineEdit *period = lineEditor(intValidator(ModbusCellRanges::kTriggerPeriod));
         period->setToolTip(cellRangeTip(ModbusCellRanges::kTriggerPeriod));
         checked(period);
-        period->setProperty(kPeriodEditorProperty, true);
+        period->setProperty(kSelectsRowProperty, true);
         period->installEventFilter(this);
         ValivdLineEdit *none = lineEditor(nullptr);
         none->setReadOnly(true);
@@ -1083,7 +1086,7 @@ void ModebusCommamdTableView::showContextMenu(const QPoint &pos)
 
 bool ModebusCommamdTableView::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::FocusIn && watched->property(kPeriodEditorProperty).toBool()) {
+    if (event->type() == QEvent::FocusIn && watched->property(kSelectsRowProperty).toBool()) {
         const QModelIndex cell = watched->property(kIndexProperty).value<QPersistentModelIndex>();
         if (cell.isValid()) {
             clearSelection();

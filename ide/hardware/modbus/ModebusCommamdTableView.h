@@ -122,7 +122,7 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
-    // The period editor of a trigger condition selects its row when it takes the focus.
+    // The IP cell and the period editor of a trigger condition select their row when they take the focus.
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

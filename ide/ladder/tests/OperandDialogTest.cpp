@@ -2,9 +2,12 @@
 
 #include <ladder/Coil_Element.h>
 #include <ladder/Contacts.h>
+#include <foundation/widgets/NumberEntryRule.h>
+#include <foundation/widgets/tests/RuledFieldWalk.h>
 #include <ladder/LD_InputDialog.h>
 
 #include <QAbstractItemModel>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCompleter>
 #include <QComboBox>
@@ -175,6 +178,39 @@ TEST_F(OperandDialog, TypedOperandsPointTheControlsAndOkChecksTheLine)
     EXPECT_TRUE(boxesDuring([&] { coil->accept(); }).isEmpty());
     EXPECT_EQ(coil->operands(), QStringList({QStringLiteral("T3"), QStringLiteral("K50")}));
     screenshot(coil.get(), QStringLiteral("operand-dialog-coil"));
+}
+
+// The value field beside an area is held to the input rule: a bit number of a word (D, SD) and a timer's or
+// counter's set value (T, C of a coil), typed with keys, are refused with a tip that names what the field takes,
+// and the field keeps its text.
+TEST_F(OperandDialog, TheValueFieldRefusesWhatItsAreaDoesNotTakeWithItsTip)
+{
+    NumberEntryRule::applyToApplication();
+    const QString setValue = "a D register (D and up to four digits), a decimal constant (K and digits) or a "
+                             "hexadecimal one (H and hexadecimal digits), such as D100, K10 or H1F";
+    const struct
+    {
+        const char *kind;
+        const char *area;
+        const char *typed;
+        QString accepted;
+    } fields[] = {{"LD", "D", "G", "one hexadecimal digit"},
+                  {"LD", "SD", "12", "one hexadecimal digit"},
+                  {"COIL", "T", "K1x", setValue},
+                  {"COIL", "C", "D12345", setValue}};
+    for (const auto &f : fields) {
+        SCOPED_TRACE(std::string(f.area) + " " + f.typed);
+        auto d = newDialog(f.kind, plc1);
+        d->show();
+        QApplication::setActiveWindow(d.get());
+        setArea(*d, f.area, 1);
+        auto *value = child<QLineEdit>(*d, "lineEdit");
+        ASSERT_TRUE(value->isVisible());
+        const QString before = value->text();
+        typeEntryOver(value, QString::fromLatin1(f.typed), Qt::Key_Tab);
+        EXPECT_EQ(value->text(), before);
+        EXPECT_EQ(value->property("refusal").toString(), refusalText(QString::fromLatin1(f.typed), f.accepted, before));
+    }
 }
 
 TEST_F(OperandDialog, ExistingCellsOpenOnTheirOperandOrVariable)

@@ -1,10 +1,13 @@
 #include <PrintQt.h>
+#include <foundation/widgets/NumberEntryRule.h>
+#include <foundation/widgets/tests/RuledFieldWalk.h>
 #include <plcmodel/PLCConstValueEdit.h>
 #include <plcmodel/TypeDefineCtrl.h>
 #include <plcmodel/TypeDefineForm.h>
 #include <plcmodel/TypeLists.h>
 #include <plcmodel/TypeTable.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -105,6 +108,39 @@ TEST(ConstValueEdit, LineKinds)
     QTest::keyClick(todLine, Qt::Key_Return);
     EXPECT_EQ(todFinished.count(), 0);
     EXPECT_EQ(PLCConstValueEdit(PLC_DataType(K::Bcd)).findChild<QLineEdit *>()->text(), QStringLiteral("0000"));
+}
+
+// Each kind whose constant is typed against a pattern is held to the input rule: an entry it does not take,
+// typed with keys and ended with Return, is refused with a tip that names what the kind takes, and the field
+// keeps its text.
+TEST(ConstValueEdit, EachPatternedKindRefusesWhatItDoesNotTakeWithItsTip)
+{
+    NumberEntryRule::applyToApplication();
+    const struct
+    {
+        qint32 kind;
+        const char *typed;
+        const char *accepted;
+    } kinds[] = {
+        {K::Word, "1G", "a decimal number (K may lead) or a hexadecimal one (H) or a binary one (B)"},
+        {K::Dword, "H1Z", "a decimal number (K may lead) or a hexadecimal one (H) or a binary one (B)"},
+        {K::Real, "1.5x", "a decimal number, such as 1.5 or -2e3"},
+        {K::Bcd, "12a", "decimal digits"},
+        {K::Tod, "24:00:00", "a time of day from 0:00:00 to 23:59:59.999"},
+    };
+    for (const auto &k : kinds) {
+        SCOPED_TRACE(k.typed);
+        PLCConstValueEdit edit{PLC_DataType(k.kind)};
+        edit.show();
+        QApplication::setActiveWindow(&edit);
+        auto *line = edit.findChild<QLineEdit *>();
+        ASSERT_NE(line, nullptr);
+        const QString before = line->text();
+        typeEntryOver(line, QString::fromLatin1(k.typed), Qt::Key_Return);
+        EXPECT_EQ(line->text(), before);
+        EXPECT_EQ(line->property("refusal").toString(),
+                  refusalText(QString::fromLatin1(k.typed), QString::fromLatin1(k.accepted), before));
+    }
 }
 
 TEST(ConstValueEdit, KindsVariablesAndFocus)

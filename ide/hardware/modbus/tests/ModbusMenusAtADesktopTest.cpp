@@ -3,6 +3,7 @@
 #include "ModbusFixture.h"
 
 #include <app/buildMainwnd.h>
+#include <foundation/widgets/IpAddressEdit.h>
 #include <plcmodel/BuildMessage.h>
 
 #include <DesktopMouse.h>
@@ -46,7 +47,8 @@ protected:
         return entries;
     }
 
-    // Clicks the cell's editor and types the text and Return through the X server.
+    // Clicks the cell's editor and types the text and Return through the X server ('.' as the period key,
+    // '\b' as Backspace). The focus may go on into an entry the editor lays over itself (the IP cell's).
     void typeIntoCell(ModebusCommamdTableView *table, int row, int column, const QString &text)
     {
         QWidget *editor = table->cellWidget(row, column);
@@ -55,12 +57,18 @@ protected:
         // A move with --sync waits for the pointer to move: it leaves the point it is to click first.
         OwnDesktop::display()->xdotool({QStringLiteral("mousemove"), QStringLiteral("0"), QStringLiteral("0")});
         mouse->clickOn(editor);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return editor->hasFocus() && mouse->idle(); }, 10000))
+        const auto focusedInEditor = [editor] {
+            QWidget *focus = QApplication::focusWidget();
+            return focus && (focus == editor || editor->isAncestorOf(focus));
+        };
+        ASSERT_TRUE(QTest::qWaitFor([&] { return focusedInEditor() && mouse->idle(); }, 10000))
             << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none") << " "
             << (QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className() : "none");
         QStringList keys{QStringLiteral("ctrl+a")};
         for (const QChar c : text)
-            keys << (c == QLatin1Char('.') ? QStringLiteral("period") : QString(c));
+            keys << (c == QLatin1Char('.') ? QStringLiteral("period")
+                     : c == QLatin1Char('\b') ? QStringLiteral("BackSpace")
+                                              : QString(c));
         keys << QStringLiteral("Return");
         bool ok = false;
         OwnDesktop::display()->xdotool(QStringList{QStringLiteral("key"), QStringLiteral("--delay"),
@@ -151,8 +159,9 @@ TEST_F(ModbusMenusAtADesktop, TheSlavePortTakesAnEntryWholeOrKeepsItsPort)
     slave->setParent(nullptr);
 }
 
-// An address short of its parts is refused at its Return: the cell keeps the address it had, the file too,
-// and the refusal names what was typed.
+// The IP cell is edited in the four-part address entry laid over its line edit: an address short of a part, or
+// with a part past 255, is refused at its Return with the rule's tip, and the cell keeps the address it had,
+// the file too; a whole address is taken into the line edit the table's rows are kept in.
 TEST_F(ModbusMenusAtADesktop, TheTcpMastersIpCellRefusesAnAddressShortOfItsParts)
 {
     ModbusConfig master(plc, true);
@@ -162,26 +171,55 @@ TEST_F(ModbusMenusAtADesktop, TheTcpMastersIpCellRefusesAnAddressShortOfItsParts
     ModebusCommamdTableView *table = master.commandTable();
     auto *ip = qobject_cast<QLineEdit *>(table->cellWidget(0, Ip));
     ASSERT_NE(ip, nullptr);
+    auto *entry = ip->findChild<IpAddressEdit *>();
+    ASSERT_NE(entry, nullptr);
     ASSERT_EQ(ip->text(), "192.168.0.1");
+    EXPECT_FALSE(entry->isVisible()) << "the line edit shows the address while the cell is not edited";
+    // What the entry or one of its parts told last.
+    const auto told = [entry] {
+        QString text = entry->property("refusal").toString();
+        for (const QLineEdit *part : entry->findChildren<QLineEdit *>())
+            if (text.isEmpty())
+                text = part->property("refusal").toString();
+        return text;
+    };
     const struct
     {
-        const char *typed;
+        const char *typed; // '\b': Backspace
         const char *kept;
-        bool refused;
-    } cases[] = {{"192.168.0", "192.168.0.1", true},
-                 {"1..2.3", "192.168.0.1", true},
-                 {"10.0.0.7", "10.0.0.7", false}};
+        const char *refusal; // the tip's start and end, or nothing
+        const char *refusalEnd;
+    } cases[] = {{"192.168.0.\b", "192.168.0.1",
+                  "\"192.168.0.\" is refused: enter an IPv4 address of four numbers from 0 to 255",
+                  "The field keeps 192.168.0.1."},
+                 {"1.\b.2.3", "192.168.0.1", "\"1..2.3\" is refused: enter an IPv4 address", "The field keeps 192.168.0.1."},
+                 {"256.1.2.3", "192.168.0.1", "\"256", "enter a number from 0 to 255. The field keeps 192."},
+                 {"10.0.0.7", "10.0.0.7", "", ""}};
     for (const auto &c : cases) {
-        ip->setProperty("refusal", QVariant());
+        SCOPED_TRACE(c.typed);
+        entry->setProperty("refusal", QVariant());
+        for (QLineEdit *part : entry->findChildren<QLineEdit *>())
+            part->setProperty("refusal", QVariant());
         typeIntoCell(table, 0, Ip, QString::fromLatin1(c.typed));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return ip->text() == QLatin1String(c.kept); }, 5000))
-            << c.typed << " shows " << ip->text().toStdString();
-        const QString refusal = ip->property("refusal").toString();
-        EXPECT_EQ(refusal.startsWith(QStringLiteral("\"%1\" is refused").arg(QLatin1String(c.typed))), c.refused)
-            << c.typed << ": " << refusal.toStdString();
-        EXPECT_EQ(savedIp(master), QLatin1String(c.kept)) << c.typed;
-        EXPECT_EQ(table->invalidCells(), QStringList()) << c.typed;
+        EXPECT_TRUE(entry->isVisible()) << "the address is edited in the four-part entry";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return entry->getIP() == QLatin1String(c.kept); }, 5000))
+            << "shows " << entry->getIP().toStdString();
+        EXPECT_EQ(ip->text(), QLatin1String(c.kept));
+        const QString refusal = told();
+        if (*c.refusal)
+            EXPECT_TRUE(refusal.startsWith(QLatin1String(c.refusal)) && refusal.endsWith(QLatin1String(c.refusalEnd)))
+                << refusal.toStdString();
+        else
+            EXPECT_EQ(refusal, QString());
+        EXPECT_EQ(savedIp(master), QLatin1String(c.kept));
+        EXPECT_EQ(table->invalidCells(), QStringList());
     }
+    // The focus going on to another cell closes the entry: the line edit shows the address taken.
+    typeIntoCell(table, 0, SlaveRegister, QStringLiteral("31"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !entry->isVisible(); }, 5000));
+    EXPECT_TRUE(ip->isVisible());
+    EXPECT_EQ(ip->text(), "10.0.0.7");
+    EXPECT_EQ(savedIp(master), "10.0.0.7");
 }
 
 // Two COM master commands typed onto D100: the build fails, the build output counts the error and names

@@ -7,6 +7,7 @@
 #include <project/PLC_Project.h>
 #include "ModbusFixture.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -24,12 +25,15 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPushButton>
 #include <frames/tests/Screenshot.h>
 
 #include <app/HorizontalTabWidget.h>
+#include <foundation/widgets/IpAddressEdit.h>
+#include <foundation/widgets/PendingEntry.h>
 #include <foundation/widgets/tests/RuledFieldWalk.h>
 
 #include <functional>
@@ -745,6 +749,108 @@ TEST_F(ModbusTable, TypedEntriesAreTakenWholeOrRefused)
     }
     master->setParent(nullptr);
     slave.setParent(nullptr);
+}
+
+// Keys go where the user's keys go: to the widget that has the focus.
+void typeIntoFocus(const QString &keys)
+{
+    for (const QChar key : keys)
+        QTest::keyClick(QApplication::focusWidget(), key.toLatin1());
+}
+
+// The IP cell is edited in the four-part entry laid over the line edit that holds the row's address: the entry
+// ends at Return, at a command with the entry left in it (Ctrl+S) and at Tab onto the next cell, each whole
+// address written into the line edit as one undo step; one short of a part is refused at Tab with its tip and
+// writes nothing; Shift+Tab leaves the cell rather than coming back into it.
+TEST_F(ModbusTable, TheIpCellsEntryEndsOnEveryRoadAsOneUndoStep)
+{
+    PendingEntry::applyToApplication();
+    QWidget window;
+    ModbusConfig frame(plc, true); // after the window, so that it leaves the window first
+    ModbusConfig *master = &frame;
+    (new QHBoxLayout(&window))->addWidget(master);
+    QString saved;
+    auto *save = new QAction(&window);
+    save->setShortcut(QKeySequence::Save);
+    QObject::connect(save, &QAction::triggered, &window, [&] {
+        QDomDocument doc;
+        QDomElement element = doc.createElement(QStringLiteral("Modbus_Tcp"));
+        master->save(&doc, &element);
+        saved = element.firstChildElement("modubus_command").firstChildElement("config").attribute("IP");
+    });
+    window.addAction(save);
+    window.resize(1400, 500);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ModebusCommamdTableView *table = master->commandTable();
+    ValivdLineEdit *holder = table->lineEdit(0, Ip);
+    ASSERT_NE(holder, nullptr);
+    auto *entry = holder->findChild<IpAddressEdit *>();
+    ASSERT_NE(entry, nullptr);
+    const auto inEntry = [entry] { return entry->isAncestorOf(QApplication::focusWidget()); };
+    const struct
+    {
+        const char *road;
+        const char *typed;
+        Qt::Key end;
+        Qt::KeyboardModifiers modifiers;
+    } roads[] = {{"Return", "10.0.0.7", Qt::Key_Return, Qt::NoModifier},
+                 {"Ctrl+S", "10.1.2.3", Qt::Key_S, Qt::ControlModifier},
+                 {"Tab", "255.255.255.254", Qt::Key_Tab, Qt::NoModifier}};
+    QString before = holder->text();
+    for (const auto &road : roads) {
+        SCOPED_TRACE(road.road);
+        QTest::mouseClick(holder, Qt::LeftButton);
+        ASSERT_TRUE(entry->isVisible());
+        ASSERT_TRUE(inEntry()) << "the entry begins at its first part";
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        typeIntoFocus(QString::fromLatin1(road.typed));
+        EXPECT_EQ(holder->text(), before) << "nothing is written before the entry ends";
+        saveScreenshot(&window, "modbus", QStringLiteral("ip-cell-entry-before-%1").arg(QLatin1String(road.road)));
+        const int steps = table->undoStack()->count();
+        QTest::keyClick(QApplication::focusWidget(), road.end, road.modifiers);
+        EXPECT_EQ(holder->text(), QLatin1String(road.typed));
+        EXPECT_EQ(table->cellValue(0, Ip).toString(), QLatin1String(road.typed)) << "taken as a valid address";
+        if (road.end == Qt::Key_S)
+            EXPECT_EQ(saved, QLatin1String(road.typed)) << "the command reads the entry ended";
+        if (road.end == Qt::Key_Tab) {
+            EXPECT_FALSE(inEntry());
+            EXPECT_FALSE(entry->isVisible()) << "the focus going on closes the entry";
+        }
+        ASSERT_EQ(table->undoStack()->count(), steps + 1);
+        table->undoStack()->undo();
+        EXPECT_EQ(holder->text(), before);
+        table->undoStack()->redo();
+        EXPECT_EQ(holder->text(), QLatin1String(road.typed));
+        before = holder->text();
+    }
+    // An address short of a part is refused as Tab leaves it, its tip shown at the cell; the cell keeps its address.
+    QTest::mouseClick(holder, Qt::LeftButton);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    typeIntoFocus(QStringLiteral("10.0.0."));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+    const int steps = table->undoStack()->count();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    const QString refusal = entry->property("refusal").toString();
+    EXPECT_TRUE(refusal.startsWith(QStringLiteral("\"10.0.0.\" is refused: enter an IPv4 address"))) << refusal.toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QToolTip::text() == refusal; }, 2000)) << QToolTip::text().toStdString();
+    EXPECT_EQ(holder->text(), before);
+    EXPECT_EQ(table->undoStack()->count(), steps);
+    EXPECT_FALSE(inEntry());
+
+    // Shift+Tab leaves a second row's address for the table, as a cell's own editor does.
+    table->addRow();
+    ValivdLineEdit *second = table->lineEdit(1, Ip);
+    auto *secondEntry = second->findChild<IpAddressEdit *>();
+    QTest::mouseClick(second, Qt::LeftButton);
+    ASSERT_TRUE(secondEntry->isAncestorOf(QApplication::focusWidget()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QWidget *focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_FALSE(secondEntry->isAncestorOf(focus));
+    EXPECT_NE(focus, second);
+    EXPECT_FALSE(secondEntry->isVisible());
 }
 
 // Two commands mapped to the same registers: the build names the collision and what holds them, and fails.
