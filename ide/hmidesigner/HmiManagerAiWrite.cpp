@@ -706,13 +706,12 @@ AiFrameWriteResult HmiManagerFrame::aiWriteContent(const QString &content, const
     }
     // A table the panel would not read makes the whole HMI unread at its next open: the store's one write
     // of its tables takes the written parts or none.
-    HmiProjectStore written = store;
+    const HmiProjectStore written = store;
     store = before;
-    const QString bound = store.writeTables(written.writtenRootFiles(), [&written](HmiProjectStore &tables) {
-        tables = written;
-    });
-    if (!bound.isEmpty())
-        return AiOutcome::failure(QStringLiteral("hmi_bound_exceeded"), bound).to<AiFrameWriteResult>();
+    const HmiApplied applied = store.apply(
+        {tr("Assistant's write of the HMI"), [&written](HmiProjectEdit &edit) { edit.takeTables(written); }});
+    if (!applied.taken())
+        return AiOutcome::failure(QStringLiteral("hmi_bound_exceeded"), applied.refusal).to<AiFrameWriteResult>();
 
     const QSet<QString> &changed = write.changed;
     if (changed.contains(QStringLiteral("startupScreenId")) || changed.contains(QStringLiteral("themeId")))

@@ -113,8 +113,7 @@ void HmiManagerFrame::addConnectionTriggered()
     if (hmiIndexOfId(store.connections, connection.id) >= 0)
         connection.id = newConnectionId(connection.id);
     refreshAddressSchema(connection);
-    if (!writeStoreTables({QStringLiteral("connections.json")},
-                          [&connection](HmiProjectStore &written) { written.connections.append(connection); }))
+    if (!writeProject({tr("Edit %1").arg(QStringLiteral("connections.json")), [&connection](HmiProjectEdit &edit) { edit.connections().append(connection); }}))
         return;
     refreshConnectionsPage();
     refreshTagGroups();
@@ -149,15 +148,15 @@ void HmiManagerFrame::editConnectionTriggered()
         return;
     }
     const bool written =
-        writeStoreTables({QStringLiteral("connections.json"), QStringLiteral("tags.json")}, [&](HmiProjectStore &tables) {
+        writeProject({tr("Edit %1").arg(QStringLiteral("connections.json")), [&](HmiProjectEdit &edit) {
             if (renamed) {
-                for (HmiTag &tag : tables.tags) {
+                for (HmiTag &tag : edit.tags()) {
                     if (tag.connectionId.compare(oldId, Qt::CaseInsensitive) == 0)
                         tag.connectionId = connection.id;
                 }
             }
-            tables.connections[index] = connection;
-        });
+            edit.connections()[index] = connection;
+        }});
     if (!written)
         return;
     refreshAddressSchema(connection);
@@ -264,12 +263,9 @@ bool HmiManagerFrame::editTagAt(int index)
             return true;
         }
     }
-    const QString bound = store.writeTables({QStringLiteral("tags.json")},
-                                            [index, &tag](HmiProjectStore &written) { written.tags[index] = tag; });
-    if (!bound.isEmpty()) {
-        showWarning(bound);
+    const bool written = writeProject({tr("Edit %1").arg(QStringLiteral("tags.json")), [index, &tag](HmiProjectEdit &edit) { edit.tags()[index] = tag; }});
+    if (!written)
         return false;
-    }
     refreshTagGroups();
     return true;
 }
@@ -649,8 +645,7 @@ bool HmiManagerFrame::editTrendAt(int index)
         showWarning(tr("A trend with this id already exists."));
         return false;
     }
-    if (!writeStoreTables({QStringLiteral("trends.json")},
-                          [&trend, index](HmiProjectStore &written) { written.trends[index] = trend; }))
+    if (!writeProject({tr("Edit %1").arg(QStringLiteral("trends.json")), [&trend, index](HmiProjectEdit &edit) { edit.trends()[index] = trend; }}))
         return false;
     refreshTrendsPage();
     rebuildEditorCanvases();

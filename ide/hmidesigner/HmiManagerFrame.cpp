@@ -1054,10 +1054,10 @@ void HmiManagerFrame::showWarning(const QString &text)
     ModernMessageBox::warning(dialogParent(), QStringLiteral("HMI"), text, QMessageBox::Ok);
 }
 
-bool HmiManagerFrame::writeStoreTables(const QStringList &files, const std::function<void(HmiProjectStore &)> &change)
+bool HmiManagerFrame::writeProject(const HmiChange &change)
 {
-    const QString refusal = store.writeTables(files, change);
-    if (!refusal.isEmpty())
-        showWarning(refusal);
-    return refusal.isEmpty();
+    const HmiApplied applied = store.apply(change);
+    if (!applied.taken())
+        showWarning(applied.refusal);
+    return applied.taken();
 }

@@ -323,9 +323,10 @@ public:
     QString readOnlyText() const;
     // Says why an edit is refused while read-only; false (nothing said) while editable.
     bool refusedWhileReadOnly();
-    // A dialog's change of the store's tables, through the store's one write of them: refused whole, with the
-    // reason shown, when a root file it names would grow past what the panel reads; whether it was taken.
-    bool writeStoreTables(const QStringList &files, const std::function<void(HmiProjectStore &)> &change);
+    // A change of the HMI project through its one write (a dialog's, an import's): refused whole, with the
+    // reason shown, when a file it writes would grow past what the panel reads; whether it was taken.
+    bool writeProject(const HmiChange &change);
+    void showWarning(const QString &text);
     // Why no screen of that id may be made now (a read-only HMI, an id the panel refuses); false when one may.
     bool refusedScreenCreation(const QString &screenId, QString *refusal) const;
     QStringList contentFiles(const QString &projectFolder) const override;
@@ -577,7 +578,6 @@ private:
     void addScreenTreeItem(HmiScreenEditor *editor);
     bool screenIdInUse(const QString &id) const;
     void activateEditor(HmiScreenEditor *editor);
-    void showWarning(const QString &text);
     int currentConnectionIndex();
     bool editTagAt(int index);
     void selectTagGroup(const QString &connectionId);

@@ -55,46 +55,48 @@ int indexOfEntry(const QVector<Item> &items, const QString &id)
     return -1;
 }
 
-// One table of the frame's store, written as each of them is: through the store's one write of its tables,
-// which refuses an entry that would grow the table's file past what the panel reads.
+// One table of the frame's store, written as each of them is: through the project's one write, which
+// refuses an entry that would grow the table's file past what the panel reads.
 template<typename Item>
 struct StoreTable
 {
     HmiManagerFrame *frame;
-    QVector<Item> HmiProjectStore::*rows;
+    QVector<Item> HmiProjectContent::*rows;
+    QVector<Item> &(HmiProjectEdit::*written)();
     QString file;
 
     const QVector<Item> &items() const { return frame->store.*rows; }
     template<typename Change>
     bool write(Change change) const
     {
-        return frame->writeStoreTables({file}, [&](HmiProjectStore &written) { change(written.*rows); });
+        return frame->writeProject({HmiManagerFrame::tr("Edit %1").arg(file),
+                                    [&](HmiProjectEdit &edit) { change((edit.*written)()); }});
     }
 };
 
 StoreTable<HmiAlarmDef> alarmsOf(HmiManagerFrame *frame)
 {
-    return {frame, &HmiProjectStore::alarms, QStringLiteral("alarms.json")};
+    return {frame, &HmiProjectContent::alarms, &HmiProjectEdit::alarms, QStringLiteral("alarms.json")};
 }
 
 StoreTable<Hmi::ScriptLibDef> scriptsOf(HmiManagerFrame *frame)
 {
-    return {frame, &HmiProjectStore::scripts, QStringLiteral("scripts.json")};
+    return {frame, &HmiProjectContent::scripts, &HmiProjectEdit::scripts, QStringLiteral("scripts.json")};
 }
 
 StoreTable<Hmi::TaskDef> tasksOf(HmiManagerFrame *frame)
 {
-    return {frame, &HmiProjectStore::tasks, QStringLiteral("tasks.json")};
+    return {frame, &HmiProjectContent::tasks, &HmiProjectEdit::tasks, QStringLiteral("tasks.json")};
 }
 
 StoreTable<HmiTrendDef> trendsOf(HmiManagerFrame *frame)
 {
-    return {frame, &HmiProjectStore::trends, QStringLiteral("trends.json")};
+    return {frame, &HmiProjectContent::trends, &HmiProjectEdit::trends, QStringLiteral("trends.json")};
 }
 
 StoreTable<HmiRecipe> recipesOf(HmiManagerFrame *frame)
 {
-    return {frame, &HmiProjectStore::recipes, QStringLiteral("recipes.json")};
+    return {frame, &HmiProjectContent::recipes, &HmiProjectEdit::recipes, QStringLiteral("recipes.json")};
 }
 
 // Runs the dialog on a new entry and appends it, its id made free when taken.

@@ -126,8 +126,7 @@ void HmiManagerFrame::addLocaleTriggered()
     HmiLocaleRow texts;
     if (!execLocaleStringDialog(&key, &texts))
         return;
-    if (!writeStoreTables({QStringLiteral("locales.json")},
-                          [&](HmiProjectStore &written) { written.locales.strings.insert(key, texts); }))
+    if (!writeProject({tr("Edit %1").arg(QStringLiteral("locales.json")), [&](HmiProjectEdit &edit) { edit.locales().strings.insert(key, texts); }}))
         return;
     refreshLocalesPage();
     rebuildEditorCanvases();
@@ -161,11 +160,11 @@ void HmiManagerFrame::editLocaleTriggered()
     HmiLocaleRow texts = store.locales.strings.value(oldKey);
     if (!execLocaleStringDialog(&key, &texts))
         return;
-    const bool written = writeStoreTables({QStringLiteral("locales.json")}, [&](HmiProjectStore &tables) {
+    const bool written = writeProject({tr("Edit %1").arg(QStringLiteral("locales.json")), [&](HmiProjectEdit &edit) {
         if (key != oldKey)
-            tables.locales.strings.remove(oldKey);
-        tables.locales.strings.insert(key, texts);
-    });
+            edit.locales().strings.remove(oldKey);
+        edit.locales().strings.insert(key, texts);
+    }});
     if (!written)
         return;
     refreshLocalesPage();

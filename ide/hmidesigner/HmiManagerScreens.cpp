@@ -131,10 +131,14 @@ QString HmiManagerFrame::flushOpenEditors()
             continue;
         const HmiDocument &document = it.value()->currentDocument();
         // An editor's screen the document would not take is told, never dropped: the save then fails.
-        if (document.screenId != it.key() || !store.writeScreen(document))
+        const int listedAt = store.index.indexOfScreen(it.key());
+        QString refusal;
+        if (document.screenId != it.key() || listedAt < 0 || store.index.screens.at(listedAt).screenId != it.key())
             unwritten << tr("The screen %1 could not be written: its editor holds it as %2, which the HMI does not "
                             "list.")
                              .arg(it.key(), document.screenId);
+        else if (!store.writeScreen(document, &refusal))
+            unwritten << tr("The screen %1 could not be written: %2").arg(it.key(), refusal);
         it.value()->markWarningsDirty();
     }
     if (galleryRefreshTimer)
@@ -486,6 +490,11 @@ HmiScreenEditor *HmiManagerFrame::createScreenEditor(const QString &screenId, co
     // No editor shows a screen the HMI's document set would not list.
     if (!store.screenRefusal(id).isEmpty())
         return nullptr;
+    QString refusal;
+    if (!store.addScreen(document, &refusal)) {
+        showWarning(refusal);
+        return nullptr;
+    }
     auto *editor = new HmiScreenEditor(plcProject, this, nullptr);
     editor->setCatalog(catalog);
     editor->setTheme(theme);
@@ -495,7 +504,6 @@ HmiScreenEditor *HmiManagerFrame::createScreenEditor(const QString &screenId, co
     registerEditor(editor);
     screenEditors.insert(id, editor);
     connect(editor, &HmiScreenEditor::documentChanged, this, &HmiManagerFrame::flushOpenEditors);
-    store.addScreen(document);
     addScreenTreeItem(editor);
     if (!creatingLoadedEditors)
         refreshAllViews();
@@ -1242,7 +1250,7 @@ void HmiManagerFrame::applyNavEdits()
         nav.items.append({label, id});
     }
     // Refused, the table shows the navigation the store keeps.
-    if (!writeStoreTables({QStringLiteral("nav.json")}, [&nav](HmiProjectStore &written) { written.nav = nav; })) {
+    if (!writeProject({tr("Edit %1").arg(QStringLiteral("nav.json")), [&nav](HmiProjectEdit &edit) { edit.nav() = nav; }})) {
         refreshNavTable();
         return;
     }

@@ -278,12 +278,9 @@ void HmiManagerFrame::importAlarmsTriggered()
     const HmiTableApplyResult result = hmiApplyAlarmRows(header, rows, &alarms, replace);
     if (reportImportIssue(this, result.error))
         return;
-    const QString bound =
-        store.writeTables({QStringLiteral("alarms.json")}, [&](HmiProjectStore &written) { written.alarms = alarms; });
-    if (!bound.isEmpty()) {
-        showWarning(bound);
+    const bool written = writeProject({tr("Edit %1").arg(QStringLiteral("alarms.json")), [&](HmiProjectEdit &edit) { edit.alarms() = alarms; }});
+    if (!written)
         return;
-    }
     refreshAlarmsPage();
     rebuildEditorCanvases();
     ModernMessageBox::information(dialogParent(), tr("Import succeeded"),
@@ -307,13 +304,9 @@ void HmiManagerFrame::importLocalesTriggered()
     const HmiTableApplyResult result = hmiApplyLocaleRows(header, rows, &locales, replace);
     if (reportImportIssue(this, result.error))
         return;
-    const QString bound =
-        store.writeTables({QStringLiteral("locales.json")},
-                          [&](HmiProjectStore &written) { written.locales = locales; });
-    if (!bound.isEmpty()) {
-        showWarning(bound);
+    const bool written = writeProject({tr("Edit %1").arg(QStringLiteral("locales.json")), [&](HmiProjectEdit &edit) { edit.locales() = locales; }});
+    if (!written)
         return;
-    }
     refreshLocalesLanguageBox();
     refreshLocalesPage();
     refreshLanguageCombos();
@@ -350,12 +343,9 @@ void HmiManagerFrame::importTagsTriggered()
     const HmiTableApplyResult result = hmiApplyTagRows(header, rows, &tags, replace, connectionId, schemas);
     if (reportImportIssue(this, result.error))
         return;
-    const QString bound =
-        store.writeTables({QStringLiteral("tags.json")}, [&](HmiProjectStore &written) { written.tags = tags; });
-    if (!bound.isEmpty()) {
-        showWarning(bound);
+    const bool written = writeProject({tr("Edit %1").arg(QStringLiteral("tags.json")), [&](HmiProjectEdit &edit) { edit.tags() = tags; }});
+    if (!written)
         return;
-    }
     refreshTagGroups();
     refreshTagsPage();
     rebuildEditorCanvases();
@@ -382,12 +372,9 @@ void HmiManagerFrame::importUsersTriggered()
     const HmiTableApplyResult result = hmiApplyUserRows(header, rows, &users, replace);
     if (reportImportIssue(this, result.error))
         return;
-    const QString bound =
-        store.writeTables({QStringLiteral("users.json")}, [&](HmiProjectStore &written) { written.users = users; });
-    if (!bound.isEmpty()) {
-        showWarning(bound);
+    const bool written = writeProject({tr("Edit %1").arg(QStringLiteral("users.json")), [&](HmiProjectEdit &edit) { edit.users() = users; }});
+    if (!written)
         return;
-    }
     if (!previewUserIdRef().isEmpty()) {
         const HmiUser *user = hmiFindUser(store.users, previewUserIdRef());
         if (!user || !hmiUserHasPin(*user))

@@ -299,12 +299,9 @@ QString HmiManagerFrame::createTag(const QString &suggestion)
         return QString();
     if (hmiFindTag(store.tags, tag.id))
         tag.id = newTagId(tag.id);
-    const QString bound = store.writeTables({QStringLiteral("tags.json")},
-                                            [&tag](HmiProjectStore &written) { written.tags.append(tag); });
-    if (!bound.isEmpty()) {
-        showWarning(bound);
+    const bool written = writeProject({tr("Edit %1").arg(QStringLiteral("tags.json")), [&tag](HmiProjectEdit &edit) { edit.tags().append(tag); }});
+    if (!written)
         return QString();
-    }
     refreshTagGroups();
     refreshConnectionsPage();
     selectTagGroup(tag.connectionId);

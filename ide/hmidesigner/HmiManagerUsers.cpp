@@ -152,7 +152,7 @@ void HmiManagerFrame::addUserTriggered()
         if (typed)
             typedSecretUsers.insert(user.id.toLower());
     }
-    if (!writeStoreTables({QStringLiteral("users.json")}, [&user](HmiProjectStore &written) { written.users.append(user); }))
+    if (!writeProject({tr("Edit %1").arg(QStringLiteral("users.json")), [&user](HmiProjectEdit &edit) { edit.users().append(user); }}))
         return;
     afterUsersChanged();
 }
@@ -191,7 +191,7 @@ void HmiManagerFrame::editUserTriggered()
         if (typedSecretUsers.remove(oldId.toLower()) && hmiUserHasPin(copy))
             typedSecretUsers.insert(copy.id.toLower());
     }
-    if (!writeStoreTables({QStringLiteral("users.json")}, [&copy, row](HmiProjectStore &written) { written.users[row] = copy; }))
+    if (!writeProject({tr("Edit %1").arg(QStringLiteral("users.json")), [&copy, row](HmiProjectEdit &edit) { edit.users()[row] = copy; }}))
         return;
     if (previewUserId.compare(oldId, Qt::CaseInsensitive) == 0)
         previewUserId = copy.id;

@@ -45,9 +45,17 @@ public:
     DesignerScreenWriteProject(HmiManagerFrame *frame, const HmiCatalog &catalog) : frame(frame), catalog(catalog) {}
 
     void prepareElement(HmiElement *element) override { frame->applySceneComponent(element, true); }
-    bool resolveBindings(QVector<HmiElement> *elements, QStringList *issues) override
+    bool resolveBindings(HmiProjectEdit &edit, QVector<HmiElement> *elements, QStringList *issues) override
     {
-        return frame->resolveElementBindings(elements, issues);
+        // The frame resolves into its store; the tags it adds go with the write's change, whole or not at all.
+        const QVector<HmiTag> tags = frame->store.tags;
+        const QVector<HmiConnection> connections = frame->store.connections;
+        const bool ok = frame->resolveElementBindings(elements, issues);
+        edit.tags() = frame->store.tags;
+        edit.connections() = frame->store.connections;
+        frame->store.tags = tags;
+        frame->store.connections = connections;
+        return ok;
     }
     QStringList knownVars() const override { return frame->bindableVarNames(); }
     QStringList knownTypes() const override { return catalog.types(); }
@@ -191,10 +199,21 @@ AiFrameWriteResult HmiScreenEditor::aiWriteContent(const QString &text, const Ai
     if (managerFrame)
         managerFrame->flushOpenEditors();
     DesignerScreenWriteProject project(managerFrame, catalog);
-    const HmiScreenWriteOutcome outcome =
-        HmiScreenWrite(store, managerFrame ? &project : nullptr).apply(document, request);
+    HmiScreenWriteOutcome outcome;
+    const auto write = [&](HmiProjectEdit *edit) {
+        outcome = HmiScreenWrite(edit, managerFrame ? &project : nullptr).apply(document, request);
+        if (edit && !outcome.ok)
+            edit->refuse(outcome.message);
+    };
+    // The project takes the write whole or not at all; the screen's undo step is this editor's.
+    const HmiApplied applied =
+        store ? store->apply({QString(), [&](HmiProjectEdit &edit) { write(&edit); }}) : HmiApplied{};
+    if (!store)
+        write(nullptr);
     if (!outcome.ok)
         return writeAnswer(outcome);
+    if (!applied.taken())
+        return AiOutcome::failure(QStringLiteral("hmi_bound_exceeded"), applied.refusal).to<AiFrameWriteResult>();
 
     const HmiDocument kept = document;
     document = outcome.written;

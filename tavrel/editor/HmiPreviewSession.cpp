@@ -6,6 +6,8 @@
 #include <tavrel/paint/HmiRenderer.h>
 #include <tavrel/store/HmiProjectStore.h>
 
+#include <QCoreApplication>
+
 #include <hmi-schema/script/ScriptLibrary.h>
 #include <hmi-schema/script/ScriptRecords.h>
 #include <hmi-schema/script/ScriptValue.h>
@@ -620,16 +622,21 @@ void HmiPreviewSession::saveRecipe(const QString &recipeId)
 {
     if (!projectStore || recipeId.isEmpty())
         return;
-    for (HmiRecipe &recipe : projectStore->recipes) {
-        if (recipe.id != recipeId)
-            continue;
-        for (HmiRecipeParam &param : recipe.params) {
-            const auto it = tagValues.constFind(param.var);
-            if (it != tagValues.constEnd())
-                param.value = it.value();
-        }
-        return;
-    }
+    const HmiApplied applied = projectStore->apply(
+        {QCoreApplication::translate("HmiPreviewSession", "Save recipe %1").arg(recipeId), [&](HmiProjectEdit &edit) {
+             for (HmiRecipe &recipe : edit.recipes()) {
+                 if (recipe.id != recipeId)
+                     continue;
+                 for (HmiRecipeParam &param : recipe.params) {
+                     const auto it = tagValues.constFind(param.var);
+                     if (it != tagValues.constEnd())
+                         param.value = it.value();
+                 }
+                 return;
+             }
+         }});
+    if (!applied.taken())
+        emit scriptFailed(applied.refusal);
 }
 
 void HmiPreviewSession::visitElements(const std::function<void(const HmiElement &)> &fn)

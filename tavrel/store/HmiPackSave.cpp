@@ -194,17 +194,6 @@ QString HmiProjectStore::tableBoundRefusal(const QStringList &files) const
     return {};
 }
 
-QString HmiProjectStore::writeTables(const QStringList &files, const std::function<void(HmiProjectStore &)> &change)
-{
-    HmiProjectStore trial = *this;
-    change(trial);
-    const QString bound = trial.tableBoundRefusal(files);
-    if (!bound.isEmpty())
-        return QCoreApplication::translate("HmiProjectStore", "Not changed: %1").arg(bound);
-    *this = std::move(trial);
-    return {};
-}
-
 QString HmiProjectStore::saveRefusal() const
 {
     for (const QStringList &problems : {validateTargetProfileErrors(), validateScriptErrors(), validateLoginErrors()}) {

@@ -11,12 +11,6 @@ QString screenFilePath(const QString &kind, const QString &screenId)
     return hmiScreenFolder(kind) + QLatin1Char('/') + screenId + QStringLiteral(".json");
 }
 
-bool listedExactly(const HmiIndex &index, const QString &screenId)
-{
-    const int held = index.indexOfScreen(screenId);
-    return held >= 0 && index.screens.at(held).screenId == screenId;
-}
-
 } // namespace
 
 QString HmiProjectStore::screenRefusal(const QString &screenId) const
@@ -51,29 +45,4 @@ QString HmiProjectStore::freeScreenFile(const QString &kind, const QString &scre
     for (int n = 2; named(file); ++n)
         file = screenFilePath(kind, screenId + QLatin1Char('_') + QString::number(n));
     return file;
-}
-
-bool HmiProjectStore::addScreen(const HmiDocument &document, QString *refusal)
-{
-    const QString &id = document.screenId;
-    if (!listedExactly(index, id)) {
-        const QString why = screenRefusal(id);
-        if (refusal)
-            *refusal = why;
-        if (!why.isEmpty())
-            return false;
-        index.screens.append({id, freeScreenFile(document.kind, id)});
-    }
-    documents.insert(id, document);
-    if (index.startupScreenId.isEmpty())
-        index.startupScreenId = id;
-    return true;
-}
-
-bool HmiProjectStore::writeScreen(const HmiDocument &document)
-{
-    if (!listedExactly(index, document.screenId))
-        return false;
-    documents.insert(document.screenId, document);
-    return true;
 }

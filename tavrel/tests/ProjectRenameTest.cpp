@@ -89,9 +89,9 @@ TEST_P(StoreRename, ReachesEveryPlaceAndTurnsBackAndForthWhole)
     c.renamedAs(store);
     const QByteArray after = written(store);
     EXPECT_NE(after, before);
-    made.turn(&store, true);
+    EXPECT_EQ(made.turn(&store, true), QString());
     EXPECT_EQ(written(store), before);
-    made.turn(&store, false);
+    EXPECT_EQ(made.turn(&store, false), QString());
     EXPECT_EQ(written(store), after);
 }
 

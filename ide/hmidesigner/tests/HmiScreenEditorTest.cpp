@@ -61,13 +61,15 @@ TEST_F(HmiScreenEditorTest, StatusTextFollowsTheSelection)
     HmiCanvasView *canvas = editor->canvasView();
     canvas->setZoom(1.0);
     editor->updateStatus();
-    EXPECT_EQ(editor->cursorPositionText(), QStringLiteral("Screen Main  800×480  Zoom 100%"));
+    // The lamps' missing "active" bindings are the screen's two warnings.
+    const QString warned = QStringLiteral("  ·  2 warning(s)");
+    EXPECT_EQ(editor->cursorPositionText(), QStringLiteral("Screen Main  800×480  Zoom 100%") + warned);
     canvas->selectIds({"lamp_1"});
     editor->updateStatus();
-    EXPECT_EQ(editor->cursorPositionText(), QStringLiteral("lamp_1 (Lamp)  10, 20  30 × 40  45°  Zoom 100%"));
+    EXPECT_EQ(editor->cursorPositionText(), QStringLiteral("lamp_1 (Lamp)  10, 20  30 × 40  45°  Zoom 100%") + warned);
     canvas->selectIds({"lamp_1", "lamp_2"});
     editor->updateStatus();
-    EXPECT_EQ(editor->cursorPositionText(), QStringLiteral("2 item(s) selected  Zoom 100%"));
+    EXPECT_EQ(editor->cursorPositionText(), QStringLiteral("2 item(s) selected  Zoom 100%") + warned);
 }
 
 TEST_F(HmiScreenEditorTest, SnapshotsUndoAndRedoWithADeferredRebuild)
