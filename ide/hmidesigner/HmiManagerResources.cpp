@@ -444,7 +444,8 @@ bool HmiManagerFrame::writeResourceFile(const QString &path, const QByteArray &b
     const QString key = cleanedPath(path);
     if (key.isEmpty() || key.contains(QLatin1String("..")))
         return false;
-    store.assets.insert(key, bytes);
+    if (!writeProject({tr("Edit %1").arg(key), [&](HmiProjectEdit &edit) { edit.assets().insert(key, bytes); }}))
+        return false;
     removedResourcePaths.remove(key);
     if (galleryRefreshTimer)
         galleryRefreshTimer->start();
@@ -482,7 +483,8 @@ bool HmiManagerFrame::removeResourceFile(const QString &path)
         return false;
     if (key.compare(QLatin1String("components/catalog.xml"), Qt::CaseInsensitive) == 0)
         return false;
-    store.assets.remove(key);
+    if (!writeProject({tr("Edit %1").arg(key), [&](HmiProjectEdit &edit) { edit.assets().remove(key); }}))
+        return false;
     // The file on disk goes with the next successful save: a project closed
     // without saving keeps the pictures its saved screens use.
     removedResourcePaths.insert(key);
