@@ -86,7 +86,7 @@ bool HmiManagerFrame::execConnectionDialog(HmiConnection *connection, QWidget *p
     if (!connection)
         return false;
     HmiConnectionEditContext context;
-    context.existingConnections = &store.connections;
+    context.existingConnections = &store.connections();
     context.driverIds = availableDriverIds();
     context.driverVersions = [this](const QString &driver) { return driverVersions(driver); };
     if (device) {
@@ -110,7 +110,7 @@ void HmiManagerFrame::addConnectionTriggered()
     connection.id = newConnectionId(QStringLiteral("Conn"));
     if (!execConnectionDialog(&connection, this))
         return;
-    if (hmiIndexOfId(store.connections, connection.id) >= 0)
+    if (hmiIndexOfId(store.connections(), connection.id) >= 0)
         connection.id = newConnectionId(connection.id);
     refreshAddressSchema(connection);
     if (!writeProject({tr("Edit %1").arg(QStringLiteral("connections.json")), [&connection](HmiProjectEdit &edit) { edit.connections().append(connection); }}))
@@ -122,7 +122,7 @@ void HmiManagerFrame::addConnectionTriggered()
 int HmiManagerFrame::currentConnectionIndex()
 {
     const int row = connectionTable->currentRow();
-    if (row < 0 || row >= store.connections.size()) {
+    if (row < 0 || row >= store.connections().size()) {
         showWarning(tr("Select a connection first."));
         return -1;
     }
@@ -138,12 +138,12 @@ void HmiManagerFrame::editConnectionTriggered()
     const int index = currentConnectionIndex();
     if (index < 0)
         return;
-    HmiConnection connection = store.connections.at(index);
+    HmiConnection connection = store.connections().at(index);
     const QString oldId = connection.id;
     if (!execConnectionDialog(&connection, this))
         return;
     const bool renamed = connection.id.compare(oldId, Qt::CaseInsensitive) != 0;
-    if (takesAnotherId(store.connections, oldId, connection.id)) {
+    if (takesAnotherId(store.connections(), oldId, connection.id)) {
         showWarning(tr("A connection with this id already exists."));
         return;
     }
@@ -173,12 +173,15 @@ void HmiManagerFrame::deleteConnectionTriggered()
     const int index = currentConnectionIndex();
     if (index < 0)
         return;
-    const QString id = store.connections.at(index).id;
-    for (HmiTag &tag : store.tags) {
-        if (tag.connectionId.compare(id, Qt::CaseInsensitive) == 0)
-            tag.connectionId.clear();
-    }
-    store.connections.removeAt(index);
+    const QString id = store.connections().at(index).id;
+    if (!writeProject({tr("Edit %1").arg(QStringLiteral("connections.json")), [&](HmiProjectEdit &edit) {
+            for (HmiTag &tag : edit.tags()) {
+                if (tag.connectionId.compare(id, Qt::CaseInsensitive) == 0)
+                    tag.connectionId.clear();
+            }
+            edit.connections().removeAt(index);
+        }}))
+        return;
     refreshConnectionsPage();
     refreshTagGroups();
 }
@@ -203,8 +206,10 @@ bool HmiManagerFrame::execTagDialog(HmiTag *tag)
         return false;
     bool connectionsChanged = false;
     HmiTagEditContext context;
-    context.existingTags = &store.tags;
-    context.projectConnections = &store.connections;
+    // The dialog edits the connections as it goes; the project takes them when they changed.
+    QVector<HmiConnection> connections = store.connections();
+    context.existingTags = &store.tags();
+    context.projectConnections = &connections;
     context.bindableVars = bindableVarNames();
     if (ProjectMag *project = ownerProject())
         context.projectPlcNames = project->plcNames();
@@ -216,10 +221,15 @@ bool HmiManagerFrame::execTagDialog(HmiTag *tag)
         return execConnectionDialog(connection, parent);
     };
     context.connectionsChanged = &connectionsChanged;
-    if (!hmiEditTagDialog(dialogParent(), tag, &context))
+    const bool accepted = hmiEditTagDialog(dialogParent(), tag, &context);
+    if (connectionsChanged
+        && !writeProject({tr("Edit %1").arg(QStringLiteral("connections.json")),
+                          [&](HmiProjectEdit &edit) { edit.connections() = connections; }}))
+        return false;
+    if (!accepted)
         return false;
     if (connectionsChanged) {
-        for (const HmiConnection &connection : qAsConst(store.connections))
+        for (const HmiConnection &connection : qAsConst(store.connections()))
             refreshAddressSchema(connection);
         refreshConnectionsPage();
         refreshTagGroups();
@@ -229,7 +239,7 @@ bool HmiManagerFrame::execTagDialog(HmiTag *tag)
 
 bool HmiManagerFrame::editTagAt(int index)
 {
-    HmiTag tag = store.tags.at(index);
+    HmiTag tag = store.tags().at(index);
     if (hmiTagOriginIsPlc(tag)) {
         showInformation(this, tr("This variable is generated from the PLC variable table; edit it there."));
         return false;
@@ -237,7 +247,7 @@ bool HmiManagerFrame::editTagAt(int index)
     const QString oldId = tag.id;
     if (!execTagDialog(&tag))
         return false;
-    if (takesAnotherId(store.tags, oldId, tag.id)) {
+    if (takesAnotherId(store.tags(), oldId, tag.id)) {
         showWarning(tr("A tag with this id already exists."));
         return false;
     }
@@ -275,18 +285,21 @@ int HmiManagerFrame::tagUses(const QString &id)
     flushOpenEditors();
     int count = 0;
     auto take = [&](QString &var) { count += hmiRenameVar(&var, id, QString()) ? 1 : 0; };
-    for (HmiAlarmDef &alarm : store.alarms)
+    // Counted on copies: a null name renames nothing, but the counters take what they may write.
+    for (HmiAlarmDef alarm : store.alarms())
         take(alarm.var);
-    for (HmiTrendDef &trend : store.trends) {
+    for (HmiTrendDef trend : store.trends()) {
         for (HmiTrendPen &pen : trend.pens)
             take(pen.var);
     }
-    for (HmiRecipe &recipe : store.recipes) {
+    for (HmiRecipe recipe : store.recipes()) {
         for (HmiRecipeParam &param : recipe.params)
             take(param.var);
     }
-    for (auto it = store.documents.begin(); it != store.documents.end(); ++it)
-        count += hmiRenameVarReferences(&it->elements, id, QString());
+    for (const HmiDocument &document : store.documents()) {
+        QVector<HmiElement> elements = document.elements;
+        count += hmiRenameVarReferences(&elements, id, QString());
+    }
     return count;
 }
 
@@ -317,13 +330,13 @@ void HmiManagerFrame::editTagTriggered()
     if (!tagTable)
         return;
     const int index = tagIndexOfRow(tagTable->currentRow());
-    if (index < 0 || index >= store.tags.size()) {
+    if (index < 0 || index >= store.tags().size()) {
         showWarning(tr("Select a tag first."));
         return;
     }
     if (!editTagAt(index))
         return;
-    selectTagGroup(store.tags.at(index).connectionId);
+    selectTagGroup(store.tags().at(index).connectionId);
     rebuildEditorCanvases();
 }
 
@@ -331,7 +344,7 @@ bool HmiManagerFrame::editTagById(const QString &tagId)
 {
     if (refusedWhileReadOnly())
         return false;
-    const int index = hmiIndexOfId(store.tags, tagId);
+    const int index = hmiIndexOfId(store.tags(), tagId);
     if (index < 0) {
         for (const HmiPlcVarSnapshot &row : collectPlcVarEntries(plcProject, nullptr)) {
             if (row.name == tagId) {
@@ -354,11 +367,13 @@ void HmiManagerFrame::deleteTagTriggered()
     if (!tagTable)
         return;
     const int index = tagIndexOfRow(tagTable->currentRow());
-    if (index < 0 || index >= store.tags.size()) {
+    if (index < 0 || index >= store.tags().size()) {
         showWarning(tr("Select a tag first."));
         return;
     }
-    store.tags.removeAt(index);
+    if (!writeProject({tr("Edit %1").arg(QStringLiteral("tags.json")),
+                       [index](HmiProjectEdit &edit) { edit.tags().removeAt(index); }}))
+        return;
     refreshTagsPage();
     rebuildEditorCanvases();
 }
@@ -368,12 +383,16 @@ void HmiManagerFrame::cleanUnreferencedAutoTags()
     if (refusedWhileReadOnly())
         return;
     flushOpenEditors();
-    const int count = hmiRemoveUnreferencedAutoTags(&store.tags, hmiCollectReferencedVarNames(store));
+    int count = 0;
+    if (!writeProject({tr("Edit %1").arg(QStringLiteral("tags.json")), [&](HmiProjectEdit &edit) {
+            count = hmiRemoveUnreferencedAutoTags(&edit.tags(), hmiCollectReferencedVarNames(edit.project()));
+            hmiRebuildConnectionMapsFromTags(edit.project().tags(), &edit.connections());
+        }}))
+        return;
     if (count <= 0) {
         showInformation(this, tr("There are no automatic variables to clean."));
         return;
     }
-    hmiRebuildConnectionMapsFromTags(store.tags, &store.connections);
     refreshTagGroups();
     rebuildEditorCanvases();
     showInformation(this, tr("Removed %1 unreferenced automatic variables.").arg(count));
@@ -397,8 +416,8 @@ QJsonArray HmiManagerFrame::aiVariableNames(int limit) const
             add(entry.path);
     }
     // Each name costs a lookup among the tags: stop at the limit.
-    for (int i = 0; i < store.tags.size() && names.size() < limit; ++i)
-        add(tagVarName(store.tags.at(i).id));
+    for (int i = 0; i < store.tags().size() && names.size() < limit; ++i)
+        add(tagVarName(store.tags().at(i).id));
     return names;
 }
 
@@ -500,7 +519,7 @@ bool HmiManagerFrame::checkPenVariables(QTableWidget *table, QStringList *resolv
         QString id;
         if (!typed.isEmpty()) {
             QStringList messages;
-            if (resolveBindingVar(typed, &id, &messages)) {
+            if (resolveTypedVar(typed, &id, &messages)) {
                 if (id != typed)
                     *tagsChanged = true;
             } else {
@@ -637,11 +656,11 @@ bool HmiManagerFrame::execTrendDialog(HmiTrendDef *trend)
 
 bool HmiManagerFrame::editTrendAt(int index)
 {
-    HmiTrendDef trend = store.trends.at(index);
+    HmiTrendDef trend = store.trends().at(index);
     const QString oldId = trend.id;
     if (!execTrendDialog(&trend))
         return false;
-    if (takesAnotherId(store.trends, oldId, trend.id)) {
+    if (takesAnotherId(store.trends(), oldId, trend.id)) {
         showWarning(tr("A trend with this id already exists."));
         return false;
     }
@@ -659,7 +678,7 @@ void HmiManagerFrame::editTrendTriggered()
     if (!trendTable)
         return;
     const int row = trendTable->currentRow();
-    if (row < 0 || row >= store.trends.size()) {
+    if (row < 0 || row >= store.trends().size()) {
         showWarning(tr("Select a trend first."));
         return;
     }
@@ -670,6 +689,6 @@ bool HmiManagerFrame::editTrendById(const QString &trendId)
 {
     if (refusedWhileReadOnly())
         return false;
-    const int index = hmiIndexOfId(store.trends, trendId);
+    const int index = hmiIndexOfId(store.trends(), trendId);
     return index >= 0 && editTrendAt(index);
 }

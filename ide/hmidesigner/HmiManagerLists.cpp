@@ -65,7 +65,7 @@ struct StoreTable
     QVector<Item> &(HmiProjectEdit::*written)();
     QString file;
 
-    const QVector<Item> &items() const { return frame->store.*rows; }
+    const QVector<Item> &items() const { return frame->store.content().*rows; }
     template<typename Change>
     bool write(Change change) const
     {
@@ -158,7 +158,9 @@ bool HmiManagerFrame::acceptDialogId(bool tagsChanged, const QString &id)
 {
     // Tags the dialog's variable check made stay, also when the id is refused.
     if (tagsChanged) {
-        hmiRebuildConnectionMapsFromTags(store.tags, &store.connections);
+        writeProject({QString(), [](HmiProjectEdit &edit) {
+            hmiRebuildConnectionMapsFromTags(edit.project().tags(), &edit.connections());
+        }});
         refreshConnectionsPage();
         refreshTagGroups();
     }
@@ -245,7 +247,7 @@ bool HmiManagerFrame::execAlarmDialog(HmiAlarmDef *alarm)
             dialog.accept();
             return;
         }
-        if (!resolveBindingVar(typed, &resolved, &issues)) {
+        if (!resolveTypedVar(typed, &resolved, &issues)) {
             warnOn(&dialog, issues.isEmpty() ? tr("Invalid variable %1.").arg(typed) : issues.join(QLatin1Char('\n')));
             return;
         }
@@ -294,7 +296,7 @@ void HmiManagerFrame::editAlarmTriggered()
         return;
     if (!alarmTable)
         return;
-    const int row = currentListRow(alarmTable, store.alarms.size(), tr("Select an alarm first."));
+    const int row = currentListRow(alarmTable, store.alarms().size(), tr("Select an alarm first."));
     if (row < 0
         || !editEntryAt(alarmsOf(this), row, [this](HmiAlarmDef *a) { return execAlarmDialog(a); },
                         [this] { showWarning(tr("An alarm with this id already exists.")); }))
@@ -309,10 +311,11 @@ void HmiManagerFrame::deleteAlarmTriggered()
         return;
     if (!alarmTable)
         return;
-    const int row = currentListRow(alarmTable, store.alarms.size(), tr("Select an alarm first."));
+    const int row = currentListRow(alarmTable, store.alarms().size(), tr("Select an alarm first."));
     if (row < 0)
         return;
-    store.alarms.removeAt(row);
+    if (!alarmsOf(this).write([row](auto &rows) { rows.removeAt(row); }))
+        return;
     refreshAlarmsPage();
     rebuildEditorCanvases();
 }
@@ -343,10 +346,10 @@ bool HmiManagerFrame::execScriptSourceDialog(QString *source, const QString &nam
     editor->setMinimumHeight(420);
     layout->addWidget(editor, 1);
     QStringList tagIds;
-    for (const HmiTag &tag : store.tags)
+    for (const HmiTag &tag : store.tags())
         tagIds.append(tag.id);
     QStringList screens;
-    for (const HmiScreenRef &entry : store.index.screens)
+    for (const HmiScreenRef &entry : store.index().screens)
         screens.append(entry.screenId);
     editor->setLiteralCompletions(tagIds, screens);
     editor->setSource(*source);
@@ -434,7 +437,7 @@ QString HmiManagerFrame::createScript(const QString &suggestion)
                   [this](const QString &id) { return newScriptId(id); }))
         return QString();
     refreshScriptsPage();
-    return store.scripts.last().id;
+    return store.scripts().last().id;
 }
 
 bool HmiManagerFrame::editScriptById(const QString &scriptId)
@@ -446,7 +449,7 @@ bool HmiManagerFrame::editScriptById(const QString &scriptId)
         showWarning(tr("Select a script id first, or create a new script."));
         return false;
     }
-    const int index = indexOfEntry(store.scripts, id);
+    const int index = indexOfEntry(store.scripts(), id);
     if (index < 0) {
         showWarning(tr("No script with id \"%1\" was found in the script library.").arg(id));
         return false;
@@ -473,21 +476,22 @@ void HmiManagerFrame::editScriptTriggered()
         return;
     if (!scriptTable)
         return;
-    const int row = currentListRow(scriptTable, store.scripts.size(), tr("Select a script first."));
+    const int row = currentListRow(scriptTable, store.scripts().size(), tr("Select a script first."));
     if (row < 0)
         return;
-    editScriptById(store.scripts.at(row).id);
+    editScriptById(store.scripts().at(row).id);
 }
 
 void HmiManagerFrame::deleteScriptTriggered()
 {
     if (refusedWhileReadOnly())
         return;
-    const int row = currentListRow(scriptTable, store.scripts.size(), tr("Select a script first."));
+    const int row = currentListRow(scriptTable, store.scripts().size(), tr("Select a script first."));
     if (row < 0)
         return;
     // Tasks and screens naming the script keep their reference.
-    store.scripts.removeAt(row);
+    if (!scriptsOf(this).write([row](auto &rows) { rows.removeAt(row); }))
+        return;
     refreshScriptsPage();
     rebuildEditorCanvases();
 }
@@ -499,7 +503,7 @@ void HmiManagerFrame::fillTaskScriptCombo(QComboBox *combo, const Hmi::TaskDef &
     const QString remembered = combo->currentData().toString();
     combo->clear();
     combo->addItem(tr("(none)"), QString());
-    for (const Hmi::ScriptLibDef &script : store.scripts)
+    for (const Hmi::ScriptLibDef &script : store.scripts())
         combo->addItem(script.id, script.id);
     const QString wanted = remembered.isEmpty() ? task.scriptId.trimmed() : remembered;
     if (!wanted.isEmpty() && wanted != kInline) {
@@ -626,7 +630,7 @@ bool HmiManagerFrame::execTaskDialog(Hmi::TaskDef *task)
                 continue;
             QString id;
             QStringList issues;
-            if (resolveBindingVar(typed, &id, &issues)) {
+            if (resolveTypedVar(typed, &id, &issues)) {
                 if (id != typed)
                     tagsChanged = true;
                 resolvedTags.append(id);
@@ -702,7 +706,7 @@ void HmiManagerFrame::editTaskTriggered()
         return;
     if (!taskTable)
         return;
-    const int row = currentListRow(taskTable, store.tasks.size(), tr("Select a task first."));
+    const int row = currentListRow(taskTable, store.tasks().size(), tr("Select a task first."));
     if (row >= 0
         && editEntryAt(tasksOf(this), row, [this](Hmi::TaskDef *t) { return execTaskDialog(t); },
                        [this] { showWarning(tr("A task with this id already exists.")); }))
@@ -713,10 +717,11 @@ void HmiManagerFrame::deleteTaskTriggered()
 {
     if (refusedWhileReadOnly())
         return;
-    const int row = currentListRow(taskTable, store.tasks.size(), tr("Select a task first."));
+    const int row = currentListRow(taskTable, store.tasks().size(), tr("Select a task first."));
     if (row < 0)
         return;
-    store.tasks.removeAt(row);
+    if (!tasksOf(this).write([row](auto &rows) { rows.removeAt(row); }))
+        return;
     refreshTasksPage();
 }
 
@@ -733,7 +738,7 @@ QString HmiManagerFrame::createTrend(const QString &suggestion)
                   [this](const QString &id) { return newTrendId(id); }))
         return QString();
     refreshTrendsPage();
-    return store.trends.last().id;
+    return store.trends().last().id;
 }
 
 void HmiManagerFrame::addTrendTriggered()
@@ -748,10 +753,11 @@ void HmiManagerFrame::deleteTrendTriggered()
 {
     if (refusedWhileReadOnly())
         return;
-    const int row = currentListRow(trendTable, store.trends.size(), tr("Select a trend first."));
+    const int row = currentListRow(trendTable, store.trends().size(), tr("Select a trend first."));
     if (row < 0)
         return;
-    store.trends.removeAt(row);
+    if (!trendsOf(this).write([row](auto &rows) { rows.removeAt(row); }))
+        return;
     refreshTrendsPage();
     rebuildEditorCanvases();
 }
@@ -769,14 +775,14 @@ QString HmiManagerFrame::createRecipe(const QString &suggestion)
                   [this](const QString &id) { return newRecipeId(id); }))
         return QString();
     refreshRecipesPage();
-    return store.recipes.last().id;
+    return store.recipes().last().id;
 }
 
 bool HmiManagerFrame::editRecipeById(const QString &recipeId)
 {
     if (refusedWhileReadOnly())
         return false;
-    const int index = hmiIndexOfId(store.recipes, recipeId);
+    const int index = hmiIndexOfId(store.recipes(), recipeId);
     if (index < 0
         || !editEntryAt(recipesOf(this), index, [this](HmiRecipe *r) { return execRecipeDialog(r); },
                         [this] { showWarning(tr("A recipe with this id already exists.")); }))
@@ -800,9 +806,9 @@ void HmiManagerFrame::editRecipeTriggered()
         return;
     if (!recipeTable)
         return;
-    const int row = currentListRow(recipeTable, store.recipes.size(), tr("Select a recipe first."));
+    const int row = currentListRow(recipeTable, store.recipes().size(), tr("Select a recipe first."));
     if (row >= 0)
-        editRecipeById(store.recipes.at(row).id);
+        editRecipeById(store.recipes().at(row).id);
 }
 
 void HmiManagerFrame::deleteRecipeTriggered()
@@ -811,10 +817,11 @@ void HmiManagerFrame::deleteRecipeTriggered()
         return;
     if (!recipeTable)
         return;
-    const int row = currentListRow(recipeTable, store.recipes.size(), tr("Select a recipe first."));
+    const int row = currentListRow(recipeTable, store.recipes().size(), tr("Select a recipe first."));
     if (row < 0)
         return;
-    store.recipes.removeAt(row);
+    if (!recipesOf(this).write([row](auto &rows) { rows.removeAt(row); }))
+        return;
     refreshRecipesPage();
     rebuildEditorCanvases();
 }

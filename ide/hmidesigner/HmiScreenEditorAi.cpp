@@ -47,15 +47,7 @@ public:
     void prepareElement(HmiElement *element) override { frame->applySceneComponent(element, true); }
     bool resolveBindings(HmiProjectEdit &edit, QVector<HmiElement> *elements, QStringList *issues) override
     {
-        // The frame resolves into its store; the tags it adds go with the write's change, whole or not at all.
-        const QVector<HmiTag> tags = frame->store.tags;
-        const QVector<HmiConnection> connections = frame->store.connections;
-        const bool ok = frame->resolveElementBindings(elements, issues);
-        edit.tags() = frame->store.tags;
-        edit.connections() = frame->store.connections;
-        frame->store.tags = tags;
-        frame->store.connections = connections;
-        return ok;
+        return frame->resolveElementBindings(edit, elements, issues);
     }
     QStringList knownVars() const override { return frame->bindableVarNames(); }
     QStringList knownTypes() const override { return catalog.types(); }
@@ -97,7 +89,7 @@ QJsonObject HmiScreenEditor::aiElementJson(const HmiElement &element) const
     if (!managerFrame || element.type.compare(QLatin1String("Scene"), Qt::CaseInsensitive) != 0)
         return object;
     const QByteArray svg =
-        hmiLoadAssetBytes(&managerFrame->store.assets, element.propString(QStringLiteral("src")).trimmed());
+        hmiLoadAssetBytes(&managerFrame->store.assets(), element.propString(QStringLiteral("src")).trimmed());
     if (svg.isEmpty())
         return object;
     object.insert(QStringLiteral("scene_nodes"), QJsonArray::fromStringList(hmiSceneSvgNodeIds(svg)));

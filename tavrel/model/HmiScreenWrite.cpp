@@ -297,8 +297,8 @@ HmiScreenWriteOutcome HmiScreenWrite::apply(const HmiDocument &current, const Hm
     QStringList soft = hmiScreenNumberFindings(work.screenId, payload);
     HmiScreenWriteOutcome outcome;
     if (store) {
-        const int tagsBefore = store->project().tags.size();
-        const int connectionsBefore = store->project().connections.size();
+        const int tagsBefore = store->project().tags().size();
+        const int connectionsBefore = store->project().connections().size();
         QStringList issues;
         if (project && !project->resolveBindings(*store, &work.elements, &issues)) {
             issues = deduplicated(issues);
@@ -341,8 +341,8 @@ HmiScreenWriteOutcome HmiScreenWrite::apply(const HmiDocument &current, const Hm
             return failure(QStringLiteral("hmi_validate_failed"), message, HmiAiTexts::validationHint().arg(root),
                            details, hard + soft);
         }
-        outcome.tagsChanged = store->project().tags.size() != tagsBefore;
-        outcome.connectionsChanged = store->project().connections.size() != connectionsBefore;
+        outcome.tagsChanged = store->project().tags().size() != tagsBefore;
+        outcome.connectionsChanged = store->project().connections().size() != connectionsBefore;
         if (outcome.tagsChanged || outcome.connectionsChanged)
             hmiRebuildConnectionMapsFromTags(store->tags(), &store->connections());
     }
@@ -378,8 +378,8 @@ HmiScreenWriteOutcome hmiWriteScreen(HmiProjectStore *store, const QString &scre
     const QString refusal = store->screenRefusal(screenId);
     if (!refusal.isEmpty())
         return failure(QStringLiteral("create_failed"), failed + QStringLiteral(": ") + refusal);
-    const bool create = store->index.indexOfScreen(screenId) < 0;
-    if (!create && !store->documents.contains(screenId))
+    const bool create = store->index().indexOfScreen(screenId) < 0;
+    if (!create && !store->documents().contains(screenId))
         return failure(QStringLiteral("screen_unread"),
                        tr("Screen %1 did not read from its file; it is not written.").arg(screenId));
     HmiScreenWriteOutcome outcome;
@@ -387,8 +387,8 @@ HmiScreenWriteOutcome hmiWriteScreen(HmiProjectStore *store, const QString &scre
     const HmiApplied applied = store->apply({tr("Write screen %1").arg(screenId), [&](HmiProjectEdit &edit) {
         if (create) {
             // A screen the index does not list is made as the designer makes one: empty, on the device's canvas.
-            HmiDocument fresh = HmiDocument::makeEmpty(screenId, edit.project().runtime.deviceWidth,
-                                                       edit.project().runtime.deviceHeight);
+            HmiDocument fresh = HmiDocument::makeEmpty(screenId, edit.project().runtime().deviceWidth,
+                                                       edit.project().runtime().deviceHeight);
             fresh.kind = newKind;
             if (!edit.addScreen(fresh)) {
                 outcome = failure(QStringLiteral("create_failed"), failed);
@@ -396,7 +396,7 @@ HmiScreenWriteOutcome hmiWriteScreen(HmiProjectStore *store, const QString &scre
                 return;
             }
         }
-        const HmiDocument current = edit.project().documents.value(screenId);
+        const HmiDocument current = edit.project().documents().value(screenId);
         HmiScreenWriteRequest request;
         request.payload = payload;
         request.upsert = upsert;
@@ -439,8 +439,14 @@ QString hmiScreenPanelBoundFault(const HmiDocument &document)
         return tr("%1 elements, more than the %2 the panel shows on one screen")
             .arg(document.elements.size())
             .arg(Hmi::kMaxScreenElements);
+    const QJsonObject json = document.toJson();
+    // Weighed without writing it out first: a screen clearly within every bound needs no text.
+    const Hmi::JsonMeasure measure = Hmi::measureJson(json, 0);
+    if (measure.textBound <= Hmi::kMaxPackJsonBytes && measure.values <= Hmi::kMaxPackJsonValues
+        && measure.containers <= Hmi::kMaxPackJsonContainers)
+        return QString();
     // Serialised as the pack writes it.
-    return Hmi::packJsonBoundFault(QJsonDocument(document.toJson()).toJson(QJsonDocument::Indented));
+    return Hmi::packJsonBoundFault(QJsonDocument(json).toJson(QJsonDocument::Indented));
 }
 
 QStringList hmiFindingsOfScreen(const QStringList &findings, const QString &screenId)

@@ -5,10 +5,7 @@
 
 #include <tavrel/model/HmiScreenWrite.h>
 
-#include <hmi-schema/HmiPackBounds.h>
-
 #include <QCoreApplication>
-#include <QJsonDocument>
 #include <QSet>
 
 namespace {
@@ -35,12 +32,6 @@ bool sameDocument(const HmiDocument &a, const HmiDocument &b)
            && a.height == b.height && a.minLevel == b.minLevel && a.background == b.background;
 }
 
-// A screen's file as the pack writes it.
-QByteArray screenText(const HmiDocument &document)
-{
-    return QJsonDocument(document.toJson()).toJson(QJsonDocument::Indented);
-}
-
 void appendOnce(QStringList &list, const QString &name)
 {
     if (!list.contains(name))
@@ -51,7 +42,7 @@ void appendOnce(QStringList &list, const QString &name)
 
 HmiProjectContent &HmiProjectEdit::content()
 {
-    return m_trial;
+    return m_trial.m;
 }
 
 void HmiProjectEdit::markFile(const char *file)
@@ -180,7 +171,7 @@ QVector<HmiAlarmRecord> &HmiProjectEdit::alarmHistory()
 bool HmiProjectEdit::addScreen(const HmiDocument &document, QString *refusal)
 {
     const QString &id = document.screenId;
-    if (!listedExactly(project().index, id)) {
+    if (!listedExactly(project().index(), id)) {
         const QString why = project().screenRefusal(id);
         if (refusal)
             *refusal = why;
@@ -190,168 +181,142 @@ bool HmiProjectEdit::addScreen(const HmiDocument &document, QString *refusal)
         index().screens.append({id, file});
     }
     this->document(id) = document;
-    if (project().index.startupScreenId.isEmpty())
+    if (project().index().startupScreenId.isEmpty())
         index().startupScreenId = id;
     return true;
 }
 
 bool HmiProjectEdit::writeScreen(const HmiDocument &document)
 {
-    if (!listedExactly(project().index, document.screenId))
+    if (!listedExactly(project().index(), document.screenId))
         return false;
-    const auto stored = project().documents.constFind(document.screenId);
-    if (stored == project().documents.constEnd() || !sameDocument(*stored, document))
+    const auto stored = project().documents().constFind(document.screenId);
+    if (stored == project().documents().constEnd() || !sameDocument(*stored, document))
         this->document(document.screenId) = document;
     return true;
 }
 
-void HmiProjectEdit::takeTables(const HmiProjectContent &from)
-{
-    alarms() = from.alarms;
-    recipes() = from.recipes;
-    currentRecipeId() = from.currentRecipeId;
-    trends() = from.trends;
-    nav() = from.nav;
-    users() = from.users;
-    userSettings() = from.userSettings;
-    runtime() = from.runtime;
-    tags() = from.tags;
-    tasks() = from.tasks;
-    scripts() = from.scripts;
-    connections() = from.connections;
-    services() = from.services;
-    locales() = from.locales;
-    alarmHistory() = from.alarmHistory;
-    index() = from.index;
-}
-
 void HmiProjectEdit::refuse(const QString &reason)
 {
-    if (m_refusal.isEmpty())
+    if (!m_refused)
         m_refusal = reason;
+    m_refused = true;
 }
 
 HmiApplied HmiProjectStore::apply(const HmiChange &change)
 {
     // The copy shares every container until the change writes it.
     HmiProjectStore trial;
-    static_cast<HmiProjectContent &>(trial) = *this;
+    trial.m = m;
     trial.sourceFolder = sourceFolder;
     trial.readFindings = readFindings;
     HmiProjectEdit edit(trial);
     if (change.edit)
         change.edit(edit);
     HmiApplied applied;
-    if (!edit.m_refusal.isEmpty()) {
-        applied.refusal = edit.m_refusal;
+    if (edit.m_refused) {
+        applied.refusal = edit.m_refusal.isEmpty() ? storeText("Not changed.") : edit.m_refusal;
         return applied;
     }
     applied.files = edit.m_files;
-    applied.screens = edit.m_screens;
+    // A screen written as it stood is no change of it.
+    for (const QString &screenId : qAsConst(edit.m_screens)) {
+        const auto before = m.documents.constFind(screenId);
+        const auto after = trial.m.documents.constFind(screenId);
+        if ((before == m.documents.constEnd()) != (after == trial.m.documents.constEnd())
+            || (after != trial.m.documents.constEnd() && !sameDocument(*before, *after)))
+            applied.screens.append(screenId);
+    }
     if (edit.m_everyScreen) {
-        for (auto it = trial.documents.cbegin(); it != trial.documents.cend(); ++it) {
-            const auto before = documents.constFind(it.key());
-            if (before == documents.constEnd() || !sameDocument(*before, *it))
+        for (auto it = trial.m.documents.cbegin(); it != trial.m.documents.cend(); ++it) {
+            const auto before = m.documents.constFind(it.key());
+            if (before == m.documents.constEnd() || !sameDocument(*before, *it))
                 appendOnce(applied.screens, it.key());
         }
-        for (auto it = documents.cbegin(); it != documents.cend(); ++it) {
-            if (!trial.documents.contains(it.key()))
+        for (auto it = m.documents.cbegin(); it != m.documents.cend(); ++it) {
+            if (!trial.m.documents.contains(it.key()))
                 appendOnce(applied.screens, it.key());
         }
     }
-    const QString bound = trial.boundRefusal(*this, applied.files, applied.screens);
+    const QString bound = trial.boundRefusal(applied.files, applied.screens);
     if (!bound.isEmpty()) {
         applied.refusal = storeText("Not changed: %1").arg(bound);
         return applied;
     }
     if (!change.label.isEmpty() && (!applied.files.isEmpty() || !applied.screens.isEmpty())) {
-        m_done.push_back({change.label, applied.files, applied.screens, *this, trial});
+        m_done.push_back({change.label, applied.files, applied.screens, m, trial.m});
         if (int(m_done.size()) > kMaxProjectSteps)
             m_done.erase(m_done.begin());
         m_undone.clear();
     }
-    static_cast<HmiProjectContent &>(*this) = std::move(static_cast<HmiProjectContent &>(trial));
+    m = std::move(trial.m);
     sourceFolder = std::move(trial.sourceFolder);
     readFindings = std::move(trial.readFindings);
     return applied;
 }
 
-QString HmiProjectStore::boundRefusal(const HmiProjectContent &before, const QStringList &files,
-                                      const QStringList &screens) const
+QString HmiProjectStore::boundRefusal(const QStringList &files, const QStringList &screens) const
 {
-    // A file the panel already refused before the change may be edited as long as it does not grow: the
-    // user's work on it is kept, and shrinking it is the way back within the bound.
     for (const QString &screenId : screens) {
-        const auto document = documents.constFind(screenId);
-        if (document == documents.constEnd())
+        const auto document = m.documents.constFind(screenId);
+        if (document == m.documents.constEnd())
             continue;
         const QString fault = hmiScreenPanelBoundFault(*document);
-        if (fault.isEmpty())
-            continue;
-        const auto was = before.documents.constFind(screenId);
-        const bool wasPast = was != before.documents.constEnd() && !hmiScreenPanelBoundFault(*was).isEmpty();
-        const bool grown = !wasPast || document->elements.size() > was->elements.size()
-                           || screenText(*document).size() > screenText(*was).size();
-        if (grown)
+        if (!fault.isEmpty())
             return storeText("the screen would hold %1, past what the panel reads of one screen (%2).")
                 .arg(fault, screenId);
     }
-    HmiProjectStore was;
-    static_cast<HmiProjectContent &>(was) = before;
+    QStringList rootFiles;
     for (const QString &file : files) {
-        if (!writtenRootFiles().contains(file) || tableBoundRefusal({file}).isEmpty())
-            continue;
-        const QByteArray wasText = QJsonDocument(was.rootFileJson(file, true)).toJson(QJsonDocument::Indented);
-        if (Hmi::packJsonBoundFault(wasText).isEmpty()
-            || QJsonDocument(rootFileJson(file, true)).toJson(QJsonDocument::Indented).size() > wasText.size())
-            return tableBoundRefusal({file});
+        if (writtenRootFiles().contains(file))
+            rootFiles << file;
     }
-    return QString();
+    return tableBoundRefusal(rootFiles);
 }
 
 void HmiProjectStore::takeParts(const HmiProjectContent &from, const QStringList &files, const QStringList &screens)
 {
     for (const QString &file : files) {
         if (file == QLatin1String("index.json"))
-            index = from.index;
+            m.index = from.index;
         else if (file == QLatin1String("resources"))
-            assets = from.assets;
+            m.assets = from.assets;
         else if (file == QLatin1String("alarms.json"))
-            alarms = from.alarms;
+            m.alarms = from.alarms;
         else if (file == QLatin1String("recipes.json")) {
-            recipes = from.recipes;
-            currentRecipeId = from.currentRecipeId;
+            m.recipes = from.recipes;
+            m.currentRecipeId = from.currentRecipeId;
         } else if (file == QLatin1String("trends.json"))
-            trends = from.trends;
+            m.trends = from.trends;
         else if (file == QLatin1String("nav.json"))
-            nav = from.nav;
+            m.nav = from.nav;
         else if (file == QLatin1String("users.json")) {
-            users = from.users;
-            userSettings = from.userSettings;
+            m.users = from.users;
+            m.userSettings = from.userSettings;
         } else if (file == QLatin1String("runtime.json")) {
-            runtime = from.runtime;
-            userSettings = from.userSettings;
+            m.runtime = from.runtime;
+            m.userSettings = from.userSettings;
         } else if (file == QLatin1String("tags.json"))
-            tags = from.tags;
+            m.tags = from.tags;
         else if (file == QLatin1String("tasks.json"))
-            tasks = from.tasks;
+            m.tasks = from.tasks;
         else if (file == QLatin1String("scripts.json"))
-            scripts = from.scripts;
+            m.scripts = from.scripts;
         else if (file == QLatin1String("connections.json"))
-            connections = from.connections;
+            m.connections = from.connections;
         else if (file == QLatin1String("services.json"))
-            services = from.services;
+            m.services = from.services;
         else if (file == QLatin1String("locales.json"))
-            locales = from.locales;
+            m.locales = from.locales;
         else if (file == QLatin1String("alarm-history.json"))
-            alarmHistory = from.alarmHistory;
+            m.alarmHistory = from.alarmHistory;
     }
     for (const QString &screenId : screens) {
         const auto document = from.documents.constFind(screenId);
         if (document == from.documents.constEnd())
-            documents.remove(screenId);
+            m.documents.remove(screenId);
         else
-            documents.insert(screenId, *document);
+            m.documents.insert(screenId, *document);
     }
 }
 

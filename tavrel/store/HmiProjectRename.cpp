@@ -243,23 +243,23 @@ QString HmiStoreRename::turnRefusal(const HmiProjectStore &store, bool back) con
     const HmiRename r = back ? m_rename.reversed() : m_rename;
     switch (m_rename.of) {
     case HmiRename::Of::Tag: {
-        const int holder = hmiIndexOfId(store.tags, r.to);
-        if (holder < 0 || holder == hmiIndexOfId(store.tags, r.from))
+        const int holder = hmiIndexOfId(store.tags(), r.to);
+        if (holder < 0 || holder == hmiIndexOfId(store.tags(), r.from))
             return QString();
         return QCoreApplication::translate("HmiManagerFrame",
                                            "Not redone: the tag id %1 is taken by another tag since the rename of %2 "
                                            "was undone.")
-            .arg(store.tags.at(holder).id, m_rename.from);
+            .arg(store.tags().at(holder).id, m_rename.from);
     }
     case HmiRename::Of::Screen: {
-        const int holder = store.index.indexOfScreen(r.to);
-        if (holder < 0 || store.index.screens.at(holder).screenId == r.from)
+        const int holder = store.index().indexOfScreen(r.to);
+        if (holder < 0 || store.index().screens.at(holder).screenId == r.from)
             return QString();
         return storeText("Not changed: the screen id %1 is taken by another screen since.").arg(
-            store.index.screens.at(holder).screenId);
+            store.index().screens.at(holder).screenId);
     }
     case HmiRename::Of::Resource:
-        if (!store.assets.contains(r.to))
+        if (!store.assets().contains(r.to))
             return QString();
         return storeText("Not changed: the resource %1 is taken by another file since.").arg(r.to);
     }

@@ -78,8 +78,8 @@ public:
     // Stores the document of a listed screen; false, changing nothing, for one the index does not list.
     [[nodiscard]] bool writeScreen(const HmiDocument &document);
 
-    // Every table of from and its index, each root file of the pack: an import of a whole set.
-    void takeTables(const HmiProjectContent &from);
+    void setScriptsFromJson(const QJsonValue &value);
+    void setTasksFromJson(const QJsonValue &value);
 
     // Ends the change with its reason: the project stays as it was.
     void refuse(const QString &reason);
@@ -95,6 +95,7 @@ private:
     QStringList m_screens;
     bool m_everyScreen = false;
     QString m_refusal;
+    bool m_refused = false;
 };
 
 // One change of the HMI project. label: its undo step's text; a change without one keeps its undo in its
@@ -119,9 +120,28 @@ struct [[nodiscard]] HmiApplied
 // One HMI project in memory, filled from an HMI pack folder: the document every road of the designer
 // changes through apply. Copying copies its content and its undo history (the Qt containers share their
 // data).
-class TAVREL_MODEL_EXPORT HmiProjectStore : public HmiProjectContent
+class TAVREL_MODEL_EXPORT HmiProjectStore
 {
 public:
+    const HmiIndex &index() const { return m.index; }
+    const QHash<QString, HmiDocument> &documents() const { return m.documents; }
+    const QHash<QString, QByteArray> &assets() const { return m.assets; }
+    const QVector<HmiAlarmDef> &alarms() const { return m.alarms; }
+    const QVector<HmiRecipe> &recipes() const { return m.recipes; }
+    const QVector<HmiTrendDef> &trends() const { return m.trends; }
+    const HmiNav &nav() const { return m.nav; }
+    const QVector<HmiUser> &users() const { return m.users; }
+    const HmiUserSettings &userSettings() const { return m.userSettings; }
+    const HmiRuntimeSettings &runtime() const { return m.runtime; }
+    const QVector<HmiTag> &tags() const { return m.tags; }
+    const QVector<Hmi::TaskDef> &tasks() const { return m.tasks; }
+    const QVector<Hmi::ScriptLibDef> &scripts() const { return m.scripts; }
+    const QVector<HmiConnection> &connections() const { return m.connections; }
+    const QJsonObject &services() const { return m.services; }
+    const HmiLocales &locales() const { return m.locales; }
+    const QString &currentRecipeId() const { return m.currentRecipeId; }
+    const QVector<HmiAlarmRecord> &alarmHistory() const { return m.alarmHistory; }
+    const HmiProjectContent &content() const { return m; }
     QString sourceFolder;
     // What the load read in place of a value the files held (a number that is
     // no whole 32-bit value, say), one line each; the review lists them.
@@ -182,8 +202,6 @@ public:
     QString resolvedScriptSource(const QString &libraryId, const QString &inlineSource) const;
     QJsonArray scriptsJson() const;
     QJsonArray tasksJson() const;
-    void setScriptsFromJson(const QJsonValue &value);
-    void setTasksFromJson(const QJsonValue &value);
 
     // What a script of this project may name and must not touch.
     Hmi::ScriptAnalyzeContext scriptAnalyzeContext(const QString &event, const QString &screenId,
@@ -202,6 +220,9 @@ public:
     QStringList validateTargetProfileErrors() const;
 
 private:
+    friend class HmiProjectEdit;
+    // Tests set up a project's content through it.
+    friend struct HmiProjectStoreTestAccess;
     struct Step
     {
         QString label;
@@ -211,13 +232,12 @@ private:
         HmiProjectContent after;
     };
     bool readFolder(const QString &folder, QString *error, bool partial);
-    // Why a change from before to this store is refused: a file it wrote that the panel would not read and
-    // that the change made so or grew; empty when none.
-    QString boundRefusal(const HmiProjectContent &before, const QStringList &files,
-                         const QStringList &screens) const;
+    // Why the files named would not be read by the panel as this store writes them; empty when each is.
+    QString boundRefusal(const QStringList &files, const QStringList &screens) const;
     // Puts the named files of from into this store.
     void takeParts(const HmiProjectContent &from, const QStringList &files, const QStringList &screens);
 
+    HmiProjectContent m;
     std::vector<Step> m_done;
     std::vector<Step> m_undone;
 };

@@ -18,10 +18,10 @@ QString HmiProjectStore::screenRefusal(const QString &screenId) const
     const QString fault = hmiScreenIdFault(screenId);
     if (!fault.isEmpty())
         return fault;
-    const int held = index.indexOfScreen(screenId);
-    if (held < 0 || index.screens.at(held).screenId == screenId)
+    const int held = m.index.indexOfScreen(screenId);
+    if (held < 0 || m.index.screens.at(held).screenId == screenId)
         return QString();
-    const QString holder = index.screens.at(held).screenId;
+    const QString holder = m.index.screens.at(held).screenId;
     if (holder.compare(screenId, Qt::CaseInsensitive) != 0)
         return QCoreApplication::translate("HmiManagerFrame",
                                            "The screen '%1' already exists; it is the same text in another Unicode "
@@ -35,8 +35,8 @@ QString HmiProjectStore::screenRefusal(const QString &screenId) const
 QString HmiProjectStore::freeScreenFile(const QString &kind, const QString &screenId, int except) const
 {
     auto named = [this, except](const QString &file) {
-        for (int i = 0; i < index.screens.size(); ++i) {
-            if (i != except && index.screens.at(i).file.compare(file, Qt::CaseInsensitive) == 0)
+        for (int i = 0; i < m.index.screens.size(); ++i) {
+            if (i != except && m.index.screens.at(i).file.compare(file, Qt::CaseInsensitive) == 0)
                 return true;
         }
         return false;

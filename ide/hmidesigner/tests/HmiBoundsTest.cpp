@@ -3,6 +3,7 @@
 // names that no file name holds, and the received screens whose ids or
 // numbers the runtime would not read as they stand.
 #include "HmiDesignerFixture.h"
+#include <tavrel/tests/HmiProjectStoreTestAccess.h>
 #include "HmiTransferSupport.h"
 
 #include <hmidesigner/HmiManagerFrame.h>
@@ -344,7 +345,7 @@ TEST_F(HmiBoundsTest, APackPastWhatTheRuntimeTakesInOneTransferIsRefusedBeforeSe
         state = state * 1664525u + 1013904223u;
         byte = char(state >> 24);
     }
-    frame()->store.assets.insert(QStringLiteral("resources/photo.png"), noise);
+    hmiTestContent(frame()->store).assets.insert(QStringLiteral("resources/photo.png"), noise);
     ModalAnswerer boxes;
     EXPECT_EQ(frame()->prepareDownloadData(), 0) << "a refused pack is no size";
     ASSERT_EQ(boxes.texts.size(), 1);
@@ -524,8 +525,8 @@ TEST_F(HmiBoundsTest, ANewScreenNeverTakesTheFileAReceivedEntryNames)
     extra.elements = {testElement(QStringLiteral("lamp_1"), QStringLiteral("Lamp"), 0, 0),
                       testElement(QStringLiteral("lamp_2"), QStringLiteral("Lamp"), 40, 0)};
     ASSERT_NE(shown->createScreenEditor(QStringLiteral("Extra"), extra, true), nullptr);
-    EXPECT_EQ(shown->store.index.fileForScreen(QStringLiteral("Main")), QStringLiteral("screens/Extra.json"));
-    EXPECT_EQ(shown->store.index.fileForScreen(QStringLiteral("Extra")), QStringLiteral("screens/Extra_2.json"));
+    EXPECT_EQ(shown->store.index().fileForScreen(QStringLiteral("Main")), QStringLiteral("screens/Extra.json"));
+    EXPECT_EQ(shown->store.index().fileForScreen(QStringLiteral("Extra")), QStringLiteral("screens/Extra_2.json"));
     ASSERT_TRUE(reopened->saveProject());
     auto elementsIn = [&hmi](const char *file) {
         return QJsonDocument::fromJson(readText(hmi + QLatin1Char('/') + QLatin1String(file)))

@@ -2,6 +2,7 @@
 // designer's own commands: each is one undo step of the project, undone whole from any editor it
 // reached, and made whole or refused when a file it writes would pass what the panel reads.
 #include "HmiDesignerFixture.h"
+#include <tavrel/tests/HmiProjectStoreTestAccess.h>
 
 #include <hmidesigner/HmiAiTable.h>
 #include <hmidesigner/HmiManagerFrame.h>
@@ -154,7 +155,7 @@ protected:
 TEST_F(HmiProjectRenameTest, TheAssistantsPictureRenameIsOneUndoStepOfTheProject)
 {
     HmiManagerFrame *f = frame();
-    f->store.assets.insert(kPicture, pngBytes());
+    hmiTestContent(f->store).assets.insert(kPicture, pngBytes());
     QVector<HmiElement> many;
     for (int n = 1; n <= 200; ++n)
         many.append(image(n, kPicture));
@@ -186,8 +187,8 @@ TEST_F(HmiProjectRenameTest, TheAssistantsPictureRenameIsOneUndoStepOfTheProject
         EXPECT_EQ(elementsShowing(main->currentDocument(), stand.picture), 200);
         EXPECT_EQ(elementsShowing(other->currentDocument(), stand.picture), 10);
         EXPECT_EQ(elementsShowing(f->screenDocument(QStringLiteral("Main")), stand.picture), 200);
-        EXPECT_TRUE(f->store.assets.contains(stand.picture));
-        EXPECT_EQ(f->store.assets.size(), 1);
+        EXPECT_TRUE(f->store.assets().contains(stand.picture));
+        EXPECT_EQ(f->store.assets().size(), 1);
         EXPECT_EQ(main->currentDocument().elements.first().x, movedTo) << "the move before the rename stays";
     };
     expectStands({"renamed", now});
@@ -229,14 +230,14 @@ TEST_F(HmiProjectRenameTest, ATemplateRenamedFromTheTreeIsUndoneWholeInAPageThat
     }
     ASSERT_TRUE(f->openEditors().contains(QStringLiteral("Frame")));
     EXPECT_EQ(main->currentDocument().templateScreenId, QStringLiteral("Frame"));
-    EXPECT_EQ(f->store.runtime.templateScreenId, QStringLiteral("Frame"));
+    EXPECT_EQ(f->store.runtime().templateScreenId, QStringLiteral("Frame"));
     EXPECT_EQ(main->undoStack()->undoText(), QStringLiteral("Rename screen"));
 
     pressHistory(main, QStringLiteral("Undo"));
     EXPECT_EQ(main->currentDocument().templateScreenId, QStringLiteral("Shell"));
-    EXPECT_EQ(f->store.runtime.templateScreenId, QStringLiteral("Shell"));
-    EXPECT_EQ(f->store.index.fileForScreen(QStringLiteral("Shell")), QStringLiteral("templates/Shell.json"));
-    EXPECT_LT(f->store.index.indexOfScreen(QStringLiteral("Frame")), 0);
+    EXPECT_EQ(f->store.runtime().templateScreenId, QStringLiteral("Shell"));
+    EXPECT_EQ(f->store.index().fileForScreen(QStringLiteral("Shell")), QStringLiteral("templates/Shell.json"));
+    EXPECT_LT(f->store.index().indexOfScreen(QStringLiteral("Frame")), 0);
     ASSERT_TRUE(f->openEditors().contains(QStringLiteral("Shell")));
     EXPECT_FALSE(f->openEditors().contains(QStringLiteral("Frame")));
     EXPECT_EQ(f->openEditors().value(QStringLiteral("Shell"))->currentDocument().screenId, QStringLiteral("Shell"));
@@ -257,7 +258,7 @@ TEST_F(HmiProjectRenameTest, ATagRenamePushingOneScreenPastTheBoundRenamesNothin
     HmiManagerFrame *f = frame();
     HmiTag tag;
     tag.id = QStringLiteral("L");
-    f->store.tags = {tag};
+    hmiTestContent(f->store).tags = {tag};
     f->refreshTagGroups();
     QVector<HmiElement> large;
     for (int n = 1; n <= 2000; ++n)
@@ -283,7 +284,7 @@ TEST_F(HmiProjectRenameTest, ATagRenamePushingOneScreenPastTheBoundRenamesNothin
         EXPECT_TRUE(dialogs.answerer.texts.last().endsWith(QStringLiteral("(Big).")))
             << dialogs.answerer.texts.last().toStdString();
     }
-    EXPECT_EQ(f->store.tags.first().id, QStringLiteral("L"));
+    EXPECT_EQ(f->store.tags().first().id, QStringLiteral("L"));
     EXPECT_EQ(elementsBoundTo(big->currentDocument(), QStringLiteral("L")), 2000);
     EXPECT_EQ(elementsBoundTo(little->currentDocument(), QStringLiteral("L")), 10);
     EXPECT_EQ(elementsBoundTo(f->screenDocument(QStringLiteral("Little")), QStringLiteral("L")), 10);
@@ -317,7 +318,7 @@ TEST_F(HmiProjectRenameTest, EveryRoadThatGrowsAFilePastThePanelsBoundIsRefused)
          },
          [&] {
              EXPECT_TRUE(f->openEditors().contains(QStringLiteral("S")));
-             EXPECT_LT(f->store.index.indexOfScreen(longId), 0);
+             EXPECT_LT(f->store.index().indexOfScreen(longId), 0);
              EXPECT_EQ(f->openEditors().value(QStringLiteral("S"))->undoStack()->count(), 0);
          },
          QStringLiteral("HMI|Not changed: the screen would hold %1 bytes, more than %2")
@@ -325,7 +326,7 @@ TEST_F(HmiProjectRenameTest, EveryRoadThatGrowsAFilePastThePanelsBoundIsRefused)
              .arg(Hmi::kMaxPackJsonBytes)},
         {"the assistant's picture rename",
          [&] {
-             f->store.assets.insert(kPicture, pngBytes());
+             hmiTestContent(f->store).assets.insert(kPicture, pngBytes());
              QVector<HmiElement> images;
              for (int n = 1; n <= 100; ++n)
                  images.append(image(n, kPicture));
@@ -338,7 +339,7 @@ TEST_F(HmiProjectRenameTest, EveryRoadThatGrowsAFilePastThePanelsBoundIsRefused)
              return QStringLiteral("HMI|") + r.message;
          },
          [&] {
-             EXPECT_TRUE(f->store.assets.contains(kPicture));
+             EXPECT_TRUE(f->store.assets().contains(kPicture));
              EXPECT_EQ(elementsShowing(f->screenDocument(QStringLiteral("Pictures")), kPicture), 100);
          },
          QStringLiteral("HMI|Not changed: the screen would hold %1 bytes, more than %2")
@@ -358,7 +359,7 @@ TEST_F(HmiProjectRenameTest, EveryRoadThatGrowsAFilePastThePanelsBoundIsRefused)
              EXPECT_FALSE(r.ok);
              return QStringLiteral("HMI|") + r.message;
          },
-         [&] { EXPECT_TRUE(f->store.tags.isEmpty()); },
+         [&] { EXPECT_TRUE(f->store.tags().isEmpty()); },
          QStringLiteral("HMI|Not changed: tags.json would hold ")},
     };
     for (const Road &road : roads) {
@@ -379,9 +380,9 @@ QMap<QString, QByteArray> projectFiles(const HmiProjectStore &store)
     QMap<QString, QByteArray> files;
     for (const QString &file : store.writtenRootFiles())
         files.insert(file, QJsonDocument(store.rootFileJson(file, true)).toJson(QJsonDocument::Compact));
-    for (auto it = store.documents.cbegin(); it != store.documents.cend(); ++it)
+    for (auto it = store.documents().cbegin(); it != store.documents().cend(); ++it)
         files.insert(it.key(), QJsonDocument(it->toJson()).toJson(QJsonDocument::Compact));
-    files.insert(QStringLiteral("resources"), QStringList(store.assets.keys()).join('\n').toUtf8());
+    files.insert(QStringLiteral("resources"), QStringList(store.assets().keys()).join('\n').toUtf8());
     return files;
 }
 
@@ -478,9 +479,9 @@ TEST_F(HmiProjectRenameTest, EveryRoadOfTheProjectIsWeighedByItsDocumentAndTaken
                  filler.id = QStringLiteral("Fill%1").arg(i);
                  filler.var = QStringLiteral("Level");
                  filler.message = QString(30000, QLatin1Char('m'));
-                 f->store.alarms.append(filler);
+                 hmiTestContent(f->store).alarms.append(filler);
              }
-             f->store.alarms.last().message += QString(int(Hmi::kMaxPackJsonBytes - 1000 - fileBytes()), 'm');
+             hmiTestContent(f->store).alarms.last().message += QString(int(Hmi::kMaxPackJsonBytes - 1000 - fileBytes()), 'm');
              f->refreshAlarmsPage();
          },
          [&] { return addAlarm(QString(2000, QLatin1Char('x'))); },
@@ -491,7 +492,7 @@ TEST_F(HmiProjectRenameTest, EveryRoadOfTheProjectIsWeighedByItsDocumentAndTaken
          QStringLiteral("HMI|W: the screen would hold "), nullptr},
         {"the assistant's picture rename",
          [&] {
-             f->store.assets.insert(kPicture, pngBytes());
+             hmiTestContent(f->store).assets.insert(kPicture, pngBytes());
              QVector<HmiElement> images;
              for (int n = 1; n <= 100; ++n)
                  images.append(image(n, kPicture));
@@ -559,7 +560,7 @@ TEST_F(HmiProjectRenameTest, TheUndoHistorysBoundHoldsWithARenameStepInIt)
     HmiManagerFrame *f = frame();
     HmiTag tag;
     tag.id = QStringLiteral("Level");
-    f->store.tags = {tag};
+    hmiTestContent(f->store).tags = {tag};
     f->refreshTagGroups();
     QVector<HmiElement> lamps;
     for (int n = 1; n <= 1000; ++n)

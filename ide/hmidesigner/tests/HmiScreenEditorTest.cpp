@@ -1,4 +1,5 @@
 #include "HmiDesignerFixture.h"
+#include <tavrel/tests/HmiProjectStoreTestAccess.h>
 
 #include <hmidesigner/HmiManagerFrame.h>
 #include <hmidesigner/HmiOutlineList.h>
@@ -42,8 +43,8 @@ TEST_F(HmiScreenEditorTest, ToolbarsAreHiddenTaggedAndListedInOrder)
 
 TEST_F(HmiScreenEditorTest, PagesTakeTheDeviceSizeAndPopupsKeepTheirOwn)
 {
-    frame()->store.runtime.deviceWidth = 1024;
-    frame()->store.runtime.deviceHeight = 600;
+    hmiTestContent(frame()->store).runtime.deviceWidth = 1024;
+    hmiTestContent(frame()->store).runtime.deviceHeight = 600;
     HmiScreenEditor *page = editorWith({});
     EXPECT_EQ(page->currentDocument().width, 1024);
     HmiDocument popup = HmiDocument::makeEmpty(QStringLiteral("Ask"), 300, 200);
@@ -90,7 +91,7 @@ TEST_F(HmiScreenEditorTest, SnapshotsUndoAndRedoWithADeferredRebuild)
     EXPECT_EQ(changed.count(), 3);
     EXPECT_EQ(editor->canvasView()->selectedIds(), QStringList({"a"}));
     // The frame's store follows every change.
-    EXPECT_EQ(frame()->store.documents.value("Main").elements.first().x, 8);
+    EXPECT_EQ(frame()->store.documents().value("Main").elements.first().x, 8);
 }
 
 TEST_F(HmiScreenEditorTest, EveryStepOfALongSessionUndoesAndRedoesToItsOwnScreen)
