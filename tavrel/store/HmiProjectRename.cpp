@@ -2,8 +2,6 @@
 
 #include "HmiProjectStore.h"
 
-#include <tavrel/model/HmiScreenWrite.h>
-
 #include <foundation/files/ConfinedPath.h>
 
 #include <QCoreApplication>
@@ -168,18 +166,13 @@ QString HmiStoreRename::makeOn(HmiProjectEdit &trial, const QSet<QString> &carri
         trial.assets().insert(rename.to, trial.assets().take(rename.from));
         break;
     }
-    // Every screen it reaches, weighed as the pack writes it: one past the panel's bound refuses the whole.
+    // Every screen it reaches; the project weighs each one it wrote, and one past the bound refuses the whole.
     for (auto it = trial.documents().begin(); it != trial.documents().end(); ++it) {
         HmiDocument carriedDocument = *it;
         const int places = hmiCarryRename(&carriedDocument, rename);
         if (places == 0)
             continue;
         made.m_references += places;
-        const QString bound = hmiScreenPanelBoundFault(carriedDocument);
-        if (!bound.isEmpty())
-            return (
-                storeText("Not changed: the screen would hold %1, past what the panel reads of one screen (%2).")
-                    .arg(bound, carriedDocument.screenId));
         const bool renamedScreen = rename.of == HmiRename::Of::Screen && it.key() == rename.from;
         if (!carried.contains(it.key()) && !renamedScreen)
             made.m_stored.insert(it.key(), {it->toJson(), carriedDocument.toJson()});
