@@ -11,11 +11,11 @@
 #include <tavrel/model/HmiPlcVarTags.h>
 #include <tavrel/model/HmiTagAddressValidation.h>
 
-#include <memory>
-
 #include <QJsonDocument>
 #include <QCoreApplication>
 #include <QTimer>
+
+#include <memory>
 
 namespace {
 
@@ -705,9 +705,8 @@ AiFrameWriteResult HmiManagerFrame::aiWriteContent(const QString &content, const
         const QString refusal = edit.project().saveRefusal();
         if (!refusal.isEmpty() && refusal != refusedBefore) {
             checksFailed = true;
-            write->result = AiOutcome::failure(QStringLiteral("hmi_save_refused"),
-                                               tr("The write is refused: the save would refuse the HMI: %1").arg(refusal))
-                                .to<AiFrameWriteResult>();
+            const QString why = tr("The write is refused: the save would refuse the HMI: %1").arg(refusal);
+            write->result = AiOutcome::failure(QStringLiteral("hmi_save_refused"), why).to<AiFrameWriteResult>();
             edit.refuse(write->result.message);
         }
     }});

@@ -206,7 +206,8 @@ void HmiManagerFrame::refreshAddressSchema(const HmiConnection &connection)
         addressSchemas.insert(key, device ? device->addressSchemaForDriver(connection.driver) : HmiAddressSchema());
 }
 
-bool HmiManagerFrame::resolveBindingVar(HmiProjectEdit &store, const QString &rawName, QString *resolved, QStringList *messages)
+bool HmiManagerFrame::resolveBindingVar(HmiProjectEdit &store, const QString &rawName, QString *resolved,
+                                        QStringList *messages)
 {
     if (!resolved)
         return false;
@@ -229,7 +230,8 @@ bool HmiManagerFrame::resolveBindingVar(HmiProjectEdit &store, const QString &ra
         if (!HmiPlcPath::resolve(plcProject, name, &info))
             return report(info.error.isEmpty() ? tr("Cannot resolve PLC path %1").arg(name) : info.error);
         const QString connectionId = hmiEnsurePlcConnection(
-            &store.connections(), plcNameForTags(), modeIsEmbedded(store.project()) ? QStringLiteral("local") : QStringLiteral("implicit"));
+            &store.connections(), plcNameForTags(),
+            modeIsEmbedded(store.project()) ? QStringLiteral("local") : QStringLiteral("implicit"));
         const HmiUpsertResult upsert = hmiUpsertPlcPathTag(&store.tags(), connectionId, info.address, info.tagType, info.path,
                                                             info.description, hmiPlcSoftDeviceSchema(plcProject), 0,
                                                             plcVarNames());
@@ -275,7 +277,8 @@ bool HmiManagerFrame::resolveTypedVar(const QString &name, QString *resolved, QS
     return ok;
 }
 
-bool HmiManagerFrame::resolveNameInPlace(HmiProjectEdit &store, QString *name, const QString &place, QStringList *messages)
+bool HmiManagerFrame::resolveNameInPlace(HmiProjectEdit &store, QString *name, const QString &place,
+                                         QStringList *messages)
 {
     if (name->trimmed().isEmpty())
         return true;
@@ -294,7 +297,8 @@ bool HmiManagerFrame::resolveNameInPlace(HmiProjectEdit &store, QString *name, c
     return false;
 }
 
-bool HmiManagerFrame::resolveElementBindings(HmiProjectEdit &store, QVector<HmiElement> *elements, QStringList *messages)
+bool HmiManagerFrame::resolveElementBindings(HmiProjectEdit &store, QVector<HmiElement> *elements,
+                                             QStringList *messages)
 {
     bool ok = true;
     static const QStringList writing = {"write", "toggle", "add", "sub", "momentary"};

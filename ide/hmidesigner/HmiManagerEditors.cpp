@@ -113,7 +113,8 @@ void HmiManagerFrame::addConnectionTriggered()
     if (hmiIndexOfId(store.connections(), connection.id) >= 0)
         connection.id = newConnectionId(connection.id);
     refreshAddressSchema(connection);
-    if (!writeProject({tr("Edit %1").arg(QStringLiteral("connections.json")), [&connection](HmiProjectEdit &edit) { edit.connections().append(connection); }}))
+    if (!writeProject({tr("Edit %1").arg(QStringLiteral("connections.json")),
+                       [&connection](HmiProjectEdit &edit) { edit.connections().append(connection); }}))
         return;
     refreshConnectionsPage();
     refreshTagGroups();
@@ -273,7 +274,8 @@ bool HmiManagerFrame::editTagAt(int index)
             return true;
         }
     }
-    const bool written = writeProject({tr("Edit %1").arg(QStringLiteral("tags.json")), [index, &tag](HmiProjectEdit &edit) { edit.tags()[index] = tag; }});
+    const bool written = writeProject({tr("Edit %1").arg(QStringLiteral("tags.json")),
+                                       [index, &tag](HmiProjectEdit &edit) { edit.tags()[index] = tag; }});
     if (!written)
         return false;
     refreshTagGroups();
@@ -664,7 +666,8 @@ bool HmiManagerFrame::editTrendAt(int index)
         showWarning(tr("A trend with this id already exists."));
         return false;
     }
-    if (!writeProject({tr("Edit %1").arg(QStringLiteral("trends.json")), [&trend, index](HmiProjectEdit &edit) { edit.trends()[index] = trend; }}))
+    if (!writeProject({tr("Edit %1").arg(QStringLiteral("trends.json")),
+                       [&trend, index](HmiProjectEdit &edit) { edit.trends()[index] = trend; }}))
         return false;
     refreshTrendsPage();
     rebuildEditorCanvases();

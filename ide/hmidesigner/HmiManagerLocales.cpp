@@ -130,7 +130,8 @@ void HmiManagerFrame::addLocaleTriggered()
     HmiLocaleRow texts;
     if (!execLocaleStringDialog(&key, &texts))
         return;
-    if (!writeProject({tr("Edit %1").arg(QStringLiteral("locales.json")), [&](HmiProjectEdit &edit) { edit.locales().strings.insert(key, texts); }}))
+    if (!writeProject({tr("Edit %1").arg(QStringLiteral("locales.json")),
+                       [&](HmiProjectEdit &edit) { edit.locales().strings.insert(key, texts); }}))
         return;
     refreshLocalesPage();
     rebuildEditorCanvases();

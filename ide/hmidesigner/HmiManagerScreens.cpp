@@ -1262,7 +1262,8 @@ void HmiManagerFrame::applyNavEdits()
         nav.items.append({label, id});
     }
     // Refused, the table shows the navigation the store keeps.
-    if (!writeProject({tr("Edit %1").arg(QStringLiteral("nav.json")), [&nav](HmiProjectEdit &edit) { edit.nav() = nav; }})) {
+    if (!writeProject({tr("Edit %1").arg(QStringLiteral("nav.json")),
+                       [&nav](HmiProjectEdit &edit) { edit.nav() = nav; }})) {
         refreshNavTable();
         return;
     }

@@ -278,7 +278,8 @@ void HmiManagerFrame::importAlarmsTriggered()
     const HmiTableApplyResult result = hmiApplyAlarmRows(header, rows, &alarms, replace);
     if (reportImportIssue(this, result.error))
         return;
-    const bool written = writeProject({tr("Edit %1").arg(QStringLiteral("alarms.json")), [&](HmiProjectEdit &edit) { edit.alarms() = alarms; }});
+    const bool written = writeProject({tr("Edit %1").arg(QStringLiteral("alarms.json")),
+                                       [&](HmiProjectEdit &edit) { edit.alarms() = alarms; }});
     if (!written)
         return;
     refreshAlarmsPage();
@@ -304,7 +305,8 @@ void HmiManagerFrame::importLocalesTriggered()
     const HmiTableApplyResult result = hmiApplyLocaleRows(header, rows, &locales, replace);
     if (reportImportIssue(this, result.error))
         return;
-    const bool written = writeProject({tr("Edit %1").arg(QStringLiteral("locales.json")), [&](HmiProjectEdit &edit) { edit.locales() = locales; }});
+    const bool written = writeProject({tr("Edit %1").arg(QStringLiteral("locales.json")),
+                                       [&](HmiProjectEdit &edit) { edit.locales() = locales; }});
     if (!written)
         return;
     refreshLocalesLanguageBox();
@@ -343,7 +345,8 @@ void HmiManagerFrame::importTagsTriggered()
     const HmiTableApplyResult result = hmiApplyTagRows(header, rows, &tags, replace, connectionId, schemas);
     if (reportImportIssue(this, result.error))
         return;
-    const bool written = writeProject({tr("Edit %1").arg(QStringLiteral("tags.json")), [&](HmiProjectEdit &edit) { edit.tags() = tags; }});
+    const bool written = writeProject({tr("Edit %1").arg(QStringLiteral("tags.json")),
+                                       [&](HmiProjectEdit &edit) { edit.tags() = tags; }});
     if (!written)
         return;
     refreshTagGroups();
@@ -372,7 +375,8 @@ void HmiManagerFrame::importUsersTriggered()
     const HmiTableApplyResult result = hmiApplyUserRows(header, rows, &users, replace);
     if (reportImportIssue(this, result.error))
         return;
-    const bool written = writeProject({tr("Edit %1").arg(QStringLiteral("users.json")), [&](HmiProjectEdit &edit) { edit.users() = users; }});
+    const bool written = writeProject({tr("Edit %1").arg(QStringLiteral("users.json")),
+                                       [&](HmiProjectEdit &edit) { edit.users() = users; }});
     if (!written)
         return;
     if (!previewUserIdRef().isEmpty()) {

@@ -315,7 +315,8 @@ QString HmiManagerFrame::createTag(const QString &suggestion)
         return QString();
     if (hmiFindTag(store.tags(), tag.id))
         tag.id = newTagId(tag.id);
-    const bool written = writeProject({tr("Edit %1").arg(QStringLiteral("tags.json")), [&tag](HmiProjectEdit &edit) { edit.tags().append(tag); }});
+    const bool written = writeProject({tr("Edit %1").arg(QStringLiteral("tags.json")),
+                                       [&tag](HmiProjectEdit &edit) { edit.tags().append(tag); }});
     if (!written)
         return QString();
     refreshTagGroups();

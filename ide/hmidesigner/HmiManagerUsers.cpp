@@ -152,7 +152,8 @@ void HmiManagerFrame::addUserTriggered()
         if (typed)
             typedSecretUsers.insert(user.id.toLower());
     }
-    if (!writeProject({tr("Edit %1").arg(QStringLiteral("users.json")), [&user](HmiProjectEdit &edit) { edit.users().append(user); }}))
+    if (!writeProject({tr("Edit %1").arg(QStringLiteral("users.json")),
+                       [&user](HmiProjectEdit &edit) { edit.users().append(user); }}))
         return;
     afterUsersChanged();
 }
@@ -191,7 +192,8 @@ void HmiManagerFrame::editUserTriggered()
         if (typedSecretUsers.remove(oldId.toLower()) && hmiUserHasPin(copy))
             typedSecretUsers.insert(copy.id.toLower());
     }
-    if (!writeProject({tr("Edit %1").arg(QStringLiteral("users.json")), [&copy, row](HmiProjectEdit &edit) { edit.users()[row] = copy; }}))
+    if (!writeProject({tr("Edit %1").arg(QStringLiteral("users.json")),
+                       [&copy, row](HmiProjectEdit &edit) { edit.users()[row] = copy; }}))
         return;
     if (previewUserId.compare(oldId, Qt::CaseInsensitive) == 0)
         previewUserId = copy.id;

@@ -363,7 +363,8 @@ bool HmiProjectStore::writeScreen(const HmiDocument &document, QString *refusal)
 {
     const HmiApplied applied = apply({QString(), [&](HmiProjectEdit &edit) {
         if (!edit.writeScreen(document))
-            edit.refuse(storeText("The HMI lists no screen %1.").arg(document.screenId));
+            edit.refuse(
+                QCoreApplication::translate("HmiManagerFrame", "The HMI lists no screen %1.").arg(document.screenId));
     }});
     if (refusal)
         *refusal = applied.refusal;

@@ -63,10 +63,6 @@
         <translation>未更改。</translation>
     </message>
     <message>
-        <source>The HMI lists no screen %1.</source>
-        <translation>HMI 未列出画面 %1。</translation>
-    </message>
-    <message>
         <source>the screen would hold %1, past what the panel reads of one screen (%2).</source>
         <translation>画面将包含 %1，超出面板读取一个画面的上限（%2）。</translation>
     </message>
