@@ -2,19 +2,22 @@
 // records and helpers, and the hard checks that refuse a save.
 
 #include "TestJson.h"
-#include <tavrel/tests/HmiProjectStoreTestAccess.h>
 
 #include <foundation/files/tests/FileFaults.h>
 #include <tavrel/store/HmiPackFiles.h>
 #include <tavrel/store/HmiProjectStore.h>
 #include <tavrel/store/HmiStoreHelpers.h>
+#include <tavrel/tests/HmiProjectStoreTestAccess.h>
+#include <hmi-schema/HmiPackBounds.h>
 #include <hmi-schema/script/ScriptLibrary.h>
 #include <hmi-schema/script/ScriptRuntime.h>
 #include <hmi-schema/script/tests/RecordingHost.h>
 
 #include <QDir>
+#include <QJsonDocument>
 #include <QDirIterator>
 #include <QFile>
+#include <QMap>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -73,7 +76,91 @@ void writeScriptPack(const QString &dir)
          "actions": [{"event": "click", "cmd": "script", "value": "hmi.toggle('$TAG$');"}]}]})");
 }
 
+// Every file of the project as the pack writes it, the screens' and the pictures' too.
+QMap<QString, QByteArray> projectFiles(const HmiProjectStore &store)
+{
+    QMap<QString, QByteArray> files;
+    for (const QString &file : store.writtenRootFiles())
+        files.insert(file, QJsonDocument(store.rootFileJson(file, true)).toJson(QJsonDocument::Compact));
+    for (auto it = store.documents().cbegin(); it != store.documents().cend(); ++it)
+        files.insert(it.key(), QJsonDocument(it->toJson()).toJson(QJsonDocument::Compact));
+    for (auto it = store.assets().cbegin(); it != store.assets().cend(); ++it)
+        files.insert(it.key(), it.value());
+    return files;
+}
+
 } // namespace
+
+// The project's one write: a change with a label is one step, undone and redone whole across the files it
+// wrote (a table, a screen, a picture); a change that would grow a file past the panel's bound, or that
+// refuses itself, changes nothing and leaves no step; a change without a label leaves its undo to its client.
+TEST(HmiProjectChange, AStepIsUndoneAndRedoneWholeAndARefusedChangeChangesNothing)
+{
+    HmiProjectStore store;
+    HmiTag level;
+    level.id = QStringLiteral("Level");
+    hmiTestContent(store).tags = {level};
+    ASSERT_TRUE(store.addScreen(HmiDocument::makeEmpty(QStringLiteral("Main"), 800, 480)));
+    const QMap<QString, QByteArray> start = projectFiles(store);
+    EXPECT_EQ(store.undoCount(), 0) << "a change without a label is no step of the project";
+
+    const HmiApplied made = store.apply({QStringLiteral("Edit"), [](HmiProjectEdit &edit) {
+        edit.tags().first().comment = QStringLiteral("tank");
+        HmiAlarmDef alarm;
+        alarm.id = QStringLiteral("High");
+        alarm.var = QStringLiteral("Level");
+        edit.alarms().append(alarm);
+        edit.document(QStringLiteral("Main")).name = QStringLiteral("Start page");
+        edit.assets().insert(QStringLiteral("resources/a.png"), QByteArray("png"));
+    }});
+    ASSERT_TRUE(made.taken()) << made.refusal.toStdString();
+    EXPECT_EQ(made.screens, QStringList{QStringLiteral("Main")});
+    for (const char *file : {"tags.json", "connections.json", "alarms.json", "resources"})
+        EXPECT_TRUE(made.files.contains(QLatin1String(file))) << file;
+    const QMap<QString, QByteArray> edited = projectFiles(store);
+    ASSERT_NE(edited, start);
+    EXPECT_EQ(store.undoCount(), 1);
+    EXPECT_EQ(store.undoText(), QStringLiteral("Edit"));
+
+    struct Refused
+    {
+        const char *name;
+        std::function<void(HmiProjectEdit &)> edit;
+        const char *refusal;
+    };
+    const Refused refused[] = {
+        {"a table past the bound",
+         [](HmiProjectEdit &edit) { edit.tags().first().comment = QString(int(Hmi::kMaxPackJsonBytes), 'c'); },
+         "Not changed: tags.json would hold "},
+        {"a screen past the bound",
+         [](HmiProjectEdit &edit) {
+             edit.document(QStringLiteral("Main")).description = QString(int(Hmi::kMaxPackJsonBytes), 'd');
+         },
+         "Not changed: the screen would hold "},
+        {"a change that refuses itself",
+         [](HmiProjectEdit &edit) {
+             edit.alarms().clear();
+             edit.refuse(QStringLiteral("The alarms stay."));
+         },
+         "The alarms stay."},
+    };
+    for (const Refused &c : refused) {
+        SCOPED_TRACE(c.name);
+        const HmiApplied applied = store.apply({QStringLiteral("Refused"), c.edit});
+        EXPECT_TRUE(applied.refusal.startsWith(QLatin1String(c.refusal))) << applied.refusal.left(200).toStdString();
+        EXPECT_EQ(projectFiles(store), edited);
+        EXPECT_EQ(store.undoCount(), 1);
+    }
+
+    ASSERT_TRUE(store.undo());
+    EXPECT_EQ(projectFiles(store), start);
+    EXPECT_EQ(store.redoCount(), 1);
+    ASSERT_TRUE(store.redo());
+    EXPECT_EQ(projectFiles(store), edited);
+    ASSERT_TRUE(store.undo());
+    EXPECT_TRUE(store.apply({QStringLiteral("Other"), [](HmiProjectEdit &edit) { edit.nav().items.clear(); }}).taken());
+    EXPECT_EQ(store.redoCount(), 0) << "a new step drops the steps undone";
+}
 
 TEST(HmiStore, ScriptRoad)
 {
